@@ -9,10 +9,24 @@
 // - incremental search typing an 8-character key into a column sorted by it: each character
 //   scans on from the focused match, so the whole key costs about one pass to the match,
 //   against a baseline that scans every record for each character.
+// A controller shaped like an imported file (two text items of 50 and 1,000 values, a float,
+// an integer), each against a baseline of the same stored values in the same run; the counter
+// "x_baseline" is the controller's best time divided by the baseline's best time:
+// - grouping by the two text items, every group expanded, with a group sum of the float,
+//   against one std::unordered_map group-by that sums the float (target 3x); at 100,000 and
+//   3,000,000 records the counter "ns_per_row" shows how the cost per row grows (target: at
+//   3,000,000 within 1.5x of at 100,000);
+// - sorting by the float item against std::sort of (float, index) pairs (target 2x);
+// - sorting by the integer item against std::sort of (key, index) pairs (target 2x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <random>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "data/cxCustomData.h"
@@ -207,6 +221,162 @@ void BM_IncrementalSearchPerCharacter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * chars);
 }
 BENCHMARK(BM_IncrementalSearchPerCharacter)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// A controller shaped like an imported file
+
+struct Frame {
+  std::vector<String> A, B;  // 50 and 1,000 distinct texts
+  std::vector<double> X;
+  std::vector<int> K;
+};
+
+Frame MakeFrame(int n) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> a(0, 49), b(0, 999), k(0, 1 << 30);
+  std::uniform_real_distribution<double> x(-1000, 1000);
+  Frame f;
+  f.A.reserve(std::size_t(n));
+  f.B.reserve(std::size_t(n));
+  for (int r = 0; r < n; ++r) {
+    f.A.push_back("region " + std::to_string(a(gen)));
+    f.B.push_back("customer no. " + std::to_string(b(gen)));
+    f.X.push_back(x(gen));
+    f.K.push_back(k(gen));
+  }
+  return f;
+}
+
+struct FrameScene {
+  Frame Data;
+  std::unique_ptr<TcxDataController> C;
+  TObject Items[4];
+};
+
+FrameScene& Frames(int n) {
+  static std::map<int, std::unique_ptr<FrameScene>> scenes;
+  auto& s = scenes[n];
+  if (s) return *s;
+  s = std::make_unique<FrameScene>();
+  s->Data = MakeFrame(n);
+  s->C = std::make_unique<TcxDataController>(nullptr);
+  TcxDataController& c = *s->C;
+  TcxValueTypeClass types[] = {TcxStringValueType::Class(), TcxStringValueType::Class(), TcxFloatValueType::Class(),
+                               TcxIntegerValueType::Class()};
+  for (int i = 0; i < 4; ++i) {
+    c.AddItem(&s->Items[i]);
+    c.ChangeValueTypeClass(i, types[i]);
+  }
+  c.BeginUpdate();
+  c.SetRecordCount(n);
+  for (int r = 0; r < n; ++r) {
+    c.SetValue(r, 0, s->Data.A[std::size_t(r)]);
+    c.SetValue(r, 1, s->Data.B[std::size_t(r)]);
+    c.SetValue(r, 2, s->Data.X[std::size_t(r)]);
+    c.SetValue(r, 3, s->Data.K[std::size_t(r)]);
+  }
+  c.EndUpdate();
+  c.Summary()->DefaultGroupSummaryItems()->AddLinked(&s->Items[2], spGroup, "", skSum);
+  return *s;
+}
+
+template <class F>
+double BestSeconds(F f, int runs = 5) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+struct TextPairHash {
+  std::size_t operator()(const std::pair<std::string_view, std::string_view>& k) const {
+    std::hash<std::string_view> h;
+    return h(k.first) * 1000003u ^ h(k.second);
+  }
+};
+
+// The baseline: one hash-map group-by of the stored texts summing the float (no sorting).
+std::size_t HashGroupBy(const Frame& f) {
+  std::unordered_map<std::pair<std::string_view, std::string_view>, double, TextPairHash> groups;
+  for (std::size_t r = 0; r < f.A.size(); ++r) groups[{f.A[r], f.B[r]}] += f.X[r];
+  return groups.size();
+}
+
+void BM_Baseline_HashGroupByTwoTexts(benchmark::State& state) {
+  FrameScene& s = Frames(kRecords);
+  for (auto _ : state) benchmark::DoNotOptimize(HashGroupBy(s.Data));
+}
+BENCHMARK(BM_Baseline_HashGroupByTwoTexts)->Unit(benchmark::kMillisecond);
+
+void BM_GroupByTwoTextItemsWithSum(benchmark::State& state) {
+  int n = int(state.range(0));
+  FrameScene& s = Frames(n);
+  TcxDataController& c = *s.C;
+  double baseline = BestSeconds([&] { benchmark::DoNotOptimize(HashGroupBy(s.Data)); });
+  double best = 1e9, first = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    c.BeginUpdate();
+    c.Groups()->ClearGrouping();
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+    c.EndUpdate();
+    c.Groups()->FullExpand();
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (first == 0) first = t;
+    best = std::min(best, t);
+    if (c.Summary()->GroupSummaryValue(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
+  }
+  // The first grouping after loading also computes the sort keys, which the next ones reuse.
+  state.counters["first_ms"] = first * 1e3;
+  state.counters["x_baseline"] = best / baseline;
+  state.counters["ns_per_row"] = best * 1e9 / n;
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+  c.Groups()->ClearGrouping();
+}
+BENCHMARK(BM_GroupByTwoTextItemsWithSum)->Arg(100000)->Arg(kRecords)->Arg(3000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+template <class K>
+std::size_t SortPairs(const std::vector<K>& keys) {
+  std::vector<std::pair<K, int>> v(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], int(i)};
+  std::sort(v.begin(), v.end());
+  return std::size_t(v[0].second);
+}
+
+void BM_Baseline_StdSortFloatPairs(benchmark::State& state) {
+  FrameScene& s = Frames(kRecords);
+  for (auto _ : state) benchmark::DoNotOptimize(SortPairs(s.Data.X));
+}
+BENCHMARK(BM_Baseline_StdSortFloatPairs)->Unit(benchmark::kMillisecond);
+
+// Sorting by item `item` of the frame against std::sort of its (key, index) pairs.
+template <class K>
+void SortFrameItem(benchmark::State& state, int item, const std::vector<K>& keys) {
+  FrameScene& s = Frames(kRecords);
+  TcxDataController& c = *s.C;
+  c.Groups()->ClearGrouping();
+  double baseline = BestSeconds([&] { benchmark::DoNotOptimize(SortPairs(keys)); });
+  double best = 1e9;
+  bool up = true;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    c.ChangeItemSortOrder(item, up ? soAscending : soDescending);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    up = !up;
+  }
+  state.counters["x_baseline"] = best / baseline;
+  c.ClearSorting(false);
+}
+
+void BM_SortByFloatItem(benchmark::State& state) { SortFrameItem(state, 2, Frames(kRecords).Data.X); }
+BENCHMARK(BM_SortByFloatItem)->Unit(benchmark::kMillisecond);
+
+void BM_SortByIntegerItemOfFrame(benchmark::State& state) { SortFrameItem(state, 3, Frames(kRecords).Data.K); }
+BENCHMARK(BM_SortByIntegerItemOfFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
