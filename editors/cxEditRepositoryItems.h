@@ -1,0 +1,20 @@
+// The repository item classes of the editor kinds built so far: each owns properties of its
+// kind.
+#pragma once
+
+#include "editors/cxTextEdit.h"
+
+class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryTextItem(TComponent* owner)
+      : TcxEditRepositoryItem(owner, TcxTextEditProperties::StaticClass()) {}
+  TcxTextEditProperties* Properties() const {
+    return static_cast<TcxTextEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxTextEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
+// Registers the item classes for streaming and the text kind in the properties registry.
+void InitializeCxEditRepositoryItems();
