@@ -1,0 +1,431 @@
+// Input of the pivot view with injected mouse and keys: hit codes, header clicks, expand
+// buttons, cell selection, the clipboard keys, auto-scroll and hints on the manual clock, hot
+// tracking, resizing and best fit, and field drag and drop between and inside the areas.
+#include "PivotGridViewFixture.h"
+#include "vcl/Clipbrd.h"
+
+using namespace pivot_fixture;
+
+namespace {
+
+std::vector<int> Codes(TcxCustomPivotGrid* grid, POINT p) {
+  grid->HitTest()->SetHitPoint(p);
+  std::vector<int> codes;
+  for (int c = 1; c <= 8; ++c)
+    if (grid->HitTest()->HasCode(c)) codes.push_back(c);
+  return codes;
+}
+
+POINT RightHalf(const TRect& r) { return POINT{r.Right - 3, (r.Top + r.Bottom) / 2}; }
+POINT LeftHalf(const TRect& r) { return POINT{r.Left + 3, (r.Top + r.Bottom) / 2}; }
+
+}  // namespace
+
+TEST(PivotGridViewInput, HitCodesAtPoints) {
+  TShownPivot s;
+  s.grid->LookAndFeel()->SetKind(lfStandard);
+  TcxPivotGridViewInfo* vi = s.VI();
+  TcxPivotGridFieldHeaderCellViewInfo* year = s.year->GetHeaderViewInfo();
+  year->CheckCalculated();
+  TcxPivotGridHeaderCellViewInfo* north = s.Header(true, "North");
+  north->CheckCalculated();
+  TcxPivotGridHeaderCellViewInfo* amount = s.Header(false, "Amount");
+  TRect area = year->Bounds;
+  struct {
+    const char* name;
+    POINT p;
+    std::vector<int> codes;
+  } cases[] = {
+      {"data cell", TShownPivot::Center(s.Cell(0, 0)->Bounds), {HitDataCell}},
+      {"field header", POINT{year->TextRect.Left + 2, (area.Top + area.Bottom) / 2}, {HitFieldHeader}},
+      {"filter button", TShownPivot::Center(year->FilterButtonRect), {HitFieldHeader, HitFilterButton}},
+      {"expand button", TShownPivot::Center(north->ExpandButtonRect), {HitExpandButton, HitGroupHeader}},
+      {"group header", POINT{north->TextRect.Left + 10, north->Bounds.Top + 3}, {HitGroupHeader}},
+      {"resize edge", POINT{amount->Bounds.Right - 1, amount->Bounds.Top + 3}, {HitGroupHeader, HitResizeEdge}},
+      {"resize band reaches into the next header", POINT{amount->Bounds.Right + 2, amount->Bounds.Top + 3},
+       {HitGroupHeader, HitResizeEdge}},
+      {"header area", POINT{area.Right + 40, area.Top + 3}, {HitHeaderArea}},
+      {"filler", POINT{vi->Bounds.Left + 20, vi->DataBounds.Bottom + 10}, {}},
+  };
+  for (auto& c : cases) EXPECT_EQ(Codes(s.grid, c.p), c.codes) << c.name;
+  s.grid->HitTest()->SetHitPoint(cases[5].p);
+  EXPECT_EQ(s.grid->HitTest()->ResizeObject, static_cast<IcxPivotGridSizableObject*>(s.amount));
+  EXPECT_EQ(s.grid->HitTest()->ResizeStart, amount->Bounds.Right);
+}
+
+TEST(PivotGridViewInput, HeaderClickSortsAndTheFilterButtonDoesNot) {
+  TShownPivot s;
+  TRect region = s.FieldRect(s.region);
+  s.session.Click(s.Wnd(), POINT{region.Left + 5, (region.Top + region.Bottom) / 2});
+  s.session.Pump();
+  EXPECT_EQ(s.region->SortOrder(), soDescending);
+  EXPECT_EQ(s.Leaves(true).front(), "South/Lima");
+  region = s.FieldRect(s.region);
+  s.session.Click(s.Wnd(), POINT{region.Left + 5, (region.Top + region.Bottom) / 2});
+  EXPECT_EQ(s.region->SortOrder(), soAscending);
+  EXPECT_EQ(s.region->GetHeaderViewInfo()->State, cxbsNormal);
+  // A click on the filter button opens nothing yet and does not sort.
+  TcxPivotGridFieldHeaderCellViewInfo* h = s.region->GetHeaderViewInfo();
+  h->CheckCalculated();
+  s.session.Click(s.Wnd(), TShownPivot::Center(h->FilterButtonRect));
+  EXPECT_EQ(s.region->SortOrder(), soAscending);
+}
+
+TEST(PivotGridViewInput, ExpandButtonsCollapseAndExpand) {
+  TShownPivot s;
+  int rows = s.grid->ViewData()->RowCount();
+  TcxPivotGridHeaderCellViewInfo* north = s.Header(true, "North");
+  north->CheckCalculated();
+  s.session.Click(s.Wnd(), TShownPivot::Center(north->ExpandButtonRect));
+  EXPECT_EQ(s.grid->ViewData()->RowCount(), rows - 2);
+  north = s.Header(true, "North");
+  EXPECT_FALSE(north->Expanded);
+  north->CheckCalculated();
+  s.session.Click(s.Wnd(), TShownPivot::Center(north->ExpandButtonRect));
+  EXPECT_EQ(s.grid->ViewData()->RowCount(), rows);
+}
+
+TEST(PivotGridViewInput, CellSelectionByMouseAndKeys) {
+  for (bool multi : {true, false}) {
+    TShownPivot s;
+    s.grid->OptionsSelection()->SetMultiSelect(multi);
+    TcxPivotGridViewData* vd = s.grid->ViewData();
+    s.session.Click(s.Wnd(), TShownPivot::Center(s.Cell(1, 1)->Bounds));
+    EXPECT_EQ(RectText(vd->NormalizedSelection()), "1,1,1,1");
+    s.session.PressKey(VK_RIGHT, true);
+    EXPECT_EQ(RectText(vd->NormalizedSelection()), multi ? "1,1,2,1" : "2,1,2,1") << multi;
+    s.session.PressKey(VK_DOWN);
+    EXPECT_EQ(RectText(vd->NormalizedSelection()), multi ? "2,2,2,2" : "2,2,2,2");
+    s.session.PressKey(VK_HOME, false, true);
+    EXPECT_EQ(RectText(vd->NormalizedSelection()), "0,0,0,0");
+    s.session.PressKey(VK_END);
+    EXPECT_EQ(vd->Selection().Left, vd->ColumnCount() - 1);
+    s.session.PressKey(VK_HOME, false, true);
+    // Dragging over cells extends the selection from the anchor.
+    s.Drag(TShownPivot::Center(s.Cell(0, 0)->Bounds), TShownPivot::Center(s.Cell(2, 1)->Bounds));
+    EXPECT_EQ(RectText(vd->NormalizedSelection()), multi ? "0,0,2,1" : "2,1,2,1") << multi;
+    TcxPivotGridDataCellViewInfo* focused = s.Cell(vd->Selection().Left, vd->Selection().Top);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->Selected);
+    EXPECT_EQ(focused->FocusMark, 1);
+  }
+}
+
+TEST(PivotGridViewInput, ClipboardKeys) {
+  TShownPivot s;
+  s.grid->OptionsSelection()->SetMultiSelect(true);
+  s.session.Click(s.Wnd(), TShownPivot::Center(s.Cell(0, 1)->Bounds));
+  s.session.PressKey('C', false, true);
+  EXPECT_EQ(Clipboard()->AsText(), s.grid->ViewData()->CellText(1, 0));
+  s.session.PressKey('A', false, true);
+  EXPECT_EQ(RectText(s.grid->ViewData()->NormalizedSelection()),
+            "0,0," + IntToStr(s.grid->ViewData()->ColumnCount() - 1) + "," + IntToStr(s.grid->ViewData()->RowCount() - 1));
+  s.session.PressKey(VK_INSERT, false, true);
+  EXPECT_EQ(Clipboard()->AsText(), s.grid->ClipboardText(true));
+  // Without MultiSelect Ctrl+A selects the first cell only.
+  s.grid->OptionsSelection()->SetMultiSelect(false);
+  s.session.PressKey('A', false, true);
+  EXPECT_EQ(RectText(s.grid->ViewData()->NormalizedSelection()), "0,0,0,0");
+}
+
+TEST(PivotGridViewInput, AutoScrollWhileSelectingBelowTheDataArea) {
+  TShownPivot s(640, 180);
+  TcxPivotGridViewData* vd = s.grid->ViewData();
+  ASSERT_LT(vd->VisibleRowCount, vd->RowCount());
+  TcxPivotGridViewInfo* vi = s.VI();
+  s.session.MouseDown(s.Wnd(), TShownPivot::Center(s.Cell(0, 0)->Bounds));
+  s.session.MoveMouse(s.Wnd(), POINT{vi->DataBounds.Left + 20, vi->DataBounds.Bottom + 5});
+  int top = vd->TopRow();
+  s.session.Advance(400);
+  EXPECT_GT(vd->TopRow(), top);
+  EXPECT_GT(vd->Selection().Top, 0);
+  s.session.MouseUp(s.Wnd(), POINT{vi->DataBounds.Left + 20, vi->DataBounds.Bottom + 5});
+  int after = vd->TopRow();
+  s.session.Advance(200);
+  EXPECT_EQ(vd->TopRow(), after);
+}
+
+TEST(PivotGridViewInput, ScrollBarsFollowTheViewAndScrollIt) {
+  TShownPivot s(640, 180);
+  TcxPivotGridViewData* vd = s.grid->ViewData();
+  TcxControlScrollBar* bar = s.grid->VerticalBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(bar->Max(), vd->RowCount() - 1);
+  EXPECT_EQ(bar->PageSize(), vd->VisibleRowCount);
+  int pos = 0;
+  s.grid->PanScroll(sbVertical, scLineDown, pos);
+  EXPECT_EQ(vd->TopRow(), 1);
+  EXPECT_EQ(pos, 1);
+  s.grid->Invalidate();
+  s.session.Pump();
+  EXPECT_EQ(bar->Position(), 1);
+  pos = 0;
+  s.grid->PanScroll(sbVertical, scTrack, pos);
+  EXPECT_EQ(vd->TopRow(), 0);
+  // The end-of-scroll code changes nothing.
+  pos = 3;
+  s.grid->PanScroll(sbVertical, scEndScroll, pos);
+  EXPECT_EQ(vd->TopRow(), 0);
+}
+
+TEST(PivotGridViewInput, HintsForTruncatedTextsOnly) {
+  TShownPivot s;
+  s.grid->OptionsBehavior()->SetCellHints(true);
+  s.amount->SetWidth(30);
+  TcxPivotGridHintController* hints = s.grid->Controller()->HintController.get();
+  // "10.00" does not fit in 30 pixels; "1" in the quantity column does.
+  TcxPivotGridDataCellViewInfo* narrow = s.Cell(0, 1);
+  ASSERT_EQ(narrow->DisplayText, "10.00");
+  s.session.MoveMouse(s.Wnd(), TShownPivot::Center(narrow->Bounds));
+  s.session.Pump();
+  EXPECT_TRUE(hints->Shown);
+  EXPECT_EQ(hints->HintText, "10.00");
+  s.session.MoveMouse(s.Wnd(), TShownPivot::Center(s.Cell(1, 1)->Bounds));
+  s.session.Advance(50);
+  EXPECT_FALSE(hints->Shown);
+  s.session.MoveMouse(s.Wnd(), TShownPivot::Center(s.Cell(1, 2)->Bounds));
+  EXPECT_FALSE(hints->Shown);
+}
+
+TEST(PivotGridViewInput, HotTrackingOfFieldHeadersAndFilterButtons) {
+  TShownPivot s;
+  TcxPivotGridFieldHeaderCellViewInfo* h = s.year->GetHeaderViewInfo();
+  h->CheckCalculated();
+  s.session.MoveMouse(s.Wnd(), POINT{h->TextRect.Left + 2, h->Bounds.Top + 4});
+  EXPECT_EQ(h->State, cxbsHot);
+  EXPECT_EQ(h->FilterState, cxbsNormal);
+  s.session.MoveMouse(s.Wnd(), TShownPivot::Center(h->FilterButtonRect));
+  EXPECT_EQ(h->FilterState, cxbsHot);
+  s.session.MoveMouse(s.Wnd(), TShownPivot::Center(s.Cell(0, 0)->Bounds));
+  EXPECT_EQ(h->State, cxbsNormal);
+  EXPECT_EQ(h->FilterState, cxbsNormal);
+}
+
+TEST(PivotGridViewInput, ResizingByHeaderEdges) {
+  TShownPivot s;
+  TcxPivotGridHeaderCellViewInfo* amount = s.Header(false, "Amount");
+  POINT edge{amount->Bounds.Right - 1, amount->Bounds.Top + 3};
+  s.Drag(edge, POINT{edge.X + 30, edge.Y});
+  EXPECT_EQ(s.amount->Width(), 135);
+  // Released at the start point: nothing changes.
+  amount = s.Header(false, "Amount");
+  edge = POINT{amount->Bounds.Right - 1, amount->Bounds.Top + 3};
+  s.Drag(edge, edge);
+  EXPECT_EQ(s.amount->Width(), 135);
+  // Past the minimum: the minimum, never 0 (the automatic width).
+  s.Drag(edge, POINT{edge.X - 300, edge.Y});
+  EXPECT_EQ(s.amount->Width(), s.amount->MinWidth());
+  // The grand total of a single data field: its width stays at least the minimum too.
+  s.qty->SetVisible(false);
+  TcxPivotGridHeaderCellViewInfo* total = s.Header(false, "Grand Total");
+  ASSERT_EQ(total->SizableObject, static_cast<IcxPivotGridSizableObject*>(s.grid->OptionsView()));
+  POINT totalEdge{total->Bounds.Right - 1, total->Bounds.Top + 3};
+  s.Drag(totalEdge, POINT{totalEdge.X - 300, totalEdge.Y});
+  EXPECT_EQ(s.grid->OptionsView()->GrandTotalWidth(), 20);
+  EXPECT_EQ(s.Header(false, "Grand Total")->Bounds.Width(), 20);
+}
+
+TEST(PivotGridViewInput, BestFitByDoubleClickOnAnEdge) {
+  TShownPivot s;
+  s.city->SetWidth(200);
+  TcxPivotGridHeaderCellViewInfo* bergen = s.Header(true, "Bergen");
+  s.session.DoubleClick(s.Wnd(), POINT{bergen->Bounds.Right - 1, bergen->Bounds.Top + 3});
+  s.session.Pump();
+  TcxPivotGridFieldHeaderCellViewInfo* h = s.city->GetHeaderViewInfo();
+  int expected = std::max(h->BestWidth() + 4, 4 + MeasureTextWidthInFont(s.grid->Font(), "Bergen") + 2);
+  EXPECT_EQ(s.city->Width(), expected);
+  // The grand-total width has no best fit.
+  s.qty->SetVisible(false);
+  s.grid->OptionsView()->SetGrandTotalWidth(150);
+  TcxPivotGridHeaderCellViewInfo* total = s.Header(false, "Grand Total");
+  s.session.DoubleClick(s.Wnd(), POINT{total->Bounds.Right - 1, total->Bounds.Top + 3});
+  EXPECT_EQ(s.grid->OptionsView()->GrandTotalWidth(), 150);
+}
+
+// ---- field drag and drop ------------------------------------------------------------------------------
+
+TEST(PivotGridViewDrag, FieldsMoveBetweenAndInsideAreas) {
+  TShownPivot s;
+  std::vector<String> moved;
+  s.grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField* f) {
+    moved.push_back(f ? f->Caption() : String("Data"));
+  };
+  // The filter field into the data area, after the last data header.
+  s.Drag(TShownPivot::Center(s.FieldRect(s.country)), RightHalf(s.FieldRect(s.qty)));
+  EXPECT_EQ(s.country->Area(), faData);
+  EXPECT_EQ(s.country->AreaIndex(), 2);
+  EXPECT_EQ(moved, Texts({"Country"}));
+  // Inside the rows: the city before the region.
+  s.Drag(TShownPivot::Center(s.FieldRect(s.city)), LeftHalf(s.FieldRect(s.region)));
+  EXPECT_EQ(s.city->AreaIndex(), 0);
+  EXPECT_EQ(s.region->AreaIndex(), 1);
+  EXPECT_EQ(moved.size(), 2u);
+  EXPECT_EQ(s.Leaves(true).front(), "Bergen/North");
+  // Dropped on its own right half: nothing changes, no report.
+  s.Drag(TShownPivot::Center(s.FieldRect(s.region)), RightHalf(s.FieldRect(s.region)));
+  EXPECT_EQ(s.region->AreaIndex(), 1);
+  EXPECT_EQ(moved.size(), 2u);
+  // A data field may go back to the filter area.
+  s.Drag(TShownPivot::Center(s.FieldRect(s.country)), TShownPivot::Center(s.VI()->Parts[0]->Bounds));
+  EXPECT_EQ(s.country->Area(), faFilter);
+  EXPECT_EQ(moved.size(), 3u);
+}
+
+TEST(PivotGridViewDrag, AnExpandedFieldGroupMovesAsOne) {
+  TShownPivot s;
+  s.grid->BeginUpdate();
+  TcxPivotGridFieldGroup* group = s.grid->Groups()->Add();
+  group->AddField(s.region);
+  group->AddField(s.city);
+  s.grid->EndUpdate();
+  int rowAreas = 0;
+  for (auto& a : s.VI()->DropAreas)
+    if (a->Area == faRow) ++rowAreas;
+  EXPECT_EQ(rowAreas, 2);
+  EXPECT_TRUE(s.region->GetHeaderViewInfo()->HasExpandButton);
+  POINT from{s.FieldRect(s.region).Left + 25, (s.FieldRect(s.region).Top + s.FieldRect(s.region).Bottom) / 2};
+  s.Drag(from, RightHalf(s.FieldRect(s.year)));
+  EXPECT_EQ(s.region->Area(), faColumn);
+  EXPECT_EQ(s.city->Area(), faColumn);
+  EXPECT_EQ(s.region->AreaIndex(), 1);
+  EXPECT_EQ(s.city->AreaIndex(), 2);
+}
+
+TEST(PivotGridViewDrag, RefusedAreasChangeNothingAndShowTheNoDropCursor) {
+  TShownPivot s;
+  int moved = 0;
+  s.grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { ++moved; };
+  s.year->SetAllowedAreas(TcxPivotGridFieldAreas{faColumn, faRow});
+  TRect filter = s.FieldRect(s.country);
+  POINT from = TShownPivot::Center(s.FieldRect(s.year));
+  s.session.MouseDown(s.Wnd(), from);
+  s.session.MoveMouse(s.Wnd(), POINT{from.X + 10, from.Y + 10});
+  s.session.MoveMouse(s.Wnd(), RightHalf(filter));
+  EXPECT_EQ(Screen->Cursor(), crcxNoDrop);
+  s.session.MouseUp(s.Wnd(), RightHalf(filter));
+  EXPECT_EQ(s.year->Area(), faColumn);
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(s.year->GetHeaderViewInfo()->State, cxbsNormal);
+}
+
+TEST(PivotGridViewDrag, TheDataHeaderGoesToRowsAndColumnsOnly) {
+  TShownPivot s;
+  std::vector<String> moved;
+  s.grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField* f) {
+    moved.push_back(f ? f->Caption() : String("Data"));
+  };
+  s.grid->OptionsDataField()->SetArea(dfaColumn);
+  TRect data = s.FieldRect(nullptr);
+  ASSERT_FALSE(data.IsEmpty());
+  s.Drag(TShownPivot::Center(data), RightHalf(s.FieldRect(s.country)));
+  EXPECT_EQ(s.grid->OptionsDataField()->Area(), dfaColumn);
+  EXPECT_TRUE(moved.empty());
+  s.Drag(TShownPivot::Center(s.FieldRect(nullptr)), RightHalf(s.FieldRect(s.city)));
+  EXPECT_EQ(s.grid->OptionsDataField()->Area(), dfaRow);
+  EXPECT_EQ(moved, Texts({"Data"}));
+  EXPECT_EQ(s.VI()->RowFieldHeaderCount(), 3);
+}
+
+TEST(PivotGridViewDrag, ACancelledDragLeavesTheScreenAsItWas) {
+  TShownPivot s;
+  s.session.Pump();
+  String before = s.session.SnapshotScreen("pivotgrid_drag_before.png");
+  POINT from = TShownPivot::Center(s.FieldRect(s.city));
+  s.session.MouseDown(s.Wnd(), from);
+  s.session.MoveMouse(s.Wnd(), POINT{from.X + 20, from.Y});
+  auto* drag = dynamic_cast<TcxPivotGridDragAndDropObject*>(s.grid->DragOperation());
+  ASSERT_NE(drag, nullptr);
+  s.session.MoveMouse(s.Wnd(), LeftHalf(s.FieldRect(s.region)));
+  EXPECT_TRUE(drag->ImageShown);
+  EXPECT_TRUE(drag->ArrowsShown);
+  s.session.SnapshotScreen("pivotgrid_drag_during.png");
+  s.session.MoveMouse(s.Wnd(), TShownPivot::Center(s.FieldRect(s.year)));
+  s.session.PressKey(VK_ESCAPE);
+  s.session.MouseUp(s.Wnd(), TShownPivot::Center(s.FieldRect(s.year)));
+  s.session.Pump();
+  EXPECT_EQ(s.city->AreaIndex(), 1);
+  String after = s.session.SnapshotScreen("pivotgrid_drag_after.png");
+  auto read = [](const String& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    std::string data;
+    if (!f) return data;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    fclose(f);
+    return data;
+  };
+  EXPECT_EQ(read(before), read(after));
+}
+
+TEST(PivotGridViewDrag, AFieldFreedDuringItsDrag) {
+  TShownPivot s;
+  int moved = 0;
+  s.grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { ++moved; };
+  POINT from = TShownPivot::Center(s.FieldRect(s.city));
+  TRect target = s.FieldRect(s.year);
+  s.session.MouseDown(s.Wnd(), from);
+  s.session.MoveMouse(s.Wnd(), POINT{from.X + 20, from.Y});
+  s.session.MoveMouse(s.Wnd(), RightHalf(target));
+  s.city->Free();
+  s.session.MoveMouse(s.Wnd(), LeftHalf(target));
+  s.session.MouseUp(s.Wnd(), LeftHalf(target));
+  s.session.Pump();
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(s.grid->FieldCount(), 5);
+  EXPECT_EQ(s.year->Area(), faColumn);
+}
+
+// ---- export controller ----------------------------------------------------------------------------------
+
+TEST(PivotGridViewExport, WholeTableExpandedThenEverythingComesBack) {
+  TShownPivot s(400, 200);
+  TComponent owner(nullptr);
+  auto* content = new TcxStyle(&owner);
+  s.grid->DataBuilder()->RowRoot()->Items(0)->SetExpanded(false);
+  s.grid->LayoutChanged();
+  int rows = s.grid->ViewData()->RowCount();
+  s.grid->OptionsView()->SetGridLines(pglHorz);
+  {
+    TcxPivotGridExportController exporter(s.grid);
+    TcxPivotGridViewInfo* vi = exporter.CalculateViewInfo();
+    EXPECT_EQ(s.grid->ViewData()->RowCount(), rows + 2);
+    EXPECT_EQ(int(vi->RowItems.size()), s.grid->ViewData()->RowCount());
+    EXPECT_EQ(int(vi->ColumnItems.size()), s.grid->ViewData()->ColumnCount());
+    EXPECT_EQ(vi->DataCells.Count(), s.grid->ViewData()->RowCount() * s.grid->ViewData()->ColumnCount());
+    // The last row and column close the table; nothing is selected.
+    auto* last = static_cast<TcxPivotGridDataCellViewInfo*>(vi->DataCells[vi->DataCells.Count() - 1]);
+    EXPECT_TRUE(last->Borders.Contains(bRight));
+    EXPECT_FALSE(static_cast<TcxPivotGridDataCellViewInfo*>(vi->DataCells[0])->Selected);
+    // Changes while exporting do not last.
+    s.grid->OptionsView()->SetGridLines(pglNone);
+    s.grid->Styles()->SetContent(content);
+    exporter.ReplaceStyles(nullptr);
+    EXPECT_TRUE(s.grid->IsLocked());
+  }
+  EXPECT_FALSE(s.grid->IsLocked());
+  EXPECT_EQ(s.grid->OptionsView()->GridLines(), pglHorz);
+  EXPECT_EQ(s.grid->Styles()->Content(), nullptr);
+  EXPECT_EQ(s.grid->ViewInfo()->Styles(), static_cast<IcxPivotGridBaseStyles*>(s.grid->Styles()));
+  EXPECT_EQ(s.grid->ViewData()->RowCount(), rows);
+  EXPECT_FALSE(s.VI()->ExportMode);
+}
+
+// A change made before the export (pending while the grid was locked) is built before the
+// export locks the grid: the export never walks stale trees.
+TEST(PivotGridViewExport, APendingRebuildIsCarriedOutFirst) {
+  TShownPivot s;
+  s.grid->BeginUpdate();
+  s.city->SetVisible(false);
+  s.grid->SetLockCount(0);
+  ASSERT_TRUE(s.grid->ChangeFlags() & 2);
+  {
+    TcxPivotGridExportController exporter(s.grid);
+    exporter.ExpandRows(false);
+    exporter.ExpandColumns(false);
+    TcxPivotGridViewInfo* vi = exporter.CalculateViewInfo();
+    for (auto* row : vi->RowItems) EXPECT_NE(row->GetField(), s.city);
+    EXPECT_EQ(s.Leaves(true), Texts({"North", "South", "Grand Total"}));
+  }
+}
