@@ -1,9 +1,10 @@
 // The table view's rows: data rows, the new item row, master rows that own detail views and
-// group rows; the table view data that chooses their classes. (Their view infos come with the
-// layout step.)
+// group rows; the table view data that chooses their classes; the view infos of data rows
+// (cells, cell merging) and group rows (group cell, expand button) and their painters.
+// Sources: cxGridRows.cpp (rows), cxGridRowsViewInfo.cpp (their layout and painting).
 #pragma once
 
-#include "gridviews/cxGridTableView.h"
+#include "gridviews/cxGridTableViewInfo.h"
 
 class TcxCustomGridRow : public TcxCustomGridRecord {
  public:
@@ -23,6 +24,7 @@ class TcxGridDataRow : public TcxCustomGridRow {
  public:
   using TcxCustomGridRow::TcxCustomGridRow;
   bool HasCells() override { return true; }
+  TcxGridRecordViewInfoClass GetViewInfoClass() override;
 };
 
 class TcxGridNewItemRow : public TcxGridDataRow {
@@ -66,6 +68,7 @@ class TcxGridGroupRow : public TcxCustomGridRow {
   String GetGroupText();
   bool IsParent() override { return true; }
   bool IsDataRecord() override { return false; }
+  TcxGridRecordViewInfoClass GetViewInfoClass() override;
   Variant GetValue(Integer) override;
   void SetValue(Integer, const Variant&) override {}
   void SetDisplayText(Integer, const String&) override {}
@@ -86,3 +89,246 @@ class TcxGridViewData : public TcxCustomGridTableViewData {
   void CollapseAll(bool recursive) override;
   void ExpandAll(bool recursive) override;
 };
+
+// ---- view infos of rows ---------------------------------------------------------------------------
+
+class TcxGridDataRowViewInfo;
+
+// A data cell of a row; cells of a merging column may cover the equal cells below them.
+class TcxGridDataCellViewInfo : public TcxGridTableDataCellViewInfo {
+  KORVAN_CLASS(TcxGridDataCellViewInfo, TcxGridTableDataCellViewInfo)
+
+ public:
+  TcxGridDataCellViewInfo(TcxGridDataRowViewInfo* row, TcxGridColumn* column);
+  ~TcxGridDataCellViewInfo() override;
+  TcxGridDataRowViewInfo* Row() const;
+  TcxGridColumn* Column() const { return static_cast<TcxGridColumn*>(Item()); }
+  bool Merged() const { return merged_; }
+  bool Merging() const { return merging_; }
+  TcxGridDataCellViewInfo* MergingCell() const { return mergingCell_; }
+  Integer MergedCellCount() const { return Integer(mergedCells_.size()); }
+  TcxGridDataCellViewInfo* MergedCell(Integer i) const { return mergedCells_.at(size_t(i)); }
+  TRect UnmergedBounds() const { return unmergedBounds_; }
+
+  Integer CalculateWidth() override;
+  TColor GetBorderColor(TcxBorder side) override;
+  TcxBorders GetBorders() override;
+  Integer GetBorderWidth(TcxBorder side) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  bool IsCellVisible() override { return !merged_ && TcxGridTableDataCellViewInfo::IsCellVisible(); }
+  bool IsVisibleForHitTest() override { return TcxGridTableDataCellViewInfo::IsCellVisible(); }
+  bool HasPoint(const TPoint& p) override;
+  void OffsetBounds(Integer dx, Integer dy) override;
+  void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1) override;
+  TRect GetVisibleBounds() override { return Bounds; }
+
+  // Links the equal cells below (cell merging) and stretches over them.
+  void CalculateMerging();
+  void ResetMerging();
+  bool CanBeMerged();
+  bool CanMerge();
+
+ private:
+  bool merged_ = false, merging_ = false;
+  std::vector<TcxGridDataCellViewInfo*> mergedCells_;
+  TcxGridDataCellViewInfo* mergingCell_ = nullptr;
+  Integer unmergedHeight_ = 0;
+  TRect unmergedBounds_;
+};
+
+// Hands its border lines to the table painter (one polyline call for all of them).
+class TcxGridDataCellPainter : public TcxGridTableDataCellPainter {
+  KORVAN_CLASS(TcxGridDataCellPainter, TcxGridTableDataCellPainter)
+
+ public:
+  using TcxGridTableDataCellPainter::TcxGridTableDataCellPainter;
+  void PaintBorderSide(TcxBorder side) override;
+};
+
+class TcxGridPreviewHitTest : public TcxGridRecordCellHitTest {
+  KORVAN_CLASS(TcxGridPreviewHitTest, TcxGridRecordCellHitTest)
+
+ public:
+  Integer GetHitTestCode() override { return 231; }
+};
+
+// The preview line of a data row: the preview column's text across the row, under (or above)
+// the cells.
+class TcxGridPreviewCellViewInfo : public TcxGridDataCellViewInfo {
+  KORVAN_CLASS(TcxGridPreviewCellViewInfo, TcxGridDataCellViewInfo)
+
+ public:
+  using TcxGridDataCellViewInfo::TcxGridDataCellViewInfo;
+  Integer CalculateHeight() override;
+  Integer CalculateWidth() override;
+  TBitmap* GetBackgroundBitmap() override;
+  TcxBorders GetBorders() override;
+  TClass GetHitTestClass() override { return TcxGridPreviewHitTest::StaticClass(); }
+  bool CalculateMultiLine() override { return true; }
+  TRect GetTextAreaBounds() override;
+  bool IsAutoHeight() override;
+  void GetEditorContentMargins(TRect& margins) override;
+  Integer GetMaxLineCount() override;
+  bool AllowsZeroHeight() override { return true; }
+};
+
+class TcxGridDataRowViewInfo : public TcxCustomGridRowViewInfo {
+  KORVAN_CLASS(TcxGridDataRowViewInfo, TcxCustomGridRowViewInfo)
+
+ public:
+  TcxGridDataRowViewInfo(TcxCustomGridRecordsViewInfo* recordsViewInfo, TcxCustomGridRecord* record);
+  ~TcxGridDataRowViewInfo() override;
+  Integer CellCount() const { return Integer(cells_.size()); }
+  // The cell of visible column i when it exists.
+  TcxGridDataCellViewInfo* ExistingCell(Integer i) const { return cells_.at(size_t(i)); }
+  // The cell of visible column i, made on first request.
+  TcxGridDataCellViewInfo* Cell(Integer i);
+  Integer CellHeight() const { return cellHeight_; }
+  TRect CellsAreaBounds() const { return cellsAreaBounds_; }
+  TcxGridPreviewCellViewInfo* PreviewViewInfo() const { return preview_; }
+  virtual bool HasPreview();
+  Integer PreviewHeight();
+
+  Integer CalculateHeight() override;
+  void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1) override;
+  void OffsetBounds(Integer dx, Integer dy) override;
+  TRect GetVisibleBounds() override;
+  TcxCustomGridHitTest* GetHitTest(const TPoint& p) override;
+  bool HasVariableHeight() override;
+  TcxGridTableDataCellViewInfo* GetCellViewInfoByItem(TcxCustomGridTableItem* item) override;
+  void GetItemCellBounds(TcxCustomGridTableItem* item, TRect& r) override;
+  void PostCalculate() override;
+  void Refresh() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+
+  virtual Integer GetCellLeft(Integer index);
+  virtual Integer GetCellWidth(Integer index);
+  virtual bool IsColumnVisible(Integer index);
+  void CalculateCell(Integer index);
+  TcxBorders GetCellBorders(bool atRightEdge) { return TableViewInfo()->GetCellBorders(atRightEdge); }
+
+ protected:
+  TcxGridColumnHeaderViewInfo* HeaderCell(Integer index);
+
+ private:
+  std::vector<TcxGridDataCellViewInfo*> cells_;
+  TcxGridPreviewCellViewInfo* preview_ = nullptr;
+  Integer cellHeight_ = 0, previewHeight_ = -1;
+  TRect cellsAreaBounds_;
+};
+
+class TcxGridDataRowPainter : public TcxCustomGridRowPainter {
+  KORVAN_CLASS(TcxGridDataRowPainter, TcxCustomGridRowPainter)
+
+ public:
+  using TcxCustomGridRowPainter::TcxCustomGridRowPainter;
+  void DrawCells() override;
+};
+
+// The row above the rows for appending a record: an info text until it is focused.
+class TcxGridNewItemRowViewInfo : public TcxGridDataRowViewInfo {
+  KORVAN_CLASS(TcxGridNewItemRowViewInfo, TcxGridDataRowViewInfo)
+
+ public:
+  using TcxGridDataRowViewInfo::TcxGridDataRowViewInfo;
+  TAlignment GetAlignmentHorz() override { return taCenter; }
+  TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
+  String GetText() override;
+  TRect GetTextAreaBounds() override;
+  void GetViewParams(TcxStyleParams& params) override;
+  Integer CalculateHeight() override;
+  Integer GetBottomPartsHeight() override;
+  bool HasSeparator() override { return false; }
+  bool HasClosingGridLine() override { return false; }
+  bool HasPreview() override { return false; }
+  bool HasVariableHeight() override { return false; }
+  Integer GetCellLeft(Integer index) override;
+  Integer GetCellWidth(Integer index) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  TRect GetNewItemSeparatorBounds();
+  bool ShowsInfoText();
+
+ private:
+  Integer height_ = 0;
+};
+
+class TcxGridNewItemRowPainter : public TcxGridDataRowPainter {
+  KORVAN_CLASS(TcxGridNewItemRowPainter, TcxGridDataRowPainter)
+
+ public:
+  using TcxGridDataRowPainter::TcxGridDataRowPainter;
+  void DrawCells() override;
+  void PaintRow() override;
+};
+
+class TcxGridGroupRowViewInfo;
+
+// The cell of a group row: the grouped column's caption and value, with the group summary.
+class TcxGridGroupCellViewInfo : public TcxGridTableCellViewInfo {
+  KORVAN_CLASS(TcxGridGroupCellViewInfo, TcxGridTableCellViewInfo)
+
+ public:
+  explicit TcxGridGroupCellViewInfo(TcxGridGroupRowViewInfo* row);
+  TcxGridGroupRowViewInfo* Row() const;
+  String GetText() override;
+  TRect GetTextAreaBounds() override;
+  TcxAlignmentVert GetAlignmentVert() override;
+  void GetViewParams(TcxStyleParams& params) override;
+  TcxBorders GetBorders() override;
+  Integer GetBorderWidth(TcxBorder side) override;
+  TColor GetBorderColor(TcxBorder side) override;
+  TRect GetSideBorderRect(TcxBorder side) override;
+  TBitmap* GetBackgroundBitmap() override;
+  bool HasCustomDraw() override;
+  bool CustomDraw(TcxCanvas* canvas) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+};
+
+class TcxGridGroupCellPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridGroupCellPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawBorders() override;
+};
+
+class TcxGridGroupRowViewInfo : public TcxCustomGridRowViewInfo {
+  KORVAN_CLASS(TcxGridGroupRowViewInfo, TcxCustomGridRowViewInfo)
+
+ public:
+  TcxGridGroupRowViewInfo(TcxCustomGridRecordsViewInfo* recordsViewInfo, TcxCustomGridRecord* record);
+  ~TcxGridGroupRowViewInfo() override;
+  TcxGridGroupCellViewInfo* GroupCell() const { return cell_; }
+  TcxGridGroupRow* GroupRow() const { return static_cast<TcxGridGroupRow*>(GridRecord()); }
+  bool IsOffice11() const;
+
+  Integer CalculateHeight() override;
+  void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1) override;
+  void OffsetBounds(Integer dx, Integer dy) override;
+  bool HasExpandButton() override { return true; }
+  void CalculateExpandButtonBounds(TRect& r) override;
+  void GetExpandButtonAreaBounds(TRect& r) override;
+  void GetFocusRectBounds(TRect& r) override;
+  bool FocusRectCoversRecord() override { return true; }
+  bool HasSeparator() override { return !IsOffice11(); }
+  TRect GetSeparatorBounds() override;
+  TcxCustomGridHitTest* GetHitTest(const TPoint& p) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+
+ private:
+  TcxGridGroupCellViewInfo* cell_;
+};
+
+class TcxGridGroupRowPainter : public TcxCustomGridRowPainter {
+  KORVAN_CLASS(TcxGridGroupRowPainter, TcxCustomGridRowPainter)
+
+ public:
+  using TcxCustomGridRowPainter::TcxCustomGridRowPainter;
+  // The group cell paints the row's background: the button comes after it.
+  bool DrawExpandButtonBeforePaint() override { return false; }
+  void DrawCells() override;
+  void PaintSeparator() override;
+};
+
+// Unit start: the painters of the rows.
+void RegisterGridRowPainters();
