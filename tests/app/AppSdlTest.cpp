@@ -19,6 +19,7 @@
 #include "editors-extra/cxFilterDialog.h"
 #include "grid/cxGridFilterBox.h"
 #include "grid/cxGridFilterPopup.h"
+#include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
@@ -344,4 +345,132 @@ TEST(SdlAppTest, DISABLED_KeysReachTheGridAfterTheOpenDialogCloses) {
   EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }, 3000));
   RunUntil([] { return false; }, 500);
   Shot("app_sdl_keys.png");
+}
+
+namespace {
+
+// Pixels darker than mid grey (text; grid lines and backgrounds are lighter) in the strip of
+// one row right under the grouping grid's column headers, as the window shows it.
+int TextPixelsUnderTheHeader(TcxGridDBTableView* view) {
+  TcxGridTableViewInfo* info = view->GetViewInfo();
+  const TRect header = info->HeaderViewInfo()->Bounds;
+  const Integer rowHeight = info->RecordsViewInfo()->Items(0)->Bounds.Height();
+  const TRect rows = info->ClientBounds();  // right of the indicator, left of the scroll bar
+  TSurface window;
+  if (!THeadlessBackend::CopyWindowPixels(view->Site()->Handle(), window, true)) return -1;
+  int dark = 0;
+  for (int y = header.Bottom; y < header.Bottom + rowHeight && y < window.Height(); ++y)
+    for (int x = rows.Left; x < rows.Right && x < window.Width(); ++x) {
+      const uint32_t p = window.At(x, y);
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100) ++dark;
+    }
+  return dark;
+}
+
+}  // namespace
+
+// The grouping grid over the sample scrolled by the scroll bar's arrow, the wheel, PageDown
+// and the thumb, across a switch of pages, and with a group opened above the focused record:
+// after each, once painted, the row right under the column headers shows a record's text.
+TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeKorvanApp();
+  Application->SetTitle("Korvan for CSV");
+  const String sample =
+      std::filesystem::path(KORVAN_FIXTURES).parent_path().parent_path().string() + "/samples/sales.csv";
+  SetFileDialogHook([&](TOpenDialog* d) {
+    d->SetFileName(sample);
+    return true;
+  });
+  ShownProgram program;
+  TForm1* form = program.form;
+  const bool imported = program.Import();
+  SetFileDialogHook(nullptr);
+  ASSERT_TRUE(imported) << "the sample was not imported (no display?)";
+  TcxGridDBTableView* view = form->grvGrouping;
+  TcxGridTableController* c = view->GetController();
+  TcxGridSite* site = view->Site();
+  TcxControlScrollBar* bar = site->VerticalBar();
+  // The grid and its shown scroll bars have nothing left to paint.
+  auto painted = [&] {
+    for (TWinControl* w : {static_cast<TWinControl*>(site), static_cast<TWinControl*>(bar),
+                           static_cast<TWinControl*>(site->HorizontalBar())})
+      if (w->Visible() && GetUpdateRect(w->Handle(), nullptr, FALSE)) return false;
+    return true;
+  };
+  auto rows = [&] { return view->GetViewInfo()->RecordsViewInfo(); };
+  auto centre = [](const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); };
+  ASSERT_TRUE(RunUntil([&] { return bar->Visible() && painted(); }, 5000));
+  // Each step acts and waits until it took effect and the grid is painted again.
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> done;
+  };
+  Integer top = 0;
+  const Step steps[] = {
+      {"down arrow", [&] { ClickAt(At(bar, centre(bar->LineDownRect()))); }, [&] { return c->TopRecordIndex() == 1; }},
+      {"the other page",
+       [&] {
+         TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
+         ClickAt(At(form->cxPageControl1, centre(tab)));
+         ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }, 5000));
+         tab = form->cxPageControl1->Tabs()->Tabs(0)->FullRect();
+         ClickAt(At(form->cxPageControl1, centre(tab)));
+       },
+       [&] { return form->cxPageControl1->ActivePageIndex() == 0; }},
+      {"wheel notch down over the focused grid",
+       [&] {
+         const TRect row = rows()->Items(0)->Bounds;
+         ClickAt(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
+         Xdotool("click 5");
+       },
+       [&] { return c->TopRecordIndex() == 4; }},
+      {"PageDown twice", [&] { Xdotool("key Next Next"); }, [&] { return c->TopRecordIndex() > top; }},
+      {"thumb dragged down",
+       [&] {
+         const TPoint from = centre(bar->ThumbRect());
+         Xdotool("mousemove --sync " + At(bar, from) + " mousedown 1 mousemove --sync " +
+                 At(bar, TPoint(from.X, from.Y + 20)) + " mousemove --sync " + At(bar, TPoint(from.X, from.Y + 40)) +
+                 " mouseup 1");
+       },
+       [&] { return c->TopRecordIndex() > top && !GetCapture(); }},
+      {"back to the first record", [&] { Xdotool("key ctrl+Home"); },
+       [&] { return c->TopRecordIndex() == 0 && c->FocusedRowIndex() == 0; }},
+      // The second record (East) focused, then grouped by Region: "Central", closed, is the
+      // first row and the focus is on a row below it.
+      {"grouped by Region",
+       [&] {
+         const TRect row = rows()->Items(1)->Bounds;
+         ClickAt(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
+         const TRect header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1)->Bounds;
+         const TRect box = view->GetViewInfo()->GroupByBoxViewInfo()->Bounds;
+         const TPoint from(header.Left + 8, (header.Top + header.Bottom) / 2);
+         Xdotool("mousemove --sync " + At(site, from) + " mousedown 1 mousemove --sync " +
+                 At(site, TPoint(from.X + 15, from.Y - 10)) + " mousemove --sync " +
+                 At(site, TPoint(box.Left + 40, (box.Top + box.Bottom) / 2)) + " mouseup 1");
+       },
+       [&] { return view->GetGroupedColumnCount() == 1 && !GetCapture(); }},
+      // Opening "Central" pushes the focused record down by fewer rows than are shown: the
+      // grid scrolls to keep it in view.
+      {"Central expanded above the focused record",
+       [&] {
+         auto* central = dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(0));
+         ASSERT_NE(central, nullptr);
+         ASSERT_FALSE(central->GridRecord()->GetExpanded());
+         ASSERT_LT(c->FocusedRowIndex(), rows()->VisibleCount);
+         ClickAt(At(site, centre(central->ExpandButtonBounds)));
+       },
+       [&] { return view->GetViewData()->GetRow(0)->GetExpanded() && c->TopRecordIndex() > 0; }},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_TRUE(RunUntil([&] { return s.done() && painted(); }, 5000)) << s.name;
+    top = c->TopRecordIndex();
+    EXPECT_GT(TextPixelsUnderTheHeader(view), 100) << s.name;
+  }
+  Shot("app_sdl_scrolled.png");
 }
