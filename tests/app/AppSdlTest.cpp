@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -367,30 +368,49 @@ int TextPixelsUnderTheHeader(TcxGridDBTableView* view) {
   return dark;
 }
 
+// The program on the desktop with the sample imported through its Import button, the open
+// dialog answered without being shown.
+struct ProgramWithTheSample {
+  ProgramWithTheSample() {
+    SetBackend(&backend);
+    InitializeKorvanApp();
+    Application->SetTitle("Korvan for CSV");
+    program.emplace();
+    const String sample =
+        std::filesystem::path(KORVAN_FIXTURES).parent_path().parent_path().string() + "/samples/sales.csv";
+    SetFileDialogHook([&](TOpenDialog* d) {
+      d->SetFileName(sample);
+      return true;
+    });
+    imported = program->Import();
+    SetFileDialogHook(nullptr);
+    form = program->form;
+    view = form->grvGrouping;
+    controller = view->GetController();
+    site = view->Site();
+  }
+  TSdlBackend backend;  // declared first: outlives the program, which lets go of it
+  std::optional<ShownProgram> program;
+  bool imported = false;
+  // The main window and its grouping grid.
+  TForm1* form = nullptr;
+  TcxGridDBTableView* view = nullptr;
+  TcxGridTableController* controller = nullptr;
+  TcxGridSite* site = nullptr;
+};
+
 }  // namespace
 
 // The grouping grid over the sample scrolled by the scroll bar's arrow, the wheel, PageDown
 // and the thumb, across a switch of pages, and with a group opened above the focused record:
 // after each, once painted, the row right under the column headers shows a record's text.
 TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
-  TSdlBackend backend;
-  SetBackend(&backend);
-  InitializeKorvanApp();
-  Application->SetTitle("Korvan for CSV");
-  const String sample =
-      std::filesystem::path(KORVAN_FIXTURES).parent_path().parent_path().string() + "/samples/sales.csv";
-  SetFileDialogHook([&](TOpenDialog* d) {
-    d->SetFileName(sample);
-    return true;
-  });
-  ShownProgram program;
-  TForm1* form = program.form;
-  const bool imported = program.Import();
-  SetFileDialogHook(nullptr);
-  ASSERT_TRUE(imported) << "the sample was not imported (no display?)";
-  TcxGridDBTableView* view = form->grvGrouping;
-  TcxGridTableController* c = view->GetController();
-  TcxGridSite* site = view->Site();
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  TForm1* form = run.form;
+  TcxGridDBTableView* view = run.view;
+  TcxGridTableController* c = run.controller;
+  TcxGridSite* site = run.site;
   TcxControlScrollBar* bar = site->VerticalBar();
   // The grid and its shown scroll bars have nothing left to paint.
   auto painted = [&] {
@@ -473,4 +493,39 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
     EXPECT_GT(TextPixelsUnderTheHeader(view), 100) << s.name;
   }
   Shot("app_sdl_scrolled.png");
+}
+
+// A sorted column whose caption the sort mark cuts shows its caption as a hint while the
+// pointer rests on it; the hint goes when the pointer moves onto a row, off the grid and out
+// of the window.
+TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  TcxGridDBTableView* view = run.view;
+  TcxGridSite* site = run.site;
+  auto header = [&] { return view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0); };
+  auto hintShown = [&] {
+    THintWindow* hint = run.controller->HintWindow();
+    return hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()) && hint->Caption() == "OrderID";
+  };
+  // A click on the caption sorts; a small move over it then asks for the hint.
+  ClickAt(At(site, TPoint(header()->Bounds.Left + 6, (header()->Bounds.Top + header()->Bounds.Bottom) / 2)));
+  ASSERT_TRUE(RunUntil([&] { return view->GetColumn(0)->SortOrder() == soAscending; }, 5000));
+  const TRect rows = view->GetViewInfo()->RecordsViewInfo()->Bounds;
+  struct {
+    const char* name;
+    String to;
+  } aways[] = {
+      {"onto a row", At(site, TPoint(header()->Bounds.Left + 10, rows.Top + 30))},
+      {"off the grid", Middle(run.form->cxButton12)},
+      {"out of the window", IntToStr(run.form->Left() + run.form->Width() + 40) + " " + IntToStr(run.form->Top() + 20)},
+  };
+  for (const auto& away : aways) {
+    const TRect h = header()->Bounds;
+    Xdotool("mousemove --sync " + At(site, TPoint(h.Left + 8, (h.Top + h.Bottom) / 2)) + " mousemove_relative --sync 2 0");
+    EXPECT_TRUE(RunUntil(hintShown, 5000)) << away.name;
+    Shot("app_sdl_header_hint.png");
+    Xdotool("mousemove --sync " + away.to);
+    EXPECT_TRUE(RunUntil([&] { return !hintShown(); }, 3000)) << away.name;
+  }
 }
