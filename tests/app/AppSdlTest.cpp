@@ -529,3 +529,93 @@ TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
     EXPECT_TRUE(RunUntil([&] { return !hintShown(); }, 3000)) << away.name;
   }
 }
+
+namespace {
+
+// Pixels of a colour in a rectangle of a window's client area, as the window shows it.
+int PixelsOfColour(TWinControl* control, const TRect& r, TColor colour) {
+  TSurface window;
+  if (!THeadlessBackend::CopyWindowPixels(control->Handle(), window, true)) return -1;
+  const uint32_t rgb = ColorToRGB(colour);
+  const uint32_t wanted = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  int count = 0;
+  for (int y = std::max(0, r.Top); y < r.Bottom && y < window.Height(); ++y)
+    for (int x = std::max(0, r.Left); x < r.Right && x < window.Width(); ++x)
+      if ((window.At(x, y) & 0xFFFFFF) == wanted) ++count;
+  return count;
+}
+
+}  // namespace
+
+// Both grids of the program show whether they have the focus: a click focuses the grid and
+// its focused row or cell takes the selection colour; Tab takes the focus away and the inactive
+// colour shows; Shift+Tab brings it back and the selection colour shows again.
+TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  TForm1* form = run.form;
+  TcxCustomPivotGrid* pivot = form->grdPivot;
+  struct Grid {
+    const char* name;
+    int page;
+    TWinControl* control;
+    // A cell of the focused record that shows the selection, in the control's client area,
+    // and where the click goes from its left edge (in the table, the focused cell before it:
+    // the focused cell itself has a look of its own).
+    std::function<TRect()> selectedCell;
+    int clickDx;
+    std::function<bool()> focused;
+  } grids[] = {
+      {"grouping grid", 0, run.site,
+       [&] {
+         auto* row = static_cast<TcxGridDataRowViewInfo*>(run.view->GetViewInfo()->RecordsViewInfo()->Items(0));
+         return row->Cell(2)->Bounds;
+       },
+       -4, [&] { return run.site->Focused(); }},
+      {"pivot grid", 1, pivot,
+       [&] {
+         pivot->CheckChanges();
+         const TRect& s = pivot->ViewData()->Selection();
+         TcxPivotGridCells& cells = pivot->ViewInfo()->DataCells;
+         for (int i = 0; i < cells.Count(); ++i)
+           if (auto* c = static_cast<TcxPivotGridDataCellViewInfo*>(cells[i]); c->ColumnIndex == s.Left && c->RowIndex == s.Top)
+             return c->Bounds;
+         return TRect();
+       },
+       4, [&] { return pivot->Focused(); }},
+  };
+  // The pivot shows Region by Quantity (placed directly: a drop into the data area asks for the
+  // summary type).
+  for (int i = 0; i < pivot->FieldCount(); ++i) {
+    auto* f = static_cast<TcxDBPivotGridField*>(pivot->Fields(i));
+    if (f->DataBinding()->FieldName() == "Region") f->SetArea(faRow);
+    if (f->DataBinding()->FieldName() == "Quantity") f->SetArea(faData);
+  }
+  TcxCustomLookAndFeelPainterClass painter = run.view->GetViewInfo()->GetLookAndFeelPainter();
+  TcxStyleParams selection, inactive;
+  run.view->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsSelection, nullptr, nullptr, selection);
+  run.view->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsInactive, nullptr, nullptr, inactive);
+  const TColor colours[2][2] = {{inactive.Color, selection.Color}, {painter->InactiveColor(), painter->SelectionColor()}};
+  for (int g = 0; g < 2; ++g) {
+    const Grid& grid = grids[g];
+    if (form->cxPageControl1->ActivePageIndex() != grid.page) {
+      const TRect tab = form->cxPageControl1->Tabs()->Tabs(grid.page)->FullRect();
+      ClickAt(At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
+      ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; }, 5000)) << grid.name << " DBG " << At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)) << " tabrect " << tab.Left << "," << tab.Top << "," << tab.Right << "," << tab.Bottom;
+    }
+    const TRect cell = grid.selectedCell();
+    ASSERT_FALSE(cell.IsEmpty()) << grid.name;
+    // Most of the cell shows its background; the text takes the rest.
+    auto shows = [&](TColor colour) {
+      return !GetUpdateRect(grid.control->Handle(), nullptr, FALSE) &&
+             PixelsOfColour(grid.control, cell, colour) > cell.Width() * cell.Height() / 2;
+    };
+    ClickAt(At(grid.control, TPoint(cell.Left + grid.clickDx, (cell.Top + cell.Bottom) / 2)));
+    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": clicked";
+    Xdotool("key Tab");
+    EXPECT_TRUE(RunUntil([&] { return !grid.focused() && shows(colours[g][0]); }, 5000)) << grid.name << ": Tab";
+    Xdotool("key shift+Tab");
+    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": Shift+Tab";
+  }
+  Shot("app_sdl_focus.png");
+}
