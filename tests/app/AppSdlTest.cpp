@@ -377,7 +377,7 @@ struct ProgramWithTheSample {
     Application->SetTitle("Korvan for CSV");
     program.emplace();
     const String sample =
-        std::filesystem::path(KORVAN_FIXTURES).parent_path().parent_path().string() + "/samples/sales.csv";
+        testing_support::SamplePath("sales.csv");
     SetFileDialogHook([&](TOpenDialog* d) {
       d->SetFileName(sample);
       return true;

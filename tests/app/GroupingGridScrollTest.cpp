@@ -18,7 +18,7 @@ class GroupingGridScroll : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    Import(std::filesystem::path(KORVAN_FIXTURES).parent_path().parent_path().string() + "/samples/sales.csv");
+    Import(testing_support::SamplePath("sales.csv"));
     ASSERT_TRUE(messages.empty()) << messages.front();
     ShowPage(0);
   }
