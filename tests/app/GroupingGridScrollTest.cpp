@@ -51,8 +51,9 @@ TEST_F(GroupingGridScroll, EveryWayOfScrollingShowsTheTopRecordRightUnderTheHead
   struct Step {
     const char* name;
     std::function<void()> act;
-    Integer top;  // the top record after the step, -1: only somewhere further down
+    Integer top;  // the top record after the step; -1: somewhere further down, -2: unchanged
   };
+  POINT thumbFrom{};
   // A page down keeps the last row shown as the new top row.
   const Integer page = Rows()->VisibleCount - 1;
   const Step steps[] = {
@@ -78,13 +79,16 @@ TEST_F(GroupingGridScroll, EveryWayOfScrollingShowsTheTopRecordRightUnderTheHead
          S().PressKey(VK_NEXT);
        },
        -1},
-      {"thumb dragged down",
+      // The thumb scrolls while it is tracked (the button held) and stays where it is released.
+      {"thumb tracked down",
        [&] {
-         TRect thumb = Bar()->ThumbRect();
-         POINT from = S().ScreenPoint(Bar()->Handle(), Center(thumb));
-         S().Drag(from, POINT{from.X, from.Y + 40});
+         thumbFrom = S().ScreenPoint(Bar()->Handle(), Center(Bar()->ThumbRect()));
+         S().MouseDownAt(thumbFrom);
+         S().MoveMouseTo(POINT{thumbFrom.X, thumbFrom.Y + 20});
+         S().MoveMouseTo(POINT{thumbFrom.X, thumbFrom.Y + 40});
        },
        -1},
+      {"thumb released", [&] { S().MouseUpAt(POINT{thumbFrom.X, thumbFrom.Y + 40}); }, -2},
       {"thumb dragged back to the top",
        [&] {
          TRect thumb = Bar()->ThumbRect();
@@ -116,6 +120,23 @@ TEST_F(GroupingGridScroll, EveryWayOfScrollingShowsTheTopRecordRightUnderTheHead
          ASSERT_TRUE(View()->GetViewData()->GetRow(0)->GetExpanded());
        },
        -1},
+      // With the top row focused, a closed group further down opens below it: the top stays.
+      {"a group below the focused record expanded",
+       [&] {
+         const TRect top = Rows()->Items(0)->Bounds;
+         S().Click(View()->Site()->Handle(), POINT{top.Left + 60, (top.Top + top.Bottom) / 2});
+         ASSERT_EQ(Ctrl()->FocusedRowIndex(), Ctrl()->TopRecordIndex());
+         Integer below = 1;
+         auto closedGroup = [&](Integer i) {
+           auto* g = dynamic_cast<TcxGridGroupRowViewInfo*>(Rows()->Items(i));
+           return g && !g->GridRecord()->GetExpanded() ? g : nullptr;
+         };
+         while (below < Rows()->VisibleCount && !closedGroup(below)) ++below;
+         ASSERT_LT(below, Rows()->VisibleCount);
+         S().Click(View()->Site()->Handle(), Center(closedGroup(below)->ExpandButtonBounds));
+         ASSERT_TRUE(Rows()->Items(below)->GridRecord()->GetExpanded());
+       },
+       -2},
   };
   Integer before = 0;
   for (const Step& s : steps) {
@@ -123,6 +144,8 @@ TEST_F(GroupingGridScroll, EveryWayOfScrollingShowsTheTopRecordRightUnderTheHead
     Pump();
     if (s.top >= 0)
       EXPECT_EQ(Ctrl()->TopRecordIndex(), s.top) << s.name;
+    else if (s.top == -2)
+      EXPECT_EQ(Ctrl()->TopRecordIndex(), before) << s.name;
     else
       EXPECT_GT(Ctrl()->TopRecordIndex(), before) << s.name;
     ExpectRowsUnderTheHeader(s.name);
