@@ -40,13 +40,13 @@ String At(TControl* c, TPoint p) {
 }
 String Middle(TControl* c) { return At(c, TPoint(c->Width() / 2, c->Height() / 2)); }
 // Two moves inside the window before the click: the backend takes the pointer's place from a
-// move within the window it is in.
+// move within the window it is in (the display delivers the moves and the click in order).
 String Near(const String& where) {
   size_t space = where.find(' ');
   return IntToStr(StrToInt(where.substr(0, space)) + 3) + " " + IntToStr(StrToInt(where.substr(space + 1)) + 3);
 }
 void ClickAt(const String& where) {
-  Xdotool("mousemove --sync " + Near(where) + " sleep 0.2 mousemove --sync " + where + " sleep 0.3 click 1");
+  Xdotool("mousemove --sync " + Near(where) + " mousemove --sync " + where + " click 1");
 }
 void Shot(const char* name) { THeadlessBackend::SaveScreenPng(testing_support::SheetPath(name)); }
 
@@ -55,7 +55,8 @@ void Shot(const char* name) { THeadlessBackend::SaveScreenPng(testing_support::S
 struct ShownProgram {
   ShownProgram() : form(CreateForm<TForm1>(Application)) {
     form->Show();
-    RunUntil([] { return false; }, 800);
+    // Shown and painted: input sent from here on meets the window.
+    RunUntil([this] { return IsWindowVisible(form->Handle()) && !GetUpdateRect(form->Handle(), nullptr, FALSE); }, 5000);
   }
   ~ShownProgram() {
     SetDialogShowHook(nullptr);
@@ -601,7 +602,7 @@ TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
     if (form->cxPageControl1->ActivePageIndex() != grid.page) {
       const TRect tab = form->cxPageControl1->Tabs()->Tabs(grid.page)->FullRect();
       ClickAt(At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
-      ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; }, 5000)) << grid.name << " DBG " << At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)) << " tabrect " << tab.Left << "," << tab.Top << "," << tab.Right << "," << tab.Bottom;
+      ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; }, 5000)) << grid.name;
     }
     const TRect cell = grid.selectedCell();
     ASSERT_FALSE(cell.IsEmpty()) << grid.name;
