@@ -33,6 +33,7 @@ namespace {
 
 using desktopcheck::RunUntil;
 using desktopcheck::Xdotool;
+using desktopcheck::XdotoolAndWait;
 
 String At(TControl* c, TPoint p) {
   TPoint s = c->ClientToScreen(p);
@@ -47,6 +48,25 @@ String Near(const String& where) {
 }
 void ClickAt(const String& where) {
   Xdotool("mousemove --sync " + Near(where) + " mousemove --sync " + where + " click 1");
+}
+// Clicks once the program has seen the pointer arrive there (a window just shown takes input
+// only once the display has told the program about it), and processes messages until the
+// program has taken the release: input sent next cannot come between the press and the
+// release (the press alone may already show the effect waited for).
+void ClickAtAndWait(const String& where) {
+  auto seenAt = [](const String& place) {
+    POINT p;
+    GetCursorPos(&p);
+    return IntToStr(p.X) + " " + IntToStr(p.Y) == place;
+  };
+  for (const String& place : {Near(where), where}) {
+    XdotoolAndWait("mousemove --sync " + place);
+    EXPECT_TRUE(RunUntil([&] { return seenAt(place); }, 5000)) << "the pointer did not arrive at " << place;
+  }
+  XdotoolAndWait("click 1");
+  // The release taken too: a check that ends with the button down in the program leaves the
+  // pointer held by a window that goes, and the next check's windows hear no pointer.
+  EXPECT_TRUE(RunUntil([] { return GetKeyState(VK_LBUTTON) >= 0 && !GetCapture(); }, 5000)) << "the release did not arrive";
 }
 void Shot(const char* name) { THeadlessBackend::SaveScreenPng(testing_support::SheetPath(name)); }
 
@@ -383,7 +403,9 @@ struct ProgramWithTheSample {
       d->SetFileName(sample);
       return true;
     });
-    imported = program->Import();
+    // Import clicked, the click sent whole before the checks send theirs.
+    ClickAtAndWait(Middle(program->form->cxButton18));
+    imported = RunUntil([this] { return program->form->grdPivot->FieldCount() == 9; }, 15000);
     SetFileDialogHook(nullptr);
     form = program->form;
     view = form->grvGrouping;
@@ -403,8 +425,9 @@ struct ProgramWithTheSample {
 }  // namespace
 
 // The grouping grid over the sample scrolled by the scroll bar's arrow, the wheel, PageDown
-// and the thumb, across a switch of pages, and with a group opened above the focused record:
-// after each, once painted, the row right under the column headers shows a record's text.
+// and the thumb, across a switch of pages, and with a group opened above and one below the
+// focused record: after each, once painted, the row right under the column headers shows a
+// record's text.
 TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
   ProgramWithTheSample run;
   ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
@@ -430,47 +453,48 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
     std::function<bool()> done;
   };
   Integer top = 0;
+  Integer opened = -1;  // the group row the last step opens
   const Step steps[] = {
-      {"down arrow", [&] { ClickAt(At(bar, centre(bar->LineDownRect()))); }, [&] { return c->TopRecordIndex() == 1; }},
+      {"down arrow", [&] { ClickAtAndWait(At(bar, centre(bar->LineDownRect()))); }, [&] { return c->TopRecordIndex() == 1; }},
       {"the other page",
        [&] {
          TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
-         ClickAt(At(form->cxPageControl1, centre(tab)));
+         ClickAtAndWait(At(form->cxPageControl1, centre(tab)));
          ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }, 5000));
          tab = form->cxPageControl1->Tabs()->Tabs(0)->FullRect();
-         ClickAt(At(form->cxPageControl1, centre(tab)));
+         ClickAtAndWait(At(form->cxPageControl1, centre(tab)));
        },
        [&] { return form->cxPageControl1->ActivePageIndex() == 0; }},
       {"wheel notch down over the focused grid",
        [&] {
          const TRect row = rows()->Items(0)->Bounds;
-         ClickAt(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         ClickAtAndWait(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
          ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
-         Xdotool("click 5");
+         XdotoolAndWait("click 5");
        },
        [&] { return c->TopRecordIndex() == 4; }},
-      {"PageDown twice", [&] { Xdotool("key Next Next"); }, [&] { return c->TopRecordIndex() > top; }},
+      {"PageDown twice", [&] { XdotoolAndWait("key Next Next"); }, [&] { return c->TopRecordIndex() > top; }},
       {"thumb dragged down",
        [&] {
          const TPoint from = centre(bar->ThumbRect());
-         Xdotool("mousemove --sync " + At(bar, from) + " mousedown 1 mousemove --sync " +
+         XdotoolAndWait("mousemove --sync " + At(bar, from) + " mousedown 1 mousemove --sync " +
                  At(bar, TPoint(from.X, from.Y + 20)) + " mousemove --sync " + At(bar, TPoint(from.X, from.Y + 40)) +
                  " mouseup 1");
        },
        [&] { return c->TopRecordIndex() > top && !GetCapture(); }},
-      {"back to the first record", [&] { Xdotool("key ctrl+Home"); },
+      {"back to the first record", [&] { XdotoolAndWait("key ctrl+Home"); },
        [&] { return c->TopRecordIndex() == 0 && c->FocusedRowIndex() == 0; }},
       // The second record (East) focused, then grouped by Region: "Central", closed, is the
       // first row and the focus is on a row below it.
       {"grouped by Region",
        [&] {
          const TRect row = rows()->Items(1)->Bounds;
-         ClickAt(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         ClickAtAndWait(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
          ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
          const TRect header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1)->Bounds;
          const TRect box = view->GetViewInfo()->GroupByBoxViewInfo()->Bounds;
          const TPoint from(header.Left + 8, (header.Top + header.Bottom) / 2);
-         Xdotool("mousemove --sync " + At(site, from) + " mousedown 1 mousemove --sync " +
+         XdotoolAndWait("mousemove --sync " + At(site, from) + " mousedown 1 mousemove --sync " +
                  At(site, TPoint(from.X + 15, from.Y - 10)) + " mousemove --sync " +
                  At(site, TPoint(box.Left + 40, (box.Top + box.Bottom) / 2)) + " mouseup 1");
        },
@@ -483,9 +507,25 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
          ASSERT_NE(central, nullptr);
          ASSERT_FALSE(central->GridRecord()->GetExpanded());
          ASSERT_LT(c->FocusedRowIndex(), rows()->VisibleCount);
-         ClickAt(At(site, centre(central->ExpandButtonBounds)));
+         ClickAtAndWait(At(site, centre(central->ExpandButtonBounds)));
        },
        [&] { return view->GetViewData()->GetRow(0)->GetExpanded() && c->TopRecordIndex() > 0; }},
+      // With the top row focused, a closed group further down opens below it: the top stays.
+      {"a group below the focused record expanded",
+       [&] {
+         const TRect row = rows()->Items(0)->Bounds;
+         ClickAtAndWait(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == top; }, 5000));
+         for (Integer i = 1; i < rows()->VisibleCount; ++i)
+           if (auto* group = dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(i));
+               group && !group->GridRecord()->GetExpanded()) {
+             opened = group->GridRecord()->Index();
+             ClickAtAndWait(At(site, centre(group->ExpandButtonBounds)));
+             return;
+           }
+         FAIL() << "no closed group below the top row";
+       },
+       [&] { return opened >= 0 && view->GetViewData()->GetRow(opened)->GetExpanded() && c->TopRecordIndex() == top; }},
   };
   for (const Step& s : steps) {
     s.act();
@@ -510,7 +550,7 @@ TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
     return hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()) && hint->Caption() == "OrderID";
   };
   // A click on the caption sorts; a small move over it then asks for the hint.
-  ClickAt(At(site, TPoint(header()->Bounds.Left + 6, (header()->Bounds.Top + header()->Bounds.Bottom) / 2)));
+  ClickAtAndWait(At(site, TPoint(header()->Bounds.Left + 6, (header()->Bounds.Top + header()->Bounds.Bottom) / 2)));
   ASSERT_TRUE(RunUntil([&] { return view->GetColumn(0)->SortOrder() == soAscending; }, 5000));
   const TRect rows = view->GetViewInfo()->RecordsViewInfo()->Bounds;
   struct {
@@ -523,10 +563,10 @@ TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
   };
   for (const auto& away : aways) {
     const TRect h = header()->Bounds;
-    Xdotool("mousemove --sync " + At(site, TPoint(h.Left + 8, (h.Top + h.Bottom) / 2)) + " mousemove_relative --sync 2 0");
+    XdotoolAndWait("mousemove --sync " + At(site, TPoint(h.Left + 8, (h.Top + h.Bottom) / 2)) + " mousemove_relative --sync 2 0");
     EXPECT_TRUE(RunUntil(hintShown, 5000)) << away.name;
     Shot("app_sdl_header_hint.png");
-    Xdotool("mousemove --sync " + away.to);
+    XdotoolAndWait("mousemove --sync " + away.to);
     EXPECT_TRUE(RunUntil([&] { return !hintShown(); }, 3000)) << away.name;
   }
 }
@@ -601,7 +641,7 @@ TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
     const Grid& grid = grids[g];
     if (form->cxPageControl1->ActivePageIndex() != grid.page) {
       const TRect tab = form->cxPageControl1->Tabs()->Tabs(grid.page)->FullRect();
-      ClickAt(At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
+      ClickAtAndWait(At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
       ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; }, 5000)) << grid.name;
     }
     const TRect cell = grid.selectedCell();
@@ -611,11 +651,11 @@ TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
       return !GetUpdateRect(grid.control->Handle(), nullptr, FALSE) &&
              PixelsOfColour(grid.control, cell, colour) > cell.Width() * cell.Height() / 2;
     };
-    ClickAt(At(grid.control, TPoint(cell.Left + grid.clickDx, (cell.Top + cell.Bottom) / 2)));
+    ClickAtAndWait(At(grid.control, TPoint(cell.Left + grid.clickDx, (cell.Top + cell.Bottom) / 2)));
     EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": clicked";
-    Xdotool("key Tab");
+    XdotoolAndWait("key Tab");
     EXPECT_TRUE(RunUntil([&] { return !grid.focused() && shows(colours[g][0]); }, 5000)) << grid.name << ": Tab";
-    Xdotool("key shift+Tab");
+    XdotoolAndWait("key shift+Tab");
     EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": Shift+Tab";
   }
   Shot("app_sdl_focus.png");
