@@ -494,7 +494,7 @@ TcxButtonState TcxCustomButton::CurrentState() {
   return cxbsNormal;
 }
 
-void TcxCustomButton::Paint() {
+void TcxCustomButton::DrawOwnerItem() {
   if (ComponentState().Contains(csDestroying) || UsesSystemPaint()) return;
   isDown_ = lockDown_ ? false : pressed_;
   focusedWhenDrawn_ = Focused() || (Default() && ComponentState().Contains(csDesigning));
@@ -699,7 +699,7 @@ void TcxCustomButton::CMFontChanged(TMessage& m) {
   Invalidate();
 }
 
-void TcxCustomButton::WMContextMenu(TMessage& m) {
+void TcxCustomButton::HandleContextMenu(TMessage& m) {
   if (m.Result != 0) return;
   if (ComponentState().Contains(csDesigning)) {
     TButton::WMContextMenu(m);
@@ -746,18 +746,20 @@ void TcxCustomButton::WndProc(TMessage& m) {
         return;
       }
       break;
-    case WM_CAPTURECHANGED: {
-      TButton::WndProc(m);
-      if (!ComponentState().Contains(csDestroying) && !ComponentState().Contains(csDesigning) && HandleAllocated()) {
-        POINT pt{};
-        GetCursorPos(&pt);
-        mouseInControl_ = HotTrackingAllowed() && WindowFromPoint(pt) == Handle();
-      }
-      return;
-    }
+    case WM_CAPTURECHANGED: HandleCaptureChanged(m); return;
     default: break;
   }
   TButton::WndProc(m);
+}
+
+// The hot state follows the cursor once the capture is gone (no repaint).
+void TcxCustomButton::HandleCaptureChanged(TMessage& m) {
+  TButton::WndProc(m);
+  if (!ComponentState().Contains(csDestroying) && !ComponentState().Contains(csDesigning) && HandleAllocated()) {
+    POINT pt{};
+    GetCursorPos(&pt);
+    mouseInControl_ = HotTrackingAllowed() && WindowFromPoint(pt) == Handle();
+  }
 }
 
 void InitializeCxButtons() {

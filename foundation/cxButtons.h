@@ -213,14 +213,18 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelContainer, public I
   void CMMouseLeave(TMessage& m) override;
   void CMEnabledChanged(TMessage& m) override;
   void CMFontChanged(TMessage& m) override;
-  void WMContextMenu(TMessage& m) override;
+  void WMContextMenu(TMessage& m) override { HandleContextMenu(m); }
   void WMLButtonDown(TMessage& m) override;
   void WMLButtonUp(TMessage& m) override;
   void WMLButtonDblClk(TMessage& m) override;
   void WMEraseBkgnd(TMessage& m) override { m.Result = 1; }
 
  protected:
-  void Paint() override;
+  void Paint() override { DrawOwnerItem(); }
+  // Draws the face in the pressed and focus state of the moment.
+  void DrawOwnerItem();
+  void HandleContextMenu(TMessage& m);
+  void HandleCaptureChanged(TMessage& m);
   void CreateWnd() override;
   void DestroyWnd() override;
   void Notification(TComponent* c, TOperation op) override;
