@@ -611,30 +611,58 @@ class TcxCustomInnerListBox : public TListBox, public IcxContainerInnerControl {
   void SetAutoComplete(bool v) { autoComplete_ = v; }
   Cardinal AutoCompleteDelay() const { return autoCompleteDelay_; }
   void SetAutoCompleteDelay(Cardinal v) { autoCompleteDelay_ = v; }
-  void WndProc(TMessage& m) override;
-  void DragDrop(TObject* source, Integer x, Integer y) override;
+  void WndProc(TMessage& m) override { ProcessWindowMessage(m); }
+  void DragDrop(TObject* source, Integer x, Integer y) override { ForwardDragDrop(source, x, y); }
+  void DefaultHandler(TMessage& m) override { ForwardDefaultHandler(m); }
 
  protected:
   virtual void TypeAheadSearch(char32_t& key);
   // True when no OnDrawItem handler draws the items (and their focus).
   virtual bool DrawsFocusRect() { return !OnDrawItem; }
-  void DrawListItem(Integer index, const TRect& rect, TOwnerDrawState state) override;
-  void Click() override;
-  void DblClick() override;
-  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
-  bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override;
-  void KeyDown(Word& key, TShiftState shift) override;
-  void KeyPress(char32_t& key) override;
-  void KeyUp(Word& key, TShiftState shift) override;
-  void WMGetDlgCode(TMessage& m) override;
-  // The list's system bars changed: the container mirrors them in its painted bars.
-  void SystemBarChanged() override;
-  void MouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) override;
-  void MouseMove(TShiftState s, Integer x, Integer y) override;
-  void MouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) override;
-  void DoEnter() override;
-  void DoExit() override;
+  // The container's painted bars follow the list's system bars.
+  virtual void UpdateScrollBars();
+  void DrawListItem(Integer index, const TRect& rect, TOwnerDrawState state) override {
+    HandleDrawItem(index, rect, state);
+  }
+  void Click() override { HandleClick(); }
+  void DblClick() override { HandleDoubleClick(); }
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override {
+    ForwardDragOver(source, x, y, state, accept);
+  }
+  bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override {
+    return RouteMouseWheel(shift, delta, mousePos);
+  }
+  void KeyDown(Word& key, TShiftState shift) override { HandleKeyDown(key, shift); }
+  void KeyPress(char32_t& key) override { HandleKeyPress(key); }
+  void KeyUp(Word& key, TShiftState shift) override { HandleKeyUp(key, shift); }
+  void WMGetDlgCode(TMessage& m) override { HandleGetDlgCode(m); }
+  void SystemBarChanged() override { UpdateScrollBars(); }
+  void MouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) override { ForwardMouseDown(b, s, x, y); }
+  void MouseMove(TShiftState s, Integer x, Integer y) override { ForwardMouseMove(s, x, y); }
+  void MouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) override { ForwardMouseUp(b, s, x, y); }
+  void DoEnter() override { HandleSetFocus(); }
+  void DoExit() override { HandleKillFocus(); }
   void Search(bool restart);
+
+  // The list box's handlers: most pass the activity on to the container, in its coordinates.
+  void ProcessWindowMessage(TMessage& m);
+  void ForwardDefaultHandler(TMessage& m);
+  void HandleLeftButtonDown(TMessage& m);
+  void HandleGetDlgCode(TMessage& m);
+  void HandleKeyDown(Word& key, TShiftState shift);
+  void HandleKeyUp(Word& key, TShiftState shift);
+  void HandleKeyPress(char32_t& key);
+  void HandleDrawItem(Integer index, const TRect& rect, TOwnerDrawState state);
+  void HandleClick();
+  void HandleDoubleClick();
+  void HandleSetFocus();
+  void HandleKillFocus();
+  void ForwardMouseDown(TMouseButton b, TShiftState s, Integer x, Integer y);
+  void ForwardMouseMove(TShiftState s, Integer x, Integer y);
+  void ForwardMouseUp(TMouseButton b, TShiftState s, Integer x, Integer y);
+  void ForwardDragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  void ForwardDragDrop(TObject* source, Integer x, Integer y);
+  bool RouteMouseWheel(TShiftState shift, Integer delta, TPoint mousePos);
 
   TcxContainer* container_ = nullptr;
   String searchText_;

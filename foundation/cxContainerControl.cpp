@@ -849,7 +849,7 @@ TcxCustomInnerListBox::TcxCustomInnerListBox(TComponent* owner) : TListBox(owner
   if ((container_ = dynamic_cast<TcxContainer*>(owner))) SetTabStop(false);
 }
 
-void TcxCustomInnerListBox::WMGetDlgCode(TMessage& m) {
+void TcxCustomInnerListBox::HandleGetDlgCode(TMessage& m) {
   TListBox::WMGetDlgCode(m);
   // Characters and Tab go to the container, which moves the focus on from its own place;
   // Ctrl+Tab is left to the dialog keys.
@@ -859,38 +859,48 @@ void TcxCustomInnerListBox::WMGetDlgCode(TMessage& m) {
   }
 }
 
-void TcxCustomInnerListBox::SystemBarChanged() {
+void TcxCustomInnerListBox::UpdateScrollBars() {
   if (container_) container_->PostScrollBarsUpdate();
 }
 
-void TcxCustomInnerListBox::WndProc(TMessage& m) {
+void TcxCustomInnerListBox::ProcessWindowMessage(TMessage& m) {
   if (container_ && container_->PreviewInnerMessage(m)) return;
-  if (m.Msg == WM_LBUTTONDOWN && container_ && DragMode() == dmAutomatic && !container_->InDesignMode()) {
-    // The container drags, not the list: a press on a selected item of a multi-select list
-    // (without Shift alone) keeps the selection and starts the container's drag; other
-    // presses select first, and start it unless they extend a multi-selection.
-    TWeakRef<TcxCustomInnerListBox> self(this);
-    TWeakRef<TcxContainer> owner(container_);
-    TControl::SetDragMode(dmManual);
-    TScopeExit restore([self] {
-      if (self) self->TControl::SetDragMode(dmAutomatic);
-    });
-    TShiftState s = KeysToShiftState(Word(m.WParam));
-    Integer i = ItemAtPos(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), true);
-    bool shiftOnly = s.Contains(ssShift) && !s.Contains(ssCtrl);
-    if (MultiSelect() && !shiftOnly && i >= 0 && Selected(i)) {
-      if (CanFocus() && !Focused()) SetFocus();
-      if (owner) owner->BeginDrag(false);
-      return;
-    }
+  if (m.Msg == WM_LBUTTONDOWN) HandleLeftButtonDown(m);
+  else TListBox::WndProc(m);
+}
+
+void TcxCustomInnerListBox::ForwardDefaultHandler(TMessage& m) {
+  if (container_ && container_->PreviewInnerDefaultMessage(m)) return;
+  TListBox::DefaultHandler(m);
+}
+
+void TcxCustomInnerListBox::HandleLeftButtonDown(TMessage& m) {
+  if (!container_ || DragMode() != dmAutomatic || container_->InDesignMode()) {
     TListBox::WndProc(m);
-    if (self && owner && !(MultiSelect() && (s.Contains(ssCtrl) || s.Contains(ssShift)))) owner->BeginDrag(false);
+    return;
+  }
+  // The container drags, not the list: a press on a selected item of a multi-select list
+  // (without Shift alone) keeps the selection and starts the container's drag; other
+  // presses select first, and start it unless they extend a multi-selection.
+  TWeakRef<TcxCustomInnerListBox> self(this);
+  TWeakRef<TcxContainer> owner(container_);
+  TControl::SetDragMode(dmManual);
+  TScopeExit restore([self] {
+    if (self) self->TControl::SetDragMode(dmAutomatic);
+  });
+  TShiftState s = KeysToShiftState(Word(m.WParam));
+  Integer i = ItemAtPos(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), true);
+  bool shiftOnly = s.Contains(ssShift) && !s.Contains(ssCtrl);
+  if (MultiSelect() && !shiftOnly && i >= 0 && Selected(i)) {
+    if (CanFocus() && !Focused()) SetFocus();
+    if (owner) owner->BeginDrag(false);
     return;
   }
   TListBox::WndProc(m);
+  if (self && owner && !(MultiSelect() && (s.Contains(ssCtrl) || s.Contains(ssShift)))) owner->BeginDrag(false);
 }
 
-void TcxCustomInnerListBox::KeyDown(Word& key, TShiftState shift) {
+void TcxCustomInnerListBox::HandleKeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   if (container_) {
     container_->KeyDown(key, shift);
@@ -899,13 +909,13 @@ void TcxCustomInnerListBox::KeyDown(Word& key, TShiftState shift) {
   TListBox::KeyDown(key, shift);
 }
 
-void TcxCustomInnerListBox::KeyUp(Word& key, TShiftState shift) {
+void TcxCustomInnerListBox::HandleKeyUp(Word& key, TShiftState shift) {
   // The container does not see Tab releases: the Tab press moved the focus away.
   if (container_ && key != VK_TAB) container_->KeyUp(key, shift);
   if (key != 0) TListBox::KeyUp(key, shift);
 }
 
-void TcxCustomInnerListBox::KeyPress(char32_t& key) {
+void TcxCustomInnerListBox::HandleKeyPress(char32_t& key) {
   if (key == U'\t') key = 0;
   if (key != 0 && container_) {
     TWeakRef<TcxCustomInnerListBox> self(this);
@@ -963,7 +973,7 @@ void TcxCustomInnerListBox::Search(bool) {
   }
 }
 
-void TcxCustomInnerListBox::DrawListItem(Integer index, const TRect& rect, TOwnerDrawState state) {
+void TcxCustomInnerListBox::HandleDrawItem(Integer index, const TRect& rect, TOwnerDrawState state) {
   if (index < 0) {
     Canvas()->FillRect(rect);
     return;
@@ -972,7 +982,7 @@ void TcxCustomInnerListBox::DrawListItem(Integer index, const TRect& rect, TOwne
   if (state.Contains(odFocused) && DrawsFocusRect()) Canvas()->DrawFocusRect(rect);
 }
 
-void TcxCustomInnerListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardMouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseDown(b, s, x, y);
   if (!self || !container_) return;
@@ -985,41 +995,41 @@ void TcxCustomInnerListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, 
   c->MouseDown(b, s, x + Left(), y + Top());
 }
 
-void TcxCustomInnerListBox::MouseMove(TShiftState s, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardMouseMove(TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseMove(s, x, y);
   if (self && container_) container_->MouseMove(s, x + Left(), y + Top());
 }
 
-void TcxCustomInnerListBox::MouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardMouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseUp(b, s, x, y);
   if (self && container_) container_->MouseUp(b, s, x + Left(), y + Top());
 }
 
-void TcxCustomInnerListBox::Click() {
+void TcxCustomInnerListBox::HandleClick() {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::Click();
   if (self && container_) container_->Click();
 }
 
-void TcxCustomInnerListBox::DblClick() {
+void TcxCustomInnerListBox::HandleDoubleClick() {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::DblClick();
   if (self && container_) container_->DblClick();
 }
 
-void TcxCustomInnerListBox::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+void TcxCustomInnerListBox::ForwardDragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
   if (container_) container_->DragOver(source, x + Left(), y + Top(), state, accept);
   else TListBox::DragOver(source, x, y, state, accept);
 }
 
-void TcxCustomInnerListBox::DragDrop(TObject* source, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardDragDrop(TObject* source, Integer x, Integer y) {
   if (container_) container_->DragDrop(source, x + Left(), y + Top());
   else TListBox::DragDrop(source, x, y);
 }
 
-bool TcxCustomInnerListBox::DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
+bool TcxCustomInnerListBox::RouteMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
   if (container_) {
     TWeakRef<TcxCustomInnerListBox> self(this);
     if (container_->DoMouseWheel(shift, delta, mousePos) || !self) return true;
@@ -1027,12 +1037,12 @@ bool TcxCustomInnerListBox::DoMouseWheel(TShiftState shift, Integer delta, TPoin
   return TListBox::DoMouseWheel(shift, delta, mousePos);
 }
 
-void TcxCustomInnerListBox::DoEnter() {
+void TcxCustomInnerListBox::HandleSetFocus() {
   TListBox::DoEnter();
   if (container_) container_->NotifyFocusChanged();
 }
 
-void TcxCustomInnerListBox::DoExit() {
+void TcxCustomInnerListBox::HandleKillFocus() {
   TListBox::DoExit();
   if (container_) container_->NotifyFocusChanged();
 }
