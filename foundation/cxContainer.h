@@ -424,6 +424,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   virtual bool PaintsOwnBorder();
   virtual bool AllowsContextPopupAt(const TPoint&) { return true; }
   virtual void ApplyStyleToControl(TObject* style);
+  // Hooks a data-aware descendant connects to its data binding: the bound value changed
+  // (the control shows it), or the control's value is to be stored in the binding.
+  virtual void BindingDataChanged() {}
   virtual bool DefaultParentColor() { return false; }
   virtual void TrackedMouseLeave();
   virtual void FrameExtent(TRect& extent);
@@ -457,6 +460,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   virtual bool PreviewInnerDefaultMessage(TMessage&) { return false; }
   virtual bool IsInplace() { return false; }
   virtual void UpdateScrollBarsFromInner(bool keepPlacement);
+  virtual void BindingUpdateData() {}
   virtual void ApplyDragKind(TDragKind v);
   bool FocusIsInside();
   void SetDragMode(TDragMode v) override { ApplyDragMode(v); }
