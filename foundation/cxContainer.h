@@ -725,6 +725,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   TcxContainerViewInfo* ViewInfo() const;
   bool HoldsCapture();
   bool HasFocusInPopup();
+  bool CanFocus() override { return CanFocusPopup(); }
   bool OwnerIsShowing();
 
   TNotifyEvent OnClosed, OnClosing, OnShowed, OnShowing;
@@ -749,6 +750,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void PaintViewInfo();
   void HandleDeactivate();
   void HandleKeyDown(Word& key, TShiftState shift);
+  bool CanFocusPopup();
   void HandleActivateApp(TMessage& m);
   void HandleEraseBackground(TMessage& m);
   void HandleCloseRequest();

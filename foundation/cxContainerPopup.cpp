@@ -359,6 +359,10 @@ bool TcxCustomPopupWindow::AcceptsSysKey(Word key) { return (key >= VK_PRIOR && 
 
 bool TcxCustomPopupWindow::HoldsCapture() { return HandleAllocated() && GetCapture() == Handle(); }
 
+// A popup window takes the focus while it is shown (and only then), whether or not it is
+// enabled: it stands alone, outside its owner's form.
+bool TcxCustomPopupWindow::CanFocusPopup() { return Visible(); }
+
 bool TcxCustomPopupWindow::HasFocusInPopup() {
   if (!IsShown(this) || !takesFocus_ || !HandleAllocated()) return false;
   HWND f = GetFocus();
