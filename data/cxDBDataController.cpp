@@ -58,6 +58,11 @@ TcxDBDataController::~TcxDBDataController() {
     delete keyField_;
     keyField_ = nullptr;
   }
+  // The fields outlive this part of the controller (the base frees them): the name index goes
+  // now, and with it every field's entry, so that no field leaves it afterwards.
+  fieldsByName_.clear();
+  for (int i = 0; i < Fields()->Count(); ++i)
+    if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->fieldName_.clear();
 }
 
 TcxCustomDataField* TcxDBDataController::NewField() { return new TcxDBDataField(Fields()); }
@@ -385,11 +390,6 @@ void TcxDBDataController::RenameField(TcxDBDataField* field, const String& name)
   }
   field->fieldName_ = name;
   if (!name.empty()) fieldsByName_[UpperCase(name)].push_back(field);
-}
-
-void TcxDBDataController::FieldRemoved(TcxCustomDataField* field) {
-  TcxCustomDataController::FieldRemoved(field);
-  RenameField(static_cast<TcxDBDataField*>(field), String());
 }
 
 void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& names, bool subFieldMode) {
