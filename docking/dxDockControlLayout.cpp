@@ -261,10 +261,14 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
   for (const String& s : own)
     if (!referenced.count(s)) roots.push_back(s);
   std::unordered_set<String> reached;
+  std::unordered_set<String> names;  // upper case: components are found by name in any case
   std::function<void(const String&, const String&)> check = [&](const String& s, const String& from) {
     if (!store->SectionExists(s)) LayoutError(store, from, "the section [" + s + "] it names is missing");
     if (!reached.insert(s).second) LayoutError(store, s, "the section is reached twice");
     String name = store->ReadString(s, "Name", "");
+    // Two sections of one control would make it a child of itself (or of its own child).
+    if (!name.empty() && !names.insert(UpperCase(name)).second)
+      LayoutError(store, s, "the control \"" + name + "\" is named twice");
     TComponent* existing = name.empty() ? nullptr : form->FindComponent(name);
     if (existing && !dynamic_cast<TdxCustomDockControl*>(existing))
       LayoutError(store, s, "\"" + name + "\" is no dock control");

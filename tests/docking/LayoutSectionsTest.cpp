@@ -192,6 +192,12 @@ TEST_F(LayoutSectionsTest, ADamagedLayoutRaisesAndChangesNothing) {
        "section [" + panel + "]: \"TNoSuchPanel\" is no registered dock control class"},
       {"a dock type out of range", [&](TMemIniFile& ini) { ini.WriteInteger(panel, "DockType", 9); },
        "section [" + panel + "]: the dock type 9 is out of range"},
+      // Loading made the panel its own parent and then looked for its top-most parent for ever.
+      {"a panel named as its own child",
+       [&](TMemIniFile& ini) { ini.WriteInteger(panel, "ChildCount", 1); ini.WriteString(panel, "Children0", "90");
+                               ini.WriteString("90", "ClassName", "TdxDockPanel"); ini.WriteString("90", "Name", "P3");
+                               ini.WriteString("90", "ParentForm", "Form1"); ini.WriteInteger("90", "DockType", 5); },
+       "section [90]: the control \"P3\" is named twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
