@@ -24,12 +24,8 @@ class TcxCustomEditStyle;
 class TcxGridViewWatch {
  public:
   explicit TcxGridViewWatch(TcxCustomGridView* view) : link_(view->AddListenerLink()) {}
-  ~TcxGridViewWatch() {
-    if (link_->GridView())
-      link_->GridView()->RemoveListenerLink(link_);
-    else
-      delete link_;
-  }
+  // The link leaves its view (when the view still exists) as it goes.
+  ~TcxGridViewWatch() { delete link_; }
   TcxGridViewWatch(const TcxGridViewWatch&) = delete;
   TcxGridViewWatch& operator=(const TcxGridViewWatch&) = delete;
   bool Alive() const { return link_->GridView() != nullptr; }
