@@ -191,7 +191,8 @@ TEST_F(AppFixture, CancellingALaterImportRebuildsTheViewsFromTheFileBefore) {
 
 // A second import, and the window's end, free the columns and pivot fields of the first: with
 // column names too long for a string's inline storage, the freed fields' names were read and
-// written afterwards (the program aborted on the second import).
+// written afterwards (the program aborted on the second import). Every name shows its values
+// in both views.
 TEST_F(AppFixture, ColumnNamesOfAnyLengthSurviveASecondImportAndTheWindowsEnd) {
   struct Case {
     const char* Name;
@@ -201,7 +202,9 @@ TEST_F(AppFixture, ColumnNamesOfAnyLengthSurviveASecondImportAndTheWindowsEnd) {
                {"16 characters", "abcdefghijklmnop"},
                {"300 characters", String(300, 'c')},
                {"a real file's name", "customer_email_address"},
-               {"Japanese names", "名,顧客のメールアドレス,注文番号と日付の組み合わせ"}};
+               {"Japanese names", "名,顧客のメールアドレス,注文番号と日付の組み合わせ"},
+               // One name, not a list of two missing fields: its values were lost in both views.
+               {"a name with a semicolon", "a;b,c"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     if (form == nullptr) {
@@ -225,6 +228,7 @@ TEST_F(AppFixture, ColumnNamesOfAnyLengthSurviveASecondImportAndTheWindowsEnd) {
         EXPECT_EQ(form->grvGrouping->GetColumn(Integer(i))->Caption(), names[i]);
         EXPECT_EQ(form->grvGrouping->DataController()->GetDisplayText(0, Integer(i)), IntToStr(Integer(i + 1)));
         ASSERT_NE(PivotField(names[i]), nullptr) << names[i];
+        EXPECT_EQ(form->grdPivot->DataController()->GetDisplayText(0, Integer(i)), IntToStr(Integer(i + 1)));
       }
       form->Invalidate();
       Pump();
