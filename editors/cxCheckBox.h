@@ -11,9 +11,9 @@
 
 // ---- check states ------------------------------------------------------------------------------
 
-enum TcxCheckBoxState { cbsUnchecked, cbsChecked, cbsGrayed };
+enum TcxCheckBoxState : Byte { cbsUnchecked, cbsChecked, cbsGrayed };
 using TcxCheckStates = std::vector<TcxCheckBoxState>;
-enum TcxCheckStatesValueFormat { cvfCaptions, cvfIndices, cvfInteger, cvfStatesString };
+enum TcxCheckStatesValueFormat : Byte { cvfCaptions, cvfIndices, cvfInteger, cvfStatesString };
 
 // The captions of a list of check items (the lists never own themselves through it).
 class IcxCheckItemCaptions {

@@ -219,6 +219,7 @@ TEST(DBEditorRegistry, ItemByFieldClassAndSettings) {
   EXPECT_EQ(r->RegisterLookupItem(1, lookupItem), 0);
   EXPECT_EQ(r->RegisterLookupItem(1, currencyItem), 0);  // same key and version: kept
   EXPECT_EQ(r->GetItemByField(b), boolItem);
+  EXPECT_EQ(r->GetItemByDataType(TFieldType(ftBoolean | 0x80)), boolItem);  // an ordinal no field type has
   EXPECT_EQ(r->GetItemByDataType(ftUnknown), text);
   EXPECT_EQ(r->GetItemByField(f), text);
   f->SetCurrency(true);
