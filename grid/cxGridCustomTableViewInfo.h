@@ -387,6 +387,7 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   virtual bool UsesVariableCellHeight();
   virtual TBitmap* GetRecordsBackgroundBitmap();
   virtual Integer GetItemLeftBound(Integer index) = 0;
+  // The extent of the first |count| records, negated for a positive count (the content moves up).
   virtual Integer GetPixelScrollSize(Integer count) = 0;
   virtual Integer GetItemTopBound(Integer index) = 0;
   virtual bool IsEmpty() { return items_.empty(); }

@@ -1967,8 +1967,9 @@ class TcxCustomPivotGrid : public TcxControl {
   TcxCustomLookAndFeelPainterClass ViewPainter() { return CurrentPainter(); }
   // A field is being freed: the view and a running drag forget it.
   void FieldRemoving(TcxPivotGridField* field);
-  // Whether the grid paints as focused (the input focus, or its filter drop-down has it).
-  bool IsFocused() { return HasFocus(); }
+  // Whether the grid paints as focused (the input focus, or its filter drop-down has it); not
+  // while it is told it loses the focus (the platform moves the focus only afterwards).
+  bool IsFocused() { return !losingFocus_ && HasFocus(); }
   void InvalidateRect(const TRect& r);
   TcxPivotGridOptionsBehavior* OptionsBehavior() const { return optionsBehavior_.get(); }
   TcxPivotGridOptionsCustomize* OptionsCustomize() const { return optionsCustomize_.get(); }
@@ -2009,6 +2010,7 @@ class TcxCustomPivotGrid : public TcxControl {
   TCursor GetCursorAt(Integer x, Integer y) override;
   TcxDragAndDropObjectClass DragObjectClass() override;
   bool CanStartDragAndDrop(const TPoint& p) override;
+  void WndProc(TMessage& m) override;
   void NotifyFocusChanged() override;
   void HandleFontChange() override;
   void HandleBoundsChange() override;
@@ -2058,6 +2060,7 @@ class TcxCustomPivotGrid : public TcxControl {
   bool hasVariationFields_ = false;
   bool destroying_ = false;
   bool subClassesCreated_ = false;
+  bool losingFocus_ = false;  // while WM_KILLFOCUS is handled
   TDateTime today_ = 0;
 };
 
