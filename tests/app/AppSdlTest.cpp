@@ -23,7 +23,9 @@
 #include "rtl/SysUtils.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/HeadlessFixture.h"
 #include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/DisplayServer.h"
 
 namespace {
 
@@ -290,4 +292,50 @@ TEST(SdlAppTest, DISABLED_KeysReachTheGridAfterTheOpenDialogCloses) {
   EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }));
   Settle();
   Shot("app_sdl_keys.png");
+}
+
+// The main window maximized and restored by real clicks on its caption button and by double
+// clicks on its caption: the display shows it over the whole work area and back at its place.
+TEST(SdlAppTest, DISABLED_MaximizeAndRestoreByTheCaptionButtonAndADoubleClick) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeKorvanApp();
+  Application->SetTitle("Korvan for CSV");
+  ShownProgram program;
+  TForm1* form = program.form;
+  HWND main = form->Handle();
+  const TRect normal = form->BoundsRect(), work = Screen->WorkAreaRect();
+  auto displayedAt = [&](const TRect& r) {
+    TRect shown;
+    return desktopcheck::DisplayedBounds(form->Caption(), shown) && shown == r;
+  };
+  ASSERT_TRUE(RunUntil([&] { return displayedAt(normal); }));
+  auto doubleClickCaption = [&] {
+    const POINT p = testing_support::CaptionButtonPoint(main, HTCLOSE);
+    const TPoint caption(p.X - 200, p.Y);
+    Xdotool("mousemove --sync " + desktopcheck::AtScreen(TPoint(caption.X + 3, caption.Y)) + " mousemove --sync " +
+            desktopcheck::AtScreen(caption) + " click --repeat 2 --delay 60 1");
+  };
+  auto pastDoubleClickTime = [] {
+    const uint64_t start = GetTickCount();
+    RunUntil([start] { return GetTickCount() - start > GetDoubleClickTime(); });
+  };
+
+  const POINT maximize = testing_support::CaptionButtonPoint(main, HTMAXBUTTON);
+  desktopcheck::ClickAt(TPoint(maximize.X, maximize.Y));
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsMaximized && displayedAt(work); }));
+  Settle();
+  THeadlessBackend::SaveWindowPng(main, testing_support::SheetPath("app_sdl_maximized.png"));
+  pastDoubleClickTime();
+  const POINT restore = testing_support::CaptionButtonPoint(main, HTMAXBUTTON);
+  desktopcheck::ClickAt(TPoint(restore.X, restore.Y));
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsNormal && displayedAt(normal); }));
+  pastDoubleClickTime();
+  doubleClickCaption();
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsMaximized && displayedAt(work); }));
+  pastDoubleClickTime();
+  doubleClickCaption();
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsNormal && displayedAt(normal); }));
+  Settle();
+  THeadlessBackend::SaveWindowPng(main, testing_support::SheetPath("app_sdl_restored.png"));
 }

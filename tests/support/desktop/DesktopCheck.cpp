@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "rtl/SysUtils.h"
-#include "tests/support/desktop/DisplayRoundTrip.h"
+#include "tests/support/desktop/DisplayServer.h"
 #include "user/Backend.h"
 #include "user/Windows.h"
 #include "vcl/ExtCtrls.h"
