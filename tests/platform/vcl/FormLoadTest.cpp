@@ -298,7 +298,8 @@ TEST_F(TestFormTest, WritesWhatItReadsBack) {
 }  // namespace
 
 // Shows the test form and then the open dialog on a desktop through the SDL2 backend: the form
-// is painted into its store and the dialog lists a folder. Run alone:
+// is painted into its store, the dialog lists a folder and the real wheel over its file list
+// scrolls the list (the focus is in the name edit). Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_vcl --gtest_filter=SdlDesktop*
 // To look at them: KORVAN_SHOW_SECONDS keeps each on the screen that long, KORVAN_DIALOG_DIR
 // sets the dialog's folder.
@@ -308,7 +309,7 @@ TEST_F(TestFormTest, WritesWhatItReadsBack) {
 
 namespace {
 
-TEST(SdlDesktopTest, DISABLED_ShowsTheTestFormAndTheOpenDialog) {
+TEST(SdlDesktopTest, DISABLED_ShowsTheTestFormAndTheOpenDialogWhoseListTakesTheWheel) {
   TSdlBackend backend;
   SetBackend(&backend);
   InitializeForms();
@@ -329,16 +330,31 @@ TEST(SdlDesktopTest, DISABLED_ShowsTheTestFormAndTheOpenDialog) {
   dialog.SetInitialDir(dir ? dir : "/usr/share");
   dialog.SetFilter("All files (*.*)|*.*");
   std::vector<String> listed;
+  Integer top = -1;
+  bool nameFocused = false;
   SetDialogShowHook([&](TCustomForm* f) {
     auto* fd = static_cast<TFileDialogForm*>(f);
     listed = fd->FileList()->Items()->ToVector();
-    desktopcheck::WhenShown(fd, [fd, shownFor] {
-      desktopcheck::WhenTrue(fd, shownFor(), [fd] { fd->SetModalResult(mrCancel); });
+    desktopcheck::WhenShown(fd, [&, fd] {
+      nameFocused = fd->NameEdit()->Focused();
+      TListBox* list = fd->FileList();
+      desktopcheck::Xdotool("mousemove --sync " + desktopcheck::At(list, TPoint(list->ClientWidth() / 2, 20)) +
+                            " click 5");
+      // Closed once the list has scrolled, or when the wait is over.
+      const uint64_t start = GetTickCount();
+      desktopcheck::WhenTrue(
+          fd, [&, list, start] { return list->TopIndex() > 0 || GetTickCount() - start > desktopcheck::kWait; },
+          [&, fd, list, shownFor] {
+            top = list->TopIndex();
+            desktopcheck::WhenTrue(fd, shownFor(), [fd] { fd->SetModalResult(mrCancel); });
+          });
     });
   });
   EXPECT_FALSE(dialog.Execute());
   SetDialogShowHook(nullptr);
-  EXPECT_FALSE(listed.empty());
+  EXPECT_GT(listed.size(), 20u);
+  EXPECT_TRUE(nameFocused);
+  EXPECT_EQ(top, Mouse()->WheelScrollLines());
   form->Free();
   SetBackend(nullptr);
 }
