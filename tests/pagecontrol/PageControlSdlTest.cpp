@@ -1,6 +1,6 @@
 // A page control like the main window's on a desktop through the SDL2 backend, driven by
-// real input from xdotool: a click on the second tab, a click into its page and Ctrl+Tab
-// back to the first. Run alone: tests/support/desktop/run-desktop-checks.sh
+// real input from xdotool: a click on the second tab, a click into its page (the tab's focus
+// rectangle goes) and Ctrl+Tab back to the first. Run alone: tests/support/desktop/run-desktop-checks.sh
 //   build/tests/test_pagecontrol --gtest_filter=SdlPageControl*
 #include <gtest/gtest.h>
 
@@ -52,8 +52,26 @@ TEST(SdlPageControlTest, DISABLED_SwitchesSheetsByRealClicksAndCtrlTab) {
   EXPECT_TRUE(RunUntil([&] { return pc->ActivePageIndex() == 1; }));
   Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("pc_sdl_second.png"));
+  // The page control had the focus (its main tab drew the focus rectangle); with the focus on
+  // the page's edit, the tab shows what a fresh painting shows.
+  auto mainTab = [&] {
+    Settle();
+    TSurface pixels;
+    THeadlessBackend::CopyWindowPixels(pc->Handle(), pixels, true);
+    const TRect r = pc->VisibleTabs(1)->VisibleRect();
+    std::vector<uint32_t> v;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Right; ++x) v.push_back(pixels.At(x, y));
+    return v;
+  };
+  ASSERT_TRUE(pc->Focused());
+  const std::vector<uint32_t> focused = mainTab();
   Click(edits[1], TPoint(30, 10));
   EXPECT_TRUE(RunUntil([&] { return edits[1]->Focused(); }));
+  const std::vector<uint32_t> shown = mainTab();
+  EXPECT_NE(shown, focused);
+  pc->Invalidate();
+  EXPECT_EQ(mainTab(), shown) << "the focus rectangle stayed on the tab";
   Xdotool("key --clearmodifiers ctrl+Tab");
   EXPECT_TRUE(RunUntil([&] { return pc->ActivePageIndex() == 0 && edits[0]->Focused(); })) << pc->ActivePageIndex();
   Settle();
