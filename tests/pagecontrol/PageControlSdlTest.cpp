@@ -11,6 +11,7 @@
 #include "tests/support/desktop/DesktopCheck.h"
 #include "pagecontrol/cxPC.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
 #include "vcl/StdCtrls.h"
 
@@ -56,13 +57,7 @@ TEST(SdlPageControlTest, DISABLED_SwitchesSheetsByRealClicksAndCtrlTab) {
   // the page's edit, the tab shows what a fresh painting shows.
   auto mainTab = [&] {
     Settle();
-    TSurface pixels;
-    THeadlessBackend::CopyWindowPixels(pc->Handle(), pixels, true);
-    const TRect r = pc->VisibleTabs(1)->VisibleRect();
-    std::vector<uint32_t> v;
-    for (Integer y = r.Top; y < r.Bottom; ++y)
-      for (Integer x = r.Left; x < r.Right; ++x) v.push_back(pixels.At(x, y));
-    return v;
+    return testing_support::PixelsIn(pc->Handle(), pc->VisibleTabs(1)->VisibleRect());
   };
   ASSERT_TRUE(pc->Focused());
   const std::vector<uint32_t> focused = mainTab();

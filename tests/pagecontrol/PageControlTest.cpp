@@ -176,13 +176,7 @@ TEST_F(PageControlTest, TheMainTabsFocusRectangleGoesWithTheFocus) {
   outside->SetParent(Form());
   auto mainTab = [&] {
     Pump();
-    TSurface pixels;
-    THeadlessBackend::CopyWindowPixels(pc->Handle(), pixels, true);
-    const TRect r = pc->VisibleTabs(0)->VisibleRect();
-    std::vector<uint32_t> v;
-    for (Integer y = r.Top; y < r.Bottom; ++y)
-      for (Integer x = r.Left; x < r.Right; ++x) v.push_back(pixels.At(x, y));
-    return v;
+    return testing_support::PixelsIn(pc->Handle(), pc->VisibleTabs(0)->VisibleRect());
   };
   outside->SetFocus();
   const std::vector<uint32_t> unfocused = mainTab();

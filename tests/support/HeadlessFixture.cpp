@@ -1,5 +1,7 @@
 #include "tests/support/HeadlessFixture.h"
 
+#include <algorithm>
+
 #include "tests/support/TestSupport.h"
 
 namespace testing_support {
@@ -193,6 +195,15 @@ String THeadlessSession::SnapshotScreen(const String& fileName) {
   String path = SheetPath(fileName);
   if (!THeadlessBackend::SaveScreenPng(path)) ADD_FAILURE() << "no snapshot of " << fileName;
   return path;
+}
+
+std::vector<uint32_t> PixelsIn(HWND wnd, const RECT& r, bool clientOnly) {
+  TSurface pixels;
+  std::vector<uint32_t> v;
+  if (!THeadlessBackend::CopyWindowPixels(wnd, pixels, clientOnly)) return v;
+  for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, pixels.Height()); ++y)
+    for (int x = std::max(r.Left, 0); x < std::min(r.Right, pixels.Width()); ++x) v.push_back(pixels.At(x, y));
+  return v;
 }
 
 namespace {

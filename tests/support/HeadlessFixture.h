@@ -84,6 +84,10 @@ class THeadlessFixture : public ::testing::Test {
   std::unique_ptr<THeadlessSession> session_;
 };
 
+// The pixels of a rectangle of a window (its client coordinates, or window coordinates with
+// clientOnly false), row by row: what the window shows there.
+std::vector<uint32_t> PixelsIn(HWND wnd, const RECT& r, bool clientOnly = true);
+
 // The hit codes met along the middle row of a window's caption from its right edge to its
 // left, each once per stretch; and the screen point in the middle of the caption button with
 // the hit code (HTCLOSE, HTMAXBUTTON, HTMINBUTTON).

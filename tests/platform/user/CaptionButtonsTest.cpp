@@ -24,14 +24,10 @@ class CaptionButtons : public testing_support::THeadlessFixture {
   }
   // The pixels around the middle of a caption button (what its glyph shows).
   static std::vector<uint32_t> Glyph(HWND w, LRESULT code) {
-    TSurface pixels;
-    THeadlessBackend::CopyWindowPixels(w, pixels);
     const POINT b = Button(w, code);
     const RECT wr = Rect(w);
-    std::vector<uint32_t> v;
-    for (int y = b.Y - wr.Top - 4; y <= b.Y - wr.Top + 4; ++y)
-      for (int x = b.X - wr.Left - 5; x <= b.X - wr.Left + 5; ++x) v.push_back(pixels.At(x, y));
-    return v;
+    const int x = b.X - wr.Left, y = b.Y - wr.Top;
+    return testing_support::PixelsIn(w, RECT{x - 5, y - 4, x + 6, y + 5}, false);
   }
   static std::vector<WPARAM> SizeKinds(HWND w) {
     std::vector<WPARAM> kinds;
