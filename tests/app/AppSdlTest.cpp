@@ -35,7 +35,7 @@ using desktopcheck::WhenShown;
 using desktopcheck::WhenTrue;
 using desktopcheck::Xdotool;
 
-void ClickMiddle(TControl* c) { desktopcheck::Click(c, TPoint(c->Width() / 2, c->Height() / 2)); }
+void ClickMiddle(TControl* c) { desktopcheck::ClickAt(c, TPoint(c->Width() / 2, c->Height() / 2)); }
 void Shot(const char* name) { THeadlessBackend::SaveScreenPng(testing_support::SheetPath(name)); }
 
 // Answers a file dialog once it is up: a click into the name edit, then the name typed and
@@ -48,10 +48,6 @@ void AnswerFileDialog(TFileDialogForm* files, const String& name) {
       Xdotool("key Return");
     });
   });
-}
-
-String Sample() {
-  return std::filesystem::path(KORVAN_FIXTURES).parent_path().parent_path().string() + "/samples/sales.csv";
 }
 
 // The program's main form, shown; freed with the dialog hook and the backend also when a step
@@ -81,7 +77,7 @@ TEST(SdlAppTest, DISABLED_ImportDragPickSumAndExport) {
   SetBackend(&backend);
   InitializeKorvanApp();
   Application->SetTitle("Korvan for CSV");
-  const String sample = Sample();
+  String sample = testing_support::SamplePath("sales.csv");
   String target = testing_support::SheetPath("app_sdl_export.xls");
   std::vector<String> shown;
   SetDialogShowHook([&](TCustomForm* d) {
@@ -116,7 +112,7 @@ TEST(SdlAppTest, DISABLED_ImportDragPickSumAndExport) {
   Shot("app_sdl_imported.png");
 
   TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
-  desktopcheck::Click(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  desktopcheck::ClickAt(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
   EXPECT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }));
 
   auto drag = [&](const String& fieldName, TcxPivotGridFieldArea area) {
@@ -176,7 +172,7 @@ TEST(SdlAppTest, DISABLED_FilterThroughTheCustomDialogAndTheBuilder) {
   SetBackend(&backend);
   InitializeKorvanApp();
   Application->SetTitle("Korvan for CSV");
-  const String sample = Sample();
+  String sample = testing_support::SamplePath("sales.csv");
   String filterFile = testing_support::SheetPath("app_sdl_east.flt");
   std::vector<String> shown;
   SetDialogShowHook([&](TCustomForm* d) {
@@ -246,7 +242,7 @@ TEST(SdlAppTest, DISABLED_FilterThroughTheCustomDialogAndTheBuilder) {
   ASSERT_GE(custom, 0);
   TRect line = popup->ListBox()->ItemRect(custom);
   Shot("app_sdl_filter_drop_down.png");
-  desktopcheck::Click(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+  desktopcheck::ClickAt(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
   const int central = SampleRowsOfRegion(sample, 'C');
   EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == central; }));
   EXPECT_TRUE(view->DataController()->Filter()->Active());
@@ -259,7 +255,7 @@ TEST(SdlAppTest, DISABLED_FilterThroughTheCustomDialogAndTheBuilder) {
   TcxGridFilterViewInfo* bar = view->GetViewInfo()->FilterViewInfo();
   ASSERT_TRUE(bar && bar->Visible);
   TRect customize = bar->ButtonsViewInfo()->Items(2)->Bounds;
-  desktopcheck::Click(site, TPoint((customize.Left + customize.Right) / 2, (customize.Top + customize.Bottom) / 2));
+  desktopcheck::ClickAt(site, TPoint((customize.Left + customize.Right) / 2, (customize.Top + customize.Bottom) / 2));
   const int east = SampleRowsOfRegion(sample, 'E');
   EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == east; }));
   Settle();
@@ -278,7 +274,7 @@ TEST(SdlAppTest, DISABLED_KeysReachTheGridAfterTheOpenDialogCloses) {
   SetBackend(&backend);
   InitializeKorvanApp();
   Application->SetTitle("Korvan for CSV");
-  const String sample = Sample();
+  String sample = testing_support::SamplePath("sales.csv");
   SetDialogShowHook([&](TCustomForm* d) {
     if (auto* files = dynamic_cast<TFileDialogForm*>(d)) AnswerFileDialog(files, sample);
   });
@@ -286,7 +282,7 @@ TEST(SdlAppTest, DISABLED_KeysReachTheGridAfterTheOpenDialogCloses) {
   TForm1* form = program.form;
   ASSERT_TRUE(program.Import()) << "the sample was not imported (no display?)";
   TcxGridTableController* c = form->grvGrouping->GetController();
-  desktopcheck::Click(form->grvGrouping->Site(), TPoint(170, 100));
+  desktopcheck::ClickAt(form->grvGrouping->Site(), TPoint(170, 100));
   EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 2; }));
   Xdotool("key Down");
   EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }));

@@ -14,7 +14,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Settle;
 
@@ -32,7 +32,7 @@ TEST(SdlDateEditTest, DISABLED_CalendarOpensTakesADayAndCloses) {
   form->Show();
 
   const TRect button = edit->GetEditViewInfo()->Buttons[0]->Bounds;
-  Click(edit, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+  ClickAt(edit, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
   ASSERT_TRUE(RunUntil([&] { return edit->DroppedDown(); }));
   TcxPopupCalendar* calendar = edit->Calendar();
   Settle();
@@ -45,7 +45,7 @@ TEST(SdlDateEditTest, DISABLED_CalendarOpensTakesADayAndCloses) {
         const TRect rc = calendar->DayCellRect(c, r);
         cell = TPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
       }
-  Click(calendar, cell);
+  ClickAt(calendar, cell);
   EXPECT_TRUE(RunUntil([&] { return !edit->DroppedDown(); }));
   EXPECT_EQ(edit->Date(), pick);
   Settle();

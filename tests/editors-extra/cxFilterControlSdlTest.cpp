@@ -24,7 +24,7 @@ using desktopcheck::Settle;
 using desktopcheck::Xdotool;
 
 void ClickOn(TcxFilterControl* c, const TRect& r) {
-  desktopcheck::Click(c, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  desktopcheck::ClickAt(c, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
 }
 
 TEST(SdlFilterControlTest, DISABLED_ConditionGroupItemAndValueByRealInput) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Settle;
 using desktopcheck::Xdotool;
@@ -62,7 +62,7 @@ TEST(SdlImageComboBoxTest, DISABLED_ClickOpensTakesAnItemAndKeysMoveAndTheBlobPi
   form->Show();
 
   const TRect b = combo->GetEditViewInfo()->Buttons[0]->Bounds;
-  Click(combo, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+  ClickAt(combo, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
   ASSERT_TRUE(RunUntil([&] { return combo->DroppedDown(); }));
   auto* list = static_cast<TcxImageComboBoxListBox*>(combo->GetComboLookupData()->GetListControl());
   Settle();
@@ -70,7 +70,7 @@ TEST(SdlImageComboBoxTest, DISABLED_ClickOpensTakesAnItemAndKeysMoveAndTheBlobPi
                                   testing_support::SheetPath("editors_extra_sdl_image_combo.png"));
   // A click on the third row takes Blue: its value becomes the edit value.
   const TRect row = list->ItemRect(2);
-  Click(list, TPoint(30, (row.Top + row.Bottom) / 2));
+  ClickAt(list, TPoint(30, (row.Top + row.Bottom) / 2));
   EXPECT_TRUE(RunUntil([&] { return !combo->DroppedDown(); }));
   EXPECT_EQ(combo->EditValue().AsInteger(), 3);
   EXPECT_EQ(combo->Text(), "Blue");
@@ -84,12 +84,12 @@ TEST(SdlImageComboBoxTest, DISABLED_ClickOpensTakesAnItemAndKeysMoveAndTheBlobPi
 
   // The picture BLOB: opened by its button, the picture cut with Shift+Delete, saved by OK.
   const TRect bb = blob->GetEditViewInfo()->Buttons[0]->Bounds;
-  Click(blob, TPoint((bb.Left + bb.Right) / 2, (bb.Top + bb.Bottom) / 2));
+  ClickAt(blob, TPoint((bb.Left + bb.Right) / 2, (bb.Top + bb.Bottom) / 2));
   ASSERT_TRUE(RunUntil([&] { return blob->DroppedDown(); }));
   ASSERT_NE(blob->PopupImage(), nullptr);
   Xdotool("key shift+Delete");
   EXPECT_TRUE(RunUntil([&] { return blob->OkButton()->Enabled(); }));
-  Click(blob->OkButton(), TPoint(5, 5));
+  ClickAt(blob->OkButton(), TPoint(5, 5));
   EXPECT_TRUE(RunUntil([&] { return !blob->DroppedDown(); }));
   EXPECT_TRUE(VarIsNull(blob->EditValue()));
   form->Free();

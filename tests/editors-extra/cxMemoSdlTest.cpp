@@ -50,7 +50,7 @@ TEST(SdlMemoTest, DISABLED_TypingRowsClicksAndScrolling) {
   EXPECT_TRUE(RunUntil([&] { return memo->Text() == "aaaXaa\r\naaaaaa"; })) << memo->Text();
   // A click at the start of the second row.
   const Integer row = Integer(SendMessage(memo->InnerMemo()->Handle(), EM_POSFROMCHAR, 8, 0)) >> 16;
-  desktopcheck::Click(memo->InnerMemo(), TPoint(1, row + 4));
+  desktopcheck::ClickAt(memo->InnerMemo(), TPoint(1, row + 4));
   EXPECT_TRUE(RunUntil([&] { return memo->SelStart() == 8; })) << memo->SelStart();
   // Many lines scroll; the wheel moves the first visible row.
   String text;

@@ -20,7 +20,7 @@
 namespace {
 
 using desktopcheck::At;
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Xdotool;
 
@@ -44,7 +44,7 @@ TEST(SdlComboBoxTest, DISABLED_OpensScrollsTakesAnItemAndClosesOnAClickOutside) 
 
   auto open = [&] {
     const TRect b = combo->GetEditViewInfo()->Buttons[0]->Bounds;
-    Click(combo, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+    ClickAt(combo, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
     return RunUntil([&] { return combo->DroppedDown(); });
   };
   ASSERT_TRUE(open());
@@ -61,13 +61,13 @@ TEST(SdlComboBoxTest, DISABLED_OpensScrollsTakesAnItemAndClosesOnAClickOutside) 
                                   testing_support::SheetPath("editors_sdl_combo_box.png"));
   // A click on the third visible row takes that item and closes the list.
   const TRect third = list->ItemRect(top + 2);
-  Click(list, TPoint(20, (third.Top + third.Bottom) / 2));
+  ClickAt(list, TPoint(20, (third.Top + third.Bottom) / 2));
   EXPECT_TRUE(RunUntil([&] { return !combo->DroppedDown(); }));
   EXPECT_EQ(combo->Text(), "City " + IntToStr(top + 2));
   EXPECT_EQ(combo->ItemIndex(), top + 2);
   // Opened again, a click outside closes it and keeps the value.
   ASSERT_TRUE(open());
-  Click(form, TPoint(300, 250));
+  ClickAt(form, TPoint(300, 250));
   EXPECT_TRUE(RunUntil([&] { return !combo->DroppedDown(); }));
   EXPECT_EQ(combo->ItemIndex(), top + 2);
   EXPECT_FALSE(IsWindowVisible(combo->PopupWindow()->Handle()));

@@ -16,7 +16,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Xdotool;
 
@@ -50,7 +50,7 @@ TEST(SdlPopupEditTest, DISABLED_FieldFilterByRealClicksGripAndClickOutside) {
   edit->PopupWindow()->SetRunsModalLoop(false);
   form->Show();
 
-  auto click = [&](TControl* c, TPoint p) { Click(c, p); };
+  auto click = [&](TControl* c, TPoint p) { ClickAt(c, p); };
   auto open = [&] {
     TcxCustomEditViewInfo* vi = edit->GetEditViewInfo();
     const TRect b = vi->Buttons[0]->Bounds;

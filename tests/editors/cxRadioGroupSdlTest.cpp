@@ -14,7 +14,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Settle;
 using desktopcheck::Xdotool;
@@ -40,14 +40,14 @@ TEST(SdlRadioGroupTest, DISABLED_SelectsByRealClicksAndArrowKeys) {
   form->Show();
 
   TcxRadioButton* count = group->Button(1);
-  Click(count, TPoint(6, count->Height() / 2));
+  ClickAt(count, TPoint(6, count->Height() / 2));
   EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 1; }));
   Xdotool("key --clearmodifiers Right");  // rows 3: from Count to Average
   EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 4; })) << group->ItemIndex();
   Xdotool("key --clearmodifiers Down");
   EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 5; })) << group->ItemIndex();
   const TRect mark = box->CheckViewInfo()->MarkRect;
-  Click(box, TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
+  ClickAt(box, TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
   EXPECT_TRUE(RunUntil([&] { return box->Checked(); }));
   Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("editors_sdl_summary.png"));

@@ -17,7 +17,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Xdotool;
 
@@ -46,7 +46,7 @@ TEST(SdlTextEditTest, DISABLED_TypingSelectingCopyAndPaste) {
   String copied;
   EXPECT_TRUE(RunUntil([&] { return Backend()->GetClipboardText(copied) && copied == "world"; })) << copied;
   // Into the second edit by the mouse, then paste.
-  Click(other, TPoint(20, 10));
+  ClickAt(other, TPoint(20, 10));
   EXPECT_TRUE(RunUntil([&] { return other->Focused(); }));
   Xdotool("key --clearmodifiers ctrl+v");
   EXPECT_TRUE(RunUntil([&] { return other->Text() == "world"; })) << other->Text();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 
 TEST(SdlButtonTest, DISABLED_ButtonsAndAPopupTakeRealClicks) {
@@ -54,14 +54,14 @@ TEST(SdlButtonTest, DISABLED_ButtonsAndAPopupTakeRealClicks) {
 
   form->Show();
 
-  Click(open, TPoint(50, 14));
+  ClickAt(open, TPoint(50, 14));
   EXPECT_TRUE(RunUntil([&] { return IsVisiblePopup(popup); })) << openClicks;
-  Click(inner, TPoint(60, 30));
+  ClickAt(inner, TPoint(60, 30));
   EXPECT_TRUE(RunUntil([&] { return innerClicks == 1; }));
   EXPECT_TRUE(IsVisiblePopup(popup));
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("buttons_sdl.png"));
   // A click elsewhere closes the popup and reaches the button under it.
-  Click(other, TPoint(50, 14));
+  ClickAt(other, TPoint(50, 14));
   EXPECT_TRUE(RunUntil([&] { return !IsVisiblePopup(popup) && otherClicks == 1; })) << otherClicks;
 
   popup->Free();

@@ -12,7 +12,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Settle;
 using desktopcheck::Xdotool;
@@ -37,7 +37,7 @@ TEST(SdlControlTest, DISABLED_ScrollsWithTheRealWheelAndScrollBars) {
   // The vertical bar's lower arrow.
   TcxControlScrollBar* v = c->VerticalBar();
   TRect arrow = v->LineDownRect();
-  Click(v, TPoint(arrow.Left + 4, arrow.Top + 4));
+  ClickAt(v, TPoint(arrow.Left + 4, arrow.Top + 4));
   EXPECT_TRUE(RunUntil([&] { return c->TopPos == 40; })) << c->TopPos;
 
   // A drag of the horizontal bar's thumb to the right.

@@ -69,7 +69,7 @@ TEST(SdlCustomizationTest, DISABLED_FilterDropDownAndCustomizationFormWithTheRea
   const Integer france = popup->Strings()->IndexOf("France");
   ASSERT_NE(france, -1);
   const TRect line = popup->ListBox()->ItemRect(france);
-  desktopcheck::Click(popup->ListBox(), TPoint(line.Left + 10, (line.Top + line.Bottom) / 2));
+  desktopcheck::ClickAt(popup->ListBox(), TPoint(line.Left + 10, (line.Top + line.Bottom) / 2));
   EXPECT_TRUE(RunUntil([&] { return dc->RowCount() == 10 && !popup->PopupVisible(); }));
   EXPECT_FALSE(popup->PopupVisible());
 

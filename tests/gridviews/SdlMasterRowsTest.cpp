@@ -19,9 +19,8 @@
 namespace {
 
 using desktopcheck::RunUntil;
+using desktopcheck::ClickAt;
 using desktopcheck::Settle;
-
-void ClickAt(TControl* control, const TPoint& p) { desktopcheck::Click(control, p); }
 
 TEST(SdlMasterRowsTest, DISABLED_ExpandButtonsAndTopLevelTabsTakeRealClicks) {
   TSdlBackend backend;

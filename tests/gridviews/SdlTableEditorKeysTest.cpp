@@ -52,7 +52,7 @@ TEST(SdlTableEditorKeysTest, DISABLED_ClickDownDownAndTypeLandsTwoRowsBelow) {
 
   // A click on the second row's City cell opens its editor.
   TRect r = view->GetViewInfo()->RecordsViewInfo()->Items(1)->Bounds;
-  desktopcheck::Click(view->Site(), TPoint(r.Left + 180, r.Top + 5));
+  desktopcheck::ClickAt(view->Site(), TPoint(r.Left + 180, r.Top + 5));
   EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1 && c->EditingController()->IsEditing(); }));
   // Down twice from inside the editor: the fourth row is focused, its City cell too.
   XdotoolAndWait("key Down");

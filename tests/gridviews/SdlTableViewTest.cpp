@@ -22,10 +22,9 @@
 namespace {
 
 using desktopcheck::RunUntil;
+using desktopcheck::ClickAt;
 using desktopcheck::Settle;
 using desktopcheck::Xdotool;
-
-void ClickAt(TControl* control, const TPoint& p) { desktopcheck::Click(control, p); }
 
 // A press, a few moves and a release with the real mouse.
 void DragWithMouse(TControl* control, const TPoint& from, const TPoint& to) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using desktopcheck::Click;
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
 using desktopcheck::Settle;
 using desktopcheck::Xdotool;
@@ -49,7 +49,7 @@ TEST(SdlPageControlTest, DISABLED_SwitchesSheetsByRealClicksAndCtrlTab) {
   form->Show();
 
   TRect second = pc->VisibleTabs(1)->VisibleRect();
-  Click(pc, TPoint((second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2));
+  ClickAt(pc, TPoint((second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2));
   EXPECT_TRUE(RunUntil([&] { return pc->ActivePageIndex() == 1; }));
   Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("pc_sdl_second.png"));
@@ -61,7 +61,7 @@ TEST(SdlPageControlTest, DISABLED_SwitchesSheetsByRealClicksAndCtrlTab) {
   };
   ASSERT_TRUE(pc->Focused());
   const std::vector<uint32_t> focused = mainTab();
-  Click(edits[1], TPoint(30, 10));
+  ClickAt(edits[1], TPoint(30, 10));
   EXPECT_TRUE(RunUntil([&] { return edits[1]->Focused(); }));
   const std::vector<uint32_t> shown = mainTab();
   EXPECT_NE(shown, focused);

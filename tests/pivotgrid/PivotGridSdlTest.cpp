@@ -110,7 +110,7 @@ TEST(SdlPivotTest, DISABLED_FilterDropDownByRealClicks) {
   EXPECT_TRUE(RunUntil([&] { return grid->Focused(); }));
 
   auto clickCenter = [](TWinControl* c, const TRect& r) {
-    desktopcheck::Click(c, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    desktopcheck::ClickAt(c, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   };
   // The drop-down runs its own loop: a timer clicks its checks and "Ok", each once the one
   // before has shown its effect.

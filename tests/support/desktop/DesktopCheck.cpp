@@ -148,7 +148,7 @@ void ClickAt(TPoint s) {
   Xdotool("mousemove --sync " + AtScreen(TPoint(s.X + 3, s.Y + 3)) + " mousemove --sync " + AtScreen(s) + " click 1");
 }
 
-void Click(TControl* control, TPoint p) { ClickAt(control->ClientToScreen(p)); }
+void ClickAt(TControl* control, TPoint p) { ClickAt(control->ClientToScreen(p)); }
 
 void MoveTo(Integer x, Integer y) { Xdotool("mousemove --sync " + AtScreen(TPoint(x, y))); }
 

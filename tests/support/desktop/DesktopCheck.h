@@ -47,7 +47,7 @@ String At(TControl* control, TPoint p);
 String AtScreen(TPoint screen);
 // The pointer moved to the point (a step beside it first: a pointer already there would bring
 // no motion, and the program would not know where it is) and the left button clicked there.
-void Click(TControl* control, TPoint p);
+void ClickAt(TControl* control, TPoint p);
 void ClickAt(TPoint screen);
 
 // Moves the real pointer to a screen point (queued).
