@@ -317,7 +317,9 @@ bool TOpenDialog::Execute() {
 KORVAN_IMPLEMENT_CLASS(TFileDialogForm)
 
 TFileDialogForm::TFileDialogForm(TComponent* owner, TOpenDialog* dialog) : TForm(owner), dialog_(dialog) {
+  // Sized by its frame; as a modal dialog it is neither minimized nor maximized.
   SetBorderStyle(bsSizeable);
+  SetBorderIcons({biSystemMenu});
   SetPosition(poScreenCenter);
   SetCaption(!dialog->Title().empty() ? dialog->Title()
                                       : String(dialog->IsSave() ? vcl_consts::SSaveDialogTitle : vcl_consts::SOpenDialogTitle));

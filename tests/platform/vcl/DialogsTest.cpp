@@ -52,9 +52,15 @@ TEST_F(FileDialogTest, ListsFoldersThenFilesMatchingTheFilter) {
   TOpenDialog d(nullptr);
   d.SetFilter("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
   d.SetInitialDir(dir_.string());
-  Drive({[](TFileDialogForm*) { Key(VK_ESCAPE); }});
+  // A modal dialog: sized by its frame, but its caption has only the close box.
+  std::vector<LRESULT> caption;
+  Drive({[&](TFileDialogForm* f) {
+    caption = testing_support::CaptionHitsFromTheRight(f->Handle());
+    Key(VK_ESCAPE);
+  }});
   EXPECT_FALSE(d.Execute());
   EXPECT_EQ(shown_, (std::vector<String>{"Archive/", "sub/", "A.CSV", "b.csv"}));
+  EXPECT_EQ(caption, (std::vector<LRESULT>{HTTOPRIGHT, HTCAPTION, HTCLOSE, HTCAPTION, HTTOPLEFT}));
 }
 
 TEST_F(FileDialogTest, ChoosesAFileByClickingAndOpening) {
