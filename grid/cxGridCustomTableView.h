@@ -1230,17 +1230,15 @@ class TcxGridDataControllerOverrides : public TBase {
 PTypeInfo GridDataControllerOptionsTypeInfo();
 
 // The published properties both grid data controllers take from their bases: filter settings,
-// options, summary (not stored) and the controller's events (the filter-record event has no handler member
-// and is set in code only).
+// options, summary and the controller's events. The summary is written here only: the columns'
+// summary settings read and write the same items and are not stored.
 template <class T>
 void PublishGridDataControllerProperties(TPublisher<T>& p) {
   using B = TcxCustomDataController;
   p.Object("Filter", &T::Filter, &T::SetFilterObject, TcxFilterCriteria::StaticClass());
   p.Set("Options", &T::GetOptions, &T::SetOptions, GridDataControllerOptionsTypeInfo())
       .Default(TcxDataControllerOptions{dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding}.ToMask());
-  // The items' columns store the footer and group summaries; writing the summary here as well
-  // would read every item twice.
-  p.Object("Summary", &T::Summary, &T::SetSummaryObject, TcxDataSummary::StaticClass()).Stored(false);
+  p.Object("Summary", &T::Summary, &T::SetSummaryObject, TcxDataSummary::StaticClass());
   p.Event("OnCompare", static_cast<TcxDataControllerCompareEvent T::*>(&B::OnCompare), "TcxDataControllerCompareEvent");
   p.Event("OnDataChanged", static_cast<TcxSenderEvent T::*>(&B::OnDataChanged));
   p.Event("OnGroupingChanged", static_cast<TcxSenderEvent T::*>(&B::OnGroupingChanged));
@@ -1260,6 +1258,7 @@ void PublishGridDataControllerProperties(TPublisher<T>& p) {
   for (auto [name, member] :
        {std::pair{"OnBeforeDelete", &B::OnBeforeDelete}, std::pair{"OnNewRecord", &B::OnNewRecord}})
     p.Event(name, static_cast<TcxDataRecordEvent T::*>(member), "TcxDataDetailExpandedEvent");
+  p.Event("OnFilterRecord", &B::OnFilterRecord, &B::SetOnFilterRecord, "TcxDataFilterRecordEvent");
   p.Event("OnRecordChanged", static_cast<TcxDataRecordChangedEvent T::*>(&B::OnRecordChanged),
           "TcxDataRecordChangedEvent");
 }
