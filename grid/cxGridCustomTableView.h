@@ -975,6 +975,17 @@ TcxGridRecordViewInfoClass GridRecordViewInfoClassOf() {
   };
 }
 class TcxCustomGridTableViewData;
+class TcxCustomGridViewInfoCache;
+class TcxCustomGridTableViewInfoCacheItem;
+// A view-info cache item "class": how to make the per-row entry that keeps a record's measured
+// sizes between layouts.
+using TcxGridViewInfoCacheItemClass = TcxCustomGridTableViewInfoCacheItem* (*)(TcxCustomGridViewInfoCache*, Integer);
+template <class T>
+TcxGridViewInfoCacheItemClass GridViewInfoCacheItemClassOf() {
+  return [](TcxCustomGridViewInfoCache* cache, Integer index) -> TcxCustomGridTableViewInfoCacheItem* {
+    return new T(cache, index);
+  };
+}
 // A record "class": how to make the wrapper of a row.
 using TcxGridRecordClass = TcxCustomGridRecord* (*)(TcxCustomGridTableViewData*, const TcxRowInfo&, Integer);
 template <class T>
@@ -1012,6 +1023,8 @@ class TcxCustomGridRecord : public TObject {
   bool Selected();
   // How the record is shown: its record view info's "class" (null: it is not shown).
   virtual TcxGridRecordViewInfoClass GetViewInfoClass() { return nullptr; }
+  // The kind of cache entry the record's row keeps (null: the base entry with the height).
+  virtual TcxGridViewInfoCacheItemClass GetViewInfoCacheItemClass() { return nullptr; }
   // The record handles a key before the controller (rows expand, Enter edits).
   virtual void KeyDown(Word& key, TShiftState shift);
   virtual void KeyPress(char32_t& key);
