@@ -506,6 +506,17 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
 // =============================================================================================
 // Data-mode settings
 
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDBDataModeController) {
+  using M = TcxDBDataModeController;
+  p.Bool("DetailInSQLMode", &M::GetDetailInSQLMode, &M::SetDetailInSQLMode).Default(false);
+  p.Bool("GridMode", &M::GridMode, &M::SetGridMode).Default(false);
+  p.Int("GridModeBufferCount", &M::GridModeBufferCount, &M::SetGridModeBufferCount).Default(0);
+  p.Bool("SmartRefresh", &M::SmartRefresh, &M::SetSmartRefresh).Default(false);
+  p.Bool("SyncMode", &M::SyncMode, &M::SetSyncMode).Default(true);
+  p.Event("OnDetailFirst", &M::OnDetailFirst, "TcxDBDataModeControllerDetailFirstEvent");
+  p.Event("OnDetailIsCurrentQuery", &M::OnDetailIsCurrentQuery, "TcxDBDataModeControllerDetailIsCurrentQueryEvent");
+}
+
 void TcxDBDataModeController::Assign(TPersistent* source) {
   auto* s = dynamic_cast<TcxDBDataModeController*>(source);
   if (s == nullptr) {

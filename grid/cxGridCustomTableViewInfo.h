@@ -545,7 +545,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
 class TcxCustomGridTableViewInfoCacheItem : public TcxCustomGridViewInfoCacheItem {
  public:
   using TcxCustomGridViewInfoCacheItem::TcxCustomGridViewInfoCacheItem;
-  void ClearCachedSizes(bool keepMaster) override { IsRecordHeightAssigned = false; }
+  void ClearCachedSizes(bool) override { IsRecordHeightAssigned = false; }
   void SetRecordHeight(Integer value) {
     RecordHeight = value;
     IsRecordHeightAssigned = true;
@@ -565,9 +565,8 @@ class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
   }
 
  protected:
-  TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) override {
-    return new TcxCustomGridTableViewInfoCacheItem(this, index);
-  }
+  // The entry of the kind the row's record asks for.
+  TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) override;
 };
 
 // ---- the view painter ------------------------------------------------------------------------
