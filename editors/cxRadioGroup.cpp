@@ -282,7 +282,12 @@ void TcxRadioButton::PaintButton() {
   TcxCanvas* canvas = cxCanvas_.get();
   const TRect bounds(0, 0, Width(), Height());
   const bool native = IsNativeStyle();
-  if (!IsTransparent() && native) PaintBackground();
+  // Under a transparent button lies its parent; a themed one takes the parent's background.
+  if (IsTransparent())
+    PaintParentUnderControl(this, canvas, bounds, false);
+  else if (UsesParentBackground())
+    PaintControlParentBackground(this, canvas, bounds);
+  if (native) PaintBackground();
   TcxCustomLookAndFeelPainterClass painter = PainterForLookAndFeel(native, lookAndFeel_->Kind());
   const TSize size = painter->RadioButtonExtent();
   const Integer top = (Height() - size.cy) / 2;
