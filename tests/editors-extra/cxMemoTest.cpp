@@ -17,6 +17,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -225,6 +226,30 @@ TEST_F(MemoTest, NewMemoSizeAndLinesAndTheInnerMemo) {
   EXPECT_EQ(memo_->SelStart(), 6);
   EXPECT_EQ(memo_->QueryInnerMemo()->GetCaretPos(), TPoint(1, 1));
   EXPECT_TRUE(memo_->QueryInnerMemo()->GetWordWrap());
+}
+
+// The value follows the text however it arrives: lines read from form text, or text set on
+// the inner memo's window.
+TEST_F(MemoTest, ValueFollowsLoadedLinesAndWindowText) {
+  auto* root = new TForm(Application);
+  ReadComponentFromText(root,
+                        "object NoteForm: TForm\n"
+                        "  object Note: TcxMemo\n"
+                        "    Lines.Strings = (\n"
+                        "      'first'\n"
+                        "      'second')\n"
+                        "  end\n"
+                        "end\n");
+  auto* note = static_cast<TcxMemo*>(root->FindComponent("Note"));
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(note->Lines()->Count(), 2);
+  EXPECT_EQ(VarToStr(note->EditValue()), note->Text());
+  EXPECT_EQ(note->Text().substr(0, 13), "first\r\nsecond");
+  root->Free();
+
+  SendMessage(memo_->InnerMemo()->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("set\r\nby window"));
+  EXPECT_EQ(memo_->Lines()->Count(), 2);
+  EXPECT_EQ(VarToStr(memo_->EditValue()), "set\r\nby window");
 }
 
 TEST_F(MemoTest, StandaloneKeysByTheWantSettings) {
