@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backend/Headless.h"
 #include "db/ADODB.h"
 #include "editors-extra/cxDBEdit.h"
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
@@ -418,6 +419,28 @@ TEST_F(MemoTest, SwitchingScrollBarsRecreatesBothWindowsAndThePaintedBarsFollow)
   EXPECT_FALSE(memo_->WantsScrollBars());
   EXPECT_FALSE(GetWindowLong(memo_->InnerMemo()->Handle(), GWL_STYLE) & WS_VSCROLL);
   EXPECT_EQ(memo_->Text(), text);
+}
+
+// With both bars, the corner between them is the button face.
+TEST_F(MemoTest, CornerBetweenTheTwoBarsIsButtonFace) {
+  String text;
+  for (int i = 0; i < 30; ++i) text += "line " + IntToStr(i) + " that is wider than the memo is wide\r\n";
+  memo_->SetText(text);
+  memo_->Properties()->SetWordWrap(false);
+  memo_->Properties()->SetScrollBars(ssBoth);
+  Pump();
+  BroadcastSystemChange(WM_SETTINGCHANGE, 0, 0);
+  Pump();
+  TcxControlScrollBar* h = memo_->HorizontalBar();
+  TcxControlScrollBar* v = memo_->VerticalBar();
+  ASSERT_TRUE(h && v && h->Visible() && v->Visible());
+  TSurface px;
+  ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(memo_->Handle(), px, true));
+  Integer other = 0;
+  for (Integer y = h->Top(); y < h->Top() + h->Height(); ++y)
+    for (Integer x = v->Left(); x < v->Left() + v->Width(); ++x)
+      if (PixelToColorRef(px.At(x, y) & 0xFFFFFF) != ColorToRGB(clBtnFace)) ++other;
+  EXPECT_EQ(other, 0);
 }
 
 TEST_F(MemoTest, SheetOfStandaloneMemosWithScrollBarsInEachLookAndFeel) {
