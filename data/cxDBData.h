@@ -517,6 +517,13 @@ class TcxDBDataSummaryItem : public TcxDataSummaryItem {
 // ---------------------------------------------------------------------------------------------
 // The controller
 
+class TcxDBDataController;
+// Whether a master record has detail records: (controller, record index, relation index, the
+// master key field names and values, var answer).
+using TcxDBDataDetailHasChildrenEvent =
+    std::function<void(TcxDBDataController* sender, int recordIndex, int relationIndex, const String& masterDetailKeyFieldNames,
+                       const Variant& masterDetailKeyValues, bool& hasChildren)>;
+
 class TcxDBDataController : public TcxCustomDataController {
  public:
   explicit TcxDBDataController(TComponent* owner);
@@ -570,6 +577,7 @@ class TcxDBDataController : public TcxCustomDataController {
   bool IsItemTextStored(int itemIndex, bool editing) override;
   Variant GetValueForGrouping(int recordIndex, TcxCustomDataField* field) override;
   Variant GetFilterDataValue(int recordIndex, TcxCustomDataField* field) override;
+  TcxValueDef* InPlaceValueDef(TcxCustomDataField* field) override;
   Variant GetSelectionRecordKey(int recordIndex) override;
   bool FocusSelectedRow(int index) override;
   void ForEachRow(bool selectedOnly, const std::function<void(int rowIndex, const TcxRowInfo& info)>& proc) override;
@@ -668,9 +676,7 @@ class TcxDBDataController : public TcxCustomDataController {
   // How many times the controller walked its data set to load records (diagnostics).
   int LoadCount() const { return loadCount_; }
 
-  std::function<void(TcxDBDataController*, int recordIndex, int relationIndex, const String& names,
-                     const Variant& values, bool& hasChildren)>
-      OnDetailHasChildren;
+  TcxDBDataDetailHasChildrenEvent OnDetailHasChildren;
 
  private:
   friend class TcxDBDataProvider;
