@@ -146,7 +146,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TControl) {
   p.Bool("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
   p.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   p.Str("Hint", &TControl::Hint, &TControl::SetHint);
-  p.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
+  // Stored only when not taken from the parent: reading it would end taking it.
+  p.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
   p.Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
   p.Object("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu, TPopupMenu::StaticClass());
   p.Int("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);

@@ -205,6 +205,7 @@ class TControl : public TComponent {
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v);
   bool ParentShowHint() const { return parentShowHint_; }
+  bool IsShowHintStored() const { return !parentShowHint_; }
   void SetParentShowHint(bool v);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* v);
