@@ -106,7 +106,8 @@ void TcxHyperLinkEditViewInfo::PrepareCanvasFont(TcxCanvas* canvas) {
   TFontStyles s = canvas->CurrentFont()->Style();
   s.Include(fsUnderline);
   canvas->CurrentFont()->SetStyle(s);
-  if (!PaintsAsSelection && Enabled) {
+  // A selected cell keeps the text colour computed for it (the selection's).
+  if (!PaintsAsSelection && !Selected && Enabled) {
     TextColor = p->LinkColor();
     canvas->CurrentFont()->SetColor(TextColor);
   }

@@ -217,8 +217,8 @@ class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
 
  public:
   using TcxCustomEditViewData::TcxCustomEditViewData;
-  // The standalone control the view data lays out, when any (its caption and space state).
-  TcxCustomCheckBox* Edit = nullptr;
+  // The standalone check box the view data lays out, when any (its caption and space state).
+  TcxCustomCheckBox* CheckBox() const;
 
   TcxCustomCheckBoxProperties* CheckProperties() const {
     return static_cast<TcxCustomCheckBoxProperties*>(Properties);

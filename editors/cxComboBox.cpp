@@ -544,7 +544,15 @@ void TcxCustomComboBox::DblClick() {
   TWeakRef<TcxCustomComboBox> self(this);
   TcxCustomDropDownEdit::DblClick();
   if (!self || DroppedDown() || !EffectiveComboProperties()->Revertable() || !QueryLookupData()) return;
+  // Cycling is navigation like the keys and the wheel: the item it reaches is not a choice.
   LockChangeEvents(true);
+  const bool navigating = LookupNavigating();
+  SetLookupNavigating(true);
+  auto end = [&] {
+    if (!self) return;
+    SetLookupNavigating(navigating);
+    LockChangeEvents(false);
+  };
   try {
     const Variant key = QueryLookupData()->ReadCurrentKey();
     QueryLookupData()->MoveItem(lmNext, true);
@@ -552,10 +560,10 @@ void TcxCustomComboBox::DblClick() {
         EffectiveComboProperties()->ImmediatePost() && ValidateEdit(true))
       PostEditValue(false);
   } catch (...) {
-    if (self) LockChangeEvents(false);
+    end();
     throw;
   }
-  if (self) LockChangeEvents(false);
+  end();
 }
 
 // ---- filter helper -----------------------------------------------------------------------------------
