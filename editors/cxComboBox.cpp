@@ -391,6 +391,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxComboBox) {
       .Stored(false);
   p.Str("Text", &TControl::Text, &TControl::SetText);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryComboBoxItem) {
+  p.Object("Properties", &TcxEditRepositoryComboBoxItem::Properties, &TcxEditRepositoryComboBoxItem::SetProperties, TcxComboBoxProperties::StaticClass());
+}
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomComboBoxInnerEdit)
 
@@ -687,6 +690,7 @@ void InitializeCxComboBox() {
         InitializeCxRadioGroup();
         RegisterClass(TcxComboBox::StaticClass());
         RegisterClass(TcxComboBoxProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryComboBoxItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxComboBoxProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryComboBoxItem));
         FilterEditsController()->RegisterHelper(TcxComboBoxProperties::StaticClass(),

@@ -194,6 +194,17 @@ class TcxComboBox : public TcxCustomComboBox {
   void SetProperties(TcxComboBoxProperties* value) { Properties()->Assign(value); }
 };
 
+class TcxEditRepositoryComboBoxItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryComboBoxItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryComboBoxItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxComboBoxProperties::StaticClass()) {}
+  TcxComboBoxProperties* Properties() const {
+    return static_cast<TcxComboBoxProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxComboBoxProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 // The combo box as a filter value editor: free typing over the items, no immediate drop-down.
 class TcxFilterComboBoxHelper : public TcxFilterDropDownEditHelper {
   KORVAN_CLASS(TcxFilterComboBoxHelper, TcxFilterDropDownEditHelper)
