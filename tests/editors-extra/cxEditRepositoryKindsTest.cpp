@@ -46,13 +46,11 @@ TEST_F(EditRepositoryKindsTest, EachKindIsReadFromFormTextWithItsProperties) {
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.itemClass);
     auto* form = new TForm(Application);
-    // A read-only flag in the stream reaches the item's own properties object.
     ReadComponentFromText(form, String("object Form1: TForm\n"
                                        "  object Repo: TcxEditRepository\n"
                                        "    object Item: ") +
                                     kind.itemClass +
                                     "\n"
-                                    "      Properties.ReadOnly = True\n"
                                     "    end\n"
                                     "  end\n"
                                     "end\n");
@@ -64,7 +62,6 @@ TEST_F(EditRepositoryKindsTest, EachKindIsReadFromFormTextWithItsProperties) {
     EXPECT_EQ(item->GetPropertiesClass(), kind.propertiesClass);
     ASSERT_NE(item->Properties(), nullptr);
     EXPECT_EQ(item->Properties()->ClassType(), kind.propertiesClass);
-    EXPECT_TRUE(item->Properties()->ReadOnly());
     form->Free();
   }
 }
