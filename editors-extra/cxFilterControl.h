@@ -304,6 +304,25 @@ class TcxFilterControlModel {
 // The filter control window: lays the rows out, paints them into one off-screen bitmap, and
 // lets the user edit them with the mouse and the keyboard.
 
+class TcxFilterControlViewInfo;
+
+// Paints the rows of a filter control into its view info's off-screen bitmap: buttons, texts,
+// values and level lines.
+class TcxFilterControlPainter {
+ public:
+  explicit TcxFilterControlPainter(TcxCustomFilterControl* control) : control_(control) {}
+  virtual ~TcxFilterControlPainter() = default;
+  TcxCustomFilterControl* Control() const { return control_; }
+  virtual void PaintRow(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row);
+
+ private:
+  void PaintText(TcxFilterControlViewInfo& view_info, const String& text, TFont* font, const TRect& r, Integer dx);
+  void PaintLevelLines(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row);
+  void PaintDotted(TcxFilterControlViewInfo& view_info, const TRect& r);
+
+  TcxCustomFilterControl* control_;
+};
+
 // Lays out the rows from the control's fonts, tests points and keeps the off-screen bitmap.
 class TcxFilterControlViewInfo {
  public:
@@ -342,14 +361,11 @@ class TcxFilterControlViewInfo {
   TRect TextRect(TFont* font, const String& text, Integer left, const TRect& row);
   // The value style, set up for one value.
   TcxCustomEditStyle* ValueStyle();
+  TcxFilterControlPainter* Painter() const { return painter_.get(); }
 
  private:
-  void PaintRow(TcxCustomRowViewInfo* row);
-  void PaintText(const String& text, TFont* font, const TRect& r, Integer dx);
-  void PaintLevelLines(TcxCustomRowViewInfo* row);
-  void PaintDotted(const TRect& r);
-
   TcxCustomFilterControl* control_;
+  std::unique_ptr<TcxFilterControlPainter> painter_;
   TRect addConditionRect_;
   String addConditionCaption_;
   std::unique_ptr<TBitmap> bitmap_;

@@ -201,7 +201,9 @@ void TcxConditionViewInfo::CalculateValues(TcxFilterControlViewInfo& view_info) 
 // ---- the view info ------------------------------------------------------------------------------
 
 TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* control)
-    : control_(control), bitmap_(std::make_unique<TBitmap>()) {
+    : control_(control),
+      painter_(std::make_unique<TcxFilterControlPainter>(control)),
+      bitmap_(std::make_unique<TBitmap>()) {
   canvas_ = std::make_unique<TcxCanvas>(bitmap_->Canvas());
 }
 
@@ -354,12 +356,13 @@ void TcxFilterControlViewInfo::GetHitInfo(const TPoint& p, TShiftState shift, Tc
 
 // ---- painting -----------------------------------------------------------------------------------
 
-void TcxFilterControlViewInfo::PaintText(const String& text, TFont* font, const TRect& r, Integer dx) {
-  TCanvas* canvas = canvas_->Canvas();
+void TcxFilterControlPainter::PaintText(TcxFilterControlViewInfo& view_info, const String& text, TFont* font,
+                                        const TRect& r, Integer dx) {
+  TCanvas* canvas = view_info.Canvas()->Canvas();
   canvas->Font()->Assign(font);
   canvas->Brush()->SetStyle(bsClear);
   const Integer x = r.Left + dx, y = r.Top + 1;
-  if (!enabled_) {
+  if (!view_info.Enabled()) {
     canvas->Font()->SetColor(clBtnHighlight);
     canvas->TextOut(x + 1, y + 1, text);
     canvas->Font()->SetColor(clBtnShadow);
@@ -368,9 +371,9 @@ void TcxFilterControlViewInfo::PaintText(const String& text, TFont* font, const 
   canvas->Brush()->SetStyle(bsSolid);
 }
 
-void TcxFilterControlViewInfo::PaintDotted(const TRect& r) {
+void TcxFilterControlPainter::PaintDotted(TcxFilterControlViewInfo& view_info, const TRect& r) {
   if (r.IsEmpty()) return;
-  HDC dc = canvas_->DeviceContext();
+  HDC dc = view_info.Canvas()->DeviceContext();
   const COLORREF text = SetTextColor(dc, ColorToRGB(control_->Color()));
   const COLORREF back = SetBkColor(dc, ColorToRGB(cl3DDkShadow));
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
@@ -379,58 +382,61 @@ void TcxFilterControlViewInfo::PaintDotted(const TRect& r) {
   SetBkColor(dc, back);
 }
 
-void TcxFilterControlViewInfo::PaintLevelLines(TcxCustomRowViewInfo* row) {
+void TcxFilterControlPainter::PaintLevelLines(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row) {
   TcxGroupViewInfo* parent = row->Parent();
   if (!parent) return;
   const TRect& bounds = row->RowRect;
   const Integer x = parent->ButtonRect.Left + row->ButtonRect.Width() / 2;
-  const Integer h = rowHeight_ / 2;
-  PaintDotted(Bounds(x, bounds.Top, 1, h));
-  if (!row->IsLast()) PaintDotted(Bounds(x, bounds.Top + h, 1, h + 1));
-  PaintDotted(TRect(x, bounds.Top + h, row->ButtonRect.Left - 3, bounds.Top + h + 1));
+  const Integer h = view_info.RowHeight() / 2;
+  PaintDotted(view_info, Bounds(x, bounds.Top, 1, h));
+  if (!row->IsLast()) PaintDotted(view_info, Bounds(x, bounds.Top + h, 1, h + 1));
+  PaintDotted(view_info, TRect(x, bounds.Top + h, row->ButtonRect.Left - 3, bounds.Top + h + 1));
   for (TcxGroupViewInfo* a = parent; a->Parent(); a = a->Parent())
     if (!a->IsLast()) {
       const Integer ax = a->Parent()->ButtonRect.Left + row->ButtonRect.Width() / 2;
-      PaintDotted(TRect(ax, bounds.Top, ax + 1, bounds.Bottom));
+      PaintDotted(view_info, TRect(ax, bounds.Top, ax + 1, bounds.Bottom));
     }
 }
 
-void TcxFilterControlViewInfo::PaintRow(TcxCustomRowViewInfo* row) {
+void TcxFilterControlPainter::PaintRow(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row) {
+  TcxCanvas* canvas = view_info.Canvas();
   TcxCustomLookAndFeelPainterClass painter = control_->CurrentPainter();
-  canvas_->FillRectColor(row->RowRect, control_->Color());
-  canvas_->CurrentFont()->Assign(control_->Font());
-  painter->PaintButton(canvas_.get(), row->ButtonRect, row->ButtonText(), row->ButtonState);
+  canvas->FillRectColor(row->RowRect, control_->Color());
+  canvas->CurrentFont()->Assign(control_->Font());
+  painter->PaintButton(canvas, row->ButtonRect, row->ButtonText(), row->ButtonState);
   if (row->IsGroup()) {
     auto* group = static_cast<TcxGroupViewInfo*>(row);
-    PaintText(group->Caption(), control_->Font(), group->CaptionRect, 0);
-    PaintText(group->BoolOperatorText(), control_->FontBoolOperator(), group->BoolOperatorRect, 1);
+    PaintText(view_info, group->Caption(), control_->Font(), group->CaptionRect, 0);
+    PaintText(view_info, group->BoolOperatorText(), control_->FontBoolOperator(), group->BoolOperatorRect, 1);
   } else {
     auto* condition = static_cast<TcxConditionViewInfo*>(row);
-    PaintText(condition->ItemText(), control_->FontItem(), condition->ItemRect, 1);
-    PaintText(condition->OperatorText(), control_->FontCondition(), condition->OperatorRect, 1);
+    PaintText(view_info, condition->ItemText(), control_->FontItem(), condition->ItemRect, 1);
+    PaintText(view_info, condition->OperatorText(), control_->FontCondition(), condition->OperatorRect, 1);
     if (condition->HasValues()) {
       const auto& values = condition->Values();
       const TcxFilterControlOperator op = condition->Operator();
       for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i].ViewInfo) values[i].ViewInfo->PaintTo(canvas_.get());
+        if (values[i].ViewInfo) values[i].ViewInfo->PaintTo(canvas);
         if (i + 1 == values.size()) continue;
         const TRect& r = values[i].ValueRect;
         if (IsPairCode(op))
-          PaintText(condition->Separator, control_->FontCondition(), TRect(r.Right + 4, r.Top, r.Right + 4, r.Top), 0);
+          PaintText(view_info, condition->Separator, control_->FontCondition(),
+                    TRect(r.Right + 4, r.Top, r.Right + 4, r.Top), 0);
         else if (IsListCode(op))
-          PaintText(condition->Separator, control_->FontValue(), TRect(r.Right + 2, r.Top, r.Right + 2, r.Top), 0);
+          PaintText(view_info, condition->Separator, control_->FontValue(),
+                    TRect(r.Right + 2, r.Top, r.Right + 2, r.Top), 0);
       }
       if (IsListCode(op) && !values.empty()) {
         const TRect& op_rect = condition->OperatorRect;
-        PaintText("(", control_->FontValue(), TRect(op_rect.Right + 4, op_rect.Top - 1, 0, 0), 0);
+        PaintText(view_info, "(", control_->FontValue(), TRect(op_rect.Right + 4, op_rect.Top - 1, 0, 0), 0);
         const TRect& last = values.back().ValueRect;
-        PaintText(")", control_->FontValue(), TRect(last.Right + 3, last.Top, 0, 0), 0);
-        canvas_->CurrentFont()->Assign(control_->Font());
-        painter->PaintButton(canvas_.get(), condition->AddValueRect, "+", condition->AddValueState);
+        PaintText(view_info, ")", control_->FontValue(), TRect(last.Right + 3, last.Top, 0, 0), 0);
+        canvas->CurrentFont()->Assign(control_->Font());
+        painter->PaintButton(canvas, condition->AddValueRect, "+", condition->AddValueState);
       }
     }
   }
-  if (control_->ShowLevelLines() && row->Level() > 0) PaintLevelLines(row);
+  if (control_->ShowLevelLines() && row->Level() > 0) PaintLevelLines(view_info, row);
 }
 
 void TcxFilterControlViewInfo::Paint(TCanvas* target, const TRect& clip) {
@@ -442,7 +448,7 @@ void TcxFilterControlViewInfo::Paint(TCanvas* target, const TRect& clip) {
     TcxCustomRowViewInfo* row = rows[i];
     TRect visible;
     if (IntersectRectsOrEmpty(visible, row->RowRect, clip)) {
-      PaintRow(row);
+      painter_->PaintRow(*this, row);
       ++paintedRows_;
     }
     if (row->RowRect.Top > content.Bottom) break;
