@@ -399,7 +399,7 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomComboBoxInnerEdit)
 
 void TcxCustomComboBoxInnerEdit::WMLButtonUp(TMessage& m) {
   ControlState() -= csClicked;
-  TcxCustomInnerTextEdit::WMLButtonUp(m);
+  TcxCustomDropDownInnerEdit::WMLButtonUp(m);
 }
 
 TcxCustomComboBox::TcxCustomComboBox(TComponent* owner, bool in_place, TClass properties_class)

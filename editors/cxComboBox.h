@@ -137,11 +137,11 @@ class TcxComboBoxPopupWindow : public TcxCustomEditPopupWindow {
 };
 
 // The combo box's inner edit: a mouse click fires no click event (the value's changes do).
-class TcxCustomComboBoxInnerEdit : public TcxCustomInnerTextEdit {
-  KORVAN_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomInnerTextEdit)
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  KORVAN_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
 
  public:
-  using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
+  using TcxCustomDropDownInnerEdit::TcxCustomDropDownInnerEdit;
 
  protected:
   void WMLButtonUp(TMessage& m) override;
