@@ -591,14 +591,22 @@ class TcxCustomFilterControl : public TcxControl,
 
 // The filter control with a link component: a component that supports IcxFilterControl (a
 // grid view); other components are taken as none.
-class TcxFilterControl : public TcxCustomFilterControl {
+// A filter control that takes its link as a component (and forgets it when the component is
+// freed); the filter builder dialog hands such a control its link component.
+class IcxFilterLinkTarget {
+ public:
+  virtual ~IcxFilterLinkTarget() = default;
+  virtual void SetLinkComponent(TComponent* value) = 0;
+};
+
+class TcxFilterControl : public TcxCustomFilterControl, public IcxFilterLinkTarget {
   KORVAN_CLASS(TcxFilterControl, TcxCustomFilterControl)
 
  public:
   explicit TcxFilterControl(TComponent* owner);
   ~TcxFilterControl() override;
   TComponent* LinkComponent() const { return linkComponent_; }
-  void SetLinkComponent(TComponent* value);
+  void SetLinkComponent(TComponent* value) override;
   IcxFilterControl* GetLinkInterface() override;
 
  protected:
