@@ -171,6 +171,32 @@ struct TcxValueInfo {
   std::shared_ptr<TcxCustomEditViewInfo> ViewInfo;
 };
 
+class TcxConditionViewInfo;
+class TcxFilterControlViewInfo;
+
+// The values of a condition row: their list, the text between them and the "+" button of the
+// in-list operators; lays them out after the operator.
+class TcxValuesViewInfo {
+ public:
+  explicit TcxValuesViewInfo(TcxConditionViewInfo* condition) : condition_(condition) {}
+  TcxConditionViewInfo* Condition() const { return condition_; }
+  std::vector<TcxValueInfo>& Items() { return items_; }
+  const std::vector<TcxValueInfo>& Items() const { return items_; }
+  void Calculate(TcxFilterControlViewInfo& view_info);
+  // The index of the value under a point, -1 for none.
+  Integer ValueAt(const TPoint& p) const;
+
+  // The "+" button of the in-list operators (empty for the others).
+  TRect AddValueRect;
+  TcxButtonState AddValueState = cxbsNormal;
+  // "and" for between, ", " for the in-list operators.
+  String Separator;
+
+ private:
+  TcxConditionViewInfo* condition_;
+  std::vector<TcxValueInfo> items_;
+};
+
 class TcxConditionViewInfo : public TcxCustomRowViewInfo {
  public:
   // A row created by the user (no criteria item) takes the first item.
@@ -197,8 +223,10 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   const TcxFilterControlOperators& SupportedOperators() const { return supported_; }
   TClass HelperClass() const { return helperClass_; }
   TcxValueTypeClass ValueType() const { return valueType_; }
-  std::vector<TcxValueInfo>& Values() { return values_; }
-  const std::vector<TcxValueInfo>& Values() const { return values_; }
+  TcxValuesViewInfo& ValuesInfo() { return values_; }
+  const TcxValuesViewInfo& ValuesInfo() const { return values_; }
+  std::vector<TcxValueInfo>& Values() { return values_.Items(); }
+  const std::vector<TcxValueInfo>& Values() const { return values_.Items(); }
   // The item's editor properties (the control's default properties when it has none).
   TcxCustomEditProperties* ItemProperties() const;
   // The condition's own properties, prepared by the helper for painting filter values.
@@ -211,15 +239,9 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   void GetHitInfo(const TPoint& p, TcxFilterControlHitInfo& info) const override;
   TRect ItemRect;
   TRect OperatorRect;
-  // The "+" button of the in-list operators (empty for the others).
-  TRect AddValueRect;
-  TcxButtonState AddValueState = cxbsNormal;
-  // "and" for between, ", " for the in-list operators.
-  String Separator;
 
  private:
   void ResetValues();
-  void CalculateValues(TcxFilterControlViewInfo& view_info);
 
   TcxFilterControlOperator operator_ = 0;
   Integer itemIndex_ = -1;
@@ -228,7 +250,7 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   TClass helperClass_ = nullptr;
   TcxFilterControlOperators supported_;
   TcxValueTypeClass valueType_ = nullptr;
-  std::vector<TcxValueInfo> values_;
+  TcxValuesViewInfo values_{this};
   std::unique_ptr<TcxCustomEditProperties> properties_;
   TcxCustomEditData* editData_ = nullptr;
 };
