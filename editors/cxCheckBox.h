@@ -328,5 +328,16 @@ class TcxCheckBox : public TcxCustomCheckBox {
   bool IsStateStored() const;
 };
 
+class TcxEditRepositoryCheckBoxItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryCheckBoxItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryCheckBoxItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxCheckBoxProperties::StaticClass()) {}
+  TcxCheckBoxProperties* Properties() const {
+    return static_cast<TcxCheckBoxProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxCheckBoxProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 // The unit start: registration with the editor registry and the check mark mask.
 void InitializeCxCheckBox();

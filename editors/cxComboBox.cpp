@@ -388,12 +388,15 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxComboBox) {
       .Stored(false);
   p.Str("Text", &TControl::Text, &TControl::SetText);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryComboBoxItem) {
+  p.Object("Properties", &TcxEditRepositoryComboBoxItem::Properties, &TcxEditRepositoryComboBoxItem::SetProperties, TcxComboBoxProperties::StaticClass());
+}
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomComboBoxInnerEdit)
 
 void TcxCustomComboBoxInnerEdit::WMLButtonUp(TMessage& m) {
   ControlState() -= csClicked;
-  TcxCustomInnerTextEdit::WMLButtonUp(m);
+  TcxCustomDropDownInnerEdit::WMLButtonUp(m);
 }
 
 TcxCustomComboBox::TcxCustomComboBox(TComponent* owner, bool in_place, TClass properties_class)
@@ -692,6 +695,7 @@ void InitializeCxComboBox() {
         InitializeCxRadioGroup();
         RegisterClass(TcxComboBox::StaticClass());
         RegisterClass(TcxComboBoxProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryComboBoxItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxComboBoxProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryComboBoxItem));
         FilterEditsController()->RegisterHelper(TcxComboBoxProperties::StaticClass(),

@@ -1389,6 +1389,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxRadioGroup) {
         [](TcxRadioGroup* o, const String& v) { o->SetCaption(v); });
   p.Bool("TabStop", &TcxRadioGroup::TabStop, &TcxRadioGroup::SetTabStop).Default(true);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryRadioGroupItem) {
+  p.Object("Properties", &TcxEditRepositoryRadioGroupItem::Properties, &TcxEditRepositoryRadioGroupItem::SetProperties, TcxRadioGroupProperties::StaticClass());
+}
 
 void InitializeCxRadioGroup() {
   InitUnit(
@@ -1399,6 +1402,7 @@ void InitializeCxRadioGroup() {
         RegisterClass(TcxRadioGroup::StaticClass());
         RegisterClass(TcxRadioButton::StaticClass());
         RegisterClass(TcxRadioGroupProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryRadioGroupItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxRadioGroupProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryRadioGroupItem));
       },

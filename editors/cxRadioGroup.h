@@ -481,6 +481,17 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
   void SetProperties(TcxRadioGroupProperties* v) { TcxCustomEdit::SetProperties(v); }
 };
 
+class TcxEditRepositoryRadioGroupItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryRadioGroupItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryRadioGroupItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxRadioGroupProperties::StaticClass()) {}
+  TcxRadioGroupProperties* Properties() const {
+    return static_cast<TcxRadioGroupProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxRadioGroupProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 // Private message: focus the radio button of the item WParam.
 constexpr UINT CM_CXRADIOGROUPFOCUSITEM = 0x806A;
 
