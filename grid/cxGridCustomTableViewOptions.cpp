@@ -370,6 +370,18 @@ TcxCustomEditProperties* TcxCustomGridTableItem::GetProperties() {
   return currentProperties_;
 }
 
+TcxCustomEditProperties* TcxCustomGridTableItem::GetPropertiesForRecord(TcxCustomGridRecord* record) {
+  TcxCustomEditProperties* properties = GetProperties();
+  if (OnGetProperties) OnGetProperties(this, record, properties);
+  return properties;
+}
+
+void TcxCustomGridTableView::DoGetDragDropText(TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
+                                               String& text) {
+  text = record && item ? record->GetDisplayText(item->Index()) : String();
+  if (OnGetDragDropText) OnGetDragDropText(this, record, item, text);
+}
+
 void TcxCustomGridTableItem::RefreshCurrentProperties() {
   TcxEditRepositoryItem* defaultItem = nullptr;
   TcxCustomEditProperties* found = nullptr;
@@ -893,9 +905,18 @@ void TcxCustomGridTableView::EndVisibleItemsUpdate() {
 }
 
 void TcxCustomGridTableView::ItemVisibilityChanged(TcxCustomGridTableItem* item, bool value) {
-  // Focusing the item and cancelling its incremental search belong to the table controller.
+  // A shown item takes the focus when no item has it; a hidden one ends its incremental search
+  // and passes the focus on.
+  auto* controller = IsDestroying() ? nullptr : dynamic_cast<TcxCustomGridTableController*>(Controller());
+  if (!value && controller && controller->GetIncSearchedItem() == item) controller->CancelIncSearching();
   RefreshVisibleItemsList();
   item->Changed(2);
+  if (controller) {
+    if (!value)
+      item->SetFocused(false);
+    else if (!controller->FocusedItem())
+      item->SetFocused(true);
+  }
   if (Controller()) Controller()->RefreshCustomizationForm();
 }
 

@@ -213,6 +213,7 @@ TEST_F(CardViewTest, KeysInBothLayoutDirections) {
     Pump();
     return view_->DataController()->FocusedRowIndex();
   };
+  controller->SetFocusedItem(nullptr);  // the keys move between cards, not between card rows
   view_->DataController()->ChangeFocusedRowIndex(-1);
   EXPECT_EQ(press(VK_RIGHT), 29);  // no focus: Right goes to the last record
   auto cardOf = [&](Integer row) {
@@ -678,7 +679,7 @@ class CardRowDragTest : public CardViewTest {
   Integer posChanged_ = 0;
 };
 
-enum TRowDragTarget { toUpperHalf, toLowerHalf, toOtherCard, toOutside };
+enum TRowDragTarget { toUpperHalf, toLowerHalf, toOtherCard, toOutsideCards };
 
 struct TRowDragScript {
   const char* name;
@@ -698,8 +699,8 @@ const TRowDragScript kRowDrags[] = {
     {"onto its own row", 1, toUpperHalf, 1, false, false, true, false, {"Name", "City", "Amount"}, 0, false},
     {"right below itself", 1, toUpperHalf, 2, false, false, true, false, {"Name", "City", "Amount"}, 0, false},
     {"into another card", 2, toOtherCard, 1, false, false, true, false, {"Name", "Amount", "City"}, 1, true},
-    {"out of the cards without RowHiding", 1, toOutside, 0, false, false, true, false, {"Name", "City", "Amount"}, 0, false},
-    {"out of the cards with RowHiding", 1, toOutside, 0, false, true, true, false, {"Name", "Amount"}, 1, false},
+    {"out of the cards without RowHiding", 1, toOutsideCards, 0, false, false, true, false, {"Name", "City", "Amount"}, 0, false},
+    {"out of the cards with RowHiding", 1, toOutsideCards, 0, false, true, true, false, {"Name", "Amount"}, 1, false},
     {"Esc cancels", 2, toUpperHalf, 0, false, false, true, true, {"Name", "City", "Amount"}, 0, true},
     {"a caption row by its value", 0, toLowerHalf, 2, true, false, true, false, {"City", "Amount", "Name"}, 1, true},
     {"RowMoving off", 2, toUpperHalf, 0, false, true, false, false, {"Name", "City", "Amount"}, 0, false},
@@ -727,7 +728,7 @@ TEST_F(CardRowDragTest, DragScriptsMoveAndHideRows) {
     POINT from{caption.Left + 8, (caption.Top + caption.Bottom) / 2};
     TRect target = (m.target == toOtherCard ? Card(1) : card)->RowBounds(m.targetRow);
     POINT to{target.Left + 20, m.target == toLowerHalf ? target.Bottom - 2 : target.Top + 2};
-    if (m.target == toOutside) to = POINT{card->Bounds.Right + 150, card->Bounds.Top + 20};
+    if (m.target == toOutsideCards) to = POINT{card->Bounds.Right + 150, card->Bounds.Top + 20};
     bool dragged = false;
     DragTo(from, to, [&] {
       TcxGridCardRowMovingObject* moving = Moving();
@@ -1371,6 +1372,7 @@ TEST_F(CardViewTest, VerticalCardRowKeys) {
   view_->SetLayoutDirection(ldVertical);
   TcxGridCardsViewInfo* cards = Show();
   auto* c = static_cast<TcxGridCardViewController*>(view_->Controller());
+  c->SetFocusedItem(nullptr);  // the keys move between cards, not between card rows
   Integer perRow = c->CardsPerScrollLine();
   ASSERT_EQ(perRow, 3);
   Integer shownRows = cards->ShownCount() / perRow;
@@ -1598,6 +1600,32 @@ class TDBCardView : public TcxGridCardView {
   TcxDataControllerClass GetDataControllerClass() override { return DataControllerClassOf<TcxGridDBDataController>(); }
 };
 KORVAN_IMPLEMENT_CLASS(TDBCardView)
+
+// In grid mode a new card width starts the synchronisation timer (its tick hands the view's
+// buffer count for the new width to the data controller).
+TEST_F(CardViewTest, ANewCardWidthResynchronisesGridMode) {
+  TMemDataSet ds(nullptr);
+  TDataSource source(nullptr);
+  ds.AddFieldDef("id", ftInteger);
+  for (int i = 1; i <= 400; ++i) ds.AppendRow({i});
+  ds.Open();
+  source.SetDataSet(&ds);
+  auto* view = static_cast<TDBCardView*>(grid_->CreateView(TDBCardView::StaticClass()));
+  grid_->Levels()->Items(0)->SetGridView(view);
+  auto* dc = static_cast<TcxGridDBDataController*>(view->DataController());
+  dc->SetDataSource(&source);
+  dc->CreateAllItems();
+  dc->DataModeController()->SetGridMode(true);
+  form_->Show();
+  Pump();
+  Advance(10);
+  auto* c = static_cast<TcxGridCardViewController*>(view->Controller());
+  ASSERT_FALSE(c->GridModeSyncTimerRunning());
+  view->GetOptionsView()->SetCardWidth(60);
+  EXPECT_TRUE(c->GridModeSyncTimerRunning());
+  Advance(10);
+  EXPECT_FALSE(c->GridModeSyncTimerRunning());
+}
 
 // Vertical layout in grid mode: Down from the last loaded card row, the data set not at its
 // end, scrolls the loaded records a step and focuses the card below (here the last loaded one);

@@ -3,6 +3,7 @@
 // call; the table controller: header clicks, LeftPos with horizontal offsetting, scroll bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "TableViewTestSupport.h"
@@ -696,6 +697,83 @@ TEST_F(TableRowsFixture, CellAutoHeightMeasuresThroughTheEditors) {
 namespace {
 // Moving the focus with the keys repaints the rows it leaves and enters: the row it left is no
 // longer painted selected.
+// With MultiSelect, Shift with Up and Down spans the selection from the anchor; a plain arrow
+// leaves only the new focused record selected.
+TEST_F(TableRowsFixture, ShiftWithUpAndDownSpansTheSelectionFromTheAnchor) {
+  TcxGridDBTableView* v = Shown(4);
+  v->GetOptionsSelection()->SetMultiSelect(true);
+  TcxGridTableController* c = FocusFirstCell(v, 300);
+  c->FocusRowAtIndex(4);
+  c->SelectFocusedRecordOnly();
+  v->DataController()->SetSelectionAnchor(4);
+  auto selected = [&] {
+    std::vector<Integer> rows;
+    for (Integer i = 0; i < v->DataController()->CountSelectedRows(); ++i)
+      rows.push_back(v->DataController()->GetSelectedRowIndex(i));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  struct {
+    int key;
+    bool shift;
+    Integer focused;
+    std::vector<Integer> rows;
+  } steps[] = {
+      {VK_DOWN, true, 5, {4, 5}}, {VK_DOWN, true, 6, {4, 5, 6}}, {VK_UP, true, 5, {4, 5}},
+      {VK_UP, true, 4, {4}},      {VK_UP, true, 3, {3, 4}},      {VK_DOWN, false, 4, {4}},
+  };
+  for (const auto& s : steps) {
+    S().PressKey(s.key, s.shift);
+    Pump();
+    EXPECT_EQ(c->FocusedRowIndex(), s.focused);
+    EXPECT_EQ(selected(), s.rows) << "focused " << s.focused;
+  }
+}
+
+// The first column shown takes the focus, so typing searches at once; a hidden column passes the
+// focus to the next focusable column after it (none past the last) and ends its search.
+TEST_F(TableRowsFixture, ShownAndHiddenColumnsTakeAndPassTheFocus) {
+  TcxGridDBTableView* v = Shown();
+  TcxGridTableController* c = v->GetController();
+  EXPECT_EQ(c->FocusedItem(), v->GetColumn(0));
+  v->GetOptionsBehavior()->SetIncSearch(true);
+  Focus(v->Site());
+  c->FocusRowAtIndex(0);
+  S().TypeText("F");
+  EXPECT_TRUE(c->IsIncSearching());
+  EXPECT_EQ(c->FocusedRowIndex(), 2);  // "France"
+  v->GetColumn(0)->SetVisible(false);
+  EXPECT_FALSE(c->IsIncSearching());
+  EXPECT_EQ(c->FocusedItem(), v->GetColumn(1));
+  v->GetColumn(0)->SetVisible(true);
+  struct {
+    Integer focused, hidden;
+    TcxGridColumn* after;
+  } cases[] = {{0, 0, v->GetColumn(1)}, {1, 1, v->GetColumn(2)}, {2, 2, nullptr}, {1, 0, v->GetColumn(1)}};
+  for (const auto& cs : cases) {
+    c->SetFocusedItem(v->GetColumn(cs.focused));
+    v->GetColumn(cs.hidden)->SetVisible(false);
+    EXPECT_EQ(c->FocusedItem(), cs.after) << cs.focused << " focused, " << cs.hidden << " hidden";
+    v->GetColumn(cs.hidden)->SetVisible(true);
+  }
+}
+
+// The focused cell counts as partly hidden while it reaches beyond the visible data area.
+TEST_F(TableRowsFixture, TheFocusedCellIsPartlyHiddenBeyondTheVisibleArea) {
+  TcxGridDBTableView* v = Shown();
+  TcxGridTableController* c = FocusFirstCell(v, 150);
+  const Integer farRight = v->GetViewInfo()->GetDataWidth() - v->GetViewInfo()->ClientWidth();
+  struct {
+    Integer leftPos, column;
+    bool hidden;
+  } cases[] = {{0, 0, false}, {0, 2, true}, {farRight, 0, true}, {farRight, 2, false}};
+  for (const auto& cs : cases) {
+    c->SetLeftPos(cs.leftPos);
+    Pump();
+    EXPECT_EQ(v->GetColumn(cs.column)->IsFocusedCellPartlyHidden(), cs.hidden) << cs.leftPos << " " << cs.column;
+  }
+}
+
 TEST_F(TableRowsFixture, KeysMoveTheSelectedLookWithTheFocus) {
   TcxGridDBTableView* v = Shown();
   FocusFirstCell(v, 300);
