@@ -451,6 +451,7 @@ void TcxPivotGridDataBuilder::Clear() {
       ++it;
     }
   }
+  valueOwners_.clear();
   rowLeafOf_.clear();
   columnLeafOf_.clear();
   indexValid_ = false;
@@ -899,9 +900,76 @@ bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* it
   return leaf >= item->first_ && leaf <= item->last_;
 }
 
+namespace {
+
+// The stored column a field's record values are read from in place, nullptr when none.
+TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field) {
+  if (field->GroupInterval() != giDefault) return nullptr;
+  TcxCustomDataField* f = field->Index() >= 0 && field->Index() < c->GetItemCount() ? c->FieldOfItem(field->Index()) : nullptr;
+  TcxValueDef* def = f ? c->InPlaceValueDef(f) : nullptr;
+  if (def == nullptr || def->BufferSize() == 0 || c->GetRecordCount() != c->Storage()->RecordsCount()) return nullptr;
+  return def;
+}
+
+}  // namespace
+
+TcxPivotGridField* TcxPivotGridDataBuilder::ValueOwner(TcxPivotGridField* field) {
+  TcxValueDef* def = StoredColumnOf(DataController(), field);
+  if (def == nullptr) return field;
+  return valueOwners_.emplace(def, field).first->second;
+}
+
+bool TcxPivotGridDataBuilder::LoadStoredNumbers(TcxPivotGridField* field, TFieldValues& v) {
+  TcxCustomDataController* c = DataController();
+  TcxValueDef* def = StoredColumnOf(c, field);
+  if (def == nullptr) return false;
+  TcxValueTypeClass t = def->ValueType();
+  enum { kFloat, kInt64, kInt32, kInt16, kWord } type;
+  // Dates are no numbers to the summaries (they count as other values): read the general way.
+  if (t == TcxFloatValueType::Class()) type = kFloat;
+  else if (t == TcxLargeIntValueType::Class()) type = kInt64;
+  else if (t == TcxIntegerValueType::Class()) type = kInt32;
+  else if (t == TcxSmallintValueType::Class()) type = kInt16;
+  else if (t == TcxWordValueType::Class()) type = kWord;
+  else return false;
+  TcxDataStorage* storage = c->Storage();
+  std::size_t n = recordMap_.size();
+  v.Number.resize(n);
+  v.Kind.resize(n);
+  v.Raw.clear();
+  auto load = [&](auto sample) {
+    using T = decltype(sample);
+    for (std::size_t r = 0; r < n; ++r) {
+      const Byte* b = storage->BufferOf(int(r));
+      if (def->IsNullIn(b)) {
+        v.Kind[r] = 1;
+        v.Number[r] = 0;
+        continue;
+      }
+      T x;
+      std::memcpy(&x, def->DataArea(b), sizeof x);
+      v.Kind[r] = 0;
+      v.Number[r] = static_cast<long double>(x);
+    }
+  };
+  switch (type) {
+    case kFloat: load(double()); break;
+    case kInt64: load(Int64()); break;
+    case kInt32: load(int32_t()); break;
+    case kInt16: load(int16_t()); break;
+    case kWord: load(uint16_t()); break;
+  }
+  return true;
+}
+
 TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxPivotGridField* field) {
+  field = ValueOwner(field);
   TFieldValues& v = fieldValues_[field];
   if (v.Loaded) return v;
+  if (LoadStoredNumbers(field, v)) {
+    v.Loaded = true;
+    return v;
+  }
   int n = int(recordMap_.size());
   bool grouped = field->GroupInterval() != giDefault;
   v.Number.assign(std::size_t(n), 0);
