@@ -513,6 +513,15 @@ void TcxPivotGridDataBuilder::FilterRecords() {
 
 namespace {
 
+// The stored column a field's record values are read from in place, nullptr when none.
+TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field) {
+  if (field->GroupInterval() != giDefault) return nullptr;
+  TcxCustomDataField* f = field->Index() >= 0 && field->Index() < c->GetItemCount() ? c->FieldOfItem(field->Index()) : nullptr;
+  TcxValueDef* def = f ? c->InPlaceValueDef(f) : nullptr;
+  if (def == nullptr || def->BufferSize() == 0 || c->GetRecordCount() != c->Storage()->RecordsCount()) return nullptr;
+  return def;
+}
+
 // Identity of a group value for the grouping hash: the same kind and the same payload. Values of
 // different kinds that compare equal are joined afterwards by the children's sort.
 struct TValueKeyHash {
@@ -629,6 +638,20 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   std::vector<std::unordered_map<TChildKey, TcxPivotGridGroupItem*, TChildKeyHash>> children(levels);
   constexpr int kTableIds = 4096;
   std::vector<Variant> values(levels);
+  // A level of pooled texts read in place: each distinct text is one pool entry with a rank of
+  // its own, so a record's value id comes from a table by rank and its value is fetched only
+  // for the first record of an item.
+  TcxDataStorage* storage = DataController()->Storage();
+  std::vector<TcxValueDef*> pooled(levels, nullptr);
+  std::vector<std::vector<int>> idByRank(levels);
+  for (std::size_t i = 0; i < levels; ++i) {
+    TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)]);
+    if (def != nullptr && def->IsPooled()) {
+      def->RankPooledTexts();
+      pooled[i] = def;
+      idByRank[i].assign(std::size_t(def->PooledTextCount()) + 1, -1);
+    }
+  }
   // The leaves get serials as they are created, and each record notes its leaf's serial; the
   // leaves' record lists are filled afterwards in one counting pass, instead of appending to a
   // scattered leaf per record.
@@ -642,8 +665,26 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
     int serial = -1;
     for (std::size_t i = 0; i < levels; ++i) {
       TcxPivotGridField* field = fields[int(i)];
-      field->GetGroupValue(r, values[i]);
-      int id = ids[i].Get(values[i]);
+      int id;
+      bool fetched = true;
+      if (TcxValueDef* def = pooled[i]) {
+        const Byte* b = storage->BufferOf(r);
+        const TcxPooledText* text = nullptr;
+        if (!def->IsNullIn(b)) std::memcpy(&text, def->DataArea(b), sizeof text);
+        std::size_t rank = text ? text->Rank : 0;
+        std::vector<int>& table = idByRank[i];
+        if (rank >= table.size()) table.resize(rank + 1, -1);
+        if (table[rank] < 0) {
+          field->GetGroupValue(r, values[i]);
+          table[rank] = ids[i].Get(values[i]);
+        } else {
+          fetched = false;
+        }
+        id = table[rank];
+      } else {
+        field->GetGroupValue(r, values[i]);
+        id = ids[i].Get(values[i]);
+      }
       TcxPivotGridGroupItem* child = nullptr;
       std::vector<TcxPivotGridGroupItem*>& table = item->childById_;
       if (id < kTableIds && std::size_t(id) < table.size()) {
@@ -657,6 +698,7 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
         }
       }
       if (!child) {
+        if (!fetched) field->GetGroupValue(r, values[i]);
         child = item->NewItem(field, r);
         child->index_ = item->ItemCount();
         item->items_.push_back(child);
@@ -899,19 +941,6 @@ bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* it
   int leaf = (rowTree ? rowLeafOf_ : columnLeafOf_)[std::size_t(record)];
   return leaf >= item->first_ && leaf <= item->last_;
 }
-
-namespace {
-
-// The stored column a field's record values are read from in place, nullptr when none.
-TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field) {
-  if (field->GroupInterval() != giDefault) return nullptr;
-  TcxCustomDataField* f = field->Index() >= 0 && field->Index() < c->GetItemCount() ? c->FieldOfItem(field->Index()) : nullptr;
-  TcxValueDef* def = f ? c->InPlaceValueDef(f) : nullptr;
-  if (def == nullptr || def->BufferSize() == 0 || c->GetRecordCount() != c->Storage()->RecordsCount()) return nullptr;
-  return def;
-}
-
-}  // namespace
 
 TcxPivotGridField* TcxPivotGridDataBuilder::ValueOwner(TcxPivotGridField* field) {
   TcxValueDef* def = StoredColumnOf(DataController(), field);
