@@ -987,6 +987,15 @@ class TcxPivotGridDataBuilder {
   std::vector<std::vector<int>> columnSerialByPos_;
   std::vector<int> columnLevelCounts_;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
+  // Fields whose values are one stored column read in place (the data fields of one source
+  // field with different summary types): the first field of a column loads it, the others share
+  // its values. Rebuilt with every build.
+  std::unordered_map<const void*, TcxPivotGridField*> valueOwners_;
+  // The field whose loaded values `field` shares (itself when none).
+  TcxPivotGridField* ValueOwner(TcxPivotGridField* field);
+  // Loads `v` from a stored number column in place; false when the column holds no numbers of a
+  // type read this way.
+  bool LoadStoredNumbers(TcxPivotGridField* field, TFieldValues& v);
 };
 
 // ---- cross cells -----------------------------------------------------------------------------
