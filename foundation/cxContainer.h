@@ -28,7 +28,7 @@ constexpr Cardinal DXM_SHOWPOPUPWINDOW = 0x8066;
 constexpr Cardinal DXM_CONTAINERSETFOCUS = 0x8067;
 constexpr Cardinal DXM_UPDATESCROLLBARS = 0x8068;
 
-enum TcxContainerBorderStyle { cbsNone, cbsSingle, cbsThick, cbsFlat, cbs3D, cbsUltraFlat, cbsOffice11 };
+enum TcxContainerBorderStyle : Byte { cbsNone, cbsSingle, cbsThick, cbsFlat, cbs3D, cbsUltraFlat, cbsOffice11 };
 
 // Bit i of the set is the flag with mask 1 << i: csfNormal 1, csfFocused 2, csfDisabled 4,
 // csfHot 8.

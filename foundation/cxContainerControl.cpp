@@ -846,6 +846,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomInnerListBox) {
 }
 
 TcxCustomInnerListBox::TcxCustomInnerListBox(TComponent* owner) : TListBox(owner) {
+  // The container draws the border: the list has no edge of its own.
+  SetBorderStyle(bsNone);
   if ((container_ = dynamic_cast<TcxContainer*>(owner))) SetTabStop(false);
 }
 
