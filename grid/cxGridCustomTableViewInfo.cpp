@@ -48,6 +48,20 @@ struct TRecordPainterRegistration {
 
 TClass TcxCustomGridTableView::GetViewInfoCacheClass() { return TcxCustomGridTableViewInfoCache::StaticClass(); }
 
+TcxCustomGridRecord* TcxCustomGridTableViewInfoCacheItem::GridRecord() const {
+  auto* view = dynamic_cast<TcxCustomGridTableView*>(Owner()->GridView());
+  TcxCustomGridTableViewData* data = view ? view->TableViewData() : nullptr;
+  return data ? data->RecordAtRowIndex(Index()) : nullptr;
+}
+
+TcxCustomGridViewInfoCacheItem* TcxCustomGridTableViewInfoCache::CreateItem(Integer index) {
+  auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView());
+  TcxCustomGridTableViewData* data = view ? view->TableViewData() : nullptr;
+  TcxCustomGridRecord* record = data ? data->RecordAtRowIndex(index) : nullptr;
+  TcxGridViewInfoCacheItemClass cls = record ? record->GetViewInfoCacheItemClass() : nullptr;
+  return cls ? cls(this, index) : new TcxCustomGridTableViewInfoCacheItem(this, index);
+}
+
 TcxCanvas* GridTableMeasuringCanvas(TcxCustomGridViewInfo* viewInfo) {
   TcxGridSite* site = viewInfo ? viewInfo->SiteWindow() : nullptr;
   return site && (site->HandleAllocated() || site->Parent()) ? viewInfo->GetCanvas() : LazyScreenCanvas();

@@ -220,8 +220,13 @@ struct TSdlBackend::TImpl {
           // The window system may have dropped what was shown before the window was
           // mapped or while it was covered or minimised: show the whole store again.
           case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_RESTORED: InputNativeExposed(w); break;
+          case SDL_WINDOWEVENT_EXPOSED: InputNativeExposed(w); break;
+          // A window manager (its task bar, say) minimized a window or brought it back.
+          case SDL_WINDOWEVENT_MINIMIZED: InputNativeMinimized(w, true); break;
+          case SDL_WINDOWEVENT_RESTORED:
+            InputNativeMinimized(w, false);
+            if (wm::Valid(w)) InputNativeExposed(w);
+            break;
           case SDL_WINDOWEVENT_MOVED: Moved(w, {e.window.data1, e.window.data2}); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             // A new size means a new, blank window surface.
@@ -291,9 +296,17 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
   if (!p.activates) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
   if (p.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  // The frame is drawn by the program; a window manager only learns what the window can do.
+  // Without this its size is fixed for the window manager (which then offers neither Resize
+  // nor Maximize).
+  if (p.resizable) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* win = SDL_CreateWindow(p.title.c_str(), p.bounds.Left, p.bounds.Top,
                                      std::max(p.bounds.Width(), 1), std::max(p.bounds.Height(), 1), flags);
   if (!win) return;
+  // Not smaller than the sizing frame allows (nor than the window is: SDL would grow it).
+  if (p.resizable)
+    SDL_SetWindowMinimumSize(win, std::max(1, std::min(p.bounds.Width(), GetSystemMetrics(SM_CXMINTRACK))),
+                             std::max(1, std::min(p.bounds.Height(), GetSystemMetrics(SM_CYMINTRACK))));
   impl_->windows[wnd] = win;
   impl_->byId[SDL_GetWindowID(win)] = wnd;
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
@@ -348,6 +361,13 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
   SDL_SetWindowAlwaysOnTop(it->second, (wnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
   // Raising through SDL also activates, which a popup that must not activate cannot have.
   if ((SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) SDL_RaiseWindow(it->second);
+}
+
+void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {
+  auto it = impl_->windows.find(wnd);
+  if (it == impl_->windows.end()) return;
+  if (minimized) SDL_MinimizeWindow(it->second);
+  else SDL_RestoreWindow(it->second);
 }
 
 void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {

@@ -4,9 +4,7 @@
 // export and save dialogs, and read the page written; filter the grouping grid through a
 // column's filter drop-down and the custom filter dialog, then open a filter file in the filter
 // builder from the filter box. Screens land in the sheets directory.
-// Run by hand under a display (xdotool installed):
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/test_app
-//     --gtest_also_run_disabled_tests --gtest_filter=SdlApp*
+// Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_app --gtest_filter=SdlApp*
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,56 +25,39 @@
 #include "rtl/SysUtils.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/HeadlessFixture.h"
 #include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/DisplayServer.h"
 
 namespace {
 
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
+using desktopcheck::WhenShown;
+using desktopcheck::WhenTrue;
 using desktopcheck::Xdotool;
-using desktopcheck::XdotoolAndWait;
 
-String At(TControl* c, TPoint p) {
-  TPoint s = c->ClientToScreen(p);
-  return IntToStr(s.X) + " " + IntToStr(s.Y);
-}
-String Middle(TControl* c) { return At(c, TPoint(c->Width() / 2, c->Height() / 2)); }
-// Two moves inside the window before the click: the backend takes the pointer's place from a
-// move within the window it is in (the display delivers the moves and the click in order).
-String Near(const String& where) {
-  size_t space = where.find(' ');
-  return IntToStr(StrToInt(where.substr(0, space)) + 3) + " " + IntToStr(StrToInt(where.substr(space + 1)) + 3);
-}
-void ClickAt(const String& where) {
-  Xdotool("mousemove --sync " + Near(where) + " mousemove --sync " + where + " click 1");
-}
-// Clicks once the program has seen the pointer arrive there (a window just shown takes input
-// only once the display has told the program about it), and processes messages until the
-// program has taken the release: input sent next cannot come between the press and the
-// release (the press alone may already show the effect waited for).
-void ClickAtAndWait(const String& where) {
-  auto seenAt = [](const String& place) {
-    POINT p;
-    GetCursorPos(&p);
-    return IntToStr(p.X) + " " + IntToStr(p.Y) == place;
-  };
-  for (const String& place : {Near(where), where}) {
-    XdotoolAndWait("mousemove --sync " + place);
-    EXPECT_TRUE(RunUntil([&] { return seenAt(place); }, 5000)) << "the pointer did not arrive at " << place;
-  }
-  XdotoolAndWait("click 1");
-  // The release taken too: a check that ends with the button down in the program leaves the
-  // pointer held by a window that goes, and the next check's windows hear no pointer.
-  EXPECT_TRUE(RunUntil([] { return GetKeyState(VK_LBUTTON) >= 0 && !GetCapture(); }, 5000)) << "the release did not arrive";
-}
+void ClickMiddle(TControl* c) { desktopcheck::ClickAt(c, TPoint(c->Width() / 2, c->Height() / 2)); }
 void Shot(const char* name) { THeadlessBackend::SaveScreenPng(testing_support::SheetPath(name)); }
+
+// Answers a file dialog once it is up: a click into the name edit, then the name typed and
+// Enter.
+void AnswerFileDialog(TFileDialogForm* files, const String& name) {
+  WhenShown(files, [files, name] {
+    ClickMiddle(files->NameEdit());
+    WhenTrue(files, [files] { return files->NameEdit()->Focused(); }, [name] {
+      Xdotool("type --delay 5 '" + name + "'");
+      Xdotool("key Return");
+    });
+  });
+}
 
 // The program's main form, shown; freed with the dialog hook and the backend also when a step
 // fails early (the hook holds references to the test's locals).
 struct ShownProgram {
   ShownProgram() : form(CreateForm<TForm1>(Application)) {
     form->Show();
-    // Shown and painted: input sent from here on meets the window.
-    RunUntil([this] { return IsWindowVisible(form->Handle()) && !GetUpdateRect(form->Handle(), nullptr, FALSE); }, 5000);
+    desktopcheck::Sync();
   }
   ~ShownProgram() {
     SetDialogShowHook(nullptr);
@@ -87,8 +68,8 @@ struct ShownProgram {
   ShownProgram& operator=(const ShownProgram&) = delete;
   // Clicks Import (the test's dialog hook answers the open dialog) and waits for the fields.
   bool Import() {
-    ClickAt(Middle(form->cxButton18));
-    return RunUntil([this] { return form->grdPivot->FieldCount() == 9; }, 15000);
+    ClickMiddle(form->cxButton18);
+    return RunUntil([this] { return form->grdPivot->FieldCount() == 9; });
   }
   TForm1* form;
 };
@@ -101,55 +82,40 @@ TEST(SdlAppTest, DISABLED_ImportDragPickSumAndExport) {
   String sample = testing_support::SamplePath("sales.csv");
   String target = testing_support::SheetPath("app_sdl_export.xls");
   std::vector<String> shown;
-  // A dialog is placed (centred) after its show handlers ran, so where its controls are on the
-  // screen is taken a moment later, once it is shown at its place.
-  auto whenPlaced = [](TCustomForm* d, std::function<void()> act) {
-    auto* wait = new TTimer(d);
-    wait->SetInterval(400);
-    wait->OnTimer = [wait, act](TObject*) {
-      wait->SetEnabled(false);
-      act();
-    };
-  };
   SetDialogShowHook([&](TCustomForm* d) {
     shown.push_back(d->ClassName());
     if (auto* files = dynamic_cast<TFileDialogForm*>(d)) {
-      String name = shown.size() == 1 ? sample : target;
-      whenPlaced(d, [files, name] {
-        ClickAt(Middle(files->NameEdit()));
-        Xdotool("sleep 0.8 type --delay 15 '" + name + "'");
-        Xdotool("sleep 3.5 key Return");
-      });
+      AnswerFileDialog(files, shown.size() == 1 ? sample : target);
     } else if (auto* summary = dynamic_cast<T_SummaryTypeEditor*>(d)) {
-      whenPlaced(d, [summary] {
-        auto* shot = new TTimer(summary);
-        shot->SetInterval(4000);
-        shot->OnTimer = [shot](TObject*) {
-          shot->SetEnabled(false);
-          Shot("app_sdl_summary.png");
-        };
+      // "Sum", then a display format typed into its edit, then OK.
+      WhenShown(d, [summary] {
         TcxRadioGroup* g = summary->rdgSummaryType;
         for (int i = 0; i < g->ControlCount(); ++i)
-          if (g->Controls(i)->Caption() == "Sum") ClickAt(Middle(g->Controls(i)));
-        String edit = Middle(summary->edtDisplayFormat), ok = Middle(summary->cxButton1);
-        Xdotool("sleep 1.5 mousemove --sync " + Near(edit) + " sleep 0.2 mousemove --sync " + edit +
-                " sleep 0.2 click 1 sleep 0.3 type '#,##0'");
-        Xdotool("sleep 5 mousemove --sync " + Near(ok) + " sleep 0.2 mousemove --sync " + ok + " sleep 0.6 click 1");
+          if (g->Controls(i)->Caption() == "Sum") ClickMiddle(g->Controls(i));
+        ClickMiddle(summary->edtDisplayFormat);
+        WhenTrue(summary, [summary] { return summary->edtDisplayFormat->Focused(); },
+                 [summary] {
+                   Xdotool("type '#,##0'");
+                   WhenTrue(summary, [summary] { return summary->edtDisplayFormat->Text() == "#,##0"; },
+                            [summary] {
+                              Shot("app_sdl_summary.png");
+                              ClickMiddle(summary->cxButton1);
+                            });
+                 });
       });
     } else if (auto* wizard = dynamic_cast<TForm3*>(d)) {
-      whenPlaced(d, [wizard] { ClickAt(Middle(wizard->cxButton4)); });
+      WhenShown(d, [wizard] { ClickMiddle(wizard->cxButton4); });
     }
   });
   ShownProgram program;
   TForm1* form = program.form;
   ASSERT_TRUE(program.Import()) << "the sample was not imported (no display?)";
-  RunUntil([] { return false; }, 500);
+  Settle();
   Shot("app_sdl_imported.png");
 
   TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
-  ClickAt(At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
-  EXPECT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }, 4000));
-  RunUntil([] { return false; }, 500);
+  desktopcheck::ClickAt(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  EXPECT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }));
 
   auto drag = [&](const String& fieldName, TcxPivotGridFieldArea area) {
     TcxPivotGridField* field = nullptr;
@@ -163,27 +129,25 @@ TEST(SdlAppTest, DISABLED_ImportDragPickSumAndExport) {
       if (auto* b = dynamic_cast<TcxPivotGridHeaderBackgroundCellViewInfo*>(parts[i]); b && b->Area == area)
         to = b->Bounds;
     TRect from = field->GetHeaderViewInfo()->Bounds;
-    TPoint a((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2);
-    TPoint b((to.Left + to.Right) / 2, (to.Top + to.Bottom) / 2);
-    Xdotool("mousemove --sync " + At(form->grdPivot, a) + " sleep 0.3 mousedown 1 sleep 0.3 mousemove --sync " +
-            At(form->grdPivot, TPoint(a.X + 15, a.Y + 10)) + " sleep 0.2 mousemove --sync " + At(form->grdPivot, b) +
-            " sleep 0.3 mouseup 1");
-    EXPECT_TRUE(RunUntil([&] { return field->Area() == area; }, 5000)) << fieldName;
+    TPoint a = form->grdPivot->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
+    TPoint b = form->grdPivot->ClientToScreen(TPoint((to.Left + to.Right) / 2, (to.Top + to.Bottom) / 2));
+    desktopcheck::DragOnScreen(a.X, a.Y, b.X, b.Y);
+    EXPECT_TRUE(RunUntil([&] { return field->Area() == area; })) << fieldName;
     return field;
   };
   drag("Region", faRow);
 
   TcxPivotGridField* quantity = drag("Quantity", faData);
-  EXPECT_TRUE(RunUntil([&] { return quantity->Caption() == "Quantity(Sum)"; }, 10000));
+  EXPECT_TRUE(RunUntil([&] { return quantity->Caption() == "Quantity(Sum)"; }));
   EXPECT_EQ(quantity->DisplayFormat(), "#,##0");
-  RunUntil([] { return false; }, 600);
+  Settle();
   Shot("app_sdl_pivot.png");
 
-  ClickAt(Middle(form->cxButton16));
   String written = testing_support::SheetPath("app_sdl_export.html");
   std::filesystem::remove(written);
-  EXPECT_TRUE(RunUntil([&] { return FileExists(written); }, 15000));
-  RunUntil([] { return false; }, 500);
+  ClickMiddle(form->cxButton16);
+  EXPECT_TRUE(RunUntil([&] { return FileExists(written); }));
+  Settle();
   Shot("app_sdl_exported.png");
   std::vector<String> expected = {"TFileDialogForm", "T_SummaryTypeEditor", "TForm3", "TFileDialogForm"};
   EXPECT_EQ(shown, expected);
@@ -213,54 +177,38 @@ TEST(SdlAppTest, DISABLED_FilterThroughTheCustomDialogAndTheBuilder) {
   String sample = testing_support::SamplePath("sales.csv");
   String filterFile = testing_support::SheetPath("app_sdl_east.flt");
   std::vector<String> shown;
-  auto whenPlaced = [](TCustomForm* d, int ms, std::function<void()> act) {
-    auto* wait = new TTimer(d);
-    wait->SetInterval(ms);
-    wait->OnTimer = [wait, act](TObject*) {
-      wait->SetEnabled(false);
-      act();
-    };
-  };
   SetDialogShowHook([&](TCustomForm* d) {
     shown.push_back(d->ClassName());
     if (auto* files = dynamic_cast<TFileDialogForm*>(d)) {
-      String name = shown.size() == 1 ? sample : filterFile;
-      whenPlaced(d, 400, [files, name] {
-        ClickAt(Middle(files->NameEdit()));
-        Xdotool("sleep 0.8 type --delay 15 '" + name + "'");
-        Xdotool("sleep 3.5 key Return");
-      });
+      AnswerFileDialog(files, shown.size() == 1 ? sample : filterFile);
     } else if (auto* custom = dynamic_cast<TcxFilterDialog*>(d)) {
       // "like" is the first choice for text: type the pattern and confirm.
-      whenPlaced(d, 400, [custom, whenPlaced] {
-        String edit = Middle(custom->Edit1()), ok = Middle(custom->btnOK);
-        ClickAt(edit);
-        Xdotool("sleep 0.8 type --delay 40 'C%'");
-        whenPlaced(custom, 2500, [ok] {
-          Shot("app_sdl_custom_filter.png");
-          ClickAt(ok);
+      WhenShown(d, [custom] {
+        ClickMiddle(custom->Edit1());
+        WhenTrue(custom, [custom] { return custom->Edit1()->Focused(); }, [custom] {
+          Xdotool("type 'C%'");
+          WhenTrue(custom, [custom] { return VarToStr(custom->Edit1()->GetCurrentValue()) == "C%"; }, [custom] {
+            Shot("app_sdl_custom_filter.png");
+            ClickMiddle(custom->btnOK);
+          });
         });
       });
     } else if (auto* builder = dynamic_cast<TfmFilterControlDialog*>(d)) {
-      whenPlaced(d, 400, [builder, filterFile] {
+      WhenShown(d, [builder, filterFile] {
         Shot("app_sdl_filter_builder.png");
-        ClickAt(Middle(builder->btOpen));
+        ClickMiddle(builder->btOpen);
         // Once the file is open (its name is in the caption), OK applies it.
-        auto* poll = new TTimer(builder);
-        poll->SetInterval(300);
-        poll->OnTimer = [poll, builder, filterFile](TObject*) {
-          if (builder->Caption().find(filterFile) == String::npos) return;
-          poll->SetEnabled(false);
-          Shot("app_sdl_filter_builder_opened.png");
-          ClickAt(Middle(builder->btOk));
-        };
+        WhenTrue(builder, [builder, filterFile] { return builder->Caption().find(filterFile) != String::npos; },
+                 [builder] {
+                   Shot("app_sdl_filter_builder_opened.png");
+                   ClickMiddle(builder->btOk);
+                 });
       });
     }
   });
   ShownProgram program;
   TForm1* form = program.form;
   ASSERT_TRUE(program.Import()) << "the sample was not imported (no display?)";
-  RunUntil([] { return false; }, 500);
 
   TcxGridDBTableView* view = form->grvGrouping;
   TcxGridDBColumn* region = nullptr;
@@ -278,55 +226,41 @@ TEST(SdlAppTest, DISABLED_FilterThroughTheCustomDialogAndTheBuilder) {
     model.SaveToStream(file);
   }
 
-  // The column's filter drop-down: its button, then "(Custom...)".
+  // The column's filter drop-down: its button (hot first), then "(Custom...)".
   view->QueueLayoutChange();
-  RunUntil([] { return false; }, 300);
+  Settle();
   TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(region->VisibleIndex());
   TRect button;
   for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
     if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
   ASSERT_FALSE(button.IsEmpty());
   TcxControl* site = view->Site();
-  const String center = At(site, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
-  const String left = At(site, TPoint(button.Left - 30, (button.Top + button.Bottom) / 2));
   auto* controller = static_cast<TcxCustomGridTableController*>(view->Controller());
   auto opened = [&] { return controller->HasFilterPopup() && controller->FilterPopup()->PopupVisible(); };
-  // A press opens the drop-down of a hot button: the pointer comes over it first.
-  for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
-    Xdotool("mousemove --sync " + left);
-    RunUntil([] { return false; }, 250);
-    Xdotool("mousemove --sync " + center);
-    RunUntil([] { return false; }, 350);
-    Xdotool("click 1");
-    RunUntil(opened, 1500);
-  }
-  ASSERT_TRUE(opened());
-  RunUntil([] { return false; }, 400);
+  desktopcheck::HoverAndClick(site->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
+  ASSERT_TRUE(RunUntil(opened));
   TcxGridFilterPopup* popup = controller->FilterPopup();
   const Integer custom = popup->Strings()->IndexOf("(Custom...)");
   ASSERT_GE(custom, 0);
   TRect line = popup->ListBox()->ItemRect(custom);
   Shot("app_sdl_filter_drop_down.png");
-  const String entry = At(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
-  Xdotool("mousemove --sync " + entry);
-  RunUntil([] { return false; }, 400);
-  Xdotool("click 1");
+  desktopcheck::ClickAt(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
   const int central = SampleRowsOfRegion(sample, 'C');
-  EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == central; }, 15000));
+  EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == central; }));
   EXPECT_TRUE(view->DataController()->Filter()->Active());
-  RunUntil([] { return false; }, 500);
+  Settle();
   Shot("app_sdl_custom_filtered.png");
 
   // The filter box's customize button opens the builder; its Open reads the file, OK applies.
   view->QueueLayoutChange();
-  RunUntil([] { return false; }, 300);
+  Settle();
   TcxGridFilterViewInfo* bar = view->GetViewInfo()->FilterViewInfo();
   ASSERT_TRUE(bar && bar->Visible);
   TRect customize = bar->ButtonsViewInfo()->Items(2)->Bounds;
-  ClickAt(At(site, TPoint((customize.Left + customize.Right) / 2, (customize.Top + customize.Bottom) / 2)));
+  desktopcheck::ClickAt(site, TPoint((customize.Left + customize.Right) / 2, (customize.Top + customize.Bottom) / 2));
   const int east = SampleRowsOfRegion(sample, 'E');
-  EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == east; }, 20000));
-  RunUntil([] { return false; }, 500);
+  EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == east; }));
+  Settle();
   Shot("app_sdl_builder_filtered.png");
   std::vector<String> expected = {"TFileDialogForm", "TcxFilterDialog", "TfmFilterControlDialog", "TFileDialogForm"};
   EXPECT_EQ(shown, expected);
@@ -344,28 +278,17 @@ TEST(SdlAppTest, DISABLED_KeysReachTheGridAfterTheOpenDialogCloses) {
   Application->SetTitle("Korvan for CSV");
   String sample = testing_support::SamplePath("sales.csv");
   SetDialogShowHook([&](TCustomForm* d) {
-    if (auto* files = dynamic_cast<TFileDialogForm*>(d)) {
-      auto* wait = new TTimer(d);
-      wait->SetInterval(400);
-      wait->OnTimer = [wait, files, sample](TObject*) {
-        wait->SetEnabled(false);
-        ClickAt(Middle(files->NameEdit()));
-        Xdotool("sleep 0.8 type --delay 15 '" + sample + "'");
-        Xdotool("sleep 2.5 key Return");
-      };
-    }
+    if (auto* files = dynamic_cast<TFileDialogForm*>(d)) AnswerFileDialog(files, sample);
   });
   ShownProgram program;
   TForm1* form = program.form;
   ASSERT_TRUE(program.Import()) << "the sample was not imported (no display?)";
-  RunUntil([] { return false; }, 800);
   TcxGridTableController* c = form->grvGrouping->GetController();
-  TPoint p = form->grvGrouping->Site()->ClientToScreen(TPoint(170, 100));
-  ClickAt(IntToStr(p.X) + " " + IntToStr(p.Y));
-  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 2; }, 3000));
+  desktopcheck::ClickAt(form->grvGrouping->Site(), TPoint(170, 100));
+  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 2; }));
   Xdotool("key Down");
-  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }, 3000));
-  RunUntil([] { return false; }, 500);
+  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }));
+  Settle();
   Shot("app_sdl_keys.png");
 }
 
@@ -403,9 +326,7 @@ struct ProgramWithTheSample {
       d->SetFileName(sample);
       return true;
     });
-    // Import clicked, the click sent whole before the checks send theirs.
-    ClickAtAndWait(Middle(program->form->cxButton18));
-    imported = RunUntil([this] { return program->form->grdPivot->FieldCount() == 9; }, 15000);
+    imported = program->Import();
     SetFileDialogHook(nullptr);
     form = program->form;
     view = form->grvGrouping;
@@ -455,48 +376,48 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
   Integer top = 0;
   Integer opened = -1;  // the group row the last step opens
   const Step steps[] = {
-      {"down arrow", [&] { ClickAtAndWait(At(bar, centre(bar->LineDownRect()))); }, [&] { return c->TopRecordIndex() == 1; }},
+      {"down arrow", [&] { desktopcheck::ClickAt(bar, centre(bar->LineDownRect())); }, [&] { return c->TopRecordIndex() == 1; }},
       {"the other page",
        [&] {
          TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
-         ClickAtAndWait(At(form->cxPageControl1, centre(tab)));
+         desktopcheck::ClickAt(form->cxPageControl1, centre(tab));
          ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }, 5000));
          tab = form->cxPageControl1->Tabs()->Tabs(0)->FullRect();
-         ClickAtAndWait(At(form->cxPageControl1, centre(tab)));
+         desktopcheck::ClickAt(form->cxPageControl1, centre(tab));
        },
        [&] { return form->cxPageControl1->ActivePageIndex() == 0; }},
       {"wheel notch down over the focused grid",
        [&] {
          const TRect row = rows()->Items(0)->Bounds;
-         ClickAtAndWait(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
          ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
-         XdotoolAndWait("click 5");
+         Xdotool("click 5");
        },
        [&] { return c->TopRecordIndex() == 4; }},
-      {"PageDown twice", [&] { XdotoolAndWait("key Next Next"); }, [&] { return c->TopRecordIndex() > top; }},
+      {"PageDown twice", [&] { Xdotool("key Next Next"); }, [&] { return c->TopRecordIndex() > top; }},
       {"thumb dragged down",
        [&] {
          const TPoint from = centre(bar->ThumbRect());
-         XdotoolAndWait("mousemove --sync " + At(bar, from) + " mousedown 1 mousemove --sync " +
-                 At(bar, TPoint(from.X, from.Y + 20)) + " mousemove --sync " + At(bar, TPoint(from.X, from.Y + 40)) +
+         Xdotool("mousemove --sync " + desktopcheck::At(bar, from) + " mousedown 1 mousemove --sync " +
+                 desktopcheck::At(bar, TPoint(from.X, from.Y + 20)) + " mousemove --sync " + desktopcheck::At(bar, TPoint(from.X, from.Y + 40)) +
                  " mouseup 1");
        },
        [&] { return c->TopRecordIndex() > top && !GetCapture(); }},
-      {"back to the first record", [&] { XdotoolAndWait("key ctrl+Home"); },
+      {"back to the first record", [&] { Xdotool("key ctrl+Home"); },
        [&] { return c->TopRecordIndex() == 0 && c->FocusedRowIndex() == 0; }},
       // The second record (East) focused, then grouped by Region: "Central", closed, is the
       // first row and the focus is on a row below it.
       {"grouped by Region",
        [&] {
          const TRect row = rows()->Items(1)->Bounds;
-         ClickAtAndWait(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
          ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
          const TRect header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1)->Bounds;
          const TRect box = view->GetViewInfo()->GroupByBoxViewInfo()->Bounds;
          const TPoint from(header.Left + 8, (header.Top + header.Bottom) / 2);
-         XdotoolAndWait("mousemove --sync " + At(site, from) + " mousedown 1 mousemove --sync " +
-                 At(site, TPoint(from.X + 15, from.Y - 10)) + " mousemove --sync " +
-                 At(site, TPoint(box.Left + 40, (box.Top + box.Bottom) / 2)) + " mouseup 1");
+         Xdotool("mousemove --sync " + desktopcheck::At(site, from) + " mousedown 1 mousemove --sync " +
+                 desktopcheck::At(site, TPoint(from.X + 15, from.Y - 10)) + " mousemove --sync " +
+                 desktopcheck::At(site, TPoint(box.Left + 40, (box.Top + box.Bottom) / 2)) + " mouseup 1");
        },
        [&] { return view->GetGroupedColumnCount() == 1 && !GetCapture(); }},
       // Opening "Central" pushes the focused record down by fewer rows than are shown: the
@@ -507,20 +428,20 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
          ASSERT_NE(central, nullptr);
          ASSERT_FALSE(central->GridRecord()->GetExpanded());
          ASSERT_LT(c->FocusedRowIndex(), rows()->VisibleCount);
-         ClickAtAndWait(At(site, centre(central->ExpandButtonBounds)));
+         desktopcheck::ClickAt(site, centre(central->ExpandButtonBounds));
        },
        [&] { return view->GetViewData()->GetRow(0)->GetExpanded() && c->TopRecordIndex() > 0; }},
       // With the top row focused, a closed group further down opens below it: the top stays.
       {"a group below the focused record expanded",
        [&] {
          const TRect row = rows()->Items(0)->Bounds;
-         ClickAtAndWait(At(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2)));
+         desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
          ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == top; }, 5000));
          for (Integer i = 1; i < rows()->VisibleCount; ++i)
            if (auto* group = dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(i));
                group && !group->GridRecord()->GetExpanded()) {
              opened = group->GridRecord()->Index();
-             ClickAtAndWait(At(site, centre(group->ExpandButtonBounds)));
+             desktopcheck::ClickAt(site, centre(group->ExpandButtonBounds));
              return;
            }
          FAIL() << "no closed group below the top row";
@@ -550,23 +471,23 @@ TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
     return hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()) && hint->Caption() == "OrderID";
   };
   // A click on the caption sorts; a small move over it then asks for the hint.
-  ClickAtAndWait(At(site, TPoint(header()->Bounds.Left + 6, (header()->Bounds.Top + header()->Bounds.Bottom) / 2)));
+  desktopcheck::ClickAt(site, TPoint(header()->Bounds.Left + 6, (header()->Bounds.Top + header()->Bounds.Bottom) / 2));
   ASSERT_TRUE(RunUntil([&] { return view->GetColumn(0)->SortOrder() == soAscending; }, 5000));
   const TRect rows = view->GetViewInfo()->RecordsViewInfo()->Bounds;
   struct {
     const char* name;
     String to;
   } aways[] = {
-      {"onto a row", At(site, TPoint(header()->Bounds.Left + 10, rows.Top + 30))},
-      {"off the grid", Middle(run.form->cxButton12)},
+      {"onto a row", desktopcheck::At(site, TPoint(header()->Bounds.Left + 10, rows.Top + 30))},
+      {"off the grid", desktopcheck::At(run.form->cxButton12, TPoint(run.form->cxButton12->Width() / 2, run.form->cxButton12->Height() / 2))},
       {"out of the window", IntToStr(run.form->Left() + run.form->Width() + 40) + " " + IntToStr(run.form->Top() + 20)},
   };
   for (const auto& away : aways) {
     const TRect h = header()->Bounds;
-    XdotoolAndWait("mousemove --sync " + At(site, TPoint(h.Left + 8, (h.Top + h.Bottom) / 2)) + " mousemove_relative --sync 2 0");
+    Xdotool("mousemove --sync " + desktopcheck::At(site, TPoint(h.Left + 8, (h.Top + h.Bottom) / 2)) + " mousemove_relative --sync 2 0");
     EXPECT_TRUE(RunUntil(hintShown, 5000)) << away.name;
     Shot("app_sdl_header_hint.png");
-    XdotoolAndWait("mousemove --sync " + away.to);
+    Xdotool("mousemove --sync " + away.to);
     EXPECT_TRUE(RunUntil([&] { return !hintShown(); }, 3000)) << away.name;
   }
 }
@@ -575,14 +496,11 @@ namespace {
 
 // Pixels of a colour in a rectangle of a window's client area, as the window shows it.
 int PixelsOfColour(TWinControl* control, const TRect& r, TColor colour) {
-  TSurface window;
-  if (!THeadlessBackend::CopyWindowPixels(control->Handle(), window, true)) return -1;
   const uint32_t rgb = ColorToRGB(colour);
   const uint32_t wanted = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
   int count = 0;
-  for (int y = std::max(0, r.Top); y < r.Bottom && y < window.Height(); ++y)
-    for (int x = std::max(0, r.Left); x < r.Right && x < window.Width(); ++x)
-      if ((window.At(x, y) & 0xFFFFFF) == wanted) ++count;
+  for (uint32_t px : testing_support::PixelsIn(control->Handle(), RECT{r.Left, r.Top, r.Right, r.Bottom}))
+    if ((px & 0xFFFFFF) == wanted) ++count;
   return count;
 }
 
@@ -641,7 +559,7 @@ TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
     const Grid& grid = grids[g];
     if (form->cxPageControl1->ActivePageIndex() != grid.page) {
       const TRect tab = form->cxPageControl1->Tabs()->Tabs(grid.page)->FullRect();
-      ClickAtAndWait(At(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2)));
+      desktopcheck::ClickAt(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
       ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; }, 5000)) << grid.name;
     }
     const TRect cell = grid.selectedCell();
@@ -651,12 +569,58 @@ TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
       return !GetUpdateRect(grid.control->Handle(), nullptr, FALSE) &&
              PixelsOfColour(grid.control, cell, colour) > cell.Width() * cell.Height() / 2;
     };
-    ClickAtAndWait(At(grid.control, TPoint(cell.Left + grid.clickDx, (cell.Top + cell.Bottom) / 2)));
+    desktopcheck::ClickAt(grid.control, TPoint(cell.Left + grid.clickDx, (cell.Top + cell.Bottom) / 2));
     EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": clicked";
-    XdotoolAndWait("key Tab");
+    Xdotool("key Tab");
     EXPECT_TRUE(RunUntil([&] { return !grid.focused() && shows(colours[g][0]); }, 5000)) << grid.name << ": Tab";
-    XdotoolAndWait("key shift+Tab");
+    Xdotool("key shift+Tab");
     EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": Shift+Tab";
   }
   Shot("app_sdl_focus.png");
+}
+
+// The main window maximized and restored by real clicks on its caption button and by double
+// clicks on its caption: the display shows it over the whole work area and back at its place.
+TEST(SdlAppTest, DISABLED_MaximizeAndRestoreByTheCaptionButtonAndADoubleClick) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeKorvanApp();
+  Application->SetTitle("Korvan for CSV");
+  ShownProgram program;
+  TForm1* form = program.form;
+  HWND main = form->Handle();
+  const TRect normal = form->BoundsRect(), work = Screen->WorkAreaRect();
+  auto displayedAt = [&](const TRect& r) {
+    TRect shown;
+    return desktopcheck::DisplayedBounds(form->Caption(), shown) && shown == r;
+  };
+  ASSERT_TRUE(RunUntil([&] { return displayedAt(normal); }));
+  auto doubleClickCaption = [&] {
+    const POINT p = testing_support::CaptionButtonPoint(main, HTCLOSE);
+    const TPoint caption(p.X - 200, p.Y);
+    Xdotool("mousemove --sync " + desktopcheck::AtScreen(TPoint(caption.X + 3, caption.Y)) + " mousemove --sync " +
+            desktopcheck::AtScreen(caption) + " click --repeat 2 --delay 60 1");
+  };
+  auto pastDoubleClickTime = [] {
+    const uint64_t start = GetTickCount();
+    RunUntil([start] { return GetTickCount() - start > GetDoubleClickTime(); });
+  };
+
+  const POINT maximize = testing_support::CaptionButtonPoint(main, HTMAXBUTTON);
+  desktopcheck::ClickAt(TPoint(maximize.X, maximize.Y));
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsMaximized && displayedAt(work); }));
+  Settle();
+  THeadlessBackend::SaveWindowPng(main, testing_support::SheetPath("app_sdl_maximized.png"));
+  pastDoubleClickTime();
+  const POINT restore = testing_support::CaptionButtonPoint(main, HTMAXBUTTON);
+  desktopcheck::ClickAt(TPoint(restore.X, restore.Y));
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsNormal && displayedAt(normal); }));
+  pastDoubleClickTime();
+  doubleClickCaption();
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsMaximized && displayedAt(work); }));
+  pastDoubleClickTime();
+  doubleClickCaption();
+  EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsNormal && displayedAt(normal); }));
+  Settle();
+  THeadlessBackend::SaveWindowPng(main, testing_support::SheetPath("app_sdl_restored.png"));
 }

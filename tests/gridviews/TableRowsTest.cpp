@@ -244,6 +244,12 @@ TEST_F(TableRowsFixture, PreviewAtTheBottomAndAtTheTop) {
   auto* row = static_cast<TcxGridDataRowViewInfo*>(rows->Items(0));
   ASSERT_NE(row->PreviewViewInfo(), nullptr);
   EXPECT_EQ(row->Bounds.Height(), rows->DataRowHeight() + previewHeight);
+  // The preview height is kept in the row's cache entry for the next layouts.
+  auto* entry = dynamic_cast<TcxGridTableViewInfoCacheItem*>(
+      static_cast<TcxCustomGridTableViewInfoCache*>(v->ViewInfoCache())->Item(0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->IsPreviewHeightAssigned);
+  EXPECT_EQ(entry->PreviewHeight, previewHeight);
   EXPECT_EQ(row->PreviewViewInfo()->Bounds.Top, row->CellsAreaBounds().Bottom);
   EXPECT_EQ(row->PreviewViewInfo()->Bounds.Bottom, row->Bounds.Bottom);
   EXPECT_EQ(row->PreviewViewInfo()->GetTextAreaBounds().Left, row->PreviewViewInfo()->ContentBounds().Left + 20);
