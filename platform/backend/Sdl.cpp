@@ -268,15 +268,16 @@ struct TSdlBackend::TImpl {
 TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // Window surfaces in the display's own memory: an accelerated surface makes SDL recreate a
-  // window on its first paint (unmapped and mapped again), and a new window could then stay
-  // without any pointer input.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Termination signals end the program as usual; closing windows is the program's business.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw EOSError(String("Cannot open the display: ") + SDL_GetError());
+  // On X11, window surfaces in the display's own memory: an accelerated surface makes SDL
+  // recreate a window on its first paint (unmapped and mapped again), and a window shown then
+  // could stay without any pointer input. (Drivers without such surfaces keep the default.)
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && String(driver) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   // Typed characters come as text events of their own.
