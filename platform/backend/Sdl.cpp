@@ -273,11 +273,6 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw EOSError(String("Cannot open the display: ") + SDL_GetError());
-  // On X11, window surfaces in the display's own memory: an accelerated surface makes SDL
-  // recreate a window on its first paint (unmapped and mapped again), and a window shown then
-  // could stay without any pointer input. (Drivers without such surfaces keep the default.)
-  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && String(driver) == "x11")
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   // Typed characters come as text events of their own.

@@ -7,7 +7,6 @@
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
 #include "tests/support/desktop/DesktopCheck.h"
-#include "tests/support/desktop/DisplayServer.h"
 #include "rtl/SysUtils.h"
 #include "tests/foundation/ControlTestSupport.h"
 
@@ -50,23 +49,6 @@ TEST(SdlControlTest, DISABLED_ScrollsWithTheRealWheelAndScrollBars) {
 
   Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("control_sdl.png"));
-  form->Free();
-  SetBackend(nullptr);
-}
-
-// A form keeps the display's window it was made with when it first paints: a window made anew
-// then (unmapped and mapped again, as an OpenGL window for an accelerated surface) could stay
-// deaf to the pointer.
-TEST(SdlControlTest, DISABLED_AFormKeepsItsDisplayWindowWhenItFirstPaints) {
-  TSdlBackend backend;
-  SetBackend(&backend);
-  auto* form = new TForm(Application);
-  form->SetCaption("First paint");
-  form->SetBounds(60, 60, 300, 200);
-  form->Show();
-  EXPECT_TRUE(RunUntil([&] { return !GetUpdateRect(form->Handle(), nullptr, FALSE); }));
-  desktopcheck::Sync();  // the painted pixels presented
-  EXPECT_FALSE(desktopcheck::RemadeForAcceleration("First paint"));
   form->Free();
   SetBackend(nullptr);
 }

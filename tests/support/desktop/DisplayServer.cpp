@@ -46,9 +46,4 @@ bool DisplayedBounds(const String& title, TRect& bounds) {
   return true;
 }
 
-bool RemadeForAcceleration(const String& title) {
-  SDL_Window* w = FindWindow([&](SDL_Window* w) { return title == SDL_GetWindowTitle(w); });
-  return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL);
-}
-
 }  // namespace desktopcheck

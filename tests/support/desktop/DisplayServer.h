@@ -16,8 +16,4 @@ void DisplayRoundTrip();
 // when there is none.
 bool DisplayedBounds(const String& title, TRect& bounds);
 
-// Whether SDL made the program's window with the title anew as an OpenGL window (for an
-// accelerated window surface; the backend never asks for one itself).
-bool RemadeForAcceleration(const String& title);
-
 }  // namespace desktopcheck
