@@ -251,6 +251,7 @@ void TcxDBProviderDetailFilterAdapter::DetailFirst(TDataSet* dataSet, const Stri
 // Data-set fields
 
 TcxDBDataField::~TcxDBDataField() {
+  if (!fieldName_.empty()) DBController()->RenameField(this, String());
   if (parent_ != nullptr) {
     auto& s = parent_->subFields_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());

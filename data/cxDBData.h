@@ -691,9 +691,9 @@ class TcxDBDataController : public TcxCustomDataController {
   void ResetDBFields();
   // Every write of a field's name goes through RenameField, which keeps fieldsByName_: the
   // fields by upper-case name (ASCII letters), so that SetFieldName finds a field of the
-  // same name without comparing every pair of fields. A removed field leaves it.
+  // same name without comparing every pair of fields. A field leaves it in its own destructor,
+  // while it is still whole (the list learns of its removal only after its name is gone).
   void RenameField(TcxDBDataField* field, const String& name);
-  void FieldRemoved(TcxCustomDataField* field) override;
   std::unordered_map<String, std::vector<TcxDBDataField*>> fieldsByName_;
 
   class TNotifier;

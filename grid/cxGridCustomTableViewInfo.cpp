@@ -463,8 +463,8 @@ void TcxCustomGridRecordsViewInfo::OffsetRecords(Integer count) {
   Integer length = Count();
   Integer pixels;
   if (count > 0) {
-    // The first n leave: their extent is what the rest moves up.
-    pixels = -GetPixelScrollSize(n);
+    // The first n leave: the rest moves by their extent, negative (up) for a positive count.
+    pixels = GetPixelScrollSize(n);
     for (Integer i = 0; i < n; ++i) delete items_[size_t(i)];
     items_.erase(items_.begin(), items_.begin() + n);
     for (Integer i = 0; i < Count(); ++i) OffsetItem(i, pixels);

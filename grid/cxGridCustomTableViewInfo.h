@@ -24,12 +24,8 @@ class TcxCustomEditStyle;
 class TcxGridViewWatch {
  public:
   explicit TcxGridViewWatch(TcxCustomGridView* view) : link_(view->AddListenerLink()) {}
-  ~TcxGridViewWatch() {
-    if (link_->GridView())
-      link_->GridView()->RemoveListenerLink(link_);
-    else
-      delete link_;
-  }
+  // The link leaves its view (when the view still exists) as it goes.
+  ~TcxGridViewWatch() { delete link_; }
   TcxGridViewWatch(const TcxGridViewWatch&) = delete;
   TcxGridViewWatch& operator=(const TcxGridViewWatch&) = delete;
   bool Alive() const { return link_->GridView() != nullptr; }
@@ -391,6 +387,7 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   virtual bool UsesVariableCellHeight();
   virtual TBitmap* GetRecordsBackgroundBitmap();
   virtual Integer GetItemLeftBound(Integer index) = 0;
+  // The extent of the first |count| records, negated for a positive count (the content moves up).
   virtual Integer GetPixelScrollSize(Integer count) = 0;
   virtual Integer GetItemTopBound(Integer index) = 0;
   virtual bool IsEmpty() { return items_.empty(); }
