@@ -379,7 +379,7 @@ void TcxGridChartTitleViewInfo::GetViewParams(TcxStyleParams& params) {
 TcxGridChartColumnDiagramAxisTitleViewInfo::TcxGridChartColumnDiagramAxisTitleViewInfo(
     TcxGridChartColumnDiagramViewInfo* diagram, bool isCategory)
     : TcxCustomGridChartTitleViewInfo(diagram->GridViewInfo(),
-                                      (isCategory ? diagram->Diagram()->AxisCategory() : diagram->Diagram()->AxisValue())->Title()),
+                                      diagram->Diagram()->Axis(isCategory)->Title()),
       diagram_(diagram),
       isCategory_(isCategory) {}
 
@@ -574,7 +574,7 @@ TcxGridChartColumnDiagramTickMarkLabelsViewInfo::TcxGridChartColumnDiagramTickMa
 TcxGridChartColumnDiagramTickMarkLabelsViewInfo::~TcxGridChartColumnDiagramTickMarkLabelsViewInfo() = default;
 
 TcxGridChartColumnDiagramAxis* TcxGridChartColumnDiagramTickMarkLabelsViewInfo::Axis() const {
-  return isCategory_ ? diagram_->Diagram()->AxisCategory() : diagram_->Diagram()->AxisValue();
+  return diagram_->Diagram()->Axis(isCategory_);
 }
 
 bool TcxGridChartColumnDiagramTickMarkLabelsViewInfo::LabelsShown() const {

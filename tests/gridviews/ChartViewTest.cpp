@@ -324,7 +324,7 @@ TEST_F(ChartViewTest, AxisPositions) {
 TEST_F(ChartViewTest, ValueAxisLabelFormat) {
   TcxGridChartSeries* a = AddSeries("A");
   TcxGridChartSeries* b = AddSeries("B");
-  TcxGridChartColumnDiagramAxis* axis = view_->DiagramColumn()->AxisValue();
+  TcxGridChartColumnDiagramAxisValue* axis = view_->DiagramColumn()->AxisValue();
   a->SetValueCaptionFormat("0.00");
   b->SetValueCaptionFormat("0.0");
   EXPECT_EQ(axis->GetTickMarkLabelText(2.5), "2.5");
@@ -333,6 +333,12 @@ TEST_F(ChartViewTest, ValueAxisLabelFormat) {
   axis->SetTickMarkLabelFormat("0");
   EXPECT_EQ(axis->GetTickMarkLabelText(7), "7");
   EXPECT_EQ(a->GetValueDisplayText(0), "0.00");
+  // Each axis copies its own settings: the value axis its format, the category axis its order.
+  view_->DiagramColumn()->AxisCategory()->SetCategoriesInReverseOrder(true);
+  view_->DiagramBar()->Assign(view_->DiagramColumn());
+  EXPECT_EQ(view_->DiagramBar()->AxisValue()->TickMarkLabelFormat(), "0");
+  EXPECT_TRUE(view_->DiagramBar()->AxisCategory()->CategoriesInReverseOrder());
+  EXPECT_EQ(view_->DiagramBar()->Axis(false), view_->DiagramBar()->AxisValue());
 }
 
 // ---- layout ----------------------------------------------------------------------------------------------
