@@ -24,6 +24,10 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridChartPartViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridChartTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramAxisTitleViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramCategoryAxisTitleViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValueAxisTitleViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendItemViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramTickMarkLabelsViewInfo)
@@ -377,22 +381,36 @@ void TcxGridChartTitleViewInfo::GetViewParams(TcxStyleParams& params) {
 }
 
 TcxGridChartColumnDiagramAxisTitleViewInfo::TcxGridChartColumnDiagramAxisTitleViewInfo(
-    TcxGridChartColumnDiagramViewInfo* diagram, bool isCategory)
-    : TcxCustomGridChartTitleViewInfo(diagram->GridViewInfo(),
-                                      diagram->Diagram()->Axis(isCategory)->Title()),
-      diagram_(diagram),
-      isCategory_(isCategory) {}
-
-TClass TcxGridChartColumnDiagramAxisTitleViewInfo::GetHitTestClass() {
-  return isCategory_ ? TcxGridChartHistogramCategoryAxisTitleHitTest::StaticClass()
-                     : TcxGridChartHistogramValueAxisTitleHitTest::StaticClass();
-}
+    TcxGridChartColumnDiagramViewInfo* diagram, TcxGridChartColumnDiagramAxis* axis)
+    : TcxCustomGridChartTitleViewInfo(diagram->GridViewInfo(), axis->Title()), diagram_(diagram) {}
 
 void TcxGridChartColumnDiagramAxisTitleViewInfo::GetViewParams(TcxStyleParams& params) {
-  diagram_->Diagram()->ColumnStyles()->GetParams(
-      isCategory_ ? TcxGridChartColumnDiagramStyles::dsCategoryAxisTitle : TcxGridChartColumnDiagramStyles::dsValueAxisTitle,
-      params);
+  diagram_->Diagram()->ColumnStyles()->GetParams(GetStyleIndex(), params);
   params.Color = clNone;
+}
+
+TcxGridChartColumnDiagramCategoryAxisTitleViewInfo::TcxGridChartColumnDiagramCategoryAxisTitleViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramAxisTitleViewInfo(diagram, diagram->Diagram()->AxisCategory()) {}
+
+TClass TcxGridChartColumnDiagramCategoryAxisTitleViewInfo::GetHitTestClass() {
+  return TcxGridChartHistogramCategoryAxisTitleHitTest::StaticClass();
+}
+
+Integer TcxGridChartColumnDiagramCategoryAxisTitleViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsCategoryAxisTitle;
+}
+
+TcxGridChartColumnDiagramValueAxisTitleViewInfo::TcxGridChartColumnDiagramValueAxisTitleViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramAxisTitleViewInfo(diagram, diagram->Diagram()->AxisValue()) {}
+
+TClass TcxGridChartColumnDiagramValueAxisTitleViewInfo::GetHitTestClass() {
+  return TcxGridChartHistogramValueAxisTitleHitTest::StaticClass();
+}
+
+Integer TcxGridChartColumnDiagramValueAxisTitleViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsValueAxisTitle;
 }
 
 void TcxGridChartColumnDiagramAxisTitleViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
@@ -565,16 +583,35 @@ TcxCustomGridHitTest* TcxGridChartLegendViewInfo::GetHitTest(const TPoint& p) {
 // ---- tick-mark labels ------------------------------------------------------------------------------------------
 
 TcxGridChartColumnDiagramTickMarkLabelsViewInfo::TcxGridChartColumnDiagramTickMarkLabelsViewInfo(
-    TcxGridChartColumnDiagramViewInfo* diagram, bool isCategory)
-    : TcxCustomGridViewCellViewInfo(diagram->GridViewInfo()),
-      diagram_(diagram),
-      isCategory_(isCategory),
-      title_(std::make_unique<TcxGridChartColumnDiagramAxisTitleViewInfo>(diagram, isCategory)) {}
+    TcxGridChartColumnDiagramViewInfo* diagram, TcxGridChartColumnDiagramAxisTitleViewInfo* title)
+    : TcxCustomGridViewCellViewInfo(diagram->GridViewInfo()), diagram_(diagram), title_(title) {}
 
 TcxGridChartColumnDiagramTickMarkLabelsViewInfo::~TcxGridChartColumnDiagramTickMarkLabelsViewInfo() = default;
 
-TcxGridChartColumnDiagramAxis* TcxGridChartColumnDiagramTickMarkLabelsViewInfo::Axis() const {
-  return diagram_->Diagram()->Axis(isCategory_);
+TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo::TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramTickMarkLabelsViewInfo(diagram,
+                                                      new TcxGridChartColumnDiagramCategoryAxisTitleViewInfo(diagram)) {}
+
+TcxGridChartColumnDiagramAxis* TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo::Axis() const {
+  return diagram_->Diagram()->AxisCategory();
+}
+
+Integer TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsCategoryAxis;
+}
+
+TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo::TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramTickMarkLabelsViewInfo(diagram,
+                                                      new TcxGridChartColumnDiagramValueAxisTitleViewInfo(diagram)) {}
+
+TcxGridChartColumnDiagramAxis* TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo::Axis() const {
+  return diagram_->Diagram()->AxisValue();
+}
+
+Integer TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsValueAxis;
 }
 
 bool TcxGridChartColumnDiagramTickMarkLabelsViewInfo::LabelsShown() const {
@@ -582,8 +619,7 @@ bool TcxGridChartColumnDiagramTickMarkLabelsViewInfo::LabelsShown() const {
 }
 
 void TcxGridChartColumnDiagramTickMarkLabelsViewInfo::GetViewParams(TcxStyleParams& params) {
-  diagram_->Diagram()->ColumnStyles()->GetParams(
-      isCategory_ ? TcxGridChartColumnDiagramStyles::dsCategoryAxis : TcxGridChartColumnDiagramStyles::dsValueAxis, params);
+  diagram_->Diagram()->ColumnStyles()->GetParams(GetStyleIndex(), params);
 }
 
 TcxCustomGridCellPainterClass TcxGridChartColumnDiagramTickMarkLabelsViewInfo::GetPainterClass() {
@@ -635,7 +671,7 @@ void TcxGridChartColumnDiagramTickMarkLabelsViewInfo::CalculateTwoLines(Integer 
   twoLines_ = false;
   Integer n = LabelCount();
   if (!LabelsShown() || n < 2) return;
-  Integer per = availableLength / (isCategory_ ? n : n - 1);
+  Integer per = availableLength / GetLabelSpanCount(n);
   for (Integer i = 0; i < n; ++i)
     if (LabelWidth(i) > per) {
       twoLines_ = true;
@@ -812,8 +848,8 @@ void TcxGridChartDiagramValueCaptionViewInfo::Place() {
 TcxGridChartColumnDiagramViewInfo::TcxGridChartColumnDiagramViewInfo(TcxCustomGridViewInfo* info,
                                                                      TcxGridChartColumnDiagram* diagram)
     : TcxCustomGridViewCellViewInfo(info), diagram_(diagram) {
-  categoryLabels_ = std::make_unique<TcxGridChartColumnDiagramTickMarkLabelsViewInfo>(this, true);
-  valueLabels_ = std::make_unique<TcxGridChartColumnDiagramTickMarkLabelsViewInfo>(this, false);
+  categoryLabels_ = std::make_unique<TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo>(this);
+  valueLabels_ = std::make_unique<TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo>(this);
 }
 
 TcxGridChartColumnDiagramViewInfo::~TcxGridChartColumnDiagramViewInfo() = default;

@@ -500,6 +500,9 @@ TEST_F(ChartViewTest, TitlesAndAxisTitlesWithVerticalText) {
   EXPECT_EQ(diagram->Bounds.Top, 10 + th + 10);
   // The value axis title at the left is vertical: as wide as a line, as high as the text.
   TcxGridChartColumnDiagramAxisTitleViewInfo* vt = diagram->ValueLabels()->AxisTitle();
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo*>(diagram->ValueLabels()), nullptr);
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramValueAxisTitleViewInfo*>(vt), nullptr);
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo*>(diagram->CategoryLabels()), nullptr);
   EXPECT_TRUE(vt->IsVertical());
   EXPECT_EQ(vt->Bounds.Width(), MeasureTextHeightInFont(vt->Params.Font, "Qq"));
   EXPECT_EQ(vt->Bounds.Left, diagram->Bounds.Left);
