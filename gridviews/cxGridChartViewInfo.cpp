@@ -24,6 +24,7 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridChartPartViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridChartTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramAxisTitleViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramLegendViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramCategoryAxisTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValueAxisTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo)
@@ -502,10 +503,13 @@ TcxGridChartLegendViewInfo::TcxGridChartLegendViewInfo(TcxCustomGridViewInfo* in
 bool TcxGridChartLegendViewInfo::ShowsCategories() { return diagram_->IsCategoriesColored(); }
 
 bool TcxGridChartLegendViewInfo::IsReversed() {
-  auto* column = dynamic_cast<TcxGridChartColumnDiagram*>(diagram_);
-  bool reverse = column && column->AxisCategory()->CategoriesInReverseOrder();
   TcxGridChartPartPosition p = LegendOptions()->GetPosition();
-  return p == cppTop || p == cppBottom ? reverse : !reverse;
+  return p != cppTop && p != cppBottom;
+}
+
+// Categories in reverse order turn the list round once more.
+bool TcxGridChartColumnDiagramLegendViewInfo::IsReversed() {
+  return TcxGridChartLegendViewInfo::IsReversed() != columnDiagram_->AxisCategory()->CategoriesInReverseOrder();
 }
 
 void TcxGridChartLegendViewInfo::CreateItems() {
@@ -1056,7 +1060,7 @@ void TcxGridChartViewInfo::CreatePartViewInfos() {
   title_ = std::make_unique<TcxGridChartTitleViewInfo>(this, view->Title());
   if (auto* diagram = dynamic_cast<TcxGridChartColumnDiagram*>(view->ActiveDiagram())) {
     diagram_ = std::make_unique<TcxGridChartColumnDiagramViewInfo>(this, diagram);
-    legend_ = std::make_unique<TcxGridChartLegendViewInfo>(this, diagram);
+    legend_ = std::make_unique<TcxGridChartColumnDiagramLegendViewInfo>(this, diagram);
   }
 }
 

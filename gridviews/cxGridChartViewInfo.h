@@ -218,7 +218,8 @@ class TcxGridChartLegendViewInfo : public TcxCustomGridChartPartViewInfo {
   void AfterCalculateBounds() override;
   // Items show categories (colours vary by category) or visible series.
   bool ShowsCategories();
-  bool IsReversed();
+  // Whether the items list from the last: a legend at the left or right lists from the bottom.
+  virtual bool IsReversed();
   Integer Spacing();
   Integer ItemCount() const { return Integer(items_.size()); }
   TcxGridChartLegendItemViewInfo* Items(Integer i) const { return items_.at(size_t(i)).get(); }
@@ -231,6 +232,19 @@ class TcxGridChartLegendViewInfo : public TcxCustomGridChartPartViewInfo {
 };
 
 // ---- column and bar diagram ---------------------------------------------------------------------------------
+
+// The legend of a column or bar diagram: its items also follow the category axis' order.
+class TcxGridChartColumnDiagramLegendViewInfo : public TcxGridChartLegendViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramLegendViewInfo, TcxGridChartLegendViewInfo)
+
+ public:
+  TcxGridChartColumnDiagramLegendViewInfo(TcxCustomGridViewInfo* info, TcxGridChartColumnDiagram* diagram)
+      : TcxGridChartLegendViewInfo(info, diagram), columnDiagram_(diagram) {}
+  bool IsReversed() override;
+
+ private:
+  TcxGridChartColumnDiagram* columnDiagram_;
+};
 
 struct TcxGridChartColumnDiagramMark {
   double Value = 0;  // category units or axis value

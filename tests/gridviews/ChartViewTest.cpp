@@ -258,6 +258,7 @@ TEST_F(ChartViewTest, ValueCountIsTheRowCountSoFilteredRecordsAreNotCharted) {
   auto info = Layout();
   EXPECT_EQ(info->DiagramViewInfo()->ValueViewInfoCount(), 2);
   EXPECT_EQ(info->LegendViewInfo()->ItemCount(), 1);
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramLegendViewInfo*>(info->LegendViewInfo()), nullptr);
 }
 
 TEST_F(ChartViewTest, SortingACategoryOrSeriesOrdersTheValues) {
