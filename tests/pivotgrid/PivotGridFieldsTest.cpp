@@ -196,6 +196,24 @@ TEST(PivotGridFields, CreateAndDeleteAllFieldsOfADataSet) {
   grid->DeleteAllFields();
 }
 
+// Freeing the grid frees its fields: they left the grid but stayed on their owner before, and
+// fields made without an owner leaked.
+TEST(PivotGridFields, FreeingTheGridFreesItsFields) {
+  testing_support::THeadlessSession session;
+  for (bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "fields owned by the form" : "fields without an owner");
+    TComponent owner{nullptr};
+    auto* grid = new TcxCustomPivotGrid(owned ? &owner : nullptr);
+    TcxPivotGridField* city = grid->CreateField();
+    city->SetName("City");
+    grid->CreateField()->SetArea(faData);
+    EXPECT_EQ(owner.ComponentCount(), owned ? 3 : 0);
+    grid->Free();
+    EXPECT_EQ(owner.ComponentCount(), 0);
+    EXPECT_EQ(owner.FindComponent("City"), nullptr);
+  }
+}
+
 TEST(PivotGridFields, BadBindingsAndEmptyDataSetsNeverCrash) {
   testing_support::THeadlessSession session;
   TComponent owner{nullptr};
