@@ -461,6 +461,10 @@ void TcxCustomInnerTextEdit::Dispatch(TMessage& m) {
       if (!keyConsumed_ && EditStateChanged(helper_.get(), state)) owner->SetFindSelection(false);
       return;
     }
+    case WM_IME_COMPOSITION:
+      // Composed text reaches the edit only when the editor may change its value.
+      if (owner && !owner->CanModify()) return;
+      break;
     case WM_IME_CHAR: {
       // One input-method character is one whole character: its code arrives whole and its
       // selection is buffered until the character has been typed.
