@@ -611,6 +611,37 @@ TEST_F(TextEditTest, AnInputMethodCharacterIsOneWholeCharacter) {
   EXPECT_EQ(edit_->InnerTextEdit()->ImeState(), 0);
 }
 
+// The input method an editor asks for is stored in form text as published, and the control
+// and its inner edit take it from the properties.
+TEST_F(TextEditTest, InputMethodSettingsAreStoredAndReachTheControl) {
+  EXPECT_EQ(edit_->ImeMode(), imDontCare);
+  edit_->Properties()->SetImeMode(imHira);
+  edit_->Properties()->SetImeName("Japanese");
+  EXPECT_EQ(edit_->ImeMode(), imHira);
+  EXPECT_EQ(edit_->ImeName(), "Japanese");
+  EXPECT_EQ(edit_->QueryInnerTextEdit()->GetImeMode(), imHira);
+  EXPECT_EQ(edit_->QueryInnerTextEdit()->GetImeName(), "Japanese");
+  edit_->SetName("Edit1");
+  const String text = WriteComponentToText(edit_);
+  for (const char* line : {"Properties.ImeMode = imHira", "Properties.ImeName = 'Japanese'", "ImeMode = imHira"})
+    EXPECT_NE(text.find(line), String::npos) << line << "\n" << text;
+  auto* copy = new TcxTextEdit(form_);
+  copy->SetParent(form_);
+  ReadComponentFromText(copy,
+                        "object Edit2: TcxTextEdit\n"
+                        "  Properties.ImeMode = imHira\n"
+                        "  Properties.ImeName = 'Japanese'\n"
+                        "end\n");
+  EXPECT_EQ(copy->Properties()->ImeMode(), imHira);
+  EXPECT_EQ(copy->Properties()->ImeName(), "Japanese");
+  EXPECT_EQ(copy->ImeMode(), imHira);
+  // Copying properties copies them.
+  TcxTextEditProperties other(nullptr);
+  other.Assign(edit_->Properties());
+  EXPECT_EQ(other.ImeMode(), imHira);
+  EXPECT_EQ(other.ImeName(), "Japanese");
+}
+
 // Text composed by an input method is typed when it is committed, as whole characters; the
 // composition messages reach the inner edit in order, and a read-only editor takes none of it.
 TEST_F(TextEditTest, ComposedInputMethodTextIsTypedWhenCommitted) {
