@@ -822,6 +822,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCalcEdit) {
       .NoDefault()
       .Stored(false);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryCalcItem) {
+  p.Object("Properties", &TcxEditRepositoryCalcItem::Properties, &TcxEditRepositoryCalcItem::SetProperties, TcxCalcEditProperties::StaticClass());
+}
 
 TcxCustomCalcEdit::TcxCustomCalcEdit(TComponent* owner, bool in_place, TClass properties_class)
     : TcxCustomPopupEdit(owner, in_place, properties_class) {
@@ -983,6 +986,7 @@ void InitializeCxCalc() {
         InitializeCxPopupEdit();
         RegisterClass(TcxCalcEdit::StaticClass());
         RegisterClass(TcxCalcEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryCalcItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxCalcEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryCalcItem));
         FilterEditsController()->RegisterHelper(TcxCalcEditProperties::StaticClass(),

@@ -307,6 +307,17 @@ class TcxCalcEdit : public TcxCustomCalcEdit {
   void SetProperties(TcxCalcEditProperties* value) { Properties()->Assign(value); }
 };
 
+class TcxEditRepositoryCalcItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryCalcItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryCalcItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxCalcEditProperties::StaticClass()) {}
+  TcxCalcEditProperties* Properties() const {
+    return static_cast<TcxCalcEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxCalcEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {
   KORVAN_CLASS(TcxFilterCalcEditHelper, TcxFilterMaskEditHelper)
 

@@ -212,7 +212,7 @@ void TcxConditionViewInfo::SetItemIndex(Integer index) {
 }
 
 void TcxConditionViewInfo::ResetValues() {
-  values_.clear();
+  values_.Items().clear();
   AddValue();
   if (IsPairOperator(operator_)) AddValue();
 }
@@ -224,18 +224,18 @@ void TcxConditionViewInfo::SetOperator(TcxFilterControlOperator value, bool keep
     return;
   }
   std::size_t needed = IsPairOperator(value) ? 2 : 1;
-  if (!IsListOperator(value) && values_.size() > needed) values_.resize(needed);
-  while (values_.size() < needed) AddValue();
+  if (!IsListOperator(value) && values_.Items().size() > needed) values_.Items().resize(needed);
+  while (values_.Items().size() < needed) AddValue();
 }
 
 void TcxConditionViewInfo::AddValue(const Variant& value, const String& text) {
-  values_.push_back({value, text, TRect(), nullptr});
+  values_.Items().push_back({value, text, TRect(), nullptr});
 }
 
 void TcxConditionViewInfo::RemoveValue(Integer index) {
   const std::size_t needed = IsPairOperator(operator_) ? 2 : 1;
-  if (index < 0 || std::size_t(index) >= values_.size() || values_.size() <= needed) return;
-  values_.erase(values_.begin() + index);
+  if (index < 0 || std::size_t(index) >= values_.Items().size() || values_.Items().size() <= needed) return;
+  values_.Items().erase(values_.Items().begin() + index);
 }
 
 // ---- the model ----------------------------------------------------------------------------------

@@ -122,6 +122,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxHyperLinkEdit) {
   p.Object("Properties", &TcxHyperLinkEdit::Properties, &TcxHyperLinkEdit::SetProperties,
            TcxHyperLinkEditProperties::StaticClass());
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryHyperLinkItem) {
+  p.Object("Properties", &TcxEditRepositoryHyperLinkItem::Properties, &TcxEditRepositoryHyperLinkItem::SetProperties, TcxHyperLinkEditProperties::StaticClass());
+}
 
 TcxCustomHyperLinkEdit::TcxCustomHyperLinkEdit(TComponent* owner, bool in_place, TClass properties_class)
     : TcxCustomTextEdit(owner, in_place, properties_class) {}
@@ -235,6 +238,7 @@ void InitializeCxHyperLinkEdit() {
         InitializeCxTextEdit();
         RegisterClass(TcxHyperLinkEdit::StaticClass());
         RegisterClass(TcxHyperLinkEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryHyperLinkItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxHyperLinkEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryHyperLinkItem));
         FilterEditsController()->RegisterHelper(TcxHyperLinkEditProperties::StaticClass(),

@@ -114,6 +114,17 @@ class TcxHyperLinkEdit : public TcxCustomHyperLinkEdit {
   void SetProperties(TcxHyperLinkEditProperties* value) { Properties()->Assign(value); }
 };
 
+class TcxEditRepositoryHyperLinkItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryHyperLinkItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryHyperLinkItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxHyperLinkEditProperties::StaticClass()) {}
+  TcxHyperLinkEditProperties* Properties() const {
+    return static_cast<TcxHyperLinkEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxHyperLinkEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 class TcxFilterHyperLinkEditHelper : public TcxFilterTextEditHelper {
   KORVAN_CLASS(TcxFilterHyperLinkEditHelper, TcxFilterTextEditHelper)
 

@@ -53,6 +53,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxButtonEdit) {
            TcxButtonEditProperties::StaticClass());
   p.Str("Text", &TControl::Text, &TControl::SetText);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryButtonItem) {
+  p.Object("Properties", &TcxEditRepositoryButtonItem::Properties, &TcxEditRepositoryButtonItem::SetProperties, TcxButtonEditProperties::StaticClass());
+}
 
 TcxCustomButtonEditProperties::TcxCustomButtonEditProperties(TPersistent* owner)
     : TcxCustomMaskEditProperties(owner) {
@@ -83,6 +86,7 @@ void InitializeCxButtonEdit() {
         InitializeCxMaskEdit();
         RegisterClass(TcxButtonEdit::StaticClass());
         RegisterClass(TcxButtonEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryButtonItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxButtonEditProperties::StaticClass(),
                                                     "ButtonEdit|Represents an edit control with embedded buttons");
       },

@@ -924,6 +924,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCheckBox) {
   p.Str("Caption", [](const TcxCheckBox* o) { return o->Caption(); },
         [](TcxCheckBox* o, const String& v) { o->SetCaption(v); });
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryCheckBoxItem) {
+  p.Object("Properties", &TcxEditRepositoryCheckBoxItem::Properties, &TcxEditRepositoryCheckBoxItem::SetProperties, TcxCheckBoxProperties::StaticClass());
+}
 
 bool TcxCheckBox::IsStateStored() const {
   auto* action = dynamic_cast<TCustomAction*>(Action());
@@ -962,6 +965,7 @@ void InitializeCxCheckBox() {
         InitializeActnList();
         RegisterClass(TcxCheckBox::StaticClass());
         RegisterClass(TcxCheckBoxProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryCheckBoxItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxCheckBoxProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryCheckBoxItem));
       },

@@ -11,9 +11,9 @@
 
 // ---- check states ------------------------------------------------------------------------------
 
-enum TcxCheckBoxState { cbsUnchecked, cbsChecked, cbsGrayed };
+enum TcxCheckBoxState : Byte { cbsUnchecked, cbsChecked, cbsGrayed };
 using TcxCheckStates = std::vector<TcxCheckBoxState>;
-enum TcxCheckStatesValueFormat { cvfCaptions, cvfIndices, cvfInteger, cvfStatesString };
+enum TcxCheckStatesValueFormat : Byte { cvfCaptions, cvfIndices, cvfInteger, cvfStatesString };
 
 // The captions of a list of check items (the lists never own themselves through it).
 class IcxCheckItemCaptions {
@@ -326,6 +326,17 @@ class TcxCheckBox : public TcxCustomCheckBox {
   }
   void SetProperties(TcxCheckBoxProperties* v) { TcxCustomEdit::SetProperties(v); }
   bool IsStateStored() const;
+};
+
+class TcxEditRepositoryCheckBoxItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryCheckBoxItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryCheckBoxItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxCheckBoxProperties::StaticClass()) {}
+  TcxCheckBoxProperties* Properties() const {
+    return static_cast<TcxCheckBoxProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxCheckBoxProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 // The unit start: registration with the editor registry and the check mark mask.

@@ -343,17 +343,7 @@ void TcxRadioButton::PaintButton() {
 
 // ---- items ---------------------------------------------------------------------------------------------------
 
-TcxButtonGroupItem::TcxButtonGroupItem(TCollection* collection) : TCollectionItem(nullptr) {
-  if (!collection) return;
-  auto* items = dynamic_cast<TcxButtonGroupItems*>(collection);
-  if (items) items->SetItemMoving(true);
-  collection->BeginUpdate();
-  SetCollection(collection);
-  collection->EndUpdate();
-  if (!items) return;
-  items->SetItemMoving(false);
-  items->ReportItemChange(Index(), cxbgItemAdded);
-}
+TcxButtonGroupItem::TcxButtonGroupItem(TCollection* collection) : TCollectionItem(collection) {}
 
 TcxButtonGroupItem::~TcxButtonGroupItem() {
   auto* items = dynamic_cast<TcxButtonGroupItems*>(Collection());
@@ -431,8 +421,19 @@ void TcxButtonGroupItems::ReportItemChange(Integer index, Byte action) {
   changing_ = false;
 }
 
+void TcxButtonGroupItems::Notify(TCollectionItem* item, TCollectionNotification action) {
+  TOwnedCollection::Notify(item, action);
+  if (action != cnAdded || destroying_ || itemMoving_) return;
+  ReportItemChange(item->Index(), cxbgItemAdded);
+  addedReported_ = UpdateCount() == 0;
+}
+
 void TcxButtonGroupItems::Update(TCollectionItem* item) {
   TOwnedCollection::Update(item);
+  if (addedReported_) {
+    addedReported_ = false;
+    return;
+  }
   // An item being added or removed reports itself with its index.
   if (destroying_ || itemMoving_) return;
   if (auto* props = dynamic_cast<TcxCustomEditProperties*>(Owner())) props->NotifyPropertiesChanged();
@@ -1388,6 +1389,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxRadioGroup) {
         [](TcxRadioGroup* o, const String& v) { o->SetCaption(v); });
   p.Bool("TabStop", &TcxRadioGroup::TabStop, &TcxRadioGroup::SetTabStop).Default(true);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryRadioGroupItem) {
+  p.Object("Properties", &TcxEditRepositoryRadioGroupItem::Properties, &TcxEditRepositoryRadioGroupItem::SetProperties, TcxRadioGroupProperties::StaticClass());
+}
 
 void InitializeCxRadioGroup() {
   InitUnit(
@@ -1398,6 +1402,7 @@ void InitializeCxRadioGroup() {
         RegisterClass(TcxRadioGroup::StaticClass());
         RegisterClass(TcxRadioButton::StaticClass());
         RegisterClass(TcxRadioGroupProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryRadioGroupItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxRadioGroupProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryRadioGroupItem));
       },

@@ -100,9 +100,6 @@ class TcxButtonGroupItem : public TCollectionItem {
 
  protected:
   void ReportChanged();
-  // The radio item's value, held here: the item reports its creation from this class's
-  // constructor, when a descendant's own members do not exist yet.
-  Variant value_ = Null();
 
  private:
   String caption_;
@@ -119,6 +116,9 @@ class TcxRadioGroupItem : public TcxButtonGroupItem {
   Variant Value() const { return value_; }
   void SetValue(const Variant& v);
   bool IsValueStored() const { return !value_.IsNull(); }
+
+ private:
+  Variant value_ = Null();
 };
 
 // Change actions the items report.
@@ -144,9 +144,14 @@ class TcxButtonGroupItems : public TOwnedCollection, public IcxCheckItemCaptions
   void SetItemMoving(bool v) { itemMoving_ = v; }
 
  protected:
+  // An added item reports itself with its index once it is whole (the collection announces
+  // it after its constructors ran), and the change of the whole collection that follows is
+  // not reported again.
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
   void Update(TCollectionItem* item) override;
 
  private:
+  bool addedReported_ = false;
   Integer changedIndex_ = -1;
   Byte changeAction_ = cxbgItemChanged;
   bool destroying_ = false;
@@ -474,6 +479,17 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
     return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::Properties());
   }
   void SetProperties(TcxRadioGroupProperties* v) { TcxCustomEdit::SetProperties(v); }
+};
+
+class TcxEditRepositoryRadioGroupItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryRadioGroupItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryRadioGroupItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxRadioGroupProperties::StaticClass()) {}
+  TcxRadioGroupProperties* Properties() const {
+    return static_cast<TcxRadioGroupProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxRadioGroupProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 // Private message: focus the radio button of the item WParam.

@@ -215,6 +215,31 @@ TEST_F(FormReadTest, ExtremePositionsAndSizesAreClamped) {
   f->Free();
 }
 
+// A form far larger than the screen shows: its window keeps only what a screen can show (the
+// whole surface took gigabytes and many seconds, and at the largest size the allocation
+// failure escaped Show and ended the program).
+TEST_F(FormReadTest, AFormLargerThanTheScreenShowsWithinTheScreensPixels) {
+  for (const char* size : {"20000", "2147483647"}) {
+    SCOPED_TRACE(size);
+    auto* f = new TForm(Application);
+    ReadComponentFromText(f, String("object Root: TForm\n  ClientWidth = ") + size + "\n  ClientHeight = " + size +
+                                 "\n  object P: TPanel\n    Left = 10\n    Top = 10\n    Width = 40\n"
+                                 "    Height = 40\n    BevelOuter = bvNone\n    Color = clRed\n  end\nend\n");
+    ASSERT_NO_THROW(f->Show());
+    Pump();
+    const TSurface* shown = S().Backend().PresentedPixels(f->Handle());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Width(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(shown->Height(), GetSystemMetrics(SM_CYSCREEN));
+    // The panel's middle, in window coordinates.
+    TPoint inPanel = f->ClientToScreen({30, 30});
+    inPanel.X -= f->Left();
+    inPanel.Y -= f->Top();
+    EXPECT_EQ(shown->At(inPanel.X, inPanel.Y) & 0xFFFFFF, 0xFF0000u);
+    f->Free();
+  }
+}
+
 TEST_F(FormReadTest, AFailedReadLeavesNoComponentLoading) {
   auto* f = new TForm(Application);
   EXPECT_THROW(ReadComponentFromText(f, "object Root: TForm\n  object P: TPanel\n  end\n  Bogus = 1\nend\n"), EReadError);
