@@ -175,7 +175,7 @@ void TcxGroupBoxViewInfo::TranslateBy(Integer dx, Integer dy) {
     CaptionRect = TRect(CaptionRect.Left + dx, CaptionRect.Top + dy, CaptionRect.Right + dx, CaptionRect.Bottom + dy);
 }
 
-void TcxGroupBoxViewInfo::DrawFrame(TcxCanvas* canvas) {
+void TcxGroupBoxViewInfo::DrawGroupFrame(TcxCanvas* canvas) {
   if (UsesTheme && CanPaintNatively(true, tcButton)) {
     canvas->FillRectColor(OuterRect, FillColor);
     if (EditBorderStyle == ebsNone) return;
@@ -281,7 +281,7 @@ void TcxGroupBoxViewInfo::DrawEditor(TcxCanvas* canvas) {
   // The caption is painted off-screen and copied, so no frame line shows behind it.
   canvas->PushDeviceState();
   if (!CaptionRect.IsEmpty()) canvas->ExcludeFromClip(CaptionRect);
-  DrawFrame(canvas);
+  DrawGroupFrame(canvas);
   canvas->PopDeviceState();
   if (CaptionRect.IsEmpty()) return;
   captionCanvas_->SetWindowOrigin(TPoint(CaptionRect.Left, CaptionRect.Top));
