@@ -421,15 +421,21 @@ void TcxImageComboBoxListBox::DrawItem(Integer index, const TRect& rect, TOwnerD
   c->Brush()->SetStyle(bsSolid);
 }
 
+// The lookup data is made and used while its editor's constructors run, before the editor is an
+// image combo box: the items are read from the editor's properties, which are whole by then.
+TcxCustomImageComboBoxProperties* TcxImageComboBoxLookupData::ImageComboProperties() const {
+  return dynamic_cast<TcxCustomImageComboBoxProperties*>(OwnerEdit()->GetEffectiveProperties());
+}
+
 Integer TcxImageComboBoxLookupData::GetItemCount() {
-  auto* combo = dynamic_cast<TcxCustomImageComboBox*>(OwnerEdit());
-  return combo ? combo->EffectiveImageComboProperties()->Items()->Count() : 0;
+  TcxCustomImageComboBoxProperties* p = ImageComboProperties();
+  return p ? p->Items()->Count() : 0;
 }
 
 String TcxImageComboBoxLookupData::GetItemText(Integer index) {
-  auto* combo = dynamic_cast<TcxCustomImageComboBox*>(OwnerEdit());
-  if (!combo) return {};
-  TcxImageComboBoxItems* items = combo->EffectiveImageComboProperties()->Items();
+  TcxCustomImageComboBoxProperties* p = ImageComboProperties();
+  if (!p) return {};
+  TcxImageComboBoxItems* items = p->Items();
   return index >= 0 && index < items->Count() ? items->Item(index)->Description() : String();
 }
 
@@ -441,9 +447,9 @@ void TcxImageComboBoxLookupData::DoCreateListIn(TWinControl* parent) {
 
 void TcxImageComboBoxLookupData::DoSyncWithEditText() {
   if (OwnerEdit()->SynchronizingDisplay()) return;
-  auto* combo = static_cast<TcxCustomImageComboBox*>(OwnerEdit());
-  TcxCustomImageComboBoxProperties* p = combo->EffectiveImageComboProperties();
-  TcxImageComboBoxItem* item = p->FindItemByValue(combo->EditValue());
+  TcxCustomImageComboBoxProperties* p = ImageComboProperties();
+  if (!p) return;
+  TcxImageComboBoxItem* item = p->FindItemByValue(OwnerEdit()->EditValue());
   SetCurrentKeyIndex(item ? item->Index() : -1);
 }
 
@@ -455,7 +461,6 @@ void TcxImageComboBoxLookupData::GetListContentSize(TSize& size) {
   }
   auto* combo = static_cast<TcxCustomImageComboBox*>(OwnerEdit());
   TcxCustomImageComboBoxProperties* p = combo->EffectiveImageComboProperties();
-  constexpr Integer kFrame = 4;  // the platform list's 2-pixel frame inside its client area
   const Integer rows = std::min(p->DropDownRows(), GetItemCount());
   Integer wrap = 0;
   if (p->MultiLineText()) {
@@ -463,13 +468,13 @@ void TcxImageComboBoxLookupData::GetListContentSize(TSize& size) {
     TRect extent;
     combo->PopupWindow()->GetPopupViewInfo()->GetBorderExtent(extent);
     const Integer popup_width = p->PopupWidth() > 0 ? p->PopupWidth() : combo->Width();
-    wrap = popup_width - extent.Left - extent.Right - kFrame;
+    wrap = popup_width - extent.Left - extent.Right;
   }
   const Integer old_wrap = list->WrapWidth();
   list->SetWrapWidth(wrap);
-  const Integer height = list->RowsHeight(rows, size.cy > 0 ? size.cy - kFrame : 0);
+  const Integer height = list->RowsHeight(rows, size.cy > 0 ? size.cy : 0);
   if (list->WrapWidth() != old_wrap) list->RefreshItemHeights();
-  size = TSize(p->MultiLineText() ? 0 : list->GetPreferredWidth() + kFrame, height + kFrame);
+  size = TSize(p->MultiLineText() ? 0 : list->GetPreferredWidth(), height);
 }
 
 // ---- the control -----------------------------------------------------------------------------------------

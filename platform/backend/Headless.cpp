@@ -45,6 +45,21 @@ void THeadlessBackend::SetNativeBounds(HWND wnd, const RECT& bounds) {
   if (it != natives_.end()) it->second.params.bounds = bounds;
 }
 
+void THeadlessBackend::SetNativeMinimized(HWND wnd, bool minimized) {
+  auto it = natives_.find(wnd);
+  if (it != natives_.end()) it->second.minimized = minimized;
+}
+
+bool THeadlessBackend::NativeMinimized(HWND wnd) const {
+  auto it = natives_.find(wnd);
+  return it != natives_.end() && it->second.minimized;
+}
+
+bool THeadlessBackend::NativeResizable(HWND wnd) const {
+  auto it = natives_.find(wnd);
+  return it != natives_.end() && it->second.params.resizable;
+}
+
 void THeadlessBackend::ShowNativeWindow(HWND wnd, bool show, bool) {
   auto it = natives_.find(wnd);
   if (it != natives_.end()) it->second.shown = show;
@@ -108,7 +123,7 @@ bool THeadlessBackend::CopyWindowPixels(HWND wnd, TSurface& out, bool clientOnly
   POINT o = wm::OriginInTop(w);
   RECT r = clientOnly ? w->client : RECT{0, 0, w->rect.Width(), w->rect.Height()};
   OffsetRect(&r, o.X, o.Y);
-  out.Resize(r.Width(), r.Height());
+  if (!out.Resize(r.Width(), r.Height())) return false;
   for (int y = 0; y < r.Height(); ++y)
     for (int x = 0; x < r.Width(); ++x) {
       int sx = r.Left + x, sy = r.Top + y;

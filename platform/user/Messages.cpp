@@ -475,7 +475,7 @@ namespace {
 
 void SendSizeAndMove(HWND w, const WINDOWPOS* wp) {
   if (!(wp->flags & SWP_NOSIZE)) {
-    WPARAM kind = w->maximized ? SIZE_MAXIMIZED : w->minimized ? SIZE_MINIMIZED : SIZE_RESTORED;
+    WPARAM kind = w->minimized ? SIZE_MINIMIZED : w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
     wm::Send(w, WM_SIZE, kind, MAKELPARAM(WORD(w->client.Width()), WORD(w->client.Height())));
     if (!wm::Valid(w)) return;
   }
@@ -621,6 +621,11 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCLBUTTONDOWN:
       wm::NcMouseDown(w, LRESULT(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      // A double click on the caption maximizes a window that can be, or restores it.
+      if (wParam == WPARAM(HTCAPTION) && wm::IsTopLevel(w) && (w->style & WS_MAXIMIZEBOX))
+        wm::Send(w, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
       return 0;
     case WM_SETCURSOR: {
       if (IsChildStyle(w) && wm::Send(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;

@@ -74,6 +74,11 @@ void SetBackend(TBackend* backend) {
 
 namespace wm {
 RECT ScreenRect() { return MonitorList()[0].bounds; }
+RECT VirtualScreenRect() {
+  RECT all{};
+  for (const TMonitorInfo& m : MonitorList()) UnionRect(&all, &all, &m.bounds);
+  return all;
+}
 RECT WorkArea() { return MonitorList()[0].work; }
 }  // namespace wm
 
@@ -254,6 +259,11 @@ void InputNativeExposed(HWND wnd) {
   if (!w || !w->surface) return;
   wm::MarkDirty(w, RECT{0, 0, w->rect.Width(), w->rect.Height()});
   wm::PresentWindow(w);
+}
+
+void InputNativeMinimized(HWND wnd, bool minimized) {
+  HWND w = wm::Valid(wnd);
+  if (w && wm::IsTopLevel(w)) wm::SetMinimized(w, minimized, false);
 }
 
 void InputDisplayChanged() {

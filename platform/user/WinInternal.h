@@ -69,6 +69,7 @@ struct HWND__ {
   bool everShown = false;
   bool minimized = false;
   bool maximized = false;
+  RECT restoreRect;       // a maximized window's bounds before it was maximized (screen)
   bool ncActive = false;  // the caption is drawn active
   TScrollBarState hbar, vbar;
   std::unique_ptr<HMENU__> systemMenu;  // made by GetSystemMenu
@@ -100,6 +101,10 @@ bool HasCaption(HWND w);
 // The window under a screen point (asking WM_NCHITTEST), with its hit-test code.
 HWND HitTestScreen(POINT screen, LRESULT* hit);
 
+// Minimizes a top-level window or takes it out of the minimized state (telling the native
+// window system unless the change came from there), with WM_SIZE; false when the window went.
+bool SetMinimized(HWND w, bool minimized, bool tellBackend = true);
+
 // Non-client area: default hit testing, frame drawing and mouse handling.
 LRESULT NcHitTest(HWND w, POINT screen);
 void NcPaint(HWND w);
@@ -129,7 +134,12 @@ void InvalidateWindowRegion(HWND w, HRGN rgnInWindow, bool erase, bool frame, bo
                             bool childFrames = false);
 bool NeedsPaint(HWND w);
 HWND FindWindowToPaint(HWND filter);
-void EnsureSurface(HWND top);
+// A top-level window's surface keeps its pixels only as far as the screens could show them
+// at once: a window larger than the screens keeps its top-left part (SurfaceBox, in window
+// coordinates). EnsureSurface makes or resizes it and answers false when its memory cannot
+// be had (the window then has no surface and draws nothing).
+RECT SurfaceBox(HWND top);
+bool EnsureSurface(HWND top);
 void MarkDirty(HWND top, const RECT& windowRect);
 void PresentPending();
 void PresentWindow(HWND top);
@@ -179,6 +189,7 @@ WPARAM MouseKeyFlags();
 
 // Screen.
 RECT ScreenRect();
+RECT VirtualScreenRect();  // every monitor's bounds together
 RECT WorkArea();
 
 // Mouse tracking (TrackMouseEvent).

@@ -3,6 +3,7 @@
 // sample, the export road with its dialogs, About and Exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AppTestSupport.h"
@@ -122,6 +123,40 @@ TEST_F(AppFixture, AboutStaysWhileTheAnchoredButtonsFollowTheRightEdge) {
   EXPECT_LT(form->cxButton16->Left(), form->cxButton7->Left() + form->cxButton7->Width());
 }
 
+// The main window's caption has minimize, maximize and close buttons, and the window system
+// may size it; maximize fills the work area (the anchored buttons follow) and restore brings
+// the window back. Dialogs keep only the close box and a fixed size.
+TEST_F(AppFixture, TheMainWindowMaximizesAndRestoresByItsCaptionWhileDialogsKeepOnlyTheCloseBox) {
+  using testing_support::CaptionButtonPoint;
+  using testing_support::CaptionHitsFromTheRight;
+  HWND main = form->Handle();
+  const std::vector<LRESULT> hits = CaptionHitsFromTheRight(main);
+  for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+    EXPECT_NE(std::find(hits.begin(), hits.end(), code), hits.end()) << code;
+  EXPECT_TRUE(S().Backend().NativeResizable(main));
+  const TRect normal = form->BoundsRect();
+  const Integer exitFromTheRight = form->ClientWidth() - form->cxButton13->Left();
+  S().ClickAt(CaptionButtonPoint(main, HTMAXBUTTON));
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  EXPECT_EQ(form->BoundsRect(), Screen->WorkAreaRect());
+  EXPECT_EQ(form->ClientWidth() - form->cxButton13->Left(), exitFromTheRight);
+  S().Snapshot(main, "app_maximized.png");
+  S().ClickAt(CaptionButtonPoint(main, HTMAXBUTTON));
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  EXPECT_EQ(form->BoundsRect(), normal);
+
+  for (TCustomForm* dialog : {static_cast<TCustomForm*>(CreateForm<T_SummaryTypeEditor>(form)),
+                              static_cast<TCustomForm*>(CreateForm<TForm3>(form))}) {
+    dialog->Show();
+    Pump();
+    EXPECT_EQ(CaptionHitsFromTheRight(dialog->Handle()),
+              (std::vector<LRESULT>{HTBORDER, HTCAPTION, HTCLOSE, HTCAPTION, HTBORDER}))
+        << dialog->ClassName();
+    EXPECT_FALSE(S().Backend().NativeResizable(dialog->Handle())) << dialog->ClassName();
+    dialog->Free();
+  }
+}
+
 TEST_F(AppFixture, AClickOnATabShowsItsPage) {
   Import(WriteFile("mixed.csv", MixedCsv(3)));
   TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
@@ -186,6 +221,55 @@ TEST_F(AppFixture, CancellingALaterImportRebuildsTheViewsFromTheFileBefore) {
   // New fields: the earlier settings are gone.
   EXPECT_EQ(PivotField("Price")->Area(), faFilter);
   EXPECT_EQ(PivotField("Price")->Caption(), "Price");
+}
+
+// A second import, and the window's end, free the columns and pivot fields of the first: with
+// column names too long for a string's inline storage, the freed fields' names were read and
+// written afterwards (the program aborted on the second import). Every name shows its values
+// in both views.
+TEST_F(AppFixture, ColumnNamesOfAnyLengthSurviveASecondImportAndTheWindowsEnd) {
+  struct Case {
+    const char* Name;
+    String Header;
+  } cases[] = {{"1 character", "a"},
+               {"15 characters", String(15, 'b')},
+               {"16 characters", "abcdefghijklmnop"},
+               {"300 characters", String(300, 'c')},
+               {"a real file's name", "customer_email_address"},
+               {"Japanese names", "名,顧客のメールアドレス,注文番号と日付の組み合わせ"},
+               // One name, not a list of two missing fields: its values were lost in both views.
+               {"a name with a semicolon", "a;b,c"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (form == nullptr) {
+      form = CreateForm<TForm1>(Application);
+      form->Show();
+      Pump();
+    }
+    std::vector<String> names;
+    String record;
+    for (const String& n : SplitString(c.Header, ',')) {
+      names.push_back(n);
+      record += String(record.empty() ? "" : ",") + IntToStr(Integer(names.size()));
+    }
+    String path = WriteFile("names.csv", c.Header + "\r\n" + record + "\r\n");
+    for (int round = 0; round < 2; ++round) {
+      Import(path);
+      ASSERT_TRUE(messages.empty()) << messages.front();
+      ASSERT_EQ(form->grvGrouping->GetColumnCount(), Integer(names.size()));
+      ASSERT_EQ(form->grdPivot->FieldCount(), Integer(names.size()));
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(form->grvGrouping->GetColumn(Integer(i))->Caption(), names[i]);
+        EXPECT_EQ(form->grvGrouping->DataController()->GetDisplayText(0, Integer(i)), IntToStr(Integer(i + 1)));
+        ASSERT_NE(PivotField(names[i]), nullptr) << names[i];
+        EXPECT_EQ(form->grdPivot->DataController()->GetDisplayText(0, Integer(i)), IntToStr(Integer(i + 1)));
+      }
+      form->Invalidate();
+      Pump();
+    }
+    form->Free();
+    form = nullptr;
+  }
 }
 
 // A file the query cannot read: the message reaches the user through the application's
