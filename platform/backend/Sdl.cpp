@@ -217,6 +217,10 @@ struct TSdlBackend::TImpl {
             InputNativeResized(w, {e.window.data1, e.window.data2});
             if (wm::Valid(w)) InputNativeExposed(w);
             break;
+          // The pointer came into the window (also when the window grew under it): its first
+          // motion there comes without movement and is an entry, even in the window of the
+          // last motion (one that shrank away from the pointer and is entered again).
+          case SDL_WINDOWEVENT_ENTER: lastMotionWindow = 0; break;
           case SDL_WINDOWEVENT_LEAVE: {
             // The mouse went to something that is not ours: tracking hears it as a move away.
             int gx, gy;
