@@ -127,24 +127,23 @@ struct TSdlBackend::TImpl {
     auto it = active && active != lost ? windows.find(active) : windows.end();
     if (it != windows.end()) SDL_SetWindowInputFocus(it->second);
   }
-  Uint32 lastMotionWindow = 0;  // the window of the last motion reported
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEMOTION:
-        // A motion without relative movement within the window of the last motion is that
-        // window moving under a still pointer (dragged by its caption, in coordinates of the
-        // old place) or a grab starting or ending: not a move. In another window it is the
-        // pointer entering there (the first report in a window comes without movement): the
-        // pointer's screen position is then taken, so a click right after lands where aimed.
+        // A motion without relative movement is a window moving under a still pointer (dragged
+        // by its caption, in coordinates of the old place), a grab starting or ending, or the
+        // pointer coming into a window (the first report there comes without movement; also
+        // into the window of the last motion, when that window shrank away from the pointer
+        // and the pointer came back). The pointer's screen position tells: a move only when it
+        // changed, so that a click right after an entry lands where aimed.
         if (e.motion.xrel == 0 && e.motion.yrel == 0) {
-          if (e.motion.windowID == lastMotionWindow) break;
-          lastMotionWindow = e.motion.windowID;
           int gx, gy;
           SDL_GetGlobalMouseState(&gx, &gy);
-          InputMouseMove({gx, gy});
+          POINT known;
+          GetCursorPos(&known);
+          if (known.X != gx || known.Y != gy) InputMouseMove({gx, gy});
           break;
         }
-        lastMotionWindow = e.motion.windowID;
         InputMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -154,9 +153,20 @@ struct TSdlBackend::TImpl {
                 : e.button.button == SDL_BUTTON_MIDDLE ? kMouseMiddle : -1;
         if (b < 0) break;
         // A button goes down where the last motion left the pointer: the event's own
-        // coordinates are stale once the window moved (dragged by its caption).
+        // coordinates are stale once the window moved (dragged by its caption). But the motion
+        // of the pointer coming back into a window that SDL still holds the pointer for (one
+        // that shrank away from it while a button was down) is not reported: a first press in
+        // a window that the pointer is not known to be over comes at the event's own place.
         POINT p;
         GetCursorPos(&p);
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          HWND w = WindowOf(e.button.windowID);
+          RECT r;
+          if (w && GetWindowRect(w, &r) && !PtInRect(&r, p)) {
+            p = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
+            InputMouseMove(p);
+          }
+        }
         InputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p);
         break;
       }
@@ -217,10 +227,6 @@ struct TSdlBackend::TImpl {
             InputNativeResized(w, {e.window.data1, e.window.data2});
             if (wm::Valid(w)) InputNativeExposed(w);
             break;
-          // The pointer came into the window (also when the window grew under it): its first
-          // motion there comes without movement and is an entry, even in the window of the
-          // last motion (one that shrank away from the pointer and is entered again).
-          case SDL_WINDOWEVENT_ENTER: lastMotionWindow = 0; break;
           case SDL_WINDOWEVENT_LEAVE: {
             // The mouse went to something that is not ours: tracking hears it as a move away.
             int gx, gy;
