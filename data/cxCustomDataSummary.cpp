@@ -580,6 +580,7 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
 void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, std::vector<Variant>& values,
                                      std::vector<int>& counts) {
   int n = items->Count();
+  if (n == 0) return;
   // Items of one field read its value once per record.
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);

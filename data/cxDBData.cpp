@@ -251,6 +251,7 @@ void TcxDBProviderDetailFilterAdapter::DetailFirst(TDataSet* dataSet, const Stri
 // Data-set fields
 
 TcxDBDataField::~TcxDBDataField() {
+  if (!fieldName_.empty()) DBController()->RenameField(this, String());
   if (parent_ != nullptr) {
     auto& s = parent_->subFields_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
@@ -504,6 +505,17 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
 
 // =============================================================================================
 // Data-mode settings
+
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDBDataModeController) {
+  using M = TcxDBDataModeController;
+  p.Bool("DetailInSQLMode", &M::GetDetailInSQLMode, &M::SetDetailInSQLMode).Default(false);
+  p.Bool("GridMode", &M::GridMode, &M::SetGridMode).Default(false);
+  p.Int("GridModeBufferCount", &M::GridModeBufferCount, &M::SetGridModeBufferCount).Default(0);
+  p.Bool("SmartRefresh", &M::SmartRefresh, &M::SetSmartRefresh).Default(false);
+  p.Bool("SyncMode", &M::SyncMode, &M::SetSyncMode).Default(true);
+  p.Event("OnDetailFirst", &M::OnDetailFirst, "TcxDBDataModeControllerDetailFirstEvent");
+  p.Event("OnDetailIsCurrentQuery", &M::OnDetailIsCurrentQuery, "TcxDBDataModeControllerDetailIsCurrentQueryEvent");
+}
 
 void TcxDBDataModeController::Assign(TPersistent* source) {
   auto* s = dynamic_cast<TcxDBDataModeController*>(source);

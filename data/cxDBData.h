@@ -368,6 +368,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
 // Data-mode settings
 
 class TcxDBDataModeController : public TPersistent {
+  // A class descriptor of its own, so that form descriptions reach its settings.
+  KORVAN_CLASS(TcxDBDataModeController, TPersistent)
+
  public:
   explicit TcxDBDataModeController(TcxDBDataController* controller) : controller_(controller) {}
   void Assign(TPersistent* source) override;
@@ -376,6 +379,8 @@ class TcxDBDataModeController : public TPersistent {
   virtual void DetailFirst(const String& names, const Variant& values, bool& reopened);
 
   bool DetailInSQLMode = false;
+  bool GetDetailInSQLMode() const { return DetailInSQLMode; }
+  void SetDetailInSQLMode(bool value) { DetailInSQLMode = value; }
   bool DetailSyncMode = true;
   bool SyncInserts = true;
   bool GridMode() const { return gridMode_; }
@@ -686,9 +691,9 @@ class TcxDBDataController : public TcxCustomDataController {
   void ResetDBFields();
   // Every write of a field's name goes through RenameField, which keeps fieldsByName_: the
   // fields by upper-case name (ASCII letters), so that SetFieldName finds a field of the
-  // same name without comparing every pair of fields. A removed field leaves it.
+  // same name without comparing every pair of fields. A field leaves it in its own destructor,
+  // while it is still whole (the list learns of its removal only after its name is gone).
   void RenameField(TcxDBDataField* field, const String& name);
-  void FieldRemoved(TcxCustomDataField* field) override;
   std::unordered_map<String, std::vector<TcxDBDataField*>> fieldsByName_;
 
   class TNotifier;

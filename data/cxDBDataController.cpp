@@ -58,6 +58,11 @@ TcxDBDataController::~TcxDBDataController() {
     delete keyField_;
     keyField_ = nullptr;
   }
+  // The fields outlive this part of the controller (the base frees them): the name index goes
+  // now, and with it every field's entry, so that no field leaves it afterwards.
+  fieldsByName_.clear();
+  for (int i = 0; i < Fields()->Count(); ++i)
+    if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->fieldName_.clear();
 }
 
 TcxCustomDataField* TcxDBDataController::NewField() { return new TcxDBDataField(Fields()); }
@@ -387,11 +392,6 @@ void TcxDBDataController::RenameField(TcxDBDataField* field, const String& name)
   if (!name.empty()) fieldsByName_[UpperCase(name)].push_back(field);
 }
 
-void TcxDBDataController::FieldRemoved(TcxCustomDataField* field) {
-  TcxCustomDataController::FieldRemoved(field);
-  RenameField(static_cast<TcxDBDataField*>(field), String());
-}
-
 void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& names, bool subFieldMode) {
   field->FreeSubFields();
   if (!subFieldMode && names != field->fieldName_ && Fields()->HasReferences()) {
@@ -407,7 +407,11 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& name
     }
   }
   RenameField(field, names);
-  if (subFieldMode || HasSeveralFieldNames(names)) {
+  // A name with ";" is a list of names, unless the data set has a field of that whole name (a
+  // CSV column may be called "a;b"): that field is bound as one.
+  TDataSet* ds = BoundDataSet();
+  const bool list = HasSeveralFieldNames(names) && !(ds != nullptr && ds->FindField(names) != nullptr);
+  if (subFieldMode || list) {
     // A field of several names binds no data-set field itself; unbound first, so that the
     // rebinding a new sub-field's name starts does not free the sub-fields made so far (a
     // lookup field, in sub-field mode, keeps its field: its caller binds it again).
@@ -472,8 +476,7 @@ void TcxDBDataController::BindField(TcxDBDataField* field, bool subFieldsOnly) {
     return;
   }
   TField* found = nullptr;
-  if (!resetDBFields_ && !field->fieldName_.empty() && !HasSeveralFieldNames(field->fieldName_) &&
-      field->subFields_.empty()) {
+  if (!resetDBFields_ && !field->fieldName_.empty() && field->subFields_.empty()) {
     found = ds->FindField(field->fieldName_);
     if (found == nullptr && ds->AggFields() != nullptr) found = ds->AggFields()->FindField(field->fieldName_);
   }

@@ -520,6 +520,7 @@ void TdxDockingController::FormShown(TCustomForm* form) {
 // ---- the docking manager -------------------------------------------------------------------
 
 TdxDockingManager::TdxDockingManager(TComponent* owner) : TComponent(owner) {
+  floatProperties_ = std::make_unique<TdxFloatDockSiteProperties>(this);
   horizProperties_ = std::make_unique<TdxSideContainerDockSiteProperties>(this);
   vertProperties_ = std::make_unique<TdxSideContainerDockSiteProperties>(this);
   tabProperties_ = std::make_unique<TdxTabContainerDockSiteProperties>(this);
@@ -631,6 +632,7 @@ TCanvas* TdxDockingController::FrameCanvas() const { return frameBitmap_ ? frame
 
 KORVAN_IMPLEMENT_CLASS(TdxCustomDockControlProperties)
 KORVAN_IMPLEMENT_CLASS(TdxLayoutDockSiteProperties)
+KORVAN_IMPLEMENT_CLASS(TdxFloatDockSiteProperties)
 KORVAN_IMPLEMENT_CLASS(TdxSideContainerDockSiteProperties)
 KORVAN_IMPLEMENT_CLASS(TdxTabContainerDockSiteProperties)
 

@@ -261,14 +261,20 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
   for (const String& s : own)
     if (!referenced.count(s)) roots.push_back(s);
   std::unordered_set<String> reached;
+  std::unordered_set<String> names;  // upper case: components are found by name in any case
   std::function<void(const String&, const String&)> check = [&](const String& s, const String& from) {
     if (!store->SectionExists(s)) LayoutError(store, from, "the section [" + s + "] it names is missing");
     if (!reached.insert(s).second) LayoutError(store, s, "the section is reached twice");
     String name = store->ReadString(s, "Name", "");
+    if (!name.empty() && !IsValidIdent(name)) LayoutError(store, s, "\"" + name + "\" is no valid component name");
+    // Two sections of one control would make it a child of itself (or of its own child).
+    if (!name.empty() && !names.insert(UpperCase(name)).second)
+      LayoutError(store, s, "the control \"" + name + "\" is named twice");
     TComponent* existing = name.empty() ? nullptr : form->FindComponent(name);
-    if (existing && !dynamic_cast<TdxCustomDockControl*>(existing))
-      LayoutError(store, s, "\"" + name + "\" is no dock control");
-    if (!existing) {
+    auto* existingControl = dynamic_cast<TdxCustomDockControl*>(existing);
+    if (existing && !existingControl) LayoutError(store, s, "\"" + name + "\" is no dock control");
+    // A created site of the form is freed below and made again from its stored class.
+    if (!existing || IsCreatedSite(existingControl)) {
       String cls = store->ReadString(s, "ClassName", "");
       TClass c = GetClass(cls);
       if (!c || !c->InheritsFrom(TdxCustomDockControl::StaticClass()))

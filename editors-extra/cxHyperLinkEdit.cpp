@@ -106,7 +106,8 @@ void TcxHyperLinkEditViewInfo::PrepareCanvasFont(TcxCanvas* canvas) {
   TFontStyles s = canvas->CurrentFont()->Style();
   s.Include(fsUnderline);
   canvas->CurrentFont()->SetStyle(s);
-  if (!PaintsAsSelection && Enabled) {
+  // A selected cell keeps the text colour computed for it (the selection's).
+  if (!PaintsAsSelection && !Selected && Enabled) {
     TextColor = p->LinkColor();
     canvas->CurrentFont()->SetColor(TextColor);
   }
@@ -118,6 +119,9 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomHyperLinkEdit)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxHyperLinkEdit) {
   p.Object("Properties", &TcxHyperLinkEdit::Properties, &TcxHyperLinkEdit::SetProperties,
            TcxHyperLinkEditProperties::StaticClass());
+}
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryHyperLinkItem) {
+  p.Object("Properties", &TcxEditRepositoryHyperLinkItem::Properties, &TcxEditRepositoryHyperLinkItem::SetProperties, TcxHyperLinkEditProperties::StaticClass());
 }
 
 TcxCustomHyperLinkEdit::TcxCustomHyperLinkEdit(TComponent* owner, bool in_place, TClass properties_class)
@@ -232,6 +236,7 @@ void InitializeCxHyperLinkEdit() {
         InitializeCxTextEdit();
         RegisterClass(TcxHyperLinkEdit::StaticClass());
         RegisterClass(TcxHyperLinkEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryHyperLinkItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxHyperLinkEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryHyperLinkItem));
         FilterEditsController()->RegisterHelper(TcxHyperLinkEditProperties::StaticClass(),

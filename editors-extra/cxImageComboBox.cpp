@@ -421,15 +421,21 @@ void TcxImageComboBoxListBox::DrawItem(Integer index, const TRect& rect, TOwnerD
   c->Brush()->SetStyle(bsSolid);
 }
 
+// The lookup data is made and used while its editor's constructors run, before the editor is an
+// image combo box: the items are read from the editor's properties, which are whole by then.
+TcxCustomImageComboBoxProperties* TcxImageComboBoxLookupData::ImageComboProperties() const {
+  return dynamic_cast<TcxCustomImageComboBoxProperties*>(OwnerEdit()->GetEffectiveProperties());
+}
+
 Integer TcxImageComboBoxLookupData::GetItemCount() {
-  auto* combo = dynamic_cast<TcxCustomImageComboBox*>(OwnerEdit());
-  return combo ? combo->EffectiveImageComboProperties()->Items()->Count() : 0;
+  TcxCustomImageComboBoxProperties* p = ImageComboProperties();
+  return p ? p->Items()->Count() : 0;
 }
 
 String TcxImageComboBoxLookupData::GetItemText(Integer index) {
-  auto* combo = dynamic_cast<TcxCustomImageComboBox*>(OwnerEdit());
-  if (!combo) return {};
-  TcxImageComboBoxItems* items = combo->EffectiveImageComboProperties()->Items();
+  TcxCustomImageComboBoxProperties* p = ImageComboProperties();
+  if (!p) return {};
+  TcxImageComboBoxItems* items = p->Items();
   return index >= 0 && index < items->Count() ? items->Item(index)->Description() : String();
 }
 
@@ -441,9 +447,9 @@ void TcxImageComboBoxLookupData::DoCreateListIn(TWinControl* parent) {
 
 void TcxImageComboBoxLookupData::DoSyncWithEditText() {
   if (OwnerEdit()->SynchronizingDisplay()) return;
-  auto* combo = static_cast<TcxCustomImageComboBox*>(OwnerEdit());
-  TcxCustomImageComboBoxProperties* p = combo->EffectiveImageComboProperties();
-  TcxImageComboBoxItem* item = p->FindItemByValue(combo->EditValue());
+  TcxCustomImageComboBoxProperties* p = ImageComboProperties();
+  if (!p) return;
+  TcxImageComboBoxItem* item = p->FindItemByValue(OwnerEdit()->EditValue());
   SetCurrentKeyIndex(item ? item->Index() : -1);
 }
 

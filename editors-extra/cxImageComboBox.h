@@ -208,6 +208,9 @@ class TcxImageComboBoxLookupData : public TcxComboBoxLookupData {
   // Selects the item of the editor's edit value (not of its text: descriptions may repeat).
   void DoSyncWithEditText() override;
   void GetListContentSize(TSize& size) override;
+
+ private:
+  TcxCustomImageComboBoxProperties* ImageComboProperties() const;
 };
 
 // ---- the control ---------------------------------------------------------------------------------

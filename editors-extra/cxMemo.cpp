@@ -203,7 +203,15 @@ TcxCustomInnerMemo::~TcxCustomInnerMemo() = default;
 TcxCustomMemo* TcxCustomInnerMemo::OwnerMemo() const { return dynamic_cast<TcxCustomMemo*>(Owner()); }
 
 void TcxCustomInnerMemo::CreateWnd() {
-  TcxCustomInnerTextEdit::CreateWnd();
+  // The window takes the text the memo already holds: that is no new value.
+  ++textSetting_;
+  try {
+    TcxCustomInnerTextEdit::CreateWnd();
+  } catch (...) {
+    --textSetting_;
+    throw;
+  }
+  --textSetting_;
   if (TcxCustomMemo* memo = OwnerMemo()) memo->RefreshScrollBars();
 }
 
@@ -306,6 +314,22 @@ void TcxCustomInnerMemo::Dispatch(TMessage& m) {
       TWeakRef<TcxCustomMemo> memo_ref(memo);
       TCustomEdit::Dispatch(m = TMessage{m.Msg, m.WParam, reinterpret_cast<LPARAM>(fixed.c_str()), 0});
       if (memo && memo_ref) memo->UpdateEditValueFromDisplay();
+      return;
+    }
+    case WM_SETTEXT: {
+      // Text set on the window from outside becomes the memo's value.
+      TWeakRef<TcxCustomMemo> memo_ref(memo);
+      TcxCustomInnerTextEdit::Dispatch(m);
+      if (!memo || !memo_ref || textSetting_ > 0) return;
+      ++textSetting_;
+      TWeakRef<TcxCustomInnerMemo> self(this);
+      try {
+        memo->SetInternalEditValue(Variant(Text()));
+      } catch (...) {
+        if (self) --textSetting_;
+        throw;
+      }
+      if (self) --textSetting_;
       return;
     }
     case WM_SETFONT:
@@ -448,6 +472,18 @@ void TcxCustomMemo::CutToClipboard() {
   if (!inner || inner->TCustomEdit::SelLength() == 0) return;
   inner->CopyToClipboard();
   ClearSelectionText();
+}
+
+void TcxCustomMemo::Loaded() {
+  // Lines read from form text are the memo's value.
+  const bool has_lines = InnerMemo() && Lines()->Count() > 0;
+  const String text = has_lines ? Text() : String();
+  TWeakRef<TcxCustomMemo> self(this);
+  TcxCustomTextEdit::Loaded();
+  if (!self || !has_lines) return;
+  Variant value;
+  DisplayToEditValue(Variant(text), value, InEditingMode());
+  SetInternalEditValue(value);
 }
 
 void TcxCustomMemo::AdjustInnerEditPosition() {

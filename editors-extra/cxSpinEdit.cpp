@@ -191,6 +191,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxSpinEdit) {
   p.Object("Properties", &TcxSpinEdit::Properties, &TcxSpinEdit::SetProperties,
            TcxSpinEditProperties::StaticClass());
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositorySpinItem) {
+  p.Object("Properties", &TcxEditRepositorySpinItem::Properties, &TcxEditRepositorySpinItem::SetProperties, TcxSpinEditProperties::StaticClass());
+}
 KORVAN_IMPLEMENT_CLASS(TcxFilterSpinEditHelper)
 
 // ---- buttons and assigned values --------------------------------------------------------------------
@@ -1055,6 +1058,7 @@ void InitializeCxSpinEdit() {
         InitializeCxMaskEdit();
         RegisterClass(TcxSpinEdit::StaticClass());
         RegisterClass(TcxSpinEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositorySpinItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxSpinEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositorySpinItem));
         FilterEditsController()->RegisterHelper(TcxSpinEditProperties::StaticClass(),

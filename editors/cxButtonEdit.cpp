@@ -51,6 +51,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxButtonEdit) {
            TcxButtonEditProperties::StaticClass());
   p.Str("Text", &TControl::Text, &TControl::SetText);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryButtonItem) {
+  p.Object("Properties", &TcxEditRepositoryButtonItem::Properties, &TcxEditRepositoryButtonItem::SetProperties, TcxButtonEditProperties::StaticClass());
+}
 
 TcxCustomButtonEditProperties::TcxCustomButtonEditProperties(TPersistent* owner)
     : TcxCustomMaskEditProperties(owner) {
@@ -81,6 +84,7 @@ void InitializeCxButtonEdit() {
         InitializeCxMaskEdit();
         RegisterClass(TcxButtonEdit::StaticClass());
         RegisterClass(TcxButtonEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryButtonItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxButtonEditProperties::StaticClass(),
                                                     "ButtonEdit|Represents an edit control with embedded buttons");
       },

@@ -388,12 +388,15 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxComboBox) {
       .Stored(false);
   p.Str("Text", &TControl::Text, &TControl::SetText);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryComboBoxItem) {
+  p.Object("Properties", &TcxEditRepositoryComboBoxItem::Properties, &TcxEditRepositoryComboBoxItem::SetProperties, TcxComboBoxProperties::StaticClass());
+}
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomComboBoxInnerEdit)
 
 void TcxCustomComboBoxInnerEdit::WMLButtonUp(TMessage& m) {
   ControlState() -= csClicked;
-  TcxCustomInnerTextEdit::WMLButtonUp(m);
+  TcxCustomDropDownInnerEdit::WMLButtonUp(m);
 }
 
 TcxCustomComboBox::TcxCustomComboBox(TComponent* owner, bool in_place, TClass properties_class)
@@ -544,7 +547,15 @@ void TcxCustomComboBox::DblClick() {
   TWeakRef<TcxCustomComboBox> self(this);
   TcxCustomDropDownEdit::DblClick();
   if (!self || DroppedDown() || !EffectiveComboProperties()->Revertable() || !QueryLookupData()) return;
+  // Cycling is navigation like the keys and the wheel: the item it reaches is not a choice.
   LockChangeEvents(true);
+  const bool navigating = LookupNavigating();
+  SetLookupNavigating(true);
+  auto end = [&] {
+    if (!self) return;
+    SetLookupNavigating(navigating);
+    LockChangeEvents(false);
+  };
   try {
     const Variant key = QueryLookupData()->ReadCurrentKey();
     QueryLookupData()->MoveItem(lmNext, true);
@@ -552,10 +563,10 @@ void TcxCustomComboBox::DblClick() {
         EffectiveComboProperties()->ImmediatePost() && ValidateEdit(true))
       PostEditValue(false);
   } catch (...) {
-    if (self) LockChangeEvents(false);
+    end();
     throw;
   }
-  if (self) LockChangeEvents(false);
+  end();
 }
 
 // ---- filter helper -----------------------------------------------------------------------------------
@@ -684,6 +695,7 @@ void InitializeCxComboBox() {
         InitializeCxRadioGroup();
         RegisterClass(TcxComboBox::StaticClass());
         RegisterClass(TcxComboBoxProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryComboBoxItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxComboBoxProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryComboBoxItem));
         FilterEditsController()->RegisterHelper(TcxComboBoxProperties::StaticClass(),

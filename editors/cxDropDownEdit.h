@@ -291,6 +291,17 @@ class TcxEditPopupControlLookAndFeel : public TcxLookAndFeel {
 
 // ---- drop-down edit ---------------------------------------------------------------------------------
 
+// The inner edit of a drop-down edit: it shows no hint while the popup is open.
+class TcxCustomDropDownInnerEdit : public TcxCustomInnerTextEdit {
+  KORVAN_CLASS(TcxCustomDropDownInnerEdit, TcxCustomInnerTextEdit)
+
+ public:
+  using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
+
+ protected:
+  void CMHintShow(TMessage& m) override;
+};
+
 class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   KORVAN_CLASS(TcxCustomDropDownEdit, TcxCustomMaskEdit)
 

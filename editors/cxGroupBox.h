@@ -50,6 +50,7 @@ class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
   void TranslateBy(Integer dx, Integer dy) override;
 
  protected:
+  void DrawBackground(TcxCanvas* canvas, const TRect& r);
   void DrawFrame(TcxCanvas* canvas);
   void DrawCaption(TcxCanvas* canvas);
 

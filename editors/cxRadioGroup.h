@@ -100,9 +100,6 @@ class TcxButtonGroupItem : public TCollectionItem {
 
  protected:
   void ReportChanged();
-  // The radio item's value, held here: the item reports its creation from this class's
-  // constructor, when a descendant's own members do not exist yet.
-  Variant value_ = Null();
 
  private:
   String caption_;
@@ -119,6 +116,9 @@ class TcxRadioGroupItem : public TcxButtonGroupItem {
   Variant Value() const { return value_; }
   void SetValue(const Variant& v);
   bool IsValueStored() const { return !value_.IsNull(); }
+
+ private:
+  Variant value_ = Null();
 };
 
 // Change actions the items report.
@@ -144,9 +144,14 @@ class TcxButtonGroupItems : public TOwnedCollection, public IcxCheckItemCaptions
   void SetItemMoving(bool v) { itemMoving_ = v; }
 
  protected:
+  // An added item reports itself with its index once it is whole (the collection announces
+  // it after its constructors ran), and the change of the whole collection that follows is
+  // not reported again.
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
   void Update(TCollectionItem* item) override;
 
  private:
+  bool addedReported_ = false;
   Integer changedIndex_ = -1;
   Byte changeAction_ = cxbgItemChanged;
   bool destroying_ = false;
@@ -371,6 +376,13 @@ class TcxCustomRadioGroupButton : public TcxRadioButton {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // A press with the group's automatic drag drags the group.
+  void WndProc(TMessage& m) override;
+  // Dragging over or dropping on a button is dragging over or dropping on the group.
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
+
+ public:
+  void DragDrop(TObject* source, Integer x, Integer y) override;
 
  private:
   bool inClickNotification_ = false;
@@ -402,6 +414,11 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   void PropertiesChanged(TcxCustomEditProperties* properties) override;
   bool RefreshState(const TPoint& p, Integer button, TShiftState shift, bool is_mouse_event) override;
   void DoEditKeyDown(Word& key, TShiftState shift) override;
+  // The press that opens the editor goes to the button under the mouse, at its centre.
+  void ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& edit_data) override;
+  // The buttons drag as the group does.
+  void SetDragMode(TDragMode v) override;
+  void SetDragKind(TDragKind v) override;
   friend class TcxCustomRadioGroupButton;
 
  protected:
@@ -434,6 +451,8 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void SynchronizeButtons() override;
   void UpdateButtonsStyle() override;
   void ClearValue() override { SetItemIndex(-1); }
+  // The checked button (the first when none is) takes the focus.
+  void ActivateInPlace(TcxCustomEditData*& edit_data) override;
   void InternalSetEditValue(const Variant& value, bool flag) override;
   void ApplyValueAndIndex(const Variant& value, Integer index);
   void SelectButton(Integer index);
@@ -460,6 +479,17 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
     return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::Properties());
   }
   void SetProperties(TcxRadioGroupProperties* v) { TcxCustomEdit::SetProperties(v); }
+};
+
+class TcxEditRepositoryRadioGroupItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryRadioGroupItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryRadioGroupItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxRadioGroupProperties::StaticClass()) {}
+  TcxRadioGroupProperties* Properties() const {
+    return static_cast<TcxRadioGroupProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxRadioGroupProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 // Private message: focus the radio button of the item WParam.

@@ -765,6 +765,8 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   void ReformatThousandSeparators();
   void UpdateFindSelectionDisplay();
   void MoveLookup(Integer direction);
+  // Set while keys, the wheel or a double click move through the lookup items.
+  void SetLookupNavigating(bool value) { lookupNavigating_ = value; }
 
  private:
   void SetUpTextEditor(TClass inner_edit_class);

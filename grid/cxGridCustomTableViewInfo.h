@@ -24,12 +24,8 @@ class TcxCustomEditStyle;
 class TcxGridViewWatch {
  public:
   explicit TcxGridViewWatch(TcxCustomGridView* view) : link_(view->AddListenerLink()) {}
-  ~TcxGridViewWatch() {
-    if (link_->GridView())
-      link_->GridView()->RemoveListenerLink(link_);
-    else
-      delete link_;
-  }
+  // The link leaves its view (when the view still exists) as it goes.
+  ~TcxGridViewWatch() { delete link_; }
   TcxGridViewWatch(const TcxGridViewWatch&) = delete;
   TcxGridViewWatch& operator=(const TcxGridViewWatch&) = delete;
   bool Alive() const { return link_->GridView() != nullptr; }
@@ -391,6 +387,7 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   virtual bool UsesVariableCellHeight();
   virtual TBitmap* GetRecordsBackgroundBitmap();
   virtual Integer GetItemLeftBound(Integer index) = 0;
+  // The extent of the first |count| records, negated for a positive count (the content moves up).
   virtual Integer GetPixelScrollSize(Integer count) = 0;
   virtual Integer GetItemTopBound(Integer index) = 0;
   virtual bool IsEmpty() { return items_.empty(); }
@@ -548,7 +545,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
 class TcxCustomGridTableViewInfoCacheItem : public TcxCustomGridViewInfoCacheItem {
  public:
   using TcxCustomGridViewInfoCacheItem::TcxCustomGridViewInfoCacheItem;
-  void ClearCachedSizes(bool keepMaster) override { IsRecordHeightAssigned = false; }
+  void ClearCachedSizes(bool) override { IsRecordHeightAssigned = false; }
   void SetRecordHeight(Integer value) {
     RecordHeight = value;
     IsRecordHeightAssigned = true;
@@ -568,9 +565,8 @@ class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
   }
 
  protected:
-  TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) override {
-    return new TcxCustomGridTableViewInfoCacheItem(this, index);
-  }
+  // The entry of the kind the row's record asks for.
+  TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) override;
 };
 
 // ---- the view painter ------------------------------------------------------------------------

@@ -591,6 +591,7 @@ class TcxGridSite : public TcxControl {
   TcxTimer* resizeTimer_ = nullptr;
   bool updatingScrollBars_ = false;
   bool losingFocus_ = false;
+  HWND focusGoesTo_ = nullptr;  // while losing the focus: the window that takes it
   bool inPaintMessage_ = false;
 };
 

@@ -147,9 +147,14 @@ void TcxCustomPivotGrid::DestroySubClasses() {
   // The field list closes first; an open menu ends with its holder.
   customization_.reset();
   popupMenus_.reset();
-  // Fields still attached leave the grid without notifications (the grid is destroying).
-  for (auto* f : fields_) f->pivotGrid_ = nullptr;
-  fields_.clear();
+  // The fields still attached are freed with the grid, without notifications (it is
+  // destroying); they leave their owner as they go.
+  std::vector<TcxPivotGridField*> fields;
+  fields.swap(fields_);
+  for (auto* f : fields) {
+    f->pivotGrid_ = nullptr;
+    f->Free();
+  }
   summaryFields_.Clear();
   styles_.reset();
   viewData_.reset();

@@ -123,7 +123,7 @@ bool THeadlessBackend::CopyWindowPixels(HWND wnd, TSurface& out, bool clientOnly
   POINT o = wm::OriginInTop(w);
   RECT r = clientOnly ? w->client : RECT{0, 0, w->rect.Width(), w->rect.Height()};
   OffsetRect(&r, o.X, o.Y);
-  out.Resize(r.Width(), r.Height());
+  if (!out.Resize(r.Width(), r.Height())) return false;
   for (int y = 0; y < r.Height(); ++y)
     for (int x = 0; x < r.Width(); ++x) {
       int sx = r.Left + x, sy = r.Top + y;

@@ -127,24 +127,41 @@ struct TSdlBackend::TImpl {
     auto it = active && active != lost ? windows.find(active) : windows.end();
     if (it != windows.end()) SDL_SetWindowInputFocus(it->second);
   }
+  Uint32 lastMotionWindow = 0;  // the window of the last motion reported
+  POINT lastMotionPoint{0, 0};  // where it put the pointer, in that window's coordinates
+  // Whether a point of a window lies on its outermost pixels (where motions are clamped).
+  bool OnEdge(Uint32 id, POINT p) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    return p.X <= 0 || p.Y <= 0 || p.X >= w - 1 || p.Y >= h - 1;
+  }
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEMOTION:
-        // A motion without relative movement is a window moving under a still pointer (dragged
-        // by its caption, in coordinates of the old place), a grab starting or ending, or the
-        // pointer coming into a window (the first report there comes without movement; also
-        // into the window of the last motion, when that window shrank away from the pointer
-        // and the pointer came back). The pointer's screen position tells: a move only when it
-        // changed, so that a click right after an entry lands where aimed.
+        // A motion without relative movement within the window of the last motion is that
+        // window moving under a still pointer (dragged by its caption, in coordinates of the
+        // old place) or a grab starting or ending: not a move. In another window it is the
+        // pointer entering there (the first report in a window comes without movement), at
+        // the point it reports, so a click right after lands where aimed. (The window
+        // system's screen position of the pointer may lag behind its motions.)
         if (e.motion.xrel == 0 && e.motion.yrel == 0) {
-          int gx, gy;
-          SDL_GetGlobalMouseState(&gx, &gy);
-          POINT known;
-          GetCursorPos(&known);
-          if (known.X != gx || known.Y != gy) InputMouseMove({gx, gy});
+          if (e.motion.windowID == lastMotionWindow) break;
+          lastMotionWindow = e.motion.windowID;
+          lastMotionPoint = {e.motion.x, e.motion.y};
+          InputMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
           break;
         }
-        InputMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
+        {
+          // A motion past the edge of the window that has the pointer (on its way to
+          // something not ours) comes clamped to that edge; its movement is not clamped.
+          POINT at{e.motion.x, e.motion.y};
+          if (e.motion.windowID == lastMotionWindow && OnEdge(e.motion.windowID, at))
+            at = {lastMotionPoint.X + e.motion.xrel, lastMotionPoint.Y + e.motion.yrel};
+          lastMotionWindow = e.motion.windowID;
+          lastMotionPoint = at;
+          InputMouseMove(ScreenPoint(e.motion.windowID, at.X, at.Y));
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -229,9 +246,14 @@ struct TSdlBackend::TImpl {
             break;
           case SDL_WINDOWEVENT_LEAVE: {
             // The mouse went to something that is not ours: tracking hears it as a move away.
+            // The window system's screen position of the pointer may lag behind its motions:
+            // a position already outside the window left is kept.
             int gx, gy;
             SDL_GetGlobalMouseState(&gx, &gy);
-            InputMouseMove({gx, gy});
+            POINT p{gx, gy}, known{0, 0};
+            RECT left{};
+            if (GetWindowRect(w, &left) && GetCursorPos(&known) && !PtInRect(&left, known)) p = known;
+            InputMouseMove(p);
             break;
           }
         }

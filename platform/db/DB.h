@@ -26,7 +26,7 @@ class TFieldDefs;
 KORVAN_EXCEPTION(EDatabaseError, Exception);
 
 // Field types, in the platform's order (the values are exchanged as numbers).
-enum TFieldType {
+enum TFieldType : Byte {
   ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
   ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
   ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,

@@ -9,10 +9,12 @@
 namespace gdi {
 
 namespace {
-// Handle value (the pointer to the derived object) -> object.
+// Handle value (the pointer to the derived object) -> object. Never destroyed: objects are
+// deleted by other statics' destructors (the pattern bitmap cache, the docking controller)
+// at the program's end, in an order that cannot be told, and must still be found then.
 std::unordered_map<const void*, Object*>& Live() {
-  static std::unordered_map<const void*, Object*> live;
-  return live;
+  static auto* live = new std::unordered_map<const void*, Object*>();
+  return *live;
 }
 }  // namespace
 

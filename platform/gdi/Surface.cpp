@@ -2,6 +2,8 @@
 #include "gdi/Surface.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 TSurface::TSurface(int width, int height) { Resize(width, height); }
 
@@ -31,18 +33,25 @@ TSurface& TSurface::operator=(TSurface&& o) noexcept {
   return *this;
 }
 
-void TSurface::Resize(int width, int height) {
-  if (width <= 0 || height <= 0) {
-    storage_.clear();
-    width_ = height_ = stride_ = 0;
-    pixels_ = nullptr;
-    return;
+bool TSurface::Resize(int width, int height) {
+  storage_.clear();
+  width_ = height_ = stride_ = 0;
+  pixels_ = nullptr;
+  if (width <= 0 || height <= 0) return true;
+  try {
+    // The old pixels go first, so that shrinking never needs both at once.
+    std::vector<uint32_t>().swap(storage_);
+    storage_.assign(size_t(width) * size_t(height), 0u);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
   }
-  storage_.assign(size_t(width) * size_t(height), 0u);
   width_ = width;
   height_ = height;
   stride_ = width;
   pixels_ = storage_.data();
+  return true;
 }
 
 void TSurface::Fill(uint32_t pixel) {

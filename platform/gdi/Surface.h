@@ -30,7 +30,8 @@
 class TSurface {
  public:
   TSurface() = default;
-  // An owned surface, every pixel 0. Zero or negative sizes give an empty surface.
+  // An owned surface, every pixel 0. Zero or negative sizes give an empty surface, and so
+  // does a size whose memory cannot be had.
   TSurface(int width, int height);
   // A surface over memory the caller keeps alive; stride in pixels between row starts
   // (negative for rows stored bottom-up, with pixels pointing at the top row).
@@ -40,8 +41,9 @@ class TSurface {
   TSurface(const TSurface&) = delete;
   TSurface& operator=(const TSurface&) = delete;
 
-  // Owned surfaces only: new size, every pixel 0.
-  void Resize(int width, int height);
+  // Owned surfaces only: new size, every pixel 0. False when the memory for it cannot be had:
+  // the surface is then empty (the caller decides what that means; nothing is thrown).
+  bool Resize(int width, int height);
   int Width() const { return width_; }
   int Height() const { return height_; }
   int Stride() const { return stride_; }

@@ -381,7 +381,22 @@ TCollection::~TCollection() {
 
 TCollectionItem* TCollection::Add() {
   if (itemClass_ == nullptr) throw EInvalidOperation("Collection has no item class");
-  TObject* obj = itemClass_->Create(this);
+  // The item joins the collection from its constructor, when it is not yet of its own class:
+  // the collection names and announces it (Notify, Changed) only once it is whole, so that
+  // no handler meets it half made.
+  ++constructing_;
+  TObject* obj = nullptr;
+  try {
+    obj = itemClass_->Create(this);
+  } catch (...) {
+    if (--constructing_ == 0) pending_.clear();
+    throw;
+  }
+  if (--constructing_ == 0) {
+    std::vector<TCollectionItem*> joined;
+    joined.swap(pending_);
+    for (TCollectionItem* i : joined) Announce(i);
+  }
   auto* item = dynamic_cast<TCollectionItem*>(obj);
   if (item == nullptr) {
     delete obj;
@@ -483,18 +498,29 @@ void TCollection::InsertItem(TCollectionItem* item) {
   items_.push_back(item);
   item->collection_ = this;
   item->id_ = nextID_++;
+  if (constructing_ > 0)
+    pending_.push_back(item);
+  else
+    Announce(item);
+}
+
+void TCollection::Announce(TCollectionItem* item) {
   SetItemName(item);
   Notify(item, cnAdded);
   Changed();
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) {
-  Notify(item, cnExtracting);
+  // An item gone before it was announced leaves without notifications.
+  auto p = std::find(pending_.begin(), pending_.end(), item);
+  const bool announced = p == pending_.end();
+  if (!announced) pending_.erase(p);
+  if (announced) Notify(item, cnExtracting);
   // Searched from the end: clearing and destruction free the items from the last one.
   auto it = std::find(items_.rbegin(), items_.rend(), item);
   if (it != items_.rend()) items_.erase(std::next(it).base());
   item->collection_ = nullptr;
-  Changed();
+  if (announced) Changed();
 }
 
 KORVAN_IMPLEMENT_CLASS(TOwnedCollection)

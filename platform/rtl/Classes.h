@@ -522,8 +522,12 @@ class TCollection : public TPersistent {
   friend class TCollectionItem;
   void InsertItem(TCollectionItem* item);
   void RemoveItem(TCollectionItem* item);
+  void Announce(TCollectionItem* item);
   TCollectionItemClass itemClass_;
   std::vector<TCollectionItem*> items_;
+  // Items that joined while Add was constructing one: announced once it is whole.
+  Integer constructing_ = 0;
+  std::vector<TCollectionItem*> pending_;
   Integer updateCount_ = 0;
   Integer nextID_ = 0;
 };

@@ -285,15 +285,27 @@ HWND FindWindowToPaint(HWND filter) {
   return nullptr;
 }
 
-void EnsureSurface(HWND top) {
-  if (!top || top->isDesktop || top->messageOnly) return;
-  int w = top->rect.Width(), h = top->rect.Height();
+RECT SurfaceBox(HWND top) {
+  RECT screens = VirtualScreenRect();
+  return {0, 0, std::min(top->rect.Width(), screens.Width()), std::min(top->rect.Height(), screens.Height())};
+}
+
+bool EnsureSurface(HWND top) {
+  if (!top || top->isDesktop || top->messageOnly) return false;
+  RECT box = SurfaceBox(top);
+  int w = box.Width(), h = box.Height();
   if (!top->surface) {
-    top->surface = std::make_unique<TSurface>(w, h);
-    top->surface->Fill(ColorRefToPixel(GetSysColor(COLOR_BTNFACE)));
+    auto s = std::make_unique<TSurface>();
+    if (!s->Resize(w, h)) return false;
+    s->Fill(ColorRefToPixel(GetSysColor(COLOR_BTNFACE)));
+    top->surface = std::move(s);
   } else if (top->surface->Width() != w || top->surface->Height() != h) {
-    top->surface->Resize(w, h);
+    if (!top->surface->Resize(w, h)) {
+      top->surface.reset();
+      return false;
+    }
   }
+  return true;
 }
 
 void MarkDirty(HWND top, const RECT& r) {
@@ -322,7 +334,7 @@ void PresentWindow(HWND top) {
     OffsetRect(&src, -sr.Left, -sr.Top);
     Backend()->Present(top, P().screen, src, top->dirty);
   } else {
-    Backend()->Present(top, *top->surface, WindowBox(top), top->dirty);
+    Backend()->Present(top, *top->surface, SurfaceBox(top), top->dirty);
   }
 }
 
@@ -538,7 +550,11 @@ HDC GetDCEx(HWND wnd, HRGN clip, DWORD flags) {
     if (clip) DeleteObject(clip);
     return dc;
   }
-  wm::EnsureSurface(top);
+  if (!wm::EnsureSurface(top)) {
+    // No memory for the window's pixels: no DC, as for any DC the system cannot make.
+    if (clip) DeleteObject(clip);
+    return nullptr;
+  }
   bool window = (flags & DCX_WINDOW) != 0;
   bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
   HRGN vis = wm::VisibleRegion(w, !window, clipChildren);
@@ -623,7 +639,7 @@ int ReleaseDC(HWND, HDC dc) {
             OffsetRect(&src, -sr.Left, -sr.Top);
             Backend()->Present(t, s, src, all);
           } else {
-            Backend()->Present(t, *t->surface, all, all);
+            Backend()->Present(t, *t->surface, wm::SurfaceBox(t), all);
           }
         }
       }

@@ -74,6 +74,11 @@ void SetBackend(TBackend* backend) {
 
 namespace wm {
 RECT ScreenRect() { return MonitorList()[0].bounds; }
+RECT VirtualScreenRect() {
+  RECT all{};
+  for (const TMonitorInfo& m : MonitorList()) UnionRect(&all, &all, &m.bounds);
+  return all;
+}
 RECT WorkArea() { return MonitorList()[0].work; }
 }  // namespace wm
 

@@ -134,7 +134,12 @@ void InvalidateWindowRegion(HWND w, HRGN rgnInWindow, bool erase, bool frame, bo
                             bool childFrames = false);
 bool NeedsPaint(HWND w);
 HWND FindWindowToPaint(HWND filter);
-void EnsureSurface(HWND top);
+// A top-level window's surface keeps its pixels only as far as the screens could show them
+// at once: a window larger than the screens keeps its top-left part (SurfaceBox, in window
+// coordinates). EnsureSurface makes or resizes it and answers false when its memory cannot
+// be had (the window then has no surface and draws nothing).
+RECT SurfaceBox(HWND top);
+bool EnsureSurface(HWND top);
 void MarkDirty(HWND top, const RECT& windowRect);
 void PresentPending();
 void PresentWindow(HWND top);
@@ -184,6 +189,7 @@ WPARAM MouseKeyFlags();
 
 // Screen.
 RECT ScreenRect();
+RECT VirtualScreenRect();  // every monitor's bounds together
 RECT WorkArea();
 
 // Mouse tracking (TrackMouseEvent).

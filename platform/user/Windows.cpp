@@ -845,12 +845,18 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
 
   if (top && !w->messageOnly) {
     if ((sized || frame) && w->surface) {
-      auto fresh = std::make_unique<TSurface>(w->rect.Width(), w->rect.Height());
-      int cw = std::min(fresh->Width(), w->surface->Width());
-      int ch = std::min(fresh->Height(), w->surface->Height());
-      for (int yy = 0; yy < ch; ++yy)
-        memcpy(fresh->Row(yy), w->surface->Row(yy), size_t(cw) * 4);
-      w->surface = std::move(fresh);
+      // The pixels kept in both sizes stay; without memory for the new size the window has no
+      // surface until it is drawn into again.
+      RECT box = wm::SurfaceBox(w);
+      auto fresh = std::make_unique<TSurface>();
+      if (fresh->Resize(box.Width(), box.Height())) {
+        int cw = std::min(fresh->Width(), w->surface->Width());
+        int ch = std::min(fresh->Height(), w->surface->Height());
+        for (int yy = 0; yy < ch; ++yy) memcpy(fresh->Row(yy), w->surface->Row(yy), size_t(cw) * 4);
+        w->surface = std::move(fresh);
+      } else {
+        w->surface.reset();
+      }
     }
     if (Backend()) {
       if (show && !w->hasNative) {

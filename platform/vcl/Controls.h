@@ -205,6 +205,7 @@ class TControl : public TComponent {
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v);
   bool ParentShowHint() const { return parentShowHint_; }
+  bool IsShowHintStored() const { return !parentShowHint_; }
   void SetParentShowHint(bool v);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* v);
@@ -694,9 +695,12 @@ class TDragManager {
   // True when the message was consumed by the drag.
   bool HandleMessage(const MSG& msg);
   void ControlDestroyed(TControl* c);
+  // The dock image on the screen during a dock drag (empty when none is shown).
+  TRect DockImageRect() const { return dockRect_; }
 
  private:
   void SetTarget(TControl* target, TPoint screen, TDragState state, bool& accepted);
+  void ShowDockImage(const TRect& r);
   TDragObject* dragObject_ = nullptr;
   TControl* dragControl_ = nullptr;
   TControl* target_ = nullptr;
@@ -705,6 +709,7 @@ class TDragManager {
   bool started_ = false;
   bool accepted_ = false;
   TCursor savedCursor_ = crDefault;
+  TRect dockRect_;
 };
 
 // The control under a screen point: the deepest enabled control (graphic ones included).

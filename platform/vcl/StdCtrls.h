@@ -423,6 +423,11 @@ class TEditLines {
   class Sums;
   void Rebuild();
   void LayOut(TextLine& l, HDC dc);
+  // Where each character of a line ends, in pixels from the line's start (tabs expanded).
+  static std::vector<int> CharEnds(const TextLine& l, HDC dc);
+  // Draws the characters [from, to) of a line with the row starting at x.
+  static void DrawChars(TCanvas* c, Integer x, Integer y, const TextLine& l, Integer from, Integer to,
+                        const std::vector<int>& ends);
   Integer WrapWidth();
   bool Wraps() const;
   HDC MeasureDC();

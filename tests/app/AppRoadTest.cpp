@@ -224,6 +224,55 @@ TEST_F(AppFixture, CancellingALaterImportRebuildsTheViewsFromTheFileBefore) {
   EXPECT_EQ(PivotField("Price")->Caption(), "Price");
 }
 
+// A second import, and the window's end, free the columns and pivot fields of the first: with
+// column names too long for a string's inline storage, the freed fields' names were read and
+// written afterwards (the program aborted on the second import). Every name shows its values
+// in both views.
+TEST_F(AppFixture, ColumnNamesOfAnyLengthSurviveASecondImportAndTheWindowsEnd) {
+  struct Case {
+    const char* Name;
+    String Header;
+  } cases[] = {{"1 character", "a"},
+               {"15 characters", String(15, 'b')},
+               {"16 characters", "abcdefghijklmnop"},
+               {"300 characters", String(300, 'c')},
+               {"a real file's name", "customer_email_address"},
+               {"Japanese names", "名,顧客のメールアドレス,注文番号と日付の組み合わせ"},
+               // One name, not a list of two missing fields: its values were lost in both views.
+               {"a name with a semicolon", "a;b,c"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (form == nullptr) {
+      form = CreateForm<TForm1>(Application);
+      form->Show();
+      Pump();
+    }
+    std::vector<String> names;
+    String record;
+    for (const String& n : SplitString(c.Header, ',')) {
+      names.push_back(n);
+      record += String(record.empty() ? "" : ",") + IntToStr(Integer(names.size()));
+    }
+    String path = WriteFile("names.csv", c.Header + "\r\n" + record + "\r\n");
+    for (int round = 0; round < 2; ++round) {
+      Import(path);
+      ASSERT_TRUE(messages.empty()) << messages.front();
+      ASSERT_EQ(form->grvGrouping->GetColumnCount(), Integer(names.size()));
+      ASSERT_EQ(form->grdPivot->FieldCount(), Integer(names.size()));
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(form->grvGrouping->GetColumn(Integer(i))->Caption(), names[i]);
+        EXPECT_EQ(form->grvGrouping->DataController()->GetDisplayText(0, Integer(i)), IntToStr(Integer(i + 1)));
+        ASSERT_NE(PivotField(names[i]), nullptr) << names[i];
+        EXPECT_EQ(form->grdPivot->DataController()->GetDisplayText(0, Integer(i)), IntToStr(Integer(i + 1)));
+      }
+      form->Invalidate();
+      Pump();
+    }
+    form->Free();
+    form = nullptr;
+  }
+}
+
 // A file the query cannot read: the message reaches the user through the application's
 // handler, the clean-up ran (controls enabled, views rebuilt from the closed query) and the
 // next import works.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -17,6 +18,7 @@
 #include "editors-extra/cxFilterDialog.h"
 #include "grid/cxGridFilterBox.h"
 #include "grid/cxGridFilterPopup.h"
+#include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
@@ -288,6 +290,275 @@ TEST(SdlAppTest, DISABLED_KeysReachTheGridAfterTheOpenDialogCloses) {
   EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }));
   Settle();
   Shot("app_sdl_keys.png");
+}
+
+namespace {
+
+// Pixels darker than mid grey (text; grid lines and backgrounds are lighter) in the strip of
+// one row right under the grouping grid's column headers, as the window shows it.
+int TextPixelsUnderTheHeader(TcxGridDBTableView* view) {
+  TcxGridTableViewInfo* info = view->GetViewInfo();
+  const TRect header = info->HeaderViewInfo()->Bounds;
+  const Integer rowHeight = info->RecordsViewInfo()->Items(0)->Bounds.Height();
+  const TRect rows = info->ClientBounds();  // right of the indicator, left of the scroll bar
+  TSurface window;
+  if (!THeadlessBackend::CopyWindowPixels(view->Site()->Handle(), window, true)) return -1;
+  int dark = 0;
+  for (int y = header.Bottom; y < header.Bottom + rowHeight && y < window.Height(); ++y)
+    for (int x = rows.Left; x < rows.Right && x < window.Width(); ++x) {
+      const uint32_t p = window.At(x, y);
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100) ++dark;
+    }
+  return dark;
+}
+
+// The program on the desktop with the sample imported through its Import button, the open
+// dialog answered without being shown.
+struct ProgramWithTheSample {
+  ProgramWithTheSample() {
+    SetBackend(&backend);
+    InitializeKorvanApp();
+    Application->SetTitle("Korvan for CSV");
+    program.emplace();
+    const String sample =
+        testing_support::SamplePath("sales.csv");
+    SetFileDialogHook([&](TOpenDialog* d) {
+      d->SetFileName(sample);
+      return true;
+    });
+    imported = program->Import();
+    SetFileDialogHook(nullptr);
+    form = program->form;
+    view = form->grvGrouping;
+    controller = view->GetController();
+    site = view->Site();
+  }
+  TSdlBackend backend;  // declared first: outlives the program, which lets go of it
+  std::optional<ShownProgram> program;
+  bool imported = false;
+  // The main window and its grouping grid.
+  TForm1* form = nullptr;
+  TcxGridDBTableView* view = nullptr;
+  TcxGridTableController* controller = nullptr;
+  TcxGridSite* site = nullptr;
+};
+
+}  // namespace
+
+// The grouping grid over the sample scrolled by the scroll bar's arrow, the wheel, PageDown
+// and the thumb, across a switch of pages, and with a group opened above the focused record:
+// after each, once painted, the row right under the column headers shows a record's text.
+TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  TForm1* form = run.form;
+  TcxGridDBTableView* view = run.view;
+  TcxGridTableController* c = run.controller;
+  TcxGridSite* site = run.site;
+  TcxControlScrollBar* bar = site->VerticalBar();
+  // The grid and its shown scroll bars have nothing left to paint.
+  auto painted = [&] {
+    for (TWinControl* w : {static_cast<TWinControl*>(site), static_cast<TWinControl*>(bar),
+                           static_cast<TWinControl*>(site->HorizontalBar())})
+      if (w->Visible() && GetUpdateRect(w->Handle(), nullptr, FALSE)) return false;
+    return true;
+  };
+  auto rows = [&] { return view->GetViewInfo()->RecordsViewInfo(); };
+  auto centre = [](const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); };
+  ASSERT_TRUE(RunUntil([&] { return bar->Visible() && painted(); }, 5000));
+  // Each step acts and waits until it took effect and the grid is painted again.
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> done;
+  };
+  Integer top = 0;
+  const Step steps[] = {
+      {"down arrow", [&] { desktopcheck::ClickAt(bar, centre(bar->LineDownRect())); }, [&] { return c->TopRecordIndex() == 1; }},
+      {"the other page",
+       [&] {
+         TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
+         desktopcheck::ClickAt(form->cxPageControl1, centre(tab));
+         ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }, 5000));
+         tab = form->cxPageControl1->Tabs()->Tabs(0)->FullRect();
+         desktopcheck::ClickAt(form->cxPageControl1, centre(tab));
+       },
+       [&] { return form->cxPageControl1->ActivePageIndex() == 0; }},
+      {"wheel notch down over the focused grid",
+       [&] {
+         const TRect row = rows()->Items(0)->Bounds;
+         desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
+         Xdotool("click 5");
+       },
+       [&] { return c->TopRecordIndex() == 4; }},
+      {"PageDown twice", [&] { Xdotool("key Next Next"); }, [&] { return c->TopRecordIndex() > top; }},
+      {"thumb dragged down",
+       [&] {
+         const TPoint from = centre(bar->ThumbRect());
+         Xdotool("mousemove --sync " + desktopcheck::At(bar, from) + " mousedown 1 mousemove --sync " +
+                 desktopcheck::At(bar, TPoint(from.X, from.Y + 20)) + " mousemove --sync " + desktopcheck::At(bar, TPoint(from.X, from.Y + 40)) +
+                 " mouseup 1");
+       },
+       [&] { return c->TopRecordIndex() > top && !GetCapture(); }},
+      {"back to the first record", [&] { Xdotool("key ctrl+Home"); },
+       [&] { return c->TopRecordIndex() == 0 && c->FocusedRowIndex() == 0; }},
+      // The second record (East) focused, then grouped by Region: "Central", closed, is the
+      // first row and the focus is on a row below it.
+      {"grouped by Region",
+       [&] {
+         const TRect row = rows()->Items(1)->Bounds;
+         desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
+         const TRect header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1)->Bounds;
+         const TRect box = view->GetViewInfo()->GroupByBoxViewInfo()->Bounds;
+         const TPoint from(header.Left + 8, (header.Top + header.Bottom) / 2);
+         Xdotool("mousemove --sync " + desktopcheck::At(site, from) + " mousedown 1 mousemove --sync " +
+                 desktopcheck::At(site, TPoint(from.X + 15, from.Y - 10)) + " mousemove --sync " +
+                 desktopcheck::At(site, TPoint(box.Left + 40, (box.Top + box.Bottom) / 2)) + " mouseup 1");
+       },
+       [&] { return view->GetGroupedColumnCount() == 1 && !GetCapture(); }},
+      // Opening "Central" pushes the focused record down by fewer rows than are shown: the
+      // grid scrolls to keep it in view.
+      {"Central expanded above the focused record",
+       [&] {
+         auto* central = dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(0));
+         ASSERT_NE(central, nullptr);
+         ASSERT_FALSE(central->GridRecord()->GetExpanded());
+         ASSERT_LT(c->FocusedRowIndex(), rows()->VisibleCount);
+         desktopcheck::ClickAt(site, centre(central->ExpandButtonBounds));
+       },
+       [&] { return view->GetViewData()->GetRow(0)->GetExpanded() && c->TopRecordIndex() > 0; }},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_TRUE(RunUntil([&] { return s.done() && painted(); }, 5000)) << s.name;
+    top = c->TopRecordIndex();
+    EXPECT_GT(TextPixelsUnderTheHeader(view), 100) << s.name;
+  }
+  Shot("app_sdl_scrolled.png");
+}
+
+// A sorted column whose caption the sort mark cuts shows its caption as a hint while the
+// pointer rests on it; the hint goes when the pointer moves onto a row, off the grid and out
+// of the window.
+TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  TcxGridDBTableView* view = run.view;
+  TcxGridSite* site = run.site;
+  auto header = [&] { return view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0); };
+  auto hintShown = [&] {
+    THintWindow* hint = run.controller->HintWindow();
+    return hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()) && hint->Caption() == "OrderID";
+  };
+  // A click on the caption sorts; a small move over it then asks for the hint.
+  desktopcheck::ClickAt(site, TPoint(header()->Bounds.Left + 6, (header()->Bounds.Top + header()->Bounds.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return view->GetColumn(0)->SortOrder() == soAscending; }, 5000));
+  const TRect rows = view->GetViewInfo()->RecordsViewInfo()->Bounds;
+  struct {
+    const char* name;
+    String to;
+  } aways[] = {
+      {"onto a row", desktopcheck::At(site, TPoint(header()->Bounds.Left + 10, rows.Top + 30))},
+      {"off the grid", desktopcheck::At(run.form->cxButton12, TPoint(run.form->cxButton12->Width() / 2, run.form->cxButton12->Height() / 2))},
+      {"out of the window", IntToStr(run.form->Left() + run.form->Width() + 40) + " " + IntToStr(run.form->Top() + 20)},
+  };
+  for (const auto& away : aways) {
+    const TRect h = header()->Bounds;
+    Xdotool("mousemove --sync " + desktopcheck::At(site, TPoint(h.Left + 8, (h.Top + h.Bottom) / 2)) + " mousemove_relative --sync 2 0");
+    EXPECT_TRUE(RunUntil(hintShown, 5000)) << away.name;
+    Shot("app_sdl_header_hint.png");
+    Xdotool("mousemove --sync " + away.to);
+    EXPECT_TRUE(RunUntil([&] { return !hintShown(); }, 3000)) << away.name;
+  }
+}
+
+namespace {
+
+// Pixels of a colour in a rectangle of a window's client area, as the window shows it.
+int PixelsOfColour(TWinControl* control, const TRect& r, TColor colour) {
+  const uint32_t rgb = ColorToRGB(colour);
+  const uint32_t wanted = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  int count = 0;
+  for (uint32_t px : testing_support::PixelsIn(control->Handle(), RECT{r.Left, r.Top, r.Right, r.Bottom}))
+    if ((px & 0xFFFFFF) == wanted) ++count;
+  return count;
+}
+
+}  // namespace
+
+// Both grids of the program show whether they have the focus: a click focuses the grid and
+// its focused row or cell takes the selection colour; Tab takes the focus away and the inactive
+// colour shows; Shift+Tab brings it back and the selection colour shows again.
+TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  TForm1* form = run.form;
+  TcxCustomPivotGrid* pivot = form->grdPivot;
+  struct Grid {
+    const char* name;
+    int page;
+    TWinControl* control;
+    // A cell of the focused record that shows the selection, in the control's client area,
+    // and where the click goes from its left edge (in the table, the focused cell before it:
+    // the focused cell itself has a look of its own).
+    std::function<TRect()> selectedCell;
+    int clickDx;
+    std::function<bool()> focused;
+  } grids[] = {
+      {"grouping grid", 0, run.site,
+       [&] {
+         auto* row = static_cast<TcxGridDataRowViewInfo*>(run.view->GetViewInfo()->RecordsViewInfo()->Items(0));
+         return row->Cell(2)->Bounds;
+       },
+       -4, [&] { return run.site->Focused(); }},
+      {"pivot grid", 1, pivot,
+       [&] {
+         pivot->CheckChanges();
+         const TRect& s = pivot->ViewData()->Selection();
+         TcxPivotGridCells& cells = pivot->ViewInfo()->DataCells;
+         for (int i = 0; i < cells.Count(); ++i)
+           if (auto* c = static_cast<TcxPivotGridDataCellViewInfo*>(cells[i]); c->ColumnIndex == s.Left && c->RowIndex == s.Top)
+             return c->Bounds;
+         return TRect();
+       },
+       4, [&] { return pivot->Focused(); }},
+  };
+  // The pivot shows Region by Quantity (placed directly: a drop into the data area asks for the
+  // summary type).
+  for (int i = 0; i < pivot->FieldCount(); ++i) {
+    auto* f = static_cast<TcxDBPivotGridField*>(pivot->Fields(i));
+    if (f->DataBinding()->FieldName() == "Region") f->SetArea(faRow);
+    if (f->DataBinding()->FieldName() == "Quantity") f->SetArea(faData);
+  }
+  TcxCustomLookAndFeelPainterClass painter = run.view->GetViewInfo()->GetLookAndFeelPainter();
+  TcxStyleParams selection, inactive;
+  run.view->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsSelection, nullptr, nullptr, selection);
+  run.view->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsInactive, nullptr, nullptr, inactive);
+  const TColor colours[2][2] = {{inactive.Color, selection.Color}, {painter->InactiveColor(), painter->SelectionColor()}};
+  for (int g = 0; g < 2; ++g) {
+    const Grid& grid = grids[g];
+    if (form->cxPageControl1->ActivePageIndex() != grid.page) {
+      const TRect tab = form->cxPageControl1->Tabs()->Tabs(grid.page)->FullRect();
+      desktopcheck::ClickAt(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+      ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; }, 5000)) << grid.name;
+    }
+    const TRect cell = grid.selectedCell();
+    ASSERT_FALSE(cell.IsEmpty()) << grid.name;
+    // Most of the cell shows its background; the text takes the rest.
+    auto shows = [&](TColor colour) {
+      return !GetUpdateRect(grid.control->Handle(), nullptr, FALSE) &&
+             PixelsOfColour(grid.control, cell, colour) > cell.Width() * cell.Height() / 2;
+    };
+    desktopcheck::ClickAt(grid.control, TPoint(cell.Left + grid.clickDx, (cell.Top + cell.Bottom) / 2));
+    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": clicked";
+    Xdotool("key Tab");
+    EXPECT_TRUE(RunUntil([&] { return !grid.focused() && shows(colours[g][0]); }, 5000)) << grid.name << ": Tab";
+    Xdotool("key shift+Tab");
+    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": Shift+Tab";
+  }
+  Shot("app_sdl_focus.png");
 }
 
 // The main window maximized and restored by real clicks on its caption button and by double

@@ -172,6 +172,7 @@ TEST_F(LayoutSectionsTest, ADamagedLayoutRaisesAndChangesNothing) {
   String root = IntToStr(DockingController()->DockControlIndex(site));
   String panel = IntToStr(DockingController()->DockControlIndex(p[2]));
   String parentOfPanel = IntToStr(DockingController()->DockControlIndex(p[2]->ParentDockControl()));
+  String tabs = IntToStr(DockingController()->DockControlIndex(p[0]->TabContainer()));
   p[2]->UnDock();
   Pump();
   String before = State();
@@ -192,6 +193,19 @@ TEST_F(LayoutSectionsTest, ADamagedLayoutRaisesAndChangesNothing) {
        "section [" + panel + "]: \"TNoSuchPanel\" is no registered dock control class"},
       {"a dock type out of range", [&](TMemIniFile& ini) { ini.WriteInteger(panel, "DockType", 9); },
        "section [" + panel + "]: the dock type 9 is out of range"},
+      // Loading made the panel its own parent and then looked for its top-most parent for ever.
+      {"a panel named as its own child",
+       [&](TMemIniFile& ini) { ini.WriteInteger(panel, "ChildCount", 1); ini.WriteString(panel, "Children0", "90");
+                               ini.WriteString("90", "ClassName", "TdxDockPanel"); ini.WriteString("90", "Name", "P3");
+                               ini.WriteString("90", "ParentForm", "Form1"); ini.WriteInteger("90", "DockType", 5); },
+       "section [90]: the control \"P3\" is named twice"},
+      // The tab container is freed and made again from its class: an unknown class there raised
+      // only after the tree was taken apart.
+      {"an unknown class for a recreated site",
+       [&](TMemIniFile& ini) { ini.WriteString(tabs, "ClassName", "TNoSuchContainer"); },
+       "section [" + tabs + "]: \"TNoSuchContainer\" is no registered dock control class"},
+      {"a name that is no component name", [&](TMemIniFile& ini) { ini.WriteString(panel, "Name", "P 3!"); },
+       "section [" + panel + "]: \"P 3!\" is no valid component name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

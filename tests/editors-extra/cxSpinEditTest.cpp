@@ -100,8 +100,11 @@ TEST_F(SpinEditTest, StepsPerRangeWrapModeValueTypeIncrementAndKind) {
     p->SetValueType(c.Type);
     p->SetIncrement(c.Increment);
     p->SetLargeIncrement(c.LargeIncrement);
-    const Int64 start_int = c.Start >= kBig ? std::numeric_limits<Int64>::max() : Int64(c.Start);
-    edit_->SetEditValue(c.Type == vtInt ? Variant(start_int) : Variant(c.Start));
+    // Integer starts are converted only for integer cases (the float cases' extremes do not fit).
+    if (c.Type == vtInt)
+      edit_->SetEditValue(Variant(c.Start >= kBig ? std::numeric_limits<Int64>::max() : Int64(c.Start)));
+    else
+      edit_->SetEditValue(Variant(c.Start));
     Variant v;
     ASSERT_EQ(edit_->NextValue(c.Kind, v), c.Steps);
     if (!c.Steps) continue;

@@ -188,6 +188,8 @@ TEST(PivotGridViewPaint, StyleResolution) {
   // The "Data" header's default text is red; a field header's the painter's.
   EXPECT_EQ(s.grid->OptionsDataField()->GetHeaderViewInfo()->ViewParams.TextColor, TColor(255));
   EXPECT_EQ(s.year->GetHeaderViewInfo()->ViewParams.TextColor, p->HeaderTextColor());
+  // The repository goes before the grid, after this scope's locals the handler reads.
+  s.grid->Styles()->OnGetContentStyle = nullptr;
 }
 
 // Cells at their edges: a narrow cell with MarkNarrowCells paints one "#" per character; a

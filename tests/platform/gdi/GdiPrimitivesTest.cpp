@@ -1,4 +1,5 @@
 // Exact pixels of the drawing primitives, raster operations, clipping and origins.
+#include <climits>
 #include <functional>
 
 #include "GdiTestUtil.h"
@@ -645,4 +646,16 @@ TEST(GdiPaths, RecordThenFillOrStroke) {
   EXPECT_EQ(s.Ink(kWhite), RECT(1, 1, 9, 8));
   EXPECT_EQ(s.At(1, 2), kWhite);
   SelectObject(cv.dc, GetStockObject(WHITE_BRUSH));
+}
+
+// A window's surface of a size whose memory cannot be had: Resize answers false and leaves an
+// empty surface the caller can go on with (it threw out of the window manager before).
+TEST(GdiSurfaces, ASizeWhoseMemoryCannotBeHadLeavesAnEmptySurface) {
+  TSurface s(4, 4);
+  EXPECT_FALSE(s.Resize(INT_MAX, INT_MAX));
+  EXPECT_TRUE(s.Empty());
+  EXPECT_EQ(s.Width(), 0);
+  EXPECT_TRUE(s.Resize(2, 3));
+  EXPECT_EQ(s.Height(), 3);
+  EXPECT_EQ(s.At(1, 2), 0u);
 }
