@@ -34,6 +34,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxHyperLinkEditProperties) {
   p.Bool("AutoComplete", &TLinkProps::AutoComplete, &TLinkProps::SetAutoComplete).Stored(false);
   p.Bool("AutoSelect", &TLinkProps::AutoSelect, &TLinkProps::SetAutoSelect).Default(false);
   p.Int("ClearKey", &TLinkProps::ClearKey, &TLinkProps::SetClearKey).Default(0);
+  p.Enum("ImeMode", &TLinkProps::ImeMode, &TLinkProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TLinkProps::ImeName, &TLinkProps::SetImeName);
   p.Int("LinkColor", &TLinkProps::LinkColor, &TLinkProps::SetLinkColor).Default(clBlue);
   p.Str("Prefix", &TLinkProps::Prefix, &TLinkProps::SetPrefix).Stored(false);
   p.Bool("ReadOnly", [](const TLinkProps* o) { return Mutable(o)->ReadOnly(); }, &TLinkProps::SetReadOnly)

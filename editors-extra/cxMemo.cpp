@@ -33,6 +33,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemoProperties) {
   p.Enum("CharCase", &TMemoProps::CharCase, &TMemoProps::SetCharCase, EditCharCaseTypeInfo()).Default(ecNormal);
   p.Int("ClearKey", &TMemoProps::ClearKey, &TMemoProps::SetClearKey).Default(0);
   p.Bool("HideSelection", &TMemoProps::HideSelection, &TMemoProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TMemoProps::ImeMode, &TMemoProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TMemoProps::ImeName, &TMemoProps::SetImeName);
   p.Int("MaxLength", [](const TMemoProps* o) { return Mutable(o)->MaxLength(); }, &TMemoProps::SetMaxLength)
       .NoDefault()
       .Stored(&TMemoProps::IsMaxLengthStored);
@@ -48,6 +50,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemoProperties) {
 }
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemo) {
+  p.Enum("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
   p.Object("Lines", &TcxCustomMemo::Lines, &TcxCustomMemo::SetLines, TStrings::StaticClass());
   p.Object("Properties", &TcxMemo::Properties, &TcxMemo::SetProperties, TcxMemoProperties::StaticClass());
 }

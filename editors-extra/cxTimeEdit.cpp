@@ -200,6 +200,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTimeEditProperties) {
   p.Bool("Circular", &TTimeProps::Circular, &TTimeProps::SetCircular).Default(false);
   p.Int("ClearKey", &TTimeProps::ClearKey, &TTimeProps::SetClearKey).Default(0);
   p.Bool("HideSelection", &TTimeProps::HideSelection, &TTimeProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TTimeProps::ImeMode, &TTimeProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TTimeProps::ImeName, &TTimeProps::SetImeName);
   p.Bool("ImmediatePost", &TTimeProps::ImmediatePost, &TTimeProps::SetImmediatePost).Default(false);
   p.Bool("ReadOnly", [](const TTimeProps* o) { return Mutable(o)->ReadOnly(); }, &TTimeProps::SetReadOnly)
       .NoDefault()

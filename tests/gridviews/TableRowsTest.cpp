@@ -801,7 +801,7 @@ TEST_F(TableRowsFixture, KeysMoveTheSelectedLookWithTheFocus) {
   // What is painted follows: the cells are calculated again with their colours, and the
   // number column keeps the right alignment of its field (its default properties are shared
   // with the text columns).
-  TcxStyleParams selection, content;
+  TcxStyleParams selection;
   v->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsSelection, nullptr, nullptr, selection);
   auto cell = [&](Integer row, Integer column) {
     return dynamic_cast<TcxGridDataRowViewInfo*>(Rows(v)->Items(row))->Cell(column);
