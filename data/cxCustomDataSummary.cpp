@@ -371,6 +371,12 @@ int TcxDataSummaryItems::IndexOf(const TcxDataSummaryItem* item) const {
   return -1;
 }
 
+int TcxDataSummaryItems::IndexOfItemLink(const TObject* item) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->LinkedItem() == item) return i;
+  return -1;
+}
+
 int TcxDataSummaryItems::IndexOfField(const TcxCustomDataField* field) const {
   for (int i = 0; i < Count(); ++i)
     if (Items(i)->Field() == field) return i;
@@ -1019,7 +1025,7 @@ Variant TcxDataSummary::GroupSummaryValue(int rowIndex, int level, int itemIndex
   return v.GetElement(itemIndex);
 }
 
-String TcxDataSummary::GroupSummaryDisplayText(int rowIndex, int level, int itemIndex) const {
+String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const {
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count()) return String();
   return items->Items(itemIndex)->GetValueDisplayText(GroupSummaryValue(rowIndex, level, itemIndex), true);
