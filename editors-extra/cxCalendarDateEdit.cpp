@@ -681,13 +681,9 @@ void InitializeCxCalendar() {
       [] {
         InitializeCxTimeEdit();
         InitializeCxPopupEdit();
-        RegisterClass(TcxDateEdit::StaticClass());
-        RegisterClass(TcxDateEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryDateItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxDateEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryDateItem));
-        FilterEditsController()->RegisterHelper(TcxDateEditProperties::StaticClass(),
-                                                TcxFilterDateEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxDateEdit::StaticClass(), TcxDateEditProperties::StaticClass(), TcxEditRepositoryDateItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryDateItem), TcxFilterDateEditHelper::StaticClass());
         // The default editors of date and time fields.
         TcxEditDBRegisteredRepositoryItems* registry = GetDefaultEditDBRepositoryItems();
         TcxEditRepositoryItem* date_item = DefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::StaticClass());
@@ -696,8 +692,6 @@ void InitializeCxCalendar() {
             ftTime, -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::StaticClass()));
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxDateEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxDateEditProperties::StaticClass(),
-                                                  TcxFilterDateEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::StaticClass());
       });
 }

@@ -236,18 +236,12 @@ void InitializeCxHyperLinkEdit() {
       "cxHyperLinkEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxHyperLinkEdit::StaticClass());
-        RegisterClass(TcxHyperLinkEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryHyperLinkItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxHyperLinkEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryHyperLinkItem));
-        FilterEditsController()->RegisterHelper(TcxHyperLinkEditProperties::StaticClass(),
-                                                TcxFilterHyperLinkEditHelper::StaticClass());
+        RegisterEditorClasses(TcxHyperLinkEdit::StaticClass(), TcxHyperLinkEditProperties::StaticClass(),
+                              TcxEditRepositoryHyperLinkItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryHyperLinkItem),
+                              TcxFilterHyperLinkEditHelper::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry())
-          EditPropertiesRegistry()->RemoveClass(TcxHyperLinkEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxHyperLinkEditProperties::StaticClass(),
-                                                  TcxFilterHyperLinkEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::StaticClass());
       });
 }

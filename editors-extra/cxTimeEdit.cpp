@@ -524,19 +524,13 @@ void InitializeCxTimeEdit() {
       "cxTimeEdit",
       [] {
         InitializeCxSpinEdit();
-        RegisterClass(TcxTimeEdit::StaticClass());
-        RegisterClass(TcxTimeEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryTimeItem::StaticClass());
+        RegisterEditorClasses(
+            TcxTimeEdit::StaticClass(), TcxTimeEditProperties::StaticClass(), TcxEditRepositoryTimeItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryTimeItem), TcxFilterTimeEditHelper::StaticClass());
         formatListener = new TcxTimeEditFormatListener;
-        EditPropertiesRegistry()->AddDescribedClass(TcxTimeEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryTimeItem));
-        FilterEditsController()->RegisterHelper(TcxTimeEditProperties::StaticClass(),
-                                                TcxFilterTimeEditHelper::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxTimeEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxTimeEditProperties::StaticClass(),
-                                                  TcxFilterTimeEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::StaticClass());
         delete formatListener;
         formatListener = nullptr;
       });

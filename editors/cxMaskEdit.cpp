@@ -639,16 +639,9 @@ void InitializeCxMaskEdit() {
       "cxMaskEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxMaskEdit::StaticClass());
-        RegisterClass(TcxMaskEditProperties::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxMaskEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryMaskItem));
-        FilterEditsController()->RegisterHelper(TcxMaskEditProperties::StaticClass(),
-                                                TcxFilterMaskEditHelper::StaticClass());
+        RegisterEditorClasses(TcxMaskEdit::StaticClass(), TcxMaskEditProperties::StaticClass(), nullptr,
+                              LoadReplaceableResString(scxSEditRepositoryMaskItem),
+                              TcxFilterMaskEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxMaskEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxMaskEditProperties::StaticClass(),
-                                                  TcxFilterMaskEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::StaticClass()); });
 }
