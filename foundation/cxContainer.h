@@ -526,8 +526,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   void ComputeColors();
   void CreateParams(TCreateParams& params) override { PrepareWindowParams(params); }
 
-  // The container's handlers of window messages and framework hooks.
-  void DispatchWindowMessage(TMessage& m);
+  // The container's handlers of window messages and framework hooks; an editor adds its
+  // own messages in DispatchWindowMessage.
+  virtual void DispatchWindowMessage(TMessage& m);
   void PrepareWindowParams(TCreateParams& params);
   void CreateWindowHandle();
   void AfterLoading();
