@@ -586,6 +586,11 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   mutable std::unique_ptr<TcxContainerStyles> styles_;
   mutable std::unique_ptr<TcxContainerViewInfo> viewInfo_;
 
+  // Makes the styles anew when they were made while the base was constructed, before the
+  // descendant's StyleClass could count (nothing has been assigned to them yet): a descendant
+  // with a style class of its own calls it at the end of its constructor.
+  void RemakeStylesOfOwnClass();
+
  private:
   // The construction steps that need the descendant's classes: styles, view info, the look
   // and feel's master and the initial parent colour.
