@@ -992,6 +992,8 @@ class TcxDataSummaryItems : public TcxCollection {
   TcxDataSummaryItem* Items(int i) const { return static_cast<TcxDataSummaryItem*>(TcxCollection::Items(i)); }
   int IndexOf(const TcxDataSummaryItem* item) const;
   int IndexOfField(const TcxCustomDataField* field) const;
+  // The first item linked to the controller item (a column), -1 for none.
+  int IndexOfItemLink(const TObject* item) const;
   bool IsFooter() const { return footer_; }
   // Group row text: the group-position items' texts joined, in BeginText/EndText.
   String GetGroupSummaryText(const Variant& values) const;
@@ -1147,7 +1149,7 @@ class TcxDataSummary : public TPersistent {
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValue(int rowIndex, int level, int itemIndex) const;
-  String GroupSummaryDisplayText(int rowIndex, int level, int itemIndex) const;
+  String GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const;
   // The index of the first item of the level's group items that is at spFooter and linked to
   // `item`; -1 when there is none.
   int IndexOfGroupFooterItem(int level, TObject* item) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/cxCustomData.h"
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDataUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -117,12 +118,16 @@ namespace {
 class TSummaryChange {
  public:
   explicit TSummaryChange(TcxDataSummary* summary) : summary_(summary) { summary_->BeginChange(); }
-  ~TSummaryChange() noexcept(false) { summary_->EndChange(); }
+  ~TSummaryChange() noexcept(false) {
+    auto end = [this] { summary_->EndChange(); };
+    cxdata_internal::RunEndStep(end, pending_);
+  }
   TSummaryChange(const TSummaryChange&) = delete;
   TSummaryChange& operator=(const TSummaryChange&) = delete;
 
  private:
   TcxDataSummary* summary_;
+  int pending_ = std::uncaught_exceptions();
 };
 
 TcxDataSummary* SummaryOfCollection(TCollection* collection) {
@@ -363,6 +368,12 @@ TcxDataSummaryItem* TcxDataSummaryItems::AddLinked(TObject* item, TcxSummaryPosi
 int TcxDataSummaryItems::IndexOf(const TcxDataSummaryItem* item) const {
   for (int i = 0; i < Count(); ++i)
     if (Items(i) == item) return i;
+  return -1;
+}
+
+int TcxDataSummaryItems::IndexOfItemLink(const TObject* item) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->LinkedItem() == item) return i;
   return -1;
 }
 
@@ -1014,7 +1025,7 @@ Variant TcxDataSummary::GroupSummaryValue(int rowIndex, int level, int itemIndex
   return v.GetElement(itemIndex);
 }
 
-String TcxDataSummary::GroupSummaryDisplayText(int rowIndex, int level, int itemIndex) const {
+String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const {
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count()) return String();
   return items->Items(itemIndex)->GetValueDisplayText(GroupSummaryValue(rowIndex, level, itemIndex), true);

@@ -530,6 +530,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   // own messages in DispatchWindowMessage.
   virtual void DispatchWindowMessage(TMessage& m);
   void PrepareWindowParams(TCreateParams& params);
+  using TWinControl::CreateWindowHandle;
   void CreateWindowHandle();
   void AfterLoading();
   void ClientAreaOfViewInfo(TRect& rect);

@@ -605,4 +605,10 @@ TEST(SdlAppTest, DISABLED_MaximizeAndRestoreByTheCaptionButtonAndADoubleClick) {
   EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsNormal && displayedAt(normal); }));
   Settle();
   THeadlessBackend::SaveWindowPng(main, testing_support::SheetPath("app_sdl_restored.png"));
+  // The window shrank away from the pointer; a click straight after the pointer comes back
+  // (one jump, no further motion) lands where aimed.
+  const TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
+  const TPoint target = form->cxPageControl1->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  Xdotool("mousemove --sync " + desktopcheck::AtScreen(target) + " click 1");
+  EXPECT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }));
 }
