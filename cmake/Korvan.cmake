@@ -93,4 +93,12 @@ function(korvan_test NAME DIR)
   target_link_libraries(${NAME} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+  # A program that links the desktop-check helpers also runs its desktop checks, on a virtual
+  # display of their own (label "desktop": `ctest -L desktop` runs only them).
+  if("test_desktop" IN_LIST K_DEPS)
+    add_test(NAME ${NAME}_desktop
+      COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh $<TARGET_FILE:${NAME}> --gtest_brief=1
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${NAME}_desktop PROPERTIES TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77)
+  endif()
 endfunction()

@@ -778,6 +778,7 @@ class TcxCustomDataControllerInfo : public TObject {
   int lockCount_ = 0;
   TcxDataFocusingInfo prevFocusingInfo_;
   std::vector<int> recordList_;
+  std::vector<int> filterKept_;  // the records a filter keeps, built beside the record list
   std::vector<int> positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;
   std::unique_ptr<TcxDataSelection> selection_;

@@ -639,14 +639,35 @@ void TcxCustomDataControllerInfo::FilterRecords() {
   int editing = c->Provider()->EditingRecordIndex();
   if (criteria) c->Filter()->BeginRecordPass();
   Finally endPass{[c] { c->Filter()->EndRecordPass(); }};
-  std::vector<int> kept;
+  std::vector<int>& kept = filterKept_;
+  kept.clear();
   kept.reserve(recordList_.size());
-  for (int r : recordList_) {
-    bool keep = r == editing || !((handler && !c->DoFilterRecord(r)) || (incremental && !c->MatchesIncrementalFilter(r)) ||
-                                  (criteria && !c->Filter()->IsRecordMatching(r)));
-    if (keep) kept.push_back(r);
+  if (criteria && !handler && !incremental) {
+    // The criteria alone: tested over runs of records (the record being edited is kept
+    // without a test).
+    constexpr std::size_t kRun = 4096;
+    bool matching[kRun];
+    const int* list = recordList_.data();
+    for (std::size_t from = 0, n = recordList_.size(); from < n;) {
+      std::size_t to = std::min(n, from + kRun);
+      std::size_t stop = from;
+      while (stop < to && list[stop] != editing) ++stop;
+      c->Filter()->AreSatisfiedByRecords(list + from, int(stop - from), matching);
+      for (std::size_t i = from; i < stop; ++i)
+        if (matching[i - from]) kept.push_back(list[i]);
+      if (stop < to) kept.push_back(list[stop++]);
+      from = stop;
+    }
+  } else {
+    for (int r : recordList_) {
+      bool keep = r == editing || !((handler && !c->DoFilterRecord(r)) ||
+                                    (incremental && !c->MatchesIncrementalFilter(r)) ||
+                                    (criteria && !c->Filter()->IsRecordMatching(r)));
+      if (keep) kept.push_back(r);
+    }
   }
   if (kept.size() == recordList_.size()) return;
+  // The list left behind keeps its room for the next filter change.
   recordList_.swap(kept);
   positionsValid_ = false;
   RebuildPositions();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <type_traits>
 #include <typeinfo>
 
 #include "data/cxCustomData.h"
@@ -558,6 +559,26 @@ class TStoredNumberTest : public TcxFilterValueTest {
     else if (size_ == 8) std::memcpy(&v.I, p, 8);
     else if (size_ == 4) v.I = Load<int32_t>(p);
     else v.I = unsigned_ ? Int64(Load<uint16_t>(p)) : Int64(Load<int16_t>(p));
+    return Holds(v);
+  }
+  bool TestsAhead() const override { return true; }
+  void TestRecords(const int* records, int count, signed char* results) override {
+    if (def_->BufferSize() == 0) return TcxFilterValueTest::TestRecords(records, count, results);
+    if (!integer_) TestAll<double>(records, count, results);
+    else if (size_ == 8) TestAll<Int64>(records, count, results);
+    else if (size_ == 4) TestAll<int32_t>(records, count, results);
+    else if (unsigned_) TestAll<uint16_t>(records, count, results);
+    else TestAll<int16_t>(records, count, results);
+  }
+
+ private:
+  template <class T>
+  static T Load(const Byte* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  bool Holds(const TFilterNumber& v) const {
     switch (test_) {
       case TNumberTest::Equal: return CompareNumbers(v, low_) == 0;
       case TNumberTest::NotEqual: return CompareNumbers(v, low_) != 0;
@@ -568,15 +589,55 @@ class TStoredNumberTest : public TcxFilterValueTest {
       case TNumberTest::Between: return CompareNumbers(low_, v) <= 0 && CompareNumbers(v, high_) <= 0;
       case TNumberTest::NotBetween: return !(CompareNumbers(low_, v) <= 0 && CompareNumbers(v, high_) <= 0);
     }
-    return -1;
+    return false;
   }
-
- private:
+  // CompareNumbers(value, o) and CompareNumbers(o, value) for a stored value of type T.
   template <class T>
-  static T Load(const Byte* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+  static int CompareStored(T value, const TFilterNumber& o) {
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!o.IsInteger) return value == o.D ? 0 : (value < o.D ? -1 : 1);
+      return CompareMixed(value, double(o.I));
+    } else {
+      if (o.IsInteger) return Int64(value) < o.I ? -1 : (Int64(value) > o.I ? 1 : 0);
+      return CompareMixed(double(value), o.D);
+    }
+  }
+  template <class T>
+  static int CompareOperand(const TFilterNumber& o, T value) {
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!o.IsInteger) return o.D == value ? 0 : (o.D < value ? -1 : 1);
+      return CompareMixed(double(o.I), value);
+    } else {
+      if (o.IsInteger) return o.I < Int64(value) ? -1 : (o.I > Int64(value) ? 1 : 0);
+      return CompareMixed(o.D, double(value));
+    }
+  }
+  // The stored values of type T: one loop per type, the same answers as Test.
+  template <class T>
+  void TestAll(const int* records, int count, signed char* results) const {
+    int n = storage_->RecordsCount();
+    int offset = def_->Offset();
+    for (int i = 0; i < count; ++i) {
+      int r = records[i];
+      const Byte* b = r >= 0 && r < n ? storage_->BufferOf(r) : nullptr;
+      if (b == nullptr || b[offset] == 0) {
+        results[i] = -1;
+        continue;
+      }
+      T v = Load<T>(b + offset + 1);
+      bool holds = false;
+      switch (test_) {
+        case TNumberTest::Equal: holds = CompareStored(v, low_) == 0; break;
+        case TNumberTest::NotEqual: holds = CompareStored(v, low_) != 0; break;
+        case TNumberTest::Less: holds = CompareStored(v, low_) < 0; break;
+        case TNumberTest::LessEqual: holds = CompareStored(v, low_) <= 0; break;
+        case TNumberTest::Greater: holds = CompareStored(v, low_) > 0; break;
+        case TNumberTest::GreaterEqual: holds = CompareStored(v, low_) >= 0; break;
+        case TNumberTest::Between: holds = CompareOperand(low_, v) <= 0 && CompareStored(v, high_) <= 0; break;
+        case TNumberTest::NotBetween: holds = !(CompareOperand(low_, v) <= 0 && CompareStored(v, high_) <= 0); break;
+      }
+      results[i] = holds ? 1 : 0;
+    }
   }
   TcxDataStorage* storage_;
   TcxValueDef* def_;
@@ -608,6 +669,21 @@ class TPooledTextTest : public TcxFilterValueTest {
     bool result = criteria_->IsValueSatisfying(condition_, v);
     text->FilterMemo = (serial_ << 1) | (result ? 1 : 0);
     return result;
+  }
+  // Ahead, only the texts already tested in this pass answer; the others are tested in their
+  // records' turn.
+  bool TestsAhead() const override { return true; }
+  void TestRecords(const int* records, int count, signed char* results) override {
+    if (def_->BufferSize() == 0) return TcxFilterValueTest::TestRecords(records, count, results);
+    int n = storage_->RecordsCount();
+    int offset = def_->Offset();
+    for (int i = 0; i < count; ++i) {
+      int r = records[i];
+      const Byte* b = r >= 0 && r < n ? storage_->BufferOf(r) : nullptr;
+      TcxPooledText* text = nullptr;
+      if (b != nullptr && b[offset] != 0) std::memcpy(&text, b + offset + 1, sizeof text);
+      results[i] = text != nullptr && (text->FilterMemo >> 1) == serial_ ? static_cast<signed char>(text->FilterMemo & 1) : -1;
+    }
   }
 
  private:

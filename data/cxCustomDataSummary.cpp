@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/cxCustomData.h"
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDataUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -117,12 +118,16 @@ namespace {
 class TSummaryChange {
  public:
   explicit TSummaryChange(TcxDataSummary* summary) : summary_(summary) { summary_->BeginChange(); }
-  ~TSummaryChange() noexcept(false) { summary_->EndChange(); }
+  ~TSummaryChange() noexcept(false) {
+    auto end = [this] { summary_->EndChange(); };
+    cxdata_internal::RunEndStep(end, pending_);
+  }
   TSummaryChange(const TSummaryChange&) = delete;
   TSummaryChange& operator=(const TSummaryChange&) = delete;
 
  private:
   TcxDataSummary* summary_;
+  int pending_ = std::uncaught_exceptions();
 };
 
 TcxDataSummary* SummaryOfCollection(TCollection* collection) {
@@ -580,6 +585,7 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
 void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, std::vector<Variant>& values,
                                      std::vector<int>& counts) {
   int n = items->Count();
+  if (n == 0) return;
   // Items of one field read its value once per record.
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);

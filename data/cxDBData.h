@@ -368,6 +368,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
 // Data-mode settings
 
 class TcxDBDataModeController : public TPersistent {
+  // A class descriptor of its own, so that form descriptions reach its settings.
+  KORVAN_CLASS(TcxDBDataModeController, TPersistent)
+
  public:
   explicit TcxDBDataModeController(TcxDBDataController* controller) : controller_(controller) {}
   void Assign(TPersistent* source) override;
@@ -376,6 +379,8 @@ class TcxDBDataModeController : public TPersistent {
   virtual void DetailFirst(const String& names, const Variant& values, bool& reopened);
 
   bool DetailInSQLMode = false;
+  bool GetDetailInSQLMode() const { return DetailInSQLMode; }
+  void SetDetailInSQLMode(bool value) { DetailInSQLMode = value; }
   bool DetailSyncMode = true;
   bool SyncInserts = true;
   bool GridMode() const { return gridMode_; }

@@ -1012,11 +1012,8 @@ TcxValueDefs* TcxDataStorage::ValueDefsOf(int recordIndex) const {
   return recordIndex < 0 ? static_cast<TcxValueDefs*>(internalDefs_) : valueDefs_;
 }
 
-Byte* TcxDataStorage::BufferOf(int index) const {
-  if (index >= 0) {
-    if (index >= RecordsCount()) TList::Error("List index out of bounds (%d)", index);
-    return records_[std::size_t(index)];
-  }
+Byte* TcxDataStorage::OtherBufferOf(int index) const {
+  if (index >= 0) TList::Error("List index out of bounds (%d)", index);
   std::size_t slot = std::size_t(-(int64_t(index) + 1));
   return slot < internalRecords_.size() ? internalRecords_[slot] : nullptr;
 }

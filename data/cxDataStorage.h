@@ -557,12 +557,16 @@ class TcxDataStorage : public TObject {
   std::function<void(TcxDataStorage*)> OnClearInternalRecords;
 
   // The record buffer (nullptr when none); for internal records the slot's buffer.
-  Byte* BufferOf(int index) const;
+  Byte* BufferOf(int index) const {
+    return index >= 0 && std::size_t(index) < records_.size() ? records_[std::size_t(index)] : OtherBufferOf(index);
+  }
 
  private:
   friend class TcxValueDefs;
   friend class TcxValueDef;
   Byte*& SlotOf(int index);
+  // BufferOf for an internal record or an index past the records.
+  Byte* OtherBufferOf(int index) const;
   Byte* EnsureBuffer(int index);
   void ReleaseBuffer(int index);
   void FreeBuffer(Byte*& slot, TcxValueDefs* defs);

@@ -965,6 +965,18 @@ void TcxFilterCriteria::RemoveItemsByItemLink(TObject* link) {
   else UnlockChangesSilently();
 }
 
+namespace {
+// A group without conditions anywhere below it: it takes no part in the filter, neither in
+// its text nor in its evaluation.
+bool HoldsNoCondition(TcxFilterCriteriaItemList* group) {
+  for (int i = 0; i < group->ItemCount(); ++i) {
+    TcxCustomFilterCriteriaItem* child = group->Items(i);
+    if (!child->IsItemList() || !HoldsNoCondition(static_cast<TcxFilterCriteriaItemList*>(child))) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void TcxFilterCriteriaItem::EndRecordPass() {
   inPass_ = false;
   passValue_ = Variant();
@@ -993,9 +1005,38 @@ void TcxFilterCriteria::EndRecordPassIn(TcxFilterCriteriaItemList* group) {
   }
 }
 
+namespace {
+// Records tested ahead at once: the results of a few conditions stay in the first-level cache.
+constexpr int kPassBlock = 1024;
+}  // namespace
+
+void TcxFilterCriteria::CompilePassNodes(TcxCustomFilterCriteriaItem* item) {
+  if (!item->IsItemList()) {
+    auto* condition = static_cast<TcxFilterCriteriaItem*>(item);
+    int column = -1;
+    if (condition->passTest_ && condition->passTest_->TestsAhead()) column = passColumns_++;
+    passNodes_.push_back({condition, fboAnd, 0, column});
+    return;
+  }
+  auto* group = static_cast<TcxFilterCriteriaItemList*>(item);
+  std::size_t at = passNodes_.size();
+  passNodes_.push_back({nullptr, group->BoolOperatorKind(), 0, -1});
+  for (int i = 0; i < group->ItemCount(); ++i) {
+    TcxCustomFilterCriteriaItem* child = group->Items(i);
+    if (child->IsItemList() && HoldsNoCondition(static_cast<TcxFilterCriteriaItemList*>(child))) continue;
+    CompilePassNodes(child);
+  }
+  passNodes_[at].End = int(passNodes_.size());
+}
+
 void TcxFilterCriteria::BeginRecordPass() {
   EndRecordPass();
   PrepareRecordPass(root_.get());
+  passNodes_.clear();
+  passColumns_ = 0;
+  CompilePassNodes(root_.get());
+  passFlat_ = passColumns_ + 1 == int(passNodes_.size());
+  passResults_.resize(std::size_t(passColumns_) * kPassBlock);
   inRecordPass_ = true;
 }
 
@@ -1030,18 +1071,6 @@ bool TcxFilterCriteria::IsValueSatisfying(TcxFilterCriteriaItem* condition, cons
   }
 }
 
-namespace {
-// A group without conditions anywhere below it: it takes no part in the filter, neither in
-// its text nor in its evaluation.
-bool HoldsNoCondition(TcxFilterCriteriaItemList* group) {
-  for (int i = 0; i < group->ItemCount(); ++i) {
-    TcxCustomFilterCriteriaItem* child = group->Items(i);
-    if (!child->IsItemList() || !HoldsNoCondition(static_cast<TcxFilterCriteriaItemList*>(child))) return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool TcxFilterCriteria::EvaluateItem(TcxCustomFilterCriteriaItem* item, Pointer data) {
   if (!item->IsItemList()) return EvaluateCondition(static_cast<TcxFilterCriteriaItem*>(item), data);
   auto* group = static_cast<TcxFilterCriteriaItemList*>(item);
@@ -1063,6 +1092,67 @@ bool TcxFilterCriteria::EvaluateItem(TcxCustomFilterCriteriaItem* item, Pointer 
 }
 
 bool TcxFilterCriteria::IsSatisfiedByRecord(Pointer data) { return EvaluateItem(root_.get(), data); }
+
+bool TcxFilterCriteria::EvaluatePassNode(std::size_t& node, int i, Pointer data) {
+  const TPassNode n = passNodes_[node++];
+  if (n.Condition != nullptr) {
+    // A change of the criteria during the pass ends it: the results tested ahead no longer hold.
+    if (n.Column >= 0 && inRecordPass_) {
+      signed char r = passResults_[std::size_t(n.Column) * kPassBlock + std::size_t(i)];
+      if (r >= 0) return r != 0;
+    }
+    return EvaluateCondition(n.Condition, data);
+  }
+  bool result = true;
+  bool first = true;
+  while (node < std::size_t(n.End)) {
+    bool a = EvaluatePassNode(node, i, data);
+    switch (n.BoolOperator) {
+      case fboAnd: result = first ? a : (result && a); break;
+      case fboOr: result = first ? a : (result || a); break;
+      case fboNotAnd: result = first ? !a : (result || !a); break;
+      case fboNotOr: result = first ? !a : (result && !a); break;
+    }
+    first = false;
+  }
+  return result;
+}
+
+void TcxFilterCriteria::AreSatisfiedByRecords(const int* records, int count, bool* results) {
+  auto data = [records](int i) { return reinterpret_cast<Pointer>(intptr_t(records[i])); };
+  int i = 0;
+  while (i < count && inRecordPass_) {
+    int n = std::min(kPassBlock, count - i);
+    for (const TPassNode& node : passNodes_)
+      if (node.Column >= 0)
+        node.Condition->passTest_->TestRecords(records + i, n, &passResults_[std::size_t(node.Column) * kPassBlock]);
+    for (int k = 0; k < n && inRecordPass_; ++k, ++i) {
+      if (passFlat_) {
+        // The root's conditions are all tested ahead: their results combine here unless one
+        // of them takes the general route.
+        bool all = true, any = false, undecided = false;
+        for (int c = 0; c < passColumns_; ++c) {
+          signed char r = passResults_[std::size_t(c) * kPassBlock + std::size_t(k)];
+          undecided |= r < 0;
+          all &= r == 1;
+          any |= r == 1;
+        }
+        if (!undecided) {
+          switch (passNodes_[0].BoolOperator) {
+            case fboAnd: results[i] = all; break;
+            case fboOr: results[i] = any || passColumns_ == 0; break;
+            case fboNotAnd: results[i] = !all || passColumns_ == 0; break;
+            case fboNotOr: results[i] = !any; break;
+          }
+          continue;
+        }
+      }
+      std::size_t node = 0;
+      results[i] = EvaluatePassNode(node, k, data(i));
+    }
+  }
+  for (; i < count; ++i) results[i] = IsSatisfiedByRecord(data(i));
+}
 
 bool TcxFilterCriteria::SameItemsAs(TcxFilterCriteria* other) {
   TMemoryStream a, b;

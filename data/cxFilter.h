@@ -328,6 +328,14 @@ class TcxFilterValueTest {
   // 1 when the record satisfies the condition, 0 when not; -1 when the record's value takes the
   // general route (a null, a record the test does not read).
   virtual int Test(Pointer data) = 0;
+  // True when TestRecords may run ahead of the records' turn: it reads stored values only and
+  // calls nothing that could be seen.
+  virtual bool TestsAhead() const { return false; }
+  // Test for `count` records given by number (the data Pointer(intptr_t(number))), into
+  // `results`; -1 also where the answer needs a call that Test makes in the record's turn.
+  virtual void TestRecords(const int* records, int count, signed char* results) {
+    for (int i = 0; i < count; ++i) results[i] = -1;
+  }
 };
 
 class TcxCustomFilterCriteriaItem : public TObject {
@@ -496,6 +504,11 @@ class TcxFilterCriteria : public TPersistent {
   void RemoveItemsByItemLink(TObject* link);
   void StoreToStream(TStream& s) { WriteData(s, 0); }
   bool IsSatisfiedByRecord(Pointer data);
+  // IsSatisfiedByRecord for `count` records given by number (the data Pointer(intptr_t(number)))
+  // into `results`. Within a record pass the conditions whose tests run ahead are tested over
+  // blocks of records first; everything else (the general route included) runs for the same
+  // records in the same order as record by record.
+  void AreSatisfiedByRecords(const int* records, int count, bool* results);
   // Prepares every condition for a pass over many records: its operand is prepared once and,
   // where CreateValueTest supplies a test, the record's value is tested in place. Any change of
   // the criteria ends the pass.
@@ -559,6 +572,17 @@ class TcxFilterCriteria : public TPersistent {
   void EndRecordPassIn(TcxFilterCriteriaItemList* group);
   bool EvaluateItem(TcxCustomFilterCriteriaItem* item, Pointer data);
   bool EvaluateCondition(TcxFilterCriteriaItem* condition, Pointer data);
+  // The tree of a record pass in evaluation order, without the groups that hold no condition:
+  // a condition, or a group whose nodes follow it up to End.
+  struct TPassNode {
+    TcxFilterCriteriaItem* Condition;  // nullptr: a group
+    TcxFilterBoolOperatorKind BoolOperator;
+    int End;
+    int Column;  // a condition tested ahead: its row of passResults_; -1 when none
+  };
+  void CompilePassNodes(TcxCustomFilterCriteriaItem* item);
+  // EvaluateItem on passNodes_[node], the block's record `i` (`data`); `node` moves past it.
+  bool EvaluatePassNode(std::size_t& node, int i, Pointer data);
   String GroupText(TcxFilterCriteriaItemList* group, bool display);
   void RecalculateDatesIn(TcxFilterCriteriaItemList* group);
   TcxFilterCriteriaItem* FindByLink(TcxFilterCriteriaItemList* group, TObject* link);
@@ -583,6 +607,10 @@ class TcxFilterCriteria : public TPersistent {
   int formatVersion_ = 2;
   bool destroying_ = false;
   bool inRecordPass_ = false;
+  std::vector<TPassNode> passNodes_;
+  int passColumns_ = 0;
+  bool passFlat_ = false;  // the root holds conditions only, all tested ahead
+  std::vector<signed char> passResults_;  // passColumns_ rows of kPassBlock records
 };
 
 // A component with one published property, Filter (not owned), through which a form writer or

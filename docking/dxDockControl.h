@@ -89,6 +89,10 @@ struct TdxDockPosition {
 };
 
 using TdxDockControlNotifyEvent = std::function<void(TdxCustomDockControl* Sender)>;
+// Asked before docking resizes a control to the new size (the control's own bounds changes
+// do not ask it).
+using TdxCanResizeEvent =
+    std::function<void(TdxCustomDockControl* Sender, Integer NewWidth, Integer NewHeight, bool& Resize)>;
 using TdxDockControlCloseQueryEvent = std::function<void(TdxCustomDockControl* Sender, bool& CanClose)>;
 using TdxActivateEvent = std::function<void(TdxCustomDockControl* Sender, bool Active)>;
 using TdxDockEvent = std::function<void(TdxCustomDockControl* Sender, TdxCustomDockControl* Site,
@@ -477,6 +481,7 @@ class TdxCustomDockControl : public TCustomControl {
   TdxActivateEvent OnActivate;
   TdxDockControlNotifyEvent OnClose;
   TdxDockControlCloseQueryEvent OnCloseQuery;
+  TdxCanResizeEvent OnCanResize;  // hides the platform control's event of the same name
   TdxCreateLayoutSiteEvent OnCreateLayoutSite;
   TdxDockEvent OnDock;
   TdxUnDockEvent OnUnDock;
@@ -951,6 +956,7 @@ class TdxDockSite : public TdxCustomDockSite {
   bool CanDockHost(TdxCustomDockControl* control, TdxDockingType type) override;
   TdxCustomDockControl* GetAutoSizeClientControl();
   virtual void AdjustAutoSizeBounds();
+  using TWinControl::CanAutoSize;
   virtual bool CanAutoSize();
   void SetAutoSizeSize(Integer w, Integer h);
   void SetParent(TWinControl* parent) override;
@@ -960,6 +966,7 @@ class TdxDockSite : public TdxCustomDockSite {
   void AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHidePosition position);
   void RemoveAutoHideControl(TdxCustomDockControl* control);
   // Slides a control out (nil: the shown one back in).
+  using TWinControl::ShowControl;
   void ShowControl(TdxCustomDockControl* control);
   void ShowControlImmediately(TdxCustomDockControl* control);
   void HideShownControlImmediately(bool keepContainer);
@@ -1028,28 +1035,30 @@ class TdxDockSite : public TdxCustomDockSite {
 };
 
 // One hide bar of a dock site: the auto-hidden controls at its edge, their buttons, and the
-// bounds of the window a control slides out in.
+// bounds of the window a control slides out in. The edge's own geometry is in the four bar
+// classes below; the site creates one of each.
 class TdxDockSiteHideBar {
  public:
-  TdxDockSiteHideBar(TdxDockSite* site, TdxAutoHidePosition position) : site_(site), position_(position) {}
-  ~TdxDockSiteHideBar();
-  TdxAutoHidePosition GetPosition() const { return position_; }
-  bool IsVertical() const { return position_ == ahpLeft || position_ == ahpRight; }
+  explicit TdxDockSiteHideBar(TdxDockSite* site) : site_(site) {}
+  virtual ~TdxDockSiteHideBar();
+  virtual TdxAutoHidePosition GetPosition() const = 0;
+  bool IsVertical() const { return GetPosition() == ahpLeft || GetPosition() == ahpRight; }
   Integer ControlCount() const { return Integer(controls_.size()); }
   TdxCustomDockControl* Controls(Integer i) const { return controls_[size_t(i)]; }
   bool Contains(const TdxCustomDockControl* c) const;
   const TRect& BarRect() const { return barRect_; }
   TRect ButtonRect(Integer i) const { return i < Integer(buttonRects_.size()) ? buttonRects_[size_t(i)] : TRect(); }
-  TAnchors GetContainerAnchors() const;
-  TAlign GetControlAlign() const;
+  virtual TAnchors GetContainerAnchors() const = 0;
+  virtual TAlign GetControlAlign() const = 0;
   Integer GetButtonLength(TdxCustomDockControl* control);
   // The control whose button holds the point (window coordinates of the site); for a tab
   // container `child` gets the tab its section stands for.
   TdxCustomDockControl* GetButtonControlAtPos(TPoint p, TdxCustomDockControl** child);
   TdxCustomDockControl* GetTabContainerChildAtPos(TPoint p, TdxTabContainerDockSite* container, const TRect& button);
 
-  void Calculate(const TRect& r);
-  void CalculateButtons();
+  // The bar at its edge of `r` (no thickness while it holds no control), then its buttons.
+  virtual void Calculate(const TRect& r) = 0;
+  virtual void CalculateButtons() = 0;
   void AddControl(TdxCustomDockControl* control);
   void RemoveControl(TdxCustomDockControl* control);
   TdxDockSiteAutoHideContainer* ContainerOf(const TdxCustomDockControl* control) const;
@@ -1059,23 +1068,94 @@ class TdxDockSiteHideBar {
   void ReleaseControls();
 
   // The sliding window's bounds.
-  void SetExpandedBounds(TdxCustomDockControl* control);
-  void SetCollapsedBounds(TdxCustomDockControl* control);
+  virtual void SetExpandedBounds(TdxCustomDockControl* control) = 0;
+  virtual void SetCollapsedBounds(TdxCustomDockControl* control) = 0;
   void ChangeContainerSize(TdxCustomDockControl* control, Integer delta);
   bool IsCollapsed(TdxCustomDockControl* control) const;
   bool IsExpanded(TdxCustomDockControl* control) const;
 
+ protected:
+  // The bar's thickness across its edge: none while it holds no control.
+  Integer Thickness() const;
+  // Buttons one after another along the bar, after the corner another bar takes.
+  void LayOutButtons(Integer start);
+  // One slide step of a container that neither reaches its full extent nor nothing.
+  virtual void ResizeContainer(TdxDockSiteAutoHideContainer* container, Integer extent, Integer delta) = 0;
+  // The site's client rectangle in the coordinates of the site's parent.
+  TRect SiteClientRect() const;
+  TdxDockSite* Site() const { return site_; }
+  void SetBarRect(const TRect& r) { barRect_ = r; }
+
  private:
   void CreateAutoHideContainer(TdxCustomDockControl* control);
   void DestroyAutoHideContainer(TdxCustomDockControl* control);
-  // The site's client rectangle in the coordinates of the site's parent.
-  TRect SiteClientRect() const;
   TdxDockSite* site_;
-  TdxAutoHidePosition position_;
   std::vector<TdxCustomDockControl*> controls_;
   std::vector<TdxDockSiteAutoHideContainer*> containers_;
   TRect barRect_;
   std::vector<TRect> buttonRects_;
+};
+
+// The bar at the left edge: buttons from top to bottom, the container slides out rightwards.
+class TdxDockSiteLeftHideBar : public TdxDockSiteHideBar {
+ public:
+  using TdxDockSiteHideBar::TdxDockSiteHideBar;
+  TdxAutoHidePosition GetPosition() const override { return ahpLeft; }
+  TAnchors GetContainerAnchors() const override { return {akLeft, akTop, akBottom}; }
+  TAlign GetControlAlign() const override { return alRight; }
+  void Calculate(const TRect& r) override;
+  void CalculateButtons() override;
+  void SetExpandedBounds(TdxCustomDockControl* control) override;
+  void SetCollapsedBounds(TdxCustomDockControl* control) override;
+
+ protected:
+  void ResizeContainer(TdxDockSiteAutoHideContainer* container, Integer extent, Integer delta) override;
+};
+
+// The bar at the right edge: laid out as the left one, the container slides out leftwards.
+class TdxDockSiteRightHideBar : public TdxDockSiteLeftHideBar {
+ public:
+  using TdxDockSiteLeftHideBar::TdxDockSiteLeftHideBar;
+  TdxAutoHidePosition GetPosition() const override { return ahpRight; }
+  TAnchors GetContainerAnchors() const override { return {akTop, akRight, akBottom}; }
+  TAlign GetControlAlign() const override { return alLeft; }
+  void Calculate(const TRect& r) override;
+  void SetExpandedBounds(TdxCustomDockControl* control) override;
+  void SetCollapsedBounds(TdxCustomDockControl* control) override;
+
+ protected:
+  void ResizeContainer(TdxDockSiteAutoHideContainer* container, Integer extent, Integer delta) override;
+};
+
+// The bar at the top edge: buttons from left to right, the container slides out downwards.
+class TdxDockSiteTopHideBar : public TdxDockSiteHideBar {
+ public:
+  using TdxDockSiteHideBar::TdxDockSiteHideBar;
+  TdxAutoHidePosition GetPosition() const override { return ahpTop; }
+  TAnchors GetContainerAnchors() const override { return {akLeft, akTop, akRight}; }
+  TAlign GetControlAlign() const override { return alBottom; }
+  void Calculate(const TRect& r) override;
+  void CalculateButtons() override;
+  void SetExpandedBounds(TdxCustomDockControl* control) override;
+  void SetCollapsedBounds(TdxCustomDockControl* control) override;
+
+ protected:
+  void ResizeContainer(TdxDockSiteAutoHideContainer* container, Integer extent, Integer delta) override;
+};
+
+// The bar at the bottom edge: laid out as the top one, the container slides out upwards.
+class TdxDockSiteBottomHideBar : public TdxDockSiteTopHideBar {
+ public:
+  using TdxDockSiteTopHideBar::TdxDockSiteTopHideBar;
+  TdxAutoHidePosition GetPosition() const override { return ahpBottom; }
+  TAnchors GetContainerAnchors() const override { return {akLeft, akRight, akBottom}; }
+  TAlign GetControlAlign() const override { return alTop; }
+  void Calculate(const TRect& r) override;
+  void SetExpandedBounds(TdxCustomDockControl* control) override;
+  void SetCollapsedBounds(TdxCustomDockControl* control) override;
+
+ protected:
+  void ResizeContainer(TdxDockSiteAutoHideContainer* container, Integer extent, Integer delta) override;
 };
 
 // ---- floating -------------------------------------------------------------------------------
@@ -1183,8 +1263,9 @@ class TdxCustomDockControlProperties : public TPersistent {
   explicit TdxCustomDockControlProperties(TdxDockingManager* owner) : owner_(owner) {}
   TdxDockingManager* Owner() const { return owner_; }
   void Assign(TPersistent* source) override;
-  // Sets the values on a dock control.
-  virtual void AssignTo(TdxCustomDockControl* control) const;
+  // Sets the values on a dock control (so that control->Assign(properties) works too); other
+  // targets are refused as by every persistent object.
+  void AssignTo(TPersistent* dest) override;
 
   TdxDockingTypes AllowDock = dxDockingTypesAll;
   TdxDockingTypes AllowDockClients = dxDockingTypesAll;
@@ -1210,6 +1291,13 @@ class TdxLayoutDockSiteProperties : public TdxCustomDockControlProperties {
   using TdxCustomDockControlProperties::TdxCustomDockControlProperties;
 };
 
+// The set a new float site gets.
+class TdxFloatDockSiteProperties : public TdxCustomDockControlProperties {
+  KORVAN_CLASS(TdxFloatDockSiteProperties, TdxCustomDockControlProperties)
+ public:
+  using TdxCustomDockControlProperties::TdxCustomDockControlProperties;
+};
+
 class TdxSideContainerDockSiteProperties : public TdxCustomDockControlProperties {
   KORVAN_CLASS(TdxSideContainerDockSiteProperties, TdxCustomDockControlProperties)
  public:
@@ -1221,7 +1309,7 @@ class TdxTabContainerDockSiteProperties : public TdxCustomDockControlProperties 
  public:
   using TdxCustomDockControlProperties::TdxCustomDockControlProperties;
   void Assign(TPersistent* source) override;
-  void AssignTo(TdxCustomDockControl* control) const override;
+  void AssignTo(TPersistent* dest) override;
   TdxTabContainerTabsPosition TabsPosition = tctpBottom;
   bool TabsScroll = true;
 };
@@ -1268,9 +1356,9 @@ class TdxDockingManager : public TComponent {
   // Default properties of created layout sites: which dock types they accept from clients.
   TdxDockingTypes DefaultLayoutSiteAllowDockClients() const { return layoutSiteAllowDockClients_; }
   void SetDefaultLayoutSiteAllowDockClients(TdxDockingTypes v) { layoutSiteAllowDockClients_ = v; }
-  // Default properties of created float sites: which dock types they accept from clients.
-  TdxDockingTypes DefaultFloatSiteAllowDockClients() const { return floatSiteAllowDockClients_; }
-  void SetDefaultFloatSiteAllowDockClients(TdxDockingTypes v) { floatSiteAllowDockClients_ = v; }
+  // Default properties of created float sites (assigning copies into the manager's set).
+  TdxFloatDockSiteProperties* DefaultFloatSiteProperties() const { return floatProperties_.get(); }
+  void SetDefaultFloatSiteProperties(TdxFloatDockSiteProperties* v) { floatProperties_->Assign(v); }
   // Default properties of created containers (assigning copies into the manager's set).
   TdxSideContainerDockSiteProperties* DefaultHorizContainerSiteProperties() const { return horizProperties_.get(); }
   void SetDefaultHorizContainerSiteProperties(TdxSideContainerDockSiteProperties* v) { horizProperties_->Assign(v); }
@@ -1313,9 +1401,9 @@ class TdxDockingManager : public TComponent {
   bool useDefaultSitesProperties_ = true;
   TdxDockingViewStyle viewStyle_ = vsStandard;
   TdxDockingTypes layoutSiteAllowDockClients_ = dxDockingTypesAll;
-  TdxDockingTypes floatSiteAllowDockClients_ = dxDockingTypesAll;
   TdxDockControlPainterClass painterClass_ = nullptr;
   std::unique_ptr<TcxLookAndFeel> lookAndFeel_;
+  std::unique_ptr<TdxFloatDockSiteProperties> floatProperties_;
   std::unique_ptr<TdxSideContainerDockSiteProperties> horizProperties_, vertProperties_;
   std::unique_ptr<TdxTabContainerDockSiteProperties> tabProperties_;
   TCustomImageList* images_ = nullptr;

@@ -147,52 +147,17 @@ TdxDockSiteAutoHideContainer* TdxDockSiteHideBar::ContainerOf(const TdxCustomDoc
   return it == controls_.end() ? nullptr : containers_[size_t(it - controls_.begin())];
 }
 
-TAnchors TdxDockSiteHideBar::GetContainerAnchors() const {
-  switch (position_) {
-    case ahpLeft: return {akLeft, akTop, akBottom};
-    case ahpTop: return {akLeft, akTop, akRight};
-    case ahpRight: return {akTop, akRight, akBottom};
-    default: return {akLeft, akRight, akBottom};
-  }
-}
-
-TAlign TdxDockSiteHideBar::GetControlAlign() const {
-  static const TAlign aligns[] = {alRight, alBottom, alLeft, alTop};
-  return aligns[position_];
-}
-
-void TdxDockSiteHideBar::Calculate(const TRect& r) {
+Integer TdxDockSiteHideBar::Thickness() const {
+  if (controls_.empty()) return 0;
   TdxDockControlPainter* p = site_->Painter();
-  if (controls_.empty()) {
-    switch (position_) {
-      case ahpLeft: barRect_ = Rect(r.Left, r.Top, r.Left, r.Bottom); break;
-      case ahpTop: barRect_ = Rect(r.Left, r.Top, r.Right, r.Top); break;
-      case ahpRight: barRect_ = Rect(r.Right, r.Top, r.Right, r.Bottom); break;
-      default: barRect_ = Rect(r.Left, r.Bottom, r.Right, r.Bottom); break;
-    }
-  } else {
-    switch (position_) {
-      case ahpLeft: barRect_ = Rect(r.Left, r.Top, r.Left + p->GetHideBarWidth(), r.Bottom); break;
-      case ahpTop: barRect_ = Rect(r.Left, r.Top, r.Right, r.Top + p->GetHideBarHeight()); break;
-      case ahpRight: barRect_ = Rect(r.Right - p->GetHideBarWidth(), r.Top, r.Right, r.Bottom); break;
-      default: barRect_ = Rect(r.Left, r.Bottom - p->GetHideBarHeight(), r.Right, r.Bottom); break;
-    }
-  }
-  buttonRects_.resize(controls_.size());
-  CalculateButtons();
+  return IsVertical() ? p->GetHideBarWidth() : p->GetHideBarHeight();
 }
 
-void TdxDockSiteHideBar::CalculateButtons() {
+void TdxDockSiteHideBar::LayOutButtons(Integer start) {
   TdxDockControlPainter* p = site_->Painter();
   Integer hi = p->GetHideBarHorizInterval(), vi = p->GetHideBarVertInterval();
-  Integer position;
-  if (IsVertical()) {
-    position = barRect_.Top + hi;
-    if (site_->GetHideBarByPosition(ahpTop)->ControlCount() > 0) position += p->GetHideBarHeight();
-  } else {
-    position = barRect_.Left + hi;
-    if (site_->GetHideBarByPosition(ahpLeft)->ControlCount() > 0) position += p->GetHideBarWidth();
-  }
+  Integer position = start + hi;
+  buttonRects_.resize(controls_.size());
   for (size_t i = 0; i < controls_.size(); ++i) {
     Integer length = GetButtonLength(controls_[i]);
     if (IsVertical())
@@ -201,6 +166,40 @@ void TdxDockSiteHideBar::CalculateButtons() {
       buttonRects_[i] = Rect(position, barRect_.Top + vi, position + length, barRect_.Bottom - vi);
     position += length + hi;
   }
+}
+
+void TdxDockSiteLeftHideBar::Calculate(const TRect& r) {
+  SetBarRect(Rect(r.Left, r.Top, r.Left + Thickness(), r.Bottom));
+  CalculateButtons();
+}
+
+void TdxDockSiteRightHideBar::Calculate(const TRect& r) {
+  SetBarRect(Rect(r.Right - Thickness(), r.Top, r.Right, r.Bottom));
+  CalculateButtons();
+}
+
+void TdxDockSiteTopHideBar::Calculate(const TRect& r) {
+  SetBarRect(Rect(r.Left, r.Top, r.Right, r.Top + Thickness()));
+  CalculateButtons();
+}
+
+void TdxDockSiteBottomHideBar::Calculate(const TRect& r) {
+  SetBarRect(Rect(r.Left, r.Bottom - Thickness(), r.Right, r.Bottom));
+  CalculateButtons();
+}
+
+// The buttons of a side bar start below the top bar when it shows, those of a top or bottom
+// bar right of the left bar.
+void TdxDockSiteLeftHideBar::CalculateButtons() {
+  Integer start = BarRect().Top;
+  if (Site()->GetHideBarByPosition(ahpTop)->ControlCount() > 0) start += Site()->Painter()->GetHideBarHeight();
+  LayOutButtons(start);
+}
+
+void TdxDockSiteTopHideBar::CalculateButtons() {
+  Integer start = BarRect().Left;
+  if (Site()->GetHideBarByPosition(ahpLeft)->ControlCount() > 0) start += Site()->Painter()->GetHideBarWidth();
+  LayOutButtons(start);
 }
 
 Integer TdxDockSiteHideBar::GetButtonLength(TdxCustomDockControl* control) {
@@ -320,28 +319,59 @@ TRect TdxDockSiteHideBar::SiteClientRect() const {
   return Rect(origin.X, origin.Y, origin.X + site_->ClientWidth(), origin.Y + site_->ClientHeight());
 }
 
-void TdxDockSiteHideBar::SetExpandedBounds(TdxCustomDockControl* c) {
-  TdxDockSiteAutoHideContainer* k = ContainerOf(c);
-  if (!k) return;
-  TRect r = SiteClientRect();
-  Integer ow = c->OriginalWidth(), oh = c->OriginalHeight();
-  switch (position_) {
-    case ahpLeft: k->SetBounds(r.Left, r.Top, ow, r.Height()); break;
-    case ahpTop: k->SetBounds(r.Left, r.Top, r.Width(), oh); break;
-    case ahpRight: k->SetBounds(r.Right - ow, r.Top, ow, r.Height()); break;
-    default: k->SetBounds(r.Left, r.Bottom - oh, r.Width(), oh); break;
+void TdxDockSiteLeftHideBar::SetExpandedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Left, r.Top, c->OriginalWidth(), r.Height());
   }
 }
 
-void TdxDockSiteHideBar::SetCollapsedBounds(TdxCustomDockControl* c) {
-  TdxDockSiteAutoHideContainer* k = ContainerOf(c);
-  if (!k) return;
-  TRect r = SiteClientRect();
-  switch (position_) {
-    case ahpLeft: k->SetBounds(r.Left, r.Top, 0, r.Height()); break;
-    case ahpTop: k->SetBounds(r.Left, r.Top, r.Width(), 0); break;
-    case ahpRight: k->SetBounds(r.Right, r.Top, 0, r.Height()); break;
-    default: k->SetBounds(r.Left, r.Bottom, r.Width(), 0); break;
+void TdxDockSiteRightHideBar::SetExpandedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Right - c->OriginalWidth(), r.Top, c->OriginalWidth(), r.Height());
+  }
+}
+
+void TdxDockSiteTopHideBar::SetExpandedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Left, r.Top, r.Width(), c->OriginalHeight());
+  }
+}
+
+void TdxDockSiteBottomHideBar::SetExpandedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Left, r.Bottom - c->OriginalHeight(), r.Width(), c->OriginalHeight());
+  }
+}
+
+void TdxDockSiteLeftHideBar::SetCollapsedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Left, r.Top, 0, r.Height());
+  }
+}
+
+void TdxDockSiteRightHideBar::SetCollapsedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Right, r.Top, 0, r.Height());
+  }
+}
+
+void TdxDockSiteTopHideBar::SetCollapsedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Left, r.Top, r.Width(), 0);
+  }
+}
+
+void TdxDockSiteBottomHideBar::SetCollapsedBounds(TdxCustomDockControl* c) {
+  if (TdxDockSiteAutoHideContainer* k = ContainerOf(c)) {
+    TRect r = SiteClientRect();
+    k->SetBounds(r.Left, r.Bottom, r.Width(), 0);
   }
 }
 
@@ -351,20 +381,30 @@ void TdxDockSiteHideBar::ChangeContainerSize(TdxCustomDockControl* c, Integer de
   Integer full = IsVertical() ? c->OriginalWidth() : c->OriginalHeight();
   Integer now = IsVertical() ? k->Width() : k->Height();
   // Never past the full extent nor below nothing.
-  if (now + delta >= full) {
+  if (now + delta >= full)
     SetExpandedBounds(c);
-    return;
-  }
-  if (now + delta <= 0) {
+  else if (now + delta <= 0)
     SetCollapsedBounds(c);
-    return;
-  }
-  switch (position_) {
-    case ahpLeft: k->SetWidth(now + delta); break;
-    case ahpTop: k->SetHeight(now + delta); break;
-    case ahpRight: k->SetBounds(k->Left() - delta, k->Top(), now + delta, k->Height()); break;
-    default: k->SetBounds(k->Left(), k->Top() - delta, k->Width(), now + delta); break;
-  }
+  else
+    ResizeContainer(k, now, delta);
+}
+
+// The container grows away from the bar's edge: the left and top edges stay, the right and
+// bottom ones move.
+void TdxDockSiteLeftHideBar::ResizeContainer(TdxDockSiteAutoHideContainer* k, Integer extent, Integer delta) {
+  k->SetWidth(extent + delta);
+}
+
+void TdxDockSiteRightHideBar::ResizeContainer(TdxDockSiteAutoHideContainer* k, Integer extent, Integer delta) {
+  k->SetBounds(k->Left() - delta, k->Top(), extent + delta, k->Height());
+}
+
+void TdxDockSiteTopHideBar::ResizeContainer(TdxDockSiteAutoHideContainer* k, Integer extent, Integer delta) {
+  k->SetHeight(extent + delta);
+}
+
+void TdxDockSiteBottomHideBar::ResizeContainer(TdxDockSiteAutoHideContainer* k, Integer extent, Integer delta) {
+  k->SetBounds(k->Left(), k->Top() - delta, k->Width(), extent + delta);
 }
 
 bool TdxDockSiteHideBar::IsCollapsed(TdxCustomDockControl* c) const {
@@ -380,8 +420,10 @@ bool TdxDockSiteHideBar::IsExpanded(TdxCustomDockControl* c) const {
 // ---- the dock site's auto-hide -------------------------------------------------------------
 
 TdxDockSite::TdxDockSite(TComponent* owner) : TdxCustomDockSite(owner) {
-  for (TdxAutoHidePosition p : {ahpTop, ahpBottom, ahpLeft, ahpRight})
-    hideBars_.push_back(std::make_unique<TdxDockSiteHideBar>(this, p));
+  hideBars_.push_back(std::make_unique<TdxDockSiteTopHideBar>(this));
+  hideBars_.push_back(std::make_unique<TdxDockSiteBottomHideBar>(this));
+  hideBars_.push_back(std::make_unique<TdxDockSiteLeftHideBar>(this));
+  hideBars_.push_back(std::make_unique<TdxDockSiteRightHideBar>(this));
   useDoubleBufferedNC_ = true;
 }
 
@@ -628,7 +670,7 @@ void TdxDockSite::CheckHideShownControl() {
   if (under && under->AutoHideControl() == shownControl_) return;
   TdxCustomDockControl* active = c->ActiveDockControl();
   if (!Options().Contains(doHideAutoHideIfActive) && active && active->AutoHideControl() == shownControl_) return;
-  ShowControl(nullptr);
+  ShowControl(static_cast<TdxCustomDockControl*>(nullptr));
 }
 
 void TdxDockSite::StartTimer(UINT_PTR id, Integer interval) {

@@ -520,6 +520,7 @@ void TdxDockingController::FormShown(TCustomForm* form) {
 // ---- the docking manager -------------------------------------------------------------------
 
 TdxDockingManager::TdxDockingManager(TComponent* owner) : TComponent(owner) {
+  floatProperties_ = std::make_unique<TdxFloatDockSiteProperties>(this);
   horizProperties_ = std::make_unique<TdxSideContainerDockSiteProperties>(this);
   vertProperties_ = std::make_unique<TdxSideContainerDockSiteProperties>(this);
   tabProperties_ = std::make_unique<TdxTabContainerDockSiteProperties>(this);
@@ -631,6 +632,7 @@ TCanvas* TdxDockingController::FrameCanvas() const { return frameBitmap_ ? frame
 
 KORVAN_IMPLEMENT_CLASS(TdxCustomDockControlProperties)
 KORVAN_IMPLEMENT_CLASS(TdxLayoutDockSiteProperties)
+KORVAN_IMPLEMENT_CLASS(TdxFloatDockSiteProperties)
 KORVAN_IMPLEMENT_CLASS(TdxSideContainerDockSiteProperties)
 KORVAN_IMPLEMENT_CLASS(TdxTabContainerDockSiteProperties)
 
@@ -655,7 +657,12 @@ void TdxCustomDockControlProperties::Assign(TPersistent* source) {
   Tag = s->Tag;
 }
 
-void TdxCustomDockControlProperties::AssignTo(TdxCustomDockControl* c) const {
+void TdxCustomDockControlProperties::AssignTo(TPersistent* dest) {
+  auto* c = dynamic_cast<TdxCustomDockControl*>(dest);
+  if (!c) {
+    TPersistent::AssignTo(dest);
+    return;
+  }
   c->SetAllowDock(AllowDock);
   c->SetAllowDockClients(AllowDockClients);
   c->SetAllowFloating(AllowFloating);
@@ -680,10 +687,10 @@ void TdxTabContainerDockSiteProperties::Assign(TPersistent* source) {
   TdxCustomDockControlProperties::Assign(source);
 }
 
-void TdxTabContainerDockSiteProperties::AssignTo(TdxCustomDockControl* c) const {
-  if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(c)) {
+void TdxTabContainerDockSiteProperties::AssignTo(TPersistent* dest) {
+  if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(dest)) {
     tc->SetTabsPosition(TabsPosition);
     tc->SetTabsScroll(TabsScroll);
   }
-  TdxCustomDockControlProperties::AssignTo(c);
+  TdxCustomDockControlProperties::AssignTo(dest);
 }

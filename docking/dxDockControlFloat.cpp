@@ -50,7 +50,7 @@ bool TdxCustomDockControl::FloatFormVisible() {
 
 void TdxCustomDockControl::AssignFloatSiteProperties(TdxFloatDockSite* site) {
   if (const TdxDockingManager* m = Controller()->DefaultSitesPropertiesManager(ParentForm()))
-    site->SetAllowDockClients(m->DefaultFloatSiteAllowDockClients());
+    m->DefaultFloatSiteProperties()->AssignTo(site);
 }
 
 void TdxCustomDockControl::MakeFloating(Integer x, Integer y) {

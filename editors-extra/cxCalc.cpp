@@ -78,6 +78,7 @@ TcxCustomCalculator::TcxCustomCalculator(TComponent* owner) : TcxControl(owner) 
   resizing_ = true;
   SetBounds(Left(), Top(), 198, 131);
   resizing_ = false;
+  fittedClient_ = TSize(198, 131);
   LayoutButtons();
   ResetEngine();
 }
@@ -98,6 +99,17 @@ void TcxCustomCalculator::SetFocusFrameOnEquals(bool v) {
   if (focusFrameOnEquals_ == v) return;
   focusFrameOnEquals_ = v;
   RepaintButton(ckEquals);
+}
+
+void TcxCustomCalculator::SetFrameStyle(TBorderStyle v) {
+  if (frameStyle_ == v) return;
+  frameStyle_ = v;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TcxCustomCalculator::CreateParams(TCreateParams& params) {
+  TcxControl::CreateParams(params);
+  if (frameStyle_ == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 // ---- sizing and layout ----------------------------------------------------------------------------------
@@ -162,7 +174,14 @@ void TcxCustomCalculator::Resize() {
     throw;
   }
   resizing_ = false;
+  fittedClient_ = TSize(ClientWidth(), ClientHeight());
   Invalidate();
+}
+
+void TcxCustomCalculator::CreateWnd() {
+  TcxControl::CreateWnd();
+  // A frame takes its room from the client area within the same bounds: that is a resize.
+  if (TSize(ClientWidth(), ClientHeight()) != fittedClient_) Resize();
 }
 
 TcxCalcButtonKind TcxCustomCalculator::ButtonAt(const TPoint& p) const {
@@ -688,6 +707,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCalcEditProperties) {
   p.Bool("AutoSelect", &TCalcProps::AutoSelect, &TCalcProps::SetAutoSelect).Default(true);
   p.Bool("BeepOnError", &TCalcProps::BeepOnError, &TCalcProps::SetBeepOnError).Default(true);
   p.Int("ClearKey", &TCalcProps::ClearKey, &TCalcProps::SetClearKey).Default(0);
+  p.Enum("ImeMode", &TCalcProps::ImeMode, &TCalcProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TCalcProps::ImeName, &TCalcProps::SetImeName);
   p.Str("DisplayFormat", [](const TCalcProps* o) { return Mutable(o)->DisplayFormat(); },
            &TCalcProps::SetDisplayFormat);
   p.Bool("ImmediatePost", &TCalcProps::ImmediatePost, &TCalcProps::SetImmediatePost).Default(false);
@@ -800,6 +821,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCalcEdit) {
   p.Float("Value", [](const TcxCalcEdit* o) { return const_cast<TcxCalcEdit*>(o)->Value(); }, &TcxCalcEdit::SetValue)
       .NoDefault()
       .Stored(false);
+}
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryCalcItem) {
+  p.Object("Properties", &TcxEditRepositoryCalcItem::Properties, &TcxEditRepositoryCalcItem::SetProperties, TcxCalcEditProperties::StaticClass());
 }
 
 TcxCustomCalcEdit::TcxCustomCalcEdit(TComponent* owner, bool in_place, TClass properties_class)
@@ -962,6 +986,7 @@ void InitializeCxCalc() {
         InitializeCxPopupEdit();
         RegisterClass(TcxCalcEdit::StaticClass());
         RegisterClass(TcxCalcEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryCalcItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxCalcEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryCalcItem));
         FilterEditsController()->RegisterHelper(TcxCalcEditProperties::StaticClass(),

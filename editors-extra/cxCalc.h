@@ -90,6 +90,9 @@ class TcxCustomCalculator : public TcxControl {
   void SetScaleFontWithSize(bool v);
   bool FocusFrameOnEquals() const { return focusFrameOnEquals_; }
   void SetFocusFrameOnEquals(bool v);
+  // bsSingle gives the window a sunken client edge; bsNone (the default) no frame.
+  TBorderStyle FrameStyle() const { return frameStyle_; }
+  void SetFrameStyle(TBorderStyle v);
 
   TcxCalcButtonPressEvent OnButtonPress;
   TNotifyEvent OnDisplayChanged;
@@ -112,6 +115,8 @@ class TcxCustomCalculator : public TcxControl {
   void NotifyFocusChanged() override;
   void CMEnabledChanged(TMessage& m) override;
   void CMFontChanged(TMessage& m) override;
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void ReleaseKeyButton();
 
  private:
@@ -131,6 +136,7 @@ class TcxCustomCalculator : public TcxControl {
   Integer precision_ = 15;
   bool scaleFontWithSize_ = true;
   bool focusFrameOnEquals_ = true;
+  TBorderStyle frameStyle_ = bsNone;
   Integer buttonHeight_ = 22, buttonWidth_ = 28, topButtonWidth_ = 47, gap_ = 3, fontSize_ = 8;
   TcxCalcStatus status_ = csStart;
   TcxCalcButtonKind pending_ = ckEquals;
@@ -138,6 +144,8 @@ class TcxCustomCalculator : public TcxControl {
   TcxCalcButtonKind hotButton_ = ckNone, mousePressed_ = ckNone, keyPressed_ = ckNone;
   bool tracking_ = false;
   bool resizing_ = false;
+  // The client size the buttons were last fitted to.
+  TSize fittedClient_;
 };
 
 class TcxCustomCalcEdit;
@@ -297,6 +305,17 @@ class TcxCalcEdit : public TcxCustomCalcEdit {
     return static_cast<TcxCalcEditProperties*>(TcxCustomEdit::Properties());
   }
   void SetProperties(TcxCalcEditProperties* value) { Properties()->Assign(value); }
+};
+
+class TcxEditRepositoryCalcItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryCalcItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryCalcItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxCalcEditProperties::StaticClass()) {}
+  TcxCalcEditProperties* Properties() const {
+    return static_cast<TcxCalcEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxCalcEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {

@@ -67,6 +67,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDateEditProperties) {
   p.Bool("ArrowsForYear", &TDateProps::ArrowsForYear, &TDateProps::SetArrowsForYear).Default(true);
   p.Bool("AutoSelect", &TDateProps::AutoSelect, &TDateProps::SetAutoSelect).Default(true);
   p.Int("ClearKey", &TDateProps::ClearKey, &TDateProps::SetClearKey).Default(0);
+  p.Enum("ImeMode", &TDateProps::ImeMode, &TDateProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TDateProps::ImeName, &TDateProps::SetImeName);
   p.Enum("DateOnError", &TDateProps::DateOnError, &TDateProps::SetDateOnError, DateOnErrorType()).Default(deNoChange);
   p.Bool("ImmediatePost", &TDateProps::ImmediatePost, &TDateProps::SetImmediatePost).Default(false);
   p.Enum("InputKind", [](const TDateProps* o) { return Mutable(o)->InputKind(); }, &TDateProps::SetInputKind,

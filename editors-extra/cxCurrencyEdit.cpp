@@ -63,6 +63,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCurrencyEditProperties) {
         &TCurrProps::SetDisplayFormat);
   p.Str("EditFormat", [](const TCurrProps* o) { return Mutable(o)->EditFormat(); }, &TCurrProps::SetEditFormat);
   p.Bool("HideSelection", &TCurrProps::HideSelection, &TCurrProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TCurrProps::ImeMode, &TCurrProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TCurrProps::ImeName, &TCurrProps::SetImeName);
   p.Float("MaxValue", [](const TCurrProps* o) { return Mutable(o)->MaxValue(); }, &TCurrProps::SetMaxValue)
       .Default(0.0);
   p.Float("MinValue", [](const TCurrProps* o) { return Mutable(o)->MinValue(); }, &TCurrProps::SetMinValue)

@@ -5,6 +5,7 @@
 #include "editors-extra/cxCurrencyEdit.h"
 #include "editors-extra/cxMemo.h"
 
+#include "editors/cxCheckBox.h"
 #include "editors/cxEditRepositoryItems.h"
 #include "rtl/TypInfo.h"
 
@@ -74,11 +75,14 @@ void InitializeCxEditDBRegisteredRepositoryItems() {
       "cxEditDBRegisteredRepositoryItems",
       [] {
         InitializeCxEditRepositoryItems();
-        // The default editor is the mask item; memo fields get the memo, date and time fields
-        // the date and time items, currency fields the currency item. The kinds still to come
-        // (check box, BLOB, image, lookup) register theirs with their units.
+        // The default editor is the mask item; Boolean fields get the check box, memo fields
+        // the memo, date and time fields the date and time items, currency fields the currency
+        // item.
         GetDefaultEditDBRepositoryItems()->RegisterDefaultItem(
             -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::StaticClass()));
+        InitializeCxCheckBox();
+        GetDefaultEditDBRepositoryItems()->RegisterItem(
+            ftBoolean, -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::StaticClass()));
         GetDefaultEditDBRepositoryItems()->RegisterItem(
             ftMemo, -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryMemoItem::StaticClass()));
         InitializeCxCalendar();

@@ -212,7 +212,7 @@ void TcxConditionViewInfo::SetItemIndex(Integer index) {
 }
 
 void TcxConditionViewInfo::ResetValues() {
-  values_.clear();
+  values_.Items().clear();
   AddValue();
   if (IsPairOperator(operator_)) AddValue();
 }
@@ -224,18 +224,18 @@ void TcxConditionViewInfo::SetOperator(TcxFilterControlOperator value, bool keep
     return;
   }
   std::size_t needed = IsPairOperator(value) ? 2 : 1;
-  if (!IsListOperator(value) && values_.size() > needed) values_.resize(needed);
-  while (values_.size() < needed) AddValue();
+  if (!IsListOperator(value) && values_.Items().size() > needed) values_.Items().resize(needed);
+  while (values_.Items().size() < needed) AddValue();
 }
 
 void TcxConditionViewInfo::AddValue(const Variant& value, const String& text) {
-  values_.push_back({value, text, TRect(), nullptr});
+  values_.Items().push_back({value, text, TRect(), nullptr});
 }
 
 void TcxConditionViewInfo::RemoveValue(Integer index) {
   const std::size_t needed = IsPairOperator(operator_) ? 2 : 1;
-  if (index < 0 || std::size_t(index) >= values_.size() || values_.size() <= needed) return;
-  values_.erase(values_.begin() + index);
+  if (index < 0 || std::size_t(index) >= values_.Items().size() || values_.Items().size() <= needed) return;
+  values_.Items().erase(values_.Items().begin() + index);
 }
 
 // ---- the model ----------------------------------------------------------------------------------
@@ -324,21 +324,18 @@ void TcxFilterControlModel::AddGroupRows(TcxGroupViewInfo* row, TcxFilterCriteri
 }
 
 void TcxFilterControlModel::BuildViewFromCriteria() {
-  // A criteria item the link does not list fails the whole rebuild: the rows stay as they were.
-  std::unique_ptr<TcxGroupViewInfo> old_root = std::move(root_);
-  std::vector<TcxCustomRowViewInfo*> old_list = std::move(rowList_);
+  // The rows are reset first; a criteria item the link does not list stops the walk there, and
+  // the rows built before it stay in their groups and in the flat list.
+  ResetRows();
+  root_->SetBoolOperator(criteria_->Root()->BoolOperatorKind());
   try {
-    ResetRows();
-    root_->SetBoolOperator(criteria_->Root()->BoolOperatorKind());
     AddGroupRows(root_.get(), criteria_->Root());
   } catch (...) {
-    root_ = std::move(old_root);
-    rowList_ = std::move(old_list);
+    RebuildRowList();
+    RowsReset();
     throw;
   }
   RebuildRowList();
-  old_list.clear();
-  old_root.reset();
   RowsReset();
 }
 
@@ -412,18 +409,18 @@ bool TcxFilterControlModel::BuildCriteriaFromView() {
 
 void TcxFilterControlModel::LoadFromStream(TStream& stream) {
   if (!HasItems()) RaiseFilterControlError(LoadReplaceableResString(cxSFilterErrorBuilding));
-  // A stream that cannot be read or shown leaves the criteria and the rows as they were.
+  // A stream that cannot be read leaves the criteria and the rows as they were.
   TcxFilterControlCriteria saved(this);
   saved.Assign(criteria_.get());
   try {
     criteria_->RemoveAllItems();
     criteria_->Root()->ChangeBoolOperator(fboAnd);
     criteria_->ReadData(stream);
-    BuildViewFromCriteria();
   } catch (...) {
     criteria_->Assign(&saved);
     throw;
   }
+  BuildViewFromCriteria();
 }
 
 void TcxFilterControlModel::SaveToStream(TStream& stream) {
@@ -432,25 +429,14 @@ void TcxFilterControlModel::SaveToStream(TStream& stream) {
 }
 
 void TcxFilterControlModel::SetLink(IcxFilterControl* value) {
-  TcxFilterCriteria* source = value ? value->GetCriteria() : nullptr;
+  link_ = value;
+  TcxFilterCriteria* source = link_ ? link_->GetCriteria() : nullptr;
   if (!source) {
-    link_ = value;
     Clear();
     return;
   }
-  // Criteria the control cannot show leave the control as it was, with its old link.
-  IcxFilterControl* old_link = link_;
-  TcxFilterControlCriteria saved(this);
-  saved.Assign(criteria_.get());
-  link_ = value;
-  try {
-    if (source != criteria_.get()) criteria_->Assign(source);
-    BuildViewFromCriteria();
-  } catch (...) {
-    link_ = old_link;
-    criteria_->Assign(&saved);
-    throw;
-  }
+  if (source != criteria_.get()) criteria_->Assign(source);
+  BuildViewFromCriteria();
 }
 
 void TcxFilterControlModel::ApplyFilter() {

@@ -171,6 +171,32 @@ struct TcxValueInfo {
   std::shared_ptr<TcxCustomEditViewInfo> ViewInfo;
 };
 
+class TcxConditionViewInfo;
+class TcxFilterControlViewInfo;
+
+// The values of a condition row: their list, the text between them and the "+" button of the
+// in-list operators; lays them out after the operator.
+class TcxValuesViewInfo {
+ public:
+  explicit TcxValuesViewInfo(TcxConditionViewInfo* condition) : condition_(condition) {}
+  TcxConditionViewInfo* Condition() const { return condition_; }
+  std::vector<TcxValueInfo>& Items() { return items_; }
+  const std::vector<TcxValueInfo>& Items() const { return items_; }
+  void Calculate(TcxFilterControlViewInfo& view_info);
+  // The index of the value under a point, -1 for none.
+  Integer ValueAt(const TPoint& p) const;
+
+  // The "+" button of the in-list operators (empty for the others).
+  TRect AddValueRect;
+  TcxButtonState AddValueState = cxbsNormal;
+  // "and" for between, ", " for the in-list operators.
+  String Separator;
+
+ private:
+  TcxConditionViewInfo* condition_;
+  std::vector<TcxValueInfo> items_;
+};
+
 class TcxConditionViewInfo : public TcxCustomRowViewInfo {
  public:
   // A row created by the user (no criteria item) takes the first item.
@@ -197,8 +223,10 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   const TcxFilterControlOperators& SupportedOperators() const { return supported_; }
   TClass HelperClass() const { return helperClass_; }
   TcxValueTypeClass ValueType() const { return valueType_; }
-  std::vector<TcxValueInfo>& Values() { return values_; }
-  const std::vector<TcxValueInfo>& Values() const { return values_; }
+  TcxValuesViewInfo& ValuesInfo() { return values_; }
+  const TcxValuesViewInfo& ValuesInfo() const { return values_; }
+  std::vector<TcxValueInfo>& Values() { return values_.Items(); }
+  const std::vector<TcxValueInfo>& Values() const { return values_.Items(); }
   // The item's editor properties (the control's default properties when it has none).
   TcxCustomEditProperties* ItemProperties() const;
   // The condition's own properties, prepared by the helper for painting filter values.
@@ -211,15 +239,9 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   void GetHitInfo(const TPoint& p, TcxFilterControlHitInfo& info) const override;
   TRect ItemRect;
   TRect OperatorRect;
-  // The "+" button of the in-list operators (empty for the others).
-  TRect AddValueRect;
-  TcxButtonState AddValueState = cxbsNormal;
-  // "and" for between, ", " for the in-list operators.
-  String Separator;
 
  private:
   void ResetValues();
-  void CalculateValues(TcxFilterControlViewInfo& view_info);
 
   TcxFilterControlOperator operator_ = 0;
   Integer itemIndex_ = -1;
@@ -228,7 +250,7 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   TClass helperClass_ = nullptr;
   TcxFilterControlOperators supported_;
   TcxValueTypeClass valueType_ = nullptr;
-  std::vector<TcxValueInfo> values_;
+  TcxValuesViewInfo values_{this};
   std::unique_ptr<TcxCustomEditProperties> properties_;
   TcxCustomEditData* editData_ = nullptr;
 };
@@ -252,14 +274,14 @@ class TcxFilterControlModel {
   // Resets the rows to a lone root (AND) and empties the working criteria.
   virtual void Clear();
   // Raises EcxFilterControlError "Can't build filter from source" for an item the link does
-  // not list; the rows then stay as they were.
+  // not list; the rows built before that item stay in their groups.
   void BuildViewFromCriteria();
   // False, with the criteria unchanged, while a condition row lacks its item or operator.
   bool BuildCriteriaFromView();
   bool AllRowsReady() const;
   // A filter stream of the working criteria (version 3, with item names). Loading raises
   // "Can't build filter from source" when the link has no items, and a stream that cannot be
-  // read or shown changes nothing; items the link does not have are left out.
+  // read changes nothing; items the link does not have are left out.
   void LoadFromStream(TStream& stream);
   void SaveToStream(TStream& stream);
   // Copies the rows into the link's criteria, fires OnApplyFilter and shows what the link
@@ -304,6 +326,25 @@ class TcxFilterControlModel {
 // The filter control window: lays the rows out, paints them into one off-screen bitmap, and
 // lets the user edit them with the mouse and the keyboard.
 
+class TcxFilterControlViewInfo;
+
+// Paints the rows of a filter control into its view info's off-screen bitmap: buttons, texts,
+// values and level lines.
+class TcxFilterControlPainter {
+ public:
+  explicit TcxFilterControlPainter(TcxCustomFilterControl* control) : control_(control) {}
+  virtual ~TcxFilterControlPainter() = default;
+  TcxCustomFilterControl* Control() const { return control_; }
+  virtual void PaintRow(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row);
+
+ private:
+  void PaintText(TcxFilterControlViewInfo& view_info, const String& text, TFont* font, const TRect& r, Integer dx);
+  void PaintLevelLines(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row);
+  void PaintDotted(TcxFilterControlViewInfo& view_info, const TRect& r);
+
+  TcxCustomFilterControl* control_;
+};
+
 // Lays out the rows from the control's fonts, tests points and keeps the off-screen bitmap.
 class TcxFilterControlViewInfo {
  public:
@@ -342,14 +383,11 @@ class TcxFilterControlViewInfo {
   TRect TextRect(TFont* font, const String& text, Integer left, const TRect& row);
   // The value style, set up for one value.
   TcxCustomEditStyle* ValueStyle();
+  TcxFilterControlPainter* Painter() const { return painter_.get(); }
 
  private:
-  void PaintRow(TcxCustomRowViewInfo* row);
-  void PaintText(const String& text, TFont* font, const TRect& r, Integer dx);
-  void PaintLevelLines(TcxCustomRowViewInfo* row);
-  void PaintDotted(const TRect& r);
-
   TcxCustomFilterControl* control_;
+  std::unique_ptr<TcxFilterControlPainter> painter_;
   TRect addConditionRect_;
   String addConditionCaption_;
   std::unique_ptr<TBitmap> bitmap_;
@@ -575,14 +613,22 @@ class TcxCustomFilterControl : public TcxControl,
 
 // The filter control with a link component: a component that supports IcxFilterControl (a
 // grid view); other components are taken as none.
-class TcxFilterControl : public TcxCustomFilterControl {
+// A filter control that takes its link as a component (and forgets it when the component is
+// freed); the filter builder dialog hands such a control its link component.
+class IcxFilterLinkTarget {
+ public:
+  virtual ~IcxFilterLinkTarget() = default;
+  virtual void SetLinkComponent(TComponent* value) = 0;
+};
+
+class TcxFilterControl : public TcxCustomFilterControl, public IcxFilterLinkTarget {
   KORVAN_CLASS(TcxFilterControl, TcxCustomFilterControl)
 
  public:
   explicit TcxFilterControl(TComponent* owner);
   ~TcxFilterControl() override;
   TComponent* LinkComponent() const { return linkComponent_; }
-  void SetLinkComponent(TComponent* value);
+  void SetLinkComponent(TComponent* value) override;
   IcxFilterControl* GetLinkInterface() override;
 
  protected:

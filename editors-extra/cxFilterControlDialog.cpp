@@ -208,7 +208,13 @@ bool ShowFilterControlDialog(TClass filterControlClass, IcxFilterControl* link, 
       control->LookAndFeel()->AttachToMaster(lookAndFeel);
     }
     if (font) SetFormFontScaled(dialog, font);
-    control->SetLink(link);
+    // A link that is a component goes to a control that takes components as such.
+    auto* target = dynamic_cast<IcxFilterLinkTarget*>(control);
+    auto* component = dynamic_cast<TComponent*>(link);
+    if (target && component)
+      target->SetLinkComponent(component);
+    else
+      control->SetLink(link);
     if (color != clDefault) control->SetColor(color);
     control->OnApplyFilter = [onApply](TObject*) {
       if (onApply) onApply();

@@ -91,15 +91,15 @@ void TcxConditionViewInfo::Calculate(TcxFilterControlViewInfo& view_info, const 
   TcxCustomFilterControl* control = FilterControlOf(this);
   ItemRect = view_info.TextRect(control->FontItem(), itemText_, ButtonRect.Right + 8, bounds);
   OperatorRect = view_info.TextRect(control->FontCondition(), OperatorText(), ItemRect.Right + 8, bounds);
-  CalculateValues(view_info);
+  values_.Calculate(view_info);
 }
 
 Integer TcxConditionViewInfo::RowWidth() const {
   Integer values = 0;
   if (IsListCode(operator_))
-    values = AddValueRect.Right - OperatorRect.Right;
-  else if (HasValues() && !values_.empty())
-    values = values_.back().ValueRect.Right - OperatorRect.Right;
+    values = values_.AddValueRect.Right - OperatorRect.Right;
+  else if (HasValues() && !Values().empty())
+    values = Values().back().ValueRect.Right - OperatorRect.Right;
   return TcxCustomRowViewInfo::RowWidth() + ItemRect.Width() + OperatorRect.Width() + values + 16;
 }
 
@@ -110,34 +110,41 @@ void TcxConditionViewInfo::GetHitInfo(const TPoint& p, TcxFilterControlHitInfo& 
     info.Code = fchItem;
   } else if (OperatorRect.Contains(p)) {
     info.Code = fchOperator;
-  } else if (AddValueRect.Contains(p)) {
+  } else if (values_.AddValueRect.Contains(p)) {
     info.Code = fchAddValue;
   } else if (HasValues()) {
-    for (std::size_t i = 0; i < values_.size(); ++i)
-      if (values_[i].ValueRect.Contains(p)) {
-        info.Code = fchValue;
-        info.ValueNumber = Integer(i);
-        return;
-      }
+    const Integer number = values_.ValueAt(p);
+    if (number >= 0) {
+      info.Code = fchValue;
+      info.ValueNumber = number;
+    }
   }
 }
 
-void TcxConditionViewInfo::CalculateValues(TcxFilterControlViewInfo& view_info) {
+Integer TcxValuesViewInfo::ValueAt(const TPoint& p) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].ValueRect.Contains(p)) return Integer(i);
+  return -1;
+}
+
+void TcxValuesViewInfo::Calculate(TcxFilterControlViewInfo& view_info) {
+  TcxConditionViewInfo* row = condition_;
+  const TcxFilterControlOperator op = row->Operator();
   AddValueRect = TRect();
-  if (!HasValues()) {
-    for (TcxValueInfo& value : values_) {
+  if (!row->HasValues()) {
+    for (TcxValueInfo& value : items_) {
       value.ValueRect = TRect();
       value.ViewInfo.reset();
     }
     return;
   }
-  TcxCustomFilterControl* control = FilterControlOf(this);
+  TcxCustomFilterControl* control = FilterControlOf(row);
   TFont* value_font = control->FontValue();
-  Integer pen = OperatorRect.Right + 8;
+  Integer pen = row->OperatorRect.Right + 8;
   Separator.clear();
-  if (IsPairCode(operator_)) {
+  if (IsPairCode(op)) {
     Separator = LoadReplaceableResString(cxSFilterAndCaption);
-  } else if (IsListCode(operator_)) {
+  } else if (IsListCode(op)) {
     pen += view_info.TextSize(value_font, "(").cx;
     Separator = ", ";
   }
@@ -149,11 +156,11 @@ void TcxConditionViewInfo::CalculateValues(TcxFilterControlViewInfo& view_info) 
   TcxCanvas* canvas = view_info.Canvas();
   const Integer row_height = view_info.RowHeight();
   TcxCustomEditStyle* style = view_info.ValueStyle();
-  const TcxCustomFilterEditHelper* helper = Helper();
-  for (std::size_t i = 0; i < values_.size(); ++i) {
-    TcxValueInfo& value = values_[i];
+  const TcxCustomFilterEditHelper* helper = row->Helper();
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    TcxValueInfo& value = items_[i];
     const bool null = VarIsNull(value.Value);
-    TcxCustomEditProperties* properties = null || !properties_ ? control->GetDefaultProperties() : properties_.get();
+    TcxCustomEditProperties* properties = null || !row->Properties() ? control->GetDefaultProperties() : row->Properties();
     Variant shown;
     if (null)
       shown = control->NullString();
@@ -164,8 +171,8 @@ void TcxConditionViewInfo::CalculateValues(TcxFilterControlViewInfo& view_info) 
     const Integer number = Integer(i);
     const bool active =
         hot_tracking &&
-        ((hot.RowInfo == this && hot.Code == fchValue && hot.ValueNumber == number && control->EditMode() == fcemNone) ||
-         (focused && focus.RowInfo == this && focus.Code == fchValue && focus.ValueNumber == number));
+        ((hot.RowInfo == row && hot.Code == fchValue && hot.ValueNumber == number && control->EditMode() == fcemNone) ||
+         (focused && focus.RowInfo == row && focus.Code == fchValue && focus.ValueNumber == number));
     style->SetFont(value_font);
     style->SetTextColor(view_info.Enabled() ? value_font->Color() : clBtnShadow);
     style->SetButtonTransparency(active ? ebtNone : ebtHideInactive);
@@ -177,21 +184,21 @@ void TcxConditionViewInfo::CalculateValues(TcxFilterControlViewInfo& view_info) 
     TSize size;
     MeasureEditValueExtent(data.get(), canvas, shown, TcxEditSizeProperties{-1, 1, -1}, nullptr, size);
     Integer width = active ? std::max(size.cx, view_info.MinValueWidth()) : size.cx;
-    value.ValueRect = Bounds(pen, RowRect.Top + (row_height - size.cy) / 2, width, size.cy);
+    value.ValueRect = Bounds(pen, row->RowRect.Top + (row_height - size.cy) / 2, width, size.cy);
     value.ViewInfo.reset(properties->CreateViewInfo());
     data->FillDisplayText(canvas, shown, value.ViewInfo.get());
     data->CalculateViewInfo(canvas, value.ValueRect, TPoint(-1, -1), 0, TShiftState(), value.ViewInfo.get(), false);
-    pen += IsPairCode(operator_) || IsListCode(operator_) ? width + separator_width + 8 : width + 4;
+    pen += IsPairCode(op) || IsListCode(op) ? width + separator_width + 8 : width + 4;
   }
-  if (IsListCode(operator_) && !values_.empty()) {
+  if (IsListCode(op) && !items_.empty()) {
     const Integer height = row_height - 4;
-    AddValueRect = Bounds(values_.back().ValueRect.Right + view_info.TextSize(value_font, ")0").cx,
-                          RowRect.Top + (row_height - height) / 2, view_info.TextSize(value_font, "000").cx, height);
+    AddValueRect = Bounds(items_.back().ValueRect.Right + view_info.TextSize(value_font, ")0").cx,
+                          row->RowRect.Top + (row_height - height) / 2, view_info.TextSize(value_font, "000").cx, height);
     if (!view_info.Enabled())
       AddValueState = cxbsDisabled;
-    else if (focus.RowInfo == this && focus.Code == fchAddValue)
+    else if (focus.RowInfo == row && focus.Code == fchAddValue)
       AddValueState = cxbsDefault;
-    else if (hot_tracking && hot.RowInfo == this && hot.Code == fchAddValue)
+    else if (hot_tracking && hot.RowInfo == row && hot.Code == fchAddValue)
       AddValueState = cxbsHot;
     else
       AddValueState = cxbsNormal;
@@ -201,7 +208,9 @@ void TcxConditionViewInfo::CalculateValues(TcxFilterControlViewInfo& view_info) 
 // ---- the view info ------------------------------------------------------------------------------
 
 TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* control)
-    : control_(control), bitmap_(std::make_unique<TBitmap>()) {
+    : control_(control),
+      painter_(std::make_unique<TcxFilterControlPainter>(control)),
+      bitmap_(std::make_unique<TBitmap>()) {
   canvas_ = std::make_unique<TcxCanvas>(bitmap_->Canvas());
 }
 
@@ -354,12 +363,13 @@ void TcxFilterControlViewInfo::GetHitInfo(const TPoint& p, TShiftState shift, Tc
 
 // ---- painting -----------------------------------------------------------------------------------
 
-void TcxFilterControlViewInfo::PaintText(const String& text, TFont* font, const TRect& r, Integer dx) {
-  TCanvas* canvas = canvas_->Canvas();
+void TcxFilterControlPainter::PaintText(TcxFilterControlViewInfo& view_info, const String& text, TFont* font,
+                                        const TRect& r, Integer dx) {
+  TCanvas* canvas = view_info.Canvas()->Canvas();
   canvas->Font()->Assign(font);
   canvas->Brush()->SetStyle(bsClear);
   const Integer x = r.Left + dx, y = r.Top + 1;
-  if (!enabled_) {
+  if (!view_info.Enabled()) {
     canvas->Font()->SetColor(clBtnHighlight);
     canvas->TextOut(x + 1, y + 1, text);
     canvas->Font()->SetColor(clBtnShadow);
@@ -368,9 +378,9 @@ void TcxFilterControlViewInfo::PaintText(const String& text, TFont* font, const 
   canvas->Brush()->SetStyle(bsSolid);
 }
 
-void TcxFilterControlViewInfo::PaintDotted(const TRect& r) {
+void TcxFilterControlPainter::PaintDotted(TcxFilterControlViewInfo& view_info, const TRect& r) {
   if (r.IsEmpty()) return;
-  HDC dc = canvas_->DeviceContext();
+  HDC dc = view_info.Canvas()->DeviceContext();
   const COLORREF text = SetTextColor(dc, ColorToRGB(control_->Color()));
   const COLORREF back = SetBkColor(dc, ColorToRGB(cl3DDkShadow));
   RECT rect{r.Left, r.Top, r.Right, r.Bottom};
@@ -379,58 +389,61 @@ void TcxFilterControlViewInfo::PaintDotted(const TRect& r) {
   SetBkColor(dc, back);
 }
 
-void TcxFilterControlViewInfo::PaintLevelLines(TcxCustomRowViewInfo* row) {
+void TcxFilterControlPainter::PaintLevelLines(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row) {
   TcxGroupViewInfo* parent = row->Parent();
   if (!parent) return;
   const TRect& bounds = row->RowRect;
   const Integer x = parent->ButtonRect.Left + row->ButtonRect.Width() / 2;
-  const Integer h = rowHeight_ / 2;
-  PaintDotted(Bounds(x, bounds.Top, 1, h));
-  if (!row->IsLast()) PaintDotted(Bounds(x, bounds.Top + h, 1, h + 1));
-  PaintDotted(TRect(x, bounds.Top + h, row->ButtonRect.Left - 3, bounds.Top + h + 1));
+  const Integer h = view_info.RowHeight() / 2;
+  PaintDotted(view_info, Bounds(x, bounds.Top, 1, h));
+  if (!row->IsLast()) PaintDotted(view_info, Bounds(x, bounds.Top + h, 1, h + 1));
+  PaintDotted(view_info, TRect(x, bounds.Top + h, row->ButtonRect.Left - 3, bounds.Top + h + 1));
   for (TcxGroupViewInfo* a = parent; a->Parent(); a = a->Parent())
     if (!a->IsLast()) {
       const Integer ax = a->Parent()->ButtonRect.Left + row->ButtonRect.Width() / 2;
-      PaintDotted(TRect(ax, bounds.Top, ax + 1, bounds.Bottom));
+      PaintDotted(view_info, TRect(ax, bounds.Top, ax + 1, bounds.Bottom));
     }
 }
 
-void TcxFilterControlViewInfo::PaintRow(TcxCustomRowViewInfo* row) {
+void TcxFilterControlPainter::PaintRow(TcxFilterControlViewInfo& view_info, TcxCustomRowViewInfo* row) {
+  TcxCanvas* canvas = view_info.Canvas();
   TcxCustomLookAndFeelPainterClass painter = control_->CurrentPainter();
-  canvas_->FillRectColor(row->RowRect, control_->Color());
-  canvas_->CurrentFont()->Assign(control_->Font());
-  painter->PaintButton(canvas_.get(), row->ButtonRect, row->ButtonText(), row->ButtonState);
+  canvas->FillRectColor(row->RowRect, control_->Color());
+  canvas->CurrentFont()->Assign(control_->Font());
+  painter->PaintButton(canvas, row->ButtonRect, row->ButtonText(), row->ButtonState);
   if (row->IsGroup()) {
     auto* group = static_cast<TcxGroupViewInfo*>(row);
-    PaintText(group->Caption(), control_->Font(), group->CaptionRect, 0);
-    PaintText(group->BoolOperatorText(), control_->FontBoolOperator(), group->BoolOperatorRect, 1);
+    PaintText(view_info, group->Caption(), control_->Font(), group->CaptionRect, 0);
+    PaintText(view_info, group->BoolOperatorText(), control_->FontBoolOperator(), group->BoolOperatorRect, 1);
   } else {
     auto* condition = static_cast<TcxConditionViewInfo*>(row);
-    PaintText(condition->ItemText(), control_->FontItem(), condition->ItemRect, 1);
-    PaintText(condition->OperatorText(), control_->FontCondition(), condition->OperatorRect, 1);
+    PaintText(view_info, condition->ItemText(), control_->FontItem(), condition->ItemRect, 1);
+    PaintText(view_info, condition->OperatorText(), control_->FontCondition(), condition->OperatorRect, 1);
     if (condition->HasValues()) {
       const auto& values = condition->Values();
       const TcxFilterControlOperator op = condition->Operator();
       for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i].ViewInfo) values[i].ViewInfo->PaintTo(canvas_.get());
+        if (values[i].ViewInfo) values[i].ViewInfo->PaintTo(canvas);
         if (i + 1 == values.size()) continue;
         const TRect& r = values[i].ValueRect;
         if (IsPairCode(op))
-          PaintText(condition->Separator, control_->FontCondition(), TRect(r.Right + 4, r.Top, r.Right + 4, r.Top), 0);
+          PaintText(view_info, condition->ValuesInfo().Separator, control_->FontCondition(),
+                    TRect(r.Right + 4, r.Top, r.Right + 4, r.Top), 0);
         else if (IsListCode(op))
-          PaintText(condition->Separator, control_->FontValue(), TRect(r.Right + 2, r.Top, r.Right + 2, r.Top), 0);
+          PaintText(view_info, condition->ValuesInfo().Separator, control_->FontValue(),
+                    TRect(r.Right + 2, r.Top, r.Right + 2, r.Top), 0);
       }
       if (IsListCode(op) && !values.empty()) {
         const TRect& op_rect = condition->OperatorRect;
-        PaintText("(", control_->FontValue(), TRect(op_rect.Right + 4, op_rect.Top - 1, 0, 0), 0);
+        PaintText(view_info, "(", control_->FontValue(), TRect(op_rect.Right + 4, op_rect.Top - 1, 0, 0), 0);
         const TRect& last = values.back().ValueRect;
-        PaintText(")", control_->FontValue(), TRect(last.Right + 3, last.Top, 0, 0), 0);
-        canvas_->CurrentFont()->Assign(control_->Font());
-        painter->PaintButton(canvas_.get(), condition->AddValueRect, "+", condition->AddValueState);
+        PaintText(view_info, ")", control_->FontValue(), TRect(last.Right + 3, last.Top, 0, 0), 0);
+        canvas->CurrentFont()->Assign(control_->Font());
+        painter->PaintButton(canvas, condition->ValuesInfo().AddValueRect, "+", condition->ValuesInfo().AddValueState);
       }
     }
   }
-  if (control_->ShowLevelLines() && row->Level() > 0) PaintLevelLines(row);
+  if (control_->ShowLevelLines() && row->Level() > 0) PaintLevelLines(view_info, row);
 }
 
 void TcxFilterControlViewInfo::Paint(TCanvas* target, const TRect& clip) {
@@ -442,7 +455,7 @@ void TcxFilterControlViewInfo::Paint(TCanvas* target, const TRect& clip) {
     TcxCustomRowViewInfo* row = rows[i];
     TRect visible;
     if (IntersectRectsOrEmpty(visible, row->RowRect, clip)) {
-      PaintRow(row);
+      painter_->PaintRow(*this, row);
       ++paintedRows_;
     }
     if (row->RowRect.Top > content.Bottom) break;

@@ -486,7 +486,7 @@ TRect TcxCustomFilterControl::FocusedPartRect() {
         return condition->Values()[std::size_t(focus_.ValueNumber)].ValueRect;
       return TRect();
     case fchAddCondition: return viewInfo_->AddConditionRect();
-    case fchAddValue: return condition ? condition->AddValueRect : TRect();
+    case fchAddValue: return condition ? condition->ValuesInfo().AddValueRect : TRect();
     default: return TRect();
   }
 }

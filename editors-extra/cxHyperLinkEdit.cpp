@@ -34,6 +34,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxHyperLinkEditProperties) {
   p.Bool("AutoComplete", &TLinkProps::AutoComplete, &TLinkProps::SetAutoComplete).Stored(false);
   p.Bool("AutoSelect", &TLinkProps::AutoSelect, &TLinkProps::SetAutoSelect).Default(false);
   p.Int("ClearKey", &TLinkProps::ClearKey, &TLinkProps::SetClearKey).Default(0);
+  p.Enum("ImeMode", &TLinkProps::ImeMode, &TLinkProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TLinkProps::ImeName, &TLinkProps::SetImeName);
   p.Int("LinkColor", &TLinkProps::LinkColor, &TLinkProps::SetLinkColor).Default(clBlue);
   p.Str("Prefix", &TLinkProps::Prefix, &TLinkProps::SetPrefix).Stored(false);
   p.Bool("ReadOnly", [](const TLinkProps* o) { return Mutable(o)->ReadOnly(); }, &TLinkProps::SetReadOnly)
@@ -106,7 +108,8 @@ void TcxHyperLinkEditViewInfo::PrepareCanvasFont(TcxCanvas* canvas) {
   TFontStyles s = canvas->CurrentFont()->Style();
   s.Include(fsUnderline);
   canvas->CurrentFont()->SetStyle(s);
-  if (!PaintsAsSelection && Enabled) {
+  // A selected cell keeps the text colour computed for it (the selection's).
+  if (!PaintsAsSelection && !Selected && Enabled) {
     TextColor = p->LinkColor();
     canvas->CurrentFont()->SetColor(TextColor);
   }
@@ -118,6 +121,9 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomHyperLinkEdit)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxHyperLinkEdit) {
   p.Object("Properties", &TcxHyperLinkEdit::Properties, &TcxHyperLinkEdit::SetProperties,
            TcxHyperLinkEditProperties::StaticClass());
+}
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryHyperLinkItem) {
+  p.Object("Properties", &TcxEditRepositoryHyperLinkItem::Properties, &TcxEditRepositoryHyperLinkItem::SetProperties, TcxHyperLinkEditProperties::StaticClass());
 }
 
 TcxCustomHyperLinkEdit::TcxCustomHyperLinkEdit(TComponent* owner, bool in_place, TClass properties_class)
@@ -232,6 +238,7 @@ void InitializeCxHyperLinkEdit() {
         InitializeCxTextEdit();
         RegisterClass(TcxHyperLinkEdit::StaticClass());
         RegisterClass(TcxHyperLinkEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryHyperLinkItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxHyperLinkEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryHyperLinkItem));
         FilterEditsController()->RegisterHelper(TcxHyperLinkEditProperties::StaticClass(),

@@ -58,7 +58,7 @@ class TcxHyperLinkEditProperties : public TcxCustomHyperLinkEditProperties {
   using TcxCustomHyperLinkEditProperties::TcxCustomHyperLinkEditProperties;
 };
 
-// The link is drawn underlined in the link colour, except as a selection. (An edit's styles
+// The link is drawn underlined in the link colour, except as a selection or in a selected cell. (An edit's styles
 // are made while its base is constructed, before a kind could name a style class of its own,
 // so the link look is applied here and to the inner edit rather than by a style class.)
 class TcxHyperLinkEditViewInfo : public TcxCustomTextEditViewInfo {
@@ -112,6 +112,17 @@ class TcxHyperLinkEdit : public TcxCustomHyperLinkEdit {
     return static_cast<TcxHyperLinkEditProperties*>(TcxCustomEdit::Properties());
   }
   void SetProperties(TcxHyperLinkEditProperties* value) { Properties()->Assign(value); }
+};
+
+class TcxEditRepositoryHyperLinkItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryHyperLinkItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryHyperLinkItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxHyperLinkEditProperties::StaticClass()) {}
+  TcxHyperLinkEditProperties* Properties() const {
+    return static_cast<TcxHyperLinkEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxHyperLinkEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 class TcxFilterHyperLinkEditHelper : public TcxFilterTextEditHelper {

@@ -725,6 +725,10 @@ void TcxCustomImage::PreparePopupMenu() {
   items->Items(4)->SetVisible(shown.Contains(pmiLoad) || shown.Contains(pmiSave));
   items->Items(7)->SetVisible(shown.Contains(pmiCustom));
   items->Items(8)->SetCaption(layout->CustomMenuItemCaption());
+  // The custom item shows the layout's glyph, drawn transparent.
+  TBitmap* glyph = layout->CustomMenuItemGlyphIfAny();
+  items->Items(8)->SetBitmap(glyph && !glyph->Empty() ? glyph : nullptr);
+  if (items->Items(8)->HasBitmap()) items->Items(8)->Bitmap()->SetTransparent(true);
   const bool empty = PictureHasNoImage(picture_.get());
   const bool editable = IsEditableEffective();
   const bool icon = GetGraphicClass(false) == TIcon::StaticClass();

@@ -461,7 +461,6 @@ void TcxImageComboBoxLookupData::GetListContentSize(TSize& size) {
   }
   auto* combo = static_cast<TcxCustomImageComboBox*>(OwnerEdit());
   TcxCustomImageComboBoxProperties* p = combo->EffectiveImageComboProperties();
-  constexpr Integer kFrame = 4;  // the platform list's 2-pixel frame inside its client area
   const Integer rows = std::min(p->DropDownRows(), GetItemCount());
   Integer wrap = 0;
   if (p->MultiLineText()) {
@@ -469,13 +468,13 @@ void TcxImageComboBoxLookupData::GetListContentSize(TSize& size) {
     TRect extent;
     combo->PopupWindow()->GetPopupViewInfo()->GetBorderExtent(extent);
     const Integer popup_width = p->PopupWidth() > 0 ? p->PopupWidth() : combo->Width();
-    wrap = popup_width - extent.Left - extent.Right - kFrame;
+    wrap = popup_width - extent.Left - extent.Right;
   }
   const Integer old_wrap = list->WrapWidth();
   list->SetWrapWidth(wrap);
-  const Integer height = list->RowsHeight(rows, size.cy > 0 ? size.cy - kFrame : 0);
+  const Integer height = list->RowsHeight(rows, size.cy > 0 ? size.cy : 0);
   if (list->WrapWidth() != old_wrap) list->RefreshItemHeights();
-  size = TSize(p->MultiLineText() ? 0 : list->GetPreferredWidth() + kFrame, height + kFrame);
+  size = TSize(p->MultiLineText() ? 0 : list->GetPreferredWidth(), height);
 }
 
 // ---- the control -----------------------------------------------------------------------------------------

@@ -28,7 +28,10 @@ TPoint CursorPoint() {
 
 TcxLookupGridColumn::TcxLookupGridColumn(TCollection* collection) : TCollectionItem(collection) {}
 
-TcxLookupGridColumn::~TcxLookupGridColumn() { repositoryItem_ = nullptr; }
+TcxLookupGridColumn::~TcxLookupGridColumn() {
+  if (repositoryItem_) repositoryItem_->RemoveListener(this);
+  repositoryItem_ = nullptr;
+}
 
 TcxCustomLookupGrid* TcxLookupGridColumn::Grid() const {
   auto* columns = dynamic_cast<TcxLookupGridColumns*>(Collection());
@@ -99,8 +102,18 @@ void TcxLookupGridColumn::SetSortOrder(TcxDataSortOrder v) {
 
 void TcxLookupGridColumn::SetRepositoryItem(TcxEditRepositoryItem* v) {
   if (repositoryItem_ == v) return;
+  if (repositoryItem_) repositoryItem_->RemoveListener(this);
   repositoryItem_ = v;
+  if (repositoryItem_) repositoryItem_->AddListener(this);
   ReportChanged();
+}
+
+void TcxLookupGridColumn::ItemRemoved(TcxEditRepositoryItem* item) {
+  if (item == repositoryItem_) SetRepositoryItem(nullptr);
+}
+
+void TcxLookupGridColumn::ItemPropertiesChanged(TcxEditRepositoryItem* item) {
+  if (item == repositoryItem_) ReportChanged();
 }
 
 void TcxLookupGridColumn::SetWidth(Integer v) {

@@ -18,7 +18,9 @@
 class TcxCustomLookupGrid;
 class TcxLookupGridColumns;
 
-class TcxLookupGridColumn : public TCollectionItem {
+// A column listens to its repository item: it forgets an item that is freed and reports a
+// change when the item's properties change.
+class TcxLookupGridColumn : public TCollectionItem, public IcxEditItemListener {
   KORVAN_CLASS(TcxLookupGridColumn, TCollectionItem)
 
  public:
@@ -55,6 +57,9 @@ class TcxLookupGridColumn : public TCollectionItem {
   bool IsFirstColumn() const { return Index() == 0; }
   bool IsLastColumn() const;
   virtual void ResetColumnDefaults();
+
+  void ItemRemoved(TcxEditRepositoryItem* item) override;
+  void ItemPropertiesChanged(TcxEditRepositoryItem* item) override;
 
  protected:
   void ReportChanged() { Changed(false); }

@@ -33,6 +33,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemoProperties) {
   p.Enum("CharCase", &TMemoProps::CharCase, &TMemoProps::SetCharCase, EditCharCaseTypeInfo()).Default(ecNormal);
   p.Int("ClearKey", &TMemoProps::ClearKey, &TMemoProps::SetClearKey).Default(0);
   p.Bool("HideSelection", &TMemoProps::HideSelection, &TMemoProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TMemoProps::ImeMode, &TMemoProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TMemoProps::ImeName, &TMemoProps::SetImeName);
   p.Int("MaxLength", [](const TMemoProps* o) { return Mutable(o)->MaxLength(); }, &TMemoProps::SetMaxLength)
       .NoDefault()
       .Stored(&TMemoProps::IsMaxLengthStored);
@@ -48,6 +50,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemoProperties) {
 }
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemo) {
+  p.Enum("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
   p.Object("Lines", &TcxCustomMemo::Lines, &TcxCustomMemo::SetLines, TStrings::StaticClass());
   p.Object("Properties", &TcxMemo::Properties, &TcxMemo::SetProperties, TcxMemoProperties::StaticClass());
 }
@@ -203,7 +207,15 @@ TcxCustomInnerMemo::~TcxCustomInnerMemo() = default;
 TcxCustomMemo* TcxCustomInnerMemo::OwnerMemo() const { return dynamic_cast<TcxCustomMemo*>(Owner()); }
 
 void TcxCustomInnerMemo::CreateWnd() {
-  TcxCustomInnerTextEdit::CreateWnd();
+  // The window takes the text the memo already holds: that is no new value.
+  ++textSetting_;
+  try {
+    TcxCustomInnerTextEdit::CreateWnd();
+  } catch (...) {
+    --textSetting_;
+    throw;
+  }
+  --textSetting_;
   if (TcxCustomMemo* memo = OwnerMemo()) memo->RefreshScrollBars();
 }
 
@@ -306,6 +318,22 @@ void TcxCustomInnerMemo::Dispatch(TMessage& m) {
       TWeakRef<TcxCustomMemo> memo_ref(memo);
       TCustomEdit::Dispatch(m = TMessage{m.Msg, m.WParam, reinterpret_cast<LPARAM>(fixed.c_str()), 0});
       if (memo && memo_ref) memo->UpdateEditValueFromDisplay();
+      return;
+    }
+    case WM_SETTEXT: {
+      // Text set on the window from outside becomes the memo's value.
+      TWeakRef<TcxCustomMemo> memo_ref(memo);
+      TcxCustomInnerTextEdit::Dispatch(m);
+      if (!memo || !memo_ref || textSetting_ > 0) return;
+      ++textSetting_;
+      TWeakRef<TcxCustomInnerMemo> self(this);
+      try {
+        memo->SetInternalEditValue(Variant(Text()));
+      } catch (...) {
+        if (self) --textSetting_;
+        throw;
+      }
+      if (self) --textSetting_;
       return;
     }
     case WM_SETFONT:
@@ -448,6 +476,18 @@ void TcxCustomMemo::CutToClipboard() {
   if (!inner || inner->TCustomEdit::SelLength() == 0) return;
   inner->CopyToClipboard();
   ClearSelectionText();
+}
+
+void TcxCustomMemo::Loaded() {
+  // Lines read from form text are the memo's value.
+  const bool has_lines = InnerMemo() && Lines()->Count() > 0;
+  const String text = has_lines ? Text() : String();
+  TWeakRef<TcxCustomMemo> self(this);
+  TcxCustomTextEdit::Loaded();
+  if (!self || !has_lines) return;
+  Variant value;
+  DisplayToEditValue(Variant(text), value, InEditingMode());
+  SetInternalEditValue(value);
 }
 
 void TcxCustomMemo::AdjustInnerEditPosition() {

@@ -154,6 +154,8 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
  private:
   std::unique_ptr<TcxCustomInnerMemoHelper> memoHelper_;
   bool escDown_ = false;
+  // Raised while the window's text changes without being a new value.
+  Integer textSetting_ = 0;
 };
 
 class TcxCustomMemo : public TcxCustomTextEdit {
@@ -200,6 +202,7 @@ class TcxCustomMemo : public TcxCustomTextEdit {
 
  protected:
   void KeyDown(Word& key, TShiftState shift) override;
+  void Loaded() override;
   void AdjustInnerEditPosition() override;
   // Inserts text at the selection: MaxLength counts characters before the selection.
   void InsertText(const String& text);

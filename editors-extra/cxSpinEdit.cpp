@@ -165,6 +165,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxSpinEditProperties) {
          &TSpinProps::SetExceptionOnInvalidInput)
       .Default(false);
   p.Bool("HideSelection", &TSpinProps::HideSelection, &TSpinProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TSpinProps::ImeMode, &TSpinProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TSpinProps::ImeName, &TSpinProps::SetImeName);
   p.Bool("ImmediatePost", &TSpinProps::ImmediatePost, &TSpinProps::SetImmediatePost).Default(false);
   p.Float("Increment", &TSpinProps::Increment, &TSpinProps::SetIncrement).Default(1.0);
   p.Float("LargeIncrement", &TSpinProps::LargeIncrement, &TSpinProps::SetLargeIncrement).Default(10.0);
@@ -190,6 +192,9 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomSpinEdit)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxSpinEdit) {
   p.Object("Properties", &TcxSpinEdit::Properties, &TcxSpinEdit::SetProperties,
            TcxSpinEditProperties::StaticClass());
+}
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositorySpinItem) {
+  p.Object("Properties", &TcxEditRepositorySpinItem::Properties, &TcxEditRepositorySpinItem::SetProperties, TcxSpinEditProperties::StaticClass());
 }
 KORVAN_IMPLEMENT_CLASS(TcxFilterSpinEditHelper)
 
@@ -1055,6 +1060,7 @@ void InitializeCxSpinEdit() {
         InitializeCxMaskEdit();
         RegisterClass(TcxSpinEdit::StaticClass());
         RegisterClass(TcxSpinEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositorySpinItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxSpinEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositorySpinItem));
         FilterEditsController()->RegisterHelper(TcxSpinEditProperties::StaticClass(),

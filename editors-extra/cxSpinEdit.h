@@ -272,6 +272,17 @@ class TcxSpinEdit : public TcxCustomSpinEdit {
   void SetProperties(TcxSpinEditProperties* value) { Properties()->Assign(value); }
 };
 
+class TcxEditRepositorySpinItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositorySpinItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositorySpinItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxSpinEditProperties::StaticClass()) {}
+  TcxSpinEditProperties* Properties() const {
+    return static_cast<TcxSpinEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxSpinEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
   KORVAN_CLASS(TcxFilterSpinEditHelper, TcxFilterMaskEditHelper)
 

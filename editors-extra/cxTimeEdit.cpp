@@ -35,18 +35,19 @@ String timeEditFormats[12] = {
 constexpr double kStepSeconds[4] = {3600, 60, 1, 43200};
 constexpr double kSecondsPerDay = 86400;
 
-class TTimeFormatListener : public IcxFormatSettingsListener {
+// Rebuilds the 12-hour masks now and whenever the locale formats change.
+class TcxTimeEditFormatListener : public IcxFormatSettingsListener {
  public:
-  TTimeFormatListener() {
+  TcxTimeEditFormatListener() {
     GlobalFormatController()->RegisterListener(this);
     RebuildTimeMasks();
   }
-  ~TTimeFormatListener() override {
+  ~TcxTimeEditFormatListener() override {
     GlobalFormatController()->UnregisterListener(this);
   }
   void FormatChanged() override { RebuildTimeMasks(); }
 };
-TTimeFormatListener* formatListener = nullptr;
+TcxTimeEditFormatListener* formatListener = nullptr;
 
 char32_t UpperChar(char32_t c) {
   const String s = AnsiUpperCase(FromMaskChars(std::u32string(1, c)));
@@ -199,6 +200,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTimeEditProperties) {
   p.Bool("Circular", &TTimeProps::Circular, &TTimeProps::SetCircular).Default(false);
   p.Int("ClearKey", &TTimeProps::ClearKey, &TTimeProps::SetClearKey).Default(0);
   p.Bool("HideSelection", &TTimeProps::HideSelection, &TTimeProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TTimeProps::ImeMode, &TTimeProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TTimeProps::ImeName, &TTimeProps::SetImeName);
   p.Bool("ImmediatePost", &TTimeProps::ImmediatePost, &TTimeProps::SetImmediatePost).Default(false);
   p.Bool("ReadOnly", [](const TTimeProps* o) { return Mutable(o)->ReadOnly(); }, &TTimeProps::SetReadOnly)
       .NoDefault()
@@ -524,7 +527,7 @@ void InitializeCxTimeEdit() {
         RegisterClass(TcxTimeEdit::StaticClass());
         RegisterClass(TcxTimeEditProperties::StaticClass());
         RegisterClass(TcxEditRepositoryTimeItem::StaticClass());
-        formatListener = new TTimeFormatListener;
+        formatListener = new TcxTimeEditFormatListener;
         EditPropertiesRegistry()->AddDescribedClass(TcxTimeEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryTimeItem));
         FilterEditsController()->RegisterHelper(TcxTimeEditProperties::StaticClass(),

@@ -28,6 +28,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxButtonEditProperties) {
   p.Enum("EchoMode", &TButtonProps::EchoMode, &TButtonProps::SetEchoMode, EditEchoModeTypeInfo()).Default(eemNormal);
   p.Str("EditMask", [](const TButtonProps* o) { return Mutable(o)->EditMask(); }, &TButtonProps::SetEditMask);
   p.Bool("HideSelection", &TButtonProps::HideSelection, &TButtonProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TButtonProps::ImeMode, &TButtonProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TButtonProps::ImeName, &TButtonProps::SetImeName);
   p.Bool("IgnoreMaskBlank", &TButtonProps::IgnoreMaskBlank, &TButtonProps::SetIgnoreMaskBlank).Default(false);
   p.Bool("IncrementalSearch", &TButtonProps::IncrementalSearch, &TButtonProps::SetIncrementalSearch).Default(true);
   p.Enum("MaskKind", &TButtonProps::MaskKind, &TButtonProps::SetMaskKind, EditMaskKindTypeInfo()).Default(emkStandard);
@@ -50,6 +52,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxButtonEdit) {
   p.Object("Properties", &TcxButtonEdit::Properties, &TcxButtonEdit::SetProperties,
            TcxButtonEditProperties::StaticClass());
   p.Str("Text", &TControl::Text, &TControl::SetText);
+}
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryButtonItem) {
+  p.Object("Properties", &TcxEditRepositoryButtonItem::Properties, &TcxEditRepositoryButtonItem::SetProperties, TcxButtonEditProperties::StaticClass());
 }
 
 TcxCustomButtonEditProperties::TcxCustomButtonEditProperties(TPersistent* owner)
@@ -81,6 +86,7 @@ void InitializeCxButtonEdit() {
         InitializeCxMaskEdit();
         RegisterClass(TcxButtonEdit::StaticClass());
         RegisterClass(TcxButtonEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryButtonItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxButtonEditProperties::StaticClass(),
                                                     "ButtonEdit|Represents an edit control with embedded buttons");
       },

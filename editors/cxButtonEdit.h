@@ -49,5 +49,16 @@ class TcxButtonEdit : public TcxCustomButtonEdit {
   bool buttonsClearedForLoading_ = false;
 };
 
+class TcxEditRepositoryButtonItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryButtonItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryButtonItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxButtonEditProperties::StaticClass()) {}
+  TcxButtonEditProperties* Properties() const {
+    return static_cast<TcxButtonEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxButtonEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 // The button edit's unit start: the properties registry entry.
 void InitializeCxButtonEdit();

@@ -424,6 +424,8 @@ TcxCustomEditViewInfo* TcxCustomCheckBoxProperties::CreateViewInfo() { return ne
 
 // ---- view data ------------------------------------------------------------------------------------------
 
+TcxCustomCheckBox* TcxCustomCheckBoxViewData::CheckBox() const { return dynamic_cast<TcxCustomCheckBox*>(Edit); }
+
 TcxTextFlags TcxCustomCheckBoxViewData::GetDrawTextFlags() {
   TcxCustomCheckBoxProperties* props = CheckProperties();
   TcxTextFlags flags = props->Alignment() == taCenter ? ctfHCenter : ctfLeft;
@@ -506,7 +508,7 @@ void TcxCustomCheckBoxViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect
   vi->TextRect = t;
   // 6. The square's button state.
   if (!Enabled) vi->MarkButtonState = 3;
-  else if (Edit && Edit->SpacePressed()) vi->MarkButtonState = 2;
+  else if (CheckBox() && CheckBox()->SpacePressed()) vi->MarkButtonState = 2;
   else if (!DesignMode && vi->BorderRectCopy.Contains(p) && vi->OuterRect.Contains(p)) {
     const TShiftState mouse = shift * TShiftState{ssLeft, ssRight, ssMiddle};
     if (shift.Empty()) vi->MarkButtonState = 1;
@@ -615,10 +617,9 @@ void TcxCustomCheckBoxViewInfo::DrawText(TcxCanvas* canvas) {
 void TcxCustomCheckBoxViewInfo::DrawEditor(TcxCanvas* canvas) {
   const TRect square(MarkRect.Left + MarkInset, MarkRect.Top + MarkInset, MarkRect.Right - MarkInset,
                      MarkRect.Bottom - MarkInset);
-  if (!IsBackgroundTransparent()) {
-    const bool includeSquare = IsBackgroundTransparent() && MarkGlyphUsable;
-    DrawBackgroundPart(canvas, OuterRect, includeSquare ? TRect() : square, false);
-  }
+  // A transparent box shows what lies under it (the parent, or nothing in a cell).
+  const bool includeSquare = IsBackgroundTransparent() && MarkGlyphUsable;
+  DrawBackgroundPart(canvas, OuterRect, includeSquare ? TRect() : square, false);
   PaintCheckMark(canvas, MarkRect, CheckedState, MarkButtonState, MarkGlyph, MarkGlyphCount, MarkBorderStyle,
                  UsesTheme, FrameColor, FillColor, !IsBackgroundTransparent(), DesignMode, Focused, nullptr,
                  NullShowingStyle);
@@ -923,6 +924,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCheckBox) {
   p.Str("Caption", [](const TcxCheckBox* o) { return o->Caption(); },
         [](TcxCheckBox* o, const String& v) { o->SetCaption(v); });
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryCheckBoxItem) {
+  p.Object("Properties", &TcxEditRepositoryCheckBoxItem::Properties, &TcxEditRepositoryCheckBoxItem::SetProperties, TcxCheckBoxProperties::StaticClass());
+}
 
 bool TcxCheckBox::IsStateStored() const {
   auto* action = dynamic_cast<TCustomAction*>(Action());
@@ -961,6 +965,7 @@ void InitializeCxCheckBox() {
         InitializeActnList();
         RegisterClass(TcxCheckBox::StaticClass());
         RegisterClass(TcxCheckBoxProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryCheckBoxItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxCheckBoxProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryCheckBoxItem));
       },

@@ -217,8 +217,8 @@ class TcxCustomCheckBoxViewData : public TcxCustomEditViewData {
 
  public:
   using TcxCustomEditViewData::TcxCustomEditViewData;
-  // The standalone control the view data lays out, when any (its caption and space state).
-  TcxCustomCheckBox* Edit = nullptr;
+  // The standalone check box the view data lays out, when any (its caption and space state).
+  TcxCustomCheckBox* CheckBox() const;
 
   TcxCustomCheckBoxProperties* CheckProperties() const {
     return static_cast<TcxCustomCheckBoxProperties*>(Properties);
@@ -326,6 +326,17 @@ class TcxCheckBox : public TcxCustomCheckBox {
   }
   void SetProperties(TcxCheckBoxProperties* v) { TcxCustomEdit::SetProperties(v); }
   bool IsStateStored() const;
+};
+
+class TcxEditRepositoryCheckBoxItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryCheckBoxItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryCheckBoxItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxCheckBoxProperties::StaticClass()) {}
+  TcxCheckBoxProperties* Properties() const {
+    return static_cast<TcxCheckBoxProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxCheckBoxProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 // The unit start: registration with the editor registry and the check mark mask.

@@ -379,7 +379,7 @@ TcxCustomCheckListBox::~TcxCustomCheckListBox() {
 
 void TcxCustomCheckListBox::SetCheckItems(TcxCheckListBoxItems* v) {
   CheckItems()->Assign(v);
-  DataChange();
+  BindingDataChanged();
 }
 
 bool TcxCustomCheckListBox::NativeCheck() {
@@ -625,17 +625,17 @@ void TcxCustomCheckListBox::Loaded() {
   if (inner_->HandleAllocated()) inner_->RecreateWnd();
 }
 
-void TcxCustomCheckListBox::DataChange() {
+void TcxCustomCheckListBox::BindingDataChanged() {
   if (!showChecks_) {
-    TcxListBox::DataChange();
+    TcxListBox::BindingDataChanged();
     return;
   }
   if (DataBinding()->HasData()) SetEditValue(DataBinding()->DisplayValue(Focused()));
 }
 
-void TcxCustomCheckListBox::UpdateData() {
+void TcxCustomCheckListBox::BindingUpdateData() {
   if (showChecks_) DataBinding()->StoreValue(editValue_);
-  else TcxListBox::UpdateData();
+  else TcxListBox::BindingUpdateData();
 }
 
 bool TcxCustomCheckListBox::DrawItem(TcxCanvas* canvas, Integer index, const TRect& rect, TOwnerDrawState state) {

@@ -219,8 +219,8 @@ class TcxCustomCheckListBox : public TcxListBox {
   }
 
   // The data binding's hooks.
-  void DataChange() override;
-  void UpdateData() override;
+  void BindingDataChanged() override;
+  void BindingUpdateData() override;
   // Draws an item (the inner list's owner-draw).
   bool DrawItem(TcxCanvas* canvas, Integer index, const TRect& rect, TOwnerDrawState state) override;
 

@@ -286,14 +286,12 @@ void TcxComboBoxLookupData::GetListContentSize(TSize& size) {
   const Integer rows = std::min(rows_setting, count);
   Integer width = 0;
   for (Integer i = 0; i < count; ++i) width = std::max(width, list->GetItemWidth(i));
-  // 2 pixels of text margin each side; the platform list keeps a 2-pixel frame inside its client area.
-  constexpr Integer kFrame = 4;
+  // 2 pixels of text margin each side.
   width += 4;
   list->SetScrollWidth(0);
   list->SetScrollWidth(width);
   if (rows_setting < count) width += GetSystemMetrics(SM_CXVSCROLL);
-  width += kFrame;
-  Integer height = list->GetRowsHeight(rows) + kFrame;
+  Integer height = list->GetRowsHeight(rows);
   if (size.cx > 0 && size.cx < width) height += GetSystemMetrics(SM_CYHSCROLL);
   size = TSize(width, height);
 }
@@ -301,15 +299,14 @@ void TcxComboBoxLookupData::GetListContentSize(TSize& size) {
 bool TcxComboBoxLookupData::CanResizeList(TSize& size, Integer max_height) {
   auto* list = static_cast<TcxComboBoxListBox*>(list_);
   if (!list || (size.cx == list->Width() && size.cy == list->Height())) return true;
-  constexpr Integer kFrame = 4;  // the platform list's 2-pixel frame inside its client area
-  const Integer wanted = size.cy - kFrame;
-  const Integer limit = max_height > 0 ? max_height - kFrame : std::numeric_limits<Integer>::max();
+  const Integer wanted = size.cy;
+  const Integer limit = max_height > 0 ? max_height : std::numeric_limits<Integer>::max();
   const bool enlarging = size.cy >= list->Height();
   const Integer vbar = GetSystemMetrics(SM_CXVSCROLL), hbar = GetSystemMetrics(SM_CYHSCROLL);
   const Integer count = GetItemCount();
   // The rows' total with the horizontal scroll bar the width left for the items needs.
   auto total_of = [&](Integer rows, Integer rows_height) {
-    const Integer items_width = size.cx - kFrame - (rows < count ? vbar : 0);
+    const Integer items_width = size.cx - (rows < count ? vbar : 0);
     return rows_height + (items_width < list->ScrollWidth() ? hbar : 0);
   };
   Integer rows = 0, rows_height = 0, total = 0;
@@ -334,10 +331,10 @@ bool TcxComboBoxLookupData::CanResizeList(TSize& size, Integer max_height) {
     break;
   }
   if (rows == 0) total = 0;
-  size.cy = total + kFrame;
+  size.cy = total;
   const bool with_hbar = total > rows_height;
   const Integer min_width = (rows < count ? vbar : 0) + (with_hbar ? vbar : 0);
-  size.cx = std::max<Integer>(size.cx, min_width + kFrame);
+  size.cx = std::max<Integer>(size.cx, min_width);
   return true;
 }
 
@@ -391,12 +388,15 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxComboBox) {
       .Stored(false);
   p.Str("Text", &TControl::Text, &TControl::SetText);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryComboBoxItem) {
+  p.Object("Properties", &TcxEditRepositoryComboBoxItem::Properties, &TcxEditRepositoryComboBoxItem::SetProperties, TcxComboBoxProperties::StaticClass());
+}
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomComboBoxInnerEdit)
 
 void TcxCustomComboBoxInnerEdit::WMLButtonUp(TMessage& m) {
   ControlState() -= csClicked;
-  TcxCustomInnerTextEdit::WMLButtonUp(m);
+  TcxCustomDropDownInnerEdit::WMLButtonUp(m);
 }
 
 TcxCustomComboBox::TcxCustomComboBox(TComponent* owner, bool in_place, TClass properties_class)
@@ -547,7 +547,15 @@ void TcxCustomComboBox::DblClick() {
   TWeakRef<TcxCustomComboBox> self(this);
   TcxCustomDropDownEdit::DblClick();
   if (!self || DroppedDown() || !EffectiveComboProperties()->Revertable() || !QueryLookupData()) return;
+  // Cycling is navigation like the keys and the wheel: the item it reaches is not a choice.
   LockChangeEvents(true);
+  const bool navigating = LookupNavigating();
+  SetLookupNavigating(true);
+  auto end = [&] {
+    if (!self) return;
+    SetLookupNavigating(navigating);
+    LockChangeEvents(false);
+  };
   try {
     const Variant key = QueryLookupData()->ReadCurrentKey();
     QueryLookupData()->MoveItem(lmNext, true);
@@ -555,10 +563,10 @@ void TcxCustomComboBox::DblClick() {
         EffectiveComboProperties()->ImmediatePost() && ValidateEdit(true))
       PostEditValue(false);
   } catch (...) {
-    if (self) LockChangeEvents(false);
+    end();
     throw;
   }
-  if (self) LockChangeEvents(false);
+  end();
 }
 
 // ---- filter helper -----------------------------------------------------------------------------------
@@ -687,6 +695,7 @@ void InitializeCxComboBox() {
         InitializeCxRadioGroup();
         RegisterClass(TcxComboBox::StaticClass());
         RegisterClass(TcxComboBoxProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryComboBoxItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxComboBoxProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryComboBoxItem));
         FilterEditsController()->RegisterHelper(TcxComboBoxProperties::StaticClass(),

@@ -137,11 +137,11 @@ class TcxComboBoxPopupWindow : public TcxCustomEditPopupWindow {
 };
 
 // The combo box's inner edit: a mouse click fires no click event (the value's changes do).
-class TcxCustomComboBoxInnerEdit : public TcxCustomInnerTextEdit {
-  KORVAN_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomInnerTextEdit)
+class TcxCustomComboBoxInnerEdit : public TcxCustomDropDownInnerEdit {
+  KORVAN_CLASS(TcxCustomComboBoxInnerEdit, TcxCustomDropDownInnerEdit)
 
  public:
-  using TcxCustomInnerTextEdit::TcxCustomInnerTextEdit;
+  using TcxCustomDropDownInnerEdit::TcxCustomDropDownInnerEdit;
 
  protected:
   void WMLButtonUp(TMessage& m) override;
@@ -192,6 +192,17 @@ class TcxComboBox : public TcxCustomComboBox {
   explicit TcxComboBox(TComponent* owner) : TcxCustomComboBox(owner, false, TcxComboBoxProperties::StaticClass()) {}
   TcxComboBoxProperties* ActiveProperties() const { return static_cast<TcxComboBoxProperties*>(Properties()); }
   void SetProperties(TcxComboBoxProperties* value) { Properties()->Assign(value); }
+};
+
+class TcxEditRepositoryComboBoxItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryComboBoxItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryComboBoxItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxComboBoxProperties::StaticClass()) {}
+  TcxComboBoxProperties* Properties() const {
+    return static_cast<TcxComboBoxProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxComboBoxProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 // The combo box as a filter value editor: free typing over the items, no immediate drop-down.

@@ -212,11 +212,23 @@ bool TcxEditPopupControlLookAndFeel::Refresh() {
 
 // ---- drop-down edit ---------------------------------------------------------------------------------
 
+KORVAN_IMPLEMENT_CLASS(TcxCustomDropDownInnerEdit)
+
+void TcxCustomDropDownInnerEdit::CMHintShow(TMessage& m) {
+  auto* edit = dynamic_cast<TcxCustomDropDownEdit*>(OwnerEdit());
+  if (edit && edit->DroppedDown()) {
+    m.Result = 1;  // refused
+    return;
+  }
+  TcxCustomInnerTextEdit::CMHintShow(m);
+}
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomDropDownEdit)
 
 TcxCustomDropDownEdit::TcxCustomDropDownEdit(TComponent* owner, bool in_place, TClass properties_class,
                                              TClass inner_edit_class)
-    : TcxCustomMaskEdit(owner, in_place, properties_class, inner_edit_class) {
+    : TcxCustomMaskEdit(owner, in_place, properties_class,
+                        inner_edit_class ? inner_edit_class : TcxCustomDropDownInnerEdit::StaticClass()) {
   if (!InDesignMode()) CreatePopupWindow();
   initialized_ = true;
   popupLookAndFeel_ = std::make_unique<TcxEditPopupControlLookAndFeel>(this);

@@ -651,6 +651,8 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   TcxLookAndFeelKind LookAndFeelKind = lfStandard;
   // The editor control painted through this view info (none for a cell).
   TcxCustomEdit* Edit = nullptr;
+  // The cell this view info paints is drawn selected (from the view data).
+  bool Selected = false;
 
   TcxContainerBorderStyle GetFrameStyle() override { return EditBorderStyle; }
   void PaintTo(TcxCanvas* canvas) override;
@@ -763,6 +765,8 @@ class TcxCustomEditViewData : public TPersistent {
   Integer PreviousPressedButton = -1;
   // The editor control laid out by this view data (none for a cell).
   TcxCustomEdit* Edit = nullptr;
+  // Set by a cell's owner: the cell is drawn selected.
+  bool Selected = false;
 
   virtual void CalculateButtonNativeInfo(TcxEditButtonViewInfo* button);
   virtual bool CanPressButton(TcxCustomEditViewInfo* view_info, Integer index) { return true; }

@@ -1,5 +1,6 @@
 #include "editors/cxEditRegisteredRepositoryItems.h"
 
+#include "editors/cxCheckBox.h"
 #include "editors/cxEditRepositoryItems.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxEditRegisteredRepositoryItems)
@@ -105,13 +106,21 @@ void InitializeCxEditRegisteredRepositoryItems() {
       "cxEditRegisteredRepositoryItems",
       [] {
         InitializeCxEditRepositoryItems();
-        // The default editor is the mask item; the kinds of the additional editors register
-        // theirs with their units (until then every value type gets it).
+        // The default editor is the mask item; Boolean values get the check box. The kinds of
+        // the additional editors register theirs with their units (until then they get the
+        // default).
         DataEditorRegistry()->AddDefaultEntry(
             -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::StaticClass()));
+        InitializeCxCheckBox();
+        DataEditorRegistry()->RegisterValueTypeItem(
+            TcxBooleanValueType::Class(), -1,
+            DefaultEditRepository()->CreateItem(TcxEditRepositoryCheckBoxItem::StaticClass()));
       },
       [] {
-        if (dataEditorRegistry) dataEditorRegistry->RemoveDefaultEntry(-1);
+        if (dataEditorRegistry) {
+          dataEditorRegistry->UnregisterValueTypeItem(TcxBooleanValueType::Class(), -1);
+          dataEditorRegistry->RemoveDefaultEntry(-1);
+        }
         delete dataEditorRegistry;
         dataEditorRegistry = nullptr;
       });

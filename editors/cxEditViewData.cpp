@@ -280,6 +280,7 @@ void TcxCustomEditViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& bo
   vi->LookAndFeelKind = Style ? Style->LookAndFeel()->Kind() : lfStandard;
   vi->Transparent = Properties->Transparent();
   vi->Edit = Edit;
+  vi->Selected = Selected;
   vi->Erase = Edit && Edit->ErasesBackground();
   vi->InnerControlVisible = Edit && Edit->InnerControl() && Edit->InnerControl()->Visible();
   vi->PaintCopy = Edit && Edit->DataBinding()->GetDefaultValuesProvider()->IsDataStorage() &&

@@ -175,9 +175,18 @@ void TcxGroupBoxViewInfo::TranslateBy(Integer dx, Integer dy) {
     CaptionRect = TRect(CaptionRect.Left + dx, CaptionRect.Top + dy, CaptionRect.Right + dx, CaptionRect.Bottom + dy);
 }
 
-void TcxGroupBoxViewInfo::DrawFrame(TcxCanvas* canvas) {
+// Under a transparent box lies its parent; a box on its parent's themed background shows that.
+void TcxGroupBoxViewInfo::DrawBackground(TcxCanvas* canvas, const TRect& r) {
+  const Integer mode = GetBackgroundMode();
+  if (mode == 4 || mode == 5)
+    DrawBackgroundPart(canvas, r, TRect(), false);
+  else
+    canvas->FillRectColor(r, FillColor);
+}
+
+void TcxGroupBoxViewInfo::DrawGroupFrame(TcxCanvas* canvas) {
   if (UsesTheme && CanPaintNatively(true, tcButton)) {
-    canvas->FillRectColor(OuterRect, FillColor);
+    DrawBackground(canvas, OuterRect);
     if (EditBorderStyle == ebsNone) return;
     TRect r = OuterRect;
     const Integer t = Edit ? SharedScreenCanvas()->MeasureFontHeight(Edit->CaptionFont()) / 2 : 0;
@@ -241,13 +250,13 @@ void TcxGroupBoxViewInfo::DrawFrame(TcxCanvas* canvas) {
     if (FrameSides.Contains(bBottom)) frame.Bottom += w;
     PaintContainerShadow(canvas, frame);
   }
-  canvas->FillRectColor(OuterRect, FillColor);
+  DrawBackground(canvas, OuterRect);
 }
 
 void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* canvas) {
   // Into the bitmap: control coordinates land in it through the window origin.
   if (!Edit || CaptionRect.IsEmpty()) return;
-  canvas->FillRectColor(CaptionRect, FillColor);
+  DrawBackground(canvas, CaptionRect);
   canvas->ApplyFont(Edit->CaptionFont());
   canvas->CurrentFont()->SetColor(TextColor);
   HDC dc = canvas->DeviceContext();
@@ -281,7 +290,7 @@ void TcxGroupBoxViewInfo::DrawEditor(TcxCanvas* canvas) {
   // The caption is painted off-screen and copied, so no frame line shows behind it.
   canvas->PushDeviceState();
   if (!CaptionRect.IsEmpty()) canvas->ExcludeFromClip(CaptionRect);
-  DrawFrame(canvas);
+  DrawGroupFrame(canvas);
   canvas->PopDeviceState();
   if (CaptionRect.IsEmpty()) return;
   captionCanvas_->SetWindowOrigin(TPoint(CaptionRect.Left, CaptionRect.Top));

@@ -50,7 +50,9 @@ class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
   void TranslateBy(Integer dx, Integer dy) override;
 
  protected:
-  void DrawFrame(TcxCanvas* canvas);
+  void DrawBackground(TcxCanvas* canvas, const TRect& r);
+  // The group's frame, left open where the caption lies (not the container frame).
+  void DrawGroupFrame(TcxCanvas* canvas);
   void DrawCaption(TcxCanvas* canvas);
 
  private:

@@ -113,8 +113,8 @@ TcxListDataBinding* TcxListBox::DataBinding() const {
   if (!binding_) {
     auto* self = const_cast<TcxListBox*>(this);
     binding_.reset(self->CreateDataBinding());
-    DataBinding()->OnDataChange = [self] { self->DataChange(); };
-    DataBinding()->OnUpdateData = [self] { self->UpdateData(); };
+    DataBinding()->OnDataChange = [self] { self->BindingDataChanged(); };
+    DataBinding()->OnUpdateData = [self] { self->BindingUpdateData(); };
     DataBinding()->SetVisualControl(inner_);
   }
   return binding_.get();
@@ -127,7 +127,7 @@ void TcxListBox::SetColumns(Integer v) {
 
 void TcxListBox::SetItems(TStrings* v) {
   inner_->Items()->Assign(v);
-  DataChange();
+  BindingDataChanged();
 }
 
 void TcxListBox::SetOnMeasureItem(TcxListBoxMeasureItemEvent v) {
@@ -152,7 +152,7 @@ TRect TcxListBox::ItemRect(Integer index) {
   return ShiftedRect(inner_->ItemRect(index), inner_->Left(), inner_->Top());
 }
 
-void TcxListBox::DataChange() {
+void TcxListBox::BindingDataChanged() {
   if (!DataBinding()->HasData()) {
     inner_->SetItemIndex(-1);
     return;
@@ -161,7 +161,7 @@ void TcxListBox::DataChange() {
   inner_->SetItemIndex(inner_->Items()->IndexOf(text));
 }
 
-void TcxListBox::UpdateData() {
+void TcxListBox::BindingUpdateData() {
   const Integer i = inner_->ItemIndex();
   DataBinding()->StoreValue(Variant(i >= 0 ? inner_->ItemText(i) : String()));
 }

@@ -107,8 +107,8 @@ class TcxListBox : public TcxContainer {
 
   // The data binding's hooks: the display value selects its item; the selected item's text
   // becomes the value.
-  virtual void DataChange();
-  virtual void UpdateData();
+  void BindingDataChanged() override;
+  void BindingUpdateData() override;
 
   // The integral height for a requested height (the current height when it already fits).
   Integer IntegralHeightFor(Integer height);

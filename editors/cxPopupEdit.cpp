@@ -82,6 +82,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPopupEdit) {
   p.Object("Properties", &TcxPopupEdit::Properties, &TcxPopupEdit::SetProperties, TcxPopupEditProperties::StaticClass());
   p.Str("Text", &TControl::Text, &TControl::SetText);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryPopupItem) {
+  p.Object("Properties", &TcxEditRepositoryPopupItem::Properties, &TcxEditRepositoryPopupItem::SetProperties, TcxPopupEditProperties::StaticClass());
+}
 
 TcxCustomPopupEdit::TcxCustomPopupEdit(TComponent* owner, bool in_place, TClass properties_class)
     : TcxCustomDropDownEdit(owner, in_place, properties_class) {}
@@ -172,6 +175,7 @@ void InitializeCxPopupEdit() {
         InitializeCxDropDownEdit();
         RegisterClass(TcxPopupEdit::StaticClass());
         RegisterClass(TcxPopupEditProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryPopupItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxPopupEditProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryPopupItem));
       },

@@ -86,4 +86,15 @@ class TcxPopupEdit : public TcxCustomPopupEdit {
   void SetProperties(TcxPopupEditProperties* value) { Properties()->Assign(value); }
 };
 
+class TcxEditRepositoryPopupItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryPopupItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryPopupItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxPopupEditProperties::StaticClass()) {}
+  TcxPopupEditProperties* Properties() const {
+    return static_cast<TcxPopupEditProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxPopupEditProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
+};
+
 void InitializeCxPopupEdit();

@@ -282,7 +282,12 @@ void TcxRadioButton::PaintButton() {
   TcxCanvas* canvas = cxCanvas_.get();
   const TRect bounds(0, 0, Width(), Height());
   const bool native = IsNativeStyle();
-  if (!IsTransparent() && native) PaintBackground();
+  // Under a transparent button lies its parent; a themed one takes the parent's background.
+  if (IsTransparent())
+    PaintParentUnderControl(this, canvas, bounds, false);
+  else if (UsesParentBackground())
+    PaintControlParentBackground(this, canvas, bounds);
+  if (native) PaintBackground();
   TcxCustomLookAndFeelPainterClass painter = PainterForLookAndFeel(native, lookAndFeel_->Kind());
   const TSize size = painter->RadioButtonExtent();
   const Integer top = (Height() - size.cy) / 2;
@@ -1005,6 +1010,30 @@ void TcxCustomRadioGroupButton::MouseUp(TMouseButton button, TShiftState shift, 
   if (self && Group()) Group()->MouseUp(button, shift, x + Left(), y + Top());
 }
 
+void TcxCustomRadioGroupButton::WndProc(TMessage& m) {
+  TcxCustomRadioGroup* g = Group();
+  if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && g && g->DragMode() == dmAutomatic &&
+      !g->ComponentState().Contains(csDesigning) && !TDragManager::Instance().Active()) {
+    g->BeginDrag(false);
+    return;
+  }
+  TcxRadioButton::WndProc(m);
+}
+
+void TcxCustomRadioGroupButton::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+  if (TcxCustomRadioGroup* g = Group())
+    g->DragOver(source, x + Left(), y + Top(), state, accept);
+  else
+    TcxRadioButton::DragOver(source, x, y, state, accept);
+}
+
+void TcxCustomRadioGroupButton::DragDrop(TObject* source, Integer x, Integer y) {
+  if (TcxCustomRadioGroup* g = Group())
+    g->DragDrop(source, x + Left(), y + Top());
+  else
+    TcxRadioButton::DragDrop(source, x, y);
+}
+
 // ---- the button group control ------------------------------------------------------------------------------
 
 TcxCustomButtonGroup::TcxCustomButtonGroup(TComponent* owner, bool in_place, TClass properties_class)
@@ -1028,7 +1057,34 @@ bool TcxCustomButtonGroup::HasFocusInside() { return Focused() || FocusedButtonI
 
 void TcxCustomButtonGroup::InitializeButton(TcxRadioButton* button) {
   button->SetParentShowHint(false);
+  button->SetDragMode(DragMode());
+  button->SetDragKind(DragKind());
   button->SetParent(this);
+}
+
+void TcxCustomButtonGroup::SetDragMode(TDragMode v) {
+  TcxCustomGroupBox::SetDragMode(v);
+  for (TcxRadioButton* b : buttons_) b->SetDragMode(v);
+}
+
+void TcxCustomButtonGroup::SetDragKind(TDragKind v) {
+  TcxCustomGroupBox::SetDragKind(v);
+  for (TcxRadioButton* b : buttons_) b->SetDragKind(v);
+}
+
+void TcxCustomButtonGroup::ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& edit_data) {
+  TWeakRef<TcxCustomButtonGroup> self(this);
+  ActivateInPlace(edit_data);
+  if (!self) return;
+  TPoint p(x, y);
+  if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
+  for (TcxRadioButton* b : buttons_) {
+    if (!b->BoundsRect().Contains(p) || !b->HandleAllocated()) continue;
+    const LPARAM centre = LPARAM((DWORD(WORD(b->Height() / 2)) << 16) | WORD(b->Width() / 2));
+    SendMessage(b->Handle(), shift.Contains(ssLeft) ? WM_LBUTTONDOWN : WM_LBUTTONUP, ShiftStateToMouseKeys(shift),
+                centre);
+    return;
+  }
 }
 
 void TcxCustomButtonGroup::SetButtonCount(Integer count) {
@@ -1243,6 +1299,14 @@ void TcxCustomRadioGroup::UpdateButtonsStyle() {
   }
 }
 
+void TcxCustomRadioGroup::ActivateInPlace(TcxCustomEditData*& edit_data) {
+  TWeakRef<TcxCustomRadioGroup> self(this);
+  TcxCustomButtonGroup::ActivateInPlace(edit_data);
+  if (!self) return;
+  const Integer index = std::max<Integer>(ItemIndex(), 0);
+  if (index < Integer(buttons_.size()) && buttons_[size_t(index)]->CanFocus()) buttons_[size_t(index)]->SetFocus();
+}
+
 void TcxCustomRadioGroup::Dispatch(TMessage& m) {
   if (m.Msg == CM_CXRADIOGROUPFOCUSITEM) {
     const Integer i = Integer(m.WParam);
@@ -1325,6 +1389,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxRadioGroup) {
         [](TcxRadioGroup* o, const String& v) { o->SetCaption(v); });
   p.Bool("TabStop", &TcxRadioGroup::TabStop, &TcxRadioGroup::SetTabStop).Default(true);
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryRadioGroupItem) {
+  p.Object("Properties", &TcxEditRepositoryRadioGroupItem::Properties, &TcxEditRepositoryRadioGroupItem::SetProperties, TcxRadioGroupProperties::StaticClass());
+}
 
 void InitializeCxRadioGroup() {
   InitUnit(
@@ -1335,6 +1402,7 @@ void InitializeCxRadioGroup() {
         RegisterClass(TcxRadioGroup::StaticClass());
         RegisterClass(TcxRadioButton::StaticClass());
         RegisterClass(TcxRadioGroupProperties::StaticClass());
+        RegisterClass(TcxEditRepositoryRadioGroupItem::StaticClass());
         EditPropertiesRegistry()->AddDescribedClass(TcxRadioGroupProperties::StaticClass(),
                                                     LoadReplaceableResString(scxSEditRepositoryRadioGroupItem));
       },

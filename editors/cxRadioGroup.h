@@ -376,6 +376,13 @@ class TcxCustomRadioGroupButton : public TcxRadioButton {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // A press with the group's automatic drag drags the group.
+  void WndProc(TMessage& m) override;
+  // Dragging over or dropping on a button is dragging over or dropping on the group.
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
+
+ public:
+  void DragDrop(TObject* source, Integer x, Integer y) override;
 
  private:
   bool inClickNotification_ = false;
@@ -407,6 +414,11 @@ class TcxCustomButtonGroup : public TcxCustomGroupBox {
   void PropertiesChanged(TcxCustomEditProperties* properties) override;
   bool RefreshState(const TPoint& p, Integer button, TShiftState shift, bool is_mouse_event) override;
   void DoEditKeyDown(Word& key, TShiftState shift) override;
+  // The press that opens the editor goes to the button under the mouse, at its centre.
+  void ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& edit_data) override;
+  // The buttons drag as the group does.
+  void SetDragMode(TDragMode v) override;
+  void SetDragKind(TDragKind v) override;
   friend class TcxCustomRadioGroupButton;
 
  protected:
@@ -439,6 +451,8 @@ class TcxCustomRadioGroup : public TcxCustomButtonGroup {
   void SynchronizeButtons() override;
   void UpdateButtonsStyle() override;
   void ClearValue() override { SetItemIndex(-1); }
+  // The checked button (the first when none is) takes the focus.
+  void ActivateInPlace(TcxCustomEditData*& edit_data) override;
   void InternalSetEditValue(const Variant& value, bool flag) override;
   void ApplyValueAndIndex(const Variant& value, Integer index);
   void SelectButton(Integer index);
@@ -465,6 +479,17 @@ class TcxRadioGroup : public TcxCustomRadioGroup {
     return static_cast<TcxRadioGroupProperties*>(TcxCustomEdit::Properties());
   }
   void SetProperties(TcxRadioGroupProperties* v) { TcxCustomEdit::SetProperties(v); }
+};
+
+class TcxEditRepositoryRadioGroupItem : public TcxEditRepositoryItem {
+  KORVAN_CLASS(TcxEditRepositoryRadioGroupItem, TcxEditRepositoryItem)
+
+ public:
+  explicit TcxEditRepositoryRadioGroupItem(TComponent* owner) : TcxEditRepositoryItem(owner, TcxRadioGroupProperties::StaticClass()) {}
+  TcxRadioGroupProperties* Properties() const {
+    return static_cast<TcxRadioGroupProperties*>(TcxEditRepositoryItem::Properties());
+  }
+  void SetProperties(TcxRadioGroupProperties* value) { TcxEditRepositoryItem::SetProperties(value); }
 };
 
 // Private message: focus the radio button of the item WParam.

@@ -361,9 +361,16 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomButton) {
 }
 KORVAN_IMPLEMENT_CLASS(TcxButton)
 
+TcxButtonGlyph* TcxCustomButton::ButtonGlyph() const {
+  if (!glyph_) {
+    auto* self = const_cast<TcxCustomButton*>(this);
+    glyph_.reset(self->GlyphClass()());
+    glyph_->OnChange = [self](TObject*) { self->Invalidate(); };
+  }
+  return glyph_.get();
+}
+
 TcxCustomButton::TcxCustomButton(TComponent* owner) : TButton(owner) {
-  glyph_.reset(TcxButtonGlyph::CreateGlyph());
-  glyph_->OnChange = [this](TObject*) { Invalidate(); };
   colors_ = std::make_unique<TcxButtonColors>(this);
   canvas_ = std::make_unique<TcxCanvas>(TButton::Canvas());
   lookAndFeel_ = std::make_unique<TcxLookAndFeel>(this);
@@ -401,7 +408,7 @@ TSize TcxCustomButton::PreferredSize() {
 void TcxCustomButton::CreateWnd() {
   bool enabled = Enabled();
   TButton::CreateWnd();
-  glyph_->StateImageIndex(enabled ? cxbsNormal : cxbsDisabled);
+  ButtonGlyph()->StateImageIndex(enabled ? cxbsNormal : cxbsDisabled);
 }
 
 void TcxCustomButton::DestroyWnd() {
@@ -432,14 +439,14 @@ void TcxCustomButton::SetPopupMenu(TComponent* v) {
 }
 
 void TcxCustomButton::SetGlyph(TBitmap* v) {
-  glyph_->AssignGlyph(v);
+  ButtonGlyph()->AssignGlyph(v);
   Invalidate();
 }
 
 void TcxCustomButton::SetNumGlyphs(Integer v) {
   v = std::min(v, 4);
-  if (v == glyph_->NumGlyphs()) return;
-  glyph_->ChangeNumGlyphs(v);
+  if (v == ButtonGlyph()->NumGlyphs()) return;
+  ButtonGlyph()->ChangeNumGlyphs(v);
   Invalidate();
 }
 
@@ -494,7 +501,7 @@ TcxButtonState TcxCustomButton::CurrentState() {
   return cxbsNormal;
 }
 
-void TcxCustomButton::Paint() {
+void TcxCustomButton::DrawOwnerItem() {
   if (ComponentState().Contains(csDestroying) || UsesSystemPaint()) return;
   isDown_ = lockDown_ ? false : pressed_;
   focusedWhenDrawn_ = Focused() || (Default() && ComponentState().Contains(csDesigning));
@@ -527,7 +534,7 @@ void TcxCustomButton::DrawButton() {
   {
     TScopeExit restore([this, saved] { canvas_->ApplyClipRegion(saved, roSet, true, true); });
     canvas_->IntersectClip(ContentRect(state));
-    glyph_->PaintContent(c, ContentRect(cxbsDefault), shift, Caption(), layout_, margin_, spacing_, state, 0,
+    ButtonGlyph()->PaintContent(c, ContentRect(cxbsDefault), shift, Caption(), layout_, margin_, spacing_, state, 0,
                          wordWrap_);
   }
   if (kind_ == cxbkDropDownButton) {
@@ -699,7 +706,7 @@ void TcxCustomButton::CMFontChanged(TMessage& m) {
   Invalidate();
 }
 
-void TcxCustomButton::WMContextMenu(TMessage& m) {
+void TcxCustomButton::HandleContextMenu(TMessage& m) {
   if (m.Result != 0) return;
   if (ComponentState().Contains(csDesigning)) {
     TButton::WMContextMenu(m);
@@ -746,18 +753,20 @@ void TcxCustomButton::WndProc(TMessage& m) {
         return;
       }
       break;
-    case WM_CAPTURECHANGED: {
-      TButton::WndProc(m);
-      if (!ComponentState().Contains(csDestroying) && !ComponentState().Contains(csDesigning) && HandleAllocated()) {
-        POINT pt{};
-        GetCursorPos(&pt);
-        mouseInControl_ = HotTrackingAllowed() && WindowFromPoint(pt) == Handle();
-      }
-      return;
-    }
+    case WM_CAPTURECHANGED: HandleCaptureChanged(m); return;
     default: break;
   }
   TButton::WndProc(m);
+}
+
+// The hot state follows the cursor once the capture is gone (no repaint).
+void TcxCustomButton::HandleCaptureChanged(TMessage& m) {
+  TButton::WndProc(m);
+  if (!ComponentState().Contains(csDestroying) && !ComponentState().Contains(csDesigning) && HandleAllocated()) {
+    POINT pt{};
+    GetCursorPos(&pt);
+    mouseInControl_ = HotTrackingAllowed() && WindowFromPoint(pt) == Handle();
+  }
 }
 
 void InitializeCxButtons() {

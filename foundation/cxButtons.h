@@ -103,6 +103,7 @@ class TcxButtonGlyph : public TObject {
  public:
   TcxButtonGlyph();
   ~TcxButtonGlyph() override;
+  using TFactory = TcxButtonGlyph* (*)();
   static TcxButtonGlyph* CreateGlyph() { return new TcxButtonGlyph(); }
 
   TBitmap* Glyph() const { return glyph_.get(); }
@@ -161,6 +162,8 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelContainer, public I
   virtual TcxCustomLookAndFeelPainterClass PainterClass();
   virtual bool UsesSystemPaint() { return false; }
   virtual TSize PreferredSize();
+  // The constructor of the glyph object the button draws its picture with.
+  virtual TcxButtonGlyph::TFactory GlyphClass() { return &TcxButtonGlyph::CreateGlyph; }
 
   void DropDown();
   void DrawButton();
@@ -176,10 +179,11 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelContainer, public I
   void SetColors(TcxButtonColors* v) { colors_->Assign(v); }
   TcxLookAndFeel* LookAndFeel() const { return lookAndFeel_.get(); }
   void SetLookAndFeel(TcxLookAndFeel* v) { lookAndFeel_->Assign(v); }
-  TcxButtonGlyph* ButtonGlyph() const { return glyph_.get(); }
-  TBitmap* Glyph() const { return glyph_->Glyph(); }
+  // Made on first use through GlyphClass, so that a descendant's class counts.
+  TcxButtonGlyph* ButtonGlyph() const;
+  TBitmap* Glyph() const { return ButtonGlyph()->Glyph(); }
   void SetGlyph(TBitmap* v);
-  Integer NumGlyphs() const { return glyph_->NumGlyphs(); }
+  Integer NumGlyphs() const { return ButtonGlyph()->NumGlyphs(); }
   void SetNumGlyphs(Integer v);
   TButtonLayout Layout() const { return layout_; }
   void SetLayout(TButtonLayout v);
@@ -213,14 +217,18 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelContainer, public I
   void CMMouseLeave(TMessage& m) override;
   void CMEnabledChanged(TMessage& m) override;
   void CMFontChanged(TMessage& m) override;
-  void WMContextMenu(TMessage& m) override;
+  void WMContextMenu(TMessage& m) override { HandleContextMenu(m); }
   void WMLButtonDown(TMessage& m) override;
   void WMLButtonUp(TMessage& m) override;
   void WMLButtonDblClk(TMessage& m) override;
   void WMEraseBkgnd(TMessage& m) override { m.Result = 1; }
 
  protected:
-  void Paint() override;
+  void Paint() override { DrawOwnerItem(); }
+  // Draws the face in the pressed and focus state of the moment.
+  void DrawOwnerItem();
+  void HandleContextMenu(TMessage& m);
+  void HandleCaptureChanged(TMessage& m);
   void CreateWnd() override;
   void DestroyWnd() override;
   void Notification(TComponent* c, TOperation op) override;
@@ -243,7 +251,7 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelContainer, public I
   TPopupAlignment popupAlignment_ = paLeft;
   TComponent* popupMenu_ = nullptr;
   bool useSystemPaint_ = false;
-  std::unique_ptr<TcxButtonGlyph> glyph_;
+  mutable std::unique_ptr<TcxButtonGlyph> glyph_;
   TButtonLayout layout_ = blGlyphLeft;
   Integer margin_ = -1;
   bool menuVisible_ = false;

@@ -133,19 +133,21 @@ void TcxRegisteredClasses::SetSortedFlag(bool value) {
   if (sorted_) Sort();
 }
 
-namespace {
 // Case-insensitive, locale-aware text order (the platform's collation).
-int CompareTextLocale(const String& a, const String& b) { return AnsiCompareText(a, b); }
-}  // namespace
-
 int TcxRegisteredClasses::CompareDescriptions(int i, int j) const {
-  return CompareTextLocale(DescriptionAt(i), DescriptionAt(j));
+  return AnsiCompareText(DescriptionAt(i), DescriptionAt(j));
 }
 
 void TcxRegisteredClasses::Sort() {
-  std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-    return CompareTextLocale(BeforeDescriptionSeparator(a.first), BeforeDescriptionSeparator(b.first)) < 0;
-  });
+  // The order comes from the (virtual) comparison of positions in the current list; the list is
+  // rearranged once the order is known, so a descendant's comparison sees stable indexes.
+  std::vector<int> order(items_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return CompareDescriptions(a, b) < 0; });
+  std::vector<std::pair<String, TClass>> sorted;
+  sorted.reserve(items_.size());
+  for (int i : order) sorted.push_back(std::move(items_[std::size_t(i)]));
+  items_ = std::move(sorted);
 }
 
 // ---------------------------------------------------------------------------------------------

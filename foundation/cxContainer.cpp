@@ -860,13 +860,16 @@ bool TcxContainerStyle::IsValueStored(TcxContainerStyleValue v) {
 void TcxContainerStyle::DefineProperties(TFiler* filer) {
   TPersistent::DefineProperties(filer);
   filer->DefineProperty(
-      "IsFontAssigned",
-      [this](TReader& reader) {
-        reader.ReadBoolean();
-        assignedValues_ += svFont;
-      },
-      [](TWriter& writer) { writer.WriteBoolean(true); }, IsValueStored(svFont));
+      "IsFontAssigned", [this](TReader& reader) { ReadFontAssignedFlag(reader); }, &WriteIsFontAssigned,
+      IsValueStored(svFont));
 }
+
+void TcxContainerStyle::ReadFontAssignedFlag(TReader& reader) {
+  reader.ReadBoolean();  // the value does not matter
+  assignedValues_ += svFont;
+}
+
+void TcxContainerStyle::WriteIsFontAssigned(TWriter& writer) { writer.WriteBoolean(true); }
 
 // ---- styles object ---------------------------------------------------------------------------
 
@@ -900,7 +903,7 @@ TcxContainerStyles* TcxStyleController::StateStyles() const {
   if (!styles_ && !beingFreed_) {
     auto* self = const_cast<TcxStyleController*>(this);
     styles_.reset(self->StylesClass()(self, self->StyleClass()));
-    styles_->SetChangeHandler([self](TObject*) { self->NotifyStylesChanged(); });
+    styles_->SetChangeHandler([self](TObject* sender) { self->HandleStylesChange(sender); });
   }
   return styles_.get();
 }

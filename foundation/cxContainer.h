@@ -241,8 +241,11 @@ class TcxContainerStyle : public TPersistent {
   virtual bool ReadStyleValue(Integer index);
   virtual void RestoreDefaults();
 
-  // The pseudo-property "IsFontAssigned" of form descriptions.
+  // The pseudo-property "IsFontAssigned" of form descriptions: keeps the font marked as
+  // assigned also when none of its properties differ from the defaults.
   void DefineProperties(TFiler* filer) override;
+  void ReadFontAssignedFlag(TReader& reader);
+  static void WriteIsFontAssigned(TWriter& writer);
 
   TNotifyEvent OnChanged;
 
@@ -333,6 +336,8 @@ class TcxStyleController : public TComponent {
   void SetStyleFocused(TcxContainerStyle* v) { StateStyles()->AssignFocusedStyle(v); }
   void SetStyleHot(TcxContainerStyle* v) { StateStyles()->AssignHotStyle(v); }
   void NotifyStylesChanged();
+  // The change handler of the four styles.
+  void HandleStylesChange(TObject*) { NotifyStylesChanged(); }
   void ScaleFont(Integer m, Integer d);
   bool IsDestroying() const { return beingFreed_; }
   Integer ListenerCount() const { return Integer(listeners_.size()); }
@@ -364,9 +369,16 @@ class IcxContainerInnerControl {
   virtual TcxContainer* OwningContainer() = 0;
 };
 
+// An owner of an inner control: the control that takes the focus and the keys for it.
+class IcxInnerControlOwner {
+ public:
+  virtual ~IcxInnerControlOwner() = default;
+  virtual TWinControl* ActiveInnerControl() = 0;
+};
+
 // ---- container -------------------------------------------------------------------------------
 
-class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
+class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public IcxInnerControlOwner {
   KORVAN_CLASS(TcxContainer, TcxControl)
 
  public:
@@ -400,8 +412,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void SuspendAlignment(bool lock);
   bool AlignmentSuspended() const { return alignLockCount_ > 0; }
   void PostScrollBarsUpdate();
-  TWinControl* ActiveInnerControl() { return innerControl_ ? innerControl_ : this; }
-  void SetFocus() override;
+  // IcxInnerControlOwner: the inner control, or the container when it has none.
+  TWinControl* ActiveInnerControl() override { return innerControl_ ? innerControl_ : this; }
+  void SetFocus() override { FocusContainer(); }
 
   // Virtual operations.
   virtual bool HasFocusInside() { return FocusIsInside(); }
@@ -411,6 +424,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual bool PaintsOwnBorder();
   virtual bool AllowsContextPopupAt(const TPoint&) { return true; }
   virtual void ApplyStyleToControl(TObject* style);
+  // Hooks a data-aware descendant connects to its data binding: the bound value changed
+  // (the control shows it), or the control's value is to be stored in the binding.
+  virtual void BindingDataChanged() {}
   virtual bool DefaultParentColor() { return false; }
   virtual void TrackedMouseLeave();
   virtual void FrameExtent(TRect& extent);
@@ -444,13 +460,14 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   virtual bool PreviewInnerDefaultMessage(TMessage&) { return false; }
   virtual bool IsInplace() { return false; }
   virtual void UpdateScrollBarsFromInner(bool keepPlacement);
+  virtual void BindingUpdateData() {}
   virtual void ApplyDragKind(TDragKind v);
   bool FocusIsInside();
-  void SetDragMode(TDragMode v) override;
+  void SetDragMode(TDragMode v) override { ApplyDragMode(v); }
   void SetParent(TWinControl* parent) override;
   void SetDragKind(TDragKind v) override { ApplyDragKind(v); }
-  TDragImageList* DoGetDragImages() override;
-  void ChangeScale(Integer m, Integer d) override;
+  TDragImageList* DoGetDragImages() override { return InnerDragImages(); }
+  void ChangeScale(Integer m, Integer d) override { ScaleContents(m, d); }
   // A font taken from the style controller gets the scale the container was given at run
   // time (ScaleBy), also when the controller changes it later.
   void ScaleControllerFont(TFont* font) const;
@@ -463,20 +480,20 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void PlaceScrollParts() override {}
   void PanScroll(TScrollBarKind kind, TScrollCode code, Integer& position) override;
 
-  // Framework overrides.
-  void WndProc(TMessage& m) override;
-  void Invalidate() override;
-  void Update() override;
-  void CMColorChanged(TMessage& m) override;
-  void CMFontChanged(TMessage& m) override;
-  void CMParentColorChanged(TMessage& m) override;
-  void CMParentFontChanged(TMessage& m) override;
-  void CMSysColorChange(TMessage& m) override;
-  void CMEnabledChanged(TMessage& m) override;
-  void WMSetFocus(TMessage& m) override;
-  void WMKillFocus(TMessage& m) override;
-  void WMSetCursor(TMessage& m) override;
-  void CMCursorChanged(TMessage& m) override;
+  // Framework overrides: each runs the container's named handler.
+  void WndProc(TMessage& m) override { DispatchWindowMessage(m); }
+  void Invalidate() override { InvalidateWithInner(); }
+  void Update() override { UpdateWithInner(); }
+  void CMFontChanged(TMessage& m) override { HandleFontChangedMessage(m); }
+  void CMParentColorChanged(TMessage& m) override { HandleParentColorChange(m); }
+  void CMParentFontChanged(TMessage& m) override { HandleParentFontChange(m); }
+  void CMSysColorChange(TMessage& m) override { HandleSysColorChange(m); }
+  void CMEnabledChanged(TMessage& m) override { HandleEnabledChange(m); }
+  void WMSetFocus(TMessage& m) override { HandleSetFocus(m); }
+  void WMKillFocus(TMessage& m) override { HandleKillFocus(m); }
+  void WMSetCursor(TMessage& m) override { HandleSetCursor(m); }
+  void HandleColorChange() override;
+  void HandleCursorChange() override;
 
   bool FocusesOnClick() override;
   void ContentBounds(TRect& r) override { r = ViewInfo()->ClientArea; }
@@ -489,20 +506,63 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
   void NotifyMouseLeave(TControl* control) override;
 
  protected:
-  void Loaded() override;
-  void CreateWnd() override;
-  void AdjustClientRect(TRect& rect) override;
-  void AlignControls(TControl* control, TRect& rect) override;
-  void PaintBorderAndContent() override;
-  void Resize() override;
-  void KeyDown(Word& key, TShiftState shift) override;
-  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
-  void MouseMove(TShiftState shift, Integer x, Integer y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
-  void DoContextPopup(TPoint mousePos, bool& handled) override;
+  void Loaded() override { AfterLoading(); }
+  void CreateWnd() override { CreateWindowHandle(); }
+  void AdjustClientRect(TRect& rect) override { ClientAreaOfViewInfo(rect); }
+  void AlignControls(TControl* control, TRect& rect) override { AlignChildWindows(control, rect); }
+  void PaintBorderAndContent() override { PaintViewInfo(); }
+  void Resize() override { HandleResize(); }
+  void KeyDown(Word& key, TShiftState shift) override { ProcessKeyDown(key, shift); }
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override {
+    HandleMouseDown(button, shift, x, y);
+  }
+  void MouseMove(TShiftState shift, Integer x, Integer y) override { TrackMouseMove(shift, x, y); }
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override {
+    TrackMouseUp(button, shift, x, y);
+  }
+  void DoContextPopup(TPoint mousePos, bool& handled) override { HandleContextPopup(mousePos, handled); }
+  void GetTabOrderList(std::vector<TWinControl*>& list) override { CollectTabOrder(list); }
   void ComputeStateAndFrame(const TPoint& p, bool hotAllowed);
   void ComputeColors();
-  void CreateParams(TCreateParams& params) override;
+  void CreateParams(TCreateParams& params) override { PrepareWindowParams(params); }
+
+  // The container's handlers of window messages and framework hooks.
+  void DispatchWindowMessage(TMessage& m);
+  void PrepareWindowParams(TCreateParams& params);
+  using TWinControl::CreateWindowHandle;
+  void CreateWindowHandle();
+  void AfterLoading();
+  void ClientAreaOfViewInfo(TRect& rect);
+  void AlignChildWindows(TControl* control, TRect& rect);
+  void CollectTabOrder(std::vector<TWinControl*>& list);
+  void PaintViewInfo();
+  void InvalidateWithInner();
+  void UpdateWithInner();
+  void FocusContainer();
+  void ApplyDragMode(TDragMode v);
+  TDragImageList* InnerDragImages();
+  void ScaleContents(Integer m, Integer d);
+  void HandleFontChangedMessage(TMessage& m);
+  void HandleParentColorChange(TMessage& m);
+  void HandleParentFontChange(TMessage& m);
+  void HandleSysColorChange(TMessage& m);
+  void HandleEnabledChange(TMessage& m);
+  void HandleSetFocus(TMessage& m);
+  void HandleKillFocus(TMessage& m);
+  void HandleSetCursor(TMessage& m);
+  void HandleNonClientPaint(TMessage& m);
+  void HandleWindowPosChanging(TMessage& m);
+  void HandleWindowPosChanged(TMessage& m);
+  void HandleDeferredRefresh();
+  void HandleDeferredScrollBarsUpdate();
+  void HandleResize();
+  void ProcessKeyDown(Word& key, TShiftState shift);
+  void HandleMouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void TrackMouseMove(TShiftState shift, Integer x, Integer y);
+  void TrackMouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void HandleContextPopup(TPoint mousePos, bool& handled);
+  // The platform's scroll-bar state: the bar is neither invisible nor off screen.
+  static bool IsScrollBarInfoVisible(const SCROLLBARINFO& info);
   bool ReadInnerScrollBarInfo(SCROLLBARINFO& info, TScrollBarKind kind);
   bool ScrollBarEnabledFromInfo(TcxControlScrollBar* bar, const SCROLLBARINFO& info);
   void ScrollBarRectToClient(const SCROLLBARINFO& info, TRect& r);
@@ -556,30 +616,58 @@ class TcxCustomInnerListBox : public TListBox, public IcxContainerInnerControl {
   void SetAutoComplete(bool v) { autoComplete_ = v; }
   Cardinal AutoCompleteDelay() const { return autoCompleteDelay_; }
   void SetAutoCompleteDelay(Cardinal v) { autoCompleteDelay_ = v; }
-  void WndProc(TMessage& m) override;
-  void DragDrop(TObject* source, Integer x, Integer y) override;
+  void WndProc(TMessage& m) override { ProcessWindowMessage(m); }
+  void DragDrop(TObject* source, Integer x, Integer y) override { ForwardDragDrop(source, x, y); }
+  void DefaultHandler(TMessage& m) override { ForwardDefaultHandler(m); }
 
  protected:
   virtual void TypeAheadSearch(char32_t& key);
   // True when no OnDrawItem handler draws the items (and their focus).
   virtual bool DrawsFocusRect() { return !OnDrawItem; }
-  void DrawListItem(Integer index, const TRect& rect, TOwnerDrawState state) override;
-  void Click() override;
-  void DblClick() override;
-  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
-  bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override;
-  void KeyDown(Word& key, TShiftState shift) override;
-  void KeyPress(char32_t& key) override;
-  void KeyUp(Word& key, TShiftState shift) override;
-  void WMGetDlgCode(TMessage& m) override;
-  // The list's system bars changed: the container mirrors them in its painted bars.
-  void SystemBarChanged() override;
-  void MouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) override;
-  void MouseMove(TShiftState s, Integer x, Integer y) override;
-  void MouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) override;
-  void DoEnter() override;
-  void DoExit() override;
+  // The container's painted bars follow the list's system bars.
+  virtual void UpdateScrollBars();
+  void DrawListItem(Integer index, const TRect& rect, TOwnerDrawState state) override {
+    HandleDrawItem(index, rect, state);
+  }
+  void Click() override { HandleClick(); }
+  void DblClick() override { HandleDoubleClick(); }
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override {
+    ForwardDragOver(source, x, y, state, accept);
+  }
+  bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override {
+    return RouteMouseWheel(shift, delta, mousePos);
+  }
+  void KeyDown(Word& key, TShiftState shift) override { HandleKeyDown(key, shift); }
+  void KeyPress(char32_t& key) override { HandleKeyPress(key); }
+  void KeyUp(Word& key, TShiftState shift) override { HandleKeyUp(key, shift); }
+  void WMGetDlgCode(TMessage& m) override { HandleGetDlgCode(m); }
+  void SystemBarChanged() override { UpdateScrollBars(); }
+  void MouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) override { ForwardMouseDown(b, s, x, y); }
+  void MouseMove(TShiftState s, Integer x, Integer y) override { ForwardMouseMove(s, x, y); }
+  void MouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) override { ForwardMouseUp(b, s, x, y); }
+  void DoEnter() override { HandleSetFocus(); }
+  void DoExit() override { HandleKillFocus(); }
   void Search(bool restart);
+
+  // The list box's handlers: most pass the activity on to the container, in its coordinates.
+  void ProcessWindowMessage(TMessage& m);
+  void ForwardDefaultHandler(TMessage& m);
+  void HandleLeftButtonDown(TMessage& m);
+  void HandleGetDlgCode(TMessage& m);
+  void HandleKeyDown(Word& key, TShiftState shift);
+  void HandleKeyUp(Word& key, TShiftState shift);
+  void HandleKeyPress(char32_t& key);
+  void HandleDrawItem(Integer index, const TRect& rect, TOwnerDrawState state);
+  void HandleClick();
+  void HandleDoubleClick();
+  void HandleSetFocus();
+  void HandleKillFocus();
+  void ForwardMouseDown(TMouseButton b, TShiftState s, Integer x, Integer y);
+  void ForwardMouseMove(TShiftState s, Integer x, Integer y);
+  void ForwardMouseUp(TMouseButton b, TShiftState s, Integer x, Integer y);
+  void ForwardDragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  void ForwardDragDrop(TObject* source, Integer x, Integer y);
+  bool RouteMouseWheel(TShiftState shift, Integer delta, TPoint mousePos);
 
   TcxContainer* container_ = nullptr;
   String searchText_;
@@ -638,6 +726,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   TcxContainerViewInfo* ViewInfo() const;
   bool HoldsCapture();
   bool HasFocusInPopup();
+  bool CanFocus() override { return CanFocusPopup(); }
   bool OwnerIsShowing();
 
   TNotifyEvent OnClosed, OnClosing, OnShowed, OnShowing;
@@ -646,14 +735,27 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void CMShowingChanged(TMessage& m) override;
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
-  void AdjustClientRect(TRect& rect) override;
-  void Paint() override;
-  void Deactivate() override;
-  void KeyDown(Word& key, TShiftState shift) override;
+  void CreateParams(TCreateParams& params) override { PrepareWindowParams(params); }
+  void CreateWnd() override { CreateHandleListed(); }
+  void AdjustClientRect(TRect& rect) override { ClientAreaOfViewInfo(rect); }
+  void Paint() override { PaintViewInfo(); }
+  void Deactivate() override { HandleDeactivate(); }
+  void KeyDown(Word& key, TShiftState shift) override { HandleKeyDown(key, shift); }
   // The layout of the frame and the client area (descendants compute their own).
   virtual void ComputeViewInfo();
+
+  // The popup's handlers of window messages and framework hooks.
+  void PrepareWindowParams(TCreateParams& params);
+  void CreateHandleListed();
+  void ClientAreaOfViewInfo(TRect& rect);
+  void PaintViewInfo();
+  void HandleDeactivate();
+  void HandleKeyDown(Word& key, TShiftState shift);
+  bool CanFocusPopup();
+  void HandleActivateApp(TMessage& m);
+  void HandleEraseBackground(TMessage& m);
+  void HandleCloseRequest();
+  void HandleReshowRequest();
 
  private:
   void RecreateIfHandled();

@@ -80,7 +80,7 @@ TcxContainerViewInfo* TcxContainer::ViewInfo() const {
   return viewInfo_.get();
 }
 
-void TcxContainer::SetDragMode(TDragMode v) {
+void TcxContainer::ApplyDragMode(TDragMode v) {
   TcxControl::SetDragMode(v);
   if (innerControl_) innerControl_->SetDragMode(v);
 }
@@ -90,11 +90,11 @@ void TcxContainer::ApplyDragKind(TDragKind v) {
   if (innerControl_) innerControl_->SetDragKind(v);
 }
 
-TDragImageList* TcxContainer::DoGetDragImages() {
+TDragImageList* TcxContainer::InnerDragImages() {
   return innerControl_ ? innerControl_->GetDragImages() : TcxControl::DoGetDragImages();
 }
 
-void TcxContainer::ChangeScale(Integer m, Integer d) {
+void TcxContainer::ScaleContents(Integer m, Integer d) {
   TcxContainerStyle* base = Style();
   bool scaleFont = m != d && d != 0 && base->ReadStyleValue(svFont);
   {
@@ -153,17 +153,17 @@ bool TcxContainer::InDestruction() const {
   return beingFreed_ || ComponentState().Contains(csDestroying);
 }
 
-void TcxContainer::Loaded() {
+void TcxContainer::AfterLoading() {
   TcxControl::Loaded();
   ApplyStyleToControl(Style());
 }
 
-void TcxContainer::CreateParams(TCreateParams& params) {
-  TcxControl::CreateParams(params);
+void TcxContainer::PrepareWindowParams(TCreateParams& params) {
+  TcxControl::PrepareWindowParams(params);
   params.WindowClassStyle &= ~UINT(CS_HREDRAW | CS_VREDRAW);
 }
 
-void TcxContainer::CreateWnd() {
+void TcxContainer::CreateWindowHandle() {
   MakeCompanions();
   TcxControl::CreateWnd();
   PostMessage(Handle(), DXM_CONTAINERSETFOCUS, 0, 0);
@@ -390,7 +390,7 @@ void TcxContainer::ClipToWindowRegion() {
   Canvas()->ApplyClipRegion(new TcxRegion(rgn), roIntersect, true);
 }
 
-void TcxContainer::PaintBorderAndContent() {
+void TcxContainer::PaintViewInfo() {
   if (InDestruction()) return;
   if (ViewInfo()->OuterRect.IsEmpty()) ComputeViewInfo(TPoint(-1, -1), false);
   if (!Canvas()->IsRectPartlyVisible(ViewInfo()->OuterRect)) return;
@@ -398,11 +398,11 @@ void TcxContainer::PaintBorderAndContent() {
   ViewInfo()->PaintTo(Canvas());
 }
 
-void TcxContainer::AdjustClientRect(TRect& rect) {
+void TcxContainer::ClientAreaOfViewInfo(TRect& rect) {
   if (!InDestruction()) rect = ViewInfo()->ClientArea;
 }
 
-void TcxContainer::AlignControls(TControl* control, TRect& rect) {
+void TcxContainer::AlignChildWindows(TControl* control, TRect& rect) {
   if (HostsChildControls()) {
     TcxControl::AlignControls(control, rect);
     return;
@@ -457,31 +457,31 @@ void TcxContainer::TrackedMouseLeave() {
   EndMouseTracking(this);
 }
 
-void TcxContainer::Invalidate() {
+void TcxContainer::InvalidateWithInner() {
   TcxControl::Invalidate();
   if (innerControl_) innerControl_->Invalidate();
 }
 
-void TcxContainer::Update() {
+void TcxContainer::UpdateWithInner() {
   TcxControl::Update();
   if (innerControl_) innerControl_->Update();
 }
 
 // Colours and fonts set on the control flow into the base style.
 
-void TcxContainer::CMColorChanged(TMessage& m) {
+// Runs before the framework handles the colour change.
+void TcxContainer::HandleColorChange() {
   if (internalSetting_ || InDestruction()) {
-    TcxControl::CMColorChanged(m);
+    TcxControl::HandleColorChange();
     RefreshStateAtCursor(false);
     return;
   }
   Style()->SetColor(Color());
-  TcxControl::CMColorChanged(m);
 }
 
-void TcxContainer::CMFontChanged(TMessage& m) {
+void TcxContainer::HandleFontChangedMessage(TMessage& m) {
   if (internalSetting_ || InDestruction()) {
-    TcxControl::CMFontChanged(m);
+    TcxControl::HandleFontChangedMessage(m);
     if (InDestruction()) return;
     AlignInnerControl();
     UpdateScrollBarsFromInner(false);
@@ -491,10 +491,10 @@ void TcxContainer::CMFontChanged(TMessage& m) {
   bool wasAssigned = Style()->StoredAssignedValues().Contains(svFont);
   Style()->SetFont(Font());
   if (!wasAssigned) Style()->ForgetAssignedValue(svFont);
-  TcxControl::CMFontChanged(m);
+  TcxControl::HandleFontChangedMessage(m);
 }
 
-void TcxContainer::CMParentColorChanged(TMessage& m) {
+void TcxContainer::HandleParentColorChange(TMessage& m) {
   bool wasAssigned = Style()->StoredAssignedValues().Contains(svColor);
   TcxControl::CMParentColorChanged(m);
   if (InDestruction()) return;
@@ -503,7 +503,7 @@ void TcxContainer::CMParentColorChanged(TMessage& m) {
   if (TracksParentChanges() && !ParentColor()) Invalidate();
 }
 
-void TcxContainer::CMParentFontChanged(TMessage& m) {
+void TcxContainer::HandleParentFontChange(TMessage& m) {
   bool wasAssigned = Style()->StoredAssignedValues().Contains(svFont);
   TcxControl::CMParentFontChanged(m);
   if (InDestruction()) return;
@@ -511,12 +511,12 @@ void TcxContainer::CMParentFontChanged(TMessage& m) {
   if (!wasAssigned || ParentFont()) Style()->ForgetAssignedValue(svFont);
 }
 
-void TcxContainer::CMSysColorChange(TMessage& m) {
+void TcxContainer::HandleSysColorChange(TMessage& m) {
   TcxControl::CMSysColorChange(m);
   RefreshStateAtCursor(false);
 }
 
-void TcxContainer::CMEnabledChanged(TMessage& m) {
+void TcxContainer::HandleEnabledChange(TMessage& m) {
   TcxControl::CMEnabledChanged(m);
   SyncScrollBarsEnabled();
   RefreshStateAtCursor(false);
@@ -527,28 +527,28 @@ void TcxContainer::SyncScrollBarsEnabled() {
     if (auto* bar = dynamic_cast<TcxScrollBar*>(Controls(i))) bar->SetEnabled(Enabled());
 }
 
-void TcxContainer::CMCursorChanged(TMessage& m) {
-  TcxControl::CMCursorChanged(m);
+void TcxContainer::HandleCursorChange() {
+  TcxControl::HandleCursorChange();
   if (innerControl_) innerControl_->SetCursor(Cursor());
 }
 
 // Mouse, focus and size.
 
-void TcxContainer::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+void TcxContainer::HandleMouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxContainer> self(this);
-  TcxControl::MouseDown(button, shift, x, y);
+  TcxControl::HandleMouseDown(button, shift, x, y);
   if (self) RefreshState(TPoint(x, y), MapMouseButton(button), shift, true);
 }
 
-void TcxContainer::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+void TcxContainer::TrackMouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxContainer> self(this);
-  TcxControl::MouseUp(button, shift, x, y);
+  TcxControl::HandleMouseUp(button, shift, x, y);
   if (self) RefreshState(TPoint(x, y), MapMouseButton(button), shift, true);
 }
 
-void TcxContainer::MouseMove(TShiftState shift, Integer x, Integer y) {
+void TcxContainer::TrackMouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxContainer> self(this);
-  TcxControl::MouseMove(shift, x, y);
+  TcxControl::HandleMouseMove(shift, x, y);
   if (!self) return;
   RefreshState(TPoint(x, y), 0, shift, true);
   TRect r;
@@ -577,8 +577,8 @@ void TcxContainer::NotifyFocusChanged() {
   RefreshStateAtCursor(false);
 }
 
-void TcxContainer::Resize() {
-  TcxControl::Resize();
+void TcxContainer::HandleResize() {
+  TcxControl::HandleResize();
   if (creating_) return;
   refreshing_ = false;
   RefreshStateAtCursor(false);
@@ -590,9 +590,9 @@ bool TcxContainer::FocusesOnClick() {
   return !innerMouseDown_;
 }
 
-void TcxContainer::DoContextPopup(TPoint mousePos, bool& handled) {
+void TcxContainer::HandleContextPopup(TPoint mousePos, bool& handled) {
   if (popupMenuLockCount_ == 0 && (mousePos == TPoint(-1, -1) || AllowsContextPopupAt(mousePos))) {
-    TcxControl::DoContextPopup(mousePos, handled);
+    TcxControl::HandleContextPopup(mousePos, handled);
   } else {
     handled = true;
   }
@@ -607,7 +607,7 @@ bool TcxContainer::FocusIsInside() {
 
 bool TcxContainer::MayFocus() { return !(innerControl_ && innerControl_->HandleAllocated() && innerControl_->Focused()); }
 
-void TcxContainer::SetFocus() {
+void TcxContainer::FocusContainer() {
   if (InDesignMode() || HasFocusInside()) return;
   TcxControl::SetFocus();
   if (innerControl_ && innerControl_->HandleAllocated() && GetFocus() == Handle()) {
@@ -620,7 +620,7 @@ void TcxContainer::FocusInnerControl() {
   if (innerControl_ && innerControl_->CanFocus()) innerControl_->SetFocus();
 }
 
-void TcxContainer::WMSetFocus(TMessage& m) {
+void TcxContainer::HandleSetFocus(TMessage& m) {
   if (InDestruction() || !HandleAllocated() || !innerControl_ || !innerControl_->HandleAllocated()) {
     TcxControl::WMSetFocus(m);
     return;
@@ -633,7 +633,7 @@ void TcxContainer::WMSetFocus(TMessage& m) {
   if (innerControl_ && innerControl_->CanFocus()) innerControl_->SetFocus();
 }
 
-void TcxContainer::WMKillFocus(TMessage& m) {
+void TcxContainer::HandleKillFocus(TMessage& m) {
   if (innerControl_ && innerControl_->HandleAllocated() && reinterpret_cast<HWND>(m.WParam) == innerControl_->Handle()) {
     m.Result = 0;
     return;
@@ -641,20 +641,35 @@ void TcxContainer::WMKillFocus(TMessage& m) {
   TcxControl::WMKillFocus(m);
 }
 
-void TcxContainer::KeyDown(Word& key, TShiftState shift) {
+void TcxContainer::ProcessKeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxContainer> self(this);
-  TcxControl::KeyDown(key, shift);
+  TcxControl::HandleKeyDown(key, shift);
   if (!self) return;
   if (key == VK_TAB && FocusIsInside() && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && TabMovesFocus()) {
     key = 0;
-    // Tab moves on from the container's own place in the tab order, whether the focus is
-    // on the container or on its inner control.
-    if (TCustomForm* f = GetParentForm(this)) f->SelectNext(this, !shift.Contains(ssShift), true);
+    // The form's active control is the container or its inner control; either stands at the
+    // container's place in the tab order (CollectTabOrder).
+    if (TCustomForm* f = GetParentForm(this))
+      f->SelectNext(f->ActiveControl() ? f->ActiveControl() : this, !shift.Contains(ssShift), true);
     if (self && HandleAllocated() && GetFocus() == Handle() && innerControl_) innerControl_->SetFocus();
   }
 }
 
-void TcxContainer::WMSetCursor(TMessage& m) {
+// The container's own children take no part in the tab order; while the inner control is
+// the form's active control it stands in the container's place, so that tabbing from it
+// goes on from there.
+void TcxContainer::CollectTabOrder(std::vector<TWinControl*>& list) {
+  if (HostsChildControls()) {
+    TcxControl::GetTabOrderList(list);
+    return;
+  }
+  TCustomForm* form = GetParentForm(this);
+  if (!innerControl_ || !form || form->ActiveControl() != innerControl_ || !CanFocus()) return;
+  list.erase(std::remove(list.begin(), list.end(), static_cast<TWinControl*>(this)), list.end());
+  list.push_back(innerControl_);
+}
+
+void TcxContainer::HandleSetCursor(TMessage& m) {
   if (innerControl_ && reinterpret_cast<HWND>(m.WParam) == Handle() && LOWORD(m.LParam) == HTCLIENT) {
     TPoint p;
     ReadCursorPos(p);
@@ -665,7 +680,7 @@ void TcxContainer::WMSetCursor(TMessage& m) {
       return;
     }
   }
-  TcxControl::WMSetCursor(m);
+  TcxControl::HandleSetCursor(m);
 }
 
 bool TcxContainer::PreviewInnerMessage(TMessage& m) {
@@ -678,7 +693,7 @@ bool TcxContainer::PreviewInnerMessage(TMessage& m) {
   return false;
 }
 
-void TcxContainer::WndProc(TMessage& m) {
+void TcxContainer::DispatchWindowMessage(TMessage& m) {
   switch (m.Msg) {
     case WM_SETFOCUS:
       if (!Visible()) {
@@ -686,29 +701,11 @@ void TcxContainer::WndProc(TMessage& m) {
         return;
       }
       break;
-    case DXM_CONTAINERSETFOCUS:
-      RefreshStateAtCursor(false);
-      return;
-    case DXM_UPDATESCROLLBARS:
-      UpdateScrollBarsFromInner(false);
-      return;
-    case WM_NCPAINT:
-      m.Result = 0;
-      return;
-    case WM_WINDOWPOSCHANGING:
-      if (InDestruction()) {
-        m.Result = 0;
-        return;
-      }
-      TcxControl::WndProc(m);
-      if (HandleAllocated() && GetFocus() == Handle() && innerControl_ && innerControl_->HandleAllocated() &&
-          innerControl_->CanFocus())
-        if (TCustomForm* f = GetParentForm(this)) f->FocusControl(innerControl_);
-      return;
-    case WM_WINDOWPOSCHANGED:
-      TcxControl::WndProc(m);
-      if (!InDestruction() && TracksParentChanges()) RefreshStateAtCursor(false);
-      return;
+    case DXM_CONTAINERSETFOCUS: HandleDeferredRefresh(); return;
+    case DXM_UPDATESCROLLBARS: HandleDeferredScrollBarsUpdate(); return;
+    case WM_NCPAINT: HandleNonClientPaint(m); return;
+    case WM_WINDOWPOSCHANGING: HandleWindowPosChanging(m); return;
+    case WM_WINDOWPOSCHANGED: HandleWindowPosChanged(m); return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (DragMode() == dmAutomatic && !InDesignMode()) {
@@ -723,7 +720,31 @@ void TcxContainer::WndProc(TMessage& m) {
       }
       break;
   }
-  TcxControl::WndProc(m);
+  TcxControl::ProcessWindowMessage(m);
+}
+
+// Posted once the window exists.
+void TcxContainer::HandleDeferredRefresh() { RefreshStateAtCursor(false); }
+
+void TcxContainer::HandleDeferredScrollBarsUpdate() { UpdateScrollBarsFromInner(false); }
+
+// The frame is painted with the client area; the non-client area paints nothing.
+void TcxContainer::HandleNonClientPaint(TMessage& m) { m.Result = 0; }
+
+void TcxContainer::HandleWindowPosChanging(TMessage& m) {
+  if (InDestruction()) {
+    m.Result = 0;
+    return;
+  }
+  TcxControl::ProcessWindowMessage(m);
+  if (HandleAllocated() && GetFocus() == Handle() && innerControl_ && innerControl_->HandleAllocated() &&
+      innerControl_->CanFocus())
+    if (TCustomForm* f = GetParentForm(this)) f->FocusControl(innerControl_);
+}
+
+void TcxContainer::HandleWindowPosChanged(TMessage& m) {
+  TcxControl::ProcessWindowMessage(m);
+  if (!InDestruction() && TracksParentChanges()) RefreshStateAtCursor(false);
 }
 
 // Painted scroll bars mirroring the inner control's bars.
@@ -753,10 +774,13 @@ void TcxContainer::ScrollBarRectToClient(const SCROLLBARINFO& info, TRect& r) {
   else r = TRect(tl.X, tl.Y, w, h);  // width and height in Right and Bottom
 }
 
+bool TcxContainer::IsScrollBarInfoVisible(const SCROLLBARINFO& info) {
+  return !(info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN));
+}
+
 void TcxContainer::SyncScrollBarWithInner(TcxControlScrollBar* bar) {
   SCROLLBARINFO info;
-  if (!ReadInnerScrollBarInfo(info, bar->Kind()) ||
-      (info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN))) {
+  if (!ReadInnerScrollBarInfo(info, bar->Kind()) || !IsScrollBarInfoVisible(info)) {
     ShowScrollBar(bar, false);
     return;
   }
@@ -822,10 +846,12 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomInnerListBox) {
 }
 
 TcxCustomInnerListBox::TcxCustomInnerListBox(TComponent* owner) : TListBox(owner) {
+  // The container draws the border: the list has no edge of its own.
+  SetBorderStyle(bsNone);
   if ((container_ = dynamic_cast<TcxContainer*>(owner))) SetTabStop(false);
 }
 
-void TcxCustomInnerListBox::WMGetDlgCode(TMessage& m) {
+void TcxCustomInnerListBox::HandleGetDlgCode(TMessage& m) {
   TListBox::WMGetDlgCode(m);
   // Characters and Tab go to the container, which moves the focus on from its own place;
   // Ctrl+Tab is left to the dialog keys.
@@ -835,38 +861,48 @@ void TcxCustomInnerListBox::WMGetDlgCode(TMessage& m) {
   }
 }
 
-void TcxCustomInnerListBox::SystemBarChanged() {
+void TcxCustomInnerListBox::UpdateScrollBars() {
   if (container_) container_->PostScrollBarsUpdate();
 }
 
-void TcxCustomInnerListBox::WndProc(TMessage& m) {
+void TcxCustomInnerListBox::ProcessWindowMessage(TMessage& m) {
   if (container_ && container_->PreviewInnerMessage(m)) return;
-  if (m.Msg == WM_LBUTTONDOWN && container_ && DragMode() == dmAutomatic && !container_->InDesignMode()) {
-    // The container drags, not the list: a press on a selected item of a multi-select list
-    // (without Shift alone) keeps the selection and starts the container's drag; other
-    // presses select first, and start it unless they extend a multi-selection.
-    TWeakRef<TcxCustomInnerListBox> self(this);
-    TWeakRef<TcxContainer> owner(container_);
-    TControl::SetDragMode(dmManual);
-    TScopeExit restore([self] {
-      if (self) self->TControl::SetDragMode(dmAutomatic);
-    });
-    TShiftState s = KeysToShiftState(Word(m.WParam));
-    Integer i = ItemAtPos(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), true);
-    bool shiftOnly = s.Contains(ssShift) && !s.Contains(ssCtrl);
-    if (MultiSelect() && !shiftOnly && i >= 0 && Selected(i)) {
-      if (CanFocus() && !Focused()) SetFocus();
-      if (owner) owner->BeginDrag(false);
-      return;
-    }
+  if (m.Msg == WM_LBUTTONDOWN) HandleLeftButtonDown(m);
+  else TListBox::WndProc(m);
+}
+
+void TcxCustomInnerListBox::ForwardDefaultHandler(TMessage& m) {
+  if (container_ && container_->PreviewInnerDefaultMessage(m)) return;
+  TListBox::DefaultHandler(m);
+}
+
+void TcxCustomInnerListBox::HandleLeftButtonDown(TMessage& m) {
+  if (!container_ || DragMode() != dmAutomatic || container_->InDesignMode()) {
     TListBox::WndProc(m);
-    if (self && owner && !(MultiSelect() && (s.Contains(ssCtrl) || s.Contains(ssShift)))) owner->BeginDrag(false);
+    return;
+  }
+  // The container drags, not the list: a press on a selected item of a multi-select list
+  // (without Shift alone) keeps the selection and starts the container's drag; other
+  // presses select first, and start it unless they extend a multi-selection.
+  TWeakRef<TcxCustomInnerListBox> self(this);
+  TWeakRef<TcxContainer> owner(container_);
+  TControl::SetDragMode(dmManual);
+  TScopeExit restore([self] {
+    if (self) self->TControl::SetDragMode(dmAutomatic);
+  });
+  TShiftState s = KeysToShiftState(Word(m.WParam));
+  Integer i = ItemAtPos(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), true);
+  bool shiftOnly = s.Contains(ssShift) && !s.Contains(ssCtrl);
+  if (MultiSelect() && !shiftOnly && i >= 0 && Selected(i)) {
+    if (CanFocus() && !Focused()) SetFocus();
+    if (owner) owner->BeginDrag(false);
     return;
   }
   TListBox::WndProc(m);
+  if (self && owner && !(MultiSelect() && (s.Contains(ssCtrl) || s.Contains(ssShift)))) owner->BeginDrag(false);
 }
 
-void TcxCustomInnerListBox::KeyDown(Word& key, TShiftState shift) {
+void TcxCustomInnerListBox::HandleKeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   if (container_) {
     container_->KeyDown(key, shift);
@@ -875,13 +911,13 @@ void TcxCustomInnerListBox::KeyDown(Word& key, TShiftState shift) {
   TListBox::KeyDown(key, shift);
 }
 
-void TcxCustomInnerListBox::KeyUp(Word& key, TShiftState shift) {
+void TcxCustomInnerListBox::HandleKeyUp(Word& key, TShiftState shift) {
   // The container does not see Tab releases: the Tab press moved the focus away.
   if (container_ && key != VK_TAB) container_->KeyUp(key, shift);
   if (key != 0) TListBox::KeyUp(key, shift);
 }
 
-void TcxCustomInnerListBox::KeyPress(char32_t& key) {
+void TcxCustomInnerListBox::HandleKeyPress(char32_t& key) {
   if (key == U'\t') key = 0;
   if (key != 0 && container_) {
     TWeakRef<TcxCustomInnerListBox> self(this);
@@ -939,7 +975,7 @@ void TcxCustomInnerListBox::Search(bool) {
   }
 }
 
-void TcxCustomInnerListBox::DrawListItem(Integer index, const TRect& rect, TOwnerDrawState state) {
+void TcxCustomInnerListBox::HandleDrawItem(Integer index, const TRect& rect, TOwnerDrawState state) {
   if (index < 0) {
     Canvas()->FillRect(rect);
     return;
@@ -948,7 +984,7 @@ void TcxCustomInnerListBox::DrawListItem(Integer index, const TRect& rect, TOwne
   if (state.Contains(odFocused) && DrawsFocusRect()) Canvas()->DrawFocusRect(rect);
 }
 
-void TcxCustomInnerListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardMouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseDown(b, s, x, y);
   if (!self || !container_) return;
@@ -961,41 +997,41 @@ void TcxCustomInnerListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, 
   c->MouseDown(b, s, x + Left(), y + Top());
 }
 
-void TcxCustomInnerListBox::MouseMove(TShiftState s, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardMouseMove(TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseMove(s, x, y);
   if (self && container_) container_->MouseMove(s, x + Left(), y + Top());
 }
 
-void TcxCustomInnerListBox::MouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardMouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseUp(b, s, x, y);
   if (self && container_) container_->MouseUp(b, s, x + Left(), y + Top());
 }
 
-void TcxCustomInnerListBox::Click() {
+void TcxCustomInnerListBox::HandleClick() {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::Click();
   if (self && container_) container_->Click();
 }
 
-void TcxCustomInnerListBox::DblClick() {
+void TcxCustomInnerListBox::HandleDoubleClick() {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::DblClick();
   if (self && container_) container_->DblClick();
 }
 
-void TcxCustomInnerListBox::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+void TcxCustomInnerListBox::ForwardDragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
   if (container_) container_->DragOver(source, x + Left(), y + Top(), state, accept);
   else TListBox::DragOver(source, x, y, state, accept);
 }
 
-void TcxCustomInnerListBox::DragDrop(TObject* source, Integer x, Integer y) {
+void TcxCustomInnerListBox::ForwardDragDrop(TObject* source, Integer x, Integer y) {
   if (container_) container_->DragDrop(source, x + Left(), y + Top());
   else TListBox::DragDrop(source, x, y);
 }
 
-bool TcxCustomInnerListBox::DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
+bool TcxCustomInnerListBox::RouteMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
   if (container_) {
     TWeakRef<TcxCustomInnerListBox> self(this);
     if (container_->DoMouseWheel(shift, delta, mousePos) || !self) return true;
@@ -1003,12 +1039,12 @@ bool TcxCustomInnerListBox::DoMouseWheel(TShiftState shift, Integer delta, TPoin
   return TListBox::DoMouseWheel(shift, delta, mousePos);
 }
 
-void TcxCustomInnerListBox::DoEnter() {
+void TcxCustomInnerListBox::HandleSetFocus() {
   TListBox::DoEnter();
   if (container_) container_->NotifyFocusChanged();
 }
 
-void TcxCustomInnerListBox::DoExit() {
+void TcxCustomInnerListBox::HandleKillFocus() {
   TListBox::DoExit();
   if (container_) container_->NotifyFocusChanged();
 }

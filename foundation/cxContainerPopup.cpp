@@ -143,7 +143,7 @@ TcxCustomPopupWindow::~TcxCustomPopupWindow() {
   style_.reset();
 }
 
-void TcxCustomPopupWindow::CreateParams(TCreateParams& params) {
+void TcxCustomPopupWindow::PrepareWindowParams(TCreateParams& params) {
   TcxPopupWindow::CreateParams(params);
   TCustomForm* form = ownerControl_ ? GetParentForm(ownerControl_) : nullptr;
   if (takesFocus_) {
@@ -160,7 +160,7 @@ void TcxCustomPopupWindow::CreateParams(TCreateParams& params) {
   params.Style |= WS_CLIPCHILDREN;
 }
 
-void TcxCustomPopupWindow::CreateWnd() {
+void TcxCustomPopupWindow::CreateHandleListed() {
   // The companions are made before the window exists, so that nothing is created while the
   // popup is being shown and activated.
   Style();
@@ -186,12 +186,12 @@ void TcxCustomPopupWindow::ComputeViewInfo() {
   v->SetFillColor(Style()->Color());
 }
 
-void TcxCustomPopupWindow::AdjustClientRect(TRect& rect) {
+void TcxCustomPopupWindow::ClientAreaOfViewInfo(TRect& rect) {
   ComputeViewInfo();
   rect = ViewInfo()->ClientArea;
 }
 
-void TcxCustomPopupWindow::Paint() {
+void TcxCustomPopupWindow::PaintViewInfo() {
   ComputeViewInfo();
   ViewInfo()->PaintTo(FormCanvas());
 }
@@ -326,7 +326,7 @@ void TcxCustomPopupWindow::VisibilityChanged() {
   if (!elsewhere && ownerControl_->CanFocus()) ownerControl_->SetFocus();
 }
 
-void TcxCustomPopupWindow::Deactivate() {
+void TcxCustomPopupWindow::HandleDeactivate() {
   TForm::Deactivate();
   if (closingByHook_) return;
   TWeakRef<TcxCustomPopupWindow> self(this);
@@ -344,7 +344,7 @@ void TcxCustomPopupWindow::Deactivate() {
   if (self && !gShownPopups.empty()) ClosePopup();
 }
 
-void TcxCustomPopupWindow::KeyDown(Word& key, TShiftState shift) {
+void TcxCustomPopupWindow::HandleKeyDown(Word& key, TShiftState shift) {
   // Esc only ends a mouse capture here; otherwise the form handles it (drop-down editors close
   // themselves on Esc through their own key handling).
   if (IsShown(this) && key == VK_ESCAPE && HoldsCapture()) {
@@ -358,6 +358,10 @@ void TcxCustomPopupWindow::KeyDown(Word& key, TShiftState shift) {
 bool TcxCustomPopupWindow::AcceptsSysKey(Word key) { return (key >= VK_PRIOR && key <= VK_DOWN) || key == VK_F4; }
 
 bool TcxCustomPopupWindow::HoldsCapture() { return HandleAllocated() && GetCapture() == Handle(); }
+
+// A popup window takes the focus while it is shown (and only then), whether or not it is
+// enabled: it stands alone, outside its owner's form.
+bool TcxCustomPopupWindow::CanFocusPopup() { return Visible(); }
 
 bool TcxCustomPopupWindow::HasFocusInPopup() {
   if (!IsShown(this) || !takesFocus_ || !HandleAllocated()) return false;
@@ -391,36 +395,36 @@ void TcxCustomPopupWindow::SetTopmostWithOwner(bool v) {
 
 void TcxCustomPopupWindow::WndProc(TMessage& m) {
   switch (m.Msg) {
-    case WM_ACTIVATEAPP:
-      // The hooks close popups when the application loses activation.
-      TForm::WndProc(m);
-      return;
-    case WM_ERASEBKGND:
-      if (!ErasesBackground()) {
-        m.Result = 1;
-        return;
-      }
-      break;
-    case DXM_CLOSEPOPUPWINDOW: {
-      TWeakRef<TcxCustomPopupWindow> self(this);
-      closingByHook_ = true;
-      {
-        TScopeExit clear([&self] {
-          if (self) self->closingByHook_ = false;
-        });
-        ClosePopup();
-      }
-      if (self && ownerControl_ && ownerControl_->HandleAllocated() && ownerControl_->CanFocus())
-        ownerControl_->SetFocus();
-      return;
-    }
-    case DXM_SHOWPOPUPWINDOW:
-      ShowPopup(focusTarget_);
-      return;
-    default: break;
+    case WM_ACTIVATEAPP: HandleActivateApp(m); return;
+    case WM_ERASEBKGND: HandleEraseBackground(m); return;
+    case DXM_CLOSEPOPUPWINDOW: HandleCloseRequest(); return;
+    case DXM_SHOWPOPUPWINDOW: HandleReshowRequest(); return;
+    default: TcxPopupWindow::WndProc(m);
   }
-  TcxPopupWindow::WndProc(m);
 }
+
+// The popup base closes on application deactivation; here the hooks close popups instead.
+void TcxCustomPopupWindow::HandleActivateApp(TMessage& m) { TForm::WndProc(m); }
+
+void TcxCustomPopupWindow::HandleEraseBackground(TMessage& m) {
+  if (ErasesBackground()) TcxPopupWindow::WndProc(m);
+  else m.Result = 1;
+}
+
+// A hook asks the popup to close: the owner control gets the focus back.
+void TcxCustomPopupWindow::HandleCloseRequest() {
+  TWeakRef<TcxCustomPopupWindow> self(this);
+  closingByHook_ = true;
+  {
+    TScopeExit clear([&self] {
+      if (self) self->closingByHook_ = false;
+    });
+    ClosePopup();
+  }
+  if (self && ownerControl_ && ownerControl_->HandleAllocated() && ownerControl_->CanFocus()) ownerControl_->SetFocus();
+}
+
+void TcxCustomPopupWindow::HandleReshowRequest() { ShowPopup(focusTarget_); }
 
 // ---- hooks -----------------------------------------------------------------------------------
 

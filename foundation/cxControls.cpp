@@ -85,12 +85,12 @@ TcxCanvas* TcxControl::CanvasForDrawing() {
   return measuringCanvas_.get();
 }
 
-void TcxControl::CreateParams(TCreateParams& params) {
+void TcxControl::PrepareWindowParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   params.Style |= WS_CLIPCHILDREN;
 }
 
-void TcxControl::CreateWnd() {
+void TcxControl::CreateWindow() {
   windowBeingCreated_ = true;
   TFinally reset([this] { windowBeingCreated_ = false; });
   // The drag-image style needs the descendant's answer, which the constructor cannot ask.
@@ -122,10 +122,10 @@ void TcxControl::SetPopupMenu(TComponent* v) {
   if (popupMenu_) popupMenu_->FreeNotification(this);
   // A plain popup menu is also the framework's, whose shortcuts fire while a child control
   // has the focus.
-  TCustomControl::SetPopupMenu(dynamic_cast<TPopupMenu*>(v));
+  TCustomControl::SetPopupMenu(PlainPopupMenu());
 }
 
-void TcxControl::Notification(TComponent* c, TOperation op) {
+void TcxControl::HandleComponentNotification(TComponent* c, TOperation op) {
   TCustomControl::Notification(c, op);
   if (op == opRemove && c == popupMenu_) popupMenu_ = nullptr;
 }
@@ -313,7 +313,7 @@ TPoint TcxControl::MessagePoint(const TMessage& m) {
   return TPoint(SHORT(LOWORD(uintptr_t(m.LParam))), SHORT(HIWORD(uintptr_t(m.LParam))));
 }
 
-void TcxControl::WndProc(TMessage& m) {
+void TcxControl::ProcessWindowMessage(TMessage& m) {
   TcxObjectLinkGuard link(this);
   const Cardinal msg = m.Msg;
   // The message point, read before a handler may change the message.
@@ -355,31 +355,37 @@ void TcxControl::WndProc(TMessage& m) {
   TCustomControl::WndProc(m);
 }
 
+// The messages the framework has no entry for.
 void TcxControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
-    case WM_NCCALCSIZE:
-      TCustomControl::Dispatch(m);
-      if (HandleAllocated()) PostMessage(Handle(), CM_CXSYSTEMMETRICSCHANGED, 0, 0);
-      return;
+    case WM_NCCALCSIZE: HandleNonClientCalcSize(m); return;
     case CM_CXSYSTEMMETRICSCHANGED: HandleSystemMetricsChange(); return;
-    case CM_DESIGNHITTEST:
-      TCustomControl::Dispatch(m);
-      if (m.Result == 0) {
-        TPoint p = MessagePoint(m);
-        m.Result = WantsDesignTimeMouse(p.X, p.Y, KeysToShiftState(Word(m.WParam))) ? 1 : 0;
-      }
-      return;
-    case CN_BASE + WM_SYSKEYDOWN: {
-      TWMKey key{Word(m.WParam), m.LParam};
-      if (PopupMenuTakesShortCut(key)) m.Result = 1;
-      else TCustomControl::Dispatch(m);
-      return;
-    }
+    case CM_DESIGNHITTEST: HandleDesignHitTest(m); return;
+    case CN_BASE + WM_SYSKEYDOWN: HandleNotifySysKeyDown(m); return;
     default: TCustomControl::Dispatch(m);
   }
 }
 
-void TcxControl::WMCancelMode(TMessage& m) {
+void TcxControl::HandleNonClientCalcSize(TMessage& m) {
+  TCustomControl::Dispatch(m);
+  if (HandleAllocated()) PostMessage(Handle(), CM_CXSYSTEMMETRICSCHANGED, 0, 0);
+}
+
+void TcxControl::HandleDesignHitTest(TMessage& m) {
+  TCustomControl::Dispatch(m);
+  if (m.Result == 0) {
+    TPoint p = MessagePoint(m);
+    m.Result = WantsDesignTimeMouse(p.X, p.Y, KeysToShiftState(Word(m.WParam))) ? 1 : 0;
+  }
+}
+
+void TcxControl::HandleNotifySysKeyDown(TMessage& m) {
+  TWMKey key{Word(m.WParam), m.LParam};
+  if (PopupMenuTakesShortCut(key)) m.Result = 1;
+  else TCustomControl::Dispatch(m);
+}
+
+void TcxControl::HandleCancelMode(TMessage& m) {
   TcxObjectLinkGuard link(this);
   TCustomControl::WMCancelMode(m);
   if (!link.Alive()) return;
@@ -388,12 +394,12 @@ void TcxControl::WMCancelMode(TMessage& m) {
   CancelMouseOperation();
 }
 
-void TcxControl::WMEraseBkgnd(TMessage& m) {
+void TcxControl::HandleEraseBackground(TMessage& m) {
   if (ErasesBackground()) TCustomControl::WMEraseBkgnd(m);
   else m.Result = 1;
 }
 
-void TcxControl::WMGetDlgCode(TMessage& m) {
+void TcxControl::HandleGetDlgCode(TMessage& m) {
   LRESULT code = 0;
   if (wantedKeys_.Contains(wkAll)) code += DLGC_WANTALLKEYS;
   if (wantedKeys_.Contains(wkArrows)) code += DLGC_WANTARROWS;
@@ -402,13 +408,13 @@ void TcxControl::WMGetDlgCode(TMessage& m) {
   m.Result = code;
 }
 
-void TcxControl::WMPaint(TMessage& m) {
+void TcxControl::HandlePaintMessage(TMessage& m) {
   HideVclDragImage();
   TFinally show([this] { ShowVclDragImage(); });
   TCustomControl::WMPaint(m);
 }
 
-void TcxControl::WMSetCursor(TMessage& m) {
+void TcxControl::HandleSetCursor(TMessage& m) {
   if (InDesignMode() && dragPhase_ == dphNone && HandleAllocated()) {
     TPoint p;
     QueryCursorPos(p);
@@ -422,45 +428,45 @@ void TcxControl::WMSetCursor(TMessage& m) {
   TCustomControl::WMSetCursor(m);
 }
 
-void TcxControl::CMColorChanged(TMessage& m) {
+void TcxControl::HandleColorChangedMessage(TMessage& m) {
   HandleColorChange();
   TCustomControl::CMColorChanged(m);
 }
 
-void TcxControl::CMCursorChanged(TMessage& m) {
+void TcxControl::HandleCursorChangedMessage(TMessage& m) {
   HandleCursorChange();
   TCustomControl::CMCursorChanged(m);
 }
 
-void TcxControl::CMFontChanged(TMessage& m) {
+void TcxControl::HandleFontChangedMessage(TMessage& m) {
   TCustomControl::CMFontChanged(m);
   HandleFontChange();
 }
 
-void TcxControl::CMMouseEnter(TMessage& m) {
+void TcxControl::HandleMouseEnterMessage(TMessage& m) {
   TControl* control = m.LParam ? reinterpret_cast<TControl*>(m.LParam) : this;
   // The framework's part: the parent hears it too. The event itself is fired once, below.
   if (Parent()) Parent()->Perform(CM_MOUSEENTER, 0, reinterpret_cast<NativeInt>(control));
   NotifyMouseEnter(control);
 }
 
-void TcxControl::CMMouseLeave(TMessage& m) {
+void TcxControl::HandleMouseLeaveMessage(TMessage& m) {
   TControl* control = m.LParam ? reinterpret_cast<TControl*>(m.LParam) : this;
   if (Parent()) Parent()->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<NativeInt>(control));
   NotifyMouseLeave(control);
 }
 
-void TcxControl::CMTextChanged(TMessage& m) {
+void TcxControl::HandleTextChangedMessage(TMessage& m) {
   TCustomControl::CMTextChanged(m);
   HandleTextChange();
 }
 
-void TcxControl::CMVisibleChanged(TMessage& m) {
+void TcxControl::HandleVisibleChangedMessage(TMessage& m) {
   TCustomControl::CMVisibleChanged(m);
   HandleVisibilityChange();
 }
 
-void TcxControl::CNKeyDown(TMessage& m) {
+void TcxControl::HandleNotifyKeyDown(TMessage& m) {
   TWMKey key{Word(m.WParam), m.LParam};
   if (PopupMenuTakesShortCut(key)) {
     m.Result = 1;
@@ -475,7 +481,7 @@ void TcxControl::CNKeyDown(TMessage& m) {
   m.Result = 1;
 }
 
-void TcxControl::Resize() {
+void TcxControl::HandleResize() {
   TCustomControl::Resize();
   HandleBoundsChange();
 }
@@ -502,7 +508,7 @@ void TcxControl::CorrectHugePoint(Integer& x, Integer& y) {
   }
 }
 
-void TcxControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+void TcxControl::HandleMouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   CorrectHugePoint(x, y);
   downPoint_ = TPoint(x, y);
   TcxObjectLinkGuard link(this);
@@ -535,7 +541,7 @@ void TcxControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, In
   TCustomControl::MouseDown(button, shift, x, y);
 }
 
-void TcxControl::MouseMove(TShiftState shift, Integer x, Integer y) {
+void TcxControl::HandleMouseMove(TShiftState shift, Integer x, Integer y) {
   CorrectHugePoint(x, y);
   TcxObjectLinkGuard link(this);
   TCursor keep = standardCursor_;
@@ -550,7 +556,7 @@ void TcxControl::MouseMove(TShiftState shift, Integer x, Integer y) {
   }
 }
 
-void TcxControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+void TcxControl::HandleMouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   CorrectHugePoint(x, y);
   TcxObjectLinkGuard link(this);
   buttonHeld_ = false;
@@ -559,7 +565,7 @@ void TcxControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, Inte
   TCustomControl::MouseUp(button, shift, x, y);
 }
 
-void TcxControl::KeyDown(Word& key, TShiftState shift) {
+void TcxControl::HandleKeyDown(Word& key, TShiftState shift) {
   if (key == VK_ESCAPE) {
     TcxObjectLinkGuard link(this);
     CompleteDragAndDrop(false);
@@ -570,7 +576,7 @@ void TcxControl::KeyDown(Word& key, TShiftState shift) {
 
 // ---- context menus -------------------------------------------------------------------------
 
-void TcxControl::WMContextMenu(TMessage& m) {
+void TcxControl::HandleContextMenuMessage(TMessage& m) {
   if (m.Result != 0) return;
   if (InDesignMode()) {
     TCustomControl::WMContextMenu(m);
@@ -594,7 +600,7 @@ void TcxControl::WMContextMenu(TMessage& m) {
   if (!handled && Parent()) m.Result = Parent()->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
 }
 
-void TcxControl::DoContextPopup(TPoint mousePos, bool& handled) {
+void TcxControl::HandleContextPopup(TPoint mousePos, bool& handled) {
   TcxObjectLinkGuard link(this);
   TCustomControl::DoContextPopup(mousePos, handled);
   if (handled || !link.Alive()) return;
@@ -625,7 +631,7 @@ TcxControlChildComponent* TcxControlChildComponent::CreateForControl(TClass cls,
 
 TComponent* TcxControlChildComponent::GetParentComponent() const { return ownerControl_; }
 
-void TcxControlChildComponent::SetParentComponent(TComponent* value) {
+void TcxControlChildComponent::AttachToParentControl(TComponent* value) {
   TcxComponent::SetParentComponent(value);
   if (auto* control = dynamic_cast<TcxControl*>(value)) control->AdoptChildComponent(this);
 }

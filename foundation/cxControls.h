@@ -522,45 +522,93 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelContainer {
   void HideVclDragImage();
   void ShowVclDragImage();
 
-  // Framework messages the control handles.
-  void WndProc(TMessage& m) override;
+  // Framework messages the control handles: each framework entry runs the control's named
+  // handler for it.
+  void WndProc(TMessage& m) override { ProcessWindowMessage(m); }
   void Dispatch(TMessage& m) override;
-  void WMCancelMode(TMessage& m) override;
-  void WMContextMenu(TMessage& m) override;
-  void WMEraseBkgnd(TMessage& m) override;
-  void WMGetDlgCode(TMessage& m) override;
-  void WMPaint(TMessage& m) override;
-  void WMSetCursor(TMessage& m) override;
-  void CMColorChanged(TMessage& m) override;
-  void CMCursorChanged(TMessage& m) override;
-  void CMFontChanged(TMessage& m) override;
-  void CMMouseEnter(TMessage& m) override;
-  void CMMouseLeave(TMessage& m) override;
-  void CMTextChanged(TMessage& m) override;
-  void CMVisibleChanged(TMessage& m) override;
-  void CNKeyDown(TMessage& m) override;
+  void WMCancelMode(TMessage& m) override { HandleCancelMode(m); }
+  void WMContextMenu(TMessage& m) override { HandleContextMenuMessage(m); }
+  void WMEraseBkgnd(TMessage& m) override { HandleEraseBackground(m); }
+  void WMGetDlgCode(TMessage& m) override { HandleGetDlgCode(m); }
+  void WMPaint(TMessage& m) override { HandlePaintMessage(m); }
+  void WMSetCursor(TMessage& m) override { HandleSetCursor(m); }
+  void CMColorChanged(TMessage& m) override { HandleColorChangedMessage(m); }
+  void CMCursorChanged(TMessage& m) override { HandleCursorChangedMessage(m); }
+  void CMFontChanged(TMessage& m) override { HandleFontChangedMessage(m); }
+  void CMMouseEnter(TMessage& m) override { HandleMouseEnterMessage(m); }
+  void CMMouseLeave(TMessage& m) override { HandleMouseLeaveMessage(m); }
+  void CMTextChanged(TMessage& m) override { HandleTextChangedMessage(m); }
+  void CMVisibleChanged(TMessage& m) override { HandleVisibleChangedMessage(m); }
+  void CNKeyDown(TMessage& m) override { HandleNotifyKeyDown(m); }
+
+  // The popup menu the framework shows and whose shortcuts it fires: PopupMenu when it is a
+  // plain popup menu, else none.
+  TPopupMenu* PlainPopupMenu() const { return dynamic_cast<TPopupMenu*>(popupMenu_); }
 
  protected:
   friend class TcxControlChildComponent;
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
+  void CreateParams(TCreateParams& params) override { PrepareWindowParams(params); }
+  void CreateWnd() override { CreateWindow(); }
   void DestroyWnd() override;
   void PaintWindow(HDC dc) override;
   virtual void PaintBorderAndContent();
-  void Resize() override;
-  void Notification(TComponent* c, TOperation op) override;
-  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
-  void MouseMove(TShiftState shift, Integer x, Integer y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
-  bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override;
-  void DoContextPopup(TPoint mousePos, bool& handled) override;
-  void KeyDown(Word& key, TShiftState shift) override;
-  void DoStartDrag(TDragObject*& dragObject) override;
-  void DoEndDrag(TObject* target, Integer x, Integer y) override;
-  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override;
-  TDragImageList* DoGetDragImages() override;
+  void Resize() override { HandleResize(); }
+  void Notification(TComponent* c, TOperation op) override { HandleComponentNotification(c, op); }
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override {
+    HandleMouseDown(button, shift, x, y);
+  }
+  void MouseMove(TShiftState shift, Integer x, Integer y) override { HandleMouseMove(shift, x, y); }
+  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override {
+    HandleMouseUp(button, shift, x, y);
+  }
+  bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override {
+    return HandleMouseWheel(shift, delta, mousePos);
+  }
+  void DoContextPopup(TPoint mousePos, bool& handled) override { HandleContextPopup(mousePos, handled); }
+  void KeyDown(Word& key, TShiftState shift) override { HandleKeyDown(key, shift); }
+  void DoStartDrag(TDragObject*& dragObject) override { HandleStartDrag(dragObject); }
+  void DoEndDrag(TObject* target, Integer x, Integer y) override { HandleEndDrag(target, x, y); }
+  void DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) override {
+    HandleDragOver(source, x, y, state, accept);
+  }
+  TDragImageList* DoGetDragImages() override { return ProvideDragImages(); }
   TPoint MessagePoint(const TMessage& m);
   void CorrectHugePoint(Integer& x, Integer& y);
+
+  // The control's handlers of window messages and framework hooks. Descendants override the
+  // framework entries above and reach these through the inherited entry.
+  void ProcessWindowMessage(TMessage& m);
+  void PrepareWindowParams(TCreateParams& params);
+  void CreateWindow();
+  void HandleCancelMode(TMessage& m);
+  void HandleContextMenuMessage(TMessage& m);
+  void HandleEraseBackground(TMessage& m);
+  void HandleGetDlgCode(TMessage& m);
+  void HandleNonClientCalcSize(TMessage& m);
+  void HandlePaintMessage(TMessage& m);
+  void HandleSetCursor(TMessage& m);
+  void HandleColorChangedMessage(TMessage& m);
+  void HandleCursorChangedMessage(TMessage& m);
+  void HandleDesignHitTest(TMessage& m);
+  void HandleFontChangedMessage(TMessage& m);
+  void HandleMouseEnterMessage(TMessage& m);
+  void HandleMouseLeaveMessage(TMessage& m);
+  void HandleTextChangedMessage(TMessage& m);
+  void HandleVisibleChangedMessage(TMessage& m);
+  void HandleNotifyKeyDown(TMessage& m);
+  void HandleNotifySysKeyDown(TMessage& m);
+  void HandleResize();
+  void HandleComponentNotification(TComponent* c, TOperation op);
+  void HandleMouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y);
+  void HandleMouseMove(TShiftState shift, Integer x, Integer y);
+  void HandleMouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
+  bool HandleMouseWheel(TShiftState shift, Integer delta, TPoint mousePos);
+  void HandleContextPopup(TPoint mousePos, bool& handled);
+  void HandleKeyDown(Word& key, TShiftState shift);
+  void HandleStartDrag(TDragObject*& dragObject);
+  void HandleEndDrag(TObject* target, Integer x, Integer y);
+  void HandleDragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept);
+  TDragImageList* ProvideDragImages();
 
  private:
   void ComputeScrollLayout();
@@ -624,7 +672,10 @@ class TcxControlChildComponent : public TcxComponent {
 
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
-  void SetParentComponent(TComponent* value) override;
+  void SetParentComponent(TComponent* value) override { AttachToParentControl(value); }
+  // The parent the form file gives: the framework's handling, then a control adopts the
+  // component.
+  void AttachToParentControl(TComponent* value);
 
  private:
   TcxControl* ownerControl_ = nullptr;

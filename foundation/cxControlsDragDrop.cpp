@@ -115,7 +115,7 @@ void TcxControl::CompleteDragAndDrop(bool accepted) {
 
 // ---- the framework drag --------------------------------------------------------------------
 
-void TcxControl::DoStartDrag(TDragObject*& dragObject) {
+void TcxControl::HandleStartDrag(TDragObject*& dragObject) {
   Update();
   TCustomControl::DoStartDrag(dragObject);
   // The class a descendant names is made through its registered constructor; a class that is
@@ -130,18 +130,18 @@ void TcxControl::DoStartDrag(TDragObject*& dragObject) {
   }
 }
 
-void TcxControl::DoEndDrag(TObject* target, Integer x, Integer y) {
+void TcxControl::HandleEndDrag(TObject* target, Integer x, Integer y) {
   TCustomControl::DoEndDrag(target, x, y);
   dragImageList_.reset();
 }
 
-void TcxControl::DragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
+void TcxControl::HandleDragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {
   if (auto* drag = dynamic_cast<TDragObject*>(source))
     gCurrentVclDragObject = state == dsDragLeave ? nullptr : drag;
   TCustomControl::DragOver(source, x, y, state, accept);
 }
 
-TDragImageList* TcxControl::DoGetDragImages() {
+TDragImageList* TcxControl::ProvideDragImages() {
   if (!UsesDragImages()) return nullptr;
   if (!dragImageList_) {
     auto* list = dynamic_cast<TDragImageList*>(DragImagesClass()->Create(nullptr));

@@ -377,7 +377,7 @@ void TcxControl::ScrollContentStep(Integer direction) {
   Update();
 }
 
-bool TcxControl::DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
+bool TcxControl::HandleMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
   TcxObjectLinkGuard link(this);
   if (TCustomControl::DoMouseWheel(shift, delta, mousePos)) return true;
   if (!link.Alive()) return true;

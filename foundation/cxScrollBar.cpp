@@ -89,7 +89,7 @@ void TcxScrollBar::Loaded() {
   RecalcLayout();
 }
 
-void TcxScrollBar::SetBounds(Integer left, Integer top, Integer width, Integer height) {
+void TcxScrollBar::ApplyBounds(Integer left, Integer top, Integer width, Integer height) {
   bool changed = left != Left() || top != Top() || width != Width() || height != Height();
   TCustomControl::SetBounds(left, top, width, height);
   if (changed && Width() > 0 && Height() > 0) {

@@ -65,7 +65,11 @@ class TcxScrollBar : public TCustomControl {
   TNotifyEvent OnChange;
   TScrollEvent OnScroll;
 
-  void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
+  void SetBounds(Integer left, Integer top, Integer width, Integer height) override {
+    ApplyBounds(left, top, width, height);
+  }
+  // New bounds resize the drawing bitmap and lay the parts out again.
+  void ApplyBounds(Integer left, Integer top, Integer width, Integer height);
   void WMEraseBkgnd(TMessage& m) override;
   void WMCancelMode(TMessage& m) override;
   void CMEnabledChanged(TMessage& m) override;

@@ -409,7 +409,7 @@ void TcxCustomStyleSheet::SetParentComponent(TComponent* value) {
   MoveToRepository(repository);
 }
 
-void TcxCustomStyleSheet::Assign(TPersistent* source) {
+void TcxCustomStyleSheet::CopyFrom(TPersistent* source) {
   if (auto* s = dynamic_cast<TcxCustomStyleSheet*>(source)) {
     SetCaption(s->Caption());
     AssignStyles(s->OwnedStyles());

@@ -183,7 +183,9 @@ class TcxCustomStyleSheet : public TcxComponent {
   void SetBuiltIn(bool v) { builtIn_ = v; }
   TcxStyleRepository* Repository() const { return repository_; }
   void MoveToRepository(TcxStyleRepository* repository);
-  void Assign(TPersistent* source) override;
+  void Assign(TPersistent* source) override { CopyFrom(source); }
+  // From a sheet: its caption and styles.
+  void CopyFrom(TPersistent* source);
   void BroadcastIndexChange(Integer index);
   Integer UserCount() const { return Integer(users_.size()); }
 

@@ -14,7 +14,6 @@ const char* const classTexts[dxThemeClassCount] = {
 
 TdxThemeData cache[dxThemeClassCount];
 bool themesActive = false;
-HWND receiver = nullptr;
 std::vector<TdxThemeChangedNotificator*>* notificators = nullptr;
 
 // The file name part of a path written with either delimiter.
@@ -23,7 +22,33 @@ String FileNamePart(const String& path) {
   return p == String::npos ? path : path.substr(p + 1);
 }
 
-LRESULT ReceiverProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+// The hidden window that hears of theme changes: the cached handles are closed, ThemesActive
+// is read again and the notificators are told. ThemesActive is cleared when it goes.
+class TdxThemeChangedEventReceiver {
+ public:
+  TdxThemeChangedEventReceiver() : handle_(AllocateHWnd(&HandleMessage)) {}
+  ~TdxThemeChangedEventReceiver() {
+    if (IsWindow(handle_)) DeallocateHWnd(handle_);
+    themesActive = false;
+  }
+  // Made again when something destroyed it (a test session closes every top-level window).
+  HWND Handle() {
+    if (!IsWindow(handle_)) handle_ = AllocateHWnd(&HandleMessage);
+    return handle_;
+  }
+
+ private:
+  static LRESULT HandleMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND handle_;
+};
+
+namespace {
+TdxThemeChangedEventReceiver* receiver = nullptr;
+}  // namespace
+
+LRESULT TdxThemeChangedEventReceiver::HandleMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg != WM_THEMECHANGED) return DefWindowProc(wnd, msg, wParam, lParam);
   try {
     CloseAllThemeHandles();
@@ -45,7 +70,6 @@ LRESULT ReceiverProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return 0;
 }
-}  // namespace
 
 KORVAN_IMPLEMENT_CLASS(TdxThemeChangedNotificator)
 
@@ -114,11 +138,7 @@ bool UsesLunaOrRoyaleTheme() {
   return name == "LUNA.MSSTYLES" || name == "ROYALE.MSSTYLES";
 }
 
-HWND ThemeChangedReceiverWindow() {
-  // Made again when something destroyed it (a test session closes every top-level window).
-  if (receiver && !IsWindow(receiver)) receiver = AllocateHWnd(&ReceiverProc);
-  return receiver;
-}
+HWND ThemeChangedReceiverWindow() { return receiver ? receiver->Handle() : nullptr; }
 
 TdxThemeChangedNotificator::TdxThemeChangedNotificator() {
   if (ThemeLibraryLoaded() && notificators) notificators->push_back(this);
@@ -134,15 +154,13 @@ TdxThemeChangedNotificator::~TdxThemeChangedNotificator() {
 void StartThemeManager() {
   if (!ThemeLibraryLoaded()) return;
   themesActive = UxIsThemeActive();
-  receiver = AllocateHWnd(&ReceiverProc);
+  receiver = new TdxThemeChangedEventReceiver();
   notificators = new std::vector<TdxThemeChangedNotificator*>();
 }
 
 void StopThemeManager() {
-  if (receiver) {
-    if (IsWindow(receiver)) DeallocateHWnd(receiver);
-    receiver = nullptr;
-  }
+  delete receiver;
+  receiver = nullptr;
   themesActive = false;
   if (ThemeLibraryLoaded()) CloseAllThemeHandles();
   delete notificators;

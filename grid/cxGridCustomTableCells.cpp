@@ -172,7 +172,7 @@ bool TcxGridTableDataCellViewInfo::CanShowEditorOnMouseDown(TMouseButton button)
 bool TcxGridTableDataCellViewInfo::IsHotTrackable() {
   if (!GridRecord()) return false;
   if (item_->ShowButtons(GridRecord()->Focused())) return true;
-  if (!properties_ || !(properties_->GetSupportedOperations() & esoHotTrack)) return false;
+  if (!properties_ || !(properties_->GetSupportedOperations() & esoAlwaysHotTrack)) return false;
   return TableView()->TableOptionsBehavior()->ImmediateEditor() || IsFocusedCell();
 }
 
@@ -205,6 +205,7 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
   std::unique_ptr<TcxCustomEditViewData> data(properties_->CreateViewData(editStyle_.get(), true));
   bool focusedRecord = GridRecord() && GridRecord()->Focused();
   data->Focused = IsFocusedCell();
+  data->Selected = Selected();
   data->HideDisplayText = false;
   data->InplaceEditContentOffsets = TRect();
   TRect margins;

@@ -975,6 +975,17 @@ TcxGridRecordViewInfoClass GridRecordViewInfoClassOf() {
   };
 }
 class TcxCustomGridTableViewData;
+class TcxCustomGridViewInfoCache;
+class TcxCustomGridTableViewInfoCacheItem;
+// A view-info cache item "class": how to make the per-row entry that keeps a record's measured
+// sizes between layouts.
+using TcxGridViewInfoCacheItemClass = TcxCustomGridTableViewInfoCacheItem* (*)(TcxCustomGridViewInfoCache*, Integer);
+template <class T>
+TcxGridViewInfoCacheItemClass GridViewInfoCacheItemClassOf() {
+  return [](TcxCustomGridViewInfoCache* cache, Integer index) -> TcxCustomGridTableViewInfoCacheItem* {
+    return new T(cache, index);
+  };
+}
 // A record "class": how to make the wrapper of a row.
 using TcxGridRecordClass = TcxCustomGridRecord* (*)(TcxCustomGridTableViewData*, const TcxRowInfo&, Integer);
 template <class T>
@@ -1012,6 +1023,8 @@ class TcxCustomGridRecord : public TObject {
   bool Selected();
   // How the record is shown: its record view info's "class" (null: it is not shown).
   virtual TcxGridRecordViewInfoClass GetViewInfoClass() { return nullptr; }
+  // The kind of cache entry the record's row keeps (null: the base entry with the height).
+  virtual TcxGridViewInfoCacheItemClass GetViewInfoCacheItemClass() { return nullptr; }
   // The record handles a key before the controller (rows expand, Enter edits).
   virtual void KeyDown(Word& key, TShiftState shift);
   virtual void KeyPress(char32_t& key);
@@ -1230,17 +1243,15 @@ class TcxGridDataControllerOverrides : public TBase {
 PTypeInfo GridDataControllerOptionsTypeInfo();
 
 // The published properties both grid data controllers take from their bases: filter settings,
-// options, summary (not stored) and the controller's events (the filter-record event has no handler member
-// and is set in code only).
+// options, summary and the controller's events. The summary is written here only: the columns'
+// summary settings read and write the same items and are not stored.
 template <class T>
 void PublishGridDataControllerProperties(TPublisher<T>& p) {
   using B = TcxCustomDataController;
   p.Object("Filter", &T::Filter, &T::SetFilterObject, TcxFilterCriteria::StaticClass());
   p.Set("Options", &T::GetOptions, &T::SetOptions, GridDataControllerOptionsTypeInfo())
       .Default(TcxDataControllerOptions{dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding}.ToMask());
-  // The items' columns store the footer and group summaries; writing the summary here as well
-  // would read every item twice.
-  p.Object("Summary", &T::Summary, &T::SetSummaryObject, TcxDataSummary::StaticClass()).Stored(false);
+  p.Object("Summary", &T::Summary, &T::SetSummaryObject, TcxDataSummary::StaticClass());
   p.Event("OnCompare", static_cast<TcxDataControllerCompareEvent T::*>(&B::OnCompare), "TcxDataControllerCompareEvent");
   p.Event("OnDataChanged", static_cast<TcxSenderEvent T::*>(&B::OnDataChanged));
   p.Event("OnGroupingChanged", static_cast<TcxSenderEvent T::*>(&B::OnGroupingChanged));
@@ -1260,6 +1271,7 @@ void PublishGridDataControllerProperties(TPublisher<T>& p) {
   for (auto [name, member] :
        {std::pair{"OnBeforeDelete", &B::OnBeforeDelete}, std::pair{"OnNewRecord", &B::OnNewRecord}})
     p.Event(name, static_cast<TcxDataRecordEvent T::*>(member), "TcxDataDetailExpandedEvent");
+  p.Event("OnFilterRecord", &B::OnFilterRecord, &B::SetOnFilterRecord, "TcxDataFilterRecordEvent");
   p.Event("OnRecordChanged", static_cast<TcxDataRecordChangedEvent T::*>(&B::OnRecordChanged),
           "TcxDataRecordChangedEvent");
 }

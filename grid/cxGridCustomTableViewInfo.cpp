@@ -48,6 +48,20 @@ struct TRecordPainterRegistration {
 
 TClass TcxCustomGridTableView::GetViewInfoCacheClass() { return TcxCustomGridTableViewInfoCache::StaticClass(); }
 
+TcxCustomGridRecord* TcxCustomGridTableViewInfoCacheItem::GridRecord() const {
+  auto* view = dynamic_cast<TcxCustomGridTableView*>(Owner()->GridView());
+  TcxCustomGridTableViewData* data = view ? view->TableViewData() : nullptr;
+  return data ? data->RecordAtRowIndex(Index()) : nullptr;
+}
+
+TcxCustomGridViewInfoCacheItem* TcxCustomGridTableViewInfoCache::CreateItem(Integer index) {
+  auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView());
+  TcxCustomGridTableViewData* data = view ? view->TableViewData() : nullptr;
+  TcxCustomGridRecord* record = data ? data->RecordAtRowIndex(index) : nullptr;
+  TcxGridViewInfoCacheItemClass cls = record ? record->GetViewInfoCacheItemClass() : nullptr;
+  return cls ? cls(this, index) : new TcxCustomGridTableViewInfoCacheItem(this, index);
+}
+
 TcxCanvas* GridTableMeasuringCanvas(TcxCustomGridViewInfo* viewInfo) {
   TcxGridSite* site = viewInfo ? viewInfo->SiteWindow() : nullptr;
   return site && (site->HandleAllocated() || site->Parent()) ? viewInfo->GetCanvas() : LazyScreenCanvas();
@@ -449,8 +463,8 @@ void TcxCustomGridRecordsViewInfo::OffsetRecords(Integer count) {
   Integer length = Count();
   Integer pixels;
   if (count > 0) {
-    // The first n leave: their extent is what the rest moves up.
-    pixels = -GetPixelScrollSize(n);
+    // The first n leave: the rest moves by their extent, negative (up) for a positive count.
+    pixels = GetPixelScrollSize(n);
     for (Integer i = 0; i < n; ++i) delete items_[size_t(i)];
     items_.erase(items_.begin(), items_.begin() + n);
     for (Integer i = 0; i < Count(); ++i) OffsetItem(i, pixels);

@@ -387,6 +387,7 @@ class TcxCustomGridRecordsViewInfo : public TObject {
   virtual bool UsesVariableCellHeight();
   virtual TBitmap* GetRecordsBackgroundBitmap();
   virtual Integer GetItemLeftBound(Integer index) = 0;
+  // The extent of the first |count| records, negated for a positive count (the content moves up).
   virtual Integer GetPixelScrollSize(Integer count) = 0;
   virtual Integer GetItemTopBound(Integer index) = 0;
   virtual bool IsEmpty() { return items_.empty(); }
@@ -544,7 +545,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
 class TcxCustomGridTableViewInfoCacheItem : public TcxCustomGridViewInfoCacheItem {
  public:
   using TcxCustomGridViewInfoCacheItem::TcxCustomGridViewInfoCacheItem;
-  void ClearCachedSizes(bool keepMaster) override { IsRecordHeightAssigned = false; }
+  void ClearCachedSizes(bool) override { IsRecordHeightAssigned = false; }
   void SetRecordHeight(Integer value) {
     RecordHeight = value;
     IsRecordHeightAssigned = true;
@@ -564,9 +565,8 @@ class TcxCustomGridTableViewInfoCache : public TcxCustomGridViewInfoCache {
   }
 
  protected:
-  TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) override {
-    return new TcxCustomGridTableViewInfoCacheItem(this, index);
-  }
+  // The entry of the kind the row's record asks for.
+  TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) override;
 };
 
 // ---- the view painter ------------------------------------------------------------------------

@@ -591,6 +591,7 @@ class TcxGridSite : public TcxControl {
   TcxTimer* resizeTimer_ = nullptr;
   bool updatingScrollBars_ = false;
   bool losingFocus_ = false;
+  HWND focusGoesTo_ = nullptr;  // while losing the focus: the window that takes it
   bool inPaintMessage_ = false;
 };
 
@@ -716,7 +717,7 @@ class TcxCustomGridController : public TcxGridViewHandler, public IcxMouseTracki
   TcxCustomGridCellViewInfo* hintCell_ = nullptr;
   TRect hintAreaBounds_, hintTextRect_;
   TcxTimer* hintChecker_ = nullptr;
-  bool isDblClick_ = false, focusing_ = false, checkingCoordinates_ = false;
+  bool isDblClick_ = false, focusing_ = false;
 };
 
 // ---- options and styles ---------------------------------------------------------------------

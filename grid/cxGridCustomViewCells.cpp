@@ -478,8 +478,10 @@ void TcxCustomGridViewCellViewInfo::CalculateAt(Integer left, Integer top, Integ
 }
 
 bool TcxCustomGridViewCellViewInfo::PtInHintArea(const TPoint& p) {
+  // Over the cell itself, where the hint area shows it: the hint area of a header is the
+  // whole scrolled area, rows included, and a hint kept for all of it outstays its cell.
   TRect area = GetHintAreaBounds();
-  return area.IsEmpty() ? HasPoint(p) : area.Contains(p);
+  return HasPoint(p) && (area.IsEmpty() || area.Contains(p));
 }
 
 void TcxCustomGridViewCellViewInfo::GetHintInfo(const TPoint& p, String& text, TRect& textRect, bool& isMultiLine) {

@@ -100,15 +100,22 @@ void TcxGridSite::WndProc(TMessage& m) {
   // focused: the focus-changed handling must not take the view's focus back then.
   bool losing = m.Msg == WM_KILLFOCUS;
   bool wasLosing = losingFocus_;
+  HWND wasGoingTo = focusGoesTo_;
   losingFocus_ = losingFocus_ || losing;
+  if (losing) focusGoesTo_ = reinterpret_cast<HWND>(m.WParam);
   TcxObjectLinkGuard link(this);
+  auto restore = [&] {
+    if (!link.Alive()) return;
+    losingFocus_ = wasLosing;
+    focusGoesTo_ = wasGoingTo;
+  };
   try {
     TcxControl::WndProc(m);
   } catch (...) {
-    if (link.Alive()) losingFocus_ = wasLosing;
+    restore();
     throw;
   }
-  if (link.Alive()) losingFocus_ = wasLosing;
+  restore();
 }
 
 void TcxGridSite::CNKeyDown(TMessage& m) { TcxControl::CNKeyDown(m); }
@@ -190,7 +197,14 @@ void TcxGridSite::NotifyFocusChanged() {
   TcxCustomGridView* view = GridView();
   if (view->IsDestroying()) return;
   if (!losingFocus_ && Focused()) view->SetFocused(true);
-  if (link.Alive() && Container()) Container()->UpdateFocusedFlag(view->IsControlFocused());
+  if (!link.Alive() || !Container()) return;
+  // While the focus leaves, the grid keeps it only when it goes to a window of the grid.
+  TcxCustomGrid* grid = Container();
+  bool focused = view->IsControlFocused();
+  if (losingFocus_)
+    focused = focusGoesTo_ && grid->HandleAllocated() &&
+              (focusGoesTo_ == grid->Handle() || IsChild(grid->Handle(), focusGoesTo_));
+  grid->UpdateFocusedFlag(focused);
 }
 
 TCursor TcxGridSite::GetCursorAt(Integer x, Integer y) {

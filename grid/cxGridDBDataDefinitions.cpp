@@ -9,6 +9,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridItemDBDataBinding) {
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridDBDataController) {
   using C = TcxGridDBDataController;
   PublishGridDataControllerProperties(p);
+  p.Object("DataModeController", &C::DataModeController, &C::SetDataModeController,
+           TcxDBDataModeController::StaticClass());
   p.Object("DataSource", &C::DataSource, &C::SetDataSource, TDataSource::StaticClass());
   p.Str("DetailKeyFieldNames", &C::DetailKeyFieldNames, &C::SetDetailKeyFieldNames);
   p.Str("KeyFieldNames", &C::KeyFieldNames, &C::SetKeyFieldNames);

@@ -23,6 +23,10 @@ KORVAN_IMPLEMENT_CLASS(TcxGridCardRowDataViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowFilterButtonHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowFilterButtonViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardsViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardViewOptionsData)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardViewOptionsSelection)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardsHorizontalViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardsVerticalViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardViewSeparatorHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardViewViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardViewPainter)
@@ -129,9 +133,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridCardView) {
            TcxGridCardViewOptionsBehavior::StaticClass());
   p.Object("OptionsCustomize", &V::GetOptionsCustomize, &V::SetOptionsCustomizeObject,
            TcxGridCardViewOptionsCustomize::StaticClass());
-  p.Object("OptionsData", &V::TableOptionsData, &V::SetOptionsDataObject, TcxCustomGridTableOptionsData::StaticClass());
-  p.Object("OptionsSelection", &V::TableOptionsSelection, &V::SetOptionsSelectionObject,
-           TcxCustomGridTableOptionsSelection::StaticClass());
+  p.Object("OptionsData", &V::GetOptionsData, &V::SetOptionsDataObject, TcxGridCardViewOptionsData::StaticClass());
+  p.Object("OptionsSelection", &V::GetOptionsSelection, &V::SetOptionsSelectionObject,
+           TcxGridCardViewOptionsSelection::StaticClass());
   p.Object("OptionsView", &V::GetOptionsView, &V::SetOptionsViewObject, TcxGridCardViewOptionsView::StaticClass());
   p.Object("Styles", &V::GetStyles, &V::SetStylesObject, TcxGridCardViewStyles::StaticClass());
   p.Event("OnRowPosChanged", &V::OnRowPosChanged, "TcxGridCardRowEvent");
@@ -495,9 +499,9 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
         }
         card->ValueCell(i)->Paint(canvas);
         // The focused value's frame goes round the whole row.
-        auto* value = static_cast<TcxGridCardRowDataViewInfo*>(card->ValueCell(i));
+        auto* valueCell = static_cast<TcxGridCardRowDataViewInfo*>(card->ValueCell(i));
         TcxCustomGridTableView* view = card->CardView();
-        if (value->ShowsRowFocusRect() && view->TableOptionsView()->FocusRect())
+        if (valueCell->ShowsRowFocusRect() && view->TableOptionsView()->FocusRect())
           if (TcxCustomGridPainter* painter = view->Painter())
             painter->DrawFocusRect(card->RowBounds(i), view->TableOptionsSelection()->HideFocusRectOnExit());
       }
@@ -722,10 +726,10 @@ void TcxGridCardViewInfo::LayoutRows(Integer top, Integer bottom) {
       const TRect& caption = captions_[size_t(i)];
       TPoint extent = TcxGridCardRowFilterButtonViewInfo::Extent(CardView());
       if (extent.Y <= 0) extent.Y = h;
-      Integer top = (caption.Top + rowTop + h - extent.Y) / 2;
+      Integer buttonTop = (caption.Top + rowTop + h - extent.Y) / 2;
       button->Bounds = caption.IsEmpty() ? TRect()
-                                         : TRect(std::max(caption.Left, caption.Right - extent.X), std::max(caption.Top, top),
-                                                 caption.Right, std::min(caption.Bottom, top + extent.Y));
+                                         : TRect(std::max(caption.Left, caption.Right - extent.X), std::max(caption.Top, buttonTop),
+                                                 caption.Right, std::min(caption.Bottom, buttonTop + extent.Y));
     }
     cells_[size_t(i)]->ResetCalculated();
     cells_[size_t(i)]->CalculateAt(valueLeft, rowTop, shown ? right - valueLeft : 0, clipped);
@@ -735,7 +739,7 @@ void TcxGridCardViewInfo::LayoutRows(Integer top, Integer bottom) {
 
 void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, Integer height) {
   TcxCustomGridRecordViewInfo::CalculateAt(left, top, width, height);
-  if (TopRowIndex() >= RowCount()) Card()->StoreTopRowIndex(std::max<Integer>(0, RowCount() - 1));
+  if (TopRowIndex() >= RowCount()) StoreTopRowIndex(std::max<Integer>(0, RowCount() - 1));
   Integer border = CardView()->GetOptionsView()->CardBorderWidth();
   TRect content(Bounds.Left + border, Bounds.Top + border, Bounds.Right - border, Bounds.Bottom - border);
   Integer bh = ScrollButtonHeight();
@@ -754,10 +758,28 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   if (Card()->GetExpandable()) CalculateExpandButtonBounds(ExpandButtonBounds);
 }
 
+TcxGridCardViewInfoCacheItem* TcxGridCardViewInfo::CacheItem() const {
+  auto* cache = dynamic_cast<TcxCustomGridTableViewInfoCache*>(GridView()->ViewInfoCache());
+  if (!cache || !GridRecord() || GridRecord()->Index() < 0) return nullptr;
+  return dynamic_cast<TcxGridCardViewInfoCacheItem*>(cache->Item(GridRecord()->Index()));
+}
+
+Integer TcxGridCardViewInfo::TopRowIndex() const {
+  TcxGridCardViewInfoCacheItem* item = CacheItem();
+  return item ? item->TopRowIndex() : ownTopRowIndex_;
+}
+
+void TcxGridCardViewInfo::StoreTopRowIndex(Integer value) {
+  if (TcxGridCardViewInfoCacheItem* item = CacheItem())
+    item->SetTopRowIndex(value);
+  else
+    ownTopRowIndex_ = value;
+}
+
 void TcxGridCardViewInfo::SetTopRowIndex(Integer i) {
   i = std::max<Integer>(i, 0);
   if (i == TopRowIndex()) return;
-  Card()->StoreTopRowIndex(i);
+  StoreTopRowIndex(i);
   CalculateAt(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
   Invalidate();
 }
@@ -919,7 +941,7 @@ TcxGridCardViewInfo* TcxGridCardViewColumn::GetCardAtPos(Integer y) const {
   return cards_.empty() ? nullptr : cards_.back();
 }
 
-Integer TcxGridCardsViewInfo::GetVisibleColumnCount() const {
+Integer TcxGridCardViewColumns::GetVisibleColumnCount() const {
   Integer count = 0;
   for (const auto& column : columns_)
     if (column->GetCardCount() > 0 && column->GetCard(0)->Visible) count = column->Index() + 1;
@@ -959,24 +981,20 @@ Integer TcxGridCardsViewInfo::CardHeight(TcxGridCardViewInfo* card) {
   return std::min(card->CalculateHeight(), std::max<Integer>(Bounds.Height(), 0));
 }
 
-TcxGridCardViewColumn* TcxGridCardsViewInfo::GetColumn(Integer i) {
+TcxGridCardViewColumn* TcxGridCardViewColumns::GetColumn(Integer i) {
   while (i >= GetColumnCount()) columns_.push_back(std::make_unique<TcxGridCardViewColumn>(GetColumnCount()));
   return columns_[size_t(i)].get();
 }
 
 void TcxGridCardsViewInfo::CalculateItems() {
-  for (auto& column : columns_) column->Clear();
-  columns_.clear();
+  columns_.Clear();
   shownCount_ = 0;
-  if (CardView()->LayoutDirection() == ldHorizontal)
-    CalculateHorizontal();
-  else
-    CalculateVertical();
+  CalculateCards();
   CalculateVisibleCount();
   for (Integer i = 0; i < Count(); ++i) Items(i)->Visible = i < shownCount_;
 }
 
-void TcxGridCardsViewInfo::CalculateHorizontal() {
+void TcxGridCardsHorizontalViewInfo::CalculateCards() {
   TcxGridCardViewOptionsView* o = CardView()->GetOptionsView();
   Integer clientRight = GridViewInfo()->ClientBounds().Right;
   Integer x = Bounds.Left, y = Bounds.Top, column = 0, position = 0;
@@ -997,7 +1015,7 @@ void TcxGridCardsViewInfo::CalculateHorizontal() {
   }
 }
 
-void TcxGridCardsViewInfo::CalculateVertical() {
+void TcxGridCardsVerticalViewInfo::CalculateCards() {
   TcxGridCardViewOptionsView* o = CardView()->GetOptionsView();
   Integer clientBottom = GridViewInfo()->ClientBounds().Bottom;
   Integer x = Bounds.Left, rowTop = Bounds.Top, rowHeight = 0, row = 0, position = 0, rowStart = 0;
@@ -1032,57 +1050,62 @@ void TcxGridCardsViewInfo::CalculateVertical() {
 
 // ---- separators ------------------------------------------------------------------------------------------------
 
-void TcxGridCardViewSeparatorsViewInfo::Calculate(bool horizontal) {
+Integer TcxGridCardViewSeparatorsViewInfo::SeparatorWidth() const {
+  return cards_->CardView()->GetOptionsView()->SeparatorWidth();
+}
+
+void TcxGridCardViewSeparatorsHorizontalViewInfo::Calculate() {
   rects_.clear();
   hitAreas_.clear();
-  TcxGridCardView* view = cards_->CardView();
-  Integer width = view->GetOptionsView()->SeparatorWidth();
-  TRect client = cards_->GridViewInfo()->ClientBounds();
-  auto visible = [](TcxGridCardViewInfo* card) { return card->Visible; };
-  if (horizontal) {
-    Integer lowest = client.Bottom - kCardIndent;
-    for (Integer c = 0; c < cards_->GetColumnCount(); ++c) {
-      TcxGridCardViewColumn* column = cards_->GetColumn(c);
-      for (Integer p = column->GetCardCount() - 1; p >= 0; --p)
-        if (visible(column->GetCard(p))) {
-          lowest = std::max(lowest, column->GetCard(p)->Bounds.Bottom);
-          break;
-        }
-    }
-    for (Integer c = 0; c < cards_->GetColumnCount(); ++c) {
-      TcxGridCardViewColumn* column = cards_->GetColumn(c);
-      if (column->GetCardCount() == 0 || !visible(column->GetCard(0))) continue;
-      Integer left = column->GetCard(0)->Bounds.Right + kCardIndent;
-      rects_.push_back(TRect(left, client.Top + kCardIndent, left + width, lowest));
-      hitAreas_.push_back(TRect(left - 3, client.Top + kCardIndent, left + width + 3, lowest));
-    }
-  } else {
-    // One separator below every card row; sizing areas right of each layout column's first card.
-    Integer rows = 0;
-    for (Integer c = 0; c < cards_->GetColumnCount(); ++c) rows = std::max(rows, cards_->GetColumn(c)->GetCardCount());
-    Integer right = client.Right - kCardIndent;
-    if (cards_->GetColumnCount() > 0 && cards_->GetColumn(0)->GetCardCount() > 0)
-      right = std::max(right, cards_->GetColumn(0)->GetCard(0)->Bounds.Right);
-    for (Integer r = 0; r < rows; ++r) {
-      Integer bottom = -1;
-      bool any = false;
-      for (Integer c = 0; c < cards_->GetColumnCount(); ++c) {
-        TcxGridCardViewColumn* column = cards_->GetColumn(c);
-        if (r < column->GetCardCount() && visible(column->GetCard(r))) {
-          bottom = std::max(bottom, column->GetCard(r)->Bounds.Bottom);
-          any = true;
-        }
+  const Integer width = SeparatorWidth();
+  const TRect client = cards_->GridViewInfo()->ClientBounds();
+  Integer lowest = client.Bottom - kCardIndent;
+  for (Integer c = 0; c < cards_->GetColumnCount(); ++c) {
+    TcxGridCardViewColumn* column = cards_->GetColumn(c);
+    for (Integer p = column->GetCardCount() - 1; p >= 0; --p)
+      if (IsCardShown(column->GetCard(p))) {
+        lowest = std::max(lowest, column->GetCard(p)->Bounds.Bottom);
+        break;
       }
-      if (!any) continue;
-      Integer top = bottom + kCardIndent;
-      rects_.push_back(TRect(client.Left + kCardIndent, top, right, top + width));
-    }
+  }
+  for (Integer c = 0; c < cards_->GetColumnCount(); ++c) {
+    TcxGridCardViewColumn* column = cards_->GetColumn(c);
+    if (column->GetCardCount() == 0 || !IsCardShown(column->GetCard(0))) continue;
+    Integer left = column->GetCard(0)->Bounds.Right + kCardIndent;
+    rects_.push_back(TRect(left, client.Top + kCardIndent, left + width, lowest));
+    hitAreas_.push_back(TRect(left - 3, client.Top + kCardIndent, left + width + 3, lowest));
+  }
+}
+
+void TcxGridCardViewSeparatorsVerticalViewInfo::Calculate() {
+  rects_.clear();
+  hitAreas_.clear();
+  const Integer width = SeparatorWidth();
+  const TRect client = cards_->GridViewInfo()->ClientBounds();
+  Integer rows = 0;
+  for (Integer c = 0; c < cards_->GetColumnCount(); ++c) rows = std::max(rows, cards_->GetColumn(c)->GetCardCount());
+  Integer right = client.Right - kCardIndent;
+  if (cards_->GetColumnCount() > 0 && cards_->GetColumn(0)->GetCardCount() > 0)
+    right = std::max(right, cards_->GetColumn(0)->GetCard(0)->Bounds.Right);
+  for (Integer r = 0; r < rows; ++r) {
+    Integer bottom = -1;
+    bool any = false;
     for (Integer c = 0; c < cards_->GetColumnCount(); ++c) {
       TcxGridCardViewColumn* column = cards_->GetColumn(c);
-      if (column->GetCardCount() == 0 || !visible(column->GetCard(0))) continue;
-      TRect card = column->GetCard(0)->Bounds;
-      hitAreas_.push_back(TRect(card.Right, card.Top, card.Right + kCardIndent, client.Bottom - kCardIndent));
+      if (r < column->GetCardCount() && IsCardShown(column->GetCard(r))) {
+        bottom = std::max(bottom, column->GetCard(r)->Bounds.Bottom);
+        any = true;
+      }
     }
+    if (!any) continue;
+    Integer top = bottom + kCardIndent;
+    rects_.push_back(TRect(client.Left + kCardIndent, top, right, top + width));
+  }
+  for (Integer c = 0; c < cards_->GetColumnCount(); ++c) {
+    TcxGridCardViewColumn* column = cards_->GetColumn(c);
+    if (column->GetCardCount() == 0 || !IsCardShown(column->GetCard(0))) continue;
+    TRect card = column->GetCard(0)->Bounds;
+    hitAreas_.push_back(TRect(card.Right, card.Top, card.Right + kCardIndent, client.Bottom - kCardIndent));
   }
 }
 
@@ -1176,9 +1199,21 @@ void TcxGridCardSizingObject::BeforeFinishDrag(bool accepted) {
 TcxGridCardViewViewInfo::~TcxGridCardViewViewInfo() = default;
 
 void TcxGridCardViewViewInfo::Calculate() {
+  // The cards are placed by a view info of the layout direction: a new direction makes the
+  // parts anew.
+  if (RecordsViewInfo() && RecordsViewInfo()->ClassType() != GetRecordsViewInfoClass()) Recalculate();
   TcxCustomGridTableViewInfo::Calculate();
-  separators_ = std::make_unique<TcxGridCardViewSeparatorsViewInfo>(GetCardsViewInfo());
-  separators_->Calculate(static_cast<TcxGridCardView*>(GridView())->LayoutDirection() == ldHorizontal);
+  if (static_cast<TcxGridCardView*>(GridView())->LayoutDirection() == ldHorizontal)
+    separators_ = std::make_unique<TcxGridCardViewSeparatorsHorizontalViewInfo>(GetCardsViewInfo());
+  else
+    separators_ = std::make_unique<TcxGridCardViewSeparatorsVerticalViewInfo>(GetCardsViewInfo());
+  separators_->Calculate();
+}
+
+TClass TcxGridCardViewViewInfo::GetRecordsViewInfoClass() {
+  return static_cast<TcxGridCardView*>(GridView())->LayoutDirection() == ldHorizontal
+             ? TcxGridCardsHorizontalViewInfo::StaticClass()
+             : TcxGridCardsVerticalViewInfo::StaticClass();
 }
 
 Integer TcxGridCardViewViewInfo::CommonCardHeight() {

@@ -107,26 +107,37 @@ class TcxGridCardViewRow : public TcxCustomGridTableItem {
   TcxGridCardViewRowKind kind_ = rkData;
 };
 
+// The cache entry of a card: besides its height, the first row shown when the card's rows
+// scroll inside it (0 until set), kept across layouts while the card's row stays.
+class TcxGridCardViewInfoCacheItem : public TcxCustomGridTableViewInfoCacheItem {
+ public:
+  using TcxCustomGridTableViewInfoCacheItem::TcxCustomGridTableViewInfoCacheItem;
+  Integer TopRowIndex() const { return topRowIndex_; }
+  void SetTopRowIndex(Integer value) { topRowIndex_ = value; }
+
+ private:
+  Integer topRowIndex_ = 0;
+};
+
 class TcxGridCard : public TcxCustomGridRecord {
  public:
   using TcxCustomGridRecord::TcxCustomGridRecord;
   bool HasCells() override { return true; }
   TcxGridRecordViewInfoClass GetViewInfoClass() override;
+  TcxGridViewInfoCacheItemClass GetViewInfoCacheItemClass() override {
+    return GridViewInfoCacheItemClassOf<TcxGridCardViewInfoCacheItem>();
+  }
   bool CardExpanded() const { return expanded_; }
   // Collapsed only while expandable (OptionsCustomize.CardExpanding).
   bool GetExpandable() override;
   bool GetExpanded() override { return !GetExpandable() || expanded_; }
   void CollapseRecord(bool recursive) override;
   void ExpandRecord(bool recursive) override;
-  // The first row shown when the card's rows scroll inside it.
-  Integer TopRowIndex() const { return topRowIndex_; }
-  void StoreTopRowIndex(Integer v) { topRowIndex_ = v; }
   // The rows this card shows, in visible order.
   void GetVisibleRows(std::vector<TcxGridCardViewRow*>& list);
 
  private:
   bool expanded_ = true;
-  Integer topRowIndex_ = 0;
 };
 
 class TcxGridCardViewOptionsView : public TcxCustomGridTableOptionsView {
@@ -215,6 +226,22 @@ class TcxGridCardViewOptionsCustomize : public TcxCustomGridTableOptionsCustomiz
 using TcxGridGetRecordStyleEvent =
     std::function<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, TcxStyle*& style)>;
 using TcxGridCardRowEvent = std::function<void(TcxGridCardView* sender, TcxGridCardViewRow* row)>;
+
+// The card view's data and selection options: the table options under the card view's own
+// types, which its published OptionsData and OptionsSelection carry.
+class TcxGridCardViewOptionsData : public TcxCustomGridTableOptionsData {
+  KORVAN_CLASS(TcxGridCardViewOptionsData, TcxCustomGridTableOptionsData)
+
+ public:
+  using TcxCustomGridTableOptionsData::TcxCustomGridTableOptionsData;
+};
+
+class TcxGridCardViewOptionsSelection : public TcxCustomGridTableOptionsSelection {
+  KORVAN_CLASS(TcxGridCardViewOptionsSelection, TcxCustomGridTableOptionsSelection)
+
+ public:
+  using TcxCustomGridTableOptionsSelection::TcxCustomGridTableOptionsSelection;
+};
 
 class TcxGridCardViewStyles : public TcxCustomGridTableViewStyles {
   KORVAN_CLASS(TcxGridCardViewStyles, TcxCustomGridTableViewStyles)
@@ -395,7 +422,8 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   // row or its caption is not shown.
   TcxGridCardRowFilterButtonViewInfo* FilterButton(Integer i) const { return filterButtons_.at(size_t(i)); }
   Integer ColumnIndex = -1, Position = -1;  // place in the layout columns
-  Integer TopRowIndex() const { return Card()->TopRowIndex(); }
+  // The first row shown, kept in the card's cache entry.
+  Integer TopRowIndex() const;
   // Negative becomes 0; the card is laid out again and repainted.
   void SetTopRowIndex(Integer i);
   // Makes the row the top row when it lies above, else the smallest top row under which it is
@@ -452,6 +480,10 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   Integer captionWidth_ = -1;
   TRect scrollUp_, scrollDown_;
   Integer fullyVisible_ = 0, laidOut_ = 0;
+  // The top row of a card without a row of the data (no cache entry).
+  Integer ownTopRowIndex_ = 0;
+  TcxGridCardViewInfoCacheItem* CacheItem() const;
+  void StoreTopRowIndex(Integer value);
   // Lays the rows out from the top row between top and bottom.
   void LayoutRows(Integer top, Integer bottom);
 };
@@ -472,6 +504,21 @@ class TcxGridCardViewColumn {
   std::vector<TcxGridCardViewInfo*> cards_;
 };
 
+// The layout columns of the cards: the column at an index is made on first request.
+class TcxGridCardViewColumns : public TObject {
+ public:
+  Integer GetColumnCount() const { return Integer(columns_.size()); }
+  // The column at i, appending columns up to it when i is not below the count.
+  TcxGridCardViewColumn* GetColumn(Integer i);
+  // The index of the last column whose first card is shown, plus one.
+  Integer GetVisibleColumnCount() const;
+  void Clear() { columns_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TcxGridCardViewColumn>> columns_;
+};
+
+// All cards of the view; the horizontal and the vertical layout place them.
 class TcxGridCardsViewInfo : public TcxCustomGridRecordsViewInfo {
   KORVAN_CLASS(TcxGridCardsViewInfo, TcxCustomGridRecordsViewInfo)
 
@@ -494,17 +541,40 @@ class TcxGridCardsViewInfo : public TcxCustomGridRecordsViewInfo {
   Integer GetCardContentWidth();
   // The card's height: its own, at most the cards area's height.
   Integer CardHeight(TcxGridCardViewInfo* card);
-  Integer GetColumnCount() const { return Integer(columns_.size()); }
-  // The index of the last column whose first card is shown, plus one.
-  Integer GetVisibleColumnCount() const;
-  TcxGridCardViewColumn* GetColumn(Integer i);
+  TcxGridCardViewColumns* Columns() { return &columns_; }
+  Integer GetColumnCount() const { return columns_.GetColumnCount(); }
+  Integer GetVisibleColumnCount() const { return columns_.GetVisibleColumnCount(); }
+  TcxGridCardViewColumn* GetColumn(Integer i) { return columns_.GetColumn(i); }
   Integer ShownCount() const { return shownCount_; }
 
- private:
-  void CalculateHorizontal();
-  void CalculateVertical();
-  std::vector<std::unique_ptr<TcxGridCardViewColumn>> columns_;
+ protected:
+  // Places the cards from the first shown record, filling the columns and the shown count.
+  virtual void CalculateCards() = 0;
+  TcxGridCardViewColumns columns_;
   Integer shownCount_ = 0;
+};
+
+// Cards top to bottom in layout columns, the columns left to right.
+class TcxGridCardsHorizontalViewInfo : public TcxGridCardsViewInfo {
+  KORVAN_CLASS(TcxGridCardsHorizontalViewInfo, TcxGridCardsViewInfo)
+
+ public:
+  using TcxGridCardsViewInfo::TcxGridCardsViewInfo;
+
+ protected:
+  void CalculateCards() override;
+};
+
+// Cards left to right in rows, the rows top to bottom; layout column k holds the k-th card of
+// every row. A partly visible row other than the first is not shown.
+class TcxGridCardsVerticalViewInfo : public TcxGridCardsViewInfo {
+  KORVAN_CLASS(TcxGridCardsVerticalViewInfo, TcxGridCardsViewInfo)
+
+ public:
+  using TcxGridCardsViewInfo::TcxGridCardsViewInfo;
+
+ protected:
+  void CalculateCards() override;
 };
 
 class TcxGridCardViewSeparatorHitTest : public TcxCustomGridViewHitTest {
@@ -519,10 +589,12 @@ class TcxGridCardViewSeparatorHitTest : public TcxCustomGridViewHitTest {
   Integer Index = -1;
 };
 
+// The separators between the layout columns (horizontal layout) or the card rows (vertical
+// layout), and the areas that size the cards by dragging.
 class TcxGridCardViewSeparatorsViewInfo : public TObject {
  public:
   explicit TcxGridCardViewSeparatorsViewInfo(TcxGridCardsViewInfo* cards) : cards_(cards) {}
-  void Calculate(bool horizontal);
+  virtual void Calculate() = 0;
   Integer Count() const { return Integer(rects_.size()); }
   TRect Bounds(Integer i) const { return rects_.at(size_t(i)); }
   Integer HitAreaCount() const { return Integer(hitAreas_.size()); }
@@ -530,9 +602,25 @@ class TcxGridCardViewSeparatorsViewInfo : public TObject {
   TcxCustomGridHitTest* GetHitTest(const TPoint& p);
   void Paint(TcxCanvas* canvas);
 
- private:
+ protected:
+  Integer SeparatorWidth() const;
+  static bool IsCardShown(TcxGridCardViewInfo* card) { return card->Visible; }
   TcxGridCardsViewInfo* cards_;
   std::vector<TRect> rects_, hitAreas_;
+};
+
+// One separator right of every layout column; its sizing area is 3 pixels wider on each side.
+class TcxGridCardViewSeparatorsHorizontalViewInfo : public TcxGridCardViewSeparatorsViewInfo {
+ public:
+  using TcxGridCardViewSeparatorsViewInfo::TcxGridCardViewSeparatorsViewInfo;
+  void Calculate() override;
+};
+
+// One separator below every card row; a sizing area right of every layout column's first card.
+class TcxGridCardViewSeparatorsVerticalViewInfo : public TcxGridCardViewSeparatorsViewInfo {
+ public:
+  using TcxGridCardViewSeparatorsViewInfo::TcxGridCardViewSeparatorsViewInfo;
+  void Calculate() override;
 };
 
 // Sizing the cards by dragging a separator: the new width follows the mouse divided among the
@@ -566,7 +654,8 @@ class TcxGridCardViewViewInfo : public TcxCustomGridTableViewInfo {
  public:
   explicit TcxGridCardViewViewInfo(TcxCustomGridView* v) : TcxCustomGridTableViewInfo(v) {}
   ~TcxGridCardViewViewInfo() override;
-  TClass GetRecordsViewInfoClass() override { return TcxGridCardsViewInfo::StaticClass(); }
+  // The cards placed in the view's layout direction.
+  TClass GetRecordsViewInfoClass() override;
   TcxGridCardsViewInfo* GetCardsViewInfo() const { return static_cast<TcxGridCardsViewInfo*>(RecordsViewInfo()); }
   TcxGridCardViewSeparatorsViewInfo* Separators() const { return separators_.get(); }
   // The records a grid-mode data controller keeps loaded: the screen's cards across times
@@ -748,6 +837,12 @@ class TcxGridCardView : public TcxCustomGridTableView {
   TClass GetItemClass() override { return TcxGridCardViewRow::StaticClass(); }
   TClass GetOptionsCustomizeClass() override { return TcxGridCardViewOptionsCustomize::StaticClass(); }
   TClass GetOptionsBehaviorClass() override { return TcxGridCardViewOptionsBehavior::StaticClass(); }
+  TClass GetOptionsDataClass() override { return TcxGridCardViewOptionsData::StaticClass(); }
+  TClass GetOptionsSelectionClass() override { return TcxGridCardViewOptionsSelection::StaticClass(); }
+  TcxGridCardViewOptionsData* GetOptionsData() const { return static_cast<TcxGridCardViewOptionsData*>(OptionsData()); }
+  TcxGridCardViewOptionsSelection* GetOptionsSelection() const {
+    return static_cast<TcxGridCardViewOptionsSelection*>(OptionsSelection());
+  }
   TClass GetStylesClass() override { return TcxGridCardViewStyles::StaticClass(); }
   TcxGridCardViewStyles* GetStyles() const { return static_cast<TcxGridCardViewStyles*>(Styles()); }
   TClass GetBackgroundBitmapsClass() override { return TcxGridCardViewBackgroundBitmaps::StaticClass(); }
@@ -782,8 +877,8 @@ class TcxGridCardView : public TcxCustomGridTableView {
   }
   void SetOptionsBehaviorObject(TcxGridCardViewOptionsBehavior* v) { GetOptionsBehavior()->AssignFrom(v); }
   void SetOptionsCustomizeObject(TcxGridCardViewOptionsCustomize* v) { GetOptionsCustomize()->AssignFrom(v); }
-  void SetOptionsDataObject(TcxCustomGridTableOptionsData* v) { TableOptionsData()->AssignFrom(v); }
-  void SetOptionsSelectionObject(TcxCustomGridTableOptionsSelection* v) { TableOptionsSelection()->AssignFrom(v); }
+  void SetOptionsDataObject(TcxGridCardViewOptionsData* v) { GetOptionsData()->AssignFrom(v); }
+  void SetOptionsSelectionObject(TcxGridCardViewOptionsSelection* v) { GetOptionsSelection()->AssignFrom(v); }
   void SetOptionsViewObject(TcxGridCardViewOptionsView* v) { GetOptionsView()->AssignFrom(v); }
   void SetStylesObject(TcxGridCardViewStyles* v) { GetStyles()->AssignFrom(v); }
   TcxGridCardViewViewData* GetViewData() const { return static_cast<TcxGridCardViewViewData*>(ViewData()); }

@@ -231,7 +231,7 @@ void TcxGridChartSeries::SetDisplayText(const String& v) {
   Changed(1);
 }
 
-void TcxGridChartSeries::SetTag(Integer v) {
+void TcxGridChartSeries::SetTag(NativeInt v) {
   if (v == Tag()) return;
   TComponent::SetTag(v);
   Changed(0);
@@ -294,7 +294,7 @@ void TcxGridChartSeries::Assign(TPersistent* source) {
     styles_->AssignFrom(s->styles_.get());
     styles_->OnGetValueStyle = s->styles_->OnGetValueStyle;
   }
-  SetTag(Integer(s->Tag()));
+  SetTag(s->Tag());
   SetValueCaptionFormat(s->valueCaptionFormat_);
   SetVisible(s->visible_);
   OnCustomDrawValue = s->OnCustomDrawValue;

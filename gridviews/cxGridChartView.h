@@ -170,8 +170,7 @@ class TcxGridChartSeries : public TcxComponent {
   void SetSortOrder(TcxDataSortOrder v) {
     if (binding_) binding_->SetSortOrder(v);
   }
-  Integer Tag() const { return TComponent::Tag(); }
-  void SetTag(Integer v);
+  void SetTag(NativeInt v);
   String ValueCaptionFormat() const { return valueCaptionFormat_; }
   void SetValueCaptionFormat(const String& v);
   bool Visible() const { return visible_; }

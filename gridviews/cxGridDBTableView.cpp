@@ -3,7 +3,10 @@
 #include "data/cxVariants.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxGridDBColumn)
-KORVAN_IMPLEMENT_CLASS(TcxGridDBTableSummaryItem)
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridDBTableSummaryItem) {
+  using I = TcxGridDBTableSummaryItem;
+  p.Object("Column", &I::Column, &I::SetColumn, TcxGridDBColumn::StaticClass());
+}
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridDBTableView) {
   p.Object("DataController", &TcxGridDBTableView::GetDataController, &TcxGridDBTableView::SetDataControllerObject,
            TcxGridDBDataController::StaticClass());

@@ -10,6 +10,23 @@
 #include "grid/cxGridDetailsSite.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+// The cache entry of a data or group row: besides the row height, a data row's preview height,
+// measured once and kept until the cached sizes are forgotten.
+class TcxGridTableViewInfoCacheItem : public TcxCustomGridTableViewInfoCacheItem {
+ public:
+  using TcxCustomGridTableViewInfoCacheItem::TcxCustomGridTableViewInfoCacheItem;
+  void ClearCachedSizes(bool keepMaster) override {
+    TcxCustomGridTableViewInfoCacheItem::ClearCachedSizes(keepMaster);
+    IsPreviewHeightAssigned = false;
+  }
+  void SetPreviewHeight(Integer value) {
+    PreviewHeight = value;
+    IsPreviewHeightAssigned = true;
+  }
+  Integer PreviewHeight = 0;
+  bool IsPreviewHeightAssigned = false;
+};
+
 class TcxCustomGridRow : public TcxCustomGridRecord {
  public:
   using TcxCustomGridRecord::TcxCustomGridRecord;
@@ -29,6 +46,9 @@ class TcxGridDataRow : public TcxCustomGridRow {
   using TcxCustomGridRow::TcxCustomGridRow;
   bool HasCells() override { return true; }
   TcxGridRecordViewInfoClass GetViewInfoClass() override;
+  TcxGridViewInfoCacheItemClass GetViewInfoCacheItemClass() override {
+    return GridViewInfoCacheItemClassOf<TcxGridTableViewInfoCacheItem>();
+  }
 };
 
 class TcxGridNewItemRow : public TcxGridDataRow {
@@ -74,6 +94,9 @@ class TcxGridGroupRow : public TcxCustomGridRow {
   bool IsParent() override { return true; }
   bool IsDataRecord() override { return false; }
   TcxGridRecordViewInfoClass GetViewInfoClass() override;
+  TcxGridViewInfoCacheItemClass GetViewInfoCacheItemClass() override {
+    return GridViewInfoCacheItemClassOf<TcxGridTableViewInfoCacheItem>();
+  }
   Variant GetValue(Integer) override;
   void SetValue(Integer, const Variant&) override {}
   void SetDisplayText(Integer, const String&) override {}

@@ -560,8 +560,17 @@ bool TcxGridDataRowViewInfo::HasPreview() { return GridTableView()->Preview()->A
 Integer TcxGridDataRowViewInfo::PreviewHeight() {
   if (!HasPreview()) return 0;
   if (!preview_) preview_ = new TcxGridPreviewCellViewInfo(this, GridTableView()->Preview()->Column());
-  if (previewHeight_ < 0) previewHeight_ = preview_->CalculateHeight();
-  return previewHeight_;
+  // A row of the data keeps its preview height in its cache entry across layouts.
+  auto* cache = dynamic_cast<TcxCustomGridTableViewInfoCache*>(GridView()->ViewInfoCache());
+  auto* item = cache && GridRecord() && GridRecord()->Index() >= 0
+                   ? dynamic_cast<TcxGridTableViewInfoCacheItem*>(cache->Item(GridRecord()->Index()))
+                   : nullptr;
+  if (!item) {
+    if (previewHeight_ < 0) previewHeight_ = preview_->CalculateHeight();
+    return previewHeight_;
+  }
+  if (!item->IsPreviewHeightAssigned) item->SetPreviewHeight(preview_->CalculateHeight());
+  return item->PreviewHeight;
 }
 
 TcxGridColumnHeaderViewInfo* TcxGridDataRowViewInfo::HeaderCell(Integer index) {

@@ -67,7 +67,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridColumn) {
       .Default(vaCenter);
   p.Object("Options", &C::OptionsObject, &C::SetOptionsObject, TcxGridColumnOptions::StaticClass());
   p.Object("Styles", &C::StylesObject, &C::SetStylesObject, TcxGridColumnStyles::StaticClass());
-  p.Object("Summary", &C::SummaryObject, &C::SetSummary, TcxGridColumnSummary::StaticClass());
+  // The column's summary settings are items of the data controller's summary, which is stored.
+  p.Object("Summary", &C::SummaryObject, &C::SetSummary, TcxGridColumnSummary::StaticClass()).Stored(false);
   p.Int("BestFitMaxWidth", &C::BestFitMaxWidth, &C::SetBestFitMaxWidth).Default(0);
   p.Int("GroupIndex", &C::GroupIndex, &C::SetGroupIndex).Default(-1);
   p.Enum("HeaderAlignmentHorz", &C::HeaderAlignmentHorz, &C::SetHeaderAlignmentHorz, AlignmentTypeInfo())
@@ -81,8 +82,15 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridColumn) {
   p.Bool("Visible", &C::Visible, &C::SetVisible).Stored(&C::IsVisibleStored);
   p.Int("Width", &C::Width, &C::SetWidth).Stored(&C::IsWidthAssigned);
 }
-KORVAN_IMPLEMENT_CLASS(TcxGridTableSummaryItem)
-KORVAN_IMPLEMENT_CLASS(TcxGridTableSummaryGroupItemLink)
+// A summary item and a group's item link name their column in the form text.
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridTableSummaryItem) {
+  using I = TcxGridTableSummaryItem;
+  p.Object("Column", &I::Column, &I::SetColumn, TcxGridColumn::StaticClass());
+}
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridTableSummaryGroupItemLink) {
+  using L = TcxGridTableSummaryGroupItemLink;
+  p.Object("Column", &L::Column, &L::SetColumn, TcxGridColumn::StaticClass());
+}
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridTableOptionsBehavior) {
   using O = TcxGridTableOptionsBehavior;
   p.Int("BestFitMaxRecordCount", &O::BestFitMaxRecordCount, &O::SetBestFitMaxRecordCount).Default(0);

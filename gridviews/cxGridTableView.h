@@ -571,10 +571,10 @@ class TcxGridTableController : public TcxCustomGridTableController {
   // A header click: sorts by the column (Shift adds, Ctrl removes), grouping with GroupBySorting.
   void ProcessHeaderClick(TcxGridColumn* column, TShiftState shift);
   // 1 left, 2 right (LeftPos by 10 pixels), 3 up, 4 down (one record).
-  void ScrollData(Integer direction);
-  bool CanScrollData(Integer direction);
+  void ScrollData(Integer direction) override;
+  bool CanScrollData(Integer direction) override;
   // The auto-scroll direction near the edges of the scroll areas (0 none).
-  Integer GetDragScrollDirection(Integer x, Integer y);
+  Integer GetDragScrollDirection(Integer x, Integer y) override;
   // While a column header is dragged: the automatic scrolling turns left or right near the ends
   // of the area that scrolls sideways, and stops elsewhere.
   void CheckDragScrollingHorz(const TPoint& p) override;

@@ -590,8 +590,9 @@ class TcxCustomTabControl : public TcxControl {
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override;
   void KeyDown(Word& key, TShiftState shift) override;
-  void DoEnter() override;
-  void DoExit() override;
+  // The control gained or lost the focus (also to or from a control on its page): the main
+  // tab shows the focus rectangle only while the control has it.
+  void NotifyFocusChanged() override;
 
   // Change events and the selection step.
   virtual bool CanChange(Integer newTabIndex);

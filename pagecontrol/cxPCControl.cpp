@@ -871,13 +871,8 @@ void TcxCustomTabControl::CMDialogChar(TMessage& m) {
   TcxControl::CMDialogChar(m);
 }
 
-void TcxCustomTabControl::DoEnter() {
-  TcxControl::DoEnter();
-  RepaintTab(mainTab_, tckFocus);
-}
-
-void TcxCustomTabControl::DoExit() {
-  TcxControl::DoExit();
+void TcxCustomTabControl::NotifyFocusChanged() {
+  TcxControl::NotifyFocusChanged();
   RepaintTab(mainTab_, tckFocus);
 }
 

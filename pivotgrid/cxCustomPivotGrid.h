@@ -46,6 +46,32 @@ class TcxPivotGridHeaderCellViewInfo;
 
 KORVAN_EXCEPTION(EcxPivotGrid, Exception);
 
+// The event types of the fields, the styles and the grid.
+using TcxPivotGridCalculateCustomSummaryEvent = std::function<void(TcxPivotGridField*, TcxPivotGridCrossCellSummary*)>;
+using TcxPivotGridGetDisplayTextEvent =
+    std::function<void(TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&)>;
+using TcxPivotGridGetGroupValueEvent = std::function<void(TcxPivotGridField*, int, Variant&)>;
+using TcxPivotGridGetGroupValueDisplayTextEvent = std::function<void(TcxPivotGridField*, const Variant&, String&)>;
+using TcxPivotGridFieldGetGroupImageIndex =
+    std::function<void(TcxPivotGridField*, TcxPivotGridViewDataItem*, int&, TAlignment&, TcxAlignmentVert&)>;
+using TcxPivotGridGetHeaderItemStyleEvent =
+    std::function<void(TcxCustomPivotGrid*, TcxPivotGridViewDataItem*, TcxStyle*&)>;
+using TcxPivotGridGetContentStyleEvent =
+    std::function<void(TcxCustomPivotGrid*, TcxPivotGridDataCellViewInfo*, TcxStyle*&)>;
+using TcxPivotGridGetFieldHeaderStyleEvent = std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*, TcxStyle*&)>;
+using TcxPivotGridCompareEvent =
+    std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&)>;
+// The field is null for the "Data" header.
+using TcxPivotGridFieldPosChangedEvent = std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*)>;
+using TcxPivotGridCustomDrawFieldHeaderEvent =
+    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*, bool&)>;
+using TcxPivotGridCustomDrawGroupHeaderEvent =
+    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&)>;
+using TcxPivotGridCustomDrawCellEvent =
+    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&)>;
+using TcxPivotGridCustomDrawPartEvent =
+    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&)>;
+
 enum TcxPivotGridFieldArea : Byte { faColumn, faRow, faFilter, faData };
 using TcxPivotGridFieldAreas = TSet<TcxPivotGridFieldArea>;
 enum TcxPivotGridSummaryType : Byte {
@@ -409,12 +435,11 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   bool IsCustomTotalsStored() const;
 
   // Events.
-  std::function<void(TcxPivotGridField*, TcxPivotGridCrossCellSummary*)> OnCalculateCustomSummary;
-  std::function<void(TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&)> OnGetDisplayText;
-  std::function<void(TcxPivotGridField*, int, Variant&)> OnGetGroupValue;
-  std::function<void(TcxPivotGridField*, const Variant&, String&)> OnGetGroupValueDisplayText;
-  std::function<void(TcxPivotGridField*, TcxPivotGridViewDataItem*, int&, TAlignment&, TcxAlignmentVert&)>
-      OnGetGroupImageIndex;
+  TcxPivotGridCalculateCustomSummaryEvent OnCalculateCustomSummary;
+  TcxPivotGridGetDisplayTextEvent OnGetDisplayText;
+  TcxPivotGridGetGroupValueEvent OnGetGroupValue;
+  TcxPivotGridGetGroupValueDisplayTextEvent OnGetGroupValueDisplayText;
+  TcxPivotGridFieldGetGroupImageIndex OnGetGroupImageIndex;
 
  protected:
   // Direct stores used by the renumbering (no notification).
@@ -962,6 +987,15 @@ class TcxPivotGridDataBuilder {
   std::vector<std::vector<int>> columnSerialByPos_;
   std::vector<int> columnLevelCounts_;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
+  // Fields whose values are one stored column read in place (the data fields of one source
+  // field with different summary types): the first field of a column loads it, the others share
+  // its values. Rebuilt with every build.
+  std::unordered_map<const void*, TcxPivotGridField*> valueOwners_;
+  // The field whose loaded values `field` shares (itself when none).
+  TcxPivotGridField* ValueOwner(TcxPivotGridField* field);
+  // Loads `v` from a stored number column in place; false when the column holds no numbers of a
+  // type read this way.
+  bool LoadStoredNumbers(TcxPivotGridField* field, TFieldValues& v);
 };
 
 // ---- cross cells -----------------------------------------------------------------------------
@@ -1298,10 +1332,10 @@ class TcxPivotGridStyles : public TcxStyles, public IcxPivotGridBaseStyles {
   void GetFilterSeparatorParams(TcxStyleParams& params) { ResolveViewParams(psFilterSeparator, nullptr, nullptr, params); }
   void GetSelectionParams(TcxStyleParams& params);
 
-  std::function<void(TcxCustomPivotGrid*, TcxPivotGridViewDataItem*, TcxStyle*&)> OnGetColumnHeaderStyle;
-  std::function<void(TcxCustomPivotGrid*, TcxPivotGridDataCellViewInfo*, TcxStyle*&)> OnGetContentStyle;
-  std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*, TcxStyle*&)> OnGetFieldHeaderStyle;
-  std::function<void(TcxCustomPivotGrid*, TcxPivotGridViewDataItem*, TcxStyle*&)> OnGetRowHeaderStyle;
+  TcxPivotGridGetHeaderItemStyleEvent OnGetColumnHeaderStyle;
+  TcxPivotGridGetContentStyleEvent OnGetContentStyle;
+  TcxPivotGridGetFieldHeaderStyleEvent OnGetFieldHeaderStyle;
+  TcxPivotGridGetHeaderItemStyleEvent OnGetRowHeaderStyle;
 
  private:
   TcxCustomPivotGrid* Grid() const;
@@ -1967,8 +2001,9 @@ class TcxCustomPivotGrid : public TcxControl {
   TcxCustomLookAndFeelPainterClass ViewPainter() { return CurrentPainter(); }
   // A field is being freed: the view and a running drag forget it.
   void FieldRemoving(TcxPivotGridField* field);
-  // Whether the grid paints as focused (the input focus, or its filter drop-down has it).
-  bool IsFocused() { return HasFocus(); }
+  // Whether the grid paints as focused (the input focus, or its filter drop-down has it); not
+  // while it is told it loses the focus (the platform moves the focus only afterwards).
+  bool IsFocused() { return !losingFocus_ && HasFocus(); }
   void InvalidateRect(const TRect& r);
   TcxPivotGridOptionsBehavior* OptionsBehavior() const { return optionsBehavior_.get(); }
   TcxPivotGridOptionsCustomize* OptionsCustomize() const { return optionsCustomize_.get(); }
@@ -1990,17 +2025,16 @@ class TcxCustomPivotGrid : public TcxControl {
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
   // Events.
-  std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&)> OnCompare;
-  std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*)> OnFieldPosChanged;
+  TcxPivotGridCompareEvent OnCompare;
+  TcxPivotGridFieldPosChangedEvent OnFieldPosChanged;
   TNotifyEvent OnLayoutChanged;
   TNotifyEvent OnSelectionChanged;
   TNotifyEvent OnCustomization;
-  std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*, bool&)>
-      OnCustomDrawFieldHeader;
-  std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&)> OnCustomDrawColumnHeader;
-  std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&)> OnCustomDrawRowHeader;
-  std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&)> OnCustomDrawPart;
-  std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&)> OnCustomDrawCell;
+  TcxPivotGridCustomDrawFieldHeaderEvent OnCustomDrawFieldHeader;
+  TcxPivotGridCustomDrawGroupHeaderEvent OnCustomDrawColumnHeader;
+  TcxPivotGridCustomDrawGroupHeaderEvent OnCustomDrawRowHeader;
+  TcxPivotGridCustomDrawPartEvent OnCustomDrawPart;
+  TcxPivotGridCustomDrawCellEvent OnCustomDrawCell;
 
   // Control hooks.
   void Paint() override;
@@ -2009,6 +2043,7 @@ class TcxCustomPivotGrid : public TcxControl {
   TCursor GetCursorAt(Integer x, Integer y) override;
   TcxDragAndDropObjectClass DragObjectClass() override;
   bool CanStartDragAndDrop(const TPoint& p) override;
+  void WndProc(TMessage& m) override;
   void NotifyFocusChanged() override;
   void HandleFontChange() override;
   void HandleBoundsChange() override;
@@ -2058,6 +2093,7 @@ class TcxCustomPivotGrid : public TcxControl {
   bool hasVariationFields_ = false;
   bool destroying_ = false;
   bool subClassesCreated_ = false;
+  bool losingFocus_ = false;  // while WM_KILLFOCUS is handled
   TDateTime today_ = 0;
 };
 

@@ -451,6 +451,7 @@ void TcxPivotGridDataBuilder::Clear() {
       ++it;
     }
   }
+  valueOwners_.clear();
   rowLeafOf_.clear();
   columnLeafOf_.clear();
   indexValid_ = false;
@@ -511,6 +512,15 @@ void TcxPivotGridDataBuilder::FilterRecords() {
 }
 
 namespace {
+
+// The stored column a field's record values are read from in place, nullptr when none.
+TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field) {
+  if (field->GroupInterval() != giDefault) return nullptr;
+  TcxCustomDataField* f = field->Index() >= 0 && field->Index() < c->GetItemCount() ? c->FieldOfItem(field->Index()) : nullptr;
+  TcxValueDef* def = f ? c->InPlaceValueDef(f) : nullptr;
+  if (def == nullptr || def->BufferSize() == 0 || c->GetRecordCount() != c->Storage()->RecordsCount()) return nullptr;
+  return def;
+}
 
 // Identity of a group value for the grouping hash: the same kind and the same payload. Values of
 // different kinds that compare equal are joined afterwards by the children's sort.
@@ -628,6 +638,20 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   std::vector<std::unordered_map<TChildKey, TcxPivotGridGroupItem*, TChildKeyHash>> children(levels);
   constexpr int kTableIds = 4096;
   std::vector<Variant> values(levels);
+  // A level of pooled texts read in place: each distinct text is one pool entry with a rank of
+  // its own, so a record's value id comes from a table by rank and its value is fetched only
+  // for the first record of an item.
+  TcxDataStorage* storage = DataController()->Storage();
+  std::vector<TcxValueDef*> pooled(levels, nullptr);
+  std::vector<std::vector<int>> idByRank(levels);
+  for (std::size_t i = 0; i < levels; ++i) {
+    TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)]);
+    if (def != nullptr && def->IsPooled()) {
+      def->RankPooledTexts();
+      pooled[i] = def;
+      idByRank[i].assign(std::size_t(def->PooledTextCount()) + 1, -1);
+    }
+  }
   // The leaves get serials as they are created, and each record notes its leaf's serial; the
   // leaves' record lists are filled afterwards in one counting pass, instead of appending to a
   // scattered leaf per record.
@@ -641,8 +665,26 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
     int serial = -1;
     for (std::size_t i = 0; i < levels; ++i) {
       TcxPivotGridField* field = fields[int(i)];
-      field->GetGroupValue(r, values[i]);
-      int id = ids[i].Get(values[i]);
+      int id;
+      bool fetched = true;
+      if (TcxValueDef* def = pooled[i]) {
+        const Byte* b = storage->BufferOf(r);
+        const TcxPooledText* text = nullptr;
+        if (!def->IsNullIn(b)) std::memcpy(&text, def->DataArea(b), sizeof text);
+        std::size_t rank = text ? text->Rank : 0;
+        std::vector<int>& table = idByRank[i];
+        if (rank >= table.size()) table.resize(rank + 1, -1);
+        if (table[rank] < 0) {
+          field->GetGroupValue(r, values[i]);
+          table[rank] = ids[i].Get(values[i]);
+        } else {
+          fetched = false;
+        }
+        id = table[rank];
+      } else {
+        field->GetGroupValue(r, values[i]);
+        id = ids[i].Get(values[i]);
+      }
       TcxPivotGridGroupItem* child = nullptr;
       std::vector<TcxPivotGridGroupItem*>& table = item->childById_;
       if (id < kTableIds && std::size_t(id) < table.size()) {
@@ -656,6 +698,7 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
         }
       }
       if (!child) {
+        if (!fetched) field->GetGroupValue(r, values[i]);
         child = item->NewItem(field, r);
         child->index_ = item->ItemCount();
         item->items_.push_back(child);
@@ -899,9 +942,63 @@ bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* it
   return leaf >= item->first_ && leaf <= item->last_;
 }
 
+TcxPivotGridField* TcxPivotGridDataBuilder::ValueOwner(TcxPivotGridField* field) {
+  TcxValueDef* def = StoredColumnOf(DataController(), field);
+  if (def == nullptr) return field;
+  return valueOwners_.emplace(def, field).first->second;
+}
+
+bool TcxPivotGridDataBuilder::LoadStoredNumbers(TcxPivotGridField* field, TFieldValues& v) {
+  TcxCustomDataController* c = DataController();
+  TcxValueDef* def = StoredColumnOf(c, field);
+  if (def == nullptr) return false;
+  TcxValueTypeClass t = def->ValueType();
+  enum { kFloat, kInt64, kInt32, kInt16, kWord } type;
+  // Dates are no numbers to the summaries (they count as other values): read the general way.
+  if (t == TcxFloatValueType::Class()) type = kFloat;
+  else if (t == TcxLargeIntValueType::Class()) type = kInt64;
+  else if (t == TcxIntegerValueType::Class()) type = kInt32;
+  else if (t == TcxSmallintValueType::Class()) type = kInt16;
+  else if (t == TcxWordValueType::Class()) type = kWord;
+  else return false;
+  TcxDataStorage* storage = c->Storage();
+  std::size_t n = recordMap_.size();
+  v.Number.resize(n);
+  v.Kind.resize(n);
+  v.Raw.clear();
+  auto load = [&](auto sample) {
+    using T = decltype(sample);
+    for (std::size_t r = 0; r < n; ++r) {
+      const Byte* b = storage->BufferOf(int(r));
+      if (def->IsNullIn(b)) {
+        v.Kind[r] = 1;
+        v.Number[r] = 0;
+        continue;
+      }
+      T x;
+      std::memcpy(&x, def->DataArea(b), sizeof x);
+      v.Kind[r] = 0;
+      v.Number[r] = static_cast<long double>(x);
+    }
+  };
+  switch (type) {
+    case kFloat: load(double()); break;
+    case kInt64: load(Int64()); break;
+    case kInt32: load(int32_t()); break;
+    case kInt16: load(int16_t()); break;
+    case kWord: load(uint16_t()); break;
+  }
+  return true;
+}
+
 TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxPivotGridField* field) {
+  field = ValueOwner(field);
   TFieldValues& v = fieldValues_[field];
   if (v.Loaded) return v;
+  if (LoadStoredNumbers(field, v)) {
+    v.Loaded = true;
+    return v;
+  }
   int n = int(recordMap_.size());
   bool grouped = field->GroupInterval() != giDefault;
   v.Number.assign(std::size_t(n), 0);

@@ -301,6 +301,29 @@ void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridCrossCellSummary::TAccum
   accumulated_ = true;
 }
 
+namespace {
+
+// Summaries that read one loaded column (the data fields of one source field) accumulate alike:
+// the first of them accumulates, the others take a copy of its accumulator at the end.
+struct TSharedAccumulation {
+  std::vector<std::size_t> Distinct;
+  std::vector<std::pair<std::size_t, std::size_t>> Copies;  // (summary, the summary it copies)
+  explicit TSharedAccumulation(const std::vector<const TcxPivotGridDataBuilder::TFieldValues*>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::size_t j = 0;
+      while (j < i && !(values[j] == values[i] && values[i]->Raw.empty())) ++j;
+      if (j < i) Copies.push_back({i, j});
+      else Distinct.push_back(i);
+    }
+  }
+  template <class TAccumulator>
+  void Complete(TAccumulator* a) const {
+    for (auto [i, j] : Copies) a[i] = a[j];
+  }
+};
+
+}  // namespace
+
 void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   TcxPivotGridDataBuilder* b = builder_;
   b->EnsureIndex();
@@ -313,8 +336,9 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   // One block of accumulators for all the cells of the level.
   std::vector<TcxPivotGridCrossCellSummary::TAccumulator> acc(std::size_t(n) * count);
   bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-  std::vector<TcxPivotGridDataBuilder::TFieldValues*> values;
+  std::vector<const TcxPivotGridDataBuilder::TFieldValues*> values;
   for (std::size_t i = 0; i < count; ++i) values.push_back(&b->PositionedValues(fields[int(i)]));
+  const TSharedAccumulation shared(values);
   const std::vector<int>& serials = b->ColumnSerialsByPosition(level);
   const std::vector<int>& order = b->RowOrder();
   // The first level's pass also fills the row's grand-total column when it is still to do.
@@ -332,7 +356,7 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   // The row's records are one run of the row order, so every array below is read in sequence.
   for (int p = positionBegin_; p < positionEnd_; ++p) {
     if (total)
-      for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t i : shared.Distinct) {
         const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
         total->summaries_[i].Add(totalAcc[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                                  v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
@@ -352,15 +376,21 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
     if (state[std::size_t(s)] != 1) continue;
     TcxPivotGridCrossCell* cell = cells[std::size_t(s)];
     TcxPivotGridCrossCellSummary::TAccumulator* a = &acc[std::size_t(s) * count];
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i : shared.Distinct) {
       const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
       cell->summaries_[i].Add(a[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                                v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
     }
   }
   for (std::size_t s = 0; s < cells.size(); ++s)
-    if (cells[s]) cells[s]->FinishSummaries(&acc[s * count]);
-  if (total) total->FinishSummaries(totalAcc.data());
+    if (cells[s]) {
+      shared.Complete(&acc[s * count]);
+      cells[s]->FinishSummaries(&acc[s * count]);
+    }
+  if (total) {
+    shared.Complete(totalAcc.data());
+    total->FinishSummaries(totalAcc.data());
+  }
   if (int(levelsDone_.size()) <= level) levelsDone_.resize(std::size_t(level) + 1);
   levelsDone_[std::size_t(level)] = true;
 }
@@ -384,12 +414,15 @@ void TcxPivotGridCrossCell::Calculate() {
       StartSummaries();
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       const std::vector<int>& order = b->RowOrder();
-      for (std::size_t i = 0; i < summaries_.size(); ++i) {
-        const TcxPivotGridDataBuilder::TFieldValues& v = b->PositionedValues(summaries_[i].field_);
+      for (std::size_t i = 0; i < summaries_.size(); ++i) b->PositionedValues(summaries_[i].field_);
+      const TSharedAccumulation shared(values_);
+      for (std::size_t i : shared.Distinct) {
+        const TcxPivotGridDataBuilder::TFieldValues& v = *values_[i];
         for (int p = rowItem_->positionBegin_; p < rowItem_->positionEnd_; ++p)
           summaries_[i].Add(accumulators_[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                              v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
       }
+      shared.Complete(accumulators_.data());
       FinishSummaries();
     } else {
       StartSummaries();
@@ -398,10 +431,11 @@ void TcxPivotGridCrossCell::Calculate() {
         TcxPivotGridCrossCellSummary* s = &summaries_[0];
         ForEachRecord([&](int r) { s->Accumulate(accumulators_[0], *values_[0], nullIgnore, r); });
       } else if (!summaries_.empty()) {
+        const TSharedAccumulation shared(values_);
         ForEachRecord([&](int r) {
-          for (std::size_t i = 0; i < summaries_.size(); ++i)
-            summaries_[i].Accumulate(accumulators_[i], *values_[i], nullIgnore, r);
+          for (std::size_t i : shared.Distinct) summaries_[i].Accumulate(accumulators_[i], *values_[i], nullIgnore, r);
         });
+        shared.Complete(accumulators_.data());
       }
       FinishSummaries();
     }

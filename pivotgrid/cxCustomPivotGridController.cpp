@@ -446,6 +446,22 @@ TcxDragAndDropObjectClass TcxCustomPivotGrid::DragObjectClass() {
 
 bool TcxCustomPivotGrid::CanStartDragAndDrop(const TPoint& p) { return !IsLocked() && controller_->CanStartDrag(p); }
 
+void TcxCustomPivotGrid::WndProc(TMessage& m) {
+  if (m.Msg != WM_KILLFOCUS) {
+    TcxControl::WndProc(m);
+    return;
+  }
+  TcxObjectLinkGuard link(this);
+  losingFocus_ = true;
+  try {
+    TcxControl::WndProc(m);
+  } catch (...) {
+    if (link.Alive()) losingFocus_ = false;
+    throw;
+  }
+  if (link.Alive()) losingFocus_ = false;
+}
+
 void TcxCustomPivotGrid::NotifyFocusChanged() {
   TcxControl::NotifyFocusChanged();
   if (!IsLocked() && viewInfo_) viewInfo_->UpdateSelection();

@@ -45,6 +45,21 @@ void THeadlessBackend::SetNativeBounds(HWND wnd, const RECT& bounds) {
   if (it != natives_.end()) it->second.params.bounds = bounds;
 }
 
+void THeadlessBackend::SetNativeMinimized(HWND wnd, bool minimized) {
+  auto it = natives_.find(wnd);
+  if (it != natives_.end()) it->second.minimized = minimized;
+}
+
+bool THeadlessBackend::NativeMinimized(HWND wnd) const {
+  auto it = natives_.find(wnd);
+  return it != natives_.end() && it->second.minimized;
+}
+
+bool THeadlessBackend::NativeResizable(HWND wnd) const {
+  auto it = natives_.find(wnd);
+  return it != natives_.end() && it->second.params.resizable;
+}
+
 void THeadlessBackend::ShowNativeWindow(HWND wnd, bool show, bool) {
   auto it = natives_.find(wnd);
   if (it != natives_.end()) it->second.shown = show;

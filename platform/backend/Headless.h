@@ -31,6 +31,9 @@ class THeadlessBackend : public TBackend {
   // What the window system was told.
   bool NativeExists(HWND wnd) const { return natives_.count(wnd) != 0; }
   bool NativeShown(HWND wnd) const;
+  bool NativeMinimized(HWND wnd) const;
+  // Whether the window system was told that the window may be resized (and maximized).
+  bool NativeResizable(HWND wnd) const;
   int PresentCount(HWND wnd) const;
   // The beeps asked for so far (MessageBeep).
   int BeepCount() const { return beepCount_; }
@@ -58,6 +61,7 @@ class THeadlessBackend : public TBackend {
   void ShowNativeWindow(HWND wnd, bool show, bool activate) override;
   void SetNativeTitle(HWND wnd, const String& title) override;
   void RaiseNativeWindow(HWND wnd) override;
+  void SetNativeMinimized(HWND wnd, bool minimized) override;
   void Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) override;
   void WaitForEvents(int timeoutMs) override;
   void PollEvents() override {}
@@ -73,6 +77,7 @@ class THeadlessBackend : public TBackend {
   struct TNative {
     TNativeWindowParams params;
     bool shown = false;
+    bool minimized = false;
     int presents = 0;
     TSurface pixels;  // what the window shows
   };

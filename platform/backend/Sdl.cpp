@@ -128,24 +128,40 @@ struct TSdlBackend::TImpl {
     if (it != windows.end()) SDL_SetWindowInputFocus(it->second);
   }
   Uint32 lastMotionWindow = 0;  // the window of the last motion reported
+  POINT lastMotionPoint{0, 0};  // where it put the pointer, in that window's coordinates
+  // Whether a point of a window lies on its outermost pixels (where motions are clamped).
+  bool OnEdge(Uint32 id, POINT p) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    return p.X <= 0 || p.Y <= 0 || p.X >= w - 1 || p.Y >= h - 1;
+  }
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEMOTION:
         // A motion without relative movement within the window of the last motion is that
         // window moving under a still pointer (dragged by its caption, in coordinates of the
         // old place) or a grab starting or ending: not a move. In another window it is the
-        // pointer entering there (the first report in a window comes without movement): the
-        // pointer's screen position is then taken, so a click right after lands where aimed.
+        // pointer entering there (the first report in a window comes without movement), at
+        // the point it reports, so a click right after lands where aimed. (The window
+        // system's screen position of the pointer may lag behind its motions.)
         if (e.motion.xrel == 0 && e.motion.yrel == 0) {
           if (e.motion.windowID == lastMotionWindow) break;
           lastMotionWindow = e.motion.windowID;
-          int gx, gy;
-          SDL_GetGlobalMouseState(&gx, &gy);
-          InputMouseMove({gx, gy});
+          lastMotionPoint = {e.motion.x, e.motion.y};
+          InputMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
           break;
         }
-        lastMotionWindow = e.motion.windowID;
-        InputMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
+        {
+          // A motion past the edge of the window that has the pointer (on its way to
+          // something not ours) comes clamped to that edge; its movement is not clamped.
+          POINT at{e.motion.x, e.motion.y};
+          if (e.motion.windowID == lastMotionWindow && OnEdge(e.motion.windowID, at))
+            at = {lastMotionPoint.X + e.motion.xrel, lastMotionPoint.Y + e.motion.yrel};
+          lastMotionWindow = e.motion.windowID;
+          lastMotionPoint = at;
+          InputMouseMove(ScreenPoint(e.motion.windowID, at.X, at.Y));
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -178,6 +194,10 @@ struct TSdlBackend::TImpl {
       case SDL_TEXTINPUT:
         InputText(e.text.text);
         break;
+      case SDL_TEXTEDITING:
+        // The input method's text being composed (empty once it is committed or dropped).
+        InputComposition(e.edit.text);
+        break;
       case SDL_WINDOWEVENT: {
         HWND w = WindowOf(e.window.windowID);
         if (!w) break;
@@ -204,8 +224,13 @@ struct TSdlBackend::TImpl {
           // The window system may have dropped what was shown before the window was
           // mapped or while it was covered or minimised: show the whole store again.
           case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_RESTORED: InputNativeExposed(w); break;
+          case SDL_WINDOWEVENT_EXPOSED: InputNativeExposed(w); break;
+          // A window manager (its task bar, say) minimized a window or brought it back.
+          case SDL_WINDOWEVENT_MINIMIZED: InputNativeMinimized(w, true); break;
+          case SDL_WINDOWEVENT_RESTORED:
+            InputNativeMinimized(w, false);
+            if (wm::Valid(w)) InputNativeExposed(w);
+            break;
           case SDL_WINDOWEVENT_MOVED: Moved(w, {e.window.data1, e.window.data2}); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             // A new size means a new, blank window surface.
@@ -214,9 +239,14 @@ struct TSdlBackend::TImpl {
             break;
           case SDL_WINDOWEVENT_LEAVE: {
             // The mouse went to something that is not ours: tracking hears it as a move away.
+            // The window system's screen position of the pointer may lag behind its motions:
+            // a position already outside the window left is kept.
             int gx, gy;
             SDL_GetGlobalMouseState(&gx, &gy);
-            InputMouseMove({gx, gy});
+            POINT p{gx, gy}, known{0, 0};
+            RECT left{};
+            if (GetWindowRect(w, &left) && GetCursorPos(&known) && !PtInRect(&left, known)) p = known;
+            InputMouseMove(p);
             break;
           }
         }
@@ -266,9 +296,17 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
   if (!p.activates) flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU;
   if (p.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  // The frame is drawn by the program; a window manager only learns what the window can do.
+  // Without this its size is fixed for the window manager (which then offers neither Resize
+  // nor Maximize).
+  if (p.resizable) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* win = SDL_CreateWindow(p.title.c_str(), p.bounds.Left, p.bounds.Top,
                                      std::max(p.bounds.Width(), 1), std::max(p.bounds.Height(), 1), flags);
   if (!win) return;
+  // Not smaller than the sizing frame allows (nor than the window is: SDL would grow it).
+  if (p.resizable)
+    SDL_SetWindowMinimumSize(win, std::max(1, std::min(p.bounds.Width(), GetSystemMetrics(SM_CXMINTRACK))),
+                             std::max(1, std::min(p.bounds.Height(), GetSystemMetrics(SM_CYMINTRACK))));
   impl_->windows[wnd] = win;
   impl_->byId[SDL_GetWindowID(win)] = wnd;
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
@@ -323,6 +361,13 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
   SDL_SetWindowAlwaysOnTop(it->second, (wnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
   // Raising through SDL also activates, which a popup that must not activate cannot have.
   if ((SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) SDL_RaiseWindow(it->second);
+}
+
+void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {
+  auto it = impl_->windows.find(wnd);
+  if (it == impl_->windows.end()) return;
+  if (minimized) SDL_MinimizeWindow(it->second);
+  else SDL_RestoreWindow(it->second);
 }
 
 void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {

@@ -294,6 +294,28 @@ class TPublisher {
     };
     return Prop(b_.Add(std::move(info)));
   }
+  // An event kept behind a getter and a setter (a handler the class guards itself).
+  template <class G, class S>
+  Prop Event(const char* name, G get, S set, const char* typeName) {
+    using F = std::decay_t<std::invoke_result_t<G, const T*>>;
+    TPropInfo info;
+    info.Name = name;
+    info.PropType = TypeInfoMethod(typeName);
+    info.GetMethod = [get](const TObject* o) {
+      const F& f = std::invoke(get, static_cast<const T*>(o));
+      return f ? std::any(f) : std::any();
+    };
+    info.SetMethod = [set, n = String(name)](TObject* o, const std::any& v) {
+      if (!v.has_value()) {
+        std::invoke(set, static_cast<T*>(o), F());
+        return;
+      }
+      const F* f = std::any_cast<F>(&v);
+      if (f == nullptr) ThrowBadHandler(n);
+      std::invoke(set, static_cast<T*>(o), *f);
+    };
+    return Prop(b_.Add(std::move(info)));
+  }
 
  private:
   [[noreturn]] static void ThrowBadHandler(const String& name) {

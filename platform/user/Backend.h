@@ -21,7 +21,11 @@ struct TNativeWindowParams {
   bool framed = false;    // a normal application window (caption or sizing frame)
   bool activates = true;  // false: a popup that never takes activation
   bool topmost = false;
+  // A sizing frame: the window system may resize and maximize the window (not smaller than
+  // the minimum tracking size).
+  bool resizable = false;
 };
+
 
 class TBackend {
  public:
@@ -34,6 +38,9 @@ class TBackend {
   virtual void ShowNativeWindow(HWND wnd, bool show, bool activate) = 0;
   virtual void SetNativeTitle(HWND wnd, const String& title) = 0;
   virtual void RaiseNativeWindow(HWND wnd) = 0;
+  // The window was minimized or taken back from it. (A maximized window is only sized: its
+  // bounds come through SetNativeBounds.)
+  virtual void SetNativeMinimized(HWND wnd, bool minimized) = 0;
   // Shows the pixels of a top-level window: pixels is the window's backing store, or the
   // screen framebuffer when something was drawn over the windows (then source is the
   // window's rectangle in it). dirty is in window coordinates.
@@ -77,6 +84,12 @@ void InputKey(int vk, bool down, bool repeat = false);
 // reported goes with it (TranslateMessage turns it into WM_CHAR); other text arrives as
 // WM_CHAR messages of its own.
 void InputText(const String& utf8);
+// The input method's text being composed (UTF-8), not yet committed. The first one starts a
+// composition in the focused window (WM_IME_STARTCOMPOSITION), each one reports the text
+// (WM_IME_COMPOSITION with GCS_COMPSTR), and empty text ends it (WM_IME_ENDCOMPOSITION). Text
+// committed while composing (InputText) arrives as WM_IME_COMPOSITION with GCS_RESULTSTR
+// followed by the end; its default handling types each character as WM_IME_CHAR.
+void InputComposition(const String& utf8);
 // The native window system activated or deactivated one of our windows (null: another
 // application became active).
 void InputNativeActivate(HWND wnd);
@@ -84,5 +97,8 @@ void InputNativeClose(HWND wnd);
 void InputNativeMoved(HWND wnd, POINT screenTopLeft);
 void InputNativeResized(HWND wnd, SIZE size);
 void InputNativeExposed(HWND wnd);
+// The native window system minimized one of our windows or took it back from being minimized
+// (a task bar, for example).
+void InputNativeMinimized(HWND wnd, bool minimized);
 // The screen changed (size, work area or monitors).
 void InputDisplayChanged();

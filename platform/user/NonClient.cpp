@@ -1,5 +1,5 @@
 // The non-client area: frames and captions, window scroll bars, default hit testing and the
-// mouse loops for moving, sizing, the close button and scroll-bar tracking.
+// mouse loops for moving, sizing, the caption buttons and scroll-bar tracking.
 #include <algorithm>
 
 #include "user/WinInternal.h"
@@ -22,6 +22,39 @@ RECT CloseButtonRect(HWND w) {
   int bh = c.Height() - 4;
   int bw = bh + 2;
   return {c.Right - 2 - bw, c.Top + 2, c.Right - 2, c.Top + 2 + bh};
+}
+
+// Minimize and maximize (restore) sit left of the close button, side by side, when the window
+// has either box (the one it lacks is drawn unavailable); tool windows have only the close box.
+bool HasSizeButtons(HWND w) {
+  return (w->style & WS_SYSMENU) && (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) &&
+         !(w->exStyle & WS_EX_TOOLWINDOW);
+}
+
+RECT MaxButtonRect(HWND w) {
+  RECT c = CloseButtonRect(w);
+  return {c.Left - 2 - c.Width(), c.Top, c.Left - 2, c.Bottom};
+}
+
+RECT MinButtonRect(HWND w) {
+  RECT m = MaxButtonRect(w);
+  return {m.Left - m.Width(), m.Top, m.Left, m.Bottom};
+}
+
+RECT CaptionButtonRect(HWND w, LRESULT hit) {
+  return hit == HTMINBUTTON ? MinButtonRect(w) : hit == HTMAXBUTTON ? MaxButtonRect(w) : CloseButtonRect(w);
+}
+
+// The caption button being pressed (one at a time): drawn pushed while the pointer is on it.
+HWND g_pressedWnd = nullptr;
+LRESULT g_pressedHit = HTNOWHERE;
+
+void DrawCaptionButton(HWND w, HDC dc, LRESULT hit, UINT kind, bool available) {
+  RECT r = CaptionButtonRect(w, hit);
+  UINT state = kind;
+  if (!available) state |= DFCS_INACTIVE;
+  else if (g_pressedWnd == w && g_pressedHit == hit) state |= DFCS_PUSHED;
+  DrawFrameControl(dc, &r, DFC_CAPTION, state);
 }
 
 struct TBarGeometry {
@@ -197,7 +230,8 @@ LRESULT NcHitTest(HWND w, POINT screen) {
   if (ScrollBarRect(w, SB_VERT).Contains(p)) return HTVSCROLL;
   if (ScrollBarRect(w, SB_HORZ).Contains(p)) return HTHSCROLL;
   int width = wr.Width(), height = wr.Height();
-  if (w->style & WS_THICKFRAME) {
+  // A maximized window is not sized by its frame.
+  if ((w->style & WS_THICKFRAME) && !w->maximized) {
     int f = GetSystemMetrics(SM_CXFRAME);
     int corner = GetSystemMetrics(SM_CXSIZE) + f;
     bool left = p.X < f, right = p.X >= width - f, topE = p.Y < f, bottom = p.Y >= height - f;
@@ -216,6 +250,8 @@ LRESULT NcHitTest(HWND w, POINT screen) {
   }
   if (HasCaption(w) && CaptionRect(w).Contains(p)) {
     if ((w->style & WS_SYSMENU) && CloseButtonRect(w).Contains(p)) return HTCLOSE;
+    if (HasSizeButtons(w) && MaxButtonRect(w).Contains(p)) return HTMAXBUTTON;
+    if (HasSizeButtons(w) && MinButtonRect(w).Contains(p)) return HTMINBUTTON;
     return HTCAPTION;
   }
   if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
@@ -276,13 +312,15 @@ void DrawDefaultFrame(HWND w, HDC dc) {
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     RECT tr = c;
     tr.Left += 4;
-    if (w->style & WS_SYSMENU) tr.Right = CloseButtonRect(w).Left - 2;
+    if (w->style & WS_SYSMENU) tr.Right = (HasSizeButtons(w) ? MinButtonRect(w) : CloseButtonRect(w)).Left - 2;
     DrawText(dc, w->text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteObject(font);
-    if (w->style & WS_SYSMENU) {
-      RECT cb = CloseButtonRect(w);
-      DrawFrameControl(dc, &cb, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    if (w->style & WS_SYSMENU) DrawCaptionButton(w, dc, HTCLOSE, DFCS_CAPTIONCLOSE, true);
+    if (HasSizeButtons(w)) {
+      DrawCaptionButton(w, dc, HTMINBUTTON, DFCS_CAPTIONMIN, (w->style & WS_MINIMIZEBOX) != 0);
+      DrawCaptionButton(w, dc, HTMAXBUTTON, w->maximized ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX,
+                        (w->style & WS_MAXIMIZEBOX) != 0);
     }
   }
   RECT in = FrameInsets(style, ex, false);
@@ -317,17 +355,39 @@ bool NcMouseDown(HWND w, LRESULT hit, POINT screen) {
     ScrollTrack(w, hit == HTVSCROLL ? SB_VERT : SB_HORZ, screen);
     return true;
   }
-  if (hit == HTCLOSE) {
+  if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) {
+    // Pushed while the pointer is on it; the command goes when the button is released there.
+    const DWORD box = hit == HTMINBUTTON ? WS_MINIMIZEBOX : hit == HTMAXBUTTON ? WS_MAXIMIZEBOX : WS_SYSMENU;
+    if (!(w->style & box)) return true;
+    auto press = [&](bool down) {
+      if (down == (g_pressedWnd == w)) return;
+      g_pressedWnd = down ? w : nullptr;
+      g_pressedHit = down ? hit : HTNOWHERE;
+      NcPaint(w);
+    };
+    press(true);
     bool inside = true;
     CaptureLoop(w, [&](POINT p, bool) {
       if (!Valid(w)) return;
-      RECT cb = CloseButtonRect(w);
-      inside = cb.Contains(ScreenToWindow(w, p));
+      inside = CaptionButtonRect(w, hit).Contains(ScreenToWindow(w, p));
+      press(inside);
     });
-    if (Valid(w) && inside) Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (!Valid(w)) {
+      if (g_pressedWnd == w) g_pressedWnd = nullptr;
+      return true;
+    }
+    press(false);
+    if (inside) {
+      const WPARAM command = hit == HTMINBUTTON ? SC_MINIMIZE
+                             : hit == HTMAXBUTTON ? (w->maximized ? SC_RESTORE : SC_MAXIMIZE)
+                                                  : SC_CLOSE;
+      Send(w, WM_SYSCOMMAND, command, 0);
+    }
     return true;
   }
   if (!IsTopLevel(w)) return false;
+  // A maximized window stays where it is.
+  if (hit == HTCAPTION && w->maximized) return true;
   if (hit == HTCAPTION) {
     RECT start = w->rect;
     Send(w, WM_ENTERSIZEMOVE, 0, 0);

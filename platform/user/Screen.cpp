@@ -261,6 +261,11 @@ void InputNativeExposed(HWND wnd) {
   wm::PresentWindow(w);
 }
 
+void InputNativeMinimized(HWND wnd, bool minimized) {
+  HWND w = wm::Valid(wnd);
+  if (w && wm::IsTopLevel(w)) wm::SetMinimized(w, minimized, false);
+}
+
 void InputDisplayChanged() {
   ApplyScreenMetrics();
   wm::RecomposeScreen();

@@ -69,6 +69,7 @@ struct HWND__ {
   bool everShown = false;
   bool minimized = false;
   bool maximized = false;
+  RECT restoreRect;       // a maximized window's bounds before it was maximized (screen)
   bool ncActive = false;  // the caption is drawn active
   TScrollBarState hbar, vbar;
   std::unique_ptr<HMENU__> systemMenu;  // made by GetSystemMenu
@@ -99,6 +100,10 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool forClientCalc);
 bool HasCaption(HWND w);
 // The window under a screen point (asking WM_NCHITTEST), with its hit-test code.
 HWND HitTestScreen(POINT screen, LRESULT* hit);
+
+// Minimizes a top-level window or takes it out of the minimized state (telling the native
+// window system unless the change came from there), with WM_SIZE; false when the window went.
+bool SetMinimized(HWND w, bool minimized, bool tellBackend = true);
 
 // Non-client area: default hit testing, frame drawing and mouse handling.
 LRESULT NcHitTest(HWND w, POINT screen);

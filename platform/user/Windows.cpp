@@ -866,6 +866,7 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
         np.framed = wm::HasCaption(w) || (w->style & WS_THICKFRAME);
         np.activates = wm::CanActivate(w);
         np.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+        np.resizable = (w->style & WS_THICKFRAME) != 0;
         Backend()->CreateNativeWindow(w, np);
         w->hasNative = true;
       } else if (w->hasNative && (moved || sized)) {
@@ -911,6 +912,19 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
   return TRUE;
 }
 
+namespace wm {
+
+bool SetMinimized(HWND w, bool minimized, bool tellBackend) {
+  if (w->minimized == minimized) return true;
+  w->minimized = minimized;
+  if (tellBackend && w->hasNative && Backend()) Backend()->SetNativeMinimized(w, minimized);
+  const WPARAM kind = minimized ? SIZE_MINIMIZED : w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  Send(w, WM_SIZE, kind, MAKELPARAM(WORD(w->client.Width()), WORD(w->client.Height())));
+  return Valid(w) != nullptr;
+}
+
+}  // namespace wm
+
 BOOL ShowWindow(HWND wnd, int cmd) {
   HWND w = wm::Valid(wnd);
   if (!w || w->isDesktop) return FALSE;
@@ -927,15 +941,29 @@ BOOL ShowWindow(HWND wnd, int cmd) {
   bool activate = top && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
                   cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;
   if (cmd == SW_MAXIMIZE && top && !w->maximized) {
+    // Fills the work area of its monitor; restoring brings back the bounds it had.
+    if (!wm::SetMinimized(w, false)) return FALSE;
+    w->restoreRect = w->rect;
     w->maximized = true;
-    RECT wa = wm::WorkArea();
+    MONITORINFO mi;
+    RECT wa = GetMonitorInfo(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &mi) ? mi.rcWork : wm::WorkArea();
     SetWindowPos(w, nullptr, wa.Left, wa.Top, wa.Width(), wa.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     if (!wm::Valid(w)) return FALSE;
+    if (wasVisible) wm::NcPaint(w);
   } else if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) {
-    w->maximized = false;
-    w->minimized = false;
+    // Restore takes a minimized window back to where it was (maximized or not); then a
+    // maximized one to its bounds from before.
+    const bool unminimize = w->minimized;
+    if (!wm::SetMinimized(w, false)) return FALSE;
+    if (w->maximized && top && (cmd == SW_SHOWNORMAL || !unminimize)) {
+      w->maximized = false;
+      const RECT r = w->restoreRect;
+      SetWindowPos(w, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+      if (!wm::Valid(w)) return FALSE;
+      if (wasVisible) wm::NcPaint(w);
+    }
   } else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) {
-    w->minimized = true;
+    if (!wm::SetMinimized(w, true)) return FALSE;
   }
   if (wasVisible) {
     if (activate && wm::CanActivate(w)) SetActiveWindow(w);

@@ -70,7 +70,12 @@ TRect TStatusBar::PanelRect(Integer index) {
   return {};
 }
 
+bool TStatusBar::ShowsSizeGrip() {
+  return sizeGrip_ && !(HandleAllocated() && IsZoomed(GetAncestor(Handle(), GA_ROOT)));
+}
+
 void TStatusBar::Paint() {
+  const bool grip = ShowsSizeGrip();
   TCanvas* c = Canvas();
   TRect r = ClientRect();
   c->Brush()->SetColor(color_);
@@ -93,7 +98,7 @@ void TStatusBar::Paint() {
     for (Integer i = 0; i < panels_->Count(); ++i) {
       TStatusPanel* p = panels_->Items(i);
       TRect pr = PanelRect(i);
-      if (sizeGrip_ && i == panels_->Count() - 1) pr.Right -= 12;
+      if (grip && i == panels_->Count() - 1) pr.Right -= 12;
       if (p->Bevel() != pbNone) {
         RECT e = pr;
         DrawEdge(dc, &e, p->Bevel() == pbLowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
@@ -103,7 +108,7 @@ void TStatusBar::Paint() {
       else text(inner, p->Text(), p->Alignment());
     }
   }
-  if (sizeGrip_) {
+  if (grip) {
     RECT g{r.Right - 12, r.Bottom - 12, r.Right, r.Bottom};
     DrawFrameControl(dc, &g, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
   }

@@ -68,6 +68,8 @@ class TStatusBar : public TCustomControl {
   void SetSizeGrip(bool v) { sizeGrip_ = v; Invalidate(); }
   // The rectangle of a panel in client coordinates (the last one takes the rest).
   TRect PanelRect(Integer index);
+  // The grip shows unless the window it would size is maximized.
+  bool ShowsSizeGrip();
   TDrawPanelEvent OnDrawPanel;
 
  protected:

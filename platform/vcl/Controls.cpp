@@ -120,6 +120,12 @@ PTypeInfo DragModeType() { return EnumTypeInfo("TDragMode", {"dmManual", "dmAuto
 PTypeInfo DragKindType() { return EnumTypeInfo("TDragKind", {"dkDrag", "dkDock"}); }
 }  // namespace
 
+PTypeInfo ImeModeTypeInfo() {
+  static PTypeInfo t = EnumTypeInfo("TImeMode", {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha",
+                                                 "imHira", "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel"});
+  return t;
+}
+
 PTypeInfo BorderStyleTypeInfo() {
   static PTypeInfo t = EnumTypeInfo("TBorderStyle", {"bsNone", "bsSingle"});
   return t;
@@ -146,7 +152,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TControl) {
   p.Bool("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
   p.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   p.Str("Hint", &TControl::Hint, &TControl::SetHint);
-  p.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
+  // Stored only when not taken from the parent: reading it would end taking it.
+  p.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
   p.Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
   p.Object("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu, TPopupMenu::StaticClass());
   p.Int("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
@@ -1979,10 +1986,20 @@ void TDragManager::Move(TPoint screen) {
   }
   TPoint local = target_ ? target_->ScreenToClient(screen) : screen;
   ::SetCursor(ScreenCursorHandle(dragObject_->GetDragCursor(accepted_, local.X, local.Y)));
+  // A dock drag shows where the drop would put the control.
+  if (dragControl_ && dragControl_->DragKind() == dkDock) ShowDockImage(DockDropRect(dragControl_, screen));
+}
+
+void TDragManager::ShowDockImage(const TRect& r) {
+  if (r == dockRect_) return;
+  DrawDockImage(dockRect_);  // removes the old one
+  dockRect_ = r;
+  DrawDockImage(dockRect_);
 }
 
 void TDragManager::Finish(bool drop) {
   if (!dragObject_) return;
+  ShowDockImage(TRect());
   TDragObject* obj = dragObject_;
   TControl* source = dragControl_;
   TControl* target = target_;
@@ -2060,6 +2077,7 @@ void TDragManager::ControlDestroyed(TControl* c) {
   if (target_ == c) target_ = nullptr;
   if (dragObject_ && dragObject_->dragTarget_ == c) dragObject_->dragTarget_ = nullptr;
   if (dragControl_ == c) {
+    ShowDockImage(TRect());
     TDragObject* obj = dragObject_;
     dragObject_ = nullptr;
     dragControl_ = nullptr;

@@ -317,7 +317,9 @@ bool TOpenDialog::Execute() {
 KORVAN_IMPLEMENT_CLASS(TFileDialogForm)
 
 TFileDialogForm::TFileDialogForm(TComponent* owner, TOpenDialog* dialog) : TForm(owner), dialog_(dialog) {
+  // Sized by its frame; as a modal dialog it is neither minimized nor maximized.
   SetBorderStyle(bsSizeable);
+  SetBorderIcons({biSystemMenu});
   SetPosition(poScreenCenter);
   SetCaption(!dialog->Title().empty() ? dialog->Title()
                                       : String(dialog->IsSave() ? vcl_consts::SSaveDialogTitle : vcl_consts::SOpenDialogTitle));
@@ -404,6 +406,19 @@ TFileDialogForm::TFileDialogForm(TComponent* owner, TOpenDialog* dialog) : TForm
   nameEdit_->SetText(name);
   Navigate(fs::absolute(start, ec).lexically_normal().string());
   SetActiveControl(nameEdit_);
+}
+
+bool TFileDialogForm::DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
+  if (TForm::DoMouseWheel(shift, delta, mousePos)) return true;
+  for (TListBox* list : {fileList_, typeList_}) {
+    if (!list->HandleAllocated() || !IsWindowVisible(list->Handle())) continue;
+    RECT r;
+    GetWindowRect(list->Handle(), &r);
+    if (!PtInRect(&r, POINT{mousePos.X, mousePos.Y})) continue;
+    list->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), MAKELPARAM(WORD(mousePos.X), WORD(mousePos.Y)));
+    return true;
+  }
+  return false;
 }
 
 void TFileDialogForm::Navigate(const String& dir) {

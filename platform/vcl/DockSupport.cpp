@@ -135,8 +135,10 @@ bool ManualFloat(TControl* client, TRect screenRect) {
   return true;
 }
 
-bool DockDropAt(TControl* client, TPoint screen) {
-  if (!client) return false;
+namespace {
+
+// The innermost dock site under a screen point that is neither the control nor inside it.
+TWinControl* DockSiteAt(TControl* client, TPoint screen) {
   auto* own = dynamic_cast<TWinControl*>(client);
   TControl* under = FindDragTarget(screen, false);
   TWinControl* site = under ? (dynamic_cast<TWinControl*>(under) ? static_cast<TWinControl*>(under) : under->Parent())
@@ -145,13 +147,44 @@ bool DockDropAt(TControl* client, TPoint screen) {
     bool inside = site == client || (own && IsParentOf(own, site));
     if (!inside && IsDockSite(site)) break;
   }
-  if (site) {
+  return site;
+}
+
+// The float form of a control dropped at a screen point.
+TRect FloatRectAt(TControl* client, TPoint screen) {
+  return TRect(screen.X, screen.Y, screen.X + std::max(client->Width(), 50), screen.Y + std::max(client->Height(), 30));
+}
+
+}  // namespace
+
+bool DockDropAt(TControl* client, TPoint screen) {
+  if (!client) return false;
+  if (TWinControl* site = DockSiteAt(client, screen)) {
     if (HostDockSite(client) == site) return false;
     return ManualDock(client, site, site->ScreenToClient(screen));
   }
   if (!HostDockSite(client)) return false;
-  return ManualFloat(client, TRect(screen.X, screen.Y, screen.X + std::max(client->Width(), 50),
-                                   screen.Y + std::max(client->Height(), 30)));
+  return ManualFloat(client, FloatRectAt(client, screen));
+}
+
+TRect DockDropRect(TControl* client, TPoint screen) {
+  if (!client) return TRect();
+  if (TWinControl* site = DockSiteAt(client, screen)) return HostDockSite(client) == site ? TRect() : DockSiteRect(site);
+  return HostDockSite(client) ? FloatRectAt(client, screen) : TRect();
+}
+
+void DrawDockImage(const TRect& r) {
+  if (r.IsEmpty()) return;
+  // A frame three pixels wide, inverted: drawn twice at one place it leaves the screen as it was.
+  constexpr int kWidth = 3;
+  HDC dc = GetDC(nullptr);
+  const int w = r.Width(), h = r.Height();
+  const int side = std::max(0, h - 2 * kWidth);
+  PatBlt(dc, r.Left, r.Top, w, std::min(kWidth, h), DSTINVERT);
+  if (h > kWidth) PatBlt(dc, r.Left, std::max(r.Top + kWidth, r.Bottom - kWidth), w, std::min(kWidth, h - kWidth), DSTINVERT);
+  PatBlt(dc, r.Left, r.Top + kWidth, std::min(kWidth, w), side, DSTINVERT);
+  if (w > kWidth) PatBlt(dc, std::max(r.Left + kWidth, r.Right - kWidth), r.Top + kWidth, std::min(kWidth, w - kWidth), side, DSTINVERT);
+  ReleaseDC(nullptr, dc);
 }
 
 TRect DockSiteRect(TWinControl* site) {

@@ -36,5 +36,11 @@ TRect DockSiteRect(TWinControl* site);
 // point (the innermost one that is neither the control nor inside it), else floats a docked
 // control there. False when nothing changed.
 bool DockDropAt(TControl* client, TPoint screen);
+// The rectangle a drop at a screen point would give, as the dock image shows it while a dock
+// drag moves: the window rectangle of the site the control would dock into, the float form's
+// rectangle for a docked control that would float, else empty (the drop changes nothing).
+TRect DockDropRect(TControl* client, TPoint screen);
+// Draws the dock image (an inverted frame) onto the screen; drawing it again removes it.
+void DrawDockImage(const TRect& screenRect);
 // Tells the client's host about a change of the client (text or visibility).
 void NotifyDockHost(TControl* client, Cardinal changeMsg);

@@ -110,24 +110,27 @@ class TFormSaver {
   void WriteProperties(TObject* obj, const String& prefix, std::vector<TFormProperty>& out) {
     for (PPropInfo pi : GetPropList(obj)) {
       if (pi->PropType->Kind == tkMethod) continue;  // handlers are code, not layout
-      if (pi->Stored && !pi->Stored(obj)) continue;
+      // The stored rule first; an ordinal then only when it differs from its default (reading
+      // leaves a property that is not in the text at its default).
+      if (!IsStoredProp(obj, pi)) continue;
+      const TTypeKind kind = pi->PropType->Kind;
+      const bool ordinal = kind == tkInteger || kind == tkInt64 || kind == tkChar || kind == tkWChar ||
+                           kind == tkEnumeration || kind == tkSet;
+      if (ordinal && IsDefaultPropValue(obj, pi)) continue;
       String name = prefix + pi->Name;
       TFormProperty p;
       p.Name = name;
-      switch (pi->PropType->Kind) {
+      switch (kind) {
         case tkInteger:
         case tkInt64:
         case tkChar:
         case tkWChar:
-          if (!IsStoredProp(obj, pi)) continue;
           p.Value = IntegerValue(pi->Name, GetOrdProp(obj, pi));
           break;
         case tkEnumeration:
-          if (!IsStoredProp(obj, pi)) continue;
           p.Value = TFormValue::Id(GetEnumName(pi->PropType, GetOrdProp(obj, pi)));
           break;
         case tkSet: {
-          if (!IsStoredProp(obj, pi)) continue;
           p.Value.Kind = TFormValueKind::Set;
           Int64 mask = GetOrdProp(obj, pi);
           for (int i = 0; i < 64; ++i)
@@ -146,6 +149,16 @@ class TFormSaver {
           String s = GetStrProp(obj, pi);
           if (s.empty() && !pi->Stored) continue;
           p.Value = TFormValue::Str(s);
+          break;
+        }
+        case tkVariant: {
+          // The kinds form text holds; an empty or null value is not written.
+          const Variant v = GetVariantProp(obj, pi);
+          if (VarIsClear(v) || VarIsNull(v)) continue;
+          if (VarIsType(v, varBoolean)) p.Value = TFormValue::Id(v.AsBoolean() ? "True" : "False");
+          else if (VarIsOrdinal(v)) p.Value = TFormValue::Int(v.AsInt64());
+          else if (VarIsFloat(v) || VarIsType(v, varDate)) p.Value = TFormValue::Flt(v.AsDouble());
+          else p.Value = TFormValue::Str(VarToStr(v));
           break;
         }
         case tkClass: {

@@ -628,6 +628,16 @@ void TCustomForm::Dispatch(TMessage& m) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_SIZE:
+      // The window state follows the window (its caption buttons, a double click on the
+      // caption, the window manager).
+      if (Showing()) {
+        if (m.WParam == SIZE_MAXIMIZED) windowState_ = wsMaximized;
+        else if (m.WParam == SIZE_MINIMIZED) windowState_ = wsMinimized;
+        else if (m.WParam == SIZE_RESTORED) windowState_ = wsNormal;
+      }
+      TScrollingWinControl::Dispatch(m);
+      return;
     case CM_RELEASE:
       Free();
       return;

@@ -197,6 +197,50 @@ Integer TEditLines::RowHeight() {
   return rowHeight_;
 }
 
+namespace {
+// The end of character `k` (the start of `k + 1`) from the line's start; 0 before the first.
+int EndOf(const std::vector<int>& ends, Integer k) { return k > 0 ? ends[size_t(k - 1)] : 0; }
+}  // namespace
+
+// A tab reaches the next tab stop, every eight average characters from the line's start, as
+// painted text expands tabs.
+std::vector<int> TEditLines::CharEnds(const TextLine& l, HDC dc) {
+  std::vector<int> ends(size_t(l.chars) + 1, 0);
+  if (l.text.empty()) return ends;
+  GetTextExtentExPoint(dc, l.text.data(), int(l.text.size()), -1, nullptr, ends.data(), nullptr);
+  if (l.text.find('\t') == String::npos) return ends;
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  const int every = std::max(1, 8 * int(tm.tmAveCharWidth));
+  const std::vector<char32_t> c = Decode(l.text);
+  int measured = 0, at = 0;
+  for (size_t i = 0; i < size_t(l.chars); ++i) {
+    const int width = ends[i] - measured;
+    measured = ends[i];
+    at = c[i] == U'\t' ? (at / every + 1) * every : at + width;
+    ends[i] = at;
+  }
+  return ends;
+}
+
+void TEditLines::DrawChars(TCanvas* c, Integer x, Integer y, const TextLine& l, Integer from, Integer to,
+                           const std::vector<int>& ends) {
+  // Runs between tabs, each at its own place (a tab itself draws nothing).
+  const int origin = EndOf(ends, from);
+  size_t off = ByteOf(l.text, from), runStart = off;
+  Integer run = from;
+  for (Integer k = from; k <= to; ++k) {
+    const bool tab = k < to && l.text[off] == '\t';
+    if (k == to || tab) {
+      if (off > runStart) c->TextOut(x + EndOf(ends, run) - origin, y, l.text.substr(runStart, off - runStart));
+      if (k == to) break;
+      run = k + 1;
+      runStart = off + 1;
+    }
+    off += std::max<size_t>(1, Utf8SequenceLength(l.text, off));
+  }
+}
+
 // Measures a line and finds where its rows start: a row ends after the last blank that fits,
 // or inside a word wider than the row.
 void TEditLines::LayOut(TextLine& l, HDC dc) {
@@ -206,10 +250,8 @@ void TEditLines::LayOut(TextLine& l, HDC dc) {
     l.width = 0;
     return;
   }
-  std::vector<int> dx(size_t(l.chars) + 1, 0);
-  SIZE size{};
-  GetTextExtentExPoint(dc, l.text.data(), int(l.text.size()), -1, nullptr, dx.data(), &size);
-  l.width = size.cx;
+  const std::vector<int> dx = CharEnds(l, dc);
+  l.width = EndOf(dx, l.chars);
   if (!Wraps() || l.width <= wrapWidth_) return;
   std::vector<char32_t> c = Decode(l.text);
   Integer start = 0;
@@ -427,14 +469,12 @@ Integer TEditLines::RowOfIndex(Integer index, Integer* rowStart, Integer* line) 
 }
 
 Integer TEditLines::XOf(Integer line, Integer from, Integer to) {
-  const String& t = lines_[size_t(line)].text;
-  size_t a = ByteOf(t, from), b = ByteOf(t, to);
-  if (b <= a) return 0;
+  const TextLine& l = lines_[size_t(line)];
+  if (to <= from || l.text.empty()) return 0;
   HDC dc = MeasureDC();
-  SIZE sz{};
-  GetTextExtentPoint32(dc, t.data() + a, int(b - a), &sz);
+  const std::vector<int> ends = CharEnds(l, dc);
   ReleaseMeasureDC(dc);
-  return sz.cx;
+  return EndOf(ends, std::min(to, l.chars)) - EndOf(ends, from);
 }
 
 // The character index nearest to x in a row.
@@ -447,17 +487,17 @@ Integer TEditLines::IndexAt(Integer row, Integer x) {
   Integer to = r < Integer(l.breaks.size()) ? l.breaks[size_t(r)] : l.chars;
   Integer base = LineIndex(ln);
   if (to <= from) return base + from;
-  size_t a = ByteOf(l.text, from), b = ByteOf(l.text, to);
-  std::vector<int> dx(size_t(to - from), 0);
   HDC dc = MeasureDC();
-  GetTextExtentExPoint(dc, l.text.data() + a, int(b - a), -1, nullptr, dx.data(), nullptr);
+  const std::vector<int> ends = CharEnds(l, dc);
   ReleaseMeasureDC(dc);
   x -= edit_->leftMargin_ - edit_->scroll_;
+  const int origin = EndOf(ends, from);
   Integer best = 0;
   int prev = 0;
-  for (size_t i = 0; i < dx.size(); ++i) {
-    if (x >= (prev + dx[i]) / 2) best = Integer(i) + 1;
-    prev = dx[i];
+  for (Integer i = 0; i < to - from; ++i) {
+    const int end = ends[size_t(from + i)] - origin;
+    if (x >= (prev + end) / 2) best = i + 1;
+    prev = end;
   }
   // A wrapped row's last place is the next row's first: stay before the break.
   if (r < Integer(l.breaks.size()) && best == to - from && to > from) best = to - from - 1;
@@ -886,10 +926,10 @@ void TEditLines::Paint(TCanvas* c) {
     const TextLine& l = lines_[size_t(line)];
     const Integer from = r0 > 0 ? l.breaks[size_t(r0 - 1)] : 0;
     const Integer to = r0 < Integer(l.breaks.size()) ? l.breaks[size_t(r0)] : l.chars;
-    const size_t a = ByteOf(l.text, from), b = ByteOf(l.text, to);
+    const std::vector<int> ends = CharEnds(l, dc);
     const Integer x0 = e.leftMargin_ - e.scroll_;
     c->Font()->SetColor(ink);
-    c->TextOut(x0, y, l.text.substr(a, b - a));
+    DrawChars(c, x0, y, l, from, to, ends);
     if (showSelection) {
       const Integer base = LineIndex(line);
       // The row's selected part; a selected break shows as a little box after the line.
@@ -904,9 +944,8 @@ void TEditLines::Paint(TCanvas* c) {
         c->FillRect(Rect(xa, y, xb, y + h));
         c->Brush()->SetStyle(bsClear);
         if (sa < sb) {
-          size_t sa8 = ByteOf(l.text, sa), sb8 = ByteOf(l.text, sb);
           c->Font()->SetColor(clHighlightText);
-          c->TextOut(xa, y, l.text.substr(sa8, sb8 - sa8));
+          DrawChars(c, xa, y, l, sa, sb, ends);
         }
       }
     }

@@ -50,6 +50,7 @@ bool IsAccel(char32_t ch, const String& caption) {
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TMenuItem) {
   p.Bool("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck);
+  p.Object("Bitmap", &TMenuItem::Bitmap, &TMenuItem::SetBitmap, TBitmap::StaticClass()).Stored(&TMenuItem::HasBitmap);
   p.Str("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
   p.Bool("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked);
   p.Bool("Default", &TMenuItem::Default, &TMenuItem::SetDefault);
@@ -64,6 +65,19 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TMenuItem) {
 }
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+TBitmap* TMenuItem::Bitmap() const {
+  if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+  return bitmap_.get();
+}
+
+void TMenuItem::SetBitmap(TBitmap* v) {
+  if (!v) {
+    bitmap_.reset();
+    return;
+  }
+  Bitmap()->Assign(v);
+}
 
 TMenuItem::~TMenuItem() {
   while (!items_.empty()) {
@@ -221,7 +235,10 @@ class TMenuWindow : public TCustomControl {
   TMenuItem* Item() const { return item_; }
   Integer Selected() const { return selected_; }
 
-  static Integer ItemHeight(TMenuItem* i, Integer textHeight) { return i->IsLine() ? 8 : std::max(textHeight + 6, 19); }
+  static Integer ItemHeight(TMenuItem* i, Integer textHeight) {
+    if (i->IsLine()) return 8;
+    return std::max({textHeight + 6, 19, i->HasBitmap() ? i->Bitmap()->Height() + 4 : 0});
+  }
 
   void Measure() {
     Integer textH = MeasureText("Xg").cy;
@@ -333,6 +350,9 @@ class TMenuWindow : public TCustomControl {
         c->Brush()->SetStyle(bsClear);
       } else if (i->ImageIndex() >= 0 && menu_->Images()) {
         menu_->Images()->Draw(c, r.Left + 2, r.Top + (r.Height() - menu_->Images()->Height()) / 2, i->ImageIndex(), i->Enabled());
+      } else if (i->HasBitmap()) {
+        TBitmap* b = i->Bitmap();
+        c->Draw(r.Left + 2, r.Top + (r.Height() - b->Height()) / 2, b);
       }
       TRect tr(r.Left + 22, r.Top, r.Right - 20, r.Bottom);
       String text = i->Caption();

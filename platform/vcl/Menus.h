@@ -2,6 +2,7 @@
 // and the keyboard in a modal loop, and shortcuts.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -40,6 +41,11 @@ class TMenuItem : public TComponent {
   String Hint() const { return hint_; }
   void SetHint(const String& v) { hint_ = v; }
   bool IsLine() const { return caption_ == "-"; }
+  // The item's own picture, drawn where an image of the menu's image list would be (that image
+  // wins). Made empty on first read; writing assigns, writing nullptr frees it.
+  TBitmap* Bitmap() const;
+  void SetBitmap(TBitmap* v);
+  bool HasBitmap() const { return bitmap_ && !bitmap_->Empty(); }
 
   Integer Count() const { return Integer(items_.size()); }
   TMenuItem* Items(Integer i) const;
@@ -71,6 +77,7 @@ class TMenuItem : public TComponent {
   TShortCut shortCut_ = 0;
   Integer imageIndex_ = -1;
   String hint_;
+  mutable std::unique_ptr<TBitmap> bitmap_;
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;
   std::vector<TMenuItem*> items_;

@@ -1202,6 +1202,19 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TCustomListBox) {
   p.Int("ScrollWidth", &TCustomListBox::ScrollWidth, &TCustomListBox::SetScrollWidth).Default(0);
   p.Int("TabWidth", &TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth).Default(0);
   p.Bool("TabStop", &TCustomListBox::TabStop, &TCustomListBox::SetTabStop).Default(true);
+  p.Enum("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle, BorderStyleTypeInfo())
+      .Default(bsSingle);
+}
+
+void TCustomListBox::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (borderStyle_ == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle v) {
+  if (borderStyle_ == v) return;
+  borderStyle_ = v;
+  if (HandleAllocated()) RecreateWnd();
 }
 
 TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner), items_(new TStringList) {
@@ -1277,7 +1290,7 @@ Integer TCustomListBox::ItemHeightOf(Integer index) {
 }
 
 Integer TCustomListBox::VisibleCount() {
-  const Integer space = ClientHeight() - 4;
+  const Integer space = ClientHeight();
   if (style_ != lbOwnerDrawVariable) return std::max(1, space / std::max(ItemHeight(), 1));
   Integer n = 0;
   for (Integer i = topIndex_, y = 0; i < Count(); ++i, ++n) {
@@ -1356,7 +1369,7 @@ void TCustomListBox::SetScrollWidth(Integer v) {
 }
 
 void TCustomListBox::SetHorzOffset(Integer v) {
-  v = std::clamp(v, 0, std::max(0, scrollWidth_ - std::max(1, ClientWidth() - 4)));
+  v = std::clamp(v, 0, std::max(0, scrollWidth_ - std::max(1, ClientWidth())));
   if (v == horzOffset_) return;
   horzOffset_ = v;
   Invalidate();
@@ -1407,43 +1420,43 @@ void TCustomListBox::SelectRange(Integer from, Integer to, bool clearOthers) {
 TRect TCustomListBox::ItemRect(Integer index) {
   if (columns_ > 0) {
     const Integer rows = VisibleCount(), h = ItemHeight();
-    const Integer w = columnWidth_ > 0 ? columnWidth_ : std::max(1, (ClientWidth() - 4) / columns_);
+    const Integer w = columnWidth_ > 0 ? columnWidth_ : std::max(1, ClientWidth() / columns_);
     const Integer k = index - topIndex_;
     const Integer col = k >= 0 ? k / rows : -((-k + rows - 1) / rows);
     const Integer row = k - col * rows;
-    return Rect(2 + col * w, 2 + row * h, 2 + (col + 1) * w, 2 + (row + 1) * h);
+    return Rect(col * w, row * h, (col + 1) * w, (row + 1) * h);
   }
   if (style_ != lbOwnerDrawVariable) {
     Integer h = ItemHeight();
-    return Rect(2, 2 + (index - topIndex_) * h, ClientWidth() - 2, 2 + (index - topIndex_ + 1) * h);
+    return Rect(0, (index - topIndex_) * h, ClientWidth(), (index - topIndex_ + 1) * h);
   }
-  Integer y = 2;
+  Integer y = 0;
   if (index >= topIndex_) {
     for (Integer i = topIndex_; i < index; ++i) y += ItemHeightOf(i);
   } else {
     for (Integer i = index; i < topIndex_; ++i) y -= ItemHeightOf(i);
   }
-  return Rect(2, y, ClientWidth() - 2, y + ItemHeightOf(index));
+  return Rect(0, y, ClientWidth(), y + ItemHeightOf(index));
 }
 
 Integer TCustomListBox::ItemAtPos(TPoint p, bool existing) {
   Integer i;
   if (columns_ > 0) {
     const Integer rows = VisibleCount(), h = std::max(ItemHeight(), 1);
-    const Integer w = columnWidth_ > 0 ? columnWidth_ : std::max(1, (ClientWidth() - 4) / columns_);
-    const Integer row = std::clamp((p.Y - 2) / h, 0, rows - 1);
-    i = p.X < 2 || p.Y < 2 ? -1 : topIndex_ + (p.X - 2) / w * rows + row;
+    const Integer w = columnWidth_ > 0 ? columnWidth_ : std::max(1, ClientWidth() / columns_);
+    const Integer row = std::clamp(p.Y / h, 0, rows - 1);
+    i = p.X < 0 || p.Y < 0 ? -1 : topIndex_ + p.X / w * rows + row;
   } else if (style_ != lbOwnerDrawVariable) {
     Integer h = std::max(ItemHeight(), 1);
-    i = topIndex_ + (p.Y - 2) / h;
-    if (p.Y < 2) i = topIndex_ - 1;
+    i = topIndex_ + p.Y / h;
+    if (p.Y < 0) i = topIndex_ - 1;
   } else {
     i = topIndex_;
-    if (p.Y < 2) {
+    if (p.Y < 0) {
       i = topIndex_ - 1;
     } else {
       // Rows past the items count with the list's item height.
-      for (Integer y = 2 + ItemHeightOf(i); y <= p.Y; ++i) y += i + 1 < Count() ? ItemHeightOf(i + 1) : std::max(ItemHeight(), 1);
+      for (Integer y = ItemHeightOf(i); y <= p.Y; ++i) y += i + 1 < Count() ? ItemHeightOf(i + 1) : std::max(ItemHeight(), 1);
     }
   }
   if (existing && (i < 0 || i >= Count() || p.X < 0 || p.Y < 0 || p.X >= ClientWidth() || p.Y >= ClientHeight()))
@@ -1501,7 +1514,7 @@ void TCustomListBox::Scroll(bool vertical, Integer code, Integer thumb) {
     SetTopIndex(std::clamp(top, 0, std::max(0, Count() - visible)));
     return;
   }
-  const Integer view = std::max(1, ClientWidth() - 4);
+  const Integer view = std::max(1, ClientWidth());
   Integer pos = HorzOffset();
   switch (code) {
     case SB_LINELEFT: pos -= 8; break;
@@ -1544,7 +1557,7 @@ void TCustomListBox::SyncSystemBar() {
     changed = true;
   }
   // The horizontal bar: items wider than the list (ScrollWidth).
-  const Integer view = std::max(1, ClientWidth() - 4);
+  const Integer view = std::max(1, ClientWidth());
   const bool hNeeded = ScrollWidth() > view;
   const bool hShown = (GetWindowLong(Handle(), GWL_STYLE) & WS_HSCROLL) != 0;
   SCROLLINFO hcur{};
@@ -1769,11 +1782,8 @@ void TCustomListBox::Paint() {
   TRect r = ClientRect();
   c->Brush()->SetColor(color_);
   c->FillRect(r);
-  RECT e = r;
-  DrawEdge(c->Handle(), &e, EDGE_SUNKEN, BF_RECT);
   HDC dc = c->Handle();
   int saved = SaveDC(dc);
-  IntersectClipRect(dc, 2, 2, r.Right - 2, r.Bottom - 2);
   c->Font()->Assign(font_.get());
   // Only the rows that can show are drawn (every column's with Columns).
   const Integer rows = VisibleCount();

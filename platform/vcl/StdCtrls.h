@@ -423,6 +423,11 @@ class TEditLines {
   class Sums;
   void Rebuild();
   void LayOut(TextLine& l, HDC dc);
+  // Where each character of a line ends, in pixels from the line's start (tabs expanded).
+  static std::vector<int> CharEnds(const TextLine& l, HDC dc);
+  // Draws the characters [from, to) of a line with the row starting at x.
+  static void DrawChars(TCanvas* c, Integer x, Integer y, const TextLine& l, Integer from, Integer to,
+                        const std::vector<int>& ends);
   Integer WrapWidth();
   bool Wraps() const;
   HDC MeasureDC();
@@ -564,6 +569,10 @@ class TCustomListBox : public TCustomControl {
   void SetScrollWidth(Integer v);
   Integer HorzOffset() const { return horzOffset_; }
   void SetHorzOffset(Integer v);
+  // bsSingle: the sunken edge of a system list box around the items (in the non-client
+  // area); bsNone: no edge (a list box hosted by a control that draws the border).
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
   // Rows that fit from the top index (per column with Columns).
   Integer VisibleCount();
   TDrawItemEvent OnDrawItem;
@@ -597,6 +606,7 @@ class TCustomListBox : public TCustomControl {
   void NotifySelChange();
   // The first index whose text begins with (or equals) the text, from `start` + 1 on.
   Integer FindText(const String& text, Integer start, bool exact);
+  void CreateParams(TCreateParams& params) override;
   void Paint() override;
   void WMGetDlgCode(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;
@@ -622,6 +632,7 @@ class TCustomListBox : public TCustomControl {
   Integer tabWidth_ = 0;
   Integer virtualCount_ = 0;
   bool syncingBar_ = false;
+  TBorderStyle borderStyle_ = bsSingle;
 };
 
 class TListBox : public TCustomListBox {

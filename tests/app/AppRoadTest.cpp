@@ -3,6 +3,7 @@
 // sample, the export road with its dialogs, About and Exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AppTestSupport.h"
@@ -68,7 +69,6 @@ TEST_F(AppFixture, TheMainWindowIsMadeFromItsDescription) {
     EXPECT_EQ(b.B->Glyph()->Width(), 16) << b.Caption;
   }
   // The styles and the two sheets.
-  TcxStyleParams p;
   EXPECT_EQ(f.cxStyle1->Color(), clGreen);
   EXPECT_EQ(f.cxStyle1->TextColor(), clWhite);
   EXPECT_EQ(f.cxStyle2->Color(), TColor(14089446));
@@ -121,6 +121,40 @@ TEST_F(AppFixture, AboutStaysWhileTheAnchoredButtonsFollowTheRightEdge) {
   EXPECT_EQ(form->cxButton16->Left(), 544);
   EXPECT_EQ(form->cxButton13->Left(), 704);
   EXPECT_LT(form->cxButton16->Left(), form->cxButton7->Left() + form->cxButton7->Width());
+}
+
+// The main window's caption has minimize, maximize and close buttons, and the window system
+// may size it; maximize fills the work area (the anchored buttons follow) and restore brings
+// the window back. Dialogs keep only the close box and a fixed size.
+TEST_F(AppFixture, TheMainWindowMaximizesAndRestoresByItsCaptionWhileDialogsKeepOnlyTheCloseBox) {
+  using testing_support::CaptionButtonPoint;
+  using testing_support::CaptionHitsFromTheRight;
+  HWND main = form->Handle();
+  const std::vector<LRESULT> hits = CaptionHitsFromTheRight(main);
+  for (LRESULT code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+    EXPECT_NE(std::find(hits.begin(), hits.end(), code), hits.end()) << code;
+  EXPECT_TRUE(S().Backend().NativeResizable(main));
+  const TRect normal = form->BoundsRect();
+  const Integer exitFromTheRight = form->ClientWidth() - form->cxButton13->Left();
+  S().ClickAt(CaptionButtonPoint(main, HTMAXBUTTON));
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  EXPECT_EQ(form->BoundsRect(), Screen->WorkAreaRect());
+  EXPECT_EQ(form->ClientWidth() - form->cxButton13->Left(), exitFromTheRight);
+  S().Snapshot(main, "app_maximized.png");
+  S().ClickAt(CaptionButtonPoint(main, HTMAXBUTTON));
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  EXPECT_EQ(form->BoundsRect(), normal);
+
+  for (TCustomForm* dialog : {static_cast<TCustomForm*>(CreateForm<T_SummaryTypeEditor>(form)),
+                              static_cast<TCustomForm*>(CreateForm<TForm3>(form))}) {
+    dialog->Show();
+    Pump();
+    EXPECT_EQ(CaptionHitsFromTheRight(dialog->Handle()),
+              (std::vector<LRESULT>{HTBORDER, HTCAPTION, HTCLOSE, HTCAPTION, HTBORDER}))
+        << dialog->ClassName();
+    EXPECT_FALSE(S().Backend().NativeResizable(dialog->Handle())) << dialog->ClassName();
+    dialog->Free();
+  }
 }
 
 TEST_F(AppFixture, AClickOnATabShowsItsPage) {

@@ -152,6 +152,16 @@ TEST_F(DockContainersTest, CreatedContainersGetTheirPropertiesAndEvents) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->TabsPosition(), tctpBottom);
   EXPECT_TRUE(second->ShowCaption());
+
+  // A new float site gets the float set.
+  m->SetUseDefaultSitesProperties(true);
+  m->DefaultFloatSiteProperties()->AllowDockClients = {dtClient};
+  m->DefaultFloatSiteProperties()->CaptionButtons = {cbClose};
+  p[3]->MakeFloating(600, 300);
+  TdxFloatDockSite* fs = p[3]->FloatDockSite();
+  ASSERT_NE(fs, nullptr);
+  EXPECT_EQ(fs->AllowDockClients(), (TdxDockingTypes{dtClient}));
+  EXPECT_EQ(fs->CaptionButtons(), (TdxCaptionButtons{cbClose}));
 }
 
 TEST_F(DockContainersTest, DissolvingKeepsPlaceSizeActiveStateAndTypes) {

@@ -315,9 +315,17 @@ TEST_F(DockZonesTest, ResizingBarsAndNewSizesWithStrictBounds) {
   EXPECT_TRUE(z->GetResizingNewSize(start, TPoint(start.X + parentWidth - 151, 50), n));
   EXPECT_FALSE(z->GetResizingNewSize(start, TPoint(start.X + parentWidth - 150, 50), n));
   // OnCanResize refuses as well.
-  p[0]->OnCanResize = [](TObject*, Integer& w, Integer&, bool& resize) { resize = w < 200; };
+  Integer asked = 0;
+  p[0]->OnCanResize = [&](TdxCustomDockControl*, Integer w, Integer, bool& resize) {
+    ++asked;
+    resize = w < 200;
+  };
   EXPECT_TRUE(z->GetResizingNewSize(start, TPoint(start.X + 49, 50), n));
   EXPECT_FALSE(z->GetResizingNewSize(start, TPoint(start.X + 50, 50), n));
+  // Only docking asks it: the panel's own bounds changes do not.
+  asked = 0;
+  p[0]->SetBounds(p[0]->Left(), p[0]->Top(), 250, p[0]->Height());
+  EXPECT_EQ(asked, 0);
 }
 
 TEST_F(DockZonesTest, ADockingFrameDrawnTwiceLeavesThePixelsAsTheyWere) {

@@ -379,6 +379,44 @@ TEST_F(CalculatorTest, SizingRuleAndReset) {
   EXPECT_EQ(calc_->ButtonHeight(), 2 * MeasureTextHeightInFont(calc_->Font(), "Qq"));
 }
 
+TEST_F(CalculatorTest, FrameStyleSingleGivesASunkenEdge) {
+  auto has_edge = [](TcxCustomCalculator* c) {
+    return (GetWindowLong(c->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
+  };
+  // The frame takes its room from the client area; the buttons are fitted to what is left.
+  auto expect_framed = [&](TcxCustomCalculator* c) {
+    EXPECT_TRUE(has_edge(c));
+    EXPECT_EQ(c->Width() - c->ClientWidth(), 2 * GetSystemMetrics(SM_CXEDGE));
+    EXPECT_EQ(c->Height() - c->ClientHeight(), 2 * GetSystemMetrics(SM_CYEDGE));
+    EXPECT_EQ(c->ClientWidth(), c->TotalWidth());
+    EXPECT_EQ(c->ClientHeight(), c->TotalHeight());
+    EXPECT_LE(c->Button(ckEquals).Bounds.Right, c->ClientWidth());
+  };
+  EXPECT_EQ(calc_->FrameStyle(), bsNone);
+  EXPECT_FALSE(has_edge(calc_));
+  EXPECT_EQ(calc_->Width(), calc_->ClientWidth());
+  {
+    SCOPED_TRACE("set on a shown calculator");
+    calc_->SetFrameStyle(bsSingle);
+    Pump();
+    expect_framed(calc_);
+  }
+  {
+    SCOPED_TRACE("set before the window exists");
+    auto* framed = new TTextCalculator(form_);
+    framed->SetFrameStyle(bsSingle);
+    framed->SetBounds(10, 200, 198, 131);
+    framed->SetParent(form_);
+    Pump();
+    expect_framed(framed);
+  }
+  calc_->SetFrameStyle(bsNone);
+  Pump();
+  EXPECT_FALSE(has_edge(calc_));
+  EXPECT_EQ(calc_->Width(), calc_->ClientWidth());
+  EXPECT_EQ(calc_->ClientWidth(), calc_->TotalWidth());
+}
+
 TEST_F(CalculatorTest, SheetsAtTwoSizes) {
   calc_->Painter = TcxUltraFlatLookAndFeelPainter::Class();
   Run("5S");

@@ -5,6 +5,7 @@
 #include "editors-extra/cxCurrencyEdit.h"
 #include "editors-extra/cxDBEdit.h"
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
+#include "editors/cxCheckBox.h"
 #include "editors/cxEditRepositoryItems.h"
 
 namespace {
@@ -203,9 +204,11 @@ TEST(DBEditorRegistry, ItemByFieldClassAndSettings) {
   auto* s = x.Add<TStringField>("s", ftString, 10);
   auto* f = x.Add<TFloatField>("f", ftFloat);
   auto* b = x.Add<TBooleanField>("b", ftBoolean);
-  // Until the other editors exist every field gets the default item, open or closed.
-  for (TField* field : {static_cast<TField*>(s), static_cast<TField*>(f), static_cast<TField*>(b)})
+  // Strings and floats get the default item, open or closed; Booleans the check box.
+  for (TField* field : {static_cast<TField*>(s), static_cast<TField*>(f)})
     EXPECT_EQ(r->GetItemByField(field), text);
+  TcxEditRepositoryItem* checkBox = r->GetItemByField(b);
+  EXPECT_EQ(checkBox->ClassType(), TcxEditRepositoryCheckBoxItem::StaticClass());
   x.ds.Open();
   EXPECT_EQ(r->GetItemByField(f), text);
 
@@ -232,7 +235,7 @@ TEST(DBEditorRegistry, ItemByFieldClassAndSettings) {
   EXPECT_TRUE(r->LookupEntries().empty());
   EXPECT_EQ(r->GetItemByField(s), text);
   r->UnregisterItem(ftBoolean, 1);
-  EXPECT_EQ(r->GetItemByField(b), text);
+  EXPECT_EQ(r->GetItemByField(b), checkBox);
   delete currencyItem;
   // Only the currency edit's own entry is left.
   ASSERT_EQ(r->CurrencyEntries().size(), 1u);

@@ -1,7 +1,7 @@
 // A date edit on a desktop through the SDL2 backend, driven by real input from xdotool: a click
 // on the drop-down button opens the calendar, a click on a day picks it and closes the popup.
-// Run by hand under a display (xdotool installed):
-//   xvfb-run -a test_editors_extra --gtest_also_run_disabled_tests --gtest_filter=SdlDateEdit*
+// Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_editors_extra
+//   --gtest_filter=SdlDateEdit*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -14,8 +14,9 @@
 
 namespace {
 
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
-using desktopcheck::Xdotool;
+using desktopcheck::Settle;
 
 TEST(SdlDateEditTest, DISABLED_CalendarOpensTakesADayAndCloses) {
   TSdlBackend backend;
@@ -29,21 +30,12 @@ TEST(SdlDateEditTest, DISABLED_CalendarOpensTakesADayAndCloses) {
   edit->SetParent(form);
   edit->SetEditValue(VarFromDateTime(EncodeDate(2024, 3, 5)));
   form->Show();
-  RunUntil([] { return false; }, 700);
 
-  auto clickUntil = [&](TControl* c, TPoint p, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 2 && !done(); ++attempt) {
-      const TPoint s = c->ClientToScreen(p);
-      Xdotool("mousemove --sync " + IntToStr(s.X) + " " + IntToStr(s.Y) + " click 1");
-      RunUntil(done, 3000);
-    }
-    return done();
-  };
   const TRect button = edit->GetEditViewInfo()->Buttons[0]->Bounds;
-  ASSERT_TRUE(clickUntil(edit, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2),
-                         [&] { return edit->DroppedDown(); }));
+  ClickAt(edit, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return edit->DroppedDown(); }));
   TcxPopupCalendar* calendar = edit->Calendar();
-  RunUntil([] { return false; }, 300);
+  Settle();
   THeadlessBackend::SaveWindowPng(edit->PopupWindow()->Handle(), testing_support::SheetPath("dateedit_sdl_popup.png"));
   const TDateTime pick = EncodeDate(2024, 3, 21);
   TPoint cell;
@@ -53,9 +45,10 @@ TEST(SdlDateEditTest, DISABLED_CalendarOpensTakesADayAndCloses) {
         const TRect rc = calendar->DayCellRect(c, r);
         cell = TPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
       }
-  EXPECT_TRUE(clickUntil(calendar, cell, [&] { return !edit->DroppedDown(); }));
+  ClickAt(calendar, cell);
+  EXPECT_TRUE(RunUntil([&] { return !edit->DroppedDown(); }));
   EXPECT_EQ(edit->Date(), pick);
-  RunUntil([] { return false; }, 300);
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("dateedit_sdl_picked.png"));
   form->Free();
   SetBackend(nullptr);

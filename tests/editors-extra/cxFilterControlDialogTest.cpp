@@ -180,6 +180,26 @@ TEST_F(FilterBuilderTest, FirstPlaceTextsAndRememberedBounds) {
   EXPECT_EQ(applied, 0);
 }
 
+// A link that is a component reaches the filter control as its link component.
+class TComponentBuilderLink : public TComponent, public TBuilderLink {
+ public:
+  TComponentBuilderLink() : TComponent(nullptr) {}
+};
+
+TEST_F(FilterBuilderTest, AComponentLinkBecomesTheControlsLinkComponent) {
+  TComponentBuilderLink component;
+  component.criteria.Root()->AddItem(&component.items[0], foLike, "a%", "a%");
+  TComponent* seen = nullptr;
+  Integer rows = 0;
+  EXPECT_FALSE(Run(component, {[&](TfmFilterControlDialog* d) {
+    seen = static_cast<TcxFilterControl*>(d->FilterControl())->LinkComponent();
+    rows = Integer(d->FilterControl()->RowList().size());
+    Click(d->btCancel);
+  }}));
+  EXPECT_EQ(seen, &component);
+  EXPECT_EQ(rows, 2);  // the root group and the link's condition
+}
+
 TEST_F(FilterBuilderTest, ApplyThenCancelKeepsWhatWasAppliedOkAppliesAndCloses) {
   bool openAfterApply = false;
   EXPECT_FALSE(Run(link, {[&](TfmFilterControlDialog* d) {

@@ -141,30 +141,49 @@ TEST_F(FilterControlModelTest, NestedGroupsRoundTrip) {
   EXPECT_EQ(model_.Criteria()->FilterCaptionText(), expected.FilterCaptionText());
 }
 
-TEST_F(FilterControlModelTest, UnknownItemFailsAndChangesNoRow) {
+TEST_F(FilterControlModelTest, UnknownItemStopsTheRebuildThere) {
   TTestItem stranger;
   TcxFilterCriteriaItemList* root = model_.Criteria()->Root();
   root->AddItem(&link_.items[1], foEqual, 1, "1");
+  root->AddItem(&link_.items[1], foEqual, 2, "2");
   model_.BuildViewFromCriteria();
-  TcxCustomRowViewInfo* shown = model_.RowList()[1];
+  ASSERT_EQ(model_.RowList().size(), 3u);
+
+  // Rows are reset first; those built before the unknown item stay in their groups, nothing
+  // after it is built.
   model_.Criteria()->RemoveAllItems();
   root = model_.Criteria()->Root();
+  root->ChangeBoolOperator(fboOr);
   root->AddItem(&link_.items[0], foEqual, "a", "a");
-  root->AddItem(&stranger, foEqual, "b", "b");
-  root->AddItem(&link_.items[2], foEqual, "c", "c");
+  TcxFilterCriteriaItemList* group = root->AddItemList(fboNotAnd);
+  group->AddItem(&link_.items[2], foEqual, "c", "c");
+  group->AddItem(&stranger, foEqual, "b", "b");
+  group->AddItem(&link_.items[2], foEqual, "d", "d");
+  root->AddItem(&link_.items[0], foEqual, "e", "e");
   try {
     model_.BuildViewFromCriteria();
     FAIL() << "no error";
   } catch (const EcxFilterControlError& e) {
     EXPECT_EQ(String(e.what()), "Can't build filter from source");
   }
-  ASSERT_EQ(model_.RowList().size(), 2u);
-  EXPECT_EQ(model_.RowList()[1], shown);
-  EXPECT_EQ(static_cast<TcxConditionViewInfo*>(shown)->ItemText(), "age");
+  const auto& rows = model_.RowList();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], model_.Root());
+  EXPECT_EQ(model_.Root()->BoolOperator(), fboOr);
+  ASSERT_EQ(model_.Root()->RowCount(), 2);
+  EXPECT_EQ(model_.Root()->Rows(0), rows[1]);
+  EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[1])->ItemText(), "Name");
+  auto* group_row = static_cast<TcxGroupViewInfo*>(model_.Root()->Rows(1));
+  EXPECT_EQ(group_row, rows[2]);
+  EXPECT_EQ(group_row->BoolOperator(), fboNotAnd);
+  ASSERT_EQ(group_row->RowCount(), 1);
+  EXPECT_EQ(group_row->Rows(0), rows[3]);
+  EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[3])->ItemText(), "City");
 
   TcxFilterControlModel unlinked;
   unlinked.Criteria()->Root()->AddItem(&link_.items[0], foEqual, "a", "a");
   EXPECT_THROW(unlinked.BuildViewFromCriteria(), EcxFilterControlError);
+  EXPECT_EQ(unlinked.RowList().size(), 1u);
 }
 
 TEST_F(FilterControlModelTest, NewConditionsTakeTheFirstItem) {

@@ -113,14 +113,14 @@ TEST_F(FilterControlWindowTest, LayoutMetricsOnAnOffScreenCanvas) {
   EXPECT_EQ(between->Values()[0].ValueRect.Left, between->OperatorRect.Right + 8);
   const Integer andWidth = vi->TextSize(c.FontValue(), "and").cx;
   EXPECT_EQ(between->Values()[1].ValueRect.Left, between->Values()[0].ValueRect.Right + andWidth + 8);
-  EXPECT_TRUE(between->AddValueRect.IsEmpty());
+  EXPECT_TRUE(between->ValuesInfo().AddValueRect.IsEmpty());
 
   TcxConditionViewInfo* list = Condition(&c, 5);
   EXPECT_EQ(list->Values()[0].ValueRect.Left, list->OperatorRect.Right + 8 + vi->TextSize(c.FontValue(), "(").cx);
-  EXPECT_EQ(list->AddValueRect.Left, list->Values()[2].ValueRect.Right + vi->TextSize(c.FontValue(), ")0").cx);
-  EXPECT_EQ(list->AddValueRect.Width(), vi->TextSize(c.FontValue(), "000").cx);
+  EXPECT_EQ(list->ValuesInfo().AddValueRect.Left, list->Values()[2].ValueRect.Right + vi->TextSize(c.FontValue(), ")0").cx);
+  EXPECT_EQ(list->ValuesInfo().AddValueRect.Width(), vi->TextSize(c.FontValue(), "000").cx);
   EXPECT_EQ(list->RowWidth(), list->ButtonRect.Width() + list->Indent + 5 + list->ItemRect.Width() +
-                                  list->OperatorRect.Width() + (list->AddValueRect.Right - list->OperatorRect.Right) + 16);
+                                  list->OperatorRect.Width() + (list->ValuesInfo().AddValueRect.Right - list->OperatorRect.Right) + 16);
   // Is blank has no values laid out.
   TcxConditionViewInfo* blank = Condition(&c, 4);
   EXPECT_FALSE(blank->HasValues());
@@ -163,7 +163,7 @@ TEST_F(FilterControlWindowTest, HitCodes) {
       {"item", centre(list->ItemRect), fchItem, list, -1},
       {"operator", centre(list->OperatorRect), fchOperator, list, -1},
       {"second value", centre(list->Values()[1].ValueRect), fchValue, list, 1},
-      {"add value", centre(list->AddValueRect), fchAddValue, list, -1},
+      {"add value", centre(list->ValuesInfo().AddValueRect), fchAddValue, list, -1},
       {"add condition", centre(vi->AddConditionRect()), fchAddCondition, c.Root(), -1},
       {"right of a row", TPoint(590, centre(list->RowRect).Y), fchNone, list, -1},
       {"outside the content", TPoint(-5, 5), fchNone, c.Root(), -1},
@@ -745,7 +745,7 @@ TEST_F(FilterControlWindowTest, LevelLinesAndDisabledPainting) {
   Pump();
   EXPECT_FALSE(c->ViewInfo()->Enabled());
   for (TcxCustomRowViewInfo* r : c->RowList()) EXPECT_EQ(r->ButtonState, cxbsDisabled);
-  EXPECT_EQ(Condition(c, 5)->AddValueState, cxbsDisabled);
+  EXPECT_EQ(Condition(c, 5)->ValuesInfo().AddValueState, cxbsDisabled);
   EXPECT_EQ(c->ViewInfo()->AddConditionState(), cxbsDisabled);
 }
 
@@ -777,13 +777,13 @@ TEST_F(FilterControlWindowTest, HotTracking) {
   c->BuildViewFromCriteria();
   Pump();
   TcxConditionViewInfo* list = Condition(c, 5);
-  S().MoveMouse(c->Handle(), Center(list->AddValueRect));
+  S().MoveMouse(c->Handle(), Center(list->ValuesInfo().AddValueRect));
   Pump();
-  EXPECT_EQ(list->AddValueState, cxbsHot);
+  EXPECT_EQ(list->ValuesInfo().AddValueState, cxbsHot);
   EXPECT_EQ(c->GetCursorAt(0, 0), crHandPoint);
   S().MoveMouse(c->Handle(), Center(list->Values()[1].ValueRect));
   Pump();
-  EXPECT_EQ(list->AddValueState, cxbsNormal);
+  EXPECT_EQ(list->ValuesInfo().AddValueState, cxbsNormal);
   EXPECT_EQ(c->HotInfo().ValueNumber, 1);
   // The hot value is laid out active: at least the minimum active width.
   EXPECT_GE(list->Values()[1].ValueRect.Width(), c->ViewInfo()->MinValueWidth());

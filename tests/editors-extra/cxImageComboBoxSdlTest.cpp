@@ -1,8 +1,8 @@
 // An image combo box on a desktop through the SDL2 backend, driven by real input from xdotool:
 // opened by a click on its button, an item taken by a click on its row, then keys on the closed
 // editor; and a picture BLOB's popup closed by its OK button after a cut.
-// Run by hand under a display (xdotool installed):
-//   xvfb-run -a test_editors_extra --gtest_also_run_disabled_tests --gtest_filter=SdlImageCombo*
+// Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_editors_extra
+//   --gtest_filter=SdlImageCombo*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -16,13 +16,10 @@
 
 namespace {
 
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
 using desktopcheck::Xdotool;
-
-String At(TControl* c, TPoint p) {
-  const TPoint s = c->ClientToScreen(p);
-  return IntToStr(s.X) + " " + IntToStr(s.Y);
-}
 
 TEST(SdlImageComboBoxTest, DISABLED_ClickOpensTakesAnItemAndKeysMoveAndTheBlobPictureSavesByOk) {
   TSdlBackend backend;
@@ -63,39 +60,37 @@ TEST(SdlImageComboBoxTest, DISABLED_ClickOpensTakesAnItemAndKeysMoveAndTheBlobPi
   picture.SaveToStream(&bytes);
   blob->SetEditValue(Variant(bytes.DataString()));
   form->Show();
-  RunUntil([] { return false; }, 700);
 
   const TRect b = combo->GetEditViewInfo()->Buttons[0]->Bounds;
-  Xdotool("mousemove --sync " + At(combo, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)) + " click 1");
-  ASSERT_TRUE(RunUntil([&] { return combo->DroppedDown(); }, 3000));
+  ClickAt(combo, TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return combo->DroppedDown(); }));
   auto* list = static_cast<TcxImageComboBoxListBox*>(combo->GetComboLookupData()->GetListControl());
-  RunUntil([] { return false; }, 400);
+  Settle();
   THeadlessBackend::SaveWindowPng(combo->PopupWindow()->Handle(),
                                   testing_support::SheetPath("editors_extra_sdl_image_combo.png"));
   // A click on the third row takes Blue: its value becomes the edit value.
   const TRect row = list->ItemRect(2);
-  Xdotool("mousemove --sync " + At(list, TPoint(30, (row.Top + row.Bottom) / 2)) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return !combo->DroppedDown(); }, 3000));
+  ClickAt(list, TPoint(30, (row.Top + row.Bottom) / 2));
+  EXPECT_TRUE(RunUntil([&] { return !combo->DroppedDown(); }));
   EXPECT_EQ(combo->EditValue().AsInteger(), 3);
   EXPECT_EQ(combo->Text(), "Blue");
   // Keys on the closed editor move through the items.
   combo->SetFocus();
-  RunUntil([&] { return combo->Focused(); }, 1000);
-  Xdotool("key --delay 50 Down");
-  EXPECT_TRUE(RunUntil([&] { return VarToStr(combo->EditValue()) == "4"; }, 3000)) << VarToStr(combo->EditValue());
-  Xdotool("key --delay 50 Home");
-  EXPECT_TRUE(RunUntil([&] { return VarToStr(combo->EditValue()) == "1"; }, 3000)) << VarToStr(combo->EditValue());
+  EXPECT_TRUE(RunUntil([&] { return combo->Focused(); }));
+  Xdotool("key Down");
+  EXPECT_TRUE(RunUntil([&] { return VarToStr(combo->EditValue()) == "4"; })) << VarToStr(combo->EditValue());
+  Xdotool("key Home");
+  EXPECT_TRUE(RunUntil([&] { return VarToStr(combo->EditValue()) == "1"; })) << VarToStr(combo->EditValue());
 
   // The picture BLOB: opened by its button, the picture cut with Shift+Delete, saved by OK.
   const TRect bb = blob->GetEditViewInfo()->Buttons[0]->Bounds;
-  Xdotool("mousemove --sync " + At(blob, TPoint((bb.Left + bb.Right) / 2, (bb.Top + bb.Bottom) / 2)) + " click 1");
-  ASSERT_TRUE(RunUntil([&] { return blob->DroppedDown(); }, 3000));
+  ClickAt(blob, TPoint((bb.Left + bb.Right) / 2, (bb.Top + bb.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return blob->DroppedDown(); }));
   ASSERT_NE(blob->PopupImage(), nullptr);
-  RunUntil([] { return false; }, 300);
-  Xdotool("key --delay 50 shift+Delete");
-  EXPECT_TRUE(RunUntil([&] { return blob->OkButton()->Enabled(); }, 3000));
-  Xdotool("mousemove --sync " + At(blob->OkButton(), TPoint(5, 5)) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return !blob->DroppedDown(); }, 3000));
+  Xdotool("key shift+Delete");
+  EXPECT_TRUE(RunUntil([&] { return blob->OkButton()->Enabled(); }));
+  ClickAt(blob->OkButton(), TPoint(5, 5));
+  EXPECT_TRUE(RunUntil([&] { return !blob->DroppedDown(); }));
   EXPECT_TRUE(VarIsNull(blob->EditValue()));
   form->Free();
   SetBackend(nullptr);

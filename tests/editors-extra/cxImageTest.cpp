@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backend/Headless.h"
 #include "editors-extra/cxImage.h"
 #include "editors/cxEditPaintUtils.h"
 #include "gdi/Gdi.h"
@@ -399,6 +400,45 @@ TEST_F(ImageTest, ContextMenuByRightClickAndByTheContextKey) {
   S().Click(a_->Handle(), {30, 30}, kMouseRight);
   Pump();
   EXPECT_EQ(opened, 2);
+}
+
+// The custom command shows the layout's glyph in the open menu, its background colour left out.
+TEST_F(ImageTest, ContextMenuDrawsTheCustomItemsGlyph) {
+  SetBitmap(a_);
+  auto glyph = std::make_unique<TBitmap>();
+  glyph->SetSize(16, 16);
+  glyph->Canvas()->Brush()->SetColor(clFuchsia);  // the bottom-left pixel: the transparent colour
+  glyph->Canvas()->FillRect(TRect(0, 0, 16, 16));
+  glyph->Canvas()->Brush()->SetColor(clLime);
+  glyph->Canvas()->FillRect(TRect(4, 4, 12, 12));
+  TcxPopupMenuLayout* layout = a_->Properties()->PopupMenuLayout();
+  layout->SetMenuItems({pmiCopy, pmiCustom});
+  layout->SetCustomMenuItemCaption("Rotate");
+  layout->SetCustomMenuItemGlyph(glyph.get());
+  Integer lime = -1, fuchsia = -1;
+  a_->PreparePopupMenu();
+  S().Backend().OnIdle([&] {
+    TSurface px;
+    if (THeadlessBackend::CopyWindowPixels(a_->ContextMenu()->MenuWindows()[0]->Handle(), px, true)) {
+      lime = fuchsia = 0;
+      for (Integer y = 0; y < px.Height(); ++y)
+        for (Integer x = 0; x < px.Width(); ++x) {
+          const COLORREF c = PixelToColorRef(px.At(x, y) & 0xFFFFFF);
+          lime += c == ColorToRGB(clLime);
+          fuchsia += c == ColorToRGB(clFuchsia);
+        }
+    }
+    a_->ContextMenu()->CloseMenu();
+  });
+  S().Click(a_->Handle(), {30, 30}, kMouseRight);
+  Pump();
+  EXPECT_TRUE(a_->ContextMenu()->Items()->Items(8)->HasBitmap());
+  EXPECT_EQ(lime, 64);
+  EXPECT_EQ(fuchsia, 0);
+  // Without a glyph the item has no picture.
+  layout->SetCustomMenuItemGlyph(nullptr);
+  a_->PreparePopupMenu();
+  EXPECT_FALSE(a_->ContextMenu()->Items()->Items(8)->HasBitmap());
 }
 
 TEST_F(ImageTest, CutCopyAndPasteBetweenTwoEditors) {

@@ -238,6 +238,27 @@ TEST_F(LookupGridTest, PopupMouseTrackingAndAutoScroll) {
   EXPECT_TRUE(accepted);
 }
 
+TEST_F(LookupGridTest, AColumnListensToItsRepositoryItem) {
+  TcxLookupGrid* g = MakeGrid({"a", "b"});
+  TcxLookupGridColumn* column = g->Columns()->Column(0);
+  auto* first = new TcxEditRepositoryItem(nullptr);
+  auto* second = new TcxEditRepositoryItem(nullptr);
+  column->SetRepositoryItem(first);
+  EXPECT_EQ(first->ListenerCount(), 1);
+  column->SetRepositoryItem(second);
+  EXPECT_EQ(first->ListenerCount(), 0);
+  EXPECT_EQ(second->ListenerCount(), 1);
+  // A freed item is forgotten (no dangling item behind the column).
+  second->Free();
+  EXPECT_EQ(column->RepositoryItem(), nullptr);
+  EXPECT_EQ(column->GetEffectiveRepositoryItem(), column->GetDefaultRepositoryItem());
+  // A freed column leaves the item's listeners.
+  column->SetRepositoryItem(first);
+  g->Free();
+  EXPECT_EQ(first->ListenerCount(), 0);
+  first->Free();
+}
+
 TEST_F(LookupGridTest, SheetsInEachLookAndFeel) {
   const TcxLookAndFeelKind kinds[] = {lfStandard, lfFlat, lfUltraFlat, lfOffice11};
   form_->SetBounds(20, 20, 1120, 260);

@@ -176,6 +176,19 @@ TEST_F(MRUEditTest, TypingAndEnterThroughTheBackend) {
   edit_->SetDroppedDown(false);
 }
 
+TEST_F(MRUEditTest, CyclingByDoubleClickLeavesTheListInItsOrder) {
+  for (const char* t : {"c", "b", "a"}) edit_->InsertMRUItem(t);
+  edit_->Properties()->SetRevertable(true);
+  edit_->SetItemIndex(0);
+  edit_->SetFocus();
+  Pump();
+  S().DoubleClick(edit_->Handle(), POINT{20, 10});
+  Pump();
+  if (edit_->DroppedDown()) edit_->CloseUp(crCancel);
+  EXPECT_EQ(edit_->Text(), "b");
+  EXPECT_EQ(List(), "a,b,c");
+}
+
 TEST_F(MRUEditTest, RegistrationAndSheets) {
   EXPECT_EQ(EditPropertiesRegistry()->FindByClassName("TcxMRUEditProperties"), TcxMRUEditProperties::StaticClass());
   EXPECT_EQ(FilterEditsController()->LookupHelper(TcxMRUEditProperties::StaticClass()),

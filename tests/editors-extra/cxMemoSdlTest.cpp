@@ -1,7 +1,7 @@
 // A memo on a desktop through the SDL2 backend, driven by real input from xdotool: typing
 // lines, the arrows between rows, a click into a row, the wheel over a memo with scroll bars.
-// Run by hand under a display (xdotool installed):
-//   xvfb-run -a build/tests/test_editors_extra --gtest_also_run_disabled_tests --gtest_filter=SdlMemo*
+// Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_editors_extra
+//   --gtest_filter=SdlMemo*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -15,7 +15,9 @@
 
 namespace {
 
+using desktopcheck::At;
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
 using desktopcheck::Xdotool;
 
 TEST(SdlMemoTest, DISABLED_TypingRowsClicksAndScrolling) {
@@ -31,38 +33,32 @@ TEST(SdlMemoTest, DISABLED_TypingRowsClicksAndScrolling) {
   memo->Properties()->SetScrollBars(ssVertical);
   form->Show();
   memo->SetFocus();
-  RunUntil([] { return false; }, 700);
 
-  // Each command runs in the background: the next waits until the memo shows its effect.
-  Xdotool("type --delay 30 'aaaaa'");
-  RunUntil([&] { return memo->Text() == "aaaaa"; }, 3000);
+  // Typed keys go to the memo in order: each step waits until the memo shows its effect.
+  Xdotool("type --delay 10 'aaaaa'");
+  EXPECT_TRUE(RunUntil([&] { return memo->Text() == "aaaaa"; })) << memo->Text();
   Xdotool("key --clearmodifiers Return");
-  RunUntil([&] { return memo->Text() == "aaaaa\r\n"; }, 3000);
-  Xdotool("type --delay 30 'aaaaaa'");
-  EXPECT_TRUE(RunUntil([&] { return memo->Text() == "aaaaa\r\naaaaaa"; }, 4000)) << memo->Text();
+  EXPECT_TRUE(RunUntil([&] { return memo->Text() == "aaaaa\r\n"; })) << memo->Text();
+  Xdotool("type --delay 10 'aaaaaa'");
+  EXPECT_TRUE(RunUntil([&] { return memo->Text() == "aaaaa\r\naaaaaa"; })) << memo->Text();
   // Up keeps the column (rows of one letter: the same pixels).
   Xdotool("key --clearmodifiers Left Left Left");
-  RunUntil([&] { return memo->SelStart() == 10; }, 3000);  // "aaa|aaa" of the second row
+  EXPECT_TRUE(RunUntil([&] { return memo->SelStart() == 10; })) << memo->SelStart();  // "aaa|aaa" of the second row
   Xdotool("key --clearmodifiers Up");
-  RunUntil([&] { return memo->SelStart() == 3; }, 3000);
-  Xdotool("type --delay 30 'X'");
-  EXPECT_TRUE(RunUntil([&] { return memo->Text() == "aaaXaa\r\naaaaaa"; }, 3000)) << memo->Text();
+  EXPECT_TRUE(RunUntil([&] { return memo->SelStart() == 3; })) << memo->SelStart();
+  Xdotool("type 'X'");
+  EXPECT_TRUE(RunUntil([&] { return memo->Text() == "aaaXaa\r\naaaaaa"; })) << memo->Text();
   // A click at the start of the second row.
   const Integer row = Integer(SendMessage(memo->InnerMemo()->Handle(), EM_POSFROMCHAR, 8, 0)) >> 16;
-  const TPoint p = memo->InnerMemo()->ClientToScreen(TPoint(1, row + 4));
-  Xdotool("mousemove --sync " + IntToStr(p.X) + " " + IntToStr(p.Y) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return memo->SelStart() == 8; }, 3000)) << memo->SelStart();
+  desktopcheck::ClickAt(memo->InnerMemo(), TPoint(1, row + 4));
+  EXPECT_TRUE(RunUntil([&] { return memo->SelStart() == 8; })) << memo->SelStart();
   // Many lines scroll; the wheel moves the first visible row.
   String text;
   for (int i = 0; i < 60; ++i) text += "Line " + IntToStr(i) + "\r\n";
   memo->SetText(text);
-  RunUntil([] { return false; }, 300);
-  const TPoint c = memo->ClientToScreen(TPoint(100, 100));
-  Xdotool("mousemove --sync " + IntToStr(c.X) + " " + IntToStr(c.Y) + " click 5 click 5");
-  EXPECT_TRUE(RunUntil([&] {
-    return SendMessage(memo->InnerMemo()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) > 0;
-  }, 3000));
-  RunUntil([] { return false; }, 300);
+  Xdotool("mousemove --sync " + At(memo, TPoint(100, 100)) + " click 5 click 5");
+  EXPECT_TRUE(RunUntil([&] { return SendMessage(memo->InnerMemo()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) > 0; }));
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("editors_extra_memo_sdl.png"));
   form->Free();
   SetBackend(nullptr);

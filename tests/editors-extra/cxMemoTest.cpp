@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backend/Headless.h"
 #include "db/ADODB.h"
 #include "editors-extra/cxDBEdit.h"
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
@@ -17,6 +18,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -227,6 +229,30 @@ TEST_F(MemoTest, NewMemoSizeAndLinesAndTheInnerMemo) {
   EXPECT_TRUE(memo_->QueryInnerMemo()->GetWordWrap());
 }
 
+// The value follows the text however it arrives: lines read from form text, or text set on
+// the inner memo's window.
+TEST_F(MemoTest, ValueFollowsLoadedLinesAndWindowText) {
+  auto* root = new TForm(Application);
+  ReadComponentFromText(root,
+                        "object NoteForm: TForm\n"
+                        "  object Note: TcxMemo\n"
+                        "    Lines.Strings = (\n"
+                        "      'first'\n"
+                        "      'second')\n"
+                        "  end\n"
+                        "end\n");
+  auto* note = static_cast<TcxMemo*>(root->FindComponent("Note"));
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(note->Lines()->Count(), 2);
+  EXPECT_EQ(VarToStr(note->EditValue()), note->Text());
+  EXPECT_EQ(note->Text().substr(0, 13), "first\r\nsecond");
+  root->Free();
+
+  SendMessage(memo_->InnerMemo()->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("set\r\nby window"));
+  EXPECT_EQ(memo_->Lines()->Count(), 2);
+  EXPECT_EQ(VarToStr(memo_->EditValue()), "set\r\nby window");
+}
+
 TEST_F(MemoTest, StandaloneKeysByTheWantSettings) {
   Focus(memo_);
   struct Step {
@@ -393,6 +419,28 @@ TEST_F(MemoTest, SwitchingScrollBarsRecreatesBothWindowsAndThePaintedBarsFollow)
   EXPECT_FALSE(memo_->WantsScrollBars());
   EXPECT_FALSE(GetWindowLong(memo_->InnerMemo()->Handle(), GWL_STYLE) & WS_VSCROLL);
   EXPECT_EQ(memo_->Text(), text);
+}
+
+// With both bars, the corner between them is the button face.
+TEST_F(MemoTest, CornerBetweenTheTwoBarsIsButtonFace) {
+  String text;
+  for (int i = 0; i < 30; ++i) text += "line " + IntToStr(i) + " that is wider than the memo is wide\r\n";
+  memo_->SetText(text);
+  memo_->Properties()->SetWordWrap(false);
+  memo_->Properties()->SetScrollBars(ssBoth);
+  Pump();
+  BroadcastSystemChange(WM_SETTINGCHANGE, 0, 0);
+  Pump();
+  TcxControlScrollBar* h = memo_->HorizontalBar();
+  TcxControlScrollBar* v = memo_->VerticalBar();
+  ASSERT_TRUE(h && v && h->Visible() && v->Visible());
+  TSurface px;
+  ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(memo_->Handle(), px, true));
+  Integer other = 0;
+  for (Integer y = h->Top(); y < h->Top() + h->Height(); ++y)
+    for (Integer x = v->Left(); x < v->Left() + v->Width(); ++x)
+      if (PixelToColorRef(px.At(x, y) & 0xFFFFFF) != ColorToRGB(clBtnFace)) ++other;
+  EXPECT_EQ(other, 0);
 }
 
 TEST_F(MemoTest, SheetOfStandaloneMemosWithScrollBarsInEachLookAndFeel) {

@@ -180,6 +180,39 @@ TEST_F(ListBoxTest, StylesMessagesAndPaintedScrollBars) {
   S().Snapshot(form_->Handle(), "editors_list_box.png", true);
 }
 
+// The hosted list has no edge of its own: inside the control's border come the items at once
+// (a platform list box alone keeps its one sunken edge).
+TEST_F(ListBoxTest, TheListInsideTheBorderHasNoSecondFrame) {
+  auto firstPixelsInside = [this](TWinControl* c, const TRect& extent) {
+    Pump();
+    TSurface pixels;
+    THeadlessBackend::CopyWindowPixels(c->Handle(), pixels);
+    return std::vector<COLORREF>{PixelToColorRef(pixels.At(extent.Left, extent.Top)),
+                                 PixelToColorRef(pixels.At(extent.Left + 1, extent.Top + 1)),
+                                 PixelToColorRef(pixels.At(c->Width() - extent.Right - 1, c->Height() - extent.Bottom - 1))};
+  };
+  const std::vector<COLORREF> window(3, GetSysColor(COLOR_WINDOW));
+  auto* box = Make<TcxListBox>(10, 10, 150, 100);
+  auto* checks = Make<TcxCheckListBox>(170, 10, 150, 100);
+  for (int i = 0; i < 3; ++i) {
+    box->Items()->Add("item " + IntToStr(i));
+    checks->CheckItems()->AddCheckItem("item " + IntToStr(i), cbsChecked);
+  }
+  for (TcxContainer* c : {static_cast<TcxContainer*>(box), static_cast<TcxContainer*>(checks)}) {
+    TRect extent;
+    c->FrameExtent(extent);
+    EXPECT_GT(extent.Left, 0) << c->ClassName();
+    EXPECT_EQ(firstPixelsInside(c, extent), window) << c->ClassName();
+  }
+  auto* plain = Make<TListBox>(10, 150, 150, 100);
+  plain->Items()->Add("item");
+  EXPECT_EQ(firstPixelsInside(plain, TRect(2, 2, 2, 2)), window);
+  const std::vector<COLORREF> edge = firstPixelsInside(plain, TRect(0, 0, 0, 0));
+  EXPECT_NE(edge[0], GetSysColor(COLOR_WINDOW));
+  EXPECT_NE(edge[1], GetSysColor(COLOR_WINDOW));
+  S().Snapshot(form_->Handle(), "editors_list_boxes_frames.png", true);
+}
+
 // ---- check list box ----------------------------------------------------------------------------
 
 class CheckListBoxTest : public ListBoxTest {

@@ -110,7 +110,7 @@ TEST_F(ComboBoxTest, OpensWithTheItemsAndKeysMoveTheHighlightThenEnterTakesIt) {
   const Integer row = list->ItemHeightFor(0);
   EXPECT_GT(row, 0);
   EXPECT_EQ(list->VisibleCount(), 5);
-  EXPECT_EQ(list->ClientHeight(), 5 * row + 4);  // the list's 2-pixel frame
+  EXPECT_EQ(list->ClientHeight(), 5 * row);  // the rows alone: the popup's border is the only frame
   // Down highlights only, page down steps by the rows, Enter takes the highlighted item.
   S().PressKey(VK_DOWN);
   EXPECT_EQ(list->ItemIndex(), 0);
@@ -191,7 +191,7 @@ TEST_F(ComboBoxTest, FewerItemsThanRowsShrinkTheList) {
   Open(e);
   ASSERT_TRUE(e->DroppedDown());
   TcxComboBoxListBox* list = List(e);
-  EXPECT_EQ(list->ClientHeight(), 3 * list->ItemHeightFor(0) + 4);
+  EXPECT_EQ(list->ClientHeight(), 3 * list->ItemHeightFor(0));
 }
 
 TEST_F(ComboBoxTest, AUserResizeSnapsToWholeRows) {
@@ -213,9 +213,9 @@ TEST_F(ComboBoxTest, AUserResizeSnapsToWholeRows) {
   };
   for (const Case& c : {Case{5, 0, 3, false}, Case{6, 0, 3, false}, Case{21, 0, 10, false},
                         Case{60, 0, 20, false}, Case{5, 20, 2, true}, Case{21, 20, 9, true}}) {
-    Integer width = w->Width() - c.Narrower, height = chrome + 4 + c.Rows2 * row / 2;
+    Integer width = w->Width() - c.Narrower, height = chrome + c.Rows2 * row / 2;
     ASSERT_TRUE(w->CanResize(width, height));
-    EXPECT_EQ(height, chrome + 4 + c.Rows * row + (c.HBar ? hbar : 0)) << c.Rows2 << " " << c.Narrower;
+    EXPECT_EQ(height, chrome + c.Rows * row + (c.HBar ? hbar : 0)) << c.Rows2 << " " << c.Narrower;
   }
   // Not beyond the work area below the editor.
   Integer width = w->Width(), height = 2000;
@@ -225,7 +225,7 @@ TEST_F(ComboBoxTest, AUserResizeSnapsToWholeRows) {
   ASSERT_TRUE(e->DroppedDown());
   ASSERT_TRUE(w->CanResize(width, height));
   EXPECT_LE(w->Top() + height, GetSystemMetrics(SM_CYSCREEN));
-  EXPECT_EQ((height - chrome - 4) % row, 0);
+  EXPECT_EQ((height - chrome) % row, 0);
 }
 
 TEST_F(ComboBoxTest, AResizedPopupSnapsIsRememberedAndResetToItsContent) {
@@ -247,7 +247,7 @@ TEST_F(ComboBoxTest, AResizedPopupSnapsIsRememberedAndResetToItsContent) {
   S().MoveMouse(w->Handle(), POINT{grip.X, grip.Y + row * 3 / 2});
   S().MouseUp(w->Handle(), POINT{grip.X, grip.Y + row * 3 / 2});
   EXPECT_EQ(w->Height(), content_height + row);
-  EXPECT_EQ(list->ClientHeight(), 9 * row + 4);
+  EXPECT_EQ(list->ClientHeight(), 9 * row);
   e->CloseUp(crCancel);
   EXPECT_EQ(p->PopupHeight(), content_height + row);
   Open(e);
@@ -442,7 +442,7 @@ TEST_F(ComboBoxTest, OwnerDrawnItemsInTheListAndInTheTextArea) {
   Open(e);
   ASSERT_TRUE(e->DroppedDown());
   TcxComboBoxListBox* list = List(e);
-  EXPECT_EQ(list->ClientHeight(), 14 + 18 + 22 + 26 + 4);
+  EXPECT_EQ(list->ClientHeight(), 14 + 18 + 22 + 26);
   S().SnapshotScreen("editors_combo_box_owner_drawn.png");
   e->CloseUp(crCancel);
   EXPECT_TRUE(errors_.empty());

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "editors/cxEdit.h"
+#include "editors/cxCheckBox.h"
 #include "editors/cxEditPaintUtils.h"
+#include "editors/cxGroupBox.h"
+#include "editors/cxRadioGroup.h"
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/dxUxTheme.h"
 #include "tests/editors/TestEdit.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
+#include "backend/Headless.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/FormReader.h"  // WriteComponentToText
 #include "vcl/Forms.h"
@@ -869,6 +873,61 @@ TEST_F(CustomEditTest, TransparentEditBackgroundIsTheParentUnderIt) {
   themed->SetParent(form_);
   themed->RefreshStateAtCursor(false);
   EXPECT_EQ(themed->GetEditViewInfo()->GetBackgroundMode(), 5);
+}
+
+// Transparent check boxes, radio buttons and group boxes show their parent under them.
+TEST_F(CustomEditTest, TransparentBoxesShowTheParentUnderThem) {
+  InitializeCxRadioGroup();
+  auto* panel = new TPanel(form_);
+  panel->SetBounds(10, 200, 360, 120);
+  panel->SetParentBackground(false);
+  panel->SetColor(clRed);
+  panel->SetParent(form_);
+  struct Kind {
+    const char* name;
+    std::function<TWinControl*(bool)> make;
+  };
+  const Kind kinds[] = {
+      {"check box",
+       [&](bool transparent) -> TWinControl* {
+         auto* c = new TcxCheckBox(form_);
+         c->SetCaption("box");
+         c->Style()->SetColor(clLime);
+         c->SetTransparent(transparent);
+         return c;
+       }},
+      {"radio button",
+       [&](bool transparent) -> TWinControl* {
+         auto* c = new TcxRadioButton(form_);
+         c->SetCaption("button");
+         c->SetColor(clLime);
+         c->SetTransparent(transparent);
+         return c;
+       }},
+      {"group box",
+       [&](bool transparent) -> TWinControl* {
+         auto* c = new TcxGroupBox(form_);
+         c->SetCaption("group");
+         c->Style()->SetColor(clLime);
+         c->SetTransparent(transparent);
+         return c;
+       }},
+  };
+  for (const Kind& k : kinds)
+    for (bool transparent : {false, true}) {
+      SCOPED_TRACE(String(k.name) + (transparent ? ", transparent" : ""));
+      TWinControl* c = k.make(transparent);
+      c->SetBounds(10, 10, 150, 60);
+      c->SetParent(panel);
+      Pump();
+      TSurface pixels;
+      ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(c->Handle(), pixels, true));
+      // Bottom right: clear of the mark, the caption and the frame.
+      const COLORREF at = PixelToColorRef(pixels.At(c->ClientWidth() - 5, c->ClientHeight() - 5) & 0xFFFFFF);
+      EXPECT_EQ(at, ColorToRGB(transparent ? clRed : clLime));
+      c->Free();
+    }
+  panel->Free();
 }
 
 TEST_F(CustomEditTest, CopiesOfADataBoundEditShowTheStoredValue) {

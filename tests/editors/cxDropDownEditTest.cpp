@@ -198,8 +198,11 @@ TEST_F(DropDownTest, OpeningPostsTheShowMessageOnceAndEventsComeInOrder) {
   w->GetPopupViewInfo()->GetBorderExtent(extent);
   EXPECT_EQ(w->Width(), 120 + extent.Left + extent.Right);
   EXPECT_EQ(GetFocus(), e->InnerTextEdit()->Handle());  // the focus stays in the editor
+  // The inner edit refuses its hint while the popup is open, and only then.
+  EXPECT_NE(e->InnerTextEdit()->Perform(CM_HINTSHOW, 0, 0), 0);
   S().PressKey(VK_F4);
   EXPECT_FALSE(e->DroppedDown());
+  EXPECT_EQ(e->InnerTextEdit()->Perform(CM_HINTSHOW, 0, 0), 0);
   EXPECT_EQ(log_, (std::vector<String>{"init", "popup", "finalize", "closed 2", "closeup"}));
   // A refused opening still pairs the initialization with its finalization.
   log_.clear();

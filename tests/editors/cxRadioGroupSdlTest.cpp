@@ -1,7 +1,7 @@
 // A form like the summary-type dialog on a desktop through the SDL2 backend, driven by real
 // input from xdotool: a click on a radio button, arrow keys across the columns and a click on
-// a check box. Run by hand under a display (xdotool installed):
-//   xvfb-run -a test_editors --gtest_also_run_disabled_tests --gtest_filter=SdlRadioGroup*
+// a check box. Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_editors
+//   --gtest_filter=SdlRadioGroup*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -14,7 +14,9 @@
 
 namespace {
 
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
 using desktopcheck::Xdotool;
 
 TEST(SdlRadioGroupTest, DISABLED_SelectsByRealClicksAndArrowKeys) {
@@ -36,26 +38,18 @@ TEST(SdlRadioGroupTest, DISABLED_SelectsByRealClicksAndArrowKeys) {
   box->SetCaption("Show &totals");
   box->SetParent(form);
   form->Show();
-  RunUntil([] { return false; }, 700);
 
-  auto clickUntil = [&](TControl* c, TPoint p, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 2 && !done(); ++attempt) {
-      const TPoint s = c->ClientToScreen(p);
-      Xdotool("mousemove --sync " + IntToStr(s.X) + " " + IntToStr(s.Y) + " click 1");
-      RunUntil(done, 3000);
-    }
-    return done();
-  };
   TcxRadioButton* count = group->Button(1);
-  EXPECT_TRUE(clickUntil(count, TPoint(6, count->Height() / 2), [&] { return group->ItemIndex() == 1; }));
+  ClickAt(count, TPoint(6, count->Height() / 2));
+  EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 1; }));
   Xdotool("key --clearmodifiers Right");  // rows 3: from Count to Average
-  EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 4; }, 3000)) << group->ItemIndex();
+  EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 4; })) << group->ItemIndex();
   Xdotool("key --clearmodifiers Down");
-  EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 5; }, 3000)) << group->ItemIndex();
+  EXPECT_TRUE(RunUntil([&] { return group->ItemIndex() == 5; })) << group->ItemIndex();
   const TRect mark = box->CheckViewInfo()->MarkRect;
-  EXPECT_TRUE(clickUntil(box, TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2),
-                         [&] { return box->Checked(); }));
-  RunUntil([] { return false; }, 300);
+  ClickAt(box, TPoint((mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2));
+  EXPECT_TRUE(RunUntil([&] { return box->Checked(); }));
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("editors_sdl_summary.png"));
   form->Free();
   SetBackend(nullptr);

@@ -9,6 +9,7 @@
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
 #include "vcl/ControlMessages.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -323,6 +324,69 @@ TEST_F(RadioGroupControlTest, ButtonMouseEventsReachTheGroupInItsCoordinates) {
   EXPECT_EQ(downs[0], TPoint(b->Left() + 7, b->Top() + 5));
   ASSERT_EQ(ups.size(), 1u);
   EXPECT_EQ(ups[0], TPoint(b->Left() + 7, b->Top() + 5));
+}
+
+// The group drags as one: a press on a button with the group's automatic drag drags the group,
+// and dragging over or dropping on a button reaches the group in its coordinates.
+TEST_F(RadioGroupControlTest, DragsAndDropsAreTheGroups) {
+  group_->SetItemIndex(0);
+  group_->SetDragMode(dmAutomatic);
+  EXPECT_EQ(group_->Button(3)->DragMode(), dmAutomatic);
+  TcxRadioButton* b = group_->Button(3);
+  S().MouseDown(b->Handle(), POINT{8, 8});
+  EXPECT_EQ(TDragManager::Instance().DragControl(), group_);
+  S().PressKey(VK_ESCAPE);
+  S().MouseUp(b->Handle(), POINT{8, 8});
+  EXPECT_EQ(group_->ItemIndex(), 0);  // the press dragged, it did not select
+  group_->SetDragMode(dmManual);
+
+  std::vector<String> log;
+  group_->OnDragOver = [&](TObject*, TObject*, Integer x, Integer y, TDragState state, bool& accept) {
+    accept = true;
+    if (state == dsDragEnter) log.push_back("enter " + IntToStr(x) + "," + IntToStr(y));
+  };
+  group_->OnDragDrop = [&](TObject*, TObject*, Integer x, Integer y) {
+    log.push_back("drop " + IntToStr(x) + "," + IntToStr(y));
+  };
+  before_->SetDragMode(dmAutomatic);
+  S().MouseDown(before_->Handle(), POINT{5, 5});
+  S().MoveMouse(b->Handle(), POINT{6, 6});
+  S().MoveMouse(b->Handle(), POINT{7, 5});
+  S().MouseUp(b->Handle(), POINT{7, 5});
+  const String at = IntToStr(b->Left() + 7) + "," + IntToStr(b->Top() + 5);
+  EXPECT_EQ(log, (std::vector<String>{"enter " + IntToStr(b->Left() + 6) + "," + IntToStr(b->Top() + 6), "drop " + at}));
+}
+
+// In place, the press that opens the editor reaches the button under it; opened otherwise, the
+// checked button (the first when none is) takes the focus.
+TEST_F(RadioGroupControlTest, InPlaceActivation) {
+  auto* host = new TPanel(form_);
+  host->SetBounds(10, 200, 300, 100);
+  host->SetParent(form_);
+  auto* edit = static_cast<TcxRadioGroup*>(TcxCustomEdit::CreateInplace(TcxRadioGroup::StaticClass(), form_));
+  AddItems(edit->Properties(), {"one", "two", "three"});
+  edit->SetParent(host);
+  edit->SetBounds(5, 5, 200, 80);
+  Pump();
+  ASSERT_EQ(edit->ButtonCount(), 3);
+  TcxCustomEditData* data = nullptr;
+  edit->ActivateInPlace(data);
+  Pump();
+  EXPECT_TRUE(edit->Button(0)->Focused());
+  edit->SetItemIndex(1);
+  edit->ActivateInPlace(data);
+  Pump();
+  EXPECT_TRUE(edit->Button(1)->Focused());
+
+  const TRect b = edit->Button(2)->BoundsRect();
+  const POINT in_host{edit->Left() + b.Left + 10, edit->Top() + b.Top + b.Height() / 2};
+  S().MouseDown(host->Handle(), in_host);
+  edit->ActivateByMouse(TShiftState{ssLeft}, in_host.X, in_host.Y, data);
+  S().MouseUp(host->Handle(), in_host);
+  Pump();
+  EXPECT_EQ(edit->ItemIndex(), 2);
+  EXPECT_TRUE(edit->Button(2)->Focused());
+  edit->Free();
 }
 
 TEST_F(RadioGroupControlTest, ChangeAndClickEvents) {

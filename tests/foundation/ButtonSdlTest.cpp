@@ -1,10 +1,8 @@
 // Buttons and a popup on a desktop through the SDL2 backend, driven by real clicks from
 // xdotool: a button opens a popup, a click inside it is kept, a click elsewhere closes it
-// and reaches the other button. Run by hand under a display (xdotool installed):
-//   xvfb-run -a test_foundation --gtest_also_run_disabled_tests --gtest_filter=SdlButton*
+// and reaches the other button. Run alone: tests/support/desktop/run-desktop-checks.sh
+//   build/tests/test_foundation --gtest_filter=SdlButton*
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
@@ -16,8 +14,8 @@
 
 namespace {
 
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
-using desktopcheck::Xdotool;
 
 TEST(SdlButtonTest, DISABLED_ButtonsAndAPopupTakeRealClicks) {
   TSdlBackend backend;
@@ -55,27 +53,16 @@ TEST(SdlButtonTest, DISABLED_ButtonsAndAPopupTakeRealClicks) {
   };
 
   form->Show();
-  RunUntil([] { return false; }, 700);  // the window is mapped and painted
-  auto at = [](TControl* c, TPoint p) {
-    TPoint s = c->ClientToScreen(p);
-    return "mousemove --sync " + IntToStr(s.X) + " " + IntToStr(s.Y) + " click 1";
-  };
 
-  // The desktop may spend a click on activating a window: each step clicks again when the
-  // first click did not arrive.
-  auto clickUntil = [&](TControl* c, TPoint p, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 2 && !done(); ++attempt) {
-      Xdotool(at(c, p));
-      RunUntil(done, 3000);
-    }
-    return done();
-  };
-  EXPECT_TRUE(clickUntil(open, TPoint(50, 14), [&] { return IsVisiblePopup(popup); })) << openClicks;
-  EXPECT_TRUE(clickUntil(inner, TPoint(60, 30), [&] { return innerClicks >= 1; }));
+  ClickAt(open, TPoint(50, 14));
+  EXPECT_TRUE(RunUntil([&] { return IsVisiblePopup(popup); })) << openClicks;
+  ClickAt(inner, TPoint(60, 30));
+  EXPECT_TRUE(RunUntil([&] { return innerClicks == 1; }));
   EXPECT_TRUE(IsVisiblePopup(popup));
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("buttons_sdl.png"));
-  EXPECT_TRUE(clickUntil(other, TPoint(50, 14), [&] { return !IsVisiblePopup(popup); }));
-  EXPECT_TRUE(clickUntil(other, TPoint(50, 14), [&] { return otherClicks >= 1; }));
+  // A click elsewhere closes the popup and reaches the button under it.
+  ClickAt(other, TPoint(50, 14));
+  EXPECT_TRUE(RunUntil([&] { return !IsVisiblePopup(popup) && otherClicks == 1; })) << otherClicks;
 
   popup->Free();
   form->Free();

@@ -131,6 +131,37 @@ TEST_F(ButtonTest, GlyphCacheSharesListsBySizeAndFreesThemWhenUnused) {
   EXPECT_EQ(GlyphCache, nullptr);
 }
 
+// A glyph that counts the state images it is asked for, and a button that draws with it.
+class TCountingButtonGlyph : public TcxButtonGlyph {
+ public:
+  static TcxButtonGlyph* Create() { return new TCountingButtonGlyph(); }
+  Integer StateImageIndex(TcxButtonState state) override {
+    ++Asked;
+    return TcxButtonGlyph::StateImageIndex(state);
+  }
+  Integer Asked = 0;
+};
+
+class TCountingGlyphButton : public TcxButton {
+ public:
+  using TcxButton::TcxButton;
+  TcxButtonGlyph::TFactory GlyphClass() override { return &TCountingButtonGlyph::Create; }
+};
+
+TEST_F(ButtonTest, ADescendantsGlyphClassDrawsItsGlyph) {
+  auto* b = new TCountingGlyphButton(form_);
+  b->SetBounds(10, 10, 90, 26);
+  b->SetParent(form_);
+  auto strip = MakeStrip(1, {clRed});
+  b->SetGlyph(strip.get());
+  form_->Show();
+  Pump();
+  auto* g = dynamic_cast<TCountingButtonGlyph*>(b->ButtonGlyph());
+  ASSERT_TRUE(g);
+  EXPECT_GT(g->Asked, 0);
+  EXPECT_EQ(b->Glyph()->Width(), 16);
+}
+
 TEST_F(ButtonTest, PropertyRules) {
   auto* b = MakeButton(10, 10);
   b->SetMargin(-2);

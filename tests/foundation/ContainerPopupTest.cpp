@@ -84,10 +84,12 @@ TEST_F(ContainerPopupTest, ClickOutsideClosesAndReachesItsTarget) {
   Pump();
   EXPECT_EQ(ShownPopups().size(), 1u);
   EXPECT_TRUE(p->HasFocusInPopup());
+  EXPECT_TRUE(p->CanFocus());
   S().Click(other_->Handle(), POINT{10, 10});
   Pump();
   EXPECT_FALSE(IsVisiblePopup(p));
   EXPECT_FALSE(p->Visible());
+  EXPECT_FALSE(p->CanFocus()) << "a closed popup takes no focus";
   EXPECT_EQ(closed_, 1);
   EXPECT_EQ(otherClicks_, 1);
 }

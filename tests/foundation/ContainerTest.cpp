@@ -139,6 +139,10 @@ TEST_F(ContainerTest, FocusEntersTheInnerControlAndTabMovesOn) {
   EXPECT_EQ(form_->ActiveControl(), c->List);
   EXPECT_TRUE(c->HasFocusInside());
   EXPECT_TRUE(c->ViewInfo()->StateFlags.Contains(csfFocused));
+  // In the form's tab order the focused list stands in the container's place: Shift+Tab from
+  // it does not land on the container, which would hand the focus straight back.
+  EXPECT_EQ(form_->FindNextControl(c->List, false, true, false), before);
+  EXPECT_EQ(form_->FindNextControl(c->List, true, true, false), after);
 
   // A key sent to the container reaches the list.
   c->List->SetItemIndex(0);

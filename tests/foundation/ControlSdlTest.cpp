@@ -1,10 +1,8 @@
 // A scrolling control on a desktop through the SDL2 backend, driven by real input from
 // xdotool: the wheel, a click on the vertical bar's arrow and a drag of the horizontal
-// bar's thumb. Run by hand under a display (xdotool installed):
-//   xvfb-run -a test_foundation --gtest_also_run_disabled_tests --gtest_filter=SdlControl*
+// bar's thumb. Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_foundation
+//   --gtest_filter=SdlControl*
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
@@ -14,7 +12,9 @@
 
 namespace {
 
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
 using desktopcheck::Xdotool;
 
 TEST(SdlControlTest, DISABLED_ScrollsWithTheRealWheelAndScrollBars) {
@@ -29,32 +29,26 @@ TEST(SdlControlTest, DISABLED_ScrollsWithTheRealWheelAndScrollBars) {
   c->SetParent(form);
   form->Show();
   c->SetFocus();
-  RunUntil([] { return false; }, 700);  // the window is mapped and painted
-
-  auto screen = [&](TControl* control, TPoint p) { return control->ClientToScreen(p); };
-  auto at = [](TPoint p) { return "mousemove --sync " + IntToStr(p.X) + " " + IntToStr(p.Y); };
 
   // The wheel, three lines per notch.
-  Xdotool(at(screen(c, TPoint(100, 100))) + " click 5");
-  EXPECT_TRUE(RunUntil([&] { return c->TopPos == 30; }, 3000)) << c->TopPos;
+  Xdotool("mousemove --sync " + desktopcheck::At(c, TPoint(100, 100)) + " click 5");
+  EXPECT_TRUE(RunUntil([&] { return c->TopPos == 30; })) << c->TopPos;
 
   // The vertical bar's lower arrow.
   TcxControlScrollBar* v = c->VerticalBar();
   TRect arrow = v->LineDownRect();
-  Xdotool(at(screen(v, TPoint(arrow.Left + 4, arrow.Top + 4))) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return c->TopPos == 40; }, 3000)) << c->TopPos;
+  ClickAt(v, TPoint(arrow.Left + 4, arrow.Top + 4));
+  EXPECT_TRUE(RunUntil([&] { return c->TopPos == 40; })) << c->TopPos;
 
   // A drag of the horizontal bar's thumb to the right.
   TcxControlScrollBar* h = c->HorizontalBar();
   TRect thumb = h->ThumbRect();
-  TPoint from = screen(h, TPoint(thumb.Left + 5, thumb.Top + 5));
-  Xdotool(at(from) + " mousedown 1 mousemove_relative --sync 60 0 mouseup 1");
-  EXPECT_TRUE(RunUntil([&] { return c->LeftPos > 0 && h->PressedPart() == sbpNone; }, 3000)) << c->LeftPos;
+  TPoint from = h->ClientToScreen(TPoint(thumb.Left + 5, thumb.Top + 5));
+  desktopcheck::DragOnScreen(from.X, from.Y, from.X + 60, from.Y);
+  EXPECT_TRUE(RunUntil([&] { return c->LeftPos > 0 && h->PressedPart() == sbpNone; })) << c->LeftPos;
 
-  RunUntil([] { return false; }, 300);
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("control_sdl.png"));
-  if (const char* shot = std::getenv("KORVAN_SCREENSHOT"))
-    std::system((String("import -window root ") + shot).c_str());
   form->Free();
   SetBackend(nullptr);
 }

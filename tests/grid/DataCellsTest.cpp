@@ -5,6 +5,7 @@
 #include "editors/cxButtonEdit.h"
 #include "editors/cxCheckBox.h"
 #include "editors/cxTextEdit.h"
+#include "editors-extra/cxHyperLinkEdit.h"
 #include "tests/grid/RecordViewTestSupport.h"
 
 namespace gridtest {
@@ -200,6 +201,54 @@ TEST_F(DataCellsTest, WhenAPressOpensTheEditor) {
       EXPECT_EQ(view_->Ctrl()->EditingController()->EditingItem(), view_->Items(c.item));
     }
   }
+}
+
+// A link column that opens on a single click follows the mouse, so one click on a cell opens
+// the link; its cells keep the selection's text colour where they are drawn selected.
+TEST_F(DataCellsTest, SingleClickLinkCells) {
+  InitializeCxHyperLinkEdit();
+  Build(4, 2);
+  view_->Items(1)->SetPropertiesClass(TcxHyperLinkEditProperties::StaticClass());
+  auto* link = static_cast<TcxHyperLinkEditProperties*>(view_->Items(1)->Properties());
+  int started = 0;
+  link->OnStartClick = [&](TObject*) { ++started; };
+  view_->TableOptionsBehavior()->SetImmediateEditor(true);
+  for (bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single click" : "double click");
+    link->SetSingleClick(single);
+    view_->Ctrl()->EditingController()->HideEdit(false);
+    view_->Ctrl()->FocusRowAtIndex(0);
+    view_->Ctrl()->SetFocusedItem(view_->Items(0));
+    view_->Site()->SetFocus();
+    Layout();
+    EXPECT_EQ(Cell(2, 1)->IsHotTrackable(), single);
+    started = 0;
+    S().MouseDown(view_->Site()->Handle(), CellPoint(2, 1));
+    S().MouseUp(view_->Site()->Handle(), CellPoint(2, 1));
+    Pump();
+    EXPECT_EQ(started, single ? 1 : 0);
+  }
+  // Row 2 is drawn selected (its cell of item 1 is not the focused cell): no link colour there.
+  view_->Ctrl()->EditingController()->HideEdit(false);
+  view_->Ctrl()->FocusRowAtIndex(2);
+  view_->Ctrl()->SetFocusedItem(view_->Items(0));
+  Layout();
+  ASSERT_TRUE(Cell(2, 1)->Selected());
+  TBitmap bitmap;
+  TRect all = view_->Site()->ClientRect();
+  bitmap.SetSize(all.Right, all.Bottom);
+  TcxCanvas canvas(bitmap.Canvas());
+  view_->Painter()->Paint(&canvas, view_->ViewInfo());
+  auto link_pixels = [&](Integer row) {
+    const TRect r = Cell(row, 1)->ContentBounds();
+    Integer n = 0;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left; x < r.Right; ++x)
+        if (ColorToRGB(bitmap.Canvas()->Pixels(x, y)) == ColorToRGB(link->LinkColor())) ++n;
+    return n;
+  };
+  EXPECT_GT(link_pixels(0), 0);
+  EXPECT_EQ(link_pixels(2), 0);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // A grid and a button on a desktop through the SDL2 backend, driven by real input from
 // xdotool: Tab moves into the grid's view and out again (Shift+Tab back), and a cell hint
-// follows the real mouse. Run by hand under a display (xdotool installed):
-//   xvfb-run -a build/tests/test_grid --gtest_also_run_disabled_tests --gtest_filter=SdlGrid*
+// follows the real mouse. Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_grid
+//   --gtest_filter=SdlGrid*
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
@@ -18,7 +17,9 @@ using namespace gridtest;
 
 namespace {
 
+using desktopcheck::At;
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
 using desktopcheck::Xdotool;
 
 TEST(SdlGridTest, DISABLED_TabMovesInAndOutAndAHintFollowsTheMouse) {
@@ -43,32 +44,28 @@ TEST(SdlGridTest, DISABLED_TabMovesInAndOutAndAHintFollowsTheMouse) {
   form->Show();
   view->Site()->SetWantedKeys(TcxWantedKeys{wkArrows, wkChars, wkTab});
   button->SetFocus();
-  RunUntil([] { return false; }, 700);  // the window is mapped and painted
 
   // Tab from the button into the grid's view, Tab out of it to the button, Shift+Tab back in.
   Xdotool("key --clearmodifiers Tab");
-  EXPECT_TRUE(RunUntil([&] { return view->Site()->Focused(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->Site()->Focused(); }));
   Xdotool("key --clearmodifiers Tab");
-  EXPECT_TRUE(RunUntil([&] { return button->Focused(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return button->Focused(); }));
   Xdotool("key --clearmodifiers shift+Tab");
-  EXPECT_TRUE(RunUntil([&] { return view->Site()->Focused(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->Site()->Focused(); }));
 
   // The mouse over the long text: its hint shows; away from the grid: it goes.
   TTestCell* cell = view->TestViewInfo()->Cells[0].get();
-  TPoint p = view->Site()->ClientToScreen(TPoint(cell->Bounds.Left + 20, cell->Bounds.Top + 6));
-  Xdotool("mousemove --sync " + IntToStr(p.X) + " " + IntToStr(p.Y));
-  EXPECT_TRUE(RunUntil([&] { return view->Controller()->HintCell() == cell; }, 3000));
-  RunUntil([] { return false; }, 300);
+  Xdotool("mousemove --sync " + At(view->Site(), TPoint(cell->Bounds.Left + 20, cell->Bounds.Top + 6)));
+  EXPECT_TRUE(RunUntil([&] { return view->Controller()->HintCell() == cell; }));
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("grid_sdl.png"));
   if (THintWindow* hint = view->Controller()->HintWindow())
     if (hint->HandleAllocated())
       THeadlessBackend::SaveWindowPng(hint->Handle(), testing_support::SheetPath("grid_sdl_hint.png"));
-  TPoint away = button->ClientToScreen(TPoint(10, 10));
   // A jump straight from over the hint window to the form is not seen as a motion by the
   // backend; a small step after it is.
-  Xdotool("mousemove --sync " + IntToStr(away.X) + " " + IntToStr(away.Y) + " mousemove_relative --sync 2 2");
-  EXPECT_TRUE(RunUntil([&] { return view->Controller()->HintCell() == nullptr; }, 3000));
-  if (const char* shot = std::getenv("KORVAN_SCREENSHOT")) std::system((String("import -window root ") + shot).c_str());
+  Xdotool("mousemove --sync " + At(button, TPoint(10, 10)) + " mousemove_relative --sync 2 2");
+  EXPECT_TRUE(RunUntil([&] { return view->Controller()->HintCell() == nullptr; }));
   form->Free();
   SetBackend(nullptr);
 }

@@ -1,7 +1,7 @@
 // A record view over in-memory records on a desktop through the SDL2 backend, driven by real
 // input from xdotool: a click and typing edit a cell, Enter posts it, Tab (with
-// FocusCellOnTab) moves to the next cell, Esc cancels. Run by hand under a display:
-//   xvfb-run -a build/tests/test_grid --gtest_also_run_disabled_tests --gtest_filter=SdlGridTable*
+// FocusCellOnTab) moves to the next cell, Esc cancels. Run alone:
+//   tests/support/desktop/run-desktop-checks.sh build/tests/test_grid --gtest_filter=SdlGridTable*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -19,6 +19,7 @@ using namespace gridtest;
 namespace {
 
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
 using desktopcheck::XdotoolAndWait;
 
 TEST(SdlGridTableTest, DISABLED_ClickTypeEnterTabAndEsc) {
@@ -46,7 +47,6 @@ TEST(SdlGridTableTest, DISABLED_ClickTypeEnterTabAndEsc) {
   view->TableOptionsBehavior()->SetImmediateEditor(true);
   form->Show();
   view->Site()->SetWantedKeys(TcxWantedKeys{wkArrows, wkChars, wkTab});
-  RunUntil([] { return false; }, 700);
   TRowsController* controller = view->Ctrl();
   auto cellPoint = [&](Integer row, Integer column) {
     TcxGridTableDataCellViewInfo* cell =
@@ -54,27 +54,26 @@ TEST(SdlGridTableTest, DISABLED_ClickTypeEnterTabAndEsc) {
     return view->Site()->ClientToScreen(TPoint(cell->Bounds.Left + 12, cell->Bounds.Top + cell->Bounds.Height() / 2));
   };
   // A click on a cell opens its editor on mouse up; typing replaces the text; Enter posts.
-  TPoint p = cellPoint(2, 1);
-  XdotoolAndWait("mousemove --sync " + IntToStr(p.X) + " " + IntToStr(p.Y) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return controller->IsEditing(); }, 3000));
+  desktopcheck::ClickAt(cellPoint(2, 1));
+  EXPECT_TRUE(RunUntil([&] { return controller->IsEditing(); }));
   EXPECT_EQ(controller->FocusedRowIndex(), 2);
   XdotoolAndWait("key --clearmodifiers ctrl+a");
-  XdotoolAndWait("type --delay 30 typed");
+  XdotoolAndWait("type --delay 10 typed");
   XdotoolAndWait("key --clearmodifiers Return");
-  EXPECT_TRUE(RunUntil([&] { return !controller->IsEditing(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return !controller->IsEditing(); }));
   dc->PostEditingData();
   if (dc->IsEditing()) dc->Post();
   EXPECT_EQ(VarToStr(dc->GetValue(2, 1)), "typed");
   // Tab moves to the next cell.
   XdotoolAndWait("key --clearmodifiers Tab");
-  EXPECT_TRUE(RunUntil([&] { return controller->FocusedItem() == view->Items(2); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return controller->FocusedItem() == view->Items(2); }));
   // Typing opens the editor by the key; Esc cancels it and the value stays.
-  XdotoolAndWait("type --delay 30 x");
-  EXPECT_TRUE(RunUntil([&] { return controller->IsEditing(); }, 3000));
+  XdotoolAndWait("type x");
+  EXPECT_TRUE(RunUntil([&] { return controller->IsEditing(); }));
   XdotoolAndWait("key --clearmodifiers Escape");
-  EXPECT_TRUE(RunUntil([&] { return !controller->IsEditing(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return !controller->IsEditing(); }));
   XdotoolAndWait("key --clearmodifiers Escape");
-  RunUntil([] { return false; }, 300);
+  EXPECT_TRUE(RunUntil([&] { return !dc->IsEditing(); }));
   EXPECT_EQ(VarToStr(dc->GetValue(2, 2)), "r2c2");
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("grid_table_sdl.png"));
   form->Free();

@@ -114,7 +114,7 @@ Integer TRowsViewInfo::GetItemTopBound(Integer index) {
 Integer TRowsViewInfo::GetPixelScrollSize(Integer count) {
   Integer pixels = 0;
   for (Integer i = 0; i < std::abs(count) && i < Count(); ++i) pixels += Items(i)->GetCachedHeight();
-  return pixels;
+  return count > 0 ? -pixels : pixels;
 }
 
 void TRowsViewInfo::CalculateItems() {

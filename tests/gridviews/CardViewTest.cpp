@@ -145,7 +145,9 @@ TEST_F(CardViewTest, HorizontalLayoutFillsColumnsTopToBottom) {
   cards = view_->GetViewInfo()->GetCardsViewInfo();
   TRect area = cards->Bounds;
   TcxGridCardViewOptionsView* o = view_->GetOptionsView();
+  EXPECT_NE(dynamic_cast<TcxGridCardsHorizontalViewInfo*>(cards), nullptr);
   ASSERT_EQ(cards->GetColumnCount(), 2);
+  EXPECT_EQ(cards->Columns()->GetVisibleColumnCount(), 2);
   EXPECT_EQ(cards->GetColumn(0)->GetCardCount(), 2);
   EXPECT_EQ(cards->Items(0)->Bounds.TopLeft(), area.TopLeft());
   EXPECT_EQ(cards->Items(1)->Bounds.Top, area.Top + h + 7);
@@ -155,6 +157,7 @@ TEST_F(CardViewTest, HorizontalLayoutFillsColumnsTopToBottom) {
   EXPECT_TRUE(view_->Controller()->AllRecordsFit());
   // The separator right of column 0, its sizing area 3 wider on both sides, the west-east cursor.
   TcxGridCardViewSeparatorsViewInfo* separators = view_->GetViewInfo()->Separators();
+  EXPECT_NE(dynamic_cast<TcxGridCardViewSeparatorsHorizontalViewInfo*>(separators), nullptr);
   ASSERT_GE(separators->Count(), 1);
   TRect s = separators->Bounds(0);
   EXPECT_EQ(s.Left, cards->Items(0)->Bounds.Right + 7);
@@ -175,6 +178,7 @@ TEST_F(CardViewTest, VerticalLayoutFillsRowsAndHidesAPartlyVisibleLaterRow) {
   Fill(8);
   view_->SetLayoutDirection(ldVertical);
   TcxGridCardsViewInfo* cards = Show();
+  EXPECT_NE(dynamic_cast<TcxGridCardsVerticalViewInfo*>(cards), nullptr);
   Integer h = cards->Items(0)->Bounds.Height();
   TRect area = cards->Bounds;
   // 700 wide: three cards of 200 and gaps of 7 in a row.
@@ -197,6 +201,7 @@ TEST_F(CardViewTest, VerticalLayoutFillsRowsAndHidesAPartlyVisibleLaterRow) {
   Relayout();
   TcxGridCardViewSeparatorsViewInfo* separators = view_->GetViewInfo()->Separators();
   cards = view_->GetViewInfo()->GetCardsViewInfo();
+  EXPECT_NE(dynamic_cast<TcxGridCardViewSeparatorsVerticalViewInfo*>(separators), nullptr);
   ASSERT_GE(separators->Count(), 1);
   EXPECT_EQ(separators->Bounds(0).Top, cards->Items(0)->Bounds.Bottom + 7);
   ASSERT_EQ(separators->HitAreaCount(), 3);
@@ -461,8 +466,14 @@ TEST_F(CardViewTest, RowsScrollInsideACardTallerThanTheArea) {
   Word k = VK_HOME;
   keys->HandleKeyDown(k, TShiftState());
   EXPECT_EQ(second()->TopRowIndex(), 0);
-  // Another card keeps its own top row.
+  // Another card keeps its own top row, in its row's cache entry, through a new layout.
   EXPECT_EQ(static_cast<TcxGridCardViewInfo*>(view_->GetViewInfo()->GetCardsViewInfo()->Items(0))->TopRowIndex(), top - 1);
+  Relayout();
+  EXPECT_EQ(static_cast<TcxGridCardViewInfo*>(view_->GetViewInfo()->GetCardsViewInfo()->Items(0))->TopRowIndex(), top - 1);
+  auto* cache = static_cast<TcxCustomGridTableViewInfoCache*>(view_->ViewInfoCache());
+  auto* entry = dynamic_cast<TcxGridCardViewInfoCacheItem*>(cache->Item(0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->TopRowIndex(), top - 1);
   form_->Repaint();
   Pump();
   S().Snapshot(form_->Handle(), "gridviews_cards_scrolled.png");

@@ -1,7 +1,7 @@
 // Master rows and top-level tabs on a desktop through the SDL2 backend, driven by real input from
 // xdotool: a click on a master row's expand button shows its detail and a second click hides
-// it; clicks on the top-level tabs switch the grid's active level. Run by hand under a display:
-//   xvfb-run -a build/tests/test_gridviews --gtest_also_run_disabled_tests --gtest_filter=SdlMasterRows*
+// it; clicks on the top-level tabs switch the grid's active level. Run alone:
+//   tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews --gtest_filter=SdlMasterRows*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -13,12 +13,14 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
+#include "user/Windows.h"
 #include "vcl/Forms.h"
 
 namespace {
 
 using desktopcheck::RunUntil;
 using desktopcheck::ClickAt;
+using desktopcheck::Settle;
 
 TEST(SdlMasterRowsTest, DISABLED_ExpandButtonsAndTopLevelTabsTakeRealClicks) {
   TSdlBackend backend;
@@ -73,7 +75,7 @@ TEST(SdlMasterRowsTest, DISABLED_ExpandButtonsAndTopLevelTabsTakeRealClicks) {
   plain->GetDataController()->SetDataSource(&citySource);
   plain->GetDataController()->CreateAllItems();
   form->Show();
-  RunUntil([] { return false; }, 700);
+  desktopcheck::Sync();  // shown and laid out
 
   // A real click on Japan's expand button shows its detail under the row.
   auto rowInfo = [&]() -> TcxGridMasterDataRowViewInfo* {
@@ -85,37 +87,34 @@ TEST(SdlMasterRowsTest, DISABLED_ExpandButtonsAndTopLevelTabsTakeRealClicks) {
   TRect button = rowInfo()->ExpandButtonBounds;
   ASSERT_FALSE(button.IsEmpty());
   ClickAt(master->Site(), TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
-  EXPECT_TRUE(RunUntil([&] { return japan()->GetExpanded(); }, 3000));
-  EXPECT_TRUE(RunUntil(
-      [&] {
-        TcxCustomGridView* d = japan()->GetActiveDetailGridView();
-        return d && d->Site() && d->Site()->HandleAllocated() && d->Site()->Visible() && rowInfo() &&
-               rowInfo()->IsDetailsSiteVisible();
-      },
-      3000));
-  RunUntil([] { return false; }, 500);
+  EXPECT_TRUE(RunUntil([&] { return japan()->GetExpanded(); }));
+  EXPECT_TRUE(RunUntil([&] {
+    TcxCustomGridView* d = japan()->GetActiveDetailGridView();
+    return d && d->Site() && d->Site()->HandleAllocated() && d->Site()->Visible() && rowInfo() &&
+           rowInfo()->IsDetailsSiteVisible();
+  }));
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_master_rows.png"));
-  // A second click collapses it (after a click elsewhere: two clicks at one spot are a double
-  // click on the desktop).
-  ClickAt(form, TPoint(300, 5));
-  RunUntil([] { return false; }, 800);
+  // A second click collapses it (once the double-click time has passed: two clicks at one spot
+  // within it are a double click).
+  const uint64_t first = GetTickCount();
+  RunUntil([&] { return GetTickCount() - first > GetDoubleClickTime(); });
   button = rowInfo()->ExpandButtonBounds;
   ClickAt(master->Site(), TPoint(button.Left + button.Width() / 2, button.Top + button.Height() / 2));
-  EXPECT_TRUE(RunUntil([&] { return !japan()->GetExpanded(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return !japan()->GetExpanded(); }));
 
   // Clicks on the top-level tabs switch the active level and back.
   TcxGridTopDetailsSiteViewInfo* top = grid->ViewInfo()->DetailsSiteViewInfo();
   ASSERT_NE(top->TabsViewInfo(), nullptr);
   TRect tab = top->TabsViewInfo()->GetTab(1)->Bounds;
   ClickAt(grid, TPoint(tab.Left + 6, tab.Top + 5));
-  EXPECT_TRUE(RunUntil([&] { return grid->ActiveLevel() == other; }, 3000));
-  RunUntil([] { return false; }, 500);
+  EXPECT_TRUE(RunUntil([&] { return grid->ActiveLevel() == other && plain->Site() && plain->Site()->Visible(); }));
   EXPECT_TRUE(plain->Site() && plain->Site()->Visible());
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_top_tabs.png"));
   top = grid->ViewInfo()->DetailsSiteViewInfo();
   tab = top->TabsViewInfo()->GetTab(0)->Bounds;
   ClickAt(grid, TPoint(tab.Left + 6, tab.Top + 5));
-  EXPECT_TRUE(RunUntil([&] { return grid->ActiveLevel() == level; }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return grid->ActiveLevel() == level; }));
   form->Free();
   SetBackend(nullptr);
 }

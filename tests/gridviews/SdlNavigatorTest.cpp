@@ -1,8 +1,8 @@
 // The data navigator of a table view over an in-memory data set on a desktop through the SDL2
 // backend, driven by real clicks from xdotool: Next, Last, Prior and First move the focus, a
 // click on a disabled button does nothing, holding Next repeats it, and a hint shows over a
-// button. Run by hand under a display:
-//   xvfb-run -a build/tests/test_gridviews --gtest_also_run_disabled_tests --gtest_filter=SdlNavigator*
+// button. Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews
+//   --gtest_filter=SdlNavigator*
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,41 +49,41 @@ TEST(SdlNavigatorTest, DISABLED_ButtonsTakeRealClicks) {
   view->TableOptionsView()->SetNavigator(true);
   view->TableOptionsBehavior()->SetNavigatorHints(true);
   form->Show();
-  RunUntil([] { return false; }, 700);
+  desktopcheck::Sync();  // shown and laid out
   TcxNavigatorViewInfo* nav = view->GetViewInfo()->NavigatorViewInfo();
   ASSERT_EQ(nav->ButtonCount(), 15);
   auto at = [&](Integer kind) {
     const TRect r = nav->ButtonViewInfo(kind).Bounds;
-    const TPoint p = view->Site()->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-    return IntToStr(p.X) + " " + IntToStr(p.Y);
+    return view->Site()->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   };
+  auto click = [&](Integer kind) { desktopcheck::ClickAt(at(kind)); };
   auto row = [&] { return view->DataController()->FocusedRowIndex(); };
   ASSERT_EQ(row(), 0);
 
-  Xdotool("mousemove --sync " + at(NBDI_FIRST) + " click 1");
-  RunUntil([] { return false; }, 400);
-  EXPECT_EQ(row(), 0) << "First is disabled on the first record";
-  Xdotool("mousemove --sync " + at(NBDI_NEXT) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return row() == 1; }, 3000));
-  Xdotool("mousemove --sync " + at(NBDI_LAST) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return row() == 39; }, 3000));
-  Xdotool("mousemove --sync " + at(NBDI_PRIOR) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return row() == 38; }, 3000));
-  Xdotool("mousemove --sync " + at(NBDI_FIRST) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return row() == 0; }, 3000));
+  // First is disabled on the first record: its click does nothing, the next button's moves on
+  // by one only.
+  click(NBDI_FIRST);
+  click(NBDI_NEXT);
+  EXPECT_TRUE(RunUntil([&] { return row() == 1; }));
+  click(NBDI_LAST);
+  EXPECT_TRUE(RunUntil([&] { return row() == 39; }));
+  click(NBDI_PRIOR);
+  EXPECT_TRUE(RunUntil([&] { return row() == 38; }));
+  click(NBDI_FIRST);
+  EXPECT_TRUE(RunUntil([&] { return row() == 0; }));
 
-  // Held, Next repeats after its first pause.
-  Xdotool("mousemove --sync " + at(NBDI_NEXT) + " mousedown 1");
-  EXPECT_TRUE(RunUntil([&] { return row() >= 4; }, 3000));
-  Xdotool("mouseup 1");
-  RunUntil([] { return false; }, 300);
+  // Held, Next repeats after its first pause; the release stops the repeat (watched for a few
+  // of its steps).
+  EXPECT_TRUE(desktopcheck::Press(at(NBDI_NEXT)));
+  EXPECT_TRUE(RunUntil([&] { return row() >= 4; }));
+  EXPECT_TRUE(desktopcheck::Release());
   const Integer held = row();
   RunUntil([] { return false; }, 500);
   EXPECT_EQ(row(), held) << "the release stops the repeat";
 
   // Resting over a button shows its hint.
-  Xdotool("mousemove --sync " + at(NBDI_REFRESH));
-  EXPECT_TRUE(RunUntil([&] { return nav->HintWindow() && nav->HintWindow()->Caption() == "Refresh data"; }, 3000));
+  Xdotool("mousemove --sync " + desktopcheck::AtScreen(at(NBDI_REFRESH)));
+  EXPECT_TRUE(RunUntil([&] { return nav->HintWindow() && nav->HintWindow()->Caption() == "Refresh data"; }));
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_navigator.png"));
   form->Free();
   SetBackend(nullptr);

@@ -1,7 +1,7 @@
 // A cell's in-place editor on a desktop through the SDL2 backend, driven by real input from
 // xdotool: a click opens the editor, Down twice moves the focused row from inside the editor,
-// typing opens the editor of the new row's cell and the text lands in that row. Run by hand:
-//   xvfb-run -a build/tests/test_gridviews --gtest_also_run_disabled_tests --gtest_filter=SdlTableEditorKeys*
+// typing opens the editor of the new row's cell and the text lands in that row. Run alone:
+//   tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews --gtest_filter=SdlTableEditorKeys*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -47,26 +47,25 @@ TEST(SdlTableEditorKeysTest, DISABLED_ClickDownDownAndTypeLandsTwoRowsBelow) {
   view->GetDataController()->CreateAllItems();
   for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetWidth(120);
   form->Show();
-  RunUntil([] { return false; }, 700);
+  desktopcheck::Sync();  // shown and laid out
   TcxGridTableController* c = view->GetController();
 
   // A click on the second row's City cell opens its editor.
   TRect r = view->GetViewInfo()->RecordsViewInfo()->Items(1)->Bounds;
-  TPoint p = view->Site()->ClientToScreen(TPoint(r.Left + 180, r.Top + 5));
-  XdotoolAndWait("mousemove --sync " + IntToStr(p.X) + " " + IntToStr(p.Y) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1 && c->EditingController()->IsEditing(); }, 3000));
+  desktopcheck::ClickAt(view->Site(), TPoint(r.Left + 180, r.Top + 5));
+  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1 && c->EditingController()->IsEditing(); }));
   // Down twice from inside the editor: the fourth row is focused, its City cell too.
   XdotoolAndWait("key Down");
   XdotoolAndWait("key Down");
-  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 3; }));
   EXPECT_EQ(c->FocusedItem(), view->GetColumn(1));
   // Typing opens the editor there; Enter hands the text to the record, Up posts it.
   XdotoolAndWait("type Nice");
-  EXPECT_TRUE(RunUntil([&] { return c->EditingController()->IsEditing(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return c->EditingController()->IsEditing(); }));
   XdotoolAndWait("key Return");
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_editor_keys.png"));
   XdotoolAndWait("key Up");
-  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 2 && data.State() == dsBrowse; }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 2 && data.State() == dsBrowse; }));
   auto* dc = view->GetDataController();
   EXPECT_EQ(VarToStr(dc->GetValue(3, 1)), "Nice");
   EXPECT_EQ(VarToStr(dc->GetValue(1, 1)), "Osaka");

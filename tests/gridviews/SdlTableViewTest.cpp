@@ -1,8 +1,8 @@
 // The table view over a CSV file on a desktop through the SDL2 backend, driven by real input
 // from xdotool: a header click sorts, the wheel and the scroll bar scroll, a click on a group
 // row's expand button expands and collapses it; a header dragged into the group-by box groups
-// the rows and dragged back ungroups them. Run by hand under a display:
-//   xvfb-run -a build/tests/test_gridviews --gtest_also_run_disabled_tests --gtest_filter=SdlTable*
+// the rows and dragged back ungroups them. Run alone:
+//   tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews --gtest_filter=SdlTableView*
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,24 +16,20 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
+#include "user/Windows.h"
 #include "vcl/Forms.h"
 
 namespace {
 
 using desktopcheck::RunUntil;
 using desktopcheck::ClickAt;
+using desktopcheck::Settle;
 using desktopcheck::Xdotool;
 
 // A press, a few moves and a release with the real mouse.
 void DragWithMouse(TControl* control, const TPoint& from, const TPoint& to) {
   TPoint a = control->ClientToScreen(from), b = control->ClientToScreen(to);
-  Xdotool("mousemove --sync " + IntToStr(a.X) + " " + IntToStr(a.Y) + " mousedown 1");
-  RunUntil([] { return false; }, 200);
-  for (int i = 1; i <= 5; ++i) {
-    Xdotool("mousemove --sync " + IntToStr(a.X + (b.X - a.X) * i / 5) + " " + IntToStr(a.Y + (b.Y - a.Y) * i / 5));
-    RunUntil([] { return false; }, 100);
-  }
-  Xdotool("mouseup 1");
+  desktopcheck::DragOnScreen(a.X, a.Y, b.X, b.Y);
 }
 
 TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroupsExpand) {
@@ -69,32 +65,34 @@ TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroups
   view->GetDataController()->CreateAllItems();
   view->ApplyBestFit();
   form->Show();
-  RunUntil([] { return false; }, 700);
+  desktopcheck::Sync();  // shown and laid out
   TcxGridTableViewInfo* info = view->GetViewInfo();
 
   // A real click on the Amount header sorts by it, a second one reverses the order.
   TcxGridColumnHeaderViewInfo* header = info->HeaderViewInfo()->GetItemViewInfo(2);
   ClickAt(view->Site(), TPoint(header->Bounds.Left + 6, header->Bounds.Top + 4));
-  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(2)->SortOrder() == soAscending; }, 3000));
-  // The sort mark now cuts the caption: its hint shows over the header until the mouse leaves.
+  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(2)->SortOrder() == soAscending; }));
+  // The sort mark now cuts the caption: its hint shows over the header until the mouse leaves;
+  // the second click comes after the double-click time.
+  const uint64_t first = GetTickCount();
   TPoint away = form->ClientToScreen(TPoint(5, 5));
-  Xdotool("mousemove --sync " + IntToStr(away.X) + " " + IntToStr(away.Y) + " mousemove_relative --sync 2 2");
-  RunUntil([] { return false; }, 800);
+  Xdotool("mousemove --sync " + desktopcheck::AtScreen(away) + " mousemove_relative --sync 2 2");
+  RunUntil([&] { return GetTickCount() - first > GetDoubleClickTime(); });
   header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(2);
   ClickAt(view->Site(), TPoint(header->Bounds.Left + 6, header->Bounds.Top + 4));
-  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(2)->SortOrder() == soDescending; }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(2)->SortOrder() == soDescending; }));
 
   // The wheel scrolls the rows down.
   TRect rows = view->GetViewInfo()->RecordsViewInfo()->ContentBounds;
   TPoint over = view->Site()->ClientToScreen(TPoint(rows.Left + 40, rows.Top + 30));
   Xdotool("mousemove --sync " + IntToStr(over.X) + " " + IntToStr(over.Y) + " click 5");
-  EXPECT_TRUE(RunUntil([&] { return view->GetController()->TopRecordIndex() > 0; }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->GetController()->TopRecordIndex() > 0; }));
   // The scroll bar's up arrow scrolls back.
   const Integer top = view->GetController()->TopRecordIndex();
   TRect bar;
   view->Site()->VScrollBarRect(bar);
   ClickAt(view->Site(), TPoint((bar.Left + bar.Right) / 2, bar.Top + 5));
-  EXPECT_TRUE(RunUntil([&] { return view->GetController()->TopRecordIndex() < top; }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->GetController()->TopRecordIndex() < top; }));
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_sorted.png"));
 
   // The Country header dragged into the group-by box groups by country; a click on the first
@@ -103,29 +101,29 @@ TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroups
   const TRect box = view->GetViewInfo()->GroupByBoxViewInfo()->Bounds;
   DragWithMouse(view->Site(), TPoint(header->Bounds.Left + 8, header->Bounds.Top + 5),
                 TPoint(box.Left + 20, (box.Top + box.Bottom) / 2));
-  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(0)->GroupIndex() == 0; }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(0)->GroupIndex() == 0; }));
   view->GetController()->SetTopRecordIndex(0);
-  RunUntil([] { return false; }, 500);
+  Settle();
   auto* group = dynamic_cast<TcxGridGroupRowViewInfo*>(view->GetViewInfo()->RecordsViewInfo()->Items(0));
   ASSERT_NE(group, nullptr);
   ClickAt(view->Site(), TPoint(group->ExpandButtonBounds.Left + 3, group->ExpandButtonBounds.Top + 3));
-  EXPECT_TRUE(RunUntil([&] { return view->GetViewData()->GetRow(0)->GetExpanded(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->GetViewData()->GetRow(0)->GetExpanded(); }));
   // (The focused record's group was expanded with the grouping and scrolls into view.)
   view->GetController()->SetTopRecordIndex(0);
-  RunUntil([] { return false; }, 600);
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_grouped.png"));
   group = dynamic_cast<TcxGridGroupRowViewInfo*>(view->GetViewInfo()->RecordsViewInfo()->Items(0));
   ASSERT_NE(group, nullptr);
-  Xdotool("mousemove --sync " + IntToStr(away.X) + " " + IntToStr(away.Y));
-  RunUntil([] { return false; }, 600);
+  const uint64_t expanded = GetTickCount();
+  Xdotool("mousemove --sync " + desktopcheck::AtScreen(away));
+  RunUntil([&] { return GetTickCount() - expanded > GetDoubleClickTime(); });
   ClickAt(view->Site(), TPoint(group->ExpandButtonBounds.Left + 3, group->ExpandButtonBounds.Top + 3));
-  EXPECT_TRUE(RunUntil([&] { return !view->GetViewData()->GetRow(0)->GetExpanded(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return !view->GetViewData()->GetRow(0)->GetExpanded(); }));
   // Dragged back from the box onto the header, the column is ungrouped and shown again.
-  RunUntil([] { return false; }, 600);
   const TRect cell = view->GetViewInfo()->GroupByBoxViewInfo()->GetItemViewInfo(0)->Bounds;
   header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
   DragWithMouse(view->Site(), TPoint(cell.Left + 8, cell.Top + 5), TPoint(header->Bounds.Left + 3, header->Bounds.Top + 5));
-  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(0)->GroupIndex() < 0 && view->GetColumn(0)->Visible(); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return view->GetColumn(0)->GroupIndex() < 0 && view->GetColumn(0)->Visible(); }));
   form->Free();
   SetBackend(nullptr);
   std::filesystem::remove_all(folder);

@@ -47,6 +47,16 @@ class StoredDataControllerTest : public testing_support::THeadlessFixture {
     amount->DataBinding()->SetValueType("Integer");
     return view;
   }
+  // A data-set view "DBV" bound to the data source "Source1".
+  TcxGridDBTableView* AddDataSetView() {
+    auto* source = new TDataSource(form_);
+    source->SetName("Source1");
+    auto* view = static_cast<TcxGridDBTableView*>(grid_->CreateView(TcxGridDBTableView::StaticClass()));
+    view->SetName("DBV");
+    grid_->Levels()->Add()->SetGridView(view);
+    view->GetDataController()->SetDataSource(source);
+    return view;
+  }
   TForm* ReadCopy(const String& text) {
     auto* copy = new TForm(Application);
     try {
@@ -133,12 +143,7 @@ TEST_F(StoredDataControllerTest, RecordsThatDoNotFitTheReadItemsFailWhenLoadingE
 
 // The data-set view stores its data source and key fields as before and no records.
 TEST_F(StoredDataControllerTest, ADataSetViewStoresItsDataSourceAndNoRecords) {
-  auto* source = new TDataSource(form_);
-  source->SetName("Source1");
-  auto* view = static_cast<TcxGridDBTableView*>(grid_->CreateView(TcxGridDBTableView::StaticClass()));
-  view->SetName("DBV");
-  grid_->Levels()->Add()->SetGridView(view);
-  view->GetDataController()->SetDataSource(source);
+  TcxGridDBTableView* view = AddDataSetView();
   view->GetDataController()->SetKeyFieldNames("ID");
   const String text = WriteComponentToText(form_);
   EXPECT_NE(text.find("DataController.DataSource = Source1"), String::npos) << text;
@@ -152,16 +157,81 @@ TEST_F(StoredDataControllerTest, ADataSetViewStoresItsDataSourceAndNoRecords) {
   copy->Free();
 }
 
-// A column's footer summary comes back once: the column stores it, the controller's summary does not.
-TEST_F(StoredDataControllerTest, AColumnSummaryIsReadBackOnce) {
+// The controller's summary is stored once, with its options, its footer and default group
+// items and its summary groups, each naming its column; the columns' summary settings read the
+// same items and are not written, so nothing comes back twice.
+TEST_F(StoredDataControllerTest, TheSummaryWithItsGroupsIsWrittenOnceAndReadBack) {
   auto* view = static_cast<TcxGridTableView*>(AddView(TcxGridTableView::StaticClass()));
+  TcxDataSummary* summary = view->DataController()->Summary();
   view->GetColumn(1)->Summary()->SetFooterKind(skSum);
+  view->GetColumn(1)->Summary()->SetGroupKind(skMax);
+  summary->SetOptions(TcxSummaryOptions{soNullIgnore});
+  TcxDataSummaryGroup* group = summary->Groups()->Add();
+  group->AddLink(view->GetColumn(0));
+  group->SummaryItems()->AddLinked(view->GetColumn(1), spGroup, "n=0", skCount);
+
   const String text = WriteComponentToText(form_);
+  EXPECT_EQ(text.find("Summary.FooterKind"), String::npos) << text;
+  EXPECT_NE(text.find("soNullIgnore"), String::npos) << text;
   TForm* copy = ReadCopy(text);
   auto* read = dynamic_cast<TcxGridTableView*>(copy->FindComponent("V"));
   ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->DataController()->Summary()->FooterSummaryItems()->Count(), 1);
+  TcxDataSummary* rs = read->DataController()->Summary();
+  ASSERT_EQ(rs->FooterSummaryItems()->Count(), 1);
+  EXPECT_EQ(rs->FooterSummaryItems()->Items(0)->LinkedItem(), read->GetColumn(1));
+  ASSERT_EQ(rs->DefaultGroupSummaryItems()->Count(), 1);
+  EXPECT_EQ(rs->DefaultGroupSummaryItems()->Items(0)->LinkedItem(), read->GetColumn(1));
   EXPECT_EQ(read->GetColumn(1)->Summary()->FooterKind(), skSum);
+  EXPECT_EQ(read->GetColumn(1)->Summary()->GroupKind(), skMax);
+  EXPECT_TRUE(rs->Options().Contains(soNullIgnore));
+  ASSERT_EQ(rs->Groups()->Count(), 1);
+  TcxDataSummaryGroup* rg = rs->Groups()->SummaryGroupAt(0);
+  ASSERT_EQ(rg->GetLinks()->Count(), 1);
+  EXPECT_EQ(rg->Links(0), read->GetColumn(0));
+  ASSERT_EQ(rg->SummaryItems()->Count(), 1);
+  EXPECT_EQ(rg->SummaryItems()->Items(0)->LinkedItem(), read->GetColumn(1));
+  EXPECT_EQ(rg->SummaryItems()->Items(0)->Kind(), skCount);
+  EXPECT_EQ(rg->SummaryItems()->Items(0)->Format(), "n=0");
+  // Written again, the copy gives the same text.
+  EXPECT_EQ(WriteComponentToText(copy), text);
+  copy->Free();
+}
+
+// A form's handler reaches the controller's filter-record event, and a data-set view stores its
+// data-mode settings.
+TEST_F(StoredDataControllerTest, FilterRecordHandlerAndDataModeSettingsAreRead) {
+  TcxGridDBTableView* view = AddDataSetView();
+  view->GetDataController()->DataModeController()->SetGridMode(true);
+  view->GetDataController()->DataModeController()->SetGridModeBufferCount(30);
+  view->GetDataController()->DataModeController()->SetSyncMode(false);
+  String text = WriteComponentToText(form_);
+  for (const char* present : {"DataController.DataModeController.GridMode = True",
+                              "DataController.DataModeController.GridModeBufferCount = 30",
+                              "DataController.DataModeController.SyncMode = False"})
+    EXPECT_NE(text.find(present), String::npos) << present << "\n" << text;
+  const String anchor = "DataController.DataSource = Source1";
+  const size_t at = text.find(anchor);
+  ASSERT_NE(at, String::npos) << text;
+  text.insert(at, "DataController.OnFilterRecord = KeepEven\n");
+
+  auto* copy = new TForm(Application);
+  int asked = 0;
+  copy->PublishMethod("KeepEven", TcxDataFilterRecordEvent([&](TcxCustomDataController*, int record, bool& accept) {
+                        ++asked;
+                        accept = record % 2 == 0;
+                      }));
+  ReadComponentFromText(copy, text);
+  auto* read = dynamic_cast<TcxGridDBTableView*>(copy->FindComponent("DBV"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(bool(read->GetDataController()->OnFilterRecord()));
+  bool accept = true;
+  read->GetDataController()->OnFilterRecord()(read->GetDataController(), 3, accept);
+  EXPECT_FALSE(accept);
+  EXPECT_EQ(asked, 1);
+  TcxDBDataModeController* mode = read->GetDataController()->DataModeController();
+  EXPECT_TRUE(mode->GridMode());
+  EXPECT_EQ(mode->GridModeBufferCount(), 30);
+  EXPECT_FALSE(mode->SyncMode());
   copy->Free();
 }
 

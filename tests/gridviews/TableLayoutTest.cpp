@@ -2,6 +2,7 @@
 // the group-by box staircase and its drop zones, header presses, best fit, hints; a sheet.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "TableViewTestSupport.h"
@@ -239,6 +240,35 @@ TEST_F(TableLayoutFixture, HeaderPressesBestFitAndHints) {
   EXPECT_EQ(Header(v, 1)->GetDisplayWidth(), v->GetColumn(1)->Width());
 }
 
+// A cut caption's hint goes as soon as the pointer leaves the header: onto a row of the same
+// grid, off the grid onto the form, off the window.
+TEST_F(TableLayoutFixture, AHeadersHintGoesWhenThePointerLeavesTheHeader) {
+  TcxGridDBTableView* v = Shown();
+  v->GetOptionsCustomize()->SetItemFiltering(false);
+  v->GetColumn(1)->SetCaption("A caption much longer than sixty pixels");
+  Relayout(v);
+  HWND site = v->Site()->Handle();
+  TcxGridTableController* c = v->GetController();
+  auto hintShown = [&] { return c->HintWindow() && IsWindowVisible(c->HintWindow()->Handle()); };
+  const TRect h = Header(v, 1)->Bounds;
+  struct {
+    const char* name;
+    std::function<void()> away;
+  } cases[] = {
+      {"onto a row", [&] { S().MoveMouse(site, POINT{h.Left + 10, h.Bottom + 10}); }},
+      {"onto the form", [&] { S().MoveMouse(form_->Handle(), POINT{5, 300}); }},
+      {"off the window", [&] { S().MoveMouseTo(POINT{1000, 700}); }},
+  };
+  for (auto& k : cases) {
+    S().MoveMouse(site, POINT{h.Left + 10, h.Top + 3});
+    ASSERT_TRUE(hintShown()) << k.name;
+    k.away();
+    Advance(300);
+    EXPECT_FALSE(hintShown()) << k.name;
+    EXPECT_EQ(c->HintCell(), nullptr) << k.name;
+  }
+}
+
 // Best fit before the view is laid out still counts the header's caption and areas.
 TEST_F(TableLayoutFixture, BestFitBeforeTheFirstLayoutCountsTheCaption) {
   TcxGridDBTableView* v = AddView();
@@ -359,3 +389,4 @@ TEST(TableLayoutSheet, TheApplicationsLookAndEveryLookAndFeel) {
 }
 
 }  // namespace
+

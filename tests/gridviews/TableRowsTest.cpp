@@ -10,6 +10,7 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "editors/cxTextEdit.h"
 #include "gridviews/cxGridRows.h"
+#include "vcl/StdCtrls.h"
 #include "editors/cxTextEdit.h"
 #include "editors/cxDrawTextUtils.h"
 
@@ -243,6 +244,12 @@ TEST_F(TableRowsFixture, PreviewAtTheBottomAndAtTheTop) {
   auto* row = static_cast<TcxGridDataRowViewInfo*>(rows->Items(0));
   ASSERT_NE(row->PreviewViewInfo(), nullptr);
   EXPECT_EQ(row->Bounds.Height(), rows->DataRowHeight() + previewHeight);
+  // The preview height is kept in the row's cache entry for the next layouts.
+  auto* entry = dynamic_cast<TcxGridTableViewInfoCacheItem*>(
+      static_cast<TcxCustomGridTableViewInfoCache*>(v->ViewInfoCache())->Item(0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->IsPreviewHeightAssigned);
+  EXPECT_EQ(entry->PreviewHeight, previewHeight);
   EXPECT_EQ(row->PreviewViewInfo()->Bounds.Top, row->CellsAreaBounds().Bottom);
   EXPECT_EQ(row->PreviewViewInfo()->Bounds.Bottom, row->Bounds.Bottom);
   EXPECT_EQ(row->PreviewViewInfo()->GetTextAreaBounds().Left, row->PreviewViewInfo()->ContentBounds().Left + 20);
@@ -794,7 +801,7 @@ TEST_F(TableRowsFixture, KeysMoveTheSelectedLookWithTheFocus) {
   // What is painted follows: the cells are calculated again with their colours, and the
   // number column keeps the right alignment of its field (its default properties are shared
   // with the text columns).
-  TcxStyleParams selection, content;
+  TcxStyleParams selection;
   v->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsSelection, nullptr, nullptr, selection);
   auto cell = [&](Integer row, Integer column) {
     return dynamic_cast<TcxGridDataRowViewInfo*>(Rows(v)->Items(row))->Cell(column);
@@ -812,6 +819,37 @@ TEST_F(TableRowsFixture, KeysMoveTheSelectedLookWithTheFocus) {
   Pump();
   EXPECT_EQ(cell(2, 0)->Params.Color, selection.Color);
   EXPECT_NE(cell(2, 1)->Params.Color, selection.Color);
+}
+
+// Tab into the grid, out and in again: the focused row takes the selection colours and its
+// focus rectangle while the grid has the focus, the inactive colours and no rectangle without
+// it.
+TEST_F(TableRowsFixture, TabInAndOutShowsWhetherTheGridHasTheFocus) {
+  auto* before = new TButton(form_);
+  before->SetParent(form_);
+  before->SetBounds(10, 260, 80, 24);
+  before->SetTabOrder(0);
+  TcxGridDBTableView* v = Shown();
+  grid_->SetTabOrder(1);
+  Focus(before);
+  TcxStyleParams selection, inactive;
+  v->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsSelection, nullptr, nullptr, selection);
+  v->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsInactive, nullptr, nullptr, inactive);
+  ASSERT_NE(selection.Color, inactive.Color);
+  auto row = [&] { return dynamic_cast<TcxGridDataRowViewInfo*>(Rows(v)->Items(0)); };
+  struct {
+    const char* step;
+    bool shift;
+    bool focused;
+  } steps[] = {{"Tab into the grid", false, true}, {"Shift+Tab out of it", true, false}, {"Tab into it again", false, true}};
+  EXPECT_EQ(row()->Cell(1)->Params.Color, inactive.Color);
+  for (auto& k : steps) {
+    S().PressKey(VK_TAB, k.shift);
+    Pump();
+    ASSERT_EQ(v->Site()->Focused(), k.focused) << k.step;
+    EXPECT_EQ(row()->Cell(1)->Params.Color, k.focused ? selection.Color : inactive.Color) << k.step;
+    EXPECT_EQ(row()->IsFocusDrawn(), k.focused) << k.step;
+  }
 }
 }  // namespace
 

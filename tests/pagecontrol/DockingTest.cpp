@@ -194,3 +194,48 @@ TEST_F(DockingTest, ScriptedDockDragsDockOntoThePageControlAndOffItsTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a page's control is dragged, the dock image shows where the drop would put it: the
+// page control's window while over it, the float form's rectangle elsewhere; it leaves the
+// screen as it was.
+TEST_F(DockingTest, DockDragShowsTheDockImageAndRemovesIt) {
+  auto* panel = MakePanel("Dragged", "Dragged");
+  panel->SetDragKind(dkDock);
+  ASSERT_TRUE(ManualDock(panel, pc));
+  auto* other = MakePanel("OtherSite", "");
+  other->SetBounds(420, 150, 150, 120);
+  SetDockSite(other, true);
+  Pump();
+  const TRect site = DockSiteRect(other);
+  auto screenPixel = [](TPoint p) {
+    HDC dc = GetDC(nullptr);
+    const COLORREF c = GetPixel(dc, p.X, p.Y);
+    ReleaseDC(nullptr, dc);
+    return c;
+  };
+  const TPoint edge(site.Left + 1, site.Top + site.Height() / 2);
+  const COLORREF before = screenPixel(edge);
+  TPoint tab = Center(pc->VisibleTabs(pc->PageCount() - 1)->VisibleRect());
+  S().MouseDown(pc->Handle(), POINT{tab.X, tab.Y});
+  S().MoveMouse(pc->Handle(), POINT{tab.X + 20, tab.Y + 20});
+  // Over the page control that holds it: nothing would change.
+  EXPECT_TRUE(TDragManager::Instance().DockImageRect().IsEmpty());
+  S().MoveMouse(other->Handle(), POINT{40, 40});
+  EXPECT_EQ(TDragManager::Instance().DockImageRect(), site);
+  EXPECT_EQ(screenPixel(edge), before ^ 0xFFFFFF);
+  S().SnapshotScreen("pc_dock_image.png");
+  // Where no site is, the float form's rectangle at the pointer.
+  const TPoint free = Form()->ClientToScreen(TPoint(700, 350));
+  S().MoveMouse(Form()->Handle(), POINT{700, 350});
+  EXPECT_EQ(TDragManager::Instance().DockImageRect(), TRect(free.X, free.Y, free.X + panel->Width(), free.Y + panel->Height()));
+  EXPECT_EQ(screenPixel(edge), before);
+  S().MoveMouse(other->Handle(), POINT{40, 40});
+  S().MouseUp(other->Handle(), POINT{40, 40});
+  Pump();
+  EXPECT_EQ(HostDockSite(panel), other);
+  EXPECT_TRUE(TDragManager::Instance().DockImageRect().IsEmpty());
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // A page control like the main window's on a desktop through the SDL2 backend, driven by
-// real input from xdotool: a click on the second tab, a click into its page and Ctrl+Tab
-// back to the first. Run by hand under a display (xdotool installed):
-//   xvfb-run -a test_pagecontrol --gtest_also_run_disabled_tests --gtest_filter=SdlPageControl*
+// real input from xdotool: a click on the second tab, a click into its page (the tab's focus
+// rectangle goes) and Ctrl+Tab back to the first. Run alone: tests/support/desktop/run-desktop-checks.sh
+//   build/tests/test_pagecontrol --gtest_filter=SdlPageControl*
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,12 +11,15 @@
 #include "tests/support/desktop/DesktopCheck.h"
 #include "pagecontrol/cxPC.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
 
+using desktopcheck::ClickAt;
 using desktopcheck::RunUntil;
+using desktopcheck::Settle;
 using desktopcheck::Xdotool;
 
 TEST(SdlPageControlTest, DISABLED_SwitchesSheetsByRealClicksAndCtrlTab) {
@@ -44,30 +47,29 @@ TEST(SdlPageControlTest, DISABLED_SwitchesSheetsByRealClicksAndCtrlTab) {
   }
   pc->SetActivePageIndex(0);
   form->Show();
-  RunUntil([] { return false; }, 700);  // the window is mapped and painted
 
-  auto at = [](TControl* c, TPoint p) {
-    TPoint s = c->ClientToScreen(p);
-    return "mousemove --sync " + IntToStr(s.X) + " " + IntToStr(s.Y) + " click 1";
-  };
-  // The desktop may spend a click on activating the window: click again when it was lost.
-  auto clickUntil = [&](TControl* c, TPoint p, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 2 && !done(); ++attempt) {
-      Xdotool(at(c, p));
-      RunUntil(done, 3000);
-    }
-    return done();
-  };
   TRect second = pc->VisibleTabs(1)->VisibleRect();
-  TPoint secondCenter((second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2);
-  EXPECT_TRUE(clickUntil(pc, secondCenter, [&] { return pc->ActivePageIndex() == 1; }));
-  RunUntil([] { return false; }, 300);  // painted
+  ClickAt(pc, TPoint((second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2));
+  EXPECT_TRUE(RunUntil([&] { return pc->ActivePageIndex() == 1; }));
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("pc_sdl_second.png"));
-  EXPECT_TRUE(clickUntil(edits[1], TPoint(30, 10), [&] { return edits[1]->Focused(); }));
+  // The page control had the focus (its main tab drew the focus rectangle); with the focus on
+  // the page's edit, the tab shows what a fresh painting shows.
+  auto mainTab = [&] {
+    Settle();
+    return testing_support::PixelsIn(pc->Handle(), pc->VisibleTabs(1)->VisibleRect());
+  };
+  ASSERT_TRUE(pc->Focused());
+  const std::vector<uint32_t> focused = mainTab();
+  ClickAt(edits[1], TPoint(30, 10));
+  EXPECT_TRUE(RunUntil([&] { return edits[1]->Focused(); }));
+  const std::vector<uint32_t> shown = mainTab();
+  EXPECT_NE(shown, focused);
+  pc->Invalidate();
+  EXPECT_EQ(mainTab(), shown) << "the focus rectangle stayed on the tab";
   Xdotool("key --clearmodifiers ctrl+Tab");
-  EXPECT_TRUE(RunUntil([&] { return pc->ActivePageIndex() == 0; }, 3000)) << pc->ActivePageIndex();
-  EXPECT_TRUE(RunUntil([&] { return edits[0]->Focused(); }, 1000));
-  RunUntil([] { return false; }, 300);
+  EXPECT_TRUE(RunUntil([&] { return pc->ActivePageIndex() == 0 && edits[0]->Focused(); })) << pc->ActivePageIndex();
+  Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("pc_sdl_first.png"));
 
   form->Free();

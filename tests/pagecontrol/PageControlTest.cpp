@@ -164,6 +164,32 @@ TEST_F(PageControlTest, FocusLeavesAndEntersPages) {
   EXPECT_TRUE(pc->Focused());
 }
 
+// The main tab's focus rectangle comes and goes with the control's own focus: also when the
+// focus moves on to a control on its page.
+TEST_F(PageControlTest, TheMainTabsFocusRectangleGoesWithTheFocus) {
+  auto* pc = MakePages(2, 400, 200, cxPCDefaultStyle);  // as the look and feel says: ultra flat
+  pc->LookAndFeel()->SetKind(lfUltraFlat);
+  auto* onPage = new TEdit(Form());
+  onPage->SetParent(pc->Pages(0));
+  auto* outside = new TEdit(Form());
+  outside->SetBounds(0, 210, 100, 21);
+  outside->SetParent(Form());
+  auto mainTab = [&] {
+    Pump();
+    return testing_support::PixelsIn(pc->Handle(), pc->VisibleTabs(0)->VisibleRect());
+  };
+  outside->SetFocus();
+  const std::vector<uint32_t> unfocused = mainTab();
+  for (TEdit* next : {onPage, outside}) {
+    Advance(1000);
+    S().Click(pc->Handle(), TabPoint(pc, 0));
+    ASSERT_TRUE(pc->Focused());
+    EXPECT_NE(mainTab(), unfocused) << "the focused control's main tab shows the focus rectangle";
+    next->SetFocus();
+    EXPECT_EQ(mainTab(), unfocused) << (next == onPage ? "focus on the page" : "focus outside");
+  }
+}
+
 TEST_F(PageControlTest, SheetsHiddenMovedInsertedAndRemoved) {
   auto* pc = MakePages(3);
   pc->SetActivePageIndex(1);

@@ -244,3 +244,67 @@ TEST(PivotGridFields, BadBindingsAndEmptyDataSetsNeverCrash) {
   ds.Close();
   EXPECT_EQ(grid->ViewData()->RowCount(), 1);
 }
+
+// Data fields bound to one data-set field read its stored column once and share it; each keeps
+// its own summary type, and values that are no numbers (dates, nulls) count as before.
+TEST(PivotGridFields, DataFieldsOfOneDataSetFieldShareItsValues) {
+  testing_support::THeadlessSession session;
+  TComponent owner{nullptr};
+  TMemDataSet ds{nullptr};
+  TDataSource src{nullptr};
+  ds.AddFieldDef("K", ftString, 10);
+  ds.AddFieldDef("N", ftInteger);
+  ds.AddFieldDef("F", ftFloat);
+  ds.AddFieldDef("D", ftDateTime);
+  ds.AppendRow({"x", 1, 1.5, Null()});
+  ds.AppendRow({"y", 2, Null(), VarFromDateTime(45000)});
+  ds.AppendRow({"x", Null(), 4.0, VarFromDateTime(45001)});
+  ds.AppendRow({"x", 7, -2.25, VarFromDateTime(45002)});
+  src.SetDataSet(&ds);
+  ds.Open();
+  auto* grid = new TcxDBPivotGrid(&owner);
+  grid->BeginUpdate();
+  auto add = [&](const char* name, TcxPivotGridFieldArea area, TcxPivotGridSummaryType type = stSum) {
+    auto* f = static_cast<TcxDBPivotGridField*>(grid->CreateField());
+    f->DataBinding()->SetFieldName(name);
+    f->SetArea(area);
+    f->SetVisible(true);
+    f->SetSummaryType(type);
+    return f;
+  };
+  add("K", faRow);
+  struct TCase {
+    TcxDBPivotGridField* field;
+    TcxPivotGridSummaryType type;
+    const char* x;      // the row "x"
+    const char* total;  // the grand total
+  };
+  const TCase cases[] = {
+      {add("F", faData, stSum), stSum, "3.25", "3.25"},
+      {add("F", faData, stCount), stCount, "3", "4"},
+      {add("F", faData, stAverage), stAverage, "1.08333333333333", "0.8125"},
+      {add("F", faData, stMax), stMax, "4", "4"},
+      {add("N", faData, stSum), stSum, "8", "10"},
+      {add("N", faData, stCount), stCount, "3", "4"},
+      {add("D", faData, stCount), stCount, "3", "4"},
+      {add("D", faData, stSum), stSum, "", ""},
+  };
+  grid->SetDataSource(&src);
+  grid->EndUpdate();
+  TcxPivotGridGroupItem* rows = grid->DataBuilder()->RowRoot();
+  TcxPivotGridGroupItem* columns = grid->DataBuilder()->ColumnRoot();
+  ASSERT_EQ(rows->ItemCount(), 2);
+  for (const auto& c : cases) {
+    Variant x, total;
+    rows->Items(0)->GetCrossCell(columns)->GetSummaryValue(c.field, c.type, x);
+    rows->GetCrossCell(columns)->GetSummaryValue(c.field, c.type, total);
+    String name = c.field->DataBinding()->FieldName() + " " + std::to_string(int(c.type));
+    EXPECT_EQ(VarToStr(x).substr(0, 16), c.x) << name;
+    EXPECT_EQ(VarToStr(total), c.total) << name;
+  }
+  // Nulls ignored: the shared values still tell a null from a number.
+  grid->OptionsData()->SetSummaryNullIgnore(true);
+  Variant count;
+  grid->DataBuilder()->RowRoot()->GetCrossCell(grid->DataBuilder()->ColumnRoot())->GetSummaryValue(cases[1].field, stCount, count);
+  EXPECT_EQ(VarToStr(count), "3");
+}

@@ -2,8 +2,8 @@
 // filter field is dragged into the data area, and the drag image and arrows leave no trace;
 // values are filtered out through the drop-down; a field is dragged from the field list into
 // the row area.
-// Run by hand under a display (xdotool installed):
-//   xvfb-run -a build/tests/test_pivotgrid --gtest_also_run_disabled_tests --gtest_filter=SdlPivot*
+// Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_pivotgrid
+//   --gtest_filter=SdlPivot*
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"
@@ -20,8 +20,10 @@
 
 namespace {
 
+using desktopcheck::DragOnScreen;
 using desktopcheck::RunUntil;
-using desktopcheck::Xdotool;
+using desktopcheck::Settle;
+using desktopcheck::Sync;
 
 TEST(SdlPivotTest, DISABLED_DragAFilterFieldIntoTheDataArea) {
   TSdlBackend backend;
@@ -54,19 +56,16 @@ TEST(SdlPivotTest, DISABLED_DragAFilterFieldIntoTheDataArea) {
   int moved = 0;
   grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { ++moved; };
   form->Show();
-  RunUntil([] { return false; }, 700);
   grid->SetFocus();
-  EXPECT_TRUE(RunUntil([&] { return grid->Focused(); }, 2000));
+  EXPECT_TRUE(RunUntil([&] { return grid->Focused(); }));
   THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_before.png"));
 
   TRect from = f[0]->GetHeaderViewInfo()->Bounds, to = f[3]->GetHeaderViewInfo()->Bounds;
   TPoint a = grid->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
   TPoint b = grid->ClientToScreen(TPoint(to.Right - 3, (to.Top + to.Bottom) / 2));
-  Xdotool("mousemove --sync " + IntToStr(a.X) + " " + IntToStr(a.Y) + " sleep 0.3 mousedown 1 sleep 0.3 mousemove --sync " +
-          IntToStr(a.X + 15) + " " + IntToStr(a.Y + 10) + " sleep 0.2 mousemove --sync " + IntToStr(b.X) + " " +
-          IntToStr(b.Y) + " sleep 0.3 mouseup 1");
-  EXPECT_TRUE(RunUntil([&] { return f[0]->Area() == faData; }, 4000));
-  RunUntil([] { return false; }, 500);
+  DragOnScreen(a.X, a.Y, b.X, b.Y);
+  EXPECT_TRUE(RunUntil([&] { return f[0]->Area() == faData; }));
+  Settle();
   EXPECT_EQ(moved, 1);
   EXPECT_EQ(f[0]->AreaIndex(), 1);
   EXPECT_EQ(grid->DragOperation(), nullptr);
@@ -107,33 +106,39 @@ TEST(SdlPivotTest, DISABLED_FilterDropDownByRealClicks) {
   amount->SetVisible(true);
   grid->EndUpdate();
   form->Show();
-  RunUntil([] { return false; }, 700);
   grid->SetFocus();
-  EXPECT_TRUE(RunUntil([&] { return grid->Focused(); }, 2000));
+  EXPECT_TRUE(RunUntil([&] { return grid->Focused(); }));
 
-  auto screenCenter = [](TWinControl* c, const TRect& r) {
-    TPoint p = c->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-    return IntToStr(p.X) + " " + IntToStr(p.Y);
+  auto clickCenter = [](TWinControl* c, const TRect& r) {
+    desktopcheck::ClickAt(c, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   };
+  // The drop-down runs its own loop: a timer clicks its checks and "Ok", each once the one
+  // before has shown its effect.
   auto* timer = new TTimer(form);
-  timer->SetInterval(200);
-  bool sent = false;
+  timer->SetInterval(20);
+  int step = 0;
   timer->SetOnTimer([&](TObject*) {
     TcxPivotGridFilterPopup* popup = grid->Controller()->FilterPopup;
-    if (sent || !popup || !popup->DroppedDown()) return;
-    sent = true;
-    THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_filter_open.png"));
+    if (!popup || !popup->DroppedDown()) return;
     TcxCustomInnerCheckListBox* list = popup->CheckList->InnerCheckListBox();
-    Xdotool("mousemove --sync " + screenCenter(list, list->CheckRect(1)) + " click 1 sleep 0.3 mousemove --sync " +
-            screenCenter(list, list->CheckRect(3)) + " click 1 sleep 0.3 mousemove --sync " +
-            screenCenter(popup->OkButton, TRect(0, 0, popup->OkButton->Width(), popup->OkButton->Height())) +
-            " click 1");
+    TcxCheckListBoxItems* items = popup->CheckList->CheckItems();
+    if (step == 0) {
+      THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_filter_open.png"));
+      clickCenter(list, list->CheckRect(1));
+      step = 1;
+    } else if (step == 1 && items->Item(1)->State() == cbsUnchecked) {
+      clickCenter(list, list->CheckRect(3));
+      step = 2;
+    } else if (step == 2 && items->Item(3)->State() == cbsUnchecked) {
+      clickCenter(popup->OkButton, TRect(0, 0, popup->OkButton->Width(), popup->OkButton->Height()));
+      step = 3;
+    }
   });
   region->GetHeaderViewInfo()->CheckCalculated();
-  Xdotool("mousemove --sync " + screenCenter(grid, region->GetHeaderViewInfo()->FilterButtonRect) + " click 1");
-  EXPECT_TRUE(RunUntil([&] { return region->Filter()->Values()->Count() == 2; }, 6000));
-  RunUntil([] { return false; }, 500);
-  EXPECT_TRUE(sent);
+  clickCenter(grid, region->GetHeaderViewInfo()->FilterButtonRect);
+  EXPECT_TRUE(RunUntil([&] { return region->Filter()->Values()->Count() == 2; }));
+  Settle();
+  EXPECT_EQ(step, 3);
   EXPECT_FALSE(region->Filter()->IncludeMode());
   grid->CheckChanges();
   EXPECT_EQ(grid->ViewData()->RowCount(), 3);  // North, West and the grand total
@@ -174,11 +179,11 @@ TEST(SdlPivotTest, DISABLED_DragFromTheFieldListIntoTheRowArea) {
   int moved = 0;
   grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { ++moved; };
   form->Show();
-  RunUntil([] { return false; }, 700);
+  Sync();
   grid->Customization()->SetVisible(true);
   auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(grid->Customization()->FormIfCreated());
   ASSERT_NE(list, nullptr);
-  RunUntil([] { return false; }, 700);
+  ASSERT_TRUE(RunUntil([&] { return list->HandleAllocated() && IsWindowVisible(list->Handle()); }));
   ASSERT_EQ(list->FieldList->Count(), 1);
   THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_field_list_before.png"));
 
@@ -186,11 +191,9 @@ TEST(SdlPivotTest, DISABLED_DragFromTheFieldListIntoTheRowArea) {
   TPoint a = list->FieldList->ClientToScreen(TPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2));
   TRect to = f[0]->GetHeaderViewInfo()->Bounds;
   TPoint b = grid->ClientToScreen(TPoint(to.Right - 3, (to.Top + to.Bottom) / 2));
-  Xdotool("mousemove --sync " + IntToStr(a.X) + " " + IntToStr(a.Y) + " sleep 0.3 mousedown 1 sleep 0.3 mousemove --sync " +
-          IntToStr(a.X - 15) + " " + IntToStr(a.Y - 10) + " sleep 0.2 mousemove --sync " + IntToStr(b.X) + " " +
-          IntToStr(b.Y) + " sleep 0.3 mouseup 1");
-  EXPECT_TRUE(RunUntil([&] { return f[1]->Visible(); }, 4000));
-  RunUntil([] { return false; }, 500);
+  DragOnScreen(a.X, a.Y, b.X, b.Y);
+  EXPECT_TRUE(RunUntil([&] { return f[1]->Visible(); }));
+  Settle();
   EXPECT_EQ(f[1]->Area(), faRow);
   EXPECT_EQ(f[1]->AreaIndex(), 1);
   EXPECT_EQ(moved, 1);

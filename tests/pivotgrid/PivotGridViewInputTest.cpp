@@ -7,6 +7,7 @@
 #include "pivotgrid/cxPivotGridCustomization.h"
 #include "user/Backend.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/StdCtrls.h"
 
 using namespace pivot_fixture;
 
@@ -120,6 +121,45 @@ TEST(PivotGridViewInput, CellSelectionByMouseAndKeys) {
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(focused->Selected);
     EXPECT_EQ(focused->FocusMark, 1);
+  }
+}
+
+// Tab moves the focus out of the grid and back: without the focus the focused cell takes the
+// inactive colours and the inverted frame (none with HideFocusRect, no selected look with
+// HideSelection); with it again the selection colours and the focus rectangle.
+TEST(PivotGridViewInput, TheFocusedCellShowsWhetherTheGridHasTheFocus) {
+  struct {
+    const char* name;
+    bool hideFocusRect, hideSelection;
+    bool selectedOutside;
+    int markOutside;
+  } cases[] = {{"default", false, false, true, 2},
+               {"HideFocusRect", true, false, true, 0},
+               {"HideSelection", false, true, false, 2}};
+  for (auto& k : cases) {
+    TShownPivot s;
+    auto* other = new TButton(s.form);
+    other->SetParent(s.form);
+    other->SetBounds(8, s.form->ClientHeight() - 30, 80, 24);
+    s.grid->OptionsSelection()->SetHideFocusRect(k.hideFocusRect);
+    s.grid->OptionsSelection()->SetHideSelection(k.hideSelection);
+    TcxCustomLookAndFeelPainterClass p = s.grid->ViewPainter();
+    s.session.Click(s.Wnd(), TShownPivot::Center(s.Cell(1, 1)->Bounds));
+    ASSERT_TRUE(s.grid->Focused()) << k.name;
+    s.session.PressKey(VK_TAB);
+    ASSERT_TRUE(other->Focused()) << k.name;
+    TcxPivotGridDataCellViewInfo* cell = s.Cell(1, 1);
+    EXPECT_EQ(cell->Selected, k.selectedOutside) << k.name;
+    EXPECT_EQ(cell->FocusMark, k.markOutside) << k.name;
+    if (k.selectedOutside) {
+      EXPECT_EQ(ColorToRGB(cell->ViewParams.Color), ColorToRGB(p->InactiveColor())) << k.name;
+    }
+    s.session.PressKey(VK_TAB, true);
+    ASSERT_TRUE(s.grid->Focused()) << k.name;
+    cell = s.Cell(1, 1);
+    EXPECT_TRUE(cell->Selected) << k.name;
+    EXPECT_EQ(cell->FocusMark, 1) << k.name;
+    EXPECT_EQ(ColorToRGB(cell->ViewParams.Color), ColorToRGB(p->SelectionColor())) << k.name;
   }
 }
 

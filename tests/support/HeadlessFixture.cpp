@@ -1,5 +1,7 @@
 #include "tests/support/HeadlessFixture.h"
 
+#include <algorithm>
+
 #include "tests/support/TestSupport.h"
 
 namespace testing_support {
@@ -103,6 +105,13 @@ void THeadlessSession::MouseDownAt(POINT screen, int button) {
   Pump();
 }
 
+void THeadlessSession::ClickAt(POINT screen, int button) {
+  InputMouseMove(screen);
+  InputMouseButton(button, true, screen);
+  InputMouseButton(button, false, screen);
+  Pump();
+}
+
 void THeadlessSession::MoveMouseTo(POINT screen) {
   InputMouseMove(screen);
   Pump();
@@ -186,6 +195,52 @@ String THeadlessSession::SnapshotScreen(const String& fileName) {
   String path = SheetPath(fileName);
   if (!THeadlessBackend::SaveScreenPng(path)) ADD_FAILURE() << "no snapshot of " << fileName;
   return path;
+}
+
+std::vector<uint32_t> PixelsIn(HWND wnd, const RECT& r, bool clientOnly) {
+  TSurface pixels;
+  std::vector<uint32_t> v;
+  if (!THeadlessBackend::CopyWindowPixels(wnd, pixels, clientOnly)) return v;
+  for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, pixels.Height()); ++y)
+    for (int x = std::max(r.Left, 0); x < std::min(r.Right, pixels.Width()); ++x) v.push_back(pixels.At(x, y));
+  return v;
+}
+
+namespace {
+int CaptionMiddle(HWND wnd) {
+  RECT wr;
+  GetWindowRect(wnd, &wr);
+  POINT c{0, 0};
+  ClientToScreen(wnd, &c);
+  return (wr.Top + c.Y) / 2;
+}
+LRESULT HitAt(HWND wnd, int x, int y) { return SendMessage(wnd, WM_NCHITTEST, 0, MAKELPARAM(WORD(x), WORD(y))); }
+}  // namespace
+
+std::vector<LRESULT> CaptionHitsFromTheRight(HWND wnd) {
+  RECT wr;
+  GetWindowRect(wnd, &wr);
+  const int y = CaptionMiddle(wnd);
+  std::vector<LRESULT> hits;
+  for (int x = wr.Right - 1; x >= wr.Left; --x) {
+    const LRESULT hit = HitAt(wnd, x, y);
+    if (hits.empty() || hits.back() != hit) hits.push_back(hit);
+  }
+  return hits;
+}
+
+POINT CaptionButtonPoint(HWND wnd, LRESULT code) {
+  RECT wr;
+  GetWindowRect(wnd, &wr);
+  const int y = CaptionMiddle(wnd);
+  int right = -1, left = -1;
+  for (int x = wr.Right - 1; x >= wr.Left; --x) {
+    if (HitAt(wnd, x, y) != code) continue;
+    if (right < 0) right = x;
+    left = x;
+  }
+  EXPECT_GE(right, 0) << "the caption has no button " << code;
+  return POINT{(left + right) / 2, y};
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "backend/Headless.h"
 #include "rtl/Clock.h"
@@ -41,6 +42,9 @@ class THeadlessSession {
   // Input at screen points: a press, moves and a release; Drag presses at `from`, moves to
   // `to` in `steps` equal steps (pumping after each) and releases there.
   void MouseDownAt(POINT screen, int button = kMouseLeft);
+  // A press and a release at a screen point that arrive together (a mouse loop that the
+  // press starts finds the release waiting).
+  void ClickAt(POINT screen, int button = kMouseLeft);
   void MoveMouseTo(POINT screen);
   void MouseUpAt(POINT screen, int button = kMouseLeft);
   void Drag(POINT from, POINT to, int steps = 4);
@@ -79,5 +83,15 @@ class THeadlessFixture : public ::testing::Test {
  private:
   std::unique_ptr<THeadlessSession> session_;
 };
+
+// The pixels of a rectangle of a window (its client coordinates, or window coordinates with
+// clientOnly false), row by row: what the window shows there.
+std::vector<uint32_t> PixelsIn(HWND wnd, const RECT& r, bool clientOnly = true);
+
+// The hit codes met along the middle row of a window's caption from its right edge to its
+// left, each once per stretch; and the screen point in the middle of the caption button with
+// the hit code (HTCLOSE, HTMAXBUTTON, HTMINBUTTON).
+std::vector<LRESULT> CaptionHitsFromTheRight(HWND wnd);
+POINT CaptionButtonPoint(HWND wnd, LRESULT code);
 
 }  // namespace testing_support

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "foundation/cxClasses.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -89,6 +91,31 @@ TEST(RegisteredClasses, DescriptionsSortingAndLookup) {
   EXPECT_EQ(reg.FindByClassName("tpainterc"), nullptr);
   reg.RemoveClass(TPainterA::StaticClass());
   EXPECT_EQ(reg.IndexOfClass(TPainterA::StaticClass()), -1);
+}
+
+// A registry that orders by the text after the separator: sorting asks the registry's own
+// comparison, so a descendant decides the order.
+class TRegistryByDetail : public TcxRegisteredClasses {
+ protected:
+  int CompareDescriptions(int i, int j) const override {
+    return CompareText(detail_.at(ClassAt(i)), detail_.at(ClassAt(j)));
+  }
+
+ public:
+  std::map<TClass, String> detail_;
+};
+
+TEST(RegisteredClasses, SortingUsesTheRegistrysComparison) {
+  TRegistryByDetail reg;
+  reg.detail_ = {{TPainterA::StaticClass(), "3"}, {TPainterB::StaticClass(), "1"}, {TPainterC::StaticClass(), "2"}};
+  reg.AddDescribedClass(TPainterA::StaticClass(), "a");
+  reg.AddDescribedClass(TPainterB::StaticClass(), "b");
+  reg.AddDescribedClass(TPainterC::StaticClass(), "c");
+  reg.SetSortedFlag(true);
+  EXPECT_EQ(reg.ClassAt(0), TPainterB::StaticClass());
+  EXPECT_EQ(reg.ClassAt(1), TPainterC::StaticClass());
+  EXPECT_EQ(reg.ClassAt(2), TPainterA::StaticClass());
+  EXPECT_EQ(reg.DescriptionAt(2), "a");
 }
 
 TEST(RegisteredClasses, RegistersWithStreamingRegistryWhenAsked) {

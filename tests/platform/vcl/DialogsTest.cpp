@@ -52,9 +52,15 @@ TEST_F(FileDialogTest, ListsFoldersThenFilesMatchingTheFilter) {
   TOpenDialog d(nullptr);
   d.SetFilter("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
   d.SetInitialDir(dir_.string());
-  Drive({[](TFileDialogForm*) { Key(VK_ESCAPE); }});
+  // A modal dialog: sized by its frame, but its caption has only the close box.
+  std::vector<LRESULT> caption;
+  Drive({[&](TFileDialogForm* f) {
+    caption = testing_support::CaptionHitsFromTheRight(f->Handle());
+    Key(VK_ESCAPE);
+  }});
   EXPECT_FALSE(d.Execute());
   EXPECT_EQ(shown_, (std::vector<String>{"Archive/", "sub/", "A.CSV", "b.csv"}));
+  EXPECT_EQ(caption, (std::vector<LRESULT>{HTTOPRIGHT, HTCAPTION, HTCLOSE, HTCAPTION, HTTOPLEFT}));
 }
 
 TEST_F(FileDialogTest, ChoosesAFileByClickingAndOpening) {
@@ -82,6 +88,29 @@ TEST_F(FileDialogTest, ChoosesAFileByClickingAndOpening) {
   ASSERT_TRUE(d.Execute());
   EXPECT_EQ(d.FileName(), (dir_ / "notes.txt").string());
   EXPECT_EQ(d.Files()->Count(), 1);
+}
+
+// The wheel over the file list scrolls it, also while the name edit has the focus.
+TEST_F(FileDialogTest, TheWheelOverTheFileListScrollsItWhereverTheFocusIs) {
+  for (int i = 0; i < 40; ++i) std::ofstream(dir_ / ("many" + std::to_string(100 + i) + ".csv")) << "x";
+  TOpenDialog d(nullptr);
+  d.SetFilter("CSV files (*.csv)|*.csv");
+  d.SetInitialDir(dir_.string());
+  Integer before = -1, after = -1;
+  bool editFocused = false;
+  Drive({[&](TFileDialogForm* f) {
+    f->NameEdit()->SetFocus();
+    editFocused = f->NameEdit()->Focused();
+    TListBox* list = f->FileList();
+    before = list->TopIndex();
+    S().Wheel(list->Handle(), {list->ClientWidth() / 2, list->ClientHeight() / 2}, -WHEEL_DELTA);
+    after = list->TopIndex();
+    Key(VK_ESCAPE);
+  }});
+  EXPECT_FALSE(d.Execute());
+  EXPECT_TRUE(editFocused);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, Mouse()->WheelScrollLines());
 }
 
 TEST_F(FileDialogTest, NavigatesIntoFoldersAndUp) {

@@ -297,51 +297,64 @@ TEST_F(TestFormTest, WritesWhatItReadsBack) {
 
 }  // namespace
 
-// Shows the test form and then the open dialog on a desktop through the SDL2 backend, for a
-// few seconds each, so that they can be looked at (or captured). Run by hand under a display:
-//   xvfb-run -a test_vcl --gtest_also_run_disabled_tests --gtest_filter=SdlDesktop*
-// KORVAN_SHOW_SECONDS sets the time each is shown, KORVAN_DIALOG_DIR the dialog's folder.
+// Shows the test form and then the open dialog on a desktop through the SDL2 backend: the form
+// is painted into its store, the dialog lists a folder and the real wheel over its file list
+// scrolls the list (the focus is in the name edit). Run alone:
+//   tests/support/desktop/run-desktop-checks.sh build/tests/test_vcl --gtest_filter=SdlDesktop*
+// To look at them: KORVAN_SHOW_SECONDS keeps each on the screen that long, KORVAN_DIALOG_DIR
+// sets the dialog's folder.
 #include "backend/Sdl.h"
+#include "tests/support/desktop/DesktopCheck.h"
 #include "vcl/ExtCtrls.h"
 
 namespace {
 
-void RunFor(int ms) {
-  auto* tick = new TTimer(nullptr);
-  tick->SetInterval(50);
-  bool done = false;
-  uint64_t start = GetTickCount();
-  tick->OnTimer = [&](TObject*) { done = GetTickCount() - start >= uint64_t(ms); };
-  while (!done && !Application->Terminated()) Application->HandleMessage();
-  tick->Free();
-}
-
-TEST(SdlDesktopTest, DISABLED_ShowsTheTestFormAndTheOpenDialog) {
+TEST(SdlDesktopTest, DISABLED_ShowsTheTestFormAndTheOpenDialogWhoseListTakesTheWheel) {
   TSdlBackend backend;
   SetBackend(&backend);
   InitializeForms();
   RegisterVclTestResources();
   const char* secs = std::getenv("KORVAN_SHOW_SECONDS");
-  int ms = (secs ? std::atoi(secs) : 3) * 1000;
+  const uint64_t ms = uint64_t(secs ? std::atoi(secs) : 0) * 1000;
+  auto shownFor = [ms] {
+    const uint64_t start = GetTickCount();
+    return [start, ms] { return GetTickCount() - start >= ms; };
+  };
   auto* form = CreateForm<TTestForm>(Application);
   form->Show();
-  RunFor(ms);
+  desktopcheck::Sync();
+  desktopcheck::RunUntil(shownFor(), int(ms) + 1000);
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("vcl_sdl_store.png"));
   TOpenDialog dialog(nullptr);
   const char* dir = std::getenv("KORVAN_DIALOG_DIR");
   dialog.SetInitialDir(dir ? dir : "/usr/share");
   dialog.SetFilter("All files (*.*)|*.*");
   std::vector<String> listed;
+  Integer top = -1;
+  bool nameFocused = false;
   SetDialogShowHook([&](TCustomForm* f) {
     auto* fd = static_cast<TFileDialogForm*>(f);
     listed = fd->FileList()->Items()->ToVector();
-    auto* closer = new TTimer(fd);
-    closer->SetInterval(UINT(ms));
-    closer->OnTimer = [fd](TObject*) { fd->SetModalResult(mrCancel); };
+    desktopcheck::WhenShown(fd, [&, fd] {
+      nameFocused = fd->NameEdit()->Focused();
+      TListBox* list = fd->FileList();
+      desktopcheck::Xdotool("mousemove --sync " + desktopcheck::At(list, TPoint(list->ClientWidth() / 2, 20)) +
+                            " click 5");
+      // Closed once the list has scrolled, or when the wait is over.
+      const uint64_t start = GetTickCount();
+      desktopcheck::WhenTrue(
+          fd, [&, list, start] { return list->TopIndex() > 0 || GetTickCount() - start > desktopcheck::kWait; },
+          [&, fd, list, shownFor] {
+            top = list->TopIndex();
+            desktopcheck::WhenTrue(fd, shownFor(), [fd] { fd->SetModalResult(mrCancel); });
+          });
+    });
   });
   EXPECT_FALSE(dialog.Execute());
   SetDialogShowHook(nullptr);
-  EXPECT_FALSE(listed.empty());
+  EXPECT_GT(listed.size(), 20u);
+  EXPECT_TRUE(nameFocused);
+  EXPECT_EQ(top, Mouse()->WheelScrollLines());
   form->Free();
   SetBackend(nullptr);
 }

@@ -2,12 +2,15 @@
 // bad form text (they name the line and, when reading, the property).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "VclTestSupport.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
 #include "vcl/FormText.h"
 #include "vcl/Graphics.h"
 #include "rtl/TypInfo.h"
+#include "rtl/Variants.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -327,6 +330,90 @@ TEST_F(FormReadTest, ReadStateNamesTheComponentReadIntoBeforeLoaded) {
                         "end\n");
   EXPECT_EQ(TProbe::Events(), (std::vector<String>{"A read into Root loading", "B read into P loading"}));
   f->Free();
+}
+
+// A component whose properties cover the writer's rules: ordinals with and without a default,
+// a stored rule, a variant stored when not null.
+class TStoredRulesProbe : public TComponent {
+  KORVAN_CLASS(TStoredRulesProbe, TComponent)
+
+ public:
+  explicit TStoredRulesProbe(TComponent* owner) : TComponent(owner) {}
+  Integer Count() const { return count_; }
+  void SetCount(Integer v) { count_ = v; }
+  bool Shown() const { return shown_; }
+  void SetShown(bool v) { shown_ = v; }
+  Integer Width() const { return width_; }
+  void SetWidth(Integer v) { width_ = v; }
+  // Twice the width unless set otherwise; stored only when set otherwise.
+  Integer Derived() const { return derived_ >= 0 ? derived_ : width_ * 2; }
+  void SetDerived(Integer v) { derived_ = v; }
+  bool IsDerivedStored() const { return derived_ >= 0 && derived_ != width_ * 2; }
+  Variant Value() const { return value_; }
+  void SetValue(const Variant& v) { value_ = v; }
+  bool IsValueStored() const { return !VarIsNull(value_); }
+
+ private:
+  Integer count_ = 0, width_ = 0, derived_ = -1;
+  bool shown_ = true;
+  Variant value_ = Null();
+};
+
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TStoredRulesProbe) {
+  using P = TStoredRulesProbe;
+  p.Int("Count", &P::Count, &P::SetCount).Default(0);
+  p.Bool("Shown", &P::Shown, &P::SetShown).Default(true);
+  p.Int("Width", &P::Width, &P::SetWidth).NoDefault();
+  p.Int("Derived", &P::Derived, &P::SetDerived).NoDefault().Stored(&P::IsDerivedStored);
+  p.Var("Value", &P::Value, &P::SetValue).Stored(&P::IsValueStored);
+}
+
+// A property is written only when its stored rule holds and, for an ordinal, its value is not
+// its default; what is written reads back to the same text.
+TEST_F(FormReadTest, WriterFollowsEachPropertysStoredRule) {
+  RegisterClass(TStoredRulesProbe::StaticClass());
+  struct Case {
+    const char* name;
+    std::function<void(TStoredRulesProbe*)> set;
+    std::vector<String> written;
+  };
+  const Case cases[] = {
+      {"all at their defaults", [](TStoredRulesProbe*) {}, {"Width = 0"}},
+      {"changed ordinals", [](TStoredRulesProbe* o) { o->SetCount(3); o->SetShown(false); },
+       {"Count = 3", "Shown = False", "Width = 0"}},
+      {"derived value not stored", [](TStoredRulesProbe* o) { o->SetWidth(5); o->SetDerived(10); }, {"Width = 5"}},
+      {"derived value stored", [](TStoredRulesProbe* o) { o->SetWidth(5); o->SetDerived(7); },
+       {"Width = 5", "Derived = 7"}},
+      {"variant integer", [](TStoredRulesProbe* o) { o->SetValue(Variant(Integer(42))); }, {"Width = 0", "Value = 42"}},
+      {"variant text", [](TStoredRulesProbe* o) { o->SetValue(Variant(String("a b"))); },
+       {"Width = 0", "Value = 'a b'"}},
+      {"variant boolean", [](TStoredRulesProbe* o) { o->SetValue(Variant(true)); }, {"Width = 0", "Value = True"}},
+  };
+  for (const Case& c : cases) {
+    auto* f = new TForm(Application);
+    f->SetName("Root");
+    auto* o = new TStoredRulesProbe(f);
+    o->SetName("Probe");
+    c.set(o);
+    const String text = WriteComponentToText(f);
+    // The probe's lines, without their indentation.
+    std::vector<String> written;
+    const size_t from = text.find("object Probe: TStoredRulesProbe\n");
+    ASSERT_NE(from, String::npos) << text;
+    size_t at = text.find('\n', from) + 1;
+    for (size_t end = text.find('\n', at); end != String::npos; at = end + 1, end = text.find('\n', at)) {
+      String line = Trim(text.substr(at, end - at));
+      if (line == "end") break;
+      written.push_back(line);
+    }
+    EXPECT_EQ(written, c.written) << c.name;
+    // Read into a fresh form and written again: the same text.
+    f->Free();
+    auto* g = new TForm(Application);
+    ReadComponentFromText(g, text);
+    EXPECT_EQ(WriteComponentToText(g), text) << c.name;
+    g->Free();
+  }
 }
 
 }  // namespace

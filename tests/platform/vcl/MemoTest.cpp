@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "VclTestSupport.h"
+#include "backend/Headless.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
@@ -241,6 +242,39 @@ TEST_F(MemoTest, MousePlacesTheCaretInARowAndDragsASelection) {
   S().MouseUp(memo_->Handle(), POINT{LOWORD(uintptr_t(q)) + 20, SHORT(HIWORD(uintptr_t(q))) + 2});
   Process();
   EXPECT_EQ(memo_->SelText(), memo_->Text());
+}
+
+// A tab reaches the next tab stop, every eight average characters: the caret, the mouse and the
+// painted text agree on it.
+TEST_F(MemoTest, TabsReachTheNextTabStop) {
+  memo_->SetText("a\tbc\r\na much wider text\tx");
+  Process();
+  HDC dc = GetDC(nullptr);
+  SelectObject(dc, memo_->Font()->Handle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(nullptr, dc);
+  const Integer every = 8 * tm.tmAveCharWidth;
+  auto x_of = [&](Integer index) { return Integer(SHORT(LOWORD(uintptr_t(memo_->Perform(EM_POSFROMCHAR, index))))); };
+  const Integer origin = x_of(0);
+  EXPECT_EQ(x_of(2) - origin, every);      // "b" after "a" and the tab
+  // "x": the text before its tab passes the first stop.
+  ASSERT_GT(x_of(23) - origin, every);
+  EXPECT_EQ(x_of(24) - origin, ((x_of(23) - origin) / every + 1) * every);
+  EXPECT_GT(x_of(3), x_of(2));
+  // A click on "b" places the caret before it.
+  NativeInt p = memo_->Perform(EM_POSFROMCHAR, 2);
+  S().Click(memo_->Handle(), POINT{LOWORD(uintptr_t(p)) + 1, SHORT(HIWORD(uintptr_t(p))) + 2});
+  Process();
+  EXPECT_EQ(Sel(), std::make_pair(2, 2));
+  // Nothing is painted between "a" and the tab stop.
+  TSurface pixels;
+  ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(memo_->Handle(), pixels, true));
+  Integer ink = 0;
+  for (Integer y = 1; y < tm.tmHeight; ++y)
+    for (Integer x = x_of(1) + 1; x < x_of(2) - 1; ++x)
+      if ((pixels.At(x, y) & 0xFFFFFF) != (PixelToColorRef(ColorToRGB(clWindow)) & 0xFFFFFF)) ++ink;
+  EXPECT_EQ(ink, 0);
 }
 
 // The memo refreshes its painted scroll bars after a settings change: the notification reaches

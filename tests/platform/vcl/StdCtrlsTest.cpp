@@ -371,7 +371,7 @@ TEST_F(EditTest, ListBoxMessagesActOnTheList) {
   EXPECT_STREQ(buffer, "fig");
   RECT r{};
   EXPECT_EQ(SendMessage(h, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)), 1);
-  EXPECT_EQ(r.Top, 22);
+  EXPECT_EQ(r.Top, 20);
   // The point's item in the low word; the high word tells a point past the items.
   EXPECT_EQ(SendMessage(h, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 25)), 1);
   EXPECT_EQ(HIWORD(SendMessage(h, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 90))), 1);
@@ -385,7 +385,7 @@ TEST_F(EditTest, ListBoxStylesVirtualModeColumnsAndSelectionNotice) {
   auto* form = new TCommandForm(Application);
   form->SetBounds(0, 0, 300, 200);
   auto* list = new TListBox(form);
-  list->SetBounds(0, 0, 200, 104);
+  list->SetBounds(0, 0, 200, 108);  // a client area of 196 x 104 inside the sunken edge
   list->SetParent(form);
   form->Show();
   Process();
@@ -395,9 +395,9 @@ TEST_F(EditTest, ListBoxStylesVirtualModeColumnsAndSelectionNotice) {
   list->OnMeasureItem = [](TWinControl*, Integer index, Integer& height) { height = 10 + 5 * index; };
   std::vector<Integer> drawn;
   list->OnDrawItem = [&](TWinControl*, Integer index, TRect, TOwnerDrawState) { drawn.push_back(index); };
-  EXPECT_EQ(list->ItemRect(3), Rect(2, 2 + 10 + 15 + 20, 198, 2 + 10 + 15 + 20 + 25));
-  EXPECT_EQ(list->ItemAtPos(TPoint(5, 2 + 10 + 15 + 1), true), 2);
-  EXPECT_EQ(list->VisibleCount(), 5);  // 10 + 15 + 20 + 25 + 30 = 100 fits in 100
+  EXPECT_EQ(list->ItemRect(3), Rect(0, 10 + 15 + 20, 196, 10 + 15 + 20 + 25));
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, 10 + 15 + 1), true), 2);
+  EXPECT_EQ(list->VisibleCount(), 5);  // 10 + 15 + 20 + 25 + 30 = 100 fits in 104
   list->Repaint();
   Process();
   EXPECT_EQ(drawn, (std::vector<Integer>{0, 1, 2, 3, 4, 5}));  // and the partly shown row

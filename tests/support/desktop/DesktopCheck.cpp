@@ -2,60 +2,196 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <thread>
 
-#include "foundation/cxControls.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/desktop/DisplayServer.h"
+#include "user/Backend.h"
+#include "user/Windows.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
 namespace desktopcheck {
 
+namespace {
+
+// The xdotool commands queued, run in order by one background thread.
+class TInputQueue {
+ public:
+  ~TInputQueue() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+  void Add(const String& args) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued_.push_back(args);
+    ++pending_;
+    if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+    wake_.notify_all();
+  }
+  bool Idle() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_ == 0;
+  }
+  // Between checks: what one check queued never reaches the next. Waits for the command that
+  // runs (input needs no answer from the program) and drops the rest.
+  void Drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    pending_ -= int(queued_.size());
+    queued_.clear();
+    done_.wait_for(lock, std::chrono::seconds(30), [this] { return pending_ == 0; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });
+      if (queued_.empty()) return;
+      const String args = queued_.front();
+      queued_.pop_front();
+      lock.unlock();
+      const String command = "xdotool " + args + " >/dev/null 2>&1";
+      if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] xdotool %s\n", (unsigned long long)GetTickCount(), args.c_str());
+      const int result = std::system(command.c_str());
+      if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] done %d\n", (unsigned long long)GetTickCount(), result);
+      if (result != 0) ADD_FAILURE() << "xdotool failed (" << result << "): " << args;
+      lock.lock();
+      --pending_;
+      done_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<String> queued_;
+  int pending_ = 0;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+TInputQueue& Queue() {
+  static TInputQueue queue;
+  return queue;
+}
+
+class TDrainAfterEachCheck : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { Queue().Drain(); }
+};
+
+// Registered once this unit is linked (every desktop check uses it).
+const bool registered = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new TDrainAfterEachCheck);
+  return true;
+}();
+
+// The program takes in what the display has for it so far (it becomes the program's own
+// messages, not yet dispatched).
+void TakeDisplayEvents() {
+  DisplayRoundTrip();
+  if (Backend()) Backend()->PollEvents();
+}
+
+}  // namespace
+
+void Sync() {
+  TakeDisplayEvents();
+  Settle();
+}
+
 bool RunUntil(const std::function<bool()>& done, int ms) {
-  auto* tick = new TcxTimer(nullptr);
+  // A timer makes sure that the loop wakes up to look at the clock.
+  auto* tick = new TTimer(nullptr);
   tick->SetInterval(20);
-  uint64_t start = GetTickCount();
+  const uint64_t start = GetTickCount();
   bool timeUp = false;
   tick->SetOnTimer([&](TObject*) { timeUp = GetTickCount() - start >= uint64_t(ms); });
   while (!done() && !timeUp && !Application->Terminated()) Application->HandleMessage();
   tick->Free();
-  return done();
+  if (!done()) return false;
+  Sync();
+  return true;
 }
 
 void Xdotool(const String& args) {
-  String command = "xdotool " + args + " >/dev/null 2>&1 &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  // Input never meets windows whose showing SDL has not seen yet (it may drop it); the program
+  // may be inside a loop of its own here (a menu, a modal dialog), so nothing is dispatched.
+  TakeDisplayEvents();
+  Queue().Add(args);
 }
 
-void MoveTo(Integer x, Integer y) { Xdotool("mousemove --sync " + IntToStr(x) + " " + IntToStr(y)); }
+bool InputSent() { return Queue().Idle(); }
 
-void ClickAt(TControl* control, const TPoint& p) {
-  TPoint s = control->ClientToScreen(p);
-  Xdotool("mousemove --sync " + IntToStr(s.X) + " " + IntToStr(s.Y) + " click 1");
+void XdotoolAndWait(const String& args) {
+  Xdotool(args);
+  EXPECT_TRUE(RunUntil(InputSent)) << "xdotool " << args;
+}
+
+void Settle() {
+  Application->ProcessMessages();
+  Application->DoIdle();
+  Application->ProcessMessages();
+}
+
+String AtScreen(TPoint s) { return IntToStr(s.X) + " " + IntToStr(s.Y); }
+
+String At(TControl* control, TPoint p) { return AtScreen(control->ClientToScreen(p)); }
+
+void ClickAt(TPoint s) {
+  Xdotool("mousemove --sync " + AtScreen(TPoint(s.X + 3, s.Y + 3)) + " mousemove --sync " + AtScreen(s) + " click 1");
+}
+
+void ClickAt(TControl* control, TPoint p) { ClickAt(control->ClientToScreen(p)); }
+
+void MoveTo(Integer x, Integer y) { Xdotool("mousemove --sync " + AtScreen(TPoint(x, y))); }
+
+bool Press(TPoint s) {
+  Xdotool("mousemove --sync " + AtScreen(TPoint(s.X + 3, s.Y + 3)) + " mousemove --sync " + AtScreen(s) +
+          " mousedown 1");
+  return RunUntil([] { return GetKeyState(VK_LBUTTON) < 0; });
+}
+
+bool Release() {
+  Xdotool("mouseup 1");
+  return RunUntil([] { return GetKeyState(VK_LBUTTON) >= 0; });
+}
+
+void MoveWhilePressed(TPoint s) {
+  XdotoolAndWait("mousemove --sync " + AtScreen(s));
+  Sync();
 }
 
 void DragOnScreen(Integer x1, Integer y1, Integer x2, Integer y2) {
-  Xdotool("mousemove --sync " + IntToStr(x1) + " " + IntToStr(y1) + " mousedown 1");
-  RunUntil([] { return false; }, 200);
-  for (int i = 1; i <= 5; ++i) {
-    MoveTo(x1 + (x2 - x1) * i / 5, y1 + (y2 - y1) * i / 5);
-    RunUntil([] { return false; }, 100);
-  }
-  Xdotool("mouseup 1");
+  EXPECT_TRUE(Press(TPoint(x1, y1))) << "the press did not arrive";
+  for (int i = 1; i <= 5; ++i) MoveWhilePressed(TPoint(x1 + (x2 - x1) * i / 5, y1 + (y2 - y1) * i / 5));
+  EXPECT_TRUE(Release()) << "the release did not arrive";
 }
 
-void XdotoolAndWait(const String& args) {
-  const String command = "xdotool " + args + " >/dev/null 2>&1";
-  std::atomic<bool> finished{false};
-  int result = -1;
-  std::thread run([&] {
-    result = std::system(command.c_str());
-    finished = true;
+void HoverAndClick(TPoint s) {
+  XdotoolAndWait("mousemove --sync " + AtScreen(TPoint(s.X + 3, s.Y + 3)) + " mousemove --sync " + AtScreen(s));
+  Sync();
+  Xdotool("click 1");
+}
+
+void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<void()> act) {
+  auto* wait = new TTimer(owner);
+  wait->SetInterval(20);
+  wait->SetOnTimer([wait, condition, act](TObject*) {
+    if (!condition()) return;
+    wait->SetEnabled(false);
+    act();
   });
-  RunUntil([&] { return finished.load(); }, 30000);
-  run.join();
-  ASSERT_EQ(result, 0);
+}
+
+void WhenShown(TCustomForm* form, std::function<void()> act) {
+  WhenTrue(form, [form] { return form->HandleAllocated() && IsWindowVisible(form->Handle()); }, std::move(act));
 }
 
 }  // namespace desktopcheck

@@ -1,32 +1,81 @@
-// Helpers of the hand-run desktop checks (DISABLED_Sdl* tests under a display with xdotool).
+// Helpers of the desktop checks: GoogleTest cases named Sdl*.DISABLED_* that drive windows of the
+// SDL2 backend with real input from xdotool. tests/support/desktop/run-desktop-checks.sh runs
+// them on a virtual display of their own (CTest runs it for every test program that links
+// these helpers).
+//
+// Input is sent in the background, one xdotool command after the other, so that the program
+// keeps processing messages meanwhile (a modal loop may be running). A check never sleeps for
+// luck: after input it waits for what the input does (RunUntil with the condition).
 #pragma once
 
 #include <functional>
 
 #include "rtl/System.h"
+#include "rtl/Types.h"
 
+class TComponent;
 class TControl;
+class TCustomForm;
 
 namespace desktopcheck {
 
-// Processes messages until the condition holds or the time (milliseconds) is up.
-bool RunUntil(const std::function<bool()>& done, int ms);
+// Processes messages until the condition holds or the time (milliseconds) is up; returns whether
+// it held (then also after a Sync). The time is only a bound for a check that fails:
+// conditions that hold come sooner.
+constexpr int kWait = 15000;
+bool RunUntil(const std::function<bool()>& done, int ms = kWait);
 
-// Runs xdotool with the arguments in the background (real input through the X server).
-// Commands started one after the other this way run at the same time: keys of one may
-// arrive while another still holds a modifier.
+// Makes the program take in and process every event the display has for it so far (one round
+// trip). The windows the program just showed bring events of their own (mapped, focused,
+// exposed); input that the display delivers while SDL has not yet seen them can be lost.
+void Sync();
+
+// Queues an xdotool command (its arguments), once the program has taken in what the display
+// has for it. The commands run in the background, one after the other in the order queued;
+// X delivers their input in that order too.
 void Xdotool(const String& args);
-// Runs xdotool and processes messages until it has finished, so that input sent by
-// successive calls arrives in order.
+// Whether every command queued so far has run.
+bool InputSent();
+// Queues the command and processes messages until every queued command has run.
 void XdotoolAndWait(const String& args);
 
-// Moves the real pointer to a screen point (waiting for the X server).
+// Processes the messages that are there (input that arrived, painting) without waiting.
+void Settle();
+
+// "x y" of a point of a control on the screen.
+String At(TControl* control, TPoint p);
+String AtScreen(TPoint screen);
+// The pointer moved to the point (a step beside it first: a pointer already there would bring
+// no motion, and the program would not know where it is) and the left button clicked there.
+void ClickAt(TControl* control, TPoint p);
+void ClickAt(TPoint screen);
+
+// Moves the real pointer to a screen point (queued).
 void MoveTo(Integer x, Integer y);
 
-// Moves the real pointer to a point of the control's client area and clicks the left button.
-void ClickAt(TControl* control, const TPoint& p);
+// Moves the pointer to the point (a step beside it first) and presses the left button there;
+// waits until the program has taken the press (its capture is set before the moves that
+// follow arrive: input that arrives together goes to the windows it meets at once).
+bool Press(TPoint screen);
+// Moves the pointer (a button held) and lets the program take the move in before anything
+// else comes (a drag may start on it, with windows of its own).
+void MoveWhilePressed(TPoint screen);
+// Releases the left button and waits until the program has taken the release.
+bool Release();
 
 // Presses the left button at (x1, y1), moves to (x2, y2) in five steps and releases there.
 void DragOnScreen(Integer x1, Integer y1, Integer x2, Integer y2);
+
+// The pointer moved to the point and the program left to see it there (hot tracking follows
+// the pointer when the program is idle) before the click. Processes messages: not for a timer
+// inside a modal loop.
+void HoverAndClick(TPoint screen);
+
+// Runs `act` once the condition holds, from a timer of `owner` (so also within a modal loop
+// the program runs meanwhile, such as a dialog's).
+void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<void()> act);
+// Runs `act` once the form is shown at its place on the screen. A dialog's show hook runs
+// before it is placed.
+void WhenShown(TCustomForm* form, std::function<void()> act);
 
 }  // namespace desktopcheck

@@ -1,0 +1,19 @@
+// What the desktop checks ask the display directly, on the program's own connection to it (the
+// one unit of the checks that includes X11 headers: their macros clash with the framework's
+// names).
+#pragma once
+
+#include "rtl/System.h"
+#include "rtl/Types.h"
+
+namespace desktopcheck {
+
+// A round trip: afterwards every event the display generated for the program so far is in its
+// queue.
+void DisplayRoundTrip();
+
+// Where the display shows the program's window with the title (screen coordinates); false
+// when there is none.
+bool DisplayedBounds(const String& title, TRect& bounds);
+
+}  // namespace desktopcheck
