@@ -742,8 +742,10 @@ int TcxCustomDataProvider::AppendSourceRecord() {
   return customDataSource_->AppendRecord();
 }
 
+TClass TcxCustomDataProvider::GetValueDefReaderClass() const { return TcxValueDefReader::StaticClass(); }
+
 std::unique_ptr<TcxValueDefReader> TcxCustomDataProvider::CreateValueDefReader() {
-  return std::make_unique<TcxValueDefReader>();
+  return std::unique_ptr<TcxValueDefReader>(static_cast<TcxValueDefReader*>(GetValueDefReaderClass()->Create()));
 }
 
 // =============================================================================================
@@ -1394,9 +1396,28 @@ void TcxCustomDataController::DestroyFilter(TcxDataFilterCriteria* filter) {
   delete filter;
 }
 
-TcxDataFilterCriteria* TcxCustomDataController::CreateFilterCriteria() { return new TcxDataFilterCriteria(this); }
-TcxCustomDataProvider* TcxCustomDataController::CreateDataProvider() { return new TcxCustomDataProvider(this); }
-TcxDataSelection* TcxCustomDataController::CreateDataSelection() { return new TcxDataSelection(this); }
+KORVAN_IMPLEMENT_CLASS(TcxCustomDataProvider)
+KORVAN_IMPLEMENT_CLASS(TcxDataSelection)
+KORVAN_IMPLEMENT_CLASS(TcxDataFilterCriteria)
+KORVAN_IMPLEMENT_CLASS(TcxDataControllerSearch)
+
+TClass TcxCustomDataController::GetDataProviderClass() const { return TcxCustomDataProvider::StaticClass(); }
+TClass TcxCustomDataController::GetDataSelectionClass() const { return TcxDataSelection::StaticClass(); }
+TClass TcxCustomDataController::GetFilterCriteriaClass() const { return TcxDataFilterCriteria::StaticClass(); }
+TClass TcxCustomDataController::GetSearchClass() const { return TcxDataControllerSearch::StaticClass(); }
+
+TcxDataFilterCriteria* TcxCustomDataController::CreateFilterCriteria() {
+  return static_cast<TcxDataFilterCriteria*>(GetFilterCriteriaClass()->Create(this));
+}
+TcxCustomDataProvider* TcxCustomDataController::CreateDataProvider() {
+  return static_cast<TcxCustomDataProvider*>(GetDataProviderClass()->Create(this));
+}
+TcxDataSelection* TcxCustomDataController::CreateDataSelection() {
+  return static_cast<TcxDataSelection*>(GetDataSelectionClass()->Create(this));
+}
+TcxDataControllerSearch* TcxCustomDataController::CreateSearch() {
+  return static_cast<TcxDataControllerSearch*>(GetSearchClass()->Create(this));
+}
 
 void TcxCustomDataController::BeginDataLoad() { provider_->BeginLoad(); }
 void TcxCustomDataController::EndDataLoad() { provider_->EndLoad(); }
