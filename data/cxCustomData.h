@@ -1274,12 +1274,12 @@ class TcxDataSummary : public TPersistent {
   void EndChange();
   void DropFieldItems(TcxCustomDataField* field);
 
-  Variant FooterSummaryValue(int index) const;
+  Variant FooterSummaryValueAt(int index) const;
   String FooterSummaryDisplayText(int index) const;
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
-  Variant GroupSummaryValue(int rowIndex, int level, int itemIndex) const;
-  String GroupSummaryDisplayText(int rowIndex, int level, int itemIndex) const;
+  Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
+  String GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const;
   // The index of the first item of the level's group items that is at spFooter and linked to
   // `item`; -1 when there is none.
   int IndexOfGroupFooterItem(int level, TObject* item) const;

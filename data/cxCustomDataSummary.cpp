@@ -846,13 +846,13 @@ void TcxDataSummary::DoAfterSummary() {
   OnAfterSummary(this);
 }
 
-Variant TcxDataSummary::FooterSummaryValue(int index) const {
+Variant TcxDataSummary::FooterSummaryValueAt(int index) const {
   if (footerValues_.IsArray() && index >= 0 && index < FooterSummaryItems()->Count()) return footerValues_.GetElement(index);
   return Null();
 }
 
 String TcxDataSummary::FooterSummaryDisplayText(int index) const {
-  return FooterSummaryItems()->Items(index)->GetValueDisplayText(FooterSummaryValue(index), true);
+  return FooterSummaryItems()->Items(index)->GetValueDisplayText(FooterSummaryValueAt(index), true);
 }
 
 TcxDataSummaryItems* TcxDataSummary::GroupSummaryItemsOfLevel(int level) const {
@@ -1026,7 +1026,7 @@ String TcxDataSummary::GroupSummaryText(int rowIndex) const {
   return items->GetGroupSummaryText(v);
 }
 
-Variant TcxDataSummary::GroupSummaryValue(int rowIndex, int level, int itemIndex) const {
+Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const {
   TcxCustomDataControllerInfo* info = controller_->Info();
   if (!info->IsGrouped()) return Null();
   int g = info->DataGroups().GroupIndexOfRowAtLevel(rowIndex, level);
@@ -1037,10 +1037,10 @@ Variant TcxDataSummary::GroupSummaryValue(int rowIndex, int level, int itemIndex
   return v.GetElement(itemIndex);
 }
 
-String TcxDataSummary::GroupSummaryDisplayText(int rowIndex, int level, int itemIndex) const {
+String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const {
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count()) return String();
-  return items->Items(itemIndex)->GetValueDisplayText(GroupSummaryValue(rowIndex, level, itemIndex), true);
+  return items->Items(itemIndex)->GetValueDisplayText(GroupSummaryValueAt(rowIndex, level, itemIndex), true);
 }
 
 // =============================================================================================

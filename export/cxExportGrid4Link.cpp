@@ -503,7 +503,7 @@ void TcxGridTableViewExport::GetFooterTextAndValue(TcxGridColumn* column, String
   for (int i = 0; i < items->Count(); ++i)
     if (items->Items(i)->LinkedItem() == column) {
       if (UseNativeFormat)
-        value = summary->FooterSummaryValue(i);
+        value = summary->FooterSummaryValueAt(i);
       else
         text = summary->FooterSummaryDisplayText(i);
       return;
@@ -521,9 +521,9 @@ void TcxGridTableViewExport::GetGroupFooterTextAndValue(TcxGridColumn* column, I
     return;
   }
   if (UseNativeFormat)
-    value = summary->GroupSummaryValue(rowIndex, level, index);
+    value = summary->GroupSummaryValueAt(rowIndex, level, index);
   else
-    text = summary->GroupSummaryDisplayText(rowIndex, level, index);
+    text = summary->GroupSummaryDisplayTextAt(rowIndex, level, index);
 }
 
 void TcxGridTableViewExport::ExportRecordLines(Integer row, Integer rowIndex, Integer level, Integer kind) {

@@ -276,7 +276,7 @@ String TcxGridRowFooterCellViewInfo::GetText() {
   if (index == -1) return String();
   auto* footer = static_cast<TcxGridRowFooterViewInfo*>(Footer());
   TcxCustomGridRecord* record = footer->RowViewInfo()->GridRecord();
-  return TableView()->DataController()->Summary()->GroupSummaryDisplayText(record->Index(), footer->GroupLevel(),
+  return TableView()->DataController()->Summary()->GroupSummaryDisplayTextAt(record->Index(), footer->GroupLevel(),
                                                                           index);
 }
 

@@ -917,7 +917,7 @@ TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
     (void)item;
     if (tc.nullIgnore) c.Summary()->SetOptions({soNullIgnore});
     c.Fill(rows);
-    Variant v = c.Summary()->FooterSummaryValue(0);
+    Variant v = c.Summary()->FooterSummaryValueAt(0);
     EXPECT_EQ(v.IsNull() ? String("null") : v.AsString(), tc.expected) << tc.name;
   }
 }
@@ -1366,7 +1366,7 @@ TEST(DataControllerSummary, ColumnSummaryKindsAddAndRemoveTheirItems) {
   footer->SetKindOf(2, spFooter, skSum);
   EXPECT_EQ(footer->Count(), 1);
   EXPECT_EQ(footer->GetKindOf(2, spFooter), skSum);
-  EXPECT_EQ(c.Summary()->FooterSummaryValue(0).AsInteger(), 27);
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 27);
   footer->SetFormatOf(2, spFooter, "0");
   footer->SetKindOf(2, spFooter, skNone);
   EXPECT_EQ(footer->Count(), 1) << "kept while it has a format";
