@@ -213,8 +213,8 @@ void FilterStep(benchmark::State& state, int item, TcxFilterOperatorKind kind, c
 void BM_RangeFilter(benchmark::State& state) {
   Scene& s = Shared();
   TcxValueDef* amount = s.Def(Scene::Amount);
-  FilterStep(state, Scene::Amount, foBetween, VarArrayOf({1000, 2000}), "1000;2000", [amount](Scene& s) {
-    return PlainFilter(s, [amount](const Byte* b) {
+  FilterStep(state, Scene::Amount, foBetween, VarArrayOf({1000, 2000}), "1000;2000", [amount](Scene& scene) {
+    return PlainFilter(scene, [amount](const Byte* b) {
       if (amount->IsNullIn(b)) return false;
       double d = StoredFloat(amount, b);
       return d >= 1000 && d <= 2000;
@@ -226,8 +226,8 @@ BENCHMARK(BM_RangeFilter)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_LikeFilter(benchmark::State& state) {
   Scene& s = Shared();
   TcxValueDef* customer = s.Def(Scene::Customer);
-  FilterStep(state, Scene::Customer, foLike, "%Gold%", "%Gold%", [customer](Scene& s) {
-    return PlainFilter(s, [customer](const Byte* b) { return StoredText(customer, b).find("Gold") != std::string_view::npos; });
+  FilterStep(state, Scene::Customer, foLike, "%Gold%", "%Gold%", [customer](Scene& scene) {
+    return PlainFilter(scene, [customer](const Byte* b) { return StoredText(customer, b).find("Gold") != std::string_view::npos; });
   });
 }
 BENCHMARK(BM_LikeFilter)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -50,5 +50,11 @@ function(korvan_unity TARGET)
   if(KORVAN_CI)
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${KORVAN_UNITY_BATCH})
+    # GCC takes each test file included into the unity unit for a header and warns that a
+    # fixture in its anonymous namespace gives the tests' classes internal linkage, which is
+    # what a test file wants.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()

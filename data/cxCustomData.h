@@ -1094,6 +1094,8 @@ class TcxDataSummaryItems : public TcxCollection {
   TcxDataSummaryItem* Items(int i) const { return static_cast<TcxDataSummaryItem*>(TcxCollection::Items(i)); }
   int IndexOf(const TcxDataSummaryItem* item) const;
   int IndexOfField(const TcxCustomDataField* field) const;
+  // The first item linked to the controller item (a column), -1 for none.
+  int IndexOfItemLink(const TObject* item) const;
   virtual bool IsFooter() const { return false; }
   // The position `item` reports, and whether it is written to form descriptions.
   virtual TcxSummaryPosition GetItemPosition(const TcxDataSummaryItem* item) const { return item->position_; }

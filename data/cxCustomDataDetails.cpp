@@ -316,10 +316,7 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* relation,
 
 void TcxCustomDataController::SetMasterMode(TcxCustomDataRelation* relation, bool isPattern) {
   BeginUpdate();
-  struct End {
-    TcxCustomDataController* c;
-    ~End() noexcept(false) { c->EndUpdate(); }
-  } end{this};
+  cxdata_internal::Finally end{[this] { EndUpdate(); }};
   SetMasterRelation(relation, -1);
   SetIsPattern(isPattern);
 }

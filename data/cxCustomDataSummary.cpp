@@ -120,12 +120,16 @@ namespace {
 class TSummaryChange {
  public:
   explicit TSummaryChange(TcxDataSummary* summary) : summary_(summary) { summary_->BeginChange(); }
-  ~TSummaryChange() noexcept(false) { summary_->EndChange(); }
+  ~TSummaryChange() noexcept(false) {
+    auto end = [this] { summary_->EndChange(); };
+    cxdata_internal::RunEndStep(end, pending_);
+  }
   TSummaryChange(const TSummaryChange&) = delete;
   TSummaryChange& operator=(const TSummaryChange&) = delete;
 
  private:
   TcxDataSummary* summary_;
+  int pending_ = std::uncaught_exceptions();
 };
 
 TcxDataSummary* SummaryOfCollection(TCollection* collection) {
@@ -375,6 +379,12 @@ TcxDataSummaryItem* TcxDataSummaryItems::AddLinked(TObject* item, TcxSummaryPosi
 int TcxDataSummaryItems::IndexOf(const TcxDataSummaryItem* item) const {
   for (int i = 0; i < Count(); ++i)
     if (Items(i) == item) return i;
+  return -1;
+}
+
+int TcxDataSummaryItems::IndexOfItemLink(const TObject* item) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->LinkedItem() == item) return i;
   return -1;
 }
 

@@ -475,25 +475,25 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
       ReadThroughValue(storage, index, s.Def);
       continue;
     }
-    if (cell.Kind == TStoredCell::Null) {
+    if (cell.Kind == TStoredCell::TKind::Null) {
       s.Def->MarkNull(b, true);
       continue;
     }
     switch (s.How) {
       case TStep::Integer:
-        if (cell.Kind != TStoredCell::Int) break;
+        if (cell.Kind != TStoredCell::TKind::Int) break;
         s.Def->SetRecordFixed(b, int32_t(cell.IntValue));
         continue;
       case TStep::LargeInt:
-        if (cell.Kind != TStoredCell::Int) break;
+        if (cell.Kind != TStoredCell::TKind::Int) break;
         s.Def->SetRecordFixed(b, int64_t(cell.IntValue));
         continue;
       case TStep::Float:
-        if (cell.Kind != TStoredCell::Float) break;
+        if (cell.Kind != TStoredCell::TKind::Float) break;
         s.Def->SetRecordFixed(b, cell.FloatValue);
         continue;
       case TStep::Text:
-        if (cell.Kind != TStoredCell::Text) break;
+        if (cell.Kind != TStoredCell::TKind::Text) break;
         s.Def->SetRecordPooledText(b, cell.TextValue);
         continue;
       default: break;

@@ -414,8 +414,8 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& name
   // A name with ";" is a list of names, unless the data set has a field of that whole name (a
   // CSV column may be called "a;b"): that field is bound as one.
   TDataSet* ds = BoundDataSet();
-  const bool list = HasSeveralFieldNames(names) && !(ds != nullptr && ds->FindField(names) != nullptr);
-  if (subFieldMode || list) {
+  const bool severalNames = HasSeveralFieldNames(names) && !(ds != nullptr && ds->FindField(names) != nullptr);
+  if (subFieldMode || severalNames) {
     // A field of several names binds no data-set field itself; unbound first, so that the
     // rebinding a new sub-field's name starts does not free the sub-fields made so far (a
     // lookup field, in sub-field mode, keeps its field: its caller binds it again).

@@ -956,6 +956,7 @@ class TdxDockSite : public TdxCustomDockSite {
   bool CanDockHost(TdxCustomDockControl* control, TdxDockingType type) override;
   TdxCustomDockControl* GetAutoSizeClientControl();
   virtual void AdjustAutoSizeBounds();
+  using TWinControl::CanAutoSize;
   virtual bool CanAutoSize();
   void SetAutoSizeSize(Integer w, Integer h);
   void SetParent(TWinControl* parent) override;
@@ -965,6 +966,7 @@ class TdxDockSite : public TdxCustomDockSite {
   void AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHidePosition position);
   void RemoveAutoHideControl(TdxCustomDockControl* control);
   // Slides a control out (nil: the shown one back in).
+  using TWinControl::ShowControl;
   void ShowControl(TdxCustomDockControl* control);
   void ShowControlImmediately(TdxCustomDockControl* control);
   void HideShownControlImmediately(bool keepContainer);
@@ -1261,8 +1263,9 @@ class TdxCustomDockControlProperties : public TPersistent {
   explicit TdxCustomDockControlProperties(TdxDockingManager* owner) : owner_(owner) {}
   TdxDockingManager* Owner() const { return owner_; }
   void Assign(TPersistent* source) override;
-  // Sets the values on a dock control.
-  virtual void AssignTo(TdxCustomDockControl* control) const;
+  // Sets the values on a dock control (so that control->Assign(properties) works too); other
+  // targets are refused as by every persistent object.
+  void AssignTo(TPersistent* dest) override;
 
   TdxDockingTypes AllowDock = dxDockingTypesAll;
   TdxDockingTypes AllowDockClients = dxDockingTypesAll;
@@ -1306,7 +1309,7 @@ class TdxTabContainerDockSiteProperties : public TdxCustomDockControlProperties 
  public:
   using TdxCustomDockControlProperties::TdxCustomDockControlProperties;
   void Assign(TPersistent* source) override;
-  void AssignTo(TdxCustomDockControl* control) const override;
+  void AssignTo(TPersistent* dest) override;
   TdxTabContainerTabsPosition TabsPosition = tctpBottom;
   bool TabsScroll = true;
 };

@@ -670,7 +670,7 @@ void TdxDockSite::CheckHideShownControl() {
   if (under && under->AutoHideControl() == shownControl_) return;
   TdxCustomDockControl* active = c->ActiveDockControl();
   if (!Options().Contains(doHideAutoHideIfActive) && active && active->AutoHideControl() == shownControl_) return;
-  ShowControl(nullptr);
+  ShowControl(static_cast<TdxCustomDockControl*>(nullptr));
 }
 
 void TdxDockSite::StartTimer(UINT_PTR id, Integer interval) {

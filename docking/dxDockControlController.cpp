@@ -657,7 +657,12 @@ void TdxCustomDockControlProperties::Assign(TPersistent* source) {
   Tag = s->Tag;
 }
 
-void TdxCustomDockControlProperties::AssignTo(TdxCustomDockControl* c) const {
+void TdxCustomDockControlProperties::AssignTo(TPersistent* dest) {
+  auto* c = dynamic_cast<TdxCustomDockControl*>(dest);
+  if (!c) {
+    TPersistent::AssignTo(dest);
+    return;
+  }
   c->SetAllowDock(AllowDock);
   c->SetAllowDockClients(AllowDockClients);
   c->SetAllowFloating(AllowFloating);
@@ -682,10 +687,10 @@ void TdxTabContainerDockSiteProperties::Assign(TPersistent* source) {
   TdxCustomDockControlProperties::Assign(source);
 }
 
-void TdxTabContainerDockSiteProperties::AssignTo(TdxCustomDockControl* c) const {
-  if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(c)) {
+void TdxTabContainerDockSiteProperties::AssignTo(TPersistent* dest) {
+  if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(dest)) {
     tc->SetTabsPosition(TabsPosition);
     tc->SetTabsScroll(TabsScroll);
   }
-  TdxCustomDockControlProperties::AssignTo(c);
+  TdxCustomDockControlProperties::AssignTo(dest);
 }

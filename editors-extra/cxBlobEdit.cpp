@@ -594,16 +594,13 @@ void InitializeCxBlobEdit() {
       [] {
         InitializeCxImage();  // registers the pictures of editors-extra/resources
         InitializeCxPopupEdit();
-        RegisterClass(TcxBlobEdit::StaticClass());
+        RegisterEditorClasses(TcxBlobEdit::StaticClass(), TcxBlobEditProperties::StaticClass(),
+                              TcxEditRepositoryBlobItem::StaticClass(), "BlobEdit|Represents the BLOB editor");
         RegisterClass(TcxPopupImage::StaticClass());
-        RegisterClass(TcxBlobEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryBlobItem::StaticClass());
         CreateBlobImages();
-        EditPropertiesRegistry()->AddDescribedClass(TcxBlobEditProperties::StaticClass(),
-                                                    "BlobEdit|Represents the BLOB editor");
       },
       [] {
-        EditPropertiesRegistry()->RemoveClass(TcxBlobEditProperties::StaticClass());
+        UnregisterEditorClasses(TcxBlobEditProperties::StaticClass());
         delete blobImages;
         blobImages = nullptr;
       });

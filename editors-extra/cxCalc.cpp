@@ -707,6 +707,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCalcEditProperties) {
   p.Bool("AutoSelect", &TCalcProps::AutoSelect, &TCalcProps::SetAutoSelect).Default(true);
   p.Bool("BeepOnError", &TCalcProps::BeepOnError, &TCalcProps::SetBeepOnError).Default(true);
   p.Int("ClearKey", &TCalcProps::ClearKey, &TCalcProps::SetClearKey).Default(0);
+  p.Enum("ImeMode", &TCalcProps::ImeMode, &TCalcProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TCalcProps::ImeName, &TCalcProps::SetImeName);
   p.Str("DisplayFormat", [](const TCalcProps* o) { return Mutable(o)->DisplayFormat(); },
            &TCalcProps::SetDisplayFormat);
   p.Bool("ImmediatePost", &TCalcProps::ImmediatePost, &TCalcProps::SetImmediatePost).Default(false);
@@ -982,17 +984,9 @@ void InitializeCxCalc() {
       "cxCalc",
       [] {
         InitializeCxPopupEdit();
-        RegisterClass(TcxCalcEdit::StaticClass());
-        RegisterClass(TcxCalcEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryCalcItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxCalcEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryCalcItem));
-        FilterEditsController()->RegisterHelper(TcxCalcEditProperties::StaticClass(),
-                                                TcxFilterCalcEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxCalcEdit::StaticClass(), TcxCalcEditProperties::StaticClass(), TcxEditRepositoryCalcItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryCalcItem), TcxFilterCalcEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxCalcEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxCalcEditProperties::StaticClass(),
-                                                  TcxFilterCalcEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::StaticClass()); });
 }

@@ -254,7 +254,6 @@ class TMonthListBox : public TcxCustomPopupWindow {
   Integer itemCount_ = 12, itemHeight_ = 14, topIndex_ = 0, itemIndex_ = -1, scrollDirection_ = 0;
   Integer baseYear_ = 2000, baseMonth_ = 1;
   TcxTimer* timer_ = nullptr;
-  bool closing_ = false;
 };
 
 // ---- date edit ------------------------------------------------------------------------------------

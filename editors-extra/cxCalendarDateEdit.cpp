@@ -67,6 +67,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDateEditProperties) {
   p.Bool("ArrowsForYear", &TDateProps::ArrowsForYear, &TDateProps::SetArrowsForYear).Default(true);
   p.Bool("AutoSelect", &TDateProps::AutoSelect, &TDateProps::SetAutoSelect).Default(true);
   p.Int("ClearKey", &TDateProps::ClearKey, &TDateProps::SetClearKey).Default(0);
+  p.Enum("ImeMode", &TDateProps::ImeMode, &TDateProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TDateProps::ImeName, &TDateProps::SetImeName);
   p.Enum("DateOnError", &TDateProps::DateOnError, &TDateProps::SetDateOnError, DateOnErrorType()).Default(deNoChange);
   p.Bool("ImmediatePost", &TDateProps::ImmediatePost, &TDateProps::SetImmediatePost).Default(false);
   p.Enum("InputKind", [](const TDateProps* o) { return Mutable(o)->InputKind(); }, &TDateProps::SetInputKind,
@@ -679,13 +681,9 @@ void InitializeCxCalendar() {
       [] {
         InitializeCxTimeEdit();
         InitializeCxPopupEdit();
-        RegisterClass(TcxDateEdit::StaticClass());
-        RegisterClass(TcxDateEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryDateItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxDateEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryDateItem));
-        FilterEditsController()->RegisterHelper(TcxDateEditProperties::StaticClass(),
-                                                TcxFilterDateEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxDateEdit::StaticClass(), TcxDateEditProperties::StaticClass(), TcxEditRepositoryDateItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryDateItem), TcxFilterDateEditHelper::StaticClass());
         // The default editors of date and time fields.
         TcxEditDBRegisteredRepositoryItems* registry = GetDefaultEditDBRepositoryItems();
         TcxEditRepositoryItem* date_item = DefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::StaticClass());
@@ -694,8 +692,6 @@ void InitializeCxCalendar() {
             ftTime, -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::StaticClass()));
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxDateEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxDateEditProperties::StaticClass(),
-                                                  TcxFilterDateEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::StaticClass());
       });
 }

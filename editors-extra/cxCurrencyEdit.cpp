@@ -63,6 +63,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCurrencyEditProperties) {
         &TCurrProps::SetDisplayFormat);
   p.Str("EditFormat", [](const TCurrProps* o) { return Mutable(o)->EditFormat(); }, &TCurrProps::SetEditFormat);
   p.Bool("HideSelection", &TCurrProps::HideSelection, &TCurrProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TCurrProps::ImeMode, &TCurrProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TCurrProps::ImeName, &TCurrProps::SetImeName);
   p.Float("MaxValue", [](const TCurrProps* o) { return Mutable(o)->MaxValue(); }, &TCurrProps::SetMaxValue)
       .Default(0.0);
   p.Float("MinValue", [](const TCurrProps* o) { return Mutable(o)->MinValue(); }, &TCurrProps::SetMinValue)
@@ -317,19 +319,14 @@ void InitializeCxCurrencyEdit() {
       "cxCurrencyEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxCurrencyEdit::StaticClass());
-        RegisterClass(TcxCurrencyEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryCurrencyItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxCurrencyEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryCurrencyItem));
-        FilterEditsController()->RegisterHelper(TcxCurrencyEditProperties::StaticClass(),
-                                                TcxFilterCurrencyEditHelper::StaticClass());
+        RegisterEditorClasses(TcxCurrencyEdit::StaticClass(), TcxCurrencyEditProperties::StaticClass(),
+                              TcxEditRepositoryCurrencyItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryCurrencyItem),
+                              TcxFilterCurrencyEditHelper::StaticClass());
         GetDefaultEditDBRepositoryItems()->RegisterCurrencyItem(
             -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::StaticClass()));
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxCurrencyEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxCurrencyEditProperties::StaticClass(),
-                                                  TcxFilterCurrencyEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::StaticClass());
       });
 }

@@ -34,6 +34,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxHyperLinkEditProperties) {
   p.Bool("AutoComplete", &TLinkProps::AutoComplete, &TLinkProps::SetAutoComplete).Stored(false);
   p.Bool("AutoSelect", &TLinkProps::AutoSelect, &TLinkProps::SetAutoSelect).Default(false);
   p.Int("ClearKey", &TLinkProps::ClearKey, &TLinkProps::SetClearKey).Default(0);
+  p.Enum("ImeMode", &TLinkProps::ImeMode, &TLinkProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TLinkProps::ImeName, &TLinkProps::SetImeName);
   p.Int("LinkColor", &TLinkProps::LinkColor, &TLinkProps::SetLinkColor).Default(clBlue);
   p.Str("Prefix", &TLinkProps::Prefix, &TLinkProps::SetPrefix).Stored(false);
   p.Bool("ReadOnly", [](const TLinkProps* o) { return Mutable(o)->ReadOnly(); }, &TLinkProps::SetReadOnly)
@@ -234,18 +236,12 @@ void InitializeCxHyperLinkEdit() {
       "cxHyperLinkEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxHyperLinkEdit::StaticClass());
-        RegisterClass(TcxHyperLinkEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryHyperLinkItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxHyperLinkEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryHyperLinkItem));
-        FilterEditsController()->RegisterHelper(TcxHyperLinkEditProperties::StaticClass(),
-                                                TcxFilterHyperLinkEditHelper::StaticClass());
+        RegisterEditorClasses(TcxHyperLinkEdit::StaticClass(), TcxHyperLinkEditProperties::StaticClass(),
+                              TcxEditRepositoryHyperLinkItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryHyperLinkItem),
+                              TcxFilterHyperLinkEditHelper::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry())
-          EditPropertiesRegistry()->RemoveClass(TcxHyperLinkEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxHyperLinkEditProperties::StaticClass(),
-                                                  TcxFilterHyperLinkEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::StaticClass());
       });
 }

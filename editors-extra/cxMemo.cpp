@@ -33,6 +33,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemoProperties) {
   p.Enum("CharCase", &TMemoProps::CharCase, &TMemoProps::SetCharCase, EditCharCaseTypeInfo()).Default(ecNormal);
   p.Int("ClearKey", &TMemoProps::ClearKey, &TMemoProps::SetClearKey).Default(0);
   p.Bool("HideSelection", &TMemoProps::HideSelection, &TMemoProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TMemoProps::ImeMode, &TMemoProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TMemoProps::ImeName, &TMemoProps::SetImeName);
   p.Int("MaxLength", [](const TMemoProps* o) { return Mutable(o)->MaxLength(); }, &TMemoProps::SetMaxLength)
       .NoDefault()
       .Stored(&TMemoProps::IsMaxLengthStored);
@@ -48,6 +50,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemoProperties) {
 }
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMemo) {
+  p.Enum("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
   p.Object("Lines", &TcxCustomMemo::Lines, &TcxCustomMemo::SetLines, TStrings::StaticClass());
   p.Object("Properties", &TcxMemo::Properties, &TcxMemo::SetProperties, TcxMemoProperties::StaticClass());
 }
@@ -543,16 +547,9 @@ void InitializeCxMemo() {
       "cxMemo",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxMemo::StaticClass());
-        RegisterClass(TcxMemoProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryMemoItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxMemoProperties::StaticClass(),
-                                                    "Memo|Represents an edit control that allows editing memo data");
-        FilterEditsController()->RegisterHelper(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxMemo::StaticClass(), TcxMemoProperties::StaticClass(), TcxEditRepositoryMemoItem::StaticClass(),
+            "Memo|Represents an edit control that allows editing memo data", TcxFilterMemoHelper::StaticClass());
       },
-      [] {
-        EditPropertiesRegistry()->RemoveClass(TcxMemoProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxMemoProperties::StaticClass(),
-                                                  TcxFilterMemoHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::StaticClass()); });
 }

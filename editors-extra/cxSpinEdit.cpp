@@ -165,6 +165,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxSpinEditProperties) {
          &TSpinProps::SetExceptionOnInvalidInput)
       .Default(false);
   p.Bool("HideSelection", &TSpinProps::HideSelection, &TSpinProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TSpinProps::ImeMode, &TSpinProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TSpinProps::ImeName, &TSpinProps::SetImeName);
   p.Bool("ImmediatePost", &TSpinProps::ImmediatePost, &TSpinProps::SetImmediatePost).Default(false);
   p.Float("Increment", &TSpinProps::Increment, &TSpinProps::SetIncrement).Default(1.0);
   p.Float("LargeIncrement", &TSpinProps::LargeIncrement, &TSpinProps::SetLargeIncrement).Default(10.0);
@@ -1056,17 +1058,9 @@ void InitializeCxSpinEdit() {
       "cxSpinEdit",
       [] {
         InitializeCxMaskEdit();
-        RegisterClass(TcxSpinEdit::StaticClass());
-        RegisterClass(TcxSpinEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositorySpinItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxSpinEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositorySpinItem));
-        FilterEditsController()->RegisterHelper(TcxSpinEditProperties::StaticClass(),
-                                                TcxFilterSpinEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxSpinEdit::StaticClass(), TcxSpinEditProperties::StaticClass(), TcxEditRepositorySpinItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositorySpinItem), TcxFilterSpinEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxSpinEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxSpinEditProperties::StaticClass(),
-                                                  TcxFilterSpinEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::StaticClass()); });
 }

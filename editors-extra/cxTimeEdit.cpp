@@ -200,6 +200,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTimeEditProperties) {
   p.Bool("Circular", &TTimeProps::Circular, &TTimeProps::SetCircular).Default(false);
   p.Int("ClearKey", &TTimeProps::ClearKey, &TTimeProps::SetClearKey).Default(0);
   p.Bool("HideSelection", &TTimeProps::HideSelection, &TTimeProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TTimeProps::ImeMode, &TTimeProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TTimeProps::ImeName, &TTimeProps::SetImeName);
   p.Bool("ImmediatePost", &TTimeProps::ImmediatePost, &TTimeProps::SetImmediatePost).Default(false);
   p.Bool("ReadOnly", [](const TTimeProps* o) { return Mutable(o)->ReadOnly(); }, &TTimeProps::SetReadOnly)
       .NoDefault()
@@ -522,19 +524,13 @@ void InitializeCxTimeEdit() {
       "cxTimeEdit",
       [] {
         InitializeCxSpinEdit();
-        RegisterClass(TcxTimeEdit::StaticClass());
-        RegisterClass(TcxTimeEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryTimeItem::StaticClass());
+        RegisterEditorClasses(
+            TcxTimeEdit::StaticClass(), TcxTimeEditProperties::StaticClass(), TcxEditRepositoryTimeItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryTimeItem), TcxFilterTimeEditHelper::StaticClass());
         formatListener = new TcxTimeEditFormatListener;
-        EditPropertiesRegistry()->AddDescribedClass(TcxTimeEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryTimeItem));
-        FilterEditsController()->RegisterHelper(TcxTimeEditProperties::StaticClass(),
-                                                TcxFilterTimeEditHelper::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxTimeEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxTimeEditProperties::StaticClass(),
-                                                  TcxFilterTimeEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::StaticClass());
         delete formatListener;
         formatListener = nullptr;
       });

@@ -28,6 +28,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxButtonEditProperties) {
   p.Enum("EchoMode", &TButtonProps::EchoMode, &TButtonProps::SetEchoMode, EditEchoModeTypeInfo()).Default(eemNormal);
   p.Str("EditMask", [](const TButtonProps* o) { return Mutable(o)->EditMask(); }, &TButtonProps::SetEditMask);
   p.Bool("HideSelection", &TButtonProps::HideSelection, &TButtonProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TButtonProps::ImeMode, &TButtonProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TButtonProps::ImeName, &TButtonProps::SetImeName);
   p.Bool("IgnoreMaskBlank", &TButtonProps::IgnoreMaskBlank, &TButtonProps::SetIgnoreMaskBlank).Default(false);
   p.Bool("IncrementalSearch", &TButtonProps::IncrementalSearch, &TButtonProps::SetIncrementalSearch).Default(true);
   p.Enum("MaskKind", &TButtonProps::MaskKind, &TButtonProps::SetMaskKind, EditMaskKindTypeInfo()).Default(emkStandard);
@@ -82,13 +84,9 @@ void InitializeCxButtonEdit() {
       "cxButtonEdit",
       [] {
         InitializeCxMaskEdit();
-        RegisterClass(TcxButtonEdit::StaticClass());
-        RegisterClass(TcxButtonEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryButtonItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxButtonEditProperties::StaticClass(),
-                                                    "ButtonEdit|Represents an edit control with embedded buttons");
+        RegisterEditorClasses(TcxButtonEdit::StaticClass(), TcxButtonEditProperties::StaticClass(),
+                              TcxEditRepositoryButtonItem::StaticClass(),
+                              "ButtonEdit|Represents an edit control with embedded buttons");
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxButtonEditProperties::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxButtonEditProperties::StaticClass()); });
 }

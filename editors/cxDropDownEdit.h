@@ -93,8 +93,6 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
     return static_cast<TcxCustomEditPopupWindowViewInfo*>(ViewInfo());
   }
 
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool v) { autoSize_ = v; }
   TcxEditPopupBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TcxEditPopupBorderStyle v);
   bool ClientEdge() const { return clientEdge_; }
@@ -156,7 +154,6 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   void SetSizingCursor(Integer dx, Integer dy);
 
  private:
-  bool autoSize_ = false;
   TcxEditPopupBorderStyle borderStyle_ = epbsDefault;
   bool clientEdge_ = false;
   bool closeButton_ = false;

@@ -401,10 +401,10 @@ void TcxCustomEditPopupWindow::CalculateSize() {
   GetMinSize(m);
   if (edit) edit->PopupContentSize(c);
   Integer w, h;
-  if (autoSize_) w = c.cx + extent.Left + extent.Right;
+  if (AutoSize()) w = c.cx + extent.Left + extent.Right;
   else w = PopupWidth > 0 ? PopupWidth : (edit ? edit->Width() : 0);
   if (sizeable_ && MinWidth > 0) w = std::max(w, MinWidth);
-  if (autoSize_) h = c.cy + extent.Top + extent.Bottom;
+  if (AutoSize()) h = c.cy + extent.Top + extent.Bottom;
   else h = PopupHeight > 0 ? PopupHeight : std::max<Integer>(MinHeight, m.cy);
   if (sizeable_ && MinHeight > 0) h = std::max(h, MinHeight);
   SetBounds(Left(), Top(), std::max<Integer>(w, m.cx), std::max<Integer>(h, m.cy));

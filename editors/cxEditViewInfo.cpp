@@ -274,10 +274,10 @@ void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas* canvas, Integer index, T
     } else if (b->ComboLook) {
       content_rect = TRect();
     } else {
-      TRect content;
+      TRect themed;
       if (UxGetThemeBackgroundContentRect(OpenThemeCached(tcButton), canvas->DeviceContext(), 1,
-                                          b->NativeState, b->Bounds, content) == S_OK)
-        content_rect = content;
+                                          b->NativeState, b->Bounds, themed) == S_OK)
+        content_rect = themed;
       else
         content_rect = b->Bounds;
     }

@@ -184,7 +184,7 @@ void TcxGroupBoxViewInfo::DrawBackground(TcxCanvas* canvas, const TRect& r) {
     canvas->FillRectColor(r, FillColor);
 }
 
-void TcxGroupBoxViewInfo::DrawFrame(TcxCanvas* canvas) {
+void TcxGroupBoxViewInfo::DrawGroupFrame(TcxCanvas* canvas) {
   if (UsesTheme && CanPaintNatively(true, tcButton)) {
     DrawBackground(canvas, OuterRect);
     if (EditBorderStyle == ebsNone) return;
@@ -290,7 +290,7 @@ void TcxGroupBoxViewInfo::DrawEditor(TcxCanvas* canvas) {
   // The caption is painted off-screen and copied, so no frame line shows behind it.
   canvas->PushDeviceState();
   if (!CaptionRect.IsEmpty()) canvas->ExcludeFromClip(CaptionRect);
-  DrawFrame(canvas);
+  DrawGroupFrame(canvas);
   canvas->PopDeviceState();
   if (CaptionRect.IsEmpty()) return;
   captionCanvas_->SetWindowOrigin(TPoint(CaptionRect.Left, CaptionRect.Top));

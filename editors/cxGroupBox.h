@@ -51,7 +51,8 @@ class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
 
  protected:
   void DrawBackground(TcxCanvas* canvas, const TRect& r);
-  void DrawFrame(TcxCanvas* canvas);
+  // The group's frame, left open where the caption lies (not the container frame).
+  void DrawGroupFrame(TcxCanvas* canvas);
   void DrawCaption(TcxCanvas* canvas);
 
  private:

@@ -32,6 +32,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxMaskEditProperties) {
   p.Enum("EchoMode", &TMaskProps::EchoMode, &TMaskProps::SetEchoMode, EditEchoModeTypeInfo()).Default(eemNormal);
   p.Str("EditMask", [](const TMaskProps* o) { return Mutable(o)->EditMask(); }, &TMaskProps::SetEditMask);
   p.Bool("HideSelection", &TMaskProps::HideSelection, &TMaskProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TMaskProps::ImeMode, &TMaskProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TMaskProps::ImeName, &TMaskProps::SetImeName);
   p.Bool("IgnoreMaskBlank", &TMaskProps::IgnoreMaskBlank, &TMaskProps::SetIgnoreMaskBlank).Default(false);
   p.Bool("IncrementalSearch", &TMaskProps::IncrementalSearch, &TMaskProps::SetIncrementalSearch).Default(true);
   p.Object("LookupItems", [](const TMaskProps* o) { return o->LookupItems(); }, &TMaskProps::SetLookupItems,
@@ -637,16 +639,9 @@ void InitializeCxMaskEdit() {
       "cxMaskEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxMaskEdit::StaticClass());
-        RegisterClass(TcxMaskEditProperties::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxMaskEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryMaskItem));
-        FilterEditsController()->RegisterHelper(TcxMaskEditProperties::StaticClass(),
-                                                TcxFilterMaskEditHelper::StaticClass());
+        RegisterEditorClasses(TcxMaskEdit::StaticClass(), TcxMaskEditProperties::StaticClass(), nullptr,
+                              LoadReplaceableResString(scxSEditRepositoryMaskItem),
+                              TcxFilterMaskEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxMaskEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxMaskEditProperties::StaticClass(),
-                                                  TcxFilterMaskEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::StaticClass()); });
 }

@@ -149,6 +149,11 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties,
   void SetIsMRUList(bool v) { SetAndNotify(isMRUList_, v); }
   bool OEMConvert() const { return oemConvert_; }
   void SetOEMConvert(bool v) { SetAndNotify(oemConvert_, v); }
+  // The input method the editor asks for; the control and its inner edit take them.
+  TImeMode ImeMode() const { return imeMode_; }
+  void SetImeMode(TImeMode v) { SetAndNotify(imeMode_, v); }
+  TImeName ImeName() const { return imeName_; }
+  void SetImeName(const TImeName& v) { SetAndNotify(imeName_, v); }
   bool LookupItemsSorted() const { return lookupItems_->Sorted(); }
   void SetLookupItemsSorted(bool v) { lookupItems_->SetSorted(v); }
   void SetLookupItems(TStringList* v) { lookupItems_->Assign(v); }
@@ -188,6 +193,8 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties,
   bool immediateUpdateText_ = false;
   bool isMRUList_ = false;
   bool oemConvert_ = false;
+  TImeMode imeMode_ = imDontCare;
+  TImeName imeName_;
   std::bitset<256> extraValidChars_;
 };
 
@@ -319,6 +326,8 @@ class IcxInnerTextEdit : public IcxCustomInnerEdit {
   virtual TEditCharCase GetCharCase() = 0;
   virtual TcxEditEchoMode GetEchoMode() = 0;
   virtual bool GetHideSelection() = 0;
+  virtual TImeMode GetImeMode() = 0;
+  virtual TImeName GetImeName() = 0;
   // The low byte of a double-byte input-method character still being typed (0: none).
   virtual Byte GetPendingImeByte() = 0;
   virtual bool GetKeyConsumed() = 0;
@@ -336,6 +345,8 @@ class IcxInnerTextEdit : public IcxCustomInnerEdit {
   virtual void SetCharCase(TEditCharCase value) = 0;
   virtual void SetEchoMode(TcxEditEchoMode value) = 0;
   virtual void SetHideSelection(bool value) = 0;
+  virtual void SetImeMode(TImeMode value) = 0;
+  virtual void SetImeName(const TImeName& value) = 0;
   virtual void SetKeyConsumed(bool value) = 0;
   virtual void SetMaxLength(Integer value) = 0;
   virtual void SetOEMConvert(bool value) = 0;
@@ -374,6 +385,8 @@ class TcxCustomInnerTextEditHelper : public TcxInterfacedPersistent, public IcxI
   TEditCharCase GetCharCase() override;
   TcxEditEchoMode GetEchoMode() override;
   bool GetHideSelection() override;
+  TImeMode GetImeMode() override;
+  TImeName GetImeName() override;
   Byte GetPendingImeByte() override;
   bool GetKeyConsumed() override;
   Integer MaxLength() override;
@@ -390,6 +403,8 @@ class TcxCustomInnerTextEditHelper : public TcxInterfacedPersistent, public IcxI
   void SetCharCase(TEditCharCase value) override;
   void SetEchoMode(TcxEditEchoMode value) override;
   void SetHideSelection(bool value) override;
+  void SetImeMode(TImeMode value) override;
+  void SetImeName(const TImeName& value) override;
   void SetKeyConsumed(bool value) override;
   void SetMaxLength(Integer value) override;
   void SetOEMConvert(bool value) override;

@@ -14,6 +14,8 @@
 KORVAN_IMPLEMENT_CLASS(TcxCustomTextEdit)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTextEdit) {
   p.Bool("BeepOnEnter", &TcxCustomTextEdit::BeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter).Default(true);
+  p.Enum("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName);
   p.Object("Properties", &TcxTextEdit::Properties, &TcxTextEdit::SetProperties,
            TcxTextEditProperties::StaticClass());
   p.Str("Text", &TControl::Text, &TControl::SetText);
@@ -171,11 +173,15 @@ void TcxCustomTextEdit::PropertiesChanged(TcxCustomEditProperties* properties) {
     if (!lookupTextChange_) lookupData_->SyncWithEditText();
   }
   if (!IsInnerEditShown()) RefreshDisplayText();
+  SetImeMode(text_properties->ImeMode());
+  SetImeName(text_properties->ImeName());
   innerEdit_->SetAlignment(horz);
   innerEdit_->SetAutoSelect(text_properties->AutoSelect() && !InPlace());
   innerEdit_->SetCharCase(text_properties->CharCase());
   innerEdit_->SetEchoMode(text_properties->EchoMode());
   innerEdit_->SetHideSelection(text_properties->HideSelection());
+  innerEdit_->SetImeMode(text_properties->ImeMode());
+  innerEdit_->SetImeName(text_properties->ImeName());
   innerEdit_->SetMaxLength(text_properties->MaxLength());
   innerEdit_->SetOEMConvert(text_properties->OEMConvert());
   innerEdit_->SetPasswordChar(text_properties->PasswordChar());

@@ -72,6 +72,8 @@ Byte TcxCustomInnerTextEditHelper::GetPendingImeByte() { return edit_->ImeState(
 bool TcxCustomInnerTextEditHelper::GetKeyConsumed() { return edit_->KeyConsumed(); }
 Integer TcxCustomInnerTextEditHelper::MaxLength() { return edit_->TCustomEdit::MaxLength(); }
 bool TcxCustomInnerTextEditHelper::GetOEMConvert() { return edit_->OEMConvert(); }
+TImeMode TcxCustomInnerTextEditHelper::GetImeMode() { return edit_->ImeMode(); }
+TImeName TcxCustomInnerTextEditHelper::GetImeName() { return edit_->ImeName(); }
 TNotifyEvent TcxCustomInnerTextEditHelper::GetOnSelChange() { return edit_->OnSelChange; }
 char32_t TcxCustomInnerTextEditHelper::GetPasswordChar() { return edit_->InnerPasswordChar(); }
 
@@ -100,6 +102,8 @@ void TcxCustomInnerTextEditHelper::SetHideSelection(bool value) { edit_->SetHide
 void TcxCustomInnerTextEditHelper::SetKeyConsumed(bool value) { edit_->SetKeyConsumed(value); }
 void TcxCustomInnerTextEditHelper::SetMaxLength(Integer value) { edit_->SetMaxLength(value); }
 void TcxCustomInnerTextEditHelper::SetOEMConvert(bool value) { edit_->SetOEMConvert(value); }
+void TcxCustomInnerTextEditHelper::SetImeMode(TImeMode value) { edit_->SetImeMode(value); }
+void TcxCustomInnerTextEditHelper::SetImeName(const TImeName& value) { edit_->SetImeName(value); }
 void TcxCustomInnerTextEditHelper::SetOnSelChange(TNotifyEvent handler) { edit_->OnSelChange = std::move(handler); }
 void TcxCustomInnerTextEditHelper::SetPasswordChar(char32_t value) { edit_->SetInnerPasswordChar(value); }
 
@@ -461,6 +465,10 @@ void TcxCustomInnerTextEdit::Dispatch(TMessage& m) {
       if (!keyConsumed_ && EditStateChanged(helper_.get(), state)) owner->SetFindSelection(false);
       return;
     }
+    case WM_IME_COMPOSITION:
+      // Composed text reaches the edit only when the editor may change its value.
+      if (owner && !owner->CanModify()) return;
+      break;
     case WM_IME_CHAR: {
       // One input-method character is one whole character: its code arrives whole and its
       // selection is buffered until the character has been typed.

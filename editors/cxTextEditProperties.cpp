@@ -43,6 +43,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTextEditProperties) {
   p.Int("ClearKey", &TTextProps::ClearKey, &TTextProps::SetClearKey).Default(0);
   p.Enum("EchoMode", &TTextProps::EchoMode, &TTextProps::SetEchoMode, EditEchoModeTypeInfo()).Default(eemNormal);
   p.Bool("HideSelection", &TTextProps::HideSelection, &TTextProps::SetHideSelection).Default(true);
+  p.Enum("ImeMode", &TTextProps::ImeMode, &TTextProps::SetImeMode, ImeModeTypeInfo()).Default(imDontCare);
+  p.Str("ImeName", &TTextProps::ImeName, &TTextProps::SetImeName);
   p.Bool("IncrementalSearch", &TTextProps::IncrementalSearch, &TTextProps::SetIncrementalSearch)
       .Default(true);
   p.Object("LookupItems", [](const TTextProps* o) { return o->LookupItems(); }, &TTextProps::SetLookupItems,
@@ -234,6 +236,8 @@ void TcxCustomTextEditProperties::Assign(TPersistent* source) {
     AssignedValues()->SetMinValue(false);
     if (s->AssignedValues()->MinValue()) SetMinValue(s->minValue_);
     SetOEMConvert(s->oemConvert_);
+    SetImeMode(s->imeMode_);
+    SetImeName(s->imeName_);
     SetPasswordChar(s->passwordChar_);
     SetUseDisplayFormatWhenEditing(s->useDisplayFormatWhenEditing_);
     OnNewLookupDisplayText = s->OnNewLookupDisplayText;

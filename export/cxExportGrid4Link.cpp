@@ -499,15 +499,12 @@ void TcxGridTableViewExport::GetFooterTextAndValue(TcxGridColumn* column, String
   text.clear();
   value = Variant();
   TcxDataSummary* summary = View()->DataController()->Summary();
-  TcxDataSummaryItems* items = summary->FooterSummaryItems();
-  for (int i = 0; i < items->Count(); ++i)
-    if (items->Items(i)->LinkedItem() == column) {
-      if (UseNativeFormat)
-        value = summary->FooterSummaryValueAt(i);
-      else
-        text = summary->FooterSummaryDisplayText(i);
-      return;
-    }
+  const int i = summary->FooterSummaryItems()->IndexOfItemLink(column);
+  if (i < 0) return;
+  if (UseNativeFormat)
+    value = summary->FooterSummaryValueAt(i);
+  else
+    text = summary->FooterSummaryDisplayText(i);
 }
 
 void TcxGridTableViewExport::GetGroupFooterTextAndValue(TcxGridColumn* column, Integer rowIndex, Integer level,

@@ -529,6 +529,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   // The container's handlers of window messages and framework hooks.
   void DispatchWindowMessage(TMessage& m);
   void PrepareWindowParams(TCreateParams& params);
+  using TWinControl::CreateWindowHandle;
   void CreateWindowHandle();
   void AfterLoading();
   void ClientAreaOfViewInfo(TRect& rect);

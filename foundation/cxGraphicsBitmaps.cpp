@@ -542,7 +542,8 @@ void TcxCanvas::DrawGlyph(Integer x, Integer y, TBitmap* glyph, bool enabled, TC
     return;
   }
   TcxImageList list(nullptr, w, h);
-  TColor key = glyph->TransparentMode() == tmFixed ? glyph->TransparentColor() : glyph->TransparentColor();
+  // A fixed transparent colour masks as it is; otherwise the list takes the glyph's own.
+  TColor key = glyph->TransparentMode() == tmFixed ? glyph->TransparentColor() : clDefault;
   list.AddMasked(glyph, key);
   if (bkColor != clNone) {
     TBitmap bmp;

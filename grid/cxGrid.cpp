@@ -760,9 +760,9 @@ void TcxCustomGrid::SetFocusedView(TcxCustomGridView* view) {
   if (focusedView_) {
     // The level is made active first: a view on another tab has no place (and its site cannot
     // take the focus) until its level is the active one.
-    TcxCustomGridView* view = focusedView_;
-    if (view->Level()) view->Level()->SetActive(true);
-    if (focusedView_ == view) view->FocusChanged(true);
+    TcxCustomGridView* focused = focusedView_;
+    if (focused->Level()) focused->Level()->SetActive(true);
+    if (focusedView_ == focused) focused->FocusChanged(true);
   } else if (Focused() && CanFocus()) {
     ::SetFocus(Handle());
   }

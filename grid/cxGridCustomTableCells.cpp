@@ -235,6 +235,9 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
   if (!canvas) return;
   data->FillDisplayText(canvas, value, viewInfo);
   data->CalculateViewInfo(canvas, ContentBounds(), mousePos, 0, TShiftState(), viewInfo, false);
+  // The cell paints its background bitmap first; the editor then leaves its background alone,
+  // else it would fill the bitmap over with its colour.
+  if (HasBackgroundBitmap()) viewInfo->Transparent = true;
   viewInfo->Font = Params.Font;
   viewInfo->TextColor = Params.TextColor;
 }

@@ -159,6 +159,8 @@ bool TcxCustomGridTableItem::Focused() const {
   return c && c->FocusedItem() == this;
 }
 
+void TcxCustomGridTableItem::Focus() { SetFocused(true); }
+
 void TcxCustomGridTableItem::SetFocused(bool value) {
   TcxCustomGridTableController* c = TableControllerOf(GridView());
   if (!c) return;

@@ -339,8 +339,12 @@ class TcxCustomGridTableItem : public TcxComponent {
 
   // Focus and editing through the view's table controller.
   virtual bool CanFocus(TcxCustomGridRecord* record);
+  // Makes the item the focused item (Focused := True); a column also makes itself the only
+  // selected column.
+  virtual void Focus();
   virtual bool CanEdit();
   bool Focused() const;
+  // True makes the item the controller's focused item; False passes the focus on.
   void SetFocused(bool value);
   bool Editing() const;
   void SetEditing(bool value);

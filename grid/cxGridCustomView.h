@@ -717,7 +717,7 @@ class TcxCustomGridController : public TcxGridViewHandler, public IcxMouseTracki
   TcxCustomGridCellViewInfo* hintCell_ = nullptr;
   TRect hintAreaBounds_, hintTextRect_;
   TcxTimer* hintChecker_ = nullptr;
-  bool isDblClick_ = false, focusing_ = false, checkingCoordinates_ = false;
+  bool isDblClick_ = false, focusing_ = false;
 };
 
 // ---- options and styles ---------------------------------------------------------------------

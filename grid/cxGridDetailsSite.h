@@ -104,7 +104,6 @@ class TcxCustomGridDetailsSiteViewInfo : public TcxComponent {
   TcxCustomGridDetailsSiteTabsViewInfo* tabsViewInfo_ = nullptr;
   TcxCustomGridView* activeGridView_ = nullptr;
   bool activeGridViewFound_ = false;
-  bool visibilityReported_ = false;
 };
 
 class TcxGridDetailsSitePainter : public TObject {

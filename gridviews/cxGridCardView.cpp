@@ -499,9 +499,9 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
         }
         card->ValueCell(i)->Paint(canvas);
         // The focused value's frame goes round the whole row.
-        auto* value = static_cast<TcxGridCardRowDataViewInfo*>(card->ValueCell(i));
+        auto* valueCell = static_cast<TcxGridCardRowDataViewInfo*>(card->ValueCell(i));
         TcxCustomGridTableView* view = card->CardView();
-        if (value->ShowsRowFocusRect() && view->TableOptionsView()->FocusRect())
+        if (valueCell->ShowsRowFocusRect() && view->TableOptionsView()->FocusRect())
           if (TcxCustomGridPainter* painter = view->Painter())
             painter->DrawFocusRect(card->RowBounds(i), view->TableOptionsSelection()->HideFocusRectOnExit());
       }
@@ -699,6 +699,12 @@ Integer TcxGridCardViewInfo::CalculateHeight() {
   return h;
 }
 
+TBitmap* TcxGridCardRowDataViewInfo::GetBackgroundBitmap() {
+  auto* view = static_cast<TcxGridCardView*>(GridView());
+  TBitmap* bitmap = view->GetBackgroundBitmaps()->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbContent);
+  return bitmap && !bitmap->Empty() ? bitmap : nullptr;
+}
+
 Integer TcxGridCardViewInfo::CalculateWidth() { return CardView()->GetOptionsView()->CardWidth(); }
 
 Integer TcxGridCardViewInfo::ScrollButtonHeight() { return MulDiv(GetSystemMetrics(SM_CYHSCROLL), 3, 4); }
@@ -726,10 +732,10 @@ void TcxGridCardViewInfo::LayoutRows(Integer top, Integer bottom) {
       const TRect& caption = captions_[size_t(i)];
       TPoint extent = TcxGridCardRowFilterButtonViewInfo::Extent(CardView());
       if (extent.Y <= 0) extent.Y = h;
-      Integer top = (caption.Top + rowTop + h - extent.Y) / 2;
+      Integer buttonTop = (caption.Top + rowTop + h - extent.Y) / 2;
       button->Bounds = caption.IsEmpty() ? TRect()
-                                         : TRect(std::max(caption.Left, caption.Right - extent.X), std::max(caption.Top, top),
-                                                 caption.Right, std::min(caption.Bottom, top + extent.Y));
+                                         : TRect(std::max(caption.Left, caption.Right - extent.X), std::max(caption.Top, buttonTop),
+                                                 caption.Right, std::min(caption.Bottom, buttonTop + extent.Y));
     }
     cells_[size_t(i)]->ResetCalculated();
     cells_[size_t(i)]->CalculateAt(valueLeft, rowTop, shown ? right - valueLeft : 0, clipped);

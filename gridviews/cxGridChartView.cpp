@@ -27,6 +27,8 @@ KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramStyles)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagram)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridChartDiagramOptions)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramAxis)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramAxisCategory)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramAxisValue)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValues)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagram)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartBarDiagram)
@@ -231,7 +233,7 @@ void TcxGridChartSeries::SetDisplayText(const String& v) {
   Changed(1);
 }
 
-void TcxGridChartSeries::SetTag(Integer v) {
+void TcxGridChartSeries::SetTag(NativeInt v) {
   if (v == Tag()) return;
   TComponent::SetTag(v);
   Changed(0);
@@ -294,7 +296,7 @@ void TcxGridChartSeries::Assign(TPersistent* source) {
     styles_->AssignFrom(s->styles_.get());
     styles_->OnGetValueStyle = s->styles_->OnGetValueStyle;
   }
-  SetTag(Integer(s->Tag()));
+  SetTag(s->Tag());
   SetValueCaptionFormat(s->valueCaptionFormat_);
   SetVisible(s->visible_);
   OnCustomDrawValue = s->OnCustomDrawValue;
@@ -536,32 +538,11 @@ void TcxGridChartDiagram::Assign(TPersistent* source) {
 
 void TcxCustomGridChartDiagramOptions::Changed(Integer kind) { diagram_->Changed(kind); }
 
-TcxGridChartColumnDiagramAxis::TcxGridChartColumnDiagramAxis(TcxGridChartColumnDiagram* diagram, bool isCategory)
+TcxGridChartColumnDiagramAxis::TcxGridChartColumnDiagramAxis(TcxGridChartColumnDiagram* diagram)
     : TcxCustomGridChartDiagramOptions(diagram),
-      isCategory_(isCategory),
       title_(std::make_unique<TcxGridChartColumnDiagramAxisTitle>(diagram->GridView(), this)) {}
 
 TcxGridChartColumnDiagramAxis::~TcxGridChartColumnDiagramAxis() = default;
-
-TcxGridChartPartPosition TcxGridChartColumnDiagramAxis::GetPosition() const {
-  return isCategory_ ? Diagram()->GetCategoryAxisPosition() : Diagram()->GetValueAxisPosition();
-}
-
-String TcxGridChartColumnDiagramAxis::GetTickMarkLabelFormat() const {
-  if (!tickMarkLabelFormat_.empty()) return tickMarkLabelFormat_;
-  TcxGridChartView* view = Diagram()->GridView();
-  if (view->GetVisibleSeriesCount() == 0) return String();
-  String format = view->GetVisibleSeries(0)->ValueCaptionFormat();
-  for (Integer i = 1; i < view->GetVisibleSeriesCount(); ++i)
-    if (view->GetVisibleSeries(i)->ValueCaptionFormat() != format) return String();
-  return format;
-}
-
-String TcxGridChartColumnDiagramAxis::GetTickMarkLabelText(double value) const {
-  String format = GetTickMarkLabelFormat();
-  if (!format.empty()) return FormatFloat(format, value);
-  return FloatToStr(value);
-}
 
 void TcxGridChartColumnDiagramAxis::Assign(TPersistent* source) {
   auto* s = dynamic_cast<TcxGridChartColumnDiagramAxis*>(source);
@@ -571,10 +552,44 @@ void TcxGridChartColumnDiagramAxis::Assign(TPersistent* source) {
   SetTickMarkLabels(s->tickMarkLabels_);
   title_->AssignFrom(s->title_.get());
   SetVisible(s->visible_);
-  SetCategoriesInReverseOrder(s->categoriesInReverseOrder_);
-  SetValueAxisAtMaxCategory(s->valueAxisAtMaxCategory_);
-  SetValueAxisBetweenCategories(s->valueAxisBetweenCategories_);
-  SetTickMarkLabelFormat(s->tickMarkLabelFormat_);
+}
+
+TcxGridChartPartPosition TcxGridChartColumnDiagramAxisCategory::GetPosition() const {
+  return Diagram()->GetCategoryAxisPosition();
+}
+
+void TcxGridChartColumnDiagramAxisCategory::Assign(TPersistent* source) {
+  TcxGridChartColumnDiagramAxis::Assign(source);
+  if (auto* s = dynamic_cast<TcxGridChartColumnDiagramAxisCategory*>(source)) {
+    SetCategoriesInReverseOrder(s->categoriesInReverseOrder_);
+    SetValueAxisAtMaxCategory(s->valueAxisAtMaxCategory_);
+    SetValueAxisBetweenCategories(s->valueAxisBetweenCategories_);
+  }
+}
+
+TcxGridChartPartPosition TcxGridChartColumnDiagramAxisValue::GetPosition() const {
+  return Diagram()->GetValueAxisPosition();
+}
+
+String TcxGridChartColumnDiagramAxisValue::GetTickMarkLabelFormat() const {
+  if (!tickMarkLabelFormat_.empty()) return tickMarkLabelFormat_;
+  TcxGridChartView* view = Diagram()->GridView();
+  if (view->GetVisibleSeriesCount() == 0) return String();
+  String format = view->GetVisibleSeries(0)->ValueCaptionFormat();
+  for (Integer i = 1; i < view->GetVisibleSeriesCount(); ++i)
+    if (view->GetVisibleSeries(i)->ValueCaptionFormat() != format) return String();
+  return format;
+}
+
+String TcxGridChartColumnDiagramAxisValue::GetTickMarkLabelText(double value) const {
+  String format = GetTickMarkLabelFormat();
+  if (!format.empty()) return FormatFloat(format, value);
+  return FloatToStr(value);
+}
+
+void TcxGridChartColumnDiagramAxisValue::Assign(TPersistent* source) {
+  TcxGridChartColumnDiagramAxis::Assign(source);
+  if (auto* s = dynamic_cast<TcxGridChartColumnDiagramAxisValue*>(source)) SetTickMarkLabelFormat(s->tickMarkLabelFormat_);
 }
 
 void TcxGridChartColumnDiagramValues::SetBorderWidth(Integer v) {
@@ -606,8 +621,8 @@ void TcxGridChartColumnDiagramValues::Assign(TPersistent* source) {
 
 TcxGridChartColumnDiagram::TcxGridChartColumnDiagram(TcxGridChartView* view)
     : TcxGridChartDiagram(view),
-      axisCategory_(std::make_unique<TcxGridChartColumnDiagramAxis>(this, true)),
-      axisValue_(std::make_unique<TcxGridChartColumnDiagramAxis>(this, false)),
+      axisCategory_(std::make_unique<TcxGridChartColumnDiagramAxisCategory>(this)),
+      axisValue_(std::make_unique<TcxGridChartColumnDiagramAxisValue>(this)),
       values_(std::make_unique<TcxGridChartColumnDiagramValues>(this)) {}
 
 TcxGridChartColumnDiagram::~TcxGridChartColumnDiagram() = default;

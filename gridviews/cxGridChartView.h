@@ -170,8 +170,7 @@ class TcxGridChartSeries : public TcxComponent {
   void SetSortOrder(TcxDataSortOrder v) {
     if (binding_) binding_->SetSortOrder(v);
   }
-  Integer Tag() const { return TComponent::Tag(); }
-  void SetTag(Integer v);
+  void SetTag(NativeInt v);
   String ValueCaptionFormat() const { return valueCaptionFormat_; }
   void SetValueCaptionFormat(const String& v);
   bool Visible() const { return visible_; }
@@ -384,13 +383,15 @@ class TcxCustomGridChartDiagramOptions : public TPersistent {
   TcxGridChartColumnDiagram* diagram_;
 };
 
+// An axis of a column or bar diagram: line, tick marks, labels, grid lines and title; its
+// position is the diagram's category or value axis position.
 class TcxGridChartColumnDiagramAxis : public TcxCustomGridChartDiagramOptions {
   KORVAN_CLASS(TcxGridChartColumnDiagramAxis, TcxCustomGridChartDiagramOptions)
 
  public:
-  TcxGridChartColumnDiagramAxis(TcxGridChartColumnDiagram* diagram, bool isCategory);
+  explicit TcxGridChartColumnDiagramAxis(TcxGridChartColumnDiagram* diagram);
   ~TcxGridChartColumnDiagramAxis() override;
-  bool IsCategoryAxis() const { return isCategory_; }
+  virtual bool IsCategoryAxis() const = 0;
   bool GridLines() const { return gridLines_; }
   void SetGridLines(bool v) { Set(gridLines_, v); }
   TcxGridChartHistogramTickMarkKind TickMarkKind() const { return tickMarkKind_; }
@@ -400,35 +401,60 @@ class TcxGridChartColumnDiagramAxis : public TcxCustomGridChartDiagramOptions {
   TcxGridChartColumnDiagramAxisTitle* Title() const { return title_.get(); }
   bool Visible() const { return visible_; }
   void SetVisible(bool v) { Set(visible_, v); }
-  // Category axis.
-  bool CategoriesInReverseOrder() const { return categoriesInReverseOrder_; }
-  void SetCategoriesInReverseOrder(bool v) { Set(categoriesInReverseOrder_, v); }
-  bool ValueAxisAtMaxCategory() const { return valueAxisAtMaxCategory_; }
-  void SetValueAxisAtMaxCategory(bool v) { Set(valueAxisAtMaxCategory_, v); }
-  bool ValueAxisBetweenCategories() const { return valueAxisBetweenCategories_; }
-  void SetValueAxisBetweenCategories(bool v) { Set(valueAxisBetweenCategories_, v); }
-  // Value axis.
-  String TickMarkLabelFormat() const { return tickMarkLabelFormat_; }
-  void SetTickMarkLabelFormat(const String& v) { Set(tickMarkLabelFormat_, v); }
-  TcxGridChartPartPosition GetPosition() const;
-  // The value axis' label format: TickMarkLabelFormat, else the ValueCaptionFormat shared by
-  // all visible series, else empty.
-  String GetTickMarkLabelFormat() const;
-  String GetTickMarkLabelText(double value) const;
+  virtual TcxGridChartPartPosition GetPosition() const = 0;
   void Assign(TPersistent* source) override;
 
- private:
+ protected:
   template <class T>
   void Set(T& field, const T& v) {
     if (field == v) return;
     field = v;
     Changed(1);
   }
-  bool isCategory_;
+
+ private:
   bool gridLines_ = true, tickMarkLabels_ = true, visible_ = true;
   TcxGridChartHistogramTickMarkKind tickMarkKind_ = tmkOutside;
   std::unique_ptr<TcxGridChartColumnDiagramAxisTitle> title_;
+};
+
+// The category axis: the order of the categories and where the value axis crosses it.
+class TcxGridChartColumnDiagramAxisCategory : public TcxGridChartColumnDiagramAxis {
+  KORVAN_CLASS(TcxGridChartColumnDiagramAxisCategory, TcxGridChartColumnDiagramAxis)
+
+ public:
+  using TcxGridChartColumnDiagramAxis::TcxGridChartColumnDiagramAxis;
+  bool IsCategoryAxis() const override { return true; }
+  bool CategoriesInReverseOrder() const { return categoriesInReverseOrder_; }
+  void SetCategoriesInReverseOrder(bool v) { Set(categoriesInReverseOrder_, v); }
+  bool ValueAxisAtMaxCategory() const { return valueAxisAtMaxCategory_; }
+  void SetValueAxisAtMaxCategory(bool v) { Set(valueAxisAtMaxCategory_, v); }
+  bool ValueAxisBetweenCategories() const { return valueAxisBetweenCategories_; }
+  void SetValueAxisBetweenCategories(bool v) { Set(valueAxisBetweenCategories_, v); }
+  TcxGridChartPartPosition GetPosition() const override;
+  void Assign(TPersistent* source) override;
+
+ private:
   bool categoriesInReverseOrder_ = false, valueAxisAtMaxCategory_ = false, valueAxisBetweenCategories_ = true;
+};
+
+// The value axis: the format of its tick-mark labels.
+class TcxGridChartColumnDiagramAxisValue : public TcxGridChartColumnDiagramAxis {
+  KORVAN_CLASS(TcxGridChartColumnDiagramAxisValue, TcxGridChartColumnDiagramAxis)
+
+ public:
+  using TcxGridChartColumnDiagramAxis::TcxGridChartColumnDiagramAxis;
+  bool IsCategoryAxis() const override { return false; }
+  String TickMarkLabelFormat() const { return tickMarkLabelFormat_; }
+  void SetTickMarkLabelFormat(const String& v) { Set(tickMarkLabelFormat_, v); }
+  // The label format: TickMarkLabelFormat, else the ValueCaptionFormat shared by all visible
+  // series, else empty.
+  String GetTickMarkLabelFormat() const;
+  String GetTickMarkLabelText(double value) const;
+  TcxGridChartPartPosition GetPosition() const override;
+  void Assign(TPersistent* source) override;
+
+ private:
   String tickMarkLabelFormat_;
 };
 
@@ -460,8 +486,12 @@ class TcxGridChartColumnDiagram : public TcxGridChartDiagram {
  public:
   explicit TcxGridChartColumnDiagram(TcxGridChartView* view);
   ~TcxGridChartColumnDiagram() override;
-  TcxGridChartColumnDiagramAxis* AxisCategory() const { return axisCategory_.get(); }
-  TcxGridChartColumnDiagramAxis* AxisValue() const { return axisValue_.get(); }
+  TcxGridChartColumnDiagramAxisCategory* AxisCategory() const { return axisCategory_.get(); }
+  TcxGridChartColumnDiagramAxisValue* AxisValue() const { return axisValue_.get(); }
+  // The category axis (true) or the value axis.
+  TcxGridChartColumnDiagramAxis* Axis(bool category) const {
+    return category ? static_cast<TcxGridChartColumnDiagramAxis*>(axisCategory_.get()) : axisValue_.get();
+  }
   TcxGridChartColumnDiagramValues* Values() const { return values_.get(); }
   TcxGridChartColumnDiagramStyles* ColumnStyles() const {
     return static_cast<TcxGridChartColumnDiagramStyles*>(Styles());
@@ -478,7 +508,8 @@ class TcxGridChartColumnDiagram : public TcxGridChartDiagram {
   void Assign(TPersistent* source) override;
 
  private:
-  std::unique_ptr<TcxGridChartColumnDiagramAxis> axisCategory_, axisValue_;
+  std::unique_ptr<TcxGridChartColumnDiagramAxisCategory> axisCategory_;
+  std::unique_ptr<TcxGridChartColumnDiagramAxisValue> axisValue_;
   std::unique_ptr<TcxGridChartColumnDiagramValues> values_;
 };
 

@@ -24,6 +24,11 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridChartPartViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridChartTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartTitleViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramAxisTitleViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramLegendViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramCategoryAxisTitleViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValueAxisTitleViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendItemViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramTickMarkLabelsViewInfo)
@@ -377,22 +382,36 @@ void TcxGridChartTitleViewInfo::GetViewParams(TcxStyleParams& params) {
 }
 
 TcxGridChartColumnDiagramAxisTitleViewInfo::TcxGridChartColumnDiagramAxisTitleViewInfo(
-    TcxGridChartColumnDiagramViewInfo* diagram, bool isCategory)
-    : TcxCustomGridChartTitleViewInfo(diagram->GridViewInfo(),
-                                      (isCategory ? diagram->Diagram()->AxisCategory() : diagram->Diagram()->AxisValue())->Title()),
-      diagram_(diagram),
-      isCategory_(isCategory) {}
-
-TClass TcxGridChartColumnDiagramAxisTitleViewInfo::GetHitTestClass() {
-  return isCategory_ ? TcxGridChartHistogramCategoryAxisTitleHitTest::StaticClass()
-                     : TcxGridChartHistogramValueAxisTitleHitTest::StaticClass();
-}
+    TcxGridChartColumnDiagramViewInfo* diagram, TcxGridChartColumnDiagramAxis* axis)
+    : TcxCustomGridChartTitleViewInfo(diagram->GridViewInfo(), axis->Title()), diagram_(diagram) {}
 
 void TcxGridChartColumnDiagramAxisTitleViewInfo::GetViewParams(TcxStyleParams& params) {
-  diagram_->Diagram()->ColumnStyles()->GetParams(
-      isCategory_ ? TcxGridChartColumnDiagramStyles::dsCategoryAxisTitle : TcxGridChartColumnDiagramStyles::dsValueAxisTitle,
-      params);
+  diagram_->Diagram()->ColumnStyles()->GetParams(GetStyleIndex(), params);
   params.Color = clNone;
+}
+
+TcxGridChartColumnDiagramCategoryAxisTitleViewInfo::TcxGridChartColumnDiagramCategoryAxisTitleViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramAxisTitleViewInfo(diagram, diagram->Diagram()->AxisCategory()) {}
+
+TClass TcxGridChartColumnDiagramCategoryAxisTitleViewInfo::GetHitTestClass() {
+  return TcxGridChartHistogramCategoryAxisTitleHitTest::StaticClass();
+}
+
+Integer TcxGridChartColumnDiagramCategoryAxisTitleViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsCategoryAxisTitle;
+}
+
+TcxGridChartColumnDiagramValueAxisTitleViewInfo::TcxGridChartColumnDiagramValueAxisTitleViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramAxisTitleViewInfo(diagram, diagram->Diagram()->AxisValue()) {}
+
+TClass TcxGridChartColumnDiagramValueAxisTitleViewInfo::GetHitTestClass() {
+  return TcxGridChartHistogramValueAxisTitleHitTest::StaticClass();
+}
+
+Integer TcxGridChartColumnDiagramValueAxisTitleViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsValueAxisTitle;
 }
 
 void TcxGridChartColumnDiagramAxisTitleViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
@@ -484,10 +503,13 @@ TcxGridChartLegendViewInfo::TcxGridChartLegendViewInfo(TcxCustomGridViewInfo* in
 bool TcxGridChartLegendViewInfo::ShowsCategories() { return diagram_->IsCategoriesColored(); }
 
 bool TcxGridChartLegendViewInfo::IsReversed() {
-  auto* column = dynamic_cast<TcxGridChartColumnDiagram*>(diagram_);
-  bool reverse = column && column->AxisCategory()->CategoriesInReverseOrder();
   TcxGridChartPartPosition p = LegendOptions()->GetPosition();
-  return p == cppTop || p == cppBottom ? reverse : !reverse;
+  return p != cppTop && p != cppBottom;
+}
+
+// Categories in reverse order turn the list round once more.
+bool TcxGridChartColumnDiagramLegendViewInfo::IsReversed() {
+  return TcxGridChartLegendViewInfo::IsReversed() != columnDiagram_->AxisCategory()->CategoriesInReverseOrder();
 }
 
 void TcxGridChartLegendViewInfo::CreateItems() {
@@ -565,16 +587,35 @@ TcxCustomGridHitTest* TcxGridChartLegendViewInfo::GetHitTest(const TPoint& p) {
 // ---- tick-mark labels ------------------------------------------------------------------------------------------
 
 TcxGridChartColumnDiagramTickMarkLabelsViewInfo::TcxGridChartColumnDiagramTickMarkLabelsViewInfo(
-    TcxGridChartColumnDiagramViewInfo* diagram, bool isCategory)
-    : TcxCustomGridViewCellViewInfo(diagram->GridViewInfo()),
-      diagram_(diagram),
-      isCategory_(isCategory),
-      title_(std::make_unique<TcxGridChartColumnDiagramAxisTitleViewInfo>(diagram, isCategory)) {}
+    TcxGridChartColumnDiagramViewInfo* diagram, TcxGridChartColumnDiagramAxisTitleViewInfo* title)
+    : TcxCustomGridViewCellViewInfo(diagram->GridViewInfo()), diagram_(diagram), title_(title) {}
 
 TcxGridChartColumnDiagramTickMarkLabelsViewInfo::~TcxGridChartColumnDiagramTickMarkLabelsViewInfo() = default;
 
-TcxGridChartColumnDiagramAxis* TcxGridChartColumnDiagramTickMarkLabelsViewInfo::Axis() const {
-  return isCategory_ ? diagram_->Diagram()->AxisCategory() : diagram_->Diagram()->AxisValue();
+TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo::TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramTickMarkLabelsViewInfo(diagram,
+                                                      new TcxGridChartColumnDiagramCategoryAxisTitleViewInfo(diagram)) {}
+
+TcxGridChartColumnDiagramAxis* TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo::Axis() const {
+  return diagram_->Diagram()->AxisCategory();
+}
+
+Integer TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsCategoryAxis;
+}
+
+TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo::TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo(
+    TcxGridChartColumnDiagramViewInfo* diagram)
+    : TcxGridChartColumnDiagramTickMarkLabelsViewInfo(diagram,
+                                                      new TcxGridChartColumnDiagramValueAxisTitleViewInfo(diagram)) {}
+
+TcxGridChartColumnDiagramAxis* TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo::Axis() const {
+  return diagram_->Diagram()->AxisValue();
+}
+
+Integer TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo::GetStyleIndex() const {
+  return TcxGridChartColumnDiagramStyles::dsValueAxis;
 }
 
 bool TcxGridChartColumnDiagramTickMarkLabelsViewInfo::LabelsShown() const {
@@ -582,8 +623,7 @@ bool TcxGridChartColumnDiagramTickMarkLabelsViewInfo::LabelsShown() const {
 }
 
 void TcxGridChartColumnDiagramTickMarkLabelsViewInfo::GetViewParams(TcxStyleParams& params) {
-  diagram_->Diagram()->ColumnStyles()->GetParams(
-      isCategory_ ? TcxGridChartColumnDiagramStyles::dsCategoryAxis : TcxGridChartColumnDiagramStyles::dsValueAxis, params);
+  diagram_->Diagram()->ColumnStyles()->GetParams(GetStyleIndex(), params);
 }
 
 TcxCustomGridCellPainterClass TcxGridChartColumnDiagramTickMarkLabelsViewInfo::GetPainterClass() {
@@ -635,7 +675,7 @@ void TcxGridChartColumnDiagramTickMarkLabelsViewInfo::CalculateTwoLines(Integer 
   twoLines_ = false;
   Integer n = LabelCount();
   if (!LabelsShown() || n < 2) return;
-  Integer per = availableLength / (isCategory_ ? n : n - 1);
+  Integer per = availableLength / GetLabelSpanCount(n);
   for (Integer i = 0; i < n; ++i)
     if (LabelWidth(i) > per) {
       twoLines_ = true;
@@ -812,8 +852,8 @@ void TcxGridChartDiagramValueCaptionViewInfo::Place() {
 TcxGridChartColumnDiagramViewInfo::TcxGridChartColumnDiagramViewInfo(TcxCustomGridViewInfo* info,
                                                                      TcxGridChartColumnDiagram* diagram)
     : TcxCustomGridViewCellViewInfo(info), diagram_(diagram) {
-  categoryLabels_ = std::make_unique<TcxGridChartColumnDiagramTickMarkLabelsViewInfo>(this, true);
-  valueLabels_ = std::make_unique<TcxGridChartColumnDiagramTickMarkLabelsViewInfo>(this, false);
+  categoryLabels_ = std::make_unique<TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo>(this);
+  valueLabels_ = std::make_unique<TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo>(this);
 }
 
 TcxGridChartColumnDiagramViewInfo::~TcxGridChartColumnDiagramViewInfo() = default;
@@ -1020,7 +1060,7 @@ void TcxGridChartViewInfo::CreatePartViewInfos() {
   title_ = std::make_unique<TcxGridChartTitleViewInfo>(this, view->Title());
   if (auto* diagram = dynamic_cast<TcxGridChartColumnDiagram*>(view->ActiveDiagram())) {
     diagram_ = std::make_unique<TcxGridChartColumnDiagramViewInfo>(this, diagram);
-    legend_ = std::make_unique<TcxGridChartLegendViewInfo>(this, diagram);
+    legend_ = std::make_unique<TcxGridChartColumnDiagramLegendViewInfo>(this, diagram);
   }
 }
 

@@ -124,18 +124,42 @@ class TcxGridChartTitleViewInfo : public TcxCustomGridChartTitleViewInfo {
 
 class TcxGridChartColumnDiagramViewInfo;
 
+// The title of a diagram axis; the category and the value axis title differ in hit test and style.
 class TcxGridChartColumnDiagramAxisTitleViewInfo : public TcxCustomGridChartTitleViewInfo {
   KORVAN_CLASS(TcxGridChartColumnDiagramAxisTitleViewInfo, TcxCustomGridChartTitleViewInfo)
 
  public:
-  TcxGridChartColumnDiagramAxisTitleViewInfo(TcxGridChartColumnDiagramViewInfo* diagram, bool isCategory);
-  TClass GetHitTestClass() override;
+  TcxGridChartColumnDiagramAxisTitleViewInfo(TcxGridChartColumnDiagramViewInfo* diagram,
+                                             TcxGridChartColumnDiagramAxis* axis);
   void GetViewParams(TcxStyleParams& params) override;
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
 
- private:
+ protected:
+  // The diagram style of the title.
+  virtual Integer GetStyleIndex() const = 0;
   TcxGridChartColumnDiagramViewInfo* diagram_;
-  bool isCategory_;
+};
+
+class TcxGridChartColumnDiagramCategoryAxisTitleViewInfo : public TcxGridChartColumnDiagramAxisTitleViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramCategoryAxisTitleViewInfo, TcxGridChartColumnDiagramAxisTitleViewInfo)
+
+ public:
+  explicit TcxGridChartColumnDiagramCategoryAxisTitleViewInfo(TcxGridChartColumnDiagramViewInfo* diagram);
+  TClass GetHitTestClass() override;
+
+ protected:
+  Integer GetStyleIndex() const override;
+};
+
+class TcxGridChartColumnDiagramValueAxisTitleViewInfo : public TcxGridChartColumnDiagramAxisTitleViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramValueAxisTitleViewInfo, TcxGridChartColumnDiagramAxisTitleViewInfo)
+
+ public:
+  explicit TcxGridChartColumnDiagramValueAxisTitleViewInfo(TcxGridChartColumnDiagramViewInfo* diagram);
+  TClass GetHitTestClass() override;
+
+ protected:
+  Integer GetStyleIndex() const override;
 };
 
 class TcxGridChartLegendViewInfo;
@@ -194,7 +218,8 @@ class TcxGridChartLegendViewInfo : public TcxCustomGridChartPartViewInfo {
   void AfterCalculateBounds() override;
   // Items show categories (colours vary by category) or visible series.
   bool ShowsCategories();
-  bool IsReversed();
+  // Whether the items list from the last: a legend at the left or right lists from the bottom.
+  virtual bool IsReversed();
   Integer Spacing();
   Integer ItemCount() const { return Integer(items_.size()); }
   TcxGridChartLegendItemViewInfo* Items(Integer i) const { return items_.at(size_t(i)).get(); }
@@ -208,6 +233,19 @@ class TcxGridChartLegendViewInfo : public TcxCustomGridChartPartViewInfo {
 
 // ---- column and bar diagram ---------------------------------------------------------------------------------
 
+// The legend of a column or bar diagram: its items also follow the category axis' order.
+class TcxGridChartColumnDiagramLegendViewInfo : public TcxGridChartLegendViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramLegendViewInfo, TcxGridChartLegendViewInfo)
+
+ public:
+  TcxGridChartColumnDiagramLegendViewInfo(TcxCustomGridViewInfo* info, TcxGridChartColumnDiagram* diagram)
+      : TcxGridChartLegendViewInfo(info, diagram), columnDiagram_(diagram) {}
+  bool IsReversed() override;
+
+ private:
+  TcxGridChartColumnDiagram* columnDiagram_;
+};
+
 struct TcxGridChartColumnDiagramMark {
   double Value = 0;  // category units or axis value
   Integer Position = 0;
@@ -218,11 +256,12 @@ class TcxGridChartColumnDiagramTickMarkLabelsViewInfo : public TcxCustomGridView
   KORVAN_CLASS(TcxGridChartColumnDiagramTickMarkLabelsViewInfo, TcxCustomGridViewCellViewInfo)
 
  public:
-  TcxGridChartColumnDiagramTickMarkLabelsViewInfo(TcxGridChartColumnDiagramViewInfo* diagram, bool isCategory);
+  TcxGridChartColumnDiagramTickMarkLabelsViewInfo(TcxGridChartColumnDiagramViewInfo* diagram,
+                                                  TcxGridChartColumnDiagramAxisTitleViewInfo* title);
   ~TcxGridChartColumnDiagramTickMarkLabelsViewInfo() override;
   TcxGridChartColumnDiagramViewInfo* DiagramInfo() const { return diagram_; }
-  bool IsCategory() const { return isCategory_; }
-  TcxGridChartColumnDiagramAxis* Axis() const;
+  virtual bool IsCategory() const = 0;
+  virtual TcxGridChartColumnDiagramAxis* Axis() const = 0;
   TcxGridChartPartPosition Position() const { return Axis()->GetPosition(); }
   bool IsVertical() const { return Position() == cppLeft || Position() == cppRight; }
   bool LabelsShown() const;
@@ -247,15 +286,48 @@ class TcxGridChartColumnDiagramTickMarkLabelsViewInfo : public TcxCustomGridView
   void SetTexts(std::vector<String> texts);
   void CalculateLabels(const std::vector<Integer>& positions, const TRect& area, const TRect& plot);
 
- private:
+ protected:
+  // The diagram style of the labels.
+  virtual Integer GetStyleIndex() const = 0;
+  // How many spans n labels share along the axis (a label per category, a span between values).
+  virtual Integer GetLabelSpanCount(Integer n) const = 0;
   TcxGridChartColumnDiagramViewInfo* diagram_;
-  bool isCategory_;
+
+ private:
   std::unique_ptr<TcxGridChartColumnDiagramAxisTitleViewInfo> title_;
   std::vector<String> texts_;
   std::vector<Integer> widths_;
   std::vector<TRect> rects_;
   Integer lineHeight_ = -1;
   bool twoLines_ = false;
+};
+
+// The category labels: one per category, under (or beside) its place.
+class TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo : public TcxGridChartColumnDiagramTickMarkLabelsViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo, TcxGridChartColumnDiagramTickMarkLabelsViewInfo)
+
+ public:
+  explicit TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo(TcxGridChartColumnDiagramViewInfo* diagram);
+  bool IsCategory() const override { return true; }
+  TcxGridChartColumnDiagramAxis* Axis() const override;
+
+ protected:
+  Integer GetStyleIndex() const override;
+  Integer GetLabelSpanCount(Integer n) const override { return n; }
+};
+
+// The value labels: one per tick mark of the value scale.
+class TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo : public TcxGridChartColumnDiagramTickMarkLabelsViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo, TcxGridChartColumnDiagramTickMarkLabelsViewInfo)
+
+ public:
+  explicit TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo(TcxGridChartColumnDiagramViewInfo* diagram);
+  bool IsCategory() const override { return false; }
+  TcxGridChartColumnDiagramAxis* Axis() const override;
+
+ protected:
+  Integer GetStyleIndex() const override;
+  Integer GetLabelSpanCount(Integer n) const override { return n - 1; }
 };
 
 class TcxGridChartDiagramValueCaptionViewInfo;

@@ -87,10 +87,7 @@ TcxCustomGridCellPainterClass TcxGridFooterCellViewInfo::GetPainterClass() {
 Integer TcxGridFooterCellViewInfo::GetSummaryItemIndex() {
   TcxCustomDataController* dc = TableView()->DataController();
   if (!dc) return -1;
-  TcxDataSummaryItems* items = dc->Summary()->FooterSummaryItems();
-  for (int i = 0; i < items->Count(); ++i)
-    if (items->Items(i)->LinkedItem() == Column()) return i;
-  return -1;
+  return dc->Summary()->FooterSummaryItems()->IndexOfItemLink(Column());
 }
 
 String TcxGridFooterCellViewInfo::GetText() {

@@ -91,6 +91,15 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridTableSummaryGroupItemLink) {
   using L = TcxGridTableSummaryGroupItemLink;
   p.Object("Column", &L::Column, &L::SetColumn, TcxGridColumn::StaticClass());
 }
+KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridTableFiltering) {
+  using F = TcxGridTableFiltering;
+  p.Bool("ColumnMRUItemsList", &F::ColumnMRUItemsList, &F::SetColumnMRUItemsList).Default(true);
+  p.Int("ColumnMRUItemsListCount", &F::ColumnMRUItemsListCount, &F::SetColumnMRUItemsListCount).Default(5);
+  p.Int("ColumnPopupDropDownWidth", &F::ColumnPopupDropDownWidth, &F::SetColumnPopupDropDownWidth).Default(0);
+  p.Int("ColumnPopupMaxDropDownItemCount", &F::ColumnPopupMaxDropDownItemCount,
+        &F::SetColumnPopupMaxDropDownItemCount)
+      .Default(15);
+}
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridTableOptionsBehavior) {
   using O = TcxGridTableOptionsBehavior;
   p.Int("BestFitMaxRecordCount", &O::BestFitMaxRecordCount, &O::SetBestFitMaxRecordCount).Default(0);
@@ -201,6 +210,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridTableView) {
            TcxGridTableBackgroundBitmaps::StaticClass());
   p.Object("DataController", &V::GetDataController, &V::SetDataControllerObject,
            TcxGridDataController::StaticClass());
+  p.Object("Filtering", &V::GetFiltering, &V::SetFilteringObject, TcxGridTableFiltering::StaticClass());
   p.Object("OptionsBehavior", &V::GetOptionsBehavior, &V::SetOptionsBehaviorObject,
            TcxGridTableOptionsBehavior::StaticClass());
   p.Object("OptionsCustomize", &V::GetOptionsCustomize, &V::SetOptionsCustomizeObject,
@@ -417,6 +427,19 @@ void TcxGridColumn::SetSelected(bool value) {
   // painting's answer.
   if (!GridStoreOption(selected_, value)) return;
   Changed(0);
+}
+
+void TcxGridColumn::Focus() {
+  auto* view = dynamic_cast<TcxGridTableView*>(GridView());
+  TcxGridTableController* controller = view ? dynamic_cast<TcxGridTableController*>(view->Controller()) : nullptr;
+  if (controller && !Focused()) {
+    view->BeginUpdate();
+    Finally end{[view] { view->EndUpdate(); }};
+    controller->ClearColumnSelection();
+    SetSelected(true);
+    controller->SetCellSelectionAnchor(this);
+  }
+  TcxCustomGridTableItem::Focus();
 }
 
 void TcxGridColumn::AssignFrom(TcxCustomGridTableItem* source) {

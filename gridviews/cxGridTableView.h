@@ -11,6 +11,7 @@
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableView.h"
+#include "grid/cxGridFilterPopup.h"
 
 class TcxGridColumn;
 class TcxGridTableView;
@@ -153,6 +154,8 @@ class TcxGridColumn : public TcxCustomGridTableItem {
   // The cell-selection flag (column cell multi-selection).
   bool Selected() const { return selected_; }
   void SetSelected(bool value);
+  // A column taking the focus is the only selected column and the cell-selection anchor.
+  void Focus() override;
   // Groups (Value >= 0) or ungroups the column, hiding it on grouping and showing it again on
   // ungrouping as the options say; false when the column cannot be grouped.
   bool ChangeGroupIndex(Integer value, bool showOnUngroup = true);
@@ -272,6 +275,22 @@ class TcxGridTableSummaryGroupItemLink : public TcxDataSummaryGroupItemLink {
 };
 
 // ---- view options -------------------------------------------------------------------------------
+
+// The table view's filtering settings: the item filter settings under column names.
+class TcxGridTableFiltering : public TcxCustomGridTableFiltering {
+  KORVAN_CLASS(TcxGridTableFiltering, TcxCustomGridTableFiltering)
+
+ public:
+  explicit TcxGridTableFiltering(TcxCustomGridView* v) : TcxCustomGridTableFiltering(v) {}
+  bool ColumnMRUItemsList() const { return ItemMRUItemsList(); }
+  void SetColumnMRUItemsList(bool v) { SetItemMRUItemsList(v); }
+  Integer ColumnMRUItemsListCount() const { return ItemMRUItemsListCount(); }
+  void SetColumnMRUItemsListCount(Integer v) { SetItemMRUItemsListCount(v); }
+  Integer ColumnPopupDropDownWidth() const { return ItemPopupDropDownWidth(); }
+  void SetColumnPopupDropDownWidth(Integer v) { SetItemPopupDropDownWidth(v); }
+  Integer ColumnPopupMaxDropDownItemCount() const { return ItemPopupMaxDropDownItemCount(); }
+  void SetColumnPopupMaxDropDownItemCount(Integer v) { SetItemPopupMaxDropDownItemCount(v); }
+};
 
 class TcxGridTableOptionsBehavior : public TcxCustomGridTableOptionsBehavior {
   KORVAN_CLASS(TcxGridTableOptionsBehavior, TcxCustomGridTableOptionsBehavior)
@@ -571,10 +590,10 @@ class TcxGridTableController : public TcxCustomGridTableController {
   // A header click: sorts by the column (Shift adds, Ctrl removes), grouping with GroupBySorting.
   void ProcessHeaderClick(TcxGridColumn* column, TShiftState shift);
   // 1 left, 2 right (LeftPos by 10 pixels), 3 up, 4 down (one record).
-  void ScrollData(Integer direction);
-  bool CanScrollData(Integer direction);
+  void ScrollData(Integer direction) override;
+  bool CanScrollData(Integer direction) override;
   // The auto-scroll direction near the edges of the scroll areas (0 none).
-  Integer GetDragScrollDirection(Integer x, Integer y);
+  Integer GetDragScrollDirection(Integer x, Integer y) override;
   // While a column header is dragged: the automatic scrolling turns left or right near the ends
   // of the area that scrolls sideways, and stops elsewhere.
   void CheckDragScrollingHorz(const TPoint& p) override;
@@ -693,6 +712,8 @@ class TcxGridTableView : public TcxCustomGridTableView {
     if (v && v != GetDataController()) GetDataController()->Assign(v);
   }
   void SetOptionsBehaviorObject(TcxGridTableOptionsBehavior* v) { GetOptionsBehavior()->AssignFrom(v); }
+  TcxGridTableFiltering* GetFiltering() const { return static_cast<TcxGridTableFiltering*>(Filtering()); }
+  void SetFilteringObject(TcxGridTableFiltering* v) { SetFiltering(v); }
   void SetOptionsCustomizeObject(TcxGridTableOptionsCustomize* v) { GetOptionsCustomize()->AssignFrom(v); }
   void SetOptionsDataObject(TcxGridTableOptionsData* v) { GetOptionsData()->AssignFrom(v); }
   void SetOptionsSelectionObject(TcxGridTableOptionsSelection* v) { GetOptionsSelection()->AssignFrom(v); }
@@ -732,6 +753,7 @@ class TcxGridTableView : public TcxCustomGridTableView {
   TClass GetViewInfoClass() override;
   TClass GetBackgroundBitmapsClass() override { return TcxGridTableBackgroundBitmaps::StaticClass(); }
   TClass GetOptionsBehaviorClass() override { return TcxGridTableOptionsBehavior::StaticClass(); }
+  TClass GetFilteringClass() override { return TcxGridTableFiltering::StaticClass(); }
   TClass GetOptionsDataClass() override { return TcxGridTableOptionsData::StaticClass(); }
   TClass GetOptionsSelectionClass() override { return TcxGridTableOptionsSelection::StaticClass(); }
   TClass GetOptionsViewClass() override { return TcxGridTableOptionsView::StaticClass(); }

@@ -120,8 +120,10 @@ void TcxTab::SetVisible(bool v) {
   visible_ = false;
   c->visibleTabs_.Remove(index_);
   NormalWidth = 0;
+  // A shown tab (or any tab of several lines) changes the layout through the change
+  // mechanism; a tab outside the strip only needs the layout recalculated.
   if (shown || c->MultiLine())
-    c->LayoutChanged();
+    Changed(tckLayout);
   else
     c->LayoutChanged();
   if (c->SelectsOnlyVisibleTabs() && c->TabIndex() == index_ && !c->IsLoadingOrDestroying()) {

@@ -194,6 +194,10 @@ struct TSdlBackend::TImpl {
       case SDL_TEXTINPUT:
         InputText(e.text.text);
         break;
+      case SDL_TEXTEDITING:
+        // The input method's text being composed (empty once it is committed or dropped).
+        InputComposition(e.edit.text);
+        break;
       case SDL_WINDOWEVENT: {
         HWND w = WindowOf(e.window.windowID);
         if (!w) break;

@@ -545,8 +545,8 @@ class TFields : public TObject {
 // integer and Boolean columns, Float numbers and dates, Text is valid until the data set
 // changes.
 struct TStoredCell {
-  enum TKind : uint8_t { Null, Int, Float, Text };
-  TKind Kind = Null;
+  enum class TKind : uint8_t { Null, Int, Float, Text };
+  TKind Kind = TKind::Null;
   int64_t IntValue = 0;
   double FloatValue = 0;
   std::string_view TextValue;

@@ -241,20 +241,20 @@ bool TMemDataSet::GetStoredCell(const TRecordBuffer& buf, Integer fieldNo, TStor
   if (row < 0 || col >= columns_.size()) return false;
   const TMemColumn& c = columns_[col];
   if (c.IsNull(std::size_t(row))) {
-    cell.Kind = TStoredCell::Null;
+    cell.Kind = TStoredCell::TKind::Null;
     return true;
   }
   switch (c.Kind()) {
     case TMemColumnKind::Int:
-      cell.Kind = TStoredCell::Int;
+      cell.Kind = TStoredCell::TKind::Int;
       cell.IntValue = c.Int(std::size_t(row));
       return true;
     case TMemColumnKind::Float:
-      cell.Kind = TStoredCell::Float;
+      cell.Kind = TStoredCell::TKind::Float;
       cell.FloatValue = c.Float(std::size_t(row));
       return true;
     case TMemColumnKind::Text:
-      cell.Kind = TStoredCell::Text;
+      cell.Kind = TStoredCell::TKind::Text;
       cell.TextValue = c.Text(std::size_t(row));
       return true;
     case TMemColumnKind::Other: break;

@@ -341,8 +341,8 @@ Variant VarNot(const Variant& a) {
     case Kind::Array: case Kind::Other: InvalidOp();
     case Kind::Str: {
       // "True" and "False" negate as Booleans, other texts as numbers.
-      String t = Trim(VariantAccess::Str(a));
-      if (SameText(t, "True") || SameText(t, "False")) return Variant(!SameText(t, "True"));
+      String text = Trim(VariantAccess::Str(a));
+      if (SameText(text, "True") || SameText(text, "False")) return Variant(!SameText(text, "True"));
       return IntResult(~a.AsInt64(), false);
     }
     default: return IntResult(~a.AsInt64(), t == varInt64);

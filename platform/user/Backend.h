@@ -84,6 +84,12 @@ void InputKey(int vk, bool down, bool repeat = false);
 // reported goes with it (TranslateMessage turns it into WM_CHAR); other text arrives as
 // WM_CHAR messages of its own.
 void InputText(const String& utf8);
+// The input method's text being composed (UTF-8), not yet committed. The first one starts a
+// composition in the focused window (WM_IME_STARTCOMPOSITION), each one reports the text
+// (WM_IME_COMPOSITION with GCS_COMPSTR), and empty text ends it (WM_IME_ENDCOMPOSITION). Text
+// committed while composing (InputText) arrives as WM_IME_COMPOSITION with GCS_RESULTSTR
+// followed by the end; its default handling types each character as WM_IME_CHAR.
+void InputComposition(const String& utf8);
 // The native window system activated or deactivated one of our windows (null: another
 // application became active).
 void InputNativeActivate(HWND wnd);

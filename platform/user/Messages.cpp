@@ -30,6 +30,10 @@ struct TQueue {
   String lastKeyText;
   bool synthesizeChars = true;
   std::map<String, UINT> registered;
+  // Input-method composition: whether one is open (as queued), and the texts of the
+  // WM_IME_COMPOSITION message last retrieved.
+  bool composing = false;
+  String compositionText, resultText;
 };
 
 TQueue& Q() {
@@ -115,6 +119,10 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
       if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
         q.lastKey = m;
         q.lastKeyText = e2.text;
+      }
+      if (m.message == WM_IME_COMPOSITION) {
+        q.compositionText = (m.lParam & GCS_COMPSTR) ? e2.text : String();
+        q.resultText = (m.lParam & GCS_RESULTSTR) ? e2.text : String();
       }
     }
     return true;
@@ -442,9 +450,59 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 // ---- input entries from the backends (text) ------------------------------------------------
 
+namespace {
+
+// Queues an input-method message for the focused window.
+void QueueImeMessage(UINT message, LPARAM flags, const String& text) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (!target) return;
+  MSG m{};
+  m.hwnd = target;
+  m.message = message;
+  m.lParam = flags;
+  m.time = GetTickCount();
+  GetCursorPos(&m.pt);
+  TInputEntry e;
+  e.msg = m;
+  e.text = text;
+  Q().input.push_back(e);
+}
+
+}  // namespace
+
+void InputComposition(const String& utf8) {
+  auto& q = Q();
+  if (utf8.empty()) {
+    if (!q.composing) return;
+    q.composing = false;
+    QueueImeMessage(WM_IME_COMPOSITION, 0, String());  // the composition text is gone
+    QueueImeMessage(WM_IME_ENDCOMPOSITION, 0, String());
+    return;
+  }
+  if (!q.composing) {
+    q.composing = true;
+    QueueImeMessage(WM_IME_STARTCOMPOSITION, 0, String());
+  }
+  QueueImeMessage(WM_IME_COMPOSITION, GCS_COMPSTR, utf8);
+}
+
+String ImmGetCompositionString(LPARAM index) {
+  if (index == GCS_COMPSTR) return Q().compositionText;
+  if (index == GCS_RESULTSTR) return Q().resultText;
+  return String();
+}
+
 void InputText(const String& utf8) {
   if (utf8.empty()) return;
   auto& q = Q();
+  if (q.composing) {
+    // Committed by the input method: the result, then the end of the composition.
+    q.composing = false;
+    QueueImeMessage(WM_IME_COMPOSITION, GCS_RESULTSTR, utf8);
+    QueueImeMessage(WM_IME_ENDCOMPOSITION, 0, String());
+    return;
+  }
   if (!q.input.empty()) {
     TInputEntry& last = q.input.back();
     if ((last.msg.message == WM_KEYDOWN) && last.text.empty()) {
@@ -683,6 +741,11 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_IME_CHAR:
       return wm::Send(w, WM_CHAR, wParam, lParam);
+    case WM_IME_COMPOSITION:
+      // Committed text is typed character by character.
+      if (lParam & GCS_RESULTSTR)
+        for (uint32_t c : CodePoints(ImmGetCompositionString(GCS_RESULTSTR))) wm::Send(w, WM_IME_CHAR, WPARAM(c), 1);
+      return 0;
     case WM_SETREDRAW:
       // Turning redraw off makes the window invisible to painting until it is turned on.
       if (wParam) {

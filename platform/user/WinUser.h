@@ -98,6 +98,9 @@ constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return int(SHORT(HIWORD(w))); }
 constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) { return LOWORD(w); }
 // WM_IME_COMPOSITION flags.
 constexpr LPARAM GCS_RESULTSTR = 0x800, GCS_COMPSTR = 0x8;
+// The composition (GCS_COMPSTR) or committed (GCS_RESULTSTR) text of the WM_IME_COMPOSITION
+// message last retrieved (UTF-8).
+String ImmGetCompositionString(LPARAM index);
 // WM_CHANGEUISTATE.
 constexpr WORD UIS_SET = 1, UIS_CLEAR = 2, UIS_INITIALIZE = 3, UISF_HIDEFOCUS = 0x1,
                UISF_HIDEACCEL = 0x2;

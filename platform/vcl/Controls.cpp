@@ -120,6 +120,12 @@ PTypeInfo DragModeType() { return EnumTypeInfo("TDragMode", {"dmManual", "dmAuto
 PTypeInfo DragKindType() { return EnumTypeInfo("TDragKind", {"dkDrag", "dkDock"}); }
 }  // namespace
 
+PTypeInfo ImeModeTypeInfo() {
+  static PTypeInfo t = EnumTypeInfo("TImeMode", {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha",
+                                                 "imHira", "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel"});
+  return t;
+}
+
 PTypeInfo BorderStyleTypeInfo() {
   static PTypeInfo t = EnumTypeInfo("TBorderStyle", {"bsNone", "bsSingle"});
   return t;

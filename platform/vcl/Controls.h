@@ -51,6 +51,11 @@ const TTypeInfo* BorderStyleTypeInfo();
 enum TDragMode { dmManual, dmAutomatic };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 enum TDragKind { dkDrag, dkDock };
+// How a window wants the input method when it has the focus, and which one (by name).
+enum TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+                imSHanguel, imHanguel };
+using TImeName = String;
+const TTypeInfo* ImeModeTypeInfo();
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // Scroll bars: kind, the codes a scroll event reports, and the line step (1..32767).
 enum TScrollBarKind { sbHorizontal, sbVertical };
@@ -421,6 +426,10 @@ class TWinControl : public TControl {
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
   // Focus and tab order.
+  TImeMode ImeMode() const { return imeMode_; }
+  void SetImeMode(TImeMode v) { imeMode_ = v; }
+  TImeName ImeName() const { return imeName_; }
+  void SetImeName(const TImeName& v) { imeName_ = v; }
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool v);
   TTabOrder TabOrder() const;
@@ -539,6 +548,8 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;    // z-order, bottom first
   std::vector<TWinControl*> tabList_;  // tab order
   bool tabStop_ = false;
+  TImeMode imeMode_ = imDontCare;
+  TImeName imeName_;
   Integer loadedTabOrder_ = -1;
   bool showing_ = false;
   Integer alignLevel_ = 0;

@@ -456,7 +456,6 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool active_ = true;
   bool showMainForm_ = true;
-  bool handleCreated_ = false;
   HWND handle_ = nullptr;
   bool showHint_ = true;
   TColor hintColor_ = clInfoBk;
@@ -470,7 +469,6 @@ class TApplication : public TComponent {
   bool hintActive_ = false;
   Integer modalLevel_ = 0;
   TMessageBoxHook messageBoxHook_;
-  bool inMessageBox_ = false;
   Integer menuTracking_ = 0;
 };
 

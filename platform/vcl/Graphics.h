@@ -521,6 +521,7 @@ class TMetafileCanvas : public TCanvas {
   void Polygon(const std::vector<TPoint>& points) override;
   void Polyline(const std::vector<TPoint>& points) override;
   void TextOut(Integer x, Integer y, const String& text) override;
+  using TCanvas::TextRect;
   void TextRect(const TRect& r, Integer x, Integer y, const String& text) override;
   void Draw(Integer x, Integer y, TGraphic* graphic) override;
   void StretchDraw(const TRect& r, TGraphic* graphic) override;

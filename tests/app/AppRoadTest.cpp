@@ -69,7 +69,6 @@ TEST_F(AppFixture, TheMainWindowIsMadeFromItsDescription) {
     EXPECT_EQ(b.B->Glyph()->Width(), 16) << b.Caption;
   }
   // The styles and the two sheets.
-  TcxStyleParams p;
   EXPECT_EQ(f.cxStyle1->Color(), clGreen);
   EXPECT_EQ(f.cxStyle1->TextColor(), clWhite);
   EXPECT_EQ(f.cxStyle2->Color(), TColor(14089446));

@@ -246,6 +246,18 @@ TEST_F(DockingControllerTest, DefaultSitePropertiesLandOnCreatedSitesOnlyWhileUs
   EXPECT_EQ(site->Children(0)->AllowDockClients(), dxDockingTypesAll);
 }
 
+TEST_F(DockingControllerTest, ADockControlAssignsAPropertySetAndOtherTargetsAreRefused) {
+  auto* manager = new TdxDockingManager(form);
+  TdxCustomDockControlProperties* set = manager->DefaultTabContainerSiteProperties();
+  set->AllowFloating = false;
+  set->Tag = 7;
+  p[0]->Assign(set);  // the property set assigns itself to the control
+  EXPECT_FALSE(p[0]->AllowFloating());
+  EXPECT_EQ(p[0]->Tag(), 7);
+  TStringList other;
+  EXPECT_THROW(other.Assign(set), EConvertError);
+}
+
 TEST_F(DockingControllerTest, ViewStyleResetsTheManagersColourAndRenewsPainters) {
   auto* manager = new TdxDockingManager(form);
   manager->SetColor(clRed);

@@ -144,8 +144,8 @@ class DockingFixture : public testing_support::THeadlessFixture {
   }
   // Logs the docking events of a control as "Name.Event(args)".
   void Record(TdxCustomDockControl* c) {
-    c->OnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl* site, TdxDockingType t, Integer i) {
-      log.push_back(s->Name() + ".Dock(" + NameOf(site) + "," + TypeName(t) + "," + IntToStr(i) + ")");
+    c->OnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl* target, TdxDockingType t, Integer i) {
+      log.push_back(s->Name() + ".Dock(" + NameOf(target) + "," + TypeName(t) + "," + IntToStr(i) + ")");
     };
     c->OnUnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl*) { log.push_back(s->Name() + ".UnDock"); };
     c->OnCreateLayoutSite = [this](TdxCustomDockControl* s, TdxCustomDockControl*) {

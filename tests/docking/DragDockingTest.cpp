@@ -68,8 +68,8 @@ class DragDockingTest : public DockingFixture {
     c->OnEndDocking = [this](TdxCustomDockControl* s, TdxZone* z, Integer, Integer) {
       log.push_back(s->Name() + ".EndDocking(" + (z ? String(z->ClassName()) : String("nil")) + ")");
     };
-    c->OnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl* site, TdxDockingType t, Integer) {
-      log.push_back(s->Name() + ".Dock(" + NameOf(site) + "," + TypeName(t) + ")");
+    c->OnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl* target, TdxDockingType t, Integer) {
+      log.push_back(s->Name() + ".Dock(" + NameOf(target) + "," + TypeName(t) + ")");
     };
     c->OnMakeFloating = [this](TdxCustomDockControl* s, Integer, Integer) { log.push_back(s->Name() + ".MakeFloating"); };
   }

@@ -13,7 +13,7 @@ namespace {
 
 
 struct TLogListener : IcxEditItemListener {
-  explicit TLogListener(String n, std::vector<String>& log) : name(std::move(n)), log(log) {}
+  explicit TLogListener(String n, std::vector<String>& sink) : name(std::move(n)), log(sink) {}
   void ItemRemoved(TcxEditRepositoryItem* item) override {
     log.push_back(name + " removed, properties alive: " +
                   (item->Properties() ? String("yes") : String("no")));

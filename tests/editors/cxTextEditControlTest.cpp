@@ -611,6 +611,81 @@ TEST_F(TextEditTest, AnInputMethodCharacterIsOneWholeCharacter) {
   EXPECT_EQ(edit_->InnerTextEdit()->ImeState(), 0);
 }
 
+// The input method an editor asks for is stored in form text as published, and the control
+// and its inner edit take it from the properties.
+TEST_F(TextEditTest, InputMethodSettingsAreStoredAndReachTheControl) {
+  EXPECT_EQ(edit_->ImeMode(), imDontCare);
+  edit_->Properties()->SetImeMode(imHira);
+  edit_->Properties()->SetImeName("Japanese");
+  EXPECT_EQ(edit_->ImeMode(), imHira);
+  EXPECT_EQ(edit_->ImeName(), "Japanese");
+  EXPECT_EQ(edit_->QueryInnerTextEdit()->GetImeMode(), imHira);
+  EXPECT_EQ(edit_->QueryInnerTextEdit()->GetImeName(), "Japanese");
+  edit_->SetName("Edit1");
+  const String text = WriteComponentToText(edit_);
+  for (const char* line : {"Properties.ImeMode = imHira", "Properties.ImeName = 'Japanese'", "ImeMode = imHira"})
+    EXPECT_NE(text.find(line), String::npos) << line << "\n" << text;
+  auto* copy = new TcxTextEdit(form_);
+  copy->SetParent(form_);
+  ReadComponentFromText(copy,
+                        "object Edit2: TcxTextEdit\n"
+                        "  Properties.ImeMode = imHira\n"
+                        "  Properties.ImeName = 'Japanese'\n"
+                        "end\n");
+  EXPECT_EQ(copy->Properties()->ImeMode(), imHira);
+  EXPECT_EQ(copy->Properties()->ImeName(), "Japanese");
+  EXPECT_EQ(copy->ImeMode(), imHira);
+  // Copying properties copies them.
+  TcxTextEditProperties other(nullptr);
+  other.Assign(edit_->Properties());
+  EXPECT_EQ(other.ImeMode(), imHira);
+  EXPECT_EQ(other.ImeName(), "Japanese");
+}
+
+// Text composed by an input method is typed when it is committed, as whole characters; the
+// composition messages reach the inner edit in order, and a read-only editor takes none of it.
+TEST_F(TextEditTest, ComposedInputMethodTextIsTypedWhenCommitted) {
+  struct Case {
+    const char* name;
+    bool readOnly;
+    String expected;
+    int imeChars;  // the characters the committed text is typed as
+  };
+  for (const Case& c : {Case{"editable", false, "日本語", 3}, Case{"read-only", true, "", 0}}) {
+    edit_->Properties()->SetReadOnly(c.readOnly);
+    edit_->SetEditValue(Variant(String()));
+    Focus(edit_);
+    std::vector<UINT> seen;
+    String composing;
+    int imeChars = 0;
+    edit_->InnerTextEdit()->WindowProc = [&, inner = edit_->InnerTextEdit()](TMessage& m) {
+      if (m.Msg >= WM_IME_STARTCOMPOSITION && m.Msg <= WM_IME_COMPOSITION) seen.push_back(m.Msg);
+      imeChars += m.Msg == WM_IME_CHAR;
+      if (m.Msg == WM_IME_COMPOSITION && (m.LParam & GCS_COMPSTR)) composing = ImmGetCompositionString(GCS_COMPSTR);
+      inner->WndProc(m);
+    };
+    InputComposition("にほんご");
+    InputComposition("日本語");
+    Pump();
+    EXPECT_EQ(composing, "日本語") << c.name;
+    EXPECT_EQ(Text(edit_), "") << c.name;  // nothing is typed while composing
+    InputText("日本語");
+    Pump();
+    EXPECT_EQ(Text(edit_), c.expected) << c.name;
+    EXPECT_EQ(imeChars, c.imeChars) << c.name;
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_COMPOSITION,
+                                       WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION}))
+        << c.name;
+    edit_->InnerTextEdit()->WindowProc = nullptr;
+  }
+  // A composition dropped by the input method types nothing.
+  edit_->Properties()->SetReadOnly(false);
+  InputComposition("か");
+  InputComposition("");
+  Pump();
+  EXPECT_EQ(Text(edit_), "");
+}
+
 TEST_F(TextEditTest, PointOverListUsesTheListsClientRectangle) {
   auto* listed = new TListedTextEdit(form_);
   listed->SetBounds(10, 50, 150, 21);

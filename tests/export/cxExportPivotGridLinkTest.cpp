@@ -291,7 +291,7 @@ TEST_F(cxExportPivotGridLink, AnIndependentParserReadsThePage) {
                                "            cells.append(text + ('' if span == '1x1' else '/' + span))\n"
                                "    if cells: print(' '.join(cells))\n",
                                dir.File("pivot.html"));
-  auto at = [&](const String& s) { return out.find(s); };
+  auto at = [&](const String& text) { return out.find(text); };
   // The filter field, the years over both data fields, the data headers, then the rows in
   // order with their values and totals.
   for (const char* line : {"Country/3x1", "2023/3x2 2024/2x2 Grand Total/2x2", "Region/5x2 City/1x2",

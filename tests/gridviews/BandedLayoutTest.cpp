@@ -268,9 +268,9 @@ TEST_F(BandedLayoutTest, BandCellsCarryTheLinesInsideARecord) {
   Relayout();
   rows = static_cast<TcxGridBandedRowsViewInfo*>(Info()->RecordsViewInfo());
   Integer bandCells = 0;
-  view_->OnCustomDrawPartBackground = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo* cell,
+  view_->OnCustomDrawPartBackground = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo* part,
                                           bool&) {
-    if (auto* item = dynamic_cast<TcxGridBandedDataRowCellsAreaItemViewInfo*>(cell))
+    if (auto* item = dynamic_cast<TcxGridBandedDataRowCellsAreaItemViewInfo*>(part))
       bandCells += item->BandViewInfo()->BottomIndex() + 1;
   };
   form_->Repaint();

@@ -1011,6 +1011,8 @@ TEST_F(CardViewTest, RowStylesAndBackgroundBitmaps) {
   EXPECT_EQ(canvas->Pixels(cityCaption.Left + 1, cityCaption.Bottom - 2), TColor(0x30A030));
   TRect nameRow = card->RowBounds(0);
   EXPECT_EQ(canvas->Pixels(nameRow.Right - 2, nameRow.Bottom - 2), TColor(0xA03030));
+  TRect cityValue = card->ValueCell(1)->Bounds;  // a data row's value: the content bitmap under its text
+  EXPECT_EQ(canvas->Pixels(cityValue.Right - 2, cityValue.Bottom - 2), TColor(0xE0E0E0));
   S().Snapshot(form_->Handle(), "gridviews_cards_bitmaps.png");
   // The style sheet carries the card styles.
   auto* sheet = new TcxGridCardViewStyleSheet(form_);

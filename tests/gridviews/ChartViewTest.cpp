@@ -258,6 +258,7 @@ TEST_F(ChartViewTest, ValueCountIsTheRowCountSoFilteredRecordsAreNotCharted) {
   auto info = Layout();
   EXPECT_EQ(info->DiagramViewInfo()->ValueViewInfoCount(), 2);
   EXPECT_EQ(info->LegendViewInfo()->ItemCount(), 1);
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramLegendViewInfo*>(info->LegendViewInfo()), nullptr);
 }
 
 TEST_F(ChartViewTest, SortingACategoryOrSeriesOrdersTheValues) {
@@ -324,7 +325,7 @@ TEST_F(ChartViewTest, AxisPositions) {
 TEST_F(ChartViewTest, ValueAxisLabelFormat) {
   TcxGridChartSeries* a = AddSeries("A");
   TcxGridChartSeries* b = AddSeries("B");
-  TcxGridChartColumnDiagramAxis* axis = view_->DiagramColumn()->AxisValue();
+  TcxGridChartColumnDiagramAxisValue* axis = view_->DiagramColumn()->AxisValue();
   a->SetValueCaptionFormat("0.00");
   b->SetValueCaptionFormat("0.0");
   EXPECT_EQ(axis->GetTickMarkLabelText(2.5), "2.5");
@@ -333,6 +334,12 @@ TEST_F(ChartViewTest, ValueAxisLabelFormat) {
   axis->SetTickMarkLabelFormat("0");
   EXPECT_EQ(axis->GetTickMarkLabelText(7), "7");
   EXPECT_EQ(a->GetValueDisplayText(0), "0.00");
+  // Each axis copies its own settings: the value axis its format, the category axis its order.
+  view_->DiagramColumn()->AxisCategory()->SetCategoriesInReverseOrder(true);
+  view_->DiagramBar()->Assign(view_->DiagramColumn());
+  EXPECT_EQ(view_->DiagramBar()->AxisValue()->TickMarkLabelFormat(), "0");
+  EXPECT_TRUE(view_->DiagramBar()->AxisCategory()->CategoriesInReverseOrder());
+  EXPECT_EQ(view_->DiagramBar()->Axis(false), view_->DiagramBar()->AxisValue());
 }
 
 // ---- layout ----------------------------------------------------------------------------------------------
@@ -494,6 +501,9 @@ TEST_F(ChartViewTest, TitlesAndAxisTitlesWithVerticalText) {
   EXPECT_EQ(diagram->Bounds.Top, 10 + th + 10);
   // The value axis title at the left is vertical: as wide as a line, as high as the text.
   TcxGridChartColumnDiagramAxisTitleViewInfo* vt = diagram->ValueLabels()->AxisTitle();
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo*>(diagram->ValueLabels()), nullptr);
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramValueAxisTitleViewInfo*>(vt), nullptr);
+  EXPECT_NE(dynamic_cast<TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo*>(diagram->CategoryLabels()), nullptr);
   EXPECT_TRUE(vt->IsVertical());
   EXPECT_EQ(vt->Bounds.Width(), MeasureTextHeightInFont(vt->Params.Font, "Qq"));
   EXPECT_EQ(vt->Bounds.Left, diagram->Bounds.Left);

@@ -396,6 +396,18 @@ TEST_F(TableRowsFixture, KeysMoveCellsThenScrollAndColumnsSelectAsARange) {
   c->ClearColumnSelection();
   EXPECT_EQ(c->GetSelectedColumnCount(), 0);
   EXPECT_THROW(c->GetSelectedColumn(0), EListError);
+  // A column focused by Focus is the only selected column and the anchor; the focused column
+  // focused again keeps the selection.
+  c->SelectAllColumns();
+  v->GetColumn(0)->Focus();
+  EXPECT_EQ(c->FocusedItem(), v->GetColumn(0));
+  ASSERT_EQ(c->GetSelectedColumnCount(), 1);
+  EXPECT_EQ(c->GetSelectedColumn(0), v->GetColumn(0));
+  EXPECT_EQ(c->CellSelectionAnchor(), v->GetColumn(0));
+  c->SelectAllColumns();
+  v->GetColumn(0)->Focus();
+  EXPECT_EQ(c->GetSelectedColumnCount(), 3);
+  c->ClearColumnSelection();
   // Drag scrolling near the edges: under 15 pixels at the top, 15 or less at the bottom.
   TRect vert;
   v->GetViewInfo()->GetVertScrollArea(vert);
@@ -801,7 +813,7 @@ TEST_F(TableRowsFixture, KeysMoveTheSelectedLookWithTheFocus) {
   // What is painted follows: the cells are calculated again with their colours, and the
   // number column keeps the right alignment of its field (its default properties are shared
   // with the text columns).
-  TcxStyleParams selection, content;
+  TcxStyleParams selection;
   v->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsSelection, nullptr, nullptr, selection);
   auto cell = [&](Integer row, Integer column) {
     return dynamic_cast<TcxGridDataRowViewInfo*>(Rows(v)->Items(row))->Cell(column);

@@ -561,13 +561,15 @@ TEST_F(TableViewFixture, AWrittenViewReadsBackAndKeepsItsStoredRules) {
   v->GetColumn(2)->SetWidth(90);
   v->GetOptionsView()->SetFooter(true);
   v->GetOptionsSelection()->SetCellMultiSelect(true);
+  v->GetFiltering()->SetColumnMRUItemsListCount(8);
+  v->GetFiltering()->SetColumnPopupDropDownWidth(240);
   const String text = WriteComponentToText(form_);
   // What a stored rule leaves out: the untouched resource text, the selection flags that
   // CellMultiSelect forces, the preview column's visibility.
   for (const char* absent : {"NewItemRowInfoText", "OptionsSelection.MultiSelect", "InvertSelect", "CellSelect ="})
     EXPECT_EQ(text.find(absent), String::npos) << absent << "\n" << text;
   for (const char* present : {"OptionsView.Footer = True", "GroupIndex = 0", "Width = 90", "CellMultiSelect = True",
-                              "DataBinding.FieldName = 'City'"})
+                              "DataBinding.FieldName = 'City'", "Filtering.ColumnMRUItemsListCount = 8"})
     EXPECT_NE(text.find(present), String::npos) << present << "\n" << text;
 
   auto* copy = new TForm(Application);
@@ -581,6 +583,8 @@ TEST_F(TableViewFixture, AWrittenViewReadsBackAndKeepsItsStoredRules) {
   EXPECT_EQ(view->GetColumn(2)->Width(), 90);
   EXPECT_TRUE(view->GetOptionsView()->Footer());
   EXPECT_TRUE(view->GetOptionsSelection()->MultiSelect());
+  EXPECT_EQ(view->GetFiltering()->ColumnMRUItemsListCount(), 8);
+  EXPECT_EQ(view->GetFiltering()->ItemPopupDropDownWidth(), 240);
   copy->Free();
 }
 

@@ -52,9 +52,9 @@ struct TListPivot : TShownPivot {
   // The fields whose headers show in an area, in their order.
   std::vector<TcxPivotGridField*> Shown(TcxPivotGridFieldArea area) {
     std::vector<TcxPivotGridField*> fields;
-    TcxPivotGridCells& list = VI()->FieldHeaders;
-    for (int i = 0; i < list.Count(); ++i) {
-      auto* h = static_cast<TcxPivotGridFieldHeaderCellViewInfo*>(list[i]);
+    TcxPivotGridCells& headers = VI()->FieldHeaders;
+    for (int i = 0; i < headers.Count(); ++i) {
+      auto* h = static_cast<TcxPivotGridFieldHeaderCellViewInfo*>(headers[i]);
       if (h->Area == area && h->Field()) fields.push_back(h->Field());
     }
     return fields;

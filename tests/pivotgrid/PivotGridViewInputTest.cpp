@@ -151,7 +151,9 @@ TEST(PivotGridViewInput, TheFocusedCellShowsWhetherTheGridHasTheFocus) {
     TcxPivotGridDataCellViewInfo* cell = s.Cell(1, 1);
     EXPECT_EQ(cell->Selected, k.selectedOutside) << k.name;
     EXPECT_EQ(cell->FocusMark, k.markOutside) << k.name;
-    if (k.selectedOutside) EXPECT_EQ(ColorToRGB(cell->ViewParams.Color), ColorToRGB(p->InactiveColor())) << k.name;
+    if (k.selectedOutside) {
+      EXPECT_EQ(ColorToRGB(cell->ViewParams.Color), ColorToRGB(p->InactiveColor())) << k.name;
+    }
     s.session.PressKey(VK_TAB, true);
     ASSERT_TRUE(s.grid->Focused()) << k.name;
     cell = s.Cell(1, 1);

@@ -164,9 +164,9 @@ TEST_P(CsvCases, FieldsTypesAndValues) {
   EXPECT_FALSE(q->CanModify());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CsvCases, testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Files, CsvCases, testing::ValuesIn(kCases), [](const auto& p) {
   String n;
-  for (char ch : String(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  for (char ch : String(p.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return n;
 });
 

@@ -179,9 +179,9 @@ TEST_P(DataEvents, OperationSendsTheEventsOfTheContract) {
   EXPECT_EQ(log, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, DataEvents, testing::ValuesIn(kEventCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Operations, DataEvents, testing::ValuesIn(kEventCases), [](const auto& p) {
   String n;
-  for (char ch : String(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  for (char ch : String(p.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return n;
 });
 

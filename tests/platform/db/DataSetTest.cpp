@@ -205,9 +205,9 @@ TEST_P(DataSetEditing, RecordsAndCursorAfterwards) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, DataSetEditing, testing::ValuesIn(kEditCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Operations, DataSetEditing, testing::ValuesIn(kEditCases), [](const auto& p) {
   String n;
-  for (char ch : String(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  for (char ch : String(p.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
   return n;
 });
 

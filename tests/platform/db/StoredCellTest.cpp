@@ -21,10 +21,10 @@ TEST(StoredCell, GivesTheStoredValuesOfDataFields) {
     TStoredCell::TKind kind[2];  // in the two records
   };
   const Case cases[] = {
-      {"n", {TStoredCell::Int, TStoredCell::Null}},
-      {"x", {TStoredCell::Float, TStoredCell::Null}},
-      {"d", {TStoredCell::Float, TStoredCell::Null}},
-      {"s", {TStoredCell::Text, TStoredCell::Text}},
+      {"n", {TStoredCell::TKind::Int, TStoredCell::TKind::Null}},
+      {"x", {TStoredCell::TKind::Float, TStoredCell::TKind::Null}},
+      {"d", {TStoredCell::TKind::Float, TStoredCell::TKind::Null}},
+      {"s", {TStoredCell::TKind::Text, TStoredCell::TKind::Text}},
   };
   for (int r = 0; r < 2; ++r) {
     for (const Case& c : cases) {
@@ -34,10 +34,10 @@ TEST(StoredCell, GivesTheStoredValuesOfDataFields) {
       EXPECT_EQ(cell.Kind, c.kind[r]) << c.field << r;
       Variant v = f->Value();
       switch (cell.Kind) {
-        case TStoredCell::Null: EXPECT_TRUE(v.IsNull()) << c.field; break;
-        case TStoredCell::Int: EXPECT_EQ(cell.IntValue, v.AsInt64()) << c.field; break;
-        case TStoredCell::Float: EXPECT_EQ(cell.FloatValue, v.AsDouble()) << c.field; break;
-        case TStoredCell::Text: EXPECT_EQ(String(cell.TextValue), v.IsNull() ? String() : v.AsString()) << c.field; break;
+        case TStoredCell::TKind::Null: EXPECT_TRUE(v.IsNull()) << c.field; break;
+        case TStoredCell::TKind::Int: EXPECT_EQ(cell.IntValue, v.AsInt64()) << c.field; break;
+        case TStoredCell::TKind::Float: EXPECT_EQ(cell.FloatValue, v.AsDouble()) << c.field; break;
+        case TStoredCell::TKind::Text: EXPECT_EQ(String(cell.TextValue), v.IsNull() ? String() : v.AsString()) << c.field; break;
       }
     }
     ds.Next();

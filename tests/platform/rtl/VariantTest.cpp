@@ -178,7 +178,8 @@ TEST_F(VariantTest, CopiesAreIndependentValuesAndMovesLeaveEmpty) {
 
   Variant self = VarArrayOf({"x", "y"});
   self.PutElement(0, self.GetElement(1));
-  self = self;
+  Variant& same = self;
+  self = same;
   EXPECT_EQ("y", self.GetElement(0).AsString());
 
   Variant assigned;

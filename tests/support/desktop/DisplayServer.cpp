@@ -32,7 +32,7 @@ void DisplayRoundTrip() {
 }
 
 bool DisplayedBounds(const String& title, TRect& bounds) {
-  SDL_Window* w = FindWindow([&](SDL_Window* w) { return title == SDL_GetWindowTitle(w); });
+  SDL_Window* w = FindWindow([&](SDL_Window* candidate) { return title == SDL_GetWindowTitle(candidate); });
   SDL_SysWMinfo info;
   if (!X11Of(w, info)) return false;
   Display* display = info.info.x11.display;
