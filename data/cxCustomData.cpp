@@ -599,18 +599,7 @@ void TcxCustomDataProvider::DeleteSelection() {
   }
   c->inDeleteSelection_ = true;
   Finally f{[c] { c->inDeleteSelection_ = false; }};
-  std::sort(list.begin(), list.end());
-  list.erase(std::unique(list.begin(), list.end()), list.end());
-  if (c->nearestRecordIndex_ != -1) {
-    int n = c->nearestRecordIndex_;
-    c->nearestRecordIndex_ -= int(std::count_if(list.begin(), list.end(), [n](int r) { return r <= n; }));
-  }
-  try {
-    Delete(list);
-  } catch (...) {
-    c->nearestRecordIndex_ = c->FocusedRecordIndex();
-    throw;
-  }
+  c->DoDeleteRecords(list);
 }
 
 int TcxCustomDataProvider::AppendRecord() {
@@ -1977,28 +1966,38 @@ void TcxCustomDataController::DeleteFocused() {
   if (row.Level < groups_->GroupingLevelCount()) {
     std::vector<int> list;
     groups_->CollectRowRecords(list, FocusedRowIndex());
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    if (nearestRecordIndex_ != -1) {
-      int n = nearestRecordIndex_;
-      nearestRecordIndex_ -= int(std::count_if(list.begin(), list.end(), [n](int r) { return r <= n; }));
-    }
-    try {
-      provider_->Delete(list);
-    } catch (...) {
-      nearestRecordIndex_ = FocusedRecordIndex();
-      throw;
-    }
+    DoDeleteRecords(list);
   } else {
-    if (nearestRecordIndex_ >= FocusedRecordIndex()) --nearestRecordIndex_;
-    try {
-      provider_->DeleteFocused();
-    } catch (...) {
-      nearestRecordIndex_ = FocusedRecordIndex();
-      throw;
-    }
+    DoDeleteFocused();
   }
   ClearSelection();
+}
+
+// Deletes the records (in any order, repeats allowed); the record focused afterwards moves
+// down by the deleted records before it, and stays the focused one when the deletion fails.
+void TcxCustomDataController::DoDeleteRecords(std::vector<int>& list) {
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  if (nearestRecordIndex_ != -1) {
+    int n = nearestRecordIndex_;
+    nearestRecordIndex_ -= int(std::count_if(list.begin(), list.end(), [n](int r) { return r <= n; }));
+  }
+  try {
+    provider_->Delete(list);
+  } catch (...) {
+    nearestRecordIndex_ = FocusedRecordIndex();
+    throw;
+  }
+}
+
+void TcxCustomDataController::DoDeleteFocused() {
+  if (nearestRecordIndex_ >= FocusedRecordIndex()) --nearestRecordIndex_;
+  try {
+    provider_->DeleteFocused();
+  } catch (...) {
+    nearestRecordIndex_ = FocusedRecordIndex();
+    throw;
+  }
 }
 
 void TcxCustomDataController::DeleteSelection() {
@@ -2006,13 +2005,7 @@ void TcxCustomDataController::DeleteSelection() {
   provider_->SaveNearestRecord();
   Finally clear{[this] { provider_->ClearNearestRecord(); }};
   if (IsSingleSelection()) {
-    if (nearestRecordIndex_ >= FocusedRecordIndex()) --nearestRecordIndex_;
-    try {
-      provider_->DeleteFocused();
-    } catch (...) {
-      nearestRecordIndex_ = FocusedRecordIndex();
-      throw;
-    }
+    DoDeleteFocused();
   } else {
     provider_->DeleteSelection();
   }

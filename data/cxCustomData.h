@@ -1997,6 +1997,9 @@ class TcxCustomDataController : public TPersistent {
   std::function<void(TcxUpdateControlInfo*)> OnUpdateControl;
 
  protected:
+  // The deletion steps shared by DeleteFocused, DeleteSelection and the provider.
+  void DoDeleteRecords(std::vector<int>& list);
+  void DoDeleteFocused();
   void DispatchChanges();
   void NotifyDataChanged();
   void NotifyFocusChanged();
