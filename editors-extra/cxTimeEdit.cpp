@@ -189,7 +189,16 @@ bool TypeTimeChar(String& text, Integer& caret, char32_t key,
   return true;
 }
 
+KORVAN_IMPLEMENT_CLASS(TcxTimeEditMaskMode)
 KORVAN_IMPLEMENT_CLASS(TcxCustomTimeEditProperties)
+
+char32_t TcxTimeEditMaskMode::EmptyCharAt(Integer position) {
+  auto* p = ResolveProperties() ? dynamic_cast<TcxCustomTimeEditProperties*>(ResolveProperties()->EditProperties())
+                                : nullptr;
+  TcxTimePartInfo info;
+  if (p && p->TimePartInfo(position, info) && info.Kind == tpkDesignator) return U'\0';
+  return U'0';
+}
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTimeEditProperties) {
   p.Object("Alignment", [](const TTimeProps* o) { return Mutable(o)->Alignment(); }, &TTimeProps::SetAlignment,
            TcxEditAlignment::StaticClass())
