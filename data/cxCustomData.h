@@ -928,6 +928,9 @@ class TcxDetailKeyInfo : public TcxKeyInfo {
 // Record keys saved from a controller and matched against its records again afterwards.
 class TcxKeys : public TObject {
  public:
+  TcxKeys() = default;
+  TcxKeys(const TcxKeys&) = delete;
+  TcxKeys& operator=(const TcxKeys&) = delete;
   ~TcxKeys() override { ClearKeys(); }
   // Clears, binds, saves and sorts the key infos by key.
   void SaveFrom(TcxCustomDataController* controller);
