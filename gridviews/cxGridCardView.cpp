@@ -453,11 +453,8 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
       canvas->DrawFrameSides(b, borderParams.Color, border);
     }
     // Rows are clipped to the area between the scroll buttons.
-    TRect rowsArea = GrowRect(card->Bounds, -border, -border);
-    if (card->CanScrollUp()) rowsArea.Top = card->ScrollUpBounds().Bottom;
-    if (card->CanScrollDown()) rowsArea.Bottom = card->ScrollDownBounds().Top;
     TcxRegion* saved = canvas->CopyClipRegion();
-    canvas->IntersectClip(rowsArea);
+    canvas->IntersectClip(card->RowsAreaBounds());
     bool left = card->CardView()->GetOptionsView()->CardExpandButtonAlignment() == cebaLeft;
     Integer captionEllipsis = card->CardView()->GetOptionsView()->ItemCaptionEndEllipsis() ? ctfEndEllipsis : 0;
     if (card->CardView()->GetOptionsView()->ItemCaptionAutoHeight()) captionEllipsis |= ctfWordBreak;
@@ -507,15 +504,55 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
       }
     }
     canvas->ApplyClipRegion(saved, roSet, true);
-    TcxCustomLookAndFeelPainterClass painter = PainterOf(card->CardView());
-    // A button held down shows pressed.
-    auto* controller = static_cast<TcxGridCardViewController*>(card->CardView()->Controller());
-    auto state = [&](bool up) { return controller->IsCardScrollButtonPressed(card->Card(), up) ? cxbsPressed : cxbsNormal; };
-    if (card->CanScrollDown()) painter->PaintScrollBarPart(canvas, false, card->ScrollDownBounds(), sbpLineDown, state(false));
-    if (card->CanScrollUp()) painter->PaintScrollBarPart(canvas, false, card->ScrollUpBounds(), sbpLineUp, state(true));
+    card->ScrollButtonDown()->Paint(canvas);
+    card->ScrollButtonUp()->Paint(canvas);
   }
 };
 KORVAN_IMPLEMENT_CLASS(TcxGridCardPainter)
+
+// ---- the scroll buttons of a card ----------------------------------------------------------------------------
+
+class TcxGridCardScrollButtonPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardScrollButtonPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* button = static_cast<TcxCustomGridCardScrollButtonViewInfo*>(ViewInfo());
+    button->GridViewInfo()->GetLookAndFeelPainter()->PaintScrollBarPart(
+        Canvas(), false, button->Bounds, button->GetScrollBarPart(), GridCellStateToButtonState(button->State()));
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonPainter)
+
+KORVAN_IMPLEMENT_CLASS(TcxCustomGridCardScrollButtonViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonUpViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonDownViewInfo)
+
+TcxCustomGridCardScrollButtonViewInfo::TcxCustomGridCardScrollButtonViewInfo(TcxGridCardViewInfo* card)
+    : TcxCustomGridViewCellViewInfo(card->GridViewInfo()), card_(card) {}
+
+// Pressed while the controller's timer scrolls the card through this button.
+TcxGridCellState TcxCustomGridCardScrollButtonViewInfo::GetState() {
+  auto* controller = static_cast<TcxGridCardViewController*>(card_->CardView()->Controller());
+  return controller && controller->IsCardScrollButtonPressed(card_->Card(), IsUp()) ? gcsPressed : gcsNone;
+}
+
+void TcxCustomGridCardScrollButtonViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
+  TcxCustomGridViewCellViewInfo::InitHitTest(hitTest);
+  if (auto* h = dynamic_cast<TcxGridRecordHitTest*>(hitTest)) h->GridRecord = card_->GridRecord();
+}
+
+bool TcxCustomGridCardScrollButtonViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
+  if (button != mbLeft || !HitTestBelongs(hitTest)) return false;
+  static_cast<TcxGridCardViewController*>(card_->CardView()->Controller())->StartCardScrolling(card_->Card(), IsUp());
+  return true;
+}
+
+TcxCustomGridCellPainterClass TcxCustomGridCardScrollButtonViewInfo::GetPainterClass() {
+  return TcxGridCardScrollButtonPainter::StaticClass();
+}
 
 // ---- the filter button of a row caption ---------------------------------------------------------------------
 
@@ -590,7 +627,9 @@ void TcxGridCardRowDataViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* vi
 }
 
 TcxGridCardViewInfo::TcxGridCardViewInfo(TcxCustomGridRecordsViewInfo* owner, TcxCustomGridRecord* record)
-    : TcxCustomGridRecordViewInfo(owner, record) {
+    : TcxCustomGridRecordViewInfo(owner, record),
+      scrollButtonUp_(std::make_unique<TcxGridCardScrollButtonUpViewInfo>(this)),
+      scrollButtonDown_(std::make_unique<TcxGridCardScrollButtonDownViewInfo>(this)) {
   Card()->GetVisibleRows(rows_);
   for (TcxGridCardViewRow* row : rows_) {
     cells_.push_back(new TcxGridCardRowDataViewInfo(this, row));
@@ -749,7 +788,9 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   Integer border = CardView()->GetOptionsView()->CardBorderWidth();
   TRect content(Bounds.Left + border, Bounds.Top + border, Bounds.Right - border, Bounds.Bottom - border);
   Integer bh = ScrollButtonHeight();
-  scrollUp_ = scrollDown_ = TRect();
+  TRect& scrollUp = scrollButtonUp_->Bounds;
+  TRect& scrollDown = scrollButtonDown_->Bounds;
+  scrollUp = scrollDown = TRect();
   Integer rowsTop = content.Top + (CanScrollUp() ? bh : 0);
   LayoutRows(rowsTop, content.Bottom);
   // Rows left below: the down button takes the bottom, unless only the last row remains
@@ -757,9 +798,9 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   bool down = TopRowIndex() + fullyVisible_ < RowCount() && !(fullyVisible_ == 0 && TopRowIndex() == RowCount() - 1);
   if (down) {
     LayoutRows(rowsTop, content.Bottom - bh);
-    scrollDown_ = TRect(content.Left, content.Bottom - bh, content.Right, content.Bottom);
+    scrollDown = TRect(content.Left, content.Bottom - bh, content.Right, content.Bottom);
   }
-  if (CanScrollUp()) scrollUp_ = TRect(content.Left, content.Top, content.Right, content.Top + bh);
+  if (CanScrollUp()) scrollUp = TRect(content.Left, content.Top, content.Right, content.Top + bh);
   ExpandButtonBounds = TRect();
   if (Card()->GetExpandable()) CalculateExpandButtonBounds(ExpandButtonBounds);
 }
@@ -836,18 +877,9 @@ TRect TcxGridCardViewInfo::RowBounds(Integer i) const {
 TRect TcxGridCardViewInfo::RowsAreaBounds() const {
   Integer border = CardView()->GetOptionsView()->CardBorderWidth();
   TRect r = GrowRect(Bounds, -border, -border);
-  if (!scrollUp_.IsEmpty()) r.Top = scrollUp_.Bottom;
-  if (!scrollDown_.IsEmpty()) r.Bottom = scrollDown_.Top;
+  if (!ScrollUpBounds().IsEmpty()) r.Top = ScrollUpBounds().Bottom;
+  if (!ScrollDownBounds().IsEmpty()) r.Bottom = ScrollDownBounds().Top;
   return r;
-}
-
-bool TcxGridCardViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
-  bool up = dynamic_cast<TcxGridCardScrollButtonUpHitTest*>(hitTest) != nullptr;
-  if (button == mbLeft && (up || dynamic_cast<TcxGridCardScrollButtonDownHitTest*>(hitTest))) {
-    static_cast<TcxGridCardViewController*>(CardView()->Controller())->StartCardScrolling(Card(), up);
-    return true;
-  }
-  return TcxCustomGridRecordViewInfo::MouseDown(hitTest, button, shift);
 }
 
 void TcxGridCardViewInfo::OffsetBounds(Integer dx, Integer dy) {
@@ -859,17 +891,15 @@ void TcxGridCardViewInfo::OffsetBounds(Integer dx, Integer dy) {
     if (!r.IsEmpty()) r = TRect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
   };
   for (TRect& r : captions_) offset(r);
-  for (TRect* r : {&scrollUp_, &scrollDown_, &expandArea_, &ExpandButtonBounds}) offset(*r);
+  for (TcxCustomGridCardScrollButtonViewInfo* button : {scrollButtonUp_.get(), scrollButtonDown_.get()})
+    if (!button->Bounds.IsEmpty()) button->OffsetBounds(dx, dy);
+  for (TRect* r : {&expandArea_, &ExpandButtonBounds}) offset(*r);
 }
 
 TcxCustomGridHitTest* TcxGridCardViewInfo::GetHitTest(const TPoint& p) {
   if (!Bounds.Contains(p)) return nullptr;
-  if (scrollUp_.Contains(p) || scrollDown_.Contains(p)) {
-    TcxCustomGridHitTest* h = scrollUp_.Contains(p) ? static_cast<TcxCustomGridHitTest*>(GetPooledHitTest<TcxGridCardScrollButtonUpHitTest>(p))
-                                                     : GetPooledHitTest<TcxGridCardScrollButtonDownHitTest>(p);
-    InitHitTest(h);
-    return h;
-  }
+  for (TcxCustomGridCardScrollButtonViewInfo* button : {scrollButtonUp_.get(), scrollButtonDown_.get()})
+    if (TcxCustomGridHitTest* h = button->GetHitTest(p)) return h;
   // The expand button lies on the first caption row: it comes before the rows.
   if (Card()->GetExpandable() && ExpandButtonBounds.Contains(p) &&
       PainterOf(CardView())->HitTestGroupExpandButton(ExpandButtonBounds, p))
@@ -1648,4 +1678,6 @@ void InitializeCxGridCardView() {
   });
   RegisterGridCellPainterFactory(TcxGridCardRowFilterButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowFilterButtonPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardScrollButtonPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardScrollButtonPainter(c, v); });
 }

@@ -389,6 +389,49 @@ class TcxGridCardRowFilterButtonViewInfo : public TcxCustomGridViewCellViewInfo,
   TcxGridCardViewRow* row_;
 };
 
+// A scroll button of a card, shown while the card's rows go on above (up) or below (down) the
+// rows area. A press scrolls the card by one row, then every 300 ms while held (the
+// controller's timer); it shows pressed meanwhile.
+class TcxCustomGridCardScrollButtonViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxCustomGridCardScrollButtonViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  explicit TcxCustomGridCardScrollButtonViewInfo(TcxGridCardViewInfo* card);
+  TcxGridCardViewInfo* Card() const { return card_; }
+  virtual bool IsUp() = 0;
+  // The scroll-bar part the button is drawn as.
+  virtual TcxScrollBarPart GetScrollBarPart() = 0;
+  // Shown while it has bounds (the card lays it out only when it can scroll that way).
+  bool IsCellVisible() override { return !Bounds.IsEmpty(); }
+  TcxGridCellState GetState() override;
+  void InitHitTest(TcxCustomGridHitTest* hitTest) override;
+  bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+
+ private:
+  TcxGridCardViewInfo* card_;
+};
+
+class TcxGridCardScrollButtonUpViewInfo : public TcxCustomGridCardScrollButtonViewInfo {
+  KORVAN_CLASS(TcxGridCardScrollButtonUpViewInfo, TcxCustomGridCardScrollButtonViewInfo)
+
+ public:
+  using TcxCustomGridCardScrollButtonViewInfo::TcxCustomGridCardScrollButtonViewInfo;
+  bool IsUp() override { return true; }
+  TcxScrollBarPart GetScrollBarPart() override { return sbpLineUp; }
+  TClass GetHitTestClass() override { return TcxGridCardScrollButtonUpHitTest::StaticClass(); }
+};
+
+class TcxGridCardScrollButtonDownViewInfo : public TcxCustomGridCardScrollButtonViewInfo {
+  KORVAN_CLASS(TcxGridCardScrollButtonDownViewInfo, TcxCustomGridCardScrollButtonViewInfo)
+
+ public:
+  using TcxCustomGridCardScrollButtonViewInfo::TcxCustomGridCardScrollButtonViewInfo;
+  bool IsUp() override { return false; }
+  TcxScrollBarPart GetScrollBarPart() override { return sbpLineDown; }
+  TClass GetHitTestClass() override { return TcxGridCardScrollButtonDownHitTest::StaticClass(); }
+};
+
 // The value cell of a row in a card: a data row with a hidden caption shows "<" + caption + ">"
 // where its value text is empty; the focus frame of a focused value surrounds the row.
 class TcxGridCardRowDataViewInfo : public TcxGridTableDataCellViewInfo {
@@ -438,14 +481,15 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   // The position in the card of a row (-1: not shown in this card).
   Integer IndexOfRow(TcxGridCardViewRow* row) const;
   bool CanScrollUp() const { return TopRowIndex() > 0; }
-  bool CanScrollDown() const { return !scrollDown_.IsEmpty(); }
-  TRect ScrollUpBounds() const { return scrollUp_; }
-  TRect ScrollDownBounds() const { return scrollDown_; }
+  bool CanScrollDown() const { return !scrollButtonDown_->Bounds.IsEmpty(); }
+  TcxCustomGridCardScrollButtonViewInfo* ScrollButtonUp() const { return scrollButtonUp_.get(); }
+  TcxCustomGridCardScrollButtonViewInfo* ScrollButtonDown() const { return scrollButtonDown_.get(); }
+  TRect ScrollUpBounds() const { return scrollButtonUp_->Bounds; }
+  TRect ScrollDownBounds() const { return scrollButtonDown_->Bounds; }
   Integer FullyVisibleRowCount() const { return fullyVisible_; }
   Integer LaidOutRowCount() const { return laidOut_; }
   // 3/4 of the system's horizontal scroll bar height.
   static Integer ScrollButtonHeight();
-  bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
   Integer CaptionWidth();
   // A data row's caption parameters, a caption row's caption-row parameters.
   void GetCaptionParams(TcxGridCardViewRow* row, TcxStyleParams& params);
@@ -480,7 +524,7 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   std::vector<TcxGridCardRowFilterButtonViewInfo*> filterButtons_;
   std::vector<TRect> captions_;
   Integer captionWidth_ = -1;
-  TRect scrollUp_, scrollDown_;
+  std::unique_ptr<TcxCustomGridCardScrollButtonViewInfo> scrollButtonUp_, scrollButtonDown_;
   Integer fullyVisible_ = 0, laidOut_ = 0;
   // The top row of a card without a row of the data (no cache entry).
   Integer ownTopRowIndex_ = 0;
