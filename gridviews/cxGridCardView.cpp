@@ -425,11 +425,7 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
  public:
   using TcxCustomGridRecordPainter::TcxCustomGridRecordPainter;
   bool DrawExpandButtonBeforePaint() override { return false; }
-  void DrawExpandButton() override {
-    auto* card = static_cast<TcxGridCardViewInfo*>(RecordViewInfo());
-    if (!card->Card()->GetExpandable() || card->ExpandButtonBounds.IsEmpty()) return;
-    PainterOf(card->CardView())->PaintGroupExpandButton(Canvas(), card->ExpandButtonBounds, card->Card()->GetExpanded(), cxbsNormal);
-  }
+  void DrawExpandButton() override { static_cast<TcxGridCardViewInfo*>(RecordViewInfo())->ExpandButton()->Paint(Canvas()); }
   void DrawCells() override {
     auto* card = static_cast<TcxGridCardViewInfo*>(RecordViewInfo());
     TcxCanvas* canvas = Canvas();
@@ -554,6 +550,49 @@ TcxCustomGridCellPainterClass TcxCustomGridCardScrollButtonViewInfo::GetPainterC
   return TcxGridCardScrollButtonPainter::StaticClass();
 }
 
+// ---- the expand button of a card ----------------------------------------------------------------------------
+
+class TcxGridCardExpandButtonPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardExpandButtonPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* button = static_cast<TcxGridCardExpandButtonViewInfo*>(ViewInfo());
+    button->GridViewInfo()->GetLookAndFeelPainter()->PaintGroupExpandButton(
+        Canvas(), button->Bounds, button->Card()->Card()->GetExpanded(), GridCellStateToButtonState(button->State()));
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardExpandButtonPainter)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardExpandButtonViewInfo)
+
+TcxGridCardExpandButtonViewInfo::TcxGridCardExpandButtonViewInfo(TcxGridCardViewInfo* card)
+    : TcxCustomGridViewCellViewInfo(card->GridViewInfo()), card_(card) {}
+
+bool TcxGridCardExpandButtonViewInfo::IsCellVisible() { return card_->Card()->GetExpandable() && !Bounds.IsEmpty(); }
+
+bool TcxGridCardExpandButtonViewInfo::HasPoint(const TPoint& p) {
+  return TcxCustomGridViewCellViewInfo::HasPoint(p) && GridViewInfo()->GetLookAndFeelPainter()->HitTestGroupExpandButton(Bounds, p);
+}
+
+void TcxGridCardExpandButtonViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
+  TcxCustomGridViewCellViewInfo::InitHitTest(hitTest);
+  if (auto* h = dynamic_cast<TcxGridRecordHitTest*>(hitTest)) h->GridRecord = card_->GridRecord();
+}
+
+bool TcxGridCardExpandButtonViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState) {
+  if (button != mbLeft || !HitTestBelongs(hitTest)) return false;
+  // Expanding lays the cards out anew: this button is gone afterwards.
+  TcxCustomGridRecord* card = card_->GridRecord();
+  card->SetExpanded(!card->GetExpanded());
+  return true;
+}
+
+TcxCustomGridCellPainterClass TcxGridCardExpandButtonViewInfo::GetPainterClass() {
+  return TcxGridCardExpandButtonPainter::StaticClass();
+}
+
 // ---- the filter button of a row caption ---------------------------------------------------------------------
 
 class TcxGridCardRowFilterButtonPainter : public TcxCustomGridCellPainter {
@@ -629,7 +668,8 @@ void TcxGridCardRowDataViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* vi
 TcxGridCardViewInfo::TcxGridCardViewInfo(TcxCustomGridRecordsViewInfo* owner, TcxCustomGridRecord* record)
     : TcxCustomGridRecordViewInfo(owner, record),
       scrollButtonUp_(std::make_unique<TcxGridCardScrollButtonUpViewInfo>(this)),
-      scrollButtonDown_(std::make_unique<TcxGridCardScrollButtonDownViewInfo>(this)) {
+      scrollButtonDown_(std::make_unique<TcxGridCardScrollButtonDownViewInfo>(this)),
+      expandButton_(std::make_unique<TcxGridCardExpandButtonViewInfo>(this)) {
   Card()->GetVisibleRows(rows_);
   for (TcxGridCardViewRow* row : rows_) {
     cells_.push_back(new TcxGridCardRowDataViewInfo(this, row));
@@ -803,6 +843,7 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   if (CanScrollUp()) scrollUp = TRect(content.Left, content.Top, content.Right, content.Top + bh);
   ExpandButtonBounds = TRect();
   if (Card()->GetExpandable()) CalculateExpandButtonBounds(ExpandButtonBounds);
+  expandButton_->Bounds = ExpandButtonBounds;
 }
 
 TcxGridCardViewInfoCacheItem* TcxGridCardViewInfo::CacheItem() const {
@@ -894,6 +935,7 @@ void TcxGridCardViewInfo::OffsetBounds(Integer dx, Integer dy) {
   for (TcxCustomGridCardScrollButtonViewInfo* button : {scrollButtonUp_.get(), scrollButtonDown_.get()})
     if (!button->Bounds.IsEmpty()) button->OffsetBounds(dx, dy);
   for (TRect* r : {&expandArea_, &ExpandButtonBounds}) offset(*r);
+  if (!expandButton_->Bounds.IsEmpty()) expandButton_->OffsetBounds(dx, dy);
 }
 
 TcxCustomGridHitTest* TcxGridCardViewInfo::GetHitTest(const TPoint& p) {
@@ -901,9 +943,7 @@ TcxCustomGridHitTest* TcxGridCardViewInfo::GetHitTest(const TPoint& p) {
   for (TcxCustomGridCardScrollButtonViewInfo* button : {scrollButtonUp_.get(), scrollButtonDown_.get()})
     if (TcxCustomGridHitTest* h = button->GetHitTest(p)) return h;
   // The expand button lies on the first caption row: it comes before the rows.
-  if (Card()->GetExpandable() && ExpandButtonBounds.Contains(p) &&
-      PainterOf(CardView())->HitTestGroupExpandButton(ExpandButtonBounds, p))
-    return TcxCustomGridRecordViewInfo::GetHitTest(p);
+  if (TcxCustomGridHitTest* h = expandButton_->GetHitTest(p)) return h;
   for (Integer i = TopRowIndex(); i < std::min(RowCount(), TopRowIndex() + laidOut_); ++i) {
     TcxGridCardViewRow* row = rows_[size_t(i)];
     if (TcxGridCardRowFilterButtonViewInfo* button = filterButtons_[size_t(i)]; button && button->Bounds.Contains(p))
@@ -1678,6 +1718,8 @@ void InitializeCxGridCardView() {
   });
   RegisterGridCellPainterFactory(TcxGridCardRowFilterButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowFilterButtonPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardExpandButtonPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardExpandButtonPainter(c, v); });
   RegisterGridCellPainterFactory(TcxGridCardScrollButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardScrollButtonPainter(c, v); });
 }

@@ -432,6 +432,26 @@ class TcxGridCardScrollButtonDownViewInfo : public TcxCustomGridCardScrollButton
   TClass GetHitTestClass() override { return TcxGridCardScrollButtonDownHitTest::StaticClass(); }
 };
 
+// The expand button of a card, on the view's first caption row: a press toggles the card's
+// Expanded. Its bounds are the card's ExpandButtonBounds (empty when the card shows no button).
+class TcxGridCardExpandButtonViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridCardExpandButtonViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  explicit TcxGridCardExpandButtonViewInfo(TcxGridCardViewInfo* card);
+  TcxGridCardViewInfo* Card() const { return card_; }
+  bool IsCellVisible() override;
+  // Only where the look and feel's button shape lies.
+  bool HasPoint(const TPoint& p) override;
+  TClass GetHitTestClass() override { return TcxGridExpandButtonHitTest::StaticClass(); }
+  void InitHitTest(TcxCustomGridHitTest* hitTest) override;
+  bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+
+ private:
+  TcxGridCardViewInfo* card_;
+};
+
 // The value cell of a row in a card: a data row with a hidden caption shows "<" + caption + ">"
 // where its value text is empty; the focus frame of a focused value surrounds the row.
 class TcxGridCardRowDataViewInfo : public TcxGridTableDataCellViewInfo {
@@ -484,6 +504,7 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   bool CanScrollDown() const { return !scrollButtonDown_->Bounds.IsEmpty(); }
   TcxCustomGridCardScrollButtonViewInfo* ScrollButtonUp() const { return scrollButtonUp_.get(); }
   TcxCustomGridCardScrollButtonViewInfo* ScrollButtonDown() const { return scrollButtonDown_.get(); }
+  TcxGridCardExpandButtonViewInfo* ExpandButton() const { return expandButton_.get(); }
   TRect ScrollUpBounds() const { return scrollButtonUp_->Bounds; }
   TRect ScrollDownBounds() const { return scrollButtonDown_->Bounds; }
   Integer FullyVisibleRowCount() const { return fullyVisible_; }
@@ -525,6 +546,7 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   std::vector<TRect> captions_;
   Integer captionWidth_ = -1;
   std::unique_ptr<TcxCustomGridCardScrollButtonViewInfo> scrollButtonUp_, scrollButtonDown_;
+  std::unique_ptr<TcxGridCardExpandButtonViewInfo> expandButton_;
   Integer fullyVisible_ = 0, laidOut_ = 0;
   // The top row of a card without a row of the data (no cache entry).
   Integer ownTopRowIndex_ = 0;
