@@ -33,6 +33,7 @@ KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendItemViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramTickMarkLabelsViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagramValueViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValueViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagramValueCaptionViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagramViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramViewInfo)
@@ -780,15 +781,11 @@ void TcxGridChartDiagramValueViewInfo::GetViewParams(TcxStyleParams& params) {
   diagram_->Diagram()->Styles()->GetValueParams(visibleSeriesIndex_, valueIndex_, params);
 }
 
-Integer TcxGridChartDiagramValueViewInfo::GetBorderWidth(TcxBorder) { return diagram_->Diagram()->Values()->BorderWidth(); }
 
 bool TcxGridChartDiagramValueViewInfo::CustomDraw(TcxCanvas* canvas) {
   return Series()->DoCustomDrawValue(canvas, this) || diagram_->Diagram()->DoCustomDrawValue(canvas, this);
 }
 
-TcxCustomGridCellPainterClass TcxGridChartDiagramValueViewInfo::GetPainterClass() {
-  return TcxGridChartColumnDiagramValuePainter::StaticClass();
-}
 
 bool TcxGridChartDiagramValueViewInfo::HasHint() { return diagram_->ChartView()->GetOptionsBehavior()->ValueHints(); }
 
@@ -809,9 +806,17 @@ bool TcxGridChartDiagramValueViewInfo::NeedsHint(const TPoint& p, String& text, 
   return true;
 }
 
-void TcxGridChartDiagramValueViewInfo::AfterCalculateBounds() {
-  TcxCustomGridViewCellViewInfo::AfterCalculateBounds();
-  if (caption_->IsCellVisible()) caption_->Place();
+Integer TcxGridChartColumnDiagramValueViewInfo::GetBorderWidth(TcxBorder) {
+  return DiagramInfo()->Diagram()->Values()->BorderWidth();
+}
+
+TcxCustomGridCellPainterClass TcxGridChartColumnDiagramValueViewInfo::GetPainterClass() {
+  return TcxGridChartColumnDiagramValuePainter::StaticClass();
+}
+
+void TcxGridChartColumnDiagramValueViewInfo::AfterCalculateBounds() {
+  TcxGridChartDiagramValueViewInfo::AfterCalculateBounds();
+  if (Caption()->IsCellVisible()) Caption()->Place();
 }
 
 TcxGridChartDiagramValueCaptionViewInfo::TcxGridChartDiagramValueCaptionViewInfo(TcxGridChartDiagramValueViewInfo* value)
@@ -1061,7 +1066,7 @@ void TcxGridChartColumnDiagramViewInfo::AfterCalculateBounds() {
 
   for (Integer v = 0; v < valueCount_; ++v)
     for (Integer s = 0; s < seriesCount_; ++s)
-      AddValueViewInfo(std::make_unique<TcxGridChartDiagramValueViewInfo>(this, s, v), CalculateValueBounds(s, v));
+      AddValueViewInfo(std::make_unique<TcxGridChartColumnDiagramValueViewInfo>(this, s, v), CalculateValueBounds(s, v));
 }
 
 TcxGridChartDiagramValueViewInfo* TcxGridChartColumnDiagramViewInfo::FindValueViewInfo(Integer s, Integer v) const {

@@ -347,22 +347,31 @@ class TcxGridChartDiagramValueViewInfo : public TcxCustomGridViewCellViewInfo {
   TClass GetHitTestClass() override { return TcxGridChartValueHitTest::StaticClass(); }
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
   void GetViewParams(TcxStyleParams& params) override;
-  TcxBorders GetBorders() override { return cxBordersAll; }
-  Integer GetBorderWidth(TcxBorder) override;
-  TColor GetBorderColor(TcxBorder) override { return Params.TextColor; }
   bool HasCustomDraw() override { return true; }
   bool CustomDraw(TcxCanvas* canvas) override;
-  TcxCustomGridCellPainterClass GetPainterClass() override;
   bool HasHint() override;
   String GetHintText() override;
   bool NeedsHint(const TPoint& p, String& text, TRect& textRect, bool& isMultiLine) override;
-  void AfterCalculateBounds() override;
   TcxGridChartDiagramValueCaptionViewInfo* Caption() const { return caption_.get(); }
 
  private:
   TcxGridChartColumnDiagramViewInfo* diagram_;
   Integer visibleSeriesIndex_, valueIndex_;
   std::unique_ptr<TcxGridChartDiagramValueCaptionViewInfo> caption_;
+};
+
+// A column or bar of the column diagram: framed on all sides (the values' BorderWidth, in the
+// text colour), painted by the column value painter, its caption placed against it.
+class TcxGridChartColumnDiagramValueViewInfo : public TcxGridChartDiagramValueViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramValueViewInfo, TcxGridChartDiagramValueViewInfo)
+
+ public:
+  using TcxGridChartDiagramValueViewInfo::TcxGridChartDiagramValueViewInfo;
+  TcxBorders GetBorders() override { return cxBordersAll; }
+  Integer GetBorderWidth(TcxBorder) override;
+  TColor GetBorderColor(TcxBorder) override { return Params.TextColor; }
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  void AfterCalculateBounds() override;
 };
 
 class TcxGridChartDiagramValueCaptionViewInfo : public TcxCustomGridViewCellViewInfo {
