@@ -435,10 +435,6 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
     styles->GetCardBorderParams(card->GridRecord(), borderParams);
     Integer border = card->CardView()->GetOptionsView()->CardBorderWidth();
     TcxGridCardViewBackgroundBitmaps* bitmaps = card->CardView()->GetBackgroundBitmaps();
-    auto fill = [&](const TRect& r, TBitmap* bitmap, TColor color) {
-      if (bitmap && !bitmap->Empty()) canvas->FillBackground(r, bitmap);
-      else canvas->FillRectColor(r, color);
-    };
     const TRect& b = card->Bounds;
     if (TBitmap* bitmap = bitmaps->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbCardBorder); bitmap && !bitmap->Empty()) {
       // The four strips between the card's bounds and its inside.
@@ -451,60 +447,130 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
     // Rows are clipped to the area between the scroll buttons.
     TcxRegion* saved = canvas->CopyClipRegion();
     canvas->IntersectClip(card->RowsAreaBounds());
-    bool left = card->CardView()->GetOptionsView()->CardExpandButtonAlignment() == cebaLeft;
-    Integer captionEllipsis = card->CardView()->GetOptionsView()->ItemCaptionEndEllipsis() ? ctfEndEllipsis : 0;
-    if (card->CardView()->GetOptionsView()->ItemCaptionAutoHeight()) captionEllipsis |= ctfWordBreak;
-    auto drawText = [&](const String& text, TRect r, const TcxStyleParams& p, Integer flags) {
-      canvas->ApplyFont(FontOr(p.Font));
-      canvas->CurrentFont()->SetColor(p.TextColor);
-      canvas->CurrentBrush()->SetStyle(bsClear);
-      canvas->OutputText(text, GrowRect(r, -2, -2), flags & ctfWordBreak ? flags : flags | ctfSingleLine);
-      canvas->CurrentBrush()->SetStyle(bsSolid);
-    };
-    // Captions align as the row's caption alignments say.
-    auto captionFlags = [&](TcxGridCardViewRow* row) {
-      static const TcxTextFlags horz[] = {ctfLeft, ctfRight, ctfHCenter};  // taLeftJustify, taRightJustify, taCenter
-      static const TcxTextFlags vert[] = {ctfTop, ctfBottom, ctfVCenter};  // vaTop, vaBottom, vaCenter
-      return horz[row->GetCaptionAlignmentHorz()] | vert[row->GetCaptionAlignmentVert()] | captionEllipsis;
-    };
-    for (Integer i = 0; i < card->RowCount(); ++i) {
-      TcxGridCardViewRow* row = card->Row(i);
-      TRect caption = card->CaptionBounds(i), value = card->ValueCell(i)->Bounds;
-      if (value.IsEmpty()) continue;  // scrolled out of view
-      TcxStyleParams p;
-      if (row->Kind() == rkCaption) {
-        // Caption rows: caption and value in the caption-row style, the expand button kept free.
-        row->GetStyles()->GetCaptionRowParams(card->GridRecord(), p);
-        fill(card->RowBounds(i), bitmaps->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbCaptionRow), p.Color);
-        // The texts keep clear of the expand button's area.
-        TRect area = row->HasExpandButton() && !card->ExpandButtonBounds.IsEmpty() ? card->ExpandButtonAreaBounds() : TRect();
-        if (!area.IsEmpty() && left) (caption.IsEmpty() ? value : caption).Left = area.Right;
-        if (!area.IsEmpty() && !left) value.Right = area.Left;
-        if (!caption.IsEmpty()) drawText(row->GetVisibleCaption(), card->CaptionTextBounds(i, caption), p, captionFlags(row));
-        drawText(card->GridRecord()->GetDisplayText(row->Index()), value, p, ctfLeft | ctfTop | ctfEndEllipsis);
-        if (card->FilterButton(i) && !card->FilterButton(i)->Bounds.IsEmpty()) card->FilterButton(i)->Paint(canvas);
-      } else {
-        if (!caption.IsEmpty()) {
-          row->GetStyles()->GetCaptionParams(card->GridRecord(), p);
-          fill(caption, bitmaps->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbRowCaption), p.Color);
-          drawText(row->GetVisibleCaption(), card->CaptionTextBounds(i, caption), p, captionFlags(row));
-          if (card->FilterButton(i) && !card->FilterButton(i)->Bounds.IsEmpty()) card->FilterButton(i)->Paint(canvas);
-        }
-        card->ValueCell(i)->Paint(canvas);
-        // The focused value's frame goes round the whole row.
-        auto* valueCell = static_cast<TcxGridCardRowDataViewInfo*>(card->ValueCell(i));
-        TcxCustomGridTableView* view = card->CardView();
-        if (valueCell->ShowsRowFocusRect() && view->TableOptionsView()->FocusRect())
-          if (TcxCustomGridPainter* painter = view->Painter())
-            painter->DrawFocusRect(card->RowBounds(i), view->TableOptionsSelection()->HideFocusRectOnExit());
-      }
-    }
+    for (Integer i = 0; i < card->RowCount(); ++i) card->RowViewInfo(i)->Paint(canvas);
     canvas->ApplyClipRegion(saved, roSet, true);
     card->ScrollButtonDown()->Paint(canvas);
     card->ScrollButtonUp()->Paint(canvas);
   }
 };
 KORVAN_IMPLEMENT_CLASS(TcxGridCardPainter)
+
+// ---- the rows of a card --------------------------------------------------------------------------------------
+
+class TcxGridCardRowPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardRowPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* row = static_cast<TcxGridCardRowViewInfo*>(ViewInfo());
+    row->PaintCaption(Canvas());
+    row->PaintValue(Canvas());
+    TcxCustomGridTableView* view = row->Card()->CardView();
+    if (row->ShowsFocusRect())
+      if (TcxCustomGridPainter* painter = view->Painter())
+        painter->DrawFocusRect(row->Bounds, view->TableOptionsSelection()->HideFocusRectOnExit());
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowPainter)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardDataRowViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowViewInfo)
+
+TcxGridCardRowViewInfo::TcxGridCardRowViewInfo(TcxGridCardViewInfo* card, Integer index)
+    : TcxCustomGridViewCellViewInfo(card->GridViewInfo()), card_(card), index_(index) {}
+
+TcxGridCardViewRow* TcxGridCardRowViewInfo::Row() const { return card_->Row(index_); }
+
+// A row whose value is scrolled out of the card is not drawn.
+bool TcxGridCardRowViewInfo::IsCellVisible() { return !card_->ValueCell(index_)->Bounds.IsEmpty(); }
+
+TcxCustomGridCellPainterClass TcxGridCardRowViewInfo::GetPainterClass() { return TcxGridCardRowPainter::StaticClass(); }
+
+void TcxGridCardRowViewInfo::PaintText(TcxCanvas* canvas, const String& text, const TRect& r, const TcxStyleParams& params,
+                                       Integer flags) {
+  canvas->ApplyFont(FontOr(params.Font));
+  canvas->CurrentFont()->SetColor(params.TextColor);
+  canvas->CurrentBrush()->SetStyle(bsClear);
+  canvas->OutputText(text, GrowRect(r, -2, -2), flags & ctfWordBreak ? flags : flags | ctfSingleLine);
+  canvas->CurrentBrush()->SetStyle(bsSolid);
+}
+
+Integer TcxGridCardRowViewInfo::CaptionTextFlags() {
+  static const TcxTextFlags horz[] = {ctfLeft, ctfRight, ctfHCenter};  // taLeftJustify, taRightJustify, taCenter
+  static const TcxTextFlags vert[] = {ctfTop, ctfBottom, ctfVCenter};  // vaTop, vaBottom, vaCenter
+  TcxGridCardViewOptionsView* options = card_->CardView()->GetOptionsView();
+  Integer flags = horz[Row()->GetCaptionAlignmentHorz()] | vert[Row()->GetCaptionAlignmentVert()];
+  if (options->ItemCaptionEndEllipsis()) flags |= ctfEndEllipsis;
+  if (options->ItemCaptionAutoHeight()) flags |= ctfWordBreak;
+  return flags;
+}
+
+void TcxGridCardRowViewInfo::PaintFilterButton(TcxCanvas* canvas) {
+  if (TcxGridCardRowFilterButtonViewInfo* button = card_->FilterButton(index_); button && !button->Bounds.IsEmpty())
+    button->Paint(canvas);
+}
+
+void TcxGridCardRowViewInfo::FillBackground(TcxCanvas* canvas, const TRect& r, Integer bitmapIndex, TColor color) {
+  TBitmap* bitmap = card_->CardView()->GetBackgroundBitmaps()->GetBitmap(bitmapIndex);
+  if (bitmap && !bitmap->Empty())
+    canvas->FillBackground(r, bitmap);
+  else
+    canvas->FillRectColor(r, color);
+}
+
+void TcxGridCardDataRowViewInfo::PaintCaption(TcxCanvas* canvas) {
+  TRect caption = Card()->CaptionBounds(Index());
+  if (caption.IsEmpty()) return;
+  TcxStyleParams params;
+  Row()->GetStyles()->GetCaptionParams(Card()->GridRecord(), params);
+  FillBackground(canvas, caption, TcxGridCardViewBackgroundBitmaps::bbRowCaption, params.Color);
+  PaintText(canvas, Row()->GetVisibleCaption(), Card()->CaptionTextBounds(Index(), caption), params, CaptionTextFlags());
+  PaintFilterButton(canvas);
+}
+
+void TcxGridCardDataRowViewInfo::PaintValue(TcxCanvas* canvas) { Card()->ValueCell(Index())->Paint(canvas); }
+
+bool TcxGridCardDataRowViewInfo::ShowsFocusRect() {
+  auto* value = static_cast<TcxGridCardRowDataViewInfo*>(Card()->ValueCell(Index()));
+  return value->ShowsRowFocusRect() && Card()->CardView()->TableOptionsView()->FocusRect();
+}
+
+void TcxGridCardCaptionRowViewInfo::GetParams(TcxStyleParams& params) {
+  Row()->GetStyles()->GetCaptionRowParams(Card()->GridRecord(), params);
+}
+
+void TcxGridCardCaptionRowViewInfo::GetTextAreas(TRect& caption, TRect& value) {
+  caption = Card()->CaptionBounds(Index());
+  value = Card()->ValueCell(Index())->Bounds;
+  if (!Row()->HasExpandButton() || Card()->ExpandButtonBounds.IsEmpty()) return;
+  TRect area = Card()->ExpandButtonAreaBounds();
+  if (area.IsEmpty()) return;
+  if (Card()->CardView()->GetOptionsView()->CardExpandButtonAlignment() == cebaLeft)
+    (caption.IsEmpty() ? value : caption).Left = area.Right;
+  else
+    value.Right = area.Left;
+}
+
+void TcxGridCardCaptionRowViewInfo::PaintCaption(TcxCanvas* canvas) {
+  TcxStyleParams params;
+  GetParams(params);
+  FillBackground(canvas, Bounds, TcxGridCardViewBackgroundBitmaps::bbCaptionRow, params.Color);
+  TRect caption, value;
+  GetTextAreas(caption, value);
+  if (!caption.IsEmpty()) PaintText(canvas, Row()->GetVisibleCaption(), Card()->CaptionTextBounds(Index(), caption), params, CaptionTextFlags());
+}
+
+void TcxGridCardCaptionRowViewInfo::PaintValue(TcxCanvas* canvas) {
+  TcxStyleParams params;
+  GetParams(params);
+  TRect caption, value;
+  GetTextAreas(caption, value);
+  PaintText(canvas, Card()->GridRecord()->GetDisplayText(Row()->Index()), value, params, ctfLeft | ctfTop | ctfEndEllipsis);
+  // The filter button is drawn over both texts.
+  PaintFilterButton(canvas);
+}
 
 // ---- the scroll buttons of a card ----------------------------------------------------------------------------
 
@@ -672,6 +738,11 @@ TcxGridCardViewInfo::TcxGridCardViewInfo(TcxCustomGridRecordsViewInfo* owner, Tc
       expandButton_(std::make_unique<TcxGridCardExpandButtonViewInfo>(this)) {
   Card()->GetVisibleRows(rows_);
   for (TcxGridCardViewRow* row : rows_) {
+    Integer index = Integer(cells_.size());
+    if (row->Kind() == rkCaption)
+      rowViewInfos_.push_back(std::make_unique<TcxGridCardCaptionRowViewInfo>(this, index));
+    else
+      rowViewInfos_.push_back(std::make_unique<TcxGridCardDataRowViewInfo>(this, index));
     cells_.push_back(new TcxGridCardRowDataViewInfo(this, row));
     filterButtons_.push_back(row->CanFilter(true) ? new TcxGridCardRowFilterButtonViewInfo(this, row) : nullptr);
   }
@@ -844,6 +915,7 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   ExpandButtonBounds = TRect();
   if (Card()->GetExpandable()) CalculateExpandButtonBounds(ExpandButtonBounds);
   expandButton_->Bounds = ExpandButtonBounds;
+  for (Integer i = 0; i < RowCount(); ++i) rowViewInfos_[size_t(i)]->Bounds = RowBounds(i);
 }
 
 TcxGridCardViewInfoCacheItem* TcxGridCardViewInfo::CacheItem() const {
@@ -936,6 +1008,8 @@ void TcxGridCardViewInfo::OffsetBounds(Integer dx, Integer dy) {
     if (!button->Bounds.IsEmpty()) button->OffsetBounds(dx, dy);
   for (TRect* r : {&expandArea_, &ExpandButtonBounds}) offset(*r);
   if (!expandButton_->Bounds.IsEmpty()) expandButton_->OffsetBounds(dx, dy);
+  for (auto& row : rowViewInfos_)
+    if (!row->Bounds.IsEmpty()) row->OffsetBounds(dx, dy);
 }
 
 TcxCustomGridHitTest* TcxGridCardViewInfo::GetHitTest(const TPoint& p) {
@@ -1718,6 +1792,8 @@ void InitializeCxGridCardView() {
   });
   RegisterGridCellPainterFactory(TcxGridCardRowFilterButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowFilterButtonPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardRowPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowPainter(c, v); });
   RegisterGridCellPainterFactory(TcxGridCardExpandButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardExpandButtonPainter(c, v); });
   RegisterGridCellPainterFactory(TcxGridCardScrollButtonPainter::StaticClass(),

@@ -467,6 +467,70 @@ class TcxGridCardRowDataViewInfo : public TcxGridTableDataCellViewInfo {
   TBitmap* GetBackgroundBitmap() override;
 };
 
+// One line of a card, as the card laid it out (its bounds are the card's RowBounds): the row
+// painter draws its caption, then its value, then the focus frame round the whole row. Data
+// rows and caption rows paint their cells apart.
+class TcxGridCardRowViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridCardRowViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  TcxGridCardRowViewInfo(TcxGridCardViewInfo* card, Integer index);
+  TcxGridCardViewInfo* Card() const { return card_; }
+  // The row's position in the card.
+  Integer Index() const { return index_; }
+  TcxGridCardViewRow* Row() const;
+  // The card hit-tests its rows' cells itself.
+  TClass GetHitTestClass() override { return TcxGridCardRowCellHitTest::StaticClass(); }
+  bool IsVisibleForHitTest() override { return false; }
+  bool IsCellVisible() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  virtual void PaintCaption(TcxCanvas* canvas) = 0;
+  virtual void PaintValue(TcxCanvas* canvas) = 0;
+  // The value shows the focus: the frame goes round the whole row.
+  virtual bool ShowsFocusRect() { return false; }
+
+ protected:
+  // A cell's text, 2 pixels in from the rectangle, single-line unless word breaks are asked for.
+  static void PaintText(TcxCanvas* canvas, const String& text, const TRect& r, const TcxStyleParams& params, Integer flags);
+  // The caption alignments of the row, with the view's caption ellipsis and auto height.
+  Integer CaptionTextFlags();
+  void FillBackground(TcxCanvas* canvas, const TRect& r, Integer bitmapIndex, TColor color);
+  // The caption's filter button, when the row has one and it is shown.
+  void PaintFilterButton(TcxCanvas* canvas);
+
+ private:
+  TcxGridCardViewInfo* card_;
+  Integer index_;
+};
+
+// A data row: the caption in the row's caption style over the RowCaption bitmap, with its
+// filter button, and the value as the grid's data cell.
+class TcxGridCardDataRowViewInfo : public TcxGridCardRowViewInfo {
+  KORVAN_CLASS(TcxGridCardDataRowViewInfo, TcxGridCardRowViewInfo)
+
+ public:
+  using TcxGridCardRowViewInfo::TcxGridCardRowViewInfo;
+  void PaintCaption(TcxCanvas* canvas) override;
+  void PaintValue(TcxCanvas* canvas) override;
+  bool ShowsFocusRect() override;
+};
+
+// A caption row: caption and value both in the caption-row style over the CaptionRow bitmap;
+// the texts keep clear of the card's expand button.
+class TcxGridCardCaptionRowViewInfo : public TcxGridCardRowViewInfo {
+  KORVAN_CLASS(TcxGridCardCaptionRowViewInfo, TcxGridCardRowViewInfo)
+
+ public:
+  using TcxGridCardRowViewInfo::TcxGridCardRowViewInfo;
+  void PaintCaption(TcxCanvas* canvas) override;
+  void PaintValue(TcxCanvas* canvas) override;
+
+ private:
+  // The caption and value rectangles less the expand button's area.
+  void GetTextAreas(TRect& caption, TRect& value);
+  void GetParams(TcxStyleParams& params);
+};
+
 // One card: its rows (caption and value cells) inside a border; when the rows do not fit they
 // scroll inside the card through an up and a down button.
 class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
@@ -480,6 +544,7 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   Integer RowCount() const { return Integer(rows_.size()); }
   TcxGridCardViewRow* Row(Integer i) const { return rows_.at(size_t(i)); }
   TcxGridTableDataCellViewInfo* ValueCell(Integer i) const { return cells_.at(size_t(i)); }
+  TcxGridCardRowViewInfo* RowViewInfo(Integer i) const { return rowViewInfos_.at(size_t(i)).get(); }
   TRect CaptionBounds(Integer i) const { return captions_.at(size_t(i)); }
   // The caption's text area: the caption less its filter button and a 2-pixel gap.
   TRect CaptionTextBounds(Integer i, const TRect& caption) const;
@@ -542,6 +607,7 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   TRect hintCaption_, expandArea_;
   std::vector<TcxGridCardViewRow*> rows_;
   std::vector<TcxGridTableDataCellViewInfo*> cells_;
+  std::vector<std::unique_ptr<TcxGridCardRowViewInfo>> rowViewInfos_;
   std::vector<TcxGridCardRowFilterButtonViewInfo*> filterButtons_;
   std::vector<TRect> captions_;
   Integer captionWidth_ = -1;
