@@ -520,21 +520,23 @@ void TcxGridCardRowViewInfo::FillBackground(TcxCanvas* canvas, const TRect& r, I
     canvas->FillRectColor(r, color);
 }
 
-void TcxGridCardDataRowViewInfo::PaintCaption(TcxCanvas* canvas) {
-  TRect caption = Card()->CaptionBounds(Index());
-  if (caption.IsEmpty()) return;
-  TcxStyleParams params;
-  Row()->GetStyles()->GetCaptionParams(Card()->GridRecord(), params);
-  FillBackground(canvas, caption, TcxGridCardViewBackgroundBitmaps::bbRowCaption, params.Color);
-  PaintText(canvas, Row()->GetVisibleCaption(), Card()->CaptionTextBounds(Index(), caption), params, CaptionTextFlags());
-  PaintFilterButton(canvas);
+TcxGridCardDataRowViewInfo::TcxGridCardDataRowViewInfo(TcxGridCardViewInfo* card, Integer index)
+    : TcxGridCardRowViewInfo(card, index) {
+  caption_ = std::make_unique<TcxGridCardRowCaptionViewInfo>(this);
 }
+
+void TcxGridCardDataRowViewInfo::PaintCaption(TcxCanvas* canvas) { caption_->Paint(canvas); }
 
 void TcxGridCardDataRowViewInfo::PaintValue(TcxCanvas* canvas) { Card()->ValueCell(Index())->Paint(canvas); }
 
 bool TcxGridCardDataRowViewInfo::ShowsFocusRect() {
   auto* value = static_cast<TcxGridCardRowDataViewInfo*>(Card()->ValueCell(Index()));
   return value->ShowsRowFocusRect() && Card()->CardView()->TableOptionsView()->FocusRect();
+}
+
+TcxGridCardCaptionRowViewInfo::TcxGridCardCaptionRowViewInfo(TcxGridCardViewInfo* card, Integer index)
+    : TcxGridCardRowViewInfo(card, index) {
+  caption_ = std::make_unique<TcxGridCardCaptionRowCaptionViewInfo>(this);
 }
 
 void TcxGridCardCaptionRowViewInfo::GetParams(TcxStyleParams& params) {
@@ -557,9 +559,7 @@ void TcxGridCardCaptionRowViewInfo::PaintCaption(TcxCanvas* canvas) {
   TcxStyleParams params;
   GetParams(params);
   FillBackground(canvas, Bounds, TcxGridCardViewBackgroundBitmaps::bbCaptionRow, params.Color);
-  TRect caption, value;
-  GetTextAreas(caption, value);
-  if (!caption.IsEmpty()) PaintText(canvas, Row()->GetVisibleCaption(), Card()->CaptionTextBounds(Index(), caption), params, CaptionTextFlags());
+  caption_->Paint(canvas);
 }
 
 void TcxGridCardCaptionRowViewInfo::PaintValue(TcxCanvas* canvas) {
@@ -568,8 +568,57 @@ void TcxGridCardCaptionRowViewInfo::PaintValue(TcxCanvas* canvas) {
   TRect caption, value;
   GetTextAreas(caption, value);
   PaintText(canvas, Card()->GridRecord()->GetDisplayText(Row()->Index()), value, params, ctfLeft | ctfTop | ctfEndEllipsis);
-  // The filter button is drawn over both texts.
-  PaintFilterButton(canvas);
+}
+
+// ---- the caption cell of a row ------------------------------------------------------------------------------
+
+class TcxGridCardRowCaptionPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardRowCaptionPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* caption = static_cast<TcxGridCardRowCaptionViewInfo*>(ViewInfo());
+    caption->EnsureTextAndParams();
+    if (caption->HasBackground()) DrawBackground(caption->Bounds);
+    TcxGridCardRowViewInfo* row = caption->RowViewInfo();
+    row->PaintText(Canvas(), caption->Text, caption->GetTextAreaBounds(), caption->Params, row->CaptionTextFlags());
+    row->PaintFilterButton(Canvas());
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCaptionPainter)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCaptionViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowCaptionViewInfo)
+
+TcxGridCardRowCaptionViewInfo::TcxGridCardRowCaptionViewInfo(TcxGridCardRowViewInfo* row)
+    : TcxCustomGridViewCellViewInfo(row->GridViewInfo()), row_(row) {}
+
+TcxCustomGridCellPainterClass TcxGridCardRowCaptionViewInfo::GetPainterClass() {
+  return TcxGridCardRowCaptionPainter::StaticClass();
+}
+
+void TcxGridCardRowCaptionViewInfo::GetViewParams(TcxStyleParams& params) {
+  row_->Row()->GetStyles()->GetCaptionParams(row_->Card()->GridRecord(), params);
+}
+
+TBitmap* TcxGridCardRowCaptionViewInfo::GetBackgroundBitmap() {
+  TBitmap* bitmap = row_->Card()->CardView()->GetBackgroundBitmaps()->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbRowCaption);
+  return bitmap && !bitmap->Empty() ? bitmap : nullptr;
+}
+
+TRect TcxGridCardRowCaptionViewInfo::GetTextAreaBounds() { return row_->Card()->CaptionTextBounds(row_->Index(), Bounds); }
+
+String TcxGridCardRowCaptionViewInfo::GetText() { return row_->Row()->GetVisibleCaption(); }
+
+void TcxGridCardCaptionRowCaptionViewInfo::GetViewParams(TcxStyleParams& params) {
+  static_cast<TcxGridCardCaptionRowViewInfo*>(RowViewInfo())->GetParams(params);
+}
+
+TRect TcxGridCardCaptionRowCaptionViewInfo::GetTextAreaBounds() {
+  TRect caption, value;
+  static_cast<TcxGridCardCaptionRowViewInfo*>(RowViewInfo())->GetTextAreas(caption, value);
+  return RowViewInfo()->Card()->CaptionTextBounds(RowViewInfo()->Index(), caption);
 }
 
 // ---- the scroll buttons of a card ----------------------------------------------------------------------------
@@ -915,7 +964,11 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   ExpandButtonBounds = TRect();
   if (Card()->GetExpandable()) CalculateExpandButtonBounds(ExpandButtonBounds);
   expandButton_->Bounds = ExpandButtonBounds;
-  for (Integer i = 0; i < RowCount(); ++i) rowViewInfos_[size_t(i)]->Bounds = RowBounds(i);
+  for (Integer i = 0; i < RowCount(); ++i) {
+    rowViewInfos_[size_t(i)]->Bounds = RowBounds(i);
+    rowViewInfos_[size_t(i)]->Caption()->Bounds = captions_[size_t(i)];
+    rowViewInfos_[size_t(i)]->Caption()->ResetCalculated();
+  }
 }
 
 TcxGridCardViewInfoCacheItem* TcxGridCardViewInfo::CacheItem() const {
@@ -1008,8 +1061,10 @@ void TcxGridCardViewInfo::OffsetBounds(Integer dx, Integer dy) {
     if (!button->Bounds.IsEmpty()) button->OffsetBounds(dx, dy);
   for (TRect* r : {&expandArea_, &ExpandButtonBounds}) offset(*r);
   if (!expandButton_->Bounds.IsEmpty()) expandButton_->OffsetBounds(dx, dy);
-  for (auto& row : rowViewInfos_)
+  for (auto& row : rowViewInfos_) {
     if (!row->Bounds.IsEmpty()) row->OffsetBounds(dx, dy);
+    if (!row->Caption()->Bounds.IsEmpty()) row->Caption()->OffsetBounds(dx, dy);
+  }
 }
 
 TcxCustomGridHitTest* TcxGridCardViewInfo::GetHitTest(const TPoint& p) {
@@ -1792,6 +1847,8 @@ void InitializeCxGridCardView() {
   });
   RegisterGridCellPainterFactory(TcxGridCardRowFilterButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowFilterButtonPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardRowCaptionPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowCaptionPainter(c, v); });
   RegisterGridCellPainterFactory(TcxGridCardRowPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowPainter(c, v); });
   RegisterGridCellPainterFactory(TcxGridCardExpandButtonPainter::StaticClass(),

@@ -467,6 +467,44 @@ class TcxGridCardRowDataViewInfo : public TcxGridTableDataCellViewInfo {
   TBitmap* GetBackgroundBitmap() override;
 };
 
+class TcxGridCardRowViewInfo;
+
+// The caption cell of a row in a card (its bounds are the card's CaptionBounds): the caption
+// text in the row's caption style over the RowCaption bitmap; the caption painter draws it,
+// then the row's filter button.
+class TcxGridCardRowCaptionViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridCardRowCaptionViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  explicit TcxGridCardRowCaptionViewInfo(TcxGridCardRowViewInfo* row);
+  TcxGridCardRowViewInfo* RowViewInfo() const { return row_; }
+  // The card hit-tests its rows' cells itself.
+  TClass GetHitTestClass() override { return TcxGridCardRowCaptionHitTest::StaticClass(); }
+  bool IsVisibleForHitTest() override { return false; }
+  bool IsCellVisible() override { return !Bounds.IsEmpty(); }
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  void GetViewParams(TcxStyleParams& params) override;
+  TBitmap* GetBackgroundBitmap() override;
+  // Where the text goes: the caption less its filter button.
+  TRect GetTextAreaBounds() override;
+  String GetText() override;
+
+ private:
+  TcxGridCardRowViewInfo* row_;
+};
+
+// The caption cell of a caption row: caption-row parameters, no background of its own (the
+// row's lies under it), its text after the expand button's area when the button is at the left.
+class TcxGridCardCaptionRowCaptionViewInfo : public TcxGridCardRowCaptionViewInfo {
+  KORVAN_CLASS(TcxGridCardCaptionRowCaptionViewInfo, TcxGridCardRowCaptionViewInfo)
+
+ public:
+  using TcxGridCardRowCaptionViewInfo::TcxGridCardRowCaptionViewInfo;
+  void GetViewParams(TcxStyleParams& params) override;
+  bool HasBackground() override { return false; }
+  TRect GetTextAreaBounds() override;
+};
+
 // One line of a card, as the card laid it out (its bounds are the card's RowBounds): the row
 // painter draws its caption, then its value, then the focus frame round the whole row. Data
 // rows and caption rows paint their cells apart.
@@ -479,6 +517,7 @@ class TcxGridCardRowViewInfo : public TcxCustomGridViewCellViewInfo {
   // The row's position in the card.
   Integer Index() const { return index_; }
   TcxGridCardViewRow* Row() const;
+  TcxGridCardRowCaptionViewInfo* Caption() const { return caption_.get(); }
   // The card hit-tests its rows' cells itself.
   TClass GetHitTestClass() override { return TcxGridCardRowCellHitTest::StaticClass(); }
   bool IsVisibleForHitTest() override { return false; }
@@ -488,8 +527,6 @@ class TcxGridCardRowViewInfo : public TcxCustomGridViewCellViewInfo {
   virtual void PaintValue(TcxCanvas* canvas) = 0;
   // The value shows the focus: the frame goes round the whole row.
   virtual bool ShowsFocusRect() { return false; }
-
- protected:
   // A cell's text, 2 pixels in from the rectangle, single-line unless word breaks are asked for.
   static void PaintText(TcxCanvas* canvas, const String& text, const TRect& r, const TcxStyleParams& params, Integer flags);
   // The caption alignments of the row, with the view's caption ellipsis and auto height.
@@ -497,6 +534,9 @@ class TcxGridCardRowViewInfo : public TcxCustomGridViewCellViewInfo {
   void FillBackground(TcxCanvas* canvas, const TRect& r, Integer bitmapIndex, TColor color);
   // The caption's filter button, when the row has one and it is shown.
   void PaintFilterButton(TcxCanvas* canvas);
+
+ protected:
+  std::unique_ptr<TcxGridCardRowCaptionViewInfo> caption_;
 
  private:
   TcxGridCardViewInfo* card_;
@@ -509,7 +549,7 @@ class TcxGridCardDataRowViewInfo : public TcxGridCardRowViewInfo {
   KORVAN_CLASS(TcxGridCardDataRowViewInfo, TcxGridCardRowViewInfo)
 
  public:
-  using TcxGridCardRowViewInfo::TcxGridCardRowViewInfo;
+  TcxGridCardDataRowViewInfo(TcxGridCardViewInfo* card, Integer index);
   void PaintCaption(TcxCanvas* canvas) override;
   void PaintValue(TcxCanvas* canvas) override;
   bool ShowsFocusRect() override;
@@ -521,11 +561,9 @@ class TcxGridCardCaptionRowViewInfo : public TcxGridCardRowViewInfo {
   KORVAN_CLASS(TcxGridCardCaptionRowViewInfo, TcxGridCardRowViewInfo)
 
  public:
-  using TcxGridCardRowViewInfo::TcxGridCardRowViewInfo;
+  TcxGridCardCaptionRowViewInfo(TcxGridCardViewInfo* card, Integer index);
   void PaintCaption(TcxCanvas* canvas) override;
   void PaintValue(TcxCanvas* canvas) override;
-
- private:
   // The caption and value rectangles less the expand button's area.
   void GetTextAreas(TRect& caption, TRect& value);
   void GetParams(TcxStyleParams& params);
