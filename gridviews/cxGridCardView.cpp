@@ -477,6 +477,7 @@ KORVAN_IMPLEMENT_CLASS(TcxGridCardRowPainter)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardDataRowViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowDataViewInfo)
 
 TcxGridCardRowViewInfo::TcxGridCardRowViewInfo(TcxGridCardViewInfo* card, Integer index)
     : TcxCustomGridViewCellViewInfo(card->GridViewInfo()), card_(card), index_(index) {}
@@ -545,14 +546,26 @@ void TcxGridCardCaptionRowViewInfo::GetParams(TcxStyleParams& params) {
 
 void TcxGridCardCaptionRowViewInfo::GetTextAreas(TRect& caption, TRect& value) {
   caption = Card()->CaptionBounds(Index());
-  value = Card()->ValueCell(Index())->Bounds;
-  if (!Row()->HasExpandButton() || Card()->ExpandButtonBounds.IsEmpty()) return;
+  value = static_cast<TcxGridCardCaptionRowDataViewInfo*>(Card()->ValueCell(Index()))->ExpandFreeBounds();
+  if (caption.IsEmpty() || !Row()->HasExpandButton() || Card()->ExpandButtonBounds.IsEmpty()) return;
   TRect area = Card()->ExpandButtonAreaBounds();
-  if (area.IsEmpty()) return;
-  if (Card()->CardView()->GetOptionsView()->CardExpandButtonAlignment() == cebaLeft)
-    (caption.IsEmpty() ? value : caption).Left = area.Right;
-  else
-    value.Right = area.Left;
+  if (!area.IsEmpty() && Card()->CardView()->GetOptionsView()->CardExpandButtonAlignment() == cebaLeft) caption.Left = area.Right;
+}
+
+TcxGridCardCaptionRowDataViewInfo::TcxGridCardCaptionRowDataViewInfo(TcxGridCardViewInfo* card, TcxGridCardViewRow* row)
+    : TcxGridCardRowDataViewInfo(card, row), card_(card) {}
+
+TRect TcxGridCardCaptionRowDataViewInfo::ExpandFreeBounds() {
+  TRect r = Bounds;
+  auto* row = static_cast<TcxGridCardViewRow*>(Item());
+  if (!row->HasExpandButton() || card_->ExpandButtonBounds.IsEmpty()) return r;
+  TRect area = card_->ExpandButtonAreaBounds();
+  if (area.IsEmpty()) return r;
+  if (card_->CardView()->GetOptionsView()->CardExpandButtonAlignment() != cebaLeft)
+    r.Right = area.Left;
+  else if (!row->ShowCaption() || card_->CaptionBounds(card_->IndexOfRow(row)).IsEmpty())
+    r.Left = area.Right;
+  return r;
 }
 
 void TcxGridCardCaptionRowViewInfo::PaintCaption(TcxCanvas* canvas) {
@@ -792,7 +805,8 @@ TcxGridCardViewInfo::TcxGridCardViewInfo(TcxCustomGridRecordsViewInfo* owner, Tc
       rowViewInfos_.push_back(std::make_unique<TcxGridCardCaptionRowViewInfo>(this, index));
     else
       rowViewInfos_.push_back(std::make_unique<TcxGridCardDataRowViewInfo>(this, index));
-    cells_.push_back(new TcxGridCardRowDataViewInfo(this, row));
+    cells_.push_back(row->Kind() == rkCaption ? new TcxGridCardCaptionRowDataViewInfo(this, row)
+                                              : new TcxGridCardRowDataViewInfo(this, row));
     filterButtons_.push_back(row->CanFilter(true) ? new TcxGridCardRowFilterButtonViewInfo(this, row) : nullptr);
   }
   captions_.assign(rows_.size(), TRect());

@@ -467,6 +467,21 @@ class TcxGridCardRowDataViewInfo : public TcxGridTableDataCellViewInfo {
   TBitmap* GetBackgroundBitmap() override;
 };
 
+// The value cell of a caption row: the caption row draws its text in the caption-row style,
+// kept clear of the card's expand button's area.
+class TcxGridCardCaptionRowDataViewInfo : public TcxGridCardRowDataViewInfo {
+  KORVAN_CLASS(TcxGridCardCaptionRowDataViewInfo, TcxGridCardRowDataViewInfo)
+
+ public:
+  TcxGridCardCaptionRowDataViewInfo(TcxGridCardViewInfo* card, TcxGridCardViewRow* row);
+  // The cell less the expand button's area: after it when the button is at the left and the
+  // caption is hidden, before it when the button is at the right.
+  TRect ExpandFreeBounds();
+
+ private:
+  TcxGridCardViewInfo* card_;
+};
+
 class TcxGridCardRowViewInfo;
 
 // The caption cell of a row in a card (its bounds are the card's CaptionBounds): the caption
