@@ -604,25 +604,29 @@ KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCaptionPainter)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCaptionViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowCaptionViewInfo)
 
-TcxGridCardRowCaptionViewInfo::TcxGridCardRowCaptionViewInfo(TcxGridCardRowViewInfo* row)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCellViewInfo)
+
+TcxGridCardRowCellViewInfo::TcxGridCardRowCellViewInfo(TcxGridCardRowViewInfo* row)
     : TcxCustomGridViewCellViewInfo(row->GridViewInfo()), row_(row) {}
+
+TRect TcxGridCardRowCellViewInfo::GetAreaClipBounds() { return row_->Card()->RowsAreaBounds(); }
 
 TcxCustomGridCellPainterClass TcxGridCardRowCaptionViewInfo::GetPainterClass() {
   return TcxGridCardRowCaptionPainter::StaticClass();
 }
 
 void TcxGridCardRowCaptionViewInfo::GetViewParams(TcxStyleParams& params) {
-  row_->Row()->GetStyles()->GetCaptionParams(row_->Card()->GridRecord(), params);
+  RowViewInfo()->Row()->GetStyles()->GetCaptionParams(RowViewInfo()->Card()->GridRecord(), params);
 }
 
 TBitmap* TcxGridCardRowCaptionViewInfo::GetBackgroundBitmap() {
-  TBitmap* bitmap = row_->Card()->CardView()->GetBackgroundBitmaps()->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbRowCaption);
+  TBitmap* bitmap = RowViewInfo()->Card()->CardView()->GetBackgroundBitmaps()->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbRowCaption);
   return bitmap && !bitmap->Empty() ? bitmap : nullptr;
 }
 
-TRect TcxGridCardRowCaptionViewInfo::GetTextAreaBounds() { return row_->Card()->CaptionTextBounds(row_->Index(), Bounds); }
+TRect TcxGridCardRowCaptionViewInfo::GetTextAreaBounds() { return RowViewInfo()->Card()->CaptionTextBounds(RowViewInfo()->Index(), Bounds); }
 
-String TcxGridCardRowCaptionViewInfo::GetText() { return row_->Row()->GetVisibleCaption(); }
+String TcxGridCardRowCaptionViewInfo::GetText() { return RowViewInfo()->Row()->GetVisibleCaption(); }
 
 void TcxGridCardCaptionRowCaptionViewInfo::GetViewParams(TcxStyleParams& params) {
   static_cast<TcxGridCardCaptionRowViewInfo*>(RowViewInfo())->GetParams(params);

@@ -484,28 +484,37 @@ class TcxGridCardCaptionRowDataViewInfo : public TcxGridCardRowDataViewInfo {
 
 class TcxGridCardRowViewInfo;
 
+// A cell of a row in a card: it belongs to its row view info and is clipped to the card's rows
+// area (between the shown scroll buttons). The card hit-tests its rows' cells itself.
+class TcxGridCardRowCellViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridCardRowCellViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  explicit TcxGridCardRowCellViewInfo(TcxGridCardRowViewInfo* row);
+  TcxGridCardRowViewInfo* RowViewInfo() const { return row_; }
+  TRect GetAreaClipBounds() override;
+  bool IsVisibleForHitTest() override { return false; }
+  bool IsCellVisible() override { return !Bounds.IsEmpty(); }
+
+ private:
+  TcxGridCardRowViewInfo* row_;
+};
+
 // The caption cell of a row in a card (its bounds are the card's CaptionBounds): the caption
 // text in the row's caption style over the RowCaption bitmap; the caption painter draws it,
 // then the row's filter button.
-class TcxGridCardRowCaptionViewInfo : public TcxCustomGridViewCellViewInfo {
-  KORVAN_CLASS(TcxGridCardRowCaptionViewInfo, TcxCustomGridViewCellViewInfo)
+class TcxGridCardRowCaptionViewInfo : public TcxGridCardRowCellViewInfo {
+  KORVAN_CLASS(TcxGridCardRowCaptionViewInfo, TcxGridCardRowCellViewInfo)
 
  public:
-  explicit TcxGridCardRowCaptionViewInfo(TcxGridCardRowViewInfo* row);
-  TcxGridCardRowViewInfo* RowViewInfo() const { return row_; }
-  // The card hit-tests its rows' cells itself.
+  using TcxGridCardRowCellViewInfo::TcxGridCardRowCellViewInfo;
   TClass GetHitTestClass() override { return TcxGridCardRowCaptionHitTest::StaticClass(); }
-  bool IsVisibleForHitTest() override { return false; }
-  bool IsCellVisible() override { return !Bounds.IsEmpty(); }
   TcxCustomGridCellPainterClass GetPainterClass() override;
   void GetViewParams(TcxStyleParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
   // Where the text goes: the caption less its filter button.
   TRect GetTextAreaBounds() override;
   String GetText() override;
-
- private:
-  TcxGridCardRowViewInfo* row_;
 };
 
 // The caption cell of a caption row: caption-row parameters, no background of its own (the
