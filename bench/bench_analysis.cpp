@@ -285,7 +285,7 @@ void BM_FirstGroupingAfterLoad(benchmark::State& state) {
           d->EndUpdate();
           d->Groups()->FullExpand();
         });
-    if (d->Summary()->GroupSummaryValue(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
+    if (d->Summary()->GroupSummaryValueAt(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
     if (std::size_t(d->RowCount()) < groups) state.SkipWithError("groups missing");
     Report(state, step, reference);
   }

@@ -328,7 +328,7 @@ void BM_GroupByTwoTextItemsWithSum(benchmark::State& state) {
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (first == 0) first = t;
     best = std::min(best, t);
-    if (c.Summary()->GroupSummaryValue(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
+    if (c.Summary()->GroupSummaryValueAt(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
   }
   // The first grouping after loading also computes the sort keys, which the next ones reuse.
   state.counters["first_ms"] = first * 1e3;

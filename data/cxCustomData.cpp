@@ -599,18 +599,7 @@ void TcxCustomDataProvider::DeleteSelection() {
   }
   c->inDeleteSelection_ = true;
   Finally f{[c] { c->inDeleteSelection_ = false; }};
-  std::sort(list.begin(), list.end());
-  list.erase(std::unique(list.begin(), list.end()), list.end());
-  if (c->nearestRecordIndex_ != -1) {
-    int n = c->nearestRecordIndex_;
-    c->nearestRecordIndex_ -= int(std::count_if(list.begin(), list.end(), [n](int r) { return r <= n; }));
-  }
-  try {
-    Delete(list);
-  } catch (...) {
-    c->nearestRecordIndex_ = c->FocusedRecordIndex();
-    throw;
-  }
+  c->DoDeleteRecords(list);
 }
 
 int TcxCustomDataProvider::AppendRecord() {
@@ -742,8 +731,10 @@ int TcxCustomDataProvider::AppendSourceRecord() {
   return customDataSource_->AppendRecord();
 }
 
+TClass TcxCustomDataProvider::GetValueDefReaderClass() const { return TcxValueDefReader::StaticClass(); }
+
 std::unique_ptr<TcxValueDefReader> TcxCustomDataProvider::CreateValueDefReader() {
-  return std::make_unique<TcxValueDefReader>();
+  return std::unique_ptr<TcxValueDefReader>(static_cast<TcxValueDefReader*>(GetValueDefReaderClass()->Create()));
 }
 
 // =============================================================================================
@@ -1394,9 +1385,28 @@ void TcxCustomDataController::DestroyFilter(TcxDataFilterCriteria* filter) {
   delete filter;
 }
 
-TcxDataFilterCriteria* TcxCustomDataController::CreateFilterCriteria() { return new TcxDataFilterCriteria(this); }
-TcxCustomDataProvider* TcxCustomDataController::CreateDataProvider() { return new TcxCustomDataProvider(this); }
-TcxDataSelection* TcxCustomDataController::CreateDataSelection() { return new TcxDataSelection(this); }
+KORVAN_IMPLEMENT_CLASS(TcxCustomDataProvider)
+KORVAN_IMPLEMENT_CLASS(TcxDataSelection)
+KORVAN_IMPLEMENT_CLASS(TcxDataFilterCriteria)
+KORVAN_IMPLEMENT_CLASS(TcxDataControllerSearch)
+
+TClass TcxCustomDataController::GetDataProviderClass() const { return TcxCustomDataProvider::StaticClass(); }
+TClass TcxCustomDataController::GetDataSelectionClass() const { return TcxDataSelection::StaticClass(); }
+TClass TcxCustomDataController::GetFilterCriteriaClass() const { return TcxDataFilterCriteria::StaticClass(); }
+TClass TcxCustomDataController::GetSearchClass() const { return TcxDataControllerSearch::StaticClass(); }
+
+TcxDataFilterCriteria* TcxCustomDataController::CreateFilterCriteria() {
+  return static_cast<TcxDataFilterCriteria*>(GetFilterCriteriaClass()->Create(this));
+}
+TcxCustomDataProvider* TcxCustomDataController::CreateDataProvider() {
+  return static_cast<TcxCustomDataProvider*>(GetDataProviderClass()->Create(this));
+}
+TcxDataSelection* TcxCustomDataController::CreateDataSelection() {
+  return static_cast<TcxDataSelection*>(GetDataSelectionClass()->Create(this));
+}
+TcxDataControllerSearch* TcxCustomDataController::CreateSearch() {
+  return static_cast<TcxDataControllerSearch*>(GetSearchClass()->Create(this));
+}
 
 void TcxCustomDataController::BeginDataLoad() { provider_->BeginLoad(); }
 void TcxCustomDataController::EndDataLoad() { provider_->EndLoad(); }
@@ -1956,28 +1966,38 @@ void TcxCustomDataController::DeleteFocused() {
   if (row.Level < groups_->GroupingLevelCount()) {
     std::vector<int> list;
     groups_->CollectRowRecords(list, FocusedRowIndex());
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    if (nearestRecordIndex_ != -1) {
-      int n = nearestRecordIndex_;
-      nearestRecordIndex_ -= int(std::count_if(list.begin(), list.end(), [n](int r) { return r <= n; }));
-    }
-    try {
-      provider_->Delete(list);
-    } catch (...) {
-      nearestRecordIndex_ = FocusedRecordIndex();
-      throw;
-    }
+    DoDeleteRecords(list);
   } else {
-    if (nearestRecordIndex_ >= FocusedRecordIndex()) --nearestRecordIndex_;
-    try {
-      provider_->DeleteFocused();
-    } catch (...) {
-      nearestRecordIndex_ = FocusedRecordIndex();
-      throw;
-    }
+    DoDeleteFocused();
   }
   ClearSelection();
+}
+
+// Deletes the records (in any order, repeats allowed); the record focused afterwards moves
+// down by the deleted records before it, and stays the focused one when the deletion fails.
+void TcxCustomDataController::DoDeleteRecords(std::vector<int>& list) {
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  if (nearestRecordIndex_ != -1) {
+    int n = nearestRecordIndex_;
+    nearestRecordIndex_ -= int(std::count_if(list.begin(), list.end(), [n](int r) { return r <= n; }));
+  }
+  try {
+    provider_->Delete(list);
+  } catch (...) {
+    nearestRecordIndex_ = FocusedRecordIndex();
+    throw;
+  }
+}
+
+void TcxCustomDataController::DoDeleteFocused() {
+  if (nearestRecordIndex_ >= FocusedRecordIndex()) --nearestRecordIndex_;
+  try {
+    provider_->DeleteFocused();
+  } catch (...) {
+    nearestRecordIndex_ = FocusedRecordIndex();
+    throw;
+  }
 }
 
 void TcxCustomDataController::DeleteSelection() {
@@ -1985,13 +2005,7 @@ void TcxCustomDataController::DeleteSelection() {
   provider_->SaveNearestRecord();
   Finally clear{[this] { provider_->ClearNearestRecord(); }};
   if (IsSingleSelection()) {
-    if (nearestRecordIndex_ >= FocusedRecordIndex()) --nearestRecordIndex_;
-    try {
-      provider_->DeleteFocused();
-    } catch (...) {
-      nearestRecordIndex_ = FocusedRecordIndex();
-      throw;
-    }
+    DoDeleteFocused();
   } else {
     provider_->DeleteSelection();
   }

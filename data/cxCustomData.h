@@ -258,7 +258,10 @@ class TcxCustomDataSource : public TObject {
 };
 
 class TcxCustomDataProvider : public TObject {
+  KORVAN_CLASS(TcxCustomDataProvider, TObject)
+
  public:
+  using CreateArgType = TcxCustomDataController*;
   explicit TcxCustomDataProvider(TcxCustomDataController* controller);
   ~TcxCustomDataProvider() override;
 
@@ -354,7 +357,9 @@ class TcxCustomDataProvider : public TObject {
   // Lets the source append a record and returns its handle (-1 without a source).
   int AppendSourceRecord();
   // The reader that fills a storage record from the provider's current record.
-  virtual std::unique_ptr<TcxValueDefReader> CreateValueDefReader();
+  // The reader class that loads records; CreateValueDefReader makes one.
+  virtual TClass GetValueDefReaderClass() const;
+  std::unique_ptr<TcxValueDefReader> CreateValueDefReader();
   void SaveRecord(int recordIndex);
   void FreeSavedRecord();
 
@@ -450,7 +455,10 @@ struct TcxDataSelectionEntry {
 };
 
 class TcxDataSelection : public TObject {
+  KORVAN_CLASS(TcxDataSelection, TObject)
+
  public:
+  using CreateArgType = TcxCustomDataController*;
   explicit TcxDataSelection(TcxCustomDataController* controller) : controller_(controller) {}
 
   virtual void ClearAnchor() { anchorRowIndex_ = -1; }
@@ -717,6 +725,8 @@ class TcxCustomDataControllerInfo : public TObject {
   }
   void UpdateSelectionRows();
   void SaveExpandingState(Byte states);
+  // Drops the saved group states (at the end of every run).
+  void ClearExpandingState() { expandingInfos_.Clear(); }
 
   // Records were inserted into or deleted from the storage at `record`: record indexes held
   // here (selection, focus) move with their records.
@@ -752,6 +762,8 @@ class TcxCustomDataControllerInfo : public TObject {
   void RestoreViewState();
   void RestoreFocus();
   void RestoreExpandingState();
+  // The group states this run saves (expanded, selected), saved at once.
+  void ChooseSaveStates();
   void ReapplySavedGroups();
   void FixGroupedSelection();
   void FixPlainSelection();
@@ -822,8 +834,14 @@ class TcxDataControllerGroups : public TObject {
 // ---------------------------------------------------------------------------------------------
 // The controller's filter
 
+class TcxDataFilterValueList;
+using TcxDataFilterGetValueListEvent = std::function<void(TcxFilterCriteria*, int itemIndex, TcxDataFilterValueList*)>;
+
 class TcxDataFilterCriteria : public TcxFilterCriteria {
+  KORVAN_CLASS(TcxDataFilterCriteria, TcxFilterCriteria)
+
  public:
+  using CreateArgType = TcxCustomDataController*;
   explicit TcxDataFilterCriteria(TcxCustomDataController* controller);
   ~TcxDataFilterCriteria() override;
 
@@ -840,7 +858,7 @@ class TcxDataFilterCriteria : public TcxFilterCriteria {
 
   TcxFilterValueListClass GetValueListClass() override;
   virtual TcxDataFilterValueList* CreateValueList();
-  std::function<void(TcxFilterCriteria*, int itemIndex, TcxDataFilterValueList*)> OnGetValueList;
+  TcxDataFilterGetValueListEvent OnGetValueList;
   virtual bool IsFiltering();
   bool Active() const { return active_; }
   void SetActive(bool value);
@@ -886,29 +904,83 @@ class TcxDataFilterCriteriaItem : public TcxFilterCriteriaItem {
 // ---------------------------------------------------------------------------------------------
 // Saved keys (selection kept across deletions by record key)
 
+class TcxSaveObject;
+
+// A saved record key: the record's key values (an array for several key fields).
+class TcxKeyInfo : public TObject {
+ public:
+  Variant Key;
+};
+
+// A saved selection entry: its position in the selection.
+class TcxSelectedKeyInfo : public TcxKeyInfo {
+ public:
+  int SelectedIndex = 0;
+};
+
+// An expanded master record: its active relation and the saved state of its detail.
+class TcxDetailKeyInfo : public TcxKeyInfo {
+ public:
+  int ActiveRelationIndex = 0;
+  std::unique_ptr<TcxSaveObject> SubDetail;
+};
+
+// Record keys saved from a controller and matched against its records again afterwards.
+class TcxKeys : public TObject {
+ public:
+  TcxKeys() = default;
+  TcxKeys(const TcxKeys&) = delete;
+  TcxKeys& operator=(const TcxKeys&) = delete;
+  ~TcxKeys() override { ClearKeys(); }
+  // Clears, binds, saves and sorts the key infos by key.
+  void SaveFrom(TcxCustomDataController* controller);
+  // Binds; when keys were saved, restores them and clears.
+  void RestoreInto(TcxCustomDataController* controller);
+  virtual void ClearKeys();
+  bool IsEmpty() const { return keys_.empty(); }
+
+ protected:
+  virtual void DoRestore() {}
+  virtual void DoSave() {}
+  virtual void FreeKeyInfo(TcxKeyInfo* info) { delete info; }
+  void BindController(TcxCustomDataController* controller);
+  // The first key info (in list order) equal to the record's key.
+  bool FindRecordKey(int recordIndex, int& position);
+  void DeleteKey(int position);
+  TcxCustomDataController* DataController() const { return controller_; }
+  Variant RecordKey(int recordIndex) const;
+
+  std::vector<TcxKeyInfo*> keys_;  // owned
+
+ private:
+  TcxCustomDataController* controller_ = nullptr;
+  std::vector<TcxCustomDataField*> keyFields_;
+};
+
+// The selected data rows by key; group rows are re-applied by value (expanding state).
+class TcxSelectedKeys : public TcxKeys {
+ protected:
+  void DoRestore() override;
+  void DoSave() override;
+};
+
+// The expanded master records by key, each with its active relation and its detail's state.
+class TcxDetailKeys : public TcxKeys {
+ protected:
+  void DoRestore() override;
+  void DoSave() override;
+};
+
+// Selection and expanded details kept across changes that renumber records.
 class TcxSaveObject : public TObject {
  public:
   void SaveFrom(TcxCustomDataController* controller);
   void RestoreTo(TcxCustomDataController* controller);
-  bool IsEmpty() const { return detailKeys_.empty() && keys_.empty(); }
+  bool IsEmpty() const { return detailKeys_.IsEmpty() && selectedKeys_.IsEmpty(); }
 
  private:
-  struct KeyInfo {
-    Variant Key;
-    int SelectedIndex;
-  };
-  // An expanded master record: its active relation and the saved state of its detail.
-  struct DetailKeyInfo {
-    Variant Key;
-    int ActiveRelationIndex;
-    std::unique_ptr<TcxSaveObject> SubDetail;
-  };
-  void SaveDetailKeys(TcxCustomDataController* controller);
-  void RestoreDetailKeys(TcxCustomDataController* controller);
-  void SaveSelectedKeys(TcxCustomDataController* controller);
-  void RestoreSelectedKeys(TcxCustomDataController* controller);
-  std::vector<DetailKeyInfo> detailKeys_;
-  std::vector<KeyInfo> keys_;
+  TcxDetailKeys detailKeys_;
+  TcxSelectedKeys selectedKeys_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -920,13 +992,51 @@ enum TcxSummaryOption { soNullIgnore, soSelectedRecords, soMultipleSelectedRecor
 using TcxSummaryOptions = TSet<TcxSummaryOption, 8>;
 
 class TcxDataSummary;
+class TcxDataSummaryItem;
+class TcxDataSummaryItems;
+struct TcxSummaryEventArguments;
+struct TcxSummaryEventOutArguments;
+
+// Running values and counts of a summary calculation, one per item.
+using TcxDataSummaryValues = std::vector<Variant>;
+using TcxDataSummaryCountValues = std::vector<int>;
+using TcxDataSummaryItemGetTextEvent = std::function<void(TcxDataSummaryItem*, const Variant&, bool isFooter, String& text)>;
+using TcxSummaryEvent =
+    std::function<void(TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&)>;
+using TcxAfterSummaryEvent = std::function<void(TcxDataSummary*)>;
 
 class TcxDataSummaryGroup;
 
 // One summary item of a collection (footer, default group or summary group items). Its class
 // is the controller's GetSummaryItemClass; form descriptions store Format, Kind and Position.
-class TcxDataSummaryItem : public TCollectionItem {
-  KORVAN_CLASS(TcxDataSummaryItem, TCollectionItem)
+// An item of a summary collection linked to a field of the controller.
+class TcxCustomDataSummaryItem : public TCollectionItem {
+  KORVAN_CLASS(TcxCustomDataSummaryItem, TCollectionItem)
+
+ public:
+  using CreateArgType = TCollection*;
+  using TCollectionItem::TCollectionItem;
+  // Links the item the own controller finds for the source's linked item (same ID).
+  void Assign(TPersistent* source) override;
+  virtual TcxCustomDataController* DataController() const = 0;
+  TcxCustomDataField* Field() const { return field_; }
+  TObject* LinkedItem() const;
+  // Links the controller's field of `item` (none for an item without a field).
+  void ChangeLinkedItem(TObject* item);
+
+ protected:
+  // Runs before `field` is linked, inside the collection's update bracket.
+  virtual void LinkedFieldChanging(TcxCustomDataField* field) {}
+  void BeginCollectionUpdate();
+  void EndCollectionUpdate();
+
+ private:
+  friend class TcxDataSummary;
+  TcxCustomDataField* field_ = nullptr;
+};
+
+class TcxDataSummaryItem : public TcxCustomDataSummaryItem {
+  KORVAN_CLASS(TcxDataSummaryItem, TcxCustomDataSummaryItem)
 
  public:
   using CreateArgType = TCollection*;
@@ -937,18 +1047,15 @@ class TcxDataSummaryItem : public TCollectionItem {
   virtual bool CanCalculate() const;
   virtual String GetValueDisplayText(const Variant& value, bool isFooter) const;
   // The field whose values the item summarises: by default the field of the linked item.
-  virtual TcxCustomDataField* DataField() const { return field_; }
+  virtual TcxCustomDataField* DataField() const { return Field(); }
   // Whether values of type `t` are shown in the currency format.
   virtual bool IsCurrencyValueType(TVarType t) const;
   // Copies what a descendant adds, after the base properties were copied from `source`.
   virtual void AssignFrom(TcxDataSummaryItem* source) {}
-  TcxCustomDataField* Field() const { return field_; }
-  void SetField(TcxCustomDataField* field);
-  TObject* LinkedItem() const;
-  void ChangeLinkedItem(TObject* item);
+  TcxCustomDataController* DataController() const override;
   TcxSummaryKind Kind() const { return kind_; }
   void SetKind(TcxSummaryKind kind);
-  // Footer items always report spFooter.
+  // As the collection reports it: footer items always report spFooter.
   TcxSummaryPosition Position() const;
   void SetPosition(TcxSummaryPosition p);
   bool PositionStored() const;
@@ -956,7 +1063,7 @@ class TcxDataSummaryItem : public TCollectionItem {
   void SetFormat(const String& f);
   bool Sorted() const { return sorted_; }
   void SetSorted(bool value);
-  std::function<void(TcxDataSummaryItem*, const Variant&, bool isFooter, String& text)> OnGetText;
+  TcxDataSummaryItemGetTextEvent OnGetText;
   TcxDataSummary* Summary() const { return summary_; }
   TcxDataSummaryItems* SummaryItems() const;
 
@@ -964,7 +1071,6 @@ class TcxDataSummaryItem : public TCollectionItem {
   friend class TcxDataSummaryItems;
   friend class TcxDataSummary;
   TcxDataSummary* summary_;
-  TcxCustomDataField* field_ = nullptr;
   String format_;
   TcxSummaryKind kind_ = skNone;
   TcxSummaryPosition position_ = spFooter;
@@ -984,8 +1090,7 @@ struct TcxSummaryEventOutArguments {
 
 class TcxDataSummaryItems : public TcxCollection {
  public:
-  // `group` is the summary group holding the items (nullptr for the summary's own).
-  TcxDataSummaryItems(TcxDataSummary* summary, TClass itemClass, bool footer, TcxDataSummaryGroup* group = nullptr);
+  TcxDataSummaryItems(TcxDataSummary* summary, TClass itemClass);
   ~TcxDataSummaryItems() override;
   TcxDataSummaryItem* Add();
   TcxDataSummaryItem* AddLinked(TObject* item, TcxSummaryPosition position, const String& format, TcxSummaryKind kind);
@@ -994,10 +1099,14 @@ class TcxDataSummaryItems : public TcxCollection {
   int IndexOfField(const TcxCustomDataField* field) const;
   // The first item linked to the controller item (a column), -1 for none.
   int IndexOfItemLink(const TObject* item) const;
-  bool IsFooter() const { return footer_; }
-  // Group row text: the group-position items' texts joined, in BeginText/EndText.
-  String GetGroupSummaryText(const Variant& values) const;
-  TcxDataSummaryItem* SortedItem() const;
+  virtual bool IsFooter() const { return false; }
+  // The position `item` reports, and whether it is written to form descriptions.
+  virtual TcxSummaryPosition GetItemPosition(const TcxDataSummaryItem* item) const { return item->position_; }
+  virtual bool IsItemPositionStored(const TcxDataSummaryItem* item) const { return true; }
+  // Group row text of the summary values; empty outside group collections.
+  virtual String GetGroupSummaryText(const Variant& values) const { return String(); }
+  // The item that orders the groups of its level; none outside group collections.
+  virtual TcxDataSummaryItem* SortedItem() const { return nullptr; }
   // The first item of the controller item at `position` (and of `kind` when `checkKind`);
   // raises "ItemIndex out of range" for a bad item index.
   TcxDataSummaryItem* FindItem(int itemIndex, TcxSummaryPosition position, TcxSummaryKind kind = skNone,
@@ -1008,6 +1117,39 @@ class TcxDataSummaryItems : public TcxCollection {
   String GetFormatOf(int itemIndex, TcxSummaryPosition position) const;
   void SetKindOf(int itemIndex, TcxSummaryPosition position, TcxSummaryKind kind);
   void SetFormatOf(int itemIndex, TcxSummaryPosition position, const String& format);
+  void Assign(TPersistent* source) override;
+  TcxSummaryEvent OnSummary;
+  TcxDataSummary* Summary() const { return summary_; }
+
+ protected:
+  friend class TcxDataSummaryItem;
+  TPersistent* GetOwner() const override;
+  void Update(TCollectionItem* item) override;
+  // Runs before `item`'s sorted flag becomes `value`.
+  virtual void SortedChanging(TcxDataSummaryItem* item, bool value) {}
+  void ChangedRedraw();
+
+ private:
+  TcxDataSummary* summary_;
+};
+
+// The footer's items: every item reports spFooter and its position is not stored.
+class TcxDataFooterSummaryItems : public TcxDataSummaryItems {
+ public:
+  using TcxDataSummaryItems::TcxDataSummaryItems;
+  bool IsFooter() const override { return true; }
+  TcxSummaryPosition GetItemPosition(const TcxDataSummaryItem* item) const override { return spFooter; }
+  bool IsItemPositionStored(const TcxDataSummaryItem* item) const override { return false; }
+};
+
+// Group items: their texts in group rows, and at most one item ordering the groups.
+class TcxDataGroupSummaryItems : public TcxDataSummaryItems {
+ public:
+  // `group` is the summary group holding the items (nullptr for the summary's own).
+  TcxDataGroupSummaryItems(TcxDataSummary* summary, TClass itemClass, TcxDataSummaryGroup* group = nullptr);
+  // The group-position items' texts joined by Separator, in BeginText and EndText.
+  String GetGroupSummaryText(const Variant& values) const override;
+  TcxDataSummaryItem* SortedItem() const override;
   // The texts around and between a group row's summaries; a change redraws.
   const String& BeginText() const { return beginText_; }
   void SetBeginText(const String& v);
@@ -1016,17 +1158,12 @@ class TcxDataSummaryItems : public TcxCollection {
   const String& Separator() const { return separator_; }
   void SetSeparator(const String& v);
   void Assign(TPersistent* source) override;
-  std::function<void(TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&)> OnSummary;
-  TcxDataSummary* Summary() const { return summary_; }
 
  protected:
   TPersistent* GetOwner() const override;
-  void Update(TCollectionItem* item) override;
+  void SortedChanging(TcxDataSummaryItem* item, bool value) override;
 
  private:
-  void ChangedRedraw();
-  TcxDataSummary* summary_;
-  bool footer_;
   TcxDataSummaryGroup* group_;
   String beginText_ = "(";
   String endText_ = ")";
@@ -1035,22 +1172,20 @@ class TcxDataSummaryItems : public TcxCollection {
 
 // A link from a summary group to a controller item (a grouping column); the controller's
 // GetSummaryGroupItemLinkClass names its class.
-class TcxDataSummaryGroupItemLink : public TCollectionItem {
-  KORVAN_CLASS(TcxDataSummaryGroupItemLink, TCollectionItem)
+class TcxDataSummaryGroupItemLink : public TcxCustomDataSummaryItem {
+  KORVAN_CLASS(TcxDataSummaryGroupItemLink, TcxCustomDataSummaryItem)
 
  public:
   using CreateArgType = TCollection*;
   explicit TcxDataSummaryGroupItemLink(TCollection* collection);
-  void Assign(TPersistent* source) override;
-  TcxCustomDataField* Field() const { return field_; }
-  TObject* LinkedItem() const;
-  // Links the controller item; every other group's link to it is unlinked first.
-  void ChangeLinkedItem(TObject* item);
+  TcxCustomDataController* DataController() const override;
+
+ protected:
+  // An item is linked by one group at most: every other group's link to it is unlinked.
+  void LinkedFieldChanging(TcxCustomDataField* field) override;
 
  private:
-  friend class TcxDataSummary;
   TcxDataSummaryGroup* group_;
-  TcxCustomDataField* field_ = nullptr;
 };
 
 class TcxDataSummaryGroupItemLinks : public TcxCollection {
@@ -1081,7 +1216,7 @@ class TcxDataSummaryGroup : public TCollectionItem {
   explicit TcxDataSummaryGroup(TCollection* collection);
   ~TcxDataSummaryGroup() override;
   void Assign(TPersistent* source) override;
-  TcxDataSummaryItems* SummaryItems() const { return items_.get(); }
+  TcxDataGroupSummaryItems* SummaryItems() const { return items_.get(); }
   void SetSummaryItems(TcxDataSummaryItems* v) { items_->Assign(v); }
   // The link collection, made on first use.
   TcxDataSummaryGroupItemLinks* GetLinks() const;
@@ -1097,7 +1232,7 @@ class TcxDataSummaryGroup : public TCollectionItem {
  private:
   friend class TcxDataSummary;
   TcxDataSummary* summary_;
-  std::unique_ptr<TcxDataSummaryItems> items_;
+  std::unique_ptr<TcxDataGroupSummaryItems> items_;
   mutable std::unique_ptr<TcxDataSummaryGroupItemLinks> links_;
 };
 
@@ -1144,11 +1279,11 @@ class TcxDataSummary : public TPersistent {
   void EndChange();
   void DropFieldItems(TcxCustomDataField* field);
 
-  Variant FooterSummaryValue(int index) const;
+  Variant FooterSummaryValueAt(int index) const;
   String FooterSummaryDisplayText(int index) const;
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
-  Variant GroupSummaryValue(int rowIndex, int level, int itemIndex) const;
+  Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
   String GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const;
   // The index of the first item of the level's group items that is at spFooter and linked to
   // `item`; -1 when there is none.
@@ -1162,14 +1297,14 @@ class TcxDataSummary : public TPersistent {
   TcxDataSummaryGroups* Groups() const;
   void SetGroups(TcxDataSummaryGroups* v) { Groups()->Assign(v); }
   TcxDataSummaryGroup* GroupOfLinkedItem(TObject* item) const;
-  TcxDataSummaryItems* FooterSummaryItems() const;
+  TcxDataFooterSummaryItems* FooterSummaryItems() const;
   void SetFooterSummaryItems(TcxDataSummaryItems* v) { FooterSummaryItems()->Assign(v); }
-  TcxDataSummaryItems* DefaultGroupSummaryItems() const;
+  TcxDataGroupSummaryItems* DefaultGroupSummaryItems() const;
   void SetDefaultGroupSummaryItems(TcxDataSummaryItems* v) { DefaultGroupSummaryItems()->Assign(v); }
   TcxSummaryOptions Options() const { return options_; }
   void SetOptions(TcxSummaryOptions value);
   TcxCustomDataController* DataController() const { return controller_; }
-  std::function<void(TcxDataSummary*)> OnAfterSummary;
+  TcxAfterSummaryEvent OnAfterSummary;
   // The controller's item and link classes.
   TClass GetItemClass() const;
   TClass GetItemLinkClass() const;
@@ -1188,12 +1323,12 @@ class TcxDataSummary : public TPersistent {
   bool CalculateGroupsByMerging();
   void FinalizeValue(TcxDataSummaryItem* item, Variant& value, int count);
   int RecordForSummary(int position) const;
-  void AccumulateRange(TcxDataSummaryItems* items, int from, int to, std::vector<Variant>& values,
-                       std::vector<int>& counts);
-  Variant FinalizeValues(TcxDataSummaryItems* items, std::vector<Variant>& values, std::vector<int>& counts);
+  void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
+                       TcxDataSummaryCountValues& counts);
+  Variant FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;
-  mutable std::unique_ptr<TcxDataSummaryItems> groupItems_;
-  mutable std::unique_ptr<TcxDataSummaryItems> footerItems_;
+  mutable std::unique_ptr<TcxDataGroupSummaryItems> groupItems_;
+  mutable std::unique_ptr<TcxDataFooterSummaryItems> footerItems_;
   mutable std::unique_ptr<TcxDataSummaryGroups> groups_;
   bool destroying_ = false;
   Variant footerValues_ = Null();
@@ -1206,7 +1341,10 @@ class TcxDataSummary : public TPersistent {
 // Incremental search
 
 class TcxDataControllerSearch : public TObject {
+  KORVAN_CLASS(TcxDataControllerSearch, TObject)
+
  public:
+  using CreateArgType = TcxCustomDataController*;
   explicit TcxDataControllerSearch(TcxCustomDataController* controller) : controller_(controller) {}
 
   virtual void FocusRecordAt(int position);
@@ -1467,12 +1605,17 @@ class TcxCustomDataController : public TPersistent {
   virtual TObject* FindItemByID(int id);
   virtual TObject* FindItemByName(const String& name);
   virtual int GetFocusedRecordIndex();
-  virtual TcxCustomDataProvider* CreateDataProvider();
-  virtual TcxDataSelection* CreateDataSelection();
+  // The classes of the controller's companions; a descendant controller names its own.
+  virtual TClass GetDataProviderClass() const;
+  virtual TClass GetDataSelectionClass() const;
+  virtual TClass GetFilterCriteriaClass() const;
+  virtual TClass GetSearchClass() const;
+  TcxCustomDataProvider* CreateDataProvider();
+  TcxDataSelection* CreateDataSelection();
   virtual int GetEditState();
   virtual int GetEditFlags();
   virtual TcxCustomDataField* NewField();
-  virtual TcxDataFilterCriteria* CreateFilterCriteria();
+  TcxDataFilterCriteria* CreateFilterCriteria();
   virtual String GetDisplayTextByField(int recordIndex, TcxCustomDataField* field);
   virtual int GetItemID(TObject* item) { return -1; }
   virtual String GetItemName(TObject* item);
@@ -1592,7 +1735,7 @@ class TcxCustomDataController : public TPersistent {
   virtual bool IsIncrementalFiltering() { return incrementalFilterField_ != nullptr && !incrementalFilterText_.empty(); }
   virtual bool MatchesIncrementalFilter(int recordIndex);
   virtual bool LocateInGridMode(const String& text, bool forward, bool next) { return false; }
-  virtual TcxDataControllerSearch* CreateSearch() { return new TcxDataControllerSearch(this); }
+  TcxDataControllerSearch* CreateSearch();
   virtual void ChangeRowSelection(int rowIndex, bool selected);
   virtual void ClearSelectionAnchor();
   virtual Variant GetSelectionRecordKey(int recordIndex) { return Variant(recordIndex); }
@@ -1831,6 +1974,8 @@ class TcxCustomDataController : public TPersistent {
   bool& FilterChangedFlag() { return filterChanged_; }
   bool& StorageLoadedFlag() { return storageLoaded_; }
   bool& SortingBySummaryChangedFlag() { return sortingBySummaryChanged_; }
+  // The groups are ordered by a summary anew: sets the flag and signals dccSorting.
+  void SortingBySummaryChanged();
   bool FocusedRowSelected() const { return focusedRowSelected_; }
   bool InCancel() const { return inCancel_; }
   bool InternalFind() const { return internalFind_; }
@@ -1855,6 +2000,9 @@ class TcxCustomDataController : public TPersistent {
   std::function<void(TcxUpdateControlInfo*)> OnUpdateControl;
 
  protected:
+  // The deletion steps shared by DeleteFocused, DeleteSelection and the provider.
+  void DoDeleteRecords(std::vector<int>& list);
+  void DoDeleteFocused();
   void DispatchChanges();
   void NotifyDataChanged();
   void NotifyFocusChanged();
@@ -1866,6 +2014,9 @@ class TcxCustomDataController : public TPersistent {
   friend class TcxCustomDataControllerInfo;
   friend class TcxCustomDataProvider;
   friend class TcxSaveObject;
+  friend class TcxKeys;
+  friend class TcxSelectedKeys;
+  friend class TcxDetailKeys;
   friend class TcxDataFilterCriteria;
   friend class TcxDataSummary;
   friend class TcxDataControllerSearch;

@@ -564,7 +564,7 @@ void TcxCustomDataControllerInfo::Recalculate() {
                                    owner->ComponentState().Contains(csDestroying)));
   expandingFlag_ = false;
   Finally finish{[this] {
-    expandingInfos_.Clear();
+    ClearExpandingState();
     if (expandingFlag_) UpdateSelectionRows();
     if (changes_ & (dcicSorting | dcicExpanding)) controller_->UpdatePrevSelectionInfo();
     if (fastFieldCount_ != 0) UnprepareSortFields();
@@ -573,11 +573,7 @@ void TcxCustomDataControllerInfo::Recalculate() {
     inCalculation_ = false;
     ApplyChanges();
   }};
-  Byte states = 0;
-  if (c->GetOptions().Contains(dcoSaveExpanding) && (changes_ & (dcicRecords | dcicGrouping))) states |= esExpanded;
-  if (selection_->Count() > 0 && (changes_ & (dcicRecords | dcicGrouping | dcicSorting | dcicExpanding)))
-    states |= esSelected;
-  SaveExpandingState(states);
+  ChooseSaveStates();
   if (changes_ & dcicRecords) {
     LoadRecordList();
     FilterRecords();
@@ -601,6 +597,15 @@ void TcxCustomDataControllerInfo::Recalculate() {
     SortGroupsBySummary();
     RestoreViewState();
   }
+}
+
+void TcxCustomDataControllerInfo::ChooseSaveStates() {
+  Byte states = 0;
+  if (controller_->GetOptions().Contains(dcoSaveExpanding) && (changes_ & (dcicRecords | dcicGrouping)))
+    states |= esExpanded;
+  if (selection_->Count() > 0 && (changes_ & (dcicRecords | dcicGrouping | dcicSorting | dcicExpanding)))
+    states |= esSelected;
+  SaveExpandingState(states);
 }
 
 void TcxCustomDataControllerInfo::ApplyChanges() {

@@ -295,12 +295,120 @@ bool SharesKeyScheme(TcxCustomDataController* master, TcxCustomDataController* d
 
 }  // namespace
 
-void TcxSaveObject::SaveFrom(TcxCustomDataController* c) {
-  detailKeys_.clear();
+void TcxKeys::ClearKeys() {
+  for (TcxKeyInfo* info : keys_) FreeKeyInfo(info);
   keys_.clear();
+}
+
+void TcxKeys::BindController(TcxCustomDataController* c) {
+  controller_ = c;
+  keyFields_.clear();
+  c->GetKeyFields(keyFields_);
+}
+
+void TcxKeys::SaveFrom(TcxCustomDataController* c) {
+  ClearKeys();
+  BindController(c);
+  DoSave();
+  std::stable_sort(keys_.begin(), keys_.end(),
+                   [](const TcxKeyInfo* a, const TcxKeyInfo* b) { return CompareVariantValues(a->Key, b->Key) < 0; });
+}
+
+void TcxKeys::RestoreInto(TcxCustomDataController* c) {
+  BindController(c);
+  if (keys_.empty()) return;
+  DoRestore();
+  ClearKeys();
+}
+
+Variant TcxKeys::RecordKey(int recordIndex) const { return controller_->GetKeyValues(recordIndex, keyFields_); }
+
+bool TcxKeys::FindRecordKey(int recordIndex, int& position) {
+  Variant key = RecordKey(recordIndex);
+  for (position = 0; position < static_cast<int>(keys_.size()); ++position)
+    if (KeysEqual(keys_[position]->Key, key)) return true;
+  position = -1;
+  return false;
+}
+
+void TcxKeys::DeleteKey(int position) {
+  FreeKeyInfo(keys_[position]);
+  keys_.erase(keys_.begin() + position);
+}
+
+void TcxSelectedKeys::DoSave() {
+  TcxCustomDataController* c = DataController();
+  TcxDataSelection* sel = c->Info()->Selection();
+  for (int i = 0; i < sel->Count(); ++i) {
+    const auto& e = sel->Entries(i);
+    if (e.Level == -1 || e.RecordIndex < 0 || e.RecordIndex >= c->GetRecordCount()) continue;
+    auto* info = new TcxSelectedKeyInfo;
+    info->Key = RecordKey(e.RecordIndex);
+    info->SelectedIndex = i;
+    keys_.push_back(info);
+  }
+  c->Info()->SaveExpandingState(esExpanded | esSelected);
+}
+
+void TcxSelectedKeys::DoRestore() {
+  TcxCustomDataController* c = DataController();
+  TcxDataSelection* sel = c->Info()->Selection();
+  if (sel->Count() == 0) return;
+  for (int r = 0, pos; r < c->GetRecordCount() && !keys_.empty(); ++r) {
+    if (!FindRecordKey(r, pos)) continue;
+    // Each saved key takes one record: the first with that key.
+    int index = static_cast<TcxSelectedKeyInfo*>(keys_[pos])->SelectedIndex;
+    if (index < sel->Count()) sel->Entries(index).RecordIndex = r;
+    DeleteKey(pos);
+  }
+  for (const TcxKeyInfo* k : keys_) {
+    int index = static_cast<const TcxSelectedKeyInfo*>(k)->SelectedIndex;
+    if (index < sel->Count()) sel->Entries(index).RecordIndex = -1;
+  }
+  for (int i = sel->Count() - 1; i >= 0; --i)
+    if (sel->Entries(i).Level != -1 && sel->Entries(i).RecordIndex == -1) sel->DeleteEntry(i);
+  c->Info()->ExpandingChanged();
+}
+
+void TcxDetailKeys::DoSave() {
+  TcxCustomDataController* c = DataController();
+  TcxCustomDataRelationList* relations = c->relations_.get();
+  if (relations == nullptr || relations->RelationDataField() == nullptr) return;
+  for (int r = 0; r < c->GetRecordCount(); ++r) {
+    TcxDetailObject* d = relations->DetailObjectOf(r);
+    if (d == nullptr || !d->Expanded) continue;
+    auto* info = new TcxDetailKeyInfo;
+    info->Key = RecordKey(r);
+    info->ActiveRelationIndex = d->ActiveRelationIndex;
+    info->SubDetail = std::make_unique<TcxSaveObject>();
+    keys_.push_back(info);
+    if (TcxCustomDataController* detail = c->GetDetailDataControllerByLinkObject(d->LinkObjectAt(d->ActiveRelationIndex)))
+      if (SharesKeyScheme(c, detail)) info->SubDetail->SaveFrom(detail);
+  }
+}
+
+void TcxDetailKeys::DoRestore() {
+  TcxCustomDataController* c = DataController();
+  // A saved key is not used up by its first match: every record with that key is expanded.
+  for (int r = 0, pos; r < c->GetRecordCount(); ++r) {
+    if (!FindRecordKey(r, pos)) continue;
+    auto* info = static_cast<TcxDetailKeyInfo*>(keys_[pos]);
+    c->ChangeDetailExpanding(r, true);
+    c->ChangeDetailActiveRelationIndex(r, info->ActiveRelationIndex);
+    if (!c->GetDetailExpanding(r) || c->GetDetailActiveRelationIndex(r) != info->ActiveRelationIndex) continue;
+    // The detail is created again only when there is a state to give it.
+    if (info->SubDetail->IsEmpty()) continue;
+    if (TcxCustomDataController* detail = c->GetDetailDataController(r, info->ActiveRelationIndex))
+      if (SharesKeyScheme(c, detail)) info->SubDetail->RestoreTo(detail);
+  }
+}
+
+void TcxSaveObject::SaveFrom(TcxCustomDataController* c) {
+  detailKeys_.ClearKeys();
+  selectedKeys_.ClearKeys();
   if (c->creatingLinkObject_ || c->IsDestroying() || !c->HasRecordKeys()) return;
-  SaveDetailKeys(c);
-  SaveSelectedKeys(c);
+  detailKeys_.SaveFrom(c);
+  selectedKeys_.SaveFrom(c);
 }
 
 void TcxSaveObject::RestoreTo(TcxCustomDataController* c) {
@@ -309,82 +417,8 @@ void TcxSaveObject::RestoreTo(TcxCustomDataController* c) {
     c->CheckSelectionAndBookmark(-1);
     return;
   }
-  RestoreDetailKeys(c);
-  RestoreSelectedKeys(c);
-}
-
-void TcxSaveObject::SaveDetailKeys(TcxCustomDataController* c) {
-  TcxCustomDataRelationList* relations = c->relations_.get();
-  if (relations == nullptr || relations->RelationDataField() == nullptr) return;
-  std::vector<TcxCustomDataField*> keyFields;
-  c->GetKeyFields(keyFields);
-  for (int r = 0; r < c->GetRecordCount(); ++r) {
-    TcxDetailObject* d = relations->DetailObjectOf(r);
-    if (d == nullptr || !d->Expanded) continue;
-    DetailKeyInfo info{c->GetKeyValues(r, keyFields), d->ActiveRelationIndex, std::make_unique<TcxSaveObject>()};
-    if (TcxCustomDataController* detail = c->GetDetailDataControllerByLinkObject(d->LinkObjectAt(d->ActiveRelationIndex)))
-      if (SharesKeyScheme(c, detail)) info.SubDetail->SaveFrom(detail);
-    detailKeys_.push_back(std::move(info));
-  }
-  std::stable_sort(detailKeys_.begin(), detailKeys_.end(), [](const DetailKeyInfo& a, const DetailKeyInfo& b) {
-    return CompareVariantValues(a.Key, b.Key) < 0;
-  });
-}
-
-void TcxSaveObject::RestoreDetailKeys(TcxCustomDataController* c) {
-  if (detailKeys_.empty()) return;
-  std::vector<DetailKeyInfo> saved = std::move(detailKeys_);
-  detailKeys_.clear();
-  std::vector<TcxCustomDataField*> keyFields;
-  c->GetKeyFields(keyFields);
-  // A saved key is not used up by its first match: every record with that key is expanded.
-  for (int r = 0; r < c->GetRecordCount(); ++r) {
-    Variant key = c->GetKeyValues(r, keyFields);
-    auto it = std::find_if(saved.begin(), saved.end(), [&](const DetailKeyInfo& k) { return KeysEqual(k.Key, key); });
-    if (it == saved.end()) continue;
-    c->ChangeDetailExpanding(r, true);
-    c->ChangeDetailActiveRelationIndex(r, it->ActiveRelationIndex);
-    if (!c->GetDetailExpanding(r) || c->GetDetailActiveRelationIndex(r) != it->ActiveRelationIndex) continue;
-    // The detail is created again only when there is a state to give it.
-    if (it->SubDetail->IsEmpty()) continue;
-    if (TcxCustomDataController* detail = c->GetDetailDataController(r, it->ActiveRelationIndex))
-      if (SharesKeyScheme(c, detail)) it->SubDetail->RestoreTo(detail);
-  }
-}
-
-void TcxSaveObject::SaveSelectedKeys(TcxCustomDataController* c) {
-  std::vector<TcxCustomDataField*> keyFields;
-  c->GetKeyFields(keyFields);
-  TcxDataSelection* sel = c->Info()->Selection();
-  for (int i = 0; i < sel->Count(); ++i) {
-    const auto& e = sel->Entries(i);
-    if (e.Level != -1 && e.RecordIndex >= 0 && e.RecordIndex < c->GetRecordCount())
-      keys_.push_back({c->GetKeyValues(e.RecordIndex, keyFields), i});
-  }
-  std::stable_sort(keys_.begin(), keys_.end(),
-                   [](const KeyInfo& a, const KeyInfo& b) { return CompareVariantValues(a.Key, b.Key) < 0; });
-  c->Info()->SaveExpandingState(esExpanded | esSelected);
-}
-
-void TcxSaveObject::RestoreSelectedKeys(TcxCustomDataController* c) {
-  TcxDataSelection* sel = c->Info()->Selection();
-  if (keys_.empty() || sel->Count() == 0) return;
-  std::vector<TcxCustomDataField*> keyFields;
-  c->GetKeyFields(keyFields);
-  for (int r = 0; r < c->GetRecordCount() && !keys_.empty(); ++r) {
-    Variant key = c->GetKeyValues(r, keyFields);
-    auto it = std::find_if(keys_.begin(), keys_.end(), [&](const KeyInfo& k) { return KeysEqual(k.Key, key); });
-    if (it == keys_.end()) continue;
-    // Each saved key takes one record: the first with that key.
-    if (it->SelectedIndex < sel->Count()) sel->Entries(it->SelectedIndex).RecordIndex = r;
-    keys_.erase(it);
-  }
-  for (const auto& k : keys_)
-    if (k.SelectedIndex < sel->Count()) sel->Entries(k.SelectedIndex).RecordIndex = -1;
-  keys_.clear();
-  for (int i = sel->Count() - 1; i >= 0; --i)
-    if (sel->Entries(i).Level != -1 && sel->Entries(i).RecordIndex == -1) sel->DeleteEntry(i);
-  c->Info()->ExpandingChanged();
+  detailKeys_.RestoreInto(c);
+  selectedKeys_.RestoreInto(c);
 }
 
 // =============================================================================================
@@ -979,6 +1013,10 @@ void TcxCustomDataController::ForEachRow(bool selectedOnly,
 void TcxCustomDataController::SetSortingBySummaryDataItemIndex(int itemIndex) {
   if (itemIndex == SortingBySummaryDataItemIndex()) return;
   sortingBySummaryField_ = itemIndex == -1 ? nullptr : FieldOfItem(itemIndex);
+  SortingBySummaryChanged();
+}
+
+void TcxCustomDataController::SortingBySummaryChanged() {
   sortingBySummaryChanged_ = true;
   Change({dccSorting});
 }

@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+using cxdata_internal::Finally;
+
 namespace {
 
 bool IsIntegralVarType(TVarType t) {
@@ -168,8 +170,41 @@ TCollection* Holding(TCollection* collection) {
 }
 }  // namespace
 
+KORVAN_IMPLEMENT_CLASS(TcxCustomDataSummaryItem)
+
+void TcxCustomDataSummaryItem::Assign(TPersistent* source) {
+  auto* s = dynamic_cast<TcxCustomDataSummaryItem*>(source);
+  if (!s) {
+    TCollectionItem::Assign(source);
+    return;
+  }
+  TObject* item = s->LinkedItem();
+  ChangeLinkedItem(item ? DataController()->FindCorrespondingItem(item) : nullptr);
+}
+
+TObject* TcxCustomDataSummaryItem::LinkedItem() const { return field_ ? field_->Item() : nullptr; }
+
+void TcxCustomDataSummaryItem::BeginCollectionUpdate() {
+  if (Collection()) Collection()->BeginUpdate();
+}
+
+void TcxCustomDataSummaryItem::EndCollectionUpdate() {
+  if (Collection()) Collection()->EndUpdate();
+}
+
+void TcxCustomDataSummaryItem::ChangeLinkedItem(TObject* item) {
+  if (item == LinkedItem()) return;
+  TcxCustomDataField* field = item ? DataController()->Fields()->FieldByItem(item) : nullptr;
+  BeginCollectionUpdate();
+  Finally end{[this] { EndCollectionUpdate(); }};
+  LinkedFieldChanging(field);
+  field_ = field;
+  Changed(true);
+}
+
 TcxDataSummaryItem::TcxDataSummaryItem(TCollection* collection)
-    : TCollectionItem(Holding((SummaryOfCollection(collection), collection))), summary_(SummaryOfCollection(collection)) {
+    : TcxCustomDataSummaryItem(Holding((SummaryOfCollection(collection), collection))),
+      summary_(SummaryOfCollection(collection)) {
   position_ = SummaryItems()->IsFooter() ? spFooter : spGroup;
   collection->EndUpdate();
 }
@@ -186,7 +221,9 @@ TcxDataSummaryItem::~TcxDataSummaryItem() {
 
 TcxDataSummaryItems* TcxDataSummaryItem::SummaryItems() const { return static_cast<TcxDataSummaryItems*>(Collection()); }
 
-bool TcxDataSummaryItem::PositionStored() const { return !SummaryItems() || !SummaryItems()->IsFooter(); }
+bool TcxDataSummaryItem::PositionStored() const { return !SummaryItems() || SummaryItems()->IsItemPositionStored(this); }
+
+TcxCustomDataController* TcxDataSummaryItem::DataController() const { return summary_->DataController(); }
 
 void TcxDataSummaryItem::Assign(TPersistent* source) {
   auto* s = dynamic_cast<TcxDataSummaryItem*>(source);
@@ -195,9 +232,7 @@ void TcxDataSummaryItem::Assign(TPersistent* source) {
     return;
   }
   TSummaryChange change(summary_);
-  TcxCustomDataController* c = summary_->DataController();
-  TObject* linked = s->LinkedItem() ? c->FindCorrespondingItem(s->LinkedItem()) : nullptr;
-  ChangeLinkedItem(linked);
+  TcxCustomDataSummaryItem::Assign(s);
   SetFormat(s->Format());
   SetKind(s->Kind());
   SetPosition(s->Position());
@@ -210,19 +245,6 @@ bool TcxDataSummaryItem::CanCalculate() const {
   return DataField() != nullptr || (kind_ == skCount && Position() == spGroup);
 }
 
-void TcxDataSummaryItem::SetField(TcxCustomDataField* field) {
-  if (field == field_) return;
-  field_ = field;
-  summary_->Changed(false);
-}
-
-TObject* TcxDataSummaryItem::LinkedItem() const { return field_ ? field_->Item() : nullptr; }
-
-void TcxDataSummaryItem::ChangeLinkedItem(TObject* item) {
-  if (item == LinkedItem() && field_ != nullptr) return;
-  SetField(item ? summary_->DataController()->Fields()->FieldByItem(item) : nullptr);
-}
-
 void TcxDataSummaryItem::SetKind(TcxSummaryKind kind) {
   if (kind > skAverage) throw EPropertyError("Invalid property value " + IntToStr(int(kind)) + " for 'Kind'");
   if (kind == kind_) return;
@@ -231,7 +253,7 @@ void TcxDataSummaryItem::SetKind(TcxSummaryKind kind) {
 }
 
 TcxSummaryPosition TcxDataSummaryItem::Position() const {
-  return SummaryItems() && SummaryItems()->IsFooter() ? spFooter : position_;
+  return SummaryItems() ? SummaryItems()->GetItemPosition(this) : position_;
 }
 
 void TcxDataSummaryItem::SetPosition(TcxSummaryPosition p) {
@@ -250,13 +272,9 @@ void TcxDataSummaryItem::SetFormat(const String& f) {
 void TcxDataSummaryItem::SetSorted(bool value) {
   // While the controller names an item to sort the groups by, the items' own flags stay.
   if (value == sorted_ || summary_->DataController()->SortingBySummaryDataItemIndex() != -1) return;
-  TcxDataSummaryItems* items = SummaryItems();
-  if (value && items != nullptr && !items->IsFooter())
-    for (int i = 0; i < items->Count(); ++i)
-      if (items->Items(i) != this && items->Items(i)->Sorted()) items->Items(i)->SetSorted(false);
+  if (TcxDataSummaryItems* items = SummaryItems()) items->SortedChanging(this, value);
   sorted_ = value;
-  summary_->DataController()->SortingBySummaryChangedFlag() = true;
-  summary_->DataController()->Change({dccSorting});
+  summary_->DataController()->SortingBySummaryChanged();
   summary_->Changed(false);
 }
 
@@ -319,16 +337,12 @@ String TcxDataSummaryItem::GetValueDisplayText(const Variant& value, bool isFoot
 
 bool TcxDataSummaryItem::IsCurrencyValueType(TVarType t) const { return IsCurrencyOrBcdVarType(t); }
 
-TcxDataSummaryItems::TcxDataSummaryItems(TcxDataSummary* summary, TClass itemClass, bool footer,
-                                         TcxDataSummaryGroup* group)
-    : TcxCollection(itemClass), summary_(summary), footer_(footer), group_(group) {}
+TcxDataSummaryItems::TcxDataSummaryItems(TcxDataSummary* summary, TClass itemClass)
+    : TcxCollection(itemClass), summary_(summary) {}
 
 TcxDataSummaryItems::~TcxDataSummaryItems() { Clear(); }
 
-TPersistent* TcxDataSummaryItems::GetOwner() const {
-  if (group_) return group_;
-  return summary_;
-}
+TPersistent* TcxDataSummaryItems::GetOwner() const { return summary_; }
 
 void TcxDataSummaryItems::Update(TCollectionItem* item) {
   // A change of one item (format, position) redraws; of the collection, recalculates.
@@ -344,9 +358,6 @@ void TcxDataSummaryItems::Assign(TPersistent* source) {
   TSummaryChange change(summary_);
   Clear();
   for (int i = 0; i < src->Count(); ++i) Add()->Assign(src->Items(i));
-  SetBeginText(src->BeginText());
-  SetEndText(src->EndText());
-  SetSeparator(src->Separator());
   OnSummary = src->OnSummary;
 }
 
@@ -359,7 +370,7 @@ TcxDataSummaryItem* TcxDataSummaryItems::AddLinked(TObject* item, TcxSummaryPosi
   TSummaryChange change(summary_);
   TcxDataSummaryItem* i = Add();
   i->ChangeLinkedItem(item);
-  if (!footer_) i->position_ = position;
+  i->position_ = position;
   i->kind_ = kind;
   i->format_ = format;
   return i;
@@ -383,11 +394,36 @@ int TcxDataSummaryItems::IndexOfField(const TcxCustomDataField* field) const {
   return -1;
 }
 
-TcxDataSummaryItem* TcxDataSummaryItems::SortedItem() const {
-  if (footer_) return nullptr;
-  int bySummary = summary_->DataController()->SortingBySummaryDataItemIndex();
+void TcxDataSummaryItems::ChangedRedraw() { summary_->Changed(true); }
+
+TcxDataGroupSummaryItems::TcxDataGroupSummaryItems(TcxDataSummary* summary, TClass itemClass,
+                                                   TcxDataSummaryGroup* group)
+    : TcxDataSummaryItems(summary, itemClass), group_(group) {}
+
+TPersistent* TcxDataGroupSummaryItems::GetOwner() const {
+  if (group_) return group_;
+  return TcxDataSummaryItems::GetOwner();
+}
+
+void TcxDataGroupSummaryItems::Assign(TPersistent* source) {
+  TcxDataSummaryItems::Assign(source);
+  if (auto* src = dynamic_cast<TcxDataGroupSummaryItems*>(source)) {
+    SetBeginText(src->BeginText());
+    SetEndText(src->EndText());
+    SetSeparator(src->Separator());
+  }
+}
+
+void TcxDataGroupSummaryItems::SortedChanging(TcxDataSummaryItem* item, bool value) {
+  if (!value) return;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i) != item && Items(i)->Sorted()) Items(i)->SetSorted(false);
+}
+
+TcxDataSummaryItem* TcxDataGroupSummaryItems::SortedItem() const {
+  int bySummary = Summary()->DataController()->SortingBySummaryDataItemIndex();
   if (bySummary != -1) {
-    TcxCustomDataField* f = summary_->DataController()->Fields()->Items(bySummary);
+    TcxCustomDataField* f = Summary()->DataController()->Fields()->Items(bySummary);
     for (int i = 0; i < Count(); ++i)
       if (Items(i)->Field() == f) return Items(i);
   }
@@ -396,8 +432,7 @@ TcxDataSummaryItem* TcxDataSummaryItems::SortedItem() const {
   return nullptr;
 }
 
-String TcxDataSummaryItems::GetGroupSummaryText(const Variant& values) const {
-  if (footer_) return String();
+String TcxDataGroupSummaryItems::GetGroupSummaryText(const Variant& values) const {
   String text;
   for (int i = 0; i < Count(); ++i) {
     if (Items(i)->Position() != spGroup) continue;
@@ -408,21 +443,19 @@ String TcxDataSummaryItems::GetGroupSummaryText(const Variant& values) const {
   return text.empty() ? text : beginText_ + text + endText_;
 }
 
-void TcxDataSummaryItems::ChangedRedraw() { summary_->Changed(true); }
-
-void TcxDataSummaryItems::SetBeginText(const String& v) {
+void TcxDataGroupSummaryItems::SetBeginText(const String& v) {
   if (v == beginText_) return;
   beginText_ = v;
   ChangedRedraw();
 }
 
-void TcxDataSummaryItems::SetEndText(const String& v) {
+void TcxDataGroupSummaryItems::SetEndText(const String& v) {
   if (v == endText_) return;
   endText_ = v;
   ChangedRedraw();
 }
 
-void TcxDataSummaryItems::SetSeparator(const String& v) {
+void TcxDataGroupSummaryItems::SetSeparator(const String& v) {
   if (v == separator_) return;
   separator_ = v;
   ChangedRedraw();
@@ -456,13 +489,15 @@ TClass TcxDataSummary::GetItemClass() const { return controller_->GetSummaryItem
 
 TClass TcxDataSummary::GetItemLinkClass() const { return controller_->GetSummaryGroupItemLinkClass(); }
 
-TcxDataSummaryItems* TcxDataSummary::FooterSummaryItems() const {
-  if (!footerItems_) footerItems_ = std::make_unique<TcxDataSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass(), true);
+TcxDataFooterSummaryItems* TcxDataSummary::FooterSummaryItems() const {
+  if (!footerItems_)
+    footerItems_ = std::make_unique<TcxDataFooterSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
   return footerItems_.get();
 }
 
-TcxDataSummaryItems* TcxDataSummary::DefaultGroupSummaryItems() const {
-  if (!groupItems_) groupItems_ = std::make_unique<TcxDataSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass(), false);
+TcxDataGroupSummaryItems* TcxDataSummary::DefaultGroupSummaryItems() const {
+  if (!groupItems_)
+    groupItems_ = std::make_unique<TcxDataGroupSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
   return groupItems_.get();
 }
 
@@ -588,8 +623,8 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
   }
 }
 
-void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, std::vector<Variant>& values,
-                                     std::vector<int>& counts) {
+void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
+                                     TcxDataSummaryCountValues& counts) {
   int n = items->Count();
   if (n == 0) return;
   // Items of one field read its value once per record.
@@ -682,8 +717,8 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   for (int i = 0; i < n; ++i) flush(i);
 }
 
-Variant TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, std::vector<Variant>& values,
-                                       std::vector<int>& counts) {
+Variant TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values,
+                                       TcxDataSummaryCountValues& counts) {
   if (items->Count() == 0) return Null();
   Variant result = Null();
   for (int i = 0; i < items->Count(); ++i) {
@@ -821,13 +856,13 @@ void TcxDataSummary::DoAfterSummary() {
   OnAfterSummary(this);
 }
 
-Variant TcxDataSummary::FooterSummaryValue(int index) const {
+Variant TcxDataSummary::FooterSummaryValueAt(int index) const {
   if (footerValues_.IsArray() && index >= 0 && index < FooterSummaryItems()->Count()) return footerValues_.GetElement(index);
   return Null();
 }
 
 String TcxDataSummary::FooterSummaryDisplayText(int index) const {
-  return FooterSummaryItems()->Items(index)->GetValueDisplayText(FooterSummaryValue(index), true);
+  return FooterSummaryItems()->Items(index)->GetValueDisplayText(FooterSummaryValueAt(index), true);
 }
 
 TcxDataSummaryItems* TcxDataSummary::GroupSummaryItemsOfLevel(int level) const {
@@ -860,37 +895,24 @@ TcxDataSummaryGroup* GroupOfLinks(TCollection* collection) {
 }  // namespace
 
 TcxDataSummaryGroupItemLink::TcxDataSummaryGroupItemLink(TCollection* collection)
-    : TCollectionItem(Holding((GroupOfLinks(collection), collection))), group_(GroupOfLinks(collection)) {
+    : TcxCustomDataSummaryItem(Holding((GroupOfLinks(collection), collection))), group_(GroupOfLinks(collection)) {
   collection->EndUpdate();
 }
 
-TObject* TcxDataSummaryGroupItemLink::LinkedItem() const { return field_ ? field_->Item() : nullptr; }
-
-void TcxDataSummaryGroupItemLink::ChangeLinkedItem(TObject* item) {
-  if (item == LinkedItem() && (field_ != nullptr || item == nullptr)) return;
-  TcxDataSummary* summary = group_->Summary();
-  TcxCustomDataField* field = item ? summary->DataController()->Fields()->FieldByItem(item) : nullptr;
-  TSummaryChange change(summary);
-  // An item is linked by one group at most.
-  if (field)
-    for (int g = 0; g < summary->SummaryGroupCount(); ++g) {
-      TcxDataSummaryGroup* other = summary->SummaryGroups(g);
-      for (int i = 0; i < other->LinkCount(); ++i) {
-        TcxDataSummaryGroupItemLink* l = other->GetLinks()->ItemAt(i);
-        if (l != this && l->field_ == field) l->field_ = nullptr;
-      }
-    }
-  field_ = field;
+TcxCustomDataController* TcxDataSummaryGroupItemLink::DataController() const {
+  return group_->Summary()->DataController();
 }
 
-void TcxDataSummaryGroupItemLink::Assign(TPersistent* source) {
-  auto* s = dynamic_cast<TcxDataSummaryGroupItemLink*>(source);
-  if (!s) {
-    TCollectionItem::Assign(source);
-    return;
+void TcxDataSummaryGroupItemLink::LinkedFieldChanging(TcxCustomDataField* field) {
+  if (field == nullptr) return;
+  TcxDataSummary* summary = group_->Summary();
+  for (int g = 0; g < summary->SummaryGroupCount(); ++g) {
+    TcxDataSummaryGroup* other = summary->SummaryGroups(g);
+    for (int i = 0; i < other->LinkCount(); ++i) {
+      TcxDataSummaryGroupItemLink* l = other->GetLinks()->ItemAt(i);
+      if (l != this && l->Field() == field) l->ChangeLinkedItem(nullptr);
+    }
   }
-  TObject* item = s->LinkedItem();
-  ChangeLinkedItem(item ? group_->Summary()->DataController()->FindCorrespondingItem(item) : nullptr);
 }
 
 TcxDataSummaryGroupItemLinks::TcxDataSummaryGroupItemLinks(TcxDataSummaryGroup* group, TClass linkClass)
@@ -924,7 +946,7 @@ TcxDataSummary* SummaryOfGroups(TCollection* collection) {
 
 TcxDataSummaryGroup::TcxDataSummaryGroup(TCollection* collection)
     : TCollectionItem(Holding((SummaryOfGroups(collection), collection))), summary_(SummaryOfGroups(collection)) {
-  items_ = std::make_unique<TcxDataSummaryItems>(summary_, summary_->GetItemClass(), false, this);
+  items_ = std::make_unique<TcxDataGroupSummaryItems>(summary_, summary_->GetItemClass(), this);
   collection->EndUpdate();
 }
 
@@ -1014,7 +1036,7 @@ String TcxDataSummary::GroupSummaryText(int rowIndex) const {
   return items->GetGroupSummaryText(v);
 }
 
-Variant TcxDataSummary::GroupSummaryValue(int rowIndex, int level, int itemIndex) const {
+Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const {
   TcxCustomDataControllerInfo* info = controller_->Info();
   if (!info->IsGrouped()) return Null();
   int g = info->DataGroups().GroupIndexOfRowAtLevel(rowIndex, level);
@@ -1028,7 +1050,7 @@ Variant TcxDataSummary::GroupSummaryValue(int rowIndex, int level, int itemIndex
 String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const {
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count()) return String();
-  return items->Items(itemIndex)->GetValueDisplayText(GroupSummaryValue(rowIndex, level, itemIndex), true);
+  return items->Items(itemIndex)->GetValueDisplayText(GroupSummaryValueAt(rowIndex, level, itemIndex), true);
 }
 
 // =============================================================================================

@@ -233,7 +233,10 @@ class TcxDBDataAssignedFields : public TObject {
 };
 
 class TcxDBDataProvider : public TcxCustomDataProvider {
+  KORVAN_CLASS(TcxDBDataProvider, TcxCustomDataProvider)
+
  public:
+  using CreateArgType = TcxCustomDataController*;
   explicit TcxDBDataProvider(TcxCustomDataController* controller);
   ~TcxDBDataProvider() override;
 
@@ -367,6 +370,12 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
 // ---------------------------------------------------------------------------------------------
 // Data-mode settings
 
+class TcxDBDataModeController;
+using TcxDBDataModeControllerDetailFirstEvent =
+    std::function<void(TcxDBDataModeController*, TDataSet*, const String&, const Variant&, bool& reopened)>;
+using TcxDBDataModeControllerDetailIsCurrentQueryEvent =
+    std::function<bool(TcxDBDataModeController*, TDataSet*, const String&, const Variant&)>;
+
 class TcxDBDataModeController : public TPersistent {
   // A class descriptor of its own, so that form descriptions reach its settings.
   KORVAN_CLASS(TcxDBDataModeController, TPersistent)
@@ -391,8 +400,8 @@ class TcxDBDataModeController : public TPersistent {
   void SetSmartRefresh(bool value);
   bool SyncMode() const { return syncMode_; }
   void SetSyncMode(bool value);
-  std::function<void(TcxDBDataModeController*, TDataSet*, const String&, const Variant&, bool& reopened)> OnDetailFirst;
-  std::function<bool(TcxDBDataModeController*, TDataSet*, const String&, const Variant&)> OnDetailIsCurrentQuery;
+  TcxDBDataModeControllerDetailFirstEvent OnDetailFirst;
+  TcxDBDataModeControllerDetailIsCurrentQueryEvent OnDetailIsCurrentQuery;
 
  private:
   TcxDBDataController* controller_;
@@ -411,8 +420,16 @@ class TcxDBDataFilterCriteriaItem : public TcxDataFilterCriteriaItem {
   TcxFilterOperatorClass OperatorDisplayTextSource() override;
 };
 
+class TcxDBDataFilterCriteria;
+using TcxDBDataFilterBeforeChangeEvent = std::function<void(TcxDBDataFilterCriteria*, TDataSet*, const String& filterText)>;
+using TcxDBDataFilterFormatFilterTextValueEvent =
+    std::function<void(TcxDBDataFilterCriteria*, const Variant& value, String& displayValue)>;
+
 class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
+  KORVAN_CLASS(TcxDBDataFilterCriteria, TcxDataFilterCriteria)
+
  public:
+  using CreateArgType = TcxCustomDataController*;
   explicit TcxDBDataFilterCriteria(TcxCustomDataController* controller);
   void Assign(TPersistent* source) override;
   void FormatFilterTextValue(TcxFilterCriteriaItem* condition, const Variant& v, String& s) override;
@@ -428,8 +445,8 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   bool IgnoreOrigin() const { return ignoreOrigin_; }
   void SetIgnoreOrigin(bool value);
   bool IsDataSetFilterActive();
-  std::function<void(TcxDBDataFilterCriteria*, TDataSet*, const String& filterText)> OnBeforeChange;
-  std::function<void(TcxDBDataFilterCriteria*, const Variant& value, String& displayValue)> OnFormatFilterTextValue;
+  TcxDBDataFilterBeforeChangeEvent OnBeforeChange;
+  TcxDBDataFilterFormatFilterTextValueEvent OnFormatFilterTextValue;
 
  private:
   bool autoDataSetFilter_ = false;
@@ -440,7 +457,10 @@ class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
 // Selection by bookmarks in grid mode
 
 class TcxDBDataSelection : public TcxDataSelection {
+  KORVAN_CLASS(TcxDBDataSelection, TcxDataSelection)
+
  public:
+  using CreateArgType = TcxCustomDataController*;
   explicit TcxDBDataSelection(TcxCustomDataController* controller);
   void ClearAnchor() override;
   void InsertEntry(int position, int row, int level, int record) override;
@@ -537,9 +557,9 @@ class TcxDBDataController : public TcxCustomDataController {
 
   // Companions.
   TcxCustomDataField* NewField() override;
-  TcxCustomDataProvider* CreateDataProvider() override;
-  TcxDataSelection* CreateDataSelection() override;
-  TcxDataFilterCriteria* CreateFilterCriteria() override;
+  TClass GetDataProviderClass() const override;
+  TClass GetDataSelectionClass() const override;
+  TClass GetFilterCriteriaClass() const override;
 
   // Replaced operations of the base controller.
   bool CanFocusRecord(int recordIndex) override;

@@ -66,9 +66,13 @@ TcxDBDataController::~TcxDBDataController() {
 }
 
 TcxCustomDataField* TcxDBDataController::NewField() { return new TcxDBDataField(Fields()); }
-TcxCustomDataProvider* TcxDBDataController::CreateDataProvider() { return new TcxDBDataProvider(this); }
-TcxDataSelection* TcxDBDataController::CreateDataSelection() { return new TcxDBDataSelection(this); }
-TcxDataFilterCriteria* TcxDBDataController::CreateFilterCriteria() { return new TcxDBDataFilterCriteria(this); }
+KORVAN_IMPLEMENT_CLASS(TcxDBDataProvider)
+KORVAN_IMPLEMENT_CLASS(TcxDBDataSelection)
+KORVAN_IMPLEMENT_CLASS(TcxDBDataFilterCriteria)
+
+TClass TcxDBDataController::GetDataProviderClass() const { return TcxDBDataProvider::StaticClass(); }
+TClass TcxDBDataController::GetDataSelectionClass() const { return TcxDBDataSelection::StaticClass(); }
+TClass TcxDBDataController::GetFilterCriteriaClass() const { return TcxDBDataFilterCriteria::StaticClass(); }
 
 void TcxDBDataController::Assign(TPersistent* source) {
   TcxCustomDataController::Assign(source);

@@ -1169,6 +1169,8 @@ void TcxDataStorage::AssignRecordID(int index, Integer id) {
   Store<Integer>(EnsureBuffer(index) + 1, id);
 }
 
+KORVAN_IMPLEMENT_CLASS(TcxValueDefReader)
+
 void TcxDataStorage::LoadRecordFromReader(int index, TcxValueDefReader* reader) {
   EnsureBuffer(index);
   TcxValueDefs* defs = ValueDefsOf(index);

@@ -482,6 +482,8 @@ class TcxInternalValueDefs : public TcxValueDefs {
 
 // The source a whole record is filled from.
 class TcxValueDefReader : public TObject {
+  KORVAN_CLASS(TcxValueDefReader, TObject)
+
  public:
   virtual String ReadDisplayText(TcxValueDef* def) { return String(); }
   virtual Variant ReadValue(TcxValueDef* def) { return Null(); }

@@ -241,31 +241,119 @@ class TcxFilterDateOperator : public TcxFilterOperator {
   double end_ = 0;
 };
 
-#define CX_DATE_OPERATOR(TThis, TBase)                       \
-  class TThis : public TBase {                               \
-    CX_FILTER_OPERATOR(TThis, TBase)                         \
-    void GetDescription(String& s) override;                 \
-                                                             \
-   protected:                                                \
-    void GetRange(double today, double& start, double& end) override; \
-  };
+// One class per range; each carries its own range rule and display text.
+class TcxFilterYesterdayOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterYesterdayOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
 
-CX_DATE_OPERATOR(TcxFilterYesterdayOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterTodayOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterTomorrowOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterLastWeekOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterLastTwoWeeksOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterLastMonthOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterLastYearOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterInPastOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterThisWeekOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterThisMonthOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterThisYearOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterNextWeekOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterNextTwoWeeksOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterNextMonthOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterNextYearOperator, TcxFilterDateOperator)
-CX_DATE_OPERATOR(TcxFilterInFutureOperator, TcxFilterDateOperator)
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterTodayOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterTodayOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterTomorrowOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterTomorrowOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterLastWeekOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterLastWeekOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterLastTwoWeeksOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterLastTwoWeeksOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterLastMonthOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterLastMonthOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterLastYearOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterLastYearOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterInPastOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterInPastOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterThisWeekOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterThisWeekOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterThisMonthOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterThisMonthOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterThisYearOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterThisYearOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterNextWeekOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterNextWeekOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterNextTwoWeeksOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterNextTwoWeeksOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterNextMonthOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterNextMonthOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterNextYearOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterNextYearOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
+class TcxFilterInFutureOperator : public TcxFilterDateOperator {
+  CX_FILTER_OPERATOR(TcxFilterInFutureOperator, TcxFilterDateOperator)
+  void GetDescription(String& s) override;
+
+ protected:
+  void GetRange(double today, double& start, double& end) override;
+};
 
 class TcxFilterLastNDaysOperator : public TcxFilterDateOperator {
   CX_FILTER_OPERATOR(TcxFilterLastNDaysOperator, TcxFilterDateOperator)
@@ -283,19 +371,36 @@ class TcxFilterNextNDaysOperator : public TcxFilterDateOperator {
   void GetRange(double today, double& start, double& end) override;
 };
 
-#define CX_NDAYS_OPERATOR(TThis, TBase, N)   \
-  class TThis : public TBase {               \
-    CX_FILTER_OPERATOR(TThis, TBase)         \
-    int DayCount() override { return N; }    \
-    void GetDescription(String& s) override; \
-  };
-
-CX_NDAYS_OPERATOR(TcxFilterLast7DaysOperator, TcxFilterLastNDaysOperator, 7)
-CX_NDAYS_OPERATOR(TcxFilterLast14DaysOperator, TcxFilterLastNDaysOperator, 14)
-CX_NDAYS_OPERATOR(TcxFilterLast30DaysOperator, TcxFilterLastNDaysOperator, 30)
-CX_NDAYS_OPERATOR(TcxFilterNext7DaysOperator, TcxFilterNextNDaysOperator, 7)
-CX_NDAYS_OPERATOR(TcxFilterNext14DaysOperator, TcxFilterNextNDaysOperator, 14)
-CX_NDAYS_OPERATOR(TcxFilterNext30DaysOperator, TcxFilterNextNDaysOperator, 30)
+class TcxFilterLast7DaysOperator : public TcxFilterLastNDaysOperator {
+  CX_FILTER_OPERATOR(TcxFilterLast7DaysOperator, TcxFilterLastNDaysOperator)
+  int DayCount() override { return 7; }
+  void GetDescription(String& s) override;
+};
+class TcxFilterLast14DaysOperator : public TcxFilterLastNDaysOperator {
+  CX_FILTER_OPERATOR(TcxFilterLast14DaysOperator, TcxFilterLastNDaysOperator)
+  int DayCount() override { return 14; }
+  void GetDescription(String& s) override;
+};
+class TcxFilterLast30DaysOperator : public TcxFilterLastNDaysOperator {
+  CX_FILTER_OPERATOR(TcxFilterLast30DaysOperator, TcxFilterLastNDaysOperator)
+  int DayCount() override { return 30; }
+  void GetDescription(String& s) override;
+};
+class TcxFilterNext7DaysOperator : public TcxFilterNextNDaysOperator {
+  CX_FILTER_OPERATOR(TcxFilterNext7DaysOperator, TcxFilterNextNDaysOperator)
+  int DayCount() override { return 7; }
+  void GetDescription(String& s) override;
+};
+class TcxFilterNext14DaysOperator : public TcxFilterNextNDaysOperator {
+  CX_FILTER_OPERATOR(TcxFilterNext14DaysOperator, TcxFilterNextNDaysOperator)
+  int DayCount() override { return 14; }
+  void GetDescription(String& s) override;
+};
+class TcxFilterNext30DaysOperator : public TcxFilterNextNDaysOperator {
+  CX_FILTER_OPERATOR(TcxFilterNext30DaysOperator, TcxFilterNextNDaysOperator)
+  int DayCount() override { return 30; }
+  void GetDescription(String& s) override;
+};
 
 // The operator class of a kind; raises EcxFilterError for a kind outside 0..35.
 TcxFilterOperatorClass GetFilterOperatorClass(int kind);

@@ -257,6 +257,14 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     Integer n = store->ReadInteger(s, "ChildCount", 0);
     for (Integer k = 0; k < n; ++k) referenced.insert(store->ReadString(s, "Children" + IntToStr(k), ""));
   }
+  // A store without a section of the form (empty, or another form's) would only take the
+  // form's tree apart.
+  if (own.empty()) {
+    for (TdxCustomDockControl* c : dockControls_)
+      if (c->ParentForm() == form && !c->IsDestroying())
+        LayoutError(store, "", "no section describes a dock control of the form \"" + form->Name() + "\"");
+    return;
+  }
   std::vector<String> roots;
   for (const String& s : own)
     if (!referenced.count(s)) roots.push_back(s);

@@ -53,7 +53,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxBlobEditProperties) {
 // ---- properties ---------------------------------------------------------------------------------
 
 TcxCustomBlobEditProperties::TcxCustomBlobEditProperties(TPersistent* owner)
-    : TcxCustomPopupEditProperties(owner), pictureGraphicClass_(TcxCustomImageProperties::DefaultGraphicClass()) {
+    : TcxCustomPopupEditProperties(owner), pictureGraphicClass_(DefaultPictureGraphicClass()) {
   InitializeCxBlobEdit();
   SetPopupMinWidth(160);
   SetPopupMinHeight(140);
@@ -319,7 +319,7 @@ void TcxCustomBlobEdit::CreatePopupEditor(bool picture) {
       popupMemo_->BlobEdit = this;
       editor = popupMemo_;
     }
-    editor->OnEditing = [this](TObject*, bool& allow) { allow = IsEditableEffective(); };
+    editor->OnEditing = [this](TObject* sender, bool& allow) { PopupEditorEditing(sender, allow); };
     editor->Style()->SetBorderStyle(ebsNone);
     // The image also reports property changes as changes: only its modified flag counts.
     editor->Properties()->OnChange = [this, editor](TObject*) {
@@ -557,14 +557,19 @@ void TcxCustomBlobEdit::SavePopupValue() {
   if (p->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) PostEditValue();
 }
 
+void TcxCustomBlobEdit::PopupEditorEditing(TObject*, bool& allow) { allow = IsEditableEffective(); }
+
+void TcxCustomBlobEdit::FireAssignPicture(TPicture* picture) {
+  if (BlobProperties()->OnAssignPicture) BlobProperties()->OnAssignPicture(this, picture);
+  if (RepositoryItem() && EffectiveBlobProperties()->OnAssignPicture)
+    EffectiveBlobProperties()->OnAssignPicture(this, picture);
+}
+
 void TcxCustomBlobEdit::PictureSaved() {
   LockEditValueChanges(true);
   {
     cxdata_internal::Finally unlock{[this] { LockEditValueChanges(false); }};
-    TPicture* picture = popupImage_->Picture();
-    if (BlobProperties()->OnAssignPicture) BlobProperties()->OnAssignPicture(this, picture);
-    if (RepositoryItem() && EffectiveBlobProperties()->OnAssignPicture)
-      EffectiveBlobProperties()->OnAssignPicture(this, picture);
+    FireAssignPicture(popupImage_->Picture());
   }
   // CanModify runs the editing handler, which may raise: the modified state comes back.
   PushModifiedState();
@@ -594,16 +599,13 @@ void InitializeCxBlobEdit() {
       [] {
         InitializeCxImage();  // registers the pictures of editors-extra/resources
         InitializeCxPopupEdit();
-        RegisterClass(TcxBlobEdit::StaticClass());
+        RegisterEditorClasses(TcxBlobEdit::StaticClass(), TcxBlobEditProperties::StaticClass(),
+                              TcxEditRepositoryBlobItem::StaticClass(), "BlobEdit|Represents the BLOB editor");
         RegisterClass(TcxPopupImage::StaticClass());
-        RegisterClass(TcxBlobEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryBlobItem::StaticClass());
         CreateBlobImages();
-        EditPropertiesRegistry()->AddDescribedClass(TcxBlobEditProperties::StaticClass(),
-                                                    "BlobEdit|Represents the BLOB editor");
       },
       [] {
-        EditPropertiesRegistry()->RemoveClass(TcxBlobEditProperties::StaticClass());
+        UnregisterEditorClasses(TcxBlobEditProperties::StaticClass());
         delete blobImages;
         blobImages = nullptr;
       });

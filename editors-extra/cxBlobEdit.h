@@ -70,9 +70,9 @@ class TcxCustomBlobEditProperties : public TcxCustomPopupEditProperties {
   }
   // An unknown name changes nothing; an empty one clears the class.
   void SetPictureGraphicClassName(const String& v);
-  bool IsPictureGraphicClassNameStored() const {
-    return pictureGraphicClass_ != TcxCustomImageProperties::DefaultGraphicClass();
-  }
+  bool IsPictureGraphicClassNameStored() const { return pictureGraphicClass_ != DefaultPictureGraphicClass(); }
+  // The picture graphic class of new properties; a different class is written to the form.
+  static TGraphicClass DefaultPictureGraphicClass() { return TcxCustomImageProperties::DefaultGraphicClass(); }
   TcxImageTransparency PictureTransparency() const { return pictureTransparency_; }
   void SetPictureTransparency(TcxImageTransparency v) { pictureTransparency_ = v; }
   bool ShowExPopupItems() const { return showExPopupItems_; }
@@ -226,6 +226,8 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   void NotePopupChanged();
   virtual void InitPopupControl();
   virtual void DestroyPopupControls();
+  // The popup editor's editing query: it may change while the BLOB editor is editable.
+  virtual void PopupEditorEditing(TObject* sender, bool& allow);
   // The popup image closed one of its dialogs: a picture loaded from a file (reason 4) is
   // saved at once when the popup is no longer shown.
   void PopupImageClosed(Integer reason);
@@ -241,6 +243,8 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   void CreatePopupButtons();
   void SavePopupValue();
   void PictureSaved();
+  // OnAssignPicture of the own properties and, with a repository item, of the effective ones.
+  void FireAssignPicture(TPicture* picture);
   // The popup editor of a kind: an existing one of the other class is destroyed first.
   void CreatePopupEditor(bool picture);
   TcxCustomEdit* PopupEditor() const;

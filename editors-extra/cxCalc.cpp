@@ -984,17 +984,9 @@ void InitializeCxCalc() {
       "cxCalc",
       [] {
         InitializeCxPopupEdit();
-        RegisterClass(TcxCalcEdit::StaticClass());
-        RegisterClass(TcxCalcEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryCalcItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxCalcEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryCalcItem));
-        FilterEditsController()->RegisterHelper(TcxCalcEditProperties::StaticClass(),
-                                                TcxFilterCalcEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxCalcEdit::StaticClass(), TcxCalcEditProperties::StaticClass(), TcxEditRepositoryCalcItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryCalcItem), TcxFilterCalcEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxCalcEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxCalcEditProperties::StaticClass(),
-                                                  TcxFilterCalcEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::StaticClass()); });
 }

@@ -280,6 +280,16 @@ class TcxDateEditPropertiesValues : public TcxTextEditPropertiesValues {
 
 class TcxCustomDateEdit;
 
+// The date edit's standard mode: a deleted position shows the properties' blank character
+// for it ("0" in a time digit, none in the designator).
+class TcxDateEditMaskStandardMode : public TcxMaskEditStandardMode {
+  KORVAN_CLASS(TcxDateEditMaskStandardMode, TcxMaskEditStandardMode)
+
+ public:
+  using TcxMaskEditStandardMode::TcxMaskEditStandardMode;
+  char32_t EmptyCharAt(Integer position) override;
+};
+
 class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   KORVAN_CLASS(TcxCustomDateEditProperties, TcxCustomPopupEditProperties)
 
@@ -297,6 +307,7 @@ class TcxCustomDateEditProperties : public TcxCustomPopupEditProperties {
   bool AcceptDisplayText(Variant& display_value, bool edit_focused) override;
   bool IsEditValueValid(Variant& edit_value, bool edit_focused) override;
   void PrepareDisplayValue(const Variant& edit_value, Variant& display_value, bool edit_focused) override;
+  TClass MaskModeClassFor(TcxEditMaskKind kind) override;
   void ValidateDisplayValue(Variant& display_value, String& error_text, bool& error,
                             IcxEditValidator* edit) override;
 

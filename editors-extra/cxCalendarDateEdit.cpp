@@ -59,6 +59,7 @@ void TcxDateEditPropertiesValues::RestoreDefaults() {
 
 // ---- properties ------------------------------------------------------------------------------------------
 
+KORVAN_IMPLEMENT_CLASS(TcxDateEditMaskStandardMode)
 KORVAN_IMPLEMENT_CLASS(TcxCustomDateEditProperties)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDateEditProperties) {
   p.Object("Alignment", [](const TDateProps* o) { return Mutable(o)->Alignment(); }, &TDateProps::SetAlignment,
@@ -362,6 +363,18 @@ bool TcxCustomDateEditProperties::TimePartInfo(Integer position, TcxTimePartInfo
   info.DesignatorStyle = style;
   info.Use24Hour = !items.DefinedItems[cxdtfkDesignator];
   return true;
+}
+
+TClass TcxCustomDateEditProperties::MaskModeClassFor(TcxEditMaskKind kind) {
+  if (kind == emkStandard) return MaskEditModeClass<TcxDateEditMaskStandardMode>();
+  return TcxCustomPopupEditProperties::MaskModeClassFor(kind);
+}
+
+char32_t TcxDateEditMaskStandardMode::EmptyCharAt(Integer position) {
+  IcxMaskModeProperties* settings = ResolveProperties();
+  if (auto* p = settings ? dynamic_cast<TcxCustomDateEditProperties*>(settings->EditProperties()) : nullptr)
+    return p->TimePartBlankChar(position);
+  return TcxMaskEditStandardMode::EmptyCharAt(position);
 }
 
 char32_t TcxCustomDateEditProperties::TimePartBlankChar(Integer position) {
@@ -681,13 +694,9 @@ void InitializeCxCalendar() {
       [] {
         InitializeCxTimeEdit();
         InitializeCxPopupEdit();
-        RegisterClass(TcxDateEdit::StaticClass());
-        RegisterClass(TcxDateEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryDateItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxDateEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryDateItem));
-        FilterEditsController()->RegisterHelper(TcxDateEditProperties::StaticClass(),
-                                                TcxFilterDateEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxDateEdit::StaticClass(), TcxDateEditProperties::StaticClass(), TcxEditRepositoryDateItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryDateItem), TcxFilterDateEditHelper::StaticClass());
         // The default editors of date and time fields.
         TcxEditDBRegisteredRepositoryItems* registry = GetDefaultEditDBRepositoryItems();
         TcxEditRepositoryItem* date_item = DefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::StaticClass());
@@ -696,8 +705,6 @@ void InitializeCxCalendar() {
             ftTime, -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryTimeItem::StaticClass()));
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxDateEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxDateEditProperties::StaticClass(),
-                                                  TcxFilterDateEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::StaticClass());
       });
 }

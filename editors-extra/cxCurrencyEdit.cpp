@@ -319,19 +319,14 @@ void InitializeCxCurrencyEdit() {
       "cxCurrencyEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxCurrencyEdit::StaticClass());
-        RegisterClass(TcxCurrencyEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryCurrencyItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxCurrencyEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryCurrencyItem));
-        FilterEditsController()->RegisterHelper(TcxCurrencyEditProperties::StaticClass(),
-                                                TcxFilterCurrencyEditHelper::StaticClass());
+        RegisterEditorClasses(TcxCurrencyEdit::StaticClass(), TcxCurrencyEditProperties::StaticClass(),
+                              TcxEditRepositoryCurrencyItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryCurrencyItem),
+                              TcxFilterCurrencyEditHelper::StaticClass());
         GetDefaultEditDBRepositoryItems()->RegisterCurrencyItem(
             -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::StaticClass()));
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxCurrencyEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxCurrencyEditProperties::StaticClass(),
-                                                  TcxFilterCurrencyEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::StaticClass());
       });
 }

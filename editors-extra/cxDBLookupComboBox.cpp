@@ -168,19 +168,14 @@ void InitializeCxDBLookupComboBox() {
       [] {
         InitializeCxLookupEdit();
         InitializeCxEditDBRegisteredRepositoryItems();
-        RegisterClass(TcxLookupComboBox::StaticClass());
-        RegisterClass(TcxLookupComboBoxProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryLookupComboBoxItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxLookupComboBoxProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryLookupComboBoxItem));
-        FilterEditsController()->RegisterHelper(TcxLookupComboBoxProperties::StaticClass(),
-                                                TcxFilterLookupComboBoxHelper::StaticClass());
+        RegisterEditorClasses(TcxLookupComboBox::StaticClass(), TcxLookupComboBoxProperties::StaticClass(),
+                              TcxEditRepositoryLookupComboBoxItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryLookupComboBoxItem),
+                              TcxFilterLookupComboBoxHelper::StaticClass());
         GetDefaultEditDBRepositoryItems()->RegisterLookupItem(
             -1, DefaultEditRepository()->CreateItem(TcxEditRepositoryLookupComboBoxItem::StaticClass()));
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxLookupComboBoxProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxLookupComboBoxProperties::StaticClass(),
-                                                  TcxFilterLookupComboBoxHelper::StaticClass());
+        UnregisterEditorClasses(TcxLookupComboBoxProperties::StaticClass(), TcxFilterLookupComboBoxHelper::StaticClass());
       });
 }

@@ -115,6 +115,22 @@ void TcxHyperLinkEditViewInfo::PrepareCanvasFont(TcxCanvas* canvas) {
   }
 }
 
+// ---- style ---------------------------------------------------------------------------------------------
+
+KORVAN_IMPLEMENT_CLASS(TcxHyperLinkStyle)
+
+TColor TcxHyperLinkStyle::EffectiveTextColor() {
+  if (Detached() || StyleState() == cssDisabled) return TcxEditStyle::EffectiveTextColor();
+  auto* edit = dynamic_cast<TcxCustomHyperLinkEdit*>(OwnerContainer());
+  return edit ? edit->LinkProperties()->LinkColor() : TColor(clBlue);
+}
+
+TFontStyles TcxHyperLinkStyle::EffectiveTextStyle() {
+  TFontStyles s = TcxEditStyle::EffectiveTextStyle();
+  s.Include(fsUnderline);
+  return s;
+}
+
 // ---- the edit ------------------------------------------------------------------------------------------
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomHyperLinkEdit)
@@ -127,7 +143,16 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryHyperLinkItem) {
 }
 
 TcxCustomHyperLinkEdit::TcxCustomHyperLinkEdit(TComponent* owner, bool in_place, TClass properties_class)
-    : TcxCustomTextEdit(owner, in_place, properties_class) {}
+    : TcxCustomTextEdit(owner, in_place, properties_class) {
+  // The text edit's sizing made the styles before TcxHyperLinkStyle could be chosen.
+  RemakeStylesOfOwnClass();
+  ApplyStyleToInnerEdit();
+}
+
+TcxContainerStyle::TFactory TcxCustomHyperLinkEdit::StyleClass() {
+  return [](TPersistent* owner, bool detached, TcxContainerStyle* base, TcxContainerStyleState state)
+             -> TcxContainerStyle* { return new TcxHyperLinkStyle(owner, detached, base, state); };
+}
 
 void TcxCustomHyperLinkEdit::DoStart() {
   TWeakRef<TcxCustomHyperLinkEdit> self(this);
@@ -214,10 +239,9 @@ void TcxCustomHyperLinkEdit::ApplyStyleToInnerEdit() {
   TcxCustomTextEdit::ApplyStyleToInnerEdit();
   TcxCustomInnerTextEdit* inner = InnerTextEdit();
   if (!inner || IsInnerEditUnavailable()) return;
-  TFontStyles s = inner->Font()->Style();
-  s.Include(fsUnderline);
-  inner->Font()->SetStyle(s);
-  if (Enabled()) inner->Font()->SetColor(LinkProperties()->LinkColor());
+  // The style's link look; the enabled edit shows the link colour in every state.
+  inner->Font()->SetStyle(Style()->EffectiveTextStyle());
+  if (Enabled()) inner->Font()->SetColor(Style()->EffectiveTextColor());
 }
 
 void TcxCustomHyperLinkEdit::PropertiesChanged(TcxCustomEditProperties* properties) {
@@ -236,18 +260,12 @@ void InitializeCxHyperLinkEdit() {
       "cxHyperLinkEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxHyperLinkEdit::StaticClass());
-        RegisterClass(TcxHyperLinkEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryHyperLinkItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxHyperLinkEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryHyperLinkItem));
-        FilterEditsController()->RegisterHelper(TcxHyperLinkEditProperties::StaticClass(),
-                                                TcxFilterHyperLinkEditHelper::StaticClass());
+        RegisterEditorClasses(TcxHyperLinkEdit::StaticClass(), TcxHyperLinkEditProperties::StaticClass(),
+                              TcxEditRepositoryHyperLinkItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryHyperLinkItem),
+                              TcxFilterHyperLinkEditHelper::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry())
-          EditPropertiesRegistry()->RemoveClass(TcxHyperLinkEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxHyperLinkEditProperties::StaticClass(),
-                                                  TcxFilterHyperLinkEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::StaticClass());
       });
 }

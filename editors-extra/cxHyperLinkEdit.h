@@ -58,14 +58,25 @@ class TcxHyperLinkEditProperties : public TcxCustomHyperLinkEditProperties {
   using TcxCustomHyperLinkEditProperties::TcxCustomHyperLinkEditProperties;
 };
 
-// The link is drawn underlined in the link colour, except as a selection or in a selected cell. (An edit's styles
-// are made while its base is constructed, before a kind could name a style class of its own,
-// so the link look is applied here and to the inner edit rather than by a style class.)
+// The link is drawn underlined in the link colour, except as a selection or in a selected cell
+// (a cell has the style of its host, not the edit's TcxHyperLinkStyle).
 class TcxHyperLinkEditViewInfo : public TcxCustomTextEditViewInfo {
   KORVAN_CLASS(TcxHyperLinkEditViewInfo, TcxCustomTextEditViewInfo)
 
  public:
   void PrepareCanvasFont(TcxCanvas* canvas) override;
+};
+
+// The style of a hyperlink edit: the text in the link colour of the edit's properties (blue
+// without an edit; a detached style keeps its own colour) and underlined. A disabled style
+// keeps its grey.
+class TcxHyperLinkStyle : public TcxEditStyle {
+  KORVAN_CLASS(TcxHyperLinkStyle, TcxEditStyle)
+
+ public:
+  using TcxEditStyle::TcxEditStyle;
+  TColor EffectiveTextColor() override;
+  TFontStyles EffectiveTextStyle() override;
 };
 
 class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
@@ -83,6 +94,7 @@ class TcxCustomHyperLinkEdit : public TcxCustomTextEdit {
   // Fires OnStartClick (own and repository item's), or opens the link.
   virtual void DoStart();
 
+  TcxContainerStyle::TFactory StyleClass() override;
   void ApplyStyleToInnerEdit() override;
   void PropertiesChanged(TcxCustomEditProperties* properties) override;
   void SelectWholeText() override;

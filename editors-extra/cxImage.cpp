@@ -6,6 +6,7 @@
 
 #include "data/cxCustomDataInternal.h"
 #include "editors/cxEditPaintUtils.h"
+#include "editors/cxFilterControlUtils.h"
 #include "gdi/Gdi.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -789,15 +790,13 @@ void InitializeCxImage() {
   InitUnit(
       "cxImage",
       [] {
-        RegisterClass(TcxImage::StaticClass());
-        RegisterClass(TcxImageProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryImageItem::StaticClass());
+        RegisterEditorClasses(TcxImage::StaticClass(), TcxImageProperties::StaticClass(),
+                              TcxEditRepositoryImageItem::StaticClass(), "Image|Represents an image editor");
         RegisterEditorsExtraResources();
         CreateMenuImages();
-        EditPropertiesRegistry()->AddDescribedClass(TcxImageProperties::StaticClass(), "Image|Represents an image editor");
       },
       [] {
-        EditPropertiesRegistry()->RemoveClass(TcxImageProperties::StaticClass());
+        UnregisterEditorClasses(TcxImageProperties::StaticClass());
         delete menuImages;
         menuImages = nullptr;
       });

@@ -584,20 +584,15 @@ void InitializeCxImageComboBox() {
       "cxImageComboBox",
       [] {
         InitializeCxComboBox();
-        RegisterClass(TcxImageComboBox::StaticClass());
-        RegisterClass(TcxImageComboBoxProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryImageComboBoxItem::StaticClass());
-        RegisterClass(TcxImageComboBoxItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(
-            TcxImageComboBoxProperties::StaticClass(),
+        RegisterEditorClasses(
+            TcxImageComboBox::StaticClass(), TcxImageComboBoxProperties::StaticClass(),
+            TcxEditRepositoryImageComboBoxItem::StaticClass(),
             "ImageComboBox|Represents an editor displaying the list of images and text strings within the dropdown "
-            "window");
-        FilterEditsController()->RegisterHelper(TcxImageComboBoxProperties::StaticClass(),
-                                                TcxFilterImageComboBoxHelper::StaticClass());
+            "window",
+            TcxFilterImageComboBoxHelper::StaticClass());
+        RegisterClass(TcxImageComboBoxItem::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxImageComboBoxProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxImageComboBoxProperties::StaticClass(),
-                                                  TcxFilterImageComboBoxHelper::StaticClass());
+        UnregisterEditorClasses(TcxImageComboBoxProperties::StaticClass(), TcxFilterImageComboBoxHelper::StaticClass());
       });
 }

@@ -165,9 +165,9 @@ void TcxLookupGridColumns::Update(TCollectionItem*) {
 
 void TcxLookupGridColumns::Notify(TCollectionItem* item, TCollectionNotification action) {
   TOwnedCollection::Notify(item, action);
-  auto* column = static_cast<TcxLookupGridColumn*>(item);
-  if (action == cnAdded) grid_->ColumnAdded(column);
-  else if (action == cnDeleting) grid_->ColumnRemoved(column);
+  // Only these two come while the item is a whole column (extracting comes from its destructor).
+  if (action == cnAdded) grid_->ColumnAdded(static_cast<TcxLookupGridColumn*>(item));
+  else if (action == cnDeleting) grid_->ColumnRemoved(static_cast<TcxLookupGridColumn*>(item));
 }
 
 // ---- options --------------------------------------------------------------------------------

@@ -167,17 +167,9 @@ void InitializeCxMRUEdit() {
       "cxMRUEdit",
       [] {
         InitializeCxComboBox();
-        RegisterClass(TcxMRUEdit::StaticClass());
-        RegisterClass(TcxMRUEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryMRUItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxMRUEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryMRUItem));
-        FilterEditsController()->RegisterHelper(TcxMRUEditProperties::StaticClass(),
-                                                TcxFilterTextEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxMRUEdit::StaticClass(), TcxMRUEditProperties::StaticClass(), TcxEditRepositoryMRUItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryMRUItem), TcxFilterTextEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxMRUEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxMRUEditProperties::StaticClass(),
-                                                  TcxFilterTextEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxMRUEditProperties::StaticClass(), TcxFilterTextEditHelper::StaticClass()); });
 }

@@ -547,16 +547,9 @@ void InitializeCxMemo() {
       "cxMemo",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxMemo::StaticClass());
-        RegisterClass(TcxMemoProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryMemoItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxMemoProperties::StaticClass(),
-                                                    "Memo|Represents an edit control that allows editing memo data");
-        FilterEditsController()->RegisterHelper(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxMemo::StaticClass(), TcxMemoProperties::StaticClass(), TcxEditRepositoryMemoItem::StaticClass(),
+            "Memo|Represents an edit control that allows editing memo data", TcxFilterMemoHelper::StaticClass());
       },
-      [] {
-        EditPropertiesRegistry()->RemoveClass(TcxMemoProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxMemoProperties::StaticClass(),
-                                                  TcxFilterMemoHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::StaticClass()); });
 }

@@ -1058,17 +1058,9 @@ void InitializeCxSpinEdit() {
       "cxSpinEdit",
       [] {
         InitializeCxMaskEdit();
-        RegisterClass(TcxSpinEdit::StaticClass());
-        RegisterClass(TcxSpinEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositorySpinItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxSpinEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositorySpinItem));
-        FilterEditsController()->RegisterHelper(TcxSpinEditProperties::StaticClass(),
-                                                TcxFilterSpinEditHelper::StaticClass());
+        RegisterEditorClasses(
+            TcxSpinEdit::StaticClass(), TcxSpinEditProperties::StaticClass(), TcxEditRepositorySpinItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositorySpinItem), TcxFilterSpinEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxSpinEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxSpinEditProperties::StaticClass(),
-                                                  TcxFilterSpinEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::StaticClass()); });
 }

@@ -189,7 +189,16 @@ bool TypeTimeChar(String& text, Integer& caret, char32_t key,
   return true;
 }
 
+KORVAN_IMPLEMENT_CLASS(TcxTimeEditMaskMode)
 KORVAN_IMPLEMENT_CLASS(TcxCustomTimeEditProperties)
+
+char32_t TcxTimeEditMaskMode::EmptyCharAt(Integer position) {
+  auto* p = ResolveProperties() ? dynamic_cast<TcxCustomTimeEditProperties*>(ResolveProperties()->EditProperties())
+                                : nullptr;
+  TcxTimePartInfo info;
+  if (p && p->TimePartInfo(position, info) && info.Kind == tpkDesignator) return U'\0';
+  return U'0';
+}
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTimeEditProperties) {
   p.Object("Alignment", [](const TTimeProps* o) { return Mutable(o)->Alignment(); }, &TTimeProps::SetAlignment,
            TcxEditAlignment::StaticClass())
@@ -524,19 +533,13 @@ void InitializeCxTimeEdit() {
       "cxTimeEdit",
       [] {
         InitializeCxSpinEdit();
-        RegisterClass(TcxTimeEdit::StaticClass());
-        RegisterClass(TcxTimeEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryTimeItem::StaticClass());
+        RegisterEditorClasses(
+            TcxTimeEdit::StaticClass(), TcxTimeEditProperties::StaticClass(), TcxEditRepositoryTimeItem::StaticClass(),
+            LoadReplaceableResString(scxSEditRepositoryTimeItem), TcxFilterTimeEditHelper::StaticClass());
         formatListener = new TcxTimeEditFormatListener;
-        EditPropertiesRegistry()->AddDescribedClass(TcxTimeEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryTimeItem));
-        FilterEditsController()->RegisterHelper(TcxTimeEditProperties::StaticClass(),
-                                                TcxFilterTimeEditHelper::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxTimeEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxTimeEditProperties::StaticClass(),
-                                                  TcxFilterTimeEditHelper::StaticClass());
+        UnregisterEditorClasses(TcxTimeEditProperties::StaticClass(), TcxFilterTimeEditHelper::StaticClass());
         delete formatListener;
         formatListener = nullptr;
       });

@@ -58,6 +58,16 @@ String TimeEditFormat(TcxTimeEditTimeFormat format, bool use24, Integer kind);
 // Rebuilds the 12-hour masks from the locale's designators.
 void RebuildTimeMasks();
 
+// The time edit's mode, for every mask kind: a deleted digit shows "0", a deleted designator
+// position keeps its character.
+class TcxTimeEditMaskMode : public TcxMaskEditStandardMode {
+  KORVAN_CLASS(TcxTimeEditMaskMode, TcxMaskEditStandardMode)
+
+ public:
+  using TcxMaskEditStandardMode::TcxMaskEditStandardMode;
+  char32_t EmptyCharAt(Integer position) override;
+};
+
 class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   KORVAN_CLASS(TcxCustomTimeEditProperties, TcxCustomSpinEditProperties)
 
@@ -69,6 +79,7 @@ class TcxCustomTimeEditProperties : public TcxCustomSpinEditProperties {
   bool ClampsOutOfRange() override { return false; }
   bool ChecksTextRange() override { return false; }
   bool KeepsSelectionOnSpin() override { return true; }
+  TClass MaskModeClassFor(TcxEditMaskKind) override { return MaskEditModeClass<TcxTimeEditMaskMode>(); }
   Variant ConvertValue(const Variant&) override { return Variant(0.0); }
   TClass GetContainerClass() override;
   bool AcceptDisplayText(Variant& display_value, bool edit_focused) override;

@@ -84,13 +84,9 @@ void InitializeCxButtonEdit() {
       "cxButtonEdit",
       [] {
         InitializeCxMaskEdit();
-        RegisterClass(TcxButtonEdit::StaticClass());
-        RegisterClass(TcxButtonEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryButtonItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxButtonEditProperties::StaticClass(),
-                                                    "ButtonEdit|Represents an edit control with embedded buttons");
+        RegisterEditorClasses(TcxButtonEdit::StaticClass(), TcxButtonEditProperties::StaticClass(),
+                              TcxEditRepositoryButtonItem::StaticClass(),
+                              "ButtonEdit|Represents an edit control with embedded buttons");
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxButtonEditProperties::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxButtonEditProperties::StaticClass()); });
 }

@@ -6,6 +6,7 @@
 
 #include "data/cxVariants.h"
 #include "editors/cxEditPaintUtils.h"
+#include "editors/cxFilterControlUtils.h"
 #include "foundation/cxContainer.h"
 #include "foundation/dxThemeConsts.h"
 #include "foundation/dxThemeManager.h"
@@ -963,14 +964,12 @@ void InitializeCxCheckBox() {
       [] {
         InitializeCxEdit();
         InitializeActnList();
-        RegisterClass(TcxCheckBox::StaticClass());
-        RegisterClass(TcxCheckBoxProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryCheckBoxItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxCheckBoxProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryCheckBoxItem));
+        RegisterEditorClasses(TcxCheckBox::StaticClass(), TcxCheckBoxProperties::StaticClass(),
+                              TcxEditRepositoryCheckBoxItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryCheckBoxItem));
       },
       [] {
-        EditPropertiesRegistry()->RemoveClass(TcxCheckBoxProperties::StaticClass());
+        UnregisterEditorClasses(TcxCheckBoxProperties::StaticClass());
         delete checkMarkMask;
         checkMarkMask = nullptr;
       });

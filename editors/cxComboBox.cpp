@@ -693,22 +693,17 @@ void InitializeCxComboBox() {
       [] {
         InitializeCxPopupEdit();
         InitializeCxRadioGroup();
-        RegisterClass(TcxComboBox::StaticClass());
-        RegisterClass(TcxComboBoxProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryComboBoxItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxComboBoxProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryComboBoxItem));
-        FilterEditsController()->RegisterHelper(TcxComboBoxProperties::StaticClass(),
-                                                TcxFilterComboBoxHelper::StaticClass());
+        RegisterEditorClasses(TcxComboBox::StaticClass(), TcxComboBoxProperties::StaticClass(),
+                              TcxEditRepositoryComboBoxItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryComboBoxItem),
+                              TcxFilterComboBoxHelper::StaticClass());
         FilterEditsController()->RegisterHelper(TcxCheckBoxProperties::StaticClass(),
                                                 TcxFilterCheckBoxHelper::StaticClass());
         FilterEditsController()->RegisterHelper(TcxRadioGroupProperties::StaticClass(),
                                                 TcxFilterRadioGroupHelper::StaticClass());
       },
       [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxComboBoxProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxComboBoxProperties::StaticClass(),
-                                                  TcxFilterComboBoxHelper::StaticClass());
+        UnregisterEditorClasses(TcxComboBoxProperties::StaticClass(), TcxFilterComboBoxHelper::StaticClass());
         FilterEditsController()->UnregisterHelper(TcxCheckBoxProperties::StaticClass(),
                                                   TcxFilterCheckBoxHelper::StaticClass());
         FilterEditsController()->UnregisterHelper(TcxRadioGroupProperties::StaticClass(),

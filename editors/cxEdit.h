@@ -1114,6 +1114,8 @@ class TcxCustomEdit : public TcxContainer,
 
   // Properties, repository item, binding.
   virtual TClass GetPropertiesClass() { return propertiesClass_; }
+  // The class of the inner edit the editor creates and shows; none in the base.
+  virtual TClass GetInnerEditClass() { return nullptr; }
   TcxCustomEditProperties* Properties() const { return properties_.get(); }
   TcxCustomEditProperties* GetEffectiveProperties() override;
   bool UsesRepositoryItem() override { return repositoryItem_ != nullptr; }
@@ -1217,7 +1219,7 @@ class TcxCustomEdit : public TcxContainer,
   virtual void CutToClipboard() {}
   virtual void PasteFromClipboard() {}
   // Clipboard messages, button accelerators, no context menu in place.
-  void WndProc(TMessage& m) override;
+  void DispatchWindowMessage(TMessage& m) override;
 
   // Keys and focus.
   virtual void DoEditKeyDown(Word& key, TShiftState shift);

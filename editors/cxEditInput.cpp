@@ -137,7 +137,7 @@ void TcxCustomEdit::KeyUp(Word& key, TShiftState shift) {
 
 // ---- messages -------------------------------------------------------------------------------------
 
-void TcxCustomEdit::WndProc(TMessage& m) {
+void TcxCustomEdit::DispatchWindowMessage(TMessage& m) {
   switch (m.Msg) {
     case WM_COPY:
       CopyTextOut();
@@ -167,7 +167,7 @@ void TcxCustomEdit::WndProc(TMessage& m) {
       if (inPlace_) return;
       break;
     case CM_SHOWINGCHANGED: {
-      TcxContainer::WndProc(m);
+      TcxContainer::DispatchWindowMessage(m);
       // Auto size could not measure while hidden.
       if (Showing()) AlignInnerControl();
       return;
@@ -187,7 +187,7 @@ void TcxCustomEdit::WndProc(TMessage& m) {
     default:
       break;
   }
-  TcxContainer::WndProc(m);
+  TcxContainer::DispatchWindowMessage(m);
 }
 
 // ---- mouse -----------------------------------------------------------------------------------------

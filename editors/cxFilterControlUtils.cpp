@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/cxFilter.h"
+#include "editors/cxEditPaintUtils.h"
 #include "editors/cxTextEdit.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomFilterEditHelper)
@@ -188,6 +189,19 @@ TClass TcxFilterEditsController::LookupHelper(TClass properties_class) {
 TcxFilterEditsController* FilterEditsController() {
   if (!filterEditsController) filterEditsController = new TcxFilterEditsController();
   return filterEditsController;
+}
+
+void RegisterEditorClasses(TClass edit_class, TClass properties_class, TClass repository_item_class,
+                           const String& description, TClass filter_helper_class) {
+  for (TClass c : {edit_class, properties_class, repository_item_class})
+    if (c) RegisterClass(c);
+  EditPropertiesRegistry()->AddDescribedClass(properties_class, description);
+  if (filter_helper_class) FilterEditsController()->RegisterHelper(properties_class, filter_helper_class);
+}
+
+void UnregisterEditorClasses(TClass properties_class, TClass filter_helper_class) {
+  EditPropertiesRegistry()->RemoveClass(properties_class);
+  if (filter_helper_class) FilterEditsController()->UnregisterHelper(properties_class, filter_helper_class);
 }
 
 void RaiseFilterControlError(const String& message) { throw EcxFilterControlError(message); }

@@ -73,6 +73,13 @@ class TcxFilterEditsController : public TcxRegisteredClassList {
 // Created on first use; freed with its last pair.
 TcxFilterEditsController* FilterEditsController();
 
+// An editor kind's registration set: its edit, properties and repository item classes for
+// streaming, the properties class with its description in the editor properties registry, and
+// its filter helper. A nil class is left out.
+void RegisterEditorClasses(TClass edit_class, TClass properties_class, TClass repository_item_class,
+                           const String& description, TClass filter_helper_class = nullptr);
+void UnregisterEditorClasses(TClass properties_class, TClass filter_helper_class = nullptr);
+
 // Empty text to Null (unless the type holds text); a value the type refuses raises
 // EcxFilterControlError "Invalid value" (not for "like" and "not like").
 void ValidateFilterValue(Variant& value, TcxFilterControlOperator op, TcxValueTypeClass value_type,

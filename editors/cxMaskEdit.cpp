@@ -69,6 +69,7 @@ class TcxCustomMaskEditProperties::TModeSettings : public IcxMaskModeProperties 
   bool CaseInsensitive() const override { return p_->CaseInsensitive(); }
   TEditCharCase CharCase() const override { return p_->CharCase(); }
   bool IgnoreMaskBlank() const override { return p_->IgnoreMaskBlank(); }
+  TcxCustomEditProperties* EditProperties() const override { return p_; }
 
  private:
   TcxCustomMaskEditProperties* p_;
@@ -81,13 +82,7 @@ TcxCustomMaskEditProperties::TcxCustomMaskEditProperties(TPersistent* owner)
 
 TcxCustomMaskEditProperties::~TcxCustomMaskEditProperties() = default;
 
-TClass TcxCustomMaskEditProperties::MaskModeClassFor(TcxEditMaskKind kind) {
-  switch (kind) {
-    case emkRegExpr: return TcxMaskEditRegExprMode::StaticClass();
-    case emkRegExprEx: return TcxMaskEditRegExprExMode::StaticClass();
-    default: return TcxMaskEditStandardMode::StaticClass();
-  }
-}
+TClass TcxCustomMaskEditProperties::MaskModeClassFor(TcxEditMaskKind kind) { return DefaultMaskModeClass(kind); }
 
 void TcxCustomMaskEditProperties::NotifyPropertiesChanged() {
   tempMode_.reset();
@@ -97,7 +92,7 @@ void TcxCustomMaskEditProperties::NotifyPropertiesChanged() {
 TcxMaskEditCustomMode* TcxCustomMaskEditProperties::TemporaryMode() {
   const String mask = EditMask();
   if (!tempMode_ || tempMode_->ModeKind() != maskKind_ || tempMode_->Mask() != mask) {
-    tempMode_ = CreateMaskEditMode(maskKind_, nullptr, settings_.get());
+    tempMode_ = CreateMaskEditMode(MaskModeClassFor(maskKind_), nullptr, settings_.get());
     tempMode_->SetModeMask(mask);
   }
   return tempMode_.get();
@@ -162,7 +157,7 @@ void TcxCustomMaskEditProperties::SetEditMask(const TcxEditMask& value) {
   }
   // A mode of the kind checks the mask first: an expression that does not compile raises
   // EcxMaskEditError and the mask is not stored.
-  CreateMaskEditMode(maskKind_, nullptr, settings_.get())->SetModeMask(value);
+  CreateMaskEditMode(MaskModeClassFor(maskKind_), nullptr, settings_.get())->SetModeMask(value);
   editMask_ = value;
   NotifyPropertiesChanged();
 }
@@ -265,6 +260,7 @@ class TcxCustomMaskEdit::TModeLink : public IcxMaskModeEdit, public IcxMaskModeP
   bool CaseInsensitive() const override { return e_->EffectiveMaskProperties()->CaseInsensitive(); }
   TEditCharCase CharCase() const override { return e_->EffectiveMaskProperties()->CharCase(); }
   bool IgnoreMaskBlank() const override { return e_->EffectiveMaskProperties()->IgnoreMaskBlank(); }
+  TcxCustomEditProperties* EditProperties() const override { return e_->EffectiveMaskProperties(); }
 
  private:
   TcxCustomMaskEdit* e_;
@@ -296,7 +292,10 @@ TcxCustomMaskEdit::TcxCustomMaskEdit(TComponent* owner, bool in_place, TClass pr
 
 TcxCustomMaskEdit::~TcxCustomMaskEdit() { mode_.reset(); }
 
-void TcxCustomMaskEdit::NewMode(TcxEditMaskKind kind) { mode_ = CreateMaskEditMode(kind, link_.get(), nullptr); }
+// The mode is of the class the effective properties give for the kind.
+void TcxCustomMaskEdit::NewMode(TcxEditMaskKind kind) {
+  mode_ = CreateMaskEditMode(EffectiveMaskProperties()->MaskModeClassFor(kind), link_.get(), nullptr);
+}
 
 void TcxCustomMaskEdit::ReapplyText() { InternalSetDisplayValue(Variant(Text())); }
 
@@ -355,7 +354,7 @@ void TcxCustomMaskEdit::PropertiesChanged(TcxCustomEditProperties* properties) {
   try {
     String mask = p->EditMask();
     mask_changed = mask != mode_->Mask() || p->InFormatChange();
-    kind_changed = mode_->ModeKind() != p->MaskKind();
+    kind_changed = mode_->ModeKind() != p->MaskKind() || mode_->ClassType() != p->MaskModeClassFor(p->MaskKind());
     case_changed = p->CharCase() != mode_->CharCase();
     bool cleared = false;
     if (kind_changed) {
@@ -639,16 +638,9 @@ void InitializeCxMaskEdit() {
       "cxMaskEdit",
       [] {
         InitializeCxTextEdit();
-        RegisterClass(TcxMaskEdit::StaticClass());
-        RegisterClass(TcxMaskEditProperties::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxMaskEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryMaskItem));
-        FilterEditsController()->RegisterHelper(TcxMaskEditProperties::StaticClass(),
-                                                TcxFilterMaskEditHelper::StaticClass());
+        RegisterEditorClasses(TcxMaskEdit::StaticClass(), TcxMaskEditProperties::StaticClass(), nullptr,
+                              LoadReplaceableResString(scxSEditRepositoryMaskItem),
+                              TcxFilterMaskEditHelper::StaticClass());
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxMaskEditProperties::StaticClass());
-        FilterEditsController()->UnregisterHelper(TcxMaskEditProperties::StaticClass(),
-                                                  TcxFilterMaskEditHelper::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::StaticClass()); });
 }

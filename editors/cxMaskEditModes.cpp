@@ -1,5 +1,7 @@
 #include "editors/cxMaskEditModes.h"
 
+#include <map>
+
 #include "foundation/cxClasses.h"
 #include "rtl/SysUtils.h"
 #include "user/WinUser.h"
@@ -75,13 +77,32 @@ void TcxMaskEditCustomMode::RefreshDisplayValue() {
   edit_->SetValidatedDisplayValue(text);
 }
 
-std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TcxEditMaskKind kind, IcxMaskModeEdit* edit,
-                                                          IcxMaskModeProperties* properties) {
+namespace {
+std::map<TClass, TcxMaskEditModeFactory>& MaskEditModeFactories() {
+  static std::map<TClass, TcxMaskEditModeFactory> factories;
+  return factories;
+}
+}  // namespace
+
+TClass DefaultMaskModeClass(TcxEditMaskKind kind) {
   switch (kind) {
-    case emkRegExpr: return std::make_unique<TcxMaskEditRegExprMode>(edit, properties);
-    case emkRegExprEx: return std::make_unique<TcxMaskEditRegExprExMode>(edit, properties);
-    default: return std::make_unique<TcxMaskEditStandardMode>(edit, properties);
+    case emkRegExpr: return MaskEditModeClass<TcxMaskEditRegExprMode>();
+    case emkRegExprEx: return MaskEditModeClass<TcxMaskEditRegExprExMode>();
+    default: return MaskEditModeClass<TcxMaskEditStandardMode>();
   }
+}
+
+void RegisterMaskEditModeClass(TClass mode_class, TcxMaskEditModeFactory factory) {
+  MaskEditModeFactories()[mode_class] = std::move(factory);
+}
+
+std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TClass mode_class, IcxMaskModeEdit* edit,
+                                                          IcxMaskModeProperties* properties) {
+  auto& factories = MaskEditModeFactories();
+  auto it = factories.find(mode_class);
+  // A class nobody made known: the standard mode stands in.
+  if (it == factories.end()) it = factories.find(MaskEditModeClass<TcxMaskEditStandardMode>());
+  return it->second(edit, properties);
 }
 
 // ---- the standard mode -------------------------------------------------------------------------

@@ -24,10 +24,15 @@ KORVAN_EXCEPTION(EcxMaskEditError, EcxEditError);
 // True for an empty text or one of the characters 0, 9, 10, 12, 13 and 32 only.
 bool IsBlankMask(const String& text);
 
+class TcxCustomEditProperties;
+
 // The settings a mode reads from its properties.
 class IcxMaskModeProperties {
  public:
   virtual ~IcxMaskModeProperties() = default;
+  // The properties object the settings come from (an editor kind's mode reads its own
+  // settings there); none for settings of no properties.
+  virtual TcxCustomEditProperties* EditProperties() const { return nullptr; }
   virtual bool BeepOnError() const = 0;
   virtual bool CaseInsensitive() const = 0;
   virtual TEditCharCase CharCase() const = 0;
@@ -134,8 +139,28 @@ class TcxMaskEditCustomMode : public TObject {
 // Makes the mode of a mask kind for an edit, or without one for properties.
 using TcxMaskEditModeFactory =
     std::function<std::unique_ptr<TcxMaskEditCustomMode>(IcxMaskModeEdit*, IcxMaskModeProperties*)>;
-std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TcxEditMaskKind kind, IcxMaskModeEdit* edit,
+// The mode class of a mask kind: the standard, regular-expression or extended mode.
+TClass DefaultMaskModeClass(TcxEditMaskKind kind);
+// Makes a mode of a class; a mode class of another unit registers how it is made first.
+void RegisterMaskEditModeClass(TClass mode_class, TcxMaskEditModeFactory factory);
+std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TClass mode_class, IcxMaskModeEdit* edit,
                                                           IcxMaskModeProperties* properties);
+inline std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TcxEditMaskKind kind, IcxMaskModeEdit* edit,
+                                                                 IcxMaskModeProperties* properties) {
+  return CreateMaskEditMode(DefaultMaskModeClass(kind), edit, properties);
+}
+// The class of a mode, made known to CreateMaskEditMode on first use.
+template <class TMode>
+TClass MaskEditModeClass() {
+  static const bool registered = [] {
+    RegisterMaskEditModeClass(TMode::StaticClass(), [](IcxMaskModeEdit* edit, IcxMaskModeProperties* properties) {
+      return std::unique_ptr<TcxMaskEditCustomMode>(std::make_unique<TMode>(edit, properties));
+    });
+    return true;
+  }();
+  (void)registered;
+  return TMode::StaticClass();
+}
 
 // Fixed positions (the standard edit mask). The caret is shown as a one-character selection
 // that typing overwrites.

@@ -173,13 +173,9 @@ void InitializeCxPopupEdit() {
       "cxPopupEdit",
       [] {
         InitializeCxDropDownEdit();
-        RegisterClass(TcxPopupEdit::StaticClass());
-        RegisterClass(TcxPopupEditProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryPopupItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxPopupEditProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryPopupItem));
+        RegisterEditorClasses(TcxPopupEdit::StaticClass(), TcxPopupEditProperties::StaticClass(),
+                              TcxEditRepositoryPopupItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryPopupItem));
       },
-      [] {
-        if (EditPropertiesRegistry()) EditPropertiesRegistry()->RemoveClass(TcxPopupEditProperties::StaticClass());
-      });
+      [] { UnregisterEditorClasses(TcxPopupEditProperties::StaticClass()); });
 }

@@ -6,6 +6,7 @@
 
 #include "data/cxVariants.h"
 #include "editors/cxEditPaintUtils.h"
+#include "editors/cxFilterControlUtils.h"
 #include "foundation/cxContainer.h"
 #include "foundation/dxThemeConsts.h"
 #include "foundation/dxThemeManager.h"
@@ -1399,12 +1400,10 @@ void InitializeCxRadioGroup() {
       [] {
         InitializeCxGroupBox();
         InitializeCxCheckBox();
-        RegisterClass(TcxRadioGroup::StaticClass());
+        RegisterEditorClasses(TcxRadioGroup::StaticClass(), TcxRadioGroupProperties::StaticClass(),
+                              TcxEditRepositoryRadioGroupItem::StaticClass(),
+                              LoadReplaceableResString(scxSEditRepositoryRadioGroupItem));
         RegisterClass(TcxRadioButton::StaticClass());
-        RegisterClass(TcxRadioGroupProperties::StaticClass());
-        RegisterClass(TcxEditRepositoryRadioGroupItem::StaticClass());
-        EditPropertiesRegistry()->AddDescribedClass(TcxRadioGroupProperties::StaticClass(),
-                                                    LoadReplaceableResString(scxSEditRepositoryRadioGroupItem));
       },
-      [] { EditPropertiesRegistry()->RemoveClass(TcxRadioGroupProperties::StaticClass()); });
+      [] { UnregisterEditorClasses(TcxRadioGroupProperties::StaticClass()); });
 }

@@ -723,7 +723,9 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
     return static_cast<TcxCustomTextEditProperties*>(Properties());
   }
   Integer GetCaretCharIndex();
-  bool IsInnerEditUnavailable() { return !inner_ || InDestruction(); }
+  // While destroying, or before the inner edit of the editor's class exists.
+  bool IsInnerEditUnavailable() { return InDestruction() || (GetInnerEditClass() && !inner_); }
+  TClass GetInnerEditClass() override { return innerEditClass_; }
   bool UsesLookupData() { return lookupData_ && EffectiveTextProperties()->UsesLookupData(); }
 
   // Selection (characters).
@@ -784,7 +786,10 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   void SetLookupNavigating(bool value) { lookupNavigating_ = value; }
 
  private:
-  void SetUpTextEditor(TClass inner_edit_class);
+  // The construction of the text kind: the inner edit of GetInnerEditClass, the lookup data,
+  // the size and the format listener.
+  void SetUpEditor();
+  TClass innerEditClass_;
   bool beepOnEnter_ = true;
   bool findSelection_ = false;
   bool inSetText_ = false;

@@ -98,13 +98,14 @@ size_t ByteOffset(const String& text, Integer chars) {
 
 TcxCustomTextEdit::TcxCustomTextEdit(TComponent* owner, bool in_place, TClass properties_class,
                                      TClass inner_edit_class)
-    : TcxCustomEdit(owner, in_place, properties_class) {
+    : TcxCustomEdit(owner, in_place, properties_class),
+      innerEditClass_(inner_edit_class ? inner_edit_class : TcxCustomInnerTextEdit::StaticClass()) {
   InitializeCxTextEdit();
-  SetUpTextEditor(inner_edit_class ? inner_edit_class : TcxCustomInnerTextEdit::StaticClass());
+  SetUpEditor();
 }
 
-void TcxCustomTextEdit::SetUpTextEditor(TClass inner_edit_class) {
-  inner_ = static_cast<TcxCustomInnerTextEdit*>(inner_edit_class->Create(this));
+void TcxCustomTextEdit::SetUpEditor() {
+  inner_ = static_cast<TcxCustomInnerTextEdit*>(GetInnerEditClass()->Create(this));
   innerEdit_ = inner_->GetInnerEdit();
   innerEdit_->SetChangeEvent([this](TObject*) { DataChanged(); });
   inner_->SetParentShowHint(false);

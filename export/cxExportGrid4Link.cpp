@@ -502,7 +502,7 @@ void TcxGridTableViewExport::GetFooterTextAndValue(TcxGridColumn* column, String
   const int i = summary->FooterSummaryItems()->IndexOfItemLink(column);
   if (i < 0) return;
   if (UseNativeFormat)
-    value = summary->FooterSummaryValue(i);
+    value = summary->FooterSummaryValueAt(i);
   else
     text = summary->FooterSummaryDisplayText(i);
 }
@@ -518,7 +518,7 @@ void TcxGridTableViewExport::GetGroupFooterTextAndValue(TcxGridColumn* column, I
     return;
   }
   if (UseNativeFormat)
-    value = summary->GroupSummaryValue(rowIndex, level, index);
+    value = summary->GroupSummaryValueAt(rowIndex, level, index);
   else
     text = summary->GroupSummaryDisplayTextAt(rowIndex, level, index);
 }

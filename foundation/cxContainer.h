@@ -526,8 +526,9 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   void ComputeColors();
   void CreateParams(TCreateParams& params) override { PrepareWindowParams(params); }
 
-  // The container's handlers of window messages and framework hooks.
-  void DispatchWindowMessage(TMessage& m);
+  // The container's handlers of window messages and framework hooks; an editor adds its
+  // own messages in DispatchWindowMessage.
+  virtual void DispatchWindowMessage(TMessage& m);
   void PrepareWindowParams(TCreateParams& params);
   using TWinControl::CreateWindowHandle;
   void CreateWindowHandle();
@@ -585,6 +586,11 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   Integer fontScaleM_ = 1, fontScaleD_ = 1;
   mutable std::unique_ptr<TcxContainerStyles> styles_;
   mutable std::unique_ptr<TcxContainerViewInfo> viewInfo_;
+
+  // Makes the styles anew when they were made while the base was constructed, before the
+  // descendant's StyleClass could count (nothing has been assigned to them yet): a descendant
+  // with a style class of its own calls it at the end of its constructor.
+  void RemakeStylesOfOwnClass();
 
  private:
   // The construction steps that need the descendant's classes: styles, view info, the look

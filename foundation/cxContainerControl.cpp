@@ -67,6 +67,16 @@ void TcxContainer::MakeCompanions() const {
   if (!self->ParentColor()) self->SetColor(clWindow);
 }
 
+void TcxContainer::RemakeStylesOfOwnClass() {
+  if (!styles_) return;
+  viewInfo_.reset();
+  styles_->SetChangeHandler(nullptr);
+  LookAndFeel()->AttachToMaster(nullptr);
+  cachedStyle_ = nullptr;
+  styles_.reset();
+  MakeCompanions();
+}
+
 TcxContainerViewInfo* TcxContainer::CreateViewInfo() { return TcxContainerViewInfo::CreateOfClass(ViewInfoClass()); }
 
 TcxContainerStyles* TcxContainer::ContainerStyles() const {

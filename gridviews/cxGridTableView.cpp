@@ -318,7 +318,8 @@ TcxDataSummaryItems* TcxGridColumnSummary::SummaryItems(Integer index) const {
   TcxCustomGridTableView* view = GridView();
   if (!view || !view->DataController() || Item()->Index() < 0) return nullptr;
   TcxDataSummary* summary = view->DataController()->Summary();
-  return index == sFooter ? summary->FooterSummaryItems() : summary->DefaultGroupSummaryItems();
+  if (index == sFooter) return summary->FooterSummaryItems();
+  return summary->DefaultGroupSummaryItems();
 }
 
 namespace {

@@ -170,9 +170,20 @@ struct TSdlBackend::TImpl {
                 : e.button.button == SDL_BUTTON_MIDDLE ? kMouseMiddle : -1;
         if (b < 0) break;
         // A button goes down where the last motion left the pointer: the event's own
-        // coordinates are stale once the window moved (dragged by its caption).
+        // coordinates are stale once the window moved (dragged by its caption). But the motion
+        // of the pointer coming back into a window that SDL still holds the pointer for (one
+        // that shrank away from it while a button was down) is not reported: a first press in
+        // a window that the pointer is not known to be over comes at the event's own place.
         POINT p;
         GetCursorPos(&p);
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          HWND w = WindowOf(e.button.windowID);
+          RECT r;
+          if (w && GetWindowRect(w, &r) && !PtInRect(&r, p)) {
+            p = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
+            InputMouseMove(p);
+          }
+        }
         InputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p);
         break;
       }

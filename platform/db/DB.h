@@ -812,7 +812,7 @@ class TDataSource : public TComponent {
   friend class TDataSet;
   friend class TDataLink;
   void DataEvent(TDataEvent event, NativeInt info);
-  void NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo);
+  bool NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo);
   void SetState(TDataSetState value);
   void UpdateState();
   void AddDataLink(TDataLink* link);

@@ -69,7 +69,7 @@ void TDataSource::SetState(TDataSetState value) {
   if (state_ == value) return;
   TDataSetState prior = state_;
   state_ = value;
-  NotifyDataLinks(deUpdateState, 0, true);
+  if (!NotifyDataLinks(deUpdateState, 0, true)) return;
   if (OnStateChange && !(prior == dsInactive && value == dsInactive)) OnStateChange(this);
 }
 
@@ -79,8 +79,10 @@ void TDataSource::Edit() {
 
 // Links with a window of several records (grids) hear an event before single-record links;
 // within each group the newest link first.
-// By index from the end: a link that a handler removes is not called afterwards.
-void TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
+// By index from the end: a link that a handler removes is not called afterwards. False when
+// a handler freed the data source itself (its owner may drop it when the data it shows goes).
+bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
+  TWeakRef<TDataSource> self(this);
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = links_.size(); i-- > 0;) {
       if (i >= links_.size()) continue;
@@ -88,8 +90,10 @@ void TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualT
       if ((pass == 0) != (l->BufferCount() > 1)) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
       l->DataEvent(event, info);
+      if (!self) return false;
     }
   }
+  return true;
 }
 
 // While the data set's controls are disabled, visual links hear only the disabled-state
@@ -102,8 +106,7 @@ void TDataSource::DataEvent(TDataEvent event, NativeInt info) {
   if (!enabled_) return;
   bool disabled = dataSet_ != nullptr && dataSet_->ControlsDisabled();
   if (state_ == dsInactive && !disabled) return;
-  NotifyDataLinks(event, info, !disabled);
-  if (disabled) return;
+  if (!NotifyDataLinks(event, info, !disabled) || disabled) return;
   switch (event) {
     case deFieldChange:
     case deRecordChange:

@@ -421,6 +421,18 @@ void TPopupMenu::Popup(Integer x, Integer y) {
       w->Free();
     }
   };
+  // The windows go with the menu, or on their own when a handler freed the menu meanwhile.
+  auto closeAll = [&] {
+    if (self) {
+      closeFrom(0);
+      tracking_ = false;
+      return;
+    }
+    while (!levels.empty()) {
+      levels.back()->Free();
+      levels.pop_back();
+    }
+  };
   auto openLevel = [&](TMenuItem* item, TPoint at) {
     auto* w = new TMenuWindow(this, item);
     levels.push_back(w);
@@ -547,10 +559,7 @@ void TPopupMenu::Popup(Integer x, Integer y) {
       DispatchMessage(&msg);
     }
   } catch (...) {
-    if (self) {
-      closeFrom(0);
-      tracking_ = false;
-    }
+    closeAll();
     ReleaseCapture();
     if (Application) {
       Application->SetMenuTracking(false);
@@ -563,9 +572,8 @@ void TPopupMenu::Popup(Integer x, Integer y) {
     Application->SetMenuTracking(false);
     Application->ModalFinished();
   }
+  closeAll();
   if (!self) return;
-  closeFrom(0);
-  tracking_ = false;
   if (OnClose) OnClose(this);
   if (chosen) chosen->Click();
 }

@@ -346,8 +346,9 @@ struct ProgramWithTheSample {
 }  // namespace
 
 // The grouping grid over the sample scrolled by the scroll bar's arrow, the wheel, PageDown
-// and the thumb, across a switch of pages, and with a group opened above the focused record:
-// after each, once painted, the row right under the column headers shows a record's text.
+// and the thumb, across a switch of pages, and with a group opened above and one below the
+// focused record: after each, once painted, the row right under the column headers shows a
+// record's text.
 TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
   ProgramWithTheSample run;
   ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
@@ -373,6 +374,7 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
     std::function<bool()> done;
   };
   Integer top = 0;
+  Integer opened = -1;  // the group row the last step opens
   const Step steps[] = {
       {"down arrow", [&] { desktopcheck::ClickAt(bar, centre(bar->LineDownRect())); }, [&] { return c->TopRecordIndex() == 1; }},
       {"the other page",
@@ -429,6 +431,22 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
          desktopcheck::ClickAt(site, centre(central->ExpandButtonBounds));
        },
        [&] { return view->GetViewData()->GetRow(0)->GetExpanded() && c->TopRecordIndex() > 0; }},
+      // With the top row focused, a closed group further down opens below it: the top stays.
+      {"a group below the focused record expanded",
+       [&] {
+         const TRect row = rows()->Items(0)->Bounds;
+         desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == top; }, 5000));
+         for (Integer i = 1; i < rows()->VisibleCount; ++i)
+           if (auto* group = dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(i));
+               group && !group->GridRecord()->GetExpanded()) {
+             opened = group->GridRecord()->Index();
+             desktopcheck::ClickAt(site, centre(group->ExpandButtonBounds));
+             return;
+           }
+         FAIL() << "no closed group below the top row";
+       },
+       [&] { return opened >= 0 && view->GetViewData()->GetRow(opened)->GetExpanded() && c->TopRecordIndex() == top; }},
   };
   for (const Step& s : steps) {
     s.act();
@@ -605,4 +623,10 @@ TEST(SdlAppTest, DISABLED_MaximizeAndRestoreByTheCaptionButtonAndADoubleClick) {
   EXPECT_TRUE(RunUntil([&] { return form->WindowState() == wsNormal && displayedAt(normal); }));
   Settle();
   THeadlessBackend::SaveWindowPng(main, testing_support::SheetPath("app_sdl_restored.png"));
+  // The window shrank away from the pointer; a click straight after the pointer comes back
+  // (one jump, no further motion) lands where aimed.
+  const TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
+  const TPoint target = form->cxPageControl1->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+  Xdotool("mousemove --sync " + desktopcheck::AtScreen(target) + " click 1");
+  EXPECT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }));
 }

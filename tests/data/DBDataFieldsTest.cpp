@@ -60,6 +60,12 @@ TEST(DBDataFields, CurrencyAndStoredTexts) {
   EXPECT_TRUE(c.GetItemTextStored(memo));
   EXPECT_EQ(c.GetDisplayText(0, memo), "memo!");
   EXPECT_EQ(c.GetValue(0, money), Variant(2.5));
+  // Reloading frees the texts and memo values it replaces (the sanitizer run sees any left).
+  const int loads = c.LoadCount();
+  for (int i = 0; i < 2; ++i) ds.Refresh();
+  EXPECT_EQ(c.LoadCount(), loads + 2);
+  EXPECT_EQ(c.GetDisplayText(0, memo), "memo!");
+  EXPECT_EQ(c.GetValue(0, memo), Variant("long text"));
 }
 
 TEST(DBDataFields, ItemsOfOneFieldShareStorageAndRenamingHandsItOn) {

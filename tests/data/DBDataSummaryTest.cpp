@@ -55,7 +55,7 @@ TEST(DBDataSummary, ItemsSummariseTheNamedFieldElseTheLinkedItem) {
   ASSERT_EQ(s.Footer()->Count(), int(std::size(cases)));
   for (int i = 0; i < s.Footer()->Count(); ++i) {
     ASSERT_NE(dynamic_cast<TcxDBDataSummaryItem*>(s.Footer()->Items(i)), nullptr) << "made by the factory";
-    Variant v = s.c.Summary()->FooterSummaryValue(i);
+    Variant v = s.c.Summary()->FooterSummaryValueAt(i);
     const Case& k = cases[i];
     if (k.expected.IsNull())
       EXPECT_TRUE(v.IsNull() || v.IsEmpty()) << i << ": " << v.AsString();
@@ -66,14 +66,14 @@ TEST(DBDataSummary, ItemsSummariseTheNamedFieldElseTheLinkedItem) {
   // Renaming and clearing the name move the item between fields; removing it frees its field.
   auto* item = static_cast<TcxDBDataSummaryItem*>(s.Footer()->Items(2));
   item->SetFieldName("id");
-  EXPECT_EQ(s.c.Summary()->FooterSummaryValue(2).AsInteger(), 3);
+  EXPECT_EQ(s.c.Summary()->FooterSummaryValueAt(2).AsInteger(), 3);
   item->SetFieldName("");
   EXPECT_EQ(item->DataField(), item->Field());
-  EXPECT_EQ(s.c.Summary()->FooterSummaryValue(2).AsInteger(), 3) << "the linked id column";
+  EXPECT_EQ(s.c.Summary()->FooterSummaryValueAt(2).AsInteger(), 3) << "the linked id column";
   int fields = s.c.Fields()->Count();
   s.Footer()->Delete(0);
   EXPECT_EQ(s.c.Fields()->Count(), fields - 1);
-  EXPECT_EQ(s.c.Summary()->FooterSummaryValue(0).AsInteger(), 6);
+  EXPECT_EQ(s.c.Summary()->FooterSummaryValueAt(0).AsInteger(), 6);
 }
 
 TEST(DBDataSummary, ANamedFieldLoadedAfterwardsIsSummarised) {
@@ -81,10 +81,10 @@ TEST(DBDataSummary, ANamedFieldLoadedAfterwardsIsSummarised) {
   s.c.SetDataSource(nullptr);
   s.AddFooter("qty", nullptr, skSum);
   s.c.SetDataSource(&s.src);
-  EXPECT_EQ(s.c.Summary()->FooterSummaryValue(0).AsInteger(), 60);
+  EXPECT_EQ(s.c.Summary()->FooterSummaryValueAt(0).AsInteger(), 60);
   s.ds.Close();
   s.ds.Open();
-  EXPECT_EQ(s.c.Summary()->FooterSummaryValue(0).AsInteger(), 60) << "after the data set reopens";
+  EXPECT_EQ(s.c.Summary()->FooterSummaryValueAt(0).AsInteger(), 60) << "after the data set reopens";
 }
 
 TEST(DBDataSummary, ACurrencyFieldIsShownInTheCurrencyFormat) {
@@ -107,6 +107,6 @@ TEST(DBDataSummary, CopyingTheSummaryKeepsTheFieldNames) {
   ASSERT_EQ(to.Footer()->Count(), 2);
   EXPECT_EQ(static_cast<TcxDBDataSummaryItem*>(to.Footer()->Items(1))->FieldName(), "id");
   EXPECT_EQ(static_cast<TcxDBDataSummaryItem*>(to.Footer()->Items(0))->FieldName(), "qty");
-  EXPECT_EQ(to.c.Summary()->FooterSummaryValue(0).AsInteger(), 60);
-  EXPECT_EQ(to.c.Summary()->FooterSummaryValue(1).AsInteger(), 3);
+  EXPECT_EQ(to.c.Summary()->FooterSummaryValueAt(0).AsInteger(), 60);
+  EXPECT_EQ(to.c.Summary()->FooterSummaryValueAt(1).AsInteger(), 3);
 }

@@ -917,7 +917,7 @@ TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
     (void)item;
     if (tc.nullIgnore) c.Summary()->SetOptions({soNullIgnore});
     c.Fill(rows);
-    Variant v = c.Summary()->FooterSummaryValue(0);
+    Variant v = c.Summary()->FooterSummaryValueAt(0);
     EXPECT_EQ(v.IsNull() ? String("null") : v.AsString(), tc.expected) << tc.name;
   }
 }
@@ -1366,13 +1366,45 @@ TEST(DataControllerSummary, ColumnSummaryKindsAddAndRemoveTheirItems) {
   footer->SetKindOf(2, spFooter, skSum);
   EXPECT_EQ(footer->Count(), 1);
   EXPECT_EQ(footer->GetKindOf(2, spFooter), skSum);
-  EXPECT_EQ(c.Summary()->FooterSummaryValue(0).AsInteger(), 27);
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 27);
   footer->SetFormatOf(2, spFooter, "0");
   footer->SetKindOf(2, spFooter, skNone);
   EXPECT_EQ(footer->Count(), 1) << "kept while it has a format";
   footer->SetFormatOf(2, spFooter, "");
   EXPECT_EQ(footer->Count(), 0);
   EXPECT_THROW(footer->GetKindOf(9, spFooter), EcxInvalidDataControllerOperation);
+}
+
+// Footer items, group items and summary group links all link a controller item through their
+// common base: the link changes the summary once, relinking the same item changes nothing.
+TEST(DataControllerSummary, ItemsAndGroupLinksLinkThroughTheirCommonBase) {
+  TLoggingController c;
+  FillSales(c);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  TcxDataSummaryGroup* group = c.Summary()->AddSummaryGroup();
+  const struct {
+    const char* name;
+    std::function<TcxCustomDataSummaryItem*()> make;
+  } cases[] = {
+      {"footer item", [&] { return c.Summary()->FooterSummaryItems()->Add(); }},
+      {"group item", [&] { return c.Summary()->DefaultGroupSummaryItems()->Add(); }},
+      {"group link", [&] { return group->GetLinks()->Add(); }},
+  };
+  for (const auto& k : cases) {
+    TcxCustomDataSummaryItem* item = k.make();
+    ASSERT_EQ(item->LinkedItem(), nullptr) << k.name;
+    EXPECT_EQ(item->DataController(), &c) << k.name;
+    c.Log.clear();
+    item->ChangeLinkedItem(c.ItemObject(1));
+    EXPECT_EQ(item->LinkedItem(), c.ItemObject(1)) << k.name;
+    EXPECT_EQ(item->Field(), c.Fields()->FieldByItem(c.ItemObject(1))) << k.name;
+    EXPECT_FALSE(c.Log.empty()) << k.name << ": the summary is recalculated";
+    c.Log.clear();
+    item->ChangeLinkedItem(c.ItemObject(1));
+    EXPECT_TRUE(c.Log.empty()) << k.name << ": the same item changes nothing";
+    item->ChangeLinkedItem(nullptr);
+    EXPECT_EQ(item->Field(), nullptr) << k.name;
+  }
 }
 
 TEST(DataControllerSummary, SummaryGroupsServeTheLevelsOfTheirLinksAndAssignCopies) {
@@ -1408,20 +1440,20 @@ TEST(DataControllerSummary, SummaryGroupsServeTheLevelsOfTheirLinksAndAssignCopi
 TEST(DataControllerSummary, GroupTextsRedrawFooterItemsStayInTheFooterAndGroupFootersAreFound) {
   TLoggingController c;
   FillSales(c);
-  TcxDataSummaryItems* group = c.Summary()->DefaultGroupSummaryItems();
+  TcxDataGroupSummaryItems* group = c.Summary()->DefaultGroupSummaryItems();
   group->AddLinked(c.ItemObject(2), spGroup, "", skCount);
   group->AddLinked(c.ItemObject(2), spFooter, "", skSum);
   c.Groups()->ChangeItemGroupIndex(0, 0);
   c.Groups()->FullExpand();
   ASSERT_EQ(c.Summary()->GroupSummaryText(0), "(COUNT=1)");
   const struct {
-    void (TcxDataSummaryItems::*set)(const String&);
+    void (TcxDataGroupSummaryItems::*set)(const String&);
     const char* value;
     const char* text;
   } cases[] = {
-      {&TcxDataSummaryItems::SetBeginText, "[", "[COUNT=1)"},
-      {&TcxDataSummaryItems::SetEndText, "]", "[COUNT=1]"},
-      {&TcxDataSummaryItems::SetSeparator, ";", "[COUNT=1]"},
+      {&TcxDataGroupSummaryItems::SetBeginText, "[", "[COUNT=1)"},
+      {&TcxDataGroupSummaryItems::SetEndText, "]", "[COUNT=1]"},
+      {&TcxDataGroupSummaryItems::SetSeparator, ";", "[COUNT=1]"},
   };
   for (const auto& k : cases) {
     c.Log.clear();

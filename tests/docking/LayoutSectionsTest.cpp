@@ -206,6 +206,15 @@ TEST_F(LayoutSectionsTest, ADamagedLayoutRaisesAndChangesNothing) {
        "section [" + tabs + "]: \"TNoSuchContainer\" is no registered dock control class"},
       {"a name that is no component name", [&](TMemIniFile& ini) { ini.WriteString(panel, "Name", "P 3!"); },
        "section [" + panel + "]: \"P 3!\" is no valid component name"},
+      // Loading a store with nothing for the form undocked every panel.
+      {"an empty store", [](TMemIniFile& ini) { ini.Clear(); }, "no section describes a dock control of the form \"Form1\""},
+      {"another form's layout",
+       [&](TMemIniFile& ini) {
+         TStringList sections;
+         ini.ReadSections(&sections);
+         for (Integer i = 0; i < sections.Count(); ++i) ini.WriteString(sections[i], "ParentForm", "Form2");
+       },
+       "no section describes a dock control of the form \"Form1\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -278,7 +278,8 @@ TEST_F(CalcEditTest, AssignmentPrecisionAndFilterHelper) {
   EXPECT_TRUE(target->QuickClose());
   EXPECT_TRUE(target->ScientificFormat());
   EXPECT_FALSE(target->BeepOnError());
-  target->Assign(new TcxCalcEditProperties(nullptr));
+  TcxCalcEditProperties defaults(nullptr);
+  target->Assign(&defaults);
   EXPECT_FALSE(target->IsPrecisionStored());
   EXPECT_EQ(target->Precision(), 15);
   delete source;

@@ -72,6 +72,7 @@ TEST_F(DateEditCsvTest, DateTimeColumnShowsLocaleTextAndOpensTheCalendarInPlace)
   Pump();
   EXPECT_FALSE(edit->DroppedDown());
   edit->SetParent(nullptr);
+  delete data;  // the caller's
 }
 
 }  // namespace

@@ -243,6 +243,25 @@ TEST_F(DateEditTest, EmptyDateTimeMaskTextShowsAZeroTimeAndMeansNoDate) {
   EXPECT_TRUE(edit_->EditValue().IsNull());
 }
 
+// The date edit's mask mode: Delete in a date-time mask leaves "0" in time digits, where the
+// plain mask would leave its blank.
+TEST_F(DateEditTest, DeleteInTheTimePartOfADateTimeMaskLeavesZeros) {
+  P()->SetKind(ckDateTime);
+  P()->SetInputKind(ikMask);
+  edit_->SetEditValue(VarFromDateTime(EncodeDate(2024, 3, 5) + (10 * 3600 + 30 * 60 + 15) / 86400.0));
+  edit_->SetFocus();
+  Pump();
+  const String before = Text();
+  const size_t minutes = before.find(":30:");
+  ASSERT_NE(minutes, String::npos) << before;
+  edit_->SetSelStart(Integer(minutes) + 1);
+  edit_->SetSelLength(2);
+  S().PressKey(VK_DELETE);
+  String expected = before;
+  expected.replace(minutes, 4, ":00:");
+  EXPECT_EQ(Text(), expected);
+}
+
 TEST_F(DateEditTest, SaveTimeAcrossPicksAndTypingForPositiveAndNegativeDates) {
   struct Case {
     bool SaveTime;

@@ -192,6 +192,12 @@ TEST_F(HyperLinkEditTest, LinkStyleAndSheets) {
   EXPECT_TRUE(font->Style().Contains(fsUnderline));
   edit_->Properties()->SetLinkColor(clRed);
   EXPECT_EQ(edit_->InnerTextEdit()->Font()->Color(), clRed);
+  // The edit's style answers the link look: the link colour, underlined; disabled stays grey.
+  ASSERT_TRUE(edit_->Style()->InheritsFrom(TcxHyperLinkStyle::StaticClass()));
+  EXPECT_EQ(edit_->Style()->EffectiveTextColor(), clRed);
+  EXPECT_EQ(edit_->StyleHot()->EffectiveTextColor(), clRed);
+  EXPECT_TRUE(edit_->Style()->EffectiveTextStyle().Contains(fsUnderline));
+  EXPECT_EQ(edit_->StyleDisabled()->EffectiveTextColor(), clBtnShadow);
   edit_->Properties()->SetLinkColor(clBlue);
   edit_->SetEditValue(Variant("http://example.org"));
   other_->SetEditValue(Variant("focused.example"));

@@ -171,6 +171,31 @@ TEST_F(TimeEditTest, StepsThePartUnderTheCaret) {
   EXPECT_EQ(Text(), "00:00:00");
 }
 
+// Delete leaves "0" in the digits and keeps the designator as it is.
+TEST_F(TimeEditTest, DeleteZeroesDigitsAndKeepsTheDesignator) {
+  struct Case {
+    Integer Start, Length;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {3, 2, "10:00:15 AM"},
+      {0, 5, "00:00:15 AM"},
+      {9, 2, "10:30:15 AM"},
+  };
+  edit_->Properties()->SetUse24HourFormat(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Start << "+" << c.Length);
+    edit_->SetTime((10 * 3600 + 30 * 60 + 15) / 86400.0);
+    Focus();
+    edit_->SetSelStart(c.Start);
+    edit_->SetSelLength(c.Length);
+    S().PressKey(VK_DELETE);
+    EXPECT_EQ(Text(), c.Text);
+    other_->SetFocus();
+    Pump();
+  }
+}
+
 TEST_F(TimeEditTest, TypingCorrectsDigitsAndKeepsTheDatePart) {
   const double day = 45000;  // a date with 18:00
   edit_->SetEditValue(VarFromDateTime(day + 0.75));

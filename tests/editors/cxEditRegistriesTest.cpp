@@ -63,6 +63,25 @@ TEST(EditRegistriesTest, HelpersThroughTheNearestRegisteredAncestor) {
   EXPECT_EQ(controller->LookupHelper(TcxTestCProperties::StaticClass()), nullptr);
 }
 
+// An editor kind's set in one call: its classes by name (nil ones left out), the described
+// properties class and its filter helper; the unregistration takes the description and the
+// helper back again.
+TEST(EditRegistriesTest, EditorClassesRegisteredAndUnregisteredAsOneSet) {
+  InitializeCxFilterControlUtils();
+  RegisterEditorClasses(nullptr, TcxTestCProperties::StaticClass(), nullptr, "Charlie|a test kind",
+                        TcxCustomFilterEditHelper::StaticClass());
+  EXPECT_EQ(GetClass("TcxTestCProperties"), TcxTestCProperties::StaticClass());
+  EXPECT_EQ(EditPropertiesRegistry()->FindByClassName("TcxTestCProperties"), TcxTestCProperties::StaticClass());
+  EXPECT_EQ(FilterEditsController()->LookupHelper(TcxTestCProperties::StaticClass()),
+            TcxCustomFilterEditHelper::StaticClass());
+  UnregisterEditorClasses(TcxTestCProperties::StaticClass(), TcxCustomFilterEditHelper::StaticClass());
+  EXPECT_EQ(EditPropertiesRegistry()->FindByClassName("TcxTestCProperties"), nullptr);
+  EXPECT_EQ(FilterEditsController()->LookupHelper(TcxTestCProperties::StaticClass()), nullptr);
+  // The text kind's own helper is untouched.
+  EXPECT_EQ(FilterEditsController()->LookupHelper(TcxTextEditProperties::StaticClass()),
+            TcxFilterTextEditHelper::StaticClass());
+}
+
 TEST(EditRegistriesTest, RegisteredItemsByKeyAndVersion) {
   TcxEditRegisteredRepositoryItems registry(nullptr);
   TcxEditRepository repository(nullptr);

@@ -182,13 +182,13 @@ TEST_F(cxExportGrid4Link, GridLinesDecideDataBordersAndTheBottomFrame) {
     bool horz = lines == glBoth || lines == glHorizontal, vert = lines == glBoth || lines == glVertical;
     const TcxCacheCellStyle* data = r->GetCellStyle(1, 1);
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->Borders[0].Width, vert ? 1 : 0) << lines;
-    EXPECT_EQ(data->Borders[1].Width, horz ? 1 : 0) << lines;
+    EXPECT_EQ(Integer(data->Borders[0].Width), vert ? 1 : 0) << lines;
+    EXPECT_EQ(Integer(data->Borders[1].Width), horz ? 1 : 0) << lines;
     // Header cells keep their frame; the last row is closed at the bottom.
-    EXPECT_EQ(r->GetCellStyle(1, 0)->Borders[0].Width, 1) << lines;
-    EXPECT_EQ(r->GetCellStyle(1, r->GetRowCount() - 1)->Borders[3].Width, 1) << lines;
+    EXPECT_EQ(Integer(r->GetCellStyle(1, 0)->Borders[0].Width), 1) << lines;
+    EXPECT_EQ(Integer(r->GetCellStyle(1, r->GetRowCount() - 1)->Borders[3].Width), 1) << lines;
     // The last column gets its right border with vertical lines.
-    EXPECT_EQ(r->GetCellStyle(2, 2)->Borders[2].Width, vert ? 1 : 0) << lines;
+    EXPECT_EQ(Integer(r->GetCellStyle(2, 2)->Borders[2].Width), vert ? 1 : 0) << lines;
   }
 }
 
@@ -278,15 +278,15 @@ TEST_F(cxExportGrid4Link, PerRecordContentStylesAreWritten) {
     }
     TcxRecordingExportProvider* r = Record();
     ASSERT_EQ(r->CellText(1, 2), "Tokyo");
-    EXPECT_EQ(r->GetCellStyle(1, 2)->BrushBkColor, ExportColor(0x0000C0));
+    EXPECT_EQ(Integer(r->GetCellStyle(1, 2)->BrushBkColor), ExportColor(0x0000C0));
     // Oslo and Bergen keep the column's (or the view's) style.
     Integer plain = way == columnStyle ? ExportColor(0x00C000) : r->GetCellStyle(0, 1)->BrushBkColor;
-    EXPECT_EQ(r->GetCellStyle(1, 1)->BrushBkColor, plain);
-    EXPECT_EQ(r->GetCellStyle(1, 3)->BrushBkColor, plain);
+    EXPECT_EQ(Integer(r->GetCellStyle(1, 1)->BrushBkColor), plain);
+    EXPECT_EQ(Integer(r->GetCellStyle(1, 3)->BrushBkColor), plain);
     EXPECT_NE(plain, ExportColor(0x0000C0));
     // The other column is not touched by a column's event.
     if (way != viewEvent) {
-      EXPECT_EQ(r->GetCellStyle(0, 2)->BrushBkColor, r->GetCellStyle(0, 1)->BrushBkColor);
+      EXPECT_EQ(Integer(r->GetCellStyle(0, 2)->BrushBkColor), Integer(r->GetCellStyle(0, 1)->BrushBkColor));
     }
   }
 }
@@ -487,9 +487,9 @@ TEST_F(cxExportGrid4Link, FooterFramesAndWhichGroupFootersAreWritten) {
   Integer last = r->GetRowCount() - 1;
   ASSERT_EQ(r->CellText(3, last), "210.00");
   for (Integer side = 0; side < 4; ++side) {
-    EXPECT_EQ(r->GetCellStyle(3, last)->Borders[side].Width, 1) << side;
-    EXPECT_EQ(r->GetCellStyle(3, last - 1)->Borders[side].Width, 1) << side;  // Peru's footer
-    EXPECT_EQ(r->GetCellStyle(3, last - 2)->Borders[side].Width, 0) << side;  // Lima
+    EXPECT_EQ(Integer(r->GetCellStyle(3, last)->Borders[side].Width), 1) << side;
+    EXPECT_EQ(Integer(r->GetCellStyle(3, last - 1)->Borders[side].Width), 1) << side;  // Peru's footer
+    EXPECT_EQ(Integer(r->GetCellStyle(3, last - 2)->Borders[side].Width), 0) << side;  // Lima
   }
   // The summary's cell takes the column's footer alignment; the empty one keeps the default.
   EXPECT_EQ(r->GetCellStyle(3, last)->AlignText, catCenter);
@@ -533,8 +533,8 @@ TEST_F(cxExportGrid4Link, PreviewLinesOnTopAndAtTheBottom) {
     EXPECT_EQ(Sheet(r).substr(0, japan.size()), japan);
     EXPECT_EQ(r->GetRowCount(), 1 + 3 + 6 * 2);
     // The indent before the preview line, the line's style with the grid lines.
-    EXPECT_EQ(r->GetCellStyle(0, place == ppTop ? 2 : 3)->Borders[0].Width, 1);
-    EXPECT_EQ(r->GetCellStyle(1, 2)->Borders[3].Width, 1);
+    EXPECT_EQ(Integer(r->GetCellStyle(0, place == ppTop ? 2 : 3)->Borders[0].Width), 1);
+    EXPECT_EQ(Integer(r->GetCellStyle(1, 2)->Borders[3].Width), 1);
   }
 }
 

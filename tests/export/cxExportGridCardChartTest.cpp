@@ -209,7 +209,7 @@ TEST_F(cxExportGridCardChart, CardMapsInBothLayouts) {
       }
       EXPECT_EQ(Frame(r, 3, 0), "0000");
       EXPECT_EQ(Frame(r, 3, c.rows - 1), "0000");
-      EXPECT_EQ(r->GetCellStyle(3, 1)->Borders[2].Color, ExportColor(cards_->GetOptionsView()->GetSeparatorColor()));
+      EXPECT_EQ(Integer(r->GetCellStyle(3, 1)->Borders[2].Color), ExportColor(cards_->GetOptionsView()->GetSeparatorColor()));
     } else {
       bool twoRows = c.records > c.perLayout;
       for (Integer col = 1; col <= c.cols - 2; ++col) {
@@ -318,7 +318,7 @@ TEST_F(cxExportGridCardChart, CardBorders) {
   EXPECT_EQ(Frame(r, 2, 2), "0030");
   EXPECT_EQ(Frame(r, 1, 3), "3003");
   EXPECT_EQ(Frame(r, 2, 3), "0033");
-  EXPECT_EQ(r->GetCellStyle(1, 1)->Borders[0].Color, ExportColor(0x00C000));
+  EXPECT_EQ(Integer(r->GetCellStyle(1, 1)->Borders[0].Color), ExportColor(0x00C000));
   // The card width less both borders is shared by the two columns.
   EXPECT_EQ(r->GetColumnWidth(1) + r->GetColumnWidth(2), 200 - 2 * 3);
   // A one-row card.
@@ -352,17 +352,17 @@ TEST_F(cxExportGridCardChart, CaptionValueAndCaptionRowStyles) {
   styles->GetCaptionRowParams(card, cards_->GetRow(0), captionRow);
   styles->GetRowCaptionParams(card, cards_->GetRow(1), caption);
   styles->GetContentParams(card, cards_->GetRow(1), content);
-  EXPECT_EQ(r->GetCellStyle(1, 1)->BrushBkColor, ExportColor(captionRow.Color));
-  EXPECT_EQ(r->GetCellStyle(2, 1)->BrushBkColor, ExportColor(captionRow.Color));
-  EXPECT_EQ(r->GetCellStyle(1, 2)->BrushBkColor, ExportColor(caption.Color));
+  EXPECT_EQ(Integer(r->GetCellStyle(1, 1)->BrushBkColor), ExportColor(captionRow.Color));
+  EXPECT_EQ(Integer(r->GetCellStyle(2, 1)->BrushBkColor), ExportColor(captionRow.Color));
+  EXPECT_EQ(Integer(r->GetCellStyle(1, 2)->BrushBkColor), ExportColor(caption.Color));
   EXPECT_EQ(r->GetCellStyle(1, 2)->AlignText, catRight);
   EXPECT_EQ(r->GetCellStyle(1, 3)->AlignText, catLeft);
-  EXPECT_EQ(r->GetCellStyle(2, 2)->BrushBkColor, ExportColor(content.Color));
-  EXPECT_EQ(r->GetCellStyle(2, 2)->FontColor, ExportColor(content.TextColor));
+  EXPECT_EQ(Integer(r->GetCellStyle(2, 2)->BrushBkColor), ExportColor(content.Color));
+  EXPECT_EQ(Integer(r->GetCellStyle(2, 2)->FontColor), ExportColor(content.TextColor));
   // Margins and the rest of the sheet take the view's background without borders.
   TcxStyleParams background;
   styles->GetBackgroundParams(background);
-  EXPECT_EQ(r->GetCellStyle(0, 0)->BrushBkColor, ExportColor(background.Color));
+  EXPECT_EQ(Integer(r->GetCellStyle(0, 0)->BrushBkColor), ExportColor(background.Color));
   EXPECT_EQ(Frame(r, 0, 0), "0000");
 }
 
@@ -396,10 +396,10 @@ TEST_F(cxExportGridCardChart, RowStyleEventsGiveOneCardItsStyles) {
   };
   auto [col0, row0] = find("Town 0");
   auto [col1, row1] = find("Town 1");
-  EXPECT_EQ(r->GetCellStyle(col1, row1)->BrushBkColor, ExportColor(0x0000C0));
-  EXPECT_EQ(r->GetCellStyle(col1 - 1, row1)->BrushBkColor, ExportColor(0x00C000));
-  EXPECT_NE(r->GetCellStyle(col0, row0)->BrushBkColor, ExportColor(0x0000C0));
-  EXPECT_NE(r->GetCellStyle(col0 - 1, row0)->BrushBkColor, ExportColor(0x00C000));
+  EXPECT_EQ(Integer(r->GetCellStyle(col1, row1)->BrushBkColor), ExportColor(0x0000C0));
+  EXPECT_EQ(Integer(r->GetCellStyle(col1 - 1, row1)->BrushBkColor), ExportColor(0x00C000));
+  EXPECT_NE(Integer(r->GetCellStyle(col0, row0)->BrushBkColor), ExportColor(0x0000C0));
+  EXPECT_NE(Integer(r->GetCellStyle(col0 - 1, row0)->BrushBkColor), ExportColor(0x00C000));
 }
 
 // Bad input: views with nothing to place write no sheet and still commit (no cards, no visible
@@ -516,14 +516,14 @@ TEST_F(cxExportGridCardChart, PictureOrTableWithAndWithoutSeries) {
       EXPECT_TRUE(r->Logged("SetRange " + IntToStr(c.series + 1) + " " + IntToStr(c.rows + 1) + " 0"));
       // Headings and categories on the button face, values framed in black.
       const TcxCacheCellStyle* heading = r->GetCellStyle(0, 0);
-      EXPECT_EQ(heading->BrushBkColor, ExportColor(clBtnFace));
+      EXPECT_EQ(Integer(heading->BrushBkColor), ExportColor(clBtnFace));
       if (c.rows > 0) {
-        EXPECT_EQ(r->GetCellStyle(0, 1)->BrushBkColor, ExportColor(clBtnFace));
+        EXPECT_EQ(Integer(r->GetCellStyle(0, 1)->BrushBkColor), ExportColor(clBtnFace));
       }
       if (c.series > 0 && c.rows > 0) {
         const TcxCacheCellStyle* value = r->GetCellStyle(1, 1);
-        EXPECT_EQ(value->BrushBkColor, DefaultCellStyle().BrushBkColor);
-        for (const TcxCellBorders& border : value->Borders) EXPECT_EQ(border.Color, 0);
+        EXPECT_EQ(Integer(value->BrushBkColor), Integer(DefaultCellStyle().BrushBkColor));
+        for (const TcxCellBorders& border : value->Borders) EXPECT_EQ(Integer(border.Color), 0);
         EXPECT_TRUE(r->Logged("SetCellValue 1 1 type " + IntToStr(varDouble)));
       }
       // The text writer writes the same table.

@@ -131,9 +131,9 @@ TEST_F(cxExportPivotGridLink, BordersFollowTheGridLines) {
       const TcxCacheCellStyle* st = r->GetCellStyle(p.X, p.Y);
       for (int side = 0; side < 4; ++side) {
         bool line = side % 2 == 0 ? c.vert : c.horz;
-        EXPECT_EQ(st->Borders[side].IsDefault, line ? 0 : 1) << text << side;
-        EXPECT_EQ(st->Borders[side].Width, line ? 1 : 0) << text << side;
-        EXPECT_EQ(st->Borders[side].Color, 0) << text << side;
+        EXPECT_EQ(Integer(st->Borders[side].IsDefault), line ? 0 : 1) << text << side;
+        EXPECT_EQ(Integer(st->Borders[side].Width), line ? 1 : 0) << text << side;
+        EXPECT_EQ(Integer(st->Borders[side].Color), 0) << text << side;
       }
     }
     for (const TcxCellBorders& b : r->DefaultStyle().Borders) EXPECT_EQ(b.IsDefault, 1);

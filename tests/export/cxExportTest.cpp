@@ -136,7 +136,7 @@ TEST(cxExportStyleManager, RegistersByBytesZeroToNinetyOne) {
   TcxCacheCellStyle c = a;
   c.FontName[20] = 'z';  // differs after the terminating zero
   EXPECT_EQ(m->RegisterStyle(a), 0);
-  EXPECT_EQ(a.HashCode, cxStyleHash(a));
+  EXPECT_EQ(Integer(a.HashCode), cxStyleHash(a));
   EXPECT_EQ(m->RegisterStyle(b), 0);
   EXPECT_EQ(m->RegisterStyle(c), 1);
   EXPECT_EQ(m->GetStyleCount(), 2);
@@ -169,17 +169,17 @@ TEST(cxExportStyle, DefaultStyleComesFromTheSystemColours) {
   EXPECT_EQ(d.AlignText, catCenter);
   EXPECT_EQ(cxStyleFontName(d), "Tahoma");
   EXPECT_EQ(d.FontStyle, 0);
-  EXPECT_EQ(d.FontColor, Integer(ColorToRGB(clBtnText)));
-  EXPECT_EQ(d.FontSize, 8);
-  EXPECT_EQ(d.FontCharset, 0);
+  EXPECT_EQ(Integer(d.FontColor), Integer(ColorToRGB(clBtnText)));
+  EXPECT_EQ(Integer(d.FontSize), 8);
+  EXPECT_EQ(Integer(d.FontCharset), 0);
   for (const TcxCellBorders& b : d.Borders) {
     EXPECT_EQ(b.IsDefault, 0);
-    EXPECT_EQ(b.Width, 1);
-    EXPECT_EQ(b.Color, Integer(ColorToRGB(clBtnShadow)));
+    EXPECT_EQ(Integer(b.Width), 1);
+    EXPECT_EQ(Integer(b.Color), Integer(ColorToRGB(clBtnShadow)));
   }
   EXPECT_EQ(d.BrushStyle, cbsSolid);
-  EXPECT_EQ(d.BrushBkColor, Integer(ColorToRGB(clWindow)));
-  EXPECT_EQ(d.BrushFgColor, 0);
+  EXPECT_EQ(Integer(d.BrushBkColor), Integer(ColorToRGB(clWindow)));
+  EXPECT_EQ(Integer(d.BrushFgColor), 0);
 }
 
 TEST(cxExportStyle, ExportColorExchangesRedAndBlueOfSystemColoursOnlyWhenAsked) {

@@ -346,7 +346,7 @@ TEST(cxExportCache, RangeWidthsAndNestedCaches) {
   auto p = MakeProvider(cxExportToHtml, "cache.html");
   auto cache = std::dynamic_pointer_cast<TcxCustomExportProviderSupportedCellInternalChache>(p);
   p->SetRange(4, 2, true);
-  EXPECT_EQ(cache->DefaultStyle().Borders[0].Width, 1);
+  EXPECT_EQ(Integer(cache->DefaultStyle().Borders[0].Width), 1);
   p->SetColumnWidth(1, 10);
   p->SetColumnWidth(2, 20);
   p->SetColumnWidth(3, 30);
@@ -372,7 +372,7 @@ TEST(cxExportCache, RangeWidthsAndNestedCaches) {
 
   // A new range empties every cell.
   p->SetRange(1, 1, false);
-  EXPECT_EQ(cache->DefaultStyle().Borders[0].Width, 0);
+  EXPECT_EQ(Integer(cache->DefaultStyle().Borders[0].Width), 0);
   EXPECT_EQ(cache->GetCacheItem(0, 0).CacheIndex, -1);
   EXPECT_EQ(cache->GetColumnWidth(0), 0);
 }

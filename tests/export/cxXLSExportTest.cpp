@@ -592,9 +592,9 @@ TEST(cxXLSExport, MergedCellsKeepTheirStyleIndex) {
   p->SetCellDataCurrency(2, 1, Currency::FromRaw(5));  // after the style: formatted all the same
   for (auto [col, row, size] :
        std::initializer_list<std::tuple<int, int, int>>{{0, 0, 20}, {1, 1, 20}, {2, 2, 10}, {2, 1, 10}})
-    EXPECT_EQ(p->GetCellStyle(col, row)->FontSize, size);
+    EXPECT_EQ(Integer(p->GetCellStyle(col, row)->FontSize), size);
   p->SetCellStyle(1, 1, plain);  // a merged cell keeps its XF
-  EXPECT_EQ(p->GetCellStyle(1, 1)->FontSize, 20);
+  EXPECT_EQ(Integer(p->GetCellStyle(1, 1)->FontSize), 20);
   CommitChecked(*p);
   TBook b = Book(p->FileName());
   EXPECT_EQ(b.Format(0, 0), 14u);

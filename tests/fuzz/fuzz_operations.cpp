@@ -106,7 +106,7 @@ void CheckGrid(TSession& s, const std::vector<TRecord>& records) {
     const Variant v = dc->GetValue(record, 2);
     if (!VarIsNull(v)) sum += v.AsInt64(), ++counted;
   }
-  const Variant footer = dc->Summary()->FooterSummaryValue(0);
+  const Variant footer = dc->Summary()->FooterSummaryValueAt(0);
   if (counted > 0 && (VarIsNull(footer) || footer.AsInt64() != sum))
     Fail("the footer sum " + VarToStr(footer) + " is not " + IntToStr(sum));
 }

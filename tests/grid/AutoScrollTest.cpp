@@ -91,7 +91,7 @@ TEST_F(AutoScrollTest, ADirectionScrollsEvery35msWhileTheDataCanScroll) {
   EXPECT_FALSE(c->ScrollTimerRunning());
   // A controller freed while scrolling leaves no timer behind.
   c->SetScrollDirection(4);
-  delete view;
+  view->Free();
   Advance(100);
 }
 
@@ -143,7 +143,7 @@ TEST_F(AutoScrollTest, GridModeSynchronisesTheBufferOnceTheLayoutHasRoom) {
   Advance(10);
   EXPECT_EQ(dc->Updates, before + 2);
   dc->SetDataSource(nullptr);
-  delete view;
+  view->Free();
 }
 
 }  // namespace

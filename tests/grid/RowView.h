@@ -90,6 +90,8 @@ class TRowsTableViewInfo : public TcxCustomGridTableViewInfo {
 
  public:
   using TcxCustomGridTableViewInfo::TcxCustomGridTableViewInfo;
+  // The parts go while this class's DestroyViewParts is still the one called.
+  ~TRowsTableViewInfo() override { DestroyPartViewInfos(false); }
   TClass GetRecordsViewInfoClass() override { return TRowsViewInfo::StaticClass(); }
   TRowsViewInfo* Rows() const { return static_cast<TRowsViewInfo*>(RecordsViewInfo()); }
   // The parts the tests stack (made with the other parts on each recalculation).

@@ -105,7 +105,7 @@ TEST_F(TableDataFixture, CreateAllItemsNamesOneItemPerField) {
     ASSERT_EQ(view->ItemCount(), 1);
     EXPECT_EQ(view->Items(0)->Name(), c.name);
     DB(view)->SetDataSource(nullptr);
-    delete view;
+    view->Free();
     delete taken;
   }
 }
@@ -381,7 +381,7 @@ TEST_F(TableDataFixture, FailingCreateAllItemsKeepsItemsAndRestoresBrackets) {
   EXPECT_EQ(view->UpdateLockCount(), 0);
   EXPECT_EQ(Screen->Cursor(), before);
   DB(view)->SetDataSource(nullptr);
-  delete view;
+  view->Free();
 }
 
 // An explicitly empty caption is written as "IsCaptionAssigned" and read back.

@@ -293,7 +293,7 @@ TEST_F(TableFootersFixture, IndicatorKindsAndItems) {
       ASSERT_NE(item, nullptr);
       EXPECT_EQ(item->IndicatorKind(), k.kinds[size_t(i)]) << i;
       EXPECT_EQ(item->Bounds, TRect(left, Rows(v)->Row(i)->Bounds.Top, left + width, Rows(v)->Row(i)->Bounds.Bottom)) << i;
-      EXPECT_EQ(indicator->GetRowItemBounds(Rows(v)->Row(i)->GridRecord()), item->Bounds);
+      EXPECT_EQ(Indicator(v)->GetRowItemBounds(Rows(v)->Row(i)->GridRecord()), item->Bounds);
     }
     if (k.edit) dc->Cancel();
   }

@@ -538,7 +538,11 @@ TEST_F(PageControlTest, MixedChangesNeverBreakTheLayout) {
       case 2:
         if (pc->PageCount() > 0) pc->Pages(next(pc->PageCount()))->SetTabVisible(next(2) == 0);
         break;
-      case 3: pc->SetBounds(0, 0, next(400), next(300)); break;
+      case 3: {  // drawn in a fixed order (the order of a call's arguments is the compiler's)
+        const Integer height = next(300);
+        pc->SetBounds(0, 0, next(400), height);
+        break;
+      }
       case 4: pc->SetTabPosition(TcxTabPosition(next(4))); break;
       case 5: pc->SetMultiLine(!pc->MultiLine()); break;
       case 6: pc->SetRotate(!pc->Rotate()); break;

@@ -216,6 +216,55 @@ TEST(DataEventOrder, NonVisualLinksHearEverythingWhileControlsAreDisabled) {
                         "DisabledStateChange(1)", "active", "LayoutChange"}));
 }
 
+// A link whose handler frees its data source (an owner dropping a source whose data went):
+// the source says nothing more, and the data set's other sources hear the event.
+class FreeingLink : public TDataLink {
+ public:
+  FreeingLink(TDataSource* ds, TDataEvent when) : victim_(ds), when_(when) { SetDataSource(ds); }
+  void DataEvent(TDataEvent event, NativeInt info) override {
+    if (event == when_ && victim_) {
+      TDataSource* v = victim_;
+      victim_ = nullptr;
+      v->Free();
+      return;
+    }
+    TDataLink::DataEvent(event, info);
+  }
+
+ private:
+  TDataSource* victim_;
+  TDataEvent when_;
+};
+
+TEST(DataEventOrder, ALinkMayFreeItsDataSourceDuringAnEvent) {
+  struct Case {
+    const char* name;
+    TDataEvent when;
+    std::function<void(TMemDataSet&)> action;
+    String heard;  // by a link of the data set's other source
+  } cases[] = {
+      {"a state change", deUpdateState, [](TMemDataSet& ds) { ds.Close(); }, "inactive"},
+      {"a scroll", deDataSetScroll, [](TMemDataSet& ds) { ds.Next(); }, "DataSetScroll(1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.ds.Open();
+    auto* doomed = new TDataSource(nullptr);
+    doomed->SetDataSet(&f.ds);
+    int handlers = 0;
+    doomed->OnStateChange = [&](TObject*) { ++handlers; };
+    doomed->OnDataChange = [&](TObject*, TField*) { ++handlers; };
+    FreeingLink freeing(doomed, c.when);
+    Log other;
+    LogLink watcher(&f.src, &other);
+    c.action(f.ds);
+    EXPECT_EQ(handlers, 0);
+    EXPECT_EQ(freeing.DataSource(), nullptr);
+    EXPECT_NE(std::find(other.begin(), other.end(), c.heard), other.end());
+  }
+}
+
 // The window a link sees: BufferCount records of the data set, the active record's row in it,
 // and how far the window moved with each scroll.
 TEST(DataLinkWindow, GridWindowMovesOnlyAtItsEdges) {

@@ -441,6 +441,15 @@ TEST_F(ControlsTest, PopupMenuOpensSubmenusFromTheKeyboard) {
   S().Backend().OnIdle([] { InputText("s"); });
   menu->Popup(100, 100);
   EXPECT_EQ(chosen, "small");
+  // A menu freed while it is open takes its windows along (they were left behind).
+  HWND open = nullptr;
+  S().Backend().OnIdle([&] {
+    open = menu->MenuWindows().front()->Handle();
+    menu->Free();
+  });
+  menu->Popup(100, 100);
+  ASSERT_NE(open, nullptr);
+  EXPECT_FALSE(IsWindow(open));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "vcl/FormReader.h"
 #include "vcl/FormText.h"
 #include "vcl/Graphics.h"
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
 #include "vcl/StdCtrls.h"
