@@ -61,7 +61,7 @@ void TcxGridBandHeaderMovingObject::SetDestination(TcxGridBand* band, Integer zo
 
 TcxCustomGridDragAndDropObject* TcxGridBandHeaderMovingObject::InitDrag(const TPoint& p,
                                                                         TcxCustomGridHitTest* hitTest) {
-  TcxCustomGridMovingObject::InitDrag(p, hitTest);
+  TcxCustomGridTableMovingObject::InitDrag(p, hitTest);
   if (auto* h = dynamic_cast<TcxGridBandHitTest*>(hitTest)) {
     SourceItem = h->Band;
     SourceContainerKind = h->BandContainerKind;
@@ -73,7 +73,7 @@ void TcxGridBandHeaderMovingObject::StartDrag() {
   if (auto* form = dynamic_cast<TcxGridBandedTableCustomizationForm*>(Controller()->CustomizationForm()))
     form->ActivatePage(form->BandsPage());
   if (TcxGridBandedTableController* controller = BandedControllerOf(Controller())) controller->MovingBand = Band();
-  TcxCustomGridMovingObject::StartDrag();
+  TcxCustomGridTableMovingObject::StartDrag();
 }
 
 void TcxGridBandHeaderMovingObject::MoveDrag(const TPoint& p, bool& accepted) {
@@ -90,7 +90,7 @@ void TcxGridBandHeaderMovingObject::MoveDrag(const TPoint& p, bool& accepted) {
   SetDestination(band, zone, overForm, intoEmpty);
   CheckHoldOwnColumns();
   accepted = overForm_ || destBand_ || intoEmpty_;
-  TcxCustomGridMovingObject::MoveDrag(p, accepted);
+  TcxCustomGridTableMovingObject::MoveDrag(p, accepted);
 }
 
 void TcxGridBandHeaderMovingObject::CheckHoldOwnColumns() {
@@ -232,7 +232,7 @@ bool TcxGridBandHeaderMovingObject::ApplyDrop() {
 }
 
 void TcxGridBandHeaderMovingObject::BeforeFinishDrag(bool accepted) {
-  TcxCustomGridMovingObject::BeforeFinishDrag(accepted);
+  TcxCustomGridTableMovingObject::BeforeFinishDrag(accepted);
   if (TcxGridBandedTableController* controller = BandedControllerOf(Controller())) controller->MovingBand = nullptr;
   if (accepted) ApplyDrop();
 }

@@ -6,15 +6,16 @@
 
 #include "gridviews/cxGridBandedTableViewInfo.h"
 #include "gridviews/cxGridTableCustomization.h"
+#include "gridviews/cxGridTableViewDragDrop.h"
 
 // Drop zones of a band header: its four triangles between the diagonals.
 enum TcxGridBandDropZone : Integer { bdzLeft = 0, bdzTop = 1, bdzRight = 2, bdzBottom = 3 };
 
-class TcxGridBandHeaderMovingObject : public TcxCustomGridMovingObject {
-  KORVAN_CLASS(TcxGridBandHeaderMovingObject, TcxCustomGridMovingObject)
+class TcxGridBandHeaderMovingObject : public TcxCustomGridTableMovingObject {
+  KORVAN_CLASS(TcxGridBandHeaderMovingObject, TcxCustomGridTableMovingObject)
 
  public:
-  using TcxCustomGridMovingObject::TcxCustomGridMovingObject;
+  using TcxCustomGridTableMovingObject::TcxCustomGridTableMovingObject;
   TcxGridBand* Band() const { return static_cast<TcxGridBand*>(SourceItem); }
   TcxGridBandedTableView* BandedView() const { return static_cast<TcxGridBandedTableView*>(GridView()); }
   TcxGridBandedTableViewInfo* BandedViewInfo() const { return static_cast<TcxGridBandedTableViewInfo*>(ViewInfo()); }

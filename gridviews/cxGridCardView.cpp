@@ -425,11 +425,7 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
  public:
   using TcxCustomGridRecordPainter::TcxCustomGridRecordPainter;
   bool DrawExpandButtonBeforePaint() override { return false; }
-  void DrawExpandButton() override {
-    auto* card = static_cast<TcxGridCardViewInfo*>(RecordViewInfo());
-    if (!card->Card()->GetExpandable() || card->ExpandButtonBounds.IsEmpty()) return;
-    PainterOf(card->CardView())->PaintGroupExpandButton(Canvas(), card->ExpandButtonBounds, card->Card()->GetExpanded(), cxbsNormal);
-  }
+  void DrawExpandButton() override { static_cast<TcxGridCardViewInfo*>(RecordViewInfo())->ExpandButton()->Paint(Canvas()); }
   void DrawCells() override {
     auto* card = static_cast<TcxGridCardViewInfo*>(RecordViewInfo());
     TcxCanvas* canvas = Canvas();
@@ -439,10 +435,6 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
     styles->GetCardBorderParams(card->GridRecord(), borderParams);
     Integer border = card->CardView()->GetOptionsView()->CardBorderWidth();
     TcxGridCardViewBackgroundBitmaps* bitmaps = card->CardView()->GetBackgroundBitmaps();
-    auto fill = [&](const TRect& r, TBitmap* bitmap, TColor color) {
-      if (bitmap && !bitmap->Empty()) canvas->FillBackground(r, bitmap);
-      else canvas->FillRectColor(r, color);
-    };
     const TRect& b = card->Bounds;
     if (TBitmap* bitmap = bitmaps->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbCardBorder); bitmap && !bitmap->Empty()) {
       // The four strips between the card's bounds and its inside.
@@ -453,69 +445,285 @@ class TcxGridCardPainter : public TcxCustomGridRecordPainter {
       canvas->DrawFrameSides(b, borderParams.Color, border);
     }
     // Rows are clipped to the area between the scroll buttons.
-    TRect rowsArea = GrowRect(card->Bounds, -border, -border);
-    if (card->CanScrollUp()) rowsArea.Top = card->ScrollUpBounds().Bottom;
-    if (card->CanScrollDown()) rowsArea.Bottom = card->ScrollDownBounds().Top;
     TcxRegion* saved = canvas->CopyClipRegion();
-    canvas->IntersectClip(rowsArea);
-    bool left = card->CardView()->GetOptionsView()->CardExpandButtonAlignment() == cebaLeft;
-    Integer captionEllipsis = card->CardView()->GetOptionsView()->ItemCaptionEndEllipsis() ? ctfEndEllipsis : 0;
-    if (card->CardView()->GetOptionsView()->ItemCaptionAutoHeight()) captionEllipsis |= ctfWordBreak;
-    auto drawText = [&](const String& text, TRect r, const TcxStyleParams& p, Integer flags) {
-      canvas->ApplyFont(FontOr(p.Font));
-      canvas->CurrentFont()->SetColor(p.TextColor);
-      canvas->CurrentBrush()->SetStyle(bsClear);
-      canvas->OutputText(text, GrowRect(r, -2, -2), flags & ctfWordBreak ? flags : flags | ctfSingleLine);
-      canvas->CurrentBrush()->SetStyle(bsSolid);
-    };
-    // Captions align as the row's caption alignments say.
-    auto captionFlags = [&](TcxGridCardViewRow* row) {
-      static const TcxTextFlags horz[] = {ctfLeft, ctfRight, ctfHCenter};  // taLeftJustify, taRightJustify, taCenter
-      static const TcxTextFlags vert[] = {ctfTop, ctfBottom, ctfVCenter};  // vaTop, vaBottom, vaCenter
-      return horz[row->GetCaptionAlignmentHorz()] | vert[row->GetCaptionAlignmentVert()] | captionEllipsis;
-    };
-    for (Integer i = 0; i < card->RowCount(); ++i) {
-      TcxGridCardViewRow* row = card->Row(i);
-      TRect caption = card->CaptionBounds(i), value = card->ValueCell(i)->Bounds;
-      if (value.IsEmpty()) continue;  // scrolled out of view
-      TcxStyleParams p;
-      if (row->Kind() == rkCaption) {
-        // Caption rows: caption and value in the caption-row style, the expand button kept free.
-        row->GetStyles()->GetCaptionRowParams(card->GridRecord(), p);
-        fill(card->RowBounds(i), bitmaps->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbCaptionRow), p.Color);
-        // The texts keep clear of the expand button's area.
-        TRect area = row->HasExpandButton() && !card->ExpandButtonBounds.IsEmpty() ? card->ExpandButtonAreaBounds() : TRect();
-        if (!area.IsEmpty() && left) (caption.IsEmpty() ? value : caption).Left = area.Right;
-        if (!area.IsEmpty() && !left) value.Right = area.Left;
-        if (!caption.IsEmpty()) drawText(row->GetVisibleCaption(), card->CaptionTextBounds(i, caption), p, captionFlags(row));
-        drawText(card->GridRecord()->GetDisplayText(row->Index()), value, p, ctfLeft | ctfTop | ctfEndEllipsis);
-        if (card->FilterButton(i) && !card->FilterButton(i)->Bounds.IsEmpty()) card->FilterButton(i)->Paint(canvas);
-      } else {
-        if (!caption.IsEmpty()) {
-          row->GetStyles()->GetCaptionParams(card->GridRecord(), p);
-          fill(caption, bitmaps->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbRowCaption), p.Color);
-          drawText(row->GetVisibleCaption(), card->CaptionTextBounds(i, caption), p, captionFlags(row));
-          if (card->FilterButton(i) && !card->FilterButton(i)->Bounds.IsEmpty()) card->FilterButton(i)->Paint(canvas);
-        }
-        card->ValueCell(i)->Paint(canvas);
-        // The focused value's frame goes round the whole row.
-        auto* valueCell = static_cast<TcxGridCardRowDataViewInfo*>(card->ValueCell(i));
-        TcxCustomGridTableView* view = card->CardView();
-        if (valueCell->ShowsRowFocusRect() && view->TableOptionsView()->FocusRect())
-          if (TcxCustomGridPainter* painter = view->Painter())
-            painter->DrawFocusRect(card->RowBounds(i), view->TableOptionsSelection()->HideFocusRectOnExit());
-      }
-    }
+    canvas->IntersectClip(card->RowsAreaBounds());
+    for (Integer i = 0; i < card->RowCount(); ++i) card->RowViewInfo(i)->Paint(canvas);
     canvas->ApplyClipRegion(saved, roSet, true);
-    TcxCustomLookAndFeelPainterClass painter = PainterOf(card->CardView());
-    // A button held down shows pressed.
-    auto* controller = static_cast<TcxGridCardViewController*>(card->CardView()->Controller());
-    auto state = [&](bool up) { return controller->IsCardScrollButtonPressed(card->Card(), up) ? cxbsPressed : cxbsNormal; };
-    if (card->CanScrollDown()) painter->PaintScrollBarPart(canvas, false, card->ScrollDownBounds(), sbpLineDown, state(false));
-    if (card->CanScrollUp()) painter->PaintScrollBarPart(canvas, false, card->ScrollUpBounds(), sbpLineUp, state(true));
+    card->ScrollButtonDown()->Paint(canvas);
+    card->ScrollButtonUp()->Paint(canvas);
   }
 };
 KORVAN_IMPLEMENT_CLASS(TcxGridCardPainter)
+
+// ---- the rows of a card --------------------------------------------------------------------------------------
+
+class TcxGridCardRowPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardRowPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* row = static_cast<TcxGridCardRowViewInfo*>(ViewInfo());
+    row->PaintCaption(Canvas());
+    row->PaintValue(Canvas());
+    TcxCustomGridTableView* view = row->Card()->CardView();
+    if (row->ShowsFocusRect())
+      if (TcxCustomGridPainter* painter = view->Painter())
+        painter->DrawFocusRect(row->Bounds, view->TableOptionsSelection()->HideFocusRectOnExit());
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowPainter)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardDataRowViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowDataViewInfo)
+
+TcxGridCardRowViewInfo::TcxGridCardRowViewInfo(TcxGridCardViewInfo* card, Integer index)
+    : TcxCustomGridViewCellViewInfo(card->GridViewInfo()), card_(card), index_(index) {}
+
+TcxGridCardViewRow* TcxGridCardRowViewInfo::Row() const { return card_->Row(index_); }
+
+// A row whose value is scrolled out of the card is not drawn.
+bool TcxGridCardRowViewInfo::IsCellVisible() { return !card_->ValueCell(index_)->Bounds.IsEmpty(); }
+
+TcxCustomGridCellPainterClass TcxGridCardRowViewInfo::GetPainterClass() { return TcxGridCardRowPainter::StaticClass(); }
+
+void TcxGridCardRowViewInfo::PaintText(TcxCanvas* canvas, const String& text, const TRect& r, const TcxStyleParams& params,
+                                       Integer flags) {
+  canvas->ApplyFont(FontOr(params.Font));
+  canvas->CurrentFont()->SetColor(params.TextColor);
+  canvas->CurrentBrush()->SetStyle(bsClear);
+  canvas->OutputText(text, GrowRect(r, -2, -2), flags & ctfWordBreak ? flags : flags | ctfSingleLine);
+  canvas->CurrentBrush()->SetStyle(bsSolid);
+}
+
+Integer TcxGridCardRowViewInfo::CaptionTextFlags() {
+  static const TcxTextFlags horz[] = {ctfLeft, ctfRight, ctfHCenter};  // taLeftJustify, taRightJustify, taCenter
+  static const TcxTextFlags vert[] = {ctfTop, ctfBottom, ctfVCenter};  // vaTop, vaBottom, vaCenter
+  TcxGridCardViewOptionsView* options = card_->CardView()->GetOptionsView();
+  Integer flags = horz[Row()->GetCaptionAlignmentHorz()] | vert[Row()->GetCaptionAlignmentVert()];
+  if (options->ItemCaptionEndEllipsis()) flags |= ctfEndEllipsis;
+  if (options->ItemCaptionAutoHeight()) flags |= ctfWordBreak;
+  return flags;
+}
+
+void TcxGridCardRowViewInfo::PaintFilterButton(TcxCanvas* canvas) {
+  if (TcxGridCardRowFilterButtonViewInfo* button = card_->FilterButton(index_); button && !button->Bounds.IsEmpty())
+    button->Paint(canvas);
+}
+
+void TcxGridCardRowViewInfo::FillBackground(TcxCanvas* canvas, const TRect& r, Integer bitmapIndex, TColor color) {
+  TBitmap* bitmap = card_->CardView()->GetBackgroundBitmaps()->GetBitmap(bitmapIndex);
+  if (bitmap && !bitmap->Empty())
+    canvas->FillBackground(r, bitmap);
+  else
+    canvas->FillRectColor(r, color);
+}
+
+TcxGridCardDataRowViewInfo::TcxGridCardDataRowViewInfo(TcxGridCardViewInfo* card, Integer index)
+    : TcxGridCardRowViewInfo(card, index) {
+  caption_ = std::make_unique<TcxGridCardRowCaptionViewInfo>(this);
+}
+
+void TcxGridCardDataRowViewInfo::PaintCaption(TcxCanvas* canvas) { caption_->Paint(canvas); }
+
+void TcxGridCardDataRowViewInfo::PaintValue(TcxCanvas* canvas) { Card()->ValueCell(Index())->Paint(canvas); }
+
+bool TcxGridCardDataRowViewInfo::ShowsFocusRect() {
+  auto* value = static_cast<TcxGridCardRowDataViewInfo*>(Card()->ValueCell(Index()));
+  return value->ShowsRowFocusRect() && Card()->CardView()->TableOptionsView()->FocusRect();
+}
+
+TcxGridCardCaptionRowViewInfo::TcxGridCardCaptionRowViewInfo(TcxGridCardViewInfo* card, Integer index)
+    : TcxGridCardRowViewInfo(card, index) {
+  caption_ = std::make_unique<TcxGridCardCaptionRowCaptionViewInfo>(this);
+}
+
+void TcxGridCardCaptionRowViewInfo::GetParams(TcxStyleParams& params) {
+  Row()->GetStyles()->GetCaptionRowParams(Card()->GridRecord(), params);
+}
+
+void TcxGridCardCaptionRowViewInfo::GetTextAreas(TRect& caption, TRect& value) {
+  caption = Card()->CaptionBounds(Index());
+  value = static_cast<TcxGridCardCaptionRowDataViewInfo*>(Card()->ValueCell(Index()))->ExpandFreeBounds();
+  if (caption.IsEmpty() || !Row()->HasExpandButton() || Card()->ExpandButtonBounds.IsEmpty()) return;
+  TRect area = Card()->ExpandButtonAreaBounds();
+  if (!area.IsEmpty() && Card()->CardView()->GetOptionsView()->CardExpandButtonAlignment() == cebaLeft) caption.Left = area.Right;
+}
+
+TcxGridCardCaptionRowDataViewInfo::TcxGridCardCaptionRowDataViewInfo(TcxGridCardViewInfo* card, TcxGridCardViewRow* row)
+    : TcxGridCardRowDataViewInfo(card, row), card_(card) {}
+
+TRect TcxGridCardCaptionRowDataViewInfo::ExpandFreeBounds() {
+  TRect r = Bounds;
+  auto* row = static_cast<TcxGridCardViewRow*>(Item());
+  if (!row->HasExpandButton() || card_->ExpandButtonBounds.IsEmpty()) return r;
+  TRect area = card_->ExpandButtonAreaBounds();
+  if (area.IsEmpty()) return r;
+  if (card_->CardView()->GetOptionsView()->CardExpandButtonAlignment() != cebaLeft)
+    r.Right = area.Left;
+  else if (!row->ShowCaption() || card_->CaptionBounds(card_->IndexOfRow(row)).IsEmpty())
+    r.Left = area.Right;
+  return r;
+}
+
+void TcxGridCardCaptionRowViewInfo::PaintCaption(TcxCanvas* canvas) {
+  TcxStyleParams params;
+  GetParams(params);
+  FillBackground(canvas, Bounds, TcxGridCardViewBackgroundBitmaps::bbCaptionRow, params.Color);
+  caption_->Paint(canvas);
+}
+
+void TcxGridCardCaptionRowViewInfo::PaintValue(TcxCanvas* canvas) {
+  TcxStyleParams params;
+  GetParams(params);
+  TRect caption, value;
+  GetTextAreas(caption, value);
+  PaintText(canvas, Card()->GridRecord()->GetDisplayText(Row()->Index()), value, params, ctfLeft | ctfTop | ctfEndEllipsis);
+}
+
+// ---- the caption cell of a row ------------------------------------------------------------------------------
+
+class TcxGridCardRowCaptionPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardRowCaptionPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* caption = static_cast<TcxGridCardRowCaptionViewInfo*>(ViewInfo());
+    caption->EnsureTextAndParams();
+    if (caption->HasBackground()) DrawBackground(caption->Bounds);
+    TcxGridCardRowViewInfo* row = caption->RowViewInfo();
+    row->PaintText(Canvas(), caption->Text, caption->GetTextAreaBounds(), caption->Params, row->CaptionTextFlags());
+    row->PaintFilterButton(Canvas());
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCaptionPainter)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCaptionViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardCaptionRowCaptionViewInfo)
+
+KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCellViewInfo)
+
+TcxGridCardRowCellViewInfo::TcxGridCardRowCellViewInfo(TcxGridCardRowViewInfo* row)
+    : TcxCustomGridViewCellViewInfo(row->GridViewInfo()), row_(row) {}
+
+TRect TcxGridCardRowCellViewInfo::GetAreaClipBounds() { return row_->Card()->RowsAreaBounds(); }
+
+TcxCustomGridCellPainterClass TcxGridCardRowCaptionViewInfo::GetPainterClass() {
+  return TcxGridCardRowCaptionPainter::StaticClass();
+}
+
+void TcxGridCardRowCaptionViewInfo::GetViewParams(TcxStyleParams& params) {
+  RowViewInfo()->Row()->GetStyles()->GetCaptionParams(RowViewInfo()->Card()->GridRecord(), params);
+}
+
+TBitmap* TcxGridCardRowCaptionViewInfo::GetBackgroundBitmap() {
+  TBitmap* bitmap = RowViewInfo()->Card()->CardView()->GetBackgroundBitmaps()->GetBitmap(TcxGridCardViewBackgroundBitmaps::bbRowCaption);
+  return bitmap && !bitmap->Empty() ? bitmap : nullptr;
+}
+
+TRect TcxGridCardRowCaptionViewInfo::GetTextAreaBounds() { return RowViewInfo()->Card()->CaptionTextBounds(RowViewInfo()->Index(), Bounds); }
+
+String TcxGridCardRowCaptionViewInfo::GetText() { return RowViewInfo()->Row()->GetVisibleCaption(); }
+
+void TcxGridCardCaptionRowCaptionViewInfo::GetViewParams(TcxStyleParams& params) {
+  static_cast<TcxGridCardCaptionRowViewInfo*>(RowViewInfo())->GetParams(params);
+}
+
+TRect TcxGridCardCaptionRowCaptionViewInfo::GetTextAreaBounds() {
+  TRect caption, value;
+  static_cast<TcxGridCardCaptionRowViewInfo*>(RowViewInfo())->GetTextAreas(caption, value);
+  return RowViewInfo()->Card()->CaptionTextBounds(RowViewInfo()->Index(), caption);
+}
+
+// ---- the scroll buttons of a card ----------------------------------------------------------------------------
+
+class TcxGridCardScrollButtonPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardScrollButtonPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* button = static_cast<TcxCustomGridCardScrollButtonViewInfo*>(ViewInfo());
+    button->GridViewInfo()->GetLookAndFeelPainter()->PaintScrollBarPart(
+        Canvas(), false, button->Bounds, button->GetScrollBarPart(), GridCellStateToButtonState(button->State()));
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonPainter)
+
+KORVAN_IMPLEMENT_CLASS(TcxCustomGridCardScrollButtonViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonUpViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonDownViewInfo)
+
+TcxCustomGridCardScrollButtonViewInfo::TcxCustomGridCardScrollButtonViewInfo(TcxGridCardViewInfo* card)
+    : TcxCustomGridViewCellViewInfo(card->GridViewInfo()), card_(card) {}
+
+// Pressed while the controller's timer scrolls the card through this button.
+TcxGridCellState TcxCustomGridCardScrollButtonViewInfo::GetState() {
+  auto* controller = static_cast<TcxGridCardViewController*>(card_->CardView()->Controller());
+  return controller && controller->IsCardScrollButtonPressed(card_->Card(), IsUp()) ? gcsPressed : gcsNone;
+}
+
+void TcxCustomGridCardScrollButtonViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
+  TcxCustomGridViewCellViewInfo::InitHitTest(hitTest);
+  if (auto* h = dynamic_cast<TcxGridRecordHitTest*>(hitTest)) h->GridRecord = card_->GridRecord();
+}
+
+bool TcxCustomGridCardScrollButtonViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
+  if (button != mbLeft || !HitTestBelongs(hitTest)) return false;
+  static_cast<TcxGridCardViewController*>(card_->CardView()->Controller())->StartCardScrolling(card_->Card(), IsUp());
+  return true;
+}
+
+TcxCustomGridCellPainterClass TcxCustomGridCardScrollButtonViewInfo::GetPainterClass() {
+  return TcxGridCardScrollButtonPainter::StaticClass();
+}
+
+// ---- the expand button of a card ----------------------------------------------------------------------------
+
+class TcxGridCardExpandButtonPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridCardExpandButtonPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  void DrawContent() override {
+    auto* button = static_cast<TcxGridCardExpandButtonViewInfo*>(ViewInfo());
+    button->GridViewInfo()->GetLookAndFeelPainter()->PaintGroupExpandButton(
+        Canvas(), button->Bounds, button->Card()->Card()->GetExpanded(), GridCellStateToButtonState(button->State()));
+  }
+  void DrawBorders() override {}
+};
+KORVAN_IMPLEMENT_CLASS(TcxGridCardExpandButtonPainter)
+KORVAN_IMPLEMENT_CLASS(TcxGridCardExpandButtonViewInfo)
+
+TcxGridCardExpandButtonViewInfo::TcxGridCardExpandButtonViewInfo(TcxGridCardViewInfo* card)
+    : TcxCustomGridViewCellViewInfo(card->GridViewInfo()), card_(card) {}
+
+bool TcxGridCardExpandButtonViewInfo::IsCellVisible() { return card_->Card()->GetExpandable() && !Bounds.IsEmpty(); }
+
+bool TcxGridCardExpandButtonViewInfo::HasPoint(const TPoint& p) {
+  return TcxCustomGridViewCellViewInfo::HasPoint(p) && GridViewInfo()->GetLookAndFeelPainter()->HitTestGroupExpandButton(Bounds, p);
+}
+
+void TcxGridCardExpandButtonViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
+  TcxCustomGridViewCellViewInfo::InitHitTest(hitTest);
+  if (auto* h = dynamic_cast<TcxGridRecordHitTest*>(hitTest)) h->GridRecord = card_->GridRecord();
+}
+
+bool TcxGridCardExpandButtonViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState) {
+  if (button != mbLeft || !HitTestBelongs(hitTest)) return false;
+  // Expanding lays the cards out anew: this button is gone afterwards.
+  TcxCustomGridRecord* card = card_->GridRecord();
+  card->SetExpanded(!card->GetExpanded());
+  return true;
+}
+
+TcxCustomGridCellPainterClass TcxGridCardExpandButtonViewInfo::GetPainterClass() {
+  return TcxGridCardExpandButtonPainter::StaticClass();
+}
 
 // ---- the filter button of a row caption ---------------------------------------------------------------------
 
@@ -590,10 +798,19 @@ void TcxGridCardRowDataViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* vi
 }
 
 TcxGridCardViewInfo::TcxGridCardViewInfo(TcxCustomGridRecordsViewInfo* owner, TcxCustomGridRecord* record)
-    : TcxCustomGridRecordViewInfo(owner, record) {
+    : TcxCustomGridRecordViewInfo(owner, record),
+      scrollButtonUp_(std::make_unique<TcxGridCardScrollButtonUpViewInfo>(this)),
+      scrollButtonDown_(std::make_unique<TcxGridCardScrollButtonDownViewInfo>(this)),
+      expandButton_(std::make_unique<TcxGridCardExpandButtonViewInfo>(this)) {
   Card()->GetVisibleRows(rows_);
   for (TcxGridCardViewRow* row : rows_) {
-    cells_.push_back(new TcxGridCardRowDataViewInfo(this, row));
+    Integer index = Integer(cells_.size());
+    if (row->Kind() == rkCaption)
+      rowViewInfos_.push_back(std::make_unique<TcxGridCardCaptionRowViewInfo>(this, index));
+    else
+      rowViewInfos_.push_back(std::make_unique<TcxGridCardDataRowViewInfo>(this, index));
+    cells_.push_back(row->Kind() == rkCaption ? new TcxGridCardCaptionRowDataViewInfo(this, row)
+                                              : new TcxGridCardRowDataViewInfo(this, row));
     filterButtons_.push_back(row->CanFilter(true) ? new TcxGridCardRowFilterButtonViewInfo(this, row) : nullptr);
   }
   captions_.assign(rows_.size(), TRect());
@@ -749,7 +966,9 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   Integer border = CardView()->GetOptionsView()->CardBorderWidth();
   TRect content(Bounds.Left + border, Bounds.Top + border, Bounds.Right - border, Bounds.Bottom - border);
   Integer bh = ScrollButtonHeight();
-  scrollUp_ = scrollDown_ = TRect();
+  TRect& scrollUp = scrollButtonUp_->Bounds;
+  TRect& scrollDown = scrollButtonDown_->Bounds;
+  scrollUp = scrollDown = TRect();
   Integer rowsTop = content.Top + (CanScrollUp() ? bh : 0);
   LayoutRows(rowsTop, content.Bottom);
   // Rows left below: the down button takes the bottom, unless only the last row remains
@@ -757,11 +976,17 @@ void TcxGridCardViewInfo::CalculateAt(Integer left, Integer top, Integer width, 
   bool down = TopRowIndex() + fullyVisible_ < RowCount() && !(fullyVisible_ == 0 && TopRowIndex() == RowCount() - 1);
   if (down) {
     LayoutRows(rowsTop, content.Bottom - bh);
-    scrollDown_ = TRect(content.Left, content.Bottom - bh, content.Right, content.Bottom);
+    scrollDown = TRect(content.Left, content.Bottom - bh, content.Right, content.Bottom);
   }
-  if (CanScrollUp()) scrollUp_ = TRect(content.Left, content.Top, content.Right, content.Top + bh);
+  if (CanScrollUp()) scrollUp = TRect(content.Left, content.Top, content.Right, content.Top + bh);
   ExpandButtonBounds = TRect();
   if (Card()->GetExpandable()) CalculateExpandButtonBounds(ExpandButtonBounds);
+  expandButton_->Bounds = ExpandButtonBounds;
+  for (Integer i = 0; i < RowCount(); ++i) {
+    rowViewInfos_[size_t(i)]->Bounds = RowBounds(i);
+    rowViewInfos_[size_t(i)]->Caption()->Bounds = captions_[size_t(i)];
+    rowViewInfos_[size_t(i)]->Caption()->ResetCalculated();
+  }
 }
 
 TcxGridCardViewInfoCacheItem* TcxGridCardViewInfo::CacheItem() const {
@@ -836,18 +1061,9 @@ TRect TcxGridCardViewInfo::RowBounds(Integer i) const {
 TRect TcxGridCardViewInfo::RowsAreaBounds() const {
   Integer border = CardView()->GetOptionsView()->CardBorderWidth();
   TRect r = GrowRect(Bounds, -border, -border);
-  if (!scrollUp_.IsEmpty()) r.Top = scrollUp_.Bottom;
-  if (!scrollDown_.IsEmpty()) r.Bottom = scrollDown_.Top;
+  if (!ScrollUpBounds().IsEmpty()) r.Top = ScrollUpBounds().Bottom;
+  if (!ScrollDownBounds().IsEmpty()) r.Bottom = ScrollDownBounds().Top;
   return r;
-}
-
-bool TcxGridCardViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
-  bool up = dynamic_cast<TcxGridCardScrollButtonUpHitTest*>(hitTest) != nullptr;
-  if (button == mbLeft && (up || dynamic_cast<TcxGridCardScrollButtonDownHitTest*>(hitTest))) {
-    static_cast<TcxGridCardViewController*>(CardView()->Controller())->StartCardScrolling(Card(), up);
-    return true;
-  }
-  return TcxCustomGridRecordViewInfo::MouseDown(hitTest, button, shift);
 }
 
 void TcxGridCardViewInfo::OffsetBounds(Integer dx, Integer dy) {
@@ -859,21 +1075,22 @@ void TcxGridCardViewInfo::OffsetBounds(Integer dx, Integer dy) {
     if (!r.IsEmpty()) r = TRect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
   };
   for (TRect& r : captions_) offset(r);
-  for (TRect* r : {&scrollUp_, &scrollDown_, &expandArea_, &ExpandButtonBounds}) offset(*r);
+  for (TcxCustomGridCardScrollButtonViewInfo* button : {scrollButtonUp_.get(), scrollButtonDown_.get()})
+    if (!button->Bounds.IsEmpty()) button->OffsetBounds(dx, dy);
+  for (TRect* r : {&expandArea_, &ExpandButtonBounds}) offset(*r);
+  if (!expandButton_->Bounds.IsEmpty()) expandButton_->OffsetBounds(dx, dy);
+  for (auto& row : rowViewInfos_) {
+    if (!row->Bounds.IsEmpty()) row->OffsetBounds(dx, dy);
+    if (!row->Caption()->Bounds.IsEmpty()) row->Caption()->OffsetBounds(dx, dy);
+  }
 }
 
 TcxCustomGridHitTest* TcxGridCardViewInfo::GetHitTest(const TPoint& p) {
   if (!Bounds.Contains(p)) return nullptr;
-  if (scrollUp_.Contains(p) || scrollDown_.Contains(p)) {
-    TcxCustomGridHitTest* h = scrollUp_.Contains(p) ? static_cast<TcxCustomGridHitTest*>(GetPooledHitTest<TcxGridCardScrollButtonUpHitTest>(p))
-                                                     : GetPooledHitTest<TcxGridCardScrollButtonDownHitTest>(p);
-    InitHitTest(h);
-    return h;
-  }
+  for (TcxCustomGridCardScrollButtonViewInfo* button : {scrollButtonUp_.get(), scrollButtonDown_.get()})
+    if (TcxCustomGridHitTest* h = button->GetHitTest(p)) return h;
   // The expand button lies on the first caption row: it comes before the rows.
-  if (Card()->GetExpandable() && ExpandButtonBounds.Contains(p) &&
-      PainterOf(CardView())->HitTestGroupExpandButton(ExpandButtonBounds, p))
-    return TcxCustomGridRecordViewInfo::GetHitTest(p);
+  if (TcxCustomGridHitTest* h = expandButton_->GetHitTest(p)) return h;
   for (Integer i = TopRowIndex(); i < std::min(RowCount(), TopRowIndex() + laidOut_); ++i) {
     TcxGridCardViewRow* row = rows_[size_t(i)];
     if (TcxGridCardRowFilterButtonViewInfo* button = filterButtons_[size_t(i)]; button && button->Bounds.Contains(p))
@@ -1648,4 +1865,12 @@ void InitializeCxGridCardView() {
   });
   RegisterGridCellPainterFactory(TcxGridCardRowFilterButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowFilterButtonPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardRowCaptionPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowCaptionPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardRowPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardRowPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardExpandButtonPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardExpandButtonPainter(c, v); });
+  RegisterGridCellPainterFactory(TcxGridCardScrollButtonPainter::StaticClass(),
+                                 [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardScrollButtonPainter(c, v); });
 }

@@ -389,6 +389,69 @@ class TcxGridCardRowFilterButtonViewInfo : public TcxCustomGridViewCellViewInfo,
   TcxGridCardViewRow* row_;
 };
 
+// A scroll button of a card, shown while the card's rows go on above (up) or below (down) the
+// rows area. A press scrolls the card by one row, then every 300 ms while held (the
+// controller's timer); it shows pressed meanwhile.
+class TcxCustomGridCardScrollButtonViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxCustomGridCardScrollButtonViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  explicit TcxCustomGridCardScrollButtonViewInfo(TcxGridCardViewInfo* card);
+  TcxGridCardViewInfo* Card() const { return card_; }
+  virtual bool IsUp() = 0;
+  // The scroll-bar part the button is drawn as.
+  virtual TcxScrollBarPart GetScrollBarPart() = 0;
+  // Shown while it has bounds (the card lays it out only when it can scroll that way).
+  bool IsCellVisible() override { return !Bounds.IsEmpty(); }
+  TcxGridCellState GetState() override;
+  void InitHitTest(TcxCustomGridHitTest* hitTest) override;
+  bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+
+ private:
+  TcxGridCardViewInfo* card_;
+};
+
+class TcxGridCardScrollButtonUpViewInfo : public TcxCustomGridCardScrollButtonViewInfo {
+  KORVAN_CLASS(TcxGridCardScrollButtonUpViewInfo, TcxCustomGridCardScrollButtonViewInfo)
+
+ public:
+  using TcxCustomGridCardScrollButtonViewInfo::TcxCustomGridCardScrollButtonViewInfo;
+  bool IsUp() override { return true; }
+  TcxScrollBarPart GetScrollBarPart() override { return sbpLineUp; }
+  TClass GetHitTestClass() override { return TcxGridCardScrollButtonUpHitTest::StaticClass(); }
+};
+
+class TcxGridCardScrollButtonDownViewInfo : public TcxCustomGridCardScrollButtonViewInfo {
+  KORVAN_CLASS(TcxGridCardScrollButtonDownViewInfo, TcxCustomGridCardScrollButtonViewInfo)
+
+ public:
+  using TcxCustomGridCardScrollButtonViewInfo::TcxCustomGridCardScrollButtonViewInfo;
+  bool IsUp() override { return false; }
+  TcxScrollBarPart GetScrollBarPart() override { return sbpLineDown; }
+  TClass GetHitTestClass() override { return TcxGridCardScrollButtonDownHitTest::StaticClass(); }
+};
+
+// The expand button of a card, on the view's first caption row: a press toggles the card's
+// Expanded. Its bounds are the card's ExpandButtonBounds (empty when the card shows no button).
+class TcxGridCardExpandButtonViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridCardExpandButtonViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  explicit TcxGridCardExpandButtonViewInfo(TcxGridCardViewInfo* card);
+  TcxGridCardViewInfo* Card() const { return card_; }
+  bool IsCellVisible() override;
+  // Only where the look and feel's button shape lies.
+  bool HasPoint(const TPoint& p) override;
+  TClass GetHitTestClass() override { return TcxGridExpandButtonHitTest::StaticClass(); }
+  void InitHitTest(TcxCustomGridHitTest* hitTest) override;
+  bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+
+ private:
+  TcxGridCardViewInfo* card_;
+};
+
 // The value cell of a row in a card: a data row with a hidden caption shows "<" + caption + ">"
 // where its value text is empty; the focus frame of a focused value surrounds the row.
 class TcxGridCardRowDataViewInfo : public TcxGridTableDataCellViewInfo {
@@ -404,6 +467,132 @@ class TcxGridCardRowDataViewInfo : public TcxGridTableDataCellViewInfo {
   TBitmap* GetBackgroundBitmap() override;
 };
 
+// The value cell of a caption row: the caption row draws its text in the caption-row style,
+// kept clear of the card's expand button's area.
+class TcxGridCardCaptionRowDataViewInfo : public TcxGridCardRowDataViewInfo {
+  KORVAN_CLASS(TcxGridCardCaptionRowDataViewInfo, TcxGridCardRowDataViewInfo)
+
+ public:
+  TcxGridCardCaptionRowDataViewInfo(TcxGridCardViewInfo* card, TcxGridCardViewRow* row);
+  // The cell less the expand button's area: after it when the button is at the left and the
+  // caption is hidden, before it when the button is at the right.
+  TRect ExpandFreeBounds();
+
+ private:
+  TcxGridCardViewInfo* card_;
+};
+
+class TcxGridCardRowViewInfo;
+
+// A cell of a row in a card: it belongs to its row view info and is clipped to the card's rows
+// area (between the shown scroll buttons). The card hit-tests its rows' cells itself.
+class TcxGridCardRowCellViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridCardRowCellViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  explicit TcxGridCardRowCellViewInfo(TcxGridCardRowViewInfo* row);
+  TcxGridCardRowViewInfo* RowViewInfo() const { return row_; }
+  TRect GetAreaClipBounds() override;
+  bool IsVisibleForHitTest() override { return false; }
+  bool IsCellVisible() override { return !Bounds.IsEmpty(); }
+
+ private:
+  TcxGridCardRowViewInfo* row_;
+};
+
+// The caption cell of a row in a card (its bounds are the card's CaptionBounds): the caption
+// text in the row's caption style over the RowCaption bitmap; the caption painter draws it,
+// then the row's filter button.
+class TcxGridCardRowCaptionViewInfo : public TcxGridCardRowCellViewInfo {
+  KORVAN_CLASS(TcxGridCardRowCaptionViewInfo, TcxGridCardRowCellViewInfo)
+
+ public:
+  using TcxGridCardRowCellViewInfo::TcxGridCardRowCellViewInfo;
+  TClass GetHitTestClass() override { return TcxGridCardRowCaptionHitTest::StaticClass(); }
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  void GetViewParams(TcxStyleParams& params) override;
+  TBitmap* GetBackgroundBitmap() override;
+  // Where the text goes: the caption less its filter button.
+  TRect GetTextAreaBounds() override;
+  String GetText() override;
+};
+
+// The caption cell of a caption row: caption-row parameters, no background of its own (the
+// row's lies under it), its text after the expand button's area when the button is at the left.
+class TcxGridCardCaptionRowCaptionViewInfo : public TcxGridCardRowCaptionViewInfo {
+  KORVAN_CLASS(TcxGridCardCaptionRowCaptionViewInfo, TcxGridCardRowCaptionViewInfo)
+
+ public:
+  using TcxGridCardRowCaptionViewInfo::TcxGridCardRowCaptionViewInfo;
+  void GetViewParams(TcxStyleParams& params) override;
+  bool HasBackground() override { return false; }
+  TRect GetTextAreaBounds() override;
+};
+
+// One line of a card, as the card laid it out (its bounds are the card's RowBounds): the row
+// painter draws its caption, then its value, then the focus frame round the whole row. Data
+// rows and caption rows paint their cells apart.
+class TcxGridCardRowViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridCardRowViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  TcxGridCardRowViewInfo(TcxGridCardViewInfo* card, Integer index);
+  TcxGridCardViewInfo* Card() const { return card_; }
+  // The row's position in the card.
+  Integer Index() const { return index_; }
+  TcxGridCardViewRow* Row() const;
+  TcxGridCardRowCaptionViewInfo* Caption() const { return caption_.get(); }
+  // The card hit-tests its rows' cells itself.
+  TClass GetHitTestClass() override { return TcxGridCardRowCellHitTest::StaticClass(); }
+  bool IsVisibleForHitTest() override { return false; }
+  bool IsCellVisible() override;
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  virtual void PaintCaption(TcxCanvas* canvas) = 0;
+  virtual void PaintValue(TcxCanvas* canvas) = 0;
+  // The value shows the focus: the frame goes round the whole row.
+  virtual bool ShowsFocusRect() { return false; }
+  // A cell's text, 2 pixels in from the rectangle, single-line unless word breaks are asked for.
+  static void PaintText(TcxCanvas* canvas, const String& text, const TRect& r, const TcxStyleParams& params, Integer flags);
+  // The caption alignments of the row, with the view's caption ellipsis and auto height.
+  Integer CaptionTextFlags();
+  void FillBackground(TcxCanvas* canvas, const TRect& r, Integer bitmapIndex, TColor color);
+  // The caption's filter button, when the row has one and it is shown.
+  void PaintFilterButton(TcxCanvas* canvas);
+
+ protected:
+  std::unique_ptr<TcxGridCardRowCaptionViewInfo> caption_;
+
+ private:
+  TcxGridCardViewInfo* card_;
+  Integer index_;
+};
+
+// A data row: the caption in the row's caption style over the RowCaption bitmap, with its
+// filter button, and the value as the grid's data cell.
+class TcxGridCardDataRowViewInfo : public TcxGridCardRowViewInfo {
+  KORVAN_CLASS(TcxGridCardDataRowViewInfo, TcxGridCardRowViewInfo)
+
+ public:
+  TcxGridCardDataRowViewInfo(TcxGridCardViewInfo* card, Integer index);
+  void PaintCaption(TcxCanvas* canvas) override;
+  void PaintValue(TcxCanvas* canvas) override;
+  bool ShowsFocusRect() override;
+};
+
+// A caption row: caption and value both in the caption-row style over the CaptionRow bitmap;
+// the texts keep clear of the card's expand button.
+class TcxGridCardCaptionRowViewInfo : public TcxGridCardRowViewInfo {
+  KORVAN_CLASS(TcxGridCardCaptionRowViewInfo, TcxGridCardRowViewInfo)
+
+ public:
+  TcxGridCardCaptionRowViewInfo(TcxGridCardViewInfo* card, Integer index);
+  void PaintCaption(TcxCanvas* canvas) override;
+  void PaintValue(TcxCanvas* canvas) override;
+  // The caption and value rectangles less the expand button's area.
+  void GetTextAreas(TRect& caption, TRect& value);
+  void GetParams(TcxStyleParams& params);
+};
+
 // One card: its rows (caption and value cells) inside a border; when the rows do not fit they
 // scroll inside the card through an up and a down button.
 class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
@@ -417,6 +606,7 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   Integer RowCount() const { return Integer(rows_.size()); }
   TcxGridCardViewRow* Row(Integer i) const { return rows_.at(size_t(i)); }
   TcxGridTableDataCellViewInfo* ValueCell(Integer i) const { return cells_.at(size_t(i)); }
+  TcxGridCardRowViewInfo* RowViewInfo(Integer i) const { return rowViewInfos_.at(size_t(i)).get(); }
   TRect CaptionBounds(Integer i) const { return captions_.at(size_t(i)); }
   // The caption's text area: the caption less its filter button and a 2-pixel gap.
   TRect CaptionTextBounds(Integer i, const TRect& caption) const;
@@ -438,14 +628,16 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   // The position in the card of a row (-1: not shown in this card).
   Integer IndexOfRow(TcxGridCardViewRow* row) const;
   bool CanScrollUp() const { return TopRowIndex() > 0; }
-  bool CanScrollDown() const { return !scrollDown_.IsEmpty(); }
-  TRect ScrollUpBounds() const { return scrollUp_; }
-  TRect ScrollDownBounds() const { return scrollDown_; }
+  bool CanScrollDown() const { return !scrollButtonDown_->Bounds.IsEmpty(); }
+  TcxCustomGridCardScrollButtonViewInfo* ScrollButtonUp() const { return scrollButtonUp_.get(); }
+  TcxCustomGridCardScrollButtonViewInfo* ScrollButtonDown() const { return scrollButtonDown_.get(); }
+  TcxGridCardExpandButtonViewInfo* ExpandButton() const { return expandButton_.get(); }
+  TRect ScrollUpBounds() const { return scrollButtonUp_->Bounds; }
+  TRect ScrollDownBounds() const { return scrollButtonDown_->Bounds; }
   Integer FullyVisibleRowCount() const { return fullyVisible_; }
   Integer LaidOutRowCount() const { return laidOut_; }
   // 3/4 of the system's horizontal scroll bar height.
   static Integer ScrollButtonHeight();
-  bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
   Integer CaptionWidth();
   // A data row's caption parameters, a caption row's caption-row parameters.
   void GetCaptionParams(TcxGridCardViewRow* row, TcxStyleParams& params);
@@ -477,10 +669,12 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   TRect hintCaption_, expandArea_;
   std::vector<TcxGridCardViewRow*> rows_;
   std::vector<TcxGridTableDataCellViewInfo*> cells_;
+  std::vector<std::unique_ptr<TcxGridCardRowViewInfo>> rowViewInfos_;
   std::vector<TcxGridCardRowFilterButtonViewInfo*> filterButtons_;
   std::vector<TRect> captions_;
   Integer captionWidth_ = -1;
-  TRect scrollUp_, scrollDown_;
+  std::unique_ptr<TcxCustomGridCardScrollButtonViewInfo> scrollButtonUp_, scrollButtonDown_;
+  std::unique_ptr<TcxGridCardExpandButtonViewInfo> expandButton_;
   Integer fullyVisible_ = 0, laidOut_ = 0;
   // The top row of a card without a row of the data (no cache entry).
   Integer ownTopRowIndex_ = 0;

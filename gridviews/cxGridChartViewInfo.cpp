@@ -33,7 +33,9 @@ KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendItemViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramTickMarkLabelsViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagramValueViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValueViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagramValueCaptionViewInfo)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagramViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartViewInfo)
 
@@ -221,10 +223,34 @@ class TcxGridChartColumnDiagramTickMarkLabelsPainter : public TcxCustomGridCellP
   }
 };
 
-class TcxGridChartColumnDiagramPainter : public TcxCustomGridCellPainter {
-  KORVAN_CLASS(TcxGridChartColumnDiagramPainter, TcxCustomGridCellPainter)
+// Paints a diagram's values (each excluded from the clip once painted) and, over the whole
+// diagram, the value captions.
+class TcxGridChartDiagramPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxGridChartDiagramPainter, TcxCustomGridCellPainter)
  public:
   using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  TcxGridChartDiagramViewInfo* DiagramInfo() const { return static_cast<TcxGridChartDiagramViewInfo*>(ViewInfo()); }
+
+  void DrawValues() {
+    for (Integer i = 0; i < DiagramInfo()->ValueViewInfoCount(); ++i) DiagramInfo()->ValueViewInfo(i)->Paint(Canvas());
+  }
+
+  void Paint() override {
+    TcxCustomGridCellPainter::Paint();
+    TcxGridChartDiagramViewInfo* info = DiagramInfo();
+    for (Integer i = 0; i < info->ValueViewInfoCount(); ++i) {
+      TcxGridChartDiagramValueCaptionViewInfo* caption = info->ValueViewInfo(i)->Caption();
+      if (!caption->IsCellVisible() || !Canvas()->IsRectPartlyVisible(caption->Bounds)) continue;
+      caption->Paint(Canvas());
+      Canvas()->ExcludeFromClip(caption->Bounds);
+    }
+  }
+};
+
+class TcxGridChartColumnDiagramPainter : public TcxGridChartDiagramPainter {
+  KORVAN_CLASS(TcxGridChartColumnDiagramPainter, TcxGridChartDiagramPainter)
+ public:
+  using TcxGridChartDiagramPainter::TcxGridChartDiagramPainter;
   TcxGridChartColumnDiagramViewInfo* Info() const { return static_cast<TcxGridChartColumnDiagramViewInfo*>(ViewInfo()); }
 
   void DrawContent() override {
@@ -274,7 +300,7 @@ class TcxGridChartColumnDiagramPainter : public TcxCustomGridCellPainter {
             PaintLine(canvas, TRect(m.Position, line.Top - after, m.Position + 1, line.Bottom + before), p.Color);
         }
       }
-      for (Integer i = 0; i < info->ValueViewInfoCount(); ++i) info->ValueViewInfo(i)->Paint(canvas);
+      DrawValues();
       if (diagram->AxisCategory()->GridLines()) {
         styles->GetParams(TcxGridChartColumnDiagramStyles::dsCategoryGridLines, p);
         for (const auto& m : info->CategoryMarks())
@@ -300,17 +326,6 @@ class TcxGridChartColumnDiagramPainter : public TcxCustomGridCellPainter {
     Info()->CategoryLabels()->Paint(canvas);
     Info()->ValueLabels()->Paint(canvas);
   }
-
-  void Paint() override {
-    TcxCustomGridCellPainter::Paint();
-    TcxGridChartColumnDiagramViewInfo* info = Info();
-    for (Integer i = 0; i < info->ValueViewInfoCount(); ++i) {
-      TcxGridChartDiagramValueCaptionViewInfo* caption = info->ValueViewInfo(i)->Caption();
-      if (!caption->IsCellVisible() || !Canvas()->IsRectPartlyVisible(caption->Bounds)) continue;
-      caption->Paint(Canvas());
-      Canvas()->ExcludeFromClip(caption->Bounds);
-    }
-  }
 };
 
 KORVAN_IMPLEMENT_CLASS(TcxGridChartTitlePainter)
@@ -318,6 +333,7 @@ KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendPainter)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendItemPainter)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramValuePainter)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramTickMarkLabelsPainter)
+KORVAN_IMPLEMENT_CLASS(TcxGridChartDiagramPainter)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartColumnDiagramPainter)
 
 template <class P>
@@ -331,6 +347,7 @@ void RegisterGridChartPainters() {
   RegisterChartPainter<TcxGridChartLegendItemPainter>();
   RegisterChartPainter<TcxGridChartColumnDiagramValuePainter>();
   RegisterChartPainter<TcxGridChartColumnDiagramTickMarkLabelsPainter>();
+  RegisterChartPainter<TcxGridChartDiagramPainter>();
   RegisterChartPainter<TcxGridChartColumnDiagramPainter>();
 }
 
@@ -764,15 +781,11 @@ void TcxGridChartDiagramValueViewInfo::GetViewParams(TcxStyleParams& params) {
   diagram_->Diagram()->Styles()->GetValueParams(visibleSeriesIndex_, valueIndex_, params);
 }
 
-Integer TcxGridChartDiagramValueViewInfo::GetBorderWidth(TcxBorder) { return diagram_->Diagram()->Values()->BorderWidth(); }
 
 bool TcxGridChartDiagramValueViewInfo::CustomDraw(TcxCanvas* canvas) {
   return Series()->DoCustomDrawValue(canvas, this) || diagram_->Diagram()->DoCustomDrawValue(canvas, this);
 }
 
-TcxCustomGridCellPainterClass TcxGridChartDiagramValueViewInfo::GetPainterClass() {
-  return TcxGridChartColumnDiagramValuePainter::StaticClass();
-}
 
 bool TcxGridChartDiagramValueViewInfo::HasHint() { return diagram_->ChartView()->GetOptionsBehavior()->ValueHints(); }
 
@@ -793,9 +806,17 @@ bool TcxGridChartDiagramValueViewInfo::NeedsHint(const TPoint& p, String& text, 
   return true;
 }
 
-void TcxGridChartDiagramValueViewInfo::AfterCalculateBounds() {
-  TcxCustomGridViewCellViewInfo::AfterCalculateBounds();
-  if (caption_->IsCellVisible()) caption_->Place();
+Integer TcxGridChartColumnDiagramValueViewInfo::GetBorderWidth(TcxBorder) {
+  return DiagramInfo()->Diagram()->Values()->BorderWidth();
+}
+
+TcxCustomGridCellPainterClass TcxGridChartColumnDiagramValueViewInfo::GetPainterClass() {
+  return TcxGridChartColumnDiagramValuePainter::StaticClass();
+}
+
+void TcxGridChartColumnDiagramValueViewInfo::AfterCalculateBounds() {
+  TcxGridChartDiagramValueViewInfo::AfterCalculateBounds();
+  if (Caption()->IsCellVisible()) Caption()->Place();
 }
 
 TcxGridChartDiagramValueCaptionViewInfo::TcxGridChartDiagramValueCaptionViewInfo(TcxGridChartDiagramValueViewInfo* value)
@@ -849,9 +870,30 @@ void TcxGridChartDiagramValueCaptionViewInfo::Place() {
 
 // ---- diagram -------------------------------------------------------------------------------------------------------
 
+TcxGridChartDiagramViewInfo::TcxGridChartDiagramViewInfo(TcxCustomGridViewInfo* info, TcxGridChartDiagram* diagram)
+    : TcxCustomGridViewCellViewInfo(info), baseDiagram_(diagram) {}
+
+TcxGridChartDiagramViewInfo::~TcxGridChartDiagramViewInfo() = default;
+
+void TcxGridChartDiagramViewInfo::AddValueViewInfo(std::unique_ptr<TcxGridChartDiagramValueViewInfo> value, const TRect& bounds) {
+  values_.push_back(std::move(value));
+  values_.back()->CalculateInRect(bounds);
+}
+
+TcxCustomGridHitTest* TcxGridChartDiagramViewInfo::GetValueHitTest(const TPoint& p) {
+  for (auto& value : values_)
+    if (TcxCustomGridHitTest* h = value->GetHitTest(p)) return h;
+  return nullptr;
+}
+
+void TcxGridChartDiagramViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
+  TcxCustomGridViewCellViewInfo::InitHitTest(hitTest);
+  if (auto* h = dynamic_cast<TcxCustomGridChartDiagramHitTest*>(hitTest)) h->Diagram = baseDiagram_;
+}
+
 TcxGridChartColumnDiagramViewInfo::TcxGridChartColumnDiagramViewInfo(TcxCustomGridViewInfo* info,
                                                                      TcxGridChartColumnDiagram* diagram)
-    : TcxCustomGridViewCellViewInfo(info), diagram_(diagram) {
+    : TcxGridChartDiagramViewInfo(info, diagram), diagram_(diagram) {
   categoryLabels_ = std::make_unique<TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo>(this);
   valueLabels_ = std::make_unique<TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo>(this);
 }
@@ -983,8 +1025,8 @@ void TcxGridChartColumnDiagramViewInfo::CalculatePlot() {
 }
 
 void TcxGridChartColumnDiagramViewInfo::AfterCalculateBounds() {
-  TcxCustomGridViewCellViewInfo::AfterCalculateBounds();
-  values_.clear();
+  TcxGridChartDiagramViewInfo::AfterCalculateBounds();
+  ClearValueViewInfos();
   CalculateValues();
   CalculateMarks();
   TcxGridChartViewData* data = ChartView()->GetViewData();
@@ -1022,34 +1064,26 @@ void TcxGridChartColumnDiagramViewInfo::AfterCalculateBounds() {
   for (const auto& m : valueMarks_) valuePositions.push_back(m.Position);
   valueLabels_->CalculateLabels(valuePositions, area(diagram_->GetValueAxisPosition()), plot_);
 
-  values_.reserve(size_t(valueCount_) * size_t(seriesCount_));
   for (Integer v = 0; v < valueCount_; ++v)
-    for (Integer s = 0; s < seriesCount_; ++s) {
-      values_.push_back(std::make_unique<TcxGridChartDiagramValueViewInfo>(this, s, v));
-      values_.back()->CalculateInRect(CalculateValueBounds(s, v));
-    }
+    for (Integer s = 0; s < seriesCount_; ++s)
+      AddValueViewInfo(std::make_unique<TcxGridChartColumnDiagramValueViewInfo>(this, s, v), CalculateValueBounds(s, v));
 }
 
 TcxGridChartDiagramValueViewInfo* TcxGridChartColumnDiagramViewInfo::FindValueViewInfo(Integer s, Integer v) const {
   if (s < 0 || s >= seriesCount_ || v < 0 || v >= valueCount_) return nullptr;
-  return values_[size_t(v) * size_t(seriesCount_) + size_t(s)].get();
+  return ValueViewInfo(v * seriesCount_ + s);
 }
 
 TcxCustomGridHitTest* TcxGridChartColumnDiagramViewInfo::GetHitTest(const TPoint& p) {
   if (!HasPoint(p)) return nullptr;
-  for (auto& value : values_)
-    if (TcxCustomGridHitTest* h = value->GetHitTest(p)) return h;
+  if (TcxCustomGridHitTest* h = GetValueHitTest(p)) return h;
   for (auto* labels : {categoryLabels_.get(), valueLabels_.get()})
     if (labels->AxisTitle()->IsCellVisible())
       if (TcxCustomGridHitTest* h = labels->AxisTitle()->GetHitTest(p)) return h;
   if (!plot_.Contains(p)) return nullptr;
-  return TcxCustomGridViewCellViewInfo::GetHitTest(p);
+  return TcxGridChartDiagramViewInfo::GetHitTest(p);
 }
 
-void TcxGridChartColumnDiagramViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
-  TcxCustomGridViewCellViewInfo::InitHitTest(hitTest);
-  if (auto* h = dynamic_cast<TcxCustomGridChartDiagramHitTest*>(hitTest)) h->Diagram = diagram_;
-}
 
 // ---- the chart ----------------------------------------------------------------------------------------------------
 

@@ -347,22 +347,31 @@ class TcxGridChartDiagramValueViewInfo : public TcxCustomGridViewCellViewInfo {
   TClass GetHitTestClass() override { return TcxGridChartValueHitTest::StaticClass(); }
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
   void GetViewParams(TcxStyleParams& params) override;
-  TcxBorders GetBorders() override { return cxBordersAll; }
-  Integer GetBorderWidth(TcxBorder) override;
-  TColor GetBorderColor(TcxBorder) override { return Params.TextColor; }
   bool HasCustomDraw() override { return true; }
   bool CustomDraw(TcxCanvas* canvas) override;
-  TcxCustomGridCellPainterClass GetPainterClass() override;
   bool HasHint() override;
   String GetHintText() override;
   bool NeedsHint(const TPoint& p, String& text, TRect& textRect, bool& isMultiLine) override;
-  void AfterCalculateBounds() override;
   TcxGridChartDiagramValueCaptionViewInfo* Caption() const { return caption_.get(); }
 
  private:
   TcxGridChartColumnDiagramViewInfo* diagram_;
   Integer visibleSeriesIndex_, valueIndex_;
   std::unique_ptr<TcxGridChartDiagramValueCaptionViewInfo> caption_;
+};
+
+// A column or bar of the column diagram: framed on all sides (the values' BorderWidth, in the
+// text colour), painted by the column value painter, its caption placed against it.
+class TcxGridChartColumnDiagramValueViewInfo : public TcxGridChartDiagramValueViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramValueViewInfo, TcxGridChartDiagramValueViewInfo)
+
+ public:
+  using TcxGridChartDiagramValueViewInfo::TcxGridChartDiagramValueViewInfo;
+  TcxBorders GetBorders() override { return cxBordersAll; }
+  Integer GetBorderWidth(TcxBorder) override;
+  TColor GetBorderColor(TcxBorder) override { return Params.TextColor; }
+  TcxCustomGridCellPainterClass GetPainterClass() override;
+  void AfterCalculateBounds() override;
 };
 
 class TcxGridChartDiagramValueCaptionViewInfo : public TcxCustomGridViewCellViewInfo {
@@ -388,8 +397,33 @@ class TcxGridChartDiagramValueCaptionViewInfo : public TcxCustomGridViewCellView
   TcxGridChartDiagramValueViewInfo* value_;
 };
 
-class TcxGridChartColumnDiagramViewInfo : public TcxCustomGridViewCellViewInfo {
-  KORVAN_CLASS(TcxGridChartColumnDiagramViewInfo, TcxCustomGridViewCellViewInfo)
+// A diagram of the chart: it owns one view info per value (each with its caption), hit-tests
+// them before anything else, and marks its hit tests with the diagram.
+class TcxGridChartDiagramViewInfo : public TcxCustomGridViewCellViewInfo {
+  KORVAN_CLASS(TcxGridChartDiagramViewInfo, TcxCustomGridViewCellViewInfo)
+
+ public:
+  TcxGridChartDiagramViewInfo(TcxCustomGridViewInfo* info, TcxGridChartDiagram* diagram);
+  ~TcxGridChartDiagramViewInfo() override;
+  TcxGridChartDiagram* BaseDiagram() const { return baseDiagram_; }
+  Integer ValueViewInfoCount() const { return Integer(values_.size()); }
+  TcxGridChartDiagramValueViewInfo* ValueViewInfo(Integer i) const { return values_.at(size_t(i)).get(); }
+  void InitHitTest(TcxCustomGridHitTest* hitTest) override;
+
+ protected:
+  void ClearValueViewInfos() { values_.clear(); }
+  // Takes the value over and calculates it in its rectangle.
+  void AddValueViewInfo(std::unique_ptr<TcxGridChartDiagramValueViewInfo> value, const TRect& bounds);
+  // The value under the point (null when none).
+  TcxCustomGridHitTest* GetValueHitTest(const TPoint& p);
+
+ private:
+  TcxGridChartDiagram* baseDiagram_;
+  std::vector<std::unique_ptr<TcxGridChartDiagramValueViewInfo>> values_;
+};
+
+class TcxGridChartColumnDiagramViewInfo : public TcxGridChartDiagramViewInfo {
+  KORVAN_CLASS(TcxGridChartColumnDiagramViewInfo, TcxGridChartDiagramViewInfo)
 
  public:
   TcxGridChartColumnDiagramViewInfo(TcxCustomGridViewInfo* info, TcxGridChartColumnDiagram* diagram);
@@ -401,7 +435,6 @@ class TcxGridChartColumnDiagramViewInfo : public TcxCustomGridViewCellViewInfo {
   TcxCustomGridCellPainterClass GetPainterClass() override;
   void AfterCalculateBounds() override;
   TcxCustomGridHitTest* GetHitTest(const TPoint& p) override;
-  void InitHitTest(TcxCustomGridHitTest* hitTest) override;
 
   // Results of the calculation.
   const TcxGridChartValueScale& Scale() const { return scale_; }
@@ -413,8 +446,6 @@ class TcxGridChartColumnDiagramViewInfo : public TcxCustomGridViewCellViewInfo {
   TRect PlotBounds() const { return plot_; }
   Integer CategoryTickMarkLength() const { return categoryTickLength_; }
   Integer ValueTickMarkLength() const { return valueTickLength_; }
-  Integer ValueViewInfoCount() const { return Integer(values_.size()); }
-  TcxGridChartDiagramValueViewInfo* ValueViewInfo(Integer i) const { return values_.at(size_t(i)).get(); }
   TcxGridChartDiagramValueViewInfo* FindValueViewInfo(Integer visibleSeriesIndex, Integer valueIndex) const;
   TcxGridChartColumnDiagramTickMarkLabelsViewInfo* CategoryLabels() const { return categoryLabels_.get(); }
   TcxGridChartColumnDiagramTickMarkLabelsViewInfo* ValueLabels() const { return valueLabels_.get(); }
@@ -443,7 +474,6 @@ class TcxGridChartColumnDiagramViewInfo : public TcxCustomGridViewCellViewInfo {
   TRect plot_;
   Integer categoryTickLength_ = 0, valueTickLength_ = 0;
   std::unique_ptr<TcxGridChartColumnDiagramTickMarkLabelsViewInfo> categoryLabels_, valueLabels_;
-  std::vector<std::unique_ptr<TcxGridChartDiagramValueViewInfo>> values_;
 };
 
 // ---- the chart -----------------------------------------------------------------------------------------------------

@@ -5,7 +5,17 @@
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomizationForm.h"
 
+KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableItemMovingObject)
+
+TcxCustomGridTableController* TcxCustomGridTableMovingObject::GetTableController() const {
+  return dynamic_cast<TcxCustomGridTableController*>(Controller());
+}
+
+void TcxCustomGridTableMovingObject::MoveDrag(const TPoint& p, bool& accepted) {
+  TcxCustomGridMovingObject::MoveDrag(p, accepted);
+  if (TcxCustomGridTableController* controller = GetTableController()) controller->CheckDragScrollingHorz(p);
+}
 KORVAN_IMPLEMENT_CLASS(TcxGridColumnHeaderMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridSizingObject)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridColumnSizingObject)
@@ -51,8 +61,7 @@ void TcxCustomGridTableItemMovingObject::MoveDrag(const TPoint& p, bool& accepte
     zone_ = std::move(zone);
   }
   accepted = DestinationAreaKind != ickNone;
-  TcxCustomGridMovingObject::MoveDrag(p, accepted);
-  if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->CheckDragScrollingHorz(p);
+  TcxCustomGridTableMovingObject::MoveDrag(p, accepted);
 }
 
 // ---- moving a column header ----------------------------------------------------------------------

@@ -11,12 +11,24 @@
 // Kinds of item container: the source of a drag and the area of a drop.
 enum TcxGridItemContainerKind : Integer { ickNone = 0, ickCustomizationForm = 1, ickHeader = 2, ickGroupByBox = 3 };
 
-// An item of a table view dragged between its containers.
-class TcxCustomGridTableItemMovingObject : public TcxCustomGridMovingObject {
-  KORVAN_CLASS(TcxCustomGridTableItemMovingObject, TcxCustomGridMovingObject)
+// Something of a table view dragged to a new place (an item, a band): while dragged near the
+// view's left or right edge it scrolls the view that way.
+class TcxCustomGridTableMovingObject : public TcxCustomGridMovingObject {
+  KORVAN_CLASS(TcxCustomGridTableMovingObject, TcxCustomGridMovingObject)
 
  public:
   using TcxCustomGridMovingObject::TcxCustomGridMovingObject;
+  // Null when the view's controller is not a table controller.
+  TcxCustomGridTableController* GetTableController() const;
+  void MoveDrag(const TPoint& p, bool& accepted) override;
+};
+
+// An item of a table view dragged between its containers.
+class TcxCustomGridTableItemMovingObject : public TcxCustomGridTableMovingObject {
+  KORVAN_CLASS(TcxCustomGridTableItemMovingObject, TcxCustomGridTableMovingObject)
+
+ public:
+  using TcxCustomGridTableMovingObject::TcxCustomGridTableMovingObject;
   Integer SourceItemContainerKind = ickNone;
   Integer DestinationAreaKind = ickNone;
   TcxGridItemContainerZone* DestinationZone() const { return zone_.get(); }

@@ -120,6 +120,23 @@ TEST_F(BandedInteractionTest, BandDropsAndTheirValidity) {
   }
 }
 
+TEST_F(BandedInteractionTest, BandDraggedNearTheSideEdgesScrollsTheViewThatWay) {
+  Build();
+  auto* controller = static_cast<TcxCustomGridTableController*>(view_->Controller());
+  auto* info = static_cast<TcxGridTableViewInfo*>(view_->ViewInfo());
+  const TRect horz = info->HorzScrollArea();
+  const Integer y = (horz.Top + horz.Bottom) / 2;
+  auto m = Mover(0, nullptr, 0);
+  struct Case {
+    Integer x, direction;
+  } cases[] = {{horz.Right - 2, 2}, {horz.Left + 2, 1}, {(horz.Left + horz.Right) / 2, 0}};
+  for (const Case& c : cases) {
+    bool accepted = false;
+    m->MoveDrag(TPoint(c.x, y), accepted);
+    EXPECT_EQ(controller->ScrollDirection(), c.direction) << c.x;
+  }
+}
+
 TEST_F(BandedInteractionTest, BandDraggedByMouseIntoAnotherBand) {
   Build();
   const TRect target = HeaderOf(2);

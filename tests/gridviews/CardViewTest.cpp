@@ -477,6 +477,11 @@ TEST_F(CardViewTest, RowsScrollInsideACardTallerThanTheArea) {
   form_->Repaint();
   Pump();
   S().Snapshot(form_->Handle(), "gridviews_cards_scrolled.png");
+  // Both buttons are drawn as scroll-bar arrows: the button face beside the arrow.
+  HDC dc = GetDC(view_->Site()->Handle());
+  for (const TRect& b : {card()->ScrollUpBounds(), card()->ScrollDownBounds()})
+    EXPECT_EQ(GetPixel(dc, b.Left + 4, (b.Top + b.Bottom) / 2), ColorToRGB(clBtnFace));
+  ReleaseDC(view_->Site()->Handle(), dc);
 }
 
 TEST_F(CardViewTest, CaptionWidths) {
