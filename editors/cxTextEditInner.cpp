@@ -107,20 +107,28 @@ void TcxCustomInnerTextEditHelper::SetImeName(const TImeName& value) { edit_->Se
 void TcxCustomInnerTextEditHelper::SetOnSelChange(TNotifyEvent handler) { edit_->OnSelChange = std::move(handler); }
 void TcxCustomInnerTextEditHelper::SetPasswordChar(char32_t value) { edit_->SetInnerPasswordChar(value); }
 
+// A selection the program sets is reported as one the window sets (EM_SETSEL): the owner's mask
+// mode reads the caret from the edit again before the next key.
 void TcxCustomInnerTextEditHelper::SetSelLength(Integer value) {
   if (!edit_->HandleAllocated()) return;
-  if (edit_->ImeState() > 0)
+  if (edit_->ImeState() > 0) {
     BufferedSelLength = value;
-  else
-    edit_->TCustomEdit::SetSelLength(value);
+    return;
+  }
+  TWeakRef<TcxCustomInnerTextEdit> edit(edit_);
+  edit_->TCustomEdit::SetSelLength(value);
+  if (edit && edit_->OnSelChange) edit_->OnSelChange(edit_);
 }
 
 void TcxCustomInnerTextEditHelper::SetSelStart(Integer value) {
   if (!edit_->HandleAllocated()) return;
-  if (edit_->ImeState() > 0)
+  if (edit_->ImeState() > 0) {
     BufferedSelStart = value;
-  else
-    edit_->TCustomEdit::SetSelStart(value);
+    return;
+  }
+  TWeakRef<TcxCustomInnerTextEdit> edit(edit_);
+  edit_->TCustomEdit::SetSelStart(value);
+  if (edit && edit_->OnSelChange) edit_->OnSelChange(edit_);
 }
 
 void TcxCustomInnerTextEditHelper::SetSelText(const String& value) { edit_->SetSelText(value); }

@@ -216,6 +216,27 @@ TEST_F(MaskEditTest, ShiftDeleteWithoutASelectionDeletesBackwards) {
   }
 }
 
+// A caret the program moves (SelectRange, SelStart) is where the next typed character is checked:
+// the regular-expression mode took "9" at position 1 of "\d-d/\d\d" after the caret had been moved
+// there from position 0 (found by fuzzing).
+TEST_F(MaskEditTest, TypingAfterTheProgramMovedTheCaretFollowsTheMask) {
+  Focus(edit_);
+  edit_->Properties()->SetMaskKind(emkRegExpr);
+  edit_->Properties()->SetEditMask("\\d-d/\\d\\d");
+  for (bool bySelStart : {false, true}) {
+    edit_->ClearValue();
+    edit_->SelectRange(0, 0);
+    S().TypeText("2");
+    S().PressKey(VK_HOME);
+    if (bySelStart)
+      edit_->SetSelStart(1);
+    else
+      edit_->SelectRange(1, 0);
+    S().TypeText("9");
+    EXPECT_EQ(edit_->Text(), "2") << (bySelStart ? "SelStart" : "SelectRange");
+  }
+}
+
 TEST_F(MaskEditTest, DisplayFocusedAndUnfocusedAndValidation) {
   TcxMaskEditProperties* p = edit_->Properties();
   Focus(other_);
