@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TableViewTestSupport.h"
+#include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridRows.h"
 #include "user/Windows.h"
 #include "vcl/ExtCtrls.h"
@@ -397,6 +398,72 @@ TEST_F(MasterRowsFixture, KeysMoveBetweenMasterAndDetailRecords) {
   press(VK_UP);
   EXPECT_EQ(grid_->FocusedView(), master_);
   EXPECT_EQ(masterController->FocusedRowIndex(), 0);
+}
+
+// A card view as the detail of the first master row (its own records): Up and Down move
+// between its cards, along the records in the horizontal layout and by a card row in the
+// vertical one; past the first or last card the focus leaves for the master rows.
+TEST_F(MasterRowsFixture, UpAndDownInADetailCardViewMoveOutToTheMasterRows) {
+  InitializeCxGridCardView();
+  auto* pattern = static_cast<TcxGridCardView*>(grid_->CreateView(TcxGridCardView::StaticClass()));
+  pattern->SetName("cityCards");
+  pattern->CreateRow()->SetCaption("City");
+  pattern->GetOptionsSelection()->SetCellSelect(false);  // the keys move between cards
+  pattern->GetOptionsView()->SetCardWidth(130);
+  detailLevel_->SetGridView(pattern);
+  auto* masterController = static_cast<TcxCustomGridTableController*>(master_->Controller());
+  struct Step {
+    Word key;
+    bool inDetail;
+    Integer row;  // the detail's focused card, else the master's focused row
+  };
+  struct Case {
+    const char* name;
+    TcxGridCardViewLayoutDirection direction;
+    Integer from;  // the detail card focused first
+    std::vector<Step> steps;
+  } cases[] = {
+      {"horizontal: Down along the cards, then out to the next master row", ldHorizontal, 0,
+       {{VK_DOWN, true, 1}, {VK_DOWN, true, 2}, {VK_DOWN, true, 3}, {VK_DOWN, false, 1}}},
+      {"horizontal: Up from the first card to its master row", ldHorizontal, 1,
+       {{VK_UP, true, 0}, {VK_UP, false, 0}}},
+      {"vertical: Down a card row, then out from the last row", ldVertical, 0,
+       {{VK_DOWN, true, 2}, {VK_DOWN, false, 1}}},
+      {"vertical: Up a card row, then out from the first row", ldVertical, 3,
+       {{VK_UP, true, 1}, {VK_UP, false, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pattern->SetLayoutDirection(c.direction);
+    Row(0)->SetExpanded(false);
+    Expand(0);
+    auto* cards = dynamic_cast<TcxGridCardView*>(DetailOf(0));
+    ASSERT_NE(cards, nullptr);
+    TcxCustomDataController* dc = cards->DataController();
+    dc->SetRecordCount(4);
+    for (Integer r = 0; r < 4; ++r) dc->SetValue(r, 0, Variant("City " + IntToStr(r)));
+    Relayout(master_);
+    auto* cardController = static_cast<TcxGridCardViewController*>(cards->Controller());
+    if (c.direction == ldVertical) {
+      ASSERT_EQ(cardController->CardsPerScrollLine(), 2);
+    }
+    cards->Site()->SetFocus();
+    cardController->FocusRowAtIndex(c.from);
+    Pump();
+    ASSERT_EQ(grid_->FocusedView(), cards);
+    for (const Step& s : c.steps) {
+      Word key = s.key;
+      grid_->FocusedView()->Controller()->KeyDown(key, TShiftState());
+      Pump();
+      if (s.inDetail) {
+        EXPECT_EQ(grid_->FocusedView(), cards);
+        EXPECT_EQ(cardController->FocusedRowIndex(), s.row);
+      } else {
+        EXPECT_EQ(grid_->FocusedView(), master_);
+        EXPECT_EQ(masterController->FocusedRowIndex(), s.row);
+      }
+    }
+  }
 }
 
 // A hidden child level never stays the active tab; a level whose OnGetGridView answers null
