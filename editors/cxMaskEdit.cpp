@@ -542,6 +542,27 @@ void TcxCustomMaskEdit::ReplaceSelection(const String& text) {
   mode_->SetPendingPasteLength(0);
 }
 
+namespace {
+
+// A mode edits the text in several steps (a character, then its forced literals, a refitted
+// tail); they undo as one, so Undo never restores a half-made text the mask does not accept.
+class TModeUndoGroup {
+ public:
+  explicit TModeUndoGroup(TCustomEdit* edit) : edit_(edit) {
+    if (edit_) edit_->BeginUndoGroup();
+  }
+  ~TModeUndoGroup() {
+    if (edit_) edit_->EndUndoGroup();
+  }
+  TModeUndoGroup(const TModeUndoGroup&) = delete;
+  TModeUndoGroup& operator=(const TModeUndoGroup&) = delete;
+
+ private:
+  TCustomEdit* edit_;
+};
+
+}  // namespace
+
 void TcxCustomMaskEdit::DoEditKeyDown(Word& key, TShiftState shift) {
   if (!IsMasked() || !mode_ || IsEditorKey(key, shift)) {
     if (key != VK_TAB) shiftDown_ = shift.Contains(ssShift);
@@ -555,6 +576,7 @@ void TcxCustomMaskEdit::DoEditKeyDown(Word& key, TShiftState shift) {
   }
   if (key != VK_TAB) shiftDown_ = shift.Contains(ssShift);
   bool let_through = true;
+  TModeUndoGroup undo_group(InnerTextEdit());
   switch (key) {
     case VK_UP:
     case VK_DOWN:
@@ -603,6 +625,7 @@ void TcxCustomMaskEdit::DoEditKeyPress(char32_t& key) {
     TcxCustomTextEdit::DoEditKeyPress(key);
     return;
   }
+  TModeUndoGroup undo_group(InnerTextEdit());
   const bool let_through = key == 8 ? mode_->DeleteBackward() : mode_->PressChar(key);
   if (!let_through) key = 0;
 }

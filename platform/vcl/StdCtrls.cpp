@@ -682,10 +682,11 @@ bool TCustomEdit::ReplaceSelection(const String& input) {
   }
   if (maxLength_ > 0 && Integer(Boundaries(s).size()) - 1 > room) s = SubChars(s, 0, room);
   String n = text_.substr(0, b[size_t(selStart_)]) + s + text_.substr(b[size_t(selStart_ + selLength_)]);
-  if (n != text_) {
+  if (n != text_ && !(undoGroup_ > 0 && undoGroupRecorded_)) {
     undoText_ = text_;
     undoSelStart_ = selStart_;
     hasUndo_ = true;
+    undoGroupRecorded_ = undoGroup_ > 0;
   }
   Integer caret = selStart_ + Integer(Boundaries(s).size()) - 1;
   text_ = n;

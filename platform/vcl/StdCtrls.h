@@ -269,6 +269,13 @@ class TCustomEdit : public TCustomControl {
   bool CanUndo() const { return hasUndo_; }
   void Undo();
   void ClearUndo() { hasUndo_ = false; }
+  // Changes made between the two calls undo as one: Undo goes back to the text before the first.
+  void BeginUndoGroup() {
+    if (undoGroup_++ == 0) undoGroupRecorded_ = false;
+  }
+  void EndUndoGroup() {
+    if (undoGroup_ > 0) --undoGroup_;
+  }
   Integer LeftMargin() const { return leftMargin_; }
   Integer RightMargin() const { return rightMargin_; }
   void SetMargins(Integer left, Integer right);
@@ -344,6 +351,8 @@ class TCustomEdit : public TCustomControl {
   bool caretCreated_ = false;
   Integer leftMargin_ = 1, rightMargin_ = 1;
   bool hasUndo_ = false;
+  Integer undoGroup_ = 0;
+  bool undoGroupRecorded_ = false;
   String undoText_;
   Integer undoSelStart_ = 0;
 };

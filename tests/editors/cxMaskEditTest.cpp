@@ -216,6 +216,28 @@ TEST_F(MaskEditTest, ShiftDeleteWithoutASelectionDeletesBackwards) {
   }
 }
 
+// Undo restores the text before the whole edit a key made. Over a mask of literals alone the
+// extended mode types "0" at the start as the forced literals in front of the old text, then
+// drops the old text; Undo once went back one step only, to "000;1;0000;1;0_" (found by fuzzing).
+TEST_F(MaskEditTest, UndoKeepsTheTextWithinTheMask) {
+  Focus(edit_);
+  edit_->Properties()->SetBeepOnError(false);
+  edit_->Properties()->SetMaskKind(emkRegExprEx);
+  edit_->Properties()->SetEditMask("000;1;0_");
+  edit_->ClearValue();
+  S().TypeText("12312024");
+  EXPECT_EQ(edit_->Text(), "000;1;0_");
+  S().PressKey(VK_LEFT, true);
+  S().PressKey(VK_BACK);
+  S().PressKey(VK_HOME);
+  S().TypeText("1'10]");
+  S().PressKey('Z', false, true);
+  Pump();
+  EXPECT_EQ(edit_->Text(), "000;1;0_");
+  S().TypeText("1");
+  EXPECT_EQ(edit_->Text(), "000;1;0_");
+}
+
 // A caret the program moves (SelectRange, SelStart) is where the next typed character is checked:
 // the regular-expression mode took "9" at position 1 of "\d-d/\d\d" after the caret had been moved
 // there from position 0 (found by fuzzing).
