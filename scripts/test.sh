@@ -8,7 +8,7 @@ build=${BUILD_DIR:-build}
 cd "$build"
 jobs=${JOBS:-$(nproc)}
 ctest --output-on-failure -j "$jobs" -LE desktop
-# The desktop checks drive a real X display through SDL2. One run in about fifty has ended on an
-# X protocol error raised inside SDL (BadWindow from X_SendEvent, not yet traced), so a program
-# whose checks fail is run once more; a check that fails twice still fails the run.
+# The desktop checks drive a real X display through SDL2 and xdotool; a program whose checks
+# fail is run once more (a check that fails twice still fails the run), as runs had ended on an
+# X error inside SDL2 before the backend filtered it (platform/backend/README.md).
 ctest --output-on-failure -j "$jobs" -L desktop --repeat until-pass:2

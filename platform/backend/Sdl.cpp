@@ -1,4 +1,5 @@
 #include "backend/Sdl.h"
+#include "backend/XErrors.h"
 
 #include <SDL2/SDL.h>
 
@@ -288,6 +289,7 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw EOSError(String("Cannot open the display: ") + SDL_GetError());
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") IgnoreXEventsToGoneWindows();
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   // Typed characters come as text events of their own.

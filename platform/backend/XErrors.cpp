@@ -1,0 +1,26 @@
+#include "backend/XErrors.h"
+
+#include <X11/Xlib.h>
+
+namespace {
+
+// The X protocol's SendEvent request.
+constexpr unsigned char kSendEventRequest = 25;
+
+int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+
+// SDL2 wakes a thread that waits for events by sending an event to a window over a connection
+// of its own; when that window was destroyed meanwhile, the X server answers BadWindow, which
+// Xlib's default handler turns into the end of the program. Nothing is lost by such a request,
+// so it is ignored; every other error goes on to the handler installed before.
+int Filter(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == kSendEventRequest) return 0;
+  return previousHandler ? previousHandler(display, error) : 0;
+}
+
+}  // namespace
+
+void IgnoreXEventsToGoneWindows() {
+  auto previous = XSetErrorHandler(Filter);
+  if (previous != Filter) previousHandler = previous;
+}
