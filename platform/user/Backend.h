@@ -84,6 +84,9 @@ void InputKey(int vk, bool down, bool repeat = false);
 // reported goes with it (TranslateMessage turns it into WM_CHAR); other text arrives as
 // WM_CHAR messages of its own.
 void InputText(const String& utf8);
+// One character (UTF-8) typed as a user types it: a letter, digit or space through its key
+// (Shift for a capital) with the text going with the key; anything else as text of its own.
+void InputTypedCharacter(const String& ch);
 // The input method's text being composed (UTF-8), not yet committed. The first one starts a
 // composition in the focused window (WM_IME_STARTCOMPOSITION), each one reports the text
 // (WM_IME_COMPOSITION with GCS_COMPSTR), and empty text ends it (WM_IME_ENDCOMPOSITION). Text

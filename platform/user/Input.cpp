@@ -267,6 +267,25 @@ void InputMouseWheel(int delta, POINT screen, bool horizontal) {
   wm::PostInput(m, -1, false);
 }
 
+void InputTypedCharacter(const String& ch) {
+  unsigned char c = static_cast<unsigned char>(ch.empty() ? 0 : ch[0]);
+  int vk = 0;
+  bool shift = false;
+  if (c >= 'a' && c <= 'z') vk = c - 32;
+  else if (c >= 'A' && c <= 'Z') vk = c, shift = true;
+  else if (c >= '0' && c <= '9') vk = c;
+  else if (c == ' ') vk = VK_SPACE;
+  if (!vk) {
+    InputText(ch);
+    return;
+  }
+  if (shift) InputKey(VK_SHIFT, true);
+  InputKey(vk, true);
+  InputText(ch);
+  InputKey(vk, false);
+  if (shift) InputKey(VK_SHIFT, false);
+}
+
 void InputKey(int vk, bool down, bool repeat) {
   if (vk <= 0 || vk > 255) return;
   auto& s = I();

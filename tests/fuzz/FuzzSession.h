@@ -94,22 +94,7 @@ inline void FuzzKey(int vk, bool shift = false, bool ctrl = false) {
 // A character typed: letters, digits and space through their keys, anything else as committed
 // input-method text.
 inline void FuzzTypeChar(const String& ch) {
-  unsigned char c = static_cast<unsigned char>(ch.empty() ? 0 : ch[0]);
-  int vk = 0;
-  bool shift = false;
-  if (c >= 'a' && c <= 'z') vk = c - 32;
-  else if (c >= 'A' && c <= 'Z') vk = c, shift = true;
-  else if (c >= '0' && c <= '9') vk = c;
-  else if (c == ' ') vk = VK_SPACE;
-  if (vk) {
-    if (shift) InputKey(VK_SHIFT, true);
-    InputKey(vk, true);
-    InputText(ch);
-    InputKey(vk, false);
-    if (shift) InputKey(VK_SHIFT, false);
-  } else {
-    InputText(ch);
-  }
+  InputTypedCharacter(ch);
   FuzzPump();
 }
 

@@ -37,14 +37,22 @@ def read_xml(path, cols, rows, valid):
     return None
 
 
-def read_html(path, cols, rows, valid):
+def read_bytes(path, valid):
+    """The file's bytes, and a fault when values that were valid UTF-8 left no UTF-8 text."""
     with open(path, "rb") as f:
         data = f.read()
     if valid:
         try:
             data.decode("utf-8")
         except UnicodeDecodeError as e:
-            return "not UTF-8: %s" % e
+            return data, "not UTF-8: %s" % e
+    return data, None
+
+
+def read_html(path, cols, rows, valid):
+    data, fault = read_bytes(path, valid)
+    if fault:
+        return fault
     doc = html5lib.parse(data, treebuilder="etree", namespaceHTMLElements=False)
     table = doc.find(".//table")
     if table is None:
@@ -56,14 +64,7 @@ def read_html(path, cols, rows, valid):
 
 
 def read_text(path, cols, rows, valid):
-    with open(path, "rb") as f:
-        data = f.read()
-    if valid:
-        try:
-            data.decode("utf-8")
-        except UnicodeDecodeError as e:
-            return "not UTF-8: %s" % e
-    return None
+    return read_bytes(path, valid)[1]
 
 
 READERS = {"xls": read_xls, "xml": read_xml, "html": read_html, "txt": read_text}

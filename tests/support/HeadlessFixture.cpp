@@ -164,21 +164,7 @@ void THeadlessSession::TypeText(const String& utf8) {
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
     String ch = utf8.substr(i, n);
     i += n;
-    int vk = 0;
-    bool shift = false;
-    if (c >= 'a' && c <= 'z') vk = c - 32;
-    else if (c >= 'A' && c <= 'Z') vk = c, shift = true;
-    else if (c >= '0' && c <= '9') vk = c;
-    else if (c == ' ') vk = VK_SPACE;
-    if (vk) {
-      if (shift) InputKey(VK_SHIFT, true);
-      InputKey(vk, true);
-      InputText(ch);
-      InputKey(vk, false);
-      if (shift) InputKey(VK_SHIFT, false);
-    } else {
-      InputText(ch);
-    }
+    InputTypedCharacter(ch);
     Pump();
   }
 }
