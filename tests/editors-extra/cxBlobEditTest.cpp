@@ -727,4 +727,42 @@ TEST_F(BlobPopupTest, InnerEditNeverCoversThePaintedTextOrIcon) {
   }
 }
 
+// A value saved from the popup and posted at once (ImmediatePost) is validated first: a picture
+// keeps its bytes (its display text is no value), a memo takes the text OnValidate gives.
+TEST_F(BlobPopupTest, ImmediatePostValidatesWithoutTurningTheDisplayTextIntoTheValue) {
+  edit_->Properties()->SetImmediatePost(true);
+  edit_->Properties()->OnValidate = [](TObject*, Variant& display_value, String&, bool&) {
+    display_value = Variant(UpperCase(VarToStr(display_value)));
+  };
+  const String bands = BandsPicture(60, 30);
+  TPicture copied;
+  LoadPictureFromValue(&copied, TBitmap::StaticClass(), Variant(bands));
+  Clipboard()->Assign(&copied);
+  edit_->Properties()->SetBlobEditKind(bekPict);
+  edit_->SetEditValue(Null());
+  edit_->SetDroppedDown(true);
+  Pump();
+  edit_->PopupImage()->SetFocus();
+  Pump();
+  S().PressKey('V', false, true);
+  S().PressKey(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(edit_->DroppedDown());
+  EXPECT_TRUE(VarToStr(edit_->EditValue()) == bands)
+      << "the picture's bytes became " << VarToStr(edit_->EditValue()).size() << " bytes of text";
+
+  edit_->Properties()->SetBlobEditKind(bekMemo);
+  edit_->SetEditValue(Variant(String("abc")));
+  edit_->SetDroppedDown(true);
+  Pump();
+  edit_->PopupMemo()->SetFocus();
+  Pump();
+  S().TypeText("d");
+  S().PressKey(VK_RETURN, false, true);
+  Pump();
+  EXPECT_FALSE(edit_->DroppedDown());
+  EXPECT_EQ(UpperCase(VarToStr(edit_->EditValue())), VarToStr(edit_->EditValue()));
+  EXPECT_NE(VarToStr(edit_->EditValue()).find('D'), String::npos) << VarToStr(edit_->EditValue());
+}
+
 }  // namespace
