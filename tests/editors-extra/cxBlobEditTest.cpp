@@ -217,6 +217,20 @@ class BlobPopupTest : public testing_support::THeadlessFixture {
     Pump();
     S().TypeText("x");
   }
+  // A picture BLOB's popup opened, the picture of the bytes pasted into it (from the
+  // clipboard, Ctrl+V) and accepted with Enter.
+  void PasteIntoPopupAndAccept(const String& bytes) {
+    TPicture copied;
+    LoadPictureFromValue(&copied, TBitmap::StaticClass(), Variant(bytes));
+    Clipboard()->Assign(&copied);
+    edit_->SetDroppedDown(true);
+    Pump();
+    edit_->PopupImage()->SetFocus();
+    Pump();
+    S().PressKey('V', false, true);
+    S().PressKey(VK_RETURN);
+    Pump();
+  }
   TForm* form_ = nullptr;
   TcxBlobEdit* edit_ = nullptr;
 };
@@ -346,16 +360,7 @@ TEST_F(BlobPopupTest, PicturePopupSavesByOkAndKeysAndAlwaysSaveData) {
   }
   // A picture copied in and pasted into the popup is saved as its bytes.
   edit_->SetEditValue(Null());
-  TPicture copied;
-  LoadPictureFromValue(&copied, TBitmap::StaticClass(), Variant(bands));
-  Clipboard()->Assign(&copied);
-  edit_->SetDroppedDown(true);
-  Pump();
-  edit_->PopupImage()->SetFocus();
-  Pump();
-  S().PressKey('V', false, true);
-  S().PressKey(VK_RETURN);
-  Pump();
+  PasteIntoPopupAndAccept(bands);
   EXPECT_EQ(VarToStr(edit_->EditValue()), bands);
   EXPECT_EQ(edit_->LastPictureClass(), TBitmap::StaticClass());
 }
@@ -735,18 +740,9 @@ TEST_F(BlobPopupTest, ImmediatePostValidatesWithoutTurningTheDisplayTextIntoTheV
     display_value = Variant(UpperCase(VarToStr(display_value)));
   };
   const String bands = BandsPicture(60, 30);
-  TPicture copied;
-  LoadPictureFromValue(&copied, TBitmap::StaticClass(), Variant(bands));
-  Clipboard()->Assign(&copied);
   edit_->Properties()->SetBlobEditKind(bekPict);
   edit_->SetEditValue(Null());
-  edit_->SetDroppedDown(true);
-  Pump();
-  edit_->PopupImage()->SetFocus();
-  Pump();
-  S().PressKey('V', false, true);
-  S().PressKey(VK_RETURN);
-  Pump();
+  PasteIntoPopupAndAccept(bands);
   EXPECT_FALSE(edit_->DroppedDown());
   EXPECT_TRUE(VarToStr(edit_->EditValue()) == bands)
       << "the picture's bytes became " << VarToStr(edit_->EditValue()).size() << " bytes of text";
