@@ -1131,14 +1131,14 @@ void TcxFilterCriteria::AreSatisfiedByRecords(const int* records, int count, boo
       const TcxFilterBoolOperatorKind op = passNodes_[0].BoolOperator;
       const bool negated = op == fboNotAnd || op == fboNotOr;
       const signed char* column = passResults_.data();
-      // Eight results at a time while none takes the general route (results are 0 or 1, so
-      // a negation is an exclusive or of each byte).
+      // Eight results at a time while each is 0 or 1 (none takes the general route), so that
+      // a negation is an exclusive or of each byte.
       const uint64_t flip = negated ? 0x0101010101010101u : 0;
       int k = 0;
       for (; k + 8 <= n; k += 8, i += 8) {
         uint64_t word;
         std::memcpy(&word, column + k, 8);
-        if (word & 0x8080808080808080u) break;
+        if (word & 0xFEFEFEFEFEFEFEFEu) break;
         word ^= flip;
         std::memcpy(results + i, &word, 8);
       }
