@@ -674,10 +674,19 @@ class TStoredNumberTest : public TcxFilterValueTest {
   // The range in B (Int64 or double) for the test with operands `low` and `high`.
   template <class B>
   TRangeOf<B> RangeFor(B low, B high) const {
-    constexpr B kMin = std::is_floating_point_v<B> ? -std::numeric_limits<B>::infinity() : std::numeric_limits<B>::min();
-    constexpr B kMax = std::is_floating_point_v<B> ? std::numeric_limits<B>::infinity() : std::numeric_limits<B>::max();
-    auto below = [](B v) { if constexpr (std::is_floating_point_v<B>) return std::nextafter(v, kMin); else return B(v - 1); };
-    auto above = [](B v) { if constexpr (std::is_floating_point_v<B>) return std::nextafter(v, kMax); else return B(v + 1); };
+    using L = std::numeric_limits<B>;
+    constexpr bool kFloat = std::is_floating_point_v<B>;
+    constexpr B kMin = kFloat ? -L::infinity() : L::min();
+    constexpr B kMax = kFloat ? L::infinity() : L::max();
+    // The next value of B below or above `v` (not called at the ends).
+    auto below = [](B v) {
+      if constexpr (kFloat) return std::nextafter(v, kMin);
+      else return B(v - 1);
+    };
+    auto above = [](B v) {
+      if constexpr (kFloat) return std::nextafter(v, kMax);
+      else return B(v + 1);
+    };
     const TRangeOf<B> none{kMax, kMin};
     switch (test_) {
       case TNumberTest::Equal: return {low, low};
