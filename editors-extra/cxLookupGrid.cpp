@@ -7,6 +7,7 @@
 #include "editors/cxEditRepositoryItems.h"
 
 #include "user/Windows.h"
+#include "vcl/Forms.h"
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxLookupGridColumn) {}
 KORVAN_IMPLEMENT_CLASS(TcxLookupGridColumns)
@@ -38,6 +39,24 @@ bool LookupGridColumnTextStored(TPersistent* provider_owner) {
 TcxLookupGridColumn::TcxLookupGridColumn(TCollection* collection) : TCollectionItem(collection) {}
 
 TcxLookupGridColumn::~TcxLookupGridColumn() {
+  // Every way a column goes (freed, deleted from or cleared out of the collection) ends here.
+  if (TcxCustomLookupGrid* grid = Grid()) {
+    if (grid->Destroying()) {
+      grid->ColumnRemoved(this);
+    } else {
+      try {
+        grid->BeginUpdate();
+        cxdata_internal::Finally end{[grid] { grid->EndUpdate(); }};
+        grid->ColumnRemoved(this);
+        // Out of the collection before the bracket closes: the layout that follows counts
+        // only the columns that remain, as the data controller does.
+        SetCollection(nullptr);
+      } catch (...) {
+        // A handler raising from the relayout cannot leave a destructor.
+        if (Application) Application->HandleException(grid);
+      }
+    }
+  }
   if (repositoryItem_) repositoryItem_->RemoveListener(this);
   repositoryItem_ = nullptr;
 }
@@ -98,8 +117,16 @@ void TcxLookupGridColumn::Assign(TPersistent* source) {
 }
 
 void TcxLookupGridColumn::SetIndex(Integer value) {
+  TcxCustomLookupGrid* grid = Grid();
+  if (!grid) {
+    TCollectionItem::SetIndex(value);
+    return;
+  }
+  // The columns and the controller's items are in one order again before anyone looks.
+  grid->BeginUpdate();
+  cxdata_internal::Finally end{[grid] { grid->EndUpdate(); }};
   TCollectionItem::SetIndex(value);
-  if (Grid()) Grid()->DataController()->UpdateItemIndexes();
+  grid->DataController()->UpdateItemIndexes();
 }
 
 void TcxLookupGridColumn::SetCaption(const String& v) {
@@ -197,14 +224,13 @@ void TcxLookupGridColumns::ResetColumnDefaults() {
 }
 
 void TcxLookupGridColumns::Update(TCollectionItem*) {
-  if (!grid_->ComponentState().Contains(csLoading)) grid_->Changed(1);
+  if (!grid_->ComponentState().Contains(csLoading)) grid_->ColumnsChanged();
 }
 
 void TcxLookupGridColumns::Notify(TCollectionItem* item, TCollectionNotification action) {
   TOwnedCollection::Notify(item, action);
-  // Only these two come while the item is a whole column (extracting comes from its destructor).
+  // A column leaves through its destructor (a Free() announces no deletion).
   if (action == cnAdded) grid_->ColumnAdded(static_cast<TcxLookupGridColumn*>(item));
-  else if (action == cnDeleting) grid_->ColumnRemoved(static_cast<TcxLookupGridColumn*>(item));
 }
 
 // ---- options --------------------------------------------------------------------------------
@@ -668,6 +694,15 @@ void TcxCustomLookupGrid::Changed(int kinds) {
   const int pending = pendingChanges_;
   pendingChanges_ = 0;
   if (pending & 7) RefreshLayout();
+  if (columnsChanged_) {
+    columnsChanged_ = false;
+    if (OnColumnsChanged) OnColumnsChanged(this);
+  }
+}
+
+void TcxCustomLookupGrid::ColumnsChanged() {
+  columnsChanged_ = true;
+  Changed(1);
 }
 
 void TcxCustomLookupGrid::ColumnAdded(TcxLookupGridColumn* column) {
@@ -679,13 +714,12 @@ void TcxCustomLookupGrid::ColumnAdded(TcxLookupGridColumn* column) {
 
 void TcxCustomLookupGrid::ColumnRemoved(TcxLookupGridColumn* column) {
   if (focusedColumn_ == column) focusedColumn_ = nullptr;
-  if (destroying_) {
-    dataController_->RemoveItem(column);
-    return;
-  }
-  BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
   dataController_->RemoveItem(column);
+  if (destroying_) return;
+  // The laid-out headers and cells name columns by index and hold their editors' view infos:
+  // none of them may outlive the column until the next layout.
+  viewInfo_->Rows.Clear();
+  viewInfo_->Columns.Clear();
   Changed(1);
 }
 

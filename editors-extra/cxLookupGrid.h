@@ -398,6 +398,8 @@ class TcxCustomLookupGrid : public TcxControl {
   TCloseRequestEvent OnCloseRequest;
   TNotifyEvent OnDataChanged;
   TNotifyEvent OnFurtherNotify;
+  // After a change of the columns (the lookup combo box's list columns follow through it).
+  TNotifyEvent OnColumnsChanged;
 
   // Framework overrides.
   Integer FrameWidth() override;
@@ -412,9 +414,13 @@ class TcxCustomLookupGrid : public TcxControl {
   void LookAndFeelUpdated(TcxLookAndFeel* sender, const TcxLookAndFeelValues& changed) override;
   void Loaded() override;
 
-  // Called by the columns collection.
+  // ColumnAdded is called by the columns collection; ColumnRemoved by a column's destructor,
+  // inside the grid's update bracket while the column is still in the collection.
   virtual void ColumnAdded(TcxLookupGridColumn* column);
   virtual void ColumnRemoved(TcxLookupGridColumn* column);
+  // A change of the columns (one joined, left, moved or changed): Changed(1), and once the
+  // grid is unlocked and laid out again, OnColumnsChanged.
+  void ColumnsChanged();
   bool Destroying() const { return destroying_; }
 
  protected:
@@ -474,6 +480,7 @@ class TcxCustomLookupGrid : public TcxControl {
   std::unique_ptr<TcxCustomDataController> dataController_;
   bool refreshing_ = false;
   bool destroying_ = false;
+  bool columnsChanged_ = false;
 };
 
 class TcxLookupGrid : public TcxCustomLookupGrid {

@@ -103,6 +103,60 @@ TEST_F(LookupDBGridTest, CellsTakeTheDefaultsOfTheColumnsFields) {
             nullptr);
 }
 
+// Deleting and moving data-set columns while the grid is shown: each remaining column keeps
+// its field name and field, and its cells show that field's values.
+TEST_F(LookupDBGridTest, DeletedAndMovedColumnsKeepTheirFields) {
+  enum Op { DeleteAt, FreeAt, MoveToFront };
+  struct Case {
+    const char* Name;
+    Op Operation;
+    int Column;
+    bool GridMode;
+    const char* Names;  // the field names afterwards
+  };
+  const Case cases[] = {
+      {"first freed", FreeAt, 0, false, "missing;name"},
+      {"middle deleted", DeleteAt, 1, false, "id;name"},
+      {"last deleted in grid mode", DeleteAt, 2, true, "id;missing"},
+      {"first freed in grid mode", FreeAt, 0, true, "missing;name"},
+      {"last moved to the front", MoveToFront, 2, false, "name;id;missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    grid_->SetFieldNames("id;missing;name");
+    grid_->DBDataController()->DataModeController()->SetGridMode(c.GridMode);
+    Pump();
+    TcxLookupDBGridColumns* columns = grid_->DBColumns();
+    EXPECT_NO_THROW({
+      switch (c.Operation) {
+        case DeleteAt: columns->Delete(c.Column); break;
+        case FreeAt: columns->Column(c.Column)->Free(); break;
+        case MoveToFront: columns->Column(c.Column)->SetIndex(0); break;
+      }
+    });
+    Pump();
+    std::vector<String> names;
+    SplitFieldNames(c.Names, names);
+    ASSERT_EQ(columns->Count(), Integer(names.size()));
+    EXPECT_EQ(grid_->DataController()->GetItemCount(), int(names.size()));
+    const TcxLookupGridRowsViewInfo& rows = grid_->ViewInfo()->Rows;
+    ASSERT_FALSE(rows.empty());
+    const int record = rows.front().RecordIndex;
+    const int id = grid_->DataController()->GetRecordId(record).AsInteger();
+    for (Integer k = 0; k < columns->Count(); ++k) {
+      SCOPED_TRACE(k);
+      const String& name = names[size_t(k)];
+      EXPECT_EQ(columns->Column(k)->FieldName(), name);
+      EXPECT_EQ(columns->Column(k)->Field(), ds_.FindField(name));
+      const String text = name == "id" ? IntToStr(id) : name == "name" ? "N" + IntToStr(id) : String();
+      EXPECT_EQ(grid_->DataController()->GetDisplayText(record, k), text);
+      auto* cell = dynamic_cast<TcxCustomTextEditViewInfo*>(rows.front().Cells[size_t(k)].EditViewInfo.get());
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->Text, text);
+    }
+  }
+}
+
 TEST_F(LookupDBGridTest, GridModeScrollRangeAndThumbRelease) {
   grid_->SetFieldNames("id;name");
   grid_->DBDataController()->DataModeController()->SetGridMode(true);

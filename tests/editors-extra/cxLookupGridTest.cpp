@@ -336,6 +336,116 @@ TEST_F(LookupGridTest, AColumnListensToItsRepositoryItem) {
   first->Free();
 }
 
+// Deleting a column at run time, by the collection's Delete and by freeing the column, while the
+// grid is shown: the columns, the data controller's items and the laid-out headers and cells
+// stay in step, the values follow their columns, and the focused and the sorted column are let
+// go when they are the one deleted.
+TEST_F(LookupGridTest, DeletingAColumnKeepsItemsLayoutFocusAndSorting) {
+  enum How { ByDelete, ByFree };
+  struct Case {
+    const char* Name;
+    int Columns, Deleted;
+    How By;
+    int Focused, Sorted;  // -1: none
+    bool Popup, Locked;   // Locked: inside the caller's update bracket, painted meanwhile
+  };
+  const Case cases[] = {
+      {"last", 3, 2, ByDelete, -1, -1, false, false},
+      {"last freed", 3, 2, ByFree, -1, -1, false, false},
+      {"first", 3, 0, ByDelete, -1, -1, false, false},
+      {"first freed", 3, 0, ByFree, -1, -1, true, false},
+      {"only", 1, 0, ByDelete, -1, -1, false, false},
+      {"only freed", 1, 0, ByFree, -1, -1, true, false},
+      {"focused", 3, 1, ByFree, 1, -1, false, false},
+      {"before the focused", 3, 0, ByDelete, 2, -1, false, false},
+      {"sorted", 3, 1, ByDelete, -1, 1, true, false},
+      {"sorted freed", 3, 1, ByFree, -1, 1, false, false},
+      {"after the sorted", 3, 2, ByFree, -1, 0, false, false},
+      {"inside an update", 3, 0, ByDelete, 0, 0, true, true},
+  };
+  const char* captions[] = {"A", "B", "C"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* g = new TcxLookupGrid(form_);
+    g->SetBounds(10, 10, 300, 200);
+    g->SetParent(form_);
+    g->SetPopupMode(c.Popup);
+    g->Options()->SetRowSelect(c.Focused < 0);
+    TcxCustomDataController* dc = g->DataController();
+    // Column k holds "<caption>0".."<caption>2"; sorting descending reverses the records.
+    for (int k = 0; k < c.Columns; ++k) {
+      g->Columns()->AddColumn()->SetCaption(captions[k]);
+      dc->ChangeValueTypeClass(k, TcxStringValueType::Class());
+    }
+    dc->SetRecordCount(3);
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < c.Columns; ++k) dc->SetValue(r, k, String(captions[k]) + IntToStr(r));
+    if (c.Focused >= 0) g->SetFocusedColumnIndex(c.Focused);
+    if (c.Sorted >= 0) g->Columns()->Column(c.Sorted)->SetSortOrder(soDescending);
+    g->SetFocusedRowIndex(1);
+    Pump();
+    TcxLookupGridColumn* focused = g->FocusedColumn();
+    TcxLookupGridColumn* sorted = c.Sorted >= 0 ? g->Columns()->Column(c.Sorted) : nullptr;
+    std::vector<String> kept;
+    for (int k = 0; k < c.Columns; ++k)
+      if (k != c.Deleted) kept.push_back(captions[k]);
+
+    if (c.Locked) g->BeginUpdate();
+    EXPECT_NO_THROW({
+      if (c.By == ByDelete) {
+        g->Columns()->Delete(c.Deleted);
+      } else {
+        g->Columns()->Column(c.Deleted)->Free();
+      }
+    });
+    if (c.Locked) {
+      Pump();  // painted while the layout still waits for the bracket
+      g->EndUpdate();
+    }
+    Pump();
+
+    const int left = c.Columns - 1;
+    ASSERT_EQ(g->Columns()->Count(), left);
+    EXPECT_EQ(dc->GetItemCount(), left);
+    TcxLookupGridViewInfo* vi = g->ViewInfo();
+    ASSERT_EQ(vi->Columns.size(), size_t(left));
+    EXPECT_EQ(vi->Rows.empty(), left == 0);
+    EXPECT_EQ(vi->HeaderArea.IsEmpty(), left == 0);
+    for (int k = 0; k < left; ++k) {
+      EXPECT_EQ(g->Columns()->Column(k)->Caption(), kept[size_t(k)]);
+      EXPECT_EQ(vi->Columns[size_t(k)].Caption, kept[size_t(k)]);
+    }
+    // Each row's cells show the values of their own column's records.
+    for (const TcxLookupGridRowViewInfo& row : vi->Rows) {
+      ASSERT_EQ(row.Cells.size(), size_t(left));
+      for (int k = 0; k < left; ++k)
+        EXPECT_EQ(dc->GetDisplayText(row.RecordIndex, k), kept[size_t(k)] + IntToStr(row.RecordIndex));
+    }
+    EXPECT_EQ(g->FocusedColumn(), c.Focused == c.Deleted ? nullptr : focused);
+    if (c.Sorted == c.Deleted) {
+      EXPECT_EQ(dc->SortingItemCount(), 0);
+      EXPECT_EQ(dc->RowInfoAt(0).RecordIndex, 0);
+    } else if (sorted) {
+      EXPECT_EQ(sorted->SortOrder(), soDescending);
+      EXPECT_EQ(dc->RowInfoAt(0).RecordIndex, 2);
+    }
+    // The grid goes on working: keys over the columns, a click on a cell.
+    Focus(g);
+    S().PressKey(VK_END);
+    S().PressKey(VK_LEFT);
+    if (c.Focused >= 0 && left > 0) {
+      EXPECT_EQ(g->FocusedColumn(), g->Columns()->Column(std::max(left - 2, 0)));
+    }
+    if (!vi->Rows.empty()) {
+      const POINT at = Center(vi->Rows.back().Bounds);
+      S().MouseDown(g->Handle(), at);
+      S().MouseUp(g->Handle(), at);
+      EXPECT_EQ(g->FocusedRowIndex(), vi->Rows.back().RowIndex);
+    }
+    g->Free();
+  }
+}
+
 TEST_F(LookupGridTest, SheetsInEachLookAndFeel) {
   const TcxLookAndFeelKind kinds[] = {lfStandard, lfFlat, lfUltraFlat, lfOffice11};
   form_->SetBounds(20, 20, 1120, 260);
