@@ -399,6 +399,7 @@ TEST_F(LookupGridTest, DeletingAColumnKeepsItemsLayoutFocusAndSorting) {
       }
     });
     if (c.Locked) {
+      g->Invalidate();
       Pump();  // painted while the layout still waits for the bracket
       g->EndUpdate();
     }
