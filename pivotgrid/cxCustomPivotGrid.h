@@ -11,6 +11,7 @@
 // (view data, items producer, data cell text).
 #pragma once
 
+#include <cfloat>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -1003,6 +1004,7 @@ class TcxPivotGridDataBuilder {
 class TcxPivotGridCrossCellSummary {
  public:
   TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field);
+  TcxPivotGridCrossCellSummary(TcxPivotGridCrossCellSummary&&) = default;
   virtual ~TcxPivotGridCrossCellSummary() = default;
 
   virtual void DoCalculateCustomSummary();
@@ -1011,12 +1013,14 @@ class TcxPivotGridCrossCellSummary {
   virtual void Clear();
   virtual void GetRecordValue(int recordIndex, Variant& value);
 
-  void GetValue(int slot, Variant& value) const { value = values_[slot]; }
-  const Variant& Values(int slot) const { return values_[std::size_t(slot)]; }
+  // The value of a slot. The calculation keeps its running sums; a slot's value is formed from
+  // them when it is asked for, so the slots nobody reads cost nothing.
+  void GetValue(int slot, Variant& value) const { value = Values(slot); }
+  Variant Values(int slot) const;
   // Writes a slot (the custom-summary handler stores its result in stCustom).
-  void SetValue(int slot, const Variant& value) { values_[std::size_t(slot)] = value; }
+  void SetValue(int slot, const Variant& value);
   void GetResultTypes(TVarType& sumType, TVarType& averageType);
-  void StoreResult(int slot, TVarType varType, long double x);
+  void StoreResult(int slot, TVarType varType, long double x) { SetValue(slot, ResultValue(varType, x)); }
   TcxPivotGridCrossCellSummary* PreviousSummary(TcxPivotGridCrossCellSummary* s);
   bool SummaryNullIgnore() const;
   bool VariationNullIgnore() const;
@@ -1028,21 +1032,28 @@ class TcxPivotGridCrossCellSummary {
  private:
   friend class TcxPivotGridCrossCell;
   friend class TcxPivotGridRowItem;
+  friend struct TcxPivotGridSharedAccumulation;
   struct TAccumulator {
     long double Sum = 0, SumOfSquares = 0;
-    long double Minimum, Maximum;
+    long double Minimum = LDBL_MAX, Maximum = -LDBL_MAX;
     int Count = 0, NonNumeric = 0;
+  };
+  // The extremes of the values themselves (fields with a group interval) and the main slots
+  // once a handler wrote one of them; made only when needed.
+  struct TStored {
     Variant MinValue, MaxValue;
     bool First = true;
+    bool Written = false;
+    Variant Slots[stCustom];
   };
-  void Start(TAccumulator& a);
-  void Accumulate(TAccumulator& a, const TcxPivotGridDataBuilder::TFieldValues& values, bool nullIgnore, int record) {
+  void Accumulate(const TcxPivotGridDataBuilder::TFieldValues& values, bool nullIgnore, int record) {
     std::size_t r = std::size_t(record);
-    Add(a, values.Kind[r], values.Number[r], values.Raw.empty() ? nullptr : &values.Raw[r], nullIgnore);
+    Add(values.Kind[r], values.Number[r], values.Raw.empty() ? nullptr : &values.Raw[r], nullIgnore);
   }
   // Inline: the accumulation loops call it once per record and level.
-  void Add(TAccumulator& a, Byte kind, long double x, const Variant* raw, bool nullIgnore) {
-    if (raw) AddRaw(a, *raw);
+  void Add(Byte kind, long double x, const Variant* raw, bool nullIgnore) {
+    if (raw) AddRaw(*raw);
+    TAccumulator& a = acc_;
     if (kind == 0) {
       ++a.Count;
       if (x > a.Maximum) a.Maximum = x;
@@ -1055,14 +1066,23 @@ class TcxPivotGridCrossCellSummary {
     }
   }
   // The minimum and maximum of the values themselves (fields with a group interval).
-  void AddRaw(TAccumulator& a, const Variant& raw);
-  void Finish(TAccumulator& a);
+  void AddRaw(const Variant& raw);
+  // Ends an accumulation: the result types come with the field's loaded values.
+  void Finish(TcxPivotGridDataBuilder::TFieldValues& values);
+  // The value of a main slot (stCount .. stVarianceP) from the running sums.
+  Variant Result(int slot) const;
+  static Variant ResultValue(TVarType varType, long double x);
 
   TcxPivotGridField* field_;
   TcxPivotGridCrossCell* cell_;
-  Variant values_[11];
+  TAccumulator acc_;
+  TVarType sumType_ = varDouble, averageType_ = varDouble;
+  bool finished_ = false;
+  bool groupInterval_ = false;
+  Variant custom_ = Null(), variation_ = Null();
   // The last numeric value of the summary type at or before this cell (Null walk-back).
   Variant lastNumeric_;
+  std::unique_ptr<TStored> stored_;
 };
 
 class TcxPivotGridCrossCell {
@@ -1100,16 +1120,14 @@ class TcxPivotGridCrossCell {
   TcxPivotGridCrossCell* FindPreviousCell();
 
   friend class TcxPivotGridRowItem;
-  // Starts the summaries of the cell for an accumulation.
+  // Makes the summaries of the cell afresh, each started for an accumulation.
   void StartSummaries();
-  void StartSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators);
-  void FinishSummaries();
-  void FinishSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators);
+  // Ends the accumulation of every summary; `values` holds the loaded values of each summary
+  // field (which carry the result types).
+  void FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values);
   bool calculated_ = false;
   bool calculating_ = false;
   bool accumulated_ = false;
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator> accumulators_;
-  std::vector<const TcxPivotGridDataBuilder::TFieldValues*> values_;
   TcxPivotGridGroupItem* columnItem_;
   TcxPivotGridCrossCell* previousCell_ = nullptr;
   TcxPivotGridRowItem* rowItem_;

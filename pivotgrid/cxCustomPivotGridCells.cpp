@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
@@ -10,12 +11,14 @@
 // ---- summary ------------------------------------------------------------------------------------------
 
 TcxPivotGridCrossCellSummary::TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field)
-    : field_(field), cell_(cell) {
-  Clear();
-}
+    : field_(field), cell_(cell) {}
 
 void TcxPivotGridCrossCellSummary::Clear() {
-  for (auto& v : values_) v = Null();
+  acc_ = TAccumulator();
+  finished_ = false;
+  custom_ = Null();
+  variation_ = Null();
+  stored_.reset();
 }
 
 void TcxPivotGridCrossCellSummary::DoCalculateCustomSummary() { field_->DoCalculateCustomSummary(this); }
@@ -58,71 +61,92 @@ void TcxPivotGridCrossCellSummary::GetResultTypes(TVarType& sumType, TVarType& a
   }
 }
 
-void TcxPivotGridCrossCellSummary::StoreResult(int slot, TVarType varType, long double x) {
-  Variant& v = values_[slot];
+Variant TcxPivotGridCrossCellSummary::ResultValue(TVarType varType, long double x) {
   switch (varType) {
     case varInteger:
-      if (x > 2147483647.0L || x < -2147483648.0L)
-        v = double(x);
-      else
-        v = int(std::llround(x));
-      break;
+      if (x > 2147483647.0L || x < -2147483648.0L) return double(x);
+      return int(std::llround(x));
     case varCurrency:
       if (!std::isfinite(x) || std::fabs(x) >= 922337203685477.0L)
-        v = double(x);  // beyond the currency range: kept as a floating value
-      else
-        v = Currency::FromRaw(Int64(std::llround(x * 10000.0L)));
-      break;
-    default: v = double(x); break;
+        return double(x);  // beyond the currency range: kept as a floating value
+      return Currency::FromRaw(Int64(std::llround(x * 10000.0L)));
+    default: return double(x);
   }
 }
 
-void TcxPivotGridCrossCellSummary::Start(TAccumulator& a) {
-  Clear();
-  a = TAccumulator();
-  a.Minimum = LDBL_MAX;
-  a.Maximum = -LDBL_MAX;
-}
-
-void TcxPivotGridCrossCellSummary::AddRaw(TAccumulator& a, const Variant& raw) {
-  if (a.First) {
-    a.MinValue = raw;
-    a.MaxValue = raw;
-    a.First = false;
+void TcxPivotGridCrossCellSummary::AddRaw(const Variant& raw) {
+  if (!stored_) stored_ = std::make_unique<TStored>();
+  TStored& s = *stored_;
+  if (s.First) {
+    s.MinValue = raw;
+    s.MaxValue = raw;
+    s.First = false;
   } else {
-    if (CompareVariantValues(a.MinValue, raw) > 0) a.MinValue = raw;
-    if (CompareVariantValues(a.MaxValue, raw) < 0) a.MaxValue = raw;
+    if (CompareVariantValues(s.MinValue, raw) > 0) s.MinValue = raw;
+    if (CompareVariantValues(s.MaxValue, raw) < 0) s.MaxValue = raw;
   }
 }
 
-void TcxPivotGridCrossCellSummary::Finish(TAccumulator& a) {
-  if (a.Count == 0) return;
+void TcxPivotGridCrossCellSummary::Finish(TcxPivotGridDataBuilder::TFieldValues& values) {
+  if (!values.ResultTypesKnown) {
+    GetResultTypes(values.SumType, values.AverageType);
+    values.ResultTypesKnown = true;
+  }
+  sumType_ = values.SumType;
+  averageType_ = values.AverageType;
+  groupInterval_ = field_->GroupInterval() != giDefault;
+  finished_ = true;
+}
+
+Variant TcxPivotGridCrossCellSummary::Result(int slot) const {
+  const TAccumulator& a = acc_;
+  if (!finished_ || a.Count == 0) return Null();
+  if (slot == stCount) return a.Count;
+  if (a.Count <= a.NonNumeric) return Null();
   long double n = a.Count;
+  switch (slot) {
+    case stSum: return ResultValue(sumType_, a.Sum);
+    case stMin:
+      if (groupInterval_) return stored_ ? stored_->MinValue : Variant();
+      return ResultValue(sumType_, a.Minimum);
+    case stMax:
+      if (groupInterval_) return stored_ ? stored_->MaxValue : Variant();
+      return ResultValue(sumType_, a.Maximum);
+    case stAverage: return ResultValue(averageType_, a.Sum / n);
+    default: break;
+  }
   long double ss = a.SumOfSquares - a.Sum * a.Sum / n;
-  long double varP = ss / n;
-  values_[stCount] = a.Count;
-  if (a.Count <= a.NonNumeric) return;
-  TcxPivotGridDataBuilder::TFieldValues& fv = cell_->PivotGrid()->DataBuilder()->FieldValues(field_);
-  if (!fv.ResultTypesKnown) {
-    GetResultTypes(fv.SumType, fv.AverageType);
-    fv.ResultTypesKnown = true;
+  switch (slot) {
+    case stVarianceP: return ResultValue(averageType_, ss / n);
+    case stStdDevP: return ResultValue(averageType_, std::sqrt(std::max(ss / n, 0.0L)));
+    case stVariance: return a.Count > 1 ? ResultValue(averageType_, ss / (n - 1)) : Null();
+    case stStdDev: return a.Count > 1 ? ResultValue(averageType_, std::sqrt(std::max(ss / (n - 1), 0.0L))) : Null();
+    default: return Null();
   }
-  TVarType sumType = fv.SumType, averageType = fv.AverageType;
-  StoreResult(stSum, sumType, a.Sum);
-  if (field_->GroupInterval() != giDefault) {
-    values_[stMax] = a.MaxValue;
-    values_[stMin] = a.MinValue;
+}
+
+Variant TcxPivotGridCrossCellSummary::Values(int slot) const {
+  if (slot == stCustom) return custom_;
+  if (slot == cxPivotGridVariationSlot) return variation_;
+  if (slot < 0 || slot > cxPivotGridVariationSlot) throw std::out_of_range("summary slot");
+  if (stored_ && stored_->Written) return stored_->Slots[slot];
+  return Result(slot);
+}
+
+void TcxPivotGridCrossCellSummary::SetValue(int slot, const Variant& value) {
+  if (slot == stCustom) {
+    custom_ = value;
+  } else if (slot == cxPivotGridVariationSlot) {
+    variation_ = value;
   } else {
-    StoreResult(stMax, sumType, a.Maximum);
-    StoreResult(stMin, sumType, a.Minimum);
-  }
-  StoreResult(stAverage, averageType, a.Sum / n);
-  StoreResult(stVarianceP, averageType, varP);
-  StoreResult(stStdDevP, averageType, std::sqrt(std::max(varP, 0.0L)));
-  if (a.Count > 1) {
-    long double var = ss / (n - 1);
-    StoreResult(stVariance, averageType, var);
-    StoreResult(stStdDev, averageType, std::sqrt(std::max(var, 0.0L)));
+    if (slot < 0 || slot > cxPivotGridVariationSlot) throw std::out_of_range("summary slot");
+    // A main slot written: every main slot is kept as a value from now on.
+    if (!stored_) stored_ = std::make_unique<TStored>();
+    if (!stored_->Written) {
+      for (int i = 0; i < stCustom; ++i) stored_->Slots[i] = Result(i);
+      stored_->Written = true;
+    }
+    stored_->Slots[slot] = value;
   }
 }
 
@@ -134,30 +158,30 @@ TcxPivotGridCrossCellSummary* TcxPivotGridCrossCellSummary::PreviousSummary(TcxP
 
 void TcxPivotGridCrossCellSummary::CalculateVariation(TcxPivotGridCrossCellSummary* previous) {
   int k = field_->SummaryType();
-  const Variant& own = values_[k];
+  const Variant own = Values(k);
   bool ignoreNulls = VariationNullIgnore();
   if (field_->SummaryVariation() != svNone && previous) {
     // The previous summary carries the last numeric value at or before it, so a run of empty
     // cells is not walked back once per cell.
-    Variant p = ignoreNulls ? previous->lastNumeric_ : previous->values_[k];
+    Variant p = ignoreNulls ? previous->lastNumeric_ : previous->Values(k);
     if (!ignoreNulls && !IsNumericOrBcdVariant(p)) p = 0;
     Variant c = own;
     if (!ignoreNulls && !IsNumericOrBcdVariant(c)) c = 0;
     try {
       if (field_->SummaryVariation() == svAbsolute) {
-        values_[cxPivotGridVariationSlot] = c - p;
+        variation_ = c - p;
       } else if (p.IsNull() || (IsNumericOrBcdVariant(p) && p.AsDouble() == 0)) {
-        values_[cxPivotGridVariationSlot] = Null();
+        variation_ = Null();
       } else {
         Variant r = (c - p) * Variant(100) / p;
         if (!r.IsNull()) {
           double d = r.AsDouble();
           r = std::isfinite(d) ? Variant(d) : Null();
         }
-        values_[cxPivotGridVariationSlot] = r;
+        variation_ = r;
       }
     } catch (const Exception&) {
-      values_[cxPivotGridVariationSlot] = Null();
+      variation_ = Null();
     }
   }
   if (IsNumericOrBcdVariant(own) || !previous)
@@ -272,43 +296,23 @@ void TcxPivotGridCrossCell::EnsureCalculated() {
 void TcxPivotGridCrossCell::StartSummaries() {
   TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
   FreeSummaries();
-  accumulators_.resize(std::size_t(fields.Count()));
-  values_.clear();
   summaries_.reserve(std::size_t(fields.Count()));
-  for (int i = 0; i < fields.Count(); ++i) {
-    summaries_.emplace_back(this, fields[i]);
-    summaries_.back().Start(accumulators_[std::size_t(i)]);
-    values_.push_back(&PivotGrid()->DataBuilder()->FieldValues(fields[i]));
-  }
+  for (int i = 0; i < fields.Count(); ++i) summaries_.emplace_back(this, fields[i]);
 }
 
-void TcxPivotGridCrossCell::StartSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators) {
-  TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
-  FreeSummaries();
-  summaries_.reserve(std::size_t(fields.Count()));
-  for (int i = 0; i < fields.Count(); ++i) {
-    summaries_.emplace_back(this, fields[i]);
-    summaries_.back().Start(accumulators[i]);
-  }
-}
-
-void TcxPivotGridCrossCell::FinishSummaries() { FinishSummaries(accumulators_.data()); }
-
-void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators) {
-  for (std::size_t i = 0; i < summaries_.size(); ++i) summaries_[i].Finish(accumulators[i]);
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator>().swap(accumulators_);
-  std::vector<const TcxPivotGridDataBuilder::TFieldValues*>().swap(values_);
+void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values) {
+  for (std::size_t i = 0; i < summaries_.size(); ++i) summaries_[i].Finish(*values[i]);
   accumulated_ = true;
 }
 
-namespace {
+using TFieldValuesList = std::vector<TcxPivotGridDataBuilder::TFieldValues*>;
 
 // Summaries that read one loaded column (the data fields of one source field) accumulate alike:
-// the first of them accumulates, the others take a copy of its accumulator at the end.
-struct TSharedAccumulation {
+// the first of them accumulates, the others take a copy of its running sums at the end.
+struct TcxPivotGridSharedAccumulation {
   std::vector<std::size_t> Distinct;
   std::vector<std::pair<std::size_t, std::size_t>> Copies;  // (summary, the summary it copies)
-  explicit TSharedAccumulation(const std::vector<const TcxPivotGridDataBuilder::TFieldValues*>& values) {
+  explicit TcxPivotGridSharedAccumulation(const TFieldValuesList& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
       std::size_t j = 0;
       while (j < i && !(values[j] == values[i] && values[i]->Raw.empty())) ++j;
@@ -316,13 +320,10 @@ struct TSharedAccumulation {
       else Distinct.push_back(i);
     }
   }
-  template <class TAccumulator>
-  void Complete(TAccumulator* a) const {
-    for (auto [i, j] : Copies) a[i] = a[j];
+  void Complete(std::vector<TcxPivotGridCrossCellSummary>& s) const {
+    for (auto [i, j] : Copies) s[i].acc_ = s[j].acc_;
   }
 };
-
-}  // namespace
 
 void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   TcxPivotGridDataBuilder* b = builder_;
@@ -333,32 +334,25 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   const std::size_t count = std::size_t(fields.Count());
   std::vector<TcxPivotGridCrossCell*> cells(std::size_t(n), nullptr);
   std::vector<Byte> state(std::size_t(n), 0);  // 0 not seen, 1 accumulating, 2 already computed
-  // One block of accumulators for all the cells of the level.
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator> acc(std::size_t(n) * count);
   bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-  std::vector<const TcxPivotGridDataBuilder::TFieldValues*> values;
+  TFieldValuesList values;
   for (std::size_t i = 0; i < count; ++i) values.push_back(&b->PositionedValues(fields[int(i)]));
-  const TSharedAccumulation shared(values);
+  const TcxPivotGridSharedAccumulation shared(values);
   const std::vector<int>& serials = b->ColumnSerialsByPosition(level);
   const std::vector<int>& order = b->RowOrder();
   // The first level's pass also fills the row's grand-total column when it is still to do.
   TcxPivotGridCrossCell* total = nullptr;
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator> totalAcc;
   if (level == 0) {
     total = ObtainCrossCell(b->ColumnRoot());
-    if (total->calculated_ || total->accumulated_) {
-      total = nullptr;
-    } else {
-      totalAcc.resize(count);
-      total->StartSummaries(totalAcc.data());
-    }
+    if (total->calculated_ || total->accumulated_) total = nullptr;
+    else total->StartSummaries();
   }
   // The row's records are one run of the row order, so every array below is read in sequence.
   for (int p = positionBegin_; p < positionEnd_; ++p) {
     if (total)
       for (std::size_t i : shared.Distinct) {
         const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
-        total->summaries_[i].Add(totalAcc[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
+        total->summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                                  v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
       }
     int s = serials[std::size_t(p)];
@@ -368,28 +362,27 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
       if (cell->calculated_ || cell->accumulated_) {
         state[std::size_t(s)] = 2;
       } else {
-        cell->StartSummaries(&acc[std::size_t(s) * count]);
+        cell->StartSummaries();
         cells[std::size_t(s)] = cell;
         state[std::size_t(s)] = 1;
       }
     }
     if (state[std::size_t(s)] != 1) continue;
     TcxPivotGridCrossCell* cell = cells[std::size_t(s)];
-    TcxPivotGridCrossCellSummary::TAccumulator* a = &acc[std::size_t(s) * count];
     for (std::size_t i : shared.Distinct) {
       const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
-      cell->summaries_[i].Add(a[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                               v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
+      cell->summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
+                              v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
     }
   }
-  for (std::size_t s = 0; s < cells.size(); ++s)
-    if (cells[s]) {
-      shared.Complete(&acc[s * count]);
-      cells[s]->FinishSummaries(&acc[s * count]);
+  for (TcxPivotGridCrossCell* cell : cells)
+    if (cell) {
+      shared.Complete(cell->summaries_);
+      cell->FinishSummaries(values.data());
     }
   if (total) {
-    shared.Complete(totalAcc.data());
-    total->FinishSummaries(totalAcc.data());
+    shared.Complete(total->summaries_);
+    total->FinishSummaries(values.data());
   }
   if (int(levelsDone_.size()) <= level) levelsDone_.resize(std::size_t(level) + 1);
   levelsDone_[std::size_t(level)] = true;
@@ -397,6 +390,8 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
 
 void TcxPivotGridCrossCell::Calculate() {
   if (!accumulated_) {
+    TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
+    TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
     if (columnItem_->Parent()) {
       // The cells of all the columns of this level are accumulated in one pass over the row's
       // records (the grand-total row's run is every record); a column that got no record has
@@ -404,40 +399,44 @@ void TcxPivotGridCrossCell::Calculate() {
       int level = columnItem_->Level();
       if (!rowItem_->IsColumnLevelAccumulated(level)) rowItem_->AccumulateColumnLevel(level);
       if (!accumulated_) {
+        TFieldValuesList values;
+        for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->FieldValues(fields[i]));
         StartSummaries();
-        FinishSummaries();
+        FinishSummaries(values.data());
       }
     } else if (rowItem_->Parent()) {
       // A row's grand-total column: the row's run of the row order.
-      TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
       b->EnsureIndex();
+      TFieldValuesList values;
+      for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->PositionedValues(fields[i]));
       StartSummaries();
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       const std::vector<int>& order = b->RowOrder();
-      for (std::size_t i = 0; i < summaries_.size(); ++i) b->PositionedValues(summaries_[i].field_);
-      const TSharedAccumulation shared(values_);
+      const TcxPivotGridSharedAccumulation shared(values);
       for (std::size_t i : shared.Distinct) {
-        const TcxPivotGridDataBuilder::TFieldValues& v = *values_[i];
+        const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
         for (int p = rowItem_->positionBegin_; p < rowItem_->positionEnd_; ++p)
-          summaries_[i].Add(accumulators_[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                             v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
+          summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
+                            v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
       }
-      shared.Complete(accumulators_.data());
-      FinishSummaries();
+      shared.Complete(summaries_);
+      FinishSummaries(values.data());
     } else {
+      TFieldValuesList values;
+      for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->FieldValues(fields[i]));
       StartSummaries();
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       if (summaries_.size() == 1) {
         TcxPivotGridCrossCellSummary* s = &summaries_[0];
-        ForEachRecord([&](int r) { s->Accumulate(accumulators_[0], *values_[0], nullIgnore, r); });
+        ForEachRecord([&](int r) { s->Accumulate(*values[0], nullIgnore, r); });
       } else if (!summaries_.empty()) {
-        const TSharedAccumulation shared(values_);
+        const TcxPivotGridSharedAccumulation shared(values);
         ForEachRecord([&](int r) {
-          for (std::size_t i : shared.Distinct) summaries_[i].Accumulate(accumulators_[i], *values_[i], nullIgnore, r);
+          for (std::size_t i : shared.Distinct) summaries_[i].Accumulate(*values[i], nullIgnore, r);
         });
-        shared.Complete(accumulators_.data());
+        shared.Complete(summaries_);
       }
-      FinishSummaries();
+      FinishSummaries(values.data());
     }
   }
   accumulated_ = false;
