@@ -85,8 +85,20 @@ class TMemColumn {
   int64_t Int(std::size_t row) const { return wide_ ? ints_[row] : ints32_[row]; }
   double Float(std::size_t row) const { return floats_[row]; }
   std::string_view Text(std::size_t row) const {
-    std::size_t block = row >> 6, off = blocks_[block];
-    for (std::size_t k = block << 6; k < row; ++k) off += Length(k);
+    std::size_t block = row >> 6, first = block << 6, off = blocks_[block];
+    // The length bytes before the row, summed in one pass (which vectorises); only a block
+    // with a long text (255: its length in the side list) walks them one by one.
+    const uint8_t* l = lengths_.data();
+    std::size_t sum = 0;
+    bool hasLong = false;
+    for (std::size_t k = first; k < row; ++k) {
+      sum += l[k];
+      hasLong |= l[k] == 255;
+    }
+    if (hasLong)
+      for (std::size_t k = first; k < row; ++k) off += Length(k);
+    else
+      off += sum;
     return std::string_view(arena_.data() + off, Length(row));
   }
 
