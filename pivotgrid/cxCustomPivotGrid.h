@@ -1038,14 +1038,21 @@ class TcxPivotGridCrossCellSummary {
     long double Minimum = LDBL_MAX, Maximum = -LDBL_MAX;
     int Count = 0, NonNumeric = 0;
   };
-  // The extremes of the values themselves (fields with a group interval) and the main slots
-  // once a handler wrote one of them; made only when needed.
+  // What few summaries need, made only when needed: the extremes of the values themselves
+  // (fields with a group interval), the custom and variation slots, the last numeric value
+  // of the summary type at or before this cell (variations that ignore Nulls walk back by
+  // it), and the main slots once a handler wrote one of them.
   struct TStored {
     Variant MinValue, MaxValue;
     bool First = true;
     bool Written = false;
+    Variant Custom = Null(), Variation = Null(), LastNumeric;
     Variant Slots[stCustom];
   };
+  TStored& Stored() {
+    if (!stored_) stored_ = std::make_unique<TStored>();
+    return *stored_;
+  }
   void Accumulate(const TcxPivotGridDataBuilder::TFieldValues& values, bool nullIgnore, int record) {
     std::size_t r = std::size_t(record);
     Add(values.Kind[r], values.Number[r], values.Raw.empty() ? nullptr : &values.Raw[r], nullIgnore);
@@ -1079,9 +1086,6 @@ class TcxPivotGridCrossCellSummary {
   TVarType sumType_ = varDouble, averageType_ = varDouble;
   bool finished_ = false;
   bool groupInterval_ = false;
-  Variant custom_ = Null(), variation_ = Null();
-  // The last numeric value of the summary type at or before this cell (Null walk-back).
-  Variant lastNumeric_;
   std::unique_ptr<TStored> stored_;
 };
 

@@ -16,9 +16,12 @@ TcxPivotGridCrossCellSummary::TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell
 void TcxPivotGridCrossCellSummary::Clear() {
   acc_ = TAccumulator();
   finished_ = false;
-  custom_ = Null();
-  variation_ = Null();
-  stored_.reset();
+  if (stored_) {
+    // The last numeric value is no slot: it stays until the variation sets it again.
+    Variant last = std::move(stored_->LastNumeric);
+    *stored_ = TStored();
+    stored_->LastNumeric = std::move(last);
+  }
 }
 
 void TcxPivotGridCrossCellSummary::DoCalculateCustomSummary() { field_->DoCalculateCustomSummary(this); }
@@ -75,8 +78,7 @@ Variant TcxPivotGridCrossCellSummary::ResultValue(TVarType varType, long double 
 }
 
 void TcxPivotGridCrossCellSummary::AddRaw(const Variant& raw) {
-  if (!stored_) stored_ = std::make_unique<TStored>();
-  TStored& s = *stored_;
+  TStored& s = Stored();
   if (s.First) {
     s.MinValue = raw;
     s.MaxValue = raw;
@@ -126,27 +128,27 @@ Variant TcxPivotGridCrossCellSummary::Result(int slot) const {
 }
 
 Variant TcxPivotGridCrossCellSummary::Values(int slot) const {
-  if (slot == stCustom) return custom_;
-  if (slot == cxPivotGridVariationSlot) return variation_;
+  if (slot == stCustom) return stored_ ? stored_->Custom : Null();
+  if (slot == cxPivotGridVariationSlot) return stored_ ? stored_->Variation : Null();
   if (slot < 0 || slot > cxPivotGridVariationSlot) throw std::out_of_range("summary slot");
   if (stored_ && stored_->Written) return stored_->Slots[slot];
   return Result(slot);
 }
 
 void TcxPivotGridCrossCellSummary::SetValue(int slot, const Variant& value) {
+  if (slot < 0 || slot > cxPivotGridVariationSlot) throw std::out_of_range("summary slot");
+  TStored& s = Stored();
   if (slot == stCustom) {
-    custom_ = value;
+    s.Custom = value;
   } else if (slot == cxPivotGridVariationSlot) {
-    variation_ = value;
+    s.Variation = value;
   } else {
-    if (slot < 0 || slot > cxPivotGridVariationSlot) throw std::out_of_range("summary slot");
     // A main slot written: every main slot is kept as a value from now on.
-    if (!stored_) stored_ = std::make_unique<TStored>();
-    if (!stored_->Written) {
-      for (int i = 0; i < stCustom; ++i) stored_->Slots[i] = Result(i);
-      stored_->Written = true;
+    if (!s.Written) {
+      for (int i = 0; i < stCustom; ++i) s.Slots[i] = Result(i);
+      s.Written = true;
     }
-    stored_->Slots[slot] = value;
+    s.Slots[slot] = value;
   }
 }
 
@@ -163,31 +165,31 @@ void TcxPivotGridCrossCellSummary::CalculateVariation(TcxPivotGridCrossCellSumma
   if (field_->SummaryVariation() != svNone && previous) {
     // The previous summary carries the last numeric value at or before it, so a run of empty
     // cells is not walked back once per cell.
-    Variant p = ignoreNulls ? previous->lastNumeric_ : previous->Values(k);
+    Variant p = ignoreNulls ? previous->Stored().LastNumeric : previous->Values(k);
     if (!ignoreNulls && !IsNumericOrBcdVariant(p)) p = 0;
     Variant c = own;
     if (!ignoreNulls && !IsNumericOrBcdVariant(c)) c = 0;
     try {
       if (field_->SummaryVariation() == svAbsolute) {
-        variation_ = c - p;
+        Stored().Variation = c - p;
       } else if (p.IsNull() || (IsNumericOrBcdVariant(p) && p.AsDouble() == 0)) {
-        variation_ = Null();
+        Stored().Variation = Null();
       } else {
         Variant r = (c - p) * Variant(100) / p;
         if (!r.IsNull()) {
           double d = r.AsDouble();
           r = std::isfinite(d) ? Variant(d) : Null();
         }
-        variation_ = r;
+        Stored().Variation = r;
       }
     } catch (const Exception&) {
-      variation_ = Null();
+      Stored().Variation = Null();
     }
   }
   if (IsNumericOrBcdVariant(own) || !previous)
-    lastNumeric_ = own;
+    Stored().LastNumeric = own;
   else
-    lastNumeric_ = previous->lastNumeric_;
+    Stored().LastNumeric = previous->Stored().LastNumeric;
 }
 
 // ---- cross cell ---------------------------------------------------------------------------------------------

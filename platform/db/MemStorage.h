@@ -86,20 +86,29 @@ class TMemColumn {
   double Float(std::size_t row) const { return floats_[row]; }
   std::string_view Text(std::size_t row) const {
     std::size_t block = row >> 6, first = block << 6, off = blocks_[block];
-    // The length bytes before the row, summed in one pass (which vectorises); only a block
-    // with a long text (255: its length in the side list) walks them one by one.
-    const uint8_t* l = lengths_.data();
-    std::size_t sum = 0;
-    bool hasLong = false;
-    for (std::size_t k = first; k < row; ++k) {
-      sum += l[k];
-      hasLong |= l[k] == 255;
+    // The length bytes before the row are summed eight at a time; only a block with a long
+    // text (255: its length in the side list) walks them one by one.
+    const uint8_t* l = lengths_.data() + first;
+    std::size_t count = row - first, sum = 0, k = 0;
+    uint64_t longs = 0;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull,
+                       kPairs = 0x00FF00FF00FF00FFull;
+    for (; k + 8 <= count; k += 8) {
+      uint64_t w;
+      std::memcpy(&w, l + k, 8);
+      longs |= (~w - kOnes) & w & kHigh;  // a high bit where a byte is 255
+      uint64_t pairs = (w & kPairs) + ((w >> 8) & kPairs);
+      sum += std::size_t((pairs * 0x0001000100010001ull) >> 48);
     }
-    if (hasLong)
-      for (std::size_t k = first; k < row; ++k) off += Length(k);
-    else
-      off += sum;
-    return std::string_view(arena_.data() + off, Length(row));
+    for (; k < count; ++k) {
+      sum += l[k];
+      longs |= l[k] == 255;
+    }
+    if (longs != 0) {
+      sum = 0;
+      for (std::size_t r = first; r < row; ++r) sum += Length(r);
+    }
+    return std::string_view(arena_.data() + off + sum, Length(row));
   }
 
   void Reserve(std::size_t rows) {
