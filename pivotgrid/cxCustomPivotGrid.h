@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +35,7 @@ class TcxPivotGridRowItem;
 class TcxPivotGridColumnItem;
 class TcxPivotGridCrossCell;
 class TcxPivotGridCrossCellSummary;
+struct TcxPivotGridSharedAccumulation;
 class TcxPivotGridDataBuilder;
 class TcxPivotGridViewData;
 class TcxPivotGridViewDataItem;
@@ -902,6 +905,19 @@ class TcxPivotGridDataItem : public TcxPivotGridGroupItem {
   void GetValue(Variant& value) override;
 };
 
+// Memory for the cross cells and their summaries of one build, in large blocks: cells are
+// many and small, and all of them go when the trees are cleared. Allocate answers memory
+// aligned for any summary; Clear frees every block (the cells must be destroyed before).
+class TcxPivotGridCellStore {
+ public:
+  void* Allocate(std::size_t size);
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t used_ = 0, capacity_ = 0;
+};
+
 class TcxPivotGridDataBuilder {
  public:
   explicit TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid);
@@ -926,6 +942,7 @@ class TcxPivotGridDataBuilder {
   TcxPivotGridFields& Fields() { return fields_; }
   // Counts the clearings of the trees: a group item kept across a change is stale once it moved.
   int ClearCount() const { return clearCount_; }
+  TcxPivotGridCellStore& CellStore() { return cellStore_; }
   std::vector<int>& RecordMap() { return recordMap_; }
   bool IsRecordExcluded(int r) const { return recordMap_[std::size_t(r)] < 0; }
   void ExcludeRecord(int r);
@@ -974,6 +991,8 @@ class TcxPivotGridDataBuilder {
   void MapColumnLevels();
 
   TcxCustomPivotGrid* grid_;
+  // Before the roots: the cells they free live in it.
+  TcxPivotGridCellStore cellStore_;
   TcxPivotGridFields columnFields_, dataFields_, fields_, filterFields_, rowFields_;
   std::unique_ptr<TcxPivotGridColumnItem> columnRoot_;
   std::unique_ptr<TcxPivotGridGroupItem> dataRoot_;
@@ -1003,8 +1022,8 @@ class TcxPivotGridDataBuilder {
 
 class TcxPivotGridCrossCellSummary {
  public:
+  // A summary with running sums of its own.
   TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field);
-  TcxPivotGridCrossCellSummary(TcxPivotGridCrossCellSummary&&) = default;
   virtual ~TcxPivotGridCrossCellSummary() = default;
 
   virtual void DoCalculateCustomSummary();
@@ -1038,11 +1057,13 @@ class TcxPivotGridCrossCellSummary {
     long double Minimum = LDBL_MAX, Maximum = -LDBL_MAX;
     int Count = 0, NonNumeric = 0;
   };
-  // What few summaries need, made only when needed: the extremes of the values themselves
+  // What few summaries need, made only when needed: running sums of its own (a summary made
+  // alone, or cleared while it shared its cell's), the extremes of the values themselves
   // (fields with a group interval), the custom and variation slots, the last numeric value
   // of the summary type at or before this cell (variations that ignore Nulls walk back by
   // it), and the main slots once a handler wrote one of them.
   struct TStored {
+    TAccumulator OwnSums;
     Variant MinValue, MaxValue;
     bool First = true;
     bool Written = false;
@@ -1060,7 +1081,7 @@ class TcxPivotGridCrossCellSummary {
   // Inline: the accumulation loops call it once per record and level.
   void Add(Byte kind, long double x, const Variant* raw, bool nullIgnore) {
     if (raw) AddRaw(*raw);
-    TAccumulator& a = acc_;
+    TAccumulator& a = *acc_;
     if (kind == 0) {
       ++a.Count;
       if (x > a.Maximum) a.Maximum = x;
@@ -1080,9 +1101,14 @@ class TcxPivotGridCrossCellSummary {
   Variant Result(int slot) const;
   static Variant ResultValue(TVarType varType, long double x);
 
+  // A summary of a cell: its running sums lie with the cell, shared by the summaries that read
+  // one loaded column.
+  TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field, TAccumulator* sums)
+      : field_(field), cell_(cell), acc_(sums) {}
+
   TcxPivotGridField* field_;
   TcxPivotGridCrossCell* cell_;
-  TAccumulator acc_;
+  TAccumulator* acc_;
   TVarType sumType_ = varDouble, averageType_ = varDouble;
   bool finished_ = false;
   bool groupInterval_ = false;
@@ -1104,8 +1130,11 @@ class TcxPivotGridCrossCell {
   // A new list of the records of both items, sorted by record index; the caller owns it.
   TcxPivotGridRecords* GetRecords();
   void GetSummaryValue(TcxPivotGridField* field, TcxPivotGridSummaryType type, Variant& value);
-  int SummaryCount() const { return int(summaries_.size()); }
-  TcxPivotGridCrossCellSummary* Summaries(int i) { return &summaries_.at(std::size_t(i)); }
+  int SummaryCount() const { return summaryCount_; }
+  TcxPivotGridCrossCellSummary* Summaries(int i) {
+    if (i < 0 || i >= summaryCount_) throw std::out_of_range("cross cell summary");
+    return &summaries_[i];
+  }
   TcxCustomPivotGrid* PivotGrid() const;
   bool Calculated() const { return calculated_; }
   void SetCalculated(bool v) {
@@ -1124,8 +1153,9 @@ class TcxPivotGridCrossCell {
   TcxPivotGridCrossCell* FindPreviousCell();
 
   friend class TcxPivotGridRowItem;
-  // Makes the summaries of the cell afresh, each started for an accumulation.
-  void StartSummaries();
+  // Makes the summaries of the cell afresh, each started for an accumulation; summaries that
+  // read one loaded column share running sums.
+  void StartSummaries(const TcxPivotGridSharedAccumulation& shared);
   // Ends the accumulation of every summary; `values` holds the loaded values of each summary
   // field (which carry the result types).
   void FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values);
@@ -1135,8 +1165,11 @@ class TcxPivotGridCrossCell {
   TcxPivotGridGroupItem* columnItem_;
   TcxPivotGridCrossCell* previousCell_ = nullptr;
   TcxPivotGridRowItem* rowItem_;
-  // Held in one block; the list is reserved before the summaries are made, so they never move.
-  std::vector<TcxPivotGridCrossCellSummary> summaries_;
+  // The summaries and their running sums, in the builder's cell store (kept for the build: a
+  // recalculation makes the summaries again in the same place).
+  TcxPivotGridCrossCellSummary* summaries_ = nullptr;
+  TcxPivotGridCrossCellSummary::TAccumulator* sums_ = nullptr;
+  int summaryCount_ = 0, summaryCapacity_ = 0, sumsCapacity_ = 0;
 };
 
 // The records of a cross cell as a data source: the value of a field with a group interval is

@@ -1,7 +1,9 @@
 // The data builder: fields distributed over the areas, records filtered and grouped into the
 // row and column trees, ordering by summaries and top values, expanding.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
@@ -315,7 +317,8 @@ void TcxPivotGridGroupItem::ApplyOrdering(TcxPivotGridGroupItem* otherRoot) {
 TcxPivotGridRowItem::~TcxPivotGridRowItem() { FreeCells(); }
 
 void TcxPivotGridRowItem::FreeCells() {
-  for (auto* c : crossCells_) delete c;
+  // The cells' memory belongs to the builder's cell store.
+  for (auto* c : crossCells_) c->~TcxPivotGridCrossCell();
   crossCells_.clear();
   levelsDone_.clear();
   cellByColumn_.clear();
@@ -365,7 +368,7 @@ TcxPivotGridCrossCell* TcxPivotGridRowItem::FindCrossCell(TcxPivotGridGroupItem*
 TcxPivotGridCrossCell* TcxPivotGridRowItem::ObtainCrossCell(TcxPivotGridGroupItem* column) {
   TcxPivotGridCrossCell* cell = FindCrossCell(column);
   if (!cell) {
-    cell = new TcxPivotGridCrossCell(this, column);
+    cell = new (builder_->CellStore().Allocate(sizeof(TcxPivotGridCrossCell))) TcxPivotGridCrossCell(this, column);
     if (crossCells_.empty()) crossCells_.reserve(kCellMapThreshold);
     crossCells_.push_back(cell);
     if (crossCells_.size() == kCellMapThreshold + 1)
@@ -418,6 +421,25 @@ TcxPivotGridDataBuilder::TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid)
 
 TcxPivotGridDataBuilder::~TcxPivotGridDataBuilder() = default;
 
+void* TcxPivotGridCellStore::Allocate(std::size_t size) {
+  constexpr std::size_t kAlign = alignof(std::max_align_t), kBlock = std::size_t(1) << 20;
+  size = (size + kAlign - 1) / kAlign * kAlign;
+  if (used_ + size > capacity_) {
+    std::size_t n = std::max(size, kBlock);
+    blocks_.emplace_back(new std::byte[n]);  // not zeroed: every object is constructed in place
+    used_ = 0;
+    capacity_ = n;
+  }
+  void* p = blocks_.back().get() + used_;
+  used_ += size;
+  return p;
+}
+
+void TcxPivotGridCellStore::Clear() {
+  blocks_.clear();
+  used_ = capacity_ = 0;
+}
+
 TcxCustomDataController* TcxPivotGridDataBuilder::DataController() const { return grid_->DataController(); }
 
 void TcxPivotGridDataBuilder::ExcludeRecord(int r) {
@@ -440,6 +462,7 @@ void TcxPivotGridDataBuilder::Clear() {
   rowRoot_->ClearItems();
   columnRoot_->ClearItems();
   dataRoot_->ClearItems();
+  cellStore_.Clear();
   grid_->SummaryFields().Clear();
   grid_->SetHasVariationFields(false);
   // The large per-record arrays keep their memory from one build to the next.

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
@@ -11,17 +12,17 @@
 // ---- summary ------------------------------------------------------------------------------------------
 
 TcxPivotGridCrossCellSummary::TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field)
-    : field_(field), cell_(cell) {}
+    : field_(field), cell_(cell), acc_(&Stored().OwnSums) {}
 
 void TcxPivotGridCrossCellSummary::Clear() {
-  acc_ = TAccumulator();
   finished_ = false;
-  if (stored_) {
-    // The last numeric value is no slot: it stays until the variation sets it again.
-    Variant last = std::move(stored_->LastNumeric);
-    *stored_ = TStored();
-    stored_->LastNumeric = std::move(last);
-  }
+  // Running sums of its own from now on (the cell's may be shared with other summaries). The
+  // last numeric value is no slot: it stays until the variation sets it again.
+  TStored& s = Stored();
+  Variant last = std::move(s.LastNumeric);
+  s = TStored();
+  s.LastNumeric = std::move(last);
+  acc_ = &s.OwnSums;
 }
 
 void TcxPivotGridCrossCellSummary::DoCalculateCustomSummary() { field_->DoCalculateCustomSummary(this); }
@@ -101,7 +102,7 @@ void TcxPivotGridCrossCellSummary::Finish(TcxPivotGridDataBuilder::TFieldValues&
 }
 
 Variant TcxPivotGridCrossCellSummary::Result(int slot) const {
-  const TAccumulator& a = acc_;
+  const TAccumulator& a = *acc_;
   if (!finished_ || a.Count == 0) return Null();
   if (slot == stCount) return a.Count;
   if (a.Count <= a.NonNumeric) return Null();
@@ -200,7 +201,8 @@ TcxPivotGridCrossCell::TcxPivotGridCrossCell(TcxPivotGridRowItem* row, TcxPivotG
 TcxPivotGridCrossCell::~TcxPivotGridCrossCell() { FreeSummaries(); }
 
 void TcxPivotGridCrossCell::FreeSummaries() {
-  summaries_.clear();
+  for (int i = 0; i < summaryCount_; ++i) summaries_[i].~TcxPivotGridCrossCellSummary();
+  summaryCount_ = 0;
 }
 
 TcxCustomPivotGrid* TcxPivotGridCrossCell::PivotGrid() const { return rowItem_->PivotGrid(); }
@@ -295,37 +297,51 @@ void TcxPivotGridCrossCell::EnsureCalculated() {
   }
 }
 
-void TcxPivotGridCrossCell::StartSummaries() {
-  TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
-  FreeSummaries();
-  summaries_.reserve(std::size_t(fields.Count()));
-  for (int i = 0; i < fields.Count(); ++i) summaries_.emplace_back(this, fields[i]);
-}
-
-void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values) {
-  for (std::size_t i = 0; i < summaries_.size(); ++i) summaries_[i].Finish(*values[i]);
-  accumulated_ = true;
-}
-
 using TFieldValuesList = std::vector<TcxPivotGridDataBuilder::TFieldValues*>;
 
 // Summaries that read one loaded column (the data fields of one source field) accumulate alike:
-// the first of them accumulates, the others take a copy of its running sums at the end.
+// they share one running sums, which the first of them accumulates.
 struct TcxPivotGridSharedAccumulation {
-  std::vector<std::size_t> Distinct;
-  std::vector<std::pair<std::size_t, std::size_t>> Copies;  // (summary, the summary it copies)
+  std::vector<std::size_t> Distinct;  // the summaries that accumulate, one per running sums
+  std::vector<std::size_t> SumsOf;    // for each summary, the index of its running sums
   explicit TcxPivotGridSharedAccumulation(const TFieldValuesList& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
       std::size_t j = 0;
       while (j < i && !(values[j] == values[i] && values[i]->Raw.empty())) ++j;
-      if (j < i) Copies.push_back({i, j});
-      else Distinct.push_back(i);
+      if (j < i) {
+        SumsOf.push_back(SumsOf[j]);
+      } else {
+        SumsOf.push_back(Distinct.size());
+        Distinct.push_back(i);
+      }
     }
   }
-  void Complete(std::vector<TcxPivotGridCrossCellSummary>& s) const {
-    for (auto [i, j] : Copies) s[i].acc_ = s[j].acc_;
-  }
 };
+
+void TcxPivotGridCrossCell::StartSummaries(const TcxPivotGridSharedAccumulation& shared) {
+  TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
+  FreeSummaries();
+  int n = fields.Count(), m = int(shared.Distinct.size());
+  TcxPivotGridCellStore& store = rowItem_->Builder()->CellStore();
+  if (n > summaryCapacity_) {
+    summaries_ = static_cast<TcxPivotGridCrossCellSummary*>(store.Allocate(std::size_t(n) * sizeof(TcxPivotGridCrossCellSummary)));
+    summaryCapacity_ = n;
+  }
+  if (m > sumsCapacity_) {
+    sums_ = static_cast<TcxPivotGridCrossCellSummary::TAccumulator*>(
+        store.Allocate(std::size_t(m) * sizeof(TcxPivotGridCrossCellSummary::TAccumulator)));
+    sumsCapacity_ = m;
+  }
+  for (int j = 0; j < m; ++j) new (&sums_[j]) TcxPivotGridCrossCellSummary::TAccumulator();
+  for (int i = 0; i < n; ++i)
+    new (&summaries_[i]) TcxPivotGridCrossCellSummary(this, fields[i], &sums_[shared.SumsOf[std::size_t(i)]]);
+  summaryCount_ = n;
+}
+
+void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values) {
+  for (int i = 0; i < summaryCount_; ++i) summaries_[i].Finish(*values[i]);
+  accumulated_ = true;
+}
 
 void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   TcxPivotGridDataBuilder* b = builder_;
@@ -347,7 +363,7 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   if (level == 0) {
     total = ObtainCrossCell(b->ColumnRoot());
     if (total->calculated_ || total->accumulated_) total = nullptr;
-    else total->StartSummaries();
+    else total->StartSummaries(shared);
   }
   // The row's records are one run of the row order, so every array below is read in sequence.
   for (int p = positionBegin_; p < positionEnd_; ++p) {
@@ -364,7 +380,7 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
       if (cell->calculated_ || cell->accumulated_) {
         state[std::size_t(s)] = 2;
       } else {
-        cell->StartSummaries();
+        cell->StartSummaries(shared);
         cells[std::size_t(s)] = cell;
         state[std::size_t(s)] = 1;
       }
@@ -378,14 +394,8 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
     }
   }
   for (TcxPivotGridCrossCell* cell : cells)
-    if (cell) {
-      shared.Complete(cell->summaries_);
-      cell->FinishSummaries(values.data());
-    }
-  if (total) {
-    shared.Complete(total->summaries_);
-    total->FinishSummaries(values.data());
-  }
+    if (cell) cell->FinishSummaries(values.data());
+  if (total) total->FinishSummaries(values.data());
   if (int(levelsDone_.size()) <= level) levelsDone_.resize(std::size_t(level) + 1);
   levelsDone_[std::size_t(level)] = true;
 }
@@ -403,7 +413,7 @@ void TcxPivotGridCrossCell::Calculate() {
       if (!accumulated_) {
         TFieldValuesList values;
         for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->FieldValues(fields[i]));
-        StartSummaries();
+        StartSummaries(TcxPivotGridSharedAccumulation(values));
         FinishSummaries(values.data());
       }
     } else if (rowItem_->Parent()) {
@@ -411,43 +421,41 @@ void TcxPivotGridCrossCell::Calculate() {
       b->EnsureIndex();
       TFieldValuesList values;
       for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->PositionedValues(fields[i]));
-      StartSummaries();
+      const TcxPivotGridSharedAccumulation shared(values);
+      StartSummaries(shared);
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       const std::vector<int>& order = b->RowOrder();
-      const TcxPivotGridSharedAccumulation shared(values);
       for (std::size_t i : shared.Distinct) {
         const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
         for (int p = rowItem_->positionBegin_; p < rowItem_->positionEnd_; ++p)
           summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                             v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
       }
-      shared.Complete(summaries_);
       FinishSummaries(values.data());
     } else {
       TFieldValuesList values;
       for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->FieldValues(fields[i]));
-      StartSummaries();
+      const TcxPivotGridSharedAccumulation shared(values);
+      StartSummaries(shared);
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-      if (summaries_.size() == 1) {
+      if (summaryCount_ == 1) {
         TcxPivotGridCrossCellSummary* s = &summaries_[0];
         ForEachRecord([&](int r) { s->Accumulate(*values[0], nullIgnore, r); });
-      } else if (!summaries_.empty()) {
-        const TcxPivotGridSharedAccumulation shared(values);
+      } else if (summaryCount_ > 0) {
         ForEachRecord([&](int r) {
           for (std::size_t i : shared.Distinct) summaries_[i].Accumulate(*values[i], nullIgnore, r);
         });
-        shared.Complete(summaries_);
       }
       FinishSummaries(values.data());
     }
   }
   accumulated_ = false;
-  for (std::size_t i = 0; i < summaries_.size(); ++i) {
+  for (int i = 0; i < summaryCount_; ++i) {
     TcxPivotGridCrossCellSummary* s = &summaries_[i];
     if (s->field_->SummaryVariation() != svNone)
-      s->CalculateVariation(previousCell_ && i < previousCell_->summaries_.size() ? &previousCell_->summaries_[i] : nullptr);
+      s->CalculateVariation(previousCell_ && i < previousCell_->summaryCount_ ? &previousCell_->summaries_[i] : nullptr);
   }
-  for (auto& s : summaries_) s.DoCalculateCustomSummary();
+  for (int i = 0; i < summaryCount_; ++i) summaries_[i].DoCalculateCustomSummary();
 }
 
 void TcxPivotGridCrossCell::GetSummaryValue(TcxPivotGridField* field, TcxPivotGridSummaryType type, Variant& value) {
@@ -458,7 +466,7 @@ void TcxPivotGridCrossCell::GetSummaryValue(TcxPivotGridField* field, TcxPivotGr
     value = Null();
     return;
   }
-  summaries_[std::size_t(i)].GetValue(type, value);
+  summaries_[i].GetValue(type, value);
 }
 
 TcxCustomDataSource* TcxPivotGridCrossCell::CreateDataSource() { return new TcxPivotGridCrossCellDataSource(this); }
