@@ -35,7 +35,6 @@ class TcxPivotGridRowItem;
 class TcxPivotGridColumnItem;
 class TcxPivotGridCrossCell;
 class TcxPivotGridCrossCellSummary;
-struct TcxPivotGridSharedAccumulation;
 class TcxPivotGridDataBuilder;
 class TcxPivotGridViewData;
 class TcxPivotGridViewDataItem;
@@ -975,6 +974,15 @@ class TcxPivotGridDataBuilder {
   TFieldValues& FieldValues(TcxPivotGridField* field);
   // The values with their row-tree order arrays filled.
   TFieldValues& PositionedValues(TcxPivotGridField* field);
+  // The loaded values of every summary field (by summary index) and which of them share one
+  // loaded column (the data fields of one source field): those accumulate once, into shared
+  // running sums. Found once per build; `positioned` also fills the row-tree order arrays.
+  struct TSummaryColumns {
+    std::vector<TFieldValues*> Values;
+    std::vector<std::size_t> Distinct;  // the summaries that accumulate, one per running sums
+    std::vector<std::size_t> SumsOf;    // for each summary, the index of its running sums
+  };
+  const TSummaryColumns& SummaryColumns(bool positioned);
   // The unexcluded records in the order of the row tree (leaves in pre-order, each leaf's records
   // ascending); every row item holds one run of it.
   const std::vector<int>& RowOrder() const { return rowOrder_; }
@@ -1007,6 +1015,8 @@ class TcxPivotGridDataBuilder {
   std::vector<std::vector<int>> columnSerialByPos_;
   std::vector<int> columnLevelCounts_;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
+  TSummaryColumns summaryColumns_;
+  bool summaryColumnsValid_ = false, summaryPositionsValid_ = false;
   // Fields whose values are one stored column read in place (the data fields of one source
   // field with different summary types): the first field of a column loads it, the others share
   // its values. Rebuilt with every build.
@@ -1051,7 +1061,6 @@ class TcxPivotGridCrossCellSummary {
  private:
   friend class TcxPivotGridCrossCell;
   friend class TcxPivotGridRowItem;
-  friend struct TcxPivotGridSharedAccumulation;
   struct TAccumulator {
     long double Sum = 0, SumOfSquares = 0;
     long double Minimum = LDBL_MAX, Maximum = -LDBL_MAX;
@@ -1155,7 +1164,7 @@ class TcxPivotGridCrossCell {
   friend class TcxPivotGridRowItem;
   // Makes the summaries of the cell afresh, each started for an accumulation; summaries that
   // read one loaded column share running sums.
-  void StartSummaries(const TcxPivotGridSharedAccumulation& shared);
+  void StartSummaries(const TcxPivotGridDataBuilder::TSummaryColumns& columns);
   // Ends the accumulation of every summary; `values` holds the loaded values of each summary
   // field (which carry the result types).
   void FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values);

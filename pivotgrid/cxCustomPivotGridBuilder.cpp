@@ -369,7 +369,6 @@ TcxPivotGridCrossCell* TcxPivotGridRowItem::ObtainCrossCell(TcxPivotGridGroupIte
   TcxPivotGridCrossCell* cell = FindCrossCell(column);
   if (!cell) {
     cell = new (builder_->CellStore().Allocate(sizeof(TcxPivotGridCrossCell))) TcxPivotGridCrossCell(this, column);
-    if (crossCells_.empty()) crossCells_.reserve(kCellMapThreshold);
     crossCells_.push_back(cell);
     if (crossCells_.size() == kCellMapThreshold + 1)
       for (auto* c : crossCells_) cellByColumn_.emplace(c->ColumnItem(), c);
@@ -475,6 +474,7 @@ void TcxPivotGridDataBuilder::Clear() {
     }
   }
   valueOwners_.clear();
+  summaryColumnsValid_ = summaryPositionsValid_ = false;
   rowLeafOf_.clear();
   columnLeafOf_.clear();
   indexValid_ = false;
@@ -914,6 +914,7 @@ void TcxPivotGridDataBuilder::EnsureIndex() {
     }
   }
   for (auto& [field, values] : fieldValues_) values.PositionsValid = false;
+  summaryPositionsValid_ = false;
   indexValid_ = true;
 }
 
@@ -930,6 +931,35 @@ TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::PositionedValues
     v.PositionsValid = true;
   }
   return v;
+}
+
+const TcxPivotGridDataBuilder::TSummaryColumns& TcxPivotGridDataBuilder::SummaryColumns(bool positioned) {
+  TcxPivotGridFields& fields = grid_->SummaryFields();
+  TSummaryColumns& c = summaryColumns_;
+  if (!summaryColumnsValid_ || c.Values.size() != std::size_t(fields.Count())) {
+    c.Values.clear();
+    c.Distinct.clear();
+    c.SumsOf.clear();
+    for (int i = 0; i < fields.Count(); ++i) c.Values.push_back(&FieldValues(fields[i]));
+    // A field with a group interval keeps its own sums: its extremes come from its raw values.
+    for (std::size_t i = 0; i < c.Values.size(); ++i) {
+      std::size_t j = 0;
+      while (j < i && !(c.Values[j] == c.Values[i] && c.Values[i]->Raw.empty())) ++j;
+      if (j < i) {
+        c.SumsOf.push_back(c.SumsOf[j]);
+      } else {
+        c.SumsOf.push_back(c.Distinct.size());
+        c.Distinct.push_back(i);
+      }
+    }
+    summaryColumnsValid_ = true;
+    summaryPositionsValid_ = false;
+  }
+  if (positioned && !summaryPositionsValid_) {
+    for (int i = 0; i < fields.Count(); ++i) PositionedValues(fields[i]);
+    summaryPositionsValid_ = true;
+  }
+  return c;
 }
 
 void TcxPivotGridDataBuilder::MapColumnLevels() {

@@ -297,31 +297,10 @@ void TcxPivotGridCrossCell::EnsureCalculated() {
   }
 }
 
-using TFieldValuesList = std::vector<TcxPivotGridDataBuilder::TFieldValues*>;
-
-// Summaries that read one loaded column (the data fields of one source field) accumulate alike:
-// they share one running sums, which the first of them accumulates.
-struct TcxPivotGridSharedAccumulation {
-  std::vector<std::size_t> Distinct;  // the summaries that accumulate, one per running sums
-  std::vector<std::size_t> SumsOf;    // for each summary, the index of its running sums
-  explicit TcxPivotGridSharedAccumulation(const TFieldValuesList& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      std::size_t j = 0;
-      while (j < i && !(values[j] == values[i] && values[i]->Raw.empty())) ++j;
-      if (j < i) {
-        SumsOf.push_back(SumsOf[j]);
-      } else {
-        SumsOf.push_back(Distinct.size());
-        Distinct.push_back(i);
-      }
-    }
-  }
-};
-
-void TcxPivotGridCrossCell::StartSummaries(const TcxPivotGridSharedAccumulation& shared) {
+void TcxPivotGridCrossCell::StartSummaries(const TcxPivotGridDataBuilder::TSummaryColumns& columns) {
   TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
   FreeSummaries();
-  int n = fields.Count(), m = int(shared.Distinct.size());
+  int n = fields.Count(), m = int(columns.Distinct.size());
   TcxPivotGridCellStore& store = rowItem_->Builder()->CellStore();
   if (n > summaryCapacity_) {
     summaries_ = static_cast<TcxPivotGridCrossCellSummary*>(store.Allocate(std::size_t(n) * sizeof(TcxPivotGridCrossCellSummary)));
@@ -334,7 +313,7 @@ void TcxPivotGridCrossCell::StartSummaries(const TcxPivotGridSharedAccumulation&
   }
   for (int j = 0; j < m; ++j) new (&sums_[j]) TcxPivotGridCrossCellSummary::TAccumulator();
   for (int i = 0; i < n; ++i)
-    new (&summaries_[i]) TcxPivotGridCrossCellSummary(this, fields[i], &sums_[shared.SumsOf[std::size_t(i)]]);
+    new (&summaries_[i]) TcxPivotGridCrossCellSummary(this, fields[i], &sums_[columns.SumsOf[std::size_t(i)]]);
   summaryCount_ = n;
 }
 
@@ -348,14 +327,12 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   b->EnsureIndex();
   int n = b->ColumnItemCountAtLevel(level);
   if (n == 0) return;
-  TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
-  const std::size_t count = std::size_t(fields.Count());
   std::vector<TcxPivotGridCrossCell*> cells(std::size_t(n), nullptr);
   std::vector<Byte> state(std::size_t(n), 0);  // 0 not seen, 1 accumulating, 2 already computed
   bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-  TFieldValuesList values;
-  for (std::size_t i = 0; i < count; ++i) values.push_back(&b->PositionedValues(fields[int(i)]));
-  const TcxPivotGridSharedAccumulation shared(values);
+  const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(true);
+  TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
+  crossCells_.reserve(crossCells_.size() + std::size_t(n) + 1);
   const std::vector<int>& serials = b->ColumnSerialsByPosition(level);
   const std::vector<int>& order = b->RowOrder();
   // The first level's pass also fills the row's grand-total column when it is still to do.
@@ -363,12 +340,12 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   if (level == 0) {
     total = ObtainCrossCell(b->ColumnRoot());
     if (total->calculated_ || total->accumulated_) total = nullptr;
-    else total->StartSummaries(shared);
+    else total->StartSummaries(columns);
   }
   // The row's records are one run of the row order, so every array below is read in sequence.
   for (int p = positionBegin_; p < positionEnd_; ++p) {
     if (total)
-      for (std::size_t i : shared.Distinct) {
+      for (std::size_t i : columns.Distinct) {
         const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
         total->summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                                  v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
@@ -380,22 +357,22 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
       if (cell->calculated_ || cell->accumulated_) {
         state[std::size_t(s)] = 2;
       } else {
-        cell->StartSummaries(shared);
+        cell->StartSummaries(columns);
         cells[std::size_t(s)] = cell;
         state[std::size_t(s)] = 1;
       }
     }
     if (state[std::size_t(s)] != 1) continue;
     TcxPivotGridCrossCell* cell = cells[std::size_t(s)];
-    for (std::size_t i : shared.Distinct) {
+    for (std::size_t i : columns.Distinct) {
       const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
       cell->summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                               v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
     }
   }
   for (TcxPivotGridCrossCell* cell : cells)
-    if (cell) cell->FinishSummaries(values.data());
-  if (total) total->FinishSummaries(values.data());
+    if (cell) cell->FinishSummaries(values);
+  if (total) total->FinishSummaries(values);
   if (int(levelsDone_.size()) <= level) levelsDone_.resize(std::size_t(level) + 1);
   levelsDone_[std::size_t(level)] = true;
 }
@@ -403,7 +380,6 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
 void TcxPivotGridCrossCell::Calculate() {
   if (!accumulated_) {
     TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
-    TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
     if (columnItem_->Parent()) {
       // The cells of all the columns of this level are accumulated in one pass over the row's
       // records (the grand-total row's run is every record); a column that got no record has
@@ -411,42 +387,39 @@ void TcxPivotGridCrossCell::Calculate() {
       int level = columnItem_->Level();
       if (!rowItem_->IsColumnLevelAccumulated(level)) rowItem_->AccumulateColumnLevel(level);
       if (!accumulated_) {
-        TFieldValuesList values;
-        for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->FieldValues(fields[i]));
-        StartSummaries(TcxPivotGridSharedAccumulation(values));
-        FinishSummaries(values.data());
+        const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(false);
+        StartSummaries(columns);
+        FinishSummaries(columns.Values.data());
       }
     } else if (rowItem_->Parent()) {
       // A row's grand-total column: the row's run of the row order.
       b->EnsureIndex();
-      TFieldValuesList values;
-      for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->PositionedValues(fields[i]));
-      const TcxPivotGridSharedAccumulation shared(values);
-      StartSummaries(shared);
+      const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(true);
+      TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
+      StartSummaries(columns);
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       const std::vector<int>& order = b->RowOrder();
-      for (std::size_t i : shared.Distinct) {
+      for (std::size_t i : columns.Distinct) {
         const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
         for (int p = rowItem_->positionBegin_; p < rowItem_->positionEnd_; ++p)
           summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
                             v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
       }
-      FinishSummaries(values.data());
+      FinishSummaries(values);
     } else {
-      TFieldValuesList values;
-      for (int i = 0; i < fields.Count(); ++i) values.push_back(&b->FieldValues(fields[i]));
-      const TcxPivotGridSharedAccumulation shared(values);
-      StartSummaries(shared);
+      const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(false);
+      TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
+      StartSummaries(columns);
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       if (summaryCount_ == 1) {
         TcxPivotGridCrossCellSummary* s = &summaries_[0];
         ForEachRecord([&](int r) { s->Accumulate(*values[0], nullIgnore, r); });
       } else if (summaryCount_ > 0) {
         ForEachRecord([&](int r) {
-          for (std::size_t i : shared.Distinct) summaries_[i].Accumulate(*values[i], nullIgnore, r);
+          for (std::size_t i : columns.Distinct) summaries_[i].Accumulate(*values[i], nullIgnore, r);
         });
       }
-      FinishSummaries(values.data());
+      FinishSummaries(values);
     }
   }
   accumulated_ = false;
