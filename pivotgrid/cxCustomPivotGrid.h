@@ -1088,9 +1088,7 @@ class TcxPivotGridCrossCellSummary {
     Add(values.Kind[r], values.Number[r], values.Raw.empty() ? nullptr : &values.Raw[r], nullIgnore);
   }
   // Inline: the accumulation loops call it once per record and level.
-  void Add(Byte kind, long double x, const Variant* raw, bool nullIgnore) {
-    if (raw) AddRaw(*raw);
-    TAccumulator& a = *acc_;
+  static void AddTo(TAccumulator& a, Byte kind, long double x, bool nullIgnore) {
     if (kind == 0) {
       ++a.Count;
       if (x > a.Maximum) a.Maximum = x;
@@ -1101,6 +1099,24 @@ class TcxPivotGridCrossCellSummary {
       ++a.NonNumeric;
       if (!(kind == 1 && nullIgnore)) ++a.Count;
     }
+  }
+  void Add(Byte kind, long double x, const Variant* raw, bool nullIgnore) {
+    if (raw) AddRaw(*raw);
+    AddTo(*acc_, kind, x, nullIgnore);
+  }
+  // Adds the positions [begin, end) of a field's values in row-tree order (`order` gives their
+  // records) in one run, the running sums kept in registers meanwhile.
+  void AddRun(const TcxPivotGridDataBuilder::TFieldValues& values, int begin, int end, const std::vector<int>& order,
+              bool nullIgnore) {
+    const Byte* kind = values.KindByPosition.data();
+    const long double* number = values.NumberByPosition.data();
+    if (!values.Raw.empty()) {
+      for (int p = begin; p < end; ++p) Add(kind[p], number[p], &values.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
+      return;
+    }
+    TAccumulator a = *acc_;
+    for (int p = begin; p < end; ++p) AddTo(a, kind[p], number[p], nullIgnore);
+    *acc_ = a;
   }
   // The minimum and maximum of the values themselves (fields with a group interval).
   void AddRaw(const Variant& raw);

@@ -343,13 +343,9 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
     else total->StartSummaries(columns);
   }
   // The row's records are one run of the row order, so every array below is read in sequence.
+  if (total)
+    for (std::size_t i : columns.Distinct) total->summaries_[i].AddRun(*values[i], positionBegin_, positionEnd_, order, nullIgnore);
   for (int p = positionBegin_; p < positionEnd_; ++p) {
-    if (total)
-      for (std::size_t i : columns.Distinct) {
-        const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
-        total->summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                                 v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
-      }
     int s = serials[std::size_t(p)];
     if (s < 0) continue;
     if (state[std::size_t(s)] == 0) {
@@ -399,12 +395,8 @@ void TcxPivotGridCrossCell::Calculate() {
       StartSummaries(columns);
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       const std::vector<int>& order = b->RowOrder();
-      for (std::size_t i : columns.Distinct) {
-        const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
-        for (int p = rowItem_->positionBegin_; p < rowItem_->positionEnd_; ++p)
-          summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                            v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
-      }
+      for (std::size_t i : columns.Distinct)
+        summaries_[i].AddRun(*values[i], rowItem_->positionBegin_, rowItem_->positionEnd_, order, nullIgnore);
       FinishSummaries(values);
     } else {
       const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(false);
