@@ -668,8 +668,19 @@ class TcxTextPool {
       h ^= h >> 32;
     }
     if (n > 0) {
-      uint64_t w = 0;
-      std::memcpy(&w, p, n);
+      // The last bytes: one load ending at the text's end when the text has eight bytes or
+      // more, else two overlapping loads (no byte loop).
+      uint64_t w;
+      if (s.size() >= 8) {
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+      } else if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        w = lo | uint64_t(hi) << 32;
+      } else {
+        w = uint64_t(Byte(p[0])) | uint64_t(Byte(p[n / 2])) << 8 | uint64_t(Byte(p[n - 1])) << 16;
+      }
       h = (h ^ w) * k1;
       h ^= h >> 29;
     }
