@@ -949,6 +949,9 @@ class TcxPivotGridDataBuilder {
   // Record membership of the trees: the deepest item of each tree holding a record.
   void InvalidateIndex() { indexValid_ = false; }
   void EnsureIndex();
+  // The deepest item of each record, which ItemContainsRecord reads (made on demand: only the
+  // records of a cell of two inner items need it).
+  void EnsureRecordLeaves();
   bool ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) const;
   // The column item of a level that holds a record (nullptr when none), and the items of a level.
   TcxPivotGridGroupItem* ColumnItemOfRecord(int level, int record) const {
@@ -995,7 +998,7 @@ class TcxPivotGridDataBuilder {
   void RegisterSummaryField(TcxPivotGridField* field);
   void Order(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root, TcxPivotGridGroupItem* other);
   void SortAndMergeChildren(TcxPivotGridGroupItem* item);
-  void NumberTree(TcxPivotGridGroupItem* root, std::vector<int>& leafOf);
+  void NumberTree(TcxPivotGridGroupItem* root);
   void MapColumnLevels();
 
   TcxCustomPivotGrid* grid_;
@@ -1010,6 +1013,7 @@ class TcxPivotGridDataBuilder {
   bool excludedAny_ = false;
   bool indexValid_ = false;
   std::vector<int> rowLeafOf_, columnLeafOf_;
+  bool leavesValid_ = false;
   std::vector<std::vector<TcxPivotGridGroupItem*>> columnPath_;
   std::vector<int> rowOrder_;
   std::vector<std::vector<int>> columnSerialByPos_;

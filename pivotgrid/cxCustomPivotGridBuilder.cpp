@@ -834,8 +834,7 @@ void TcxPivotGridDataBuilder::Build() {
 
 // ---- record membership -------------------------------------------------------------------------------------------
 
-void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root, std::vector<int>& leafOf) {
-  leafOf.assign(recordMap_.size(), -1);
+void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
   int counter = 0;
   // Iterative pre-order walk: deep trees do not use the stack.
   struct TFrame {
@@ -853,11 +852,13 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root, std::vecto
       c->first_ = counter++;
       c->recordCount_ = 0;
       if (c->items_.empty()) {
-        for (int r : c->records_.List())
-          if (recordMap_[std::size_t(r)] >= 0) {
-            leafOf[std::size_t(r)] = c->first_;
-            ++c->recordCount_;
-          }
+        // Leaves hold no filtered records; only a top-values cut excludes some of theirs.
+        if (excludedAny_) {
+          for (int r : c->records_.List())
+            if (recordMap_[std::size_t(r)] >= 0) ++c->recordCount_;
+        } else {
+          c->recordCount_ = c->records_.Count();
+        }
         c->last_ = c->first_;
         item->recordCount_ += c->recordCount_;
       } else {
@@ -875,10 +876,32 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root, std::vecto
   root->recordCount_ = total;
 }
 
+void TcxPivotGridDataBuilder::EnsureRecordLeaves() {
+  EnsureIndex();
+  if (leavesValid_) return;
+  for (auto [root, leafOf] : {std::pair{static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()), &rowLeafOf_},
+                              std::pair{static_cast<TcxPivotGridGroupItem*>(columnRoot_.get()), &columnLeafOf_}}) {
+    leafOf->assign(recordMap_.size(), -1);
+    std::vector<TcxPivotGridGroupItem*> stack(root->items_.begin(), root->items_.end());
+    while (!stack.empty()) {
+      TcxPivotGridGroupItem* item = stack.back();
+      stack.pop_back();
+      if (item->items_.empty()) {
+        for (int r : item->records_.List())
+          if (recordMap_[std::size_t(r)] >= 0) (*leafOf)[std::size_t(r)] = item->first_;
+      } else {
+        stack.insert(stack.end(), item->items_.begin(), item->items_.end());
+      }
+    }
+  }
+  leavesValid_ = true;
+}
+
 void TcxPivotGridDataBuilder::EnsureIndex() {
   if (indexValid_) return;
-  NumberTree(rowRoot_.get(), rowLeafOf_);
-  NumberTree(columnRoot_.get(), columnLeafOf_);
+  NumberTree(rowRoot_.get());
+  NumberTree(columnRoot_.get());
+  leavesValid_ = false;
   MapColumnLevels();
   // The row order and the column serials along it.
   rowOrder_.clear();

@@ -219,7 +219,7 @@ void TcxPivotGridCrossCell::ForEachRecord(F&& f) {
   }
   // Walk the records of the smaller item and keep those that the other item holds too.
   TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
-  b->EnsureIndex();
+  b->EnsureRecordLeaves();
   if (rowItem_->recordCount_ <= columnItem_->recordCount_)
     rowItem_->ForEachRecord([&](int r) {
       if (b->ItemContainsRecord(columnItem_, false, r)) f(r);
