@@ -854,6 +854,9 @@ class TcxPivotGridGroupItem {
   std::vector<TcxPivotGridGroupItem*> childById_;
   // While grouping, the serial of each last-level child by value id (see BuildGroups).
   std::vector<int> leafSerialById_;
+  // The pool rank of the item's text when its level groups a stored text column whose ranks
+  // follow the comparison of the values (0 for Null), else -1 (see SortAndMergeChildren).
+  int64_t textRank_ = -1;
 };
 
 class TcxPivotGridRowItem : public TcxPivotGridGroupItem {

@@ -667,12 +667,16 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   TcxDataStorage* storage = DataController()->Storage();
   std::vector<TcxValueDef*> pooled(levels, nullptr);
   std::vector<std::vector<int>> idByRank(levels);
+  // Ranks of UTF-8 texts follow their byte order, which is how two text values compare: the
+  // items of such a level note their rank for ordering.
+  std::vector<bool> rankOrdered(levels, false);
   for (std::size_t i = 0; i < levels; ++i) {
     TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)]);
     if (def != nullptr && def->IsPooled()) {
       def->RankPooledTexts();
       pooled[i] = def;
       idByRank[i].assign(std::size_t(def->PooledTextCount()) + 1, -1);
+      rankOrdered[i] = def->ValueType() == TcxStringValueType::Class();
     }
   }
   // The leaves get serials as they are created, and each record notes its leaf's serial; the
@@ -690,11 +694,13 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
       TcxPivotGridField* field = fields[int(i)];
       int id;
       bool fetched = true;
+      std::int64_t rankOf = -1;
       if (TcxValueDef* def = pooled[i]) {
         const Byte* b = storage->BufferOf(r);
         const TcxPooledText* text = nullptr;
         if (!def->IsNullIn(b)) std::memcpy(&text, def->DataArea(b), sizeof text);
         std::size_t rank = text ? text->Rank : 0;
+        if (rankOrdered[i]) rankOf = std::int64_t(rank);
         std::vector<int>& table = idByRank[i];
         if (rank >= table.size()) table.resize(rank + 1, -1);
         if (table[rank] < 0) {
@@ -727,6 +733,7 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
         item->items_.push_back(child);
         child->value_ = values[i];
         child->valueCached_ = true;
+        child->textRank_ = rankOf;
         TcxPivotGridVariantList* collapsed = field->CollapsedValues();
         child->expanded_ = collapsed->Count() == 0 || collapsed->IndexOf(child->value_) < 0;
         if (i == last) {
@@ -775,6 +782,18 @@ void TcxPivotGridDataBuilder::SortAndMergeChildren(TcxPivotGridGroupItem* item) 
     return;
   }
   TcxDataSortOrder order = items[0]->field_->SortOrder();
+  // Items of texts by rank: the ranks give the order the comparison gives (and distinct ranks
+  // are distinct texts, so no neighbours merge), unless the locale order or a handler decides.
+  if (!grid_->OptionsData()->AnsiSort() && !grid_->OnCompareAssigned() &&
+      std::all_of(items.begin(), items.end(), [](const TcxPivotGridGroupItem* c) { return c->textRank_ >= 0; })) {
+    if (order == soDescending)
+      std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ > b->textRank_; });
+    else
+      std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ < b->textRank_; });
+    item->ReindexItems(false);
+    for (auto* c : items) SortAndMergeChildren(c);
+    return;
+  }
   auto compare = [order](TcxPivotGridGroupItem* a, TcxPivotGridGroupItem* b) {
     int c = a->CompareWithValue(b->Value());
     return order == soDescending ? -c : c;
