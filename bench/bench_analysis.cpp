@@ -5,8 +5,9 @@
 // in the same run; the counter "x_baseline" is the step's median over the reference's median,
 // and "min_ms", "median_ms", "max_ms" are the step's own CPU times:
 // - a range filter (amount BETWEEN 1000 AND 2000) against a plain loop that reads the stored
-//   amounts in place and collects the matching records (target: within 7x; the loop is bare,
-//   the filter change also rebuilds the record list, the positions and the focus);
+//   amounts in place and collects the matching records (target: within 3x, and within 3x of
+//   pandas' boolean mask in the peer comparison; the loop is bare, the filter change also
+//   rebuilds the record list, the positions and the focus);
 // - a LIKE filter (customer LIKE '%Gold%') against the same loop over the stored texts with
 //   std::string_view::find (target: within 2x);
 // - the first grouping after a load, by region and customer with a group sum of the amount and

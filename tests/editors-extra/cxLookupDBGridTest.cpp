@@ -1,9 +1,11 @@
 // The data-set lookup grid: columns by field name (found ignoring case, a name without a field),
-// the key fields, and the scroll range and thumb release of grid mode.
+// the key fields, the cells' defaults from the columns' fields, and the scroll range and thumb
+// release of grid mode.
 #include <gtest/gtest.h>
 
 #include "db/MemDataSet.h"
 #include "editors-extra/cxLookupDBGrid.h"
+#include "editors/cxTextEdit.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
@@ -73,6 +75,32 @@ TEST_F(LookupDBGridTest, ColumnsByFieldName) {
 
   grid_->SetFieldNames("");
   EXPECT_EQ(grid_->Columns()->Count(), 0);
+}
+
+TEST_F(LookupDBGridTest, CellsTakeTheDefaultsOfTheColumnsFields) {
+  grid_->SetFieldNames("id;name");
+  Pump();
+  for (Integer i = 0; i < 2; ++i) {
+    TcxLookupDBGridColumn* c = grid_->DBColumns()->Column(i);
+    auto* provider = dynamic_cast<TcxLookupDBGridDefaultValuesProvider*>(c->DefaultValuesProvider());
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->Field(), c->Field());
+  }
+  // The number column's cells are right-aligned like its field, the text column's left-aligned.
+  ASSERT_FALSE(grid_->ViewInfo()->Rows.empty());
+  const auto& row = grid_->ViewInfo()->Rows.front();
+  auto* id = dynamic_cast<TcxCustomTextEditViewInfo*>(row.Cells[0].EditViewInfo.get());
+  auto* name = dynamic_cast<TcxCustomTextEditViewInfo*>(row.Cells[1].EditViewInfo.get());
+  ASSERT_TRUE(id && name);
+  EXPECT_EQ(id->Text, "1");
+  EXPECT_EQ(name->Text, "N1");
+  EXPECT_EQ(id->DrawTextFlags & 3, tofRight);
+  EXPECT_EQ(name->DrawTextFlags & 3, tofLeft);
+  // A column whose field goes away forgets it.
+  grid_->DBColumns()->Column(0)->SetFieldName("missing");
+  Pump();
+  EXPECT_EQ(dynamic_cast<TcxLookupDBGridDefaultValuesProvider*>(grid_->DBColumns()->Column(0)->DefaultValuesProvider())->Field(),
+            nullptr);
 }
 
 TEST_F(LookupDBGridTest, GridModeScrollRangeAndThumbRelease) {

@@ -1,9 +1,11 @@
-// The lookup grid: height aligned to rows, grid lines, sorting by header clicks, column and row
-// keys, popup mouse tracking with auto-scroll on the manual clock, and sheets in each look and
-// feel.
+// The lookup grid: height aligned to rows, grid lines, the layout of headers, rows and the cells'
+// editors, sorting by header clicks, column and row keys, popup mouse tracking with auto-scroll
+// on the manual clock, and sheets in each look and feel.
 #include <gtest/gtest.h>
 
 #include "data/cxDataStorage.h"
+#include "editors/cxCheckBox.h"
+#include "editors/cxTextEdit.h"
 #include "editors-extra/cxLookupGrid.h"
 #include "tests/support/HeadlessFixture.h"
 #include "rtl/SysUtils.h"
@@ -103,6 +105,81 @@ TEST_F(LookupGridTest, GridLinesOfCellsAndRows) {
     const Integer height = rows[0].Bounds.Height();
     EXPECT_EQ(height, g->ViewInfo()->RowHeight() + (c.RowBottom ? 1 : 0));
   }
+}
+
+TEST_F(LookupGridTest, HeadersRowsAndCellEditorsLayout) {
+  auto* g = MakeGrid({"Apple", "Banana", "Cherry"});
+  TcxLookupGridViewInfo* vi = g->ViewInfo();
+  // Headers side by side over the header area, which ends with the last column.
+  ASSERT_EQ(vi->Columns.size(), 2u);
+  EXPECT_EQ(vi->Columns[0].Bounds.Left, vi->ContentBounds.Left);
+  EXPECT_EQ(vi->Columns[0].Bounds.Right, vi->Columns[1].Bounds.Left);
+  EXPECT_EQ(vi->HeaderArea.Right, vi->Columns[1].Bounds.Right);
+  for (const TcxLookupGridColumnViewInfo& c : vi->Columns) {
+    EXPECT_EQ(c.Bounds.Top, vi->HeaderArea.Top);
+    EXPECT_EQ(c.Bounds.Bottom, vi->HeaderArea.Bottom);
+  }
+  EXPECT_EQ(vi->Columns.ColumnAt(TPoint(vi->Columns[1].Bounds.Left, vi->HeaderArea.Top)), 1);
+  // Rows one below the other, each the editors' height for an empty value plus its bottom line.
+  ASSERT_EQ(vi->Rows.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(vi->Rows[i].Bounds.Top, vi->HeaderArea.Bottom + Integer(i) * (vi->RowHeight() + 1));
+    EXPECT_EQ(vi->Rows[i].Bounds.Height(), vi->RowHeight() + 1);
+  }
+  TcxCustomEditProperties* text = g->Columns()->Column(0)->GetEffectiveRepositoryItem()->Properties();
+  TcxEditStyle style(nullptr, true);
+  style.SetFont(g->Font());
+  TcxScreenCanvas canvas;
+  TSize empty;
+  text->MeasureEditValueByProperties(&canvas, &style, true, Null(), TcxEditSizeProperties{-1, 0, -1}, empty);
+  EXPECT_EQ(vi->RowHeight(), empty.cy + 2);
+  const Integer small = vi->RowHeight();
+  g->Font()->SetSize(g->Font()->Size() * 2);
+  EXPECT_GT(vi->RowHeight(), small);
+  g->Font()->SetSize(g->Font()->Size() / 2);
+
+  // Each cell is calculated by its column's editor inside the content bounds less a pixel, and
+  // the column's defaults provider is attached only meanwhile.
+  const TcxLookupGridCellViewInfo& banana = vi->Rows[1].Cells[0];
+  auto* editor = dynamic_cast<TcxCustomTextEditViewInfo*>(banana.EditViewInfo.get());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->Text, "Banana");
+  TRect inner = banana.ContentBounds;
+  InflateRect(&inner, -1, -1);
+  EXPECT_EQ(editor->OuterRect, inner);
+  EXPECT_EQ(text->DefaultValuesProvider(), nullptr);
+
+  // The focused, selected row shows the selection colours, except in the focused column's cell.
+  g->SetFocusedRowIndex(1);
+  g->DataController()->ChangeFocusedRowSelected(true);
+  EXPECT_TRUE(vi->Rows[1].Focused);
+  EXPECT_FALSE(vi->Rows[0].Focused);
+  EXPECT_EQ(vi->Rows.RowAt(TPoint(vi->Rows[1].Bounds.Left, vi->Rows[1].Bounds.Top))->RowIndex, 1);
+  EXPECT_EQ(vi->Rows[1].Cells[0].EditViewInfo->FillColor, vi->GetSelectionColor());
+  EXPECT_EQ(vi->Rows[1].Cells[1].EditViewInfo->FillColor, vi->GetSelectionColor());
+  EXPECT_EQ(vi->Rows[0].Cells[0].EditViewInfo->FillColor, vi->GetContentColor());
+  g->Options()->SetRowSelect(false);
+  g->SetFocusedColumnIndex(1);
+  EXPECT_TRUE(vi->Rows[1].Cells[1].Focused);
+  EXPECT_EQ(vi->Rows[1].Cells[0].EditViewInfo->FillColor, vi->GetSelectionColor());
+  EXPECT_EQ(vi->Rows[1].Cells[1].EditViewInfo->FillColor, vi->GetContentColor());
+
+  // A column with a repository item of another kind paints through that kind's view info.
+  auto* check = new TcxEditRepositoryCheckBoxItem(form_);
+  g->Columns()->Column(1)->SetRepositoryItem(check);
+  std::unique_ptr<TcxCustomEditViewInfo> kind(check->Properties()->CreateViewInfo());
+  EXPECT_EQ(vi->Rows[0].Cells[1].EditViewInfo->ClassType(), kind->ClassType());
+}
+
+TEST_F(LookupGridTest, ColumnDefaultsProviderFollowsStoredTexts) {
+  auto* g = MakeGrid({"a"});
+  TcxLookupGridColumn* code = g->Columns()->Column(1);
+  TcxCustomEditDefaultValuesProvider* provider = code->DefaultValuesProvider();
+  EXPECT_EQ(provider->ClassType(), TcxLookupGridDefaultValuesProvider::StaticClass());
+  EXPECT_FALSE(provider->IsDisplayFormatDefined(false));
+  g->DataController()->ChangeTextStored(1, true);
+  EXPECT_TRUE(provider->IsDisplayFormatDefined(false));
+  EXPECT_FALSE(g->Columns()->Column(0)->DefaultValuesProvider()->IsDisplayFormatDefined(false));
 }
 
 TEST_F(LookupGridTest, WithoutColumnsNothingIsLaidOut) {
