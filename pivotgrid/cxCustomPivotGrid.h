@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
