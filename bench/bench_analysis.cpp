@@ -15,7 +15,9 @@
 //   (target: within 3x);
 // - the pivot grid's first full calculation (rows region and customer, columns channel, data
 //   Sum, Average and Count of the amount, every cell and total) against a hash group-by that
-//   computes the same cells and totals (target: within 3x).
+//   computes the same cells and totals (target: within 3x); against DuckDB's grouping-sets
+//   query on the peer data the target is within 2x (1.23-1.35x at 1,000,000 records, see
+//   pivotgrid/README.md).
 //
 // The peer comparison (bench/peers/run.sh) runs this program on its own data file:
 // KORVAN_ANALYSIS_CSV names the file, KORVAN_ANALYSIS_TOTALS a file for the pivot's totals by
