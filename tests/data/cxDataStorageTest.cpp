@@ -386,7 +386,9 @@ TEST_F(StorageTest, APoolOfManyTextsFindsEachTextOnceAfterRemovals) {
   EXPECT_EQ(a->PooledTextCount(), kept) << "a text written again is found, not pooled twice";
   for (int r = 0; r < n; ++r) {
     ASSERT_EQ(st.RecordValue(r, a).IsNull(), r % 3 == 0) << r;
-    if (r % 3 != 0) ASSERT_EQ(st.CompareRecordsOn(r, r + n, a), 0) << r;
+    if (r % 3 != 0) {
+      ASSERT_EQ(st.CompareRecordsOn(r, r + n, a), 0) << r;
+    }
   }
 }
 
