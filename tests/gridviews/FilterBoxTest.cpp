@@ -321,3 +321,85 @@ TEST(FilterBoxSheet, TheBarInThreeLooks) {
   session.Snapshot(form->Handle(), "gridviews_filter_box.png");
   form->Free();
 }
+
+// The rows area left by the bar (and by a footer and the group-by box): the records that fit
+// in it are all shown, the vertical bar shows only when they do not all fit, and scrolling by
+// the wheel ends where the last record is the bottom row.
+TEST_F(FilterBoxFixture, RowsAreaBelowOrAboveTheBarDecidesWhatScrolls) {
+  struct Case {
+    Integer records;  // the records the filter leaves
+    bool bar, footer, groupByBox, barOnTop;
+  } cases[] = {
+      {13, true, false, false, false},  {14, true, false, false, false}, {15, true, false, false, false},
+      {13, false, false, false, false}, {15, false, false, false, false},
+      {13, true, true, true, false},    {14, true, true, true, false},   {15, true, true, true, false},
+      {14, true, false, true, true},    {15, true, false, true, true},
+  };
+  constexpr Integer kRoom = 14;  // rows the records area is made to hold exactly
+  grid_->LookAndFeel()->SetKind(lfUltraFlat);
+  form_->SetBounds(0, 0, 700, 600);
+  grid_->SetBounds(0, 0, 380, 450);
+  TcxGridDBTableView* v = AddView();
+  std::vector<std::vector<Variant>> rows;
+  for (Integer i = 0; i < 40; ++i) rows.push_back({Variant(i < 15 ? "Japan" : "France"), Variant("C" + IntToStr(i)), Variant(i)});
+  Bind(v, rows);
+  ShowWithColumnWidth(v, 80);
+  TcxGridTableController* c = v->GetController();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(IntToStr(k.records) + (k.bar ? " bar" : "") + (k.footer ? " footer" : "") +
+                 (k.groupByBox ? " group-by box" : "") + (k.barOnTop ? " top" : ""));
+    v->GetOptionsView()->SetFooter(k.footer);
+    v->GetOptionsView()->SetGroupByBox(k.groupByBox);
+    v->FilterBox()->SetVisible(k.bar ? fvNonEmpty : fvNever);
+    v->FilterBox()->SetPosition(k.barOnTop ? fpTop : fpBottom);
+    TcxDataFilterCriteria* filter = v->DataController()->Filter();
+    filter->RemoveAllItems();
+    filter->AddItem(nullptr, v->GetColumn(2), foLess, Variant(k.records), IntToStr(k.records));
+    filter->SetActive(true);
+    c->SetTopRecordIndex(0);
+    Relayout(v);
+    ASSERT_EQ(v->DataController()->FilteredRecordCount(), k.records);
+    ASSERT_EQ(v->GetViewInfo()->FilterViewInfo()->Visible, k.bar);
+    // The grid made as high as the parts and exactly kRoom rows.
+    TcxCustomGridRecordsViewInfo* records = v->GetViewInfo()->RecordsViewInfo();
+    ASSERT_GT(records->Count(), 0);
+    const Integer rowHeight = records->Items(0)->Bounds.Height();
+    const TRect content = records->ContentBounds;
+    grid_->SetBounds(0, 0, 380, grid_->Height() + kRoom * rowHeight - content.Height());
+    Relayout(v);
+    records = v->GetViewInfo()->RecordsViewInfo();
+    ASSERT_EQ(records->ContentBounds.Height(), kRoom * rowHeight);
+    const bool fit = k.records <= kRoom;
+    EXPECT_EQ(c->VisibleRecordCount(), std::min(k.records, kRoom));
+    EXPECT_EQ(c->GetMaxTopRecordIndex(), std::max<Integer>(0, k.records - kRoom));
+    TcxControlScrollBar* bar = v->Site()->VerticalBar();
+    EXPECT_EQ(bar->Visible(), !fit);
+    if (!fit) {
+      EXPECT_EQ(bar->PageSize(), kRoom);
+      EXPECT_EQ(bar->Max(), k.records - 1);
+    }
+    // Wheel notches down: no move when all fit, else the last record ends at the bottom.
+    Focus(v->Site());
+    for (int notch = 0; notch < 3; ++notch) {
+      S().Wheel(v->Site()->Handle(), Center(records->ContentBounds), -WHEEL_DELTA);
+      Pump();
+    }
+    records = v->GetViewInfo()->RecordsViewInfo();
+    EXPECT_EQ(c->TopRecordIndex(), std::max<Integer>(0, k.records - kRoom));
+    ASSERT_GT(records->VisibleCount, 0);
+    TcxCustomGridRecordViewInfo* last = records->Items(records->VisibleCount - 1);
+    EXPECT_EQ(last->GridRecord()->Index(), k.records - 1);
+    EXPECT_EQ(records->Items(0)->Bounds.Top, records->ContentBounds.Top);
+    EXPECT_LE(last->Bounds.Bottom, records->ContentBounds.Bottom);
+    // Rows stack without gaps and stay inside the records area (the bar is not part of it).
+    for (Integer i = 1; i < records->VisibleCount; ++i)
+      EXPECT_EQ(records->Items(i)->Bounds.Top, records->Items(i - 1)->Bounds.Bottom) << i;
+    if (k.bar) {
+      const TRect barBounds = v->GetViewInfo()->FilterViewInfo()->Bounds;
+      if (k.barOnTop)
+        EXPECT_LE(barBounds.Bottom, records->ContentBounds.Top);
+      else
+        EXPECT_GE(barBounds.Top, records->ContentBounds.Bottom);
+    }
+  }
+}
