@@ -1,7 +1,8 @@
 // The table view over a CSV file on a desktop through the SDL2 backend, driven by real input
 // from xdotool: a header click sorts, the wheel and the scroll bar scroll, a click on a group
 // row's expand button expands and collapses it; a header dragged into the group-by box groups
-// the rows and dragged back ungroups them. Run alone:
+// the rows and dragged back ungroups them; a filtered grid whose records all fit does not move
+// under the wheel. Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews --gtest_filter=SdlTableView*
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "backend/Sdl.h"
 #include "db/ADODB.h"
 #include "gridviews/cxGridDBTableView.h"
+#include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridRows.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
@@ -32,6 +34,36 @@ void DragWithMouse(TControl* control, const TPoint& from, const TPoint& to) {
   desktopcheck::DragOnScreen(a.X, a.Y, b.X, b.Y);
 }
 
+// A form with a grid whose table view shows the query's records from the CSV files of the
+// folder, its columns fitted to their texts; shown and laid out.
+TcxGridDBTableView* ShowCsvGrid(const std::filesystem::path& folder, const String& sql, Integer formHeight,
+                                TForm*& form) {
+  InitializeADODB();
+  InitializeCxGridDBTableView();
+  form = new TForm(Application);
+  form->SetCaption("Grouping Matrix");
+  form->SetBounds(40, 40, 520, formHeight);
+  auto* query = new TADOQuery(form);
+  query->SetConnectionString("Provider=TextProvider;Extended Properties=\"DRIVER={Text Driver (*.txt; *.csv)};DBQ=" +
+                             folder.string() + "\"");
+  query->SQL()->SetText(sql);
+  query->Open();
+  auto* source = new TDataSource(form);
+  source->SetDataSet(query);
+  auto* grid = new TcxGrid(form);
+  grid->SetBounds(10, 10, 490, formHeight - 50);
+  grid->SetParent(form);
+  grid->LookAndFeel()->SetKind(lfUltraFlat);
+  auto* view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+  grid->Levels()->Add()->SetGridView(view);
+  view->GetDataController()->SetDataSource(source);
+  view->GetDataController()->CreateAllItems();
+  view->ApplyBestFit();
+  form->Show();
+  desktopcheck::Sync();
+  return view;
+}
+
 TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroupsExpand) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvan_sdl_table";
   std::filesystem::create_directories(folder);
@@ -43,29 +75,8 @@ TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroups
   }
   TSdlBackend backend;
   SetBackend(&backend);
-  InitializeADODB();
-  InitializeCxGridDBTableView();
-  auto* form = new TForm(Application);
-  form->SetCaption("Grouping Matrix");
-  form->SetBounds(40, 40, 520, 380);
-  auto* query = new TADOQuery(form);
-  query->SetConnectionString("Provider=TextProvider;Extended Properties=\"DRIVER={Text Driver (*.txt; *.csv)};DBQ=" +
-                             folder.string() + "\"");
-  query->SQL()->SetText("SELECT TOP 100 * FROM cities.csv");
-  query->Open();
-  auto* source = new TDataSource(form);
-  source->SetDataSet(query);
-  auto* grid = new TcxGrid(form);
-  grid->SetBounds(10, 10, 490, 330);
-  grid->SetParent(form);
-  grid->LookAndFeel()->SetKind(lfUltraFlat);
-  auto* view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
-  grid->Levels()->Add()->SetGridView(view);
-  view->GetDataController()->SetDataSource(source);
-  view->GetDataController()->CreateAllItems();
-  view->ApplyBestFit();
-  form->Show();
-  desktopcheck::Sync();  // shown and laid out
+  TForm* form = nullptr;
+  TcxGridDBTableView* view = ShowCsvGrid(folder, "SELECT TOP 100 * FROM cities.csv", 380, form);
   TcxGridTableViewInfo* info = view->GetViewInfo();
 
   // A real click on the Amount header sorts by it, a second one reverses the order.
@@ -124,6 +135,73 @@ TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroups
   header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
   DragWithMouse(view->Site(), TPoint(cell.Left + 8, cell.Top + 5), TPoint(header->Bounds.Left + 3, header->Bounds.Top + 5));
   EXPECT_TRUE(RunUntil([&] { return view->GetColumn(0)->GroupIndex() < 0 && view->GetColumn(0)->Visible(); }));
+  form->Free();
+  SetBackend(nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+// A filter that leaves fewer records than the rows area holds, its bar shown under the rows:
+// the wheel over the rows moves nothing, and below the last row the site shows only its
+// background (no row, no grid line of a row painted before).
+TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvan_sdl_filter_fit";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream f(folder / "regions.csv", std::ios::binary);
+    f << "Region,City,Amount\r\n";
+    for (int i = 0; i < 100; ++i) f << (i % 8 == 0 ? "North" : "South") << ",City" << i << "," << i << "\r\n";
+  }
+  TSdlBackend backend;
+  SetBackend(&backend);
+  TForm* form = nullptr;
+  TcxGridDBTableView* view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", 460, form);
+  TcxGridTableController* c = view->GetController();
+  TcxGridSite* site = view->Site();
+
+  // "North" chosen in the Region column's filter drop-down.
+  TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
+  TRect button;
+  for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
+    if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
+  ASSERT_FALSE(button.IsEmpty());
+  desktopcheck::HoverAndClick(site->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
+  ASSERT_TRUE(RunUntil([&] { return c->HasFilterPopup() && c->FilterPopup()->PopupVisible(); }));
+  TcxGridFilterPopup* popup = c->FilterPopup();
+  const Integer north = popup->Strings()->IndexOf("North");
+  ASSERT_GE(north, 0);
+  const TRect line = popup->ListBox()->ItemRect(north);
+  ClickAt(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 13; }));
+  auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
+  ASSERT_TRUE(RunUntil([&] { return view->GetViewInfo()->FilterViewInfo()->Visible && painted(); }));
+  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
+  ASSERT_EQ(records->VisibleCount, 13);
+  ASSERT_GT(records->ContentBounds.Bottom - records->Items(12)->Bounds.Bottom, records->Items(0)->Bounds.Height())
+      << "the rows area must hold more rows than the filter leaves";
+  EXPECT_FALSE(site->VerticalBar()->Visible());
+
+  // Two wheel notches over the rows: every notch is taken in (the input sent, then the grid
+  // painted) and the first record is still the top row.
+  const TRect area = records->ContentBounds;
+  const TPoint over = site->ClientToScreen(TPoint(area.Left + 40, area.Top + 30));
+  ClickAt(site, TPoint(area.Left + 40, area.Top + 5));
+  ASSERT_TRUE(RunUntil([&] { return site->Focused() && c->FocusedRowIndex() == 0; }));
+  desktopcheck::XdotoolAndWait("mousemove --sync " + IntToStr(over.X) + " " + IntToStr(over.Y) + " click 5 click 5");
+  ASSERT_TRUE(RunUntil(painted));
+  EXPECT_EQ(c->TopRecordIndex(), 0);
+  records = view->GetViewInfo()->RecordsViewInfo();
+  EXPECT_EQ(records->Items(0)->Bounds.Top, area.Top);
+  THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_filter_fit_wheel.png"));
+
+  // Below the last row down to the bar: the site's background colour only.
+  TSurface pixels;
+  ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(site->Handle(), pixels, true));
+  const TRect below(area.Left, records->Items(records->VisibleCount - 1)->Bounds.Bottom, area.Right, area.Bottom);
+  const uint32_t background = pixels.At((below.Left + below.Right) / 2, (below.Top + below.Bottom) / 2);
+  int other = 0;
+  for (int y = below.Top; y < below.Bottom; ++y)
+    for (int x = below.Left; x < below.Right; ++x) other += pixels.At(x, y) != background;
+  EXPECT_EQ(other, 0) << "pixels below the last row that are not the background";
   form->Free();
   SetBackend(nullptr);
   std::filesystem::remove_all(folder);
