@@ -491,9 +491,11 @@ void TcxCustomGridRecordsViewInfo::OffsetRecords(Integer count) {
     items_.pop_back();
   }
   for (Integer i = Count(); i < length && FetchRecordViewInfo(i); ++i) CalculateItem(i);
+  // Counting the visible records can make an entry for a row that is now partly shown: it is
+  // calculated with the rest, or the row would stay blank.
+  CalculateVisibleCount();
   for (Integer i = 0; i < Count(); ++i)
     if (!items_[size_t(i)]->Calculated()) CalculateItem(i);
-  CalculateVisibleCount();
 }
 
 void TcxCustomGridRecordsViewInfo::OffsetBounds(Integer dx, Integer dy) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "TableViewTestSupport.h"
 #include "editors-extra/cxFilterControlDialog.h"
@@ -11,6 +12,7 @@
 #include "grid/cxGridFilterBox.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableViewInfo.h"
 
 namespace {
 
@@ -400,6 +402,73 @@ TEST_F(FilterBoxFixture, RowsAreaBelowOrAboveTheBarDecidesWhatScrolls) {
         EXPECT_LE(barBounds.Bottom, records->ContentBounds.Top);
       else
         EXPECT_GE(barBounds.Top, records->ContentBounds.Bottom);
+    }
+  }
+}
+
+// A records area a part of a row higher than its whole rows: the partly shown last row is laid
+// out and painted whichever way the rows came (a full layout, scrolling by records back to the
+// top, or a filter that brings a scrolled view back to its first records).
+TEST_F(FilterBoxFixture, APartlyShownLastRowIsLaidOutAfterEveryWayTheRowsMove) {
+  constexpr Integer kRoom = 13;  // whole rows of the area; the next row shows in part
+  grid_->LookAndFeel()->SetKind(lfUltraFlat);
+  form_->SetBounds(0, 0, 700, 600);
+  grid_->SetBounds(0, 0, 380, 450);
+  TcxGridDBTableView* v = AddView();
+  std::vector<std::vector<Variant>> rows;
+  for (Integer i = 0; i < 40; ++i) rows.push_back({Variant(i < 15 ? "Japan" : "France"), Variant("C" + IntToStr(i)), Variant(i)});
+  Bind(v, rows);
+  ShowWithColumnWidth(v, 80);
+  TcxGridTableController* c = v->GetController();
+  TcxDataFilterCriteria* filter = v->DataController()->Filter();
+  auto filterTo = [&](Integer records) {
+    filter->RemoveAllItems();
+    filter->AddItem(nullptr, v->GetColumn(2), foLess, Variant(records), IntToStr(records));
+    filter->SetActive(true);
+    Pump();
+  };
+  filterTo(15);
+  Relayout(v);
+  TcxCustomGridRecordsViewInfo* records = v->GetViewInfo()->RecordsViewInfo();
+  const Integer rowHeight = records->Items(0)->Bounds.Height();
+  grid_->SetBounds(0, 0, 380, grid_->Height() + kRoom * rowHeight + rowHeight / 2 - records->ContentBounds.Height());
+  Relayout(v);
+  auto wheel = [&](Integer notches) {
+    Focus(v->Site());
+    for (Integer n = 0; n < std::abs(notches); ++n) {
+      S().Wheel(v->Site()->Handle(), Center(v->GetViewInfo()->RecordsViewInfo()->ContentBounds),
+                notches > 0 ? -WHEEL_DELTA : WHEEL_DELTA);
+      Pump();
+    }
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  } steps[] = {
+      {"a full layout", [] {}},
+      {"the wheel down to the end and back up", [&] { wheel(3); wheel(-3); }},
+      {"a filter after the view was scrolled down",
+       [&] {
+         filterTo(40);
+         Focus(v->Site());
+         S().PressKey(VK_END, false, true);
+         Pump();
+         ASSERT_GT(c->TopRecordIndex(), 15);
+         filterTo(15);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    ASSERT_EQ(c->TopRecordIndex(), 0);
+    auto* shown = static_cast<TcxGridRowsViewInfo*>(v->GetViewInfo()->RecordsViewInfo());
+    EXPECT_EQ(shown->VisibleCount, kRoom);
+    ASSERT_EQ(shown->CalculatedRowCount(), kRoom + 1) << "the partly shown row belongs to the layout";
+    for (Integer i = 0; i < shown->CalculatedRowCount(); ++i) {
+      TcxCustomGridRecordViewInfo* row = shown->Items(i);
+      ASSERT_TRUE(row->Calculated()) << i;
+      EXPECT_EQ(row->Bounds.Top, shown->ContentBounds.Top + i * rowHeight) << i;
+      EXPECT_EQ(row->GridRecord()->Index(), i) << i;
     }
   }
 }

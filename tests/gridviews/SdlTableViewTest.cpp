@@ -207,4 +207,81 @@ TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
   std::filesystem::remove_all(folder);
 }
 
+
+// The road a user took: rows sorted and scrolled to the end, then a filter leaving more rows
+// than fit, in a rows area that shows its last row in part. The view comes back to its first
+// records and the partly shown row is painted like the others.
+TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyShownRow) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvan_sdl_filter_part";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream f(folder / "regions.csv", std::ios::binary);
+    f << "Region,City,Amount\r\n";
+    for (int i = 0; i < 100; ++i) f << (i % 7 == 0 ? "North" : "South") << ",City" << i << "," << i << "\r\n";
+  }
+  TSdlBackend backend;
+  SetBackend(&backend);
+  TForm* form = nullptr;
+  TcxGridDBTableView* view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", 460, form);
+  TcxGridTableController* c = view->GetController();
+  TcxGridSite* site = view->Site();
+  auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
+
+  // The records area made 13 and a half rows high below the filter bar.
+  view->DataController()->Filter()->AddItem(nullptr, view->GetColumn(0), foEqual, Variant("North"), "North");
+  view->DataController()->Filter()->SetActive(true);
+  ASSERT_TRUE(RunUntil([&] { return view->GetViewInfo()->FilterViewInfo()->Visible && painted(); }));
+  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
+  const Integer rowHeight = records->Items(0)->Bounds.Height();
+  const Integer grow = 13 * rowHeight + rowHeight / 2 - records->ContentBounds.Height();
+  form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + grow);
+  view->Control()->SetBounds(view->Control()->Left(), view->Control()->Top(), view->Control()->Width(),
+                             view->Control()->Height() + grow);
+  view->DataController()->Filter()->SetActive(false);
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 100 && painted(); }));
+
+  // Sorted by Amount by a click on its header, scrolled to the end by Ctrl+End.
+  TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(2);
+  ClickAt(site, TPoint(header->Bounds.Left + 6, header->Bounds.Top + 4));
+  ASSERT_TRUE(RunUntil([&] { return view->GetColumn(2)->SortOrder() == soAscending && painted(); }));
+  desktopcheck::XdotoolAndWait("key --clearmodifiers ctrl+End");
+  ASSERT_TRUE(RunUntil([&] { return c->TopRecordIndex() > 50 && painted(); }));
+
+  // "North" chosen in the Region column's filter drop-down.
+  header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
+  TRect button;
+  for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
+    if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
+  ASSERT_FALSE(button.IsEmpty());
+  desktopcheck::HoverAndClick(site->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
+  ASSERT_TRUE(RunUntil([&] { return c->HasFilterPopup() && c->FilterPopup()->PopupVisible(); }));
+  TcxGridFilterPopup* popup = c->FilterPopup();
+  const Integer north = popup->Strings()->IndexOf("North");
+  ASSERT_GE(north, 0);
+  const TRect line = popup->ListBox()->ItemRect(north);
+  ClickAt(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 15 && painted(); }));
+  ASSERT_EQ(c->TopRecordIndex(), 0);
+  THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_filter_part_row.png"));
+
+  // Every row shown, the partly shown one too, carries its text: not only the background.
+  records = view->GetViewInfo()->RecordsViewInfo();
+  ASSERT_EQ(records->VisibleCount, 13);
+  TSurface pixels;
+  ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(site->Handle(), pixels, true));
+  const TRect area = records->ContentBounds;
+  const uint32_t background = pixels.At(area.Right - 2, area.Bottom - 2);
+  for (Integer row = 0; row <= 13; ++row) {
+    const Integer top = area.Top + row * rowHeight + 1;
+    const Integer bottom = std::min(area.Bottom, top + rowHeight - 2);
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = area.Left + 2; x < area.Left + 60; ++x) ink += pixels.At(x, y) != background;
+    EXPECT_GT(ink, 0) << "row " << row << " shows nothing";
+  }
+  form->Free();
+  SetBackend(nullptr);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
