@@ -45,6 +45,19 @@ class FilterBoxFixture : public gridviewstest::GridFormFixture {
     ShowWithColumnWidth(v, 80);
     return v;
   }
+  // A table view of 40 records (15 of "Japan"), its third column the record's number, in a
+  // grid high enough for more rows than the tests' filters leave.
+  TcxGridDBTableView* ShowFortyRecords() {
+    grid_->LookAndFeel()->SetKind(lfUltraFlat);
+    form_->SetBounds(0, 0, 700, 600);
+    grid_->SetBounds(0, 0, 380, 450);
+    TcxGridDBTableView* v = AddView();
+    std::vector<std::vector<Variant>> rows;
+    for (Integer i = 0; i < 40; ++i) rows.push_back({Variant(i < 15 ? "Japan" : "France"), Variant("C" + IntToStr(i)), Variant(i)});
+    Bind(v, rows);
+    ShowWithColumnWidth(v, 80);
+    return v;
+  }
   TcxGridFilterViewInfo* Bar(TcxGridTableView* v) { return v->GetViewInfo()->FilterViewInfo(); }
   TcxCustomGridFilterButtonViewInfo* Button(TcxGridTableView* v, Integer i) {
     return Bar(v)->ButtonsViewInfo()->Items(i);
@@ -338,14 +351,7 @@ TEST_F(FilterBoxFixture, RowsAreaBelowOrAboveTheBarDecidesWhatScrolls) {
       {14, true, false, true, true},    {15, true, false, true, true},
   };
   constexpr Integer kRoom = 14;  // rows the records area is made to hold exactly
-  grid_->LookAndFeel()->SetKind(lfUltraFlat);
-  form_->SetBounds(0, 0, 700, 600);
-  grid_->SetBounds(0, 0, 380, 450);
-  TcxGridDBTableView* v = AddView();
-  std::vector<std::vector<Variant>> rows;
-  for (Integer i = 0; i < 40; ++i) rows.push_back({Variant(i < 15 ? "Japan" : "France"), Variant("C" + IntToStr(i)), Variant(i)});
-  Bind(v, rows);
-  ShowWithColumnWidth(v, 80);
+  TcxGridDBTableView* v = ShowFortyRecords();
   TcxGridTableController* c = v->GetController();
   for (const Case& k : cases) {
     SCOPED_TRACE(IntToStr(k.records) + (k.bar ? " bar" : "") + (k.footer ? " footer" : "") +
@@ -411,14 +417,7 @@ TEST_F(FilterBoxFixture, RowsAreaBelowOrAboveTheBarDecidesWhatScrolls) {
 // top, or a filter that brings a scrolled view back to its first records).
 TEST_F(FilterBoxFixture, APartlyShownLastRowIsLaidOutAfterEveryWayTheRowsMove) {
   constexpr Integer kRoom = 13;  // whole rows of the area; the next row shows in part
-  grid_->LookAndFeel()->SetKind(lfUltraFlat);
-  form_->SetBounds(0, 0, 700, 600);
-  grid_->SetBounds(0, 0, 380, 450);
-  TcxGridDBTableView* v = AddView();
-  std::vector<std::vector<Variant>> rows;
-  for (Integer i = 0; i < 40; ++i) rows.push_back({Variant(i < 15 ? "Japan" : "France"), Variant("C" + IntToStr(i)), Variant(i)});
-  Bind(v, rows);
-  ShowWithColumnWidth(v, 80);
+  TcxGridDBTableView* v = ShowFortyRecords();
   TcxGridTableController* c = v->GetController();
   TcxDataFilterCriteria* filter = v->DataController()->Filter();
   auto filterTo = [&](Integer records) {

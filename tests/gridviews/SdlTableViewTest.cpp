@@ -64,6 +64,35 @@ TcxGridDBTableView* ShowCsvGrid(const std::filesystem::path& folder, const Strin
   return view;
 }
 
+// A folder holding regions.csv: 100 records (Region, City, Amount), every `northEvery`-th of
+// them in "North", the rest in "South".
+std::filesystem::path WriteRegionsCsv(const char* name, int northEvery) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+  std::filesystem::create_directories(folder);
+  std::ofstream f(folder / "regions.csv", std::ios::binary);
+  f << "Region,City,Amount\r\n";
+  for (int i = 0; i < 100; ++i) f << (i % northEvery == 0 ? "North" : "South") << ",City" << i << "," << i << "\r\n";
+  return folder;
+}
+
+// `text` chosen by real clicks in the filter drop-down of the view's first column.
+void ChooseInFirstColumnsFilter(TcxGridDBTableView* view, const String& text) {
+  TcxGridTableController* c = view->GetController();
+  TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
+  TRect button;
+  for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
+    if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
+  ASSERT_FALSE(button.IsEmpty());
+  desktopcheck::HoverAndClick(
+      view->Site()->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
+  ASSERT_TRUE(RunUntil([&] { return c->HasFilterPopup() && c->FilterPopup()->PopupVisible(); }));
+  TcxGridFilterPopup* popup = c->FilterPopup();
+  const Integer index = popup->Strings()->IndexOf(text);
+  ASSERT_GE(index, 0);
+  const TRect line = popup->ListBox()->ItemRect(index);
+  ClickAt(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+}
+
 TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroupsExpand) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvan_sdl_table";
   std::filesystem::create_directories(folder);
@@ -144,13 +173,7 @@ TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroups
 // the wheel over the rows moves nothing, and below the last row the site shows only its
 // background (no row, no grid line of a row painted before).
 TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvan_sdl_filter_fit";
-  std::filesystem::create_directories(folder);
-  {
-    std::ofstream f(folder / "regions.csv", std::ios::binary);
-    f << "Region,City,Amount\r\n";
-    for (int i = 0; i < 100; ++i) f << (i % 8 == 0 ? "North" : "South") << ",City" << i << "," << i << "\r\n";
-  }
+  const std::filesystem::path folder = WriteRegionsCsv("korvan_sdl_filter_fit", 8);
   TSdlBackend backend;
   SetBackend(&backend);
   TForm* form = nullptr;
@@ -159,18 +182,8 @@ TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
   TcxGridSite* site = view->Site();
 
   // "North" chosen in the Region column's filter drop-down.
-  TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
-  TRect button;
-  for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
-    if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
-  ASSERT_FALSE(button.IsEmpty());
-  desktopcheck::HoverAndClick(site->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
-  ASSERT_TRUE(RunUntil([&] { return c->HasFilterPopup() && c->FilterPopup()->PopupVisible(); }));
-  TcxGridFilterPopup* popup = c->FilterPopup();
-  const Integer north = popup->Strings()->IndexOf("North");
-  ASSERT_GE(north, 0);
-  const TRect line = popup->ListBox()->ItemRect(north);
-  ClickAt(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+  ChooseInFirstColumnsFilter(view, "North");
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 13; }));
   auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
   ASSERT_TRUE(RunUntil([&] { return view->GetViewInfo()->FilterViewInfo()->Visible && painted(); }));
@@ -212,13 +225,7 @@ TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
 // than fit, in a rows area that shows its last row in part. The view comes back to its first
 // records and the partly shown row is painted like the others.
 TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyShownRow) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvan_sdl_filter_part";
-  std::filesystem::create_directories(folder);
-  {
-    std::ofstream f(folder / "regions.csv", std::ios::binary);
-    f << "Region,City,Amount\r\n";
-    for (int i = 0; i < 100; ++i) f << (i % 7 == 0 ? "North" : "South") << ",City" << i << "," << i << "\r\n";
-  }
+  const std::filesystem::path folder = WriteRegionsCsv("korvan_sdl_filter_part", 7);
   TSdlBackend backend;
   SetBackend(&backend);
   TForm* form = nullptr;
@@ -248,18 +255,8 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
   ASSERT_TRUE(RunUntil([&] { return c->TopRecordIndex() > 50 && painted(); }));
 
   // "North" chosen in the Region column's filter drop-down.
-  header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
-  TRect button;
-  for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
-    if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
-  ASSERT_FALSE(button.IsEmpty());
-  desktopcheck::HoverAndClick(site->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
-  ASSERT_TRUE(RunUntil([&] { return c->HasFilterPopup() && c->FilterPopup()->PopupVisible(); }));
-  TcxGridFilterPopup* popup = c->FilterPopup();
-  const Integer north = popup->Strings()->IndexOf("North");
-  ASSERT_GE(north, 0);
-  const TRect line = popup->ListBox()->ItemRect(north);
-  ClickAt(popup->ListBox(), TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+  ChooseInFirstColumnsFilter(view, "North");
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 15 && painted(); }));
   ASSERT_EQ(c->TopRecordIndex(), 0);
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_filter_part_row.png"));
