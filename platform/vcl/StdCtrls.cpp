@@ -924,7 +924,9 @@ void TCustomEdit::EditKeyDown(Word& key, TShiftState shift) {
     default:
       if (ctrl) {
         if (key == 'A') { SelectAll(); key = 0; }
-        else if (key == 'Z' && !readOnly_) { Undo(); key = 0; }
+        // Through the window's message, as a program's Undo comes: an edit built on this one
+        // sees both alike.
+        else if (key == 'Z' && !readOnly_) { Perform(WM_UNDO, 0, 0); key = 0; }
       }
       break;
   }

@@ -248,6 +248,14 @@ TEST_F(MaskEditTest, UndoKeepsTheTextWithinTheMask) {
   S().TypeText("12");
   S().PressKey('Z', false, true);
   EXPECT_EQ(edit_->Text(), "1_/__");
+  // After Undo the mode reads the text and the caret again: "4" typed between the restored "4"
+  // and ":" once made "44::" over "(\d\d?:)?\d" (found by fuzzing).
+  Remask(emkRegExprEx, "(\\d\\d?:)?\\d");
+  S().TypeText("4:");
+  S().PressKey(VK_DELETE, true);
+  S().PressKey('Z', false, true);
+  S().TypeText("4");
+  EXPECT_EQ(edit_->Text(), "44:");
 }
 
 // Ctrl+Z, Ctrl+A and the like arrive as control characters after their keys; no mask takes one
