@@ -5,8 +5,9 @@
 // in the same run; the counter "x_baseline" is the step's median over the reference's median,
 // and "min_ms", "median_ms", "max_ms" are the step's own CPU times:
 // - a range filter (amount BETWEEN 1000 AND 2000) against a plain loop that reads the stored
-//   amounts in place and collects the matching records (target: within 7x; the loop is bare,
-//   the filter change also rebuilds the record list, the positions and the focus);
+//   amounts in place and collects the matching records (target: within 3x, and within 3x of
+//   pandas' boolean mask in the peer comparison; the loop is bare, the filter change also
+//   rebuilds the record list, the positions and the focus);
 // - a LIKE filter (customer LIKE '%Gold%') against the same loop over the stored texts with
 //   std::string_view::find (target: within 2x);
 // - the first grouping after a load, by region and customer with a group sum of the amount and
@@ -14,7 +15,9 @@
 //   (target: within 3x);
 // - the pivot grid's first full calculation (rows region and customer, columns channel, data
 //   Sum, Average and Count of the amount, every cell and total) against a hash group-by that
-//   computes the same cells and totals (target: within 3x).
+//   computes the same cells and totals (target: within 3x); against DuckDB's grouping-sets
+//   query on the peer data the target is within 2x (1.23-1.35x at 1,000,000 records, see
+//   pivotgrid/README.md).
 //
 // The peer comparison (bench/peers/run.sh) runs this program on its own data file:
 // KORVAN_ANALYSIS_CSV names the file, KORVAN_ANALYSIS_TOTALS a file for the pivot's totals by

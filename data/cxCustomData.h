@@ -752,8 +752,17 @@ class TcxCustomDataControllerInfo : public TObject {
  private:
   friend class TcxCustomDataController;
   void ApplyChanges();
+  // All records in index order, filtered.
   void LoadRecordList();
+  // The filter of criteria alone over the records 0 .. n - 1 into the record list; false
+  // (nothing done) for any other filter.
+  bool FilterRecordNumbers(int n);
+  // The filter (handler, incremental filter, criteria) over the record list.
   void FilterRecords();
+  // The records of `count` whose `matching` is true, appended to `kept`.
+  static void KeepMatching(const int* records, const bool* matching, int count, std::vector<int>& kept);
+  // After a filter dropped records: positions, selection and the focus check.
+  void RecordsFilteredOut();
   void SortRecords();
   void PrepareSortFields();
   void UnprepareSortFields();

@@ -574,10 +574,7 @@ void TcxCustomDataControllerInfo::Recalculate() {
     ApplyChanges();
   }};
   ChooseSaveStates();
-  if (changes_ & dcicRecords) {
-    LoadRecordList();
-    FilterRecords();
-  }
+  if (changes_ & dcicRecords) LoadRecordList();
   if (summaryNeeded && !IsSummaryOnSelection()) c->Summary()->StartCalculation();
   if (changes_ & (dcicGrouping | dcicSorting)) SortRecords();
   if (changes_ & dcicGrouping) {
@@ -630,9 +627,55 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
+  positionsValid_ = false;
+  // A filter of criteria alone takes the records by number and builds the list itself.
+  if (FilterRecordNumbers(n)) return;
   recordList_.resize(std::size_t(n));
   for (int i = 0; i < n; ++i) recordList_[std::size_t(i)] = i;
-  positionsValid_ = false;
+  FilterRecords();
+}
+
+bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {
+  TcxCustomDataController* c = controller_;
+  if (c->IsIncrementalFiltering() || !c->Filter()->IsFiltering() || (!c->IsGridMode() && c->HasFilterRecordHandler()))
+    return false;
+  int editing = c->Provider()->EditingRecordIndex();
+  c->Filter()->BeginRecordPass();
+  Finally endPass{[c] { c->Filter()->EndRecordPass(); }};
+  std::vector<int>& kept = filterKept_;
+  kept.clear();
+  kept.reserve(std::size_t(std::max(n, 0)));
+  // Tested over runs of records; the record being edited is kept without a test.
+  constexpr int kRun = 4096;
+  int numbers[kRun];
+  bool matching[kRun];
+  for (int from = 0; from < n;) {
+    int to = std::min(n, from + kRun);
+    int stop = editing >= from && editing < to ? editing : to;
+    for (int r = from; r < stop; ++r) numbers[r - from] = r;
+    c->Filter()->AreSatisfiedByRecords(numbers, stop - from, matching);
+    KeepMatching(numbers, matching, stop - from, kept);
+    if (stop < to) kept.push_back(stop++);
+    from = stop;
+  }
+  recordList_.swap(kept);
+  if (int(recordList_.size()) < n) RecordsFilteredOut();
+  return true;
+}
+
+void TcxCustomDataControllerInfo::KeepMatching(const int* records, const bool* matching, int count,
+                                               std::vector<int>& kept) {
+  int i = 0;
+  // Runs of eight records that the filter drops are skipped at once.
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, matching + i, 8);
+    if (word == 0) continue;
+    for (int j = i; j < i + 8; ++j)
+      if (matching[j]) kept.push_back(records[j]);
+  }
+  for (; i < count; ++i)
+    if (matching[i]) kept.push_back(records[i]);
 }
 
 void TcxCustomDataControllerInfo::FilterRecords() {
@@ -647,33 +690,20 @@ void TcxCustomDataControllerInfo::FilterRecords() {
   std::vector<int>& kept = filterKept_;
   kept.clear();
   kept.reserve(recordList_.size());
-  if (criteria && !handler && !incremental) {
-    // The criteria alone: tested over runs of records (the record being edited is kept
-    // without a test).
-    constexpr std::size_t kRun = 4096;
-    bool matching[kRun];
-    const int* list = recordList_.data();
-    for (std::size_t from = 0, n = recordList_.size(); from < n;) {
-      std::size_t to = std::min(n, from + kRun);
-      std::size_t stop = from;
-      while (stop < to && list[stop] != editing) ++stop;
-      c->Filter()->AreSatisfiedByRecords(list + from, int(stop - from), matching);
-      for (std::size_t i = from; i < stop; ++i)
-        if (matching[i - from]) kept.push_back(list[i]);
-      if (stop < to) kept.push_back(list[stop++]);
-      from = stop;
-    }
-  } else {
-    for (int r : recordList_) {
-      bool keep = r == editing || !((handler && !c->DoFilterRecord(r)) ||
-                                    (incremental && !c->MatchesIncrementalFilter(r)) ||
-                                    (criteria && !c->Filter()->IsRecordMatching(r)));
-      if (keep) kept.push_back(r);
-    }
+  for (int r : recordList_) {
+    bool keep = r == editing || !((handler && !c->DoFilterRecord(r)) ||
+                                  (incremental && !c->MatchesIncrementalFilter(r)) ||
+                                  (criteria && !c->Filter()->IsRecordMatching(r)));
+    if (keep) kept.push_back(r);
   }
   if (kept.size() == recordList_.size()) return;
   // The list left behind keeps its room for the next filter change.
   recordList_.swap(kept);
+  RecordsFilteredOut();
+}
+
+void TcxCustomDataControllerInfo::RecordsFilteredOut() {
+  TcxCustomDataController* c = controller_;
   positionsValid_ = false;
   RebuildPositions();
   for (int i = selection_->Count() - 1; i >= 0; --i) {

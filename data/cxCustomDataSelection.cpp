@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
@@ -575,6 +576,7 @@ class TStoredNumberTest : public TcxFilterValueTest {
     size_ = def->DataSize();
     integer_ = t != TcxFloatValueType::Class() && t != TcxDateTimeValueType::Class();
     unsigned_ = t == TcxWordValueType::Class();
+    PrepareRange();
   }
   static bool Handles(TcxValueTypeClass t) {
     return t == TcxIntegerValueType::Class() || t == TcxSmallintValueType::Class() || t == TcxWordValueType::Class() ||
@@ -598,6 +600,19 @@ class TStoredNumberTest : public TcxFilterValueTest {
   bool TestsAhead() const override { return true; }
   void TestRecords(const int* records, int count, signed char* results) override {
     if (def_->BufferSize() == 0) return TcxFilterValueTest::TestRecords(records, count, results);
+    if (range_ == TRange::Double) {
+      if (!integer_) return TestRange<double>(records, count, results, rangeD_);
+      if (size_ == 8) return TestRange<Int64>(records, count, results, rangeD_);
+      if (size_ == 4) return TestRange<int32_t>(records, count, results, rangeD_);
+      if (unsigned_) return TestRange<uint16_t>(records, count, results, rangeD_);
+      return TestRange<int16_t>(records, count, results, rangeD_);
+    }
+    if (range_ == TRange::Integer) {
+      if (size_ == 8) return TestRange<Int64>(records, count, results, rangeI_);
+      if (size_ == 4) return TestRange<int32_t>(records, count, results, rangeI_);
+      if (unsigned_) return TestRange<uint16_t>(records, count, results, rangeI_);
+      return TestRange<int16_t>(records, count, results, rangeI_);
+    }
     if (!integer_) TestAll<double>(records, count, results);
     else if (size_ == 8) TestAll<Int64>(records, count, results);
     else if (size_ == 4) TestAll<int32_t>(records, count, results);
@@ -646,6 +661,88 @@ class TStoredNumberTest : public TcxFilterValueTest {
       return CompareMixed(o.D, double(value));
     }
   }
+  // Every test is a closed range [Low, High] of the stored values, or the values outside it
+  // (Negated): "less than 5" on integers is [min, 4], on doubles [-inf, the double below 5].
+  // A NaN value answers NanResult. The range is worked out once, from the operands.
+  template <class B>
+  struct TRangeOf {
+    B Low, High;
+    bool Negated = false;
+    signed char NanResult = 0;
+  };
+  enum class TRange { None, Integer, Double };
+  // The range in B (Int64 or double) for the test with operands `low` and `high`.
+  template <class B>
+  TRangeOf<B> RangeFor(B low, B high) const {
+    using L = std::numeric_limits<B>;
+    constexpr bool kFloat = std::is_floating_point_v<B>;
+    constexpr B kMin = kFloat ? -L::infinity() : L::min();
+    constexpr B kMax = kFloat ? L::infinity() : L::max();
+    // The next value of B below or above `v` (not called at the ends).
+    auto below = [](B v) {
+      if constexpr (kFloat) return std::nextafter(v, kMin);
+      else return B(v - 1);
+    };
+    auto above = [](B v) {
+      if constexpr (kFloat) return std::nextafter(v, kMax);
+      else return B(v + 1);
+    };
+    const TRangeOf<B> none{kMax, kMin};
+    switch (test_) {
+      case TNumberTest::Equal: return {low, low};
+      case TNumberTest::NotEqual: return {low, low, true};
+      case TNumberTest::Less: return low == kMin ? none : TRangeOf<B>{kMin, below(low)};
+      case TNumberTest::LessEqual: return {kMin, low};
+      case TNumberTest::Greater: return low == kMax ? none : TRangeOf<B>{above(low), kMax};
+      case TNumberTest::GreaterEqual: return {low, kMax};
+      case TNumberTest::Between: return {low, high};
+      case TNumberTest::NotBetween: return {low, high, true};
+    }
+    return none;
+  }
+  // Integer columns with integer operands compare in Int64; float columns, and integer columns
+  // with float operands, in double. Mixed operands on an integer column, or a NaN operand,
+  // keep the general loop (TestAll).
+  void PrepareRange() {
+    bool between = test_ == TNumberTest::Between || test_ == TNumberTest::NotBetween;
+    TFilterNumber high = between ? high_ : low_;
+    if (integer_ && low_.IsInteger && high.IsInteger) {
+      rangeI_ = RangeFor<Int64>(low_.I, high.I);
+      range_ = TRange::Integer;
+      return;
+    }
+    auto asDouble = [](const TFilterNumber& n) { return n.IsInteger ? double(n.I) : n.D; };
+    if (integer_ && (low_.IsInteger || high.IsInteger)) return;
+    if (std::isnan(asDouble(low_)) || std::isnan(asDouble(high))) return;
+    rangeD_ = RangeFor<double>(asDouble(low_), asDouble(high));
+    TFilterNumber nan;
+    nan.D = std::numeric_limits<double>::quiet_NaN();
+    rangeD_.NanResult = Holds(nan) ? 1 : 0;
+    range_ = TRange::Double;
+  }
+  // The stored values of type T against a prepared range: the same answers as Test.
+  template <class T, class B>
+  void TestRange(const int* records, int count, signed char* results, const TRangeOf<B> range) const {
+    Byte* const* buffers = storage_->Buffers();
+    const unsigned n = unsigned(storage_->RecordsCount());
+    const int offset = def_->Offset();
+    for (int i = 0; i < count; ++i) {
+      unsigned r = unsigned(records[i]);
+      const Byte* b = r < n ? buffers[r] : nullptr;
+      if (b == nullptr || b[offset] == 0) {
+        results[i] = -1;
+        continue;
+      }
+      B v = B(Load<T>(b + offset + 1));
+      if constexpr (std::is_floating_point_v<T>) {
+        if (v != v) {
+          results[i] = range.NanResult;
+          continue;
+        }
+      }
+      results[i] = static_cast<signed char>((v >= range.Low && v <= range.High) != range.Negated);
+    }
+  }
   // The stored values of type T: one loop per type, the same answers as Test.
   template <class T>
   void TestAll(const int* records, int count, signed char* results) const {
@@ -680,6 +777,9 @@ class TStoredNumberTest : public TcxFilterValueTest {
   int size_ = 0;
   bool integer_ = false;
   bool unsigned_ = false;
+  TRange range_ = TRange::None;
+  TRangeOf<Int64> rangeI_{};
+  TRangeOf<double> rangeD_{};
 };
 
 // A pooled text column: the condition is evaluated through the general route once per distinct

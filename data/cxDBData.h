@@ -361,6 +361,10 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
     bool Eof = false;
     int ActiveRecord = 0;
   } savedPos_;
+  // Between BeginLoad and EndLoad; a load that met the saved record compares no more
+  // bookmarks (they are unique, so no later record of it can match).
+  bool loading_ = false;
+  bool savedPosLoaded_ = false;
   int prevFocusedRecord_ = -1;
   int updatingRecordIndex_ = cxNullEditingRecordIndex;
   bool updatingRecordIsInserting_ = false;

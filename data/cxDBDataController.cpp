@@ -596,7 +596,10 @@ void TcxDBDataController::LoadFromDataSet() {
     return;
   }
   p->LockNotification();
-  Finally unlock{[p] { p->UnlockNotification(); }};
+  Finally unlock{[p] {
+    p->loading_ = p->savedPosLoaded_ = false;
+    p->UnlockNotification();
+  }};
   p->BeginLoad();
   p->First();
   if (p->RecreatedFields()) UpdateFields();

@@ -303,9 +303,12 @@ bool TcxDBDataProvider::IsEOF() {
 // Loading and position
 
 void TcxDBDataProvider::RecordAppended(int recordIndex) {
+  if (savedPosLoaded_) return;
   if (DataSet() != nullptr && !IsKeyNavigation() && !savedPos_.Bookmark.empty() &&
-      CompareBookmarks(DataSet()->Bookmark(), savedPos_.Bookmark) == 0)
+      CompareBookmarks(DataSet()->Bookmark(), savedPos_.Bookmark) == 0) {
     dataSetRecordIndex_ = recordIndex;
+    savedPosLoaded_ = loading_;
+  }
 }
 
 void TcxDBDataProvider::First() {
@@ -342,7 +345,9 @@ void TcxDBDataProvider::Last() {
 }
 
 void TcxDBDataProvider::BeginLoad() {
+  savedPosLoaded_ = false;
   TDataSet* ds = DataSet();
+  loading_ = ds != nullptr;
   if (ds == nullptr) return;
   savedPos_.Bookmark = ds->BookmarkAvailable() ? ds->Bookmark() : String();
   savedPos_.ActiveRecord = link_->ActiveRecord();
@@ -351,6 +356,8 @@ void TcxDBDataProvider::BeginLoad() {
 }
 
 void TcxDBDataProvider::EndLoad() {
+  loading_ = false;
+  savedPosLoaded_ = false;
   TDataSet* ds = DataSet();
   if (ds == nullptr || savedPos_.Bookmark.empty() || !BookmarkValid(savedPos_.Bookmark)) return;
   try {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
-#include <unordered_set>
 
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -594,17 +593,21 @@ class TcxTextPool {
   TcxTextPool(const TcxTextPool&) = delete;
   TcxTextPool& operator=(const TcxTextPool&) = delete;
   ~TcxTextPool() {
-    for (TcxPooledText* e : entries_) delete e;
+    for (const Slot& s : slots_) delete s.Entry;
   }
 
   TcxPooledText* Acquire(std::string_view text) {
-    auto it = entries_.find(text);
-    TcxPooledText* e;
-    if (it != entries_.end()) {
-      e = *it;
-    } else {
+    uint64_t h = HashOf(text);
+    std::size_t i = Find(text, h);
+    TcxPooledText* e = slots_.empty() ? nullptr : slots_[i].Entry;
+    if (e == nullptr) {
+      if ((count_ + 1) * 2 > slots_.size()) {
+        Grow();
+        i = Find(text, h);
+      }
       e = new TcxPooledText{String(text)};
-      entries_.insert(e);
+      slots_[i] = {h, e};
+      ++count_;
       ranked_ = false;
     }
     ++e->Refs;
@@ -614,15 +617,30 @@ class TcxTextPool {
   void Release(TcxPooledText* e) {
     if (--e->Refs != 0) return;
     // Removing a text keeps the order of the others: the ranks stay valid.
-    entries_.erase(e);
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = HashOf(e->Text) & mask;
+    while (slots_[i].Entry != e) i = (i + 1) & mask;
+    // Backward shift: later entries of the probe run move up, so no run is broken by a hole.
+    for (std::size_t j = (i + 1) & mask; slots_[j].Entry != nullptr; j = (j + 1) & mask) {
+      std::size_t home = slots_[j].Hash & mask;
+      if (((j - home) & mask) >= ((j - i) & mask)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = {};
+    --count_;
     delete e;
   }
 
-  int Count() const { return int(entries_.size()); }
+  int Count() const { return int(count_); }
 
   void Rank(TcxValueTypeClass type) {
     if (ranked_) return;
-    std::vector<TcxPooledText*> order(entries_.begin(), entries_.end());
+    std::vector<TcxPooledText*> order;
+    order.reserve(count_);
+    for (const Slot& s : slots_)
+      if (s.Entry) order.push_back(s.Entry);
     std::sort(order.begin(), order.end(), [type](const TcxPooledText* a, const TcxPooledText* b) {
       return type->ComparePrepared(&a->Text, &b->Text) < 0;
     });
@@ -631,21 +649,67 @@ class TcxTextPool {
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    std::size_t operator()(const TcxPooledText* e) const { return (*this)(std::string_view(e->Text)); }
+  // An open-addressed table (linear probing, at most half full) keeping each entry's hash: a
+  // load looks up every text of a column, and a probe compares texts only on equal hashes.
+  struct Slot {
+    uint64_t Hash = 0;
+    TcxPooledText* Entry = nullptr;
   };
-  struct Equal {
-    using is_transparent = void;
-    static std::string_view View(std::string_view s) { return s; }
-    static std::string_view View(const TcxPooledText* e) { return e->Text; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return View(a) == View(b);
+  // A multiply-and-mix hash over 8-byte words.
+  static uint64_t HashOf(std::string_view s) {
+    constexpr uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xFF51AFD7ED558CCDull;
+    uint64_t h = k1 ^ (s.size() * k2);
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * k2;
+      h ^= h >> 32;
     }
-  };
-  std::unordered_set<TcxPooledText*, Hash, Equal> entries_;
+    if (n > 0) {
+      // The last bytes: one load ending at the text's end when the text has eight bytes or
+      // more, else two overlapping loads (no byte loop).
+      uint64_t w;
+      if (s.size() >= 8) {
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+      } else if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        w = lo | uint64_t(hi) << 32;
+      } else {
+        w = uint64_t(Byte(p[0])) | uint64_t(Byte(p[n / 2])) << 8 | uint64_t(Byte(p[n - 1])) << 16;
+      }
+      h = (h ^ w) * k1;
+      h ^= h >> 29;
+    }
+    h *= k2;
+    h ^= h >> 33;
+    return h;
+  }
+  // The slot holding `text`, or the empty slot where it goes.
+  std::size_t Find(std::string_view text, uint64_t h) const {
+    if (slots_.empty()) return 0;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.Entry == nullptr || (s.Hash == h && std::string_view(s.Entry->Text) == text)) return i;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.Entry == nullptr) continue;
+      std::size_t i = s.Hash & mask;
+      while (slots_[i].Entry != nullptr) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
   bool ranked_ = false;
 };
 

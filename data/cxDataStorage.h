@@ -558,6 +558,8 @@ class TcxDataStorage : public TObject {
 
   std::function<void(TcxDataStorage*)> OnClearInternalRecords;
 
+  // The buffers of the records 0 .. RecordsCount() - 1 (nullptr for a record without one).
+  Byte* const* Buffers() const { return records_.data(); }
   // The record buffer (nullptr when none); for internal records the slot's buffer.
   Byte* BufferOf(int index) const {
     return index >= 0 && std::size_t(index) < records_.size() ? records_[std::size_t(index)] : OtherBufferOf(index);

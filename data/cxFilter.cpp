@@ -1126,6 +1126,33 @@ void TcxFilterCriteria::AreSatisfiedByRecords(const int* records, int count, boo
     for (const TPassNode& node : passNodes_)
       if (node.Column >= 0)
         node.Condition->passTest_->TestRecords(records + i, n, &passResults_[std::size_t(node.Column) * kPassBlock]);
+    if (passFlat_ && passColumns_ == 1) {
+      // One condition tested ahead under the root: its result, negated by the root's operator.
+      const TcxFilterBoolOperatorKind op = passNodes_[0].BoolOperator;
+      const bool negated = op == fboNotAnd || op == fboNotOr;
+      const signed char* column = passResults_.data();
+      // Eight results at a time while each is 0 or 1 (none takes the general route), so that
+      // a negation is an exclusive or of each byte.
+      const uint64_t flip = negated ? 0x0101010101010101u : 0;
+      int k = 0;
+      for (; k + 8 <= n; k += 8, i += 8) {
+        uint64_t word;
+        std::memcpy(&word, column + k, 8);
+        if (word & 0xFEFEFEFEFEFEFEFEu) break;
+        word ^= flip;
+        std::memcpy(results + i, &word, 8);
+      }
+      for (; k < n && inRecordPass_; ++k, ++i) {
+        signed char r = column[k];
+        if (r >= 0) {
+          results[i] = (r == 1) != negated;
+          continue;
+        }
+        std::size_t node = 0;
+        results[i] = EvaluatePassNode(node, k, data(i));
+      }
+      continue;
+    }
     for (int k = 0; k < n && inRecordPass_; ++k, ++i) {
       if (passFlat_) {
         // The root's conditions are all tested ahead: their results combine here unless one

@@ -275,6 +275,8 @@ void TcxBlobEditViewInfo::DrawEditor(TcxCanvas* canvas) {
 TcxCustomBlobEdit::TcxCustomBlobEdit(TComponent* owner, bool in_place, TClass properties_class)
     : TcxCustomPopupEdit(owner, in_place, properties_class) {
   InitializeCxBlobEdit();
+  // The caption is no text of a BLOB.
+  ControlStyle().Exclude(csSetCaption);
   SetTabStop(true);
 }
 
@@ -302,8 +304,123 @@ bool TcxCustomBlobEdit::CanDropDown() {
 }
 
 void TcxCustomBlobEdit::DoInitPopup() {
-  InitPopupControl();
+  // OnInitPopup runs first: a value it sets is the one the popup shows.
   TcxCustomPopupEdit::DoInitPopup();
+  InitPopupControl();
+}
+
+// ---- value and text ----------------------------------------------------------------------------
+
+Variant TcxCustomBlobEdit::GetCurrentValue() {
+  if (DroppedDown()) {
+    const TcxBlobEditKind kind = EffectiveBlobProperties()->BlobEditKind();
+    if (kind == bekMemo && popupMemo_) return Variant(popupMemo_->Text());
+    if (kind == bekPict && popupImage_) return popupImage_->EditValue();
+  }
+  return EditValue();
+}
+
+bool TcxCustomBlobEdit::HasPopupMemoText() {
+  return EffectiveBlobProperties()->BlobEditKind() == bekMemo && popupMemo_;
+}
+
+Variant TcxCustomBlobEdit::CurrentDisplayText() {
+  if (HasPopupMemoText()) return Variant(popupMemo_->Text());
+  return TcxCustomPopupEdit::CurrentDisplayText();
+}
+
+void TcxCustomBlobEdit::SetDisplayValue(const Variant& value) {
+  if (HasPopupMemoText()) popupMemo_->SetText(VarToStr(value));
+  TcxCustomPopupEdit::SetDisplayValue(value);
+}
+
+void TcxCustomBlobEdit::UpdateEditValueFromDisplay() {
+  // Only a memo's display text is a value; the other kinds show a name for theirs.
+  if (HasPopupMemoText()) TcxCustomPopupEdit::UpdateEditValueFromDisplay();
+}
+
+void TcxCustomBlobEdit::SynchronizeDisplayValue() { RefreshStateAtCursor(false); }
+
+bool TcxCustomBlobEdit::RefreshState(const TPoint& p, Integer button, TShiftState shift, bool is_mouse_event) {
+  const bool result = TcxCustomPopupEdit::RefreshState(p, button, shift, is_mouse_event);
+  if (auto* vi = dynamic_cast<TcxBlobEditViewInfo*>(GetTextEditViewInfo()); vi && vi->ImageIndex == -1)
+    vi->Text = GetBlobText(EditValue(), EffectiveBlobProperties(), false);
+  return result;
+}
+
+void TcxCustomBlobEdit::TextForGetText(String& text) {
+  text.clear();
+  if (InDesignMode()) {
+    text = VarToStr(EditValue());
+    return;
+  }
+  if (EffectiveBlobProperties()->BlobEditKind() != bekMemo) return;
+  if (DroppedDown() && popupMemo_)
+    text = popupMemo_->Text();
+  else if (VarIsStr(EditValue()))
+    text = VarToStr(EditValue());
+}
+
+bool TcxCustomBlobEdit::ApplyWindowText(const String& text) {
+  if (InDesignMode()) {
+    SetEditValue(Variant(text));
+    return true;
+  }
+  if (EffectiveBlobProperties()->BlobEditKind() != bekMemo) return false;
+  if (DroppedDown() && popupMemo_)
+    popupMemo_->SetText(text);
+  else
+    SetEditValue(Variant(text));
+  return true;
+}
+
+String TcxCustomBlobEdit::GetText() const {
+  if (InDestruction()) return TcxCustomPopupEdit::GetText();
+  String text;
+  const_cast<TcxCustomBlobEdit*>(this)->TextForGetText(text);
+  return text;
+}
+
+void TcxCustomBlobEdit::SetTextValue(const String& value) {
+  if (InDestruction() || !InnerTextEdit()) {
+    TcxCustomPopupEdit::SetTextValue(value);
+    return;
+  }
+  ApplyWindowText(value);
+}
+
+void TcxCustomBlobEdit::SetTextIfModifiable(const String& text) {
+  if (EffectiveBlobProperties()->BlobEditKind() != bekMemo) return;
+  if (DroppedDown())
+    SetText(text);
+  else
+    TcxCustomPopupEdit::SetTextIfModifiable(text);
+}
+
+// ---- font and colour ----------------------------------------------------------------------------
+
+void TcxCustomBlobEdit::ApplyFontToPopup() {
+  TFont* font = GetActiveEditStyle()->DisplayFont();
+  if (popupMemo_) popupMemo_->Style()->SetFont(font);
+  for (TcxButton* b : {okButton_, closeButton_})
+    if (b) b->Font()->Assign(font);
+}
+
+void TcxCustomBlobEdit::HandleFontChange() {
+  TcxCustomPopupEdit::HandleFontChange();
+  if (DroppedDown()) ApplyFontToPopup();
+}
+
+void TcxCustomBlobEdit::HandleColorChange() {
+  TcxCustomPopupEdit::HandleColorChange();
+  if (DroppedDown() && popupMemo_) popupMemo_->Style()->SetColor(GetActiveEditStyle()->GetColor());
+}
+
+void TcxCustomBlobEdit::PropertiesChanged(TcxCustomEditProperties* properties) {
+  TcxCustomPopupEdit::PropertiesChanged(properties);
+  if (InDestruction()) return;
+  RefreshStateAtCursor(false);
+  if (popupImage_) popupImage_->Properties()->SetGraphicClass(EffectiveBlobProperties()->PictureGraphicClass());
 }
 
 void TcxCustomBlobEdit::CreatePopupEditor(bool picture) {
@@ -367,6 +484,9 @@ void TcxCustomBlobEdit::InitPopupControl() {
     mp->SetReadOnly(!IsEditableEffective());
     p->SetPopupAutoSize(false);
     popupMemo_->SetEditValue(EditValue());
+    popupMemo_->Style()->LookAndFeel()->AttachToMaster(PopupControlsLookAndFeel());
+    popupMemo_->Style()->SetFont(GetActiveEditStyle()->DisplayFont());
+    popupMemo_->Style()->SetColor(GetActiveEditStyle()->GetColor());
   } else {
     return;
   }
@@ -420,6 +540,9 @@ void TcxCustomBlobEdit::CreatePopupButtons() {
   buttonHeight_ = MulDiv(Canvas()->MeasureTextHeight("Wg"), 20, 13);
   auto make = [this](TcxButton*& b, const String& caption, TModalResult result) {
     if (!b) b = new TcxButton(nullptr);
+    b->SetUseSystemPaint(false);
+    b->Font()->Assign(GetActiveEditStyle()->DisplayFont());
+    b->LookAndFeel()->AttachToMaster(PopupControlsLookAndFeel());
     b->SetCaption(caption);
     b->SetModalResult(result);
     b->OnClick = [this, result](TObject*) { ClosePopupWithResult(result); };
@@ -441,10 +564,11 @@ void TcxCustomBlobEdit::CreatePopupButtons() {
 }
 
 void TcxCustomBlobEdit::PositionPopupWindow() {
+  // The OK and Close buttons replace the popup's own close button, which the layout then
+  // leaves out.
+  if (closeButton_) static_cast<TcxCustomEditStyle*>(TcxContainer::Style())->SetPopupCloseButton(false);
   TcxCustomPopupEdit::PositionPopupWindow();
   if (!closeButton_) return;
-  // The OK and Close buttons replace the popup's own close button.
-  PopupWindow()->SetCloseButton(false);
   // The buttons stand in the system panel, which is at the top when the popup opens upwards,
   // left of a size grip in a right corner.
   TcxCustomEditPopupWindowViewInfo* vi = PopupWindow()->GetPopupViewInfo();

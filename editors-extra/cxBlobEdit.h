@@ -209,6 +209,29 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
   TcxButton* CloseButton() const { return closeButton_; }
 
   bool CanDropDown() override;
+  // The value and text are painted from the edit value: the inner edit never shows them.
+  bool IsInnerEditShown() override { return false; }
+  // While the popup is shown: a memo's text or a picture's bytes; else the edit value.
+  Variant GetCurrentValue() override;
+  // A memo BLOB with a popup memo reads its display text from the memo and writes it there too.
+  Variant CurrentDisplayText() override;
+  void SetDisplayValue(const Variant& value) override;
+  void UpdateEditValueFromDisplay() override;
+  // Nothing to put into the inner edit: only the state at the cursor is refreshed.
+  void SynchronizeDisplayValue() override;
+  // The text edit gives its view info the inner edit's text; a BLOB paints its value's text.
+  bool RefreshState(const TPoint& p, Integer button, TShiftState shift, bool is_mouse_event) override;
+  // Text: the edit value as a string at design time; otherwise only a memo BLOB has one, the
+  // popup memo's text while the popup is shown, else its (string) edit value.
+  void TextForGetText(String& text) override;
+  // Setting Text: at design time the edit value; otherwise only a memo BLOB takes it, into
+  // the popup memo while the popup is shown, else as its edit value.
+  bool ApplyWindowText(const String& text) override;
+  void SetTextIfModifiable(const String& text) override;
+  // While the popup is shown its memo and buttons follow the editor's font and colour.
+  void HandleFontChange() override;
+  void HandleColorChange() override;
+  void PropertiesChanged(TcxCustomEditProperties* properties) override;
   void DoInitPopup() override;
   TWinControl* PopupFocusControl() override;
   // A picture popup with PictureAutoSize is 4 pixels larger than the picture each way.
@@ -239,8 +262,18 @@ class TcxCustomBlobEdit : public TcxCustomPopupEdit {
 
   TcxImageEditGraphicClassEvent OnGetGraphicClass;
 
+ protected:
+  // The Text property reads and writes through TextForGetText and ApplyWindowText, as the
+  // window's text messages do: the inner edit's text is no BLOB's text.
+  String GetText() const override;
+  void SetTextValue(const String& value) override;
+
  private:
   void CreatePopupButtons();
+  // A memo BLOB whose popup memo exists: its display text is the memo's.
+  bool HasPopupMemoText();
+  // The popup memo and the buttons take the editor's display font.
+  void ApplyFontToPopup();
   void SavePopupValue();
   void PictureSaved();
   // OnAssignPicture of the own properties and, with a repository item, of the effective ones.

@@ -1,5 +1,6 @@
 #include "editors-extra/cxDBLookupComboBox.h"
 
+#include "data/cxCustomDataInternal.h"
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFilterControlUtils.h"
@@ -23,10 +24,12 @@ TcxLookupComboBoxProperties::TcxLookupComboBoxProperties(TPersistent* owner)
   grid_ = new TcxLookupDBGrid(nullptr);
   grid_->SetPopupMode(true);
   grid_->Options()->OnChanged = [this](TObject* sender) { ListOptionsChanged(sender); };
+  grid_->OnColumnsChanged = [this](TObject* sender) { ListColumnsChanged(sender); };
   AttachListDataChanged();
 }
 
 TcxLookupComboBoxProperties::~TcxLookupComboBoxProperties() {
+  grid_->OnColumnsChanged = nullptr;
   DetachListDataChanged();
   delete grid_;
   grid_ = nullptr;
@@ -101,6 +104,15 @@ void TcxLookupComboBoxProperties::SetListFieldNames(const String& v) {
   EndListColumnsUpdate();
   UnlockLookup();
   if (differs) NotifyPropertiesChanged();
+}
+
+void TcxLookupComboBoxProperties::ListColumnsChanged(TObject*) {
+  // The setters that rebuild the columns hold the lock and signal for themselves.
+  if (IsLookupLocked()) return;
+  LockLookup();
+  cxdata_internal::Finally unlock{[this] { UnlockLookup(); }};
+  if (!IsDefinedByLookup()) ValidateListIndex();
+  NotifyPropertiesChanged();
 }
 
 Integer TcxLookupComboBoxProperties::GetListPreferredWidth() {

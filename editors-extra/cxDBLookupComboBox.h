@@ -53,6 +53,9 @@ class TcxLookupComboBoxProperties : public TcxCustomDBLookupEditProperties {
   Integer FindListColumnByFieldName(const String& name) override;
   TcxDBDataController* GetListDBDataController() override { return grid_->DBDataController(); }
   void ListOptionsChanged(TObject*) { NotifyPropertiesChanged(); }
+  // A list column added, removed or changed outside the properties' own setters: the list
+  // field index is kept within the columns and the change is signalled (texts, the text cache).
+  void ListColumnsChanged(TObject*);
 
  private:
   TcxCustomLookupDBGrid* grid_;

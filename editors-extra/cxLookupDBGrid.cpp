@@ -10,6 +10,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxLookupDBGridColumn) {}
 KORVAN_IMPLEMENT_CLASS(TcxLookupDBGridColumns)
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupDBGrid)
 KORVAN_IMPLEMENT_CLASS(TcxLookupDBGrid)
+KORVAN_IMPLEMENT_CLASS(TcxLookupDBGridDefaultValuesProvider)
 
 namespace {
 TcxLookupGridDBDataController* ControllerOf(const TcxLookupGridColumn* column) {
@@ -126,6 +127,15 @@ void TcxCustomLookupDBGrid::MoveFocusedRow(int delta) {
     if (record >= 0) dc->ChangeFocusedRecordIndex(record);
   }
   TcxCustomLookupGrid::MoveFocusedRow(delta);
+}
+
+void TcxCustomLookupDBGrid::DataChanged() {
+  for (Integer i = 0; i < Columns()->Count(); ++i) {
+    TcxLookupDBGridColumn* column = DBColumns()->Column(i);
+    if (auto* provider = dynamic_cast<TcxLookupDBGridDefaultValuesProvider*>(column->DefaultValuesProvider()))
+      provider->SetField(column->Field());
+  }
+  TcxCustomLookupGrid::DataChanged();
 }
 
 bool TcxCustomLookupDBGrid::InSequencedGridMode() {

@@ -3,9 +3,21 @@
 #pragma once
 
 #include "data/cxDBData.h"
+#include "editors-extra/cxDBEdit.h"
 #include "editors-extra/cxLookupGrid.h"
 
 class TcxCustomLookupDBGrid;
+
+// The editor defaults of a data-set column's cells: those of the column's field (the grid sets
+// it at every data change); a display format counts as defined also when the data controller
+// stores the column's texts.
+class TcxLookupDBGridDefaultValuesProvider : public TcxCustomDBEditDefaultValuesProvider {
+  KORVAN_CLASS(TcxLookupDBGridDefaultValuesProvider, TcxCustomDBEditDefaultValuesProvider)
+
+ public:
+  explicit TcxLookupDBGridDefaultValuesProvider(TPersistent* owner) : TcxCustomDBEditDefaultValuesProvider(owner) {}
+  bool IsDisplayFormatDefined(bool) override { return LookupGridColumnTextStored(GetOwner()); }
+};
 
 class TcxLookupDBGridColumn : public TcxLookupGridColumn {
   KORVAN_CLASS(TcxLookupDBGridColumn, TcxLookupGridColumn)
@@ -17,6 +29,7 @@ class TcxLookupDBGridColumn : public TcxLookupGridColumn {
   void SetFieldName(const String& v);
   // The data set's field of the column (a lookup field's source field); nil when none.
   TField* Field() const;
+  TClass GetDefaultValuesProviderClass() override { return TcxLookupDBGridDefaultValuesProvider::StaticClass(); }
   String GetDefaultCaption() const override;
   TcxEditRepositoryItem* GetDefaultRepositoryItem() override;
   Integer CalcDefaultWidth() const override;
@@ -73,6 +86,8 @@ class TcxCustomLookupDBGrid : public TcxCustomLookupGrid {
   TClass GetColumnClass() override { return TcxLookupDBGridColumn::StaticClass(); }
   // Grid mode: moving past the buffered rows scrolls the data set's window by one record first.
   void MoveFocusedRow(int delta) override;
+  // Each column's provider follows the column's field, then the base data change.
+  void DataChanged() override;
   bool InSequencedGridMode();
 };
 

@@ -40,6 +40,9 @@ class TcxCustomLookupEditProperties : public TcxCustomComboBoxProperties {
   Integer EditValueSource(bool) override { return IsTextKey() ? 1 : 0; }
   TClass GetLookupDataClass() override;
   bool FindLookupText(const String& text);
+  // A display text is a list item when the list column holds it (the text editor's own lookup
+  // items stay empty here).
+  bool MatchesLookupItem(const String& text) override { return FindLookupText(text); }
   // Page Up/Down and Up/Down without Alt; End and Home only with Ctrl.
   bool IsNavigationKey(Word key, TShiftState shift);
 

@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "data/cxCustomDataInternal.h"
+#include "editors/cxEditRegisteredRepositoryItems.h"
+#include "editors/cxEditRepositoryItems.h"
 
 #include "user/Windows.h"
+#include "vcl/Forms.h"
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxLookupGridColumn) {}
 KORVAN_IMPLEMENT_CLASS(TcxLookupGridColumns)
 KORVAN_IMPLEMENT_CLASS(TcxLookupGridOptions)
 KORVAN_IMPLEMENT_CLASS(TcxLookupGridDataController)
+KORVAN_IMPLEMENT_CLASS(TcxLookupGridDefaultValuesProvider)
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupGrid)
 KORVAN_IMPLEMENT_CLASS(TcxLookupGrid)
 
@@ -26,11 +30,63 @@ TPoint CursorPoint() {
 
 // ---- column ---------------------------------------------------------------------------------
 
+bool LookupGridColumnTextStored(TPersistent* provider_owner) {
+  auto* column = dynamic_cast<TcxLookupGridColumn*>(provider_owner);
+  TcxCustomLookupGrid* grid = column ? column->Grid() : nullptr;
+  return grid && grid->DataController()->GetItemTextStored(column->Index());
+}
+
 TcxLookupGridColumn::TcxLookupGridColumn(TCollection* collection) : TCollectionItem(collection) {}
 
 TcxLookupGridColumn::~TcxLookupGridColumn() {
+  // Every way a column goes (freed, deleted from or cleared out of the collection) ends here.
+  if (TcxCustomLookupGrid* grid = Grid()) {
+    if (grid->Destroying()) {
+      grid->ColumnRemoved(this);
+    } else {
+      try {
+        grid->BeginUpdate();
+        cxdata_internal::Finally end{[grid] { grid->EndUpdate(); }};
+        grid->ColumnRemoved(this);
+        // Out of the collection before the bracket closes: the layout that follows counts
+        // only the columns that remain, as the data controller does.
+        SetCollection(nullptr);
+      } catch (...) {
+        // A handler raising from the relayout cannot leave a destructor.
+        if (Application) Application->HandleException(grid);
+      }
+    }
+  }
   if (repositoryItem_) repositoryItem_->RemoveListener(this);
   repositoryItem_ = nullptr;
+}
+
+TClass TcxLookupGridColumn::GetDefaultValuesProviderClass() {
+  return TcxLookupGridDefaultValuesProvider::StaticClass();
+}
+
+TcxCustomEditDefaultValuesProvider* TcxLookupGridColumn::DefaultValuesProvider() {
+  if (!provider_)
+    provider_.reset(static_cast<TcxCustomEditDefaultValuesProvider*>(GetDefaultValuesProviderClass()->Create(this)));
+  return provider_.get();
+}
+
+TcxValueTypeClass TcxLookupGridColumn::ColumnValueTypeClass() const {
+  return Grid() ? Grid()->DataController()->ItemValueTypeClass(Index()) : nullptr;
+}
+
+TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
+  return DataEditorRegistry()->ItemForValueType(ColumnValueTypeClass());
+}
+
+TFont* TcxLookupGridColumn::GetContentFont() const {
+  return Grid() ? Grid()->ViewInfo()->GetContentFont() : nullptr;
+}
+
+TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultOrTextRepositoryItem() {
+  if (TcxEditRepositoryItem* item = GetDefaultRepositoryItem()) return item;
+  if (!textItem_) textItem_ = std::make_unique<TcxEditRepositoryTextItem>(nullptr);
+  return textItem_.get();
 }
 
 TcxCustomLookupGrid* TcxLookupGridColumn::Grid() const {
@@ -61,8 +117,16 @@ void TcxLookupGridColumn::Assign(TPersistent* source) {
 }
 
 void TcxLookupGridColumn::SetIndex(Integer value) {
+  TcxCustomLookupGrid* grid = Grid();
+  if (!grid) {
+    TCollectionItem::SetIndex(value);
+    return;
+  }
+  // The columns and the controller's items are in one order again before anyone looks.
+  grid->BeginUpdate();
+  cxdata_internal::Finally end{[grid] { grid->EndUpdate(); }};
   TCollectionItem::SetIndex(value);
-  if (Grid()) Grid()->DataController()->UpdateItemIndexes();
+  grid->DataController()->UpdateItemIndexes();
 }
 
 void TcxLookupGridColumn::SetCaption(const String& v) {
@@ -160,14 +224,13 @@ void TcxLookupGridColumns::ResetColumnDefaults() {
 }
 
 void TcxLookupGridColumns::Update(TCollectionItem*) {
-  if (!grid_->ComponentState().Contains(csLoading)) grid_->Changed(1);
+  if (!grid_->ComponentState().Contains(csLoading)) grid_->ColumnsChanged();
 }
 
 void TcxLookupGridColumns::Notify(TCollectionItem* item, TCollectionNotification action) {
   TOwnedCollection::Notify(item, action);
-  // Only these two come while the item is a whole column (extracting comes from its destructor).
+  // A column leaves through its destructor (a Free() announces no deletion).
   if (action == cnAdded) grid_->ColumnAdded(static_cast<TcxLookupGridColumn*>(item));
-  else if (action == cnDeleting) grid_->ColumnRemoved(static_cast<TcxLookupGridColumn*>(item));
 }
 
 // ---- options --------------------------------------------------------------------------------
@@ -238,6 +301,36 @@ TObject* TcxLookupGridDataController::GetItem(int index) {
   return TcxCustomDataController::GetItem(index);
 }
 
+// ---- part view infos -----------------------------------------------------------------------
+
+TcxLookupGridColumn* TcxLookupGridPartViewInfo::Column() const {
+  return gridViewInfo_->Grid()->Columns()->Column(ColumnIndex);
+}
+
+int TcxLookupGridColumnsViewInfo::ColumnAt(const TPoint& p) const {
+  for (const TcxLookupGridColumnViewInfo& c : *this)
+    if (c.Bounds.Contains(p)) return c.ColumnIndex;
+  return -1;
+}
+
+int TcxLookupGridRowViewInfo::CellColumnAt(Integer x) const {
+  for (const TcxLookupGridCellViewInfo& cell : Cells)
+    if (x >= cell.Bounds.Left && x < cell.Bounds.Right) return cell.ColumnIndex;
+  return -1;
+}
+
+TcxLookupGridRowViewInfo* TcxLookupGridRowsViewInfo::FindRow(int row_index) const {
+  for (TcxLookupGridRowViewInfo& row : *this)
+    if (row.RowIndex == row_index) return &row;
+  return nullptr;
+}
+
+TcxLookupGridRowViewInfo* TcxLookupGridRowsViewInfo::RowAt(const TPoint& p) const {
+  for (TcxLookupGridRowViewInfo& row : *this)
+    if (row.Bounds.Contains(p)) return &row;
+  return nullptr;
+}
+
 // ---- view info ------------------------------------------------------------------------------
 
 TFont* TcxLookupGridViewInfo::GetContentFont() { return grid_->Font(); }
@@ -254,10 +347,44 @@ Integer TcxLookupGridViewInfo::GetHeaderHeight() {
   return grid_->Painter()->LFPainter()->HeaderHeightForText(canvas.MeasureFontHeight(GetHeaderFont()));
 }
 
+void TcxLookupGridViewInfo::InitColumnStyle(TcxLookupGridColumnViewInfo& column) {
+  column.Style = std::make_unique<TcxEditStyle>(nullptr, true);
+  column.Style->SetButtonTransparency(ebtHideInactive);
+  if (TFont* font = column.Column()->GetContentFont()) column.Style->SetFont(font);
+}
+
+TcxCustomEditViewData* TcxLookupGridViewInfo::CreateColumnViewData(TcxLookupGridColumnViewInfo& column) {
+  TcxLookupGridColumn* c = column.Column();
+  TcxCustomEditProperties* properties = c->GetEffectiveRepositoryItem()->Properties();
+  // The properties may be shared (a registered default editor): the column's defaults reach
+  // them quietly, for this calculation only.
+  const bool suppressed = properties->ChangesSuppressed();
+  properties->SuppressChanges(true);
+  properties->AttachDefaultValuesProvider(c->DefaultValuesProvider());
+  properties->SuppressChanges(suppressed);
+  return properties->CreateViewData(column.Style.get(), true);
+}
+
+void TcxLookupGridViewInfo::FreeColumnViewData(TcxLookupGridColumnViewInfo&, TcxCustomEditViewData* data) {
+  TcxCustomEditProperties* properties = data->Properties;
+  delete data;
+  const bool suppressed = properties->ChangesSuppressed();
+  properties->SuppressChanges(true);
+  properties->AttachDefaultValuesProvider(nullptr);
+  properties->SuppressChanges(suppressed);
+}
+
 Integer TcxLookupGridViewInfo::CalcRowHeight() {
-  // Cells show one line of text in the content font, with a pixel of room on every side.
   TcxScreenCanvas canvas;
-  return canvas.MeasureFontHeight(GetContentFont()) + 2 + 2;
+  Integer height = 0;
+  for (TcxLookupGridColumnViewInfo& column : Columns) {
+    TcxCustomEditViewData* data = CreateColumnViewData(column);
+    cxdata_internal::Finally free{[&] { FreeColumnViewData(column, data); }};
+    TSize size;
+    MeasureEditValueExtent(data, &canvas, Null(), TcxEditSizeProperties{-1, 0, -1}, nullptr, size);
+    height = std::max(height, size.cy);
+  }
+  return Columns.empty() ? 0 : height + 2;
 }
 
 void TcxLookupGridViewInfo::Calculate() {
@@ -266,14 +393,15 @@ void TcxLookupGridViewInfo::Calculate() {
   ContentBounds = TRect(r.Left + frameWidth_, r.Top + frameWidth_, r.Right - frameWidth_, r.Bottom - frameWidth_);
   if (ContentBounds.Right < ContentBounds.Left) ContentBounds.Right = ContentBounds.Left;
   if (ContentBounds.Bottom < ContentBounds.Top) ContentBounds.Bottom = ContentBounds.Top;
-  rowHeight_ = CalcRowHeight();
   LayoutHeaderArea();
+  rowHeight_ = CalcRowHeight();
   LayoutRows();
   LayoutEmptyAreas();
 }
 
 void TcxLookupGridViewInfo::LayoutHeaderArea() {
-  Columns.clear();
+  Rows.Clear();
+  Columns.Clear();
   HeaderArea = TRect();
   if (grid_->Columns()->Count() == 0) return;
   HeaderArea = ContentBounds;
@@ -297,23 +425,23 @@ void TcxLookupGridViewInfo::LayoutColumnHeaders() {
   Integer x = HeaderArea.Left;
   for (Integer i = 0; i < columns->Count(); ++i) {
     TcxLookupGridColumn* c = columns->Column(i);
-    TcxLookupGridColumnViewInfo v;
+    TcxLookupGridColumnViewInfo& v = Columns.Add(std::make_unique<TcxLookupGridColumnViewInfo>(this, int(i)));
     v.Alignment = c->HeaderAlignment();
     if (!c->IsFirstColumn()) v.Neighbors.Include(nLeft);
     if (!c->IsLastColumn()) v.Neighbors.Include(nRight);
     v.Borders = painter->HeaderFrameSides(v.Neighbors);
     v.SortOrder = c->SortOrder();
     v.Caption = c->Caption();
+    InitColumnStyle(v);
     v.Bounds = TRect(x, HeaderArea.Top, x + widths.ItemAt(i)->ResultWidth, HeaderArea.Bottom);
     x = v.Bounds.Right;
     v.TextBounds = painter->HeaderTextBounds(v.Bounds, v.Borders);
-    Columns.push_back(v);
   }
   if (x < HeaderArea.Right) HeaderArea.Right = x;
 }
 
 void TcxLookupGridViewInfo::LayoutRows() {
-  Rows.clear();
+  Rows.Clear();
   RowsArea = TRect();
   VisibleRowsArea = TRect();
   VisibleRowCount = 0;
@@ -349,34 +477,32 @@ void TcxLookupGridViewInfo::LayoutRows() {
 Integer TcxLookupGridViewInfo::LayoutRow(int index, Integer top) {
   const TcxGridLines lines = grid_->Options()->GridLines();
   const Integer lineWidth = GetGridLineWidth();
-  TcxLookupGridRowViewInfo row;
-  row.RowIndex = index;
-  row.Bounds = TRect(RowsArea.Left, top, RowsArea.Right, top + rowHeight_);
-  row.ContentBounds = row.Bounds;
+  auto row = std::make_unique<TcxLookupGridRowViewInfo>();
+  row->RowIndex = index;
+  row->Bounds = TRect(RowsArea.Left, top, RowsArea.Right, top + rowHeight_);
+  row->ContentBounds = row->Bounds;
   for (size_t c = 0; c < Columns.size(); ++c) {
-    TcxLookupGridCellViewInfo cell;
-    cell.ColumnIndex = int(c);
-    cell.Bounds = TRect(Columns[c].Bounds.Left, row.Bounds.Top, Columns[c].Bounds.Right, row.Bounds.Bottom);
+    TcxLookupGridCellViewInfo& cell = row->Cells.Add(std::make_unique<TcxLookupGridCellViewInfo>(this, int(c)));
+    cell.Bounds = TRect(Columns[c].Bounds.Left, row->Bounds.Top, Columns[c].Bounds.Right, row->Bounds.Bottom);
     cell.ContentBounds = cell.Bounds;
     const bool last = c + 1 == Columns.size();
     if ((!last && (lines == glBoth || lines == glVertical)) || (last && lines != glNone)) {
       cell.ContentBounds.Right -= lineWidth;
       cell.Borders.Include(bRight);
       if (last) {
-        row.ContentBounds.Right -= lineWidth;
-        row.Borders.Include(bRight);
+        row->ContentBounds.Right -= lineWidth;
+        row->Borders.Include(bRight);
       }
     }
-    row.Cells.push_back(cell);
   }
-  const bool lastRowNotAtBottom = index == grid_->RowCount() - 1 && row.Bounds.Bottom != ContentBounds.Bottom;
+  const bool lastRowNotAtBottom = index == grid_->RowCount() - 1 && row->Bounds.Bottom != ContentBounds.Bottom;
   if (lines == glBoth || lines == glHorizontal || (lines == glVertical && lastRowNotAtBottom)) {
-    row.Bounds.Bottom += lineWidth;
-    row.Borders.Include(bBottom);
+    row->Bounds.Bottom += lineWidth;
+    row->Borders.Include(bBottom);
   }
-  CalculateRowContents(row);
-  Rows.push_back(std::move(row));
-  return Rows.back().Bounds.Bottom;
+  TcxLookupGridRowViewInfo& added = Rows.Add(std::move(row));
+  CalculateRowContents(added);
+  return added.Bounds.Bottom;
 }
 
 void TcxLookupGridViewInfo::CalculateRowContents(TcxLookupGridRowViewInfo& row) {
@@ -385,16 +511,24 @@ void TcxLookupGridViewInfo::CalculateRowContents(TcxLookupGridRowViewInfo& row) 
   row.Focused = row.RowIndex == dc->FocusedRowIndex();
   const bool selected = dc->IsRowSelected(row.RowIndex);
   TcxLookupGridColumn* focusedColumn = grid_->FocusedColumn();
+  TcxScreenCanvas canvas;
   for (TcxLookupGridCellViewInfo& cell : row.Cells) {
+    TcxLookupGridColumnViewInfo& column = Columns[size_t(cell.ColumnIndex)];
     cell.Focused = focusedColumn && focusedColumn->Index() == cell.ColumnIndex;
-    if (selected && row.Focused && !cell.Focused) {
-      cell.Color = GetSelectionColor();
-      cell.TextColor = GetSelectionTextColor();
-    } else {
-      cell.Color = GetContentColor();
-      cell.TextColor = GetContentTextColor();
-    }
-    cell.Text = row.RecordIndex >= 0 ? dc->GetDisplayText(row.RecordIndex, cell.ColumnIndex) : String();
+    const bool highlighted = selected && row.Focused && !cell.Focused;
+    column.Style->SetColor(highlighted ? GetSelectionColor() : GetContentColor());
+    column.Style->SetTextColor(highlighted ? GetSelectionTextColor() : GetContentTextColor());
+    TcxCustomEditViewData* data = CreateColumnViewData(column);
+    cxdata_internal::Finally free{[&] { FreeColumnViewData(column, data); }};
+    cell.EditViewInfo.reset(data->Properties->CreateViewInfo());
+    Variant value;
+    if (row.RecordIndex >= 0)
+      value = data->Properties->EditValueSource(false) != 0 ? Variant(dc->GetDisplayText(row.RecordIndex, cell.ColumnIndex))
+                                                            : dc->GetValue(row.RecordIndex, cell.ColumnIndex);
+    TRect bounds = cell.ContentBounds;
+    InflateRect(&bounds, -1, -1);
+    data->FillDisplayText(&canvas, value, cell.EditViewInfo.get());
+    data->CalculateViewInfo(&canvas, bounds, TPoint(-1, -1), 0, TShiftState(), cell.EditViewInfo.get(), false);
   }
 }
 
@@ -488,7 +622,7 @@ void TcxLookupGridPainter::PaintRow(const TcxLookupGridRowViewInfo& row) {
   const Integer lineWidth = vi->GetGridLineWidth();
   for (const TcxLookupGridCellViewInfo& cell : row.Cells) {
     TcxBorders cellLines = cell.Borders;
-    if (cell.ColumnIndex + 1 == Integer(row.Cells.size())) cellLines.Exclude(bRight);  // the row's own line
+    if (size_t(cell.ColumnIndex) + 1 == row.Cells.size()) cellLines.Exclude(bRight);  // the row's own line
     canvas_->DrawFrameSides(cell.Bounds, lineColor, lineWidth, cellLines);
     PaintCell(cell);
   }
@@ -497,14 +631,11 @@ void TcxLookupGridPainter::PaintRow(const TcxLookupGridRowViewInfo& row) {
 }
 
 void TcxLookupGridPainter::PaintCell(const TcxLookupGridCellViewInfo& cell) {
-  TcxLookupGridViewInfo* vi = grid_->ViewInfo();
-  canvas_->FillRectColor(cell.ContentBounds, cell.Color);
-  TRect text = cell.ContentBounds;
-  InflateRect(&text, -2, -1);
-  canvas_->ApplyFont(vi->GetContentFont());
-  canvas_->CurrentFont()->SetColor(cell.TextColor);
-  canvas_->Canvas()->Brush()->SetStyle(bsClear);
-  canvas_->OutputText(cell.Text, text, ctfLeft | ctfVCenter | ctfSingleLine | ctfEndEllipsis);
+  TcxCustomEditViewInfo* editor = cell.EditViewInfo.get();
+  if (!editor) return;
+  editor->PaintTo(canvas_);
+  // The ring between the editor's bounds and the cell's content bounds.
+  canvas_->DrawFrameSides(cell.ContentBounds, editor->FillColor, 1, cxBordersAll);
 }
 
 // ---- grid -----------------------------------------------------------------------------------
@@ -563,6 +694,15 @@ void TcxCustomLookupGrid::Changed(int kinds) {
   const int pending = pendingChanges_;
   pendingChanges_ = 0;
   if (pending & 7) RefreshLayout();
+  if (columnsChanged_) {
+    columnsChanged_ = false;
+    if (OnColumnsChanged) OnColumnsChanged(this);
+  }
+}
+
+void TcxCustomLookupGrid::ColumnsChanged() {
+  columnsChanged_ = true;
+  Changed(1);
 }
 
 void TcxCustomLookupGrid::ColumnAdded(TcxLookupGridColumn* column) {
@@ -574,13 +714,12 @@ void TcxCustomLookupGrid::ColumnAdded(TcxLookupGridColumn* column) {
 
 void TcxCustomLookupGrid::ColumnRemoved(TcxLookupGridColumn* column) {
   if (focusedColumn_ == column) focusedColumn_ = nullptr;
-  if (destroying_) {
-    dataController_->RemoveItem(column);
-    return;
-  }
-  BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
   dataController_->RemoveItem(column);
+  if (destroying_) return;
+  // The laid-out headers and cells name columns by index and hold their editors' view infos:
+  // none of them may outlive the column until the next layout.
+  viewInfo_->Rows.Clear();
+  viewInfo_->Columns.Clear();
   Changed(1);
 }
 
@@ -628,20 +767,14 @@ TcxLookupGridHitInfo TcxCustomLookupGrid::GetHitInfo(const TPoint& p) {
   if (!viewInfo_->ContentBounds.Contains(p)) return hit;
   if (viewInfo_->HeaderArea.Contains(p)) {
     hit.Kind = 1;
-    for (size_t i = 0; i < viewInfo_->Columns.size(); ++i)
-      if (viewInfo_->Columns[i].Bounds.Contains(p)) hit.ColumnIndex = int(i);
+    hit.ColumnIndex = viewInfo_->Columns.ColumnAt(p);
     return hit;
   }
   if (!viewInfo_->RowsArea.Contains(p)) return hit;
-  for (const TcxLookupGridRowViewInfo& row : viewInfo_->Rows) {
-    if (!row.Bounds.Contains(p)) continue;
-    hit.RowIndex = row.RowIndex;
-    for (const TcxLookupGridCellViewInfo& cell : row.Cells)
-      if (p.X >= cell.Bounds.Left && p.X < cell.Bounds.Right) {
-        hit.ColumnIndex = cell.ColumnIndex;
-        hit.Kind = 2;
-      }
-    break;
+  if (const TcxLookupGridRowViewInfo* row = viewInfo_->Rows.RowAt(p)) {
+    hit.RowIndex = row->RowIndex;
+    hit.ColumnIndex = row->CellColumnAt(p.X);
+    if (hit.ColumnIndex >= 0) hit.Kind = 2;
   }
   return hit;
 }
@@ -890,14 +1023,12 @@ void TcxCustomLookupGrid::DoCloseRequest(bool accept) {
 void TcxCustomLookupGrid::InvalidateFocusedRow() { InvalidateRow(FocusedRowIndex(), false); }
 
 void TcxCustomLookupGrid::InvalidateRow(int rowIndex, bool recalculate) {
-  for (TcxLookupGridRowViewInfo& row : viewInfo_->Rows) {
-    if (row.RowIndex != rowIndex) continue;
-    if (recalculate) viewInfo_->CalculateRowContents(row);
-    if (HandleAllocated()) {
-      TRect r = row.Bounds;
-      ::InvalidateRect(Handle(), &r, FALSE);
-    }
-    return;
+  TcxLookupGridRowViewInfo* row = viewInfo_->Rows.FindRow(rowIndex);
+  if (!row) return;
+  if (recalculate) viewInfo_->CalculateRowContents(*row);
+  if (HandleAllocated()) {
+    TRect r = row->Bounds;
+    ::InvalidateRect(Handle(), &r, FALSE);
   }
 }
 

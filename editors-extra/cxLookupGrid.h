@@ -16,7 +16,23 @@
 #include "foundation/cxLookAndFeelPainters.h"
 
 class TcxCustomLookupGrid;
+class TcxLookupGridColumn;
 class TcxLookupGridColumns;
+class TcxEditRepositoryTextItem;
+
+// Whether the grid's data controller stores the texts of the column a provider belongs to
+// (False for a provider without a column in a grid).
+bool LookupGridColumnTextStored(TPersistent* provider_owner);
+
+// The editor defaults of a column's cells (its owner is the column): the base defaults, and a
+// display format counts as defined when the data controller stores the column's texts.
+class TcxLookupGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
+  KORVAN_CLASS(TcxLookupGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
+
+ public:
+  explicit TcxLookupGridDefaultValuesProvider(TPersistent* owner) : TcxCustomEditDefaultValuesProvider(owner) {}
+  bool IsDisplayFormatDefined(bool) override { return LookupGridColumnTextStored(GetOwner()); }
+};
 
 // A column listens to its repository item: it forgets an item that is freed and reports a
 // change when the item's properties change.
@@ -50,10 +66,24 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxEditItemListener {
   bool IsWidthStored() const { return widthAssigned_; }
 
   virtual Integer CheckWidth(Integer v) const { return v < minWidth_ ? minWidth_ : v; }
+  // The class of the provider the column's cells take their editor defaults from.
+  virtual TClass GetDefaultValuesProviderClass();
+  // The column's provider, made of GetDefaultValuesProviderClass on first use.
+  TcxCustomEditDefaultValuesProvider* DefaultValuesProvider();
+  // The value type of the column's data controller item (nil without a grid).
+  virtual TcxValueTypeClass ColumnValueTypeClass() const;
   virtual String GetDefaultCaption() const { return String(); }
-  virtual TcxEditRepositoryItem* GetDefaultRepositoryItem() { return nullptr; }
+  // The registered editor of the column's value type.
+  virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
   virtual Integer CalcDefaultWidth() const { return 64; }
-  TcxEditRepositoryItem* GetEffectiveRepositoryItem() { return repositoryItem_ ? repositoryItem_ : GetDefaultRepositoryItem(); }
+  // The font of the column's cells.
+  virtual TFont* GetContentFont() const;
+  // GetDefaultRepositoryItem, else a text item of the column's own.
+  TcxEditRepositoryItem* GetDefaultOrTextRepositoryItem();
+  // RepositoryItem, else GetDefaultOrTextRepositoryItem: the editor the cells are painted by.
+  TcxEditRepositoryItem* GetEffectiveRepositoryItem() {
+    return repositoryItem_ ? repositoryItem_ : GetDefaultOrTextRepositoryItem();
+  }
   bool IsFirstColumn() const { return Index() == 0; }
   bool IsLastColumn() const;
   virtual void ResetColumnDefaults();
@@ -74,6 +104,8 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxEditItemListener {
   TcxEditRepositoryItem* repositoryItem_ = nullptr;
   bool sorting_ = true;
   Integer width_ = 64;
+  std::unique_ptr<TcxCustomEditDefaultValuesProvider> provider_;
+  std::unique_ptr<TcxEditRepositoryTextItem> textItem_;
 };
 
 class TcxLookupGridColumns : public TOwnedCollection {
@@ -139,31 +171,105 @@ class TcxLookupGridDataController : public TcxCustomDataController {
   TObject* GetItem(int index) override;
 };
 
-// Laid-out state of one column header, one cell and one row.
-struct TcxLookupGridColumnViewInfo {
-  TRect Bounds, TextBounds;
-  TAlignment Alignment = taLeftJustify;
+class TcxLookupGridViewInfo;
+
+// A list owning its view infos, in layout order.
+template <class T>
+class TcxLookupGridViewInfoList {
+  using Items = std::vector<std::unique_ptr<T>>;
+
+ public:
+  template <class It>
+  struct Iterator {
+    It at;
+    T& operator*() const { return **at; }
+    T* operator->() const { return at->get(); }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return at == o.at; }
+  };
+  T& Add(std::unique_ptr<T> item) {
+    items_.push_back(std::move(item));
+    return *items_.back();
+  }
+  void Clear() { items_.clear(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  T& operator[](size_t i) const { return *items_[i]; }
+  T& front() const { return *items_.front(); }
+  T& back() const { return *items_.back(); }
+  Iterator<typename Items::const_iterator> begin() const { return {items_.begin()}; }
+  Iterator<typename Items::const_iterator> end() const { return {items_.end()}; }
+
+ private:
+  Items items_;
+};
+
+// What a column header and a cell share: the column they show, their bounds and the sides
+// that carry a line.
+class TcxLookupGridPartViewInfo {
+ public:
+  TcxLookupGridPartViewInfo(TcxLookupGridViewInfo* grid_view_info, int column_index)
+      : ColumnIndex(column_index), gridViewInfo_(grid_view_info) {}
+  virtual ~TcxLookupGridPartViewInfo() = default;
+  TcxLookupGridViewInfo* GridViewInfo() const { return gridViewInfo_; }
+  TcxLookupGridColumn* Column() const;
+
+  int ColumnIndex;
+  TRect Bounds;
   TcxBorders Borders;
+
+ private:
+  TcxLookupGridViewInfo* gridViewInfo_;
+};
+
+// A column header, and the editor style the column's cells are calculated with.
+class TcxLookupGridColumnViewInfo : public TcxLookupGridPartViewInfo {
+ public:
+  using TcxLookupGridPartViewInfo::TcxLookupGridPartViewInfo;
+  TRect TextBounds;
+  TAlignment Alignment = taLeftJustify;
   TcxNeighbors Neighbors;
   TcxDataSortOrder SortOrder = soNone;
   String Caption;
+  std::unique_ptr<TcxEditStyle> Style;
 };
 
-struct TcxLookupGridCellViewInfo {
-  int ColumnIndex = -1;
+// A cell, painted by the editor view info its column's editor properties calculated.
+class TcxLookupGridCellViewInfo : public TcxLookupGridPartViewInfo {
+ public:
+  using TcxLookupGridPartViewInfo::TcxLookupGridPartViewInfo;
   bool Focused = false;
-  TRect Bounds, ContentBounds;
-  TcxBorders Borders;
-  String Text;
-  TColor Color = clWindow, TextColor = clWindowText;
+  TRect ContentBounds;
+  std::unique_ptr<TcxCustomEditViewInfo> EditViewInfo;
 };
 
-struct TcxLookupGridRowViewInfo {
+class TcxLookupGridColumnsViewInfo : public TcxLookupGridViewInfoList<TcxLookupGridColumnViewInfo> {
+ public:
+  // The index of the column whose header contains the point; -1.
+  int ColumnAt(const TPoint& p) const;
+};
+
+// A laid-out row and its cells.
+class TcxLookupGridRowViewInfo {
+ public:
   int RowIndex = -1, RecordIndex = -1;
   bool Focused = false;
   TRect Bounds, ContentBounds;
   TcxBorders Borders;
-  std::vector<TcxLookupGridCellViewInfo> Cells;
+  TcxLookupGridViewInfoList<TcxLookupGridCellViewInfo> Cells;
+  // The column index of the cell whose horizontal extent holds x; -1.
+  int CellColumnAt(Integer x) const;
+};
+
+class TcxLookupGridRowsViewInfo : public TcxLookupGridViewInfoList<TcxLookupGridRowViewInfo> {
+ public:
+  // The laid-out row of a row index; nil when it is not laid out.
+  TcxLookupGridRowViewInfo* FindRow(int row_index) const;
+  // The first row whose bounds contain the point; nil.
+  TcxLookupGridRowViewInfo* RowAt(const TPoint& p) const;
 };
 
 class TcxLookupGridViewInfo : public TObject {
@@ -194,14 +300,21 @@ class TcxLookupGridViewInfo : public TObject {
 
   TRect ContentBounds, HeaderArea, RowsArea, VisibleRowsArea, RightEmptyArea, BottomEmptyArea;
   int VisibleRowCount = 0, ShownRowCount = 0;
-  std::vector<TcxLookupGridColumnViewInfo> Columns;
-  std::vector<TcxLookupGridRowViewInfo> Rows;
+  TcxLookupGridColumnsViewInfo Columns;
+  TcxLookupGridRowsViewInfo Rows;
 
  protected:
   virtual void LayoutHeaderArea();
   virtual void LayoutEmptyAreas();
   virtual void LayoutColumnHeaders();
   virtual void LayoutRows();
+  // A new editor style for the column's cells: buttons hidden while inactive, the content font.
+  virtual void InitColumnStyle(TcxLookupGridColumnViewInfo& column);
+  // A view data of the column's editor properties with the column's style, the column's
+  // provider attached to the properties meanwhile; FreeColumnViewData detaches it.
+  virtual TcxCustomEditViewData* CreateColumnViewData(TcxLookupGridColumnViewInfo& column);
+  virtual void FreeColumnViewData(TcxLookupGridColumnViewInfo& column, TcxCustomEditViewData* data);
+  // The height each column's editor needs for an empty value, the highest plus 2.
   Integer CalcRowHeight();
   // Lays out row I at top; returns its bottom.
   Integer LayoutRow(int index, Integer top);
@@ -285,6 +398,8 @@ class TcxCustomLookupGrid : public TcxControl {
   TCloseRequestEvent OnCloseRequest;
   TNotifyEvent OnDataChanged;
   TNotifyEvent OnFurtherNotify;
+  // After a change of the columns (the lookup combo box's list columns follow through it).
+  TNotifyEvent OnColumnsChanged;
 
   // Framework overrides.
   Integer FrameWidth() override;
@@ -299,9 +414,13 @@ class TcxCustomLookupGrid : public TcxControl {
   void LookAndFeelUpdated(TcxLookAndFeel* sender, const TcxLookAndFeelValues& changed) override;
   void Loaded() override;
 
-  // Called by the columns collection.
+  // ColumnAdded is called by the columns collection; ColumnRemoved by a column's destructor,
+  // inside the grid's update bracket while the column is still in the collection.
   virtual void ColumnAdded(TcxLookupGridColumn* column);
   virtual void ColumnRemoved(TcxLookupGridColumn* column);
+  // A change of the columns (one joined, left, moved or changed): Changed(1), and once the
+  // grid is unlocked and laid out again, OnColumnsChanged.
+  void ColumnsChanged();
   bool Destroying() const { return destroying_; }
 
  protected:
@@ -361,6 +480,7 @@ class TcxCustomLookupGrid : public TcxControl {
   std::unique_ptr<TcxCustomDataController> dataController_;
   bool refreshing_ = false;
   bool destroying_ = false;
+  bool columnsChanged_ = false;
 };
 
 class TcxLookupGrid : public TcxCustomLookupGrid {

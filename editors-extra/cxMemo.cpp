@@ -383,6 +383,17 @@ bool TcxCustomMemo::WantsScrollBars() {
   return scrollBarsApplied_ && EffectiveMemoProperties()->ScrollBars() != ssNone;
 }
 
+void TcxCustomMemo::FillViewInfoState(TcxCustomEditViewData* view_data) {
+  TcxCustomTextEdit::FillViewInfoState(view_data);
+  view_data->HScrollBarHeight = 0;
+  view_data->VScrollBarWidth = 0;
+}
+
+void TcxCustomMemo::HandleFontChange() {
+  TcxCustomTextEdit::HandleFontChange();
+  RefreshScrollBars();
+}
+
 bool TcxCustomMemo::CanAutoHeight() { return !InPlace() && EffectiveMemoProperties()->VisibleLineCount() >= 1; }
 
 bool TcxCustomMemo::ConsumesKey(Word key, TShiftState shift) {

@@ -190,6 +190,11 @@ class TcxCustomMemo : public TcxCustomTextEdit {
   bool IsInplaceForPaint() override { return TcxCustomTextEdit::IsInplaceForPaint() || EffectiveMemoProperties()->WantTabs(); }
   bool CanAutoHeight() override;
   bool WantsScrollBars() override;
+  // The painted scroll bars lie over the inner memo's own: they take no place from the
+  // client area.
+  void FillViewInfoState(TcxCustomEditViewData* view_data) override;
+  // Rows of another height give the inner memo other scroll ranges.
+  void HandleFontChange() override;
   void CutToClipboard() override;
   void PasteFromClipboard() override;
   void ReplaceSelection(const String& text) override;

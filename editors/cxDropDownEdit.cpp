@@ -229,6 +229,10 @@ TcxCustomDropDownEdit::TcxCustomDropDownEdit(TComponent* owner, bool in_place, T
                                              TClass inner_edit_class)
     : TcxCustomMaskEdit(owner, in_place, properties_class,
                         inner_edit_class ? inner_edit_class : TcxCustomDropDownInnerEdit::StaticClass()) {
+  Initialize();
+}
+
+void TcxCustomDropDownEdit::Initialize() {
   if (!InDesignMode()) CreatePopupWindow();
   initialized_ = true;
   popupLookAndFeel_ = std::make_unique<TcxEditPopupControlLookAndFeel>(this);

@@ -392,6 +392,9 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   bool PurgeShowMessage();
 
  private:
+  // The drop-down's part of the construction, after the mask editor's: the popup window (not
+  // at design time) and the look and feel of the popup control.
+  void Initialize();
   bool activatingByMouse_ = false;
   bool hotAndPopup_ = false;
   std::unique_ptr<TcxEditPopupControlLookAndFeel> popupLookAndFeel_;

@@ -18,28 +18,60 @@ uint32_t cxHashBytes(const void* data, size_t size) {
 
 Integer cxStyleHash(const TcxCacheCellStyle& style) { return Integer(cxHashBytes(&style, cxStyleKeySize)); }
 
+namespace {
+// The 128-bit product of a and b, its halves folded into one.
+inline uint64_t FoldedProduct(uint64_t a, uint64_t b) {
+  unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return uint64_t(r) ^ uint64_t(r >> 64);
+}
+}  // namespace
+
 uint64_t TcxContentIndex::Hash(const void* data, size_t size) {
+  // Each 16 bytes are mixed on their own, keyed by their place, so the parts of a record are
+  // worked out side by side rather than one after the other; the size and a last product mix
+  // the parts together.
+  constexpr uint64_t k0 = 0xA0761D6478BD642FULL, k1 = 0xE7037ED1A0B428DBULL, k2 = 0x8EBC6AF09C88C6E3ULL,
+                     k3 = 0x589965CC75374CC3ULL;
   const auto* p = static_cast<const Byte*>(data);
-  uint64_t h = 0x9E3779B97F4A7C15ULL ^ size;
-  auto mix = [&h](uint64_t w) {
-    h ^= w;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 32;
-  };
+  uint64_t acc = 0, place = k0;
   size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    mix(w);
+  for (; i + 16 <= size; i += 16, place += k2) {
+    uint64_t a, b;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, p + i + 8, 8);
+    acc ^= FoldedProduct(a ^ place, b ^ k1);
   }
   if (i < size) {
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, size - i);
-    mix(w);
+    // The rest is read in whole words that may overlap bytes already read (a partial word
+    // copied into a zeroed one would stall the load that follows it); the size tells records
+    // of different lengths apart.
+    auto read64 = [p](size_t at) {
+      uint64_t w;
+      std::memcpy(&w, p + at, 8);
+      return w;
+    };
+    auto read32 = [p](size_t at) {
+      uint32_t w;
+      std::memcpy(&w, p + at, 4);
+      return uint64_t(w);
+    };
+    uint64_t a, b;
+    if (size >= 16) {
+      a = read64(size - 16);
+      b = read64(size - 8);
+    } else if (size >= 8) {
+      a = read64(0);
+      b = read64(size - 8);
+    } else if (size >= 4) {
+      a = read32(0);
+      b = read32(size - 4);
+    } else {
+      a = uint64_t(p[0]) << 16 | uint64_t(p[size / 2]) << 8 | p[size - 1];
+      b = 0;
+    }
+    acc ^= FoldedProduct(a ^ place, b ^ k1);
   }
-  h ^= h >> 29;
-  h *= 0xC4CEB9FE1A85EC53ULL;
-  return h ^ (h >> 32);
+  return FoldedProduct(acc ^ k2, uint64_t(size) ^ k3);
 }
 
 void TcxContentIndex::Add(uint64_t hash, Integer index) {
@@ -167,8 +199,11 @@ TcxExportStyleManager* TcxExportStyleManager::GetInstance(const String& fileName
 }
 
 Integer TcxExportStyleManager::RegisterStyle(TcxCacheCellStyle& style) {
-  style.HashCode = cxStyleHash(style);
+  // The slot is fetched while the style's own hash is worked out: with many styles the table
+  // is larger than the caches, and the wait is hidden behind that work.
   uint64_t hash = TcxContentIndex::Hash(&style, cxStyleKeySize);
+  index_.Prefetch(hash);
+  style.HashCode = cxStyleHash(style);
   Integer found = index_.Find(
       hash, [&](Integer i) { return std::memcmp(&styles_[size_t(i)], &style, cxStyleKeySize) == 0; });
   if (found >= 0) return found;

@@ -90,6 +90,11 @@ class TcxContentIndex {
     }
   }
   void Add(uint64_t hash, Integer index);
+  // Starts loading the slot where a lookup of `hash` begins, so that other work can hide the
+  // wait for it.
+  void Prefetch(uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[size_t(uint32_t(hash)) & mask_]);
+  }
 
  private:
   struct TSlot {

@@ -136,10 +136,11 @@ String FileDir(const String& fileName) {
 
 Integer TcxXLSRecordsList::Add(const String& data) {
   uint64_t hash = TcxContentIndex::Hash(data.data(), data.size());
-  Integer found = index_.Find(hash, [&](Integer i) { return records_[size_t(i)] == data; });
+  Integer found = index_.Find(hash, [&](Integer i) { return Data(i) == std::string_view(data); });
   if (found >= 0) return found;
-  auto index = Integer(records_.size());
-  records_.push_back(data);
+  Integer index = Count();
+  bytes_ += data;
+  starts_.push_back(bytes_.size());
   index_.Add(hash, index);
   size_ += 4 + Int64(data.size());
   return index;
@@ -148,7 +149,8 @@ Integer TcxXLSRecordsList::Add(const String& data) {
 void TcxXLSRecordsList::Write(TStream* stream) const {
   String out;
   out.reserve(size_t(size_));
-  for (const String& r : records_) {
+  for (Integer i = 0; i < Count(); ++i) {
+    std::string_view r = Data(i);
     Put16(out, id_);
     Put16(out, unsigned(r.size()));
     out += r;

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,14 +14,17 @@
 
 // ---------------------------------------------------------------------------------------------
 // Records of one id, each stored once: adding bytes equal to a stored record answers its index.
-// Records are found by the hash of their bytes.
+// Records are found by the hash of their bytes; their bytes lie one after the other in one
+// buffer.
 
 class TcxXLSRecordsList {
  public:
   explicit TcxXLSRecordsList(Word recordId) : id_(recordId) {}
   Integer Add(const String& data);
-  Integer Count() const { return Integer(records_.size()); }
-  const String& Data(Integer index) const { return records_[size_t(index)]; }
+  Integer Count() const { return Integer(starts_.size()) - 1; }
+  std::string_view Data(Integer index) const {
+    return std::string_view(bytes_).substr(starts_[size_t(index)], starts_[size_t(index) + 1] - starts_[size_t(index)]);
+  }
   // Each record as id, length and data.
   void Write(TStream* stream) const;
   // 4 bytes a record plus the data lengths.
@@ -28,7 +32,8 @@ class TcxXLSRecordsList {
 
  private:
   Word id_;
-  std::vector<String> records_;
+  String bytes_;
+  std::vector<size_t> starts_{0};  // record i is bytes_[starts_[i], starts_[i + 1])
   TcxContentIndex index_;
   Int64 size_ = 0;
 };

@@ -11,8 +11,12 @@
 // (view data, items producer, data cell text).
 #pragma once
 
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -851,6 +855,9 @@ class TcxPivotGridGroupItem {
   std::vector<TcxPivotGridGroupItem*> childById_;
   // While grouping, the serial of each last-level child by value id (see BuildGroups).
   std::vector<int> leafSerialById_;
+  // The pool rank of the item's text when its level groups a stored text column whose ranks
+  // follow the comparison of the values (0 for Null), else -1 (see SortAndMergeChildren).
+  int64_t textRank_ = -1;
 };
 
 class TcxPivotGridRowItem : public TcxPivotGridGroupItem {
@@ -901,6 +908,19 @@ class TcxPivotGridDataItem : public TcxPivotGridGroupItem {
   void GetValue(Variant& value) override;
 };
 
+// Memory for the cross cells and their summaries of one build, in large blocks: cells are
+// many and small, and all of them go when the trees are cleared. Allocate answers memory
+// aligned for any summary; Clear frees every block (the cells must be destroyed before).
+class TcxPivotGridCellStore {
+ public:
+  void* Allocate(std::size_t size);
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t used_ = 0, capacity_ = 0;
+};
+
 class TcxPivotGridDataBuilder {
  public:
   explicit TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid);
@@ -925,6 +945,7 @@ class TcxPivotGridDataBuilder {
   TcxPivotGridFields& Fields() { return fields_; }
   // Counts the clearings of the trees: a group item kept across a change is stale once it moved.
   int ClearCount() const { return clearCount_; }
+  TcxPivotGridCellStore& CellStore() { return cellStore_; }
   std::vector<int>& RecordMap() { return recordMap_; }
   bool IsRecordExcluded(int r) const { return recordMap_[std::size_t(r)] < 0; }
   void ExcludeRecord(int r);
@@ -932,6 +953,9 @@ class TcxPivotGridDataBuilder {
   // Record membership of the trees: the deepest item of each tree holding a record.
   void InvalidateIndex() { indexValid_ = false; }
   void EnsureIndex();
+  // The deepest item of each record, which ItemContainsRecord reads (made on demand: only the
+  // records of a cell of two inner items need it).
+  void EnsureRecordLeaves();
   bool ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) const;
   // The column item of a level that holds a record (nullptr when none), and the items of a level.
   TcxPivotGridGroupItem* ColumnItemOfRecord(int level, int record) const {
@@ -957,6 +981,15 @@ class TcxPivotGridDataBuilder {
   TFieldValues& FieldValues(TcxPivotGridField* field);
   // The values with their row-tree order arrays filled.
   TFieldValues& PositionedValues(TcxPivotGridField* field);
+  // The loaded values of every summary field (by summary index) and which of them share one
+  // loaded column (the data fields of one source field): those accumulate once, into shared
+  // running sums. Found once per build; `positioned` also fills the row-tree order arrays.
+  struct TSummaryColumns {
+    std::vector<TFieldValues*> Values;
+    std::vector<std::size_t> Distinct;  // the summaries that accumulate, one per running sums
+    std::vector<std::size_t> SumsOf;    // for each summary, the index of its running sums
+  };
+  const TSummaryColumns& SummaryColumns(bool positioned);
   // The unexcluded records in the order of the row tree (leaves in pre-order, each leaf's records
   // ascending); every row item holds one run of it.
   const std::vector<int>& RowOrder() const { return rowOrder_; }
@@ -969,10 +1002,12 @@ class TcxPivotGridDataBuilder {
   void RegisterSummaryField(TcxPivotGridField* field);
   void Order(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root, TcxPivotGridGroupItem* other);
   void SortAndMergeChildren(TcxPivotGridGroupItem* item);
-  void NumberTree(TcxPivotGridGroupItem* root, std::vector<int>& leafOf);
+  void NumberTree(TcxPivotGridGroupItem* root);
   void MapColumnLevels();
 
   TcxCustomPivotGrid* grid_;
+  // Before the roots: the cells they free live in it.
+  TcxPivotGridCellStore cellStore_;
   TcxPivotGridFields columnFields_, dataFields_, fields_, filterFields_, rowFields_;
   std::unique_ptr<TcxPivotGridColumnItem> columnRoot_;
   std::unique_ptr<TcxPivotGridGroupItem> dataRoot_;
@@ -982,11 +1017,14 @@ class TcxPivotGridDataBuilder {
   bool excludedAny_ = false;
   bool indexValid_ = false;
   std::vector<int> rowLeafOf_, columnLeafOf_;
+  bool leavesValid_ = false;
   std::vector<std::vector<TcxPivotGridGroupItem*>> columnPath_;
   std::vector<int> rowOrder_;
   std::vector<std::vector<int>> columnSerialByPos_;
   std::vector<int> columnLevelCounts_;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
+  TSummaryColumns summaryColumns_;
+  bool summaryColumnsValid_ = false, summaryPositionsValid_ = false;
   // Fields whose values are one stored column read in place (the data fields of one source
   // field with different summary types): the first field of a column loads it, the others share
   // its values. Rebuilt with every build.
@@ -1002,6 +1040,7 @@ class TcxPivotGridDataBuilder {
 
 class TcxPivotGridCrossCellSummary {
  public:
+  // A summary with running sums of its own.
   TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field);
   virtual ~TcxPivotGridCrossCellSummary() = default;
 
@@ -1011,12 +1050,14 @@ class TcxPivotGridCrossCellSummary {
   virtual void Clear();
   virtual void GetRecordValue(int recordIndex, Variant& value);
 
-  void GetValue(int slot, Variant& value) const { value = values_[slot]; }
-  const Variant& Values(int slot) const { return values_[std::size_t(slot)]; }
+  // The value of a slot. The calculation keeps its running sums; a slot's value is formed from
+  // them when it is asked for, so the slots nobody reads cost nothing.
+  void GetValue(int slot, Variant& value) const { value = Values(slot); }
+  Variant Values(int slot) const;
   // Writes a slot (the custom-summary handler stores its result in stCustom).
-  void SetValue(int slot, const Variant& value) { values_[std::size_t(slot)] = value; }
+  void SetValue(int slot, const Variant& value);
   void GetResultTypes(TVarType& sumType, TVarType& averageType);
-  void StoreResult(int slot, TVarType varType, long double x);
+  void StoreResult(int slot, TVarType varType, long double x) { SetValue(slot, ResultValue(varType, x)); }
   TcxPivotGridCrossCellSummary* PreviousSummary(TcxPivotGridCrossCellSummary* s);
   bool SummaryNullIgnore() const;
   bool VariationNullIgnore() const;
@@ -1030,19 +1071,32 @@ class TcxPivotGridCrossCellSummary {
   friend class TcxPivotGridRowItem;
   struct TAccumulator {
     long double Sum = 0, SumOfSquares = 0;
-    long double Minimum, Maximum;
+    long double Minimum = LDBL_MAX, Maximum = -LDBL_MAX;
     int Count = 0, NonNumeric = 0;
+  };
+  // What few summaries need, made only when needed: running sums of its own (a summary made
+  // alone, or cleared while it shared its cell's), the extremes of the values themselves
+  // (fields with a group interval), the custom and variation slots, the last numeric value
+  // of the summary type at or before this cell (variations that ignore Nulls walk back by
+  // it), and the main slots once a handler wrote one of them.
+  struct TStored {
+    TAccumulator OwnSums;
     Variant MinValue, MaxValue;
     bool First = true;
+    bool Written = false;
+    Variant Custom = Null(), Variation = Null(), LastNumeric;
+    Variant Slots[stCustom];
   };
-  void Start(TAccumulator& a);
-  void Accumulate(TAccumulator& a, const TcxPivotGridDataBuilder::TFieldValues& values, bool nullIgnore, int record) {
+  TStored& Stored() {
+    if (!stored_) stored_ = std::make_unique<TStored>();
+    return *stored_;
+  }
+  void Accumulate(const TcxPivotGridDataBuilder::TFieldValues& values, bool nullIgnore, int record) {
     std::size_t r = std::size_t(record);
-    Add(a, values.Kind[r], values.Number[r], values.Raw.empty() ? nullptr : &values.Raw[r], nullIgnore);
+    Add(values.Kind[r], values.Number[r], values.Raw.empty() ? nullptr : &values.Raw[r], nullIgnore);
   }
   // Inline: the accumulation loops call it once per record and level.
-  void Add(TAccumulator& a, Byte kind, long double x, const Variant* raw, bool nullIgnore) {
-    if (raw) AddRaw(a, *raw);
+  static void AddTo(TAccumulator& a, Byte kind, long double x, bool nullIgnore) {
     if (kind == 0) {
       ++a.Count;
       if (x > a.Maximum) a.Maximum = x;
@@ -1054,15 +1108,44 @@ class TcxPivotGridCrossCellSummary {
       if (!(kind == 1 && nullIgnore)) ++a.Count;
     }
   }
+  void Add(Byte kind, long double x, const Variant* raw, bool nullIgnore) {
+    if (raw) AddRaw(*raw);
+    AddTo(*acc_, kind, x, nullIgnore);
+  }
+  // Adds the positions [begin, end) of a field's values in row-tree order (`order` gives their
+  // records) in one run, the running sums kept in registers meanwhile.
+  void AddRun(const TcxPivotGridDataBuilder::TFieldValues& values, int begin, int end, const std::vector<int>& order,
+              bool nullIgnore) {
+    const Byte* kind = values.KindByPosition.data();
+    const long double* number = values.NumberByPosition.data();
+    if (!values.Raw.empty()) {
+      for (int p = begin; p < end; ++p) Add(kind[p], number[p], &values.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
+      return;
+    }
+    TAccumulator a = *acc_;
+    for (int p = begin; p < end; ++p) AddTo(a, kind[p], number[p], nullIgnore);
+    *acc_ = a;
+  }
   // The minimum and maximum of the values themselves (fields with a group interval).
-  void AddRaw(TAccumulator& a, const Variant& raw);
-  void Finish(TAccumulator& a);
+  void AddRaw(const Variant& raw);
+  // Ends an accumulation: the result types come with the field's loaded values.
+  void Finish(TcxPivotGridDataBuilder::TFieldValues& values);
+  // The value of a main slot (stCount .. stVarianceP) from the running sums.
+  Variant Result(int slot) const;
+  static Variant ResultValue(TVarType varType, long double x);
+
+  // A summary of a cell: its running sums lie with the cell, shared by the summaries that read
+  // one loaded column.
+  TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field, TAccumulator* sums)
+      : field_(field), cell_(cell), acc_(sums) {}
 
   TcxPivotGridField* field_;
   TcxPivotGridCrossCell* cell_;
-  Variant values_[11];
-  // The last numeric value of the summary type at or before this cell (Null walk-back).
-  Variant lastNumeric_;
+  TAccumulator* acc_;
+  TVarType sumType_ = varDouble, averageType_ = varDouble;
+  bool finished_ = false;
+  bool groupInterval_ = false;
+  std::unique_ptr<TStored> stored_;
 };
 
 class TcxPivotGridCrossCell {
@@ -1080,8 +1163,11 @@ class TcxPivotGridCrossCell {
   // A new list of the records of both items, sorted by record index; the caller owns it.
   TcxPivotGridRecords* GetRecords();
   void GetSummaryValue(TcxPivotGridField* field, TcxPivotGridSummaryType type, Variant& value);
-  int SummaryCount() const { return int(summaries_.size()); }
-  TcxPivotGridCrossCellSummary* Summaries(int i) { return &summaries_.at(std::size_t(i)); }
+  int SummaryCount() const { return summaryCount_; }
+  TcxPivotGridCrossCellSummary* Summaries(int i) {
+    if (i < 0 || i >= summaryCount_) throw std::out_of_range("cross cell summary");
+    return &summaries_[i];
+  }
   TcxCustomPivotGrid* PivotGrid() const;
   bool Calculated() const { return calculated_; }
   void SetCalculated(bool v) {
@@ -1100,21 +1186,23 @@ class TcxPivotGridCrossCell {
   TcxPivotGridCrossCell* FindPreviousCell();
 
   friend class TcxPivotGridRowItem;
-  // Starts the summaries of the cell for an accumulation.
-  void StartSummaries();
-  void StartSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators);
-  void FinishSummaries();
-  void FinishSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators);
+  // Makes the summaries of the cell afresh, each started for an accumulation; summaries that
+  // read one loaded column share running sums.
+  void StartSummaries(const TcxPivotGridDataBuilder::TSummaryColumns& columns);
+  // Ends the accumulation of every summary; `values` holds the loaded values of each summary
+  // field (which carry the result types).
+  void FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values);
   bool calculated_ = false;
   bool calculating_ = false;
   bool accumulated_ = false;
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator> accumulators_;
-  std::vector<const TcxPivotGridDataBuilder::TFieldValues*> values_;
   TcxPivotGridGroupItem* columnItem_;
   TcxPivotGridCrossCell* previousCell_ = nullptr;
   TcxPivotGridRowItem* rowItem_;
-  // Held in one block; the list is reserved before the summaries are made, so they never move.
-  std::vector<TcxPivotGridCrossCellSummary> summaries_;
+  // The summaries and their running sums, in the builder's cell store (kept for the build: a
+  // recalculation makes the summaries again in the same place).
+  TcxPivotGridCrossCellSummary* summaries_ = nullptr;
+  TcxPivotGridCrossCellSummary::TAccumulator* sums_ = nullptr;
+  int summaryCount_ = 0, summaryCapacity_ = 0, sumsCapacity_ = 0;
 };
 
 // The records of a cross cell as a data source: the value of a field with a group interval is

@@ -1,7 +1,9 @@
 // The data builder: fields distributed over the areas, records filtered and grouped into the
 // row and column trees, ordering by summaries and top values, expanding.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
@@ -315,7 +317,8 @@ void TcxPivotGridGroupItem::ApplyOrdering(TcxPivotGridGroupItem* otherRoot) {
 TcxPivotGridRowItem::~TcxPivotGridRowItem() { FreeCells(); }
 
 void TcxPivotGridRowItem::FreeCells() {
-  for (auto* c : crossCells_) delete c;
+  // The cells' memory belongs to the builder's cell store.
+  for (auto* c : crossCells_) c->~TcxPivotGridCrossCell();
   crossCells_.clear();
   levelsDone_.clear();
   cellByColumn_.clear();
@@ -365,8 +368,7 @@ TcxPivotGridCrossCell* TcxPivotGridRowItem::FindCrossCell(TcxPivotGridGroupItem*
 TcxPivotGridCrossCell* TcxPivotGridRowItem::ObtainCrossCell(TcxPivotGridGroupItem* column) {
   TcxPivotGridCrossCell* cell = FindCrossCell(column);
   if (!cell) {
-    cell = new TcxPivotGridCrossCell(this, column);
-    if (crossCells_.empty()) crossCells_.reserve(kCellMapThreshold);
+    cell = new (builder_->CellStore().Allocate(sizeof(TcxPivotGridCrossCell))) TcxPivotGridCrossCell(this, column);
     crossCells_.push_back(cell);
     if (crossCells_.size() == kCellMapThreshold + 1)
       for (auto* c : crossCells_) cellByColumn_.emplace(c->ColumnItem(), c);
@@ -418,6 +420,25 @@ TcxPivotGridDataBuilder::TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid)
 
 TcxPivotGridDataBuilder::~TcxPivotGridDataBuilder() = default;
 
+void* TcxPivotGridCellStore::Allocate(std::size_t size) {
+  constexpr std::size_t kAlign = alignof(std::max_align_t), kBlock = std::size_t(1) << 20;
+  size = (size + kAlign - 1) / kAlign * kAlign;
+  if (used_ + size > capacity_) {
+    std::size_t n = std::max(size, kBlock);
+    blocks_.emplace_back(new std::byte[n]);  // not zeroed: every object is constructed in place
+    used_ = 0;
+    capacity_ = n;
+  }
+  void* p = blocks_.back().get() + used_;
+  used_ += size;
+  return p;
+}
+
+void TcxPivotGridCellStore::Clear() {
+  blocks_.clear();
+  used_ = capacity_ = 0;
+}
+
 TcxCustomDataController* TcxPivotGridDataBuilder::DataController() const { return grid_->DataController(); }
 
 void TcxPivotGridDataBuilder::ExcludeRecord(int r) {
@@ -440,6 +461,7 @@ void TcxPivotGridDataBuilder::Clear() {
   rowRoot_->ClearItems();
   columnRoot_->ClearItems();
   dataRoot_->ClearItems();
+  cellStore_.Clear();
   grid_->SummaryFields().Clear();
   grid_->SetHasVariationFields(false);
   // The large per-record arrays keep their memory from one build to the next.
@@ -452,6 +474,7 @@ void TcxPivotGridDataBuilder::Clear() {
     }
   }
   valueOwners_.clear();
+  summaryColumnsValid_ = summaryPositionsValid_ = false;
   rowLeafOf_.clear();
   columnLeafOf_.clear();
   indexValid_ = false;
@@ -644,12 +667,16 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   TcxDataStorage* storage = DataController()->Storage();
   std::vector<TcxValueDef*> pooled(levels, nullptr);
   std::vector<std::vector<int>> idByRank(levels);
+  // Ranks of UTF-8 texts follow their byte order, which is how two text values compare: the
+  // items of such a level note their rank for ordering.
+  std::vector<bool> rankOrdered(levels, false);
   for (std::size_t i = 0; i < levels; ++i) {
     TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)]);
     if (def != nullptr && def->IsPooled()) {
       def->RankPooledTexts();
       pooled[i] = def;
       idByRank[i].assign(std::size_t(def->PooledTextCount()) + 1, -1);
+      rankOrdered[i] = def->ValueType() == TcxStringValueType::Class();
     }
   }
   // The leaves get serials as they are created, and each record notes its leaf's serial; the
@@ -667,11 +694,13 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
       TcxPivotGridField* field = fields[int(i)];
       int id;
       bool fetched = true;
+      std::int64_t rankOf = -1;
       if (TcxValueDef* def = pooled[i]) {
         const Byte* b = storage->BufferOf(r);
         const TcxPooledText* text = nullptr;
         if (!def->IsNullIn(b)) std::memcpy(&text, def->DataArea(b), sizeof text);
         std::size_t rank = text ? text->Rank : 0;
+        if (rankOrdered[i]) rankOf = std::int64_t(rank);
         std::vector<int>& table = idByRank[i];
         if (rank >= table.size()) table.resize(rank + 1, -1);
         if (table[rank] < 0) {
@@ -704,6 +733,7 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
         item->items_.push_back(child);
         child->value_ = values[i];
         child->valueCached_ = true;
+        child->textRank_ = rankOf;
         TcxPivotGridVariantList* collapsed = field->CollapsedValues();
         child->expanded_ = collapsed->Count() == 0 || collapsed->IndexOf(child->value_) < 0;
         if (i == last) {
@@ -752,6 +782,18 @@ void TcxPivotGridDataBuilder::SortAndMergeChildren(TcxPivotGridGroupItem* item) 
     return;
   }
   TcxDataSortOrder order = items[0]->field_->SortOrder();
+  // Items of texts by rank: the ranks give the order the comparison gives (and distinct ranks
+  // are distinct texts, so no neighbours merge), unless the locale order or a handler decides.
+  if (!grid_->OptionsData()->AnsiSort() && !grid_->OnCompareAssigned() &&
+      std::all_of(items.begin(), items.end(), [](const TcxPivotGridGroupItem* c) { return c->textRank_ >= 0; })) {
+    if (order == soDescending)
+      std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ > b->textRank_; });
+    else
+      std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ < b->textRank_; });
+    item->ReindexItems(false);
+    for (auto* c : items) SortAndMergeChildren(c);
+    return;
+  }
   auto compare = [order](TcxPivotGridGroupItem* a, TcxPivotGridGroupItem* b) {
     int c = a->CompareWithValue(b->Value());
     return order == soDescending ? -c : c;
@@ -811,8 +853,7 @@ void TcxPivotGridDataBuilder::Build() {
 
 // ---- record membership -------------------------------------------------------------------------------------------
 
-void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root, std::vector<int>& leafOf) {
-  leafOf.assign(recordMap_.size(), -1);
+void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
   int counter = 0;
   // Iterative pre-order walk: deep trees do not use the stack.
   struct TFrame {
@@ -830,11 +871,13 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root, std::vecto
       c->first_ = counter++;
       c->recordCount_ = 0;
       if (c->items_.empty()) {
-        for (int r : c->records_.List())
-          if (recordMap_[std::size_t(r)] >= 0) {
-            leafOf[std::size_t(r)] = c->first_;
-            ++c->recordCount_;
-          }
+        // Leaves hold no filtered records; only a top-values cut excludes some of theirs.
+        if (excludedAny_) {
+          for (int r : c->records_.List())
+            if (recordMap_[std::size_t(r)] >= 0) ++c->recordCount_;
+        } else {
+          c->recordCount_ = c->records_.Count();
+        }
         c->last_ = c->first_;
         item->recordCount_ += c->recordCount_;
       } else {
@@ -852,10 +895,32 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root, std::vecto
   root->recordCount_ = total;
 }
 
+void TcxPivotGridDataBuilder::EnsureRecordLeaves() {
+  EnsureIndex();
+  if (leavesValid_) return;
+  for (auto [root, leafOf] : {std::pair{static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()), &rowLeafOf_},
+                              std::pair{static_cast<TcxPivotGridGroupItem*>(columnRoot_.get()), &columnLeafOf_}}) {
+    leafOf->assign(recordMap_.size(), -1);
+    std::vector<TcxPivotGridGroupItem*> stack(root->items_.begin(), root->items_.end());
+    while (!stack.empty()) {
+      TcxPivotGridGroupItem* item = stack.back();
+      stack.pop_back();
+      if (item->items_.empty()) {
+        for (int r : item->records_.List())
+          if (recordMap_[std::size_t(r)] >= 0) (*leafOf)[std::size_t(r)] = item->first_;
+      } else {
+        stack.insert(stack.end(), item->items_.begin(), item->items_.end());
+      }
+    }
+  }
+  leavesValid_ = true;
+}
+
 void TcxPivotGridDataBuilder::EnsureIndex() {
   if (indexValid_) return;
-  NumberTree(rowRoot_.get(), rowLeafOf_);
-  NumberTree(columnRoot_.get(), columnLeafOf_);
+  NumberTree(rowRoot_.get());
+  NumberTree(columnRoot_.get());
+  leavesValid_ = false;
   MapColumnLevels();
   // The row order and the column serials along it.
   rowOrder_.clear();
@@ -891,6 +956,7 @@ void TcxPivotGridDataBuilder::EnsureIndex() {
     }
   }
   for (auto& [field, values] : fieldValues_) values.PositionsValid = false;
+  summaryPositionsValid_ = false;
   indexValid_ = true;
 }
 
@@ -907,6 +973,35 @@ TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::PositionedValues
     v.PositionsValid = true;
   }
   return v;
+}
+
+const TcxPivotGridDataBuilder::TSummaryColumns& TcxPivotGridDataBuilder::SummaryColumns(bool positioned) {
+  TcxPivotGridFields& fields = grid_->SummaryFields();
+  TSummaryColumns& c = summaryColumns_;
+  if (!summaryColumnsValid_ || c.Values.size() != std::size_t(fields.Count())) {
+    c.Values.clear();
+    c.Distinct.clear();
+    c.SumsOf.clear();
+    for (int i = 0; i < fields.Count(); ++i) c.Values.push_back(&FieldValues(fields[i]));
+    // A field with a group interval keeps its own sums: its extremes come from its raw values.
+    for (std::size_t i = 0; i < c.Values.size(); ++i) {
+      std::size_t j = 0;
+      while (j < i && !(c.Values[j] == c.Values[i] && c.Values[i]->Raw.empty())) ++j;
+      if (j < i) {
+        c.SumsOf.push_back(c.SumsOf[j]);
+      } else {
+        c.SumsOf.push_back(c.Distinct.size());
+        c.Distinct.push_back(i);
+      }
+    }
+    summaryColumnsValid_ = true;
+    summaryPositionsValid_ = false;
+  }
+  if (positioned && !summaryPositionsValid_) {
+    for (int i = 0; i < fields.Count(); ++i) PositionedValues(fields[i]);
+    summaryPositionsValid_ = true;
+  }
+  return c;
 }
 
 void TcxPivotGridDataBuilder::MapColumnLevels() {

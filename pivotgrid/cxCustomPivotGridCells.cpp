@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
@@ -10,12 +12,17 @@
 // ---- summary ------------------------------------------------------------------------------------------
 
 TcxPivotGridCrossCellSummary::TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field)
-    : field_(field), cell_(cell) {
-  Clear();
-}
+    : field_(field), cell_(cell), acc_(&Stored().OwnSums) {}
 
 void TcxPivotGridCrossCellSummary::Clear() {
-  for (auto& v : values_) v = Null();
+  finished_ = false;
+  // Running sums of its own from now on (the cell's may be shared with other summaries). The
+  // last numeric value is no slot: it stays until the variation sets it again.
+  TStored& s = Stored();
+  Variant last = std::move(s.LastNumeric);
+  s = TStored();
+  s.LastNumeric = std::move(last);
+  acc_ = &s.OwnSums;
 }
 
 void TcxPivotGridCrossCellSummary::DoCalculateCustomSummary() { field_->DoCalculateCustomSummary(this); }
@@ -58,71 +65,91 @@ void TcxPivotGridCrossCellSummary::GetResultTypes(TVarType& sumType, TVarType& a
   }
 }
 
-void TcxPivotGridCrossCellSummary::StoreResult(int slot, TVarType varType, long double x) {
-  Variant& v = values_[slot];
+Variant TcxPivotGridCrossCellSummary::ResultValue(TVarType varType, long double x) {
   switch (varType) {
     case varInteger:
-      if (x > 2147483647.0L || x < -2147483648.0L)
-        v = double(x);
-      else
-        v = int(std::llround(x));
-      break;
+      if (x > 2147483647.0L || x < -2147483648.0L) return double(x);
+      return int(std::llround(x));
     case varCurrency:
       if (!std::isfinite(x) || std::fabs(x) >= 922337203685477.0L)
-        v = double(x);  // beyond the currency range: kept as a floating value
-      else
-        v = Currency::FromRaw(Int64(std::llround(x * 10000.0L)));
-      break;
-    default: v = double(x); break;
+        return double(x);  // beyond the currency range: kept as a floating value
+      return Currency::FromRaw(Int64(std::llround(x * 10000.0L)));
+    default: return double(x);
   }
 }
 
-void TcxPivotGridCrossCellSummary::Start(TAccumulator& a) {
-  Clear();
-  a = TAccumulator();
-  a.Minimum = LDBL_MAX;
-  a.Maximum = -LDBL_MAX;
-}
-
-void TcxPivotGridCrossCellSummary::AddRaw(TAccumulator& a, const Variant& raw) {
-  if (a.First) {
-    a.MinValue = raw;
-    a.MaxValue = raw;
-    a.First = false;
+void TcxPivotGridCrossCellSummary::AddRaw(const Variant& raw) {
+  TStored& s = Stored();
+  if (s.First) {
+    s.MinValue = raw;
+    s.MaxValue = raw;
+    s.First = false;
   } else {
-    if (CompareVariantValues(a.MinValue, raw) > 0) a.MinValue = raw;
-    if (CompareVariantValues(a.MaxValue, raw) < 0) a.MaxValue = raw;
+    if (CompareVariantValues(s.MinValue, raw) > 0) s.MinValue = raw;
+    if (CompareVariantValues(s.MaxValue, raw) < 0) s.MaxValue = raw;
   }
 }
 
-void TcxPivotGridCrossCellSummary::Finish(TAccumulator& a) {
-  if (a.Count == 0) return;
+void TcxPivotGridCrossCellSummary::Finish(TcxPivotGridDataBuilder::TFieldValues& values) {
+  if (!values.ResultTypesKnown) {
+    GetResultTypes(values.SumType, values.AverageType);
+    values.ResultTypesKnown = true;
+  }
+  sumType_ = values.SumType;
+  averageType_ = values.AverageType;
+  groupInterval_ = field_->GroupInterval() != giDefault;
+  finished_ = true;
+}
+
+Variant TcxPivotGridCrossCellSummary::Result(int slot) const {
+  const TAccumulator& a = *acc_;
+  if (!finished_ || a.Count == 0) return Null();
+  if (slot == stCount) return a.Count;
+  if (a.Count <= a.NonNumeric) return Null();
   long double n = a.Count;
+  switch (slot) {
+    case stSum: return ResultValue(sumType_, a.Sum);
+    case stMin:
+      if (groupInterval_) return stored_ ? stored_->MinValue : Variant();
+      return ResultValue(sumType_, a.Minimum);
+    case stMax:
+      if (groupInterval_) return stored_ ? stored_->MaxValue : Variant();
+      return ResultValue(sumType_, a.Maximum);
+    case stAverage: return ResultValue(averageType_, a.Sum / n);
+    default: break;
+  }
   long double ss = a.SumOfSquares - a.Sum * a.Sum / n;
-  long double varP = ss / n;
-  values_[stCount] = a.Count;
-  if (a.Count <= a.NonNumeric) return;
-  TcxPivotGridDataBuilder::TFieldValues& fv = cell_->PivotGrid()->DataBuilder()->FieldValues(field_);
-  if (!fv.ResultTypesKnown) {
-    GetResultTypes(fv.SumType, fv.AverageType);
-    fv.ResultTypesKnown = true;
+  switch (slot) {
+    case stVarianceP: return ResultValue(averageType_, ss / n);
+    case stStdDevP: return ResultValue(averageType_, std::sqrt(std::max(ss / n, 0.0L)));
+    case stVariance: return a.Count > 1 ? ResultValue(averageType_, ss / (n - 1)) : Null();
+    case stStdDev: return a.Count > 1 ? ResultValue(averageType_, std::sqrt(std::max(ss / (n - 1), 0.0L))) : Null();
+    default: return Null();
   }
-  TVarType sumType = fv.SumType, averageType = fv.AverageType;
-  StoreResult(stSum, sumType, a.Sum);
-  if (field_->GroupInterval() != giDefault) {
-    values_[stMax] = a.MaxValue;
-    values_[stMin] = a.MinValue;
+}
+
+Variant TcxPivotGridCrossCellSummary::Values(int slot) const {
+  if (slot == stCustom) return stored_ ? stored_->Custom : Null();
+  if (slot == cxPivotGridVariationSlot) return stored_ ? stored_->Variation : Null();
+  if (slot < 0 || slot > cxPivotGridVariationSlot) throw std::out_of_range("summary slot");
+  if (stored_ && stored_->Written) return stored_->Slots[slot];
+  return Result(slot);
+}
+
+void TcxPivotGridCrossCellSummary::SetValue(int slot, const Variant& value) {
+  if (slot < 0 || slot > cxPivotGridVariationSlot) throw std::out_of_range("summary slot");
+  TStored& s = Stored();
+  if (slot == stCustom) {
+    s.Custom = value;
+  } else if (slot == cxPivotGridVariationSlot) {
+    s.Variation = value;
   } else {
-    StoreResult(stMax, sumType, a.Maximum);
-    StoreResult(stMin, sumType, a.Minimum);
-  }
-  StoreResult(stAverage, averageType, a.Sum / n);
-  StoreResult(stVarianceP, averageType, varP);
-  StoreResult(stStdDevP, averageType, std::sqrt(std::max(varP, 0.0L)));
-  if (a.Count > 1) {
-    long double var = ss / (n - 1);
-    StoreResult(stVariance, averageType, var);
-    StoreResult(stStdDev, averageType, std::sqrt(std::max(var, 0.0L)));
+    // A main slot written: every main slot is kept as a value from now on.
+    if (!s.Written) {
+      for (int i = 0; i < stCustom; ++i) s.Slots[i] = Result(i);
+      s.Written = true;
+    }
+    s.Slots[slot] = value;
   }
 }
 
@@ -134,36 +161,36 @@ TcxPivotGridCrossCellSummary* TcxPivotGridCrossCellSummary::PreviousSummary(TcxP
 
 void TcxPivotGridCrossCellSummary::CalculateVariation(TcxPivotGridCrossCellSummary* previous) {
   int k = field_->SummaryType();
-  const Variant& own = values_[k];
+  const Variant own = Values(k);
   bool ignoreNulls = VariationNullIgnore();
   if (field_->SummaryVariation() != svNone && previous) {
     // The previous summary carries the last numeric value at or before it, so a run of empty
     // cells is not walked back once per cell.
-    Variant p = ignoreNulls ? previous->lastNumeric_ : previous->values_[k];
+    Variant p = ignoreNulls ? previous->Stored().LastNumeric : previous->Values(k);
     if (!ignoreNulls && !IsNumericOrBcdVariant(p)) p = 0;
     Variant c = own;
     if (!ignoreNulls && !IsNumericOrBcdVariant(c)) c = 0;
     try {
       if (field_->SummaryVariation() == svAbsolute) {
-        values_[cxPivotGridVariationSlot] = c - p;
+        Stored().Variation = c - p;
       } else if (p.IsNull() || (IsNumericOrBcdVariant(p) && p.AsDouble() == 0)) {
-        values_[cxPivotGridVariationSlot] = Null();
+        Stored().Variation = Null();
       } else {
         Variant r = (c - p) * Variant(100) / p;
         if (!r.IsNull()) {
           double d = r.AsDouble();
           r = std::isfinite(d) ? Variant(d) : Null();
         }
-        values_[cxPivotGridVariationSlot] = r;
+        Stored().Variation = r;
       }
     } catch (const Exception&) {
-      values_[cxPivotGridVariationSlot] = Null();
+      Stored().Variation = Null();
     }
   }
   if (IsNumericOrBcdVariant(own) || !previous)
-    lastNumeric_ = own;
+    Stored().LastNumeric = own;
   else
-    lastNumeric_ = previous->lastNumeric_;
+    Stored().LastNumeric = previous->Stored().LastNumeric;
 }
 
 // ---- cross cell ---------------------------------------------------------------------------------------------
@@ -174,7 +201,8 @@ TcxPivotGridCrossCell::TcxPivotGridCrossCell(TcxPivotGridRowItem* row, TcxPivotG
 TcxPivotGridCrossCell::~TcxPivotGridCrossCell() { FreeSummaries(); }
 
 void TcxPivotGridCrossCell::FreeSummaries() {
-  summaries_.clear();
+  for (int i = 0; i < summaryCount_; ++i) summaries_[i].~TcxPivotGridCrossCellSummary();
+  summaryCount_ = 0;
 }
 
 TcxCustomPivotGrid* TcxPivotGridCrossCell::PivotGrid() const { return rowItem_->PivotGrid(); }
@@ -191,7 +219,7 @@ void TcxPivotGridCrossCell::ForEachRecord(F&& f) {
   }
   // Walk the records of the smaller item and keep those that the other item holds too.
   TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
-  b->EnsureIndex();
+  b->EnsureRecordLeaves();
   if (rowItem_->recordCount_ <= columnItem_->recordCount_)
     rowItem_->ForEachRecord([&](int r) {
       if (b->ItemContainsRecord(columnItem_, false, r)) f(r);
@@ -269,98 +297,55 @@ void TcxPivotGridCrossCell::EnsureCalculated() {
   }
 }
 
-void TcxPivotGridCrossCell::StartSummaries() {
+void TcxPivotGridCrossCell::StartSummaries(const TcxPivotGridDataBuilder::TSummaryColumns& columns) {
   TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
   FreeSummaries();
-  accumulators_.resize(std::size_t(fields.Count()));
-  values_.clear();
-  summaries_.reserve(std::size_t(fields.Count()));
-  for (int i = 0; i < fields.Count(); ++i) {
-    summaries_.emplace_back(this, fields[i]);
-    summaries_.back().Start(accumulators_[std::size_t(i)]);
-    values_.push_back(&PivotGrid()->DataBuilder()->FieldValues(fields[i]));
+  int n = fields.Count(), m = int(columns.Distinct.size());
+  TcxPivotGridCellStore& store = rowItem_->Builder()->CellStore();
+  if (n > summaryCapacity_) {
+    summaries_ = static_cast<TcxPivotGridCrossCellSummary*>(store.Allocate(std::size_t(n) * sizeof(TcxPivotGridCrossCellSummary)));
+    summaryCapacity_ = n;
   }
+  if (m > sumsCapacity_) {
+    sums_ = static_cast<TcxPivotGridCrossCellSummary::TAccumulator*>(
+        store.Allocate(std::size_t(m) * sizeof(TcxPivotGridCrossCellSummary::TAccumulator)));
+    sumsCapacity_ = m;
+  }
+  for (int j = 0; j < m; ++j) new (&sums_[j]) TcxPivotGridCrossCellSummary::TAccumulator();
+  for (int i = 0; i < n; ++i)
+    new (&summaries_[i]) TcxPivotGridCrossCellSummary(this, fields[i], &sums_[columns.SumsOf[std::size_t(i)]]);
+  summaryCount_ = n;
 }
 
-void TcxPivotGridCrossCell::StartSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators) {
-  TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
-  FreeSummaries();
-  summaries_.reserve(std::size_t(fields.Count()));
-  for (int i = 0; i < fields.Count(); ++i) {
-    summaries_.emplace_back(this, fields[i]);
-    summaries_.back().Start(accumulators[i]);
-  }
-}
-
-void TcxPivotGridCrossCell::FinishSummaries() { FinishSummaries(accumulators_.data()); }
-
-void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridCrossCellSummary::TAccumulator* accumulators) {
-  for (std::size_t i = 0; i < summaries_.size(); ++i) summaries_[i].Finish(accumulators[i]);
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator>().swap(accumulators_);
-  std::vector<const TcxPivotGridDataBuilder::TFieldValues*>().swap(values_);
+void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridDataBuilder::TFieldValues* const* values) {
+  for (int i = 0; i < summaryCount_; ++i) summaries_[i].Finish(*values[i]);
   accumulated_ = true;
 }
-
-namespace {
-
-// Summaries that read one loaded column (the data fields of one source field) accumulate alike:
-// the first of them accumulates, the others take a copy of its accumulator at the end.
-struct TSharedAccumulation {
-  std::vector<std::size_t> Distinct;
-  std::vector<std::pair<std::size_t, std::size_t>> Copies;  // (summary, the summary it copies)
-  explicit TSharedAccumulation(const std::vector<const TcxPivotGridDataBuilder::TFieldValues*>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      std::size_t j = 0;
-      while (j < i && !(values[j] == values[i] && values[i]->Raw.empty())) ++j;
-      if (j < i) Copies.push_back({i, j});
-      else Distinct.push_back(i);
-    }
-  }
-  template <class TAccumulator>
-  void Complete(TAccumulator* a) const {
-    for (auto [i, j] : Copies) a[i] = a[j];
-  }
-};
-
-}  // namespace
 
 void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
   TcxPivotGridDataBuilder* b = builder_;
   b->EnsureIndex();
   int n = b->ColumnItemCountAtLevel(level);
   if (n == 0) return;
-  TcxPivotGridFields& fields = PivotGrid()->SummaryFields();
-  const std::size_t count = std::size_t(fields.Count());
   std::vector<TcxPivotGridCrossCell*> cells(std::size_t(n), nullptr);
   std::vector<Byte> state(std::size_t(n), 0);  // 0 not seen, 1 accumulating, 2 already computed
-  // One block of accumulators for all the cells of the level.
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator> acc(std::size_t(n) * count);
   bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-  std::vector<const TcxPivotGridDataBuilder::TFieldValues*> values;
-  for (std::size_t i = 0; i < count; ++i) values.push_back(&b->PositionedValues(fields[int(i)]));
-  const TSharedAccumulation shared(values);
+  const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(true);
+  TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
+  crossCells_.reserve(crossCells_.size() + std::size_t(n) + 1);
   const std::vector<int>& serials = b->ColumnSerialsByPosition(level);
   const std::vector<int>& order = b->RowOrder();
   // The first level's pass also fills the row's grand-total column when it is still to do.
   TcxPivotGridCrossCell* total = nullptr;
-  std::vector<TcxPivotGridCrossCellSummary::TAccumulator> totalAcc;
   if (level == 0) {
     total = ObtainCrossCell(b->ColumnRoot());
-    if (total->calculated_ || total->accumulated_) {
-      total = nullptr;
-    } else {
-      totalAcc.resize(count);
-      total->StartSummaries(totalAcc.data());
-    }
+    if (total->calculated_ || total->accumulated_) total = nullptr;
+    else total->StartSummaries(columns);
   }
   // The row's records are one run of the row order, so every array below is read in sequence.
+  if (total)
+    for (std::size_t i : columns.Distinct) total->summaries_[i].AddRun(*values[i], positionBegin_, positionEnd_, order, nullIgnore);
   for (int p = positionBegin_; p < positionEnd_; ++p) {
-    if (total)
-      for (std::size_t i : shared.Distinct) {
-        const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
-        total->summaries_[i].Add(totalAcc[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                                 v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
-      }
     int s = serials[std::size_t(p)];
     if (s < 0) continue;
     if (state[std::size_t(s)] == 0) {
@@ -368,35 +353,29 @@ void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
       if (cell->calculated_ || cell->accumulated_) {
         state[std::size_t(s)] = 2;
       } else {
-        cell->StartSummaries(&acc[std::size_t(s) * count]);
+        cell->StartSummaries(columns);
         cells[std::size_t(s)] = cell;
         state[std::size_t(s)] = 1;
       }
     }
     if (state[std::size_t(s)] != 1) continue;
     TcxPivotGridCrossCell* cell = cells[std::size_t(s)];
-    TcxPivotGridCrossCellSummary::TAccumulator* a = &acc[std::size_t(s) * count];
-    for (std::size_t i : shared.Distinct) {
+    for (std::size_t i : columns.Distinct) {
       const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
-      cell->summaries_[i].Add(a[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                               v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
+      cell->summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
+                              v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
     }
   }
-  for (std::size_t s = 0; s < cells.size(); ++s)
-    if (cells[s]) {
-      shared.Complete(&acc[s * count]);
-      cells[s]->FinishSummaries(&acc[s * count]);
-    }
-  if (total) {
-    shared.Complete(totalAcc.data());
-    total->FinishSummaries(totalAcc.data());
-  }
+  for (TcxPivotGridCrossCell* cell : cells)
+    if (cell) cell->FinishSummaries(values);
+  if (total) total->FinishSummaries(values);
   if (int(levelsDone_.size()) <= level) levelsDone_.resize(std::size_t(level) + 1);
   levelsDone_[std::size_t(level)] = true;
 }
 
 void TcxPivotGridCrossCell::Calculate() {
   if (!accumulated_) {
+    TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
     if (columnItem_->Parent()) {
       // The cells of all the columns of this level are accumulated in one pass over the row's
       // records (the grand-total row's run is every record); a column that got no record has
@@ -404,49 +383,44 @@ void TcxPivotGridCrossCell::Calculate() {
       int level = columnItem_->Level();
       if (!rowItem_->IsColumnLevelAccumulated(level)) rowItem_->AccumulateColumnLevel(level);
       if (!accumulated_) {
-        StartSummaries();
-        FinishSummaries();
+        const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(false);
+        StartSummaries(columns);
+        FinishSummaries(columns.Values.data());
       }
     } else if (rowItem_->Parent()) {
       // A row's grand-total column: the row's run of the row order.
-      TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
       b->EnsureIndex();
-      StartSummaries();
+      const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(true);
+      TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
+      StartSummaries(columns);
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
       const std::vector<int>& order = b->RowOrder();
-      for (std::size_t i = 0; i < summaries_.size(); ++i) b->PositionedValues(summaries_[i].field_);
-      const TSharedAccumulation shared(values_);
-      for (std::size_t i : shared.Distinct) {
-        const TcxPivotGridDataBuilder::TFieldValues& v = *values_[i];
-        for (int p = rowItem_->positionBegin_; p < rowItem_->positionEnd_; ++p)
-          summaries_[i].Add(accumulators_[i], v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                             v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
-      }
-      shared.Complete(accumulators_.data());
-      FinishSummaries();
+      for (std::size_t i : columns.Distinct)
+        summaries_[i].AddRun(*values[i], rowItem_->positionBegin_, rowItem_->positionEnd_, order, nullIgnore);
+      FinishSummaries(values);
     } else {
-      StartSummaries();
+      const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(false);
+      TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
+      StartSummaries(columns);
       bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-      if (summaries_.size() == 1) {
+      if (summaryCount_ == 1) {
         TcxPivotGridCrossCellSummary* s = &summaries_[0];
-        ForEachRecord([&](int r) { s->Accumulate(accumulators_[0], *values_[0], nullIgnore, r); });
-      } else if (!summaries_.empty()) {
-        const TSharedAccumulation shared(values_);
+        ForEachRecord([&](int r) { s->Accumulate(*values[0], nullIgnore, r); });
+      } else if (summaryCount_ > 0) {
         ForEachRecord([&](int r) {
-          for (std::size_t i : shared.Distinct) summaries_[i].Accumulate(accumulators_[i], *values_[i], nullIgnore, r);
+          for (std::size_t i : columns.Distinct) summaries_[i].Accumulate(*values[i], nullIgnore, r);
         });
-        shared.Complete(accumulators_.data());
       }
-      FinishSummaries();
+      FinishSummaries(values);
     }
   }
   accumulated_ = false;
-  for (std::size_t i = 0; i < summaries_.size(); ++i) {
+  for (int i = 0; i < summaryCount_; ++i) {
     TcxPivotGridCrossCellSummary* s = &summaries_[i];
     if (s->field_->SummaryVariation() != svNone)
-      s->CalculateVariation(previousCell_ && i < previousCell_->summaries_.size() ? &previousCell_->summaries_[i] : nullptr);
+      s->CalculateVariation(previousCell_ && i < previousCell_->summaryCount_ ? &previousCell_->summaries_[i] : nullptr);
   }
-  for (auto& s : summaries_) s.DoCalculateCustomSummary();
+  for (int i = 0; i < summaryCount_; ++i) summaries_[i].DoCalculateCustomSummary();
 }
 
 void TcxPivotGridCrossCell::GetSummaryValue(TcxPivotGridField* field, TcxPivotGridSummaryType type, Variant& value) {
@@ -457,7 +431,7 @@ void TcxPivotGridCrossCell::GetSummaryValue(TcxPivotGridField* field, TcxPivotGr
     value = Null();
     return;
   }
-  summaries_[std::size_t(i)].GetValue(type, value);
+  summaries_[i].GetValue(type, value);
 }
 
 TcxCustomDataSource* TcxPivotGridCrossCell::CreateDataSource() { return new TcxPivotGridCrossCellDataSource(this); }

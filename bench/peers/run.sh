@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Compares the analysis steps of bench_analysis with pandas and DuckDB on one data file, each
-# pinned to one core: bench/peers/run.sh [core] (default 2). Needs a built build/ (or $BUILD_DIR),
-# Debian's python3-pandas and node; DuckDB's node package is installed once into
-# $KORVAN_PEERS_DIR (default ~/.cache/korvan-peers).
+# pinned to one core: bench/peers/run.sh [core] [records] (core 2 and 1,000,000 records by
+# default). Needs a built build/ (or $BUILD_DIR), Debian's python3-pandas and node; DuckDB's
+# node package is installed once into $KORVAN_PEERS_DIR (default ~/.cache/korvan-peers).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 build="${BUILD_DIR:-$root/build}"
 core="${1:-2}"
+records="${2:-1000000}"
 peers="${KORVAN_PEERS_DIR:-$HOME/.cache/korvan-peers}"
 py=/usr/bin/python3
 $py -c "import pandas" 2>/dev/null || { echo "python3-pandas is missing: apt-get install python3-pandas" >&2; exit 1; }
@@ -17,7 +18,7 @@ if [ ! -d "$peers/node_modules/@duckdb/node-api" ]; then
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-$py "$here/gen_data.py" "$work/sales.csv"
+$py "$here/gen_data.py" "$work/sales.csv" "$records"
 cp "$here/peer_duckdb.mjs" "$peers/"
 echo "pandas ..." >&2
 taskset -c "$core" env OPENBLAS_NUM_THREADS=1 $py "$here/peer_pandas.py" "$work/sales.csv" "$work/pandas_totals.csv" >"$work/pandas.json"

@@ -85,8 +85,9 @@ class TMemColumn {
   int64_t Int(std::size_t row) const { return wide_ ? ints_[row] : ints32_[row]; }
   double Float(std::size_t row) const { return floats_[row]; }
   std::string_view Text(std::size_t row) const {
-    std::size_t block = row >> 6, off = blocks_[block];
-    for (std::size_t k = block << 6; k < row; ++k) off += Length(k);
+    std::size_t off = TextOffset(row);
+    cursorRow_ = row;
+    cursorOffset_ = off;
     return std::string_view(arena_.data() + off, Length(row));
   }
 
@@ -230,9 +231,43 @@ class TMemColumn {
     blocks_.clear();
     arena_.clear();
     stale_ = 0;
+    ForgetCursor();
   }
 
  private:
+  // Where a row's text starts in the arena. Rows are mostly read in order, so the row after the
+  // last one read starts where that one ends; otherwise the length bytes before the row in its
+  // block are summed eight at a time, and only a block with a long text (255: its length in
+  // the side list) walks them one by one.
+  std::size_t TextOffset(std::size_t row) const {
+    std::size_t block = row >> 6, first = block << 6, off = blocks_[block];
+    if (row == first) return off;
+    if (row == cursorRow_ + 1) return cursorOffset_ + Length(cursorRow_);
+    if (row == cursorRow_) return cursorOffset_;
+    const uint8_t* l = lengths_.data() + first;
+    std::size_t count = row - first, sum = 0, k = 0;
+    uint64_t longs = 0;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull,
+                       kPairs = 0x00FF00FF00FF00FFull;
+    for (; k + 8 <= count; k += 8) {
+      uint64_t w;
+      std::memcpy(&w, l + k, 8);
+      longs |= (~w - kOnes) & w & kHigh;  // a high bit where a byte is 255
+      uint64_t pairs = (w & kPairs) + ((w >> 8) & kPairs);
+      sum += std::size_t((pairs * 0x0001000100010001ull) >> 48);
+    }
+    for (; k < count; ++k) {
+      sum += l[k];
+      longs |= l[k] == 255;
+    }
+    if (longs != 0) {
+      sum = 0;
+      for (std::size_t r = first; r < row; ++r) sum += Length(r);
+    }
+    return off + sum;
+  }
+  // Forgets the last text read: texts moved or changed length.
+  void ForgetCursor() { cursorRow_ = kNoCursor; }
   std::size_t Length(std::size_t row) const {
     uint8_t l = lengths_[row];
     if (l != 255) return l;
@@ -265,6 +300,7 @@ class TMemColumn {
     }
   }
   void SetLength(std::size_t row, std::size_t length) {
+    ForgetCursor();
     auto it = std::lower_bound(longs_.begin(), longs_.end(), std::pair<std::size_t, std::size_t>(row, 0));
     bool had = lengths_[row] == 255;
     if (length >= 255) {
@@ -290,6 +326,7 @@ class TMemColumn {
     blocks_[block] = arena_.size();
     arena_ += copy;
     stale_ += old_bytes;
+    ForgetCursor();
   }
   // Lays the texts out again in row order, with a null row inserted at `row` (`insert`) or
   // row `row` removed; SIZE_MAX: neither (compaction).
@@ -309,6 +346,7 @@ class TMemColumn {
     blocks_ = std::move(fresh.blocks_);
     arena_ = std::move(fresh.arena_);
     stale_ = 0;
+    ForgetCursor();
   }
 
   TMemColumnKind kind_ = TMemColumnKind::Text;
@@ -322,4 +360,7 @@ class TMemColumn {
   std::vector<std::size_t> blocks_;
   String arena_;
   std::size_t stale_ = 0;  // arena bytes no row uses any more
+  // The last text read and where it starts (see TextOffset).
+  static constexpr std::size_t kNoCursor = std::size_t(-2);
+  mutable std::size_t cursorRow_ = kNoCursor, cursorOffset_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "DataControllerFixture.h"
 
@@ -1722,18 +1723,23 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
   c.AddTypedItem(TcxDateTimeValueType::Class());
   c.AddTypedItem(TcxStringValueType::Class());
   c.AddTypedItem(TcxLargeIntValueType::Class());
-  const double nan = std::nan("");
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const Int64 minI = std::numeric_limits<Int64>::min(), maxI = std::numeric_limits<Int64>::max();
   c.Fill({{1, 1.5, Variant(TDateTime(45000)), "Gold one", Int64(1) << 40},
           {2, 2.0, Variant(TDateTime(45001.5)), "gold two", Int64(-5)},
           {Null(), Null(), Null(), Null(), Null()},
           {3, nan, Variant(TDateTime(45002)), "", Int64(7)},
           {-4, -0.5, Variant(TDateTime(44999)), "Silver", Int64(2)},
-          {2, 2.0, Variant(TDateTime(45001.5)), "Gold one", Int64(-5)}});
+          {2, 2.0, Variant(TDateTime(45001.5)), "Gold one", Int64(-5)},
+          {0, -0.0, Null(), "Bronze", std::numeric_limits<Int64>::min()},
+          {Null(), -inf, Null(), Null(), std::numeric_limits<Int64>::max()},
+          {5, inf, Null(), Null(), Int64(0)}});
   struct Case {
     int item;
     TcxFilterOperatorKind kind;
     Variant value;
     TcxFilterCriteriaOptions options;
+    TcxFilterBoolOperatorKind root = fboAnd;
   };
   const Case cases[] = {
       {0, foEqual, 2, {}},
@@ -1757,18 +1763,41 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
       {3, foGreater, "Gold", {}},
       {4, foGreater, 1, {}},
       {4, foBetween, VarArrayOf({-5.0, 7}), {}},
+      // The ends of the ranges: integer limits, infinities, -0, NaN values under every test.
+      {4, foLess, minI, {}},
+      {4, foLessEqual, minI, {}},
+      {4, foGreater, maxI, {}},
+      {4, foGreaterEqual, maxI, {}},
+      {4, foNotEqual, 0, {}},
+      {4, foNotBetween, VarArrayOf({minI, -1}), {}},
+      {0, foGreater, 2.0, {}},
+      {0, foBetween, VarArrayOf({-4.5, 2.5}), {}},
+      {1, foLess, -inf, {}},
+      {1, foLessEqual, -inf, {}},
+      {1, foGreater, inf, {}},
+      {1, foGreaterEqual, inf, {}},
+      {1, foLess, 0, {}},
+      {1, foEqual, 0.0, {}},
+      {1, foNotEqual, 2, {}},
+      {1, foNotBetween, VarArrayOf({-1, 1.5}), {}},
+      {1, foBetween, VarArrayOf({-inf, 0.0}), {}},
+      // One condition under a negated root.
+      {0, foGreater, 1, {}, fboNotAnd},
+      {1, foBetween, VarArrayOf({-1, 2}), {}, fboNotOr},
+      {1, foLess, 1, {}, fboOr},
   };
   for (const Case& k : cases) {
     TcxDataFilterCriteria* f = c.Filter();
     f->RemoveAllItems();
     f->SetOptions(k.options);
     f->SetActive(true);
+    f->Root()->ChangeBoolOperator(k.root);
     f->AddItem(nullptr, c.ItemObject(k.item), k.kind, k.value, "x");
     std::vector<int> kept, accepted;
     for (int p = 0; p < c.FilteredRecordCount(); ++p) kept.push_back(c.FilteredRecordIndex(p));
     for (int r = 0; r < c.GetRecordCount(); ++r)
       if (f->IsRecordMatching(r)) accepted.push_back(r);
-    EXPECT_EQ(kept, accepted) << "item " << k.item << ", operator " << int(k.kind);
+    EXPECT_EQ(kept, accepted) << "item " << k.item << ", operator " << int(k.kind) << ", root " << int(k.root);
   }
   // Two conditions on one text column in one change: each keeps its own results.
   TcxDataFilterCriteria* f = c.Filter();
@@ -1778,4 +1807,35 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
   f->AddItem(nullptr, c.ItemObject(3), foEqual, "Silver", "Silver");
   f->AddItem(nullptr, c.ItemObject(3), foLike, "gold%", "gold%");
   EXPECT_EQ(c.FilteredRecordCount(), 2);
+}
+
+// A filter change over many records tests them in runs: every run's records are kept in order,
+// and the record being edited stays in its place although its value no longer passes.
+TEST(DataControllerFilter, ChangeOverManyRecordsKeepsOrderAndTheEditedRecord) {
+  TLoggingController c;
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  constexpr int kRecords = 10001;
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < kRecords; ++r) rows.push_back({r % 10});
+  c.Fill(rows);
+  c.Filter()->AddItem(nullptr, c.ItemObject(0), foEqual, 3, "3");
+  c.Filter()->SetActive(true);
+  auto kept = [&] {
+    std::vector<int> out;
+    for (int p = 0; p < c.FilteredRecordCount(); ++p) out.push_back(c.FilteredRecordIndex(p));
+    return out;
+  };
+  std::vector<int> expected;
+  for (int r = 3; r < kRecords; r += 10) expected.push_back(r);
+  EXPECT_EQ(kept(), expected);
+
+  const int edited = 5003;  // in the second run of records
+  ASSERT_TRUE(c.ChangeFocusedRecordIndex(edited));
+  c.Edit();
+  c.SetEditValue(0, 4, 0);
+  c.Refresh();
+  EXPECT_EQ(kept(), expected) << "the edited record stays, in its place";
+  c.Post();
+  expected.erase(std::find(expected.begin(), expected.end(), edited));
+  EXPECT_EQ(kept(), expected);
 }

@@ -363,6 +363,35 @@ TEST_F(StorageTest, TextColumnsPoolEachDistinctTextAndKeepThePoolRight) {
   }
 }
 
+TEST_F(StorageTest, APoolOfManyTextsFindsEachTextOnceAfterRemovals) {
+  // Enough texts that lookups collide and the pool grows; removing scattered texts must leave
+  // every other text findable. Each text has two holders, so writing one of them again adds a
+  // second entry if the lookup misses.
+  TcxDataStorage st;
+  TcxValueDef* a = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
+  const int n = 5000;
+  st.ChangeRecordsCount(2 * n);
+  auto text = [](int i) { return "customer " + std::to_string(i); };
+  for (int r = 0; r < 2 * n; ++r) st.SetRecordValue(r, a, text(r % n));
+  ASSERT_EQ(a->PooledTextCount(), n);
+  int kept = n;
+  for (int i = 0; i < n; i += 3) {
+    st.SetRecordValue(i, a, Null());
+    st.SetRecordValue(i + n, a, Null());
+    --kept;
+  }
+  EXPECT_EQ(a->PooledTextCount(), kept);
+  for (int r = 0; r < n; ++r)
+    if (r % 3 != 0) st.SetRecordValue(r, a, text(r));
+  EXPECT_EQ(a->PooledTextCount(), kept) << "a text written again is found, not pooled twice";
+  for (int r = 0; r < n; ++r) {
+    ASSERT_EQ(st.RecordValue(r, a).IsNull(), r % 3 == 0) << r;
+    if (r % 3 != 0) {
+      ASSERT_EQ(st.CompareRecordsOn(r, r + n, a), 0) << r;
+    }
+  }
+}
+
 TEST_F(StorageTest, PooledTextsRankInTheirTypesOrderAndSurviveTheStream) {
   // U+FF21 before U+1F600 in UTF-8 bytes, after it in UTF-16 units.
   const String fullwidth = "\xEF\xBC\xA1", emoji = "\xF0\x9F\x98\x80";

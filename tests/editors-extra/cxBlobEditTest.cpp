@@ -217,6 +217,20 @@ class BlobPopupTest : public testing_support::THeadlessFixture {
     Pump();
     S().TypeText("x");
   }
+  // A picture BLOB's popup opened, the picture of the bytes pasted into it (from the
+  // clipboard, Ctrl+V) and accepted with Enter.
+  void PasteIntoPopupAndAccept(const String& bytes) {
+    TPicture copied;
+    LoadPictureFromValue(&copied, TBitmap::StaticClass(), Variant(bytes));
+    Clipboard()->Assign(&copied);
+    edit_->SetDroppedDown(true);
+    Pump();
+    edit_->PopupImage()->SetFocus();
+    Pump();
+    S().PressKey('V', false, true);
+    S().PressKey(VK_RETURN);
+    Pump();
+  }
   TForm* form_ = nullptr;
   TcxBlobEdit* edit_ = nullptr;
 };
@@ -346,16 +360,7 @@ TEST_F(BlobPopupTest, PicturePopupSavesByOkAndKeysAndAlwaysSaveData) {
   }
   // A picture copied in and pasted into the popup is saved as its bytes.
   edit_->SetEditValue(Null());
-  TPicture copied;
-  LoadPictureFromValue(&copied, TBitmap::StaticClass(), Variant(bands));
-  Clipboard()->Assign(&copied);
-  edit_->SetDroppedDown(true);
-  Pump();
-  edit_->PopupImage()->SetFocus();
-  Pump();
-  S().PressKey('V', false, true);
-  S().PressKey(VK_RETURN);
-  Pump();
+  PasteIntoPopupAndAccept(bands);
   EXPECT_EQ(VarToStr(edit_->EditValue()), bands);
   EXPECT_EQ(edit_->LastPictureClass(), TBitmap::StaticClass());
 }
@@ -548,3 +553,212 @@ TEST_F(BlobPopupTest, MemoSettingsReachThePopupMemoAndCharCaseCasesTypedText) {
     Pump();
   }
 }
+
+namespace {
+
+// The Text property of each kind, with and without the popup shown, and at design time.
+TEST_F(BlobPopupTest, TextIsAMemosTextOnlyAndGoesToThePopupMemoWhileShown) {
+  const Variant memo(String("abc"));
+  const Variant picture(BandsPicture(30, 18));
+  const Variant other(String("x"));
+  struct Case {
+    const char* What;
+    TcxBlobEditKind Kind;
+    Variant Value;
+    bool Shown;
+    const char* Text;     // read
+    bool Accepts;         // writing "new" is taken
+    const char* Popup;    // the popup memo's text after writing (shown memo only)
+  };
+  const Case cases[] = {
+      {"memo", bekMemo, memo, false, "abc", true, nullptr},
+      {"memo shown", bekMemo, memo, true, "in popup", true, "new"},
+      {"Null memo", bekMemo, Null(), false, "", true, nullptr},
+      {"picture", bekPict, picture, false, "", false, nullptr},
+      {"picture shown", bekPict, picture, true, "", false, nullptr},
+      {"OLE", bekOle, other, false, "", false, nullptr},
+      {"BLOB", bekBlob, other, false, "", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    edit_->Properties()->SetBlobEditKind(c.Kind);
+    edit_->SetEditValue(c.Value);
+    if (c.Shown) {
+      edit_->SetDroppedDown(true);
+      Pump();
+      ASSERT_TRUE(edit_->DroppedDown());
+      if (c.Kind == bekMemo) edit_->PopupMemo()->SetEditValue(Variant(String("in popup")));
+    }
+    EXPECT_EQ(edit_->Text(), c.Text);
+    edit_->SetText("new");
+    if (c.Popup) {
+      EXPECT_EQ(edit_->PopupMemo()->Text(), c.Popup);
+      EXPECT_EQ(edit_->Text(), c.Popup);
+      EXPECT_EQ(VarToStr(edit_->EditValue()), "abc");  // the editor's value waits for OK
+    } else if (c.Accepts) {
+      EXPECT_EQ(VarToStr(edit_->EditValue()), "new");
+      EXPECT_EQ(edit_->Text(), "new");
+    } else {
+      EXPECT_TRUE(VarSameValue(edit_->EditValue(), c.Value));
+      EXPECT_EQ(edit_->Text(), "");
+    }
+    if (c.Shown) {
+      S().PressKey(VK_ESCAPE);
+      Pump();
+      EXPECT_FALSE(edit_->DroppedDown());
+    }
+  }
+  // At design time every kind reads and writes its edit value as a string.
+  edit_->Properties()->SetBlobEditKind(bekOle);
+  edit_->SetEditValue(Variant(String("ole bytes")));
+  edit_->SetDesigning(true);
+  EXPECT_EQ(edit_->Text(), "ole bytes");
+  edit_->SetText("other bytes");
+  EXPECT_EQ(VarToStr(edit_->EditValue()), "other bytes");
+  edit_->SetDesigning(false);
+  EXPECT_EQ(edit_->Text(), "");
+}
+
+// The value a caller reads while editing: the popup's while it is shown.
+TEST_F(BlobPopupTest, CurrentValueIsThePopupsWhileShown) {
+  edit_->SetEditValue(Variant(String("abc")));
+  EXPECT_EQ(VarToStr(edit_->GetCurrentValue()), "abc");
+  edit_->SetDroppedDown(true);
+  Pump();
+  edit_->PopupMemo()->SetFocus();
+  Pump();
+  S().TypeText("x");
+  EXPECT_EQ(VarToStr(edit_->GetCurrentValue()), edit_->PopupMemo()->Text());
+  EXPECT_NE(VarToStr(edit_->GetCurrentValue()), "abc");
+  S().PressKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(VarToStr(edit_->GetCurrentValue()), "abc");
+
+  const String old_picture = BandsPicture(30, 18), new_picture = BandsPicture(12, 9);
+  edit_->Properties()->SetBlobEditKind(bekPict);
+  edit_->SetEditValue(Variant(old_picture));
+  edit_->SetDroppedDown(true);
+  Pump();
+  ASSERT_NE(edit_->PopupImage(), nullptr);
+  edit_->PopupImage()->SetEditValue(Variant(new_picture));
+  EXPECT_TRUE(VarSameValue(edit_->GetCurrentValue(), edit_->PopupImage()->EditValue()));
+  EXPECT_FALSE(VarSameValue(edit_->GetCurrentValue(), Variant(old_picture)));
+  S().PressKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(VarToStr(edit_->GetCurrentValue()), old_picture);
+
+  // Setting the text where the value can be changed: a memo only.
+  edit_->SetTextIfModifiable("typed");
+  EXPECT_EQ(VarToStr(edit_->EditValue()), old_picture);
+  edit_->Properties()->SetBlobEditKind(bekMemo);
+  edit_->SetEditValue(Variant(String("abc")));
+  edit_->Properties()->SetReadOnly(true);
+  edit_->SetTextIfModifiable("refused");
+  EXPECT_EQ(VarToStr(edit_->EditValue()), "abc");
+  edit_->Properties()->SetReadOnly(false);
+  edit_->SetTextIfModifiable("typed");
+  EXPECT_EQ(VarToStr(edit_->EditValue()), "typed");
+}
+
+// OnInitPopup runs before the popup memo takes the value: a value it sets is the one shown.
+TEST_F(BlobPopupTest, ValueSetOnInitPopupIsShownInThePopup) {
+  edit_->Properties()->OnInitPopup = [this](TObject*) { edit_->SetEditValue(Variant(String("loaded late"))); };
+  edit_->SetEditValue(Variant(String("abc")));
+  edit_->SetDroppedDown(true);
+  Pump();
+  ASSERT_TRUE(edit_->DroppedDown());
+  EXPECT_EQ(edit_->PopupMemo()->Text(), "loaded late");
+  S().PressKey(VK_ESCAPE);
+  Pump();
+}
+
+// The popup memo and the buttons take the editor's font and colour, also while shown.
+TEST_F(BlobPopupTest, PopupMemoAndButtonsFollowTheEditorsFontAndColour) {
+  edit_->Style()->Font()->SetSize(13);
+  edit_->Style()->SetColor(clInfoBk);
+  edit_->SetEditValue(Variant(String("abc")));
+  edit_->SetDroppedDown(true);
+  Pump();
+  ASSERT_TRUE(edit_->DroppedDown());
+  auto sizes = [this] {
+    return std::vector<Integer>{edit_->PopupMemo()->Style()->Font()->Size(), edit_->OkButton()->Font()->Size(),
+                                edit_->CloseButton()->Font()->Size()};
+  };
+  EXPECT_EQ(sizes(), (std::vector<Integer>{13, 13, 13}));
+  EXPECT_EQ(edit_->PopupMemo()->Style()->Color(), clInfoBk);
+  edit_->Style()->Font()->SetSize(15);
+  edit_->Style()->SetColor(clYellow);
+  Pump();
+  EXPECT_EQ(sizes(), (std::vector<Integer>{15, 15, 15}));
+  EXPECT_EQ(edit_->PopupMemo()->Style()->Color(), clYellow);
+  S().PressKey(VK_ESCAPE);
+  Pump();
+}
+
+// The BLOB's own painting shows, focused or not: the inner edit never covers it with the
+// value's text.
+TEST_F(BlobPopupTest, InnerEditNeverCoversThePaintedTextOrIcon) {
+  edit_->SetBounds(10, 10, 220, 24);
+  auto* other = new TcxTextEdit(form_);
+  other->SetBounds(10, 60, 100, 21);
+  other->SetParent(form_);
+  edit_->SetEditValue(Variant(String("first line\r\nsecond line")));
+  for (TcxBlobPaintStyle style : {bpsText, bpsIcon}) {
+    for (bool focused : {true, false}) {
+      SCOPED_TRACE(String(style == bpsText ? "text" : "icon") + (focused ? ", focused" : ""));
+      edit_->Properties()->SetBlobPaintStyle(style);
+      if (focused)
+        edit_->SetFocus();
+      else
+        other->SetFocus();
+      Pump();
+      EXPECT_EQ(edit_->Focused(), focused);
+      TRect area = edit_->GetEditViewInfo()->ClientArea;
+      area = TRect(area.Left + 3, area.Top + 3, area.Right - 3, area.Bottom - 3);  // inside the focus frame
+      const TRect ink = testing_support::InkBox(edit_->Handle(), area);
+      EXPECT_FALSE(ink.IsEmpty());
+      if (ink.IsEmpty()) continue;
+      if (style == bpsText) {
+        // The first line alone, where the text is painted.
+        edit_->Canvas()->ApplyFont(edit_->Style()->Font());
+        EXPECT_LE(ink.Width(), edit_->Canvas()->MeasureTextWidth("first line"));
+        EXPECT_GE(ink.Width(), edit_->Canvas()->MeasureTextWidth("first line") - 4);
+      } else {
+        // The icon, centred in the client area.
+        EXPECT_LE(ink.Width(), BlobImages()->Width());
+        EXPECT_LE(std::abs((ink.Left - area.Left) - (area.Right - ink.Right)), BlobImages()->Width() / 2);
+      }
+    }
+  }
+}
+
+// A value saved from the popup and posted at once (ImmediatePost) is validated first: a picture
+// keeps its bytes (its display text is no value), a memo takes the text OnValidate gives.
+TEST_F(BlobPopupTest, ImmediatePostValidatesWithoutTurningTheDisplayTextIntoTheValue) {
+  edit_->Properties()->SetImmediatePost(true);
+  edit_->Properties()->OnValidate = [](TObject*, Variant& display_value, String&, bool&) {
+    display_value = Variant(UpperCase(VarToStr(display_value)));
+  };
+  const String bands = BandsPicture(60, 30);
+  edit_->Properties()->SetBlobEditKind(bekPict);
+  edit_->SetEditValue(Null());
+  PasteIntoPopupAndAccept(bands);
+  EXPECT_FALSE(edit_->DroppedDown());
+  EXPECT_TRUE(VarToStr(edit_->EditValue()) == bands)
+      << "the picture's bytes became " << VarToStr(edit_->EditValue()).size() << " bytes of text";
+
+  edit_->Properties()->SetBlobEditKind(bekMemo);
+  edit_->SetEditValue(Variant(String("abc")));
+  edit_->SetDroppedDown(true);
+  Pump();
+  edit_->PopupMemo()->SetFocus();
+  Pump();
+  S().TypeText("d");
+  S().PressKey(VK_RETURN, false, true);
+  Pump();
+  EXPECT_FALSE(edit_->DroppedDown());
+  EXPECT_EQ(UpperCase(VarToStr(edit_->EditValue())), VarToStr(edit_->EditValue()));
+  EXPECT_NE(VarToStr(edit_->EditValue()).find('D'), String::npos) << VarToStr(edit_->EditValue());
+}
+
+}  // namespace

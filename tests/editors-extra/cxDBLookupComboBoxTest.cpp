@@ -40,6 +40,19 @@ class DBLookupComboBoxTest : public testing_support::THeadlessFixture {
     combo->SetBounds(10, 10, 200, 21);
     return combo;
   }
+  // The lookup field "cityName" of orders: the list's name of the record whose key fields
+  // match the orders' key fields.
+  TStringField* AddCityNameLookup(TMemDataSet& orders, const char* keyFields, const char* listKeyFields) {
+    auto* lookup = new TStringField(&orders);
+    lookup->SetFieldName("cityName");
+    lookup->SetFieldKind(fkLookup);
+    lookup->SetLookupDataSet(&list_);
+    lookup->SetKeyFields(keyFields);
+    lookup->SetLookupKeyFields(listKeyFields);
+    lookup->SetLookupResultField("name");
+    lookup->SetDataSet(&orders);
+    return lookup;
+  }
   TMemDataSet list_{nullptr};
   TDataSource listSource_{nullptr};
 };
@@ -146,14 +159,7 @@ TEST_F(DBLookupComboBoxTest, LookupFieldDefinesTheListAndGuardsIt) {
   auto* city = new TIntegerField(&orders);
   city->SetFieldName("city");
   city->SetDataSet(&orders);
-  auto* lookup = new TStringField(&orders);
-  lookup->SetFieldName("cityName");
-  lookup->SetFieldKind(fkLookup);
-  lookup->SetLookupDataSet(&list_);
-  lookup->SetKeyFields("city");
-  lookup->SetLookupKeyFields("id");
-  lookup->SetLookupResultField("name");
-  lookup->SetDataSet(&orders);
+  TStringField* lookup = AddCityNameLookup(orders, "city", "id");
   orders.Open();
   TDataSource ordersSource(nullptr);
   ordersSource.SetDataSet(&orders);
@@ -172,6 +178,10 @@ TEST_F(DBLookupComboBoxTest, LookupFieldDefinesTheListAndGuardsIt) {
   EXPECT_TRUE(p.IsDefinedByLookup());
   EXPECT_EQ(p.ListSource(), nullptr);
   EXPECT_EQ(p.KeyFieldNames(), "id");
+  EXPECT_EQ(p.ListFieldNames(), "name");
+  EXPECT_EQ(p.GetDisplayTextByKey(Variant(3)), "Tromso");
+  // The result column deleted from the list comes back: the field defines the list.
+  EXPECT_NO_THROW(p.ListColumns()->Delete(0));
   EXPECT_EQ(p.ListFieldNames(), "name");
   EXPECT_EQ(p.GetDisplayTextByKey(Variant(3)), "Tromso");
   EXPECT_EQ(p.EditValueSource(false), 1);
@@ -342,14 +352,7 @@ TEST_F(DBLookupComboBoxTest, EmptyValueOfATwoFieldLookupKey) {
     f->SetFieldName(name);
     f->SetDataSet(&orders);
   }
-  auto* lookup = new TStringField(&orders);
-  lookup->SetFieldName("cityName");
-  lookup->SetFieldKind(fkLookup);
-  lookup->SetLookupDataSet(&list_);
-  lookup->SetKeyFields("part;city");
-  lookup->SetLookupKeyFields("part;id");
-  lookup->SetLookupResultField("name");
-  lookup->SetDataSet(&orders);
+  TStringField* lookup = AddCityNameLookup(orders, "part;city", "part;id");
   orders.AppendRow({Variant(0), Variant(3)});
   orders.Open();
   TDataSource ordersSource(nullptr);
@@ -373,6 +376,85 @@ TEST_F(DBLookupComboBoxTest, EmptyValueOfATwoFieldLookupKey) {
   EXPECT_TRUE(VarArrayGet(empty, {0}).IsNull());
   EXPECT_TRUE(VarArrayGet(empty, {1}).IsNull());
   form->Free();
+}
+
+// Deleting list columns at run time (by the collection's Delete and by freeing the column),
+// with the list open or closed and with grid mode's text cache: the list field index stays
+// within the columns, the texts come from the list field the index now names (none from the
+// cache of the field before), and the open list stays laid out over the remaining columns.
+TEST_F(DBLookupComboBoxTest, DeletingListColumns) {
+  struct Case {
+    const char* Name;
+    const char* Fields;
+    int ListIndex, Deleted;
+    bool ByFree, GridMode, Open;
+    const char* FieldsAfter;
+    int ListIndexAfter;
+    const char* Before, *Text;  // of key 3
+  };
+  const Case cases[] = {
+      {"the list field, last", "part;id;name", 2, 2, false, false, true, "part;id", 1, "Tromso", "3"},
+      {"the list field freed, grid mode", "part;id;name", 2, 2, true, true, false, "part;id", 1, "Tromso", "3"},
+      {"before the list field", "part;id;name", 2, 0, true, false, true, "id;name", 1, "Tromso", "Tromso"},
+      {"before the list field, grid mode", "part;id;name", 2, 0, false, true, true, "id;name", 1, "Tromso", "Tromso"},
+      {"the key field's column", "part;id;name", 2, 1, false, false, false, "part;name", 1, "Tromso", "Tromso"},
+      {"after the list field", "part;id;name", 0, 2, true, true, true, "part;id", 0, "0", "0"},
+      {"the only column", "name", 0, 0, false, false, true, "", 0, "Tromso", ""},
+      {"the only column freed, grid mode", "name", 0, 0, true, true, false, "", 0, "Tromso", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TForm* form = nullptr;
+    TcxLookupComboBox* combo = NewCombo(form);
+    TcxLookupComboBoxProperties* p = combo->ComboBoxProperties();
+    p->SetListSource(&listSource_);
+    p->SetKeyFieldNames("id");
+    p->SetListFieldNames(c.Fields);
+    p->SetListFieldIndex(c.ListIndex);
+    p->SetGridMode(c.GridMode);
+    combo->SetEditValue(Variant(3));
+    Pump();
+    ASSERT_EQ(p->GetDisplayTextByKey(Variant(3)), c.Before);  // in grid mode, now cached
+    TcxCustomLookupDBGrid* grid = p->Grid();
+    if (c.Open) {
+      combo->SetFocus();
+      Pump();
+      combo->SetDroppedDown(true);
+      Pump();
+      ASSERT_TRUE(combo->DroppedDown());
+    }
+
+    EXPECT_NO_THROW({
+      if (c.ByFree) {
+        p->ListColumns()->Column(c.Deleted)->Free();
+      } else {
+        p->ListColumns()->Delete(c.Deleted);
+      }
+    });
+    Pump();
+
+    EXPECT_EQ(p->ListFieldNames(), c.FieldsAfter);
+    EXPECT_EQ(p->ListFieldIndex(), c.ListIndexAfter);
+    EXPECT_EQ(p->GetDisplayTextByKey(Variant(3)), c.Text);
+    const int left = int(p->ListColumns()->Count());
+    EXPECT_EQ(grid->DataController()->GetItemCount(), left);
+    EXPECT_EQ(grid->ViewInfo()->Columns.size(), size_t(left));
+    for (const TcxLookupGridRowViewInfo& row : grid->ViewInfo()->Rows) EXPECT_EQ(row.Cells.size(), size_t(left));
+    // A deletion that leaves the key's text alone leaves the edit's value alone.
+    if (String(c.Before) == c.Text) {
+      EXPECT_EQ(combo->EditValue(), Variant(3));
+    }
+    if (c.Open) {
+      EXPECT_TRUE(combo->DroppedDown());
+      EXPECT_EQ(grid->ViewInfo()->Rows.empty(), left == 0);
+      combo->SetDroppedDown(false);
+      Pump();
+    } else {
+      // The edit shows the text of the key it holds.
+      EXPECT_EQ(combo->Text(), p->GetDisplayTextByKey(combo->EditValue()));
+    }
+    form->Free();
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The data-set lookup grid: columns by field name (found ignoring case, a name without a field),
-// the key fields, and the scroll range and thumb release of grid mode.
+// the key fields, the cells' defaults from the columns' fields, and the scroll range and thumb
+// release of grid mode.
 #include <gtest/gtest.h>
 
 #include "db/MemDataSet.h"
 #include "editors-extra/cxLookupDBGrid.h"
+#include "editors/cxTextEdit.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
@@ -73,6 +75,86 @@ TEST_F(LookupDBGridTest, ColumnsByFieldName) {
 
   grid_->SetFieldNames("");
   EXPECT_EQ(grid_->Columns()->Count(), 0);
+}
+
+TEST_F(LookupDBGridTest, CellsTakeTheDefaultsOfTheColumnsFields) {
+  grid_->SetFieldNames("id;name");
+  Pump();
+  for (Integer i = 0; i < 2; ++i) {
+    TcxLookupDBGridColumn* c = grid_->DBColumns()->Column(i);
+    auto* provider = dynamic_cast<TcxLookupDBGridDefaultValuesProvider*>(c->DefaultValuesProvider());
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->Field(), c->Field());
+  }
+  // The number column's cells are right-aligned like its field, the text column's left-aligned.
+  ASSERT_FALSE(grid_->ViewInfo()->Rows.empty());
+  const auto& row = grid_->ViewInfo()->Rows.front();
+  auto* id = dynamic_cast<TcxCustomTextEditViewInfo*>(row.Cells[0].EditViewInfo.get());
+  auto* name = dynamic_cast<TcxCustomTextEditViewInfo*>(row.Cells[1].EditViewInfo.get());
+  ASSERT_TRUE(id && name);
+  EXPECT_EQ(id->Text, "1");
+  EXPECT_EQ(name->Text, "N1");
+  EXPECT_EQ(id->DrawTextFlags & 3, tofRight);
+  EXPECT_EQ(name->DrawTextFlags & 3, tofLeft);
+  // A column whose field goes away forgets it.
+  grid_->DBColumns()->Column(0)->SetFieldName("missing");
+  Pump();
+  EXPECT_EQ(dynamic_cast<TcxLookupDBGridDefaultValuesProvider*>(grid_->DBColumns()->Column(0)->DefaultValuesProvider())->Field(),
+            nullptr);
+}
+
+// Deleting and moving data-set columns while the grid is shown: each remaining column keeps
+// its field name and field, and its cells show that field's values.
+TEST_F(LookupDBGridTest, DeletedAndMovedColumnsKeepTheirFields) {
+  enum Op { DeleteAt, FreeAt, MoveToFront };
+  struct Case {
+    const char* Name;
+    Op Operation;
+    int Column;
+    bool GridMode;
+    const char* Names;  // the field names afterwards
+  };
+  const Case cases[] = {
+      {"first freed", FreeAt, 0, false, "missing;name"},
+      {"middle deleted", DeleteAt, 1, false, "id;name"},
+      {"last deleted in grid mode", DeleteAt, 2, true, "id;missing"},
+      {"first freed in grid mode", FreeAt, 0, true, "missing;name"},
+      {"last moved to the front", MoveToFront, 2, false, "name;id;missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    grid_->SetFieldNames("id;missing;name");
+    grid_->DBDataController()->DataModeController()->SetGridMode(c.GridMode);
+    Pump();
+    TcxLookupDBGridColumns* columns = grid_->DBColumns();
+    EXPECT_NO_THROW({
+      switch (c.Operation) {
+        case DeleteAt: columns->Delete(c.Column); break;
+        case FreeAt: columns->Column(c.Column)->Free(); break;
+        case MoveToFront: columns->Column(c.Column)->SetIndex(0); break;
+      }
+    });
+    Pump();
+    std::vector<String> names;
+    SplitFieldNames(c.Names, names);
+    ASSERT_EQ(columns->Count(), Integer(names.size()));
+    EXPECT_EQ(grid_->DataController()->GetItemCount(), int(names.size()));
+    const TcxLookupGridRowsViewInfo& rows = grid_->ViewInfo()->Rows;
+    ASSERT_FALSE(rows.empty());
+    const int record = rows.front().RecordIndex;
+    const int id = grid_->DataController()->GetRecordId(record).AsInteger();
+    for (Integer k = 0; k < columns->Count(); ++k) {
+      SCOPED_TRACE(k);
+      const String& name = names[size_t(k)];
+      EXPECT_EQ(columns->Column(k)->FieldName(), name);
+      EXPECT_EQ(columns->Column(k)->Field(), ds_.FindField(name));
+      const String text = name == "id" ? IntToStr(id) : name == "name" ? "N" + IntToStr(id) : String();
+      EXPECT_EQ(grid_->DataController()->GetDisplayText(record, k), text);
+      auto* cell = dynamic_cast<TcxCustomTextEditViewInfo*>(rows.front().Cells[size_t(k)].EditViewInfo.get());
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->Text, text);
+    }
+  }
 }
 
 TEST_F(LookupDBGridTest, GridModeScrollRangeAndThumbRelease) {

@@ -1,9 +1,11 @@
-// The lookup grid: height aligned to rows, grid lines, sorting by header clicks, column and row
-// keys, popup mouse tracking with auto-scroll on the manual clock, and sheets in each look and
-// feel.
+// The lookup grid: height aligned to rows, grid lines, the layout of headers, rows and the cells'
+// editors, sorting by header clicks, column and row keys, popup mouse tracking with auto-scroll
+// on the manual clock, and sheets in each look and feel.
 #include <gtest/gtest.h>
 
 #include "data/cxDataStorage.h"
+#include "editors/cxCheckBox.h"
+#include "editors/cxTextEdit.h"
 #include "editors-extra/cxLookupGrid.h"
 #include "tests/support/HeadlessFixture.h"
 #include "rtl/SysUtils.h"
@@ -103,6 +105,81 @@ TEST_F(LookupGridTest, GridLinesOfCellsAndRows) {
     const Integer height = rows[0].Bounds.Height();
     EXPECT_EQ(height, g->ViewInfo()->RowHeight() + (c.RowBottom ? 1 : 0));
   }
+}
+
+TEST_F(LookupGridTest, HeadersRowsAndCellEditorsLayout) {
+  auto* g = MakeGrid({"Apple", "Banana", "Cherry"});
+  TcxLookupGridViewInfo* vi = g->ViewInfo();
+  // Headers side by side over the header area, which ends with the last column.
+  ASSERT_EQ(vi->Columns.size(), 2u);
+  EXPECT_EQ(vi->Columns[0].Bounds.Left, vi->ContentBounds.Left);
+  EXPECT_EQ(vi->Columns[0].Bounds.Right, vi->Columns[1].Bounds.Left);
+  EXPECT_EQ(vi->HeaderArea.Right, vi->Columns[1].Bounds.Right);
+  for (const TcxLookupGridColumnViewInfo& c : vi->Columns) {
+    EXPECT_EQ(c.Bounds.Top, vi->HeaderArea.Top);
+    EXPECT_EQ(c.Bounds.Bottom, vi->HeaderArea.Bottom);
+  }
+  EXPECT_EQ(vi->Columns.ColumnAt(TPoint(vi->Columns[1].Bounds.Left, vi->HeaderArea.Top)), 1);
+  // Rows one below the other, each the editors' height for an empty value plus its bottom line.
+  ASSERT_EQ(vi->Rows.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(vi->Rows[i].Bounds.Top, vi->HeaderArea.Bottom + Integer(i) * (vi->RowHeight() + 1));
+    EXPECT_EQ(vi->Rows[i].Bounds.Height(), vi->RowHeight() + 1);
+  }
+  TcxCustomEditProperties* text = g->Columns()->Column(0)->GetEffectiveRepositoryItem()->Properties();
+  TcxEditStyle style(nullptr, true);
+  style.SetFont(g->Font());
+  TcxScreenCanvas canvas;
+  TSize empty;
+  text->MeasureEditValueByProperties(&canvas, &style, true, Null(), TcxEditSizeProperties{-1, 0, -1}, empty);
+  EXPECT_EQ(vi->RowHeight(), empty.cy + 2);
+  const Integer small = vi->RowHeight();
+  g->Font()->SetSize(g->Font()->Size() * 2);
+  EXPECT_GT(vi->RowHeight(), small);
+  g->Font()->SetSize(g->Font()->Size() / 2);
+
+  // Each cell is calculated by its column's editor inside the content bounds less a pixel, and
+  // the column's defaults provider is attached only meanwhile.
+  const TcxLookupGridCellViewInfo& banana = vi->Rows[1].Cells[0];
+  auto* editor = dynamic_cast<TcxCustomTextEditViewInfo*>(banana.EditViewInfo.get());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->Text, "Banana");
+  TRect inner = banana.ContentBounds;
+  InflateRect(&inner, -1, -1);
+  EXPECT_EQ(editor->OuterRect, inner);
+  EXPECT_EQ(text->DefaultValuesProvider(), nullptr);
+
+  // The focused, selected row shows the selection colours, except in the focused column's cell.
+  g->SetFocusedRowIndex(1);
+  g->DataController()->ChangeFocusedRowSelected(true);
+  EXPECT_TRUE(vi->Rows[1].Focused);
+  EXPECT_FALSE(vi->Rows[0].Focused);
+  EXPECT_EQ(vi->Rows.RowAt(TPoint(vi->Rows[1].Bounds.Left, vi->Rows[1].Bounds.Top))->RowIndex, 1);
+  EXPECT_EQ(vi->Rows[1].Cells[0].EditViewInfo->FillColor, vi->GetSelectionColor());
+  EXPECT_EQ(vi->Rows[1].Cells[1].EditViewInfo->FillColor, vi->GetSelectionColor());
+  EXPECT_EQ(vi->Rows[0].Cells[0].EditViewInfo->FillColor, vi->GetContentColor());
+  g->Options()->SetRowSelect(false);
+  g->SetFocusedColumnIndex(1);
+  EXPECT_TRUE(vi->Rows[1].Cells[1].Focused);
+  EXPECT_EQ(vi->Rows[1].Cells[0].EditViewInfo->FillColor, vi->GetSelectionColor());
+  EXPECT_EQ(vi->Rows[1].Cells[1].EditViewInfo->FillColor, vi->GetContentColor());
+
+  // A column with a repository item of another kind paints through that kind's view info.
+  auto* check = new TcxEditRepositoryCheckBoxItem(form_);
+  g->Columns()->Column(1)->SetRepositoryItem(check);
+  std::unique_ptr<TcxCustomEditViewInfo> kind(check->Properties()->CreateViewInfo());
+  EXPECT_EQ(vi->Rows[0].Cells[1].EditViewInfo->ClassType(), kind->ClassType());
+}
+
+TEST_F(LookupGridTest, ColumnDefaultsProviderFollowsStoredTexts) {
+  auto* g = MakeGrid({"a"});
+  TcxLookupGridColumn* code = g->Columns()->Column(1);
+  TcxCustomEditDefaultValuesProvider* provider = code->DefaultValuesProvider();
+  EXPECT_EQ(provider->ClassType(), TcxLookupGridDefaultValuesProvider::StaticClass());
+  EXPECT_FALSE(provider->IsDisplayFormatDefined(false));
+  g->DataController()->ChangeTextStored(1, true);
+  EXPECT_TRUE(provider->IsDisplayFormatDefined(false));
+  EXPECT_FALSE(g->Columns()->Column(0)->DefaultValuesProvider()->IsDisplayFormatDefined(false));
 }
 
 TEST_F(LookupGridTest, WithoutColumnsNothingIsLaidOut) {
@@ -257,6 +334,117 @@ TEST_F(LookupGridTest, AColumnListensToItsRepositoryItem) {
   g->Free();
   EXPECT_EQ(first->ListenerCount(), 0);
   first->Free();
+}
+
+// Deleting a column at run time, by the collection's Delete and by freeing the column, while the
+// grid is shown: the columns, the data controller's items and the laid-out headers and cells
+// stay in step, the values follow their columns, and the focused and the sorted column are let
+// go when they are the one deleted.
+TEST_F(LookupGridTest, DeletingAColumnKeepsItemsLayoutFocusAndSorting) {
+  enum How { ByDelete, ByFree };
+  struct Case {
+    const char* Name;
+    int Columns, Deleted;
+    How By;
+    int Focused, Sorted;  // -1: none
+    bool Popup, Locked;   // Locked: inside the caller's update bracket, painted meanwhile
+  };
+  const Case cases[] = {
+      {"last", 3, 2, ByDelete, -1, -1, false, false},
+      {"last freed", 3, 2, ByFree, -1, -1, false, false},
+      {"first", 3, 0, ByDelete, -1, -1, false, false},
+      {"first freed", 3, 0, ByFree, -1, -1, true, false},
+      {"only", 1, 0, ByDelete, -1, -1, false, false},
+      {"only freed", 1, 0, ByFree, -1, -1, true, false},
+      {"focused", 3, 1, ByFree, 1, -1, false, false},
+      {"before the focused", 3, 0, ByDelete, 2, -1, false, false},
+      {"sorted", 3, 1, ByDelete, -1, 1, true, false},
+      {"sorted freed", 3, 1, ByFree, -1, 1, false, false},
+      {"after the sorted", 3, 2, ByFree, -1, 0, false, false},
+      {"inside an update", 3, 0, ByDelete, 0, 0, true, true},
+  };
+  const char* captions[] = {"A", "B", "C"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* g = new TcxLookupGrid(form_);
+    g->SetBounds(10, 10, 300, 200);
+    g->SetParent(form_);
+    g->SetPopupMode(c.Popup);
+    g->Options()->SetRowSelect(c.Focused < 0);
+    TcxCustomDataController* dc = g->DataController();
+    // Column k holds "<caption>0".."<caption>2"; sorting descending reverses the records.
+    for (int k = 0; k < c.Columns; ++k) {
+      g->Columns()->AddColumn()->SetCaption(captions[k]);
+      dc->ChangeValueTypeClass(k, TcxStringValueType::Class());
+    }
+    dc->SetRecordCount(3);
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < c.Columns; ++k) dc->SetValue(r, k, String(captions[k]) + IntToStr(r));
+    if (c.Focused >= 0) g->SetFocusedColumnIndex(c.Focused);
+    if (c.Sorted >= 0) g->Columns()->Column(c.Sorted)->SetSortOrder(soDescending);
+    g->SetFocusedRowIndex(1);
+    Pump();
+    TcxLookupGridColumn* focused = g->FocusedColumn();
+    TcxLookupGridColumn* sorted = c.Sorted >= 0 ? g->Columns()->Column(c.Sorted) : nullptr;
+    std::vector<String> kept;
+    for (int k = 0; k < c.Columns; ++k)
+      if (k != c.Deleted) kept.push_back(captions[k]);
+
+    if (c.Locked) g->BeginUpdate();
+    EXPECT_NO_THROW({
+      if (c.By == ByDelete) {
+        g->Columns()->Delete(c.Deleted);
+      } else {
+        g->Columns()->Column(c.Deleted)->Free();
+      }
+    });
+    if (c.Locked) {
+      g->Invalidate();
+      Pump();  // painted while the layout still waits for the bracket
+      g->EndUpdate();
+    }
+    Pump();
+
+    const int left = c.Columns - 1;
+    ASSERT_EQ(g->Columns()->Count(), left);
+    EXPECT_EQ(dc->GetItemCount(), left);
+    TcxLookupGridViewInfo* vi = g->ViewInfo();
+    ASSERT_EQ(vi->Columns.size(), size_t(left));
+    EXPECT_EQ(vi->Rows.empty(), left == 0);
+    EXPECT_EQ(vi->HeaderArea.IsEmpty(), left == 0);
+    for (int k = 0; k < left; ++k) {
+      EXPECT_EQ(g->Columns()->Column(k)->Caption(), kept[size_t(k)]);
+      EXPECT_EQ(vi->Columns[size_t(k)].Caption, kept[size_t(k)]);
+    }
+    // Each row's cells show the values of their own column's records.
+    for (const TcxLookupGridRowViewInfo& row : vi->Rows) {
+      ASSERT_EQ(row.Cells.size(), size_t(left));
+      for (int k = 0; k < left; ++k)
+        EXPECT_EQ(dc->GetDisplayText(row.RecordIndex, k), kept[size_t(k)] + IntToStr(row.RecordIndex));
+    }
+    EXPECT_EQ(g->FocusedColumn(), c.Focused == c.Deleted ? nullptr : focused);
+    if (c.Sorted == c.Deleted) {
+      EXPECT_EQ(dc->SortingItemCount(), 0);
+      EXPECT_EQ(dc->RowInfoAt(0).RecordIndex, 0);
+    } else if (sorted) {
+      EXPECT_EQ(sorted->SortOrder(), soDescending);
+      EXPECT_EQ(dc->RowInfoAt(0).RecordIndex, 2);
+    }
+    // The grid goes on working: keys over the columns, a click on a cell.
+    Focus(g);
+    S().PressKey(VK_END);
+    S().PressKey(VK_LEFT);
+    if (c.Focused >= 0 && left > 0) {
+      EXPECT_EQ(g->FocusedColumn(), g->Columns()->Column(std::max(left - 2, 0)));
+    }
+    if (!vi->Rows.empty()) {
+      const POINT at = Center(vi->Rows.back().Bounds);
+      S().MouseDown(g->Handle(), at);
+      S().MouseUp(g->Handle(), at);
+      EXPECT_EQ(g->FocusedRowIndex(), vi->Rows.back().RowIndex);
+    }
+    g->Free();
+  }
 }
 
 TEST_F(LookupGridTest, SheetsInEachLookAndFeel) {

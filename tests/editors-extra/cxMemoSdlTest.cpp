@@ -1,5 +1,6 @@
 // A memo on a desktop through the SDL2 backend, driven by real input from xdotool: typing
-// lines, the arrows between rows, a click into a row, the wheel over a memo with scroll bars.
+// lines, the arrows between rows, a click into a row, the wheel over a memo with scroll bars,
+// both bars at the edges of a memo made larger.
 // Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_editors_extra
 //   --gtest_filter=SdlMemo*
 #include <gtest/gtest.h>
@@ -58,6 +59,20 @@ TEST(SdlMemoTest, DISABLED_TypingRowsClicksAndScrolling) {
   memo->SetText(text);
   Xdotool("mousemove --sync " + At(memo, TPoint(100, 100)) + " click 5 click 5");
   EXPECT_TRUE(RunUntil([&] { return SendMessage(memo->InnerMemo()->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0) > 0; }));
+  // With both bars, the memo made larger keeps them at its edges (no blank strip beside them).
+  if (PaintedScrollBarsAvailable()) {
+    memo->Properties()->SetWordWrap(false);
+    memo->Properties()->SetScrollBars(ssBoth);
+    memo->SetText(text + String(120, 'w'));
+    memo->SetBounds(10, 10, 390, 210);
+    EXPECT_TRUE(RunUntil([&] {
+      return memo->VerticalBar() && memo->VerticalBar()->Visible() && memo->HorizontalBar() &&
+             memo->HorizontalBar()->Visible();
+    }));
+    Settle();
+    EXPECT_LE(memo->ClientWidth() - memo->VerticalBar()->BoundsRect().Right, 3);
+    EXPECT_LE(memo->ClientHeight() - memo->HorizontalBar()->BoundsRect().Bottom, 3);
+  }
   Settle();
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("editors_extra_memo_sdl.png"));
   form->Free();

@@ -210,6 +210,18 @@ class MemoTest : public testing_support::THeadlessFixture {
     THeadlessFixture::TearDown();
   }
   String Text(TcxCustomTextEdit* e) { return e->Text(); }
+  // Rows wider and more than the memo shows, unwrapped, with both bars (the settings-change
+  // notification brings the painted bars up to date).
+  void ShowRowsWiderAndTallerThanTheMemo() {
+    String text;
+    for (int i = 0; i < 30; ++i) text += "line " + IntToStr(i) + " that is wider than the memo is wide\r\n";
+    memo_->SetText(text);
+    memo_->Properties()->SetWordWrap(false);
+    memo_->Properties()->SetScrollBars(ssBoth);
+    Pump();
+    BroadcastSystemChange(WM_SETTINGCHANGE, 0, 0);
+    Pump();
+  }
   TForm* form_ = nullptr;
   TcxMemo* memo_ = nullptr;
 };
@@ -423,14 +435,7 @@ TEST_F(MemoTest, SwitchingScrollBarsRecreatesBothWindowsAndThePaintedBarsFollow)
 
 // With both bars, the corner between them is the button face.
 TEST_F(MemoTest, CornerBetweenTheTwoBarsIsButtonFace) {
-  String text;
-  for (int i = 0; i < 30; ++i) text += "line " + IntToStr(i) + " that is wider than the memo is wide\r\n";
-  memo_->SetText(text);
-  memo_->Properties()->SetWordWrap(false);
-  memo_->Properties()->SetScrollBars(ssBoth);
-  Pump();
-  BroadcastSystemChange(WM_SETTINGCHANGE, 0, 0);
-  Pump();
+  ShowRowsWiderAndTallerThanTheMemo();
   TcxControlScrollBar* h = memo_->HorizontalBar();
   TcxControlScrollBar* v = memo_->VerticalBar();
   ASSERT_TRUE(h && v && h->Visible() && v->Visible());
@@ -532,6 +537,31 @@ TEST_F(MemoTest, CsvQueryLongTextFieldGetsAReadOnlyMemo) {
   q.Close();
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+}  // namespace
+namespace {
+
+// The painted bars stand at the memo's edges, over the inner memo's own, however often the
+// memo is laid out again (a resize with the bars shown left a blank strip beside them).
+TEST_F(MemoTest, PaintedBarsStayAtTheEdgesAfterAResize) {
+  if (!PaintedScrollBarsAvailable()) GTEST_SKIP() << "no painted scroll bars here";
+  ShowRowsWiderAndTallerThanTheMemo();
+  for (TSize size : {TSize(200, 100), TSize(240, 130), TSize(180, 90)}) {
+    SCOPED_TRACE(IntToStr(size.cx));
+    memo_->SetBounds(memo_->Left(), memo_->Top(), size.cx, size.cy);
+    Pump();
+    TcxControlScrollBar* h = memo_->HorizontalBar();
+    TcxControlScrollBar* v = memo_->VerticalBar();
+    ASSERT_TRUE(h && v && h->Visible() && v->Visible());
+    const TRect inner = memo_->InnerMemo()->BoundsRect();
+    EXPECT_EQ(v->BoundsRect().Right, inner.Right);
+    EXPECT_EQ(h->BoundsRect().Bottom, inner.Bottom);
+    // Inside the frame: the client area is the memo's less its frame.
+    const TRect area = memo_->GetEditViewInfo()->ClientArea;
+    EXPECT_EQ(memo_->ClientWidth() - area.Right, area.Left);
+    EXPECT_EQ(memo_->ClientHeight() - area.Bottom, area.Top);
+  }
 }
 
 }  // namespace

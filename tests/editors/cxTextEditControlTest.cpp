@@ -507,24 +507,7 @@ namespace {
 
 // ---- where the text is painted ----------------------------------------------------------------------
 
-// The box of the dark pixels (the text's ink) inside a rectangle of a window, in the window's
-// client coordinates.
-TRect InkBox(HWND wnd, const TRect& area) {
-  TSurface s;
-  TRect box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
-  if (!THeadlessBackend::CopyWindowPixels(wnd, s, true)) return TRect();
-  for (Integer y = std::max(area.Top, 0); y < std::min<Integer>(area.Bottom, s.Height()); ++y)
-    for (Integer x = std::max(area.Left, 0); x < std::min<Integer>(area.Right, s.Width()); ++x) {
-      const COLORREF c = PixelToColorRef(s.At(x, y) & 0xFFFFFF);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) {
-        box.Left = std::min(box.Left, x);
-        box.Top = std::min(box.Top, y);
-        box.Right = std::max(box.Right, x + 1);
-        box.Bottom = std::max(box.Bottom, y + 1);
-      }
-    }
-  return box.Left == INT32_MAX ? TRect() : box;
-}
+using testing_support::InkBox;
 
 TEST_F(TextEditTest, FocusedAndUnfocusedTextLandOnTheSamePixels) {
   form_->SetBounds(100, 100, 420, 260);

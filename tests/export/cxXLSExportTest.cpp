@@ -175,6 +175,43 @@ String Written(const TcxXLSSharedStringTable& sst) {
   return String(static_cast<const char*>(m.Memory()), size_t(m.Size()));
 }
 
+// Records of every length the hash reads in its own way (none, a few bytes, words, 16-byte
+// parts and a rest), zero bytes at the end, prefixes of one another and records equal in their
+// first bytes: each distinct record is stored once, in the order added, and written back as
+// it came.
+TEST(cxXLSRecordsList, EachDistinctRecordOnceInOrder) {
+  TcxXLSRecordsList list(0x0031);
+  std::vector<String> distinct;
+  for (size_t n : {0, 1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 20, 31, 32, 33, 92}) {
+    distinct.push_back(String(n, '\0'));
+    if (n > 0) {
+      String a(n, 'a');
+      distinct.push_back(a);
+      a.back() = 'b';
+      distinct.push_back(a);
+      a.front() = 'c';
+      distinct.push_back(a);
+    }
+  }
+  std::vector<Integer> indexes;
+  for (const String& r : distinct) indexes.push_back(list.Add(r));
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    EXPECT_EQ(indexes[i], Integer(i)) << "record " << i << " of " << distinct[i].size() << " bytes";
+    EXPECT_EQ(list.Add(distinct[i]), Integer(i)) << "added again";
+    EXPECT_EQ(list.Data(Integer(i)), distinct[i]);
+  }
+  EXPECT_EQ(list.Count(), Integer(distinct.size()));
+  TMemoryStream m;
+  list.Write(&m);
+  auto recs = Records(String(static_cast<const char*>(m.Memory()), size_t(m.Size())));
+  ASSERT_EQ(recs.size(), distinct.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    EXPECT_EQ(recs[i].id, 0x0031u);
+    EXPECT_EQ(recs[i].data, distinct[i]);
+  }
+  EXPECT_EQ(list.GetSize(), m.Size());
+}
+
 TEST(cxXLSSharedStringTable, OneShortString) {
   TcxXLSSharedStringTable sst;
   EXPECT_EQ(sst.GetSize(), 0);

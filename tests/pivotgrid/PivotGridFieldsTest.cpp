@@ -307,4 +307,15 @@ TEST(PivotGridFields, DataFieldsOfOneDataSetFieldShareItsValues) {
   Variant count;
   grid->DataBuilder()->RowRoot()->GetCrossCell(grid->DataBuilder()->ColumnRoot())->GetSummaryValue(cases[1].field, stCount, count);
   EXPECT_EQ(VarToStr(count), "3");
+  // A handler that clears its own summary leaves the other summaries of the column as they were.
+  cases[0].field->OnCalculateCustomSummary = [](TcxPivotGridField*, TcxPivotGridCrossCellSummary* s) { s->Clear(); };
+  grid->OptionsData()->SetSummaryNullIgnore(false);
+  TcxPivotGridCrossCell* total = grid->DataBuilder()->RowRoot()->GetCrossCell(grid->DataBuilder()->ColumnRoot());
+  Variant cleared, max;
+  total->GetSummaryValue(cases[0].field, stSum, cleared);
+  total->GetSummaryValue(cases[1].field, stCount, count);
+  total->GetSummaryValue(cases[3].field, stMax, max);
+  EXPECT_TRUE(cleared.IsNull());
+  EXPECT_EQ(VarToStr(count), "4");
+  EXPECT_EQ(VarToStr(max), "4");
 }

@@ -168,6 +168,29 @@ TEST(PivotGridLayout, SortOrdersAnsiSortAndCompareHandler) {
   }
 }
 
+TEST(PivotGridLayout, TextsOrderByTheirBytesWithNullFirst) {
+  // Null before every text, the empty text before the others, a prefix before its longer
+  // texts, and UTF-8 letters beyond ASCII after it; descending reverses all of it.
+  for (bool descending : {false, true}) {
+    TPivot p;
+    TcxPivotGridField* k = p.Add("k", "String");
+    TcxPivotGridField* v = p.Add("v", "Float");
+    p.Fill({{"ab", 1.0}, {"\xC3\xA9", 1.0}, {"a", 1.0}, {Null(), 1.0}, {"", 1.0}, {"Z", 1.0}, {"a", 1.0}});
+    k->SetSortOrder(descending ? soDescending : soAscending);
+    p.Place(k, faRow);
+    p.Place(v, faData);
+    TcxPivotGridGroupItem* root = p.grid->DataBuilder()->RowRoot();
+    p.Tree(true);
+    ASSERT_EQ(root->ItemCount(), 6);
+    std::vector<String> got;
+    for (int i = 0; i < root->ItemCount(); ++i)
+      got.push_back(root->Items(i)->Value().IsNull() ? "<null>" : "'" + VarToStr(root->Items(i)->Value()) + "'");
+    std::vector<String> expected{"<null>", "''", "'Z'", "'a'", "'ab'", "'\xC3\xA9'"};
+    if (descending) std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected) << descending;
+  }
+}
+
 TEST(PivotGridLayout, MixedTypesAndInconsistentComparisonsStaySafe) {
   TPivot p;
   TcxPivotGridField* k = p.Add("k", "Variant");

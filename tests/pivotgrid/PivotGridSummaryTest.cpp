@@ -260,6 +260,27 @@ TEST(PivotGridValues, CellFormats) {
   }
 }
 
+TEST(PivotGridSummary, TheRecordsOfACellOfARowAndAColumnAreTheirCommonRecords) {
+  TPivot p;
+  TcxPivotGridField* k = p.Add("k", "String");
+  TcxPivotGridField* c = p.Add("c", "String");
+  TcxPivotGridField* d = p.Add("d", "Float");
+  p.Fill({{"a", "x", 1.0}, {"b", "x", 2.0}, {"a", "y", 4.0}, {"a", "x", 8.0}, {"b", "y", 16.0}});
+  p.Place(k, faRow);
+  p.Place(c, faColumn);
+  p.Place(d, faData);
+  TcxPivotGridDataBuilder* b = p.grid->DataBuilder();
+  const struct {
+    int row, column;
+    std::vector<int> records;
+  } cases[] = {{0, 0, {0, 3}}, {0, 1, {2}}, {1, 0, {1}}, {1, 1, {4}}};
+  for (const auto& cs : cases) {
+    TcxPivotGridCrossCell* cell = b->RowRoot()->Items(cs.row)->GetCrossCell(b->ColumnRoot()->Items(cs.column));
+    std::unique_ptr<TcxPivotGridRecords> records(cell->GetRecords());
+    EXPECT_EQ(records->List(), cs.records) << cs.row << " " << cs.column;
+  }
+}
+
 TEST(PivotGridSummary, CustomSummaryReadsTheCellsRecordsAndStoresItsResult) {
   TPivot p;
   TcxPivotGridField* k = p.Add("k", "String");

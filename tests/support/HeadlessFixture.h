@@ -88,6 +88,10 @@ class THeadlessFixture : public ::testing::Test {
 // clientOnly false), row by row: what the window shows there.
 std::vector<uint32_t> PixelsIn(HWND wnd, const RECT& r, bool clientOnly = true);
 
+// The box of the dark pixels (a text's ink) inside a rectangle of a window, in the window's
+// client coordinates; empty when there are none.
+TRect InkBox(HWND wnd, const TRect& area);
+
 // The hit codes met along the middle row of a window's caption from its right edge to its
 // left, each once per stretch; and the screen point in the middle of the caption button with
 // the hit code (HTCLOSE, HTMAXBUTTON, HTMINBUTTON).

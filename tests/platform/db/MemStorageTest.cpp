@@ -1,6 +1,6 @@
 // Column storage: random appends, inserts, erases and changes against a plain model, for text
-// (short, empty, long and null values across several blocks), integers that widen, and the
-// null bits.
+// (short, empty, long and null values across several blocks; texts read in order across
+// changes of their places), integers that widen, and the null bits.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -67,6 +67,24 @@ TEST(MemColumn, TextsMatchAPlainModelThroughEveryChange) {
   std::size_t live = 0;
   for (auto& v : model) live += v ? v->size() : 0;
   EXPECT_LE(c.TextBytes(), 2 * live + 70000);
+}
+
+TEST(MemColumn, TextsReadInOrderAcrossChangesOfTheirPlaces) {
+  TMemColumn c(TMemColumnKind::Text);
+  for (const char* t : {"a", "bb", "ccc", "dddd"}) c.AppendText(t);
+  EXPECT_EQ(c.Text(2), "ccc");
+  EXPECT_EQ(c.Text(3), "dddd");
+  c.InsertNull(0);  // every text moves one row down
+  EXPECT_EQ(c.Text(3), "ccc");
+  EXPECT_EQ(c.Text(4), "dddd");
+  c.SetText(4, "ee");  // the last row: changed where it is
+  EXPECT_EQ(c.Text(4), "ee");
+  c.SetText(3, "ffffff");  // longer: the block moves
+  EXPECT_EQ(c.Text(4), "ee");
+  EXPECT_EQ(c.Text(3), "ffffff");
+  c.Erase(1);
+  EXPECT_EQ(c.Text(2), "ffffff");
+  EXPECT_EQ(c.Text(3), "ee");
 }
 
 TEST(MemColumn, IntegersWidenAndNullBitsShift) {
