@@ -511,6 +511,28 @@ void TcxCustomMaskEdit::DblClick() {
   TcxCustomTextEdit::DblClick();
 }
 
+namespace {
+
+// A mode edits the text in several steps (a character, then its forced literals, a refitted
+// tail; a paste, a cut); they undo as one, so Undo never restores a half-made text the mask
+// does not accept.
+class TModeUndoGroup {
+ public:
+  explicit TModeUndoGroup(TCustomEdit* edit) : edit_(edit) {
+    if (edit_) edit_->BeginUndoGroup();
+  }
+  ~TModeUndoGroup() {
+    if (edit_) edit_->EndUndoGroup();
+  }
+  TModeUndoGroup(const TModeUndoGroup&) = delete;
+  TModeUndoGroup& operator=(const TModeUndoGroup&) = delete;
+
+ private:
+  TCustomEdit* edit_;
+};
+
+}  // namespace
+
 void TcxCustomMaskEdit::CutToClipboard() {
   if (!IsMasked()) {
     TcxCustomTextEdit::CutToClipboard();
@@ -518,6 +540,7 @@ void TcxCustomMaskEdit::CutToClipboard() {
   }
   if (SelLength() == 0) return;
   CopyTextOut();
+  TModeUndoGroup undo_group(InnerTextEdit());
   if (mode_->DeleteForward()) SendChar(8);
 }
 
@@ -535,33 +558,13 @@ void TcxCustomMaskEdit::ReplaceSelection(const String& text) {
     TcxCustomTextEdit::ReplaceSelection(text);
     return;
   }
+  TModeUndoGroup undo_group(InnerTextEdit());
   mode_->SetPendingPasteLength(CharCount(text));
   mode_->PreparePaste();
   TcxCustomTextEdit::ReplaceSelection(text);
   mode_->FinishPaste();
   mode_->SetPendingPasteLength(0);
 }
-
-namespace {
-
-// A mode edits the text in several steps (a character, then its forced literals, a refitted
-// tail); they undo as one, so Undo never restores a half-made text the mask does not accept.
-class TModeUndoGroup {
- public:
-  explicit TModeUndoGroup(TCustomEdit* edit) : edit_(edit) {
-    if (edit_) edit_->BeginUndoGroup();
-  }
-  ~TModeUndoGroup() {
-    if (edit_) edit_->EndUndoGroup();
-  }
-  TModeUndoGroup(const TModeUndoGroup&) = delete;
-  TModeUndoGroup& operator=(const TModeUndoGroup&) = delete;
-
- private:
-  TCustomEdit* edit_;
-};
-
-}  // namespace
 
 void TcxCustomMaskEdit::DoEditKeyDown(Word& key, TShiftState shift) {
   if (!IsMasked() || !mode_ || IsEditorKey(key, shift)) {
@@ -621,7 +624,10 @@ void TcxCustomMaskEdit::DoEditKeyPress(char32_t& key) {
     return;
   }
   if (key == 13) return;
-  if (key == 3 || key == 22 || key == 24) {
+  // Any other control character but backspace is the text edit's: Ctrl+C, Ctrl+V and Ctrl+X do
+  // their clipboard work; the rest (Ctrl+Z's after its Undo, Ctrl+A's) is no character to type,
+  // which a mode would take ("." accepts any character) though the edit never shows one.
+  if (key != 8 && (key < 32 || key == 127)) {
     TcxCustomTextEdit::DoEditKeyPress(key);
     return;
   }

@@ -599,6 +599,9 @@ void TcxMaskEditRegExprMode::SetModeText(const String& text) {
     MoveToHead((edit_ ? edit_->SelStart() : 0) + pendingPasteLength_, true);
     pendingPasteLength_ = 0;
   }
+  // The caret of a text set whole (Enter validating it, a new value) need not stand where the
+  // head ends: the next key reads it again instead of checking its character at the start.
+  resync_ = true;
 }
 
 void TcxMaskEditRegExprMode::RefreshDisplayValue() {

@@ -506,7 +506,8 @@ void TcxCustomInnerTextEdit::Dispatch(TMessage& m) {
       return;
     }
     case WM_NCPAINT: m.Result = 0; return;
-    case EM_SETSEL: {
+    case EM_SETSEL:
+    case WM_UNDO: {  // Undo moves the caret with the text it brings back
       TWeakRef<TcxCustomInnerTextEdit> self(this);
       TCustomEdit::Dispatch(m);
       if (self && OnSelChange) OnSelChange(this);

@@ -584,8 +584,20 @@ void TCustomEdit::MakeMultiLine() {
 String TCustomEdit::GetText() const { return lines_ ? lines_->Text() : text_; }
 
 void TCustomEdit::SetTextValue(const String& v) {
-  if (lines_) lines_->SetText(v);
-  else TCustomControl::SetTextValue(v);
+  if (lines_) return lines_->SetText(v);
+  // A text the program sets empties the undo buffer: Undo never brings back a text from before
+  // it (another mask's, another record's). Inside an undo group it is one of the group's changes.
+  if (undoGroup_ > 0) RecordUndo();
+  else hasUndo_ = false;
+  TCustomControl::SetTextValue(v);
+}
+
+void TCustomEdit::RecordUndo() {
+  if (undoGroup_ > 0 && undoGroupRecorded_) return;
+  undoText_ = text_;
+  undoSelStart_ = selStart_;
+  hasUndo_ = true;
+  undoGroupRecorded_ = undoGroup_ > 0;
 }
 
 DWORD TCustomEdit::WindowStyle() { return HandleAllocated() ? DWORD(GetWindowLong(Handle(), GWL_STYLE)) : 0; }
@@ -682,12 +694,7 @@ bool TCustomEdit::ReplaceSelection(const String& input) {
   }
   if (maxLength_ > 0 && Integer(Boundaries(s).size()) - 1 > room) s = SubChars(s, 0, room);
   String n = text_.substr(0, b[size_t(selStart_)]) + s + text_.substr(b[size_t(selStart_ + selLength_)]);
-  if (n != text_ && !(undoGroup_ > 0 && undoGroupRecorded_)) {
-    undoText_ = text_;
-    undoSelStart_ = selStart_;
-    hasUndo_ = true;
-    undoGroupRecorded_ = undoGroup_ > 0;
-  }
+  if (n != text_) RecordUndo();
   Integer caret = selStart_ + Integer(Boundaries(s).size()) - 1;
   text_ = n;
   selStart_ = caret;
@@ -917,7 +924,9 @@ void TCustomEdit::EditKeyDown(Word& key, TShiftState shift) {
     default:
       if (ctrl) {
         if (key == 'A') { SelectAll(); key = 0; }
-        else if (key == 'Z' && !readOnly_) { Undo(); key = 0; }
+        // Through the window's message, as a program's Undo comes: an edit built on this one
+        // sees both alike.
+        else if (key == 'Z' && !readOnly_) { Perform(WM_UNDO, 0, 0); key = 0; }
       }
       break;
   }

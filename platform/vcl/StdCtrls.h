@@ -323,6 +323,8 @@ class TCustomEdit : public TCustomControl {
   String DisplayText() const;
   // Replaces the selection; False (and a beep) when the maximum length refuses the input.
   bool ReplaceSelection(const String& s);
+  // Keeps the text before a change for Undo (inside an undo group, only before the first).
+  void RecordUndo();
   void MoveCaret(Integer pos, bool extend);
   void UpdateCaret();
   Integer WordStart(Integer pos);

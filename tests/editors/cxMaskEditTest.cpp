@@ -131,6 +131,14 @@ class MaskEditTest : public testing_support::THeadlessFixture {
     GlobalFormatController()->Refresh();
     THeadlessFixture::TearDown();
   }
+  // Another kind and mask on the edit, emptied, the caret at the start.
+  void Remask(TcxEditMaskKind kind, const String& mask) {
+    edit_->Properties()->SetEditMask("");
+    edit_->Properties()->SetMaskKind(kind);
+    edit_->Properties()->SetEditMask(mask);
+    edit_->ClearValue();
+    edit_->SelectRange(0, 0);
+  }
   TFormatSettings saved_;
   TForm* form_ = nullptr;
   TcxMaskEdit* edit_ = nullptr;
@@ -181,11 +189,7 @@ TEST_F(MaskEditTest, TypingGoesThroughTheModeOfTheMaskKind) {
   };
   Focus(edit_);
   for (const Case& c : cases) {
-    edit_->Properties()->SetEditMask("");
-    edit_->Properties()->SetMaskKind(c.Kind);
-    edit_->Properties()->SetEditMask(c.Mask);
-    edit_->ClearValue();
-    edit_->SelectRange(0, 0);
+    Remask(c.Kind, c.Mask);
     S().TypeText(c.Typed);
     for (Word k : c.Keys) S().PressKey(k);
     Pump();
@@ -204,11 +208,7 @@ TEST_F(MaskEditTest, ShiftDeleteWithoutASelectionDeletesBackwards) {
   } cases[] = {{emkRegExpr, "\\d\\d/\\d\\d", "11"}, {emkRegExprEx, "\\d\\d/\\d\\d", "11/"}};
   Focus(edit_);
   for (const Case& c : cases) {
-    edit_->Properties()->SetEditMask("");
-    edit_->Properties()->SetMaskKind(c.Kind);
-    edit_->Properties()->SetEditMask(c.Mask);
-    edit_->ClearValue();
-    edit_->SelectRange(0, 0);
+    Remask(c.Kind, c.Mask);
     S().TypeText("11");
     S().PressKey(VK_DELETE, true);
     S().TypeText("1");
@@ -216,7 +216,8 @@ TEST_F(MaskEditTest, ShiftDeleteWithoutASelectionDeletesBackwards) {
   }
 }
 
-// Undo restores the text before the whole edit a key made. Over a mask of literals alone the
+// Undo restores the text before the whole edit a key made, never one from before the program set
+// the text. Over a mask of literals alone the
 // extended mode types "0" at the start as the forced literals in front of the old text, then
 // drops the old text; Undo once went back one step only, to "000;1;0000;1;0_" (found by fuzzing).
 TEST_F(MaskEditTest, UndoKeepsTheTextWithinTheMask) {
@@ -236,26 +237,91 @@ TEST_F(MaskEditTest, UndoKeepsTheTextWithinTheMask) {
   EXPECT_EQ(edit_->Text(), "000;1;0_");
   S().TypeText("1");
   EXPECT_EQ(edit_->Text(), "000;1;0_");
+  // A text the program sets (a new mask's) is no step Undo goes back over; the standard mode's
+  // text, which it sets whole, undoes a key at a time.
+  edit_->Properties()->SetMaskKind(emkStandard);
+  edit_->Properties()->SetEditMask("00/00;1;_");
+  edit_->ClearValue();
+  S().PressKey('Z', false, true);
+  EXPECT_EQ(edit_->Text(), "__/__");
+  S().PressKey(VK_HOME);
+  S().TypeText("12");
+  S().PressKey('Z', false, true);
+  EXPECT_EQ(edit_->Text(), "1_/__");
+  // After Undo the mode reads the text and the caret again: "4" typed between the restored "4"
+  // and ":" once made "44::" over "(\d\d?:)?\d" (found by fuzzing).
+  Remask(emkRegExprEx, "(\\d\\d?:)?\\d");
+  S().TypeText("4:");
+  S().PressKey(VK_DELETE, true);
+  S().PressKey('Z', false, true);
+  S().TypeText("4");
+  EXPECT_EQ(edit_->Text(), "44:");
 }
 
-// A caret the program moves (SelectRange, SelStart) is where the next typed character is checked:
-// the regular-expression mode took "9" at position 1 of "\d-d/\d\d" after the caret had been moved
-// there from position 0 (found by fuzzing).
+// Ctrl+Z, Ctrl+A and the like arrive as control characters after their keys; no mask takes one
+// as a typed character. A "." took Ctrl+Z's character after the Undo: the extended mode typed
+// the literals forced after it, and the edit, which never shows a control character, kept them
+// alone ("\uFFFD\uFFFD\u0623\uFFFD\uFFFD11" over the mask below; found by fuzzing: an invalid
+// byte of a mask stands for U+FFFD). The regular-expression mode fed it to the expression, the
+// standard mode wrote it into the text.
+TEST_F(MaskEditTest, ControlKeysAreNoTypedCharacters) {
+  struct Case {
+    TcxEditMaskKind Kind;
+    const char* Mask;
+    Word Place;  // where the caret goes first
+    const char* TypedBefore;
+    Word CtrlKey;
+    const char* TypedAfter;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {emkRegExprEx, "\xd9\xd7\xd8\xa3.\xac\xac" "11", VK_END, "d", 'Z', "", "\uFFFD\uFFFD\u0623"},
+      {emkRegExprEx, ".-1", VK_END, "", 'A', "", ""},
+      {emkRegExpr, ".\\d", VK_END, "", 'Z', "x", "x"},
+      {emkStandard, "CC;1;_", VK_HOME, "", 'Z', "", "__"},
+  };
+  Focus(edit_);
+  edit_->Properties()->SetBeepOnError(false);
+  for (const Case& c : cases) {
+    Remask(c.Kind, c.Mask);
+    S().PressKey(c.Place);
+    S().TypeText(c.TypedBefore);
+    S().PressKey(c.CtrlKey, false, true);
+    S().TypeText(c.TypedAfter);
+    Pump();
+    EXPECT_EQ(edit_->Text(), c.Text) << c.Mask << " Ctrl+" << char(c.CtrlKey);
+  }
+}
+
+// A caret the program moves (SelectRange, SelStart) or leaves after setting the text (Enter
+// validates it) is where the next typed character is checked: the regular-expression mode took
+// "9" at position 1 of "\d-d/\d\d" after the caret had been moved there from position 0, and
+// after Enter checked "9" against the start of "\d" (found by fuzzing).
 TEST_F(MaskEditTest, TypingAfterTheProgramMovedTheCaretFollowsTheMask) {
+  enum TWay { wSelectRange, wSelStart, wEnter };
+  struct Case {
+    const char* Mask;
+    TWay Way;
+  };
+  const Case cases[] = {{"\\d-d/\\d\\d", wSelectRange}, {"\\d-d/\\d\\d", wSelStart}, {"\\d", wEnter}};
   Focus(edit_);
   edit_->Properties()->SetMaskKind(emkRegExpr);
-  edit_->Properties()->SetEditMask("\\d-d/\\d\\d");
-  for (bool bySelStart : {false, true}) {
+  for (const Case& c : cases) {
+    edit_->Properties()->SetEditMask(c.Mask);
     edit_->ClearValue();
     edit_->SelectRange(0, 0);
     S().TypeText("2");
-    S().PressKey(VK_HOME);
-    if (bySelStart)
-      edit_->SetSelStart(1);
-    else
-      edit_->SelectRange(1, 0);
+    if (c.Way == wEnter) {
+      S().PressKey(VK_RETURN);
+    } else {
+      S().PressKey(VK_HOME);
+      if (c.Way == wSelStart)
+        edit_->SetSelStart(1);
+      else
+        edit_->SelectRange(1, 0);
+    }
     S().TypeText("9");
-    EXPECT_EQ(edit_->Text(), "2") << (bySelStart ? "SelStart" : "SelectRange");
+    EXPECT_EQ(edit_->Text(), "2") << c.Mask << " way " << int(c.Way);
   }
 }
 

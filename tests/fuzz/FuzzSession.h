@@ -109,11 +109,20 @@ inline void FuzzClick(HWND wnd, POINT client, bool dbl = false) {
   FuzzAdvance(600);  // past the double-click time
 }
 
-// The last windows of an input destroyed and no key left down for the next.
+// The last windows of an input destroyed and no key left down for the next. The pointer goes
+// off the windows long enough for a mouse tracking to end, and the clipboard is emptied: the
+// next input starts from the same state, and the run's end finds nothing that only the unit
+// ends (which the session never runs) would free.
 inline void FuzzEndInput() {
   ReleaseCapture();
   for (int vk = 1; vk < 256; ++vk)
     if (GetAsyncKeyState(vk) & 0x8000) InputKey(vk, false);
+  InputMouseMove(POINT{0, 0});
+  FuzzAdvance(50);
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
   FuzzPump();
 }
 

@@ -103,6 +103,10 @@ TEST_F(EditTest, KeysSelectEditUndoAndUseTheClipboard) {
   edit_->SetReadOnly(false);
   S().TypeText("ab");
   EXPECT_EQ(changes, 2);
+  // A text the program sets empties the undo buffer: Undo brings back nothing from before it.
+  edit_->SetText("new");
+  S().PressKey('Z', false, true);
+  EXPECT_EQ(edit_->Text(), "new");
 }
 
 TEST_F(EditTest, MarginsMoveTheText) {
