@@ -84,7 +84,6 @@ class AppFixture : public testing_support::THeadlessFixture {
         return b->Bounds;
     return TRect();
   }
-  static POINT Center(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
   // Drags a pivot field's header with the mouse to a point of the grid.
   void DragField(TcxPivotGridField* f, POINT to) {
     PivotLayout();

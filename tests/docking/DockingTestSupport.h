@@ -90,7 +90,6 @@ class DockingFixture : public testing_support::THeadlessFixture {
     TPoint origin = c->ScreenToWindow(c->ClientToScreen(TPoint(0, 0)));
     return TPoint(window.X - origin.X, window.Y - origin.Y);
   }
-  static TPoint Center(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
   void SetUp() override {
     THeadlessFixture::SetUp();
     InitializeForms();

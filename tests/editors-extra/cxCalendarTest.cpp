@@ -131,7 +131,6 @@ class CalendarTest : public testing_support::THeadlessFixture {
     Pump();
     return c;
   }
-  static POINT Center(const TRect& r) { return POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
   // The cell of a date shown by the calendar.
   static POINT CellOf(TcxCustomCalendar* c, TDateTime d) {
     for (Integer r = 0; r < 6; ++r)

@@ -59,7 +59,6 @@ class FilterControlWindowTest : public testing_support::THeadlessFixture {
     group->AddItem(&link_.items[2], foEqual, Null(), "");
     root->AddItem(&link_.items[1], foInList, VarArrayOf({1, 2, 3}), "1;2;3");
   }
-  static POINT Center(const TRect& r) { return POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
   TcxConditionViewInfo* Condition(TcxCustomFilterControl* c, Integer index) {
     return static_cast<TcxConditionViewInfo*>(c->RowList().at(std::size_t(index)));
   }

@@ -47,7 +47,6 @@ class LookupGridTest : public testing_support::THeadlessFixture {
     Pump();
     return g;
   }
-  static POINT Center(const TRect& r) { return POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
   std::vector<String> Column0(TcxLookupGrid* g) {
     std::vector<String> out;
     for (int i = 0; i < g->RowCount(); ++i)

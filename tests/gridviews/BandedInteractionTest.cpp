@@ -35,7 +35,6 @@ class BandedInteractionTest : public BandedFixture {
     S().MouseUp(site, to);
     Pump();
   }
-  static POINT Center(const TRect& r) { return POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
   // A moving object for band `moved` with the destination set (no mouse).
   std::unique_ptr<TcxGridBandHeaderMovingObject> Mover(Integer moved, TcxGridBand* dest, Integer zone) {
     auto m = std::make_unique<TcxGridBandHeaderMovingObject>(view_->Site());

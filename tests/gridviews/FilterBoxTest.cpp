@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "TableViewTestSupport.h"
+#include "rtl/SysUtils.h"
 #include "editors-extra/cxFilterControlDialog.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "grid/cxGridCustomTableController.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TableViewTestSupport.h"
+#include "rtl/SysUtils.h"
 #include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridRows.h"
 #include "user/Windows.h"

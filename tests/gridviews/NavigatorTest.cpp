@@ -41,7 +41,6 @@ class NavigatorTest : public GridFormFixture {
     ADD_FAILURE() << "button " << kind << " is not shown";
     return TRect();
   }
-  POINT Center(const TRect& r) { return POINT{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
   void ClickButton(TcxGridTableView* view, Integer kind) {
     S().Click(view->Site()->Handle(), Center(ButtonBounds(view, kind)));
   }

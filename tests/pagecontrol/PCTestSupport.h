@@ -97,7 +97,6 @@ class PCFixture : public testing_support::THeadlessFixture {
     for (Integer i = 0; i < c->VisibleTabCount(); ++i) r.push_back(c->VisibleTabs(i)->NormalWidth);
     return r;
   }
-  static TPoint Center(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
  private:
   TForm* form_ = nullptr;

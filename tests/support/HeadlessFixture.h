@@ -73,6 +73,8 @@ class THeadlessFixture : public ::testing::Test {
   THeadlessSession& S() { return *session_; }
   int Pump() { return session_->Pump(); }
   void Advance(uint64_t ms) { session_->Advance(ms); }
+  // The middle of a rectangle, where a test clicks a part.
+  static TPoint Center(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
   // Gives a control the focus and lets the messages that follow run.
   template <class TControlType>
   void Focus(TControlType* control) {
