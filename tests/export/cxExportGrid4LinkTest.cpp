@@ -399,6 +399,48 @@ TEST_F(cxExportGrid4Link, EveryCellOfAColumnHasTheColumnsAlignmentWhateverTheRow
   }
 }
 
+// An export to Excel of more rows than a sheet holds: 65,536 records under the header line.
+// The file holds the rows that fit (the header and the first 65,535 records, read back by
+// xlrd), and then the caller learns how many rows were left out; without the header line
+// every record fits and nothing is raised.
+TEST_F(cxExportGrid4Link, RowsBeyondTheSheetAreWrittenUpToItAndReported) {
+  struct Case {
+    bool header;
+    const char* error;
+    const char* read;  // the sheet's row count, its first two rows and its last row
+  };
+  const Case cases[] = {
+      {true, "A sheet holds at most 65536 rows: the first 65536 of 65537 rows were written; rows left out: 1.",
+       "65536\nAmount\n0\n65534\n"},
+      {false, "", "65536\n0\n1\n65535\n"},
+  };
+  TcxGridDBTableView* v = AddView();
+  ds_.AddFieldDef("Amount", ftInteger);
+  for (Integer i = 0; i < 65536; ++i) ds_.AppendRow({Variant(i)});
+  ds_.Open();
+  source_.SetDataSet(&ds_);
+  v->GetDataController()->SetDataSource(&source_);
+  v->GetDataController()->CreateAllItems();
+  ShowWithColumnWidth(v, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header ? "with the header line" : "without the header line");
+    v->GetOptionsView()->SetHeader(c.header);
+    TTempFolder dir;
+    EXPECT_EQ(ExportErrorOf([&] {
+                ExportGridToFile(dir.File("sheet.xls"), cxExportToExcel, grid_, true, true, false, "", "", "", "");
+              }),
+              c.error);
+    EXPECT_EQ(RunPythonScript(dir,
+                              "import os, sys, xlrd\n"
+                              "book = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))\n"
+                              "sheet = book.sheet_by_index(0)\n"
+                              "print(sheet.nrows)\n"
+                              "for r in (0, 1, sheet.nrows - 1): print(sheet.cell_value(r, 0))\n",
+                              dir.File("sheet.xls")),
+              c.read);
+  }
+}
+
 // The page of a grouped view with group footers and the footer read back by html5lib:
 // captions, group texts, values and sums in the view's order, with their spans.
 TEST_F(cxExportGrid4Link, AnIndependentParserReadsThePage) {
