@@ -143,6 +143,62 @@ TEST_F(TableRowsFixture, VisibleRowsWalkAtTheBottomEdge) {
   EXPECT_FALSE(v->GetController()->AllRecordsFit());
 }
 
+// A click on the visible part of the partly shown last row acts on that row: a data cell or a
+// group row's text focuses the row and scrolls it fully into view, a group row's expand button
+// expands the group.
+TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
+  enum What { kCell, kGroupText, kExpandButton };
+  struct Case {
+    const char* name;
+    bool grouped;
+    What what;
+  } cases[] = {
+      {"a data cell", false, kCell},
+      {"a group row's text", true, kGroupText},
+      {"a group row's expand button", true, kExpandButton},
+  };
+  TcxGridDBTableView* v = Shown(30);
+  TcxGridTableController* c = v->GetController();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    v->GetColumn(2)->SetGroupIndex(k.grouped ? 0 : -1);  // one group per amount, collapsed
+    c->SetTopRecordIndex(0);
+    c->FocusRowAtIndex(0);
+    Relayout(v);
+    // The rows area made 5 rows and two thirds of a row high.
+    const Integer rowHeight = Rows(v)->Items(0)->Bounds.Height();
+    grid_->SetBounds(10, 10, 300, grid_->Height() + 5 * rowHeight + rowHeight * 2 / 3 - Rows(v)->ContentBounds.Height());
+    Relayout(v);
+    TcxGridRowsViewInfo* rows = Rows(v);
+    ASSERT_EQ(rows->VisibleCount, 5);
+    ASSERT_EQ(rows->CalculatedRowCount(), 6);
+    TcxCustomGridRecordViewInfo* last = rows->Items(5);
+    ASSERT_GT(last->Bounds.Bottom, rows->ContentBounds.Bottom) << "the last row shows only in part";
+    ASSERT_EQ(dynamic_cast<TcxGridGroupRowViewInfo*>(last) != nullptr, k.grouped);
+    const Integer index = last->GridRecord()->Index();
+    TPoint p((last->Bounds.Left + last->Bounds.Right) / 2, (last->Bounds.Top + rows->ContentBounds.Bottom) / 2);
+    if (k.what == kExpandButton) {
+      const TRect button = last->ExpandButtonBounds;
+      const Integer bottom = std::min(button.Bottom, rows->ContentBounds.Bottom);
+      ASSERT_LT(button.Top + 2, bottom) << "a part of the button shows";
+      p = TPoint((button.Left + button.Right) / 2, (button.Top + bottom) / 2);
+    }
+    Focus(v->Site());
+    S().Click(v->Site()->Handle(), p);
+    Pump();
+    if (k.what == kExpandButton) {
+      EXPECT_TRUE(v->GetViewData()->GetRow(index)->GetExpanded());
+      v->DataController()->Groups()->FullCollapse();
+      continue;
+    }
+    EXPECT_EQ(c->FocusedRowIndex(), index);
+    EXPECT_EQ(c->TopRecordIndex(), 1) << "scrolled by one row";
+    TcxCustomGridRecordViewInfo* shown = Rows(v)->GetViewInfoOfRecord(c->FocusedRecord());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->Bounds.Bottom, Rows(v)->ContentBounds.Bottom) << "fully visible";
+  }
+}
+
 TEST_F(TableRowsFixture, LevelIndentsAndExpandButtons) {
   TcxGridDBTableView* v = Shown();
   v->GetColumn(0)->ChangeGroupIndex(0);
