@@ -2,10 +2,11 @@
 // from xdotool: a header click sorts, the wheel and the scroll bar scroll, a click on a group
 // row's expand button expands and collapses it; a header dragged into the group-by box groups
 // the rows and dragged back ungroups them; a filtered grid whose records all fit does not move
-// under the wheel. Run alone:
+// under the wheel; a click on the partly shown last row reaches it. Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews --gtest_filter=SdlTableView*
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -276,6 +277,60 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
       for (int x = area.Left + 2; x < area.Left + 60; ++x) ink += pixels.At(x, y) != background;
     EXPECT_GT(ink, 0) << "row " << row << " shows nothing";
   }
+  form->Free();
+  SetBackend(nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+// Makes the rows area `whole` rows and a half high, rows being as high as the view's first row.
+void MakeRowsAreaShowALastRowInPart(TcxGridDBTableView* view, TForm* form, Integer whole) {
+  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
+  const Integer rowHeight = records->Items(0)->Bounds.Height();
+  const Integer grow = whole * rowHeight + rowHeight / 2 - records->ContentBounds.Height();
+  form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + grow);
+  view->Control()->SetBounds(view->Control()->Left(), view->Control()->Top(), view->Control()->Width(),
+                             view->Control()->Height() + grow);
+}
+
+// Real clicks on the visible part of the partly shown last row: on a record it focuses the
+// record, which scrolls fully into view; on a group row's expand button it expands the group.
+TEST(SdlTableViewTest, DISABLED_AClickOnThePartlyShownLastRowFocusesItOrExpandsItsGroup) {
+  const std::filesystem::path folder = WriteRegionsCsv("korvan_sdl_part_click", 7);
+  TSdlBackend backend;
+  SetBackend(&backend);
+  TForm* form = nullptr;
+  TcxGridDBTableView* view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", 360, form);
+  TcxGridTableController* c = view->GetController();
+  TcxGridSite* site = view->Site();
+  auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
+  auto rows = [&] { return view->GetViewInfo()->RecordsViewInfo(); };
+  // The partly shown last row.
+  auto lastRow = [&] { return rows()->Items(rows()->VisibleCount); };
+
+  MakeRowsAreaShowALastRowInPart(view, form, 10);
+  ASSERT_TRUE(RunUntil([&] { return rows()->VisibleCount == 10 && painted(); }));
+  TcxCustomGridRecordViewInfo* last = lastRow();
+  ASSERT_GT(last->Bounds.Bottom, rows()->ContentBounds.Bottom);
+  ClickAt(site, TPoint(last->Bounds.Left + 30, (last->Bounds.Top + rows()->ContentBounds.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 10 && painted(); }));
+  EXPECT_EQ(c->TopRecordIndex(), 1);
+  EXPECT_LE(rows()->GetViewInfoOfRecord(c->FocusedRecord())->Bounds.Bottom, rows()->ContentBounds.Bottom);
+  THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_part_row_clicked.png"));
+
+  // Grouped by City: a group row for each record, all collapsed; the last one shows in part.
+  view->GetColumn(1)->SetGroupIndex(0);
+  c->SetTopRecordIndex(0);
+  ASSERT_TRUE(RunUntil([&] { return dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(0)) && painted(); }));
+  MakeRowsAreaShowALastRowInPart(view, form, 10);
+  ASSERT_TRUE(RunUntil([&] { return rows()->VisibleCount == 10 && c->TopRecordIndex() == 0 && painted(); }));
+  last = lastRow();
+  ASSERT_NE(dynamic_cast<TcxGridGroupRowViewInfo*>(last), nullptr);
+  const Integer index = last->GridRecord()->Index();
+  const TRect button = last->ExpandButtonBounds;
+  const Integer bottom = std::min(button.Bottom, rows()->ContentBounds.Bottom);
+  ASSERT_LT(button.Top + 2, bottom) << "a part of the button shows";
+  ClickAt(site, TPoint((button.Left + button.Right) / 2, (button.Top + bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return view->GetViewData()->GetRow(index)->GetExpanded() && painted(); }));
   form->Free();
   SetBackend(nullptr);
   std::filesystem::remove_all(folder);
