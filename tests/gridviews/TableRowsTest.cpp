@@ -833,6 +833,58 @@ TEST_F(TableRowsFixture, ShownAndHiddenColumnsTakeAndPassTheFocus) {
   }
 }
 
+// Numeric-pad plus, minus and multiply on the focused group row, pressed on the grid as a user
+// does (the key, then its character): plus expands, minus collapses, whatever the row's state
+// was; the character of the stroke reaches neither the incremental search nor the rows.
+TEST_F(TableRowsFixture, NumericPadKeysOnTheFocusedGroupRowAndTheirCharacters) {
+  TcxGridDBTableView* v = AddView();
+  // Codes that begin with the keys' characters: a character that went on would find one.
+  Bind(v, {{Variant("Japan"), Variant("+81"), Variant(1)},
+           {Variant("Japan"), Variant("-81"), Variant(2)},
+           {Variant("France"), Variant("+33"), Variant(3)},
+           {Variant("France"), Variant("-33"), Variant(4)},
+           {Variant("France"), Variant("*33"), Variant(5)}});
+  ShowWithColumnWidth(v, 80);
+  TcxGridTableController* c = v->GetController();
+  v->GetOptionsBehavior()->SetIncSearch(true);
+  c->FocusRowAtIndex(0);
+  c->SetFocusedItem(v->GetColumn(1));  // the search's column
+  v->GetColumn(0)->SetGroupIndex(0);
+  Focus(v->Site());
+  struct {
+    const char* name;
+    bool expandedBefore;
+    Word key;
+    const char* character;
+    bool expandedAfter;
+  } cases[] = {
+      {"plus on a collapsed row", false, VK_ADD, "+", true},
+      {"plus on an expanded row", true, VK_ADD, "+", true},
+      {"minus on an expanded row", true, VK_SUBTRACT, "-", false},
+      {"minus on a collapsed row", false, VK_SUBTRACT, "-", false},
+      {"multiply on a collapsed row", false, VK_MULTIPLY, "*", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.expandedBefore)
+      v->DataController()->Groups()->FullExpand();
+    else
+      v->DataController()->Groups()->FullCollapse();
+    c->FocusRowAtIndex(0);
+    Pump();
+    ASSERT_NE(dynamic_cast<TcxGridGroupRow*>(c->FocusedRecord()), nullptr);
+    S().PressKey(k.key);
+    S().TypeText(k.character);
+    EXPECT_EQ(v->GetViewData()->GetRow(0)->GetExpanded(), k.expandedAfter);
+    EXPECT_EQ(c->FocusedRowIndex(), 0);
+    EXPECT_FALSE(c->IsIncSearching()) << "the character went on to the search";
+    // The next character is the user's own again.
+    S().TypeText(k.character);
+    EXPECT_TRUE(c->IsIncSearching());
+    c->CancelIncSearching();
+  }
+}
+
 // The focused cell counts as partly hidden while it reaches beyond the visible data area.
 TEST_F(TableRowsFixture, TheFocusedCellIsPartlyHiddenBeyondTheVisibleArea) {
   TcxGridDBTableView* v = Shown();
@@ -1044,4 +1096,37 @@ TEST_F(TableEditorKeysFixture, AClickedRowTakesTheSelectedLookAndTheRowItLeftLos
     EXPECT_TRUE(rightAligned(row, 2)) << row;
   }
 }
+}  // namespace
+
+namespace {
+
+// Enter and F2 on a focused data row open the focused cell's editor (the row hands its keys to
+// the record's own handling first); with a shift key, or with GoToNextCellOnEnter for Enter,
+// they do not.
+TEST_F(TableEditorKeysFixture, EnterAndF2OnAFocusedDataRowOpenTheEditor) {
+  TcxGridDBTableView* v = Shown();
+  TcxGridTableController* c = FocusFirstCell(v, 300);
+  struct {
+    const char* name;
+    Word key;
+    bool shift, goToNextCellOnEnter, editing;
+  } cases[] = {
+      {"F2", VK_F2, false, false, true},
+      {"Enter", VK_RETURN, false, false, true},
+      {"Shift+F2", VK_F2, true, false, false},
+      {"Enter with GoToNextCellOnEnter", VK_RETURN, false, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    c->EditingController()->HideEdit(false);
+    Focus(v->Site());
+    v->GetOptionsBehavior()->SetGoToNextCellOnEnter(k.goToNextCellOnEnter);
+    S().PressKey(k.key, k.shift);
+    EXPECT_EQ(c->EditingController()->IsEditing(), k.editing);
+    if (k.editing) {
+      EXPECT_EQ(c->EditingController()->EditingItem(), v->GetColumn(0));
+    }
+  }
+}
+
 }  // namespace
