@@ -268,7 +268,7 @@ TEST_F(MemoTest, ValueFollowsLoadedLinesAndWindowText) {
 // Written, read and written again, a memo's form text is the same and the memo read back
 // holds the text and value it was written with.
 TEST_F(MemoTest, FormTextOfAMemoSurvivesAWriteReadWrite) {
-  for (const String text : {String(""), String("one"), String("one\r\ntwo\r\nthree"), String("one\r\n"),
+  for (const String& text : {String(""), String("one"), String("one\r\ntwo\r\nthree"), String("one\r\n"),
                             String("one\r\n\r\n"), String("\r\n"), String("one\r\n\r\ntwo")}) {
     SCOPED_TRACE(StringReplace(text, "\r\n", "|", {rfReplaceAll}));
     auto* root = new TForm(Application);
