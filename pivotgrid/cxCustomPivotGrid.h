@@ -932,6 +932,8 @@ class TcxPivotGridDataBuilder {
   virtual void BuildColumns() { BuildGroups(columnFields_, columnRoot_.get()); }
   virtual void BuildRows() { BuildGroups(rowFields_, rowRoot_.get()); }
   virtual void Build();
+  // The data items show their fields' captions: a layout change reads them again.
+  void RefreshDataItemCaptions();
 
   TcxCustomPivotGrid* PivotGrid() const { return grid_; }
   TcxCustomDataController* DataController() const;
