@@ -2053,6 +2053,9 @@ class TcxCustomPivotGrid : public TcxControl {
   void SetChangeFlags(Byte v) { changeFlags_ = v; }
   // The data cell widths measured once for a whole best-fit run (nullptr outside of one).
   std::unordered_map<TcxPivotGridField*, int>* BestFitWidths() const { return bestFitWidths_; }
+  // The widest a best fit makes the row area: half the grid's width (no limit while the grid
+  // has no width), so that a long row value cannot push every data cell out of reach.
+  int RowAreaBestFitLimit();
 
   // Fields.
   int FieldCount() const { return int(fields_.size()); }
@@ -2153,6 +2156,7 @@ class TcxCustomPivotGrid : public TcxControl {
   void Notification(TComponent* c, TOperation op) override;
   void ImagesChanged(TObject*);
   void FitRowBandToDataHeaders();
+  void LimitRowAreaAfterBestFit();
   void ReplaceImages(TCustomImageList*& slot, TCustomImageList* v);
   std::unique_ptr<TcxPivotGridHitTest> hitTest_;
   std::unique_ptr<TcxPivotGridPainter> painter_;
