@@ -1922,6 +1922,9 @@ class TcxPivotGridDragAndDropObject : public TcxPivotGridCustomDragDropObject {
   virtual TSize GetDragImageSize();
   virtual bool IsSamePosition();
   TCursor CursorFor(bool accepted) override;
+  // Dirty (the grid is about to paint under the picture and the arrows): they are put away;
+  // clean again (the grid's new pixels are out): they are drawn where they were.
+  void DirtyToggled() override;
   void StartDrag() override;
   void MoveDrag(const TPoint& p, bool& accepted) override;
   void BeforeFinishDrag(bool accepted) override;
@@ -1949,6 +1952,11 @@ class TcxPivotGridDragAndDropObject : public TcxPivotGridCustomDragDropObject {
 
  private:
   bool dropPending_ = false, hidePending_ = false;
+  // The screen canvas of the current step (see TScreenStep in the source).
+  TcxScreenCanvas* stepCanvas_ = nullptr;
+  // What the grid's paint put away (drawn again at the same places after it).
+  bool imagePutAway_ = false, arrowsPutAway_ = false;
+  struct TScreenStep;
   bool IsOverCustomizationForm();
   TcxPivotGridFieldHeaderCellViewInfo* Header();
   std::vector<TcxPivotGridField*> GroupMembers();
@@ -2131,6 +2139,9 @@ class TcxCustomPivotGrid : public TcxControl {
 
   // Control hooks.
   void Paint() override;
+  // The field drag's picture and arrows lie on the screen over the grid: they are put away
+  // before the grid paints and drawn again once its new pixels are out, after the message.
+  void WMPaint(TMessage& m) override;
   void ComputeScrollBarData() override;
   void PanScroll(TScrollBarKind kind, TScrollCode code, Integer& position) override;
   TCursor GetCursorAt(Integer x, Integer y) override;
