@@ -1,7 +1,7 @@
 // A pivot grid on a desktop through the SDL2 backend, driven by real input from xdotool: the
 // filter field is dragged into the data area, and the drag image and arrows leave no trace;
 // values are filtered out through the drop-down; a field is dragged from the field list into
-// the row area.
+// the row area; mid-drag the display shows the header's picture and the arrows.
 // Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_pivotgrid
 //   --gtest_filter=SdlPivot*
 #include <gtest/gtest.h>
@@ -283,10 +283,11 @@ TEST(SdlPivotTest, DISABLED_TheDragPictureAndTheArrowsShowOnTheDisplay) {
     return RectFromPosSize(drag->ImagePos.X, drag->ImagePos.Y, size.cx, size.cy);
   };
   TRect mark = drag->MarkBounds;
-  TRect above(mark.Left - 10, mark.Top - 10, mark.Left + 10, mark.Top);
+  // The arrows above and below the mark (the picture may cover one of them).
+  TRect arrows(mark.Left - 10, mark.Top - 10, mark.Left + 10, mark.Bottom + 10);
   TRect image = imageRect();
   EXPECT_TRUE(RunUntil([&] {
-    return DisplayedOver(form, above, arrow).hasColor &&
+    return DisplayedOver(form, arrows, arrow).hasColor &&
            DisplayedOver(form, image, arrow).differing > image.Width() * image.Height() / 4;
   }));
   THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_drag_feedback.png"));
@@ -295,7 +296,8 @@ TEST(SdlPivotTest, DISABLED_TheDragPictureAndTheArrowsShowOnTheDisplay) {
   EXPECT_TRUE(RunUntil([&] {
     TRect r = imageRect();
     return !drag->ArrowsShown && r.Contains(beside) &&
-           DisplayedOver(form, r, arrow).differing > r.Width() * r.Height() / 4 && !DisplayedOver(form, above, arrow).hasColor;
+           DisplayedOver(form, r, arrow).differing > r.Width() * r.Height() / 4 &&
+           !DisplayedOver(form, arrows, arrow).hasColor;
   }));
   MoveWhilePressed(b);
   ASSERT_TRUE(RunUntil([&] { return drag->ArrowsShown; }));
