@@ -411,6 +411,15 @@ void TcxPivotGridDataItem::GetValue(Variant& value) {
   displayText_ = field_->Caption();
 }
 
+// A caption set after the build (the program sets it once the drop that rebuilt the trees is
+// reported) would otherwise show over the data columns only after the next rebuild.
+void TcxPivotGridDataBuilder::RefreshDataItemCaptions() {
+  for (auto* d : dataRoot_->items_) {
+    d->valueCached_ = false;
+    d->displayText_.clear();
+  }
+}
+
 // ---- the builder -----------------------------------------------------------------------------------------------
 
 TcxPivotGridDataBuilder::TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid)

@@ -1571,8 +1571,10 @@ void TCustomListBox::SyncSystemBar() {
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   si.nMin = 0;
   si.nMax = std::max(0, Count() - 1);
-  si.nPage = UINT(visible);
-  si.nPos = TopIndex();
+  // As the bar keeps them (a page no longer than the range, the position within it): compared
+  // with the values asked for, a short list would count as changed at every message.
+  si.nPage = UINT(std::min(visible, si.nMax + 1));
+  si.nPos = std::clamp(TopIndex(), 0, std::max(0, si.nMax - Integer(si.nPage) + 1));
   bool changed = false;
   if (!(shown == needed && cur.nMax == si.nMax && cur.nPage == si.nPage && cur.nPos == si.nPos)) {
     if (shown != needed) ::ShowScrollBar(Handle(), SB_VERT, needed);
@@ -1588,8 +1590,8 @@ void TCustomListBox::SyncSystemBar() {
   hi.cbSize = sizeof(SCROLLINFO);
   hi.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   hi.nMax = std::max(0, ScrollWidth() - 1);
-  hi.nPage = UINT(view);
-  hi.nPos = HorzOffset();
+  hi.nPage = UINT(std::min(view, hi.nMax + 1));
+  hi.nPos = std::clamp(HorzOffset(), 0, std::max(0, hi.nMax - Integer(hi.nPage) + 1));
   if (!(hShown == hNeeded && hcur.nMax == hi.nMax && hcur.nPage == hi.nPage && hcur.nPos == hi.nPos)) {
     if (hShown != hNeeded) ::ShowScrollBar(Handle(), SB_HORZ, hNeeded);
     SetScrollInfo(Handle(), SB_HORZ, &hi, TRUE);

@@ -546,4 +546,42 @@ TEST_F(EditTest, ListBoxBarsFollowTheSizeNotTheBarsShownBefore) {
   }
 }
 
+// The bars follow the list after every message, and only a real change reports them changed
+// (the painted bars of a container are then updated through a posted message): a list of a few
+// items, whose bar keeps a page no longer than its range, counted as changed at every message,
+// so that a pointer resting over it kept the program busy.
+TEST_F(EditTest, ListBoxBarsAreReportedChangedOnlyWhenTheyChange) {
+  struct TCountingList : TListBox {
+    using TListBox::TListBox;
+    int changes = 0;
+    void SystemBarChanged() override { ++changes; }
+  };
+  auto* list = new TCountingList(form_);
+  list->SetBounds(10, 40, 200, 100);
+  list->SetParent(form_);
+  struct Case {
+    const char* Name;
+    int Items, ScrollWidth, Top;
+  } cases[] = {{"empty", 0, 0, 0},
+               {"a few items", 3, 0, 0},
+               {"more items than rows, scrolled", 40, 0, 30},
+               {"narrow items", 3, 50, 0},
+               {"wide items", 3, 500, 0}};
+  for (const Case& c : cases) {
+    list->Clear();
+    for (int i = 0; i < c.Items; ++i) list->Items()->Add(IntToStr(i));
+    list->SetScrollWidth(c.ScrollWidth);
+    list->SetTopIndex(c.Top);
+    Process();
+    const int before = list->changes;
+    POINT p{15, 45};
+    ClientToScreen(form_->Handle(), &p);
+    for (int i = 0; i < 3; ++i) {
+      SendMessage(list->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y));
+      SendMessage(list->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    }
+    EXPECT_EQ(list->changes, before) << c.Name;
+  }
+}
+
 }  // namespace
