@@ -32,6 +32,7 @@ class THeadlessBackend : public TBackend {
   bool NativeExists(HWND wnd) const { return natives_.count(wnd) != 0; }
   bool NativeShown(HWND wnd) const;
   bool NativeMinimized(HWND wnd) const;
+  bool NativeMaximized(HWND wnd) const;
   // Whether the window system was told that the window may be resized (and maximized).
   bool NativeResizable(HWND wnd) const;
   int PresentCount(HWND wnd) const;
@@ -62,6 +63,7 @@ class THeadlessBackend : public TBackend {
   void SetNativeTitle(HWND wnd, const String& title) override;
   void RaiseNativeWindow(HWND wnd) override;
   void SetNativeMinimized(HWND wnd, bool minimized) override;
+  void SetNativeMaximized(HWND wnd, bool maximized) override;
   void Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) override;
   void WaitForEvents(int timeoutMs) override;
   void PollEvents() override {}

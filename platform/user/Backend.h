@@ -24,6 +24,7 @@ struct TNativeWindowParams {
   // A sizing frame: the window system may resize and maximize the window (not smaller than
   // the minimum tracking size).
   bool resizable = false;
+  bool maximized = false;  // shown maximized
 };
 
 
@@ -38,9 +39,11 @@ class TBackend {
   virtual void ShowNativeWindow(HWND wnd, bool show, bool activate) = 0;
   virtual void SetNativeTitle(HWND wnd, const String& title) = 0;
   virtual void RaiseNativeWindow(HWND wnd) = 0;
-  // The window was minimized or taken back from it. (A maximized window is only sized: its
-  // bounds come through SetNativeBounds.)
+  // The window was minimized or taken back from it (a maximized one stays maximized).
   virtual void SetNativeMinimized(HWND wnd, bool minimized) = 0;
+  // The window was maximized or restored from it. Called before its new bounds are set (they
+  // come through SetNativeBounds): a window manager that maximizes windows places it itself.
+  virtual void SetNativeMaximized(HWND wnd, bool maximized) = 0;
   // Shows the pixels of a top-level window: pixels is the window's backing store, or the
   // screen framebuffer when something was drawn over the windows (then source is the
   // window's rectangle in it). dirty is in window coordinates.
@@ -103,5 +106,15 @@ void InputNativeExposed(HWND wnd);
 // The native window system minimized one of our windows or took it back from being minimized
 // (a task bar, for example).
 void InputNativeMinimized(HWND wnd, bool minimized);
+// The native window system maximized one of our windows or restored it (its new bounds come as
+// moves and sizes).
+void InputNativeMaximized(HWND wnd, bool maximized);
+// Asked by a backend whose window system moves and sizes windows itself (a window manager),
+// when the left button goes down on a top-level window: whether the press starts a move by the
+// caption (HTCAPTION) or a size by the frame (HTLEFT ... HTBOTTOMRIGHT) that the window system
+// is to run, else HTNOWHERE: the press is the program's and is reported as usual. A press the
+// window system takes counts towards a double click: a second press soon after at the same
+// place is the program's (a double click on the caption maximizes or restores).
+LRESULT InputNativeMoveSizeAt(HWND wnd, POINT screen);
 // The screen changed (size, work area or monitors).
 void InputDisplayChanged();

@@ -1,6 +1,10 @@
 // The self-drawn caption: which buttons a style asks for and where they are, and what they
 // do: maximize to the work area and restore to the bounds from before (also by a double
-// click on the caption), minimize through the window system and back from it.
+// click on the caption), minimize through the window system and back from it; under a window
+// manager, which presses it runs and what it tells of maximize and restore.
+#include <functional>
+#include <vector>
+
 #include "tests/platform/user/UserTestSupport.h"
 
 using namespace usertest;
@@ -150,6 +154,146 @@ TEST_F(CaptionButtons, MinimizeGoesThroughTheWindowSystemAndComesBackAsItWas) {
                           WS_EX_DLGMODALFRAME);
   Pump();
   EXPECT_FALSE(S().Backend().NativeResizable(dialog));
+}
+
+}  // namespace
+
+namespace {
+
+// Under a window manager that moves and sizes windows itself, a press on the caption or the
+// sizing frame is handed to it; the rest stays the program's.
+class CaptionUnderAWindowManager : public CaptionButtons {
+ protected:
+  static LRESULT PressAt(HWND w, POINT screen) { return InputNativeMoveSizeAt(w, screen); }
+  // A click on a caption button, not taken for the second half of a double click.
+  void ClickButton(HWND w, LRESULT code) {
+    S().Clock().Advance(GetDoubleClickTime() + 1);
+    ClickAt(Button(w, code));
+  }
+};
+
+TEST_F(CaptionUnderAWindowManager, ThePressesTheWindowManagerRunsAreTheCaptionAndTheSizingFrame) {
+  HWND w = CreateTop("Main", Bounds(100, 120, 400, 300), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND dialog = CreateTop("Dialog", Bounds(600, 120, 200, 100), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                          WS_EX_DLGMODALFRAME);
+  Pump();
+  const int caption = CaptionMiddle(w);
+  struct TCase {
+    const char* what;
+    HWND wnd;
+    POINT at;
+    LRESULT handed;
+  } cases[] = {
+      {"caption", w, {250, caption}, HTCAPTION},
+      {"left edge", w, {101, 270}, HTLEFT},
+      {"right edge", w, {498, 270}, HTRIGHT},
+      {"top edge", w, {250, 121}, HTTOP},
+      {"bottom edge", w, {250, 418}, HTBOTTOM},
+      {"top left corner", w, {101, 121}, HTTOPLEFT},
+      {"top right corner", w, {498, 121}, HTTOPRIGHT},
+      {"bottom left corner", w, {101, 418}, HTBOTTOMLEFT},
+      {"bottom right corner", w, {498, 418}, HTBOTTOMRIGHT},
+      {"close button", w, Button(w, HTCLOSE), HTNOWHERE},
+      {"maximize button", w, Button(w, HTMAXBUTTON), HTNOWHERE},
+      {"minimize button", w, Button(w, HTMINBUTTON), HTNOWHERE},
+      {"client area", w, {250, 270}, HTNOWHERE},
+      {"another window's place", w, {700, 150}, HTNOWHERE},
+      {"dialog caption", dialog, {650, CaptionMiddle(dialog)}, HTCAPTION},
+      {"dialog frame (not sizeable)", dialog, {601, 200}, HTNOWHERE},
+  };
+  for (const TCase& c : cases) {
+    S().Clock().Advance(GetDoubleClickTime() + 1);  // each press a first one
+    EXPECT_EQ(PressAt(c.wnd, c.at), c.handed) << c.what;
+  }
+  // The program keeps the press while it holds the mouse or shows a drop-down (which a press
+  // elsewhere closes), while a modal dialog disables the window, and on the caption of a
+  // maximized window (which stays put).
+  HWND dropDown = CreateTop("", Bounds(150, 300, 100, 80), WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+  struct TCondition {
+    const char* what;
+    std::function<void()> set, undo;
+  } conditions[] = {
+      {"capture", [&] { SetCapture(w); }, [] { ReleaseCapture(); }},
+      {"drop-down", [&] { ShowWindow(dropDown, SW_SHOWNA); }, [&] { ShowWindow(dropDown, SW_HIDE); }},
+      {"disabled", [&] { EnableWindow(w, FALSE); }, [&] { EnableWindow(w, TRUE); }},
+      {"maximized", [&] { ShowWindow(w, SW_MAXIMIZE); }, [&] { ShowWindow(w, SW_RESTORE); }},
+  };
+  for (const TCondition& c : conditions) {
+    c.set();
+    S().Clock().Advance(GetDoubleClickTime() + 1);
+    EXPECT_EQ(PressAt(w, POINT{250, CaptionMiddle(w)}), HTNOWHERE) << c.what;
+    c.undo();
+  }
+  DestroyWindow(dropDown);
+  DestroyWindow(dialog);
+  DestroyWindow(w);
+}
+
+TEST_F(CaptionUnderAWindowManager, ASecondPressOnTheCaptionIsTheProgramsDoubleClick) {
+  HWND w = CreateTop("Main", Bounds(100, 120, 400, 300), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Pump();
+  const POINT caption{250, CaptionMiddle(w)};
+  // Two presses farther apart in time are both the window manager's.
+  EXPECT_EQ(PressAt(w, caption), HTCAPTION);
+  S().Clock().Advance(GetDoubleClickTime() + 1);
+  EXPECT_EQ(PressAt(w, caption), HTCAPTION);
+  // Soon after the one handed over: the press stays the program's and is its double click,
+  // which maximizes; and so back.
+  S().Clock().Advance(50);
+  EXPECT_EQ(PressAt(w, caption), HTNOWHERE);
+  ClickAt(caption);
+  EXPECT_TRUE(IsZoomed(w));
+  S().Clock().Advance(GetDoubleClickTime() + 1);
+  const POINT maximizedCaption{250, CaptionMiddle(w)};
+  EXPECT_EQ(PressAt(w, maximizedCaption), HTNOWHERE) << "a maximized window is not moved";
+  DoubleClickAt(maximizedCaption);
+  EXPECT_FALSE(IsZoomed(w));
+  DestroyWindow(w);
+}
+
+TEST_F(CaptionUnderAWindowManager, MaximizeAndRestoreAreToldToTheWindowSystemAndHeardFromIt) {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
+  const RECT normal = Bounds(100, 120, 400, 300);
+  HWND w = CreateTop("Main", normal, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Pump();
+  // The program's own buttons: the window system hears of the state too.
+  ClickButton(w, HTMAXBUTTON);
+  EXPECT_TRUE(S().Backend().NativeMaximized(w));
+  EXPECT_EQ(Rect(w), mi.rcWork);
+  ClickButton(w, HTMAXBUTTON);
+  EXPECT_FALSE(S().Backend().NativeMaximized(w));
+  EXPECT_EQ(Rect(w), normal);
+  // The window manager maximizes the window itself (a key of its own): it places the window,
+  // the program takes the state, shows the restore button and restores to where it was.
+  const std::vector<uint32_t> maximizeGlyph = Glyph(w, HTMAXBUTTON);
+  Log().Clear();
+  InputNativeMaximized(w, true);
+  InputNativeMoved(w, POINT{mi.rcWork.Left, mi.rcWork.Top});
+  InputNativeResized(w, SIZE{mi.rcWork.Width(), mi.rcWork.Height()});
+  Pump();
+  EXPECT_TRUE(IsZoomed(w));
+  EXPECT_EQ(SizeKinds(w).front(), WPARAM(SIZE_MAXIMIZED));
+  EXPECT_NE(Glyph(w, HTMAXBUTTON), maximizeGlyph);
+  ClickButton(w, HTMAXBUTTON);
+  EXPECT_FALSE(IsZoomed(w));
+  EXPECT_EQ(Rect(w), normal);
+  // And restores it itself.
+  ClickButton(w, HTMAXBUTTON);
+  Log().Clear();
+  InputNativeMaximized(w, false);
+  Pump();
+  EXPECT_FALSE(IsZoomed(w));
+  EXPECT_EQ(SizeKinds(w), std::vector<WPARAM>{SIZE_RESTORED});
+  EXPECT_EQ(Glyph(w, HTMAXBUTTON), maximizeGlyph);
+  DestroyWindow(w);
+  // A window shown maximized is made maximized.
+  HWND shown = CreateTop("Shown", normal, WS_OVERLAPPEDWINDOW);
+  ShowWindow(shown, SW_SHOWMAXIMIZED);
+  Pump();
+  EXPECT_TRUE(S().Backend().NativeMaximized(shown));
+  EXPECT_EQ(Rect(shown), mi.rcWork);
+  DestroyWindow(shown);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "backend/XWindowManager.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace {
+
+bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+
+// The values of a property (32-bit items: atoms, windows, cardinals); empty when it is not
+// there or not of the type.
+std::vector<unsigned long> Property(Display* display, Window window, const char* name, Atom type) {
+  std::vector<unsigned long> values;
+  Atom property = XInternAtom(display, name, True);
+  if (property == None) return values;
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format, &count, &after,
+                         &data) == Success &&
+      data && actual == type && format == 32) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+bool Contains(const std::vector<unsigned long>& values, Display* display, const char* atomName) {
+  Atom atom = XInternAtom(display, atomName, True);
+  if (atom == None) return false;
+  for (unsigned long v : values)
+    if (v == atom) return true;
+  return false;
+}
+
+}  // namespace
+
+void NameNoFrameHint() {
+  // A connection of its own: SDL2's is not reachable before it has a window. An atom, once
+  // named, lasts as long as the display does.
+  if (Display* display = XOpenDisplay(nullptr)) {
+    XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XCloseDisplay(display);
+  }
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return false;
+  const Window root = DefaultRootWindow(display);
+  if (Property(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return false;
+  const auto supported = Property(display, root, "_NET_SUPPORTED", XA_ATOM);
+  return Contains(supported, display, "_NET_WM_MOVERESIZE") &&
+         Contains(supported, display, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+         Contains(supported, display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool ShownMaximized(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return false;
+  const auto state = Property(display, xwindow, "_NET_WM_STATE", XA_ATOM);
+  return Contains(state, display, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+         Contains(state, display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool LeftButtonDown(SDL_Window* window) {
+  Display* display;
+  Window xwindow, root, child;
+  int rootX, rootY, x, y;
+  unsigned int mask = 0;
+  return X11Of(window, display, xwindow) &&
+         XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &x, &y, &mask) && (mask & Button1Mask);
+}

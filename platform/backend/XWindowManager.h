@@ -1,0 +1,23 @@
+// What the SDL2 backend asks of an X11 window manager itself, where SDL2 has no call for it:
+// the hint that asks for no frame, whether a window manager runs that moves, sizes and
+// maximizes windows on request, whether it shows a window maximized, and the button now.
+#pragma once
+
+struct SDL_Window;
+
+// Names the atom of the hint that asks a window manager for no frame (_MOTIF_WM_HINTS) on the
+// display, once SDL2's video runs and before its first window. SDL2 sets that hint on a
+// borderless window only when the display knows the atom already: on a display where no client
+// has named it yet, SDL2 sets none, and a window manager started after the program framed every
+// window with a caption of its own above the program's.
+void NameNoFrameHint();
+
+// Whether a window manager runs on the window's display that moves and sizes windows when
+// asked (_NET_WM_MOVERESIZE) and keeps their maximized state (_NET_WM_STATE).
+bool WindowManagerRuns(SDL_Window* window);
+
+// Whether the window manager shows the window maximized both ways (_NET_WM_STATE).
+bool ShownMaximized(SDL_Window* window);
+
+// Whether the left button is down now (not as the events so far tell).
+bool LeftButtonDown(SDL_Window* window);
