@@ -266,6 +266,13 @@ struct TSdlBackend::TImpl {
             break;
           case SDL_WINDOWEVENT_MOVED: Moved(w, {e.window.data1, e.window.data2}); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Sized by a window manager, the window may have moved too, unreported (before the
+            // size is known: the move must not send the old size back).
+            if (managed) {
+              int x, y;
+              if (ScreenPosition(SDL_GetWindowFromID(e.window.windowID), x, y)) Moved(w, {x, y});
+              if (!wm::Valid(w)) break;
+            }
             // A new size means a new, blank window surface.
             knownSize[w] = {e.window.data1, e.window.data2};
             InputNativeResized(w, {e.window.data1, e.window.data2});
@@ -376,7 +383,7 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   // window through the window manager, which also shows it maximized.
   impl_->managed = WindowManagerRuns(win);
   if (p.framed && p.activates) SDL_SetWindowHitTest(win, TImpl::HitTest, impl_.get());
-  if (p.maximized && impl_->managed) SDL_MaximizeWindow(win);
+  if (p.maximized && impl_->managed) SetNativeMaximized(wnd, true);
 }
 
 void TSdlBackend::DestroyNativeWindow(HWND wnd) {
@@ -458,9 +465,15 @@ void TSdlBackend::SetNativeMaximized(HWND wnd, bool maximized) {
   if (it == impl_->windows.end()) return;
   // Without a window manager the program's own bounds are all there is.
   impl_->managed = WindowManagerRuns(it->second);
-  if (!impl_->managed) return;
-  if (maximized) SDL_MaximizeWindow(it->second);
-  else SDL_RestoreWindow(it->second);
+  if (!impl_->managed || AskToMaximize(it->second, maximized)) return;
+  // Not shown yet: the window manager takes the state when it shows the window.
+  if (maximized) {
+    SDL_MaximizeWindow(it->second);
+    impl_->shownMaximized.insert(wnd);
+  } else {
+    SDL_RestoreWindow(it->second);
+    impl_->shownMaximized.erase(wnd);
+  }
 }
 
 void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {

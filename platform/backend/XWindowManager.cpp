@@ -78,6 +78,34 @@ bool ShownMaximized(SDL_Window* window) {
          Contains(state, display, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
+bool AskToMaximize(SDL_Window* window, bool maximized) {
+  Display* display;
+  Window xwindow;
+  XWindowAttributes attributes;
+  if (!X11Of(window, display, xwindow) || !XGetWindowAttributes(display, xwindow, &attributes) ||
+      attributes.map_state == IsUnmapped)
+    return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xwindow;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = maximized ? 1 : 0;  // add, remove
+  e.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display);
+  return true;
+}
+
+bool ScreenPosition(SDL_Window* window, int& x, int& y) {
+  Display* display;
+  Window xwindow, child;
+  return X11Of(window, display, xwindow) &&
+         XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+}
+
 bool LeftButtonDown(SDL_Window* window) {
   Display* display;
   Window xwindow, root, child;

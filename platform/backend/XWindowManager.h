@@ -19,5 +19,16 @@ bool WindowManagerRuns(SDL_Window* window);
 // Whether the window manager shows the window maximized both ways (_NET_WM_STATE).
 bool ShownMaximized(SDL_Window* window);
 
+// Asks the window manager to maximize a mapped window both ways or to restore it
+// (_NET_WM_STATE); false when the window is not mapped (then the state is the window's own
+// property, which SDL2 sets). SDL2's own call also marks the window maximized at once, so that
+// the window manager's answer no longer reaches the program as a change.
+bool AskToMaximize(SDL_Window* window, bool maximized);
+
+// Where the window is on the screen now. SDL2 reports a move by a window manager that keeps the
+// window in a frame of its own only when the window manager tells it with an event of its own,
+// which some do not when they also size the window (openbox restoring a maximized window).
+bool ScreenPosition(SDL_Window* window, int& x, int& y);
+
 // Whether the left button is down now (not as the events so far tell).
 bool LeftButtonDown(SDL_Window* window);

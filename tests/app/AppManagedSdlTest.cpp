@@ -42,6 +42,10 @@ String FrameExtents(const TManagedWindow& m) {
          IntToStr(m.frameBottom);
 }
 
+String Describe(const TRect& r) {
+  return IntToStr(r.Left) + "," + IntToStr(r.Top) + " " + IntToStr(r.Width()) + "x" + IntToStr(r.Height());
+}
+
 // The window's one frame: the window manager has taken it in and added nothing around it.
 void ExpectOneFrame(const TManagedWindow& m, const TRect& bounds, const String& what) {
   EXPECT_TRUE(m.extentsSet) << what;
@@ -140,6 +144,15 @@ TEST(SdlManagedApp, DISABLED_OneFrameThatTheWindowManagerMovesSizesMaximizesAndM
       << "maximized: " << ScreenRectOf(main).Width() << "x" << ScreenRectOf(main).Height() << ", the window manager "
       << (now().maximized ? "knows" : "does not know");
   THeadlessBackend::SaveScreenPng(testing_support::SheetPath("app_managed_maximized.png"));
+  // The window manager restores and maximizes by itself (a key of its own, a pager): the program
+  // follows; then the program's button restores.
+  desktopcheck::AskToMaximize(id, false);
+  EXPECT_TRUE(RunUntil([&] { return !IsZoomed(main) && now().outer == normal && ScreenRectOf(main) == normal; }))
+      << "restored by the window manager: " << (IsZoomed(main) ? "zoomed " : "") << Describe(now().outer) << " "
+      << Describe(ScreenRectOf(main));
+  desktopcheck::AskToMaximize(id, true);
+  EXPECT_TRUE(RunUntil([&] { return IsZoomed(main) && now().outer == work && ScreenRectOf(main) == work; }))
+      << "maximized by the window manager";
   desktopcheck::ClickAt(testing_support::CaptionButtonPoint(main, HTMAXBUTTON));
   EXPECT_TRUE(RunUntil([&] { return !IsZoomed(main) && !now().maximized && now().outer == normal; }))
       << "restored by the button";

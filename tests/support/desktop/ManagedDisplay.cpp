@@ -18,6 +18,10 @@ Display* Own() {
 
 Atom AtomOf(const char* name) { return XInternAtom(Own(), name, False); }
 
+// An atom the display knows already (None: no window has such a property). Reading names no
+// new atom: a check of whether the program names one would be fooled.
+Atom KnownAtom(const char* name) { return XInternAtom(Own(), name, True); }
+
 // A property of 32-bit items (atoms, cardinals, hints); empty when it is not there.
 std::vector<unsigned long> Items(Window w, const char* name, Atom type) {
   std::vector<unsigned long> v;
@@ -25,7 +29,9 @@ std::vector<unsigned long> Items(Window w, const char* name, Atom type) {
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(Own(), w, AtomOf(name), 0, 64, False, type, &actual, &format, &count, &after, &data) ==
+  const Atom property = KnownAtom(name);
+  if (property != None && type != None &&
+      XGetWindowProperty(Own(), w, property, 0, 64, False, type, &actual, &format, &count, &after, &data) ==
           Success &&
       data && actual == type && format == 32) {
     const auto* items = reinterpret_cast<const unsigned long*>(data);
@@ -36,7 +42,8 @@ std::vector<unsigned long> Items(Window w, const char* name, Atom type) {
 }
 
 bool Has(const std::vector<unsigned long>& atoms, const char* name) {
-  const Atom a = AtomOf(name);
+  const Atom a = KnownAtom(name);
+  if (a == None) return false;
   for (unsigned long v : atoms)
     if (v == a) return true;
   return false;
@@ -102,7 +109,7 @@ TManagedWindow ManagedWindow(unsigned long id) {
   const auto state = Items(id, "_NET_WM_STATE", XA_ATOM);
   m.maximized = Has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && Has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
   m.hidden = Has(state, "_NET_WM_STATE_HIDDEN");
-  const auto hints = Items(id, "_MOTIF_WM_HINTS", AtomOf("_MOTIF_WM_HINTS"));
+  const auto hints = Items(id, "_MOTIF_WM_HINTS", KnownAtom("_MOTIF_WM_HINTS"));
   m.asksForNoFrame = hints.size() >= 3 && (hints[0] & 2) && hints[2] == 0;
   // Up to the child of the root: the window manager's frame, or the window itself.
   Window w = id, parent = 0;
@@ -113,6 +120,21 @@ TManagedWindow ManagedWindow(unsigned long id) {
   }
   m.outer = ScreenBounds(w);
   return m;
+}
+
+void AskToMaximize(unsigned long id, bool maximized) {
+  if (!Own()) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = id;
+  e.xclient.message_type = AtomOf("_NET_WM_STATE");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = maximized ? 1 : 0;  // add, remove
+  e.xclient.data.l[1] = long(AtomOf("_NET_WM_STATE_MAXIMIZED_VERT"));
+  e.xclient.data.l[2] = long(AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ"));
+  e.xclient.data.l[3] = 2;  // from a pager
+  XSendEvent(Own(), DefaultRootWindow(Own()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(Own(), False);
 }
 
 TRect WorkArea() {

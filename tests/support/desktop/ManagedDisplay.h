@@ -26,6 +26,10 @@ struct TManagedWindow {
 TManagedWindow ManagedWindowAt(const TRect& bounds);
 TManagedWindow ManagedWindow(unsigned long id);
 
+// Asks the window manager to maximize the window or to restore it, as a pager or a key of the
+// window manager's own does (_NET_WM_STATE).
+void AskToMaximize(unsigned long id, bool maximized);
+
 // The window manager's work area (_NET_WORKAREA, the first desktop's); empty when it gives none.
 TRect WorkArea();
 
