@@ -60,6 +60,12 @@ void THeadlessBackend::SetNativeMaximized(HWND wnd, bool maximized) {
   if (it != natives_.end()) it->second.params.maximized = maximized;
 }
 
+bool THeadlessBackend::BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) {
+  if (!windowManager_) return false;
+  moveSizes_.push_back({wnd, hit, screen});
+  return true;
+}
+
 bool THeadlessBackend::NativeMaximized(HWND wnd) const {
   auto it = natives_.find(wnd);
   return it != natives_.end() && it->second.params.maximized;

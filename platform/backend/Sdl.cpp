@@ -298,30 +298,6 @@ struct TSdlBackend::TImpl {
         break;
     }
   }
-  // A left press on a framed window: under a window manager, a press on the caption or the
-  // sizing frame that the program hands over makes the window manager move or size the window
-  // (then the press is not reported). Without one, every press is the program's.
-  static SDL_HitTestResult SDLCALL HitTest(SDL_Window* window, const SDL_Point* p, void* data) {
-    auto* impl = static_cast<TImpl*>(data);
-    const Uint32 id = SDL_GetWindowID(window);
-    HWND w = impl->WindowOf(id);
-    impl->managed = WindowManagerRuns(window);
-    // A press already released (a quick click) stays the program's: the window manager would
-    // take the pointer after the release and move the window until the next one.
-    if (!w || !impl->managed || !LeftButtonDown(window)) return SDL_HITTEST_NORMAL;
-    switch (InputNativeMoveSizeAt(w, impl->ScreenPoint(id, p->x, p->y))) {
-      case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
-      case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
-      case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
-      case HTTOP: return SDL_HITTEST_RESIZE_TOP;
-      case HTBOTTOM: return SDL_HITTEST_RESIZE_BOTTOM;
-      case HTTOPLEFT: return SDL_HITTEST_RESIZE_TOPLEFT;
-      case HTTOPRIGHT: return SDL_HITTEST_RESIZE_TOPRIGHT;
-      case HTBOTTOMLEFT: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-      case HTBOTTOMRIGHT: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-      default: return SDL_HITTEST_NORMAL;
-    }
-  }
   void Drain() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
@@ -379,10 +355,7 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   impl_->byId[SDL_GetWindowID(win)] = wnd;
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
   impl_->knownSize[wnd] = {std::max(p.bounds.Width(), 1), std::max(p.bounds.Height(), 1)};
-  // The frame is ours: under a window manager, its caption and sizing frame move and size the
-  // window through the window manager, which also shows it maximized.
   impl_->managed = WindowManagerRuns(win);
-  if (p.framed && p.activates) SDL_SetWindowHitTest(win, TImpl::HitTest, impl_.get());
   if (p.maximized && impl_->managed) SetNativeMaximized(wnd, true);
 }
 
@@ -474,6 +447,24 @@ void TSdlBackend::SetNativeMaximized(HWND wnd, bool maximized) {
     SDL_RestoreWindow(it->second);
     impl_->shownMaximized.erase(wnd);
   }
+}
+
+bool TSdlBackend::NativeMovesAndSizes(HWND wnd) {
+  auto it = impl_->windows.find(wnd);
+  if (it != impl_->windows.end()) impl_->managed = WindowManagerRuns(it->second);
+  return it != impl_->windows.end() && impl_->managed;
+}
+
+bool TSdlBackend::BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) {
+  auto it = impl_->windows.find(wnd);
+  if (it == impl_->windows.end()) return false;
+  // _NET_WM_MOVERESIZE's directions: the corners and edges clockwise from the top left, then
+  // the move.
+  static const std::map<LRESULT, int> kDirections = {
+      {HTTOPLEFT, 0}, {HTTOP, 1}, {HTTOPRIGHT, 2}, {HTRIGHT, 3}, {HTBOTTOMRIGHT, 4},
+      {HTBOTTOM, 5},  {HTBOTTOMLEFT, 6}, {HTLEFT, 7}, {HTCAPTION, 8}};
+  auto d = kDirections.find(hit);
+  return d != kDirections.end() && AskToMoveOrSize(it->second, d->second, screen.X, screen.Y);
 }
 
 void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {

@@ -106,11 +106,40 @@ bool ScreenPosition(SDL_Window* window, int& x, int& y) {
          XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
 }
 
-bool LeftButtonDown(SDL_Window* window) {
+bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y) {
   Display* display;
   Window xwindow, root, child;
-  int rootX, rootY, x, y;
-  unsigned int mask = 0;
-  return X11Of(window, display, xwindow) &&
-         XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &x, &y, &mask) && (mask & Button1Mask);
+  int rootX, rootY, windowX, windowY;
+  unsigned int buttons = 0;
+  if (!X11Of(window, display, xwindow) ||
+      !XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons) ||
+      !(buttons & Button1Mask))
+    return false;
+  XUngrabPointer(display, CurrentTime);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xwindow;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = x;
+  e.xclient.data.l[1] = y;
+  e.xclient.data.l[2] = direction;
+  e.xclient.data.l[3] = Button1;
+  e.xclient.data.l[4] = 1;  // from an application
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XEvent release{};
+  release.xbutton.type = ButtonRelease;
+  release.xbutton.window = xwindow;
+  release.xbutton.root = root;
+  release.xbutton.time = CurrentTime;
+  release.xbutton.x = windowX;
+  release.xbutton.y = windowY;
+  release.xbutton.x_root = rootX;
+  release.xbutton.y_root = rootY;
+  release.xbutton.state = buttons;
+  release.xbutton.button = Button1;
+  release.xbutton.same_screen = True;
+  XSendEvent(display, xwindow, False, ButtonReleaseMask, &release);
+  XFlush(display);
+  return true;
 }

@@ -1,6 +1,7 @@
 // What the SDL2 backend asks of an X11 window manager itself, where SDL2 has no call for it:
 // the hint that asks for no frame, whether a window manager runs that moves, sizes and
-// maximizes windows on request, whether it shows a window maximized, and the button now.
+// maximizes windows on request, whether it shows a window maximized, and moves and sizes run by
+// it.
 #pragma once
 
 struct SDL_Window;
@@ -30,5 +31,9 @@ bool AskToMaximize(SDL_Window* window, bool maximized);
 // which some do not when they also size the window (openbox restoring a maximized window).
 bool ScreenPosition(SDL_Window* window, int& x, int& y);
 
-// Whether the left button is down now (not as the events so far tell).
-bool LeftButtonDown(SDL_Window* window);
+// Asks the window manager to run a move or a size (a _NET_WM_MOVERESIZE direction) that the
+// left button began at the screen point, if the button is still down (false otherwise: the
+// window manager would take the pointer after the release and move the window until the next
+// click). The pointer is let go first; SDL2 is told of a release, as the real one goes to the
+// window manager (SDL2 would take the next press for none while it holds the button down).
+bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y);

@@ -44,6 +44,13 @@ class TBackend {
   // The window was maximized or restored from it. Called before its new bounds are set (they
   // come through SetNativeBounds): a window manager that maximizes windows places it itself.
   virtual void SetNativeMaximized(HWND wnd, bool maximized) = 0;
+  // Whether a window manager moves and sizes the window on request (then a drag on its caption
+  // or sizing frame is handed over to it).
+  virtual bool NativeMovesAndSizes(HWND wnd) = 0;
+  // Hands the move by the caption (HTCAPTION) or the size by the frame (HTLEFT ... HTBOTTOMRIGHT)
+  // that the left button, still down, began at the screen point over to the window manager;
+  // false when it could not (the button went up meanwhile).
+  virtual bool BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) = 0;
   // Shows the pixels of a top-level window: pixels is the window's backing store, or the
   // screen framebuffer when something was drawn over the windows (then source is the
   // window's rectangle in it). dirty is in window coordinates.
@@ -109,12 +116,5 @@ void InputNativeMinimized(HWND wnd, bool minimized);
 // The native window system maximized one of our windows or restored it (its new bounds come as
 // moves and sizes).
 void InputNativeMaximized(HWND wnd, bool maximized);
-// Asked by a backend whose window system moves and sizes windows itself (a window manager),
-// when the left button goes down on a top-level window: whether the press starts a move by the
-// caption (HTCAPTION) or a size by the frame (HTLEFT ... HTBOTTOMRIGHT) that the window system
-// is to run, else HTNOWHERE: the press is the program's and is reported as usual. A press the
-// window system takes counts towards a double click: a second press soon after at the same
-// place is the program's (a double click on the caption maximizes or restores).
-LRESULT InputNativeMoveSizeAt(HWND wnd, POINT screen);
 // The screen changed (size, work area or monitors).
 void InputDisplayChanged();

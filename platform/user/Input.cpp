@@ -103,32 +103,6 @@ bool SendSetCursor(HWND w, LRESULT hit, UINT mouseMsg) {
   return true;
 }
 
-// Double click: the same button and window (and part of it) as the last press, within the time
-// and the double-click rectangle, and that press no double click itself.
-bool SecondPress(int button, HWND w, bool nc, POINT screen) {
-  auto& s = I();
-  const int cx = GetSystemMetrics(SM_CXDOUBLECLK), cy = GetSystemMetrics(SM_CYDOUBLECLK);
-  return !s.lastWasDouble && s.lastButton == button && s.lastWnd == w && s.lastNc == nc &&
-         Clock().TickCount() - s.lastTime <= s.doubleClickTime && std::abs(screen.X - s.lastPoint.X) <= cx / 2 &&
-         std::abs(screen.Y - s.lastPoint.Y) <= cy / 2;
-}
-
-bool PopupShown() {
-  for (HWND t : wm::Desktop()->children)
-    if (wm::Valid(t) && (t->style & WS_VISIBLE) && (t->exStyle & WS_EX_NOACTIVATE)) return true;
-  return false;
-}
-
-void RecordPress(int button, HWND w, bool nc, POINT screen, bool dbl) {
-  auto& s = I();
-  s.lastButton = button;
-  s.lastWnd = w;
-  s.lastTime = Clock().TickCount();
-  s.lastPoint = screen;
-  s.lastWasDouble = dbl;
-  s.lastNc = nc;
-}
-
 void LeaveTracked(HWND now, LRESULT hit) {
   auto& s = I();
   if (!s.tracked) return;
@@ -258,32 +232,23 @@ void InputMouseButton(int button, bool down, POINT screen) {
     wm::ApplySyncKey(kVk[button], true);
     return;
   }
+  // Double click: same button and window, within the time and the double-click rectangle.
+  uint64_t now = Clock().TickCount();
   bool nc = hit != HTCLIENT;
   bool wantsDbl = nc || (w->cls && (w->cls->wc.style & CS_DBLCLKS));
-  bool dbl = wantsDbl && SecondPress(button, w, nc, screen);
-  RecordPress(button, w, nc, screen, dbl);
+  int cx = GetSystemMetrics(SM_CXDOUBLECLK), cy = GetSystemMetrics(SM_CYDOUBLECLK);
+  bool dbl = wantsDbl && !s.lastWasDouble && s.lastButton == button && s.lastWnd == w &&
+             s.lastNc == nc && now - s.lastTime <= s.doubleClickTime &&
+             std::abs(screen.X - s.lastPoint.X) <= cx / 2 && std::abs(screen.Y - s.lastPoint.Y) <= cy / 2;
+  s.lastButton = button;
+  s.lastWnd = w;
+  s.lastTime = now;
+  s.lastPoint = screen;
+  s.lastWasDouble = dbl;
+  s.lastNc = nc;
   // The button's own flag is in the key flags of its down message.
   WPARAM own = button == 0 ? MK_LBUTTON : button == 1 ? MK_RBUTTON : MK_MBUTTON;
   wm::PostInput(MakeMouseMsg(w, dbl ? kDbl[button] : kDown[button], hit, screen, own), kVk[button], true);
-}
-
-LRESULT InputNativeMoveSizeAt(HWND wnd, POINT screen) {
-  auto& s = I();
-  HWND top = wm::Valid(wnd);
-  // Not while the program holds the mouse or shows a window that never activates (a drop-down
-  // closes on a press elsewhere), nor on a window that does not take input (a modal dialog is
-  // up).
-  if (!top || !wm::IsTopLevel(top) || s.capture || PopupShown() || !wm::IsEnabledDeep(top)) return HTNOWHERE;
-  LRESULT hit;
-  if (wm::HitTestScreen(screen, &hit) != top) return HTNOWHERE;
-  const bool moves = hit == HTCAPTION && !top->maximized;  // a maximized window stays put
-  const bool sizes = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
-  if (!moves && !sizes) return HTNOWHERE;
-  // A second press soon after, at the same place: the program's double click.
-  if (SecondPress(kMouseLeft, top, true, screen)) return HTNOWHERE;
-  s.cursor = screen;
-  RecordPress(kMouseLeft, top, true, screen, false);
-  return hit;
 }
 
 void InputMouseWheel(int delta, POINT screen, bool horizontal) {

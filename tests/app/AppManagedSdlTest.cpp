@@ -53,26 +53,35 @@ void ExpectOneFrame(const TManagedWindow& m, const TRect& bounds, const String& 
   EXPECT_EQ(m.outer, bounds) << what << ": the window manager's frame is the window";
 }
 
+// The moves and sizes the program runs itself (its own loops announce them with
+// WM_ENTERSIZEMOVE); under a window manager there are none.
+int g_ownMoveSizes = 0;
+LRESULT CountOwnMoveSizes(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && reinterpret_cast<CWPSTRUCT*>(lParam)->message == WM_ENTERSIZEMOVE) ++g_ownMoveSizes;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // The pointer pressed at `from` and taken to `to`, where the button goes up. The window
 // manager runs the move or size once it has the pointer: until the window changes, the pointer
 // keeps stepping between `to` and a pixel beside it (a motion before the window manager took
 // the pointer moves nothing; and the program may hear of a move only at its end, so it is the
 // window's frame on the display that is watched). Driven from a timer, so that it ends also when
-// the program took the press (and runs a loop of its own). Returns whether the program saw the
-// button down.
+// the program runs a loop of its own. Returns whether the program moved or sized the window
+// itself.
 bool DragByTheWindowManager(TCustomForm* owner, unsigned long id, TPoint from, TPoint to) {
   struct TState {
     TRect before;
-    bool released = false, programPressed = false;
+    bool released = false;
     int step = 0;
   };
   auto state = std::make_shared<TState>();
   state->before = ManagedWindow(id).outer;
+  g_ownMoveSizes = 0;
+  HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, &CountOwnMoveSizes, nullptr, GetCurrentThreadId());
   Xdotool("mousemove --sync " + desktopcheck::AtScreen(from) + " mousedown 1");
   WhenTrue(
       owner,
       [state, id, to] {
-        state->programPressed |= (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
         if (state->released || ManagedWindow(id).outer != state->before) return true;
         if (InputSent())
           Xdotool("mousemove --sync " + desktopcheck::AtScreen(TPoint(to.X, to.Y + state->step++ % 2)));
@@ -90,7 +99,8 @@ bool DragByTheWindowManager(TCustomForm* owner, unsigned long id, TPoint from, T
     Xdotool("mouseup 1");
     RunUntil(InputSent);
   }
-  return state->programPressed;
+  UnhookWindowsHookEx(hook);
+  return g_ownMoveSizes > 0;
 }
 
 // The program's main window, shown; freed with the dialog hook and the backend also when a step
@@ -169,13 +179,13 @@ TEST(SdlManagedApp, DISABLED_OneFrameThatTheWindowManagerMovesSizesMaximizesAndM
 
   // Moved by the caption, sized by the right edge of the frame.
   EXPECT_FALSE(DragByTheWindowManager(form, id, caption, TPoint(caption.X + 40, caption.Y + 30)))
-      << "the program took the press on the caption";
+      << "the program moved the window itself";
   const TRect moved = Bounds(normal.Left + 40, normal.Top + 30, normal.Width(), normal.Height());
   EXPECT_TRUE(RunUntil([&] { return ScreenRectOf(main) == moved && now().outer == moved; }))
       << "moved to " << ScreenRectOf(main).Left << "," << ScreenRectOf(main).Top;
   const TPoint edge(moved.Right - 2, (moved.Top + moved.Bottom) / 2);
   EXPECT_FALSE(DragByTheWindowManager(form, id, edge, TPoint(edge.X + 60, edge.Y)))
-      << "the program took the press on the frame";
+      << "the program sized the window itself";
   EXPECT_TRUE(RunUntil([&] { return ScreenRectOf(main).Width() == normal.Width() + 60 && now().outer == ScreenRectOf(main); }))
       << "sized to " << ScreenRectOf(main).Width();
   EXPECT_EQ(form->Width(), normal.Width() + 60);

@@ -3,6 +3,7 @@
 // click on the caption), minimize through the window system and back from it; under a window
 // manager, which presses it runs and what it tells of maximize and restore.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tests/platform/user/UserTestSupport.h"
@@ -160,29 +161,50 @@ TEST_F(CaptionButtons, MinimizeGoesThroughTheWindowSystemAndComesBackAsItWas) {
 
 namespace {
 
-// Under a window manager that moves and sizes windows itself, a press on the caption or the
-// sizing frame is handed to it; the rest stays the program's.
+// Under a window manager that moves and sizes windows itself, a drag by the caption or the
+// sizing frame is handed to it; clicks and the rest stay the program's.
 class CaptionUnderAWindowManager : public CaptionButtons {
  protected:
-  static LRESULT PressAt(HWND w, POINT screen) { return InputNativeMoveSizeAt(w, screen); }
+  void SetUp() override {
+    CaptionButtons::SetUp();
+    S().Backend().SetWindowManager(true);
+  }
   // A click on a caption button, not taken for the second half of a double click.
   void ClickButton(HWND w, LRESULT code) {
     S().Clock().Advance(GetDoubleClickTime() + 1);
     ClickAt(Button(w, code));
   }
+  // The left button pressed at `from`, the pointer taken to `to` and the button released there
+  // (from the loop the press runs, if it runs one that waits for the release).
+  void DragTo(POINT from, POINT to) {
+    S().Clock().Advance(GetDoubleClickTime() + 1);
+    auto over = std::make_shared<bool>(false);  // an action left unused does nothing later
+    auto releaseIfDown = [to, over] {
+      if (!*over && (GetAsyncKeyState(VK_LBUTTON) & 0x8000)) InputMouseButton(kMouseLeft, false, to);
+    };
+    S().Backend().OnIdle([to, over] {
+      if (!*over) InputMouseMove(to);
+    });
+    S().Backend().OnIdle(releaseIfDown);
+    S().MouseDownAt(from);
+    releaseIfDown();
+    Pump();
+    *over = true;
+  }
+  size_t HandedOver() { return S().Backend().MoveSizesHandedOver().size(); }
 };
 
-TEST_F(CaptionUnderAWindowManager, ThePressesTheWindowManagerRunsAreTheCaptionAndTheSizingFrame) {
-  HWND w = CreateTop("Main", Bounds(100, 120, 400, 300), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-  HWND dialog = CreateTop("Dialog", Bounds(600, 120, 200, 100), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                          WS_EX_DLGMODALFRAME);
+TEST_F(CaptionUnderAWindowManager, ADragByTheCaptionOrTheSizingFrameIsTheWindowManagers) {
+  const RECT normal = Bounds(100, 120, 400, 300), dialogBounds = Bounds(600, 120, 200, 100);
+  HWND w = CreateTop("Main", normal, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND dialog = CreateTop("Dialog", dialogBounds, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, WS_EX_DLGMODALFRAME);
   Pump();
   const int caption = CaptionMiddle(w);
   struct TCase {
     const char* what;
     HWND wnd;
-    POINT at;
-    LRESULT handed;
+    POINT from;
+    LRESULT handed;  // HTNOWHERE: nothing
   } cases[] = {
       {"caption", w, {250, caption}, HTCAPTION},
       {"left edge", w, {101, 270}, HTLEFT},
@@ -193,61 +215,43 @@ TEST_F(CaptionUnderAWindowManager, ThePressesTheWindowManagerRunsAreTheCaptionAn
       {"top right corner", w, {498, 121}, HTTOPRIGHT},
       {"bottom left corner", w, {101, 418}, HTBOTTOMLEFT},
       {"bottom right corner", w, {498, 418}, HTBOTTOMRIGHT},
-      {"close button", w, Button(w, HTCLOSE), HTNOWHERE},
-      {"maximize button", w, Button(w, HTMAXBUTTON), HTNOWHERE},
-      {"minimize button", w, Button(w, HTMINBUTTON), HTNOWHERE},
       {"client area", w, {250, 270}, HTNOWHERE},
-      {"another window's place", w, {700, 150}, HTNOWHERE},
       {"dialog caption", dialog, {650, CaptionMiddle(dialog)}, HTCAPTION},
       {"dialog frame (not sizeable)", dialog, {601, 200}, HTNOWHERE},
   };
   for (const TCase& c : cases) {
-    S().Clock().Advance(GetDoubleClickTime() + 1);  // each press a first one
-    EXPECT_EQ(PressAt(c.wnd, c.at), c.handed) << c.what;
+    const size_t before = HandedOver();
+    DragTo(c.from, POINT{c.from.X + 30, c.from.Y + 20});
+    if (c.handed == HTNOWHERE) {
+      EXPECT_EQ(HandedOver(), before) << c.what;
+    } else {
+      ASSERT_EQ(HandedOver(), before + 1) << c.what;
+      const auto& m = S().Backend().MoveSizesHandedOver().back();
+      EXPECT_EQ(m.wnd, c.wnd) << c.what;
+      EXPECT_EQ(m.hit, c.handed) << c.what;
+      EXPECT_EQ(m.at, c.from) << c.what << ": where the button went down";
+    }
+    // The window manager moves or sizes; the program does not.
+    EXPECT_EQ(Rect(w), normal) << c.what;
+    EXPECT_EQ(Rect(dialog), dialogBounds) << c.what;
   }
-  // The program keeps the press while it holds the mouse or shows a drop-down (which a press
-  // elsewhere closes), while a modal dialog disables the window, and on the caption of a
-  // maximized window (which stays put).
-  HWND dropDown = CreateTop("", Bounds(150, 300, 100, 80), WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
-  struct TCondition {
-    const char* what;
-    std::function<void()> set, undo;
-  } conditions[] = {
-      {"capture", [&] { SetCapture(w); }, [] { ReleaseCapture(); }},
-      {"drop-down", [&] { ShowWindow(dropDown, SW_SHOWNA); }, [&] { ShowWindow(dropDown, SW_HIDE); }},
-      {"disabled", [&] { EnableWindow(w, FALSE); }, [&] { EnableWindow(w, TRUE); }},
-      {"maximized", [&] { ShowWindow(w, SW_MAXIMIZE); }, [&] { ShowWindow(w, SW_RESTORE); }},
-  };
-  for (const TCondition& c : conditions) {
-    c.set();
-    S().Clock().Advance(GetDoubleClickTime() + 1);
-    EXPECT_EQ(PressAt(w, POINT{250, CaptionMiddle(w)}), HTNOWHERE) << c.what;
-    c.undo();
-  }
-  DestroyWindow(dropDown);
-  DestroyWindow(dialog);
-  DestroyWindow(w);
-}
-
-TEST_F(CaptionUnderAWindowManager, ASecondPressOnTheCaptionIsTheProgramsDoubleClick) {
-  HWND w = CreateTop("Main", Bounds(100, 120, 400, 300), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-  Pump();
-  const POINT caption{250, CaptionMiddle(w)};
-  // Two presses farther apart in time are both the window manager's.
-  EXPECT_EQ(PressAt(w, caption), HTCAPTION);
+  // A click on the caption hands nothing over, and a double click is the program's: it
+  // maximizes. A maximized window's caption hands no drag over.
+  const size_t before = HandedOver();
   S().Clock().Advance(GetDoubleClickTime() + 1);
-  EXPECT_EQ(PressAt(w, caption), HTCAPTION);
-  // Soon after the one handed over: the press stays the program's and is its double click,
-  // which maximizes; and so back.
-  S().Clock().Advance(50);
-  EXPECT_EQ(PressAt(w, caption), HTNOWHERE);
-  ClickAt(caption);
+  ClickAt(POINT{250, caption});
+  EXPECT_EQ(HandedOver(), before);
+  DoubleClickAt(POINT{250, caption});
   EXPECT_TRUE(IsZoomed(w));
-  S().Clock().Advance(GetDoubleClickTime() + 1);
-  const POINT maximizedCaption{250, CaptionMiddle(w)};
-  EXPECT_EQ(PressAt(w, maximizedCaption), HTNOWHERE) << "a maximized window is not moved";
-  DoubleClickAt(maximizedCaption);
-  EXPECT_FALSE(IsZoomed(w));
+  DragTo(POINT{250, CaptionMiddle(w)}, POINT{280, CaptionMiddle(w) + 40});
+  EXPECT_EQ(HandedOver(), before);
+  // Without a window manager the program moves the window itself.
+  ShowWindow(w, SW_RESTORE);
+  S().Backend().SetWindowManager(false);
+  DragTo(POINT{250, caption}, POINT{280, caption + 20});
+  EXPECT_EQ(Rect(w), Bounds(130, 140, 400, 300));
+  EXPECT_EQ(HandedOver(), before);
+  DestroyWindow(dialog);
   DestroyWindow(w);
 }
 
