@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "rtl/System.h"
 #include "user/WinInternal.h"
@@ -99,7 +98,7 @@ struct TSdlBackend::TImpl {
   // does so for the program: caption drags, frame sizing, maximize and restore), and the
   // windows it shows maximized.
   bool managed = false;
-  std::set<HWND> shownMaximized;
+  std::map<HWND, bool> shownMaximized;  // (only true values)
   std::map<HCURSOR, SDL_Cursor*> cursors;
   // The window surface each window was last presented into: SDL makes a new, blank one
   // after a resize, which then needs the whole store, not only the changed part.
@@ -252,7 +251,7 @@ struct TSdlBackend::TImpl {
           // stands for a window coming back from being minimized).
           case SDL_WINDOWEVENT_MAXIMIZED:
             if (managed && ShownMaximized(SDL_GetWindowFromID(e.window.windowID))) {
-              shownMaximized.insert(w);
+              shownMaximized[w] = true;
               InputNativeMaximized(w, true);
             }
             break;
@@ -442,7 +441,7 @@ void TSdlBackend::SetNativeMaximized(HWND wnd, bool maximized) {
   // Not shown yet: the window manager takes the state when it shows the window.
   if (maximized) {
     SDL_MaximizeWindow(it->second);
-    impl_->shownMaximized.insert(wnd);
+    impl_->shownMaximized[wnd] = true;
   } else {
     SDL_RestoreWindow(it->second);
     impl_->shownMaximized.erase(wnd);
