@@ -287,9 +287,10 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   // Termination signals end the program as usual; closing windows is the program's business.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Before the video starts (XErrors.cpp tells why); without effect for other drivers.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) IgnoreXEventsToGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw EOSError(String("Cannot open the display: ") + SDL_GetError());
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") IgnoreXEventsToGoneWindows();
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   // Typed characters come as text events of their own.

@@ -46,4 +46,23 @@ bool DisplayedBounds(const String& title, TRect& bounds) {
   return true;
 }
 
+TEventToGoneWindow::TEventToGoneWindow() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  display_ = display;
+  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = gone;
+  event.xclient.format = 8;
+  // Queued, not sent: the requests go out, and the answer is read, when the connection closes.
+  XSendEvent(display, gone, False, NoEventMask, &event);
+}
+
+void TEventToGoneWindow::Close() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+  display_ = nullptr;
+}
+
 }  // namespace desktopcheck

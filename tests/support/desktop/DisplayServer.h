@@ -16,4 +16,18 @@ void DisplayRoundTrip();
 // when there is none.
 bool DisplayedBounds(const String& title, TRect& bounds);
 
+// A connection of its own to the display that sent an event to a window already gone (made
+// and destroyed on it). The display answers with an error, handled (by the program's error
+// handler) when the connection is read: on Close, as when a library closes a connection of
+// its own.
+class TEventToGoneWindow {
+ public:
+  TEventToGoneWindow();
+  ~TEventToGoneWindow() { Close(); }
+  void Close();
+
+ private:
+  void* display_ = nullptr;
+};
+
 }  // namespace desktopcheck
