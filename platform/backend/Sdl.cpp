@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "rtl/System.h"
 #include "user/WinInternal.h"
@@ -291,6 +292,12 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) IgnoreXEventsToGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw EOSError(String("Cannot open the display: ") + SDL_GetError());
+  // On X11 a window shows its pixels through the X server itself. Through an OpenGL texture
+  // instead, SDL replaces a window's X window by a new one on its first present: input that
+  // the X server delivered to the first one meanwhile (a click on a hint that just appeared)
+  // is dropped, and an event SDL sends to wake a wait may meet a window gone.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   // Typed characters come as text events of their own.
