@@ -1,5 +1,6 @@
 #include "backend/Sdl.h"
 #include "backend/XErrors.h"
+#include "backend/XWindows.h"
 
 #include <SDL2/SDL.h>
 
@@ -330,6 +331,8 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
                              std::max(1, std::min(p.bounds.Height(), GetSystemMetrics(SM_CYMINTRACK))));
   impl_->windows[wnd] = win;
   impl_->byId[SDL_GetWindowID(win)] = wnd;
+  auto owner = p.owner ? impl_->windows.find(p.owner) : impl_->windows.end();
+  if (owner != impl_->windows.end()) SetXTransientFor(win, owner->second);
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
 }
 
@@ -382,6 +385,11 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
   SDL_SetWindowAlwaysOnTop(it->second, (wnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
   // Raising through SDL also activates, which a popup that must not activate cannot have.
   if ((SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) SDL_RaiseWindow(it->second);
+}
+
+void TSdlBackend::StackNativeWindowInFront(HWND wnd) {
+  auto it = impl_->windows.find(wnd);
+  if (it != impl_->windows.end()) RaiseXWindow(it->second);
 }
 
 void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {

@@ -20,6 +20,7 @@ class TSdlBackend : public TBackend {
   void ShowNativeWindow(HWND wnd, bool show, bool activate) override;
   void SetNativeTitle(HWND wnd, const String& title) override;
   void RaiseNativeWindow(HWND wnd) override;
+  void StackNativeWindowInFront(HWND wnd) override;
   void SetNativeMinimized(HWND wnd, bool minimized) override;
   void Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) override;
   void WaitForEvents(int timeoutMs) override;

@@ -24,6 +24,9 @@ struct TNativeWindowParams {
   // A sizing frame: the window system may resize and maximize the window (not smaller than
   // the minimum tracking size).
   bool resizable = false;
+  // The top-level window that owns it (null: none): a window manager keeps the window in
+  // front of it.
+  HWND owner = nullptr;
 };
 
 
@@ -38,6 +41,9 @@ class TBackend {
   virtual void ShowNativeWindow(HWND wnd, bool show, bool activate) = 0;
   virtual void SetNativeTitle(HWND wnd, const String& title) = 0;
   virtual void RaiseNativeWindow(HWND wnd) = 0;
+  // Puts the window in front of the others without activating it: an owned window that stays
+  // in front of its owner when the owner was raised.
+  virtual void StackNativeWindowInFront(HWND wnd) = 0;
   // The window was minimized or taken back from it. (A maximized window is only sized: its
   // bounds come through SetNativeBounds.)
   virtual void SetNativeMinimized(HWND wnd, bool minimized) = 0;

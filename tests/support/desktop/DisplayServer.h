@@ -16,6 +16,15 @@ void DisplayRoundTrip();
 // when there is none.
 bool DisplayedBounds(const String& title, TRect& bounds);
 
+// Whether the display stacks the program's window titled `upper` in front of the one titled
+// `lower` (by the windows the screen holds them in: a window manager's frames, if any); false
+// when either is not shown.
+bool StackedInFront(const String& upper, const String& lower);
+
+// The title of the program's window that the window titled `title` is marked as owned by for a
+// window manager (WM_TRANSIENT_FOR); empty when none of the program's windows.
+String OwnerTitle(const String& title);
+
 // A connection of its own to the display that sent an event to a window already gone (made
 // and destroyed on it). The display answers with an error, handled (by the program's error
 // handler) when the connection is read: on Close, as when a library closes a connection of
