@@ -36,9 +36,23 @@ int THeadlessBackend::PresentCount(HWND wnd) const {
 
 void THeadlessBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& params) {
   natives_[wnd].params = params;
+  stacking_.push_back(wnd);
 }
 
-void THeadlessBackend::DestroyNativeWindow(HWND wnd) { natives_.erase(wnd); }
+void THeadlessBackend::DestroyNativeWindow(HWND wnd) {
+  natives_.erase(wnd);
+  stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), wnd), stacking_.end());
+}
+
+void THeadlessBackend::ToFront(HWND wnd) {
+  auto it = std::find(stacking_.begin(), stacking_.end(), wnd);
+  if (it != stacking_.end()) std::rotate(stacking_.begin(), it, it + 1);
+}
+
+HWND THeadlessBackend::NativeOwner(HWND wnd) const {
+  auto it = natives_.find(wnd);
+  return it == natives_.end() ? nullptr : it->second.params.owner;
+}
 
 void THeadlessBackend::SetNativeBounds(HWND wnd, const RECT& bounds) {
   auto it = natives_.find(wnd);
@@ -78,15 +92,15 @@ bool THeadlessBackend::NativeResizable(HWND wnd) const {
 
 void THeadlessBackend::ShowNativeWindow(HWND wnd, bool show, bool) {
   auto it = natives_.find(wnd);
-  if (it != natives_.end()) it->second.shown = show;
+  if (it == natives_.end()) return;
+  it->second.shown = show;
+  if (show) ToFront(wnd);
 }
 
 void THeadlessBackend::SetNativeTitle(HWND wnd, const String& title) {
   auto it = natives_.find(wnd);
   if (it != natives_.end()) it->second.params.title = title;
 }
-
-void THeadlessBackend::RaiseNativeWindow(HWND) {}
 
 const TSurface* THeadlessBackend::PresentedPixels(HWND wnd) const {
   auto it = natives_.find(wnd);

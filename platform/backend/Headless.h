@@ -46,6 +46,11 @@ class THeadlessBackend : public TBackend {
   bool NativeMaximized(HWND wnd) const;
   // Whether the window system was told that the window may be resized (and maximized).
   bool NativeResizable(HWND wnd) const;
+  // The window the window system was told owns the window (null: none).
+  HWND NativeOwner(HWND wnd) const;
+  // The native windows front to back, as a window system without a window manager stacks
+  // them: showing or raising a window puts it in front.
+  const std::vector<HWND>& NativeStacking() const { return stacking_; }
   int PresentCount(HWND wnd) const;
   // The beeps asked for so far (MessageBeep).
   int BeepCount() const { return beepCount_; }
@@ -72,7 +77,8 @@ class THeadlessBackend : public TBackend {
   void SetNativeBounds(HWND wnd, const RECT& bounds) override;
   void ShowNativeWindow(HWND wnd, bool show, bool activate) override;
   void SetNativeTitle(HWND wnd, const String& title) override;
-  void RaiseNativeWindow(HWND wnd) override;
+  void RaiseNativeWindow(HWND wnd) override { ToFront(wnd); }
+  void StackNativeWindowInFront(HWND wnd) override { ToFront(wnd); }
   void SetNativeMinimized(HWND wnd, bool minimized) override;
   void SetNativeMaximized(HWND wnd, bool maximized) override;
   bool NativeMovesAndSizes(HWND) override { return windowManager_; }
@@ -100,6 +106,8 @@ class THeadlessBackend : public TBackend {
   };
   std::vector<TMonitorInfo> monitors_;
   std::map<HWND, TNative> natives_;
+  std::vector<HWND> stacking_;  // front first
+  void ToFront(HWND wnd);
   std::deque<std::function<void()>> idle_;
   TManualClock* clock_ = nullptr;
   HCURSOR cursor_ = nullptr;

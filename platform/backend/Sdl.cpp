@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "rtl/System.h"
 #include "user/WinInternal.h"
@@ -315,9 +316,16 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   // Termination signals end the program as usual; closing windows is the program's business.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Before the video starts (XErrors.cpp tells why); without effect for other drivers.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) IgnoreXEventsToGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw EOSError(String("Cannot open the display: ") + SDL_GetError());
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") IgnoreXEventsToGoneWindows();
+  // On X11 a window shows its pixels through the X server itself. Through an OpenGL texture
+  // instead, SDL replaces a window's X window by a new one on its first present: input that
+  // the X server delivered to the first one meanwhile (a click on a hint that just appeared)
+  // is dropped, and an event SDL sends to wake a wait may meet a window gone.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   // Before the first window (XWindowManager.h tells why).
@@ -352,6 +360,8 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
                              std::max(1, std::min(p.bounds.Height(), GetSystemMetrics(SM_CYMINTRACK))));
   impl_->windows[wnd] = win;
   impl_->byId[SDL_GetWindowID(win)] = wnd;
+  auto owner = p.owner ? impl_->windows.find(p.owner) : impl_->windows.end();
+  if (owner != impl_->windows.end()) SetXTransientFor(win, owner->second);
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
   impl_->knownSize[wnd] = {std::max(p.bounds.Width(), 1), std::max(p.bounds.Height(), 1)};
   impl_->managed = WindowManagerRuns(win);
@@ -416,6 +426,11 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
   SDL_SetWindowAlwaysOnTop(it->second, (wnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
   // Raising through SDL also activates, which a popup that must not activate cannot have.
   if ((SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) SDL_RaiseWindow(it->second);
+}
+
+void TSdlBackend::StackNativeWindowInFront(HWND wnd) {
+  auto it = impl_->windows.find(wnd);
+  if (it != impl_->windows.end()) RaiseXWindow(it->second);
 }
 
 void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {

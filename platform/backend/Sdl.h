@@ -20,6 +20,7 @@ class TSdlBackend : public TBackend {
   void ShowNativeWindow(HWND wnd, bool show, bool activate) override;
   void SetNativeTitle(HWND wnd, const String& title) override;
   void RaiseNativeWindow(HWND wnd) override;
+  void StackNativeWindowInFront(HWND wnd) override;
   void SetNativeMinimized(HWND wnd, bool minimized) override;
   void SetNativeMaximized(HWND wnd, bool maximized) override;
   bool NativeMovesAndSizes(HWND wnd) override;

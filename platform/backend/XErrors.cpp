@@ -7,6 +7,7 @@ namespace {
 // The X protocol's SendEvent request.
 constexpr unsigned char kSendEventRequest = 25;
 
+// The handler that was there before ours (Xlib's own, which ends the program).
 int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
 
 // SDL2 wakes a thread that waits for events by sending an event to a window over a connection
@@ -20,6 +21,11 @@ int Filter(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
+// An error is handled when its connection is next read: for SDL's waking connection that is
+// often only when SDL closes it while quitting, after SDL put back the handler it found when
+// it started. So ours goes in before SDL starts: SDL keeps it, puts its own over it (which
+// passes every error on to it) and puts it back when it quits. Installing it over SDL's own
+// would make the two call each other.
 void IgnoreXEventsToGoneWindows() {
   auto previous = XSetErrorHandler(Filter);
   if (previous != Filter) previousHandler = previous;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
@@ -142,4 +143,21 @@ bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y) {
   XSendEvent(display, xwindow, False, ButtonReleaseMask, &release);
   XFlush(display);
   return true;
+}
+
+void SetXTransientFor(SDL_Window* window, SDL_Window* owner) {
+  Display* display;
+  Display* ownerDisplay;
+  Window x, ownerX;
+  if (!X11Of(window, display, x) || !X11Of(owner, ownerDisplay, ownerX)) return;
+  XSetTransientForHint(display, x, ownerX);
+  XFlush(display);
+}
+
+void RaiseXWindow(SDL_Window* window) {
+  Display* display;
+  Window x;
+  if (!X11Of(window, display, x)) return;
+  XRaiseWindow(display, x);
+  XFlush(display);
 }

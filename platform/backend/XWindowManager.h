@@ -1,7 +1,7 @@
 // What the SDL2 backend asks of an X11 window manager itself, where SDL2 has no call for it:
 // the hint that asks for no frame, whether a window manager runs that moves, sizes and
-// maximizes windows on request, whether it shows a window maximized, and moves and sizes run by
-// it.
+// maximizes windows on request, whether it shows a window maximized, moves and sizes run by it,
+// and which window an owned window stays in front of.
 #pragma once
 
 struct SDL_Window;
@@ -37,3 +37,9 @@ bool ScreenPosition(SDL_Window* window, int& x, int& y);
 // click). The pointer is let go first; SDL2 is told of a release, as the real one goes to the
 // window manager (SDL2 would take the next press for none while it holds the button down).
 bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y);
+
+// A window manager keeps `window` in front of `owner` (the window's WM_TRANSIENT_FOR).
+void SetXTransientFor(SDL_Window* window, SDL_Window* owner);
+
+// Raises the window in the X stacking order without activating it.
+void RaiseXWindow(SDL_Window* window);

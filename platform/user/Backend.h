@@ -25,6 +25,9 @@ struct TNativeWindowParams {
   // the minimum tracking size).
   bool resizable = false;
   bool maximized = false;  // shown maximized
+  // The top-level window that owns it (null: none): a window manager keeps the window in
+  // front of it.
+  HWND owner = nullptr;
 };
 
 
@@ -40,6 +43,11 @@ class TBackend {
   virtual void SetNativeTitle(HWND wnd, const String& title) = 0;
   virtual void RaiseNativeWindow(HWND wnd) = 0;
   // The window was minimized or taken back from it (a maximized one stays maximized).
+  // Puts the window in front of the others without activating it: an owned window that stays
+  // in front of its owner when the owner was raised.
+  virtual void StackNativeWindowInFront(HWND wnd) = 0;
+  // The window was minimized or taken back from it. (A maximized window is only sized: its
+  // bounds come through SetNativeBounds.)
   virtual void SetNativeMinimized(HWND wnd, bool minimized) = 0;
   // The window was maximized or restored from it. Called before its new bounds are set (they
   // come through SetNativeBounds): a window manager that maximizes windows places it itself.

@@ -91,7 +91,7 @@ void ActivateWindow(HWND top, WORD how) {
     s.focus = nullptr;
     Send(f, WM_KILLFOCUS, 0, 0);
   }
-  if (top->hasNative && Backend()) Backend()->RaiseNativeWindow(top);
+  RaiseNative(top);
 }
 
 void OnWindowHidden(HWND w) {

@@ -45,6 +45,19 @@ bool IsMouseMsg(UINT m) {
   return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
 bool IsKeyMsg(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
+bool IsKeyboardInput(UINT m) {
+  return IsKeyMsg(m) || m == WM_IME_STARTCOMPOSITION || m == WM_IME_COMPOSITION || m == WM_IME_ENDCOMPOSITION;
+}
+
+// Keyboard input goes to the window that has the focus when the input is taken (else the
+// active window): keys typed ahead follow a focus that the keys before them moved (a first
+// character that opens an editor). False when no window is there to take it.
+bool TargetKeyboardInput(MSG& m) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (target) m.hwnd = target;
+  return wm::Valid(m.hwnd) != nullptr;
+}
 
 bool Matches(const MSG& m, HWND filter, UINT min, UINT max) {
   if ((min || max) && (m.message < min || m.message > max)) return false;
@@ -82,6 +95,13 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   auto& q = Q();
   for (size_t i = 0; i < q.input.size();) {
     TInputEntry& e = q.input[i];
+    if (IsKeyboardInput(e.msg.message) && !TargetKeyboardInput(e.msg)) {
+      // Nothing to take it: its key transition still counts.
+      TInputEntry gone = e;
+      q.input.erase(q.input.begin() + long(i));
+      if (gone.vk >= 0) wm::ApplySyncKey(gone.vk, gone.down);
+      continue;
+    }
     if (!Matches(e.msg, filter, min, max)) {
       ++i;
       continue;
@@ -222,9 +242,10 @@ void RemoveMessagesFor(HWND w) {
   q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
                                 [w](const MSG& m) { return m.hwnd == w; }),
                  q.posted.end());
-  // Input keeps its key transitions: they are applied when the entry is dropped.
+  // Input keeps its key transitions: they are applied when the entry is dropped. Keyboard
+  // input stays: it goes to the focus of the time it is taken.
   for (auto it = q.input.begin(); it != q.input.end();) {
-    if (it->msg.hwnd == w) {
+    if (it->msg.hwnd == w && !IsKeyboardInput(it->msg.message)) {
       if (it->vk >= 0) ApplySyncKey(it->vk, it->down);
       it = q.input.erase(it);
     } else {

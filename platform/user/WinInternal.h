@@ -87,6 +87,9 @@ HWND Valid(HWND wnd);
 HWND Desktop();
 HWND MessageRoot();
 bool IsTopLevel(HWND w);  // parent is the desktop
+// Raises a top-level window in the window system, and its owned windows (in their order)
+// in front of it: without a window manager nothing else keeps them there.
+void RaiseNative(HWND top);
 HWND TopLevelOf(HWND w);  // the top-level window (or message-only root window) containing w
 bool IsVisibleDeep(HWND w);
 bool IsEnabledDeep(HWND w);

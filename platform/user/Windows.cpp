@@ -126,6 +126,12 @@ void PlaceInZOrder(HWND w, HWND after) {
   }
 }
 
+bool OwnedBy(HWND w, HWND owner) {
+  for (HWND o = w->owner; o; o = o->owner)
+    if (o == owner) return true;
+  return false;
+}
+
 void FreeWindow(HWND w) {
   auto& s = St();
   s.live.erase(w);
@@ -217,6 +223,16 @@ HWND MessageRoot() {
 }
 
 bool IsTopLevel(HWND w) { return w && w->parent && w->parent->isDesktop; }
+
+void RaiseNative(HWND top) {
+  if (!top->hasNative || !Backend()) return;
+  Backend()->RaiseNativeWindow(top);
+  // Back to front, as the window manager orders them.
+  std::vector<HWND> tops = Desktop()->children;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (Valid(*it) && (*it)->hasNative && ((*it)->style & WS_VISIBLE) && OwnedBy(*it, top))
+      Backend()->StackNativeWindowInFront(*it);
+}
 
 HWND TopLevelOf(HWND w) {
   while (w && w->parent && !w->parent->isDesktop && !(w->parent == St().messageRoot)) w = w->parent;
@@ -832,8 +848,7 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
         after != HWND_NOTOPMOST && !wm::Valid(after))
       after = HWND_TOP;
     PlaceInZOrder(w, after);
-    if (top && w->hasNative && Backend() && (after == HWND_TOP || after == HWND_TOPMOST))
-      Backend()->RaiseNativeWindow(w);
+    if (top && (after == HWND_TOP || after == HWND_TOPMOST)) wm::RaiseNative(w);
   }
   if (show) w->style |= WS_VISIBLE;
   if (hide) {
@@ -868,6 +883,7 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
         np.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
         np.resizable = (w->style & WS_THICKFRAME) != 0;
         np.maximized = w->maximized;
+        np.owner = wm::Valid(w->owner);
         Backend()->CreateNativeWindow(w, np);
         w->hasNative = true;
       } else if (w->hasNative && (moved || sized)) {

@@ -1,7 +1,8 @@
 // A pivot grid on a desktop through the SDL2 backend, driven by real input from xdotool: the
 // filter field is dragged into the data area, and the drag image and arrows leave no trace;
 // values are filtered out through the drop-down; a field is dragged from the field list into
-// the row area; mid-drag the display shows the header's picture and the arrows.
+// the row area; mid-drag the display shows the header's picture and the arrows; the field list
+// stays in front of the grid's window when that is clicked.
 // Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_pivotgrid
 //   --gtest_filter=SdlPivot*
 #include <gtest/gtest.h>
@@ -152,60 +153,108 @@ TEST(SdlPivotTest, DISABLED_FilterDropDownByRealClicks) {
   SetBackend(nullptr);
 }
 
+// A form titled `caption` with a pivot grid over three records: Region in the row area, the
+// sum of Amount in the data area, City hidden (the only field in the field list); shown, and
+// the field list shown over the grid.
+struct TFieldListScene {
+  TForm* form = nullptr;
+  TcxCustomPivotGrid* grid = nullptr;
+  TcxPivotGridField* f[3] = {};
+  TcxPivotGridCustomizationForm* list = nullptr;
+};
+
+TFieldListScene ShowFieldList(const String& caption) {
+  TFieldListScene s;
+  s.form = new TForm(Application);
+  s.form->SetCaption(caption);
+  s.form->SetBounds(40, 40, 660, 360);
+  s.grid = new TcxCustomPivotGrid(s.form);
+  s.grid->SetParent(s.form);
+  s.grid->SetBounds(10, 10, 630, 300);
+  const char* names[] = {"Region", "City", "Amount"};
+  const char* types[] = {"String", "String", "Float"};
+  for (int i = 0; i < 3; ++i) {
+    s.f[i] = s.grid->CreateField();
+    s.f[i]->DataBinding()->SetValueType(types[i]);
+    s.f[i]->SetCaption(names[i]);
+  }
+  s.grid->BeginUpdate();
+  s.grid->DataController()->SetRecordCount(3);
+  Variant rows[3][3] = {{"North", "Oslo", 10.0}, {"North", "Bergen", 7.0}, {"South", "Rome", 2.0}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) s.grid->DataController()->SetValue(r, c, rows[r][c]);
+  s.f[0]->SetArea(faRow);
+  s.f[0]->SetVisible(true);
+  s.f[1]->SetArea(faRow);
+  s.f[2]->SetArea(faData);
+  s.f[2]->SetVisible(true);
+  s.grid->EndUpdate();
+  s.form->Show();
+  Sync();
+  s.grid->Customization()->SetVisible(true);
+  s.list = dynamic_cast<TcxPivotGridCustomizationForm*>(s.grid->Customization()->FormIfCreated());
+  EXPECT_NE(s.list, nullptr);
+  if (!s.list) return s;
+  auto* list = s.list;
+  EXPECT_TRUE(RunUntil([&] { return list->HandleAllocated() && IsWindowVisible(list->Handle()); }));
+  EXPECT_EQ(list->FieldList->Count(), 1);
+  return s;
+}
+
 // The field list shown, a hidden field dragged by real input from the list into the row area.
 TEST(SdlPivotTest, DISABLED_DragFromTheFieldListIntoTheRowArea) {
   TSdlBackend backend;
   SetBackend(&backend);
-  auto* form = new TForm(Application);
-  form->SetCaption("Pivot field list");
-  form->SetBounds(40, 40, 660, 360);
-  auto* grid = new TcxCustomPivotGrid(form);
-  grid->SetParent(form);
-  grid->SetBounds(10, 10, 630, 300);
-  const char* names[] = {"Region", "City", "Amount"};
-  const char* types[] = {"String", "String", "Float"};
-  TcxPivotGridField* f[3];
-  for (int i = 0; i < 3; ++i) {
-    f[i] = grid->CreateField();
-    f[i]->DataBinding()->SetValueType(types[i]);
-    f[i]->SetCaption(names[i]);
-  }
-  grid->BeginUpdate();
-  grid->DataController()->SetRecordCount(3);
-  Variant rows[3][3] = {{"North", "Oslo", 10.0}, {"North", "Bergen", 7.0}, {"South", "Rome", 2.0}};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) grid->DataController()->SetValue(r, c, rows[r][c]);
-  f[0]->SetArea(faRow);
-  f[0]->SetVisible(true);
-  f[1]->SetArea(faRow);
-  f[2]->SetArea(faData);
-  f[2]->SetVisible(true);
-  grid->EndUpdate();
+  const TFieldListScene s = ShowFieldList("Pivot field list");
+  ASSERT_FALSE(HasFailure());
   int moved = 0;
-  grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { ++moved; };
-  form->Show();
-  Sync();
-  grid->Customization()->SetVisible(true);
-  auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(grid->Customization()->FormIfCreated());
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return list->HandleAllocated() && IsWindowVisible(list->Handle()); }));
-  ASSERT_EQ(list->FieldList->Count(), 1);
+  s.grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { ++moved; };
   THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_field_list_before.png"));
 
-  TRect item = list->FieldList->ItemRect(0);
-  TPoint a = list->FieldList->ClientToScreen(TPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2));
-  TRect to = f[0]->GetHeaderViewInfo()->Bounds;
-  TPoint b = grid->ClientToScreen(TPoint(to.Right - 3, (to.Top + to.Bottom) / 2));
+  TRect item = s.list->FieldList->ItemRect(0);
+  TPoint a = s.list->FieldList->ClientToScreen(TPoint((item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2));
+  TRect to = s.f[0]->GetHeaderViewInfo()->Bounds;
+  TPoint b = s.grid->ClientToScreen(TPoint(to.Right - 3, (to.Top + to.Bottom) / 2));
   DragOnScreen(a.X, a.Y, b.X, b.Y);
-  EXPECT_TRUE(RunUntil([&] { return f[1]->Visible(); }));
+  EXPECT_TRUE(RunUntil([&] { return s.f[1]->Visible(); }));
   Settle();
-  EXPECT_EQ(f[1]->Area(), faRow);
-  EXPECT_EQ(f[1]->AreaIndex(), 1);
+  EXPECT_EQ(s.f[1]->Area(), faRow);
+  EXPECT_EQ(s.f[1]->AreaIndex(), 1);
   EXPECT_EQ(moved, 1);
-  EXPECT_EQ(list->FieldList->Count(), 0);
-  EXPECT_EQ(list->FieldList->DragOperation(), nullptr);
+  EXPECT_EQ(s.list->FieldList->Count(), 0);
+  EXPECT_EQ(s.list->FieldList->DragOperation(), nullptr);
   THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_field_list_after.png"));
-  form->Free();
+  s.form->Free();
+  SetBackend(nullptr);
+}
+
+// The field list is owned by the grid's window: a real click in the main window, which
+// activates it, leaves the list in front of it on the screen (with a window manager too, which
+// is told the owner); the list stays shown and takes a header dragged out of the grid.
+TEST(SdlPivotTest, DISABLED_TheFieldListStaysInFrontOfTheGridsWindow) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  const TFieldListScene s = ShowFieldList("Pivot owner");
+  ASSERT_FALSE(HasFailure());
+  const String listTitle = s.list->Caption();
+  EXPECT_EQ(desktopcheck::OwnerTitle(listTitle), "Pivot owner");
+  EXPECT_TRUE(RunUntil([&] { return desktopcheck::StackedInFront(listTitle, "Pivot owner"); }));
+
+  desktopcheck::ClickAt(s.grid, TPoint(30, s.grid->Height() - 20));
+  ASSERT_TRUE(RunUntil([&] { return GetActiveWindow() == s.form->Handle(); }));
+  EXPECT_TRUE(RunUntil([&] { return desktopcheck::StackedInFront(listTitle, "Pivot owner"); }))
+      << "the main window covers the field list";
+  EXPECT_TRUE(IsWindowVisible(s.list->Handle()));
+  THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_field_list_owned.png"));
+
+  // Region's header dragged out of the grid onto the list: hidden, listed.
+  TRect from = s.f[0]->GetHeaderViewInfo()->Bounds;
+  TPoint a = s.grid->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
+  TPoint b = s.list->FieldList->ClientToScreen(TPoint(s.list->FieldList->Width() / 2, s.list->FieldList->Height() - 10));
+  DragOnScreen(a.X, a.Y, b.X, b.Y);
+  EXPECT_TRUE(RunUntil([&] { return !s.f[0]->Visible(); }));
+  EXPECT_EQ(s.list->FieldList->Count(), 2);
+  s.form->Free();
   SetBackend(nullptr);
 }
 

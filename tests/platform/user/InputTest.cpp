@@ -332,6 +332,47 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {
   }
 }
 
+// Keys typed ahead, before the program took any of them in, go to the window that has the
+// focus when each is taken: the first character moves the focus (as a grid opening its editor
+// does), the characters after it reach the new focus, as do keys typed ahead of a focused
+// window that is destroyed.
+TEST_F(Input, KeysTypedAheadGoToTheFocusOfTheTimeTheyAreTaken) {
+  struct TCase {
+    const char* name;
+    std::function<void()> onFirstChar;
+  } cases[] = {
+      {"focus moved", [&] { SetFocus(b); }},
+      {"focused window destroyed", [&] {
+         DestroyWindow(a);
+         SetFocus(b);
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!IsWindow(a)) a = CreateChild(top, Bounds(10, 10, 100, 50), WS_CHILD | WS_VISIBLE, 1, "LogWndDbl");
+    SetFocus(a);
+    Pump();
+    Log().Clear();
+    bool first = true;
+    SetHandler(a, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
+      if (m == WM_CHAR && first) {
+        first = false;
+        c.onFirstChar();
+      }
+      return false;
+    });
+    for (const char* ch : {"N", "i", "c", "e"}) InputTypedCharacter(ch);
+    Pump();
+    std::vector<WPARAM> toA, toB;
+    for (auto& e : Log().entries)
+      if (e.msg == WM_CHAR) (e.wnd == a ? toA : toB).push_back(e.wParam);
+    EXPECT_EQ(toA, std::vector<WPARAM>({'N'}));
+    EXPECT_EQ(toB, std::vector<WPARAM>({'i', 'c', 'e'}));
+    EXPECT_EQ(Log().Count(WM_KEYDOWN, b), 3);
+    if (IsWindow(a)) SetHandler(a, nullptr);
+  }
+}
+
 TEST_F(Input, WithoutAFocusTheActiveWindowGetsKeysAsSystemKeys) {
   SetFocus(nullptr);
   Log().Clear();

@@ -1,6 +1,9 @@
 // The window tree, positions and coordinates, window data, broadcasts, scroll bars,
 // the clipboard, monitors and system parameters.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "rtl/System.h"
 #include "tests/platform/user/UserTestSupport.h"
@@ -460,4 +463,45 @@ TEST_F(Windows, DestroyingAnOwnerDoesNotActivateItAgain) {
   EXPECT_EQ(Log().Count(WM_SETFOCUS, owner), 0) << "the dying owner does not take the focus from its tool window";
   EXPECT_FALSE(IsWindow(tool));
   EXPECT_NE(GetActiveWindow(), owner);
+}
+
+// An owned window stays in front of its owner, in the window manager's order and in the window
+// system's, which (without a window manager of its own) keeps no order but the one it is told:
+// however the owner comes to the front, its owned windows come after it, a window owned by an
+// owned window too. The window system is told who owns each window.
+TEST_F(Windows, OwnedWindowsStayInFrontOfTheirOwnerInTheWindowSystemToo) {
+  struct TCase {
+    const char* name;
+    std::function<void(HWND owner)> bringToFront;
+  } cases[] = {
+      {"a click in the owner", [&](HWND owner) { S().Click(owner, {50, 50}); }},
+      {"the owner activated", [&](HWND owner) { SetActiveWindow(owner); }},
+      {"the owner raised", [&](HWND owner) { BringWindowToTop(owner); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND owner = CreateTop("Owner", Bounds(10, 10, 400, 300), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND list = CreateWindowEx(WS_EX_TOOLWINDOW, "LogWnd", "list", WS_POPUP | WS_CAPTION | WS_VISIBLE, 250, 150, 120,
+                               120, owner, nullptr, nullptr, nullptr);
+    HWND dropDown = CreateWindowEx(WS_EX_NOACTIVATE, "LogWnd", "", WS_POPUP | WS_VISIBLE, 260, 200, 60, 60, list,
+                                   nullptr, nullptr, nullptr);
+    HWND other = CreateTop("Other", Bounds(600, 400, 200, 200), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), other);
+    c.bringToFront(owner);
+    Pump();
+    const std::vector<HWND> expected{dropDown, list, owner, other};
+    std::vector<HWND> zOrder, native;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (std::count(expected.begin(), expected.end(), w)) zOrder.push_back(w);
+    for (HWND w : S().Backend().NativeStacking())
+      if (std::count(expected.begin(), expected.end(), w)) native.push_back(w);
+    EXPECT_EQ(zOrder, expected);
+    EXPECT_EQ(native, expected);
+    EXPECT_EQ(S().Backend().NativeOwner(list), owner);
+    EXPECT_EQ(S().Backend().NativeOwner(dropDown), list);
+    EXPECT_EQ(S().Backend().NativeOwner(owner), nullptr);
+    DestroyWindow(owner);
+    DestroyWindow(other);
+  }
 }

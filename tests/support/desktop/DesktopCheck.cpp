@@ -127,6 +127,12 @@ void Xdotool(const String& args) {
   Queue().Add(args);
 }
 
+void XdotoolWhileBusy(const String& args) {
+  EXPECT_TRUE(Queue().Idle()) << "queued input would come after xdotool " << args;
+  const int result = std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+  EXPECT_EQ(result, 0) << "xdotool " << args;
+}
+
 bool InputSent() { return Queue().Idle(); }
 
 void XdotoolAndWait(const String& args) {

@@ -34,6 +34,9 @@ void Sync();
 // has for it. The commands run in the background, one after the other in the order queued;
 // X delivers their input in that order too.
 void Xdotool(const String& args);
+// Runs an xdotool command at once and waits for it without processing anything meanwhile: input
+// that comes while the program is busy. Queued commands must have run.
+void XdotoolWhileBusy(const String& args);
 // Whether every command queued so far has run.
 bool InputSent();
 // Queues the command and processes messages until every queued command has run.

@@ -5,6 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace desktopcheck {
 
 namespace {
@@ -22,7 +25,56 @@ bool X11Of(SDL_Window* w, SDL_SysWMinfo& info) {
   return w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11;
 }
 
+SDL_Window* WindowTitled(const String& title) {
+  return FindWindow([&](SDL_Window* candidate) { return title == SDL_GetWindowTitle(candidate); });
+}
+
+// The window that holds `w` among the screen's top-level windows (itself, or a window
+// manager's frame around it).
+Window ScreenLevel(Display* display, Window w) {
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root) return w;
+    w = parent;
+  }
+}
+
 }  // namespace
+
+bool StackedInFront(const String& upper, const String& lower) {
+  SDL_SysWMinfo a, b;
+  if (!X11Of(WindowTitled(upper), a) || !X11Of(WindowTitled(lower), b)) return false;
+  Display* display = a.info.x11.display;
+  XWindowAttributes attributes;
+  for (Window w : {a.info.x11.window, b.info.x11.window})
+    if (!XGetWindowAttributes(display, w, &attributes) || attributes.map_state != IsViewable) return false;
+  const Window top = ScreenLevel(display, a.info.x11.window), bottom = ScreenLevel(display, b.info.x11.window);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!top || !bottom || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
+  // Bottom first.
+  const std::vector<Window> stacking(children, children + count);
+  if (children) XFree(children);
+  const auto upperAt = std::find(stacking.begin(), stacking.end(), top);
+  const auto lowerAt = std::find(stacking.begin(), stacking.end(), bottom);
+  return upperAt != stacking.end() && lowerAt != stacking.end() && upperAt > lowerAt;
+}
+
+String OwnerTitle(const String& title) {
+  SDL_SysWMinfo info;
+  Window owner = 0;
+  if (!X11Of(WindowTitled(title), info) || !XGetTransientForHint(info.info.x11.display, info.info.x11.window, &owner))
+    return String();
+  SDL_Window* ours = FindWindow([&](SDL_Window* candidate) {
+    SDL_SysWMinfo other;
+    return X11Of(candidate, other) && other.info.x11.window == owner;
+  });
+  return ours ? String(SDL_GetWindowTitle(ours)) : String();
+}
 
 void DisplayRoundTrip() {
   SDL_Window* any = SDL_GetKeyboardFocus();
@@ -33,9 +85,8 @@ void DisplayRoundTrip() {
 }
 
 bool DisplayedBounds(const String& title, TRect& bounds) {
-  SDL_Window* w = FindWindow([&](SDL_Window* candidate) { return title == SDL_GetWindowTitle(candidate); });
   SDL_SysWMinfo info;
-  if (!X11Of(w, info)) return false;
+  if (!X11Of(WindowTitled(title), info)) return false;
   Display* display = info.info.x11.display;
   XWindowAttributes a;
   Window child;
@@ -64,6 +115,23 @@ bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels) {
     }
   XDestroyImage(image);
   return true;
+TEventToGoneWindow::TEventToGoneWindow() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  display_ = display;
+  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = gone;
+  event.xclient.format = 8;
+  // Queued, not sent: the requests go out, and the answer is read, when the connection closes.
+  XSendEvent(display, gone, False, NoEventMask, &event);
+}
+
+void TEventToGoneWindow::Close() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+  display_ = nullptr;
 }
 
 }  // namespace desktopcheck

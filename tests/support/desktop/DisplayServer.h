@@ -22,5 +22,27 @@ bool DisplayedBounds(const String& title, TRect& bounds);
 // What the display shows in a rectangle of the screen (whatever window is there), row by row,
 // as 0x00RRGGBB; false when it cannot be read.
 bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels);
+// Whether the display stacks the program's window titled `upper` in front of the one titled
+// `lower` (by the windows the screen holds them in: a window manager's frames, if any); false
+// when either is not shown.
+bool StackedInFront(const String& upper, const String& lower);
+
+// The title of the program's window that the window titled `title` is marked as owned by for a
+// window manager (WM_TRANSIENT_FOR); empty when none of the program's windows.
+String OwnerTitle(const String& title);
+
+// A connection of its own to the display that sent an event to a window already gone (made
+// and destroyed on it). The display answers with an error, handled (by the program's error
+// handler) when the connection is read: on Close, as when a library closes a connection of
+// its own.
+class TEventToGoneWindow {
+ public:
+  TEventToGoneWindow();
+  ~TEventToGoneWindow() { Close(); }
+  void Close();
+
+ private:
+  void* display_ = nullptr;
+};
 
 }  // namespace desktopcheck

@@ -1,0 +1,90 @@
+// The SDL2 backend on a desktop, driven by real input from xdotool: a click that comes while
+// the program is still busy showing a window reaches it; the display's error answer to an event sent to a window that is gone (SDL2 wakes
+// a waiting thread so, over a connection it reads again only when it closes it while quitting)
+// never ends the program, while a backend runs nor after it quit, for every backend the program
+// makes. Run alone:
+//   tests/support/desktop/run-desktop-checks.sh build/tests/test_user --gtest_filter=SdlBackend*
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "backend/Sdl.h"
+#include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/DisplayServer.h"
+#include "user/Backend.h"
+#include "user/Windows.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+int presses = 0, releases = 0;
+// A command that the window runs while it erases its background on being shown (the program
+// busy there, input comes meanwhile).
+String whileErasing;
+
+LRESULT CountClicks(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_LBUTTONDOWN) ++presses;
+  if (msg == WM_LBUTTONUP) ++releases;
+  if (msg == WM_ERASEBKGND && !whileErasing.empty()) {
+    const String command = whileErasing;
+    whileErasing.clear();
+    desktopcheck::XdotoolWhileBusy(command);
+  }
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+HWND MakeWindow(DWORD exStyle, DWORD style, const char* title, RECT r, HWND owner) {
+  static const bool registered = [] {
+    WNDCLASS wc;
+    wc.lpfnWndProc = CountClicks;
+    wc.lpszClassName = "BackendSdlTestWnd";
+    return RegisterClass(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowEx(exStyle, "BackendSdlTestWnd", title, style, r.Left, r.Top, r.Width(), r.Height(), owner,
+                        nullptr, nullptr, nullptr);
+}
+
+// A popup that does not activate (a hint, say) is shown under the pointer; the button goes
+// down and up on it while the program is still busy showing it, before it shows its pixels.
+TEST(SdlBackendInput, DISABLED_AClickWhileAWindowIsShownReachesIt) {
+  InitializeForms();  // the checks' helpers run the application's message loop
+  TSdlBackend backend;
+  SetBackend(&backend);
+  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
+  desktopcheck::Sync();
+  HWND popup = MakeWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, "", {100, 100, 220, 130}, main);
+  presses = releases = 0;
+  whileErasing = "mousemove --sync 150 115 click 1";
+  ShowWindow(popup, SW_SHOWNA);
+  EXPECT_TRUE(whileErasing.empty()) << "the popup was shown without erasing its background";
+  EXPECT_TRUE(desktopcheck::RunUntil([] { return presses == 1 && releases == 1; }))
+      << presses << " presses, " << releases << " releases";
+  DestroyWindow(main);
+  SetBackend(nullptr);
+}
+
+// Two backends one after the other, as the checks make them, each with an error answer read
+// while it runs and one read after it quit; then the program ends as usual.
+void ErrorsWhileRunningAndAfterQuitting() {
+  for (int round = 0; round < 2; ++round) {
+    auto backend = std::make_unique<TSdlBackend>();
+    SetBackend(backend.get());
+    desktopcheck::TEventToGoneWindow whileRunning;
+    desktopcheck::TEventToGoneWindow afterQuitting;
+    whileRunning.Close();
+    SetBackend(nullptr);
+    backend.reset();
+    afterQuitting.Close();
+  }
+  std::exit(0);
+}
+
+TEST(SdlBackendXErrors, DISABLED_AnEventSentToAGoneWindowNeverEndsTheProgram) {
+  // Xlib's own handler ends the program: the case runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ErrorsWhileRunningAndAfterQuitting(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
