@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ void TcxPivotGridField::ApplyBestFit() {
 
 void TcxPivotGridOptionsDataField::ApplyBestFit() {
   pivotGrid_->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { pivotGrid_->EndUpdate(); }};
     TcxPivotGridFields& data = pivotGrid_->DataBuilder()->DataFields();
     if (area_ == dfaRow) {
       int best = GetHeaderViewInfo()->BestWidth();
@@ -100,11 +102,7 @@ void TcxPivotGridOptionsDataField::ApplyBestFit() {
     } else {
       for (int i = 0; i < data.Count(); ++i) data[i]->ApplyBestFit();
     }
-  } catch (...) {
-    pivotGrid_->EndUpdate();
-    throw;
   }
-  pivotGrid_->EndUpdate();
 }
 
 void TcxCustomPivotGrid::ApplyBestFit() {
@@ -118,13 +116,10 @@ void TcxCustomPivotGrid::ApplyBestFit() {
     ~TReset() { p = nullptr; }
   } reset{bestFitWidths_};
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     for (auto* f : std::vector<TcxPivotGridField*>(fields_)) f->ApplyBestFit();
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   FitRowBandToDataHeaders();
 }
 
