@@ -11,6 +11,11 @@
 #include "user/Backend.h"
 #include "user/WinUser.h"
 
+// Whether a surface DC's pixels were drawn into or read since it was made (a DC taken only to
+// measure text never touches them). The graphics layer answers it (gdi/Dc.cpp); only the window
+// manager asks, for its screen DCs.
+bool SurfaceDCUsed(HDC dc);
+
 struct TWindowClass {
   String name;
   WNDCLASS wc;

@@ -3,7 +3,8 @@
 // row's expand button expands and collapses it; a header dragged into the group-by box groups
 // the rows and dragged back ungroups them; a filtered grid whose records all fit does not move
 // under the wheel; a click on the partly shown last row reaches it; numeric-pad plus and minus
-// expand and collapse the focused group row. Run alone:
+// expand and collapse the focused group row; the filter box's drop-down of earlier filters opens
+// under the filter text. Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews --gtest_filter=SdlTableView*
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
 #include "db/ADODB.h"
+#include "editors/cxListBox.h"
+#include "foundation/cxControls.h"
+#include "grid/cxGridCustomTableController.h"
+#include "grid/cxGridFilterBox.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridRows.h"
@@ -235,6 +240,67 @@ TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
   EXPECT_EQ(other, 0) << "pixels below the last row that are not the background";
 }
 
+
+// regions.csv (every 8th record in "North") in a grid on the SDL2 backend, for one check: the
+// form, the backend and the folder go also when the check stops early.
+struct TShownRegions {
+  explicit TShownRegions(const char* name) : folder(WriteRegionsCsv(name, 8)) {
+    SetBackend(&backend);
+    view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", 460, form);
+  }
+  ~TShownRegions() {
+    if (form) form->Free();
+    SetBackend(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+  TShownRegions(const TShownRegions&) = delete;
+  TShownRegions& operator=(const TShownRegions&) = delete;
+  TSdlBackend backend;
+  std::filesystem::path folder;
+  TForm* form = nullptr;
+  TcxGridDBTableView* view = nullptr;
+};
+
+// The filter box's drop-down of earlier filters, opened by a real click on its button: it opens
+// under the filter text (its item's text starts where the filter text does) and inside the
+// grid and the screen's work area; a click on its item brings that filter back.
+TEST(SdlTableViewTest, DISABLED_TheEarlierFiltersOpenUnderTheFilterText) {
+  TShownRegions shown("korvan_sdl_filter_mru");
+  TcxGridDBTableView* view = shown.view;
+  auto* c = static_cast<TcxCustomGridTableController*>(view->Controller());
+  TcxGridSite* site = view->Site();
+  ChooseInFirstColumnsFilter(view, "North");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 13; }));
+  ChooseInFirstColumnsFilter(view, "South");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 87; }));
+  auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
+  TcxGridFilterViewInfo* bar = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    bar = view->GetViewInfo()->FilterViewInfo();
+    return bar && bar->Visible && bar->ButtonsViewInfo()->DropDownButton()->Visible && painted();
+  }));
+  const TRect button = bar->ButtonsViewInfo()->DropDownButton()->Bounds;
+  const TPoint text = site->ClientToScreen(bar->GetTextAreaBounds().TopLeft());
+  ClickAt(site, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return c->HasFilterMRUItemsPopup() && c->FilterMRUItemsPopup()->PopupVisible(); }));
+  TcxGridFilterMRUItemsPopup* popup = c->FilterMRUItemsPopup();
+  ASSERT_TRUE(RunUntil([&] { return !GetUpdateRect(popup->Handle(), nullptr, FALSE); }));
+  ASSERT_EQ(popup->ListBox()->Items()->Count(), 1);
+  EXPECT_EQ(popup->ListBox()->Items()->Strings(0), "(Region = North)");
+  TcxInnerListBox* inner = popup->ListBox()->InnerListBox();
+  const TRect line = inner->ItemRect(0);
+  EXPECT_EQ(inner->ClientToScreen(line.TopLeft()).X + popup->ListBox()->TextIndentLeft, text.X);
+  const TRect bounds = popup->BoundsRect();
+  TRect work;
+  MonitorWorkAreaAt(bounds.TopLeft(), work);
+  EXPECT_TRUE(bounds.Left >= work.Left && bounds.Right <= work.Right && bounds.Top >= work.Top && bounds.Bottom <= work.Bottom);
+  EXPECT_LE(bounds.Right, site->ClientToScreen(TPoint(site->ClientWidth(), 0)).X);
+  THeadlessBackend::SaveScreenPng(testing_support::SheetPath("gridviews_sdl_filter_mru.png"));
+  ClickAt(inner, TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+  EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 13; }));
+}
 
 // The road a user took: rows sorted and scrolled to the end, then a filter leaving more rows
 // than fit, in a rows area that shows its last row in part. The view comes back to its first
