@@ -154,7 +154,8 @@ void TcxCustomPivotGrid::LimitRowAreaAfterBestFit() {
     return a->GetActualWidth() < b->GetActualWidth();
   });
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     for (std::size_t i = 0; i < rows.size(); ++i) {
       int share = room / int(rows.size() - i);
       if (rows[i]->GetActualWidth() <= share) {
@@ -164,11 +165,7 @@ void TcxCustomPivotGrid::LimitRowAreaAfterBestFit() {
       for (std::size_t j = i; j < rows.size(); ++j) rows[j]->SetWidth(std::max(rows[j]->MinWidth(), share));
       break;
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TcxCustomPivotGrid::FitRowBandToDataHeaders() {
