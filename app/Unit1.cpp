@@ -7,6 +7,7 @@
 #include "editors/cxTextEdit.h"
 #include "export/cxExportGrid4Link.h"
 #include "export/cxExportPivotGridLink.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Consts.h"
 
@@ -77,7 +78,10 @@ String CsvSelectText(const String& fileName) { return "SELECT TOP 100 * FROM " +
 
 void TForm1::cxButton18Click(TObject*) {
   tblData->DisableControls();
-  try {
+  {
+    // The views are rebuilt from whatever fields the query has, also when opening fails (the
+    // failure then goes on to the application's handler).
+    Finally rebuild{[&] { RebuildViews(); }};
     grvGrouping->ClearItems();
     grdPivot->DeleteAllFields();
     if (dlgOpenFile->Execute()) {
@@ -90,26 +94,17 @@ void TForm1::cxButton18Click(TObject*) {
       tblData->SQL()->Add(CsvSelectText(ExtractFileName(fileName)));
       tblData->Open();
     }
-  } catch (...) {
-    // The views are rebuilt from whatever fields the query has; the failure goes on to the
-    // application's handler afterwards.
-    RebuildViews();
-    throw;
   }
-  RebuildViews();
 }
 
 void TForm1::RebuildViews() {
-  try {
+  {
+    Finally enable{[&] { tblData->EnableControls(); }};
     grvGrouping->GetDataController()->CreateAllItems();
     FitGroupingColumns();
     grdPivot->CreateAllFields();
     grdPivot->ApplyBestFit();
-  } catch (...) {
-    tblData->EnableControls();
-    throw;
   }
-  tblData->EnableControls();
   // The fit above ran while the query's controls were disabled: the view had no records yet
   // and every column took its header's width, cutting the values. Now that the records are
   // there the columns are fitted to them.
@@ -139,7 +134,8 @@ void TForm1::ExportGroupingMatrix(const String& fileName) {
 
 void TForm1::cxButton16Click(TObject*) {
   TForm3* dialog = CreateForm<TForm3>(this);
-  try {
+  {
+    Finally free{[&] { dialog->Free(); }};
     if (dialog->ShowModal() == mrOk && dlgSaveFile->Execute()) {
       String chosen = dlgSaveFile->FileName();
       // The export writes HTML whatever was chosen: the file's extension becomes ".html".
@@ -160,11 +156,7 @@ void TForm1::cxButton16Click(TObject*) {
         }
       }
     }
-  } catch (...) {
-    dialog->Free();
-    throw;
   }
-  dialog->Free();
 }
 
 // ---- about and exit --------------------------------------------------------------------------
@@ -225,7 +217,8 @@ void TForm1::grdPivotFieldPosChanged(TcxCustomPivotGrid*, TcxPivotGridField* fie
     return;
   }
   T_SummaryTypeEditor* dialog = CreateForm<T_SummaryTypeEditor>(this);
-  try {
+  {
+    Finally free{[&] { dialog->Free(); }};
     // The dialog's modal result is not looked at: closing it by any means applies it.
     dialog->ShowModal();
     static const TcxPivotGridSummaryType types[] = {stAverage, stSum, stCount, stMin, stMax};
@@ -234,11 +227,7 @@ void TForm1::grdPivotFieldPosChanged(TcxCustomPivotGrid*, TcxPivotGridField* fie
     field->SetDisplayFormat(Trim(dialog->edtDisplayFormat->Text()));
     // A field dropped again inside the data area gets its suffix replaced, not a second one.
     field->SetCaption(RemoveSummarySuffixes(field->Caption()) + SummarySuffix(field->SummaryType()));
-  } catch (...) {
-    dialog->Free();
-    throw;
   }
-  dialog->Free();
 }
 
 // ---- unit start ------------------------------------------------------------------------------

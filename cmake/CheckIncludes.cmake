@@ -1,11 +1,17 @@
-# Fails when a file includes a project header outside the allowed include roots.
+# Fails when a file includes a project header outside the allowed include roots, or an internal
+# header (*Internal.h) of another top-level directory.
 # FILES: the files to scan; ALLOWED: comma-separated roots ("rtl", "foundation") or headers
-# ("foundation/cxClasses.h"); STAMP: touched on success.
+# ("foundation/cxClasses.h"), or ANY (a test program: only the internal-header rule);
+# OWNER: the top-level directory whose internal headers the files may include ("platform",
+# "grid"); LIB: the name in the message; STAMP: touched on success.
 set(roots rtl gdi user backend vcl db foundation data editors pivotgrid pagecontrol grid
           gridviews export app editors-extra docking tests)
+# The include roots under platform/, which is one top-level directory.
+set(platform_roots rtl gdi user backend vcl db)
 string(REPLACE "," ";" allowed "${ALLOWED}")
 string(REPLACE " " ";" files "${FILES}")
 set(bad "")
+set(bad_internal "")
 foreach(f ${files})
   if(NOT EXISTS "${f}")
     continue()
@@ -21,6 +27,19 @@ foreach(f ${files})
     if(is_root EQUAL -1)
       continue()   # not a project header
     endif()
+    if(inc MATCHES "Internal\\.h$")
+      set(top "${first}")
+      list(FIND platform_roots "${first}" in_platform)
+      if(NOT in_platform EQUAL -1)
+        set(top platform)
+      endif()
+      if(NOT top STREQUAL OWNER)
+        string(APPEND bad_internal "\n  ${f}: #include \"${inc}\"")
+      endif()
+    endif()
+    if(ALLOWED STREQUAL "ANY")
+      continue()
+    endif()
     list(FIND allowed "${first}" ok_root)
     list(FIND allowed "${inc}" ok_file)
     if(ok_root EQUAL -1 AND ok_file EQUAL -1)
@@ -30,5 +49,10 @@ foreach(f ${files})
 endforeach()
 if(bad)
   message(FATAL_ERROR "${LIB} includes headers outside the libraries it builds on:${bad}")
+endif()
+if(bad_internal)
+  message(FATAL_ERROR "${LIB} includes internal headers of another directory (an *Internal.h "
+    "serves only the files of its own top-level directory, and the tests of that directory; "
+    "what others need belongs in a public header):${bad_internal}")
 endif()
 file(TOUCH "${STAMP}")

@@ -6,7 +6,8 @@
 #
 # Headers are included as "rtl/System.h" (platform/ is an include root) or
 # "foundation/cxGraphics.h" (the top directory is one). Each library may include the roots of
-# its own name and of the libraries it builds on (transitively), nothing else.
+# its own name and of the libraries it builds on (transitively), nothing else; an internal
+# header (*Internal.h) only from its own top-level directory (platform/ is one).
 set(KORVAN_ROOT ${CMAKE_SOURCE_DIR})
 
 function(korvan_library NAME DIR)
@@ -71,8 +72,12 @@ function(korvan_library NAME DIR)
   endif()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.layering.stamp)
   string(REPLACE ";" "," allowed_csv "${allowed}")
+  # The top-level directory the library lives in: its internal headers are the library's own.
+  get_filename_component(dir_abs ${DIR} ABSOLUTE)
+  file(RELATIVE_PATH dir_rel ${KORVAN_ROOT} ${dir_abs})
+  string(REGEX MATCH "^[^/]+" owner "${dir_rel}")
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DFILES="${srcs};${hdrs}" -DALLOWED="${allowed_csv}"
+    COMMAND ${CMAKE_COMMAND} -DFILES="${srcs};${hdrs}" -DALLOWED="${allowed_csv}" -DOWNER=${owner}
             -DLIB=${NAME} -DSTAMP=${stamp} -P ${KORVAN_ROOT}/cmake/CheckIncludes.cmake
     DEPENDS ${srcs} ${hdrs} ${KORVAN_ROOT}/cmake/CheckIncludes.cmake
     COMMENT "Checking the include graph of ${NAME}")
@@ -90,6 +95,18 @@ function(korvan_test NAME DIR)
   endif()
   add_executable(${NAME} ${srcs})
   korvan_unity(${NAME})
+  # The tests of a directory may include its internal headers (tests/platform/user those of
+  # platform/), no other directory's.
+  file(GLOB hdrs CONFIGURE_DEPENDS ${DIR}/*.h)
+  string(REGEX MATCH "^[^/]+" owner "${DIR}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.includes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFILES="${srcs};${hdrs}" -DALLOWED=ANY -DOWNER=${owner}
+            -DLIB=${NAME} -DSTAMP=${stamp} -P ${KORVAN_ROOT}/cmake/CheckIncludes.cmake
+    DEPENDS ${srcs} ${hdrs} ${KORVAN_ROOT}/cmake/CheckIncludes.cmake
+    COMMENT "Checking the includes of ${NAME}")
+  add_custom_target(${NAME}_includes DEPENDS ${stamp})
+  add_dependencies(${NAME} ${NAME}_includes)
   target_link_libraries(${NAME} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   korvan_alone(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDataConsts.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 void cxDataControllerError(const TcxResourceStringRec& rec) {
   throw EcxInvalidDataControllerOperation(cxGetDataResourceString(rec));
 }
-
-using cxdata_internal::Finally;
 
 // =============================================================================================
 // Data fields

@@ -4,10 +4,8 @@
 #include <functional>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDataConsts.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 // =============================================================================================
 // Detail objects
@@ -316,7 +314,7 @@ void TcxCustomDataController::SetMasterRelation(TcxCustomDataRelation* relation,
 
 void TcxCustomDataController::SetMasterMode(TcxCustomDataRelation* relation, bool isPattern) {
   BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
+  Finally end{[this] { EndUpdate(); }};
   SetMasterRelation(relation, -1);
   SetIsPattern(isPattern);
 }

@@ -8,14 +8,12 @@
 #include <unordered_map>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDataConsts.h"
 #include "data/cxDataSortKeys.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 namespace {
-
-using cxdata_internal::Finally;
 
 // Sorts `a[0..n)` with the three-way comparison `cmp`. The comparison may be inconsistent
 // (values of mixed kinds that do not order each other): the scans never leave their range, and
@@ -988,7 +986,7 @@ void TcxCustomDataControllerInfo::ChangeFocusedRow(int row, bool force) {
   focusing_ = true;
   if (!(changes_ & dcicFocus)) prevFocusingInfo_.CopyFrom(focusingInfo_);
   bool allowed = false;
-  auto finish = [&] {
+  Finally finish{[&] {
     int rc = RowCount();
     if (prevFocusingInfo_.RowIndex > rc - 1) prevFocusingInfo_.RowIndex = -1;
     if (focusingInfo_.RowIndex > rc - 1) focusingInfo_.RowIndex = -1;
@@ -1020,7 +1018,7 @@ void TcxCustomDataControllerInfo::ChangeFocusedRow(int row, bool force) {
       if (controller_->IsSingleSelection()) controller_->ChangeFocusedRowSelected(true);
     }
     focusing_ = false;
-  };
+  }};
   try {
     if (force) {
       allowed = true;
@@ -1039,10 +1037,8 @@ void TcxCustomDataControllerInfo::ChangeFocusedRow(int row, bool force) {
     }
   } catch (...) {
     allowed = false;
-    finish();
     throw;
   }
-  finish();
 }
 
 void TcxCustomDataControllerInfo::FocusRow(int row) {

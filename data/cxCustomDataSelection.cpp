@@ -9,13 +9,11 @@
 #include <typeinfo>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDataConsts.h"
 #include "data/cxDataUtils.h"
 #include "data/cxFilterConsts.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
-
-using cxdata_internal::Finally;
 
 // =============================================================================================
 // Sorting

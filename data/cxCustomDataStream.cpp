@@ -3,10 +3,8 @@
 #include <exception>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDataConsts.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 namespace {
 

@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDataUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
-
-using cxdata_internal::Finally;
 
 namespace {
 
@@ -122,7 +120,7 @@ class TSummaryChange {
   explicit TSummaryChange(TcxDataSummary* summary) : summary_(summary) { summary_->BeginChange(); }
   ~TSummaryChange() noexcept(false) {
     auto end = [this] { summary_->EndChange(); };
-    cxdata_internal::RunEndStep(end, pending_);
+    RunEndStep(end, pending_);
   }
   TSummaryChange(const TSummaryChange&) = delete;
   TSummaryChange& operator=(const TSummaryChange&) = delete;

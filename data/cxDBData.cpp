@@ -4,12 +4,10 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxVariants.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
-
-using cxdata_internal::Finally;
 
 namespace {
 

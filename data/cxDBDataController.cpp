@@ -2,13 +2,11 @@
 // cursor, loading, grid mode) and the bookmark selection of grid mode.
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "data/cxVariants.h"
 #include "rtl/SysUtils.h"
-
-using cxdata_internal::Finally;
 
 namespace {
 
@@ -1263,14 +1261,15 @@ void TcxDBDataSelection::SelectRange(const String& bookmark, bool keepSelection)
   p->BeginLoad();
   bool forward = CompareBookmarks(anchorBookmark_, bookmark) < 0;
   String lower = forward ? anchorBookmark_ : bookmark, upper = forward ? bookmark : anchorBookmark_;
-  try {
-    if (keepSelection || bookmarks_.empty() || !QuickAdjust(forward, lower, upper)) Walk(lower, upper, keepSelection);
-  } catch (...) {
-    bookmarks_.clear();
-    SyncCount();
-    throw;
+  {
+    Finally sync{[&] { SyncCount(); }};
+    try {
+      if (keepSelection || bookmarks_.empty() || !QuickAdjust(forward, lower, upper)) Walk(lower, upper, keepSelection);
+    } catch (...) {
+      bookmarks_.clear();
+      throw;
+    }
   }
-  SyncCount();
   p->EndLoad();
 }
 

@@ -2,12 +2,10 @@
 // sharing one data set between controllers, editing through the data set).
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
 #include "data/cxVariants.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
-
-using cxdata_internal::Finally;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 int GetFirstWeekDay() {
@@ -56,15 +57,12 @@ void TcxCollection::Assign(TPersistent* source) {
   }
   if (Count() == 0 && src->Count() == 0) return;
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     for (Integer i = 0; i < src->Count(); ++i) {
       if (i >= Count()) Add();
       Items(i)->Assign(src->Items(i));
     }
     while (Count() > src->Count()) Delete(Count() - 1);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }

@@ -8,6 +8,7 @@
 #include "data/cxFilterConsts.h"
 #include "data/cxLike.h"
 #include "rtl/Clock.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 bool cxFilterNDaysIncludeToday = true;
@@ -564,13 +565,10 @@ void TcxFilterCriteriaItemList::ChangeBoolOperator(TcxFilterBoolOperatorKind val
 void TcxFilterCriteriaItemList::FreeChildren() {
   TcxFilterCriteria* c = GetCriteria();
   if (c) c->LockChanges();
-  try {
+  {
+    Finally unlock{[&] { if (c) c->UnlockChanges(); }};
     while (!children_.empty()) delete children_.back();
-  } catch (...) {
-    if (c) c->UnlockChanges();
-    throw;
   }
-  if (c) c->UnlockChanges();
 }
 
 TcxCustomFilterCriteriaItem* TcxFilterCriteriaItemList::ItemOrNil(int i) const {
@@ -699,7 +697,8 @@ void TcxFilterCriteria::Assign(TPersistent* source) {
     return;
   }
   LockChanges();
-  try {
+  {
+    Finally unlock{[&] { UnlockChanges(); }};
     dateTimeFormat_ = src->dateTimeFormat_;
     maxValueListCount_ = src->maxValueListCount_;
     SetOptions(src->options_);
@@ -711,11 +710,7 @@ void TcxFilterCriteria::Assign(TPersistent* source) {
     SetUnderscoreWildcard(src->underscoreWildcard_);
     AssignItems(src);
     AssignEvents(src);
-  } catch (...) {
-    UnlockChanges();
-    throw;
   }
-  UnlockChanges();
 }
 
 void TcxFilterCriteria::CriteriaChanged() {
@@ -847,17 +842,14 @@ void TcxFilterCriteria::AssignEvents(TcxFilterCriteria* source) { OnChanged = so
 void TcxFilterCriteria::AssignItems(TcxFilterCriteria* source) {
   if (SameItemsAs(source)) return;
   LockChanges();
-  try {
+  {
+    Finally unlock{[&] { UnlockChanges(); }};
     RemoveAllItems();
     TMemoryStream m;
     source->WriteData(m, formatVersion_);
     m.SetPosition(0);
     ReadData(m);
-  } catch (...) {
-    UnlockChanges();
-    throw;
   }
-  UnlockChanges();
 }
 
 TcxFilterCriteriaItem* TcxFilterCriteria::AddItem(TcxFilterCriteriaItemList* group, TObject* itemLink,
@@ -866,7 +858,8 @@ TcxFilterCriteriaItem* TcxFilterCriteria::AddItem(TcxFilterCriteriaItemList* gro
   if (group == nullptr) group = root_.get();
   LockChanges();
   TcxFilterCriteriaItem* item = nullptr;
-  try {
+  {
+    Finally unlock{[&] { UnlockChanges(); }};
     item = GetItemClass()(group, itemLink, kind, value, displayValue);
     group->children_.push_back(item);
     item->RecreateOperator();
@@ -874,11 +867,7 @@ TcxFilterCriteriaItem* TcxFilterCriteria::AddItem(TcxFilterCriteriaItemList* gro
         (item->Operator()->InheritsFrom(TcxFilterNullOperator::StaticClass())))
       item->displayValue_ = Res(cxSFilterBlankCaption);
     item->Changed();
-  } catch (...) {
-    UnlockChanges();
-    throw;
   }
-  UnlockChanges();
   return item;
 }
 
@@ -919,14 +908,11 @@ bool TcxFilterCriteria::IsNull(const Variant& v) {
 
 void TcxFilterCriteria::RemoveAllItems() {
   LockChanges();
-  try {
+  {
+    Finally unlock{[&] { UnlockChanges(); }};
     root_->FreeChildren();
     root_->ChangeBoolOperator(fboAnd);
-  } catch (...) {
-    UnlockChanges();
-    throw;
   }
-  UnlockChanges();
 }
 
 void TcxFilterCriteria::TidyAfterRemoval(TcxFilterCriteriaItemList* group) {
@@ -1285,7 +1271,8 @@ void TcxFilterCriteria::ReadNodes(TStream& s, TcxFilterCriteriaItemList* group, 
 
 void TcxFilterCriteria::ReadData(TStream& s) {
   LockChanges();
-  try {
+  {
+    Finally unlock{[&] { UnlockChanges(); }};
     RemoveAllItems();
     Integer id = StreamReadInt32(s);
     int version = VersionFromStreamID(id);
@@ -1297,11 +1284,7 @@ void TcxFilterCriteria::ReadData(TStream& s) {
     }
     Int64 owed = 0;
     ReadNodes(s, root_.get(), count, version, 0, owed);
-  } catch (...) {
-    UnlockChanges();
-    throw;
   }
-  UnlockChanges();
 }
 
 // ---------------------------------------------------------------------------------------------

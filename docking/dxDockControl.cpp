@@ -7,6 +7,7 @@
 #include "docking/dxDockConsts.h"
 #include "docking/dxDockControlBrackets.h"
 #include "docking/dxDockZones.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
@@ -687,15 +688,12 @@ void TdxCustomDockControl::UpdateLayout() {
 void TdxCustomDockControl::UpdateRelatedVisibility() {
   InUpdateNC([&] {
     BeginVisibilityUpdate();
-    try {
+    {
+      Finally end{[&] { EndVisibilityUpdate(); }};
       UpdateAutoHideHostSite();
       UpdateParentVisibility();
       UpdateLayoutDockSiteVisibility();
-    } catch (...) {
-      EndVisibilityUpdate();
-      throw;
     }
-    EndVisibilityUpdate();
   });
 }
 
@@ -720,16 +718,13 @@ void TdxCustomDockControl::UpdateLayoutDockSiteVisibility() {
   TdxLayoutDockSite* l = LayoutDockSite();
   if (!l) return;
   l->BeginVisibilityUpdate();
-  try {
+  {
+    Finally end{[&] { l->EndVisibilityUpdate(); }};
     if ((Visible() && !autoHide_) || l->ChildCount() > 0)
       l->SetVisible(true);
     else if (!Visible() && l->ChildCount() == 0)
       l->SetVisible(false);
-  } catch (...) {
-    l->EndVisibilityUpdate();
-    throw;
   }
-  l->EndVisibilityUpdate();
 }
 
 void TdxCustomDockControl::VisibleChanging() {

@@ -6,6 +6,7 @@
 #include "docking/dxDockControlBrackets.h"
 #include "docking/dxDockControl.h"
 #include "foundation/cxGraphics.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
@@ -529,15 +530,10 @@ void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHideP
   control->autoHidePosition_ = position;
   movingHideBar_ = bar;
   movingControl_ = control;
-  try {
+  {
+    Finally restore{[&] { movingHideBar_ = nullptr; movingControl_ = nullptr; }};
     bar->AddControl(control);
-  } catch (...) {
-    movingHideBar_ = nullptr;
-    movingControl_ = nullptr;
-    throw;
   }
-  movingHideBar_ = nullptr;
-  movingControl_ = nullptr;
   if (Controller()->ActiveDockControl() == control) Controller()->SetActiveDockControl(nullptr);
 }
 

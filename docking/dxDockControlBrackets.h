@@ -4,6 +4,7 @@
 #pragma once
 
 #include "docking/dxDockControl.h"
+#include "rtl/Finally.h"
 
 namespace dock_brackets {
 
@@ -14,13 +15,10 @@ template <class F>
 void InUpdateNC(F&& body) {
   TdxDockingController* c = DockingController();
   c->BeginUpdateNC();
-  try {
+  {
+    Finally end{[&] { c->EndUpdateNC(); }};
     body();
-  } catch (...) {
-    c->EndUpdateNC();
-    throw;
   }
-  c->EndUpdateNC();
 }
 
 // A nil control runs the body without a bracket.
@@ -32,13 +30,10 @@ void InLock(TdxCustomDockControl* c, void (TdxCustomDockControl::*begin)(), void
     return;
   }
   (c->*begin)();
-  try {
+  {
+    Finally close{[&] { (c->*end)(); }};
     body();
-  } catch (...) {
-    (c->*end)();
-    throw;
   }
-  (c->*end)();
 }
 
 template <class F>

@@ -5,6 +5,7 @@
 #include "docking/dxDockConsts.h"
 #include "docking/dxDockControlBrackets.h"
 #include "docking/dxDockControl.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -84,15 +85,10 @@ void TdxContainerDockSite::SetActiveChild(TdxCustomDockControl* c) {
       TdxDockingController* controller = Controller();
       TdxCustomDockControl* active = controller->ActiveDockControl();
       ++controller->activationCount_;
-      try {
+      {
+        Finally restore{[&] { --controller->activationCount_; controller->activeDockControl_ = active; }};
         old->SetFocus();
-      } catch (...) {
-        --controller->activationCount_;
-        controller->activeDockControl_ = active;
-        throw;
       }
-      --controller->activationCount_;
-      controller->activeDockControl_ = active;
       TCustomForm* f = ParentForm();
       if (f && f->ActiveControl() != old) return;
     }
@@ -384,7 +380,8 @@ void TdxSideContainerDockSite::DistributeFreeSpace(Integer delta) {
 void TdxSideContainerDockSite::AdjustChildrenBounds(TdxCustomDockControl* control) {
   if (adjustLock_ > 0 || (IsUpdateLayoutLocked() && !control)) return;
   BeginAdjustBounds();
-  try {
+  {
+    Finally end{[&] { EndAdjustBounds(); }};
     Integer valid = ValidChildCount();
     if (TdxCustomDockControl* maximized = ActiveChild()) {
       Integer m = maximized->DockIndex();
@@ -418,11 +415,7 @@ void TdxSideContainerDockSite::AdjustChildrenBounds(TdxCustomDockControl* contro
     } else if (valid == 1) {
       ValidChildren(0)->SetDockType(dtClient);
     }
-  } catch (...) {
-    EndAdjustBounds();
-    throw;
   }
-  EndAdjustBounds();
 }
 
 bool TdxSideContainerDockSite::CanResizeChild(TdxCustomDockControl* control, Integer delta) {
@@ -439,7 +432,8 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
   Integer j = NextValidChildIndex(i);
   if (j < 0) return;
   BeginAdjustBounds();
-  try {
+  {
+    Finally end{[&] { EndAdjustBounds(); }};
     if (ActiveChild()) {
       for (Integer k = 0; k < ChildCount(); ++k) SetChildOriginalSize(k, GetChildSize(k));
       SetActiveChild(nullptr);
@@ -456,11 +450,7 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
     }
     SetChildSize(i, GetChildOriginalSize(i));
     SetChildSize(j, GetChildOriginalSize(j));
-  } catch (...) {
-    EndAdjustBounds();
-    throw;
   }
-  EndAdjustBounds();
 }
 
 void TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {

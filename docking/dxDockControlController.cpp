@@ -10,6 +10,7 @@
 #include "foundation/cxContainer.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxThemeManager.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
@@ -236,7 +237,8 @@ void TdxDockingController::SetActiveDockControl(TdxCustomDockControl* c) {
   if (activeDockControl_ == c) return;
   bool outermost = activationCount_ == 0;
   ++activationCount_;
-  try {
+  {
+    Finally restore{[&] { --activationCount_; }};
     TdxCustomDockControl* old = activeDockControl_;
     if (c && c->ParentDockControl() && !dynamic_cast<TdxDockSite*>(c->ParentDockControl()))
       SetActiveDockControl(c->ParentDockControl());
@@ -248,11 +250,7 @@ void TdxDockingController::SetActiveDockControl(TdxCustomDockControl* c) {
         if (TdxDockingManager* m = FindManager(c->ParentForm()); m && m->OnActiveDockControlChanged)
           m->OnActiveDockControlChanged(m);
     }
-  } catch (...) {
-    --activationCount_;
-    throw;
   }
-  --activationCount_;
   activatingControl_ = nullptr;
 }
 
@@ -420,18 +418,13 @@ bool TdxDockingController::Matches(TdxCustomDockControl* c, TCustomForm* form) c
 void TdxDockingController::ApplyManagerChanges(TCustomForm* form) {
   BeginUpdateNC();
   applying_ = true;
-  try {
+  {
+    Finally restore{[&] { applying_ = false; EndUpdateNC(); }};
     UpdateColors(form);
     UpdateFonts(form);
     UpdateOptions(form);
     UpdatePainters(form, false);
-  } catch (...) {
-    applying_ = false;
-    EndUpdateNC();
-    throw;
   }
-  applying_ = false;
-  EndUpdateNC();
 }
 
 void TdxDockingController::UpdateColors(TCustomForm* form) {

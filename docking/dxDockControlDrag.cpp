@@ -7,6 +7,7 @@
 #include "docking/dxDockControlBrackets.h"
 #include "docking/dxDockPanel.h"
 #include "docking/dxDockZones.h"
+#include "rtl/Finally.h"
 #include "user/Windows.h"
 
 using namespace dock_consts;
@@ -282,7 +283,8 @@ void TdxCustomDockControl::EndDocking(TPoint p, bool cancel) {
     c->StopKeyTracking();
     RetiredZones().clear();
   };
-  try {
+  {
+    Finally end{[&] { finish(); }};
     SetMouseCapture(false);
     if (auto* w = dynamic_cast<TWinControl*>(savedCaptureControl_); w && w != this && w->HandleAllocated())
       SetCaptureControl(w);
@@ -295,17 +297,14 @@ void TdxCustomDockControl::EndDocking(TPoint p, bool cancel) {
         MakeFloating(p.X - grabOffset_.X, p.Y - grabOffset_.Y);
       if (OnEndDocking) OnEndDocking(this, zone, p.X, p.Y);
     }
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
 }
 
 void TdxCustomDockControl::DrawDockingSelection(TdxZone* zone, TPoint p, bool erasing) {
   HDC dc = GetDCEx(GetDesktopWindow(), nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
   if (!dc) return;
-  try {
+  {
+    Finally release{[&] { ReleaseDC(GetDesktopWindow(), dc); }};
     TRect r;
     if (zone) {
       TdxCustomDockControl* top = zone->Owner()->TopMostDockControl();
@@ -333,11 +332,7 @@ void TdxCustomDockControl::DrawDockingSelection(TdxZone* zone, TPoint p, bool er
         TdxZone::DrawFrameBars(dc, r, Controller()->SelectionFrameWidth(ParentForm()));
       SelectObject(dc, old);
     }
-  } catch (...) {
-    ReleaseDC(GetDesktopWindow(), dc);
-    throw;
   }
-  ReleaseDC(GetDesktopWindow(), dc);
 }
 
 // ---- resizing ------------------------------------------------------------------------------
@@ -375,7 +370,8 @@ void TdxCustomDockControl::EndResize(TPoint p, bool cancel) {
     RetiredZones().clear();
     if (HandleAllocated()) SendMessage(Handle(), WM_SETCURSOR, WPARAM(Handle()), HTCLIENT);
   };
-  try {
+  {
+    Finally end{[&] { finish(); }};
     SetMouseCapture(false);
     savedCaptureControl_ = nullptr;
     if (zone) {
@@ -393,18 +389,15 @@ void TdxCustomDockControl::EndResize(TPoint p, bool cancel) {
         }
       }
     }
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
   if (OnEndResizing) OnEndResizing(this, zone, p.X, p.Y);
 }
 
 void TdxCustomDockControl::DrawResizingSelection(TdxZone* zone, TPoint p, bool erasing) {
   HDC dc = GetDCEx(GetDesktopWindow(), nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
   if (!dc) return;
-  try {
+  {
+    Finally release{[&] { ReleaseDC(GetDesktopWindow(), dc); }};
     TRect r = zone->GetResizingSelection(p);
     bool handled = false;
     if (OnCustomDrawResizingSelection) OnCustomDrawResizingSelection(this, dc, zone, r, erasing, handled);
@@ -416,11 +409,7 @@ void TdxCustomDockControl::DrawResizingSelection(TdxZone* zone, TPoint p, bool e
       zone->DrawResizingSelection(dc, p);
       SelectObject(dc, old);
     }
-  } catch (...) {
-    ReleaseDC(GetDesktopWindow(), dc);
-    throw;
   }
-  ReleaseDC(GetDesktopWindow(), dc);
 }
 
 // ---- the drag start, cursor, keys and cancelling -------------------------------------------

@@ -2,6 +2,7 @@
 // rectangles, the minimum sizes and the frame requests that the controller may defer.
 #include "docking/dxDockControl.h"
 #include "docking/dxDockControlBrackets.h"
+#include "rtl/Finally.h"
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/Menus.h"
@@ -368,13 +369,10 @@ void TdxCustomDockControl::WndProc(TMessage& message) {
     case WM_MOVE:
     case WM_SIZE: {
       DockingController()->BeginUpdateNC();
-      try {
+      {
+        Finally end{[&] { DockingController()->EndUpdateNC(); }};
         TCustomControl::WndProc(message);
-      } catch (...) {
-        DockingController()->EndUpdateNC();
-        throw;
       }
-      DockingController()->EndUpdateNC();
       return;
     }
     default: TCustomControl::WndProc(message);

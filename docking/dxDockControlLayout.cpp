@@ -8,6 +8,7 @@
 #include "docking/dxDockConsts.h"
 #include "docking/dxDockControlBrackets.h"
 #include "docking/dxDockPanel.h"
+#include "rtl/Finally.h"
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 
@@ -174,7 +175,8 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
 void TdxContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
                                              TdxCustomDockControl* parentSite) {
   BeginAdjustBounds();
-  try {
+  {
+    Finally end{[&] { EndAdjustBounds(); }};
     TdxCustomDockSite::ReadLayoutSection(s, form, section, parentSite);
     Integer index = s->ReadInteger(section, "ActiveChildIndex", -1);
     SetActiveChildIndex(index);
@@ -182,23 +184,16 @@ void TdxContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
       storedActiveChildIndex_ = index;
       pendingActivation_ = true;
     }
-  } catch (...) {
-    EndAdjustBounds();
-    throw;
   }
-  EndAdjustBounds();
 }
 
 void TdxSideContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
                                                  TdxCustomDockControl* parentSite) {
   BeginAdjustBounds();
-  try {
+  {
+    Finally end{[&] { EndAdjustBounds(); }};
     TdxContainerDockSite::ReadLayoutSection(s, form, section, parentSite);
-  } catch (...) {
-    EndAdjustBounds();
-    throw;
   }
-  EndAdjustBounds();
 }
 
 void TdxTabContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
@@ -309,7 +304,8 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
   for (TdxCustomDockControl* c : dockControls_)
     if (c->ParentForm() == form && !c->IsDestroying()) controls.push_back(c);
   BeginUpdateNC();
-  try {
+  {
+    Finally end{[&] { EndUpdateNC(); }};
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
     for (TdxCustomDockControl* c : controls) {
       if (!c->autoHide_) continue;
@@ -333,11 +329,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     for (const String& r : roots) LoadControlLayout(store, form, r, nullptr);
     for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
       if (c->ParentForm() == form && !c->ParentDockControl() && !c->IsDestroying()) c->UpdateLayout();
-  } catch (...) {
-    EndUpdateNC();
-    throw;
   }
-  EndUpdateNC();
 }
 
 void TdxDockingController::SaveLayoutToIniFile(const String& fileName, TCustomForm* form) {

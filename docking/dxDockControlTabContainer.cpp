@@ -6,6 +6,7 @@
 #include "docking/dxDockControlBrackets.h"
 #include "docking/dxDockControl.h"
 #include "foundation/cxGraphics.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
@@ -352,7 +353,8 @@ void TdxTabContainerDockSite::MakeActiveTabVisible() {
   if (firstVisibleTabIndex_ <= a && a <= LastVisibleTabIndex()) return;
   // One recalculation and one repaint at the end, however many tabs the strip scrolls by.
   BeginUpdateNC();
-  try {
+  {
+    Finally end{[&] { EndUpdateNC(); }};
     InvalidateNC(true);
     if (a < firstVisibleTabIndex_) {
       // Scrolling left ends with the active tab first.
@@ -383,11 +385,7 @@ void TdxTabContainerDockSite::MakeActiveTabVisible() {
       if (!ScrollLeft()) break;
     while (a > LastVisibleTabIndex())
       if (!ScrollRight()) break;
-  } catch (...) {
-    EndUpdateNC();
-    throw;
   }
-  EndUpdateNC();
 }
 
 // ---- painting ------------------------------------------------------------------------------

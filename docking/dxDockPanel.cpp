@@ -3,6 +3,7 @@
 
 #include "docking/dxDockConsts.h"
 #include "foundation/cxGraphics.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -75,13 +76,10 @@ void TdxDockPanel::CreateLayout(TdxCustomDockControl* control, TdxDockingType ty
   if (c && c->HasDockType(type)) {
     Integer i = DockIndex() + (type == c->GetTailDockType() ? 1 : 0);
     c->BeginUpdateLayout();
-    try {
+    {
+      Finally end{[&] { c->EndUpdateLayout(); }};
       c->CreateLayout(control, type, i);
-    } catch (...) {
-      c->EndUpdateLayout();
-      throw;
     }
-    c->EndUpdateLayout();
   } else if (type == dtClient) {
     CreateTabContainerLayout(control, type, index);
   } else if (type >= dtLeft && type <= dtBottom) {

@@ -1,8 +1,8 @@
 #include "editors-extra/cxBlobEdit.h"
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxVariants.h"
 #include "editors/cxEditPaintUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -67,7 +67,8 @@ void TcxCustomBlobEditProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomPopupEditProperties::Assign(source);
     alwaysSaveData_ = s->alwaysSaveData_;
     SetBlobEditKind(s->blobEditKind_);
@@ -88,11 +89,7 @@ void TcxCustomBlobEditProperties::Assign(TPersistent* source) {
     showPicturePopup_ = s->showPicturePopup_;
     OnAssignPicture = s->OnAssignPicture;
     OnGetGraphicClass = s->OnGetGraphicClass;
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TcxCustomBlobEditProperties::SetBlobEditKind(TcxBlobEditKind v) {
@@ -692,26 +689,23 @@ void TcxCustomBlobEdit::FireAssignPicture(TPicture* picture) {
 void TcxCustomBlobEdit::PictureSaved() {
   LockEditValueChanges(true);
   {
-    cxdata_internal::Finally unlock{[this] { LockEditValueChanges(false); }};
+    Finally unlock{[this] { LockEditValueChanges(false); }};
     FireAssignPicture(popupImage_->Picture());
   }
   // CanModify runs the editing handler, which may raise: the modified state comes back.
   PushModifiedState();
-  cxdata_internal::Finally pop{[this] { PopModifiedState(); }};
+  Finally pop{[this] { PopModifiedState(); }};
   SetModifiedFlag(false);
   CanModify();
 }
 
 void TcxCustomBlobEdit::PopupWindowClosed() {
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { LockChangeEvents(false); }};
     SavePopupValue();
     TcxCustomPopupEdit::PopupWindowClosed();
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
   }
-  LockChangeEvents(false);
   RefreshStateAtCursor(false);
 }
 

@@ -9,6 +9,7 @@
 #include "editors/cxEditPaintUtils.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxGeometry.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "vcl/Clipbrd.h"
@@ -166,14 +167,11 @@ void TcxCustomCalculator::Resize() {
   TcxControl::Resize();
   if (resizing_) return;
   resizing_ = true;
-  try {
+  {
+    Finally restore{[&] { resizing_ = false; }};
     ScaleToClient();
     SetClientSize(TSize(TotalWidth(), TotalHeight()));
-  } catch (...) {
-    resizing_ = false;
-    throw;
   }
-  resizing_ = false;
   fittedClient_ = TSize(ClientWidth(), ClientHeight());
   Invalidate();
 }

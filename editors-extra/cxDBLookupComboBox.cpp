@@ -1,11 +1,11 @@
 #include "editors-extra/cxDBLookupComboBox.h"
 
-#include "data/cxCustomDataInternal.h"
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxEditRegisteredRepositoryItems.h"
 #include "foundation/cxClasses.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxLookupComboBoxProperties)
@@ -42,7 +42,8 @@ void TcxLookupComboBoxProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     SetGridMode(src->GridMode());
     SetListOptions(src->ListOptions());
     if (!IsDefinedByLookup()) {
@@ -52,11 +53,7 @@ void TcxLookupComboBoxProperties::Assign(TPersistent* source) {
     SetOnSortingChanged(src->OnSortingChanged());
     TcxCustomDBLookupEditProperties::Assign(source);
     if (IsDefinedByLookup()) SetListColumns(src->ListColumns());
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TClass TcxLookupComboBoxProperties::GetContainerClass() { return TcxLookupComboBox::StaticClass(); }
@@ -92,17 +89,12 @@ void TcxLookupComboBoxProperties::SetListFieldNames(const String& v) {
   // Rebuilding the columns is no list data change of its own.
   LockLookup();
   BeginListColumnsUpdate();
-  try {
+  {
+    Finally end{[&] { EndListColumnsUpdate(); UnlockLookup(); }};
     CreateListColumns(v);
     SyncListResultColumn();
     ValidateListIndex();
-  } catch (...) {
-    EndListColumnsUpdate();
-    UnlockLookup();
-    throw;
   }
-  EndListColumnsUpdate();
-  UnlockLookup();
   if (differs) NotifyPropertiesChanged();
 }
 
@@ -110,7 +102,7 @@ void TcxLookupComboBoxProperties::ListColumnsChanged(TObject*) {
   // The setters that rebuild the columns hold the lock and signal for themselves.
   if (IsLookupLocked()) return;
   LockLookup();
-  cxdata_internal::Finally unlock{[this] { UnlockLookup(); }};
+  Finally unlock{[this] { UnlockLookup(); }};
   if (!IsDefinedByLookup()) ValidateListIndex();
   NotifyPropertiesChanged();
 }

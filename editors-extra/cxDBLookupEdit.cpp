@@ -1,8 +1,8 @@
 #include "editors-extra/cxDBLookupEdit.h"
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
 #include "editors-extra/cxDBEdit.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
@@ -45,15 +45,12 @@ void TcxCustomDBLookupEditProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomLookupEditProperties::Assign(source);
     caseSensitiveSearch_ = src->caseSensitiveSearch_;
     if (!IsDefinedByLookup()) SetKeyFieldNames(src->KeyFieldNames());
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TClass TcxCustomDBLookupEditProperties::GetContainerClass() { return TcxCustomDBLookupEdit::StaticClass(); }
@@ -128,15 +125,12 @@ int TcxCustomDBLookupEditProperties::FindRecordByText(int itemIndex, const Strin
   if (!caseSensitiveSearch_) options.Include(loCaseInsensitive);
   int record = -1;
   BeginListUpdate();
+  Finally end{[&] { EndListUpdate(); }};
   try {
     if (ds->Locate(dc->ItemFieldName(itemIndex), Variant(text), options)) record = dc->FocusedRecordIndex();
   } catch (const EVariantError&) {
   } catch (const EDatabaseError&) {
-  } catch (...) {
-    EndListUpdate();
-    throw;
   }
-  EndListUpdate();
   return record;
 }
 
@@ -144,14 +138,11 @@ void TcxCustomDBLookupEditProperties::NotifyPropertiesChanged() {
   if (textCache_) textCache_->RemoveAll();
   if (!changing_) {
     changing_ = true;
-    try {
+    {
+      Finally restore{[&] { changing_ = false; }};
       SyncWithLookupField();
       SyncListResultColumn();
-    } catch (...) {
-      changing_ = false;
-      throw;
     }
-    changing_ = false;
   }
   TcxCustomLookupEditProperties::NotifyPropertiesChanged();
 }
@@ -166,7 +157,7 @@ void TcxCustomDBLookupEditProperties::FollowProvider() {
   changing_ = true;
   const bool quiet = ChangesSuppressed();
   SuppressChanges(true);
-  cxdata_internal::Finally end{[this, quiet] {
+  Finally end{[this, quiet] {
     changing_ = false;
     SuppressChanges(quiet);
   }};
@@ -205,15 +196,14 @@ String TcxCustomDBLookupEditProperties::GetDisplayTextByKey(const Variant& key) 
     TDataSet* ds = dc->BoundDataSet();
     TField* listField = ListField();
     BeginListUpdate();
-    try {
-      if (ds && ds->Active() && listField && ds->Locate(KeyFieldNames(), key, {})) text = listField->AsString();
-    } catch (const EVariantError&) {
-    } catch (const EDatabaseError&) {
-    } catch (...) {
-      EndListUpdate();
-      throw;
+    {
+      Finally end{[&] { EndListUpdate(); }};
+      try {
+        if (ds && ds->Active() && listField && ds->Locate(KeyFieldNames(), key, {})) text = listField->AsString();
+      } catch (const EVariantError&) {
+      } catch (const EDatabaseError&) {
+      }
     }
-    EndListUpdate();
     textCache_->InsertAt(at, key, text);
     return text;
   }
@@ -263,20 +253,17 @@ void TcxCustomDBLookupEditProperties::BindLookupField(TField* field) {
   TcxDBDataController* dc = GetListDBDataController();
   if (!dc) return;
   syncing_ = true;
-  try {
+  {
+    Finally restore{[&] { syncing_ = false; }};
     dc->SetDataSource(internalSource_.get());
     if (FindListColumnByFieldName(field->LookupResultField()) == -1) {
       BeginListColumnsUpdate();
-      cxdata_internal::Finally end{[this] { EndListColumnsUpdate(); }};
+      Finally end{[this] { EndListColumnsUpdate(); }};
       CreateListColumns(field->LookupResultField());
     }
     dc->SetKeyFieldNames(field->LookupKeyFields());
     TcxCustomLookupEditProperties::SetListIndex(0);
-  } catch (...) {
-    syncing_ = false;
-    throw;
   }
-  syncing_ = false;
 }
 
 void TcxCustomDBLookupEditProperties::CheckCircularLink(TDataSource* listSource, TDataSet* dataSet) {
@@ -296,15 +283,12 @@ void TcxCustomDBLookupEditLookupData::SyncFocusWithKey() {
   TcxDBDataController* dc = p->GetListDBDataController();
   if (!dc) return;
   p->BeginListUpdate();
+  Finally end{[&] { p->EndListUpdate(); }};
   try {
     dc->LocateByKeyValue(CurrentKeyValue());
   } catch (const EVariantError&) {
   } catch (const EDatabaseError&) {
-  } catch (...) {
-    p->EndListUpdate();
-    throw;
   }
-  p->EndListUpdate();
 }
 
 // ---- the edit -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "editors-extra/cxFilterControlStrs.h"
 #include "editors/cxTextEdit.h"
+#include "rtl/Finally.h"
 
 namespace {
 
@@ -328,15 +329,10 @@ void TcxFilterControlModel::BuildViewFromCriteria() {
   // the rows built before it stay in their groups and in the flat list.
   ResetRows();
   root_->SetBoolOperator(criteria_->Root()->BoolOperatorKind());
-  try {
+  {
+    Finally rebuild{[&] { RebuildRowList(); RowsReset(); }};
     AddGroupRows(root_.get(), criteria_->Root());
-  } catch (...) {
-    RebuildRowList();
-    RowsReset();
-    throw;
   }
-  RebuildRowList();
-  RowsReset();
 }
 
 bool TcxFilterControlModel::AllRowsReady() const {
@@ -394,16 +390,13 @@ bool TcxFilterControlModel::BuildCriteriaFromView() {
   EndValueEditing();
   if (!AllRowsReady()) return false;
   criteria_->LockChanges();
-  try {
+  {
+    Finally unlock{[&] { criteria_->UnlockChanges(); }};
     // The rows keep pointers to the old criteria nodes; they are rows of the user's from now.
     criteria_->RemoveAllItems();
     criteria_->Root()->ChangeBoolOperator(root_->BoolOperator());
     AddGroupCriteria(root_.get(), criteria_->Root());
-  } catch (...) {
-    criteria_->UnlockChanges();
-    throw;
   }
-  criteria_->UnlockChanges();
   return true;
 }
 
@@ -444,27 +437,19 @@ void TcxFilterControlModel::ApplyFilter() {
   if (!target) return;
   BuildCriteriaFromView();
   const bool other = target != criteria_.get();
-  try {
+  {
+    Finally rebuild{[&] { if (other) criteria_->Assign(target); BuildViewFromCriteria(); }};
     if (other && !target->SameItemsAs(criteria_.get())) {
       TMemoryStream stream;
       criteria_->WriteData(stream, target->FormatVersion());
       stream.SetPosition(0);
       target->LockChanges();
-      try {
+      {
+        Finally unlock{[&] { target->UnlockChanges(); }};
         target->RemoveAllItems();
         target->ReadData(stream);
-      } catch (...) {
-        target->UnlockChanges();
-        throw;
       }
-      target->UnlockChanges();
     }
     if (OnApplyFilter) OnApplyFilter(ApplyFilterSender());
-  } catch (...) {
-    if (other) criteria_->Assign(target);
-    BuildViewFromCriteria();
-    throw;
   }
-  if (other) criteria_->Assign(target);
-  BuildViewFromCriteria();
 }

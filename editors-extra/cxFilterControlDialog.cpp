@@ -3,6 +3,7 @@
 #include "editors-extra/cxFilterControlStrs.h"
 #include "foundation/cxContainer.h"
 #include "foundation/cxControls.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Resources.h"
 
@@ -200,7 +201,8 @@ bool ShowFilterControlDialog(TClass filterControlClass, IcxFilterControl* link, 
     control->Free();
     dialog->Free();
   };
-  try {
+  {
+    Finally freeing{[&] { freeBoth(); }};
     dialog->SetFilterControl(control);
     if (lookAndFeel) {
       for (TcxButton* b : {dialog->btOk, dialog->btCancel, dialog->btApply, dialog->btOpen, dialog->btSave})
@@ -222,11 +224,7 @@ bool ShowFilterControlDialog(TClass filterControlClass, IcxFilterControl* link, 
     dialog->Initialise(initialDir);
     if (onShow) dialog->OnShow = onShow;
     result = dialog->ShowModal() == mrOk;
-  } catch (...) {
-    freeBoth();
-    throw;
   }
-  freeBoth();
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include "editors/cxFormats.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
+#include "rtl/Finally.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -208,13 +209,10 @@ void TcxCustomFilterControl::ItemPropertiesChanging(TcxConditionViewInfo* row) {
 void TcxCustomFilterControl::SetLink(IcxFilterControl* value) {
   HideValueEditor(false);
   LockLayout();
-  try {
+  {
+    Finally unlock{[&] { UnlockLayout(); }};
     TcxFilterControlModel::SetLink(value);
-  } catch (...) {
-    UnlockLayout();
-    throw;
   }
-  UnlockLayout();
 }
 
 void TcxCustomFilterControl::Clear() {
@@ -229,26 +227,20 @@ void TcxCustomFilterControl::Clear() {
 void TcxCustomFilterControl::ApplyFilter() {
   if (!Link() || !Link()->GetCriteria()) return;
   LockLayout();
-  try {
+  {
+    Finally unlock{[&] { UnlockLayout(); }};
     TcxFilterControlModel::ApplyFilter();
-  } catch (...) {
-    UnlockLayout();
-    throw;
   }
-  UnlockLayout();
 }
 
 void TcxCustomFilterControl::LoadFromFile(const String& fileName) {
   TFileStream stream(fileName, fmOpenRead);
   HideValueEditor(false);
   LockLayout();
-  try {
+  {
+    Finally unlock{[&] { UnlockLayout(); }};
     LoadFromStream(stream);
-  } catch (...) {
-    UnlockLayout();
-    throw;
   }
-  UnlockLayout();
 }
 
 void TcxCustomFilterControl::SaveToFile(const String& fileName) {
@@ -363,13 +355,10 @@ void TcxCustomFilterControl::RefreshLayout() {
       comboDroppedDown_)
     return;
   ++lockCount_;
-  try {
+  {
+    Finally restore{[&] { --lockCount_; }};
     LayoutChanged();
-  } catch (...) {
-    --lockCount_;
-    throw;
   }
-  --lockCount_;
 }
 
 void TcxCustomFilterControl::LayoutChanged() {

@@ -6,6 +6,7 @@
 #include "editors-extra/cxFilterControlStrs.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxControls.h"
+#include "rtl/Finally.h"
 #include "vcl/Dialogs.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxFilterDialog)
@@ -82,17 +83,14 @@ bool ShowFilterDialog(TcxFilterCriteria* filter, TObject* item, TcxCustomEditPro
   if (!helperClass) return false;
   auto* dialog = new TcxFilterDialog(Application);
   bool result = false;
-  try {
+  {
+    Finally free{[&] { dialog->Free(); }};
     dialog->Init(filter, item, helperClass, properties, caption, valueTypeClass, font, lookAndFeel);
     if (dialog->ShowModal() == mrOk) {
       dialog->ApplyChanges();
       result = true;
     }
-  } catch (...) {
-    dialog->Free();
-    throw;
   }
-  dialog->Free();
   return result;
 }
 
@@ -313,7 +311,8 @@ void TcxFilterDialog::AddCondition(TcxFilterCriteriaItemList* group, TcxComboBox
 
 void TcxFilterDialog::ApplyChanges() {
   criteria_->LockChanges();
-  try {
+  {
+    Finally unlock{[&] { criteria_->UnlockChanges(); }};
     TcxFilterCriteriaItemList* root = criteria_->Root();
     root->ChangeBoolOperator(fboAnd);
     criteria_->RemoveItemsByItemLink(item_);
@@ -324,11 +323,7 @@ void TcxFilterDialog::ApplyChanges() {
     } else {
       AddCondition(root, cbOperator1, condition1_);
     }
-  } catch (...) {
-    criteria_->UnlockChanges();
-    throw;
   }
-  criteria_->UnlockChanges();
 }
 
 void InitializeCxFilterDialog() {

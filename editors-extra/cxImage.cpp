@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/cxCustomDataInternal.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFilterControlUtils.h"
 #include "gdi/Gdi.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Clipbrd.h"
@@ -127,7 +127,7 @@ void ApplyGraphicTransparency(TPicture* picture, TcxImageTransparency transparen
   TGraphic* g = picture->Graphic();
   // The picture's change handler is detached meanwhile, and comes back also when the
   // graphic raises.
-  cxdata_internal::Finally restore{[picture, saved = picture->OnChange] { picture->OnChange = saved; }};
+  Finally restore{[picture, saved = picture->OnChange] { picture->OnChange = saved; }};
   picture->OnChange = nullptr;
   g->SetTransparent(transparency == gtTransparent);
 }
@@ -174,7 +174,8 @@ void TcxCustomImageProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomEditProperties::Assign(source);
     SetCaption(s->caption_);
     SetCenter(s->center_);
@@ -187,11 +188,7 @@ void TcxCustomImageProperties::Assign(TPersistent* source) {
     OnAssignPicture = s->OnAssignPicture;
     OnCustomClick = s->OnCustomClick;
     OnGetGraphicClass = s->OnGetGraphicClass;
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 bool GraphicClassOfName(const String& name, TGraphicClass& graphic_class) {
@@ -233,16 +230,13 @@ void TcxCustomImageProperties::ValidateDisplayValue(Variant&, String&, bool&, Ic
   auto* image = dynamic_cast<TcxCustomImage*>(edit);
   if (!image) return;
   image->LockEditValueChanges(true);
-  try {
+  {
+    Finally unlock{[&] { image->LockEditValueChanges(false); }};
     image->FireAssignPicture();
-  } catch (...) {
-    image->LockEditValueChanges(false);
-    throw;
   }
-  image->LockEditValueChanges(false);
   // CanModify runs the editing handler, which may raise: the modified state comes back.
   image->PushModifiedState();
-  cxdata_internal::Finally pop{[image] { image->PopModifiedState(); }};
+  Finally pop{[image] { image->PopModifiedState(); }};
   image->SetModifiedFlag(false);
   image->CanModify();
 }
@@ -455,18 +449,13 @@ Variant TcxCustomImage::ReadEditValue() {
 
 void TcxCustomImage::InternalSetEditValue(const Variant& value, bool) {
   loadingValue_ = true;
-  try {
+  {
+    Finally restore{[&] { SetModifiedFlag(false); loadingValue_ = false; }};
     if (VarIsStr(value))
       LoadPictureFromValue(picture_.get(), GetGraphicClass(false), value);
     else
       picture_->Assign(nullptr);
-  } catch (...) {
-    SetModifiedFlag(false);
-    loadingValue_ = false;
-    throw;
   }
-  SetModifiedFlag(false);
-  loadingValue_ = false;
 }
 
 void TcxCustomImage::PropertiesChanged(TcxCustomEditProperties* properties) {
@@ -538,7 +527,8 @@ void TcxCustomImage::Resize() {
 
 void TcxCustomImage::PictureChanged() {
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { LockChangeEvents(false); }};
     TcxCustomImageProperties* props = EffectiveImageProperties();
     ApplyGraphicTransparency(picture_.get(), props->GraphicTransparency());
     if (!ComponentState().Contains(csLoading)) {
@@ -552,11 +542,7 @@ void TcxCustomImage::PictureChanged() {
       RefreshStateAtCursor(false);
     }
     if (props->ImmediatePost() && !loadingValue_ && CanPostEditValue() && ValidateEdit(true)) PostEditValue();
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
   }
-  LockChangeEvents(false);
   RefreshScrollBars();
   Invalidate();
 }
@@ -632,13 +618,10 @@ void TcxCustomImage::PasteFromClipboard() {
 bool TcxCustomImage::ExecuteDialog(TOpenDialog& dialog) {
   dialogOpen_ = true;
   bool accepted;
-  try {
+  {
+    Finally restore{[&] { dialogOpen_ = false; }};
     accepted = dialog.Execute();
-  } catch (...) {
-    dialogOpen_ = false;
-    throw;
   }
-  dialogOpen_ = false;
   return accepted;
 }
 
@@ -674,13 +657,10 @@ void TcxCustomImage::SavePictureToFile() {
 void TcxCustomImage::UserCommand(const std::function<void()>& command) {
   const bool saved = userCommand_;
   userCommand_ = true;
-  try {
+  {
+    Finally restore{[&] { userCommand_ = saved; }};
     command();
-  } catch (...) {
-    userCommand_ = saved;
-    throw;
   }
-  userCommand_ = saved;
 }
 
 void TcxCustomImage::ExecuteMenuCommand(Integer tag) {

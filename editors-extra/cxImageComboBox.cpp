@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxVariants.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFilterControlUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -145,7 +145,7 @@ void TcxCustomImageComboBoxProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
+  Finally end{[this] { EndUpdate(); }};
   TcxCustomComboBoxProperties::Assign(source);
   SetDefaultDescription(s->defaultDescription_);
   SetDefaultImageIndex(s->defaultImageIndex_);
@@ -291,7 +291,7 @@ void TcxImageComboBoxViewInfo::TranslateBy(Integer dx, Integer dy) {
 
 void TcxImageComboBoxViewInfo::DrawEditor(TcxCanvas* canvas) {
   canvas->PushDeviceState();
-  cxdata_internal::Finally restore{[canvas] { canvas->PopDeviceState(); }};
+  Finally restore{[canvas] { canvas->PopDeviceState(); }};
   if (Images && ImageIndex >= 0 && ImageIndex < Images->Count()) {
     TRect clip;
     IntersectRect(&clip, &ImageRect, &OuterRect);
@@ -520,7 +520,7 @@ void TcxCustomImageComboBox::SynchronizeDisplayValue() {
   const Variant old_key = LookupData()->ReadCurrentKey();
   PushModifiedState();
   {
-    cxdata_internal::Finally pop{[this] { PopModifiedState(); }};
+    Finally pop{[this] { PopModifiedState(); }};
     LookupData()->DoSyncWithEditText();
     // Another item shown: the control tells it as a click.
     if (!SameVariantValues(old_key, LookupData()->ReadCurrentKey())) ModifiedByUser();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxLookupDBGridColumn) {}
@@ -101,7 +101,7 @@ TcxCustomLookupDBGrid::TcxCustomLookupDBGrid(TComponent* owner) : TcxCustomLooku
 
 void TcxCustomLookupDBGrid::SetFieldNames(const String& names) {
   BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
+  Finally end{[this] { EndUpdate(); }};
   Columns()->Clear();
   std::vector<String> list;
   if (!Trim(names).empty()) SplitFieldNames(names, list);
@@ -111,7 +111,7 @@ void TcxCustomLookupDBGrid::SetFieldNames(const String& names) {
 
 void TcxCustomLookupDBGrid::CreateColumnsForFields(const std::vector<String>& names) {
   BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
+  Finally end{[this] { EndUpdate(); }};
   for (const String& name : names) DBColumns()->AddColumn()->SetFieldName(name);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/cxDataUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupEditProperties)
@@ -43,15 +44,12 @@ void TcxCustomLookupEditProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomComboBoxProperties::Assign(source);
     if (!IsDefinedByLookup()) SetListIndex(src->GetListIndex());
     incrementalFiltering_ = src->incrementalFiltering_;
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TClass TcxCustomLookupEditProperties::GetContainerClass() { return TcxCustomLookupEdit::StaticClass(); }
@@ -115,13 +113,10 @@ void TcxCustomLookupEditProperties::DetachListDataChanged() {
 void TcxCustomLookupEditProperties::ListDataChanged(TObject*) {
   if (listChanging_ || IsLookupLocked() || IsListDataChangeLocked()) return;
   listChanging_ = true;
-  try {
+  {
+    Finally restore{[&] { listChanging_ = false; }};
     NotifyPropertiesChanged();
-  } catch (...) {
-    listChanging_ = false;
-    throw;
   }
-  listChanging_ = false;
 }
 
 bool TcxCustomLookupEditProperties::IsListDataChangeLocked() {
@@ -212,7 +207,8 @@ void TcxCustomLookupEditLookupData::MoveItem(Integer kind, bool circular) {
   ResetListFilter();
   UpdateListHeight();
   p->BeginListUpdate();
-  try {
+  {
+    Finally end{[&] { p->EndListUpdate(); }};
     switch (kind) {
       case 0: dc->GotoFirst(); break;
       case 1: dc->GotoLast(); break;
@@ -238,11 +234,7 @@ void TcxCustomLookupEditLookupData::MoveItem(Integer kind, bool circular) {
         break;
       default: break;
     }
-  } catch (...) {
-    p->EndListUpdate();
-    throw;
   }
-  p->EndListUpdate();
   const int record = dc->FocusedRecordIndex();
   if (record >= 0) ItemIndexToKey(record);
   dc->ChangeFocusedRowSelected(record >= 0);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "editors/cxEditRegisteredRepositoryItems.h"
 #include "editors/cxEditRepositoryItems.h"
+#include "rtl/Finally.h"
 
 #include "user/Windows.h"
 #include "vcl/Forms.h"
@@ -46,7 +46,7 @@ TcxLookupGridColumn::~TcxLookupGridColumn() {
     } else {
       try {
         grid->BeginUpdate();
-        cxdata_internal::Finally end{[grid] { grid->EndUpdate(); }};
+        Finally end{[grid] { grid->EndUpdate(); }};
         grid->ColumnRemoved(this);
         // Out of the collection before the bracket closes: the layout that follows counts
         // only the columns that remain, as the data controller does.
@@ -102,7 +102,7 @@ void TcxLookupGridColumn::Assign(TPersistent* source) {
   }
   TCollection* collection = Collection();
   if (collection) collection->BeginUpdate();
-  cxdata_internal::Finally end{[collection] {
+  Finally end{[collection] {
     if (collection) collection->EndUpdate();
   }};
   ResetColumnDefaults();
@@ -124,7 +124,7 @@ void TcxLookupGridColumn::SetIndex(Integer value) {
   }
   // The columns and the controller's items are in one order again before anyone looks.
   grid->BeginUpdate();
-  cxdata_internal::Finally end{[grid] { grid->EndUpdate(); }};
+  Finally end{[grid] { grid->EndUpdate(); }};
   TCollectionItem::SetIndex(value);
   grid->DataController()->UpdateItemIndexes();
 }
@@ -219,7 +219,7 @@ void TcxLookupGridColumns::EndUpdate() {
 
 void TcxLookupGridColumns::ResetColumnDefaults() {
   BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
+  Finally end{[this] { EndUpdate(); }};
   for (Integer i = 0; i < Count(); ++i) Column(i)->ResetColumnDefaults();
 }
 
@@ -243,7 +243,7 @@ void TcxLookupGridOptions::Assign(TPersistent* source) {
   }
   // A change handler that raises must not leave the grid locked.
   grid_->BeginUpdate();
-  cxdata_internal::Finally end{[this] { grid_->EndUpdate(); }};
+  Finally end{[this] { grid_->EndUpdate(); }};
   SetAnsiSort(src->AnsiSort());
   SetCaseInsensitive(src->CaseInsensitive());
   columnSorting_ = src->columnSorting_;
@@ -379,7 +379,7 @@ Integer TcxLookupGridViewInfo::CalcRowHeight() {
   Integer height = 0;
   for (TcxLookupGridColumnViewInfo& column : Columns) {
     TcxCustomEditViewData* data = CreateColumnViewData(column);
-    cxdata_internal::Finally free{[&] { FreeColumnViewData(column, data); }};
+    Finally free{[&] { FreeColumnViewData(column, data); }};
     TSize size;
     MeasureEditValueExtent(data, &canvas, Null(), TcxEditSizeProperties{-1, 0, -1}, nullptr, size);
     height = std::max(height, size.cy);
@@ -519,7 +519,7 @@ void TcxLookupGridViewInfo::CalculateRowContents(TcxLookupGridRowViewInfo& row) 
     column.Style->SetColor(highlighted ? GetSelectionColor() : GetContentColor());
     column.Style->SetTextColor(highlighted ? GetSelectionTextColor() : GetContentTextColor());
     TcxCustomEditViewData* data = CreateColumnViewData(column);
-    cxdata_internal::Finally free{[&] { FreeColumnViewData(column, data); }};
+    Finally free{[&] { FreeColumnViewData(column, data); }};
     cell.EditViewInfo.reset(data->Properties->CreateViewInfo());
     Variant value;
     if (row.RecordIndex >= 0)
@@ -682,7 +682,7 @@ void TcxCustomLookupGrid::BeginUpdate() {
 
 void TcxCustomLookupGrid::EndUpdate() {
   {
-    cxdata_internal::Finally unlock{[this] { --lockCount_; }};
+    Finally unlock{[this] { --lockCount_; }};
     dataController_->EndInfoUpdate();
   }
   if (lockCount_ == 0) Changed(0);
@@ -707,7 +707,7 @@ void TcxCustomLookupGrid::ColumnsChanged() {
 
 void TcxCustomLookupGrid::ColumnAdded(TcxLookupGridColumn* column) {
   BeginUpdate();
-  cxdata_internal::Finally end{[this] { EndUpdate(); }};
+  Finally end{[this] { EndUpdate(); }};
   dataController_->AddItem(column);
   Changed(1);
 }
@@ -939,7 +939,7 @@ void TcxCustomLookupGrid::HeaderMouseDown(int column, TShiftState shift) {
   {
     // A sorting handler that raises must not leave the grid locked.
     BeginUpdate();
-    cxdata_internal::Finally end{[this] { EndUpdate(); }};
+    Finally end{[this] { EndUpdate(); }};
     if (shift.Contains(ssCtrl)) {
       c->SetSortOrder(soNone);
     } else {

@@ -2,6 +2,7 @@
 
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFilterControlUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
@@ -71,18 +72,15 @@ void TcxCustomMemoProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomTextEditProperties::Assign(source);
     SetScrollBars(s->scrollBars_);
     SetVisibleLineCount(s->visibleLineCount_);
     SetWantReturns(s->wantReturns_);
     SetWantTabs(s->wantTabs_);
     SetWordWrap(s->wordWrap_);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TClass TcxCustomMemoProperties::GetContainerClass() { return TcxMemo::StaticClass(); }
@@ -209,13 +207,10 @@ TcxCustomMemo* TcxCustomInnerMemo::OwnerMemo() const { return dynamic_cast<TcxCu
 void TcxCustomInnerMemo::CreateWnd() {
   // The window takes the text the memo already holds: that is no new value.
   ++textSetting_;
-  try {
+  {
+    Finally restore{[&] { --textSetting_; }};
     TcxCustomInnerTextEdit::CreateWnd();
-  } catch (...) {
-    --textSetting_;
-    throw;
   }
-  --textSetting_;
   if (TcxCustomMemo* memo = OwnerMemo()) memo->RefreshScrollBars();
 }
 
@@ -327,13 +322,10 @@ void TcxCustomInnerMemo::Dispatch(TMessage& m) {
       if (!memo || !memo_ref || textSetting_ > 0) return;
       ++textSetting_;
       TWeakRef<TcxCustomInnerMemo> self(this);
-      try {
+      {
+        Finally restore{[&] { if (self) --textSetting_; }};
         memo->SetInternalEditValue(Variant(Text()));
-      } catch (...) {
-        if (self) --textSetting_;
-        throw;
       }
-      if (self) --textSetting_;
       return;
     }
     case WM_SETFONT:

@@ -12,6 +12,7 @@
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
 
@@ -768,6 +769,7 @@ bool TcxCustomSpinEdit::NextValue(Integer kind, Variant& v) {
 bool TcxCustomSpinEdit::DoSpin(Integer kind) {
   TWeakRef<TcxCustomSpinEdit> self(this);
   LockChangeEvents(true);
+  Finally unlock{[&] { if (self) LockChangeEvents(false); }};
   bool changed = false;
   try {
     Variant v;
@@ -797,10 +799,8 @@ bool TcxCustomSpinEdit::DoSpin(Integer kind) {
     }
   } catch (...) {
     spinning_ = false;
-    if (self) LockChangeEvents(false);
     throw;
   }
-  if (self) LockChangeEvents(false);
   return changed;
 }
 
@@ -867,13 +867,10 @@ void TcxCustomSpinEdit::DataChanged() {
 void TcxCustomSpinEdit::WithPendingTyped(const std::function<void()>& action) {
   if (Focused() && !SpinProperties()->CanEdit()) return;
   pendingTyped_ = true;
-  try {
+  {
+    Finally restore{[&] { pendingTyped_ = false; }};
     action();
-  } catch (...) {
-    pendingTyped_ = false;
-    throw;
   }
-  pendingTyped_ = false;
 }
 
 void TcxCustomSpinEdit::CutToClipboard() {

@@ -12,6 +12,7 @@
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
 #include "gdi/Gdi.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
@@ -279,7 +280,8 @@ void TcxCustomCheckBoxProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomEditProperties::Assign(source);
     allowGrayed_ = src->allowGrayed_;
     displayChecked_ = src->displayChecked_;
@@ -299,11 +301,7 @@ void TcxCustomCheckBoxProperties::Assign(TPersistent* source) {
       valueUnchecked_ = u;
       NotifyPropertiesChanged();
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TcxCustomCheckBoxProperties::DefineProperties(TFiler* filer) {
@@ -733,22 +731,15 @@ void TcxCustomCheckBox::Toggle() {
   LockChangeEvents(true);
   const bool saved = UserChange();
   SetUserChange(true);
-  try {
+  {
+    Finally unlock{[&] { if (self) { SetUserChange(saved); LockChangeEvents(false); } }};
     switch (State()) {
       case cbsUnchecked: SetState(ActiveProperties()->AllowGrayed() ? cbsGrayed : cbsChecked); break;
       case cbsChecked: SetState(cbsUnchecked); break;
       case cbsGrayed: SetState(cbsChecked); break;
     }
-  } catch (...) {
-    if (self) {
-      SetUserChange(saved);
-      LockChangeEvents(false);
-    }
-    throw;
   }
   if (!self) return;
-  SetUserChange(saved);
-  LockChangeEvents(false);
   if (self && ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) PostEditValue();
 }
 

@@ -8,6 +8,7 @@
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxPopupEdit.h"
 #include "editors/cxRadioGroup.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
@@ -61,7 +62,8 @@ void TcxCustomComboBoxProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomDropDownEditProperties::Assign(source);
     SetDropDownListStyle(s->dropDownListStyle_);
     SetDropDownRows(s->dropDownRows_);
@@ -69,11 +71,7 @@ void TcxCustomComboBoxProperties::Assign(TPersistent* source) {
     revertable_ = s->revertable_;
     OnDrawItem = s->OnDrawItem;
     OnMeasureItem = s->OnMeasureItem;
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TcxCustomComboBoxProperties::SetDropDownListStyle(TcxEditDropDownListStyle v) { SetAndNotify(dropDownListStyle_, v); }
@@ -538,17 +536,14 @@ void TcxCustomComboBox::DataChanged() {
   }
   const Variant key = data->ReadCurrentKey();
   LockValueAssignment(true);
-  try {
+  {
+    Finally unlock{[&] { LockValueAssignment(false); }};
     TcxCustomDropDownEdit::DataChanged();
     const TcxTextEditingStyle style = EffectiveTextProperties()->GetEditingStyle();
     if (!LookupTextChange() && (DroppedDown() || (ShowQueued() && !FindSelection()) ||
                                 style == tesListOrText || style == tesListOnly))
       data->SyncWithEditText();
-  } catch (...) {
-    LockValueAssignment(false);
-    throw;
   }
-  LockValueAssignment(false);
   if (!SameVariantValues(key, data->ReadCurrentKey())) ModifiedByUser();
 }
 
@@ -570,17 +565,14 @@ void TcxCustomComboBox::DblClick() {
     SetLookupNavigating(navigating);
     LockChangeEvents(false);
   };
-  try {
+  {
+    Finally ending{[&] { end(); }};
     const Variant key = QueryLookupData()->ReadCurrentKey();
     QueryLookupData()->MoveItem(lmNext, true);
     if (!SameVariantValues(key, QueryLookupData()->ReadCurrentKey()) && CanPostEditValue() &&
         EffectiveComboProperties()->ImmediatePost() && ValidateEdit(true))
       PostEditValue(false);
-  } catch (...) {
-    end();
-    throw;
   }
-  end();
 }
 
 // ---- filter helper -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "data/cxVariants.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 // ---- properties ------------------------------------------------------------------------------------
@@ -44,7 +45,8 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomMaskEditProperties::Assign(source);
     if (TBitmap* glyph = s->ButtonGlyph()) SetButtonGlyph(glyph);
     immediateDropDown_ = s->immediateDropDown_;
@@ -67,11 +69,7 @@ void TcxCustomDropDownEditProperties::Assign(TPersistent* source) {
     OnCloseUp = s->OnCloseUp;
     OnInitPopup = s->OnInitPopup;
     OnPopup = s->OnPopup;
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TBitmap* TcxCustomDropDownEditProperties::ButtonGlyph() {
@@ -426,29 +424,22 @@ void TcxCustomDropDownEdit::CloseUp(Byte reason) {
   if (!DroppedDown()) return;
   TWeakRef<TcxCustomDropDownEdit> self(this);
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlockEvents{[&] { if (self) LockChangeEvents(false); }};
     if (reason == crTab || reason == crDropDownKey || reason == crAccept) {
       if (UsesLookupData()) {
         const Variant key = QueryLookupData()->ReadCurrentKey();
         LockValueAssignment(true);
-        try {
+        {
+          Finally unlock{[&] { if (self) LockValueAssignment(false); }};
           QueryLookupData()->CommitListItem();
-        } catch (...) {
-          if (self) LockValueAssignment(false);
-          throw;
         }
-        LockValueAssignment(false);
         if (ChangedSinceEnter() && !SameVariantValues(key, QueryLookupData()->ReadCurrentKey())) ModifiedByUser();
       }
       TcxCustomDropDownEditProperties* p = EffectiveDropDownProperties();
       if (!p->PostsOnPopupClosed() && p->ImmediatePost() && CanPostEditValue()) PostEditValue();
     }
-  } catch (...) {
-    if (self) LockChangeEvents(false);
-    throw;
   }
-  if (!self) return;
-  LockChangeEvents(false);
   if (!self) return;
   closeUpReason_ = reason;
   popupWindow_->ClosePopup();
@@ -475,14 +466,10 @@ void TcxCustomDropDownEdit::PopupWindowClosed() {
   DoCloseUp();
   if (!self) return;
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { if (self) LockChangeEvents(false); }};
     if (p->PostsOnPopupClosed() && p->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) PostEditValue();
-  } catch (...) {
-    if (self) LockChangeEvents(false);
-    throw;
   }
-  if (!self) return;
-  LockChangeEvents(false);
   if (!self) return;
   UpdateViewInfoAtCursor();
   if (!HandleAllocated()) hotAndPopup_ = false;
@@ -570,14 +557,11 @@ bool TcxCustomDropDownEdit::HandleDropDownKey(Word& key, TShiftState shift) {
     SetCloseKeyPending(true);
     const bool saved = UserChange();
     SetUserChange(true);
-    try {
+    {
+      Finally restore{[&] { if (self) SetUserChange(saved); }};
       CloseUp(key == VK_RETURN && CanModify() ? crAccept : crCancel);
-    } catch (...) {
-      if (self) SetUserChange(saved);
-      throw;
     }
     if (!self) return true;
-    SetUserChange(saved);
     if (!DroppedDown()) {
       if (key == VK_ESCAPE && GetCapture()) ReleaseCapture();
       key = 0;
@@ -758,13 +742,10 @@ void TcxCustomDropDownEdit::ActivateByKey(char32_t key, TcxCustomEditData*& edit
 void TcxCustomDropDownEdit::ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& edit_data) {
   activatingByMouse_ = true;
   TWeakRef<TcxCustomDropDownEdit> self(this);
-  try {
+  {
+    Finally restore{[&] { if (self) activatingByMouse_ = false; }};
     TcxCustomMaskEdit::ActivateByMouse(shift, x, y, edit_data);
-  } catch (...) {
-    if (self) activatingByMouse_ = false;
-    throw;
   }
-  if (self) activatingByMouse_ = false;
 }
 
 bool TcxCustomDropDownEdit::DeactivateInPlace() {

@@ -11,6 +11,7 @@
 #include "foundation/cxContainer.h"
 #include "data/cxDataUtils.h"
 #include "rtl/Classes.h"
+#include "rtl/Finally.h"
 #include "rtl/Variants.h"
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
@@ -393,13 +394,10 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   template <class F>
   void ChangeInUpdate(F&& change) {
     BeginUpdate();
-    try {
+    {
+      Finally end{[&] { EndUpdate(true); }};
       change();
-    } catch (...) {
-      EndUpdate(true);
-      throw;
     }
-    EndUpdate(true);
   }
   void SuppressChanges(bool lock) { changesLocked_ = lock; }
   bool ChangesSuppressed() const { return changesLocked_; }

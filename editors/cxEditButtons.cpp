@@ -2,6 +2,7 @@
 #include "editors/cxEdit.h"
 
 #include "foundation/cxControls.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 PTypeInfo EditEchoModeTypeInfo() {
@@ -95,7 +96,8 @@ void TcxEditButton::Assign(TPersistent* source) {
   }
   TCollection* collection = Collection();
   if (collection) collection->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { if (collection) collection->EndUpdate(); }};
     SetCaption(other->caption_);
     visibleCaption_ = other->visibleCaption_;
     SetContentAlignment(other->contentAlignment_);
@@ -108,11 +110,7 @@ void TcxEditButton::Assign(TPersistent* source) {
     SetTextColor(other->textColor_);
     SetVisible(other->visible_);
     SetWidth(other->width_);
-  } catch (...) {
-    if (collection) collection->EndUpdate();
-    throw;
   }
-  if (collection) collection->EndUpdate();
 }
 
 void TcxEditButton::SetCaption(const String& value) {

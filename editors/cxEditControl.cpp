@@ -4,6 +4,7 @@
 
 #include "data/cxVariants.h"
 #include "editors/cxEdit.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
@@ -167,20 +168,15 @@ void TcxCustomEdit::Loaded() {
   TcxContainer::Loaded();
   LockChangeEvents(true);
   LockValueAssignment(true);
-  try {
+  {
+    Finally unlock{[&] { LockValueAssignment(false); LockChangeEvents(false, false); }};
     DataBinding()->RefreshBindingState();
     RefreshStateAtCursor(false);
     if (!repositoryItem_) HookProperties(true);
     PropertiesChanged(GetEffectiveProperties());
     ViewInfo()->HasShadow = false;
     ApplyStyleToControl(Style());
-  } catch (...) {
-    LockValueAssignment(false);
-    LockChangeEvents(false, false);
-    throw;
   }
-  LockValueAssignment(false);
-  LockChangeEvents(false, false);
 }
 
 void TcxCustomEdit::SetName(const String& value) {
@@ -361,13 +357,10 @@ void TcxCustomEdit::AlignInnerControl() {
     CalculateAutoSize(width, height);
     if (width != Width() || height != Height()) {
       inAutoSize_ = true;
-      try {
+      {
+        Finally restore{[&] { inAutoSize_ = false; }};
         SetBounds(Left(), Top(), width, height);
-      } catch (...) {
-        inAutoSize_ = false;
-        throw;
       }
-      inAutoSize_ = false;
     }
   }
   TcxContainer::AlignInnerControl();
@@ -434,23 +427,17 @@ bool TcxCustomEdit::CanModify() {
   bool can_edit = IsEditableEffective();
   if (can_edit && OnEditing) {
     LockEditValueChanges(true);
-    try {
+    {
+      Finally unlock{[&] { LockEditValueChanges(false); }};
       OnEditing(this, can_edit);
-    } catch (...) {
-      LockEditValueChanges(false);
-      throw;
     }
-    LockEditValueChanges(false);
   }
   if (!inPlace_ && can_edit) {
     LockEditValueChanges(true);
-    try {
+    {
+      Finally unlock{[&] { LockEditValueChanges(false); }};
       can_edit = DataBinding()->CanModifyData();
-    } catch (...) {
-      LockEditValueChanges(false);
-      throw;
     }
-    LockEditValueChanges(false);
   }
   return can_edit;
 }
@@ -479,13 +466,10 @@ void TcxCustomEdit::LockValueAssignment(bool lock) {
 void TcxCustomEdit::WriteEditValue(const Variant& value) {
   if (editValueChangeLock_ > 0) return;
   LockValueAssignment(true);
-  try {
+  {
+    Finally unlock{[&] { LockValueAssignment(false); }};
     if (!userChange_ || CanModify()) InternalSetEditValue(value, true);
-  } catch (...) {
-    LockValueAssignment(false);
-    throw;
   }
-  LockValueAssignment(false);
 }
 
 void TcxCustomEdit::SetInternalEditValue(const Variant& value) {
@@ -513,13 +497,10 @@ void TcxCustomEdit::InternalSetEditValue(const Variant& value, bool) {
 
 void TcxCustomEdit::SetDisplayValue(const Variant& value) {
   PushModifiedState();
-  try {
+  {
+    Finally pop{[&] { PopModifiedState(); }};
     InternalSetDisplayValue(value);
-  } catch (...) {
-    PopModifiedState();
-    throw;
   }
-  PopModifiedState();
 }
 
 Variant TcxCustomEdit::GetCurrentValue() {
@@ -579,13 +560,10 @@ void TcxCustomEdit::FireChangeEvent(void (TcxCustomEdit::*fire)()) {
   }
   PushModifiedState();
   SetChangedSinceEnter(true);
-  try {
+  {
+    Finally pop{[&] { PopModifiedState(); }};
     (this->*fire)();
-  } catch (...) {
-    PopModifiedState();
-    throw;
   }
-  PopModifiedState();
 }
 
 void TcxCustomEdit::NotifyChange() {
@@ -655,14 +633,11 @@ bool TcxCustomEdit::ValidateEdit(bool raise_on_error) {
         if (!IsInnerEditShown()) RefreshDisplayText();
       }
     };
-    try {
+    {
+      Finally restoring{[&] { restore(); }};
       HandleValidationError(error_text);
       Application->ProcessMessages();
-    } catch (...) {
-      restore();
-      throw;
     }
-    restore();
     return false;
   }
   if (!userChange_ || CanModify()) {
@@ -682,14 +657,11 @@ void TcxCustomEdit::HandleValidationError(const String& error_text) {
   if (Visible() && !Focused()) {
     // Focusing runs messages: the flag is put back only on a live edit.
     focusingForError_ = true;
-    try {
+    {
+      Finally restore{[&] { if (self) focusingForError_ = false; }};
       ActiveInnerControl()->SetFocus();
-    } catch (...) {
-      if (self) focusingForError_ = false;
-      throw;
     }
     if (!self) return;
-    focusingForError_ = false;
   }
   SelectWholeText();
   if (GetEffectiveProperties()->BeepOnError()) MessageBeep(0);
@@ -712,6 +684,7 @@ void TcxCustomEdit::PostEditValue(bool validate_first) {
   }
   BeginPostLock();
   try {
+    Finally end{[&] { EndPostLock(); }};
     if (inPlace_) {
       if (OnPostEditValue) OnPostEditValue(this);
       SetModifiedFlag(false);
@@ -719,12 +692,10 @@ void TcxCustomEdit::PostEditValue(bool validate_first) {
       DataBinding()->StoreValue(ReadEditValue());
     }
   } catch (...) {
-    EndPostLock();
     if (inPlace_) return;
     HandleValidationError("");
     throw;
   }
-  EndPostLock();
 }
 
 bool TcxCustomEdit::CanRestoreEnterValue() {
@@ -735,7 +706,8 @@ bool TcxCustomEdit::CanRestoreEnterValue() {
 void TcxCustomEdit::RestoreEnterValue() {
   if (!changedSinceEnter_ || !GetEffectiveProperties()->CanResetEditValue()) return;
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { LockChangeEvents(false); }};
     SetChangedSinceEnter(false);
     Variant value = valueSavedOnEnter_;
     if (DataBinding()->GetDefaultValuesProvider()->IsDataStorage()) DataBinding()->GetStoredValue(value);
@@ -743,9 +715,5 @@ void TcxCustomEdit::RestoreEnterValue() {
     SetModifiedFlag(true);
     SelectWholeText();
     if (GetEffectiveProperties()->ImmediatePost() && CanPostEditValue()) PostEditValue(false);
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
   }
-  LockChangeEvents(false);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "editors/cxEdit.h"
+#include "rtl/Finally.h"
 #include "user/WinUser.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxInplaceEditList)
@@ -65,13 +66,10 @@ TcxCustomEdit* TcxInplaceEditList::ObtainEdit(TcxCustomEditProperties* propertie
   TcxCustomEdit* edit = FindBoundEdit(properties);
   if (!edit) edit = AddEdit(properties->GetContainerClass(), properties);
   edit->LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { edit->LockChangeEvents(false, false); }};
     edit->Properties()->Assign(properties);
-  } catch (...) {
-    edit->LockChangeEvents(false, false);
-    throw;
   }
-  edit->LockChangeEvents(false, false);
   return edit;
 }
 
@@ -126,14 +124,11 @@ void TcxCustomEdit::ActivateInPlace(TcxCustomEditData*& edit_data) {
 
 void TcxCustomEdit::ActivateByKey(char32_t key, TcxCustomEditData*& edit_data) {
   HookInnerEdit();
-  try {
+  {
+    Finally unhook{[&] { UnhookInnerEdit(); }};
     ActivateInPlace(edit_data);
     if (SendActivationKey(key)) SendMessage(Handle(), WM_CHAR, WPARAM(key), 0);
-  } catch (...) {
-    UnhookInnerEdit();
-    throw;
   }
-  UnhookInnerEdit();
 }
 
 void TcxCustomEdit::ActivateByMouse(TShiftState shift, Integer x, Integer y,

@@ -1,6 +1,7 @@
 // The editor control's keys, characters and focus: the clear and click keys, Tab, Enter, Esc,
 // navigation keys, entering and leaving.
 #include "editors/cxEdit.h"
+#include "rtl/Finally.h"
 #include "user/WinUser.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/Forms.h"
@@ -39,13 +40,10 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     TChangeEventsLock lock(this);
     const bool saved = userChange_;
     userChange_ = true;
-    try {
+    {
+      Finally restore{[&] { userChange_ = saved; }};
       SetInternalEditValue(GetEmptyEditValue());
-    } catch (...) {
-      userChange_ = saved;
-      throw;
     }
-    userChange_ = saved;
     validated_ = true;
     key = 0;
     return;
@@ -149,18 +147,15 @@ void TcxCustomEdit::DispatchWindowMessage(TMessage& m) {
       // A clipboard change comes from the user: it must pass CanModify.
       const bool saved = userChange_;
       userChange_ = true;
-      try {
+      {
+        Finally restore{[&] { userChange_ = saved; }};
         if (m.Msg == WM_PASTE)
           PasteFromClipboard();
         else if (blocked)
           CopyTextOut();
         else
           CutToClipboard();
-      } catch (...) {
-        userChange_ = saved;
-        throw;
       }
-      userChange_ = saved;
       return;
     }
     case WM_CONTEXTMENU:
@@ -304,16 +299,13 @@ bool TcxCustomEdit::HasFocusInForm() {
 
 void TcxCustomEdit::EnterEdit() {
   PushModifiedState();
-  try {
+  {
+    Finally pop{[&] { PopModifiedState(); }};
     TcxContainer::DoEnter();
     if (SynchronizesOnEnterExit()) DataBinding()->SynchronizeEditor();
     if (GetEffectiveProperties()->CanResetEditValue()) valueSavedOnEnter_ = ReadEditValue();
     if (SynchronizesOnEnterExit()) SynchronizeDisplayValue();
-  } catch (...) {
-    PopModifiedState();
-    throw;
   }
-  PopModifiedState();
   SetChangedSinceEnter(false);
 }
 
@@ -327,43 +319,26 @@ void TcxCustomEdit::DoExit() {
   if (ComponentState().Contains(csDestroying) || focusingForError_) return;
   const bool saved = userChange_;
   userChange_ = false;
-  try {
+  {
+    Finally restore{[&] { userChange_ = saved; }};
     ExitEdit(true);
-  } catch (...) {
-    userChange_ = saved;
-    throw;
   }
-  userChange_ = saved;
 }
 
 void TcxCustomEdit::ExitEdit(bool call_on_exit) {
   PushModifiedState();
-  LockChangeEvents(true);
-  bool ok;
-  try {
-    ok = ValidateEdit(true);
-  } catch (...) {
-    LockChangeEvents(false, true);
-    PopModifiedState();
-    throw;
+  {
+    Finally pop{[&] { PopModifiedState(); }};
+    LockChangeEvents(true);
+    {
+      Finally unlock{[&] { LockChangeEvents(false, true); }};
+      if (!ValidateEdit(true)) return;
+      if (!inPlace_ && CanPostEditValue()) PostEditValue(false);
+    }
+    if (SynchronizesOnEnterExit()) DataBinding()->SynchronizeEditor();
+    RefreshDisplayText();
+    RefreshStateAtCursor(false);
   }
-  if (!ok) {
-    LockChangeEvents(false, true);
-    PopModifiedState();
-    return;
-  }
-  try {
-    if (!inPlace_ && CanPostEditValue()) PostEditValue(false);
-  } catch (...) {
-    LockChangeEvents(false, true);
-    PopModifiedState();
-    throw;
-  }
-  LockChangeEvents(false, true);
-  if (SynchronizesOnEnterExit()) DataBinding()->SynchronizeEditor();
-  RefreshDisplayText();
-  RefreshStateAtCursor(false);
-  PopModifiedState();
   if (call_on_exit) TcxContainer::DoExit();
   SetChangedSinceEnter(false);
 }

@@ -9,6 +9,7 @@
 #include "foundation/dxOffice11.h"
 #include "foundation/dxUxTheme.h"
 #include "gdi/Gdi.h"
+#include "rtl/Finally.h"
 #include "user/WinUser.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxEditButtonViewInfo)
@@ -195,13 +196,10 @@ void TcxCustomEditViewInfo::DrawEditor(TcxCanvas* canvas) {
 void TcxCustomEditViewInfo::DrawButtons(TcxCanvas* canvas) {
   if (paintingButtons_ || (Edit && Edit->PaintsOwnButtons(canvas->DeviceContext()))) return;
   paintingButtons_ = true;
-  try {
+  {
+    Finally restore{[&] { paintingButtons_ = false; }};
     for (Integer i = 0; i < Integer(Buttons.size()); ++i) DrawButton(canvas, i);
-  } catch (...) {
-    paintingButtons_ = false;
-    throw;
   }
-  paintingButtons_ = false;
 }
 
 void TcxCustomEditViewInfo::DrawButton(TcxCanvas* canvas, Integer index) {

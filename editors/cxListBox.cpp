@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 // ---- inner list box --------------------------------------------------------------------------
@@ -191,16 +192,13 @@ void TcxListBox::DoExit() {
   inExit_ = true;
   TWeakRef<TcxListBox> self(this);
   try {
+    Finally clear{[&] { if (self) inExit_ = false; }};
     DataBinding()->DoUpdateData();
   } catch (...) {
-    if (self) {
-      inExit_ = false;
-      SetFocus();
-    }
+    if (self) SetFocus();
     throw;
   }
   if (!self) return;
-  inExit_ = false;
   TcxContainer::DoExit();
 }
 

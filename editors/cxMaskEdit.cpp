@@ -5,6 +5,7 @@
 #include "vcl/Clipbrd.h"
 
 #include "editors/cxEditPaintUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
 
@@ -208,13 +209,10 @@ void TcxCustomMaskEditProperties::MaxLengthChanged() {
   // A mask decides the length itself.
   if (correctingMaxLength_) return;
   correctingMaxLength_ = true;
-  try {
+  {
+    Finally restore{[&] { correctingMaxLength_ = false; }};
     ChangeInUpdate([&] { SetMaxLength(0); });
-  } catch (...) {
-    correctingMaxLength_ = false;
-    throw;
   }
-  correctingMaxLength_ = false;
 }
 
 // ---- edit -------------------------------------------------------------------------------------------
@@ -351,7 +349,8 @@ void TcxCustomMaskEdit::PropertiesChanged(TcxCustomEditProperties* properties) {
   bool echo_changed = false;
   Integer sel_start = 0, sel_length = 0;
   p->SuppressChanges(true);
-  try {
+  {
+    Finally resume{[&] { p->SuppressChanges(false); }};
     String mask = p->EditMask();
     mask_changed = mask != mode_->Mask() || p->InFormatChange();
     kind_changed = mode_->ModeKind() != p->MaskKind() || mode_->ClassType() != p->MaskModeClassFor(p->MaskKind());
@@ -395,11 +394,7 @@ void TcxCustomMaskEdit::PropertiesChanged(TcxCustomEditProperties* properties) {
     }
     const bool unavailable = IsInnerEditUnavailable();
     if ((unavailable || !VarIsNull(EditValue())) && p->IsMasked()) mode_->ApplyEmptyEditValue();
-  } catch (...) {
-    p->SuppressChanges(false);
-    throw;
   }
-  p->SuppressChanges(false);
   if (auto* r = dynamic_cast<TcxMaskEditRegExprMode*>(mode_.get()))
     if (r->RegExpr()) r->RegExpr()->SetCaseInsensitive(p->CaseInsensitive());
   // A mask decides the length itself.
@@ -473,13 +468,10 @@ void TcxCustomMaskEdit::Loaded() {
   TcxCustomTextEdit::Loaded();
   if (!IsMasked()) return;
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { LockChangeEvents(false); }};
     ReapplyText();
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
   }
-  LockChangeEvents(false);
 }
 
 void TcxCustomMaskEdit::InnerSelectionChanged(TObject* sender) {

@@ -12,6 +12,7 @@
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
 #include "gdi/Gdi.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/Forms.h"
@@ -270,13 +271,10 @@ void TcxRadioButton::CNDrawItem(TMessage& m) {
   if (ComponentState().Contains(csDestroying)) return;
   auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
   drawCanvas_->SetHandle(dis->hDC);
-  try {
+  {
+    Finally restore{[&] { drawCanvas_->SetHandle(nullptr); }};
     PaintButton();
-  } catch (...) {
-    drawCanvas_->SetHandle(nullptr);
-    throw;
   }
-  drawCanvas_->SetHandle(nullptr);
 }
 
 void TcxRadioButton::PaintButton() {
@@ -413,13 +411,10 @@ void TcxButtonGroupItems::ReportItemChange(Integer index, Byte action) {
   changedIndex_ = index;
   changeAction_ = action;
   changing_ = true;
-  try {
+  {
+    Finally restore{[&] { changing_ = false; }};
     props->NotifyPropertiesChanged();
-  } catch (...) {
-    changing_ = false;
-    throw;
   }
-  changing_ = false;
 }
 
 void TcxButtonGroupItems::Notify(TCollectionItem* item, TCollectionNotification action) {
@@ -459,18 +454,15 @@ TcxButtonGroupItems* TcxCustomButtonGroupProperties::CreateItems() {
 void TcxCustomButtonGroupProperties::Assign(TPersistent* source) {
   auto* src = dynamic_cast<TcxCustomButtonGroupProperties*>(source);
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomGroupBoxProperties::Assign(source);
     if (src) {
       SetColumns(src->columns_);
       items_->Assign(src->items_.get());
       SetWordWrap(src->wordWrap_);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TcxCustomButtonGroupProperties::SetColumns(Integer v) {
@@ -523,17 +515,14 @@ TcxButtonGroupItems* TcxCustomRadioGroupProperties::CreateItems() {
 
 void TcxCustomRadioGroupProperties::Assign(TPersistent* source) {
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     TcxCustomButtonGroupProperties::Assign(source);
     if (auto* src = dynamic_cast<TcxCustomRadioGroupProperties*>(source)) {
       SetDefaultCaption(src->defaultCaption_);
       SetDefaultValue(src->defaultValue_);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TClass TcxCustomRadioGroupProperties::GetContainerClass() { return TcxRadioGroup::StaticClass(); }
@@ -906,7 +895,8 @@ void TcxCustomRadioGroupButton::SelectInGroup() {
   if (!g) return;
   TWeakRef<TcxCustomRadioGroup> group(g);
   g->LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { if (group) g->LockChangeEvents(false); }};
     if (!Focused() || g->CanModify()) {
       const bool saved = g->UserChange();
       g->SetUserChange(Focused());
@@ -917,11 +907,7 @@ void TcxCustomRadioGroupButton::SelectInGroup() {
     if (group && Focused() && g->ActiveProperties()->ImmediatePost() && g->CanPostEditValue() &&
         g->ValidateEdit(true))
       g->PostEditValue();
-  } catch (...) {
-    if (group) g->LockChangeEvents(false);
-    throw;
   }
-  if (group) g->LockChangeEvents(false);
 }
 
 void TcxCustomRadioGroupButton::CNCommand(TMessage& m) {
@@ -1233,7 +1219,8 @@ void TcxCustomRadioGroup::InternalSetEditValue(const Variant& value, bool) {
 void TcxCustomRadioGroup::ApplyValueAndIndex(const Variant& value, Integer index) {
   TWeakRef<TcxCustomRadioGroup> self(this);
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { if (self) LockChangeEvents(false); }};
     TcxCustomButtonGroup::InternalSetEditValue(value, true);
     if (!self) return;
     if (ItemIndex() != index || (HandleAllocated() && index >= 0 && index < Integer(buttons_.size()) &&
@@ -1243,12 +1230,7 @@ void TcxCustomRadioGroup::ApplyValueAndIndex(const Variant& value, Integer index
     } else if (!UserChange()) {
       SetModifiedFlag(false);
     }
-  } catch (...) {
-    if (self) LockChangeEvents(false);
-    throw;
   }
-  if (!self) return;
-  LockChangeEvents(false);
   if (self) RefreshStateAtCursor(false);
 }
 
@@ -1348,20 +1330,13 @@ void TcxCustomRadioGroup::Loaded() {
   TWeakRef<TcxCustomRadioGroup> self(this);
   LockChangeEvents(true);
   LockValueAssignment(true);
-  try {
+  {
+    Finally unlock{[&] { if (self) { LockValueAssignment(false); LockChangeEvents(false, false); } }};
     if (!DataBinding()->GetDefaultValuesProvider()->IsDataStorage())
       TcxCustomButtonGroup::InternalSetEditValue(ActiveProperties()->DefaultValue(), false);
     if (self) SetItemIndex(keptIndex_);
-  } catch (...) {
-    if (self) {
-      LockValueAssignment(false);
-      LockChangeEvents(false, false);
-    }
-    throw;
   }
   if (!self) return;
-  LockValueAssignment(false);
-  LockChangeEvents(false, false);
   SynchronizeButtons();
 }
 

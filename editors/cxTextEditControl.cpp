@@ -5,6 +5,7 @@
 #include "data/cxVariants.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxContainer.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
@@ -242,16 +243,13 @@ void TcxCustomTextEdit::ApplyStyleToInnerEdit() {
   TcxCustomEditViewInfo* view_info = GetEditViewInfo();
   if (!view_info) return;
   innerEdit_->LockBoundsChanges(true);
-  try {
+  {
+    Finally unlock{[&] { innerEdit_->LockBoundsChanges(false); }};
     inner_->SetColor(view_info->FillColor);
     // The font the view info paints with, so that both put the text on the same pixels.
     inner_->Font()->Assign(view_info->Font ? view_info->Font : StyleForCurrentState()->DisplayFont());
     inner_->Font()->SetColor(view_info->TextColor);
-  } catch (...) {
-    innerEdit_->LockBoundsChanges(false);
-    throw;
   }
-  innerEdit_->LockBoundsChanges(false);
 }
 
 void TcxCustomTextEdit::AlignInnerControl() {
@@ -347,13 +345,10 @@ void TcxCustomTextEdit::UnhookInnerEdit() {
   if (!inner_ || !inner_->HandleAllocated()) return;
   const bool saved = inner_->AutoSelect();
   inner_->SetAutoSelect(false);
-  try {
+  {
+    Finally restore{[&] { inner_->SetAutoSelect(saved); }};
     SendMessage(inner_->Handle(), WM_SETFOCUS, 0, 0);
-  } catch (...) {
-    inner_->SetAutoSelect(saved);
-    throw;
   }
-  inner_->SetAutoSelect(saved);
 }
 
 void TcxCustomTextEdit::HookInnerEdit() { innerHooked_ = true; }
@@ -546,17 +541,14 @@ void TcxCustomTextEdit::UpdateFindSelectionDisplay() {
 
 void TcxCustomTextEdit::DataChanged() {
   LockChangeEvents(true);
-  try {
+  {
+    Finally unlock{[&] { LockChangeEvents(false); }};
     TcxCustomEdit::DataChanged();
     if (TcxCustomTextEditViewInfo* vi = GetTextEditViewInfo(); !vi || !vi->InnerEditShowsText) RefreshDisplayText();
     TcxCustomTextEditProperties* properties = EffectiveTextProperties();
     if (Focused() && properties->HasNumericValue() && properties->UsesThousandSeparators(synchronizingDisplay_))
       ReformatThousandSeparators();
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
   }
-  LockChangeEvents(false);
 }
 
 void TcxCustomTextEdit::ReformatThousandSeparators() {
@@ -754,13 +746,10 @@ void TcxCustomTextEdit::MoveLookup(Integer direction) {
     LockChangeEvents(true);
     TFlag flag(lookupNavigating_, true);
     TValueAssignment assignment(this);
-    try {
+    {
+      Finally unlock{[&] { LockChangeEvents(false); }};
       lookupData_->MoveItem(direction, false);
-    } catch (...) {
-      LockChangeEvents(false);
-      throw;
     }
-    LockChangeEvents(false);
   }
   if (LookupKeyChanged(lookupData_->ReadCurrentKey(), old_key)) {
     ModifiedByUser();
@@ -874,7 +863,8 @@ void TcxCustomTextEdit::DoEditKeyPress(char32_t& key) {
   const bool prev_found = findSelection_;
   LockValueAssignment(true);
   bool found = false;
-  try {
+  {
+    Finally unlock{[&] { if (self) { LockValueAssignment(false); SetUserChange(saved_user_change); } }};
     const bool search_active =
         UsesLookupData() && ((style == tesFreeText && properties->IncrementalSearch()) || style != tesFreeText);
     if (style == tesListOnly && !properties->HighlightFixedListMatch() && key == 8) {
@@ -936,15 +926,7 @@ void TcxCustomTextEdit::DoEditKeyPress(char32_t& key) {
       if (style == tesListOnly && properties->HighlightFixedListMatch() && prev_found && !found)
         findSelection_ = true;
     }
-  } catch (...) {
-    if (self) {
-      LockValueAssignment(false);
-      SetUserChange(saved_user_change);
-    }
-    throw;
   }
-  LockValueAssignment(false);
-  SetUserChange(saved_user_change);
   if (UsesLookupData() && LookupKeyChanged(lookupData_->ReadCurrentKey(), old_key)) ModifiedByUser();
   if (found) key = 0;
   if (key != 0 && innerEdit_) innerEdit_->SetKeyConsumed(false);

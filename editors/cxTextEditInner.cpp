@@ -1,6 +1,7 @@
 // The inner edit window of the text editors: forwarding of keys, characters, mouse, focus and
 // clipboard to the owner editor, and the helper that implements its interface.
 #include "editors/cxTextEdit.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "user/WinUser.h"
 #include "vcl/ControlMessages.h"
@@ -42,13 +43,10 @@ void TcxCustomInnerTextEditHelper::LockBoundsChanges(bool lock) { edit_->LockBou
 void TcxCustomInnerTextEditHelper::FocusWithoutSelecting() {
   const bool saved = edit_->AutoSelect();
   edit_->SetAutoSelect(false);
-  try {
+  {
+    Finally restore{[&] { edit_->SetAutoSelect(saved); }};
     if (edit_->CanFocus()) edit_->SetFocus();
-  } catch (...) {
-    edit_->SetAutoSelect(saved);
-    throw;
   }
-  edit_->SetAutoSelect(saved);
 }
 
 void TcxCustomInnerTextEditHelper::SetTextValue(const Variant& value) {
@@ -359,13 +357,10 @@ void TcxCustomInnerTextEdit::MouseDown(TMouseButton button, TShiftState shift, I
   if (!owner) return;
   owner->SetInnerMouseDown(true);
   TWeakRef<TcxCustomTextEdit> owner_ref(owner);
-  try {
+  {
+    Finally restore{[&] { if (owner_ref) owner_ref->SetInnerMouseDown(false); }};
     owner->InnerMouseDown(button, shift, x + Left(), y + Top());
-  } catch (...) {
-    if (owner_ref) owner_ref->SetInnerMouseDown(false);
-    throw;
   }
-  if (owner_ref) owner_ref->SetInnerMouseDown(false);
 }
 
 void TcxCustomInnerTextEdit::MouseMove(TShiftState shift, Integer x, Integer y) {

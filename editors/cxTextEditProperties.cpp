@@ -5,6 +5,7 @@
 #include "data/cxVariants.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxContainer.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -246,13 +247,10 @@ void TcxCustomTextEditProperties::Assign(TPersistent* source) {
 
 void TcxCustomTextEditProperties::FormatChanged() {
   inFormatChange_ = true;
-  try {
+  {
+    Finally restore{[&] { inFormatChange_ = false; }};
     NotifyPropertiesChanged();
-  } catch (...) {
-    inFormatChange_ = false;
-    throw;
   }
-  inFormatChange_ = false;
 }
 
 void TcxCustomTextEditProperties::AlignmentChanged() {

@@ -19,6 +19,7 @@
 #include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridChartView.h"
 #include "gridviews/cxGridRows.h"
+#include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxGridExportTableMapLine)
@@ -204,7 +205,8 @@ bool TcxGridTableViewExport::PreviewVisible() const { return View()->Preview()->
 void TcxGridTableViewExport::ExpandRows() {
   TcxGridViewData* data = View()->GetViewData();
   View()->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { View()->EndUpdate(); }};
     if (SaveAll) {
       data->ExpandAll(true);
     } else {
@@ -216,11 +218,7 @@ void TcxGridTableViewExport::ExpandRows() {
         i += data->GetRowCount() - before;
       }
     }
-  } catch (...) {
-    View()->EndUpdate();
-    throw;
   }
-  View()->EndUpdate();
 }
 
 void TcxGridTableViewExport::BuildColumnMap() {
@@ -259,16 +257,13 @@ void TcxGridTableViewExport::CollectGridModeSelection() {
   // the grid-mode window and mean nothing once every record is loaded.
   std::vector<Integer> recNos;
   TBookmarkStr saved = dataSet->Bookmark();
-  try {
+  {
+    Finally restore{[&] { if (!saved.empty()) dataSet->SetBookmark(saved); }};
     std::vector<int> selected;
     for (int i = 0; i < dc->CountSelectedRows(); ++i) selected.push_back(i);
     for (int i : selected)
       if (dc->FocusSelectedRow(i)) recNos.push_back(dataSet->RecNo());
-  } catch (...) {
-    if (!saved.empty()) dataSet->SetBookmark(saved);
-    throw;
   }
-  if (!saved.empty()) dataSet->SetBookmark(saved);
   dc->DataModeController()->SetGridMode(false);
   // Every record loaded in data set order: record index = record number - 1.
   TcxGridViewData* data = View()->GetViewData();
@@ -850,14 +845,11 @@ void ExportGridToFile(String fileName, Integer exportType, TcxCustomGrid* grid, 
   if (auto* dc = dynamic_cast<TcxGridDBDataController*>(view->DataController())) {
     TcxDBDataModeController* mode = dc->DataModeController();
     bool gridMode = mode->GridMode();
-    try {
+    {
+      Finally restore{[&] { mode->SetGridMode(gridMode); }};
       if (!gridMode || saveAll) mode->SetGridMode(false);
       run();
-    } catch (...) {
-      mode->SetGridMode(gridMode);
-      throw;
     }
-    mode->SetGridMode(gridMode);
   } else {
     run();
   }

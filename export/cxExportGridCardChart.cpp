@@ -7,6 +7,7 @@
 #include "foundation/cxGraphics.h"
 #include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridChartView.h"
+#include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxGridCardViewExportMap)
@@ -343,13 +344,10 @@ void TcxGridChartViewExport::ExportAsImage() {
   if (!cls->InheritsFrom(TBitmap::StaticClass()) && !cls->InheritsFrom(TMetafile::StaticClass()))
     cls = TBitmap::StaticClass();
   TGraphic* picture = CreateImage(View(), cls, 0, 0);
-  try {
+  {
+    Finally free{[&] { delete picture; }};
     provider_->SetCellGraphic(0, 0, picture);
-  } catch (...) {
-    delete picture;
-    throw;
   }
-  delete picture;
 }
 
 void TcxGridChartViewExport::ExportAsTable() {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "foundation/dxThemeManager.h"
-#include "rtl/ScopeExit.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/Forms.h"
@@ -321,7 +321,7 @@ void TcxButtonGlyph::PaintCaption(TCanvas* canvas, const String& caption, const 
   if (caption.empty()) return;
   TBrushStyle old = canvas->Brush()->Style();
   canvas->Brush()->SetStyle(bsClear);
-  TScopeExit restore([canvas, old] { canvas->Brush()->SetStyle(old); });
+  Finally restore{[canvas, old] { canvas->Brush()->SetStyle(old); }};
   UINT flags = biDiFlags | DT_CENTER | DT_VCENTER | (WrapsCaption(wordWrap) ? DT_WORDBREAK : 0);
   if (state == cxbsDisabled) {
     TColor c = canvas->Font()->Color();
@@ -532,7 +532,7 @@ void TcxCustomButton::DrawButton() {
   Integer shift = state == cxbsPressed ? painter->ButtonPressedTextShift() : 0;
   TcxRegion* saved = canvas_->CopyClipRegion(true);
   {
-    TScopeExit restore([this, saved] { canvas_->ApplyClipRegion(saved, roSet, true, true); });
+    Finally restore{[this, saved] { canvas_->ApplyClipRegion(saved, roSet, true, true); }};
     canvas_->IntersectClip(ContentRect(state));
     ButtonGlyph()->PaintContent(c, ContentRect(cxbsDefault), shift, Caption(), layout_, margin_, spacing_, state, 0,
                          wordWrap_);
@@ -582,9 +582,9 @@ void TcxCustomButton::HandleDropDownRequest() {
   menu->SetPopupComponent(this);
   {
     TWeakRef<TPopupMenu> ms(menu);
-    TScopeExit restore([ms, saved] {
+    Finally restore{[ms, saved] {
       if (ms) ms->SetAlignment(saved);
-    });
+    }};
     menu->Popup(p.X, p.Y);
   }
   if (self && HandleAllocated()) PostMessage(Handle(), CM_CLOSEUPPOPUPMENU, 0, 0);

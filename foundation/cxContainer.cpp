@@ -6,7 +6,7 @@
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
-#include "rtl/ScopeExit.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -703,7 +703,7 @@ void TcxContainerStyle::SetFont(TFont* v) {
   }
   if (!IsBaseStyle()) return BaseStyle()->SetFont(v);
   BeginUpdate();
-  TScopeExit end([this] { EndUpdate(); });
+  Finally end{[this] { EndUpdate(); }};
   if (v && v != font_) font_->Assign(v);
   assignedValues_ += svFont;
   NotifyChanged();
@@ -754,7 +754,7 @@ void TcxContainerStyle::ResetFont(TFont* font) {
 void TcxContainerStyle::RefreshFontFromController() {
   if (detached_ || !IsBaseStyle() || assignedValues_.Contains(svFont)) return;
   LockFontAssignment(true);
-  TScopeExit unlock([this] { LockFontAssignment(false); });
+  Finally unlock{[this] { LockFontAssignment(false); }};
   TFont* f = nullptr;
   if (LookupFont(f) && f) {
     font_->Assign(f);
@@ -779,7 +779,7 @@ void TcxContainerStyle::AssignFrom(TPersistent* source) {
     return;
   }
   BeginUpdate();
-  TScopeExit end([this] { EndUpdate(); });
+  Finally end{[this] { EndUpdate(); }};
   if (IsBaseStyle()) {
     SetStyleController(s->StyleController());
     if (s->LookAndFeel()) SetLookAndFeel(s->LookAndFeel());
@@ -810,7 +810,7 @@ void TcxContainerStyle::AssignFrom(TPersistent* source) {
 
 void TcxContainerStyle::RestoreDefaults() {
   BeginUpdate();
-  TScopeExit end([this] { EndUpdate(); });
+  Finally end{[this] { EndUpdate(); }};
   SetAssignedValues({});
   TcxContainer* c = OwnerContainer();
   if (IsBaseStyle()) {

@@ -10,7 +10,7 @@
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
-#include "rtl/ScopeExit.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ControlMessages.h"
@@ -53,7 +53,7 @@ void TcxContainer::MakeCompanions() const {
   auto* self = const_cast<TcxContainer*>(this);
   if (styles_ || beingFreed_) return;
   self->creating_ = true;
-  TScopeExit done([self] { self->creating_ = false; });
+  Finally done{[self] { self->creating_ = false; }};
   styles_.reset(self->StylesClass()(self, self->StyleClass()));
   styles_->SetChangeHandler([self](TObject* s) { self->ApplyStyleToControl(s); });
   self->cachedStyle_ = Style();
@@ -61,7 +61,7 @@ void TcxContainer::MakeCompanions() const {
   if (!viewInfo_) viewInfo_.reset(self->CreateViewInfo());
   self->LookAndFeel()->AttachToMaster(Style()->LookAndFeel());
   self->internalSetting_ = true;
-  TScopeExit clear([self] { self->internalSetting_ = false; });
+  Finally clear{[self] { self->internalSetting_ = false; }};
   TColor c;
   self->SetParentColor(self->DefaultParentColor() && !self->IsInplace() && !Style()->LookupColor(c));
   if (!self->ParentColor()) self->SetColor(clWindow);
@@ -109,7 +109,7 @@ void TcxContainer::ScaleContents(Integer m, Integer d) {
   bool scaleFont = m != d && d != 0 && base->ReadStyleValue(svFont);
   {
     internalSetting_ = !ParentFont();
-    TScopeExit clear([this] { internalSetting_ = false; });
+    Finally clear{[this] { internalSetting_ = false; }};
     TcxControl::ChangeScale(m, d);
   }
   if (!scaleFont) return;
@@ -206,12 +206,12 @@ void TcxContainer::ApplyStyleToControl(TObject*) {
   TcxContainerStyle* base = Style();
   if (!ParentColor() || base->StoredAssignedValues().Contains(svColor)) {
     internalSetting_ = true;
-    TScopeExit clear([this] { internalSetting_ = false; });
+    Finally clear{[this] { internalSetting_ = false; }};
     SetColor(base->ControlColor());
   }
   {
     internalSetting_ = true;
-    TScopeExit clear([this] { internalSetting_ = false; });
+    Finally clear{[this] { internalSetting_ = false; }};
     if (base->Font()) Font()->Assign(base->Font());
   }
   if (base->ReadStyleValue(svFont)) SetParentFont(false);
@@ -220,7 +220,7 @@ void TcxContainer::ApplyStyleToControl(TObject*) {
 bool TcxContainer::RefreshStateAtCursor(bool isMouseEvent) {
   if (!HandleAllocated() || InDestruction() || refreshing_) return false;
   refreshing_ = true;
-  TScopeExit clear([this] { refreshing_ = false; });
+  Finally clear{[this] { refreshing_ = false; }};
   TPoint p;
   ReadCursorPos(p);
   HWND w = WindowFromPoint(POINT{p.X, p.Y});
@@ -452,7 +452,7 @@ void TcxContainer::AlignInnerControl() {
   const TRect& ca = ViewInfo()->ClientArea;
   if (innerControl_->BoundsRect() == ca) return;
   refreshLocked_ = true;
-  TScopeExit clear([this] { refreshLocked_ = false; });
+  Finally clear{[this] { refreshLocked_ = false; }};
   innerControl_->SetBounds(ca.Left, ca.Top, ca.Width(), ca.Height());
 }
 
@@ -810,7 +810,7 @@ void TcxContainer::UpdateScrollBarsFromInner(bool keepPlacement) {
   if (!innerControl_ || !WantsScrollBars() || InDestruction() || !PaintedScrollBarsAvailable()) return;
   if (!innerControl_->HandleAllocated()) return;
   scrollBarsSyncing_ = true;
-  TScopeExit clear([this] { scrollBarsSyncing_ = false; });
+  Finally clear{[this] { scrollBarsSyncing_ = false; }};
   for (TcxControlScrollBar* bar : {HorizontalBar(), VerticalBar()}) {
     if (!bar) continue;
     if (!keepPlacement) SyncScrollBarWithInner(bar);
@@ -897,9 +897,9 @@ void TcxCustomInnerListBox::HandleLeftButtonDown(TMessage& m) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TWeakRef<TcxContainer> owner(container_);
   TControl::SetDragMode(dmManual);
-  TScopeExit restore([self] {
+  Finally restore{[self] {
     if (self) self->TControl::SetDragMode(dmAutomatic);
-  });
+  }};
   TShiftState s = KeysToShiftState(Word(m.WParam));
   Integer i = ItemAtPos(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), true);
   bool shiftOnly = s.Contains(ssShift) && !s.Contains(ssCtrl);
@@ -1001,9 +1001,9 @@ void TcxCustomInnerListBox::ForwardMouseDown(TMouseButton b, TShiftState s, Inte
   TcxContainer* c = container_;
   c->innerMouseDown_ = true;
   TWeakRef<TcxContainer> cs(c);
-  TScopeExit clear([cs] {
+  Finally clear{[cs] {
     if (cs) cs->innerMouseDown_ = false;
-  });
+  }};
   c->MouseDown(b, s, x + Left(), y + Top());
 }
 

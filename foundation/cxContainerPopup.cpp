@@ -4,7 +4,7 @@
 #include <map>
 
 #include "foundation/cxContainer.h"
-#include "rtl/ScopeExit.h"
+#include "rtl/Finally.h"
 #include "vcl/ControlMessages.h"
 
 namespace {
@@ -167,9 +167,9 @@ void TcxCustomPopupWindow::CreateHandleListed() {
   ViewInfo();
   bool listed = IsShown(this);
   if (!listed) gShownPopups.push_back(this);
-  TScopeExit unlist([this, listed] {
+  Finally unlist{[this, listed] {
     if (!listed) RemoveShown(this);
-  });
+  }};
   TcxPopupWindow::CreateWnd();
 }
 
@@ -408,9 +408,9 @@ void TcxCustomPopupWindow::HandleCloseRequest() {
   TWeakRef<TcxCustomPopupWindow> self(this);
   closingByHook_ = true;
   {
-    TScopeExit clear([&self] {
+    Finally clear{[&self] {
       if (self) self->closingByHook_ = false;
-    });
+    }};
     ClosePopup();
   }
   if (self && ownerControl_ && ownerControl_->HandleAllocated() && ownerControl_->CanFocus()) ownerControl_->SetFocus();
@@ -577,10 +577,10 @@ bool PopupsCheckMouseClick(HWND wnd, UINT msg, const POINT& pt) {
       gPopupClosingByMouse = true;
       q->SetClosingByHook(true);
       {
-        TScopeExit clear([qs] {
+        Finally clear{[qs] {
           gPopupClosingByMouse = false;
           if (qs) qs->SetClosingByHook(false);
-        });
+        }};
         q->ClosePopup();
       }
       if (ownerArea && (!os || Destroying(os.Get()) || !os->Visible())) result = false;

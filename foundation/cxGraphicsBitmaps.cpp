@@ -7,6 +7,7 @@
 #include "foundation/cxGraphics.h"
 #include "foundation/cxGraphicsInternal.h"
 #include "foundation/dxUxTheme.h"
+#include "rtl/Finally.h"
 #include "user/Windows.h"
 
 using namespace cxgraphics_internal;
@@ -431,7 +432,8 @@ void TcxImageList::Assign(TPersistent* source) {
     return;
   }
   BeginImageUpdate();
-  try {
+  {
+    Finally end{[&] { EndImageUpdate(true); }};
     // Size and settings from the source, then its images copied one by one.
     SetWidth(src->Width());
     SetHeight(src->Height());
@@ -442,11 +444,7 @@ void TcxImageList::Assign(TPersistent* source) {
     SetAllocBy(src->AllocBy());
     Clear();
     CopyImages(src, 0, -1);
-  } catch (...) {
-    EndImageUpdate(true);
-    throw;
   }
-  EndImageUpdate(true);
 }
 
 Integer TcxImageList::AddBitmapPair(TBitmap* image, TBitmap* mask) {

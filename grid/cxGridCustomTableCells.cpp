@@ -5,13 +5,11 @@
 #include "editors/cxEdit.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxContainer.h"
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGrid.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableViewInfo.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxGridTableCellViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridTableDataCellViewInfo)

@@ -6,13 +6,11 @@
 
 #include "data/cxDBData.h"
 #include "editors/cxEdit.h"
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGrid.h"
 #include "grid/cxGridDragAndDrop.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableController)
 KORVAN_IMPLEMENT_CLASS(TcxGridFocusedRecordChange)
@@ -383,13 +381,10 @@ bool TcxCustomGridTableController::FocusRowAtIndex(Integer row) {
   TcxCustomGrid* grid = GridView()->Control();
   if (grid) grid->BeginUpdate();
   bool result;
-  try {
+  {
+    Finally end{[&] { if (grid) grid->EndUpdate(); }};
     result = DataController()->ChangeFocusedRowIndex(row);
-  } catch (...) {
-    if (grid) grid->EndUpdate();
-    throw;
   }
-  if (grid) grid->EndUpdate();
   if (!watch.Alive()) return false;
   if (result && FocusOnRecordFocusing) {
     if (was == row) MakeFocusedRecordVisible();
@@ -1473,13 +1468,10 @@ void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState sh
         Site()->MouseCapture() && GridView()->DragMode() != dmAutomatic)
       StartPullFocusing(hitTest);
   };
-  try {
+  {
+    Finally ending{[&] { after(); }};
     TcxCustomGridController::MouseDown(button, shift, x, y);
-  } catch (...) {
-    after();
-    throw;
   }
-  after();
 }
 
 void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integer y) {

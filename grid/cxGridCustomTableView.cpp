@@ -8,6 +8,7 @@
 #include "data/cxVariants.h"
 #include "editors/cxEdit.h"
 #include "foundation/cxControls.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 
@@ -316,7 +317,8 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
   auto it = std::find(items_.begin(), items_.end(), item);
   if (it == items_.end()) return;
   BeginUpdate();
-  try {
+  {
+    Finally ending{[&] { EndUpdate(); }};
     item->SetVisible(false);
     if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
     items_.erase(it);
@@ -326,11 +328,7 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
     // Recent filters left empty by the item's conditions going are dropped.
     if (filtering_) filtering_->MRUItems()->DeleteEmptyItems();
     RefreshVisibleItemsList();
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   item->SetGridView(nullptr);
   // Recent filters that held only conditions on the item are gone with it.
   if (filtering_ && !IsDestroying()) filtering_->MRUItems()->DeleteEmptyItems();
@@ -343,13 +341,10 @@ void TcxCustomGridTableView::ClearItems() {
     return;
   }
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     while (!items_.empty()) delete items_.back();
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   nextID_ = 0;
 }
 

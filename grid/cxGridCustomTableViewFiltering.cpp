@@ -9,6 +9,7 @@
 #include "grid/cxGridCommon.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridFilterPopup.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
@@ -162,14 +163,11 @@ void TcxCustomGridTableView::SetStoredPropertyValue(const String& name, const Va
   } else if (StoresFilter && IsFilterMRUName(name)) {
     // Restored from the highest number down, the list ends in its stored order.
     TcxDataFilterCriteria* filter = DataController()->CreateFilter();
-    try {
+    {
+      Finally free{[&] { delete filter; }};
       ReadFilterFromHexText(filter, VarToStr(value));
       Filtering()->MRUItems()->Add(filter);
-    } catch (...) {
-      delete filter;
-      throw;
     }
-    delete filter;
   } else {
     TcxCustomGridView::SetStoredPropertyValue(name, value);
   }

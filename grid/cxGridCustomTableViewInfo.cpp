@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <map>
 
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGrid.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "grid/cxGridCustomTableController.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridPartViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterViewInfo)

@@ -14,6 +14,7 @@
 #include "grid/cxGridFilterPopup.h"
 #include "grid/cxGridFilterBox.h"
 #include "grid/cxGridLevel.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -502,7 +503,8 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* source) {
   if (s) {
     BeginUpdate();
     BeginLoadingLayout();
-    try {
+    {
+      Finally end{[&] { EndLoadingLayout(); EndUpdate(); }};
       for (Integer i = 0; i < s->ItemCount(); ++i) {
         TcxCustomGridTableItem* from = s->Items(i);
         TcxCustomGridTableItem* item = FindItemByID(from->ID());
@@ -520,13 +522,7 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* source) {
       optionsCustomize_->AssignFrom(s->optionsCustomize_);
       if (s->filterBox_) FilterBox()->AssignFrom(s->filterBox_);
       if (s->filtering_) Filtering()->AssignFrom(s->filtering_);
-    } catch (...) {
-      EndLoadingLayout();
-      EndUpdate();
-      throw;
     }
-    EndLoadingLayout();
-    EndUpdate();
   }
   TcxCustomGridView::DoAssign(source);
 }
@@ -962,24 +958,20 @@ void TcxCustomGridTableView::EndLoadingLayout() {
   if (loadingLayout_ == 0 || --loadingLayout_ > 0) return;
   applyingLayout_ = true;
   try {
+    Finally restore{[&] { applyingLayout_ = false; }};
     BeginUpdate();
-    try {
+    {
+      Finally end{[&] { EndUpdate(); }};
       ApplyPending(pendingIndexes_, &TcxCustomGridTableItem::SetIndex);
       ApplyPending(pendingGroups_, &TcxCustomGridTableItem::SetGroupIndex);
       ApplyPending(pendingSorts_, &TcxCustomGridTableItem::SetSortIndex);
-    } catch (...) {
-      EndUpdate();
-      throw;
     }
-    EndUpdate();
   } catch (...) {
-    applyingLayout_ = false;
     pendingGroups_.clear();
     pendingSorts_.clear();
     pendingIndexes_.clear();
     throw;
   }
-  applyingLayout_ = false;
 }
 
 void TcxCustomGridTableView::Loading() {

@@ -6,6 +6,7 @@
 #include "grid/cxGridCustomTableViewInfo.h"
 #include "grid/cxGridLevel.h"
 #include "editors/cxEdit.h"
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableViewData)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordHitTest)
@@ -136,27 +137,21 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::FindRecordOfKind(Integer kind, 
 
 void TcxCustomGridTableViewData::CollapseAll(bool recursive) {
   GridView()->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { GridView()->EndUpdate(); }};
     for (Integer i = DataController()->RowCount() - 1; i >= 0; --i)
       if (TcxCustomGridRecord* r = RecordAtRowIndex(i)) r->CollapseIfExpandable(recursive);
-  } catch (...) {
-    GridView()->EndUpdate();
-    throw;
   }
-  GridView()->EndUpdate();
 }
 
 void TcxCustomGridTableViewData::ExpandAll(bool recursive) {
   GridView()->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { GridView()->EndUpdate(); }};
     const Integer count = DataController()->RowCount();
     for (Integer i = 0; i < count; ++i)
       if (TcxCustomGridRecord* r = RecordAtRowIndex(i)) r->ExpandIfExpandable(recursive);
-  } catch (...) {
-    GridView()->EndUpdate();
-    throw;
   }
-  GridView()->EndUpdate();
 }
 
 void TcxCustomGridTableViewData::ResetRecords(Integer newCount) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGrid.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
@@ -39,8 +39,6 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomGridView) {
 }
 
 namespace {
-
-using cxdata_internal::Finally;
 
 // Two handlers are the same when both are unassigned or both hold the same plain function.
 template <class Fn>
@@ -602,15 +600,10 @@ void TcxCustomGridView::EndUpdate() {
   }};
   if (dataController_) dataController_->EndInfoUpdate();
   if (lockCount_ > 0) {
+    Finally unlock{[&] { --lockCount_; }};
     if (lockCount_ == 1 && synchronizationNeeded_) {
-      try {
-        SynchronizeWithPattern(false);
-      } catch (...) {
-        --lockCount_;
-        throw;
-      }
+      SynchronizeWithPattern(false);
     }
-    --lockCount_;
   }
 }
 
@@ -779,14 +772,11 @@ void TcxCustomGridView::AssignPattern(TcxCustomGridView* source) {
 void TcxCustomGridView::ApplyPendingSynchronization() {
   if (!synchronizationAssignNeeded_ || !patternGridView_) return;
   BeginUpdate();
-  try {
+  {
+    Finally cancel{[&] { CancelUpdate(); }};
     synchronizationAssignNeeded_ = false;
     AssignPattern(patternGridView_);
-  } catch (...) {
-    CancelUpdate();
-    throw;
   }
-  CancelUpdate();
 }
 
 // ---- listener links -----------------------------------------------------------------------------------

@@ -5,12 +5,12 @@
 #include <map>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "foundation/cxContainer.h"
 #include "foundation/cxGeometry.h"
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomView.h"
 #include "grid/cxGridCustomizationForm.h"
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridViewHitTest)
@@ -25,7 +25,6 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridViewInfoCache)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridPainter)
 
 namespace {
-using cxdata_internal::Finally;
 
 std::map<TClass, TcxGridCellPainterFactory>& PainterFactories() {
   static std::map<TClass, TcxGridCellPainterFactory> factories;
@@ -770,19 +769,12 @@ void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
   if (calculating_) return;
   BeforeCalculation();
   calculating_ = true;
-  try {
+  {
+    Finally restore{[&] { calculating_ = false; CompleteCalculation(); UpdateSiteVisibility(true); }};
     if (site_) site_->SetBoundsRect(bounds);
     if (!assignedClientBounds_ && site_) site_->ContentBounds(clientBounds_);
     Calculate();
-  } catch (...) {
-    calculating_ = false;
-    CompleteCalculation();
-    UpdateSiteVisibility(true);
-    throw;
   }
-  calculating_ = false;
-  CompleteCalculation();
-  UpdateSiteVisibility(true);
 }
 
 void TcxCustomGridViewInfo::UpdateSiteVisibility(bool useViewVisibility) {

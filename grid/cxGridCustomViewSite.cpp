@@ -9,6 +9,7 @@
 #include "grid/cxGridCustomView.h"
 #include "grid/cxGridCustomizationForm.h"
 #include "grid/cxGridDragAndDrop.h"
+#include "rtl/Finally.h"
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
 
@@ -109,13 +110,10 @@ void TcxGridSite::WndProc(TMessage& m) {
     losingFocus_ = wasLosing;
     focusGoesTo_ = wasGoingTo;
   };
-  try {
+  {
+    Finally restoring{[&] { restore(); }};
     TcxControl::WndProc(m);
-  } catch (...) {
-    restore();
-    throw;
   }
-  restore();
 }
 
 void TcxGridSite::CNKeyDown(TMessage& m) { TcxControl::CNKeyDown(m); }

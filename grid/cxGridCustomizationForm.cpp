@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "data/cxCustomDataInternal.h"
 #include "foundation/cxClasses.h"
 #include "grid/cxGrid.h"
 #include "grid/cxGridDragAndDrop.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridItemsInnerListBox)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridItemsListBox)

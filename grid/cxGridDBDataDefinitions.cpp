@@ -2,6 +2,7 @@
 
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridItemDBDataBinding) {
   p.Str("FieldName", &TcxGridItemDBDataBinding::FieldName, &TcxGridItemDBDataBinding::SetFieldName);
@@ -115,7 +116,13 @@ void TcxGridDBDataController::CreateAllItems() {
   BeginUpdateFields();
   // The visible items are listed once, after the last item is made.
   view->BeginVisibleItemsUpdate();
-  try {
+  {
+    Finally end{[&] {
+      view->EndVisibleItemsUpdate();
+      EndUpdateFields();
+      view->EndUpdate();
+      PopHourglassCursor();
+    }};
     for (Integer i = 0; i < ds->Fields()->Count(); ++i) {
       TField* field = ds->Fields()->Fields(i);
       TcxCustomGridTableItem* item = view->CreateItem();
@@ -123,17 +130,7 @@ void TcxGridDBDataController::CreateAllItems() {
       item->SetName(GenerateUniqueComponentName(view->Owner(), view, item, "TcxGrid", field->FieldName()));
       item->SetVisible(field->Visible());
     }
-  } catch (...) {
-    view->EndVisibleItemsUpdate();
-    EndUpdateFields();
-    view->EndUpdate();
-    PopHourglassCursor();
-    throw;
   }
-  view->EndVisibleItemsUpdate();
-  EndUpdateFields();
-  view->EndUpdate();
-  PopHourglassCursor();
 }
 
 void TcxGridDBDataController::DeleteAllItems() {

@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGrid.h"
+#include "rtl/Finally.h"
 #include "vcl/Menus.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxGridDetailsSiteTabHitTest)
@@ -18,8 +18,6 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridDetailsSiteTabViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridDetailsSiteLeftTabViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridDetailsSiteTopTabViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridDetailsSiteTabPainter)
-
-using cxdata_internal::Finally;
 
 TcxCustomGridDetailsSiteViewInfo::TcxCustomGridDetailsSiteViewInfo(TcxGridLevel* level)
     : TcxComponent(nullptr), level_(level) {

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "editors/cxEdit.h"
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGrid.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "grid/cxGridCustomTableController.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxGridEditingController)
 

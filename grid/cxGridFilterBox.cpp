@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/cxCustomDataInternal.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridFilterPopup.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterActivateButtonHitTest)

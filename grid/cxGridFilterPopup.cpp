@@ -4,15 +4,13 @@
 
 #include "editors-extra/cxFilterControlDialog.h"
 #include "editors-extra/cxFilterDialog.h"
-#include "data/cxCustomDataInternal.h"
 #include "foundation/cxControls.h"
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomizationForm.h"
 #include "grid/cxGridFilterBox.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterPopupListBox)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterPopup)

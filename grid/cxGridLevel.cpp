@@ -6,6 +6,7 @@
 #include "data/cxCustomData.h"
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableView.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 namespace {
@@ -255,13 +256,10 @@ void TcxGridLevel::SetGridView(TcxCustomGridView* view) {
   TcxCustomGridView* old = gridView_;
   if (old) {
     old->BeginUpdate();
-    try {
+    {
+      Finally end{[&] { old->EndUpdate(); }};
       for (TcxGridLevel* c : children_) c->FreeRelation();
-    } catch (...) {
-      old->EndUpdate();
-      throw;
     }
-    old->EndUpdate();
     old->SetLevel(nullptr);
   }
   gridView_ = view;
@@ -395,26 +393,22 @@ TcxCustomGridView* TcxGridLevel::CreateDetailGridView(TcxCustomDataRelation* rel
   TcxCustomGridView* clone = TcxCustomGridView::CreateForGrid(pattern->ClassType(), control_);
   clone->BeginUpdate();
   try {
+    Finally cancel{[&] { clone->CancelUpdate(); }};
     clone->AssignPattern(pattern);
     if (gridView_ && gridView_->DataController() && clone->DataController()) {
       TcxCustomDataRelationList* list = clone->DataController()->RelationList();
       list->LockChanges();
-      try {
+      {
+        Finally unlock{[&] { list->UnlockChanges(); }};
         list->AssignRelations(gridView_->DataController()->RelationList());
-      } catch (...) {
-        list->UnlockChanges();
-        throw;
       }
-      list->UnlockChanges();
       clone->DataController()->SetMasterRelation(relation, masterRecordIndex);
     }
     clone->SetLevel(this);
   } catch (...) {
-    clone->CancelUpdate();
     clone->Free();
     throw;
   }
-  clone->CancelUpdate();
   pattern->AddClone(clone);
   return clone;
 }

@@ -3,12 +3,10 @@
 // the unit start of the banded view.
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGridCustomTableController.h"
 #include "gridviews/cxGridBandedTableDragDrop.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxGridBandedTableController)
 

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "grid/cxGrid.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxGridBandHeaderMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxGridBandedColumnHeaderMovingObject)

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "gridviews/cxGridBandedTableViewInfo.h"
 #include "gridviews/cxGridViewPropertyUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
-
-using cxdata_internal::Finally;
 
 namespace {
 
@@ -991,7 +989,8 @@ void TcxGridBands::Assign(TPersistent* source) {
   }
   if (src == this) return;
   if (view_) view_->SetAssigningBands(true);
-  try {
+  {
+    Finally restore{[&] { if (view_) view_->SetAssigningBands(false); }};
     for (Integer i = 0; i < src->Count(); ++i) {
       TcxGridBand* from = src->GetBand(i);
       TcxGridBand* band = FindBandByID(from->ID());
@@ -1005,11 +1004,7 @@ void TcxGridBands::Assign(TPersistent* source) {
       band->Assign(from);
     }
     while (Count() > src->Count()) GetBand(Count() - 1)->Free();
-  } catch (...) {
-    if (view_) view_->SetAssigningBands(false);
-    throw;
   }
-  if (view_) view_->SetAssigningBands(false);
   if (view_) view_->ApplyStoredBandPositions();
   nextID_ = src->nextID_;
 }

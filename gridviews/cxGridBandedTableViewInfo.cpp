@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "foundation/cxClasses.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gridviews/cxGridBandedTableDragDrop.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 namespace {
 

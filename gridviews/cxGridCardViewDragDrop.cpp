@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/cxGrid.h"
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowsListBox)
@@ -197,7 +198,8 @@ void TcxGridCardRowMovingObject::BeforeFinishDrag(bool accepted) {
   bool changed = false;
   TcxCustomGrid* grid = Controller()->Grid();
   grid->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { grid->EndUpdate(); }};
     if (DestinationAreaKind == rckCard) {
       if (IsValidDestination()) {
         MoveRow();
@@ -208,11 +210,7 @@ void TcxGridCardRowMovingObject::BeforeFinishDrag(bool accepted) {
       row->SetVisible(false);
       changed = true;
     }
-  } catch (...) {
-    grid->EndUpdate();
-    throw;
   }
-  grid->EndUpdate();
   if (changed) CardView()->DoRowPosChanged(row);
 }
 

@@ -8,11 +8,9 @@
 #include <unordered_set>
 
 #include "foundation/cxLookAndFeelPainters.h"
-#include "data/cxCustomDataInternal.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxGridChartItemDataBinding)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartCategories)

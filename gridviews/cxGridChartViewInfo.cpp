@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/cxCustomDataInternal.h"
+#include "rtl/Finally.h"
 #include "rtl/Math.h"
 #include "rtl/Variants.h"
-
-using cxdata_internal::Finally;
 
 KORVAN_IMPLEMENT_CLASS(TcxGridChartTitleHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendHitTest)

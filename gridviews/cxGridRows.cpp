@@ -1,5 +1,6 @@
 #include "gridviews/cxGridRows.h"
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 
@@ -11,13 +12,10 @@ namespace {
 template <class F>
 void InViewUpdate(TcxCustomGridView* view, F body) {
   view->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { view->EndUpdate(); }};
     body();
-  } catch (...) {
-    view->EndUpdate();
-    throw;
   }
-  view->EndUpdate();
 }
 
 }  // namespace
@@ -66,14 +64,11 @@ Integer TcxGridMasterDataRow::GetActiveDetailIndex() {
   if (index != -1 && level && index < level->Count() && !level->Items(index)->Visible() && !view->IsDestroying()) {
     // The write queues view changes that the cancelling end of the bracket drops.
     view->BeginUpdate();
-    try {
+    {
+      Finally cancel{[&] { view->CancelUpdate(); }};
       index = view->GetDefaultActiveRelationIndex();
       SetActiveDetailIndex(index);
-    } catch (...) {
-      view->CancelUpdate();
-      throw;
     }
-    view->CancelUpdate();
   }
   return index;
 }

@@ -4,12 +4,10 @@
 #include <algorithm>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxOffice11.h"
 #include "gridviews/cxGridRows.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridRowViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridRowsViewInfo)

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "gridviews/cxGridTableView.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 namespace {
 

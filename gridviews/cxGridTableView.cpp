@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "data/cxCustomDataInternal.h"
 #include "data/cxVariants.h"
 #include "editors/cxEdit.h"
 #include "foundation/dxOffice11.h"
@@ -10,10 +9,9 @@
 #include "gridviews/cxGridTableViewInfo.h"
 #include "gridviews/cxGridTableViewDragDrop.h"
 #include "gridviews/cxGridViewPropertyUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
-
-using cxdata_internal::Finally;
 
 namespace {
 
@@ -483,18 +481,15 @@ bool TcxGridColumn::CanCellMerging() {
 bool TcxGridColumn::ChangeGroupIndex(Integer value, bool showOnUngroup) {
   if (!CanGroup()) return false;
   GridView()->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { GridView()->EndUpdate(); }};
     SetGroupIndex(value);
     if (value == -1) {
       if (showOnUngroup && CanShowOnUngrouping() && WasVisibleBeforeGrouping()) SetVisible(true);
     } else if (HidesOnGrouping() && CanHide()) {
       SetVisible(false);
     }
-  } catch (...) {
-    GridView()->EndUpdate();
-    throw;
   }
-  GridView()->EndUpdate();
   return true;
 }
 
@@ -713,7 +708,8 @@ void TcxGridTableOptionsCustomize::SetGroupBySorting(bool v) {
   if (!GridStoreOption(groupBySorting_, v)) return;
   TcxGridTableView* view = GridView();
   view->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { view->EndUpdate(); }};
     // Every grouped column is shown and ungrouped, then all sorting goes.
     for (Integer i = view->GetGroupedColumnCount() - 1; i >= 0; --i) {
       TcxGridColumn* column = view->GetGroupedColumn(i);
@@ -723,11 +719,7 @@ void TcxGridTableOptionsCustomize::SetGroupBySorting(bool v) {
       dc->Groups()->ClearGrouping();
       dc->ClearSorting(false);
     }
-  } catch (...) {
-    view->EndUpdate();
-    throw;
   }
-  view->EndUpdate();
   Changed(0);
 }
 
@@ -947,15 +939,12 @@ void TcxGridPreview::SetColumn(TcxGridColumn* v) {
   TcxGridTableView* view = GridView();
   TcxGridColumn* old = column_;
   view->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { view->EndUpdate(); }};
     column_ = v;
     if (old) view->ItemVisibilityChanged(old, old->Visible());
     if (v) view->ItemVisibilityChanged(v, false);
-  } catch (...) {
-    view->EndUpdate();
-    throw;
   }
-  view->EndUpdate();
 }
 
 void TcxGridPreview::AssignFrom(TPersistent* source) {

@@ -4,6 +4,7 @@
 
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomizationForm.h"
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableItemMovingObject)
@@ -196,7 +197,8 @@ void TcxGridColumnHeaderMovingObject::BeforeFinishDrag(bool accepted) {
   bool changed = false;
   TcxCustomGrid* grid = Controller()->Grid();
   grid->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { grid->EndUpdate(); }};
     if (DestinationAreaKind == ickHeader) {
       if (IsValidDestination()) {
         MoveInHeader();
@@ -223,11 +225,7 @@ void TcxGridColumnHeaderMovingObject::BeforeFinishDrag(bool accepted) {
         column->ChangeGroupIndex(-1, !keepHidden);
       }
     }
-  } catch (...) {
-    grid->EndUpdate();
-    throw;
   }
-  grid->EndUpdate();
   if (column->GroupIndex() != oldGroupIndex) view->GetController()->MakeFocusedRecordVisible();
   if (changed) view->DoColumnPosChanged(column);
 }

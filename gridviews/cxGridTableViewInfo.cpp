@@ -4,10 +4,8 @@
 #include <memory>
 
 #include "data/cxCustomData.h"
-#include "data/cxCustomDataInternal.h"
 #include "foundation/cxLookAndFeelPainters.h"
-
-using cxdata_internal::Finally;
+#include "rtl/Finally.h"
 
 namespace {
 

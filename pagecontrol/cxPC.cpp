@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pagecontrol/cxPCConsts.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 using namespace cxpc_consts;
@@ -614,13 +615,10 @@ void TcxPCCustomPainter::InvalidateTab(Integer visibleIndex) {
 
 void TcxPCCustomPainter::Paint(TcxCanvas* canvas) {
   SaveClip(canvas);
-  try {
+  {
+    Finally restore{[&] { RestoreClip(canvas); }};
     DoPaint(canvas);
-  } catch (...) {
-    RestoreClip(canvas);
-    throw;
   }
-  RestoreClip(canvas);
 }
 
 void TcxPCCustomPainter::DoPaint(TcxCanvas* canvas) {

@@ -6,6 +6,7 @@
 #include "pagecontrol/cxPCConsts.h"
 #include "pagecontrol/cxPCGoDialog.h"
 #include "pagecontrol/cxPCPainters.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ControlMessages.h"
@@ -183,13 +184,10 @@ void TcxCustomTabControl::Loaded() {
   tabIndex_ = -1;
   LayoutChanged();
   LockChangeEvents();
-  try {
+  {
+    Finally unlock{[&] { UnlockChangeEvents(); }};
     SetTabIndex(kept);
-  } catch (...) {
-    UnlockChangeEvents();
-    throw;
   }
-  UnlockChangeEvents();
 }
 
 void TcxCustomTabControl::Paint() {
@@ -622,14 +620,11 @@ void TcxCustomTabControl::OpenGoDialog() {
   goDialogShown_ = true;
   ClearHover();
   TWeakRef<TcxCustomTabControl> alive(this);
-  try {
+  {
+    Finally restore{[&] { if (alive) goDialogShown_ = false; }};
     goDialog_->Show();
-  } catch (...) {
-    if (alive) goDialogShown_ = false;
-    throw;
   }
   if (!alive) return;
-  goDialogShown_ = false;
   pressedButtons_.Clear();
   if (buttonStates_[nbGoDialog] == nbsPressed) SetButtonState(nbGoDialog, nbsNormal);
   if (painter_) painter_->RepaintNavigatorButton(nbGoDialog);
@@ -935,13 +930,10 @@ bool TcxPageControl::CanChange(Integer newTabIndex) {
 
 void TcxPageControl::Change() {
   LockChangeEvents();
-  try {
+  {
+    Finally unlock{[&] { UnlockChangeEvents(); }};
     SyncActivePageWithTab();
-  } catch (...) {
-    UnlockChangeEvents();
-    throw;
   }
-  UnlockChangeEvents();
   TcxCustomTabControl::Change();
 }
 
@@ -959,13 +951,10 @@ void TcxPageControl::SetActivePage(TcxTabSheet* page) {
   ChangeActivePage(page);
   if (activePage_ == page) {
     LockChangeEvents();
-    try {
+    {
+      Finally unlock{[&] { UnlockChangeEvents(); }};
       SetTabIndex(page && page->TabVisible() ? page->TabIndex() : -1);
-    } catch (...) {
-      UnlockChangeEvents();
-      throw;
     }
-    UnlockChangeEvents();
   }
 }
 
@@ -1014,13 +1003,10 @@ void TcxPageControl::InsertPage(TcxTabSheet* page) {
   pages_.push_back(page);
   page->pageControl_ = this;
   inserting_ = true;
-  try {
+  {
+    Finally restore{[&] { inserting_ = false; }};
     Tabs()->AddObject(page->Caption(), page);
-  } catch (...) {
-    inserting_ = false;
-    throw;
   }
-  inserting_ = false;
   page->SetParent(this);
   UpdateTabFromPage(page);
 }

@@ -5,6 +5,7 @@
 
 #include "pagecontrol/cxPC.h"
 #include "pagecontrol/cxPCConsts.h"
+#include "rtl/Finally.h"
 
 using namespace cxpc_consts;
 
@@ -26,7 +27,8 @@ bool TcxCustomTabControl::IsTabsReversed() const {
 void TcxCustomTabControl::LayoutChanged() {
   if (ComponentState().Contains(csLoading) || IsBeingDestroyed() || layoutInProgress_ || !painter_) return;
   layoutInProgress_ = true;
-  try {
+  {
+    Finally restore{[&] { layoutInProgress_ = false; }};
     painter_->PrepareToPaint();
     Integer minWidth = painter_->GetMinTabWidth(-1);
     if (maxRotatedTabWidth_ > 0 && maxRotatedTabWidth_ < minWidth) maxRotatedTabWidth_ = minWidth;
@@ -42,11 +44,7 @@ void TcxCustomTabControl::LayoutChanged() {
     SetMainTabFromTabIndex();
     UpdateButtonsState();
     UpdateHotTracking();
-  } catch (...) {
-    layoutInProgress_ = false;
-    throw;
   }
-  layoutInProgress_ = false;
 }
 
 void TcxCustomTabControl::CalculateTabNormalSizes() {

@@ -8,6 +8,7 @@
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
 #include "pagecontrol/cxPCPainters.h"
+#include "rtl/Finally.h"
 
 namespace {
 
@@ -372,15 +373,10 @@ void TcxPCTabsPainter::DoPaint(TcxCanvas* canvas) {
     UxDrawThemeBackground(OpenThemeCached(tcTab), bc.DeviceContext(), TABP_PANE, 0, GetPageFrameRect(), all);
   }
   nativeCanvas_ = canvas;
-  try {
+  {
+    Finally restore{[&] { nativeCanvas_ = nullptr; nativeBackground_.reset(); }};
     TcxPCStandardPainter::DoPaint(canvas);
-  } catch (...) {
-    nativeCanvas_ = nullptr;
-    nativeBackground_.reset();
-    throw;
   }
-  nativeCanvas_ = nullptr;
-  nativeBackground_.reset();
 }
 
 TRect TcxPCTabsPainter::GetPageClientRect() {

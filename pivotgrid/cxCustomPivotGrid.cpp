@@ -7,6 +7,7 @@
 #include "foundation/cxClasses.h"
 #include "pivotgrid/cxPivotGridCustomizationForm.h"
 #include "pivotgrid/cxPivotGridPopupMenus.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Clipbrd.h"
@@ -366,13 +367,10 @@ void TcxCustomPivotGrid::CheckChanges() {
 
 void TcxCustomPivotGrid::DeleteAllFields() {
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     for (std::size_t n = fields_.size(); n > 0 && !fields_.empty(); --n) fields_.back()->Free();
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TcxPivotGridField* TcxCustomPivotGrid::CreateField() {
@@ -416,16 +414,13 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   if (i < 0) return;
   FieldRemoving(field);
   dataController_->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { dataController_->EndUpdate(); }};
     dataController_->RemoveItem(field);
     fields_.erase(fields_.begin() + i);
     int s = summaryFields_.IndexOf(field);
     if (s >= 0) summaryFields_.List().erase(summaryFields_.List().begin() + s);
-  } catch (...) {
-    dataController_->EndUpdate();
-    throw;
   }
-  dataController_->EndUpdate();
   // The trees may still point at the removed field: drop them now, rebuild when unlocked.
   dataBuilder_->Clear();
   viewData_->Calculate();
@@ -482,11 +477,8 @@ String TcxCustomPivotGrid::ClipboardText(bool all) {
 
 void TcxCustomPivotGrid::CopyToClipboard(bool all) {
   PushHourglassCursor();
-  try {
+  {
+    Finally pop{[&] { PopHourglassCursor(); }};
     Clipboard()->SetAsText(ClipboardText(all));
-  } catch (...) {
-    PopHourglassCursor();
-    throw;
   }
-  PopHourglassCursor();
 }

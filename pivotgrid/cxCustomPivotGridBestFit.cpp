@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ void TcxPivotGridField::ApplyBestFit() {
 
 void TcxPivotGridOptionsDataField::ApplyBestFit() {
   pivotGrid_->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { pivotGrid_->EndUpdate(); }};
     TcxPivotGridFields& data = pivotGrid_->DataBuilder()->DataFields();
     if (area_ == dfaRow) {
       int best = GetHeaderViewInfo()->BestWidth();
@@ -108,11 +110,7 @@ void TcxPivotGridOptionsDataField::ApplyBestFit() {
     } else {
       for (int i = 0; i < data.Count(); ++i) data[i]->ApplyBestFit();
     }
-  } catch (...) {
-    pivotGrid_->EndUpdate();
-    throw;
   }
-  pivotGrid_->EndUpdate();
 }
 
 void TcxCustomPivotGrid::ApplyBestFit() {
@@ -126,13 +124,10 @@ void TcxCustomPivotGrid::ApplyBestFit() {
     ~TReset() { p = nullptr; }
   } reset{bestFitWidths_};
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     for (auto* f : std::vector<TcxPivotGridField*>(fields_)) f->ApplyBestFit();
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   LimitRowAreaAfterBestFit();
   FitRowBandToDataHeaders();
 }
@@ -159,7 +154,8 @@ void TcxCustomPivotGrid::LimitRowAreaAfterBestFit() {
     return a->GetActualWidth() < b->GetActualWidth();
   });
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     for (std::size_t i = 0; i < rows.size(); ++i) {
       int share = room / int(rows.size() - i);
       if (rows[i]->GetActualWidth() <= share) {
@@ -169,11 +165,7 @@ void TcxCustomPivotGrid::LimitRowAreaAfterBestFit() {
       for (std::size_t j = i; j < rows.size(); ++j) rows[j]->SetWidth(std::max(rows[j]->MinWidth(), share));
       break;
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 void TcxCustomPivotGrid::FitRowBandToDataHeaders() {

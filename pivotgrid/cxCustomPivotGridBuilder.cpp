@@ -8,6 +8,7 @@
 #include "data/cxDataSortKeys.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 // ---- record lists, field lists ----------------------------------------------------------------------
@@ -227,18 +228,15 @@ void TcxPivotGridGroupItem::SetExpanded(bool value) {
 void TcxPivotGridGroupItem::SetExpandedForField(TcxPivotGridField* field, bool expanded) {
   TcxCustomPivotGrid* grid = PivotGrid();
   grid->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { grid->EndUpdate(); }};
     if (field_ == field && field && !items_.empty()) {
       SetExpanded(expanded);
       field->ItemExpandingChanged(this);
     } else {
       for (auto* c : items_) c->SetExpandedForField(field, expanded);
     }
-  } catch (...) {
-    grid->EndUpdate();
-    throw;
   }
-  grid->EndUpdate();
 }
 
 TcxPivotGridGroupItem* TcxPivotGridGroupItem::PreviousItemAtLevel() {

@@ -5,6 +5,7 @@
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxPivotGridFilterPopup.h"
+#include "rtl/Finally.h"
 
 // ---- hit test ----------------------------------------------------------------------------------------
 
@@ -453,13 +454,10 @@ void TcxCustomPivotGrid::WndProc(TMessage& m) {
   }
   TcxObjectLinkGuard link(this);
   losingFocus_ = true;
-  try {
+  {
+    Finally restore{[&] { if (link.Alive()) losingFocus_ = false; }};
     TcxControl::WndProc(m);
-  } catch (...) {
-    if (link.Alive()) losingFocus_ = false;
-    throw;
   }
-  if (link.Alive()) losingFocus_ = false;
 }
 
 void TcxCustomPivotGrid::NotifyFocusChanged() {

@@ -6,6 +6,7 @@
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridCustomDragDropObject)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridResizingObject)
@@ -430,13 +431,10 @@ void TcxPivotGridDragAndDropObject::DropTo(TcxPivotGridFieldArea area, int index
       return;
     }
     grid->BeginUpdate();
-    try {
+    {
+      Finally end{[&] { grid->EndUpdate(); }};
       field->SetAreaPosition(area, index);
-    } catch (...) {
-      grid->EndUpdate();
-      throw;
     }
-    grid->EndUpdate();
     grid->NotifyDesignerModified();
   }
   // Every drop is reported, one at the place it came from too: the handler may act on the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 
 // Ascending order of variant values, as the variant lists and unique values keep them.
 inline bool cxPivotGridVariantLess(const Variant& a, const Variant& b) { return CompareVariantValues(a, b) < 0; }
@@ -59,11 +60,8 @@ void InGridUpdate(TcxCustomPivotGrid* grid, F&& f) {
     return;
   }
   grid->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { grid->EndUpdate(); }};
     f();
-  } catch (...) {
-    grid->EndUpdate();
-    throw;
   }
-  grid->EndUpdate();
 }

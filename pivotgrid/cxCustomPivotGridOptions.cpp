@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -130,7 +131,8 @@ void TcxPivotGridOptionsView::Assign(TPersistent* source) {
     return;
   }
   pivotGrid_->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { pivotGrid_->EndUpdate(); }};
     SetColumnFields(o->ColumnFields_);
     SetColumnGrandTotals(o->ColumnGrandTotals_);
     SetColumnTotals(o->ColumnTotals_);
@@ -150,11 +152,7 @@ void TcxPivotGridOptionsView::Assign(TPersistent* source) {
     SetTotalsForSingleValues(o->TotalsForSingleValues_);
     SetTotalsLocation(o->totalsLocation_);
     SetScrollBars(o->ScrollBars());
-  } catch (...) {
-    pivotGrid_->EndUpdate();
-    throw;
   }
-  pivotGrid_->EndUpdate();
 }
 
 void TcxPivotGridOptionsView::SetFilterDropDownMaxItemCount(int v) {
@@ -315,16 +313,13 @@ bool TcxPivotGridOptionsDataField::CanMove() { return moving_ && pivotGrid_->Opt
 void TcxPivotGridOptionsDataField::SetAreaPosition(TcxPivotGridFieldArea area, int index) {
   if (area != faColumn && area != faRow) return;
   pivotGrid_->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { pivotGrid_->EndUpdate(); }};
     TcxPivotGridDataFieldArea newArea = area == faRow ? dfaRow : dfaColumn;
     if (newArea == area_ && areaIndex_ >= 0 && areaIndex_ < index) --index;
     SetArea(newArea);
     areaIndex_ = -2;  // forces the renumbering below
     SetAreaIndex(index);
-  } catch (...) {
-    pivotGrid_->EndUpdate();
-    throw;
   }
-  pivotGrid_->EndUpdate();
   pivotGrid_->DoFieldPosChanged(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "pivotgrid/cxDBPivotGrid.h"
 
 #include "foundation/cxClasses.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDBPivotGridFieldDataBinding) {
@@ -116,7 +117,8 @@ void TcxCustomDBPivotGrid::CreateAllFields() {
   TDataSet* ds = s ? s->DataSet() : nullptr;
   if (!ds || ds->FieldCount() == 0) return;
   BeginUpdate();
-  try {
+  {
+    Finally end{[&] { EndUpdate(); }};
     for (int i = 0; i < ds->FieldCount(); ++i) {
       TField* df = ds->Fields()->Fields(i);
       auto* f = static_cast<TcxDBPivotGridField*>(CreateField());
@@ -126,11 +128,7 @@ void TcxCustomDBPivotGrid::CreateAllFields() {
       f->SetArea(faFilter);
       f->SetVisible(true);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
 }
 
 TcxDBPivotGrid::TcxDBPivotGrid(TComponent* owner) : TcxCustomDBPivotGrid(owner) {}

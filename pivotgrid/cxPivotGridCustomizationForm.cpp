@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxFieldListListBox)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridListListBoxDragAndDropObject)
@@ -46,13 +47,10 @@ bool TcxFieldListListBox::DrawItem(TcxCanvas* canvas, Integer index, const TRect
     form->DrawFieldHeader(c, h, done);
   };
   bool pressed = state.Contains(odSelected) || state.Contains(odFocused);
-  try {
+  {
+    Finally restore{[&] { cell->SortMark = sortMark; }};
     cell->PaintTo(canvas, rect, draw, pressed ? cxbsPressed : cxbsNormal);
-  } catch (...) {
-    cell->SortMark = sortMark;
-    throw;
   }
-  cell->SortMark = sortMark;
   return true;
 }
 
@@ -191,18 +189,15 @@ void TcxPivotGridCustomizationForm::RefreshList() {
   int index = FieldList->ItemIndex();
   TStrings* items = FieldList->Items();
   items->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { items->EndUpdate(); }};
     items->Clear();
     for (int i = 0; i < grid->FieldCount(); ++i) {
       TcxPivotGridField* f = grid->Fields(i);
       if (f->Visible() || f->Hidden() || (f->Group() && f->Group()->Fields(0) != f)) continue;
       items->AddObject(f->Caption(), f);
     }
-  } catch (...) {
-    items->EndUpdate();
-    throw;
   }
-  items->EndUpdate();
   index = std::min(index, items->Count() - 1);
   if (index < 0 && items->Count() > 0) index = 0;
   FieldList->SetItemIndex(index);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "rtl/Finally.h"
 #include "rtl/Math.h"
 #include "user/WinUser.h"
 
@@ -236,17 +237,14 @@ void TcxPivotGridFilterPopup::ApplyFilter() {
   // The shorter list is stored: the listed values pass, or the listed values are left out.
   bool include = checked < count / 2;
   pivotGrid_->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { pivotGrid_->EndUpdate(); }};
     filter->Clear();
     filter->SetIncludeMode(include);
     TcxCheckBoxState listed = include ? cbsChecked : cbsUnchecked;
     for (int i = 1; i < count; ++i)
       if (items->Item(i)->State() == listed) filter->Values()->Add(ItemValue(i));
-  } catch (...) {
-    pivotGrid_->EndUpdate();
-    throw;
   }
-  pivotGrid_->EndUpdate();
 }
 
 void TcxPivotGridFilterPopup::DoCloseUp() {

@@ -4,6 +4,7 @@
 #include "foundation/cxClasses.h"
 #include "foundation/cxControls.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 // ---- published properties -----------------------------------------------------------------------------
@@ -240,13 +241,10 @@ void TcxPivotGridFieldHeaderMenu::ExecuteCommand(int command) {
       // A field group moves as one through its first member.
       TcxPivotGridField* mover = field_->Group() ? field_->Group()->Fields(0) : field_;
       grid->BeginUpdate();
-      try {
+      {
+        Finally end{[&] { grid->EndUpdate(); }};
         mover->SetAreaIndex(target);
-      } catch (...) {
-        grid->EndUpdate();
-        throw;
       }
-      grid->EndUpdate();
       return;
     }
     default:

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "db/DB.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -234,13 +235,10 @@ bool TDataLink::Edit() {
 void TDataLink::UpdateRecord() {
   if (updating_) return;
   updating_ = true;
-  try {
+  {
+    Finally restore{[&] { updating_ = false; }};
     UpdateData();
-  } catch (...) {
-    updating_ = false;
-    throw;
   }
-  updating_ = false;
 }
 
 void TDataLink::DataEvent(TDataEvent event, NativeInt info) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/DB.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -150,17 +151,14 @@ void TDataSet::CloseCursor() {
   bof_ = true;
   eof_ = true;
   modified_ = false;
-  try {
+  {
+    Finally unbind{[&] {
+      BindFields(false);
+      if (defaultFields_) DestroyDefaultFields();
+      fieldDefs_->Clear();
+    }};
     if (IsCursorOpen()) InternalClose();
-  } catch (...) {
-    BindFields(false);
-    if (defaultFields_) DestroyDefaultFields();
-    fieldDefs_->Clear();
-    throw;
   }
-  BindFields(false);
-  if (defaultFields_) DestroyDefaultFields();
-  fieldDefs_->Clear();
   fieldDefs_->SetUpdated(false);
 }
 
@@ -591,7 +589,8 @@ bool TDataSet::Locate(const String& keyFields, const Variant& keyValues, TLocate
   TBookmarkStr start = Bookmark();
   DisableControls();
   bool found = false;
-  try {
+  {
+    Finally enable{[&] { EnableControls(); }};
     First();
     while (!Eof()) {
       if (matches()) {
@@ -601,11 +600,7 @@ bool TDataSet::Locate(const String& keyFields, const Variant& keyValues, TLocate
       Next();
     }
     if (!found && !start.empty() && BookmarkValid(start)) SetBookmark(start);
-  } catch (...) {
-    EnableControls();
-    throw;
   }
-  EnableControls();
   return found;
 }
 
@@ -613,14 +608,11 @@ Variant TDataSet::Lookup(const String& keyFields, const Variant& keyValues, cons
   TBookmarkStr start = Bookmark();
   Variant result = Null();
   DisableControls();
-  try {
+  {
+    Finally enable{[&] { EnableControls(); }};
     if (Locate(keyFields, keyValues, {})) result = FieldValues(resultFields);
     if (!start.empty() && BookmarkValid(start)) SetBookmark(start);
-  } catch (...) {
-    EnableControls();
-    throw;
   }
-  EnableControls();
   return result;
 }
 
@@ -717,7 +709,8 @@ void TDataSet::CalculateFields(TRecordBuffer& buf) {
   TDataSetState oldState = state_;
   tempBuffer_ = &buf;
   state_ = dsCalcFields;
-  try {
+  {
+    Finally restore{[&] { state_ = oldState; tempBuffer_ = oldTemp; }};
     for (TField* f : fields_->items_) {
       if (f->fieldKind_ != fkLookup || f->lookupDataSet_ == nullptr || !f->lookupDataSet_->Active()) continue;
       Variant keys = FieldValues(f->keyFields_);
@@ -730,13 +723,7 @@ void TDataSet::CalculateFields(TRecordBuffer& buf) {
           f->lookupDataSet_->Lookup(f->lookupKeyFields_, keys, f->lookupResultField_);
     }
     if (OnCalcFields) OnCalcFields(this);
-  } catch (...) {
-    state_ = oldState;
-    tempBuffer_ = oldTemp;
-    throw;
   }
-  state_ = oldState;
-  tempBuffer_ = oldTemp;
 }
 
 // ---------------------------------------------------------------------------------------------

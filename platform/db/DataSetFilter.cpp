@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "db/DB.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -311,7 +312,8 @@ bool TDataSet::RecordAccepted(TRecordBuffer& buf) {
   tempBuffer_ = &buf;
   state_ = dsFilter;
   bool accept = true;
-  try {
+  {
+    Finally restore{[&] { state_ = oldState; tempBuffer_ = oldTemp; }};
     if (calcFieldCount_ > 0 && buf.CalcValues.empty()) {
       state_ = oldState;
       CalculateFields(buf);
@@ -319,13 +321,7 @@ bool TDataSet::RecordAccepted(TRecordBuffer& buf) {
     }
     if (filterExpr_) accept = EvaluateFilterText(buf);
     if (accept && OnFilterRecord) OnFilterRecord(this, accept);
-  } catch (...) {
-    state_ = oldState;
-    tempBuffer_ = oldTemp;
-    throw;
   }
-  state_ = oldState;
-  tempBuffer_ = oldTemp;
   return accept;
 }
 

@@ -1,6 +1,8 @@
 // Helpers shared by the Classes unit's implementation files; not part of its interface.
 #pragma once
 
+#include "rtl/Finally.h"
+
 namespace rtl_internal {
 
 // Runs `body` between the object's BeginUpdate and EndUpdate; EndUpdate also runs when `body`
@@ -8,13 +10,10 @@ namespace rtl_internal {
 template <class T, class F>
 void WithUpdate(T* obj, F&& body) {
   obj->BeginUpdate();
-  try {
+  {
+    Finally end{[&] { obj->EndUpdate(); }};
     body();
-  } catch (...) {
-    obj->EndUpdate();
-    throw;
   }
-  obj->EndUpdate();
 }
 
 }  // namespace rtl_internal

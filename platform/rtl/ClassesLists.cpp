@@ -4,6 +4,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/ClassesInternal.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
 using rtl_internal::WithUpdate;
@@ -401,15 +402,10 @@ void TStrings::SetCommaText(const String& text) {
   char d = delimiter_, q = quoteChar_;
   delimiter_ = ',';
   quoteChar_ = '"';
-  try {
+  {
+    Finally restore{[&] { delimiter_ = d; quoteChar_ = q; }};
     SetDelimitedText(text);
-  } catch (...) {
-    delimiter_ = d;
-    quoteChar_ = q;
-    throw;
   }
-  delimiter_ = d;
-  quoteChar_ = q;
 }
 
 void TStrings::BeginUpdate() {

@@ -1,6 +1,7 @@
 // Thread-local message hooks with chaining.
 #include <algorithm>
 
+#include "rtl/Finally.h"
 #include "user/WinInternal.h"
 
 struct HHOOK__ {
@@ -48,13 +49,10 @@ void Collect() {
 LRESULT Invoke(THookState& s, HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   ++s.calling;
   LRESULT r;
-  try {
+  {
+    Finally restore{[&] { --s.calling; }};
     r = hook->proc(code, wParam, lParam);
-  } catch (...) {
-    --s.calling;
-    throw;
   }
-  --s.calling;
   Collect();
   return r;
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "rtl/Clock.h"
+#include "rtl/Finally.h"
 #include "rtl/System.h"
 #include "user/WinInternal.h"
 
@@ -273,13 +274,10 @@ LRESULT Send(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   ++q.sendDepth;
   LRESULT r;
-  try {
+  {
+    Finally restore{[&] { --q.sendDepth; }};
     r = CallProc(w, msg, wParam, lParam);
-  } catch (...) {
-    --q.sendDepth;
-    throw;
   }
-  --q.sendDepth;
   if (HasHooks(WH_CALLWNDPROCRET)) {
     CWPRETSTRUCT ret;
     ret.lResult = r;

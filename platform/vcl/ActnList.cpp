@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
@@ -76,13 +77,10 @@ bool TBasicActionLink::Execute(TComponent* component) {
   TWeakRef<TBasicAction> alive(action_);
   action_->SetActionComponent(component);
   bool result = false;
-  try {
+  {
+    Finally restore{[&] { if (alive) alive->SetActionComponent(nullptr); }};
     result = action_->Execute();
-  } catch (...) {
-    if (alive) alive->SetActionComponent(nullptr);
-    throw;
   }
-  if (alive) alive->SetActionComponent(nullptr);
   return result;
 }
 

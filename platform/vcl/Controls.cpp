@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
@@ -833,13 +834,10 @@ void TWinControl::CreateWnd() {
 void TWinControl::CreateHandle() {
   if (handle_) return;
   controlState_ += csCreating;
-  try {
+  {
+    Finally restore{[&] { controlState_ -= csCreating; }};
     CreateWnd();
-  } catch (...) {
-    controlState_ -= csCreating;
-    throw;
   }
-  controlState_ -= csCreating;
   if (parent_) {
     // Keep the window's place among its siblings' windows.
     HWND after = HWND_TOP;
@@ -1134,14 +1132,11 @@ void TWinControl::AlignControl(TControl* c) {
     return;
   }
   ++alignLevel_;
-  try {
+  {
+    Finally restore{[&] { --alignLevel_; }};
     TRect r = ClientRect();
     AlignControls(c, r);
-  } catch (...) {
-    --alignLevel_;
-    throw;
   }
-  --alignLevel_;
   controlState_ -= csAlignmentNeeded;
 }
 
@@ -1420,7 +1415,8 @@ void TWinControl::PaintHandler(TMessage& m) {
     if (!handle_) return;
     dc = BeginPaint(handle_, &ps);
   }
-  try {
+  {
+    Finally end{[&] { if (own) EndPaint(handle_, &ps); }};
     int saved = SaveDC(dc);
     // The window's own drawing must not cover the graphic children painted after it.
     for (TControl* c : controls_) {
@@ -1430,11 +1426,7 @@ void TWinControl::PaintHandler(TMessage& m) {
     PaintWindow(dc);
     RestoreDC(dc, saved);
     PaintControls(dc, nullptr);
-  } catch (...) {
-    if (own) EndPaint(handle_, &ps);
-    throw;
   }
-  if (own) EndPaint(handle_, &ps);
 }
 
 void TWinControl::PaintWindow(HDC dc) {
@@ -1751,16 +1743,11 @@ void TCustomControl::PaintWindow(HDC dc) {
   auto* cc = static_cast<TControlCanvas*>(canvas_.get());
   cc->FreeHandle();
   canvas_->Lock();
-  try {
+  {
+    Finally restore{[&] { canvas_->SetHandle(nullptr); canvas_->Unlock(); }};
     canvas_->SetHandle(dc);
     Paint();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
   }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
 }
 
 KORVAN_IMPLEMENT_CLASS(TGraphicControl)
@@ -1779,16 +1766,11 @@ void TGraphicControl::Dispatch(TMessage& m) {
     auto* cc = static_cast<TControlCanvas*>(canvas_.get());
     cc->FreeHandle();
     canvas_->Lock();
-    try {
+    {
+      Finally restore{[&] { canvas_->SetHandle(nullptr); canvas_->Unlock(); }};
       canvas_->SetHandle(reinterpret_cast<HDC>(m.WParam));
       Paint();
-    } catch (...) {
-      canvas_->SetHandle(nullptr);
-      canvas_->Unlock();
-      throw;
     }
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
     return;
   }
   TControl::Dispatch(m);
@@ -2016,18 +1998,16 @@ void TDragManager::Finish(bool drop) {
   if (source && source->DragKind() == dkDock) {
     // A dock drag docks the control into the site under the drop point or floats it there.
     bool docked = false;
-    try {
+    {
+      Finally freeObject{[&] { if (obj->autoCreated_) delete obj; }};
       docked = drop && started_ && DockDropAt(source, pos);
       obj->dropped_ = docked;
       obj->Finished(docked ? HostDockSite(source) : nullptr, local.X, local.Y, docked);
-    } catch (...) {
-      if (obj->autoCreated_) delete obj;
-      throw;
     }
-    if (obj->autoCreated_) delete obj;
     return;
   }
-  try {
+  {
+    Finally free{[&] { if (obj->autoCreated_) delete obj; }};
     if (target && started_) {
       bool dummy;
       TPoint p = target->ScreenToClient(pos);
@@ -2037,11 +2017,7 @@ void TDragManager::Finish(bool drop) {
       if (accepted) target->DragDrop(obj, local.X, local.Y);
     }
     if (source) obj->Finished(accepted ? target : nullptr, local.X, local.Y, accepted);
-  } catch (...) {
-    if (obj->autoCreated_) delete obj;
-    throw;
   }
-  if (obj->autoCreated_) delete obj;
 }
 
 bool TDragManager::HandleMessage(const MSG& msg) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Consts.h"
@@ -155,13 +156,10 @@ Integer MessageDlg(const String& msg, TMsgDlgType type, TMsgDlgButtons buttons, 
   TForm* f = CreateMessageDialog(msg, type, buttons);
   HookShow(f);
   Integer r = mrNone;
-  try {
+  {
+    Finally free{[&] { f->Free(); }};
     r = f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
   }
-  f->Free();
   return r;
 }
 
@@ -191,13 +189,10 @@ Integer ShowMessageBoxForm(const String& text, const String& caption, UINT flags
   } else {
     TForm* f = CreateMessageDialog(text, type, buttons, caption);
     HookShow(f);
-    try {
+    {
+      Finally free{[&] { f->Free(); }};
       r = f->ShowModal();
-    } catch (...) {
-      f->Free();
-      throw;
     }
-    f->Free();
   }
   // Modal results and box answers share their numbers (mrOk = IDOK ...).
   return r == mrNone ? IDCANCEL : r;
@@ -295,21 +290,17 @@ bool TOpenDialog::Execute() {
   auto* f = new TFileDialogForm(Application, this);
   HookShow(f);
   if (OnShow) OnShow(this);
-  TModalResult r;
-  try {
-    r = f->ShowModal();
-  } catch (...) {
-    f->Free();
-    throw;
+  bool ok;
+  {
+    Finally free{[&] { f->Free(); }};
+    ok = f->ShowModal() == mrOk;
+    if (ok) {
+      fileName_ = f->ChosenFile();
+      filterIndex_ = f->ChosenFilterIndex();
+      files_->Clear();
+      files_->Add(fileName_);
+    }
   }
-  bool ok = r == mrOk;
-  if (ok) {
-    fileName_ = f->ChosenFile();
-    filterIndex_ = f->ChosenFilterIndex();
-    files_->Clear();
-    files_->Add(fileName_);
-  }
-  f->Free();
   if (OnClose) OnClose(this);
   return ok;
 }

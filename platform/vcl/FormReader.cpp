@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
@@ -308,18 +309,15 @@ class TFormLoader {
           auto* coll = dynamic_cast<TCollection*>(GetObjectProp(target, pi));
           if (!coll) invalid();
           coll->BeginUpdate();
-          try {
+          {
+            Finally end{[&] { coll->EndUpdate(); }};
             coll->Clear();
             for (size_t i = 0; i < v.CollectionItems.size(); ++i) {
               TCollectionItem* item = coll->Add();
               String itemPath = path + "[" + IntToStr(Int64(i)) + "]";
               for (const TFormProperty& ip : v.CollectionItems[i].Properties) ReadProperty(item, ip, itemPath);
             }
-          } catch (...) {
-            coll->EndUpdate();
-            throw;
           }
-          coll->EndUpdate();
         } else {
           // A list or binary value belongs to the object's own stored data.
           TObject* obj = GetObjectProp(target, pi);

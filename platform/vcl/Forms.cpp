@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Consts.h"
@@ -180,14 +181,11 @@ void TCustomForm::BeforeDestruction() {
 
 void TCustomForm::InitializeForm() {
   formState_ += fsCreating;
-  try {
+  {
+    Finally restore{[&] { formState_ -= fsCreating; }};
     String text;
     if (FindFormResource(ClassName(), text)) ReadFormText(text);
-  } catch (...) {
-    formState_ -= fsCreating;
-    throw;
   }
-  formState_ -= fsCreating;
   DoCreate();
   if (formState_.Contains(fsVisible)) {
     formState_ -= fsVisible;
@@ -420,7 +418,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* c) {
   if (c->ControlState().Contains(csFocusing)) return true;
   c->ControlState() += csFocusing;
   TWeakRef<TWinControl> guard(c);
-  try {
+  {
+    Finally clear{[&] { if (guard) c->ControlState() -= csFocusing; }};
     if (Screen->focusedForm_ != this) {
       TCustomForm* old = Screen->focusedForm_;
       Screen->focusedForm_ = this;
@@ -444,11 +443,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* c) {
       }
       Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<NativeInt>(c));
     }
-  } catch (...) {
-    if (guard) c->ControlState() -= csFocusing;
-    throw;
   }
-  if (guard) c->ControlState() -= csFocusing;
   Screen->SetActive(this, c == this ? nullptr : c);
   return true;
 }
@@ -539,7 +534,7 @@ TModalResult TCustomForm::ShowModal() {
       disabled.emplace_back(f);
     }
   }
-  auto restore = [&]() {
+  Finally restore{[&]() {
     for (auto& w : disabled)
       if (TCustomForm* f = w.Get(); f && f->HandleAllocated()) EnableWindow(f->Handle(), TRUE);
     if (activeWindow && IsWindow(activeWindow) && IsWindowVisible(activeWindow)) {
@@ -552,7 +547,7 @@ TModalResult TCustomForm::ShowModal() {
     }
     if (TCustomForm* me = self.Get()) me->formState_ -= fsModal;
     Application->ModalFinished();
-  };
+  }};
   TModalResult result = mrNone;
   try {
     Show();
@@ -569,10 +564,8 @@ TModalResult TCustomForm::ShowModal() {
     }
   } catch (...) {
     if (self) Hide();
-    restore();
     throw;
   }
-  restore();
   return result;
 }
 
@@ -581,15 +574,10 @@ void TCustomForm::PaintWindow(HDC dc) {
   cc->FreeHandle();
   canvas_->Lock();
   canvas_->SetHandle(dc);
-  try {
+  {
+    Finally restore{[&] { canvas_->SetHandle(nullptr); canvas_->Unlock(); }};
     Paint();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
   }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
 }
 
 void TCustomForm::Paint() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Consts.h"
@@ -1022,7 +1023,9 @@ void TJPEGImage::SaveToStream(TStream* stream) {
   jpeg_create_compress(&c);
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
-  try {
+  Finally release{[&] { free(out); }};
+  {
+    Finally destroy{[&] { jpeg_destroy_compress(&c); }};
     jpeg_mem_dest(&c, &out, &outSize);
     c.image_width = JDIMENSION(bitmap_->Width());
     c.image_height = JDIMENSION(bitmap_->Height());
@@ -1043,14 +1046,8 @@ void TJPEGImage::SaveToStream(TStream* stream) {
       jpeg_write_scanlines(&c, &rp, 1);
     }
     jpeg_finish_compress(&c);
-  } catch (...) {
-    jpeg_destroy_compress(&c);
-    free(out);
-    throw;
   }
-  jpeg_destroy_compress(&c);
   stream->WriteBuffer(out, Int64(outSize));
-  free(out);
 }
 
 // ---- metafile ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Consts.h"
@@ -460,7 +461,15 @@ void TPopupMenu::Popup(Integer x, Integer y) {
     Application->ModalStarted();
     Application->SetMenuTracking(true);
   }
-  try {
+  {
+    Finally end{[&] {
+      ReleaseCapture();
+      if (Application) {
+        Application->SetMenuTracking(false);
+        Application->ModalFinished();
+      }
+      closeAll();
+    }};
     openLevel(items_, {x, y});
     while (self && !closeRequested_ && !levels.empty()) {
       MSG msg;
@@ -558,21 +567,7 @@ void TPopupMenu::Popup(Integer x, Integer y) {
       if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) continue;
       DispatchMessage(&msg);
     }
-  } catch (...) {
-    closeAll();
-    ReleaseCapture();
-    if (Application) {
-      Application->SetMenuTracking(false);
-      Application->ModalFinished();
-    }
-    throw;
   }
-  ReleaseCapture();
-  if (Application) {
-    Application->SetMenuTracking(false);
-    Application->ModalFinished();
-  }
-  closeAll();
   if (!self) return;
   if (OnClose) OnClose(this);
   if (chosen) chosen->Click();

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "rtl/ScopeExit.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
@@ -1543,7 +1543,7 @@ void TCustomListBox::Scroll(bool vertical, Integer code, Integer thumb) {
 void TCustomListBox::SyncSystemBar() {
   if (syncingBar_ || !HandleAllocated() || ComponentState().Contains(csDestroying)) return;
   syncingBar_ = true;
-  TScopeExit clear([this] { syncingBar_ = false; });
+  Finally clear{[this] { syncingBar_ = false; }};
   // Both bars are decided on the area the list has without any bar, so that a bar shown
   // before cannot keep the other one (and so itself) shown: the vertical bar when the items
   // overflow the rows that fit (a list in columns flows sideways and has none), the

@@ -1,10 +1,14 @@
-// Small implementation helpers of the data controller, also used by the layers above it
-// (the grid's scope guards); not part of the controller's interface.
+// Clean-up written once: `Finally` runs a step when its scope ends, on the normal road and when
+// an exception leaves the scope, in place of a try/catch that repeats the step in its handler
+// and after it. The restore half of a save/change/restore sequence (flags, locks, update
+// brackets, freeing a temporary object):
+//
+//   BeginUpdate();
+//   Finally end{[&] { EndUpdate(); }};
+//   ...
 #pragma once
 
 #include <exception>
-
-namespace cxdata_internal {
 
 // Runs the end step `f` of a scope from a destructor. An exception from it reaches the caller,
 // unless one is already passing (the scope began with `pending` of them), which then wins: a
@@ -30,5 +34,3 @@ struct Finally {
 };
 template <class F>
 Finally(F) -> Finally<F>;
-
-}  // namespace cxdata_internal
