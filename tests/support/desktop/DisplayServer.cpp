@@ -115,6 +115,8 @@ bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels) {
     }
   XDestroyImage(image);
   return true;
+}
+
 TEventToGoneWindow::TEventToGoneWindow() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return;
