@@ -75,5 +75,9 @@ function(korvan_alone TARGET)
     target_link_libraries(${TARGET}_alone PRIVATE ${K_DEPS})
     set_target_properties(${TARGET}_alone PROPERTIES
       CXX_COMPILER_LAUNCHER ${KORVAN_ROOT}/cmake/syntax-only.sh)
+    # Every test file uses the test framework's header (directly or through its fixture's);
+    # precompiled and read once, it saves about a third of each check. The check then cannot
+    # see a file that forgets that header or a standard header the framework's brings.
+    target_precompile_headers(${TARGET}_alone PRIVATE <gtest/gtest.h>)
   endif()
 endfunction()
