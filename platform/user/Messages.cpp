@@ -524,7 +524,19 @@ void InputText(const String& utf8) {
   }
   if (!q.input.empty()) {
     TInputEntry& last = q.input.back();
-    if ((last.msg.message == WM_KEYDOWN) && last.text.empty()) {
+    // The text goes with its key. A system key's only when it is the key's own letter or digit
+    // (Alt and a letter: a system character, not a character for whatever has the focus when it
+    // is taken); other text with a system key is a character the layout makes with the right
+    // Alt key (AltGr and Q: "@"), typed as any other.
+    auto ownCharacter = [&] {
+      const WPARAM vk = last.msg.wParam;
+      if (utf8.size() != 1) return false;
+      const char c = utf8[0];
+      if (vk >= 'A' && vk <= 'Z') return c == char(vk) || c == char(vk + 32);
+      return vk >= '0' && vk <= '9' && c == char(vk);
+    };
+    if ((last.msg.message == WM_KEYDOWN || (last.msg.message == WM_SYSKEYDOWN && ownCharacter())) &&
+        last.text.empty()) {
       last.text = utf8;
       return;
     }

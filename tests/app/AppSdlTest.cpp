@@ -82,9 +82,11 @@ TEST(SdlAppTest, DISABLED_ImportDragPickSumAndExport) {
   String sample = testing_support::SamplePath("sales.csv");
   String target = testing_support::SheetPath("app_sdl_export.xls");
   std::vector<String> shown;
+  TFileDialogForm* lastFiles = nullptr;
   SetDialogShowHook([&](TCustomForm* d) {
     shown.push_back(d->ClassName());
     if (auto* files = dynamic_cast<TFileDialogForm*>(d)) {
+      lastFiles = files;
       AnswerFileDialog(files, shown.size() == 1 ? sample : target);
     } else if (auto* summary = dynamic_cast<T_SummaryTypeEditor*>(d)) {
       // "Sum", then a display format typed into its edit, then OK.
@@ -103,8 +105,17 @@ TEST(SdlAppTest, DISABLED_ImportDragPickSumAndExport) {
                             });
                  });
       });
-    } else if (auto* wizard = dynamic_cast<TForm3*>(d)) {
-      WhenShown(d, [wizard] { ClickMiddle(wizard->cxButton4); });
+    } else if (dynamic_cast<TForm3*>(d)) {
+      // "&Save" by its Alt shortcut: the letter must not reach the save dialog's name edit
+      // (the name typed there would then not be the one written).
+      WhenShown(d, [] { Xdotool("key alt+s"); });
+    } else {
+      // Any other (a file dialog's warning): closed with the file dialog, so that the check
+      // fails on what was shown instead of waiting in the dialog.
+      WhenShown(d, [d, &lastFiles] {
+        d->SetModalResult(mrCancel);
+        if (lastFiles) lastFiles->SetModalResult(mrCancel);
+      });
     }
   });
   ShownProgram program;

@@ -306,6 +306,17 @@ TEST_F(Input, AWindowLeavingFromUnderARestingPointerHandsItToTheWindowBelow) {
 TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {
   SetFocus(a);
   Log().Clear();
+  // Alt and a key as the display sends them: the key's text comes with it.
+  auto altWithText = [&](int vk, const char* text) {
+    return [&, vk, text] {
+      InputKey(VK_MENU, true);
+      InputKey(vk, true);
+      InputText(text);
+      InputKey(vk, false);
+      InputKey(VK_MENU, false);
+      Pump();
+    };
+  };
   struct TCase {
     const char* name;
     std::function<void()> type;
@@ -320,6 +331,12 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {
       {"typed text with its keys", [&] { S().TypeText("a1 Z"); }, {'a', '1', ' ', 'Z'}, WM_CHAR},
       {"input-method text without keys", [&] { S().TypeText("日本"); }, {0x65E5, 0x672C}, WM_CHAR},
       {"alt letter is a system character", [&] { S().PressKey('F', false, false, true); }, {'f'}, WM_SYSCHAR},
+      // It stays a system character (else an Alt shortcut that opens a dialog types its letter
+      // into the dialog).
+      {"alt letter with its text", altWithText('F', "f"), {'f'}, WM_SYSCHAR},
+      {"alt letter with its text gives no plain character", altWithText('F', "f"), {}, WM_CHAR},
+      // The right Alt key as a layout's AltGr: the character it makes is typed.
+      {"altgr character", altWithText('Q', "@"), {'@'}, WM_CHAR},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
