@@ -333,13 +333,20 @@ String BeforeDescriptionSeparator(const String& text) {
 }
 
 String SanitizeIdentifier(const String& text) {
+  auto identChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  // Runs of identifier characters are copied whole (a column name may be megabytes long).
   String r;
   for (std::size_t i = 0; i < text.size();) {
-    Integer n = CharByteLengthAt(text, Integer(i + 1));
-    char c = text[i];
-    if (n == 1 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-      r += c;
-    i += std::size_t(n);
+    std::size_t run = i;
+    while (run < text.size() && identChar(text[run])) ++run;
+    if (run > i) {
+      r.append(text, i, run - i);
+      i = run;
+      continue;
+    }
+    i += std::size_t(CharByteLengthAt(text, Integer(i + 1)));
   }
   return r;
 }

@@ -379,6 +379,9 @@ TCollators& Collators() {
 }
 
 int Collate(bool with_case, const String& a, const String& b) {
+  // The same bytes are the same text in any collation (and need no conversion, which for a
+  // long text costs far more than this comparison).
+  if (a == b) return 0;
   TCollators& c = Collators();
   const icu::Collator* coll;
   {
