@@ -64,11 +64,16 @@ void TForm1::FormCreate(TObject*) { cxPageControl1->SetActivePageIndex(0); }
 
 // ---- import ----------------------------------------------------------------------------------
 
+// The folder and the file name reach the query as they are: quoted where the connection string
+// or the statement would otherwise read another folder or file (a ';' or a quote in a folder's
+// name, blanks at the ends of a file's name).
 String CsvConnectionString(const String& folder) {
-  return "Provider=MSDASQL;Extended Properties=\"DRIVER={Microsoft Text Driver (*.txt; *.csv)};DBQ=" + folder + "\"";
+  return "Provider=MSDASQL;Extended Properties=" +
+         QuoteConnectionStringValue("DRIVER={Microsoft Text Driver (*.txt; *.csv)};DBQ=" +
+                                    QuoteConnectionStringValue(folder));
 }
 
-String CsvSelectText(const String& fileName) { return "SELECT TOP 100 * FROM " + fileName; }
+String CsvSelectText(const String& fileName) { return "SELECT TOP 100 * FROM " + QuoteTableName(fileName); }
 
 void TForm1::cxButton18Click(TObject*) {
   tblData->DisableControls();
@@ -80,7 +85,9 @@ void TForm1::cxButton18Click(TObject*) {
       tblData->Close();
       tblData->SetConnectionString(String());
       tblData->SetConnectionString(CsvConnectionString(ExtractFileDir(fileName)));
-      tblData->SQL()->SetText(CsvSelectText(ExtractFileName(fileName)));
+      // One line as it is: a line break in the file's name stays part of it.
+      tblData->SQL()->Clear();
+      tblData->SQL()->Add(CsvSelectText(ExtractFileName(fileName)));
       tblData->Open();
     }
   } catch (...) {

@@ -1,15 +1,20 @@
-# How the build compiles and links, and the faster build that CI uses.
+# How the build compiles and links: the quick build everyone gets, and a developer's build.
 #
 # Everyone: ccache keys that do not depend on the checkout folder, and lld when it is there.
-# KORVAN_CI (scripts/build.sh sets it when KORVAN_CI=1; .ci/run does): no debug information
-# anywhere, the libraries and the program at their usual -O2, test and benchmark code at -O0,
-# and each test program compiled as a unity build (KORVAN_UNITY_BATCH files per unit; 0, the
-# default, puts a whole test directory into one). Tests and benchmarks are more than half of
-# all compiling, and most of a test file's time goes to the headers it shares with its
-# neighbours; their own code needs no optimisation to check the optimised libraries they link.
+# The quick build (the default; scripts/test.sh, scripts/run.sh and CI use it): no debug
+# information anywhere, the libraries and the program at their usual -O2, test and benchmark
+# code at -O0, and each test program compiled as a unity build (KORVAN_UNITY_BATCH files per
+# unit; 0, the default, puts a whole test directory into one). Tests and benchmarks are more
+# than half of all compiling, and most of a test file's time goes to the headers it shares with
+# its neighbours; their own code needs no optimisation to check the optimised libraries they
+# link. Because a unity unit lets a file use what a neighbour included, each test file is also
+# compiled on its own, syntax only (korvan_alone), so a file that does not include what it uses
+# fails the build.
+# KORVAN_DEVELOPER=ON (scripts/build.sh with KORVAN_DEV=1): debug information everywhere, test
+# code at -O2, one unit per test file.
 
-option(KORVAN_CI "Build as CI does: no debug information, test and benchmark code at -O0, tests in unity batches" OFF)
-set(KORVAN_UNITY_BATCH 0 CACHE STRING "Test files per unity unit in a KORVAN_CI build (0: a whole directory)")
+option(KORVAN_DEVELOPER "A developer's build: debug information, test code optimised, one unit per test file" OFF)
+set(KORVAN_UNITY_BATCH 0 CACHE STRING "Test files per unity unit in the quick build (0: a whole directory)")
 option(KORVAN_LLD "Link with lld when the compiler can use it" ON)
 
 # ccache rewrites absolute paths under the source root to relative ones and leaves the
@@ -31,23 +36,23 @@ if(KORVAN_LLD)
   endif()
 endif()
 
-if(KORVAN_CI)
+if(NOT KORVAN_DEVELOPER)
   add_compile_options(-g0)   # after the build type's -g, so it wins
 endif()
 
-# korvan_test_code(): called at the top of tests/ and bench/; their code compiles at -O0 in CI
-# (after the build type's -O2, so it wins). The libraries they link keep their flags.
+# korvan_test_code(): called at the top of tests/ and bench/; their code compiles at -O0 in the
+# quick build (after the build type's -O2, so it wins). The libraries they link keep their flags.
 macro(korvan_test_code)
-  if(KORVAN_CI)
+  if(NOT KORVAN_DEVELOPER)
     add_compile_options(-O0)
   endif()
 endmacro()
 
-# korvan_unity(target): compiles a test program's files as a unity build in a CI build. The
-# files of one test directory therefore keep their file-local names apart (shared helpers in
-# the directory's support header, distinct names otherwise); the CI build checks it.
+# korvan_unity(target): compiles a test program's files as a unity build in the quick build.
+# The files of one test directory therefore keep their file-local names apart (shared helpers
+# in the directory's support header, distinct names otherwise); the quick build checks it.
 function(korvan_unity TARGET)
-  if(KORVAN_CI)
+  if(NOT KORVAN_DEVELOPER)
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${KORVAN_UNITY_BATCH})
     # GCC takes each test file included into the unity unit for a header and warns that a
@@ -56,5 +61,19 @@ function(korvan_unity TARGET)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
     endif()
+  endif()
+endfunction()
+
+# korvan_alone(target SOURCES files... DEPS libraries...): in the quick build, compiles each file of a unity-built test
+# program once more on its own, syntax only (cmake/syntax-only.sh), with the program's flags, so
+# that a file that compiles only beside its unity neighbours fails the build. The build tool
+# runs a file's check again only when the file or a header it includes changes.
+function(korvan_alone TARGET)
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT KORVAN_DEVELOPER)
+    add_library(${TARGET}_alone OBJECT ${K_SOURCES})
+    target_link_libraries(${TARGET}_alone PRIVATE ${K_DEPS})
+    set_target_properties(${TARGET}_alone PROPERTIES
+      CXX_COMPILER_LAUNCHER ${KORVAN_ROOT}/cmake/syntax-only.sh)
   endif()
 endfunction()

@@ -80,10 +80,10 @@ function(korvan_library NAME DIR)
   add_dependencies(${NAME} ${NAME}_layering)
 endfunction()
 
-# korvan_test(NAME dir DEPS libs...): one GoogleTest executable for every .cpp of tests/<dir>,
-# run by CTest from the build directory (PNG sheets land in <build>/sheets).
+# korvan_test(NAME dir [WINDOW_MANAGER] DEPS libs...): one GoogleTest executable for every .cpp
+# of tests/<dir>, run by CTest from the build directory (PNG sheets land in <build>/sheets).
 function(korvan_test NAME DIR)
-  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "WINDOW_MANAGER" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -91,6 +91,7 @@ function(korvan_test NAME DIR)
   add_executable(${NAME} ${srcs})
   korvan_unity(${NAME})
   target_link_libraries(${NAME} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+  korvan_alone(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   # A program that links the desktop-check helpers also runs its desktop checks, on a virtual
@@ -100,5 +101,13 @@ function(korvan_test NAME DIR)
       COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh $<TARGET_FILE:${NAME}> --gtest_brief=1
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${NAME}_desktop PROPERTIES TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77)
+    # WINDOW_MANAGER: its checks made for a window manager run too, with openbox on the display.
+    if(K_WINDOW_MANAGER)
+      add_test(NAME ${NAME}_desktop_managed
+        COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh --window-manager
+          $<TARGET_FILE:${NAME}> --gtest_brief=1
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${NAME}_desktop_managed PROPERTIES TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77)
+    endif()
   endif()
 endfunction()

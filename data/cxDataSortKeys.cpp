@@ -37,16 +37,6 @@ T Load(const Byte* p) {
   return v;
 }
 
-// The order of doubles as unsigned integers: -0 equals +0, every NaN is one key above +inf.
-// Key 0 (Null) is the bit pattern of a NaN, so no number takes it.
-uint64_t FloatKey(double d) {
-  if (std::isnan(d)) return ~uint64_t(0);
-  if (d == 0) d = 0;
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return (b >> 63) != 0 ? ~b : (b | (uint64_t(1) << 63));
-}
-
 using Item = std::pair<uint64_t, uint32_t>;  // key, record
 
 // A stable sort of items by key: least significant byte first, skipping bytes that every key
@@ -80,6 +70,16 @@ void RadixSort(std::vector<Item>& a, std::vector<Item>& t) {
 }
 
 }  // namespace
+
+// The order of doubles as unsigned integers: -0 equals +0, every NaN is one key above +inf.
+// Key 0 (Null) is the bit pattern of a NaN, so no number takes it.
+uint64_t cxFloatSortKey(double d) {
+  if (std::isnan(d)) return ~uint64_t(0);
+  if (d == 0) d = 0;
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return (b >> 63) != 0 ? ~b : (b | (uint64_t(1) << 63));
+}
 
 TcxDataSortKeys::TcxDataSortKeys() = default;
 TcxDataSortKeys::~TcxDataSortKeys() = default;
@@ -152,7 +152,7 @@ bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>&
           break;
         }
         case Kind::Float:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return FloatKey(Load<double>(p)); });
+          FillKeys(storage, def, c->Keys, [](const Byte* p) { return cxFloatSortKey(Load<double>(p)); });
           break;
         case Kind::Text:
           def->RankPooledTexts();

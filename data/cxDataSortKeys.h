@@ -12,6 +12,10 @@
 
 #include "data/cxDataStorage.h"
 
+// The key of a double in the order of the values, as the keys below use it: -0 and +0 have one
+// key, and so have all NaNs (one above +inf). Grouping by key treats them as one value each.
+uint64_t cxFloatSortKey(double d);
+
 class TcxDataSortKeys {
  public:
   struct Field {

@@ -32,6 +32,10 @@ struct Piece {
 struct Pattern {
   std::vector<Piece> pieces;
   bool anyMulti = false;
+  // Multi-character wildcards after the last literal or single-character wildcard, and whether
+  // the pattern ends in an escape character with nothing to escape.
+  int trailingMultis = 0;
+  bool danglingEscape = false;
 };
 
 Pattern Parse(const char* p, std::size_t pLen, char multi, char single, char escape) {
@@ -50,13 +54,16 @@ Pattern Parse(const char* p, std::size_t pLen, char multi, char single, char esc
       if (!lastWasMulti) r.pieces.push_back(std::move(cur));
       cur = Piece();
       lastWasMulti = true;
+      ++r.trailingMultis;
       continue;
     }
     lastWasMulti = false;
+    r.trailingMultis = 0;
     cur.ops.push_back(!escaped && c == single ? -1 : int(static_cast<unsigned char>(c)));
     escaped = false;
   }
-  // A dangling escape character is dropped.
+  // A dangling escape character matches nothing itself, but it follows the wildcards before it.
+  r.danglingEscape = escaped;
   r.pieces.push_back(std::move(cur));
   for (auto& piece : r.pieces)
     while (piece.literalPrefix < piece.ops.size() && piece.ops[piece.literalPrefix] >= 0) ++piece.literalPrefix;
@@ -212,8 +219,11 @@ bool LikeMatchRaw(const char* s, std::size_t sLen, const char* p, std::size_t pL
   if (!MatchRawAt({p, std::size_t(m - p)}, single, s, sLen, 0, pos)) return false;
   const char* cursor = m;
   for (;;) {
+    const char* run = cursor;
     while (cursor < pEnd && *cursor == multi) ++cursor;
     const char* next = static_cast<const char*>(std::memchr(cursor, multi, std::size_t(pEnd - cursor)));
+    // A run of wildcards ending the pattern: only its last one may match the empty rest.
+    if (next == nullptr && cursor == pEnd) return cursor - run == 1 || pos < sLen;
     if (next == nullptr) return MatchRawAtEnd({cursor, std::size_t(pEnd - cursor)}, single, s, sLen, pos);
     std::size_t end;
     if (!FindRawPiece({cursor, std::size_t(next - cursor)}, single, s, sLen, pos, end)) return false;
@@ -236,6 +246,10 @@ bool LikeMatchChars(const char* s, std::size_t sLen, const char* p, std::size_t 
     if (!FindPiece(pat.pieces[i], s, sLen, pos, start, end)) return false;
     pos = end;
   }
+  // Wildcards that end the pattern: only the last character of the pattern may match the empty
+  // rest, so a dangling escape after them matches nothing and a run of them needs a character.
+  if (pat.trailingMultis > 0 && pat.danglingEscape) return false;
+  if (pat.trailingMultis > 1) return pos < sLen;
   return MatchAtEnd(pat.pieces.back(), s, sLen, pos);
 }
 

@@ -1,9 +1,14 @@
 // LIKE pattern matching for filter conditions.
 //
-// The multi-character wildcard matches any run of characters, the empty run included; the
-// single-character wildcard matches exactly one character (one whole UTF-8 sequence, never a
-// part of one); every other pattern character matches itself byte for byte (case-sensitive).
-// The escape character, when not 0, makes the next pattern character literal.
+// A multi-character wildcard that is the pattern's last character matches any rest of the
+// text, the empty rest included; any other one matches a run of characters (the empty run
+// included) after which at least one character of the text remains. So a run of two or more
+// at the end of the pattern needs a character (the text a does not match a%%, the empty text
+// does not match %%), and inside the pattern a run acts as one. The single-character wildcard matches exactly one character
+// (one whole UTF-8 sequence, never a part of one); every other pattern character matches
+// itself byte for byte (case-sensitive). The escape character, when not 0, makes the next
+// pattern character literal; one that ends the pattern stands for nothing, yet it still
+// follows the wildcards before it (a%\ matches no text).
 //
 // The matcher splits the pattern at its multi-character wildcards and places the pieces
 // left to right at their leftmost possible positions, which gives the same answers as

@@ -118,6 +118,17 @@ void TcxCheckListBoxItems::LeaveItemConstruction() {
   if (--constructing_ == 0) Changed();
 }
 
+void TcxCheckListBoxItems::Clear() {
+  TOwnedCollection::Clear();
+  // Inside an update bracket the change reaches the list only at its end, where items added
+  // meanwhile would take over the old rows: the row selected among the old items would stay
+  // selected among the new ones.
+  if (list_ && !list_->ComponentState().Contains(csDestroying)) {
+    list_->Items()->Clear();
+    list_->ClearHotCheck();
+  }
+}
+
 void TcxCheckListBoxItems::Update(TCollectionItem* item) {
   TOwnedCollection::Update(item);
   if (constructing_ > 0) return;

@@ -55,6 +55,8 @@ class TcxCheckListBoxItems : public TOwnedCollection, public IcxCheckItemCaption
   TcxCheckListBoxItem* AddCheckItem(const String& text, TcxCheckBoxState state = cbsUnchecked);
   // The first item whose text equals the text (case-insensitive), -1 when none.
   Integer IndexOfText(const String& text) const;
+  // Removes every item; the list loses its rows at once, with its selected and hot row.
+  void Clear() override;
   String GetCaption(Integer index) override { return Item(index)->Text(); }
   Integer GetCount() override { return Count(); }
   // While held, item states are set without re-encoding the value; the last release with

@@ -280,19 +280,33 @@ void TcxComboBoxLookupData::GetListContentSize(TSize& size) {
     size = TSize(0, 0);
     return;
   }
+  // size comes in as the room the popup has: the maximum width and height.
+  const Integer room_width = size.cx, room_height = size.cy;
   auto* combo = static_cast<TcxCustomComboBox*>(OwnerEdit());
-  const Integer rows_setting = combo->EffectiveComboProperties()->DropDownRows();
   const Integer count = GetItemCount();
-  const Integer rows = std::min(rows_setting, count);
-  Integer width = 0;
-  for (Integer i = 0; i < count; ++i) width = std::max(width, list->GetItemWidth(i));
+  Integer rows = std::min(combo->EffectiveComboProperties()->DropDownRows(), count);
+  Integer text_width = 0;
+  for (Integer i = 0; i < count; ++i) text_width = std::max(text_width, list->GetItemWidth(i));
   // 2 pixels of text margin each side.
-  width += 4;
+  text_width += 4;
   list->SetScrollWidth(0);
-  list->SetScrollWidth(width);
-  if (rows_setting < count) width += GetSystemMetrics(SM_CXVSCROLL);
+  list->SetScrollWidth(text_width);
+  // The rows that fit the room; the vertical bar and its width only when items remain below
+  // them (decided after the room is known, or the bar would cut the texts it did not count).
+  auto fit_rows = [&](Integer height) {
+    if (room_height <= 0) return;
+    while (rows > 1 && list->GetRowsHeight(rows) > height) --rows;
+  };
+  fit_rows(room_height);
+  const Integer vbar = GetSystemMetrics(SM_CXVSCROLL), hbar = GetSystemMetrics(SM_CYHSCROLL);
+  Integer width = text_width + (rows < count ? vbar : 0);
   Integer height = list->GetRowsHeight(rows);
-  if (size.cx > 0 && size.cx < width) height += GetSystemMetrics(SM_CYHSCROLL);
+  if (room_width > 0 && room_width < width) {
+    // Texts cut by a narrow room: the horizontal bar takes room from the rows.
+    fit_rows(room_height - hbar);
+    width = text_width + (rows < count ? vbar : 0);
+    height = list->GetRowsHeight(rows) + hbar;
+  }
   size = TSize(width, height);
 }
 

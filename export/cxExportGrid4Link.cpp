@@ -9,6 +9,7 @@
 #include "editors-extra/cxCurrencyEdit.h"
 #include "editors-extra/cxSpinEdit.h"
 #include "editors-extra/cxTimeEdit.h"
+#include "editors/cxEdit.h"
 #include "export/cxExportGridBanded.h"
 #include "export/cxExportGridCardChart.h"
 #include "export/cxExportPivotGridLink.h"
@@ -141,17 +142,26 @@ void TcxGridCustomExport::ViewParamsToStyle(const TcxStyleParams& params, TcxCac
   cxViewParamsToStyle(params, style);
 }
 
-TcxCustomEditProperties* TcxGridCustomExport::ColumnProperties(TcxCustomGridTableItem* item) {
+const TcxGridCustomExport::TItemProperties& TcxGridCustomExport::ItemProperties(TcxCustomGridTableItem* item) {
   auto it = properties_.find(item);
-  if (it == properties_.end()) it = properties_.emplace(item, item->GetProperties()).first;
-  return it->second;
+  if (it != properties_.end()) return it->second;
+  // Asking the item attaches its field's defaults to the properties, which items of one field
+  // type share: what depends on them is read now, before another item attaches its own.
+  TItemProperties read;
+  read.Properties = item->GetProperties();
+  if (read.Properties) {
+    read.Alignment = read.Properties->Alignment()->Horz();
+    read.FieldDisplayText = read.Properties->UsesFieldDisplayText(false);
+  }
+  return properties_.emplace(item, read).first->second;
 }
 
 String TcxGridCustomExport::GetCellText(TcxCustomGridRecord* record, TcxCustomGridTableItem* item) {
-  TcxCustomEditProperties* properties = ColumnProperties(item);
-  String text = properties && !properties->UsesFieldDisplayText(false)
-                    ? properties->ValueToDisplayText(record->GetValue(item->Index()), true, true)
-                    : record->GetDisplayText(item->Index());
+  // The properties' own text needs the item's field defaults (its display format) attached:
+  // asking the item again attaches them.
+  String text = ItemProperties(item).FieldDisplayText
+                    ? record->GetDisplayText(item->Index())
+                    : item->GetProperties()->ValueToDisplayText(record->GetValue(item->Index()), true, true);
   item->DoGetDisplayText(record, text);
   return text;
 }
@@ -448,8 +458,8 @@ void TcxGridTableViewExport::GetContentStyle(TcxCustomGridRow* record, TcxGridCo
                                              TcxCacheCellStyle& style) {
   style = DefaultCellStyle();
   ApplyGridLines(style);
-  if (TcxCustomEditProperties* properties = ColumnProperties(column))
-    style.AlignText = MapAlignment(properties->Alignment()->Horz());
+  const TItemProperties& properties = ItemProperties(column);
+  if (properties.Properties) style.AlignText = MapAlignment(properties.Alignment);
   TcxStyleParams params;
   column->GetStyles()->GetContentParams(record, params);
   ViewParamsToStyle(params, style);
@@ -460,8 +470,7 @@ void TcxGridTableViewExport::GetPreviewStyle(TcxCustomGridRow* record, TcxCacheC
   style.FontColor = ExportColor(clBlue);
   ApplyGridLines(style);
   TcxGridColumn* column = View()->Preview()->Column();
-  TcxCustomEditProperties* properties = column ? ColumnProperties(column) : nullptr;
-  style.AlignText = properties ? MapAlignment(properties->Alignment()->Horz()) : Byte(catLeft);
+  style.AlignText = column ? MapAlignment(ItemProperties(column).Alignment) : Byte(catLeft);
   TcxStyleParams params;
   if (column)
     View()->GetStyles()->GetContentParams(record, column, params);
@@ -603,7 +612,7 @@ void TcxGridTableViewExport::ExportLineCell(Integer col, Integer row, Integer li
       });
       if (!UseNativeFormat)
         text = GetCellText(record, column);
-      else if (IsNativeValueProperties(ColumnProperties(column)))
+      else if (IsNativeValueProperties(ItemProperties(column).Properties))
         value = record->GetValue(column->Index());
       else
         value = Variant(GetCellText(record, column));

@@ -110,8 +110,16 @@ class TcxGridCustomExport : public TObject {
   std::vector<String> Separators;
 
  protected:
-  // The item's editor properties, asked for once per export (making them is not cheap).
-  TcxCustomEditProperties* ColumnProperties(TcxCustomGridTableItem* item);
+  // An item's editor properties and what the export reads of them with the item's own field
+  // defaults attached: its horizontal alignment (left without properties) and whether its
+  // cells show the field's display text.
+  struct TItemProperties {
+    TcxCustomEditProperties* Properties = nullptr;
+    TAlignment Alignment = taLeftJustify;
+    bool FieldDisplayText = true;
+  };
+  // Asked for once per item in an export (making the properties is not cheap).
+  const TItemProperties& ItemProperties(TcxCustomGridTableItem* item);
   // The text a data cell shows: the record's display text, or, for properties that do not use
   // the field's own text (a memo on a BLOB field), the properties' whole text of the value;
   // then the item's OnGetDisplayText.
@@ -145,7 +153,7 @@ class TcxGridCustomExport : public TObject {
   using TStyleKey =
       std::tuple<Integer, const void*, Integer, Integer, Integer, bool, String, Integer, Byte, Integer>;
   static TStyleKey StyleKey(Integer kind, const void* owner, const TcxStyleParams& params, Integer extra);
-  std::map<TcxCustomGridTableItem*, TcxCustomEditProperties*> properties_;
+  std::map<TcxCustomGridTableItem*, TItemProperties> properties_;
   std::map<TStyleKey, Integer> styles_;
 };
 

@@ -227,8 +227,8 @@ void TcxGridCardViewExport::ExportCard(const TcxGridCardViewExportMap::TEntry& e
         return style;
       }, borderColor);
     };
-    TcxCustomEditProperties* properties = ColumnProperties(row);
-    TAlignment valueAlignment = properties ? properties->Alignment()->Horz() : taLeftJustify;
+    const TItemProperties& properties = ItemProperties(row);
+    TAlignment valueAlignment = properties.Alignment;
     TAlignment captionAlignment = row->HeaderAlignmentHorz();
     Integer left, right;
     // The row's own parameters for the card (its events and styles, then the view's): they key
@@ -259,7 +259,7 @@ void TcxGridCardViewExport::ExportCard(const TcxGridCardViewExportMap::TEntry& e
     }
     if (!UseNativeFormat)
       provider_->SetCellDataString(valueCol, sheetRow, GetCellText(card, row));
-    else if (IsNativeValueProperties(properties))
+    else if (IsNativeValueProperties(properties.Properties))
       provider_->SetCellValue(valueCol, sheetRow, card->GetValue(row->Index()));
     else
       provider_->SetCellValue(valueCol, sheetRow, Variant(GetCellText(card, row)));

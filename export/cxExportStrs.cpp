@@ -17,6 +17,9 @@ CX_RES(scxExportToXml, "Export to XML document (*.xml)");
 CX_RES(scxExportToText, "Export to text format (*.txt)");
 CX_RES(scxWorkbookWrite, "Error write XLS file");
 CX_RES(scxInvalidCellDimension, "Invalid cell dimension");
+CX_RES(scxXLSRowsLeftOut, "A sheet holds at most %d rows: the first %d of %d rows were written; rows left out: %d.");
+CX_RES(scxXLSColumnsLeftOut,
+       "A sheet holds at most %d columns: the first %d of %d columns were written; columns left out: %d.");
 CX_RES(scxActiveGridLevelDoesNotExist, "Active grid level does not exist");
 CX_RES(scxGridViewDoesNotExist, "Grid view does not exist");
 CX_RES(scxCantCreateExportOutputFile, "Can't create the export output file");

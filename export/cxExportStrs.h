@@ -19,6 +19,8 @@ extern const TcxResourceStringRec scxExportToXml;
 extern const TcxResourceStringRec scxExportToText;
 extern const TcxResourceStringRec scxWorkbookWrite;
 extern const TcxResourceStringRec scxInvalidCellDimension;
+extern const TcxResourceStringRec scxXLSRowsLeftOut;
+extern const TcxResourceStringRec scxXLSColumnsLeftOut;
 extern const TcxResourceStringRec scxActiveGridLevelDoesNotExist;
 extern const TcxResourceStringRec scxGridViewDoesNotExist;
 extern const TcxResourceStringRec scxCantCreateExportOutputFile;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
@@ -437,8 +438,10 @@ TcxXLSExportProvider::TCell* TcxXLSExportProvider::Cell(Integer col, Integer row
 }
 
 void TcxXLSExportProvider::SetRange(Integer colCount, Integer rowCount, bool visibleGrid) {
-  colCount_ = std::clamp(colCount, 0, kMaxColumns);
-  rowCount_ = std::clamp(rowCount, 0, kMaxRows);
+  rangeColCount_ = std::max(colCount, 0);
+  rangeRowCount_ = std::max(rowCount, 0);
+  colCount_ = std::min(rangeColCount_, kMaxColumns);
+  rowCount_ = std::min(rangeRowCount_, kMaxRows);
   visibleGrid_ = visibleGrid;
   TCell blank{};
   blank.id = kBLANK;
@@ -822,6 +825,16 @@ void TcxXLSExportProvider::Commit() {
   stream_.reset();
   if (std::rename(tempFileName_.c_str(), FileName().c_str()) != 0) cxExportError(scxWorkbookWrite);
   tempFileName_.clear();
+  // The cells beyond the sheet were dropped: the caller learns it, with the file written.
+  String leftOut;
+  auto report = [&](const TcxResourceStringRec& text, Integer limit, Integer asked) {
+    if (asked <= limit) return;
+    if (!leftOut.empty()) leftOut += ' ';
+    leftOut += Format(cxGetResString(text), {limit, limit, asked, asked - limit});
+  };
+  report(scxXLSRowsLeftOut, kMaxRows, rangeRowCount_);
+  report(scxXLSColumnsLeftOut, kMaxColumns, rangeColCount_);
+  if (!leftOut.empty()) throw EcxExportData(leftOut);
 }
 
 void TcxXLSExportProvider::WriteRecords(TStream* stream, Int64 streamSize) {

@@ -111,6 +111,9 @@ class TcxXLSExportProvider : public TcxCustomExportProvider, public IcxExportPro
   static String ExportName() { return cxGetResString(scxExportToExcel); }
 
   // IcxExportProvider
+  // Writes the workbook. A range larger than a sheet (256 columns, 65536 rows) is written up
+  // to the sheet's limits; the file is then complete as far as it goes, and Commit raises
+  // EcxExportData afterwards with how many rows and columns were written and left out.
   void Commit() override;
   const TcxCacheCellStyle* GetCellStyle(Integer col, Integer row) override;
   const TcxCacheCellStyle* GetStyle(Integer styleIndex) override;
@@ -188,6 +191,9 @@ class TcxXLSExportProvider : public TcxCustomExportProvider, public IcxExportPro
   TcxXLSSharedStringTable sst_;
   Integer colCount_ = -1;
   Integer rowCount_ = -1;
+  // The counts SetRange was asked for, which may exceed the sheet's.
+  Integer rangeColCount_ = 0;
+  Integer rangeRowCount_ = 0;
   bool visibleGrid_ = false;
   uint32_t palette_[56];
   Integer lastUnclaimed_ = 55;

@@ -710,7 +710,6 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void CloseUp() override { ClosePopup(); }
   TRect GetAnchorScreenBounds() override;
   void InitFont() override {}
-  void SizeToContent() override;
   void VisibilityChanged() override;
 
   bool TakesFocus() const { return takesFocus_; }
@@ -776,7 +775,6 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   TWinControl* ownerControl_ = nullptr;
   mutable std::unique_ptr<TcxContainerStyle> style_;
   mutable std::unique_ptr<TcxContainerViewInfo> viewInfo_;
-  bool childrenShifted_ = false;  // children moved inside the frame by SizeToContent
 };
 
 bool IsVisiblePopup(TControl* control);

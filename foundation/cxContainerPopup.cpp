@@ -204,14 +204,6 @@ TRect TcxCustomPopupWindow::GetAnchorScreenBounds() {
   return r;
 }
 
-void TcxCustomPopupWindow::SizeToContent() {
-  // The base moves the children inside the frame; a popup shown again would move them once
-  // more, so they go back first.
-  if (childrenShifted_) MoveChildrenBack();
-  TcxPopupWindow::SizeToContent();
-  childrenShifted_ = SizeToChildren() && ControlCount() > 0;
-}
-
 void TcxCustomPopupWindow::FitToWorkArea(TPoint& p) {
   if (!ShrinksToWorkArea()) return;
   Integer w = Width(), h = Height();

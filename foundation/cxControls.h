@@ -245,6 +245,7 @@ class TcxPopupWindow : public TForm {
 
  private:
   bool sizeToChildren_ = true;
+  TPoint childShift_{0, 0};  // what the last sizing moved the children by (MoveChildrenBack undoes it)
   Byte horzAlignment_ = 0;
   Byte vertAlignment_ = 2;
   Integer frameSpacing_ = 0;

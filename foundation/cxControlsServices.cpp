@@ -341,6 +341,9 @@ TPoint TcxPopupWindow::CalculatePlacement() {
 
 void TcxPopupWindow::SizeToContent() {
   if (!sizeToChildren_) return;
+  // Children shifted by an earlier sizing go back first: shown again, the popup would move
+  // them once more.
+  MoveChildrenBack();
   Integer right = 0, bottom = 0;
   Integer dx = FrameExtent(0), dy = FrameExtent(1);
   for (Integer i = 0; i < ControlCount(); ++i) {
@@ -349,6 +352,7 @@ void TcxPopupWindow::SizeToContent() {
     bottom = std::max(bottom, c->Top() + c->Height());
     c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
   }
+  if (ControlCount() > 0) childShift_ = TPoint(dx, dy);
   if (right != 0 || ControlCount() > 0) {
     SetWidth(dx + right + FrameExtent(2));
     SetHeight(dy + bottom + FrameExtent(3));
@@ -356,10 +360,15 @@ void TcxPopupWindow::SizeToContent() {
 }
 
 void TcxPopupWindow::MoveChildrenBack() {
-  Integer dx = FrameExtent(0), dy = FrameExtent(1);
+  // The shift the last sizing made, undone once: moved back by the frame style set before the
+  // next showing, children the popup then places anew (the grid's popups size their list after
+  // it) are not moved back a second time by the next sizing.
+  const TPoint shift = childShift_;
+  childShift_ = TPoint(0, 0);
+  if (shift.X == 0 && shift.Y == 0) return;
   for (Integer i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
-    c->SetBounds(c->Left() - dx, c->Top() - dy, c->Width(), c->Height());
+    c->SetBounds(c->Left() - shift.X, c->Top() - shift.Y, c->Width(), c->Height());
   }
 }
 

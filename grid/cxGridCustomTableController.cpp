@@ -105,7 +105,14 @@ bool TcxCustomGridRecord::Selected() { return index_ >= 0 && DataController()->I
 
 void TcxCustomGridRecord::KeyDown(Word& key, TShiftState shift) {
   TcxCustomGridTableController* c = TableControllerOf(GridView());
-  if (!c || !HasCells()) return;
+  if (!c) return;
+  if ((key == VK_ADD || key == VK_SUBTRACT) && GetExpandable()) {
+    const bool expand = key == VK_ADD;
+    key = 0;
+    ExpandByKey(expand, false);  // the records may be made anew: nothing of this one is read after
+    return;
+  }
+  if (!HasCells()) return;
   TcxCustomGridTableItem* item = c->FocusedItem();
   // Enter moves to the next cell instead when the view says so.
   if (key == VK_RETURN && GridView()->TableOptionsBehavior()->GoToNextCellOnEnter()) return;
@@ -113,6 +120,20 @@ void TcxCustomGridRecord::KeyDown(Word& key, TShiftState shift) {
     item->SetEditing(true);
     if (item->Editing()) key = 0;
   }
+}
+
+void TcxCustomGridRecord::ExpandByKey(bool expand, bool recursive) {
+  TcxCustomGridTableController* c = TableControllerOf(GridView());
+  TcxGridViewWatch watch(GridView());
+  KeyConsumed = true;
+  if (recursive)
+    ExpandRecord(true);
+  else
+    SetExpanded(expand);
+  // A change of the row count makes the records anew, this one among them: the record focused
+  // now carries the mark on to the key's character.
+  if (watch.Alive() && c)
+    if (TcxCustomGridRecord* focused = c->FocusedRecord()) focused->KeyConsumed = true;
 }
 
 void TcxCustomGridRecord::KeyPress(char32_t& key) {
@@ -1130,6 +1151,12 @@ void TcxCustomGridTableController::HandleKeyDown(Word& key, TShiftState shift) {
 void TcxCustomGridTableController::KeyPress(char32_t& key) {
   if (EatKeyPress) {
     EatKeyPress = false;
+    key = 0;
+    return;
+  }
+  // The character of a key stroke that expanded or collapsed the focused record.
+  if (TcxCustomGridRecord* record = FocusedRecord(); record && record->KeyConsumed) {
+    record->KeyConsumed = false;
     key = 0;
     return;
   }

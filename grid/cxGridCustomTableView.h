@@ -1029,7 +1029,8 @@ class TcxCustomGridRecord : public TObject {
   virtual TcxGridRecordViewInfoClass GetViewInfoClass() { return nullptr; }
   // The kind of cache entry the record's row keeps (null: the base entry with the height).
   virtual TcxGridViewInfoCacheItemClass GetViewInfoCacheItemClass() { return nullptr; }
-  // The record handles a key before the controller (rows expand, Enter edits).
+  // The record handles a key before the controller (numeric-pad + and - expand and collapse,
+  // Enter and F2 edit; rows add their own keys).
   virtual void KeyDown(Word& key, TShiftState shift);
   virtual void KeyPress(char32_t& key);
 
@@ -1055,6 +1056,9 @@ class TcxCustomGridRecord : public TObject {
   virtual void SetValue(Integer itemIndex, const Variant& value);
 
   void SetExpanded(bool value);
+  // Expands (recursively: the whole branch) or collapses the record for a key stroke, whose
+  // character is then dropped (KeyConsumed).
+  void ExpandByKey(bool expand, bool recursive);
   void CollapseIfExpandable(bool recursive) {
     if (GetExpandable()) CollapseRecord(recursive);
   }

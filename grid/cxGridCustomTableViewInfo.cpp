@@ -433,8 +433,10 @@ bool TcxCustomGridRecordsViewInfo::CanOffsetRecords(Integer count) {
 }
 
 TcxCustomGridHitTest* TcxCustomGridRecordsViewInfo::GetHitTest(const TPoint& p) {
-  for (Integer i = 0; i < std::min(VisibleCount, Count()); ++i)
-    if (TcxCustomGridHitTest* hitTest = items_[size_t(i)]->GetHitTest(p)) return hitTest;
+  // Every record shown counts, the partly shown last one too (a click there focuses it and
+  // scrolls it into view); a record view info answers only for its visible part of the layout.
+  for (TcxCustomGridRecordViewInfo* item : items_)
+    if (TcxCustomGridHitTest* hitTest = item->GetHitTest(p)) return hitTest;
   return nullptr;
 }
 

@@ -178,6 +178,13 @@ IcxCustomGridPopup* TcxGridFilterDropDownButtonViewInfo::GetPopup() {
   return controller && controller->HasFilterMRUItemsPopup() ? controller->FilterMRUItemsPopup() : nullptr;
 }
 
+TRect TcxGridFilterDropDownButtonViewInfo::GetPopupOwnerBounds() {
+  TRect r = Bounds;
+  auto* popup = dynamic_cast<TcxGridFilterMRUItemsPopup*>(GetPopup());
+  if (popup) r.Left = FilterViewInfo()->GetTextAreaBounds().Left - popup->FrameExtent(0) - popup->GetTextIndent();
+  return r;
+}
+
 void TcxGridFilterDropDownButtonViewInfo::Click() { TableViewOf(GridViewInfo())->ShowFilterMRUItemsPopup(); }
 
 TcxGridFilterButtonsViewInfo::TcxGridFilterButtonsViewInfo(TcxGridFilterViewInfo* filterViewInfo)

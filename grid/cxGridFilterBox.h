@@ -157,6 +157,9 @@ class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonView
   // The table controller's drop-down of recent filters once it is made (the view's
   // ShowFilterMRUItemsPopup makes it).
   IcxCustomGridPopup* GetPopup() override;
+  // The drop-down opens under the filter text: from the text's left, less the drop-down's frame
+  // and its list's text indent (the texts line up), to the button's right.
+  TRect GetPopupOwnerBounds() override;
   void Click() override;
 };
 

@@ -42,10 +42,8 @@ void TcxCustomGridRow::HandleExpandKeys(Word& key) {
       break;
     case VK_MULTIPLY:
       if (GetExpandable()) {
-        // The character of the same key stroke is not handled again.
-        KeyConsumed = true;
-        ExpandRecord(true);
         key = 0;
+        ExpandByKey(true, true);
       }
       break;
     default:
@@ -53,7 +51,10 @@ void TcxCustomGridRow::HandleExpandKeys(Word& key) {
   }
 }
 
-void TcxCustomGridRow::KeyDown(Word& key, TShiftState shift) { HandleExpandKeys(key); }
+void TcxCustomGridRow::KeyDown(Word& key, TShiftState shift) {
+  TcxCustomGridRecord::KeyDown(key, shift);
+  if (key != 0) HandleExpandKeys(key);
+}
 
 // ---- master rows ------------------------------------------------------------------------------------
 
@@ -196,9 +197,8 @@ void TcxGridGroupRow::KeyDown(Word& key, TShiftState shift) {
   TcxCustomGridRow::KeyDown(key, shift);
   // The multiply key again, when the inherited handling left it.
   if (key == VK_MULTIPLY && GetExpandable()) {
-    KeyConsumed = true;
-    ExpandRecord(true);
     key = 0;
+    ExpandByKey(true, true);
   }
 }
 

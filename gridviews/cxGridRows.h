@@ -32,7 +32,8 @@ class TcxCustomGridRow : public TcxCustomGridRecord {
   using TcxCustomGridRecord::TcxCustomGridRecord;
   TcxGridTableView* GridView() const { return static_cast<TcxGridTableView*>(TcxCustomGridRecord::GridView()); }
   TcxGridViewData* ViewData() const;
-  // Left collapses, Right expands, numeric-pad * expands recursively (the key is consumed).
+  // After the record's own keys: Left collapses, Right expands, numeric-pad * expands
+  // recursively (the key is consumed).
   virtual void KeyDown(Word& key, TShiftState shift);
   virtual bool ExpandsOnDblClick() { return GetExpandable(); }
 

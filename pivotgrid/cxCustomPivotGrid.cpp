@@ -350,6 +350,7 @@ void TcxCustomPivotGrid::CheckChanges() {
     if (customization_) customization_->Refresh();
   }
   if (changeFlags_ & 1) {
+    dataBuilder_->RefreshDataItemCaptions();
     viewData_->Calculate();
     changeFlags_ |= 4;
   }

@@ -932,6 +932,8 @@ class TcxPivotGridDataBuilder {
   virtual void BuildColumns() { BuildGroups(columnFields_, columnRoot_.get()); }
   virtual void BuildRows() { BuildGroups(rowFields_, rowRoot_.get()); }
   virtual void Build();
+  // The data items show their fields' captions: a layout change reads them again.
+  void RefreshDataItemCaptions();
 
   TcxCustomPivotGrid* PivotGrid() const { return grid_; }
   TcxCustomDataController* DataController() const;
@@ -1920,6 +1922,9 @@ class TcxPivotGridDragAndDropObject : public TcxPivotGridCustomDragDropObject {
   virtual TSize GetDragImageSize();
   virtual bool IsSamePosition();
   TCursor CursorFor(bool accepted) override;
+  // Dirty (the grid is about to paint under the picture and the arrows): they are put away;
+  // clean again (the grid's new pixels are out): they are drawn where they were.
+  void DirtyToggled() override;
   void StartDrag() override;
   void MoveDrag(const TPoint& p, bool& accepted) override;
   void BeforeFinishDrag(bool accepted) override;
@@ -1947,6 +1952,11 @@ class TcxPivotGridDragAndDropObject : public TcxPivotGridCustomDragDropObject {
 
  private:
   bool dropPending_ = false, hidePending_ = false;
+  // The screen canvas of the current step (see TScreenStep in the source).
+  TcxScreenCanvas* stepCanvas_ = nullptr;
+  // What the grid's paint put away (drawn again at the same places after it).
+  bool imagePutAway_ = false, arrowsPutAway_ = false;
+  struct TScreenStep;
   bool IsOverCustomizationForm();
   TcxPivotGridFieldHeaderCellViewInfo* Header();
   std::vector<TcxPivotGridField*> GroupMembers();
@@ -2051,6 +2061,9 @@ class TcxCustomPivotGrid : public TcxControl {
   void SetChangeFlags(Byte v) { changeFlags_ = v; }
   // The data cell widths measured once for a whole best-fit run (nullptr outside of one).
   std::unordered_map<TcxPivotGridField*, int>* BestFitWidths() const { return bestFitWidths_; }
+  // The widest a best fit makes the row area: half the grid's width (no limit while the grid
+  // has no width), so that a long row value cannot push every data cell out of reach.
+  int RowAreaBestFitLimit();
 
   // Fields.
   int FieldCount() const { return int(fields_.size()); }
@@ -2126,6 +2139,9 @@ class TcxCustomPivotGrid : public TcxControl {
 
   // Control hooks.
   void Paint() override;
+  // The field drag's picture and arrows lie on the screen over the grid: they are put away
+  // before the grid paints and drawn again once its new pixels are out, after the message.
+  void WMPaint(TMessage& m) override;
   void ComputeScrollBarData() override;
   void PanScroll(TScrollBarKind kind, TScrollCode code, Integer& position) override;
   TCursor GetCursorAt(Integer x, Integer y) override;
@@ -2151,6 +2167,7 @@ class TcxCustomPivotGrid : public TcxControl {
   void Notification(TComponent* c, TOperation op) override;
   void ImagesChanged(TObject*);
   void FitRowBandToDataHeaders();
+  void LimitRowAreaAfterBestFit();
   void ReplaceImages(TCustomImageList*& slot, TCustomImageList* v);
   std::unique_ptr<TcxPivotGridHitTest> hitTest_;
   std::unique_ptr<TcxPivotGridPainter> painter_;

@@ -1,6 +1,8 @@
 // Best fit: the widths of fields, of the "Data" pseudo field and of the grid from their header
 // texts, the widths of their group-value headers and of their data cells.
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 
@@ -72,6 +74,12 @@ void TcxPivotGridField::ApplyBestFit() {
   int width;
   if (rowLike) {
     width = std::max(GetHeaderViewInfo()->BestWidth() + 4, vd->RowRoot()->GetBestWidth(this, false) + 2);
+    // Alone (its edge double-clicked) the field takes at most the room the other columns of
+    // the row area leave within the limit; the grid's fit limits all of them at its end.
+    if (!grid->BestFitWidths()) {
+      int others = grid->ViewInfo()->RowHeadersWidth - (area_ == faRow ? GetActualWidth() : 0);
+      width = std::min(width, std::max(minWidth_, grid->RowAreaBestFitLimit() - others));
+    }
   } else {
     width = std::max(minWidth_, vd->ColumnRoot()->GetBestWidth(this, true) + 2);
     // The data cells are measured in one pass for every summary field.
@@ -125,7 +133,47 @@ void TcxCustomPivotGrid::ApplyBestFit() {
     throw;
   }
   EndUpdate();
+  LimitRowAreaAfterBestFit();
   FitRowBandToDataHeaders();
+}
+
+int TcxCustomPivotGrid::RowAreaBestFitLimit() {
+  int width = ViewInfo()->Bounds.Width();
+  return width > 0 ? width / 2 : std::numeric_limits<int>::max();
+}
+
+// A value wider than the room (a note of hundreds of characters) is cut and shown whole by its
+// hint. The narrowest row fields keep their fit; the widest share what is left equally.
+void TcxCustomPivotGrid::LimitRowAreaAfterBestFit() {
+  CheckChanges();
+  int limit = RowAreaBestFitLimit();
+  if (ViewInfo()->RowHeadersWidth <= limit) return;
+  std::vector<TcxPivotGridField*> rows;
+  int room = limit - ViewInfo()->RowHeadersWidth;
+  for (auto* f : fields_)
+    if (f->Area() == faRow && f->IsShownInView()) {
+      rows.push_back(f);
+      room += f->GetActualWidth();
+    }
+  std::stable_sort(rows.begin(), rows.end(), [](TcxPivotGridField* a, TcxPivotGridField* b) {
+    return a->GetActualWidth() < b->GetActualWidth();
+  });
+  BeginUpdate();
+  try {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      int share = room / int(rows.size() - i);
+      if (rows[i]->GetActualWidth() <= share) {
+        room -= rows[i]->GetActualWidth();
+        continue;
+      }
+      for (std::size_t j = i; j < rows.size(); ++j) rows[j]->SetWidth(std::max(rows[j]->MinWidth(), share));
+      break;
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
 }
 
 void TcxCustomPivotGrid::FitRowBandToDataHeaders() {
@@ -137,6 +185,7 @@ void TcxCustomPivotGrid::FitRowBandToDataHeaders() {
     if (f->Area() == faRow && f->IsShownInView() && (!last || f->AreaIndex() > last->AreaIndex())) last = f;
   if (!last || !OptionsView()->DataFields()) return;
   CheckChanges();
-  int missing = ViewInfo()->DataFieldsWidth + 3 - ViewInfo()->RowHeadersWidth;
+  // Within the best fit's limit of the row area: past it the headers are squeezed.
+  int missing = std::min(ViewInfo()->DataFieldsWidth + 3, RowAreaBestFitLimit()) - ViewInfo()->RowHeadersWidth;
   if (missing > 0) last->SetWidth(last->GetActualWidth() + missing);
 }

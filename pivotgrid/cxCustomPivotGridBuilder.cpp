@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "data/cxDataSortKeys.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
 #include "rtl/SysUtils.h"
@@ -410,6 +411,15 @@ void TcxPivotGridDataItem::GetValue(Variant& value) {
   displayText_ = field_->Caption();
 }
 
+// A caption set after the build (the program sets it once the drop that rebuilt the trees is
+// reported) would otherwise show over the data columns only after the next rebuild.
+void TcxPivotGridDataBuilder::RefreshDataItemCaptions() {
+  for (auto* d : dataRoot_->items_) {
+    d->valueCached_ = false;
+    d->displayText_.clear();
+  }
+}
+
 // ---- the builder -----------------------------------------------------------------------------------------------
 
 TcxPivotGridDataBuilder::TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid)
@@ -545,8 +555,10 @@ TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field
   return def;
 }
 
-// Identity of a group value for the grouping hash: the same kind and the same payload. Values of
-// different kinds that compare equal are joined afterwards by the children's sort.
+// Identity of a group value for the grouping hash: the same kind and the same payload, numbers
+// and dates by their sort key as the data controller's grouping has them (-0 and +0 are one
+// value, and so are all NaNs). Values of different kinds that compare equal are joined
+// afterwards by the children's sort.
 struct TValueKeyHash {
   std::size_t operator()(const Variant& v) const {
     TVarType t = v.VarType();
@@ -556,13 +568,9 @@ struct TValueKeyHash {
       case varNull: return 1;
       case varSingle:
       case varDouble:
-      case varDate: {
-        double d = v.AsDouble();
-        uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
+      case varDate:
         // Single and double are one kind to the equality below, so they must hash alike.
-        return std::hash<uint64_t>()(bits) ^ (t == varDate ? 4 : 3);
-      }
+        return std::hash<uint64_t>()(cxFloatSortKey(v.AsDouble())) ^ (t == varDate ? 4 : 3);
       case varCurrency: return std::hash<int64_t>()(v.AsCurrency().Raw()) ^ t;
       case varBoolean: return v.AsBoolean() ? 3 : 5;
       default:
@@ -593,10 +601,7 @@ struct TValueKeyEqual {
       case 1: return a.StrRef() == b.StrRef();
       case 2: return true;
       case 3:
-      case 4: {
-        double x = a.AsDouble(), y = b.AsDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-      }
+      case 4: return cxFloatSortKey(a.AsDouble()) == cxFloatSortKey(b.AsDouble());
       case 5: return a.AsCurrency().Raw() == b.AsCurrency().Raw();
       case 6: return a.AsBoolean() == b.AsBoolean();
       case 7: return a.AsInt64() == b.AsInt64();
@@ -782,29 +787,31 @@ void TcxPivotGridDataBuilder::SortAndMergeChildren(TcxPivotGridGroupItem* item) 
     return;
   }
   TcxDataSortOrder order = items[0]->field_->SortOrder();
-  // Items of texts by rank: the ranks give the order the comparison gives (and distinct ranks
-  // are distinct texts, so no neighbours merge), unless the locale order or a handler decides.
-  if (!grid_->OptionsData()->AnsiSort() && !grid_->OnCompareAssigned() &&
-      std::all_of(items.begin(), items.end(), [](const TcxPivotGridGroupItem* c) { return c->textRank_ >= 0; })) {
-    if (order == soDescending)
-      std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ > b->textRank_; });
-    else
-      std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ < b->textRank_; });
-    item->ReindexItems(false);
-    for (auto* c : items) SortAndMergeChildren(c);
-    return;
-  }
   auto compare = [order](TcxPivotGridGroupItem* a, TcxPivotGridGroupItem* b) {
     int c = a->CompareWithValue(b->Value());
     return order == soDescending ? -c : c;
   };
-  cxPivotGridSafeSort(items, [&](TcxPivotGridGroupItem* a, TcxPivotGridGroupItem* b) { return compare(a, b) < 0; });
-  // Neighbours that compare equal (values of different kinds, a compare handler) are one group:
-  // the earlier-created item keeps the later one's children and records.
+  // Items of texts by rank: the ranks give the order the comparison gives, unless the locale
+  // order or a handler decides. Equal ranks are equal texts: children of items merged above.
+  const bool byRank =
+      !grid_->OptionsData()->AnsiSort() && !grid_->OnCompareAssigned() &&
+      std::all_of(items.begin(), items.end(), [](const TcxPivotGridGroupItem* c) { return c->textRank_ >= 0; });
+  if (!byRank)
+    cxPivotGridSafeSort(items, [&](TcxPivotGridGroupItem* a, TcxPivotGridGroupItem* b) { return compare(a, b) < 0; });
+  else if (order == soDescending)
+    std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ > b->textRank_; });
+  else
+    std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->textRank_ < b->textRank_; });
+  auto same = [&](TcxPivotGridGroupItem* a, TcxPivotGridGroupItem* b) {
+    return byRank ? a->textRank_ == b->textRank_ : compare(a, b) == 0;
+  };
+  // Neighbours that are one value (values of different kinds that compare equal, a compare
+  // handler, the children of items merged one level up) are one group: the earlier-created
+  // item keeps the later one's children and records.
   std::vector<TcxPivotGridGroupItem*> kept;
   kept.reserve(items.size());
   for (auto* c : items) {
-    if (!kept.empty() && compare(kept.back(), c) == 0) {
+    if (!kept.empty() && same(kept.back(), c)) {
       TcxPivotGridGroupItem* k = kept.back();
       if (c->recordIndex_ < k->recordIndex_) std::swap(k->recordIndex_, c->recordIndex_), std::swap(k->value_, c->value_);
       for (auto* g : c->items_) g->parent_ = k;

@@ -1,6 +1,6 @@
 // Field drag and drop and header resizing of the pivot grid. The dragged header's picture and
-// the insert arrows are drawn on the screen; the pixels they cover are saved first and put
-// back, so nothing is repainted while dragging.
+// the insert arrows are drawn on the screen (over every window of the program); the pixels
+// they cover are saved first and put back, so nothing is repainted while dragging.
 #include <algorithm>
 #include <cmath>
 
@@ -78,8 +78,28 @@ void TcxPivotGridResizingObject::BeforeFinishDrag(bool accepted) {
 TcxPivotGridDragAndDropObject::TcxPivotGridDragAndDropObject(TcxControl* control)
     : TcxPivotGridCustomDragDropObject(control) {}
 
+// A screen canvas for one step of the drag (a move, a hide, a show), freed after it: taking it
+// brings the screen up to date with what the windows painted, and releasing it shows what was
+// drawn. Steps inside a step share its canvas.
+struct TcxPivotGridDragAndDropObject::TScreenStep {
+  explicit TScreenStep(TcxPivotGridDragAndDropObject* o) : owner(o) {
+    if (owner->stepCanvas_) return;
+    own.reset(TcxScreenCanvas::CreateOnScreen());
+    owner->stepCanvas_ = own.get();
+  }
+  ~TScreenStep() {
+    if (own) owner->stepCanvas_ = nullptr;
+  }
+  TcxScreenCanvas* Canvas() const { return owner->stepCanvas_; }
+  HDC DC() const { return owner->stepCanvas_->DeviceContext(); }
+  TcxPivotGridDragAndDropObject* owner;
+  std::unique_ptr<TcxScreenCanvas> own;
+};
+
 TcxPivotGridDragAndDropObject::~TcxPivotGridDragAndDropObject() {
   // Freed with its control in the middle of the drag: the screen gets its pixels back.
+  if (!ImageShown && !ArrowsShown) return;
+  TScreenStep step(this);
   HideImage();
   HideArrows();
 }
@@ -176,8 +196,12 @@ void TcxPivotGridDragAndDropObject::StartDrag() {
 
 void TcxPivotGridDragAndDropObject::FieldFreed(TObject* field) {
   if (field != DragFieldObject) return;
-  HideImage();
-  HideArrows();
+  {
+    TScreenStep step(this);
+    HideImage();
+    HideArrows();
+  }
+  imagePutAway_ = arrowsPutAway_ = false;
   DragField = nullptr;
   DragFieldObject = nullptr;
   HasDropArea = false;
@@ -270,7 +294,8 @@ void TcxPivotGridDragAndDropObject::BlendImage() {
 
 void TcxPivotGridDragAndDropObject::ShowImage(const TPoint& pos) {
   if (!DragImage || ImageShown) return;
-  HDC screen = LazyScreenCanvas()->DeviceContext();
+  TScreenStep step(this);
+  HDC screen = step.DC();
   TSize size = GetDragImageSize();
   ImagePos = pos;
   TRect local(0, 0, size.cx, size.cy);
@@ -284,7 +309,8 @@ void TcxPivotGridDragAndDropObject::ShowImage(const TPoint& pos) {
 // Moves a shown picture to an overlapping place in one screen update: the old place gets its
 // saved pixels back and the new place's pixels are saved, all in a buffer over both places.
 void TcxPivotGridDragAndDropObject::MoveImage(const TPoint& pos) {
-  HDC screen = LazyScreenCanvas()->DeviceContext();
+  TScreenStep step(this);
+  HDC screen = step.DC();
   TSize size = GetDragImageSize();
   TRect oldRect = RectFromPosSize(ImagePos.X, ImagePos.Y, size.cx, size.cy);
   TRect newRect = RectFromPosSize(pos.X, pos.Y, size.cx, size.cy);
@@ -306,7 +332,8 @@ void TcxPivotGridDragAndDropObject::MoveImage(const TPoint& pos) {
 
 void TcxPivotGridDragAndDropObject::HideImage() {
   if (!ImageShown) return;
-  HDC screen = LazyScreenCanvas()->DeviceContext();
+  TScreenStep step(this);
+  HDC screen = step.DC();
   TSize size = GetDragImageSize();
   BitBltRect(screen, ImageBackground->Canvas()->Handle(), RectFromPosSize(ImagePos.X, ImagePos.Y, size.cx, size.cy),
              SRCCOPY, TPoint(0, 0));
@@ -314,19 +341,21 @@ void TcxPivotGridDragAndDropObject::HideImage() {
 }
 
 void TcxPivotGridDragAndDropObject::ShowArrows(const TRect& mark) {
-  HDC screen = LazyScreenCanvas()->DeviceContext();
+  TScreenStep step(this);
+  HDC screen = step.DC();
   if (!ArrowsBackground) ArrowsBackground.reset(CreateSizedBitmap(20, 40, pf32bit));
   MarkBounds = mark;
   HDC bg = ArrowsBackground->Canvas()->Handle();
   BitBltRect(bg, screen, TRect(0, 0, 20, 20), SRCCOPY, TPoint(mark.Left - 10, mark.Top - 10));
   BitBltRect(bg, screen, TRect(0, 20, 20, 40), SRCCOPY, TPoint(mark.Left - 10, mark.Bottom));
-  DrawDragInsertionArrows(LazyScreenCanvas(), mark, 0, PivotGrid()->OptionsView()->DropArrowColor(), clBtnText);
+  DrawDragInsertionArrows(step.Canvas(), mark, 0, PivotGrid()->OptionsView()->DropArrowColor(), clBtnText);
   ArrowsShown = true;
 }
 
 void TcxPivotGridDragAndDropObject::HideArrows() {
   if (!ArrowsShown) return;
-  HDC screen = LazyScreenCanvas()->DeviceContext();
+  TScreenStep step(this);
+  HDC screen = step.DC();
   HDC bg = ArrowsBackground->Canvas()->Handle();
   BitBltRect(screen, bg, TRect(MarkBounds.Left - 10, MarkBounds.Top - 10, MarkBounds.Left + 10, MarkBounds.Top), SRCCOPY,
              TPoint(0, 0));
@@ -350,6 +379,8 @@ void TcxPivotGridDragAndDropObject::MoveDrag(const TPoint& p, bool& accepted) {
   }
   TPoint screenPoint = ScreenPoint(p);
   TPoint pos(screenPoint.X + HotSpot.X, screenPoint.Y + HotSpot.Y);
+  imagePutAway_ = arrowsPutAway_ = false;
+  TScreenStep step(this);
   if (!ImageShown) {
     ShowImage(pos);
   } else if (!(pos == ImagePos)) {
@@ -413,9 +444,28 @@ void TcxPivotGridDragAndDropObject::DropTo(TcxPivotGridFieldArea area, int index
   grid->DoFieldPosChanged(field && link.Alive() ? field : nullptr);
 }
 
+void TcxPivotGridDragAndDropObject::DirtyToggled() {
+  if (!DragField) return;
+  TScreenStep step(this);
+  if (DirtyState()) {
+    imagePutAway_ = ImageShown;
+    arrowsPutAway_ = ArrowsShown;
+    HideImage();
+    HideArrows();
+    return;
+  }
+  if (arrowsPutAway_) ShowArrows(MarkBounds);
+  if (imagePutAway_) ShowImage(ImagePos);
+  imagePutAway_ = arrowsPutAway_ = false;
+}
+
 void TcxPivotGridDragAndDropObject::BeforeFinishDrag(bool accepted) {
-  HideImage();
-  HideArrows();
+  {
+    TScreenStep step(this);
+    HideImage();
+    HideArrows();
+  }
+  imagePutAway_ = arrowsPutAway_ = false;
   if (DragField) DragField->SetHeaderState(cxbsNormal);
   dropPending_ = accepted && Accepted && HasDropArea && DragField;
   hidePending_ = accepted && !dropPending_ && CanRemove();

@@ -163,6 +163,19 @@ void TcxCustomPivotGrid::Paint() {
   if (DragPhase() == dphActive && DragOperation()) DragOperation()->DirtyToggled();
 }
 
+void TcxCustomPivotGrid::WMPaint(TMessage& m) {
+  auto* drag =
+      DragPhase() == dphActive ? dynamic_cast<TcxPivotGridDragAndDropObject*>(DragOperation()) : nullptr;
+  if (!drag) {
+    TcxControl::WMPaint(m);
+    return;
+  }
+  TcxObjectLinkGuard link(this);
+  drag->UpdateDirty(true);
+  TcxControl::WMPaint(m);
+  if (link.Alive() && DragOperation() == drag) drag->UpdateDirty(false);
+}
+
 void TcxCustomPivotGrid::DoCustomDrawFieldHeader(TcxCanvas* canvas, TcxPivotGridFieldHeaderCellViewInfo* cell,
                                                  bool& done) {
   if (OnCustomDrawFieldHeader) OnCustomDrawFieldHeader(this, canvas, cell, done);

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $BUILD_DIR). Used by test.sh and run.sh.
-# KORVAN_CI=1 builds as CI does (.ci/run sets it): no debug information, test and benchmark
-# code at -O0, test programs as unity builds; the libraries and the program keep -O2
-# (cmake/BuildSpeed.cmake).
+# Configures and builds: the quick build that scripts/test.sh, scripts/run.sh and CI use, in
+# build/ (cmake/BuildSpeed.cmake: no debug information, test code at -O0 in unity units, each
+# test file also checked on its own). Arguments name the targets to build; none builds all.
+#   KORVAN_DEV=1   a developer's build instead (debug information, test code optimised, one unit
+#                  per test file), in build-dev/
+#   BUILD_DIR=dir  another build directory;  JOBS=n  compile jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+dev=OFF
 build=${BUILD_DIR:-build}
+if [ "${KORVAN_DEV:-0}" = 1 ]; then
+  dev=ON
+  build=${BUILD_DIR:-build-dev}
+fi
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
-ci=()
-[ "${KORVAN_CI:-0}" = 1 ] && ci=(-DKORVAN_CI=ON)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci[@]}" "$@"
-elif [ ${#ci[@]} -gt 0 ]; then
-  cmake -S . -B "$build" "${ci[@]}" "$@"
+  cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN_DEVELOPER=$dev
+elif ! grep -qx "KORVAN_DEVELOPER:BOOL=$dev" "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -DKORVAN_DEVELOPER=$dev
 fi
-cmake --build "$build" -j "${JOBS:-$(nproc)}"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" -j "${JOBS:-$(nproc)}" "${targets[@]}"

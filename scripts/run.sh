@@ -1,13 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the program. Without a display it starts a
-# virtual one (Xvfb) so that the window can still be shown and captured.
+# Installs what is missing, builds the program (and the libraries it links, nothing else) and
+# starts it. With no display (DISPLAY and WAYLAND_DISPLAY unset) it starts the program on a
+# virtual display (Xvfb) that no one sees, says which, and ends that display with the program.
+# KORVAN_DEV, BUILD_DIR and JOBS as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+scripts/build.sh korvan
 build=${BUILD_DIR:-build}
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run: no display found; starting the program on a virtual display (Xvfb). Stop it with Ctrl+C." >&2
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/korvan" "$@"
+[ "${KORVAN_DEV:-0}" = 1 ] && build=${BUILD_DIR:-build-dev}
+program="$build/app/korvan"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program" "$@"
 fi
-exec "$build/app/korvan" "$@"
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+exec 4<>"$work/display"
+if ! read -r -t 30 -u 4 number; then
+  echo "run: no display found, and the virtual display did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+exec 4<&-
+echo "run: no display found; the program runs on the virtual display :$number, where no one sees" >&2
+echo "     it (a screenshot: import -display :$number -window root shot.png). Stop it with Ctrl+C." >&2
+DISPLAY=":$number" "$program" "$@"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Compares the analysis steps of bench_analysis with pandas and DuckDB on one data file, each
 # pinned to one core: bench/peers/run.sh [core] [records] (core 2 and 1,000,000 records by
-# default). Needs a built build/ (or $BUILD_DIR), Debian's python3-pandas and node; DuckDB's
+# default). Needs a developer's build in build-dev/ (`KORVAN_DEV=1 scripts/build.sh`; or
+# $BUILD_DIR), whose benchmark code is optimised, Debian's python3-pandas and node; DuckDB's
 # node package is installed once into $KORVAN_PEERS_DIR (default ~/.cache/korvan-peers).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
-build="${BUILD_DIR:-$root/build}"
+build="${BUILD_DIR:-$root/build-dev}"
 core="${1:-2}"
 records="${2:-1000000}"
 peers="${KORVAN_PEERS_DIR:-$HOME/.cache/korvan-peers}"

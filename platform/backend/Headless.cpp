@@ -55,6 +55,22 @@ bool THeadlessBackend::NativeMinimized(HWND wnd) const {
   return it != natives_.end() && it->second.minimized;
 }
 
+void THeadlessBackend::SetNativeMaximized(HWND wnd, bool maximized) {
+  auto it = natives_.find(wnd);
+  if (it != natives_.end()) it->second.params.maximized = maximized;
+}
+
+bool THeadlessBackend::BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) {
+  if (!windowManager_) return false;
+  moveSizes_.push_back({wnd, hit, screen});
+  return true;
+}
+
+bool THeadlessBackend::NativeMaximized(HWND wnd) const {
+  auto it = natives_.find(wnd);
+  return it != natives_.end() && it->second.params.maximized;
+}
+
 bool THeadlessBackend::NativeResizable(HWND wnd) const {
   auto it = natives_.find(wnd);
   return it != natives_.end() && it->second.params.resizable;

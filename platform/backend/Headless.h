@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "rtl/Clock.h"
 #include "user/Backend.h"
@@ -28,10 +29,21 @@ class THeadlessBackend : public TBackend {
   // Milliseconds until the next timer or caret blink (-1: none).
   int NextTimerDue() const;
 
+  // A window manager that moves and sizes windows on request (off by default); the moves and
+  // sizes handed over to it, in order.
+  struct TMoveSize {
+    HWND wnd;
+    LRESULT hit;
+    POINT at;
+  };
+  void SetWindowManager(bool movesAndSizes) { windowManager_ = movesAndSizes; }
+  const std::vector<TMoveSize>& MoveSizesHandedOver() const { return moveSizes_; }
+
   // What the window system was told.
   bool NativeExists(HWND wnd) const { return natives_.count(wnd) != 0; }
   bool NativeShown(HWND wnd) const;
   bool NativeMinimized(HWND wnd) const;
+  bool NativeMaximized(HWND wnd) const;
   // Whether the window system was told that the window may be resized (and maximized).
   bool NativeResizable(HWND wnd) const;
   int PresentCount(HWND wnd) const;
@@ -62,6 +74,9 @@ class THeadlessBackend : public TBackend {
   void SetNativeTitle(HWND wnd, const String& title) override;
   void RaiseNativeWindow(HWND wnd) override;
   void SetNativeMinimized(HWND wnd, bool minimized) override;
+  void SetNativeMaximized(HWND wnd, bool maximized) override;
+  bool NativeMovesAndSizes(HWND) override { return windowManager_; }
+  bool BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) override;
   void Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) override;
   void WaitForEvents(int timeoutMs) override;
   void PollEvents() override {}
@@ -74,6 +89,8 @@ class THeadlessBackend : public TBackend {
 
  private:
   int beepCount_ = 0;
+  bool windowManager_ = false;
+  std::vector<TMoveSize> moveSizes_;
   struct TNative {
     TNativeWindowParams params;
     bool shown = false;

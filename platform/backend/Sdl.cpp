@@ -1,5 +1,6 @@
 #include "backend/Sdl.h"
 #include "backend/XErrors.h"
+#include "backend/XWindowManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -92,6 +93,12 @@ struct TSdlBackend::TImpl {
   // Where each window is: set when we move it (the window system does not report moves
   // that the program made) and when the window system reports a move of its own.
   std::map<HWND, POINT> knownPos;
+  std::map<HWND, SIZE> knownSize;  // likewise, its size
+  // Whether a window manager runs that moves, sizes and maximizes windows on request (then it
+  // does so for the program: caption drags, frame sizing, maximize and restore), and the
+  // windows it shows maximized.
+  bool managed = false;
+  std::map<HWND, bool> shownMaximized;  // (only true values)
   std::map<HCURSOR, SDL_Cursor*> cursors;
   // The window surface each window was last presented into: SDL makes a new, blank one
   // after a resize, which then needs the whole store, not only the changed part.
@@ -239,13 +246,34 @@ struct TSdlBackend::TImpl {
           case SDL_WINDOWEVENT_EXPOSED: InputNativeExposed(w); break;
           // A window manager (its task bar, say) minimized a window or brought it back.
           case SDL_WINDOWEVENT_MINIMIZED: InputNativeMinimized(w, true); break;
+          // Maximized or restored by the window manager (its own keys, or as the program
+          // asked): what it shows is the truth, read from the window (SDL2's restored also
+          // stands for a window coming back from being minimized).
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            if (managed && ShownMaximized(SDL_GetWindowFromID(e.window.windowID))) {
+              shownMaximized[w] = true;
+              InputNativeMaximized(w, true);
+            }
+            break;
           case SDL_WINDOWEVENT_RESTORED:
             InputNativeMinimized(w, false);
+            if (wm::Valid(w) && shownMaximized.count(w) && !ShownMaximized(SDL_GetWindowFromID(e.window.windowID))) {
+              shownMaximized.erase(w);
+              InputNativeMaximized(w, false);
+            }
             if (wm::Valid(w)) InputNativeExposed(w);
             break;
           case SDL_WINDOWEVENT_MOVED: Moved(w, {e.window.data1, e.window.data2}); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Sized by a window manager, the window may have moved too, unreported (before the
+            // size is known: the move must not send the old size back).
+            if (managed) {
+              int x, y;
+              if (ScreenPosition(SDL_GetWindowFromID(e.window.windowID), x, y)) Moved(w, {x, y});
+              if (!wm::Valid(w)) break;
+            }
             // A new size means a new, blank window surface.
+            knownSize[w] = {e.window.data1, e.window.data2};
             InputNativeResized(w, {e.window.data1, e.window.data2});
             if (wm::Valid(w)) InputNativeExposed(w);
             break;
@@ -292,6 +320,8 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") IgnoreXEventsToGoneWindows();
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  // Before the first window (XWindowManager.h tells why).
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") NameNoFrameHint();
   // Typed characters come as text events of their own.
   wm::SetSynthesizeCharsFromKeys(false);
 }
@@ -323,6 +353,9 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   impl_->windows[wnd] = win;
   impl_->byId[SDL_GetWindowID(win)] = wnd;
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
+  impl_->knownSize[wnd] = {std::max(p.bounds.Width(), 1), std::max(p.bounds.Height(), 1)};
+  impl_->managed = WindowManagerRuns(win);
+  if (p.maximized && impl_->managed) SetNativeMaximized(wnd, true);
 }
 
 void TSdlBackend::DestroyNativeWindow(HWND wnd) {
@@ -335,6 +368,8 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
   SDL_DestroyWindow(it->second);
   impl_->windows.erase(it);
   impl_->knownPos.erase(wnd);
+  impl_->knownSize.erase(wnd);
+  impl_->shownMaximized.erase(wnd);
   impl_->lastSurface.erase(wnd);
   if (hadKeyboard) impl_->KeyboardBackToActive(wnd);
 }
@@ -342,13 +377,20 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
 void TSdlBackend::SetNativeBounds(HWND wnd, const RECT& b) {
   auto it = impl_->windows.find(wnd);
   if (it == impl_->windows.end()) return;
-  int x, y;
-  SDL_GetWindowPosition(it->second, &x, &y);
-  if (x != b.Left || y != b.Top) SDL_SetWindowPosition(it->second, b.Left, b.Top);
-  impl_->knownPos[wnd] = {b.Left, b.Top};
-  int w, h;
-  SDL_GetWindowSize(it->second, &w, &h);
-  if (w != b.Width() || h != b.Height()) SDL_SetWindowSize(it->second, std::max(b.Width(), 1), std::max(b.Height(), 1));
+  // Compared with where the window is known to be (as set, or as the window system reported
+  // it): a move and a size reported together come one after the other, and the first one must
+  // not send the other part back as it was.
+  POINT& pos = impl_->knownPos[wnd];
+  SIZE& size = impl_->knownSize[wnd];
+  const POINT newPos{b.Left, b.Top};
+  const SIZE newSize{std::max(b.Width(), 1), std::max(b.Height(), 1)};
+  // A window manager places the windows it maximizes.
+  const bool placed = impl_->managed && wm::Valid(wnd) && wnd->maximized;
+  if (!placed && pos != newPos) SDL_SetWindowPosition(it->second, newPos.X, newPos.Y);
+  if (!placed && (size.cx != newSize.cx || size.cy != newSize.cy))
+    SDL_SetWindowSize(it->second, newSize.cx, newSize.cy);
+  pos = newPos;
+  size = newSize;
 }
 
 void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
@@ -379,8 +421,49 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
 void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {
   auto it = impl_->windows.find(wnd);
   if (it == impl_->windows.end()) return;
-  if (minimized) SDL_MinimizeWindow(it->second);
-  else SDL_RestoreWindow(it->second);
+  if (minimized) {
+    SDL_MinimizeWindow(it->second);
+  } else if (impl_->managed && wm::Valid(wnd) && wnd->maximized) {
+    // Restoring would also take the window manager's maximized state away: shown again only.
+    SDL_ShowWindow(it->second);
+    SDL_RaiseWindow(it->second);
+  } else {
+    SDL_RestoreWindow(it->second);
+  }
+}
+
+void TSdlBackend::SetNativeMaximized(HWND wnd, bool maximized) {
+  auto it = impl_->windows.find(wnd);
+  if (it == impl_->windows.end()) return;
+  // Without a window manager the program's own bounds are all there is.
+  impl_->managed = WindowManagerRuns(it->second);
+  if (!impl_->managed || AskToMaximize(it->second, maximized)) return;
+  // Not shown yet: the window manager takes the state when it shows the window.
+  if (maximized) {
+    SDL_MaximizeWindow(it->second);
+    impl_->shownMaximized[wnd] = true;
+  } else {
+    SDL_RestoreWindow(it->second);
+    impl_->shownMaximized.erase(wnd);
+  }
+}
+
+bool TSdlBackend::NativeMovesAndSizes(HWND wnd) {
+  auto it = impl_->windows.find(wnd);
+  if (it != impl_->windows.end()) impl_->managed = WindowManagerRuns(it->second);
+  return it != impl_->windows.end() && impl_->managed;
+}
+
+bool TSdlBackend::BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) {
+  auto it = impl_->windows.find(wnd);
+  if (it == impl_->windows.end()) return false;
+  // _NET_WM_MOVERESIZE's directions: the corners and edges clockwise from the top left, then
+  // the move.
+  static const std::map<LRESULT, int> kDirections = {
+      {HTTOPLEFT, 0}, {HTTOP, 1}, {HTTOPRIGHT, 2}, {HTRIGHT, 3}, {HTBOTTOMRIGHT, 4},
+      {HTBOTTOM, 5},  {HTBOTTOMLEFT, 6}, {HTLEFT, 7}, {HTCAPTION, 8}};
+  auto d = kDirections.find(hit);
+  return d != kDirections.end() && AskToMoveOrSize(it->second, d->second, screen.X, screen.Y);
 }
 
 void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {

@@ -21,6 +21,9 @@ class TSdlBackend : public TBackend {
   void SetNativeTitle(HWND wnd, const String& title) override;
   void RaiseNativeWindow(HWND wnd) override;
   void SetNativeMinimized(HWND wnd, bool minimized) override;
+  void SetNativeMaximized(HWND wnd, bool maximized) override;
+  bool NativeMovesAndSizes(HWND wnd) override;
+  bool BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) override;
   void Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) override;
   void WaitForEvents(int timeoutMs) override;
   void PollEvents() override;

@@ -93,6 +93,14 @@ String StripBrackets(String name) {
   return name;
 }
 
+// The table that the end of a statement names: blanks and final semicolons dropped, then one
+// pair of brackets, quotes or back quotes around it.
+String TableNameIn(String text) {
+  text = Trim(text);
+  while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back())))) text.pop_back();
+  return StripBrackets(text);
+}
+
 bool StartsWithWord(const String& s, std::size_t& i, const char* word) {
   std::size_t n = std::strlen(word);
   if (s.size() - i < n || !SameText(s.substr(i, n), word)) return false;
@@ -117,6 +125,21 @@ String ConnectionStringFolder(const String& connectionString) {
   return folder;
 }
 
+String QuoteConnectionStringValue(const String& value) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  if (value.empty() ||
+      (!blank(value.front()) && !blank(value.back()) && value.find_first_of(";\"'{}") == String::npos))
+    return value;
+  String quoted = "\"";
+  for (char c : value) {
+    quoted += c;
+    if (c == '"') quoted += c;
+  }
+  return quoted + "\"";
+}
+
+String QuoteTableName(const String& name) { return TableNameIn(name) == name ? name : "[" + name + "]"; }
+
 // ---------------------------------------------------------------------------------------------
 
 TCustomADODataSet::TCustomADODataSet(TComponent* owner) : TMemDataSet(owner) { SetReadOnly(true); }
@@ -138,10 +161,12 @@ void TCustomADODataSet::InternalOpen() {
   String folder = ConnectionStringFolder(connectionString_);
   if (folder.empty()) throw EADOError("The connection string names no folder (DBQ=...): " + connectionString_);
   if (table.empty()) throw EADOError("No file to read: the statement names no table");
-  if (table.find('/') != String::npos || table.find('\\') != String::npos || table == "." || table == "..")
+  // The folder's own file: a name holds no '/' (a backslash is a character of names here).
+  if (table.find('/') != String::npos || table == "." || table == "..")
     throw EADOError("'" + table + "' is not a file name of the folder '" + folder + "'");
-  String ext = LowerCase(ExtractFileExt(table));
-  if (ext != ".csv" && ext != ".txt" && ext != ".tab" && ext != ".asc")
+  // By the end of the name, so that a file named only ".csv" is read too.
+  const String lower = LowerCase(table);
+  if (!lower.ends_with(".csv") && !lower.ends_with(".txt") && !lower.ends_with(".tab") && !lower.ends_with(".asc"))
     throw EADOError("Cannot read '" + table + "': only files ending in .csv, .txt, .tab or .asc can be read");
 
   TCsvOptions options;
@@ -156,7 +181,7 @@ void TCustomADODataSet::InternalOpen() {
   options.Locale.CurrentYear = y;
 
   String path = folder;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  if (!path.empty() && path.back() != '/') path += '/';
   path += table;
   TCsvTable csv;
   try {
@@ -217,7 +242,7 @@ void TADOQuery::GetCommand(String& tableName, Int64& top) const {
   ++i;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   if (!StartsWithWord(text, i, "FROM")) bad();
-  tableName = StripBrackets(text.substr(i));
+  tableName = TableNameIn(text.substr(i));
 }
 
 TADOTable::TADOTable(TComponent* owner) : TCustomADODataSet(owner) {}

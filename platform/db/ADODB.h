@@ -13,6 +13,13 @@ enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBa
 // The folder named by a connection string: the value of DBQ (or DefaultDir) at the top level
 // or inside the quoted Extended Properties; empty when it names none.
 String ConnectionStringFolder(const String& connectionString);
+// A value as a connection string holds it: as it is when it reads back so, else (a value
+// holding ';', a quote or a brace, or with a blank or control character at an end) in double
+// quotes with each double quote doubled.
+String QuoteConnectionStringValue(const String& value);
+// A file name as "SELECT ... FROM name" names it: as it is when the statement reads it back
+// so, else (blanks at an end, a final ';', quotes or brackets around it) in brackets.
+String QuoteTableName(const String& name);
 
 // Registers the data-set classes of this unit (and those of DB) by name for form
 // descriptions.

@@ -12,6 +12,7 @@ void UnrefState(DcState& s);
 
 TSurface* Target(HDC__* dc) {
   if (dc->memory) return dc->s.bitmap ? &dc->s.bitmap->surface : nullptr;
+  if (dc->surface) dc->surfaceUsed = true;
   return dc->surface;
 }
 
@@ -594,4 +595,9 @@ BOOL SetSurfaceDCSystemClip(HDC hdc, HRGN h) {
 TSurface* GetDCSurface(HDC hdc) {
   DC_OR(nullptr);
   return Target(dc);
+}
+
+bool SurfaceDCUsed(HDC hdc) {
+  HDC__* dc = Dc(hdc);
+  return dc && dc->surfaceUsed;
 }

@@ -290,7 +290,10 @@ void Caption(HDC hdc, HDC__* dc, RECT* rc, UINT state) {
   ButtonFace(hdc, dc, *rc, state);
   RECT r = *rc;
   int s = std::max(3, std::min(r.Width(), r.Height()) - 8);
-  int x = r.Left + (r.Width() - s) / 2, y = r.Top + (r.Height() - s) / 2;
+  // The restore glyph, two window outlines, needs a little more room than the others: it
+  // fills the button's face (less a pixel for the pushed offset).
+  const int t = (state & 0x1F) == DFCS_CAPTIONRESTORE ? s + 3 : s;
+  int x = r.Left + (r.Width() - t) / 2, y = r.Top + (r.Height() - t) / 2;
   if (state & DFCS_PUSHED) {
     ++x;
     ++y;
@@ -312,14 +315,19 @@ void Caption(HDC hdc, HDC__* dc, RECT* rc, UINT state) {
         break;
       }
       case DFCS_CAPTIONRESTORE: {
-        int k = s * 2 / 3;
-        for (int o = 0; o < 2; ++o) {
-          int bx = gx + (o ? 0 : s - k), by = gy + (o ? s - k : 0);
-          Fill(dc, bx, by, bx + k, by + 2, c);
-          Fill(dc, bx, by, bx + 1, by + k, c);
-          Fill(dc, bx + k - 1, by, bx + k, by + k, c);
-          Fill(dc, bx, by + k - 1, bx + k, by + k, c);
-        }
+        // A window behind at the top right, offset by d, and one in front at the bottom left
+        // (each k square with a two-pixel title bar); the one behind shows only where the one
+        // in front does not cover it.
+        const int d = std::max(2, t / 4), k = t - d;
+        Fill(dc, gx + d, gy, gx + t, gy + 2, c);
+        Fill(dc, gx + d, gy, gx + d + 1, gy + d, c);
+        Fill(dc, gx + t - 1, gy, gx + t, gy + k, c);
+        Fill(dc, gx + k, gy + k - 1, gx + t, gy + k, c);
+        const int fy = gy + d;
+        Fill(dc, gx, fy, gx + k, fy + 2, c);
+        Fill(dc, gx, fy, gx + 1, fy + k, c);
+        Fill(dc, gx + k - 1, fy, gx + k, fy + k, c);
+        Fill(dc, gx, fy + k - 1, gx + k, fy + k, c);
         break;
       }
       case DFCS_CAPTIONHELP: {

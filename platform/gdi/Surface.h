@@ -79,6 +79,9 @@ BOOL SetSurfaceDCOrigin(HDC dc, POINT deviceOrigin);
 BOOL SetSurfaceDCSystemClip(HDC dc, HRGN systemClip);
 // The surface a device context draws into (for a memory DC, its selected bitmap's).
 TSurface* GetDCSurface(HDC dc);
+// Whether a surface DC's pixels were drawn into or read since it was made (a DC taken only to
+// measure text never touches them): the window manager asks it of its screen DCs.
+bool SurfaceDCUsed(HDC dc);
 
 // PNG snapshots. Without alpha every pixel is written opaque.
 bool SaveSurfaceToPng(const TSurface& surface, const String& path, bool withAlpha = false);

@@ -222,6 +222,8 @@ class TStrings : public TPersistent {
   // The comparison used by IndexOf, IndexOfName and Values: case-insensitive in the base.
   virtual int CompareStrings(const String& s1, const String& s2) const;
   void DefineProperties(TFiler* filer) override;
+  // The strings read from form text take the place of the list's: cleared, then added.
+  virtual void ReadStrings(const std::vector<String>& strings);
   [[noreturn]] static void Error(const String& fmt, Integer data);
 
  private:

@@ -462,11 +462,17 @@ void TStrings::DefineProperties(TFiler* filer) {
 
 void TStrings::ReadData(TReader& reader) {
   reader.ReadListBegin();
+  std::vector<String> strings;
+  while (!reader.EndOfList()) strings.push_back(reader.ReadString());
+  reader.ReadListEnd();
+  ReadStrings(strings);
+}
+
+void TStrings::ReadStrings(const std::vector<String>& strings) {
   WithUpdate(this, [&] {
     Clear();
-    while (!reader.EndOfList()) Add(reader.ReadString());
+    for (const String& s : strings) Add(s);
   });
-  reader.ReadListEnd();
 }
 
 void TStrings::WriteData(TWriter& writer) {

@@ -24,6 +24,7 @@ struct TNativeWindowParams {
   // A sizing frame: the window system may resize and maximize the window (not smaller than
   // the minimum tracking size).
   bool resizable = false;
+  bool maximized = false;  // shown maximized
 };
 
 
@@ -38,9 +39,18 @@ class TBackend {
   virtual void ShowNativeWindow(HWND wnd, bool show, bool activate) = 0;
   virtual void SetNativeTitle(HWND wnd, const String& title) = 0;
   virtual void RaiseNativeWindow(HWND wnd) = 0;
-  // The window was minimized or taken back from it. (A maximized window is only sized: its
-  // bounds come through SetNativeBounds.)
+  // The window was minimized or taken back from it (a maximized one stays maximized).
   virtual void SetNativeMinimized(HWND wnd, bool minimized) = 0;
+  // The window was maximized or restored from it. Called before its new bounds are set (they
+  // come through SetNativeBounds): a window manager that maximizes windows places it itself.
+  virtual void SetNativeMaximized(HWND wnd, bool maximized) = 0;
+  // Whether a window manager moves and sizes the window on request (then a drag on its caption
+  // or sizing frame is handed over to it).
+  virtual bool NativeMovesAndSizes(HWND wnd) = 0;
+  // Hands the move by the caption (HTCAPTION) or the size by the frame (HTLEFT ... HTBOTTOMRIGHT)
+  // that the left button, still down, began at the screen point over to the window manager;
+  // false when it could not (the button went up meanwhile).
+  virtual bool BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) = 0;
   // Shows the pixels of a top-level window: pixels is the window's backing store, or the
   // screen framebuffer when something was drawn over the windows (then source is the
   // window's rectangle in it). dirty is in window coordinates.
@@ -103,5 +113,8 @@ void InputNativeExposed(HWND wnd);
 // The native window system minimized one of our windows or took it back from being minimized
 // (a task bar, for example).
 void InputNativeMinimized(HWND wnd, bool minimized);
+// The native window system maximized one of our windows or restored it (its new bounds come as
+// moves and sizes).
+void InputNativeMaximized(HWND wnd, bool maximized);
 // The screen changed (size, work area or monitors).
 void InputDisplayChanged();

@@ -1,6 +1,7 @@
 // The non-client area: frames and captions, window scroll bars, default hit testing and the
 // mouse loops for moving, sizing, the caption buttons and scroll-bar tracking.
 #include <algorithm>
+#include <cstdlib>
 
 #include "user/WinInternal.h"
 
@@ -143,6 +144,19 @@ void CaptureLoop(HWND w, F step, UINT_PTR timer = 0) {
     DispatchMessage(&m);
   }
   if (wm::Valid(w) && GetCapture() == w) ReleaseCapture();
+}
+
+// Whether the pointer leaves the drag rectangle around the press before the button goes up
+// (the release may already be waiting as a non-client message).
+bool DraggedAway(HWND w, POINT press) {
+  const int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
+  bool away = false;
+  CaptureLoop(w, [&](POINT p, bool up) {
+    if (up || (std::abs(p.X - press.X) <= cx && std::abs(p.Y - press.Y) <= cy)) return;
+    away = true;
+    ReleaseCapture();
+  });
+  return away;
 }
 
 void ScrollTrack(HWND w, int bar, POINT start) {
@@ -388,6 +402,12 @@ bool NcMouseDown(HWND w, LRESULT hit, POINT screen) {
   if (!IsTopLevel(w)) return false;
   // A maximized window stays where it is.
   if (hit == HTCAPTION && w->maximized) return true;
+  // Under a window manager that moves and sizes windows itself, a drag by the caption or the
+  // sizing frame is its own (its edges, keys and placement apply); a click stays a click.
+  if ((hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)) && Backend() && Backend()->NativeMovesAndSizes(w)) {
+    if (DraggedAway(w, screen) && Valid(w)) Backend()->BeginNativeMoveSize(w, hit, screen);
+    return true;
+  }
   if (hit == HTCAPTION) {
     RECT start = w->rect;
     Send(w, WM_ENTERSIZEMOVE, 0, 0);

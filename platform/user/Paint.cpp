@@ -379,8 +379,15 @@ TSurface& ScreenBuffer() {
   return P().screen;
 }
 
+// A screen DC that drew and is still held: what it drew stays until it is released.
+bool ScreenDrawingHeld() {
+  for (const auto& [dc, info] : P().dcs)
+    if (!info.wnd && !info.top && SurfaceDCUsed(dc)) return true;
+  return false;
+}
+
 void RecomposeScreen() {
-  if (P().screenDcs > 0) return;
+  if (ScreenDrawingHeld()) return;
   PresentPending();
   ComposeInto(P().screen);
   P().overlayActive = false;
@@ -602,54 +609,64 @@ HDC GetDC(HWND wnd) { return GetDCEx(wnd, nullptr, DCX_CACHE); }
 
 HDC GetWindowDC(HWND wnd) { return GetDCEx(wnd, nullptr, DCX_WINDOW | DCX_CACHE); }
 
+namespace {
+
+// Shows the windows with what is drawn on the screen over them (or as they are, once nothing
+// is drawn there any more): the backend presents the framebuffer's pixels while they differ
+// from the windows'.
+void ShowScreenDrawing() {
+  // Windows painted while the screen was held: their newer pixels go on top.
+  for (HWND t : wm::Desktop()->children)
+    if (t->presentPending && t->surface && (t->style & WS_VISIBLE)) CopyToScreen(t, t->dirty);
+  TSurface composed;
+  ComposeInto(composed);
+  TSurface& s = P().screen;
+  bool same = composed.Width() == s.Width() && composed.Height() == s.Height();
+  for (int y = 0; same && y < s.Height(); ++y)
+    same = memcmp(composed.Row(y), s.Row(y), size_t(s.Width()) * 4) == 0;
+  bool wasActive = P().overlayActive;
+  P().overlayActive = !same;
+  if (P().overlayActive || wasActive) {
+    for (HWND t : wm::Desktop()->children) {
+      if (!(t->style & WS_VISIBLE) || !t->surface) continue;
+      wm::MarkDirty(t, RECT{0, 0, t->rect.Width(), t->rect.Height()});
+    }
+    // Present from the framebuffer without copying the backing stores over it.
+    for (HWND t : wm::Desktop()->children) {
+      if (!t->presentPending || !t->hasNative || !Backend()) { t->presentPending = false; continue; }
+      t->presentPending = false;
+      RECT sr = wm::ScreenRect();
+      RECT inter;
+      IntersectRect(&inter, &t->rect, &sr);
+      RECT all{0, 0, t->rect.Width(), t->rect.Height()};
+      if (inter == t->rect) {
+        RECT src = t->rect;
+        OffsetRect(&src, -sr.Left, -sr.Top);
+        Backend()->Present(t, s, src, all);
+      } else {
+        Backend()->Present(t, *t->surface, wm::SurfaceBox(t), all);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int ReleaseDC(HWND, HDC dc) {
   auto& dcs = P().dcs;
   auto it = dcs.find(dc);
   if (it == dcs.end()) return 0;
   TDcInfo info = it->second;
+  const bool used = !info.wnd && !info.top && SurfaceDCUsed(dc);
   dcs.erase(it);
   DeleteDC(dc);
   if (!info.wnd && !info.top) {
-    // The screen: something may now lie over the windows until it is drawn away again.
-    if (--P().screenDcs == 0) {
-      // A DC taken only to measure text draws nothing: the windows and the screen stay as
-      // they were (windows painted meanwhile are shown the usual way).
-      if (SameSurface(P().screen, P().screenBefore)) return 1;
-      // Windows painted while the screen was held: their newer pixels go on top.
-      for (HWND t : wm::Desktop()->children)
-        if (t->presentPending && t->surface && (t->style & WS_VISIBLE)) CopyToScreen(t, t->dirty);
-      TSurface composed;
-      ComposeInto(composed);
-      TSurface& s = P().screen;
-      bool same = composed.Width() == s.Width() && composed.Height() == s.Height();
-      for (int y = 0; same && y < s.Height(); ++y)
-        same = memcmp(composed.Row(y), s.Row(y), size_t(s.Width()) * 4) == 0;
-      bool wasActive = P().overlayActive;
-      P().overlayActive = !same;
-      if (P().overlayActive || wasActive) {
-        for (HWND t : wm::Desktop()->children) {
-          if (!(t->style & WS_VISIBLE) || !t->surface) continue;
-          wm::MarkDirty(t, RECT{0, 0, t->rect.Width(), t->rect.Height()});
-          if (!P().overlayActive) continue;
-        }
-        // Present from the framebuffer without copying the backing stores over it.
-        for (HWND t : wm::Desktop()->children) {
-          if (!t->presentPending || !t->hasNative || !Backend()) { t->presentPending = false; continue; }
-          t->presentPending = false;
-          RECT sr = wm::ScreenRect();
-          RECT inter;
-          IntersectRect(&inter, &t->rect, &sr);
-          RECT all{0, 0, t->rect.Width(), t->rect.Height()};
-          if (inter == t->rect) {
-            RECT src = t->rect;
-            OffsetRect(&src, -sr.Left, -sr.Top);
-            Backend()->Present(t, s, src, all);
-          } else {
-            Backend()->Present(t, *t->surface, wm::SurfaceBox(t), all);
-          }
-        }
-      }
-    }
+    // The screen: something may now lie over the windows until it is drawn away again. A DC
+    // taken only to measure text draws nothing, and some are held for long (a control's
+    // measuring canvas): what a DC that drew shows is brought out when it is released, not
+    // only when the last screen DC goes.
+    --P().screenDcs;
+    if (used || (P().screenDcs == 0 && !SameSurface(P().screen, P().screenBefore))) ShowScreenDrawing();
     return 1;
   }
   if (info.top && wm::Valid(info.top)) wm::MarkDirty(info.top, info.bounds);

@@ -266,6 +266,18 @@ void InputNativeMinimized(HWND wnd, bool minimized) {
   if (w && wm::IsTopLevel(w)) wm::SetMinimized(w, minimized, false);
 }
 
+void InputNativeMaximized(HWND wnd, bool maximized) {
+  HWND w = wm::Valid(wnd);
+  if (!w || !wm::IsTopLevel(w) || w->maximized == maximized) return;
+  // The window system places the window itself (its moves and sizes come on their own): only
+  // the state changes here, as the caption's buttons, hit testing and the form see it.
+  if (maximized) w->restoreRect = w->rect;
+  w->maximized = maximized;
+  wm::Send(w, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+           MAKELPARAM(WORD(w->client.Width()), WORD(w->client.Height())));
+  if (wm::Valid(w) && (w->style & WS_VISIBLE)) wm::NcPaint(w);
+}
+
 void InputDisplayChanged() {
   ApplyScreenMetrics();
   wm::RecomposeScreen();

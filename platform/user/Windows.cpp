@@ -867,6 +867,7 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
         np.activates = wm::CanActivate(w);
         np.topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
         np.resizable = (w->style & WS_THICKFRAME) != 0;
+        np.maximized = w->maximized;
         Backend()->CreateNativeWindow(w, np);
         w->hasNative = true;
       } else if (w->hasNative && (moved || sized)) {
@@ -945,6 +946,7 @@ BOOL ShowWindow(HWND wnd, int cmd) {
     if (!wm::SetMinimized(w, false)) return FALSE;
     w->restoreRect = w->rect;
     w->maximized = true;
+    if (w->hasNative && Backend()) Backend()->SetNativeMaximized(w, true);
     MONITORINFO mi;
     RECT wa = GetMonitorInfo(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &mi) ? mi.rcWork : wm::WorkArea();
     SetWindowPos(w, nullptr, wa.Left, wa.Top, wa.Width(), wa.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -957,6 +959,7 @@ BOOL ShowWindow(HWND wnd, int cmd) {
     if (!wm::SetMinimized(w, false)) return FALSE;
     if (w->maximized && top && (cmd == SW_SHOWNORMAL || !unminimize)) {
       w->maximized = false;
+      if (w->hasNative && Backend()) Backend()->SetNativeMaximized(w, false);
       const RECT r = w->restoreRect;
       SetWindowPos(w, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
       if (!wm::Valid(w)) return FALSE;

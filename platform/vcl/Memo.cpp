@@ -140,6 +140,17 @@ class TEditLinesStrings : public TStrings {
   void SetText(const String& text) override { edit_->SetText(text); }
 
  protected:
+  // Lines read from form text. A text that already holds them stays as it is: the control's
+  // text is read before its lines and keeps a last line break that the lines cannot show.
+  // Otherwise the text becomes the lines joined by line breaks, without one after the last
+  // line unless that line is empty (so that it counts as a line).
+  void ReadStrings(const std::vector<String>& strings) override {
+    if (strings == ToVector()) return;
+    String text;
+    for (std::size_t i = 0; i < strings.size(); ++i) text += (i ? "\r\n" : "") + strings[i];
+    if (!strings.empty() && strings.back().empty()) text += "\r\n";
+    SetText(text);
+  }
   String Get(Integer index) const override {
     return index >= 0 && index < owner_->LineCount() ? owner_->Line(index) : String();
   }

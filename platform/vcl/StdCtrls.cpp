@@ -1544,32 +1544,44 @@ void TCustomListBox::SyncSystemBar() {
   if (syncingBar_ || !HandleAllocated() || ComponentState().Contains(csDestroying)) return;
   syncingBar_ = true;
   TScopeExit clear([this] { syncingBar_ = false; });
-  // The vertical bar: more items than rows that fit (a list in columns flows sideways and
-  // has none).
-  const Integer visible = std::max(1, ClientHeight() / std::max(1, ItemHeight()));
-  const bool needed = columns_ == 0 && Count() > visible;
+  // Both bars are decided on the area the list has without any bar, so that a bar shown
+  // before cannot keep the other one (and so itself) shown: the vertical bar when the items
+  // overflow the rows that fit (a list in columns flows sideways and has none), the
+  // horizontal bar when ScrollWidth exceeds the width that is left.
+  const DWORD style = DWORD(GetWindowLong(Handle(), GWL_STYLE));
+  const bool shown = (style & WS_VSCROLL) != 0;
+  const bool hShown = (style & WS_HSCROLL) != 0;
+  const Integer vBar = GetSystemMetrics(SM_CXVSCROLL), hBar = GetSystemMetrics(SM_CYHSCROLL);
+  const Integer fullWidth = ClientWidth() + (shown ? vBar : 0);
+  const Integer fullHeight = ClientHeight() + (hShown ? hBar : 0);
+  auto overflows = [&](Integer height) {
+    return columns_ == 0 && Count() > std::max(1, height / std::max(1, ItemHeight()));
+  };
+  bool needed = overflows(fullHeight);
+  bool hNeeded = ScrollWidth() > fullWidth - (needed ? vBar : 0);
+  if (hNeeded && !needed) needed = overflows(fullHeight - hBar);
+  if (needed) hNeeded = ScrollWidth() > fullWidth - vBar;
+  const Integer visible = std::max(1, (fullHeight - (hNeeded ? hBar : 0)) / std::max(1, ItemHeight()));
   SCROLLINFO cur{};
   cur.cbSize = sizeof(SCROLLINFO);
   cur.fMask = SIF_ALL;
-  const bool shown = (GetWindowLong(Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
   GetScrollInfo(Handle(), SB_VERT, &cur);
   SCROLLINFO si{};
   si.cbSize = sizeof(SCROLLINFO);
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   si.nMin = 0;
   si.nMax = std::max(0, Count() - 1);
-  si.nPage = UINT(visible);
-  si.nPos = TopIndex();
+  // As the bar keeps them (a page no longer than the range, the position within it): compared
+  // with the values asked for, a short list would count as changed at every message.
+  si.nPage = UINT(std::min(visible, si.nMax + 1));
+  si.nPos = std::clamp(TopIndex(), 0, std::max(0, si.nMax - Integer(si.nPage) + 1));
   bool changed = false;
   if (!(shown == needed && cur.nMax == si.nMax && cur.nPage == si.nPage && cur.nPos == si.nPos)) {
     if (shown != needed) ::ShowScrollBar(Handle(), SB_VERT, needed);
     SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
     changed = true;
   }
-  // The horizontal bar: items wider than the list (ScrollWidth).
-  const Integer view = std::max(1, ClientWidth());
-  const bool hNeeded = ScrollWidth() > view;
-  const bool hShown = (GetWindowLong(Handle(), GWL_STYLE) & WS_HSCROLL) != 0;
+  const Integer view = std::max(1, fullWidth - (needed ? vBar : 0));
   SCROLLINFO hcur{};
   hcur.cbSize = sizeof(SCROLLINFO);
   hcur.fMask = SIF_ALL;
@@ -1578,8 +1590,8 @@ void TCustomListBox::SyncSystemBar() {
   hi.cbSize = sizeof(SCROLLINFO);
   hi.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   hi.nMax = std::max(0, ScrollWidth() - 1);
-  hi.nPage = UINT(view);
-  hi.nPos = HorzOffset();
+  hi.nPage = UINT(std::min(view, hi.nMax + 1));
+  hi.nPos = std::clamp(HorzOffset(), 0, std::max(0, hi.nMax - Integer(hi.nPage) + 1));
   if (!(hShown == hNeeded && hcur.nMax == hi.nMax && hcur.nPage == hi.nPage && hcur.nPos == hi.nPos)) {
     if (hShown != hNeeded) ::ShowScrollBar(Handle(), SB_HORZ, hNeeded);
     SetScrollInfo(Handle(), SB_HORZ, &hi, TRUE);

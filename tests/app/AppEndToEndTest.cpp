@@ -204,3 +204,54 @@ TEST_F(AppEndToEnd, TheSampleFileGroupedByAHeaderDragBecomesAGroupedPageThatAPar
 }
 
 }  // namespace
+
+// Two data fields, and the second one's header dragged in front of the first: the summary
+// type and the caption chosen in the dialog show over the data columns, in the data cells and
+// in the exported page at once, for every summary type (the dialog runs after the drop's
+// rebuild; its caption used to reach the column headers only at the next rebuild).
+TEST_F(AppEndToEnd, ADataFieldMovedInFrontOfAnotherShowsItsNewCaptionOverItsColumnsAndInTheExport) {
+  struct Case {
+    Integer Before, After;  // radio indexes: 0 Average, 1 Sum, 2 Count, 3 Min, 4 Max
+    const char* OldCaption;
+    const char* NewCaption;
+  } cases[] = {{0, 2, "Quantity(Average)", "Quantity(Count)"}, {2, 1, "Quantity(Count)", "Quantity(Sum)"},
+               {1, 0, "Quantity(Sum)", "Quantity(Average)"},   {0, 3, "Quantity(Average)", "Quantity(Min)"},
+               {3, 4, "Quantity(Min)", "Quantity(Max)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.NewCaption);
+    Import(Sample());
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ShowPage(1);
+    DragField(PivotField("Region"), Center(PivotAreaRect(faRow)));
+    DragField(PivotField("Product"), Center(PivotAreaRect(faColumn)));
+    DropIntoData(PivotField("UnitPrice"), 1, "");
+    DropIntoData(PivotField("Quantity"), c.Before, "");
+    TcxPivotGridField* quantity = PivotField("Quantity");
+    ASSERT_EQ(quantity->Caption(), c.OldCaption);
+    TRect price = PivotField("UnitPrice")->GetHeaderViewInfo()->Bounds;
+    DropIntoData(quantity, c.After, "0\" recs\"", POINT{price.Left + 3, (price.Top + price.Bottom) / 2});
+    ASSERT_EQ(quantity->Caption(), c.NewCaption);
+    ASSERT_LT(quantity->AreaIndex(), PivotField("UnitPrice")->AreaIndex());
+
+    // The column headers of the data fields: one per data field under every product.
+    TcxPivotGridViewInfo* layout = PivotLayout();
+    int fresh = 0, stale = 0;
+    for (int i = 0; i < layout->ColumnHeaders.Count(); ++i) {
+      const String& text = layout->ColumnHeaders[i]->DisplayText;
+      if (text == c.NewCaption) ++fresh;
+      if (text == c.OldCaption) ++stale;
+    }
+    EXPECT_GT(fresh, 0);
+    EXPECT_EQ(stale, 0);
+    bool recs = false;
+    for (int i = 0; i < layout->DataCells.Count() && !recs; ++i)
+      recs = layout->DataCells[i]->DisplayText.find(" recs") != String::npos;
+    EXPECT_TRUE(recs);
+
+    Export(dir.File("moved.xls"));
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    String out = ReadTableRows(dir.File("moved.html"));
+    EXPECT_NE(out.find(c.NewCaption), String::npos) << out;
+    EXPECT_EQ(out.find(c.OldCaption), String::npos) << out;
+  }
+}

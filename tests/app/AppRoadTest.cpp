@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "AppTestSupport.h"
 #include "gdi/Gdi.h"
@@ -353,6 +355,100 @@ TEST_F(AppFixture, MalformedFilesImportByTheQuerysRulesOrFailWithItsMessage) {
   Import(WriteFile("fine.csv", MixedCsv(2)));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(form->tblData->RecordCount(), 2);
+}
+
+// The chosen file is the file read, whatever its folder's name holds: the folder reaches the
+// query as it is (quoted in the connection string where needed). Decoy files stand where a
+// folder name cut at a ';', a quote or a blank, or a backslash taken for a delimiter, would
+// lead; they must never be read.
+TEST_F(AppFixture, ImportReadsTheChosenFileWhateverItsFolderIsCalled) {
+  namespace fs = std::filesystem;
+  auto write = [this](const String& relative, const String& header) {
+    fs::path path = fs::u8path(dir.Path()) / fs::u8path(relative);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << header << "\r\n1\r\n";
+  };
+  struct Case {
+    const char* Name;
+    String Folder;
+    const char* Decoy;  // where a wrong reading of the folder would lead ("" for none)
+  } cases[] = {
+      {"a semicolon", "dir;semi", "dir/x.csv"},
+      {"a semicolon and a second folder", "dir;DBQ=elsewhere", "dir/x.csv"},
+      {"a semicolon at the end", "semi;", "semi/x.csv"},
+      {"a double quote inside", "q\"uote", "q/x.csv"},
+      {"a leading double quote", "\"lead", "x.csv"},
+      {"a trailing double quote", "trail\"", "trail/x.csv"},
+      {"an apostrophe inside", "it's", ""},
+      {"a leading apostrophe", "'lead", "x.csv"},
+      {"an equals sign", "a=b", ""},
+      {"an opening brace", "{brace", ""},
+      {"a closing brace", "brace}", ""},
+      {"braces around", "{both}", ""},
+      {"spaces inside", "with two spaces", ""},
+      {"a leading blank", " lead", ""},
+      {"a trailing blank", "trail ", "trail/x.csv"},
+      {"only blanks", "  ", "x.csv"},
+      {"a trailing tab", "tab\t", "tab/x.csv"},
+      {"a line break inside", "line\nbreak", ""},
+      {"UTF-8 letters", "日本語のフォルダ", ""},
+      {"a backslash inside", "back\\slash", ""},
+      {"a trailing backslash", "back\\", "back\\x.csv"},
+  };
+  write("x.csv", "wrong");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (*c.Decoy) write(c.Decoy, "wrong");
+    write(c.Folder + "/x.csv", "right");
+    messages.clear();
+    Import(dir.Path() + "/" + c.Folder + "/x.csv");
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(ConnectionStringFolder(form->tblData->ConnectionString()), dir.Path() + "/" + c.Folder);
+    ASSERT_TRUE(form->tblData->Active());
+    ASSERT_EQ(form->tblData->FieldCount(), 1);
+    EXPECT_EQ(form->tblData->Fields()->Fields(0)->FieldName(), "right");
+  }
+}
+
+// A file's own name, too, reaches the query as it is: the file imports when its name ends in
+// .csv, otherwise the message names the file and that reason. The decoys hold the name as a
+// statement cut at blanks, a final ';' or quotes would read it.
+TEST_F(AppFixture, ImportReadsTheChosenFileWhateverItIsCalled) {
+  struct Case {
+    const char* Name;
+    String File;
+    const char* Decoy;    // "" for none
+    const char* Message;  // nullptr: the file imports
+  } cases[] = {
+      {"only the extension", ".csv", "", nullptr},
+      {"a leading blank", " lead.csv", "lead.csv", nullptr},
+      {"brackets around", "[br.csv]", "br.csv", "Cannot read '[br.csv]': only files ending in .csv"},
+      {"brackets inside", "[br].csv", "", nullptr},
+      {"a trailing blank", "trail.csv ", "trail.csv", "Cannot read 'trail.csv ': only files ending in .csv"},
+      {"a final semicolon", "semi.csv;", "semi.csv", "Cannot read 'semi.csv;': only files ending in .csv"},
+      {"double quotes around", "\"qu.csv\"", "qu.csv", "Cannot read '\"qu.csv\"': only files ending in .csv"},
+      {"a semicolon inside", "a;b.csv", "", nullptr},
+      {"a backslash inside", "back\\slash.csv", "", nullptr},
+      {"a carriage return inside", "line\rbreak.csv", "line\nbreak.csv", nullptr},
+      {"UTF-8 letters", "売上.csv", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (*c.Decoy) WriteFile(c.Decoy, "wrong\r\n1\r\n");
+    String path = WriteFile(c.File, "right\r\n1\r\n");
+    messages.clear();
+    Import(path);
+    if (c.Message) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].substr(0, std::strlen(c.Message)), c.Message);
+      EXPECT_FALSE(form->tblData->Active());
+    } else {
+      ASSERT_TRUE(messages.empty()) << messages.front();
+      ASSERT_TRUE(form->tblData->Active());
+      ASSERT_EQ(form->tblData->FieldCount(), 1);
+      EXPECT_EQ(form->tblData->Fields()->Fields(0)->FieldName(), "right");
+    }
+  }
 }
 
 // ---- the pivot grid: summary types, captions, display formats ---------------------------------

@@ -184,6 +184,8 @@ TEST_F(OperatorTest, Satisfaction) {
       {"like no match", 6, "abc", "A%", false},
       {"like number", 6, 123, "1%", true},
       {"like null record is empty text", 6, Null(), "%", true},
+      {"like null record misses a doubled wildcard", 6, Null(), "%%", false},
+      {"not like null record with a doubled wildcard", 7, Null(), "%%", true},
       {"not like", 7, "abc", "%d%", true},
       {"between", 8, 3, Pair(1, 5), true},
       {"between at bounds", 8, 5, Pair(1, 5), true},

@@ -19,10 +19,18 @@ TEST(LikeMatch, Patterns) {
       {"abc", "a_c", true},
       {"abc", "A%", false},
       {"", "%", true},
-      {"", "%%", true},
+      // Only the pattern's last wildcard may match the empty rest of the text: a run of them
+      // at the end needs a character, a run inside the pattern acts as one.
+      {"", "%%", false},
+      {"", "%%%", false},
+      {"x", "%%", true},
+      {"a", "a%%", false},
+      {"ab", "a%%", true},
+      {"a\xC3\xA9", "a%%", true},
+      {"ab", "a%%b", true},
+      {"a", "%%a", true},
       {"", "", true},
       {"", "_", false},
-      {"a", "a%%", true},  // a run of wildcards matches the empty run as one does
       {"a", "a%_", false},
       {"ab", "a%_", true},
       {"abc", "abc", true},
@@ -60,17 +68,25 @@ TEST(LikeMatch, OtherWildcardsAndEscape) {
   EXPECT_FALSE(LikeMatchChars("50x", 3, "50\\%%", 5, '%', '_', '\\'));
   EXPECT_TRUE(LikeMatchChars("a_", 2, "a\\_", 3, '%', '_', '\\'));
   EXPECT_FALSE(LikeMatchChars("ab", 2, "a\\_", 3, '%', '_', '\\'));
+  // The end of the pattern: a doubled wildcard needs a character, an escaped one is literal,
+  // and a dangling escape after a wildcard leaves that wildcard short of the last place.
+  EXPECT_FALSE(LikeMatch("a", "a**", '*', '?'));
+  EXPECT_TRUE(LikeMatch("ab", "a**", '*', '?'));
+  EXPECT_TRUE(LikeMatchChars("a%", 2, "a\\%%", 4, '%', '_', '\\'));
+  EXPECT_FALSE(LikeMatchChars("a%", 2, "a\\%%%", 5, '%', '_', '\\'));
+  EXPECT_TRUE(LikeMatchChars("a", 1, "a\\", 2, '%', '_', '\\'));
+  EXPECT_FALSE(LikeMatchChars("ab", 2, "a%\\", 3, '%', '_', '\\'));
 }
 
-// Plain backtracking with the same rules, as a reference for generated cases.
+// Plain backtracking with the same rules, as a reference for generated cases: the last
+// pattern character, when a wildcard, matches any rest; another wildcard tries the rest of the
+// pattern at each position of the text that leaves at least one character.
 bool Reference(const char* s, std::size_t n, const char* p, std::size_t m) {
   if (m == 0) return n == 0;
   if (*p == '%') {
-    for (std::size_t i = 0; i <= n;) {
+    if (m == 1) return true;
+    for (std::size_t i = 0; i < n; i += Utf8CharLength(s + i, n - i))
       if (Reference(s + i, n - i, p + 1, m - 1)) return true;
-      if (i == n) break;
-      i += Utf8CharLength(s + i, n - i);
-    }
     return false;
   }
   if (n == 0) return false;
@@ -99,15 +115,13 @@ TEST(LikeMatch, AgreesWithBacktrackingOnGeneratedCases) {
 bool ReferenceEscaped(const char* s, std::size_t n, const char* p, std::size_t m) {
   if (m == 0) return n == 0;
   if (*p == '\\') {
-    if (m == 1) return ReferenceEscaped(s, n, p + 1, 0);  // a dangling escape is dropped
+    if (m == 1) return n == 0;  // a dangling escape stands for nothing
     return n > 0 && *s == p[1] && ReferenceEscaped(s + 1, n - 1, p + 2, m - 2);
   }
   if (*p == '%') {
-    for (std::size_t i = 0; i <= n;) {
+    if (m == 1) return true;
+    for (std::size_t i = 0; i < n; i += Utf8CharLength(s + i, n - i))
       if (ReferenceEscaped(s + i, n - i, p + 1, m - 1)) return true;
-      if (i == n) break;
-      i += Utf8CharLength(s + i, n - i);
-    }
     return false;
   }
   if (n == 0) return false;

@@ -1,9 +1,13 @@
 // The filter control window: layout metrics and hit codes, scroll clamps, focus walks with and
 // without WantTabs, a filter of two groups built with the mouse and with the keyboard, values
-// edited in place ("Invalid value" keeps the editor), rows removed, filter files, and sheets.
+// edited in place ("Invalid value" keeps the editor), rows removed, filter files, the sizes of
+// the drop-down lists, and sheets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "data/cxFilterConsts.h"
 #include "editors-extra/cxCalendar.h"
@@ -13,9 +17,11 @@
 #include "editors-extra/cxSpinEdit.h"
 #include "editors/cxComboBox.h"
 #include "editors/cxTextEdit.h"
+#include "foundation/cxGraphics.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "tests/support/HeadlessFixture.h"
+#include "user/Windows.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -711,6 +717,139 @@ TEST_F(FilterControlInputTest, RowMenuShowsImagesOnlyWithAnImageList) {
   ClickAt(c_->Root()->ButtonRect);
   EXPECT_FALSE(plain.empty());
   EXPECT_FALSE(withImages.empty());
+}
+
+// A link of text items with the captions the case asks for; the first item's value type
+// decides its operators.
+class TComboListsLink : public IcxFilterControl {
+ public:
+  TComboListsLink() : text_(std::make_unique<TcxTextEditProperties>(nullptr)) {}
+  std::vector<String> captions;
+  bool firstIsNumber = false;
+  String GetCaption(Integer i) override { return captions[size_t(i)]; }
+  Integer GetCount() override { return Integer(captions.size()); }
+  TcxFilterCriteria* GetCriteria() override { return nullptr; }
+  TObject* GetItemLink(Integer i) override { return &items_[size_t(i)]; }
+  String GetItemLinkName(Integer i) override { return captions[size_t(i)]; }
+  String GetFieldName(Integer i) override { return captions[size_t(i)]; }
+  TcxCustomEditProperties* GetProperties(Integer) override { return text_.get(); }
+  TcxValueTypeClass GetValueType(Integer i) override {
+    return i == 0 && firstIsNumber ? TcxIntegerValueType::Class() : TcxStringValueType::Class();
+  }
+
+ private:
+  std::unique_ptr<TcxTextEditProperties> text_;
+  TObject items_[40];
+};
+
+enum class TListKind { Items, Operators };
+
+struct TComboListCase {
+  const char* name;
+  TListKind kind;
+  Integer count;      // items of the link (the item list's count)
+  bool longTexts;     // texts wider than the part the combo box covers
+  bool firstIsNumber; // the operators of a number item (12) or of a text item
+  bool lowScreen;     // a work area too low for 12 rows above or below the combo box
+};
+
+std::vector<String> ComboListCaptions(Integer count, bool longTexts) {
+  std::vector<String> r;
+  for (Integer i = 0; i < count; ++i)
+    r.push_back(longTexts ? "OrderDate of shipment number " + IntToStr(i + 1) : "F" + IntToStr(i + 1));
+  return r;
+}
+
+// One condition row of the first item, on a link whose items each case sets.
+class FilterControlComboListsTest : public FilterControlWindowTest {
+ protected:
+  void SetUp() override {
+    FilterControlWindowTest::SetUp();
+    lists_.captions = ComboListCaptions(1, false);
+    control_ = MakeControl(false);
+    control_->SetLink(&lists_);
+    Pump();
+    S().Click(control_->Handle(), Center(control_->ViewInfo()->AddConditionRect()));
+    Pump();
+  }
+  TcxConditionViewInfo* Condition() { return static_cast<TcxConditionViewInfo*>(control_->RowList().at(1)); }
+  TcxFilterControl* control_ = nullptr;
+  TComboListsLink lists_;
+};
+
+// The drop-down lists (items, operators), opened one after another on one control as a user does
+// (the combo box and its list window are reused): at most 12 rows, fewer for fewer items, whole
+// rows only; as wide as the widest text plus its indents, plus the vertical scroll bar exactly
+// when items remain below the rows; never a horizontal bar when the width fits the texts; on a
+// work area too low for 12 rows the list keeps the rows that fit and stays inside it.
+TEST_F(FilterControlComboListsTest, RowsWidthAndScrollBarsOfEachList) {
+  // Sizes change from one case to the next: a list that was smaller or larger before must not
+  // keep a scroll bar it needed then.
+  const TComboListCase cases[] = {
+      {"1 short", TListKind::Items, 1, false, false, false},
+      {"7 long", TListKind::Items, 7, true, false, false},
+      {"12 short", TListKind::Items, 12, false, false, false},
+      {"13 long", TListKind::Items, 13, true, false, false},
+      {"40 short", TListKind::Items, 40, false, false, false},
+      {"7 short", TListKind::Items, 7, false, false, false},
+      {"40 long", TListKind::Items, 40, true, false, false},
+      {"1 long", TListKind::Items, 1, true, false, false},
+      {"12 long", TListKind::Items, 12, true, false, false},
+      {"13 short", TListKind::Items, 13, false, false, false},
+      {"operators of a number", TListKind::Operators, 7, false, true, false},
+      {"operators of a text", TListKind::Operators, 7, false, false, false},
+      {"7 long, low screen", TListKind::Items, 7, true, false, true},
+      {"operators of a number, low screen", TListKind::Operators, 7, false, true, true},
+      {"12 short, low screen", TListKind::Items, 12, false, false, true},
+  };
+  TcxComboBox* combo = control_->ComboBox();
+  for (const TComboListCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    lists_.captions = ComboListCaptions(k.count, k.longTexts);
+    lists_.firstIsNumber = k.firstIsNumber;
+    const TRect part = k.kind == TListKind::Items ? Condition()->ItemRect : Condition()->OperatorRect;
+    const TPoint partOnScreen = control_->ClientToScreen(part.TopLeft());
+    // The low work area leaves 60 pixels above and below the part: 4 rows of 13 pixels.
+    const TRect work = k.lowScreen ? TRect(0, partOnScreen.Y - 60, 1280, partOnScreen.Y + part.Height() + 60)
+                                   : TRect(0, 0, 1280, 770);
+    S().Backend().SetMonitors({{RECT{0, 0, 1280, 800}, RECT{work.Left, work.Top, work.Right, work.Bottom}}});
+    S().Click(control_->Handle(), Center(part));
+    Pump();
+    ASSERT_TRUE(combo->DroppedDown());
+    TcxCustomEditListBox* list = combo->GetComboLookupData()->List();
+    ASSERT_NE(list, nullptr);
+    const Integer count = list->Count();
+    if (k.kind == TListKind::Items) {
+      EXPECT_EQ(count, k.count);
+    } else {
+      EXPECT_EQ(count > 12, !k.firstIsNumber);
+    }
+
+    const DWORD style = DWORD(GetWindowLong(list->Handle(), GWL_STYLE));
+    const bool vbar = (style & WS_VSCROLL) != 0, hbar = (style & WS_HSCROLL) != 0;
+    const Integer itemHeight = list->ItemHeight();
+    const Integer rows = list->ClientHeight() / itemHeight;
+    EXPECT_EQ(list->ClientHeight() % itemHeight, 0) << "whole rows";
+    EXPECT_EQ(rows < std::min<Integer>(12, count), k.lowScreen) << rows;
+    if (!k.lowScreen) {
+      EXPECT_EQ(rows, std::min<Integer>(12, count));
+    }
+    EXPECT_EQ(vbar, rows < count);
+    EXPECT_FALSE(hbar);
+    Integer widest = 0;
+    for (Integer i = 0; i < count; ++i) widest = std::max(widest, MeasureTextWidthInFont(list->Font(), combo->ComboProperties()->Items()->Strings(i)));
+    // 2 pixels of indent on each side of the text; texts wider than the part give the width.
+    EXPECT_GE(list->ClientWidth(), widest + 4);
+    if (k.longTexts) {
+      EXPECT_EQ(list->ClientWidth(), widest + 4);
+    }
+    const TRect popup = combo->PopupWindow()->BoundsRect();
+    EXPECT_TRUE(popup.Top >= work.Top && popup.Bottom <= work.Bottom && popup.Right <= work.Right)
+        << popup.Left << "," << popup.Top << " " << popup.Right << "," << popup.Bottom;
+    S().PressKey(VK_ESCAPE);
+    Pump();
+    ASSERT_FALSE(combo->DroppedDown());
+  }
 }
 
 TEST_F(FilterControlWindowTest, LevelLinesAndDisabledPainting) {

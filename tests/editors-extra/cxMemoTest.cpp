@@ -257,12 +257,36 @@ TEST_F(MemoTest, ValueFollowsLoadedLinesAndWindowText) {
   ASSERT_NE(note, nullptr);
   ASSERT_EQ(note->Lines()->Count(), 2);
   EXPECT_EQ(VarToStr(note->EditValue()), note->Text());
-  EXPECT_EQ(note->Text().substr(0, 13), "first\r\nsecond");
+  EXPECT_EQ(note->Text(), "first\r\nsecond");
   root->Free();
 
   SendMessage(memo_->InnerMemo()->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("set\r\nby window"));
   EXPECT_EQ(memo_->Lines()->Count(), 2);
   EXPECT_EQ(VarToStr(memo_->EditValue()), "set\r\nby window");
+}
+
+// Written, read and written again, a memo's form text is the same and the memo read back
+// holds the text and value it was written with.
+TEST_F(MemoTest, FormTextOfAMemoSurvivesAWriteReadWrite) {
+  for (const String& text : {String(""), String("one"), String("one\r\ntwo\r\nthree"), String("one\r\n"),
+                            String("one\r\n\r\n"), String("\r\n"), String("one\r\n\r\ntwo")}) {
+    SCOPED_TRACE(StringReplace(text, "\r\n", "|", {rfReplaceAll}));
+    auto* root = new TForm(Application);
+    root->SetName("NoteForm");
+    auto* note = new TcxMemo(root);
+    note->SetName("Note");
+    note->SetParent(root);
+    note->Lines()->SetText(text);
+    const String first = WriteComponentToText(root);
+    root->Free();
+    root = new TForm(Application);
+    ReadComponentFromText(root, first);
+    note = static_cast<TcxMemo*>(root->FindComponent("Note"));
+    EXPECT_EQ(note->Text(), text);
+    EXPECT_EQ(VarToStr(note->EditValue()), text);
+    EXPECT_EQ(WriteComponentToText(root), first);
+    root->Free();
+  }
 }
 
 TEST_F(MemoTest, StandaloneKeysByTheWantSettings) {

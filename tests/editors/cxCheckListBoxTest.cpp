@@ -438,6 +438,27 @@ TEST_F(CheckListBoxTest, GeometrySortingAndIndexOfText) {
   EXPECT_EQ(box->CheckItems()->IndexOfText("kiwi"), -1);
 }
 
+// Items cleared and filled again, with or without an update bracket around both: the list
+// starts over with no row selected and its first row at the top.
+TEST_F(CheckListBoxTest, ClearedItemsTakeTheSelectedRowAndTheScrollPositionAlong) {
+  for (bool bracket : {false, true}) {
+    auto* box = MakeList({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}, 60);
+    TcxCustomInnerCheckListBox* list = box->InnerCheckListBox();
+    box->SetItemIndex(9);
+    list->SetTopIndex(6);
+    ASSERT_EQ(list->TopIndex(), 6);
+    TcxCheckListBoxItems* items = box->CheckItems();
+    if (bracket) items->BeginUpdate();
+    items->Clear();
+    for (const char* t : {"m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x"}) items->AddCheckItem(t);
+    if (bracket) items->EndUpdate();
+    EXPECT_EQ(box->ItemIndex(), -1) << bracket;
+    EXPECT_EQ(list->TopIndex(), 0) << bracket;
+    EXPECT_EQ(list->Items()->Strings(9), "v") << bracket;
+    box->Free();
+  }
+}
+
 TEST_F(CheckListBoxTest, OwnerDrawnItemsSheet) {
   form_->SetBounds(100, 100, 460, 240);
   auto* box = MakeList({"Checked", "Unchecked", "Grayed", "Disabled", "Selected", "Tab\tstop"}, 170);

@@ -133,6 +133,14 @@ class cxExportGrid4Link : public gridviewstest::GridFormFixture {
     Relayout(master);
     return master;
   }
+  // A style of the background colour in a repository of the form.
+  TcxStyle* ColorStyle(TColor color) {
+    if (!repository_) repository_ = new TcxStyleRepository(form_);
+    auto* style = new TcxStyle(repository_);
+    style->SetColor(color);
+    return style;
+  }
+  TcxStyleRepository* repository_ = nullptr;
   TMemDataSet countries_{nullptr};
   TDataSource countrySource_{nullptr};
   TcxRecordingExportProvider* Record(bool saveAll = true) {
@@ -255,11 +263,8 @@ TEST_F(cxExportGrid4Link, OnGetDisplayTextChangesCellsAndGroupRows) {
 // the other records share a registered style.
 TEST_F(cxExportGrid4Link, PerRecordContentStylesAreWritten) {
   TcxGridDBTableView* v = GroupedView(0);
-  auto* repository = new TcxStyleRepository(form_);
-  auto* red = new TcxStyle(repository);
-  red->SetColor(0x0000C0);
-  auto* green = new TcxStyle(repository);
-  green->SetColor(0x00C000);
+  TcxStyle* red = ColorStyle(0x0000C0);
+  TcxStyle* green = ColorStyle(0x00C000);
   // Rows: Oslo, Tokyo, Bergen, Osaka, Lima, Kyoto; column 1 is the city.
   auto tokyo = [&](TcxCustomGridTableView*, TcxCustomGridRecord* r, TcxCustomGridTableItem*, TcxStyle*& style) {
     if (r->GetDisplayText(1) == "Tokyo") style = red;
@@ -325,6 +330,114 @@ TEST_F(cxExportGrid4Link, GridModeSelectionExportsTheSelectedRecords) {
     ASSERT_EQ(r->GetRowCount(), 2);
     EXPECT_EQ(r->CellText(1, 1), c.city);
     EXPECT_TRUE(mode->GridMode());
+  }
+}
+
+// Alternate rows (content even and odd styles) over text columns and a number column: every
+// cell of a column carries the column's alignment in every writer, whatever the style of its
+// row, with the number column last and first (the columns share the editor properties of
+// their field type, each with its own field's alignment). The alignments are read from each
+// writer's cells and, where the format holds them, back from the file by an independent reader.
+TEST_F(cxExportGrid4Link, EveryCellOfAColumnHasTheColumnsAlignmentWhateverTheRowStyle) {
+  struct Case {
+    const char* what;
+    Integer type;
+    const char* file;
+    const char* reader;  // prints one line per row: L, C or R per cell ("" when none)
+  };
+  const Case cases[] = {
+      {"HTML", cxExportToHtml, "grid.html",
+       "import sys, html5lib\n"
+       "with open(sys.argv[1], 'rb') as f:\n"
+       "    doc = html5lib.parse(f, treebuilder='etree', namespaceHTMLElements=False)\n"
+       "for tr in doc.find('.//table').iter('tr'):\n"
+       "    aligns = [td.get('align') for td in tr.findall('td') if td.get('align')]\n"
+       "    if aligns: print(' '.join(a[0] for a in aligns))\n"},
+      {"XML", cxExportToXml, "grid.xml",
+       "import sys, xml.etree.ElementTree as ET\n"
+       "for line in ET.parse(sys.argv[1]).getroot().iter('LINE'):\n"
+       "    aligns = [c.get('Align') for c in line.findall('CELL') if c.get('Align')]\n"
+       "    if aligns: print(' '.join(a[0].upper() for a in aligns))\n"},
+      {"Excel", cxExportToExcel, "grid.xls",
+       "import os, sys, xlrd\n"
+       "book = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=open(os.devnull, 'w'))\n"
+       "sheet = book.sheet_by_index(0)\n"
+       "for r in range(sheet.nrows):\n"
+       "    print(' '.join('GLCR'[book.xf_list[sheet.cell_xf_index(r, c)].alignment.hor_align]\n"
+       "                   for c in range(sheet.ncols)))\n"},
+      {"text", cxExportToText, "grid.txt", ""},  // the text format writes no alignment
+  };
+  TcxGridDBTableView* v = GroupedView(0);
+  v->GetStyles()->SetContentEven(ColorStyle(0xFFFFFF));
+  v->GetStyles()->SetContentOdd(ColorStyle(0xC0FFC0));
+  const String header = "L L L\n";
+  InitializeCxExportGrid4Link();
+  for (bool numberFirst : {false, true}) {
+    // Country, City, Amount; or Amount, Country, City.
+    v->GetColumn(2)->SetIndex(numberFirst ? 0 : 2);
+    Relayout(v);
+    String rows = header;
+    for (Integer i = 0; i < 6; ++i) rows += numberFirst ? "R L L\n" : "L L R\n";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(String(c.what) + (numberFirst ? ", number column first" : ", number column last"));
+      TTempFolder dir;
+      std::unique_ptr<TcxGridCustomExport> exporter = CreateGridViewExport(v, dir.File(c.file), c.type, grid_, nullptr);
+      exporter->DoExport();
+      IcxExportProvider* p = exporter->Provider();
+      String cells;
+      for (Integer row = 0; row < 7; ++row) {
+        for (Integer col = 0; col < 3; ++col)
+          cells += String(col ? " " : "") + "LCR"[p->GetCellStyle(col, row)->AlignText];
+        cells += "\n";
+      }
+      EXPECT_EQ(cells, rows);
+      exporter.reset();
+      if (*c.reader) {
+        EXPECT_EQ(RunPythonScript(dir, c.reader, dir.File(c.file)), rows);
+      }
+    }
+  }
+}
+
+// An export to Excel of more rows than a sheet holds: 65,536 records under the header line.
+// The file holds the rows that fit (the header and the first 65,535 records, read back by
+// xlrd), and then the caller learns how many rows were left out; without the header line
+// every record fits and nothing is raised.
+TEST_F(cxExportGrid4Link, RowsBeyondTheSheetAreWrittenUpToItAndReported) {
+  struct Case {
+    bool header;
+    const char* error;
+    const char* read;  // the sheet's row count, its first two rows and its last row
+  };
+  const Case cases[] = {
+      {true, "A sheet holds at most 65536 rows: the first 65536 of 65537 rows were written; rows left out: 1.",
+       "65536\nAmount\n0\n65534\n"},
+      {false, "", "65536\n0\n1\n65535\n"},
+  };
+  TcxGridDBTableView* v = AddView();
+  ds_.AddFieldDef("Amount", ftInteger);
+  for (Integer i = 0; i < 65536; ++i) ds_.AppendRow({Variant(i)});
+  ds_.Open();
+  source_.SetDataSet(&ds_);
+  v->GetDataController()->SetDataSource(&source_);
+  v->GetDataController()->CreateAllItems();
+  ShowWithColumnWidth(v, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header ? "with the header line" : "without the header line");
+    v->GetOptionsView()->SetHeader(c.header);
+    TTempFolder dir;
+    EXPECT_EQ(ExportErrorOf([&] {
+                ExportGridToFile(dir.File("sheet.xls"), cxExportToExcel, grid_, true, true, false, "", "", "", "");
+              }),
+              c.error);
+    EXPECT_EQ(RunPythonScript(dir,
+                              "import os, sys, xlrd\n"
+                              "book = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))\n"
+                              "sheet = book.sheet_by_index(0)\n"
+                              "print(sheet.nrows)\n"
+                              "for r in (0, 1, sheet.nrows - 1): print(sheet.cell_value(r, 0))\n",
+                              dir.File("sheet.xls")),
+              c.read);
   }
 }
 

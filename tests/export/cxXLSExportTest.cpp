@@ -365,9 +365,10 @@ struct TBook {
 
 TBook Book(const String& file) { return TBook{Records(RecordStream(file))}; }
 
-// Commits the provider and checks the stream against the size it announced.
-void CommitChecked(TcxXLSExportProvider& p) {
-  p.Commit();
+// Commits the provider, expecting the error it raises ("" for none), and checks the stream
+// against the size it announced.
+void CommitChecked(TcxXLSExportProvider& p, const String& error = "") {
+  EXPECT_EQ(ExportErrorOf([&] { p.Commit(); }), error);
   EXPECT_EQ(Int64(RecordStream(p.FileName()).size()), p.GetStreamSize());
 }
 
@@ -568,7 +569,7 @@ TEST(cxXLSExport, WidthsHeightsAndLimits) {
   p->SetCellUnion(256, 0, 1, 1);
   p->SetCellDataString(256, 0, "dropped");
   EXPECT_EQ(p->GetCellStyle(300, 0), nullptr);
-  CommitChecked(*p);
+  CommitChecked(*p, "A sheet holds at most 256 columns: the first 256 of 300 columns were written; columns left out: 44.");
   TBook b = Book(p->FileName());
   auto cols = b.Of(0x007D);
   ASSERT_EQ(cols.size(), 2u);
@@ -586,7 +587,7 @@ TEST(cxXLSExport, WidthsHeightsAndLimits) {
   q->SetRowHeight(65535, 20);
   q->SetCellUnion(0, 65534, 5, 5);
   q->SetCellDataString(0, 65536, "dropped");
-  CommitChecked(*q);
+  CommitChecked(*q, "A sheet holds at most 65536 rows: the first 65536 of 70000 rows were written; rows left out: 4464.");
   b = Book(q->FileName());
   auto rows = b.Of(0x0208);
   ASSERT_EQ(rows.size(), 1u);
@@ -739,6 +740,47 @@ TEST(cxXLSExport, AnIndependentReaderFollowsTheDifatSector) {
     std::fclose(f);
   }
   EXPECT_EQ(ReadWithXlrd(file, "--container"), "stream Workbook " + std::to_string(size) + " at the end\n");
+}
+
+// A range larger than the sheet: the file is written up to the sheet's limits, an independent
+// reader finds its first and last cells, and then the caller is told how many rows or columns
+// were left out; a range the sheet just holds is written without a word.
+TEST(cxXLSExport, ARangeBeyondTheSheetIsWrittenToItsLimitsAndReported) {
+  struct Case {
+    const char* what;
+    Integer cols, rows;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"all the rows a sheet holds", 1, 65536, ""},
+      {"all the columns a sheet holds", 256, 2, ""},
+      {"one row more", 1, 65537,
+       "A sheet holds at most 65536 rows: the first 65536 of 65537 rows were written; rows left out: 1."},
+      {"44 columns more", 300, 2,
+       "A sheet holds at most 256 columns: the first 256 of 300 columns were written; columns left out: 44."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder dir;
+    auto p = MakeXls(dir.File("sheet.xls"));
+    p->SetRange(c.cols, c.rows, true);
+    const Integer lastCol = std::min(c.cols, 256) - 1, lastRow = std::min(c.rows, 65536) - 1;
+    p->SetCellDataString(0, 0, "first");
+    p->SetCellDataString(lastCol, lastRow, "last");
+    if (c.cols - 1 > lastCol || c.rows - 1 > lastRow) p->SetCellDataString(c.cols - 1, c.rows - 1, "beyond");
+    CommitChecked(*p, c.error);
+    EXPECT_EQ(RunPythonScript(dir,
+                              "import os, sys, xlrd\n"
+                              "book = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w'))\n"
+                              "sheet = book.sheet_by_index(0)\n"
+                              "print(sheet.ncols, sheet.nrows)\n"
+                              "for r in range(sheet.nrows):\n"
+                              "    for c in range(sheet.ncols):\n"
+                              "        if sheet.cell_value(r, c): print(c, r, sheet.cell_value(r, c))\n",
+                              p->FileName()),
+              std::to_string(lastCol + 1) + " " + std::to_string(lastRow + 1) + "\n0 0 first\n" +
+                  std::to_string(lastCol) + " " + std::to_string(lastRow) + " last\n");
+  }
 }
 
 TEST(cxXLSExport, IndependentReadersReadValuesFormatsMergesFontsAndColours) {

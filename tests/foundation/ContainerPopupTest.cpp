@@ -252,6 +252,19 @@ TEST_F(ContainerPopupTest, ShowingAgainKeepsTheChildrenInsideTheFrameOnce) {
     p->ClosePopup();
     Pump();
   }
+  // As the grid's drop-downs do before every showing: the frame style set, then the child placed
+  // anew (their list sized again).
+  for (int round = 0; round < 2; ++round) {
+    p->SetFrameStyle(1);
+    child->SetBounds(0, 0, 100, child->Height());
+    p->ShowPopup(nullptr);
+    Pump();
+    EXPECT_EQ(child->Left(), 3) << round;
+    EXPECT_EQ(child->Top(), 3) << round;
+    EXPECT_EQ(p->Width(), 106) << round;
+    p->ClosePopup();
+    Pump();
+  }
 }
 
 TEST_F(ContainerPopupTest, ModalLoopRunsUntilThePopupCloses) {

@@ -395,6 +395,10 @@ TEST_F(ControlBaseTest, PopupSizesToItsChildrenInsideTheFrame) {
   p->SizeToContent();
   EXPECT_EQ(child->Left(), 2);
   EXPECT_EQ(p->Width(), 104);
+  // Sized again (shown again): the child is not moved a second time.
+  p->SizeToContent();
+  EXPECT_EQ(child->Left(), 2);
+  EXPECT_EQ(p->Width(), 104);
   p->Free();
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-TPoint Center(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
-
 // ---- value scale ---------------------------------------------------------------------------------
 
 struct ScaleCase {

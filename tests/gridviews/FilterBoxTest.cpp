@@ -59,6 +59,17 @@ class FilterBoxFixture : public gridviewstest::GridFormFixture {
     ShowWithColumnWidth(v, 80);
     return v;
   }
+  // Filtered on "Japan" after "France": the France filter is the one recent filter offered.
+  TcxGridDBTableView* ShownWithARecentFilter() {
+    auto* v = Shown<TcxGridDBTableView>();
+    AddCondition(v, "France");
+    v->Filtering()->AddToMRU();
+    v->DataController()->Filter()->RemoveAllItems();
+    AddCondition(v, "Japan");
+    v->Filtering()->AddToMRU();
+    Relayout(v);
+    return v;
+  }
   TcxGridFilterViewInfo* Bar(TcxGridTableView* v) { return v->GetViewInfo()->FilterViewInfo(); }
   TcxCustomGridFilterButtonViewInfo* Button(TcxGridTableView* v, Integer i) {
     return Bar(v)->ButtonsViewInfo()->Items(i);
@@ -218,13 +229,7 @@ TEST_F(FilterBoxFixture, ButtonsActOnRealClicks) {
 // recent filters under it, and the customize button the filter customization for the whole
 // filter (here answered by the view's handler, so no dialog shows).
 TEST_F(FilterBoxFixture, ButtonsOpenTheRecentFiltersAndTheCustomization) {
-  auto* v = Shown<TcxGridDBTableView>();
-  AddCondition(v, "France");
-  v->Filtering()->AddToMRU();
-  v->DataController()->Filter()->RemoveAllItems();
-  AddCondition(v, "Japan");
-  v->Filtering()->AddToMRU();
-  Relayout(v);
+  TcxGridDBTableView* v = ShownWithARecentFilter();
   ASSERT_TRUE(v->Filtering()->IsMRUItemsListAvailable());
   ASSERT_TRUE(Button(v, 3)->Visible);
   HWND site = v->Site()->Handle();
@@ -264,6 +269,60 @@ TEST_F(FilterBoxFixture, ButtonsOpenTheRecentFiltersAndTheCustomization) {
   clickButton(2);
   SetDialogShowHook(nullptr);
   EXPECT_EQ(rows, "Country;");
+}
+
+// The drop-down of recent filters opens under the filter text, its item text where the filter
+// text starts, and stays inside the screen's work area: shifted left at the screen's right edge,
+// above the bar at its bottom.
+TEST_F(FilterBoxFixture, TheRecentFiltersOpenUnderTheFilterTextInsideTheWorkArea) {
+  TcxGridDBTableView* v = ShownWithARecentFilter();
+  auto* controller = static_cast<TcxCustomGridTableController*>(v->Controller());
+  const TRect work(0, 0, 1280, 770);  // the headless screen less its task bar
+  // The bar's bottom on the screen below the form's top.
+  const Integer barBelowForm = v->Site()->ClientToScreen(TPoint(0, Bar(v)->Bounds.Bottom)).Y - form_->Top();
+  struct Case {
+    const char* name;
+    TPoint formAt;
+    bool atTheRight, atTheBottom;
+  };
+  const Case cases[] = {
+      {"in the middle", TPoint(100, 100), false, false},
+      {"the text near the screen's right edge", TPoint(1180, 100), true, false},
+      {"the bar 5 pixels above the work area's bottom", TPoint(100, work.Bottom - 5 - barBelowForm), false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    form_->SetBounds(k.formAt.X, k.formAt.Y, form_->Width(), form_->Height());
+    Relayout(v);
+    ASSERT_TRUE(Button(v, 3)->Visible);
+    const TRect b = Button(v, 3)->Bounds;
+    Advance(1000);
+    S().Click(v->Site()->Handle(), Center(b));
+    Pump();
+    ASSERT_TRUE(controller->HasFilterMRUItemsPopup());
+    TcxGridFilterMRUItemsPopup* popup = controller->FilterMRUItemsPopup();
+    ASSERT_TRUE(popup->PopupVisible());
+    const TRect shown = popup->BoundsRect();
+    const TPoint textOnScreen = v->Site()->ClientToScreen(Bar(v)->GetTextAreaBounds().TopLeft());
+    const TPoint buttonOnScreen = v->Site()->ClientToScreen(b.TopLeft());
+    TcxInnerListBox* inner = popup->ListBox()->InnerListBox();
+    const Integer itemTextLeft = inner->ClientToScreen(inner->ItemRect(0).TopLeft()).X + popup->ListBox()->TextIndentLeft;
+    EXPECT_TRUE(shown.Left >= work.Left && shown.Right <= work.Right && shown.Top >= work.Top && shown.Bottom <= work.Bottom)
+        << shown.Left << "," << shown.Top << " " << shown.Right << "," << shown.Bottom;
+    if (k.atTheRight) {
+      EXPECT_EQ(shown.Right, work.Right);
+    } else {
+      EXPECT_EQ(itemTextLeft, textOnScreen.X);
+      EXPECT_LE(shown.Right, grid_->ClientToScreen(TPoint(grid_->Width(), 0)).X);
+    }
+    if (k.atTheBottom) {
+      EXPECT_EQ(shown.Bottom, buttonOnScreen.Y);
+    } else {
+      EXPECT_EQ(shown.Top, buttonOnScreen.Y + b.Height());
+    }
+    popup->ClosePopup();
+    Pump();
+  }
 }
 
 // A partly shown last row reaches into the bar at the bottom; the bar stays on top of it (the

@@ -86,8 +86,13 @@ TEST_F(RowsFixture, ExpandAndCollapseKeysOnGroupRows) {
       {"Left collapses", false, true, VK_LEFT, false, true},
       {"Left on collapsed", false, false, VK_LEFT, false, false},
       {"Multiply expands", false, false, VK_MULTIPLY, true, true},
+      {"numeric-pad plus expands", false, false, VK_ADD, true, true},
+      {"numeric-pad plus on expanded", false, true, VK_ADD, true, true},
+      {"numeric-pad minus collapses", false, true, VK_SUBTRACT, false, true},
+      {"numeric-pad minus on collapsed", false, false, VK_SUBTRACT, false, true},
       {"always expanded: Left", true, true, VK_LEFT, true, false},
       {"always expanded: Multiply", true, true, VK_MULTIPLY, true, false},
+      {"always expanded: numeric-pad minus", true, true, VK_SUBTRACT, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,16 +2,23 @@
 // from xdotool: a header click sorts, the wheel and the scroll bar scroll, a click on a group
 // row's expand button expands and collapses it; a header dragged into the group-by box groups
 // the rows and dragged back ungroups them; a filtered grid whose records all fit does not move
-// under the wheel. Run alone:
+// under the wheel; a click on the partly shown last row reaches it; numeric-pad plus and minus
+// expand and collapse the focused group row; the filter box's drop-down of earlier filters opens
+// under the filter text. Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_gridviews --gtest_filter=SdlTableView*
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
 #include "db/ADODB.h"
+#include "editors/cxListBox.h"
+#include "foundation/cxControls.h"
+#include "grid/cxGridCustomTableController.h"
+#include "grid/cxGridFilterBox.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridRows.h"
@@ -74,6 +81,24 @@ std::filesystem::path WriteRegionsCsv(const char* name, int northEvery) {
   for (int i = 0; i < 100; ++i) f << (i % northEvery == 0 ? "North" : "South") << ",City" << i << "," << i << "\r\n";
   return folder;
 }
+
+// The view of ShowCsvGrid over a regions.csv of WriteRegionsCsv, on the SDL2 backend; the form,
+// the backend and the folder go at the end of the check, also when it stops early.
+struct TShownRegionsGrid {
+  TShownRegionsGrid(const char* name, int northEvery, Integer formHeight) : folder(WriteRegionsCsv(name, northEvery)) {
+    SetBackend(&backend);
+    view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", formHeight, form);
+  }
+  ~TShownRegionsGrid() {
+    form->Free();
+    SetBackend(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path folder;
+  TSdlBackend backend;
+  TForm* form = nullptr;
+  TcxGridDBTableView* view = nullptr;
+};
 
 // `text` chosen by real clicks in the filter drop-down of the view's first column.
 void ChooseInFirstColumnsFilter(TcxGridDBTableView* view, const String& text) {
@@ -173,11 +198,9 @@ TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroups
 // the wheel over the rows moves nothing, and below the last row the site shows only its
 // background (no row, no grid line of a row painted before).
 TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
-  const std::filesystem::path folder = WriteRegionsCsv("korvan_sdl_filter_fit", 8);
-  TSdlBackend backend;
-  SetBackend(&backend);
-  TForm* form = nullptr;
-  TcxGridDBTableView* view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", 460, form);
+  TShownRegionsGrid shown("korvan_sdl_filter_fit", 8, 460);
+  TForm* form = shown.form;
+  TcxGridDBTableView* view = shown.view;
   TcxGridTableController* c = view->GetController();
   TcxGridSite* site = view->Site();
 
@@ -215,21 +238,77 @@ TEST(SdlTableViewTest, DISABLED_TheWheelLeavesAFilteredGridThatFitsWhereItIs) {
   for (int y = below.Top; y < below.Bottom; ++y)
     for (int x = below.Left; x < below.Right; ++x) other += pixels.At(x, y) != background;
   EXPECT_EQ(other, 0) << "pixels below the last row that are not the background";
-  form->Free();
-  SetBackend(nullptr);
-  std::filesystem::remove_all(folder);
 }
 
+
+// regions.csv (every 8th record in "North") in a grid on the SDL2 backend, for one check: the
+// form, the backend and the folder go also when the check stops early.
+struct TShownRegions {
+  explicit TShownRegions(const char* name) : folder(WriteRegionsCsv(name, 8)) {
+    SetBackend(&backend);
+    view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", 460, form);
+  }
+  ~TShownRegions() {
+    if (form) form->Free();
+    SetBackend(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+  TShownRegions(const TShownRegions&) = delete;
+  TShownRegions& operator=(const TShownRegions&) = delete;
+  TSdlBackend backend;
+  std::filesystem::path folder;
+  TForm* form = nullptr;
+  TcxGridDBTableView* view = nullptr;
+};
+
+// The filter box's drop-down of earlier filters, opened by a real click on its button: it opens
+// under the filter text (its item's text starts where the filter text does) and inside the
+// grid and the screen's work area; a click on its item brings that filter back.
+TEST(SdlTableViewTest, DISABLED_TheEarlierFiltersOpenUnderTheFilterText) {
+  TShownRegions shown("korvan_sdl_filter_mru");
+  TcxGridDBTableView* view = shown.view;
+  auto* c = static_cast<TcxCustomGridTableController*>(view->Controller());
+  TcxGridSite* site = view->Site();
+  ChooseInFirstColumnsFilter(view, "North");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 13; }));
+  ChooseInFirstColumnsFilter(view, "South");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 87; }));
+  auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
+  TcxGridFilterViewInfo* bar = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    bar = view->GetViewInfo()->FilterViewInfo();
+    return bar && bar->Visible && bar->ButtonsViewInfo()->DropDownButton()->Visible && painted();
+  }));
+  const TRect button = bar->ButtonsViewInfo()->DropDownButton()->Bounds;
+  const TPoint text = site->ClientToScreen(bar->GetTextAreaBounds().TopLeft());
+  ClickAt(site, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return c->HasFilterMRUItemsPopup() && c->FilterMRUItemsPopup()->PopupVisible(); }));
+  TcxGridFilterMRUItemsPopup* popup = c->FilterMRUItemsPopup();
+  ASSERT_TRUE(RunUntil([&] { return !GetUpdateRect(popup->Handle(), nullptr, FALSE); }));
+  ASSERT_EQ(popup->ListBox()->Items()->Count(), 1);
+  EXPECT_EQ(popup->ListBox()->Items()->Strings(0), "(Region = North)");
+  TcxInnerListBox* inner = popup->ListBox()->InnerListBox();
+  const TRect line = inner->ItemRect(0);
+  EXPECT_EQ(inner->ClientToScreen(line.TopLeft()).X + popup->ListBox()->TextIndentLeft, text.X);
+  const TRect bounds = popup->BoundsRect();
+  TRect work;
+  MonitorWorkAreaAt(bounds.TopLeft(), work);
+  EXPECT_TRUE(bounds.Left >= work.Left && bounds.Right <= work.Right && bounds.Top >= work.Top && bounds.Bottom <= work.Bottom);
+  EXPECT_LE(bounds.Right, site->ClientToScreen(TPoint(site->ClientWidth(), 0)).X);
+  THeadlessBackend::SaveScreenPng(testing_support::SheetPath("gridviews_sdl_filter_mru.png"));
+  ClickAt(inner, TPoint(line.Left + 20, (line.Top + line.Bottom) / 2));
+  EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 13; }));
+}
 
 // The road a user took: rows sorted and scrolled to the end, then a filter leaving more rows
 // than fit, in a rows area that shows its last row in part. The view comes back to its first
 // records and the partly shown row is painted like the others.
 TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyShownRow) {
-  const std::filesystem::path folder = WriteRegionsCsv("korvan_sdl_filter_part", 7);
-  TSdlBackend backend;
-  SetBackend(&backend);
-  TForm* form = nullptr;
-  TcxGridDBTableView* view = ShowCsvGrid(folder, "SELECT * FROM regions.csv", 460, form);
+  TShownRegionsGrid shown("korvan_sdl_filter_part", 7, 460);
+  TForm* form = shown.form;
+  TcxGridDBTableView* view = shown.view;
   TcxGridTableController* c = view->GetController();
   TcxGridSite* site = view->Site();
   auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
@@ -276,9 +355,84 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
       for (int x = area.Left + 2; x < area.Left + 60; ++x) ink += pixels.At(x, y) != background;
     EXPECT_GT(ink, 0) << "row " << row << " shows nothing";
   }
-  form->Free();
-  SetBackend(nullptr);
-  std::filesystem::remove_all(folder);
+}
+
+// Makes the rows area `whole` rows and a half high, rows being as high as the view's first row.
+void MakeRowsAreaShowALastRowInPart(TcxGridDBTableView* view, TForm* form, Integer whole) {
+  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
+  const Integer rowHeight = records->Items(0)->Bounds.Height();
+  const Integer grow = whole * rowHeight + rowHeight / 2 - records->ContentBounds.Height();
+  form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + grow);
+  view->Control()->SetBounds(view->Control()->Left(), view->Control()->Top(), view->Control()->Width(),
+                             view->Control()->Height() + grow);
+}
+
+// Real clicks on the visible part of the partly shown last row: on a record it focuses the
+// record, which scrolls fully into view; on a group row's expand button it expands the group.
+TEST(SdlTableViewTest, DISABLED_AClickOnThePartlyShownLastRowFocusesItOrExpandsItsGroup) {
+  TShownRegionsGrid shown("korvan_sdl_part_click", 7, 360);
+  TForm* form = shown.form;
+  TcxGridDBTableView* view = shown.view;
+  TcxGridTableController* c = view->GetController();
+  TcxGridSite* site = view->Site();
+  auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
+  auto rows = [&] { return view->GetViewInfo()->RecordsViewInfo(); };
+  // The partly shown last row.
+  auto lastRow = [&] { return rows()->Items(rows()->VisibleCount); };
+
+  MakeRowsAreaShowALastRowInPart(view, form, 10);
+  ASSERT_TRUE(RunUntil([&] { return rows()->VisibleCount == 10 && painted(); }));
+  TcxCustomGridRecordViewInfo* last = lastRow();
+  ASSERT_GT(last->Bounds.Bottom, rows()->ContentBounds.Bottom);
+  ClickAt(site, TPoint(last->Bounds.Left + 30, (last->Bounds.Top + rows()->ContentBounds.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 10 && painted(); }));
+  EXPECT_EQ(c->TopRecordIndex(), 1);
+  EXPECT_LE(rows()->GetViewInfoOfRecord(c->FocusedRecord())->Bounds.Bottom, rows()->ContentBounds.Bottom);
+  THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_part_row_clicked.png"));
+
+  // Grouped by City: a group row for each record, all collapsed; the last one shows in part.
+  view->GetColumn(1)->SetGroupIndex(0);
+  c->SetTopRecordIndex(0);
+  ASSERT_TRUE(RunUntil([&] { return dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(0)) && painted(); }));
+  MakeRowsAreaShowALastRowInPart(view, form, 10);
+  ASSERT_TRUE(RunUntil([&] { return rows()->VisibleCount == 10 && c->TopRecordIndex() == 0 && painted(); }));
+  last = lastRow();
+  ASSERT_NE(dynamic_cast<TcxGridGroupRowViewInfo*>(last), nullptr);
+  const Integer index = last->GridRecord()->Index();
+  const TRect button = last->ExpandButtonBounds;
+  const Integer bottom = std::min(button.Bottom, rows()->ContentBounds.Bottom);
+  ASSERT_LT(button.Top + 2, bottom) << "a part of the button shows";
+  ClickAt(site, TPoint((button.Left + button.Right) / 2, (button.Top + bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return view->GetViewData()->GetRow(index)->GetExpanded() && painted(); }));
+}
+
+// Numeric-pad plus and minus typed on the keyboard expand and collapse the focused group row.
+TEST(SdlTableViewTest, DISABLED_NumericPadPlusAndMinusExpandAndCollapseTheFocusedGroupRow) {
+  TShownRegionsGrid shown("korvan_sdl_keypad", 7, 360);
+  TForm* form = shown.form;
+  TcxGridDBTableView* view = shown.view;
+  TcxGridTableController* c = view->GetController();
+  TcxGridSite* site = view->Site();
+  view->GetColumn(0)->SetGroupIndex(0);  // North and South, collapsed
+  ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 2; }));
+  TcxCustomGridRecordViewInfo* north = view->GetViewInfo()->RecordsViewInfo()->Items(0);
+  ClickAt(site, TPoint(north->Bounds.Left + 60, (north->Bounds.Top + north->Bounds.Bottom) / 2));
+  ASSERT_TRUE(RunUntil([&] { return site->Focused() && c->FocusedRowIndex() == 0; }));
+  auto expanded = [&] { return view->GetViewData()->GetRow(0)->GetExpanded(); };
+  ASSERT_FALSE(expanded());
+  struct {
+    const char* key;
+    bool expandedAfter;
+    Integer rows;
+  } steps[] = {{"KP_Add", true, 2 + 15}, {"KP_Subtract", false, 2}, {"KP_Add", true, 2 + 15}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.key);
+    desktopcheck::XdotoolAndWait(String("key ") + step.key);
+    ASSERT_TRUE(RunUntil([&] { return expanded() == step.expandedAfter; }));
+    EXPECT_EQ(view->DataController()->RowCount(), step.rows);
+    EXPECT_EQ(c->FocusedRowIndex(), 0);
+  }
+  THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_keypad_expanded.png"));
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "TableViewTestSupport.h"
+#include "backend/Headless.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
@@ -155,6 +158,73 @@ TEST_F(TableLayoutFixture, HeaderAreasAndPreferredWidths) {
   for (Integer i = 0; i < 3; ++i) EXPECT_EQ(Header(v, i)->Borders, cxBordersAll);
   EXPECT_EQ(Header(v, 1)->GetDisplayWidth(), 60);
   EXPECT_EQ(Header(v, 1)->Bounds.Left + Header(v, 1)->Overlap(), Header(v, 0)->Bounds.Right);
+}
+
+// A sorted column narrower than its caption, in every look and feel and for each caption
+// alignment: the caption's text area ends 2 pixels before the sort mark, and what the caption
+// paints stays inside that text area, so nothing of the text lies under the mark. The grids
+// stay on the sheet (the caption cut before the mark, with an ellipsis in the last grid).
+TEST_F(TableLayoutFixture, ASortMarkTakesItsPlaceFromTheCaptionsTextArea) {
+  form_->SetBounds(0, 0, 320, 5 * 70 + 40);
+  grid_->SetBounds(8, 8, 300, 64);
+  TcxGridDBTableView* first = Shown();
+  struct {
+    TcxLookAndFeelKind kind;
+    bool native;
+  } looks[] = {{lfUltraFlat, false}, {lfStandard, false}, {lfFlat, false}, {lfOffice11, false}, {lfStandard, true}};
+  std::vector<TcxGridDBTableView*> views{first};
+  for (size_t i = 1; i < std::size(looks); ++i) {
+    auto* grid = new TcxGrid(form_);
+    grid->SetBounds(8, 8 + Integer(i) * 70, 300, 64);
+    grid->SetParent(form_);
+    auto* v = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(v);
+    v->GetDataController()->SetDataSource(&source_);
+    v->GetDataController()->CreateAllItems();
+    views.push_back(v);
+  }
+  for (size_t i = 0; i < views.size(); ++i) {
+    TcxGridDBTableView* v = views[i];
+    SCOPED_TRACE(i);
+    v->Control()->LookAndFeel()->SetKind(looks[i].kind);
+    v->Control()->LookAndFeel()->SetNativeStyle(looks[i].native);
+    v->GetOptionsView()->SetGroupByBox(false);
+    for (Integer c = 0; c < 2; ++c) v->GetColumn(c)->SetWidth(60);
+    TcxGridColumn* quantity = v->GetColumn(2);
+    quantity->SetCaption("Quantity ordered");
+    quantity->SetWidth(70);
+    quantity->SetSortOrder(soAscending);
+    for (TAlignment alignment : {taLeftJustify, taCenter, taRightJustify}) {
+      SCOPED_TRACE(int(alignment));
+      quantity->SetHeaderAlignmentHorz(alignment);
+      Relayout(v);
+      TcxGridColumnHeaderViewInfo* header = Header(v, 2);
+      TRect mark;
+      for (Integer a = 0; a < header->AreaViewInfoCount(); ++a)
+        if (auto* m = dynamic_cast<TcxGridColumnHeaderSortingMarkViewInfo*>(header->AreaViewInfo(a))) mark = m->Bounds;
+      ASSERT_FALSE(mark.IsEmpty());
+      const TRect text = header->TextArea(), bounds = header->Bounds;
+      EXPECT_EQ(text.Right, mark.Left - 2);
+      EXPECT_GT(header->CalculateTextWidth(), text.Width()) << "the caption is wider than its area";
+      // The pixels the caption changes: inside its text area only.
+      TSurface with, without;
+      ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(v->Site()->Handle(), with, true));
+      quantity->SetCaption("");
+      Relayout(v);
+      ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(v->Site()->Handle(), without, true));
+      quantity->SetCaption("Quantity ordered");
+      Integer outside = 0, inside = 0;
+      for (Integer y = bounds.Top; y < bounds.Bottom; ++y)
+        for (Integer x = bounds.Left; x < bounds.Right; ++x)
+          if (with.At(x, y) != without.At(x, y)) ++(text.Contains(TPoint(x, y)) ? inside : outside);
+      EXPECT_GT(inside, 0);
+      EXPECT_EQ(outside, 0) << "caption pixels outside its text area";
+    }
+    quantity->SetHeaderAlignmentHorz(taLeftJustify);
+  }
+  views.back()->GetOptionsView()->SetHeaderEndEllipsis(true);
+  for (TcxGridDBTableView* v : views) Relayout(v);
+  S().Snapshot(form_->Handle(), "gridviews_header_sort_marks.png");
 }
 
 // Auto width: the columns share the client width; one that cannot be sized keeps its width.

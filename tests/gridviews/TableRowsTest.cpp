@@ -143,6 +143,62 @@ TEST_F(TableRowsFixture, VisibleRowsWalkAtTheBottomEdge) {
   EXPECT_FALSE(v->GetController()->AllRecordsFit());
 }
 
+// A click on the visible part of the partly shown last row acts on that row: a data cell or a
+// group row's text focuses the row and scrolls it fully into view, a group row's expand button
+// expands the group.
+TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
+  enum What { kCell, kGroupText, kExpandButton };
+  struct Case {
+    const char* name;
+    bool grouped;
+    What what;
+  } cases[] = {
+      {"a data cell", false, kCell},
+      {"a group row's text", true, kGroupText},
+      {"a group row's expand button", true, kExpandButton},
+  };
+  TcxGridDBTableView* v = Shown(30);
+  TcxGridTableController* c = v->GetController();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    v->GetColumn(2)->SetGroupIndex(k.grouped ? 0 : -1);  // one group per amount, collapsed
+    c->SetTopRecordIndex(0);
+    c->FocusRowAtIndex(0);
+    Relayout(v);
+    // The rows area made 5 rows and two thirds of a row high.
+    const Integer rowHeight = Rows(v)->Items(0)->Bounds.Height();
+    grid_->SetBounds(10, 10, 300, grid_->Height() + 5 * rowHeight + rowHeight * 2 / 3 - Rows(v)->ContentBounds.Height());
+    Relayout(v);
+    TcxGridRowsViewInfo* rows = Rows(v);
+    ASSERT_EQ(rows->VisibleCount, 5);
+    ASSERT_EQ(rows->CalculatedRowCount(), 6);
+    TcxCustomGridRecordViewInfo* last = rows->Items(5);
+    ASSERT_GT(last->Bounds.Bottom, rows->ContentBounds.Bottom) << "the last row shows only in part";
+    ASSERT_EQ(dynamic_cast<TcxGridGroupRowViewInfo*>(last) != nullptr, k.grouped);
+    const Integer index = last->GridRecord()->Index();
+    TPoint p((last->Bounds.Left + last->Bounds.Right) / 2, (last->Bounds.Top + rows->ContentBounds.Bottom) / 2);
+    if (k.what == kExpandButton) {
+      const TRect button = last->ExpandButtonBounds;
+      const Integer bottom = std::min(button.Bottom, rows->ContentBounds.Bottom);
+      ASSERT_LT(button.Top + 2, bottom) << "a part of the button shows";
+      p = TPoint((button.Left + button.Right) / 2, (button.Top + bottom) / 2);
+    }
+    Focus(v->Site());
+    S().Click(v->Site()->Handle(), p);
+    Pump();
+    if (k.what == kExpandButton) {
+      EXPECT_TRUE(v->GetViewData()->GetRow(index)->GetExpanded());
+      v->DataController()->Groups()->FullCollapse();
+      continue;
+    }
+    EXPECT_EQ(c->FocusedRowIndex(), index);
+    EXPECT_EQ(c->TopRecordIndex(), 1) << "scrolled by one row";
+    TcxCustomGridRecordViewInfo* shown = Rows(v)->GetViewInfoOfRecord(c->FocusedRecord());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->Bounds.Bottom, Rows(v)->ContentBounds.Bottom) << "fully visible";
+  }
+}
+
 TEST_F(TableRowsFixture, LevelIndentsAndExpandButtons) {
   TcxGridDBTableView* v = Shown();
   v->GetColumn(0)->ChangeGroupIndex(0);
@@ -777,6 +833,58 @@ TEST_F(TableRowsFixture, ShownAndHiddenColumnsTakeAndPassTheFocus) {
   }
 }
 
+// Numeric-pad plus, minus and multiply on the focused group row, pressed on the grid as a user
+// does (the key, then its character): plus expands, minus collapses, whatever the row's state
+// was; the character of the stroke reaches neither the incremental search nor the rows.
+TEST_F(TableRowsFixture, NumericPadKeysOnTheFocusedGroupRowAndTheirCharacters) {
+  TcxGridDBTableView* v = AddView();
+  // Codes that begin with the keys' characters: a character that went on would find one.
+  Bind(v, {{Variant("Japan"), Variant("+81"), Variant(1)},
+           {Variant("Japan"), Variant("-81"), Variant(2)},
+           {Variant("France"), Variant("+33"), Variant(3)},
+           {Variant("France"), Variant("-33"), Variant(4)},
+           {Variant("France"), Variant("*33"), Variant(5)}});
+  ShowWithColumnWidth(v, 80);
+  TcxGridTableController* c = v->GetController();
+  v->GetOptionsBehavior()->SetIncSearch(true);
+  c->FocusRowAtIndex(0);
+  c->SetFocusedItem(v->GetColumn(1));  // the search's column
+  v->GetColumn(0)->SetGroupIndex(0);
+  Focus(v->Site());
+  struct {
+    const char* name;
+    bool expandedBefore;
+    Word key;
+    const char* character;
+    bool expandedAfter;
+  } cases[] = {
+      {"plus on a collapsed row", false, VK_ADD, "+", true},
+      {"plus on an expanded row", true, VK_ADD, "+", true},
+      {"minus on an expanded row", true, VK_SUBTRACT, "-", false},
+      {"minus on a collapsed row", false, VK_SUBTRACT, "-", false},
+      {"multiply on a collapsed row", false, VK_MULTIPLY, "*", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.expandedBefore)
+      v->DataController()->Groups()->FullExpand();
+    else
+      v->DataController()->Groups()->FullCollapse();
+    c->FocusRowAtIndex(0);
+    Pump();
+    ASSERT_NE(dynamic_cast<TcxGridGroupRow*>(c->FocusedRecord()), nullptr);
+    S().PressKey(k.key);
+    S().TypeText(k.character);
+    EXPECT_EQ(v->GetViewData()->GetRow(0)->GetExpanded(), k.expandedAfter);
+    EXPECT_EQ(c->FocusedRowIndex(), 0);
+    EXPECT_FALSE(c->IsIncSearching()) << "the character went on to the search";
+    // The next character is the user's own again.
+    S().TypeText(k.character);
+    EXPECT_TRUE(c->IsIncSearching());
+    c->CancelIncSearching();
+  }
+}
+
 // The focused cell counts as partly hidden while it reaches beyond the visible data area.
 TEST_F(TableRowsFixture, TheFocusedCellIsPartlyHiddenBeyondTheVisibleArea) {
   TcxGridDBTableView* v = Shown();
@@ -988,4 +1096,37 @@ TEST_F(TableEditorKeysFixture, AClickedRowTakesTheSelectedLookAndTheRowItLeftLos
     EXPECT_TRUE(rightAligned(row, 2)) << row;
   }
 }
+}  // namespace
+
+namespace {
+
+// Enter and F2 on a focused data row open the focused cell's editor (the row hands its keys to
+// the record's own handling first); with a shift key, or with GoToNextCellOnEnter for Enter,
+// they do not.
+TEST_F(TableEditorKeysFixture, EnterAndF2OnAFocusedDataRowOpenTheEditor) {
+  TcxGridDBTableView* v = Shown();
+  TcxGridTableController* c = FocusFirstCell(v, 300);
+  struct {
+    const char* name;
+    Word key;
+    bool shift, goToNextCellOnEnter, editing;
+  } cases[] = {
+      {"F2", VK_F2, false, false, true},
+      {"Enter", VK_RETURN, false, false, true},
+      {"Shift+F2", VK_F2, true, false, false},
+      {"Enter with GoToNextCellOnEnter", VK_RETURN, false, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    c->EditingController()->HideEdit(false);
+    Focus(v->Site());
+    v->GetOptionsBehavior()->SetGoToNextCellOnEnter(k.goToNextCellOnEnter);
+    S().PressKey(k.key, k.shift);
+    EXPECT_EQ(c->EditingController()->IsEditing(), k.editing);
+    if (k.editing) {
+      EXPECT_EQ(c->EditingController()->EditingItem(), v->GetColumn(0));
+    }
+  }
+}
+
 }  // namespace

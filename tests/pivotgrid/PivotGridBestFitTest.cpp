@@ -107,3 +107,54 @@ TEST(PivotGridBestFit, NoCellCutsItsTextAfterTheFit) {
     }
   }
 }
+
+// A row value far wider than the grid (a note of 306 characters): after a best fit, of the
+// grid or of the row field alone (its edge double-clicked), the row area leaves room for the
+// data, every data column can be scrolled into view whole, and the long value is cut, with
+// its hint offered.
+TEST(PivotGridBestFit, ALongRowValueLeavesEveryDataColumnReachable) {
+  const String start = "Shipment split because the warehouse ran short. ";
+  const String note = start + String(std::size_t(306 - CharCount(start)), 'x');
+  ASSERT_EQ(CharCount(note), 306);
+  struct {
+    const char* what;
+    bool wholeGrid;
+    bool secondRowField;
+  } cases[] = {{"the grid's fit", true, false},
+               {"the field's fit", false, false},
+               {"the grid's fit with two row fields", true, true},
+               {"the field's fit with two row fields", false, true}};
+  for (auto& c : cases) {
+    TShownPivot s(640, 300);
+    s.grid->BeginUpdate();
+    s.Place(s.region, c.secondRowField ? faRow : faFilter);
+    s.city->SetAreaIndex(0);
+    s.grid->EndUpdate();
+    s.Fill({{"NO", "North", note, 2023, 10.0, 1},
+            {"NO", "North", "Oslo", 2024, 20.0, 2},
+            {"IT", "South", "Rome", 2023, 7.0, 4},
+            {"IT", "South", "Rome", 2024, 3.0, 5}});
+    if (c.wholeGrid)
+      s.grid->ApplyBestFit();
+    else
+      s.city->ApplyBestFit();
+    s.session.Pump();
+    TcxPivotGridViewInfo* vi = s.VI();
+    const int columns = s.grid->ViewData()->ColumnCount();
+    ASSERT_GT(columns, 0) << c.what;
+    for (int column = 0; column < columns; ++column) {
+      s.grid->ViewData()->SetLeftColumn(column);
+      TcxPivotGridDataCellViewInfo* cell = s.Cell(column, 0);
+      ASSERT_NE(cell, nullptr) << c.what << " column " << column;
+      cell->CheckCalculated();
+      EXPECT_LE(cell->Bounds.Right, vi->DataBounds.Right) << c.what << " column " << column;
+      EXPECT_GE(cell->Bounds.Left, vi->DataBounds.Left) << c.what << " column " << column;
+      EXPECT_FALSE(cell->IsTextTruncated(cell->Bounds.TopLeft())) << c.what << " column " << column;
+    }
+    s.grid->ViewData()->SetLeftColumn(0);
+    TcxPivotGridHeaderCellViewInfo* header = s.Header(true, note);
+    ASSERT_NE(header, nullptr) << c.what;
+    header->CheckCalculated();
+    EXPECT_TRUE(header->IsTextTruncated(TPoint(header->Bounds.Right - 2, header->Bounds.Top + 2))) << c.what;
+  }
+}

@@ -283,3 +283,47 @@ TEST(PivotGridFilterPopup, BadInputNeverCrashes) {
     EXPECT_TRUE(s.errors.empty());
   }
 }
+
+// A value clicked with the mouse in one drop-down: the next drop-down, of the same field or of
+// another, opens with no row highlighted (its list is filled afresh at every opening).
+TEST(PivotGridFilterPopup, ARowClickedInOneDropDownIsNotHighlightedInTheNext) {
+  TFilterPivot s;
+  struct TSeen {
+    Integer Index, Hot, Pressed;
+  };
+  std::vector<TSeen> seen;
+  auto look = [&] {
+    TcxCustomInnerCheckListBox* inner = s.Popup()->CheckList->InnerCheckListBox();
+    seen.push_back({s.Popup()->CheckList->ItemIndex(), inner->HotCheck(), inner->PressedCheck()});
+  };
+  // The second value's text clicked (its check as it was), then Cancel.
+  s.Then([&] {
+    TcxCustomInnerCheckListBox* inner = s.Popup()->CheckList->InnerCheckListBox();
+    TRect r = inner->ItemRect(2);
+    TPoint p = inner->ClientToScreen(TPoint(r.Right - 4, (r.Top + r.Bottom) / 2));
+    InputMouseMove(POINT{p.X, p.Y});
+    InputMouseButton(0, true, POINT{p.X, p.Y});
+    InputMouseButton(0, false, POINT{p.X, p.Y});
+  });
+  s.Then([&] {
+    look();
+    TFilterPivot::Click(s.Popup()->CancelButton);
+  });
+  s.ClickFilterButton(s.year);
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].Index, 2);
+  for (TcxPivotGridField* next : {s.country, s.year}) {
+    s.Then([&] {
+      look();
+      TFilterPivot::Key(VK_ESCAPE);
+    });
+    s.ClickFilterButton(next);
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].Index, -1) << i;
+    EXPECT_EQ(seen[i].Hot, -1) << i;
+    EXPECT_EQ(seen[i].Pressed, -1) << i;
+  }
+  EXPECT_TRUE(s.errors.empty());
+}

@@ -422,3 +422,83 @@ TEST(PivotGridLayout, ScrollingAndSelectionArithmetic) {
   EXPECT_EQ(vd->Selection().Left, 6);
   EXPECT_EQ(vd->Selection().Bottom, 6);
 }
+
+namespace {
+
+// Count, sum and minimum of a data field in the cell of a row item and a column item.
+String CellSummaries(TcxPivotGridField* data, TcxPivotGridGroupItem* row, TcxPivotGridGroupItem* column) {
+  String s;
+  for (TcxPivotGridSummaryType type : {stCount, stSum, stMin}) {
+    Variant v;
+    row->GetCrossCell(column)->GetSummaryValue(data, type, v);
+    s += (s.empty() ? "" : "/") + VarToStr(v);
+  }
+  return s;
+}
+
+}  // namespace
+
+// Zero with either sign is one group value at every level, as in the grid's grouping: one item
+// holds the records of both, and the level below it has one item per value of its own, not
+// one per sign of the zero above, each with all its records in the summaries.
+TEST(PivotGridLayout, NegativeAndPositiveZeroAreOneValueAtEveryLevel) {
+  struct Case {
+    const char* Name;
+    const char* KeyType;
+    Variant First, Second;
+  } cases[] = {
+      {"float, the negative zero first", "Float", -0.0, 0.0},
+      {"float, the positive zero first", "Float", 0.0, -0.0},
+      {"date and time", "DateTime", Variant(TDateTime(-0.0)), Variant(TDateTime(0.0))},
+      {"an integer and a float zero", "Variant", 0, -0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPivot p;
+    TcxPivotGridField* key = p.Add("key", c.KeyType);
+    TcxPivotGridField* text = p.Add("text", "String");
+    TcxPivotGridField* amount = p.Add("amount", "Float");
+    p.Fill({{c.First, "x", 1.0}, {c.Second, "x", 2.0}, {c.Second, "y", 4.0}});
+    p.grid->BeginUpdate();
+    p.Place(key, faRow);
+    p.Place(text, faRow);
+    p.Place(amount, faData);
+    p.grid->EndUpdate();
+    p.Tree(true);
+    TcxPivotGridDataBuilder* b = p.grid->DataBuilder();
+    ASSERT_EQ(b->RowRoot()->ItemCount(), 1);
+    TcxPivotGridGroupItem* zero = b->RowRoot()->Items(0);
+    ASSERT_EQ(zero->ItemCount(), 2);
+    EXPECT_EQ(zero->Items(0)->GetDisplayText(), "x");
+    EXPECT_EQ(CellSummaries(amount, zero->Items(0), b->ColumnRoot()), "2/3/1");
+    EXPECT_EQ(CellSummaries(amount, zero->Items(1), b->ColumnRoot()), "1/4/4");
+    EXPECT_EQ(CellSummaries(amount, zero, b->ColumnRoot()), "3/7/1");
+  }
+}
+
+// Both zeros in the row and in the column fields: one row item and one column item at each
+// level, and their cell holds every record.
+TEST(PivotGridLayout, NegativeAndPositiveZeroInRowsAndColumnsMakeOneCell) {
+  TPivot p;
+  TcxPivotGridField* row = p.Add("row", "Float");
+  TcxPivotGridField* rowText = p.Add("rowText", "String");
+  TcxPivotGridField* column = p.Add("column", "Float");
+  TcxPivotGridField* columnText = p.Add("columnText", "String");
+  TcxPivotGridField* amount = p.Add("amount", "Float");
+  p.Fill({{-0.0, "x", 0.0, "y", 1.0},
+          {0.0, "x", -0.0, "y", 2.0},
+          {0.0, "x", 0.0, "y", 4.0},
+          {-0.0, "x", -0.0, "y", 8.0}});
+  p.grid->BeginUpdate();
+  p.Place(row, faRow);
+  p.Place(rowText, faRow);
+  p.Place(column, faColumn);
+  p.Place(columnText, faColumn);
+  p.Place(amount, faData);
+  p.grid->EndUpdate();
+  EXPECT_EQ(p.Tree(true), "0(x)");
+  EXPECT_EQ(p.Tree(false), "0(y)");
+  TcxPivotGridDataBuilder* b = p.grid->DataBuilder();
+  EXPECT_EQ(CellSummaries(amount, b->RowRoot()->Items(0)->Items(0), b->ColumnRoot()->Items(0)->Items(0)), "4/15/1");
+  EXPECT_EQ(CellSummaries(amount, b->RowRoot(), b->ColumnRoot()), "4/15/1");
+}

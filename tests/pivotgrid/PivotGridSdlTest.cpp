@@ -1,7 +1,7 @@
 // A pivot grid on a desktop through the SDL2 backend, driven by real input from xdotool: the
 // filter field is dragged into the data area, and the drag image and arrows leave no trace;
 // values are filtered out through the drop-down; a field is dragged from the field list into
-// the row area.
+// the row area; mid-drag the display shows the header's picture and the arrows.
 // Run alone: tests/support/desktop/run-desktop-checks.sh build/tests/test_pivotgrid
 //   --gtest_filter=SdlPivot*
 #include <gtest/gtest.h>
@@ -14,13 +14,18 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/DisplayServer.h"
 #include "user/Windows.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
 namespace {
 
+using desktopcheck::DisplayedPixels;
 using desktopcheck::DragOnScreen;
+using desktopcheck::MoveWhilePressed;
+using desktopcheck::Press;
+using desktopcheck::Release;
 using desktopcheck::RunUntil;
 using desktopcheck::Settle;
 using desktopcheck::Sync;
@@ -200,6 +205,108 @@ TEST(SdlPivotTest, DISABLED_DragFromTheFieldListIntoTheRowArea) {
   EXPECT_EQ(list->FieldList->Count(), 0);
   EXPECT_EQ(list->FieldList->DragOperation(), nullptr);
   THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_field_list_after.png"));
+  form->Free();
+  SetBackend(nullptr);
+}
+
+// What the display shows in a screen rectangle against what the form painted there: the pixels
+// that differ, and whether one of them has the colour.
+struct TDisplayed {
+  int differing = 0;
+  bool hasColor = false;
+};
+TDisplayed DisplayedOver(TForm* form, const TRect& screen, TColor color) {
+  TDisplayed r;
+  std::vector<uint32_t> shown;
+  TSurface painted;
+  TRect b = form->BoundsRect();
+  TRect area(std::max(screen.Left, b.Left), std::max(screen.Top, b.Top), std::min(screen.Right, b.Right),
+             std::min(screen.Bottom, b.Bottom));
+  if (area.Width() <= 0 || area.Height() <= 0 || !DisplayedPixels(area, shown) ||
+      !THeadlessBackend::CopyWindowPixels(form->Handle(), painted))
+    return r;
+  std::size_t i = 0;
+  for (int y = area.Top; y < area.Bottom; ++y)
+    for (int x = area.Left; x < area.Right; ++x, ++i) {
+      if (shown[i] != (painted.At(x - b.Left, y - b.Top) & 0xFFFFFF)) ++r.differing;
+      if (shown[i] == ColorRefToPixel(ColorToRGB(color))) r.hasColor = true;
+    }
+  return r;
+}
+
+// A field header dragged by real input: mid-drag the display shows the header's picture at the
+// pointer and the arrows at the insert position, over the grid and beside it on the form; after
+// the drop the display shows the form's own pixels again.
+TEST(SdlPivotTest, DISABLED_TheDragPictureAndTheArrowsShowOnTheDisplay) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  auto* form = new TForm(Application);
+  form->SetCaption("Pivot drag feedback");
+  form->SetBounds(40, 40, 700, 360);
+  auto* grid = new TcxCustomPivotGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 600, 300);
+  const char* names[] = {"Country", "Region", "Year", "Amount"};
+  const char* types[] = {"String", "String", "Integer", "Float"};
+  TcxPivotGridField* f[4];
+  for (int i = 0; i < 4; ++i) {
+    f[i] = grid->CreateField();
+    f[i]->DataBinding()->SetValueType(types[i]);
+    f[i]->SetCaption(names[i]);
+  }
+  grid->BeginUpdate();
+  grid->DataController()->SetRecordCount(3);
+  Variant rows[3][4] = {{"NO", "North", 2023, 10.0}, {"IT", "South", 2024, 7.0}, {"IT", "South", 2023, 2.0}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) grid->DataController()->SetValue(r, c, rows[r][c]);
+  TcxPivotGridFieldArea areas[] = {faFilter, faRow, faColumn, faData};
+  for (int i = 0; i < 4; ++i) {
+    f[i]->SetArea(areas[i]);
+    f[i]->SetVisible(true);
+  }
+  grid->EndUpdate();
+  form->Show();
+  grid->SetFocus();
+  ASSERT_TRUE(RunUntil([&] { return grid->Focused(); }));
+  const TColor arrow = grid->OptionsView()->DropArrowColor();
+  TRect from = f[0]->GetHeaderViewInfo()->Bounds, to = f[2]->GetHeaderViewInfo()->Bounds;
+  TPoint a = grid->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
+  TPoint b = grid->ClientToScreen(TPoint(to.Left + 3, (to.Top + to.Bottom) / 2));
+  TPoint beside = form->ClientToScreen(TPoint(grid->Left() + grid->Width() + 30, grid->Top() + 150));
+  ASSERT_TRUE(Press(a));
+  for (int i = 1; i <= 4; ++i) MoveWhilePressed(TPoint(a.X + (b.X - a.X) * i / 4, a.Y + (b.Y - a.Y) * i / 4));
+  auto* drag = dynamic_cast<TcxPivotGridDragAndDropObject*>(grid->DragOperation());
+  ASSERT_NE(drag, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return drag->ArrowsShown && drag->ImageShown; }));
+  auto imageRect = [&] {
+    TSize size = drag->GetDragImageSize();
+    return RectFromPosSize(drag->ImagePos.X, drag->ImagePos.Y, size.cx, size.cy);
+  };
+  TRect mark = drag->MarkBounds;
+  // The arrows above and below the mark (the picture may cover one of them).
+  TRect arrows(mark.Left - 10, mark.Top - 10, mark.Left + 10, mark.Bottom + 10);
+  TRect image = imageRect();
+  EXPECT_TRUE(RunUntil([&] {
+    return DisplayedOver(form, arrows, arrow).hasColor &&
+           DisplayedOver(form, image, arrow).differing > image.Width() * image.Height() / 4;
+  }));
+  THeadlessBackend::SaveScreenPng(testing_support::SheetPath("pivotgrid_sdl_drag_feedback.png"));
+  // Beside the grid: the picture follows; no arrows (no drop area there).
+  MoveWhilePressed(beside);
+  EXPECT_TRUE(RunUntil([&] {
+    TRect r = imageRect();
+    return !drag->ArrowsShown && r.Contains(beside) &&
+           DisplayedOver(form, r, arrow).differing > r.Width() * r.Height() / 4 &&
+           !DisplayedOver(form, arrows, arrow).hasColor;
+  }));
+  MoveWhilePressed(b);
+  ASSERT_TRUE(RunUntil([&] { return drag->ArrowsShown; }));
+  ASSERT_TRUE(Release());
+  EXPECT_TRUE(RunUntil([&] { return f[0]->Area() == faColumn; }));
+  EXPECT_TRUE(RunUntil([&] {
+    Settle();
+    return DisplayedOver(form, form->BoundsRect(), arrow).differing == 0;
+  }));
   form->Free();
   SetBackend(nullptr);
 }

@@ -1,6 +1,8 @@
 // Input of the pivot view with injected mouse and keys: hit codes, header clicks, expand
 // buttons, cell selection, the clipboard keys, auto-scroll and hints on the manual clock, hot
 // tracking, resizing and best fit, and field drag and drop between and inside the areas.
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "PivotGridViewFixture.h"
@@ -677,4 +679,97 @@ TEST(PivotGridViewExport, AHandlerRaisingDuringTheExportIsReportedAndTheGridCome
   s.grid->LayoutChanged();
   EXPECT_GT(s.VI()->DataCells.Count(), 0);
   Application->OnException = nullptr;
+}
+
+namespace {
+
+// What the form shows (the pixels presented to the window system) against its own painting,
+// inside a rectangle of the screen: the pixels that differ, whether one of them has a colour,
+// and (with a picture placed at the rectangle's corner) the pixels that show the picture
+// blended over the painting at 200/255.
+struct TShownOnForm {
+  int counted = 0;
+  int differing = 0;
+  bool hasColor = false;
+  int blended = 0;
+};
+TShownOnForm ShownOnForm(TShownPivot& s, const TRect& screenRect, COLORREF color = CLR_INVALID,
+                         TBitmap* picture = nullptr) {
+  TShownOnForm r;
+  const TSurface* shown = s.session.Backend().PresentedPixels(s.form->Handle());
+  TSurface painted;
+  if (!shown || !THeadlessBackend::CopyWindowPixels(s.form->Handle(), painted)) return r;
+  TRGBColors image;
+  if (picture) ReadBitmapPixels(picture, true, image);
+  TRect form = s.form->BoundsRect();
+  for (int y = std::max(screenRect.Top, form.Top); y < std::min(screenRect.Bottom, form.Bottom); ++y)
+    for (int x = std::max(screenRect.Left, form.Left); x < std::min(screenRect.Right, form.Right); ++x) {
+      uint32_t a = shown->At(x - form.Left, y - form.Top) & 0xFFFFFF;
+      uint32_t b = painted.At(x - form.Left, y - form.Top) & 0xFFFFFF;
+      ++r.counted;
+      if (a != b) ++r.differing;
+      if (color != CLR_INVALID && a == ColorRefToPixel(color)) r.hasColor = true;
+      if (!picture) continue;
+      uint32_t p = image[std::size_t(y - screenRect.Top) * std::size_t(picture->Width()) + std::size_t(x - screenRect.Left)];
+      uint32_t blend = 0;
+      for (int shift = 0; shift < 24; shift += 8)
+        blend |= uint32_t(std::min(255L, std::lround(((p >> shift) & 0xFF) * 200.0 / 255) +
+                                             std::lround(((b >> shift) & 0xFF) * 55.0 / 255)))
+                 << shift;
+      if (a == blend) ++r.blended;
+    }
+  return r;
+}
+
+}  // namespace
+
+// While a field header is dragged, the form shows the half-transparent picture of the header
+// at the pointer and the arrows at the insert position of each area, over the grid and beside
+// it; after the drop, or a cancel, the form shows its own painting again.
+TEST(PivotGridViewDrag, TheDragPictureAndTheArrowsShowOnTheForm) {
+  TShownPivot s;
+  struct Case {
+    const char* what;
+    TcxPivotGridField* target;  // the left half of its header (none: beside the grid)
+    bool drop;
+  } cases[] = {{"filter area", s.country, false}, {"row area", s.region, true},      {"column area", s.year, false},
+               {"data area", s.amount, true},      {"beside the grid", nullptr, false}};
+  for (const Case& c : cases) {
+    s.session.Pump();
+    POINT from = TShownPivot::Center(s.FieldRect(s.city));
+    TRect grid = s.grid->BoundsRect();
+    POINT to = c.target ? LeftHalf(s.FieldRect(c.target)) : POINT{grid.Width() + 24, grid.Height() / 2};
+    s.session.Advance(1000);
+    s.session.MouseDown(s.Wnd(), from);
+    s.session.MoveMouse(s.Wnd(), POINT{from.X + 20, from.Y});
+    s.session.MoveMouse(s.Wnd(), to);
+    s.session.Pump();
+    auto* drag = dynamic_cast<TcxPivotGridDragAndDropObject*>(s.grid->DragOperation());
+    ASSERT_NE(drag, nullptr) << c.what;
+    ASSERT_TRUE(drag->ImageShown) << c.what;
+    TSize size = drag->GetDragImageSize();
+    TRect image = RectFromPosSize(drag->ImagePos.X, drag->ImagePos.Y, size.cx, size.cy);
+    // The picture (where it lies on the form), but where the arrows lie under it.
+    TShownOnForm picture = ShownOnForm(s, image, CLR_INVALID, drag->DragImage.get());
+    EXPECT_GT(picture.counted, size.cx * size.cy / 3) << c.what;
+    EXPECT_GE(picture.blended, picture.counted * 9 / 10) << c.what;
+    if (!c.target) {
+      EXPECT_GT(image.Right, s.grid->ClientToScreen(TPoint(s.grid->Width(), 0)).X) << c.what;
+    }
+    if (c.target) {
+      ASSERT_TRUE(drag->ArrowsShown) << c.what;
+      TRect mark = drag->MarkBounds;
+      TColor arrow = s.grid->OptionsView()->DropArrowColor();
+      EXPECT_TRUE(ShownOnForm(s, TRect(mark.Left - 10, mark.Top - 10, mark.Left + 10, mark.Top), arrow).hasColor)
+          << c.what;
+      EXPECT_TRUE(ShownOnForm(s, TRect(mark.Left - 10, mark.Bottom, mark.Left + 10, mark.Bottom + 10), arrow).hasColor)
+          << c.what;
+    }
+    if (!c.drop) s.session.PressKey(VK_ESCAPE);
+    s.session.MouseUp(s.Wnd(), to);
+    s.session.Pump();
+    EXPECT_EQ(s.grid->DragOperation(), nullptr) << c.what;
+    EXPECT_EQ(ShownOnForm(s, s.form->BoundsRect()).differing, 0) << c.what;
+  }
+  EXPECT_EQ(s.city->Area(), faData);
 }

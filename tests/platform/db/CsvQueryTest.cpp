@@ -314,8 +314,32 @@ TEST(CsvQuery, ConnectionStringFolders) {
       {"Extended Properties='DefaultDir=/a;DBQ=/b'", "/b"},
       {"Provider=P;Extended Properties=\"DRIVER={x}\"", ""},
       {"dbq = /spaced ", "/spaced"},
+      // Quoted values: as they stand inside the quotes, a doubled quote standing for one.
+      {"DBQ=\"/a;b\";Provider=P", "/a;b"},
+      {"DBQ='/it''s;x'", "/it's;x"},
+      {"DBQ=\" /blanks at both ends \"", " /blanks at both ends "},
+      {"Provider=P;Extended Properties=\"DRIVER={x; y};DBQ=\"\"/a;\"\"\"\"b\"\"\"", "/a;\"b"},
   };
   for (const Case& c : cases) EXPECT_EQ(ConnectionStringFolder(c.text), c.folder) << c.text;
+}
+
+// Every name a folder can have reaches the reader as it is through a connection string made
+// with quoted values, one level inside the other as the program makes it; a plain name stays
+// unquoted.
+TEST(CsvQuery, QuotedValuesCarryEveryFolderName) {
+  const String names[] = {"dir;semi", "dir;DBQ=elsewhere", "semi;", "q\"uote", "\"lead", "trail\"", "it's",
+                          "'lead", "a=b", "{brace", "brace}", "{both}", "with two spaces", " lead", "trail ",
+                          "  ", "tab\t", "line\nbreak", "日本語のフォルダ", "back\\slash", "back\\"};
+  for (const String& name : names) {
+    const String folder = "/data/" + name;
+    const String text = "Provider=P;Extended Properties=" +
+                        QuoteConnectionStringValue("DRIVER={Text Driver (*.txt; *.csv)};DBQ=" +
+                                                   QuoteConnectionStringValue(folder));
+    EXPECT_EQ(ConnectionStringFolder(text), folder) << text;
+    EXPECT_EQ(ConnectionStringFolder("DBQ=" + QuoteConnectionStringValue(name)), name) << name;
+  }
+  EXPECT_EQ(QuoteConnectionStringValue("/data/plain folder"), "/data/plain folder");
+  EXPECT_EQ(QuoteConnectionStringValue("/a;\"b"), "\"/a;\"\"b\"");
 }
 
 // Bad input: a clear exception naming the file, the data set closed and usable again.

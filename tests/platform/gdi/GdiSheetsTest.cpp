@@ -202,6 +202,49 @@ TEST(GdiFrameControls, RadioMaskAndDotGeometry) {
   EXPECT_EQ(cell.At(6, 6), text);
 }
 
+TEST(GdiFrameControls, RestoreGlyphShowsTwoWindowOutlines) {
+  // A caption button as a caption of the default height has it (15 x 13); inside its raised
+  // edge the restore glyph is a window behind at the top right and an outlined window in front,
+  // moved by a pixel while pushed.
+  struct TCase {
+    UINT state;
+    std::string face;  // the 11 x 9 inside the edge: '#' the text colour
+  } cases[] = {
+      {DFCS_CAPTIONRESTORE,
+       "...######..\n"
+       "...######..\n"
+       ".######.#..\n"
+       ".######.#..\n"
+       ".#....#.#..\n"
+       ".#....###..\n"
+       ".#....#....\n"
+       ".######....\n"
+       "...........\n"},
+      {DFCS_CAPTIONRESTORE | DFCS_PUSHED,
+       "...........\n"
+       "....######.\n"
+       "....######.\n"
+       "..######.#.\n"
+       "..######.#.\n"
+       "..#....#.#.\n"
+       "..#....###.\n"
+       "..#....#...\n"
+       "..######...\n"},
+  };
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+  for (const TCase& c : cases) {
+    Canvas button(15, 13, kFace);
+    RECT r(0, 0, 15, 13);
+    ASSERT_TRUE(DrawFrameControl(button.dc, &r, DFC_CAPTION, c.state));
+    std::string face;
+    for (int y = 2; y < 11; ++y) {
+      for (int x = 2; x < 13; ++x) face += button.At(x, y) == text ? '#' : '.';
+      face += '\n';
+    }
+    EXPECT_EQ(face, c.face) << "state " << c.state;
+  }
+}
+
 TEST(GdiFrameControls, CheckBoxesBitmapHasTwelveCells) {
   HBITMAP b = LoadSystemBitmap(OBM_CHECKBOXES);
   ASSERT_NE(b, nullptr);

@@ -1,6 +1,11 @@
 // The self-drawn caption: which buttons a style asks for and where they are, and what they
 // do: maximize to the work area and restore to the bounds from before (also by a double
-// click on the caption), minimize through the window system and back from it.
+// click on the caption), minimize through the window system and back from it; under a window
+// manager, which presses it runs and what it tells of maximize and restore.
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "tests/platform/user/UserTestSupport.h"
 
 using namespace usertest;
@@ -150,6 +155,149 @@ TEST_F(CaptionButtons, MinimizeGoesThroughTheWindowSystemAndComesBackAsItWas) {
                           WS_EX_DLGMODALFRAME);
   Pump();
   EXPECT_FALSE(S().Backend().NativeResizable(dialog));
+}
+
+}  // namespace
+
+namespace {
+
+// Under a window manager that moves and sizes windows itself, a drag by the caption or the
+// sizing frame is handed to it; clicks and the rest stay the program's.
+class CaptionUnderAWindowManager : public CaptionButtons {
+ protected:
+  void SetUp() override {
+    CaptionButtons::SetUp();
+    S().Backend().SetWindowManager(true);
+  }
+  // A click on a caption button, not taken for the second half of a double click.
+  void ClickButton(HWND w, LRESULT code) {
+    S().Clock().Advance(GetDoubleClickTime() + 1);
+    ClickAt(Button(w, code));
+  }
+  // The left button pressed at `from`, the pointer taken to `to` and the button released there
+  // (from the loop the press runs, if it runs one that waits for the release).
+  void DragTo(POINT from, POINT to) {
+    S().Clock().Advance(GetDoubleClickTime() + 1);
+    auto over = std::make_shared<bool>(false);  // an action left unused does nothing later
+    auto releaseIfDown = [to, over] {
+      if (!*over && (GetAsyncKeyState(VK_LBUTTON) & 0x8000)) InputMouseButton(kMouseLeft, false, to);
+    };
+    S().Backend().OnIdle([to, over] {
+      if (!*over) InputMouseMove(to);
+    });
+    S().Backend().OnIdle(releaseIfDown);
+    S().MouseDownAt(from);
+    releaseIfDown();
+    Pump();
+    *over = true;
+  }
+  size_t HandedOver() { return S().Backend().MoveSizesHandedOver().size(); }
+};
+
+TEST_F(CaptionUnderAWindowManager, ADragByTheCaptionOrTheSizingFrameIsTheWindowManagers) {
+  const RECT normal = Bounds(100, 120, 400, 300), dialogBounds = Bounds(600, 120, 200, 100);
+  HWND w = CreateTop("Main", normal, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND dialog = CreateTop("Dialog", dialogBounds, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, WS_EX_DLGMODALFRAME);
+  Pump();
+  const int caption = CaptionMiddle(w);
+  struct TCase {
+    const char* what;
+    HWND wnd;
+    POINT from;
+    LRESULT handed;  // HTNOWHERE: nothing
+  } cases[] = {
+      {"caption", w, {250, caption}, HTCAPTION},
+      {"left edge", w, {101, 270}, HTLEFT},
+      {"right edge", w, {498, 270}, HTRIGHT},
+      {"top edge", w, {250, 121}, HTTOP},
+      {"bottom edge", w, {250, 418}, HTBOTTOM},
+      {"top left corner", w, {101, 121}, HTTOPLEFT},
+      {"top right corner", w, {498, 121}, HTTOPRIGHT},
+      {"bottom left corner", w, {101, 418}, HTBOTTOMLEFT},
+      {"bottom right corner", w, {498, 418}, HTBOTTOMRIGHT},
+      {"client area", w, {250, 270}, HTNOWHERE},
+      {"dialog caption", dialog, {650, CaptionMiddle(dialog)}, HTCAPTION},
+      {"dialog frame (not sizeable)", dialog, {601, 200}, HTNOWHERE},
+  };
+  for (const TCase& c : cases) {
+    const size_t before = HandedOver();
+    DragTo(c.from, POINT{c.from.X + 30, c.from.Y + 20});
+    if (c.handed == HTNOWHERE) {
+      EXPECT_EQ(HandedOver(), before) << c.what;
+    } else {
+      ASSERT_EQ(HandedOver(), before + 1) << c.what;
+      const auto& m = S().Backend().MoveSizesHandedOver().back();
+      EXPECT_EQ(m.wnd, c.wnd) << c.what;
+      EXPECT_EQ(m.hit, c.handed) << c.what;
+      EXPECT_EQ(m.at, c.from) << c.what << ": where the button went down";
+    }
+    // The window manager moves or sizes; the program does not.
+    EXPECT_EQ(Rect(w), normal) << c.what;
+    EXPECT_EQ(Rect(dialog), dialogBounds) << c.what;
+  }
+  // A click on the caption hands nothing over, and a double click is the program's: it
+  // maximizes. A maximized window's caption hands no drag over.
+  const size_t before = HandedOver();
+  S().Clock().Advance(GetDoubleClickTime() + 1);
+  ClickAt(POINT{250, caption});
+  EXPECT_EQ(HandedOver(), before);
+  DoubleClickAt(POINT{250, caption});
+  EXPECT_TRUE(IsZoomed(w));
+  DragTo(POINT{250, CaptionMiddle(w)}, POINT{280, CaptionMiddle(w) + 40});
+  EXPECT_EQ(HandedOver(), before);
+  // Without a window manager the program moves the window itself.
+  ShowWindow(w, SW_RESTORE);
+  S().Backend().SetWindowManager(false);
+  DragTo(POINT{250, caption}, POINT{280, caption + 20});
+  EXPECT_EQ(Rect(w), Bounds(130, 140, 400, 300));
+  EXPECT_EQ(HandedOver(), before);
+  DestroyWindow(dialog);
+  DestroyWindow(w);
+}
+
+TEST_F(CaptionUnderAWindowManager, MaximizeAndRestoreAreToldToTheWindowSystemAndHeardFromIt) {
+  MONITORINFO mi;
+  GetMonitorInfo(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi);
+  const RECT normal = Bounds(100, 120, 400, 300);
+  HWND w = CreateTop("Main", normal, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Pump();
+  // The program's own buttons: the window system hears of the state too.
+  ClickButton(w, HTMAXBUTTON);
+  EXPECT_TRUE(S().Backend().NativeMaximized(w));
+  EXPECT_EQ(Rect(w), mi.rcWork);
+  ClickButton(w, HTMAXBUTTON);
+  EXPECT_FALSE(S().Backend().NativeMaximized(w));
+  EXPECT_EQ(Rect(w), normal);
+  // The window manager maximizes the window itself (a key of its own): it places the window,
+  // the program takes the state, shows the restore button and restores to where it was.
+  const std::vector<uint32_t> maximizeGlyph = Glyph(w, HTMAXBUTTON);
+  Log().Clear();
+  InputNativeMaximized(w, true);
+  InputNativeMoved(w, POINT{mi.rcWork.Left, mi.rcWork.Top});
+  InputNativeResized(w, SIZE{mi.rcWork.Width(), mi.rcWork.Height()});
+  Pump();
+  EXPECT_TRUE(IsZoomed(w));
+  EXPECT_EQ(SizeKinds(w).front(), WPARAM(SIZE_MAXIMIZED));
+  EXPECT_NE(Glyph(w, HTMAXBUTTON), maximizeGlyph);
+  ClickButton(w, HTMAXBUTTON);
+  EXPECT_FALSE(IsZoomed(w));
+  EXPECT_EQ(Rect(w), normal);
+  // And restores it itself.
+  ClickButton(w, HTMAXBUTTON);
+  Log().Clear();
+  InputNativeMaximized(w, false);
+  Pump();
+  EXPECT_FALSE(IsZoomed(w));
+  EXPECT_EQ(SizeKinds(w), std::vector<WPARAM>{SIZE_RESTORED});
+  EXPECT_EQ(Glyph(w, HTMAXBUTTON), maximizeGlyph);
+  DestroyWindow(w);
+  // A window shown maximized is made maximized.
+  HWND shown = CreateTop("Shown", normal, WS_OVERLAPPEDWINDOW);
+  ShowWindow(shown, SW_SHOWMAXIMIZED);
+  Pump();
+  EXPECT_TRUE(S().Backend().NativeMaximized(shown));
+  EXPECT_EQ(Rect(shown), mi.rcWork);
+  DestroyWindow(shown);
 }
 
 }  // namespace

@@ -361,6 +361,62 @@ TEST_F(FormReadTest, StringListsAndCollectionsGoThroughDefinedProperties) {
   f->Free();
 }
 
+// A memo's text goes through form text as it is: the memo read back holds the text it was
+// written with (no line break gained after its lines), and writing it again gives the same
+// form text. Lines written by hand, without the text, become the lines joined by line breaks.
+TEST_F(FormReadTest, AMemosTextSurvivesWritingReadingAndWritingAgain) {
+  RegisterClass(TMemo::StaticClass());
+  auto written = [](const String& text) {
+    auto* f = new TForm(Application);
+    f->SetName("Root");
+    auto* m = new TMemo(f);
+    m->SetName("Note");
+    m->SetParent(f);
+    m->SetText(text);
+    String out = WriteComponentToText(f);
+    f->Free();
+    return out;
+  };
+  struct Case {
+    const char* Name;
+    String Form;  // form text to read
+    String Text;  // the memo's text after reading it
+  } cases[] = {
+      {"no line", written(""), ""},
+      {"one line", written("one"), "one"},
+      {"several lines", written("one\r\ntwo\r\nthree"), "one\r\ntwo\r\nthree"},
+      {"a line break at the end", written("one\r\ntwo\r\n"), "one\r\ntwo\r\n"},
+      {"an empty last line", written("one\r\n\r\n"), "one\r\n\r\n"},
+      {"only a line break", written("\r\n"), "\r\n"},
+      {"empty lines inside", written("one\r\n\r\n\r\ntwo"), "one\r\n\r\n\r\ntwo"},
+      {"lone line feed and return", written("one\ntwo\rthree"), "one\r\ntwo\r\nthree"},
+      {"Japanese lines", written("日本\r\n語"), "日本\r\n語"},
+      {"lines only", "object Root: TForm\n  object Note: TMemo\n    Lines.Strings = (\n      'one'\n      'two')\n  end\nend\n",
+       "one\r\ntwo"},
+      {"lines only, the last empty",
+       "object Root: TForm\n  object Note: TMemo\n    Lines.Strings = (\n      'one'\n      '')\n  end\nend\n",
+       "one\r\n\r\n"},
+      {"a line holding a line break",
+       "object Root: TForm\n  object Note: TMemo\n    Lines.Strings = (\n      'one'#13#10'two')\n  end\nend\n",
+       "one\r\ntwo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* f = new TForm(Application);
+    ReadComponentFromText(f, c.Form);
+    auto* memo = dynamic_cast<TMemo*>(f->FindComponent("Note"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Text(), c.Text);
+    const String first = WriteComponentToText(f);
+    f->Free();
+    f = new TForm(Application);
+    ReadComponentFromText(f, first);
+    EXPECT_EQ(static_cast<TMemo*>(f->FindComponent("Note"))->Text(), c.Text);
+    EXPECT_EQ(WriteComponentToText(f), first);
+    f->Free();
+  }
+}
+
 TEST_F(FormReadTest, NamedIntegersAreReadAndWrittenByName) {
   auto* f = new TForm(Application);
   ReadComponentFromText(f,

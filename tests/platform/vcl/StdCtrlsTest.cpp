@@ -508,4 +508,80 @@ TEST_F(EditTest, ListBoxShowsItsScrollBarsWhileItemsOverflow) {
   EXPECT_FALSE(shown(WS_VSCROLL));
 }
 
+// Each bar is decided on the room the list has without bars: a list that showed both bars when
+// it was small keeps neither when it grows to fit its items, only the bar its new size needs
+// otherwise, and both only when each one's room leaves the other needed.
+TEST_F(EditTest, ListBoxBarsFollowTheSizeNotTheBarsShownBefore) {
+  auto shown = [&](DWORD bit) { return (GetWindowLong(list_->Handle(), GWL_STYLE) & bit) != 0; };
+  for (int i = 0; i < 7; ++i) list_->Items()->Add("item " + IntToStr(i));
+  constexpr Integer kTextWidth = 150;
+  list_->SetScrollWidth(kTextWidth);
+  Process();
+  const Integer frameX = list_->Width() - list_->ClientWidth() - (shown(WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  const Integer frameY = list_->Height() - list_->ClientHeight() - (shown(WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  const Integer rowsHeight = 7 * list_->ItemHeight();
+  const Integer vbar = GetSystemMetrics(SM_CXVSCROLL), hbar = GetSystemMetrics(SM_CYHSCROLL);
+  struct Case {
+    const char* Name;
+    Integer Width, Height;  // client room without bars
+    bool Vertical, Horizontal;
+  };
+  const Case cases[] = {
+      {"both fit", kTextWidth, rowsHeight, false, false},
+      {"a row short, room for the vertical bar", kTextWidth + vbar, rowsHeight - 1, true, false},
+      {"a row short, no room for the vertical bar", kTextWidth, rowsHeight - 1, true, true},
+      {"a pixel narrow, room for the horizontal bar", kTextWidth - 1, rowsHeight + hbar, false, true},
+      {"a pixel narrow, no room for the horizontal bar", kTextWidth - 1, rowsHeight, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Small first: both bars show.
+    list_->SetBounds(10, 40, 60, 40);
+    Process();
+    ASSERT_TRUE(shown(WS_VSCROLL) && shown(WS_HSCROLL));
+    list_->SetBounds(10, 40, c.Width + frameX, c.Height + frameY);
+    Process();
+    EXPECT_EQ(shown(WS_VSCROLL), c.Vertical);
+    EXPECT_EQ(shown(WS_HSCROLL), c.Horizontal);
+  }
+}
+
+// The bars follow the list after every message, and only a real change reports them changed
+// (the painted bars of a container are then updated through a posted message): a list of a few
+// items, whose bar keeps a page no longer than its range, counted as changed at every message,
+// so that a pointer resting over it kept the program busy.
+TEST_F(EditTest, ListBoxBarsAreReportedChangedOnlyWhenTheyChange) {
+  struct TCountingList : TListBox {
+    using TListBox::TListBox;
+    int changes = 0;
+    void SystemBarChanged() override { ++changes; }
+  };
+  auto* list = new TCountingList(form_);
+  list->SetBounds(10, 40, 200, 100);
+  list->SetParent(form_);
+  struct Case {
+    const char* Name;
+    int Items, ScrollWidth, Top;
+  } cases[] = {{"empty", 0, 0, 0},
+               {"a few items", 3, 0, 0},
+               {"more items than rows, scrolled", 40, 0, 30},
+               {"narrow items", 3, 50, 0},
+               {"wide items", 3, 500, 0}};
+  for (const Case& c : cases) {
+    list->Clear();
+    for (int i = 0; i < c.Items; ++i) list->Items()->Add(IntToStr(i));
+    list->SetScrollWidth(c.ScrollWidth);
+    list->SetTopIndex(c.Top);
+    Process();
+    const int before = list->changes;
+    POINT p{15, 45};
+    ClientToScreen(form_->Handle(), &p);
+    for (int i = 0; i < 3; ++i) {
+      SendMessage(list->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y));
+      SendMessage(list->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    }
+    EXPECT_EQ(list->changes, before) << c.Name;
+  }
+}
+
 }  // namespace

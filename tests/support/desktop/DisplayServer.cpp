@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace desktopcheck {
 
@@ -43,6 +44,25 @@ bool DisplayedBounds(const String& title, TRect& bounds) {
       !XTranslateCoordinates(display, info.info.x11.window, a.root, 0, 0, &x, &y, &child))
     return false;
   bounds = TRect(x, y, x + a.width, y + a.height);
+  return true;
+}
+
+bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels) {
+  pixels.clear();
+  SDL_Window* any = SDL_GetMouseFocus();
+  if (!any) any = FindWindow([](SDL_Window*) { return true; });
+  SDL_SysWMinfo info;
+  if (!X11Of(any, info) || screen.Width() <= 0 || screen.Height() <= 0) return false;
+  Display* display = info.info.x11.display;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), screen.Left, screen.Top, unsigned(screen.Width()),
+                            unsigned(screen.Height()), AllPlanes, ZPixmap);
+  if (!image) return false;
+  for (int y = 0; y < screen.Height(); ++y)
+    for (int x = 0; x < screen.Width(); ++x) {
+      // The checks' display is 24-bit true colour: red, green and blue in the bytes 2, 1, 0.
+      pixels.push_back(uint32_t(XGetPixel(image, x, y) & (image->red_mask | image->green_mask | image->blue_mask)));
+    }
+  XDestroyImage(image);
   return true;
 }
 

@@ -3,6 +3,9 @@
 // names).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "rtl/System.h"
 #include "rtl/Types.h"
 
@@ -15,5 +18,9 @@ void DisplayRoundTrip();
 // Where the display shows the program's window with the title (screen coordinates); false
 // when there is none.
 bool DisplayedBounds(const String& title, TRect& bounds);
+
+// What the display shows in a rectangle of the screen (whatever window is there), row by row,
+// as 0x00RRGGBB; false when it cannot be read.
+bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels);
 
 }  // namespace desktopcheck

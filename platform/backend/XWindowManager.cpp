@@ -1,0 +1,145 @@
+#include "backend/XWindowManager.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace {
+
+bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+
+// The values of a property (32-bit items: atoms, windows, cardinals); empty when it is not
+// there or not of the type.
+std::vector<unsigned long> Property(Display* display, Window window, const char* name, Atom type) {
+  std::vector<unsigned long> values;
+  Atom property = XInternAtom(display, name, True);
+  if (property == None) return values;
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format, &count, &after,
+                         &data) == Success &&
+      data && actual == type && format == 32) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+bool Contains(const std::vector<unsigned long>& values, Display* display, const char* atomName) {
+  Atom atom = XInternAtom(display, atomName, True);
+  if (atom == None) return false;
+  for (unsigned long v : values)
+    if (v == atom) return true;
+  return false;
+}
+
+}  // namespace
+
+void NameNoFrameHint() {
+  // A connection of its own: SDL2's is not reachable before it has a window. An atom, once
+  // named, lasts as long as the display does.
+  if (Display* display = XOpenDisplay(nullptr)) {
+    XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XCloseDisplay(display);
+  }
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return false;
+  const Window root = DefaultRootWindow(display);
+  if (Property(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return false;
+  const auto supported = Property(display, root, "_NET_SUPPORTED", XA_ATOM);
+  return Contains(supported, display, "_NET_WM_MOVERESIZE") &&
+         Contains(supported, display, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+         Contains(supported, display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool ShownMaximized(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return false;
+  const auto state = Property(display, xwindow, "_NET_WM_STATE", XA_ATOM);
+  return Contains(state, display, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+         Contains(state, display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool AskToMaximize(SDL_Window* window, bool maximized) {
+  Display* display;
+  Window xwindow;
+  XWindowAttributes attributes;
+  if (!X11Of(window, display, xwindow) || !XGetWindowAttributes(display, xwindow, &attributes) ||
+      attributes.map_state == IsUnmapped)
+    return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xwindow;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = maximized ? 1 : 0;  // add, remove
+  e.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display);
+  return true;
+}
+
+bool ScreenPosition(SDL_Window* window, int& x, int& y) {
+  Display* display;
+  Window xwindow, child;
+  return X11Of(window, display, xwindow) &&
+         XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+}
+
+bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y) {
+  Display* display;
+  Window xwindow, root, child;
+  int rootX, rootY, windowX, windowY;
+  unsigned int buttons = 0;
+  if (!X11Of(window, display, xwindow) ||
+      !XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons) ||
+      !(buttons & Button1Mask))
+    return false;
+  XUngrabPointer(display, CurrentTime);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xwindow;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = x;
+  e.xclient.data.l[1] = y;
+  e.xclient.data.l[2] = direction;
+  e.xclient.data.l[3] = Button1;
+  e.xclient.data.l[4] = 1;  // from an application
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XEvent release{};
+  release.xbutton.type = ButtonRelease;
+  release.xbutton.window = xwindow;
+  release.xbutton.root = root;
+  release.xbutton.time = CurrentTime;
+  release.xbutton.x = windowX;
+  release.xbutton.y = windowY;
+  release.xbutton.x_root = rootX;
+  release.xbutton.y_root = rootY;
+  release.xbutton.state = buttons;
+  release.xbutton.button = Button1;
+  release.xbutton.same_screen = True;
+  XSendEvent(display, xwindow, False, ButtonReleaseMask, &release);
+  XFlush(display);
+  return true;
+}

@@ -1,0 +1,39 @@
+// What the SDL2 backend asks of an X11 window manager itself, where SDL2 has no call for it:
+// the hint that asks for no frame, whether a window manager runs that moves, sizes and
+// maximizes windows on request, whether it shows a window maximized, and moves and sizes run by
+// it.
+#pragma once
+
+struct SDL_Window;
+
+// Names the atom of the hint that asks a window manager for no frame (_MOTIF_WM_HINTS) on the
+// display, once SDL2's video runs and before its first window. SDL2 sets that hint on a
+// borderless window only when the display knows the atom already: on a display where no client
+// has named it yet, SDL2 sets none, and a window manager started after the program framed every
+// window with a caption of its own above the program's.
+void NameNoFrameHint();
+
+// Whether a window manager runs on the window's display that moves and sizes windows when
+// asked (_NET_WM_MOVERESIZE) and keeps their maximized state (_NET_WM_STATE).
+bool WindowManagerRuns(SDL_Window* window);
+
+// Whether the window manager shows the window maximized both ways (_NET_WM_STATE).
+bool ShownMaximized(SDL_Window* window);
+
+// Asks the window manager to maximize a mapped window both ways or to restore it
+// (_NET_WM_STATE); false when the window is not mapped (then the state is the window's own
+// property, which SDL2 sets). SDL2's own call also marks the window maximized at once, so that
+// the window manager's answer no longer reaches the program as a change.
+bool AskToMaximize(SDL_Window* window, bool maximized);
+
+// Where the window is on the screen now. SDL2 reports a move by a window manager that keeps the
+// window in a frame of its own only when the window manager tells it with an event of its own,
+// which some do not when they also size the window (openbox restoring a maximized window).
+bool ScreenPosition(SDL_Window* window, int& x, int& y);
+
+// Asks the window manager to run a move or a size (a _NET_WM_MOVERESIZE direction) that the
+// left button began at the screen point, if the button is still down (false otherwise: the
+// window manager would take the pointer after the release and move the window until the next
+// click). The pointer is let go first; SDL2 is told of a release, as the real one goes to the
+// window manager (SDL2 would take the next press for none while it holds the button down).
+bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y);
