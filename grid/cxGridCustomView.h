@@ -186,7 +186,8 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual String GetText() { return String(); }
   virtual TRect GetTextAreaBounds();
   virtual TcxTextFlags GetTextAttributes(bool forPainting);
-  virtual String GetDisplayText() { return Text; }
+  // The text measured and drawn; the cell keeps it (a column name may be megabytes long).
+  virtual const String& GetDisplayText() { return Text; }
   virtual bool HasBackgroundBitmap() { return GetBackgroundBitmap() != nullptr; }
   virtual void GetViewParams(TcxStyleParams& params) {}
   virtual bool IsCellVisible() { return Visible; }
@@ -212,7 +213,10 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual bool IsPopupOwner() { return false; }
   virtual IcxCustomGridPopup* GetPopup() { return nullptr; }
   virtual TRect GetPopupOwnerBounds() { return Bounds; }
-  virtual void ResetCalculated() { calculated_ = false; }
+  virtual void ResetCalculated() {
+    calculated_ = false;
+    textAndParamsCalculated_ = false;
+  }
   virtual void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1);
   virtual void CalculateInRect(const TRect& r);
   virtual TRect GetVisibleBounds() { return Bounds; }
@@ -225,7 +229,8 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual bool MouseUp(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift);
   virtual void Paint(TcxCanvas* canvas = nullptr);
 
-  // Text and parameters, computed once per calculation.
+  // Text and parameters, computed once per calculation: by the first measure or placing that
+  // needs them, until ResetCalculated.
   void EnsureTextAndParams();
   Integer CalculateTextHeight(Integer angle = 0);
   Integer CalculateTextWidth();
@@ -258,6 +263,7 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   friend class TcxCustomGridHitTest;
   TcxCustomGridHitTest* hitTest_ = nullptr;
   bool calculating_ = false, calculated_ = false, destroying_ = false;
+  bool textAndParamsCalculated_ = false;
   TcxGridCellState state_ = gcsNone;
   TRect innerBounds_, contentBounds_;
   bool multiLine_ = false, multiLinePainting_ = false;

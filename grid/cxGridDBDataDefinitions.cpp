@@ -26,9 +26,9 @@ TcxDBDataController* TcxGridItemDBDataBinding::DBDataController() const {
   return dynamic_cast<TcxDBDataController*>(GetDataController());
 }
 
-String TcxGridItemDBDataBinding::FieldName() const {
+const String& TcxGridItemDBDataBinding::FieldName() const {
   TcxDBDataController* dc = DBDataController();
-  return dc && Item()->Index() >= 0 ? dc->ItemFieldName(Item()->Index()) : String();
+  return dc && Item()->Index() >= 0 ? dc->ItemFieldName(Item()->Index()) : EmptyStr;
 }
 
 void TcxGridItemDBDataBinding::SetFieldName(const String& value) {

@@ -13,7 +13,7 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   explicit TcxGridItemDBDataBinding(TcxCustomGridTableItem* item) : TcxGridItemDataBinding(item) {}
 
   TcxDBDataController* DBDataController() const;
-  String FieldName() const;
+  const String& FieldName() const;
   void SetFieldName(const String& value);
   TField* Field() const;
 

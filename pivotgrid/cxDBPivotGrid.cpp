@@ -40,7 +40,7 @@ TcxDBPivotGridDataController* TcxDBPivotGridFieldDataBinding::Controller() const
   return g ? dynamic_cast<TcxDBPivotGridDataController*>(g->DataController()) : nullptr;
 }
 
-String TcxDBPivotGridFieldDataBinding::FieldName() const {
+const String& TcxDBPivotGridFieldDataBinding::FieldName() const {
   TcxDBPivotGridDataController* c = Controller();
   return c && Field()->Index() >= 0 ? c->ItemFieldName(Field()->Index()) : fieldName_;
 }
@@ -55,7 +55,7 @@ TField* TcxDBPivotGridFieldDataBinding::DataSetField() const {
   return c && Field()->Index() >= 0 ? c->ItemDataSetField(Field()->Index()) : nullptr;
 }
 
-String TcxDBPivotGridFieldDataBinding::DisplayName() const {
+const String& TcxDBPivotGridFieldDataBinding::DisplayName() const {
   TField* f = DataSetField();
   return f ? f->DisplayName() : FieldName();
 }

@@ -21,10 +21,10 @@ class TcxDBPivotGridFieldDataBinding : public TcxPivotGridFieldDataBinding {
  public:
   using TcxPivotGridFieldDataBinding::TcxPivotGridFieldDataBinding;
   void Assign(TPersistent* source) override;
-  String FieldName() const;
+  const String& FieldName() const;
   void SetFieldName(const String& name);
   TField* DataSetField() const;
-  String DisplayName() const;
+  const String& DisplayName() const;
 
  private:
   TcxDBPivotGridDataController* Controller() const;

@@ -142,16 +142,6 @@ void TComponent::RemoveComponent(TComponent* c) {
   Remove(c);
 }
 
-namespace {
-// The key of a name in the owner's index: names compare case-insensitively in ASCII only.
-String NameKey(const String& name) {
-  String key = name;
-  for (char& ch : key)
-    if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
-  return key;
-}
-}  // namespace
-
 void TComponent::Insert(TComponent* c) {
   components_.push_back(c);
   c->owner_ = this;
@@ -180,12 +170,12 @@ void TComponent::WantInsertNotifications() {
 }
 
 void TComponent::IndexName(TComponent* c) {
-  if (!c->name_.empty()) names_.emplace(NameKey(c->name_), c);
+  if (!c->name_.empty()) names_.emplace(c->name_, c);
 }
 
 void TComponent::UnindexName(TComponent* c) {
   if (c->name_.empty()) return;
-  auto range = names_.equal_range(NameKey(c->name_));
+  auto range = names_.equal_range(c->name_);
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == c) {
       names_.erase(it);
@@ -195,7 +185,7 @@ void TComponent::UnindexName(TComponent* c) {
 
 TComponent* TComponent::FindComponent(const String& name) const {
   if (name.empty()) return nullptr;
-  auto range = names_.equal_range(NameKey(name));
+  auto range = names_.equal_range(name);
   if (range.first == range.second) return nullptr;
   if (std::next(range.first) == range.second) return range.first->second;
   // Several components share the name (the form reader does not check): the first in the list.

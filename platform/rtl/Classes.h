@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "rtl/SysUtils.h"
 #include "rtl/System.h"
 
 KORVAN_EXCEPTION(EBitsError, Exception);
@@ -426,9 +428,11 @@ class TComponent : public TPersistent {
   NativeInt tag_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
-  // The owned components with a name, by their ASCII upper-cased name: name lookups and the
-  // rename checks stay constant-time on owners of thousands of components.
-  std::unordered_multimap<String, TComponent*> names_;
+  // The owned components with a name, by their name compared as SameText does (each key is a
+  // view of the component's own name: a component leaves the index before its name changes):
+  // name lookups and the rename checks stay constant-time on owners of thousands of
+  // components.
+  std::unordered_multimap<std::string_view, TComponent*, TSameTextHash, TSameTextEqual> names_;
   std::vector<TComponent*> freeNotifies_;
   // Whether this component asked for opInsert, and how many components of its owned tree
   // (itself included) did: the insert broadcast skips trees where it is 0.
