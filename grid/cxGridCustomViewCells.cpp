@@ -134,7 +134,10 @@ void TcxCustomGridCellViewInfo::CalculateTextAndParams() {
   AlignmentVert = GetAlignmentVert();
   GetViewParams(Params);
   Borders = GetBorders();
-  Text = GetText();
+  if (const String* shared = GetSharedText())
+    Text.Share(*shared);
+  else
+    Text = GetText();
   multiLine_ = CalculateMultiLine();
   multiLinePainting_ = CalculateMultiLinePainting();
   SetBoundsWidth(CalculateWidth());

@@ -58,7 +58,7 @@ void TcxGridItemDBDataBinding::Init() {
   GridDBDefaultValuesProviderInit(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr, Field(), FieldName());
 }
 
-String TcxGridItemDBDataBinding::GetDefaultCaption() const {
+const String& TcxGridItemDBDataBinding::GetDefaultCaption() const {
   TField* f = Field();
   return f ? f->DisplayName() : FieldName();
 }
