@@ -65,7 +65,7 @@ void TcxDBPivotGridFieldDataBinding::Assign(TPersistent* source) {
   TcxPivotGridFieldDataBinding::Assign(source);
 }
 
-String TcxDBPivotGridField::GetCaption() {
+const String& TcxDBPivotGridField::GetCaption() {
   if (!IsCaptionAssigned() && !DataBinding()->FieldName().empty()) return DataBinding()->DisplayName();
   return TcxPivotGridField::GetCaption();
 }

@@ -38,7 +38,7 @@ class TcxDBPivotGridField : public TcxPivotGridField {
     dataBinding_.reset(CreateDataBinding());
   }
   TcxPivotGridFieldDataBinding* CreateDataBinding() override { return new TcxDBPivotGridFieldDataBinding(this); }
-  String GetCaption() override;
+  const String& GetCaption() override;
   String GetDisplayFormat() override;
   bool IsCurrencyValueType(TcxValueTypeClass valueTypeClass) override;
   TcxPivotGridDataBuilder* GetDataBuilder() override;
