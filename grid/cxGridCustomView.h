@@ -1024,7 +1024,7 @@ class TcxCustomGridView : public TcxControlChildComponent {
   bool HasParent() const override;
   void SetParentComponent(TComponent* value) override;
   void Loaded() override;
-  void SetName(const String& newName) override;
+  void SetName(String newName) override;
   void Notification(TComponent* c, TOperation operation) override;
   void Assign(TPersistent* source) override;
 

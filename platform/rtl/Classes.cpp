@@ -2,6 +2,7 @@
 #include "rtl/Classes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rtl/ClassesInternal.h"
 #include "rtl/SysUtils.h"
@@ -209,7 +210,7 @@ void TComponent::ValidateInsert(TComponent*) {}
 
 void TComponent::ValidateContainer(TComponent* c) { c->ValidateInsert(this); }
 
-void TComponent::SetName(const String& newName) {
+void TComponent::SetName(String newName) {
   if (name_ == newName) return;
   if (!newName.empty() && !IsValidIdent(newName))
     throw EComponentError("'" + newName + "' is not a valid component name");
@@ -218,12 +219,12 @@ void TComponent::SetName(const String& newName) {
   } else {
     ValidateRename(nullptr, name_, newName);
   }
-  ChangeName(newName);
+  ChangeName(std::move(newName));
 }
 
-void TComponent::ChangeName(const String& newName) {
+void TComponent::ChangeName(String newName) {
   if (owner_ != nullptr) owner_->UnindexName(this);
-  name_ = newName;
+  name_ = std::move(newName);
   if (owner_ != nullptr) owner_->IndexName(this);
 }
 

@@ -361,8 +361,9 @@ class TComponent : public TPersistent {
 
   const String& Name() const { return name_; }
   // Raises EComponentError "'1a' is not a valid component name" or "A component named X
-  // already exists" (among the owner's components, case-insensitive).
-  virtual void SetName(const String& newName);
+  // already exists" (among the owner's components, case-insensitive). Takes the name by value,
+  // so a generated name (a field's, which may be megabytes long) is moved in, not copied.
+  virtual void SetName(String newName);
   NativeInt Tag() const { return tag_; }
   void SetTag(NativeInt value) { tag_ = value; }
 
@@ -406,7 +407,7 @@ class TComponent : public TPersistent {
   virtual void ValidateRename(TComponent* c, const String& curName, const String& newName);
   virtual void ValidateInsert(TComponent* c);
   virtual void ValidateContainer(TComponent* c);
-  virtual void ChangeName(const String& newName);
+  virtual void ChangeName(String newName);
   // Sets or clears csLoading etc. directly (form readers).
   void SetComponentState(const TComponentState& state) { state_ = state; }
   // A component whose Notification reacts to opInsert calls this (once, usually in its
