@@ -6,12 +6,18 @@
 // repaint at the end) against measuring the 1,000 captions once on the same canvas; it should
 // stay within 10x (a caption is measured again only when its text, the font or the images
 // change).
+// Loading a layout whose site holds layout sites nested D deep, per level, against the same at
+// 8 levels: the time per level should stay within 3x of the small case's (the zones are
+// updated once when the load's bracket closes, not once per created window).
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 #include "BenchHeadless.h"
 #include "docking/dxDockControl.h"
 #include "docking/dxDockPanel.h"
 #include "foundation/cxGraphics.h"
+#include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 
@@ -121,6 +127,44 @@ void BM_ActivateTheLastOf1000Tabs(benchmark::State& state) {
   if (f.tc->FirstVisibleTabIndex() == 0) state.SkipWithError("the strip did not scroll");
 }
 BENCHMARK(BM_ActivateTheLastOf1000Tabs);
+
+// A form "Nested" with a dock site and one panel; the layout puts `depth` layout sites, each
+// the only child of the one before, between the site and the panel.
+struct NestedForm {
+  TForm* form = nullptr;
+  TMemIniFile layout;
+  explicit NestedForm(int depth) {
+    Form();  // the backend
+    form = benchheadless::NewForm(600, 400, false);
+    form->SetName("Nested" + IntToStr(depth));
+    auto* site = new TdxDockSite(form);
+    site->SetName("Site");
+    site->SetBounds(0, 0, 580, 380);
+    site->SetParent(form);
+    auto* panel = new TdxDockPanel(form);
+    panel->SetName("P1");
+    form->Show();
+    for (int i = 0; i <= depth + 1; ++i) {
+      String s = IntToStr(i);
+      layout.WriteString(s, "ClassName", i == 0 ? "TdxDockSite" : i <= depth ? "TdxLayoutDockSite" : "TdxDockPanel");
+      layout.WriteString(s, "Name", i == 0 ? String("Site") : i <= depth ? "L" + s : String("P1"));
+      layout.WriteString(s, "ParentForm", form->Name());
+      layout.WriteInteger(s, "ChildCount", i <= depth ? 1 : 0);
+      if (i <= depth) layout.WriteString(s, "Children0", IntToStr(i + 1));
+      layout.WriteInteger(s, "DockType", i == 0 ? dtNone : dtClient);
+    }
+  }
+};
+
+void BM_LoadNestedLayout(benchmark::State& state) {
+  static std::map<int, NestedForm*> forms;
+  int depth = int(state.range(0));
+  NestedForm*& f = forms[depth];
+  if (!f) f = new NestedForm(depth);
+  for (auto _ : state) DockingController()->LoadLayoutFromIniFile(&f->layout, f->form);
+  state.SetItemsProcessed(state.iterations() * int64_t(depth));
+}
+BENCHMARK(BM_LoadNestedLayout)->Arg(8)->Arg(32)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 // Graphics throughput on a 1920 x 1080 buffer: solid fills and copies against memset and
-// memcpy of the same bytes in the same run, pattern fills, and text drawing.
+// memcpy of the same bytes in the same run, pattern fills, and text drawing. Measuring a line
+// of 50 MB (one CSV column name) against measuring 5,000 characters: both read only as far as
+// MAX_TEXT_EXTENT, so the long line should take within 2x of the short one (it took seconds).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gdi/Gdi.h"
@@ -116,6 +119,24 @@ void BM_ExtTextOutJapanese(benchmark::State& state) {
   DeleteObject(font);
 }
 BENCHMARK(BM_ExtTextOutJapanese);
+
+// Measuring (GetTextExtentPoint32) and drawing (ExtTextOut) a line of `range(0)` characters.
+void BM_MeasureAndDrawOneLine(benchmark::State& state) {
+  Buffer b;
+  HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+  SelectObject(b.dc, font);
+  SetBkMode(b.dc, TRANSPARENT);
+  const std::string line(size_t(state.range(0)), 'h');
+  for (auto _ : state) {
+    SIZE size;
+    GetTextExtentPoint32(b.dc, line.data(), int(line.size()), &size);
+    benchmark::DoNotOptimize(size);
+    ExtTextOut(b.dc, 0, 0, 0, nullptr, line.data(), UINT(line.size()), nullptr);
+  }
+  SelectObject(b.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+BENCHMARK(BM_MeasureAndDrawOneLine)->Arg(5000)->Arg(50 << 20)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

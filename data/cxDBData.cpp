@@ -39,7 +39,10 @@ int FieldNameCount(const String& names) {
   return int(list.size());
 }
 
-bool HasSeveralFieldNames(const String& names) { return FieldNameCount(names) > 1; }
+// Without a ";" there is one name at most (and nothing to split: a name may be megabytes long).
+bool HasSeveralFieldNames(const String& names) {
+  return names.find(';') != String::npos && FieldNameCount(names) > 1;
+}
 
 void BracketFieldName(String& name) {
   if (!IsValidIdent(name)) name = "[" + name + "]";

@@ -12,11 +12,13 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "data/cxCustomData.h"
 #include "db/DB.h"
+#include "rtl/SysUtils.h"
 
 class TcxDBDataController;
 class TcxDBDataProvider;
@@ -656,7 +658,7 @@ class TcxDBDataController : public TcxCustomDataController {
   void MoveDataSetToRecNo(int recNo);
   bool IsDataSetSequenced();
   TField* ItemDataSetField(int itemIndex);
-  String ItemFieldName(int itemIndex);
+  const String& ItemFieldName(int itemIndex);
   void ChangeItemFieldName(int itemIndex, const String& name);
   bool LocateByKeyValue(const Variant& key);
   int LocateByKey(const Variant& key);
@@ -714,11 +716,12 @@ class TcxDBDataController : public TcxCustomDataController {
   void LoadFromDataSet();
   void ResetDBFields();
   // Every write of a field's name goes through RenameField, which keeps fieldsByName_: the
-  // fields by upper-case name (ASCII letters), so that SetFieldName finds a field of the
-  // same name without comparing every pair of fields. A field leaves it in its own destructor,
-  // while it is still whole (the list learns of its removal only after its name is gone).
+  // fields by name, ASCII letters in any case (each key a view of the field's own name), so
+  // that SetFieldName finds a field of the same name without comparing every pair of fields.
+  // A field leaves it in its own destructor, while it is still whole (the list learns of its
+  // removal only after its name is gone).
   void RenameField(TcxDBDataField* field, const String& name);
-  std::unordered_map<String, std::vector<TcxDBDataField*>> fieldsByName_;
+  std::unordered_multimap<std::string_view, TcxDBDataField*, TSameTextHash, TSameTextEqual> fieldsByName_;
 
   class TNotifier;
   std::unique_ptr<TcxDBDataModeController> dataModeController_;

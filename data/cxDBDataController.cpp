@@ -371,7 +371,7 @@ TField* TcxDBDataController::ItemDataSetField(int itemIndex) {
   return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->SourceField();
 }
 
-String TcxDBDataController::ItemFieldName(int itemIndex) {
+const String& TcxDBDataController::ItemFieldName(int itemIndex) {
   return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->FieldName();
 }
 
@@ -383,15 +383,15 @@ void TcxDBDataController::ChangeItemFieldName(int itemIndex, const String& name)
 void TcxDBDataController::RenameField(TcxDBDataField* field, const String& name) {
   if (field->fieldName_ == name) return;
   if (!field->fieldName_.empty()) {
-    auto it = fieldsByName_.find(UpperCase(field->fieldName_));
-    if (it != fieldsByName_.end()) {
-      auto& list = it->second;
-      list.erase(std::remove(list.begin(), list.end(), field), list.end());
-      if (list.empty()) fieldsByName_.erase(it);
-    }
+    auto range = fieldsByName_.equal_range(field->fieldName_);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second == field) {
+        fieldsByName_.erase(it);
+        break;
+      }
   }
   field->fieldName_ = name;
-  if (!name.empty()) fieldsByName_[UpperCase(name)].push_back(field);
+  if (!name.empty()) fieldsByName_.emplace(field->fieldName_, field);
 }
 
 void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& names, bool subFieldMode) {
@@ -435,13 +435,13 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& name
   // holds its own storage.
   TcxCustomDataField* same = nullptr;
   if (!names.empty())
-    if (auto it = fieldsByName_.find(UpperCase(names)); it != fieldsByName_.end())
-      for (TcxDBDataField* other : it->second) {
-        const int at = other->Index();
-        if (other != field && at >= 0 && other->ReferenceField() == nullptr && other->parent_ == nullptr &&
-            (same == nullptr || at < same->Index()))
-          same = other;
-      }
+    for (auto [it, end] = fieldsByName_.equal_range(names); it != end; ++it) {
+      TcxDBDataField* other = it->second;
+      const int at = other->Index();
+      if (other != field && at >= 0 && other->ReferenceField() == nullptr && other->parent_ == nullptr &&
+          (same == nullptr || at < same->Index()))
+        same = other;
+    }
   if (same != nullptr) {
     field->ChangeReferenceField(same);
     Change({dccData});

@@ -1411,6 +1411,12 @@ class TdxDockingManager : public TComponent {
 
 // ---- the docking controller ----------------------------------------------------------------
 
+// The deepest a loaded layout may nest: sections at most this many levels below their root
+// section. Docking adds a level or two per operation and each level gives its own frame and
+// caption some room, so real layouts stay within a dozen levels and a hundred leaves nothing
+// of the innermost panel on any screen; deeper layouts are refused.
+inline constexpr Integer dxMaxLayoutNesting = 100;
+
 class TdxDockingController : public TObject {
   KORVAN_CLASS(TdxDockingController, TObject)
 
@@ -1453,8 +1459,11 @@ class TdxDockingController : public TObject {
   void SaveControlLayout(TCustomIniFile* store, TdxCustomDockControl* control);
   // Reads the section into the form's control of the stored name, creating it from its
   // stored class when the form lacks it; a nil form is found from the section.
+  // The zones of the tree read into are made once, when the outermost load ends.
   void LoadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
                          TdxCustomDockControl* parentSite);
+  // Inside a load, zone updates wait for its end.
+  bool IsLoadingLayout() const { return layoutLoads_ > 0; }
   // Saves every control of the form without a parent dock control; loads them back after
   // checking the whole store (a damaged one raises and changes nothing).
   void SaveLayoutToIniFile(TCustomIniFile* store, TCustomForm* form);
@@ -1520,6 +1529,9 @@ class TdxDockingController : public TObject {
  private:
   friend class TdxContainerDockSite;
   bool Matches(TdxCustomDockControl* c, TCustomForm* form) const;
+  // LoadControlLayout without the zone bracket; the control read (nil without a form).
+  TdxCustomDockControl* ReadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
+                                          TdxCustomDockControl* parentSite);
   void RunDeferredWork();
   static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
 
@@ -1548,6 +1560,7 @@ class TdxDockingController : public TObject {
   TdxCustomDockControl* recalculatingControl_ = nullptr;
   Integer activationCount_ = 0;
   Integer updateCount_ = 0;
+  Integer layoutLoads_ = 0;
   bool applying_ = false;
 };
 

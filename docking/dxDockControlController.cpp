@@ -359,12 +359,22 @@ void TdxDockingController::RunDeferredWork() {
     if (!c->Visible()) ShowWindow(c->Handle(), SW_HIDE);
   }
   // The window parents of dock sites are invalidated once each, however many sites they hold.
+  // A control inside a window already redrawn with its children is redrawn by it (in a deep
+  // tree each redraw would walk the whole subtree again).
   std::vector<HWND> siteParents;
+  std::unordered_set<TWinControl*> redrawn;
+  auto insideRedrawn = [&](TdxCustomDockControl* c) {
+    for (TWinControl* p = c->Parent(); p; p = p->Parent())
+      if (redrawn.count(p)) return true;
+    return false;
+  };
   for (TdxCustomDockControl* c : inval) {
     if (!c->Visible()) continue;
     if (!redrawOff.count(c)) {
       c->InvalidateNC(false);
     } else if (c->HandleAllocated()) {
+      redrawn.insert(c);
+      if (insideRedrawn(c)) continue;
       RedrawWindow(c->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
       if (dynamic_cast<TdxDockSite*>(c) && c->Parent() && c->Parent()->HandleAllocated()) {
         HWND parent = c->Parent()->Handle();

@@ -110,9 +110,36 @@ void TdxDockingController::SaveLayoutToIniFile(TCustomIniFile* store, TCustomFor
 
 void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
                                              TdxCustomDockControl* parentSite) {
+  // Zones wait for the end of the outermost load: every window the load creates and every
+  // bracket it closes would rebuild them for the whole subtree again.
+  bool outermost = layoutLoads_ == 0;
+  TdxCustomDockControl* control = nullptr;
+  auto finish = [&] {
+    --layoutLoads_;
+    if (!outermost) return;
+    TdxCustomDockControl* top = control ? control : parentSite;
+    while (top && top->ParentDockControl()) top = top->ParentDockControl();
+    if (top) {
+      top->UpdateDockZones();
+      top->UpdateResizeZones();
+    }
+  };
+  ++layoutLoads_;
+  try {
+    control = ReadControlLayout(store, form, section, parentSite);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* store, TCustomForm* form,
+                                                              const String& section,
+                                                              TdxCustomDockControl* parentSite) {
   if (!form) {
     TComponent* c = FindGlobalComponent(store->ReadString(section, "ParentForm", ""));
-    if (!c) return;
+    if (!c) return nullptr;
     form = dynamic_cast<TCustomForm*>(c);
     if (!form) throw EInvalidCast("Invalid class typecast");
   }
@@ -131,6 +158,7 @@ void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm*
     if (dynamic_cast<TdxDockSite*>(control)) control->SetParent(form);
   }
   control->ReadLayoutSection(store, form, section, parentSite);
+  return control;
 }
 
 void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
@@ -265,9 +293,12 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     if (!referenced.count(s)) roots.push_back(s);
   std::unordered_set<String> reached;
   std::unordered_set<String> names;  // upper case: components are found by name in any case
-  std::function<void(const String&, const String&)> check = [&](const String& s, const String& from) {
+  std::function<void(const String&, const String&, Integer)> check = [&](const String& s, const String& from,
+                                                                         Integer level) {
     if (!store->SectionExists(s)) LayoutError(store, from, "the section [" + s + "] it names is missing");
     if (!reached.insert(s).second) LayoutError(store, s, "the section is reached twice");
+    if (level > dxMaxLayoutNesting)
+      LayoutError(store, s, "the dock controls nest more than " + IntToStr(dxMaxLayoutNesting) + " levels deep");
     String name = store->ReadString(s, "Name", "");
     if (!name.empty() && !IsValidIdent(name)) LayoutError(store, s, "\"" + name + "\" is no valid component name");
     // Two sections of one control would make it a child of itself (or of its own child).
@@ -293,19 +324,35 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     for (Integer k = 0; k < n; ++k) {
       String key = "Children" + IntToStr(k);
       if (!store->ValueExists(s, key)) LayoutError(store, s, "the key " + key + " is missing");
-      check(store->ReadString(s, key, ""), s);
+      check(store->ReadString(s, key, ""), s, level + 1);
     }
   };
-  for (const String& r : roots) check(r, "");
+  for (const String& r : roots) check(r, "", 0);
   if (roots.empty() && !own.empty()) LayoutError(store, own.front(), "the section is reached twice");
 
   // Take the form's tree apart: the created sites go, the rest waits unlinked.
   std::vector<TdxCustomDockControl*> controls;
   for (TdxCustomDockControl* c : dockControls_)
     if (c->ParentForm() == form && !c->IsDestroying()) controls.push_back(c);
+  auto rootsOfForm = [&] {
+    std::vector<TdxCustomDockControl*> r;
+    for (TdxCustomDockControl* c : dockControls_)
+      if (c->ParentForm() == form && !c->ParentDockControl() && !c->IsDestroying()) r.push_back(c);
+    return r;
+  };
+  // The zones are made once for each tree when the load ends, after the frames and the
+  // alignment it deferred.
   BeginUpdateNC();
+  ++layoutLoads_;
   {
-    Finally end{[&] { EndUpdateNC(); }};
+    Finally end{[&] {
+      EndUpdateNC();
+      if (--layoutLoads_ > 0) return;
+      for (TdxCustomDockControl* c : rootsOfForm()) {
+        c->UpdateDockZones();
+        c->UpdateResizeZones();
+      }
+    }};
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
     for (TdxCustomDockControl* c : controls) {
       if (!c->autoHide_) continue;
@@ -327,8 +374,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     for (TdxCustomDockControl* c : controls)
       if (IsCreatedSite(c)) c->Free();
     for (const String& r : roots) LoadControlLayout(store, form, r, nullptr);
-    for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
-      if (c->ParentForm() == form && !c->ParentDockControl() && !c->IsDestroying()) c->UpdateLayout();
+    for (TdxCustomDockControl* c : rootsOfForm()) c->UpdateLayout();
   }
 }
 

@@ -1166,7 +1166,7 @@ class TcxCustomEdit : public TcxContainer,
   void DblClick() override;
   void GetTabOrderList(std::vector<TWinControl*>& list) override;
   void RequestAlign() override;
-  void SetName(const String& value) override;
+  void SetName(String value) override;
   void SetParent(TWinControl* parent) override;
   // Reading from form text starts: the own properties are unhooked until Loaded.
   void Loading() override;

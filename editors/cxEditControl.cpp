@@ -1,6 +1,7 @@
 // The editor control base: value storage, validation, posting, change events, the repository
 // item, keys and focus.
 #include <algorithm>
+#include <utility>
 
 #include "data/cxVariants.h"
 #include "editors/cxEdit.h"
@@ -179,8 +180,8 @@ void TcxCustomEdit::Loaded() {
   }
 }
 
-void TcxCustomEdit::SetName(const String& value) {
-  TcxContainer::SetName(value);
+void TcxCustomEdit::SetName(String value) {
+  TcxContainer::SetName(std::move(value));
   DataBinding()->RefreshBindingState();
 }
 

@@ -332,15 +332,29 @@ String BeforeDescriptionSeparator(const String& text) {
   return pos == String::npos ? text : text.substr(0, pos);
 }
 
+namespace {
+// Appends the identifier characters of `text` to `out`. Runs of them are copied whole (a
+// column name may be megabytes long).
+void AppendIdentifierChars(String& out, const String& text) {
+  auto identChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t run = i;
+    while (run < text.size() && identChar(text[run])) ++run;
+    if (run > i) {
+      out.append(text, i, run - i);
+      i = run;
+      continue;
+    }
+    i += std::size_t(CharByteLengthAt(text, Integer(i + 1)));
+  }
+}
+}  // namespace
+
 String SanitizeIdentifier(const String& text) {
   String r;
-  for (std::size_t i = 0; i < text.size();) {
-    Integer n = CharByteLengthAt(text, Integer(i + 1));
-    char c = text[i];
-    if (n == 1 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-      r += c;
-    i += std::size_t(n);
-  }
+  AppendIdentifierChars(r, text);
   return r;
 }
 
@@ -359,16 +373,21 @@ bool StartsWithText(const String& s, const String& prefix) {
 
 String ComposeComponentName(const String& prefixName, const String& className, const String& stripPrefix,
                             const String& baseName, Integer n) {
-  String t = SanitizeIdentifier(baseName);
-  if (t.empty() || (t[0] >= '0' && t[0] <= '9')) {
+  // Built in place, the base name's identifier characters read once into their place.
+  String r;
+  r.reserve(prefixName.size() + baseName.size() + (n > 0 ? 11 : 0));
+  r += prefixName;
+  AppendIdentifierChars(r, baseName);
+  const std::size_t at = prefixName.size();
+  if (r.size() == at || (r[at] >= '0' && r[at] <= '9')) {
     if (!stripPrefix.empty() && StartsWithText(className, stripPrefix)) {
-      t = className.substr(stripPrefix.size()) + t;
+      r.insert(at, className, stripPrefix.size());
+    } else if (!className.empty() && className[0] == 'T') {
+      r.insert(at, className, 1);
     } else {
-      t = className + t;
-      if (!t.empty() && t[0] == 'T') t.erase(0, 1);
+      r.insert(at, className);
     }
   }
-  String r = prefixName + t;
   if (n > 0) r += std::to_string(n);
   return r;
 }

@@ -891,7 +891,7 @@ void TcxCustomGrid::Loaded() {
   QueueLayoutChange();
 }
 
-void TcxCustomGrid::SetName(const String& newName) {
+void TcxCustomGrid::SetName(String newName) {
   String oldName = Name();
   TcxControl::SetName(newName);
   if (oldName.empty() || oldName == newName) return;

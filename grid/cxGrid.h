@@ -310,7 +310,7 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
   void SetChildOrder(TComponent* child, Integer order);
   void Loaded() override;
-  void SetName(const String& newName) override;
+  void SetName(String newName) override;
   void AdoptChildComponent(TcxControlChildComponent* child) override;
   void ReleaseChildComponent(TcxControlChildComponent* child) override;
 

@@ -13,6 +13,7 @@
 #include "grid/cxGridCustomView.h"
 #include "grid/cxGridEditLinks.h"
 #include "grid/cxNavigator.h"
+#include "rtl/SysUtils.h"
 
 class TcxCustomGridTableItem;
 class TcxGridFilterBox;
@@ -103,7 +104,7 @@ class TcxGridItemDataBinding : public TPersistent {
   virtual String GetFilterFieldName() const { return String(); }
   virtual void Init() {}
   virtual bool IsValueTypeStored() const;
-  virtual String GetDefaultCaption() const { return String(); }
+  virtual const String& GetDefaultCaption() const { return EmptyStr; }
   virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
   virtual Integer GetDefaultWidth(bool considerMinWidth) { return 64; }
 
@@ -257,7 +258,7 @@ class TcxCustomGridTableItem : public TcxComponent {
   void SetDataBinding(TcxGridItemDataBinding* value) { if (dataBinding_) dataBinding_->Assign(value); }
 
   // The assigned caption, else the binding's default caption.
-  String Caption() const;
+  const String& Caption() const;
   void SetCaption(const String& value);
   bool IsCaptionAssigned() const { return isCaptionAssigned_; }
   bool Visible() const { return GetVisible(); }
@@ -402,7 +403,9 @@ class TcxCustomGridTableItem : public TcxComponent {
     if (OnGetDisplayText) OnGetDisplayText(this, record, text);
   }
   virtual bool HasFixedWidth() const { return false; }
-  virtual String GetDefaultCaption() const { return dataBinding_ ? dataBinding_->GetDefaultCaption() : String(); }
+  virtual const String& GetDefaultCaption() const {
+    return dataBinding_ ? dataBinding_->GetDefaultCaption() : EmptyStr;
+  }
   virtual Integer GetDefaultWidth() const { return dataBinding_ ? dataBinding_->GetDefaultWidth(true) : 64; }
   virtual void SetGridView(TcxCustomGridTableView* value);
   virtual void ValueTypeClassChanged();

@@ -3,6 +3,7 @@
 #include "grid/cxGridCustomView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "data/cxCustomData.h"
 #include "grid/cxGrid.h"
@@ -573,7 +574,7 @@ void TcxCustomGridView::Loaded() {
   AfterAssign();
 }
 
-void TcxCustomGridView::SetName(const String& newName) { TcxControlChildComponent::SetName(newName); }
+void TcxCustomGridView::SetName(String newName) { TcxControlChildComponent::SetName(std::move(newName)); }
 
 void TcxCustomGridView::Notification(TComponent* c, TOperation operation) {
   TcxControlChildComponent::Notification(c, operation);

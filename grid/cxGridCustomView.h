@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/cxClasses.h"
@@ -127,6 +128,45 @@ class IcxCustomGridPopup {
 class TcxCustomGridCellPainter;
 using TcxCustomGridCellPainterClass = TClass;
 
+// A cell's text: its own string, or a reference to a string its item keeps (a column's
+// default caption, which may be megabytes long and is laid out several times per import).
+// Assigning a string makes the text the cell's own again, so a handler that changes it
+// changes only this cell.
+class TcxGridCellText {
+ public:
+  TcxGridCellText& operator=(const String& s) {
+    own_ = s;
+    shared_ = nullptr;
+    return *this;
+  }
+  TcxGridCellText& operator=(String&& s) {
+    own_ = std::move(s);
+    shared_ = nullptr;
+    return *this;
+  }
+  // Refers to s (which outlives the cell's calculation) instead of copying it.
+  void Share(const String& s) {
+    own_.clear();
+    shared_ = &s;
+  }
+  const String& Get() const { return shared_ ? *shared_ : own_; }
+  operator const String&() const { return Get(); }
+  bool empty() const { return Get().empty(); }
+  bool operator==(const String& s) const { return Get() == s; }
+  template <class T>
+  friend String operator+(const T& l, const TcxGridCellText& r) {
+    return l + r.Get();
+  }
+  template <class T>
+  friend String operator+(const TcxGridCellText& l, const T& r) {
+    return l.Get() + r;
+  }
+
+ private:
+  String own_;
+  const String* shared_ = nullptr;
+};
+
 class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   KORVAN_CLASS(TcxCustomGridCellViewInfo, TObject)
 
@@ -184,9 +224,13 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual TcxCustomGridCellPainterClass GetPainterClass();
   virtual bool ShowEndEllipsis() { return false; }
   virtual String GetText() { return String(); }
+  // The text kept by the cell's item, when it is exactly what GetText would answer: the cell
+  // then refers to it instead of copying it. Null for a text of the cell's own.
+  virtual const String* GetSharedText() { return nullptr; }
   virtual TRect GetTextAreaBounds();
   virtual TcxTextFlags GetTextAttributes(bool forPainting);
-  virtual String GetDisplayText() { return Text; }
+  // The text measured and drawn; the cell keeps it (a column name may be megabytes long).
+  virtual const String& GetDisplayText() { return Text.Get(); }
   virtual bool HasBackgroundBitmap() { return GetBackgroundBitmap() != nullptr; }
   virtual void GetViewParams(TcxStyleParams& params) {}
   virtual bool IsCellVisible() { return Visible; }
@@ -212,7 +256,10 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual bool IsPopupOwner() { return false; }
   virtual IcxCustomGridPopup* GetPopup() { return nullptr; }
   virtual TRect GetPopupOwnerBounds() { return Bounds; }
-  virtual void ResetCalculated() { calculated_ = false; }
+  virtual void ResetCalculated() {
+    calculated_ = false;
+    textAndParamsCalculated_ = false;
+  }
   virtual void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1);
   virtual void CalculateInRect(const TRect& r);
   virtual TRect GetVisibleBounds() { return Bounds; }
@@ -225,7 +272,8 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual bool MouseUp(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift);
   virtual void Paint(TcxCanvas* canvas = nullptr);
 
-  // Text and parameters, computed once per calculation.
+  // Text and parameters, computed once per calculation: by the first measure or placing that
+  // needs them, until ResetCalculated.
   void EnsureTextAndParams();
   Integer CalculateTextHeight(Integer angle = 0);
   Integer CalculateTextWidth();
@@ -249,7 +297,7 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   TAlignment AlignmentHorz = taLeftJustify;
   TcxAlignmentVert AlignmentVert = vaTop;
   TcxBorders Borders;
-  String Text;
+  TcxGridCellText Text;
   bool Visible = true;
   TRect Bounds;
   TcxStyleParams Params;
@@ -258,6 +306,7 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   friend class TcxCustomGridHitTest;
   TcxCustomGridHitTest* hitTest_ = nullptr;
   bool calculating_ = false, calculated_ = false, destroying_ = false;
+  bool textAndParamsCalculated_ = false;
   TcxGridCellState state_ = gcsNone;
   TRect innerBounds_, contentBounds_;
   bool multiLine_ = false, multiLinePainting_ = false;
@@ -975,7 +1024,7 @@ class TcxCustomGridView : public TcxControlChildComponent {
   bool HasParent() const override;
   void SetParentComponent(TComponent* value) override;
   void Loaded() override;
-  void SetName(const String& newName) override;
+  void SetName(String newName) override;
   void Notification(TComponent* c, TOperation operation) override;
   void Assign(TPersistent* source) override;
 

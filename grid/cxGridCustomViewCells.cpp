@@ -133,17 +133,21 @@ void TcxCustomGridCellViewInfo::CalculateTextAndParams() {
   AlignmentVert = GetAlignmentVert();
   GetViewParams(Params);
   Borders = GetBorders();
-  Text = GetText();
+  if (const String* shared = GetSharedText())
+    Text.Share(*shared);
+  else
+    Text = GetText();
   multiLine_ = CalculateMultiLine();
   multiLinePainting_ = CalculateMultiLinePainting();
   SetBoundsWidth(CalculateWidth());
 }
 
 void TcxCustomGridCellViewInfo::EnsureTextAndParams() {
-  if (calculated_ || calculating_) return;
+  if (calculated_ || calculating_ || textAndParamsCalculated_) return;
   calculating_ = true;
   Finally done{[this] { calculating_ = false; }};
   CalculateTextAndParams();
+  textAndParamsCalculated_ = true;
 }
 
 void TcxCustomGridCellViewInfo::Invalidate() {
@@ -584,7 +588,7 @@ void TcxCustomGridCellPainter::DrawFocusRect(TcxCanvas* canvas, TcxCustomGridCel
 }
 
 void TcxCustomGridCellPainter::DrawText() {
-  String text = viewInfo_->GetDisplayText();
+  const String& text = viewInfo_->GetDisplayText();
   if (text.empty()) return;
   if (viewInfo_->Params.Font) canvas_->ApplyFont(viewInfo_->Params.Font);
   canvas_->CurrentFont()->SetColor(viewInfo_->Params.TextColor);

@@ -27,9 +27,9 @@ TcxDBDataController* TcxGridItemDBDataBinding::DBDataController() const {
   return dynamic_cast<TcxDBDataController*>(GetDataController());
 }
 
-String TcxGridItemDBDataBinding::FieldName() const {
+const String& TcxGridItemDBDataBinding::FieldName() const {
   TcxDBDataController* dc = DBDataController();
-  return dc && Item()->Index() >= 0 ? dc->ItemFieldName(Item()->Index()) : String();
+  return dc && Item()->Index() >= 0 ? dc->ItemFieldName(Item()->Index()) : EmptyStr;
 }
 
 void TcxGridItemDBDataBinding::SetFieldName(const String& value) {
@@ -59,7 +59,7 @@ void TcxGridItemDBDataBinding::Init() {
   GridDBDefaultValuesProviderInit(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr, Field(), FieldName());
 }
 
-String TcxGridItemDBDataBinding::GetDefaultCaption() const {
+const String& TcxGridItemDBDataBinding::GetDefaultCaption() const {
   TField* f = Field();
   return f ? f->DisplayName() : FieldName();
 }

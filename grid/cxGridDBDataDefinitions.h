@@ -13,7 +13,7 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   explicit TcxGridItemDBDataBinding(TcxCustomGridTableItem* item) : TcxGridItemDataBinding(item) {}
 
   TcxDBDataController* DBDataController() const;
-  String FieldName() const;
+  const String& FieldName() const;
   void SetFieldName(const String& value);
   TField* Field() const;
 
@@ -22,7 +22,7 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   String GetFilterFieldName() const override;
   void Init() override;
   bool IsValueTypeStored() const override { return FieldName().empty() && TcxGridItemDataBinding::IsValueTypeStored(); }
-  String GetDefaultCaption() const override;
+  const String& GetDefaultCaption() const override;
   TcxEditRepositoryItem* GetDefaultRepositoryItem() override;
   // The width of the field's display width in "0" characters of the content font, plus 4.
   Integer GetDefaultWidth(bool considerMinWidth) override;

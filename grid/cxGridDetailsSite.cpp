@@ -360,8 +360,10 @@ TcxTextFlags TcxCustomGridDetailsSiteTabViewInfo::GetTextAttributes(bool forPain
   return flags;
 }
 
-String TcxCustomGridDetailsSiteTabViewInfo::GetDisplayText() {
-  return Site()->SupportsTabAccelerators() ? TcxCustomGridCellViewInfo::GetDisplayText() : level_->DisplayCaption();
+const String& TcxCustomGridDetailsSiteTabViewInfo::GetDisplayText() {
+  if (Site()->SupportsTabAccelerators()) return TcxCustomGridCellViewInfo::GetDisplayText();
+  displayCaption_ = level_->DisplayCaption();
+  return displayCaption_;
 }
 
 void TcxCustomGridDetailsSiteTabViewInfo::GetViewParams(TcxStyleParams& params) {

@@ -231,7 +231,7 @@ class TcxCustomGridDetailsSiteTabViewInfo : public TcxCustomGridCellViewInfo {
   String GetText() override;
   TRect GetTextAreaBounds() override;
   TcxTextFlags GetTextAttributes(bool forPainting) override;
-  String GetDisplayText() override;
+  const String& GetDisplayText() override;
   void GetViewParams(TcxStyleParams& params) override;
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
   bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override;
@@ -246,6 +246,8 @@ class TcxCustomGridDetailsSiteTabViewInfo : public TcxCustomGridCellViewInfo {
   TcxCustomGridDetailsSiteTabsViewInfo* tabs_;
   TcxGridLevel* level_;
   Integer visibleIndex_;
+  // The level's display caption as GetDisplayText last made it.
+  String displayCaption_;
 };
 
 class TcxGridDetailsSiteLeftTabViewInfo : public TcxCustomGridDetailsSiteTabViewInfo {

@@ -18,7 +18,7 @@ void GridDBDefaultValuesProviderInit(TObject* provider, TDataSource* source, TFi
   if (!p) return;
   p->SetDataSource(source);
   p->SetField(field);
-  p->SetFieldName(fieldName);
+  p->SetHasFieldName(!fieldName.empty());
 }
 
 TcxEditRepositoryItem* GridDefaultRepositoryItemForValueType(TcxValueTypeClass valueType) {

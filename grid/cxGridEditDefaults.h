@@ -20,14 +20,15 @@ class TcxGridDBDefaultValuesProvider : public TcxCustomDBEditDefaultValuesProvid
 
  public:
   explicit TcxGridDBDefaultValuesProvider(TPersistent* owner) : TcxCustomDBEditDefaultValuesProvider(owner) {}
-  const String& FieldName() const { return fieldName_; }
-  void SetFieldName(const String& v) { fieldName_ = v; }
+  // Whether the item names a field (only that is kept: a field name may be megabytes long).
+  bool HasFieldName() const { return hasFieldName_; }
+  void SetHasFieldName(bool v) { hasFieldName_ = v; }
   // An item without a field name is unbound and may always change its value.
   bool DefaultCanModify() override {
-    return fieldName_.empty() || TcxCustomDBEditDefaultValuesProvider::DefaultCanModify();
+    return !hasFieldName_ || TcxCustomDBEditDefaultValuesProvider::DefaultCanModify();
   }
   bool IsDisplayFormatDefined(bool isInplace) override { return GridItemDisplayFormatDefined(GetOwner(), isInplace); }
 
  private:
-  String fieldName_;
+  bool hasFieldName_ = false;
 };

@@ -2,6 +2,7 @@
 #include "grid/cxGridLevel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "data/cxCustomData.h"
 #include "grid/cxGrid.h"
@@ -377,7 +378,7 @@ void TcxGridLevel::SetChildOrder(TComponent* child, Integer order) {
   if (auto* level = dynamic_cast<TcxGridLevel*>(child)) MoveChild(level, order);
 }
 
-void TcxGridLevel::SetName(const String& newName) { TcxComponent::SetName(newName); }
+void TcxGridLevel::SetName(String newName) { TcxComponent::SetName(std::move(newName)); }
 
 TcxCustomGridView* TcxGridLevel::CreateDetailGridView(TcxCustomDataRelation* relation, Integer masterRecordIndex) {
   TcxCustomGridView* pattern = gridView_;

@@ -142,7 +142,7 @@ class TcxGridLevel : public TcxComponent {
   void SetParentComponent(TComponent* value) override;
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
   void SetChildOrder(TComponent* child, Integer order);
-  void SetName(const String& newName) override;
+  void SetName(String newName) override;
 
   // The data controller of a newly bound view takes its master mode from the level.
   void SetViewMasterMode(TcxCustomGridView* view);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/cxLookAndFeelPainters.h"
 #include "rtl/Finally.h"
@@ -273,8 +274,8 @@ String TcxGridChartSeries::GetValueDisplayText(Integer valueIndex) const {
   return VarToStr(v);
 }
 
-void TcxGridChartSeries::SetName(const String& v) {
-  TcxComponent::SetName(v);
+void TcxGridChartSeries::SetName(String v) {
+  TcxComponent::SetName(std::move(v));
   Changed(1);
 }
 
@@ -808,9 +809,9 @@ TcxGridChartViewInfo* TcxGridChartView::GetViewInfo() const {
   return reinterpret_cast<TcxGridChartViewInfo*>(ViewInfo());
 }
 
-void TcxGridChartView::SetName(const String& newName) {
+void TcxGridChartView::SetName(String newName) {
   String old = Name();
-  TcxCustomGridView::SetName(newName);
+  TcxCustomGridView::SetName(std::move(newName));
   if (old == Name() || !Owner()) return;
   std::vector<TcxGridChartSeries*> own;
   for (TcxGridChartSeries* s : series_)

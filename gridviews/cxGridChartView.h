@@ -186,7 +186,7 @@ class TcxGridChartSeries : public TcxComponent {
   virtual String GetValueDisplayText(Integer valueIndex) const;
   Variant GetValue(Integer valueIndex) const;
 
-  void SetName(const String& v) override;
+  void SetName(String v) override;
   TComponent* GetParentComponent() const override;
   bool HasParent() const override { return true; }
   void SetParentComponent(TComponent* value) override;
@@ -615,7 +615,7 @@ class TcxGridChartView : public TcxCustomGridView {
   bool CanChangeLayout() override { return false; }
   void DoAssign(TcxCustomGridView* source) override;
   void UpdateControl(TcxUpdateControlInfo* info) override;
-  void SetName(const String& newName) override;
+  void SetName(String newName) override;
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
   // Companions and parts.

@@ -338,7 +338,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   virtual String GetDisplayFormat();
   virtual TcxPivotGridFieldDataBinding* CreateDataBinding();
   virtual void ItemExpandingChanged(TcxPivotGridGroupItem* item);
-  virtual String GetCaption();
+  virtual const String& GetCaption();
   virtual TcxPivotGridDataBuilder* GetDataBuilder() { return nullptr; }
   virtual bool GetStoredProperties(std::vector<String>& list);
   virtual Variant GetStoredPropertyValue(const String& name);
@@ -376,7 +376,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   void SetArea(TcxPivotGridFieldArea v);
   int AreaIndex() const { return areaIndex_; }
   void SetAreaIndex(int v);
-  String Caption() { return GetCaption(); }
+  const String& Caption() { return GetCaption(); }
   void SetCaption(const String& v);
   bool IsCaptionAssigned() const { return isCaptionAssigned_; }
   void SetIsCaptionAssigned(bool v) { isCaptionAssigned_ = v; }

@@ -326,7 +326,7 @@ bool TcxPivotGridField::IsCurrencyValueType(TcxValueTypeClass c) {
 
 String TcxPivotGridField::GetDisplayFormat() { return displayFormat_; }
 
-String TcxPivotGridField::GetCaption() { return isCaptionAssigned_ ? caption_ : Name(); }
+const String& TcxPivotGridField::GetCaption() { return isCaptionAssigned_ ? caption_ : Name(); }
 
 void TcxPivotGridField::ItemExpandingChanged(TcxPivotGridGroupItem* item) {
   if (!pivotGrid_ || !pivotGrid_->OptionsData()->SaveExpanding()) return;

@@ -41,7 +41,7 @@ TcxDBPivotGridDataController* TcxDBPivotGridFieldDataBinding::Controller() const
   return g ? dynamic_cast<TcxDBPivotGridDataController*>(g->DataController()) : nullptr;
 }
 
-String TcxDBPivotGridFieldDataBinding::FieldName() const {
+const String& TcxDBPivotGridFieldDataBinding::FieldName() const {
   TcxDBPivotGridDataController* c = Controller();
   return c && Field()->Index() >= 0 ? c->ItemFieldName(Field()->Index()) : fieldName_;
 }
@@ -56,7 +56,7 @@ TField* TcxDBPivotGridFieldDataBinding::DataSetField() const {
   return c && Field()->Index() >= 0 ? c->ItemDataSetField(Field()->Index()) : nullptr;
 }
 
-String TcxDBPivotGridFieldDataBinding::DisplayName() const {
+const String& TcxDBPivotGridFieldDataBinding::DisplayName() const {
   TField* f = DataSetField();
   return f ? f->DisplayName() : FieldName();
 }
@@ -66,7 +66,7 @@ void TcxDBPivotGridFieldDataBinding::Assign(TPersistent* source) {
   TcxPivotGridFieldDataBinding::Assign(source);
 }
 
-String TcxDBPivotGridField::GetCaption() {
+const String& TcxDBPivotGridField::GetCaption() {
   if (!IsCaptionAssigned() && !DataBinding()->FieldName().empty()) return DataBinding()->DisplayName();
   return TcxPivotGridField::GetCaption();
 }

@@ -21,10 +21,10 @@ class TcxDBPivotGridFieldDataBinding : public TcxPivotGridFieldDataBinding {
  public:
   using TcxPivotGridFieldDataBinding::TcxPivotGridFieldDataBinding;
   void Assign(TPersistent* source) override;
-  String FieldName() const;
+  const String& FieldName() const;
   void SetFieldName(const String& name);
   TField* DataSetField() const;
-  String DisplayName() const;
+  const String& DisplayName() const;
 
  private:
   TcxDBPivotGridDataController* Controller() const;
@@ -38,7 +38,7 @@ class TcxDBPivotGridField : public TcxPivotGridField {
     dataBinding_.reset(CreateDataBinding());
   }
   TcxPivotGridFieldDataBinding* CreateDataBinding() override { return new TcxDBPivotGridFieldDataBinding(this); }
-  String GetCaption() override;
+  const String& GetCaption() override;
   String GetDisplayFormat() override;
   bool IsCurrencyValueType(TcxValueTypeClass valueTypeClass) override;
   TcxPivotGridDataBuilder* GetDataBuilder() override;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "db/CsvReader.h"
 #include "rtl/SysUtils.h"
@@ -201,7 +202,7 @@ void TCustomADODataSet::InternalOpen() {
       case TCsvColumnType::String: type = ftString; size = MaxCsvStringSize; break;
       case TCsvColumnType::Memo: type = ftMemo; break;
     }
-    defs.push_back({csv.Names[c], type, size});
+    defs.push_back({std::move(csv.Names[c]), type, size});
   }
   LoadColumns(std::move(defs), std::move(csv.Columns), csv.RecordCount);
   TMemDataSet::InternalOpen();

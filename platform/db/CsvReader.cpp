@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <fcntl.h>
 #include <functional>
@@ -685,25 +687,42 @@ TCsvColumnType FinishColumn(TColumnBuilder& b, TMemColumn& out) {
   return b.max_chars > std::size_t(MaxCsvStringSize) ? TCsvColumnType::Memo : TCsvColumnType::String;
 }
 
-String LowerAscii(const String& s) {
-  String r = s;
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return r;
-}
-
-std::vector<String> UniqueNames(std::vector<String> names) {
-  std::unordered_set<String> used;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    String n(TrimBlanks(names[i]));
-    if (n.empty()) n = "F" + std::to_string(i + 1);
-    String candidate = n;
-    for (int k = 1; used.count(LowerAscii(candidate)) != 0; ++k) candidate = n + std::to_string(k);
-    used.insert(LowerAscii(candidate));
-    names[i] = candidate;
+// The columns' names, each unique with ASCII letters in any case: blanks around a name are
+// trimmed, a blank name becomes "F" and the column's ordinal, and a name already taken gets
+// the first number that makes it free. The index holds views of the names, which the deque
+// never moves (a name may be megabytes long: it is neither copied nor folded into a key).
+class TUniqueNames {
+ public:
+  void Add(String name) {
+    std::string_view trimmed = TrimBlanks(name);
+    if (trimmed.size() != name.size()) {
+      name.erase(std::size_t(trimmed.data() + trimmed.size() - name.data()));
+      name.erase(0, std::size_t(trimmed.data() - name.data()));
+    }
+    if (name.empty()) name = "F" + std::to_string(names_.size() + 1);
+    if (used_.count(name) != 0) {
+      String candidate;
+      for (int k = 1;; ++k) {
+        candidate = name + std::to_string(k);
+        if (used_.count(candidate) == 0) break;
+      }
+      name = std::move(candidate);
+    }
+    names_.push_back(std::move(name));
+    used_.insert(names_.back());
   }
-  return names;
-}
+  std::size_t Count() const { return names_.size(); }
+  std::vector<String> Take() {
+    std::vector<String> r(std::make_move_iterator(names_.begin()), std::make_move_iterator(names_.end()));
+    used_.clear();
+    names_.clear();
+    return r;
+  }
+
+ private:
+  std::deque<String> names_;
+  std::unordered_set<std::string_view, TSameTextHash, TSameTextEqual> used_;
+};
 
 // The first read of a file whose records are limited.
 constexpr std::size_t kFirstRead = std::size_t(1) << 20;
@@ -812,34 +831,28 @@ void ReadRecords(std::string_view text, const TCsvOptions& options, const String
   split.SkipEmptyLines();
   if (split.AtEnd()) return;  // an empty file: no columns, no records
 
-  std::vector<String> names;
+  TUniqueNames names;
   std::string_view value;
   bool quoted = false, last = false;
   do {
     split.ReadValue(value, quoted, last);
-    names.emplace_back(value);
-    if (names.size() > std::size_t(MaxCsvColumns))
+    names.Add(String(value));
+    if (names.Count() > std::size_t(MaxCsvColumns))
       throw ECsvError("The file " + Quoted(file_name) + " has more than " + std::to_string(MaxCsvColumns) +
                       " columns");
   } while (!last);
-  table.Names = UniqueNames(std::move(names));
-  std::unordered_set<String> used;
-  for (const String& n : table.Names) used.insert(LowerAscii(n));
 
   TGuessContext ctx;
   ctx.locale = &options.Locale;
   ctx.order = DateOrder(options.Locale.ShortDateFormat);
   ctx.locale_seps = String(1, options.Locale.DateSeparator) + "/-";
-  std::vector<TColumnBuilder> cols(table.Names.size());
+  std::vector<TColumnBuilder> cols(names.Count());
   // Values beyond the header's columns go to columns added for them, named as blank header
   // names are ("F" and the ordinal), null in the records before.
   auto add_column = [&](std::size_t records_before) {
     if (cols.size() >= std::size_t(MaxCsvColumns))
       throw ECsvError("The file " + Quoted(file_name) + " has more than " + std::to_string(MaxCsvColumns) + " columns");
-    String n = "F" + std::to_string(cols.size() + 1), candidate = n;
-    for (int k = 1; used.count(LowerAscii(candidate)) != 0; ++k) candidate = n + std::to_string(k);
-    used.insert(LowerAscii(candidate));
-    table.Names.push_back(candidate);
+    names.Add(String());
     TColumnBuilder& b = cols.emplace_back();
     b.nulls.assign(records_before, true);
     b.rows = records_before;
@@ -930,6 +943,7 @@ void ReadRecords(std::string_view text, const TCsvOptions& options, const String
     }
   }
 
+  table.Names = names.Take();
   table.RecordCount = records;
   table.Columns.resize(ncols);
   table.Types.resize(ncols);

@@ -134,9 +134,9 @@ class TField : public TComponent {
   bool Lookup() const { return fieldKind_ == fkLookup; }
 
   // The label shown to users: the display label when set, else the field name.
-  String DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
+  const String& DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
   void SetDisplayLabel(const String& v) { displayLabel_ = v; PropertyChanged(true); }
-  String DisplayName() const { return DisplayLabel(); }
+  const String& DisplayName() const { return DisplayLabel(); }
   // Width in characters; the type's default until set.
   Integer DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : GetDefaultWidth(); }
   void SetDisplayWidth(Integer v) { displayWidth_ = v; PropertyChanged(true); }

@@ -507,6 +507,11 @@ bool SaveBitmapToPng(HBITMAP bitmap, const String& path, bool withAlpha = false)
 
 // ---- text ----------------------------------------------------------------------------------
 
+// Text is measured no wider than this (the 16-bit coordinate range: no screen shows a wider
+// line). The extent functions answer at most this width and read no further into the text
+// than it takes to pass it; drawing lays out no glyph past the clip.
+constexpr int MAX_TEXT_EXTENT = 32767;
+
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm);
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size);
 // count -1: up to the terminating zero. Counts are in bytes of UTF-8.

@@ -9,40 +9,29 @@
 namespace gdi {
 namespace {
 
-struct Run {
-  std::vector<char32_t> chars;
-  std::vector<size_t> offsets;  // byte offset of each character
-};
-
-Run Decode(const char* s, size_t n) {
-  Run r;
-  size_t i = 0;
-  while (i < n) {
-    r.offsets.push_back(i);
-    r.chars.push_back(NextChar(s, n, i));
-  }
-  return r;
-}
-
 int CharWidth(FontData* f, HDC__* dc, char32_t c) {
   if (c == '\r' || c == '\n') return 0;
   return f->Get(c).advance + dc->s.charExtra;
 }
 
 // Width of text with tabs expanded to stops every tabWidth pixels from the line start
-// (tabWidth 0: a tab is an ordinary character).
-int TextWidth(FontData* f, HDC__* dc, const String& s, int tabWidth) {
-  int x = 0;
+// (tabWidth 0: a tab is an ordinary character), at most MAX_TEXT_EXTENT: the text past that
+// is not read. With skipPrefixes "&" counts as nothing (what prefix stripping removes).
+int TextWidth(FontData* f, HDC__* dc, const char* s, size_t n, int tabWidth, size_t* read = nullptr,
+              bool skipPrefixes = false) {
+  int64_t x = 0;
   size_t i = 0;
-  while (i < s.size()) {
-    char32_t c = NextChar(s.data(), s.size(), i);
+  while (i < n && x <= MAX_TEXT_EXTENT) {
+    char32_t c = NextChar(s, n, i);
     if (c == '\t' && tabWidth > 0)
       x = (x / tabWidth + 1) * tabWidth;
-    else
+    else if (!(skipPrefixes && c == '&'))
       x += CharWidth(f, dc, c);
   }
-  return x;
+  if (read) *read = i;
+  return int(std::min<int64_t>(x, MAX_TEXT_EXTENT));
 }
+int TextWidth(FontData* f, HDC__* dc, const String& s, int tabWidth) { return TextWidth(f, dc, s.data(), s.size(), tabWidth); }
 
 // Blends one glyph's coverage in the colour at surface position (pen x, baseline y).
 void BlitGlyph(HDC__* dc, const Glyph& g, int penX, int baseY, uint32_t color, const Region& clip,
@@ -85,11 +74,12 @@ struct Underline {
 };
 
 // Draws a string with its left edge at surface x and its cell top at surface y (unrotated) or
-// from the baseline origin (rotated); returns the advance. Tabs expand with tabWidth.
-// Characters whose byte offsets are in underlined get a prefix underline.
-int DrawString(HDC__* dc, FontData* f, int sx, int sy, const String& s, const int* dx,
-               const Region& clip, int tabWidth, const std::vector<size_t>& underlined,
-               bool drawGlyphs = true) {
+// from the baseline origin (rotated). Tabs expand with tabWidth. Characters whose byte
+// offsets are in underlined get a prefix underline. dx, when given, holds the advances of the
+// first `given` characters: the string is drawn no further. Unrotated text stops where the
+// glyphs leave the clip to the right, rotated text after MAX_TEXT_EXTENT pixels.
+void DrawString(HDC__* dc, FontData* f, int sx, int sy, const char* s, size_t n, const int* dx, size_t given,
+                const Region& clip, int tabWidth, const std::vector<size_t>& underlined, bool drawGlyphs = true) {
   uint32_t color = DevicePixel(dc, dc->s.textColor);
   bool mono = IsMono(dc);
   const TEXTMETRIC& tm = f->tm;
@@ -98,19 +88,22 @@ int DrawString(HDC__* dc, FontData* f, int sx, int sy, const String& s, const in
     double a = f->escapement * M_PI / 1800.0;
     double px = sx + tm.tmAscent * std::sin(a), py = sy + tm.tmAscent * std::cos(a);
     int64_t fx = int64_t(std::lround(px * 64)), fy = int64_t(std::lround(py * 64));
-    size_t i = 0;
-    int total = 0;
-    while (i < s.size()) {
-      char32_t c = NextChar(s.data(), s.size(), i);
+    size_t i = 0, k = 0;
+    int64_t total = 0;
+    while (i < n && k < given && total <= MAX_TEXT_EXTENT) {
+      char32_t c = NextChar(s, n, i);
       const Glyph& g = f->Get(c);
       if (drawGlyphs) BlitGlyph(dc, g, int((fx + 32) >> 6), int((fy + 32) >> 6), color, clip, mono);
       fx += g.advX;
       fy += g.advY;
       total += g.advance + dc->s.charExtra;
+      ++k;
     }
-    return total;
+    return;
   }
   int base = sy + tm.tmAscent;
+  // A glyph may reach left of its pen position by up to a character width.
+  const int64_t stopAt = int64_t(clip.Bounds().Right) + std::max(tm.tmMaxCharWidth, 0);
   int x = sx;
   size_t i = 0, k = 0;
   auto line = [&](int x0, int x1, int y0, int thick) {
@@ -120,9 +113,9 @@ int DrawString(HDC__* dc, FontData* f, int sx, int sy, const String& s, const in
     r.Intersect(clip);
     FillRegionRop2(Target(dc), r, p, R2_COPYPEN);
   };
-  while (i < s.size()) {
+  while (i < n && k < given && x <= stopAt) {
     size_t at = i;
-    char32_t c = NextChar(s.data(), s.size(), i);
+    char32_t c = NextChar(s, n, i);
     int adv;
     if (c == '\t' && tabWidth > 0) {
       adv = ((x - sx) / tabWidth + 1) * tabWidth - (x - sx);
@@ -138,22 +131,24 @@ int DrawString(HDC__* dc, FontData* f, int sx, int sy, const String& s, const in
   }
   if (drawGlyphs && f->underline) line(sx, x, base + f->underlinePos, f->underlineThick);
   if (drawGlyphs && f->strike) line(sx, x, base - f->strikePos, f->underlineThick);
-  return x - sx;
 }
 
 // Per-character advances with tab stops (every `every` pixels, or at `stops` counted from
-// `origin`; past the last stop a tab is as wide as a space) and the DC's justification.
-std::vector<int> Advances(FontData* f, HDC__* dc, const String& s, int startX, int every,
+// `origin`; past the last stop a tab is as wide as a space) and the DC's justification, up to
+// the first character that ends more than MAX_TEXT_EXTENT pixels from the start: the rest of
+// the text is not read (justification counts the spaces of the whole text).
+std::vector<int> Advances(FontData* f, HDC__* dc, const char* s, size_t n, int startX, int every,
                           const int* stops, int nStops, int origin) {
   std::vector<int> adv;
-  int spaces = 0;
-  for (char ch : s) spaces += ch == ' ';
   int extra = dc->s.justCount > 0 ? dc->s.justExtra : 0;
+  int spaces = 0;
+  if (extra) spaces = int(std::count(s, s + n, ' '));
   int given = 0, seen = 0;
   int x = startX;
+  int64_t width = 0;
   size_t i = 0;
-  while (i < s.size()) {
-    char32_t c = NextChar(s.data(), s.size(), i);
+  while (i < n && width <= MAX_TEXT_EXTENT) {
+    char32_t c = NextChar(s, n, i);
     int a;
     if (c == '\t' && (every > 0 || nStops > 0)) {
       int rel = x - origin;
@@ -182,14 +177,16 @@ std::vector<int> Advances(FontData* f, HDC__* dc, const String& s, int startX, i
     }
     adv.push_back(a);
     x += a;
+    width += a;
   }
   return adv;
 }
 
+// The width of advances, at most MAX_TEXT_EXTENT.
 int Sum(const std::vector<int>& v) {
-  int t = 0;
+  int64_t t = 0;
   for (int a : v) t += a;
-  return t;
+  return int(std::min<int64_t>(t, MAX_TEXT_EXTENT));
 }
 
 }  // namespace
@@ -203,8 +200,7 @@ BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* size) {
   FontData* f = FontOf(dc);
   if (!f) return FALSE;
   size_t n = count < 0 ? std::strlen(text) : size_t(count);
-  String s(text ? text : "", n);
-  *size = {Sum(Advances(f, dc, s, 0, 0, nullptr, 0, 0)), f->tm.tmHeight};
+  *size = {Sum(Advances(f, dc, text ? text : "", n, 0, 0, nullptr, 0, 0)), f->tm.tmHeight};
   return TRUE;
 }
 
@@ -215,19 +211,24 @@ BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, i
   FontData* f = FontOf(dc);
   if (!f) return FALSE;
   size_t n = count < 0 ? std::strlen(text) : size_t(count);
-  Run r = Decode(text ? text : "", n);
-  int x = 0, fits = 0;
+  if (!text) text = "";
+  // Without positions to fill, the text is read only until both the fit and the capped
+  // extent are known.
+  int64_t x = 0;
+  int fits = 0;
   bool stop = false;
-  for (size_t i = 0; i < r.chars.size(); ++i) {
-    x += CharWidth(f, dc, r.chars[i]);
-    if (dx) dx[i] = x;
+  size_t i = 0;
+  for (int k = 0; i < n; ++k) {
+    if (!dx && x > MAX_TEXT_EXTENT && (stop || (maxExtent < 0 && !fit))) break;
+    x += CharWidth(f, dc, NextChar(text, n, i));
+    if (dx) dx[k] = int(std::min<int64_t>(x, INT32_MAX));
     if (!stop && (maxExtent < 0 || x <= maxExtent))
-      fits = int(i + 1);
+      fits = k + 1;
     else
       stop = true;
   }
   if (fit) *fit = fits;
-  if (size) *size = {x, f->tm.tmHeight};
+  if (size) *size = {int(std::min<int64_t>(x, MAX_TEXT_EXTENT)), f->tm.tmHeight};
   return TRUE;
 }
 
@@ -237,10 +238,14 @@ LONG TabbedTextOut(HDC hdc, int x, int y, const char* text, int count, int nTabs
   if (!dc || count < 0 || (!text && count > 0) || (nTabs > 0 && !tabs)) return 0;
   FontData* f = FontOf(dc);
   if (!f) return 0;
-  String s(text ? text : "", size_t(count));
+  if (!text) text = "";
   int every = nTabs == 0 ? 8 * f->tm.tmAveCharWidth : nTabs == 1 ? std::abs(tabs[0]) : 0;
-  std::vector<int> adv = Advances(f, dc, s, x, every, nTabs > 1 ? tabs : nullptr, nTabs > 1 ? nTabs : 0, tabOrigin);
-  ExtTextOut(hdc, x, y, 0, nullptr, s.c_str(), UINT(s.size()), adv.data());
+  std::vector<int> adv =
+      Advances(f, dc, text, size_t(count), x, every, nTabs > 1 ? tabs : nullptr, nTabs > 1 ? nTabs : 0, tabOrigin);
+  // Only the characters measured are drawn: the rest lies past any screen.
+  size_t bytes = 0;
+  for (size_t k = 0; k < adv.size(); ++k) NextChar(text, size_t(count), bytes);
+  ExtTextOut(hdc, x, y, 0, nullptr, text, UINT(bytes), adv.data());
   return LONG(MAKELONG(WORD(Sum(adv)), WORD(f->tm.tmHeight)));
 }
 
@@ -249,9 +254,9 @@ DWORD GetTabbedTextExtent(HDC hdc, const char* text, int count, int nTabs, const
   if (!dc || count < 0 || (!text && count > 0) || (nTabs > 0 && !tabs)) return 0;
   FontData* f = FontOf(dc);
   if (!f) return 0;
-  String s(text ? text : "", size_t(count));
   int every = nTabs == 0 ? 8 * f->tm.tmAveCharWidth : nTabs == 1 ? std::abs(tabs[0]) : 0;
-  int w = Sum(Advances(f, dc, s, 0, every, nTabs > 1 ? tabs : nullptr, nTabs > 1 ? nTabs : 0, 0));
+  int w = Sum(Advances(f, dc, text ? text : "", size_t(count), 0, every, nTabs > 1 ? tabs : nullptr,
+                       nTabs > 1 ? nTabs : 0, 0));
   return MAKELONG(WORD(w), WORD(f->tm.tmHeight));
 }
 
@@ -273,7 +278,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
   if (!dc || !Target(dc) || (!text && count > 0)) return FALSE;
   FontData* f = FontOf(dc);
   if (!f) return FALSE;
-  String s(text ? text : "", count);
+  const char* s = text ? text : "";
+  size_t n = count;
   Region clip = EffectiveClip(dc);
   if (r && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
     RECT sr = ToSurface(dc, *r);
@@ -284,16 +290,23 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     }
     if (options & ETO_CLIPPED) clip.IntersectRect(sr);
   }
-  if (s.empty()) return TRUE;
+  if (n == 0) return TRUE;
   int width = 0;
+  size_t given = SIZE_MAX;
   std::vector<int> own;
   if (dx) {
-    Run run = Decode(s.data(), s.size());
-    for (size_t i = 0; i < run.chars.size(); ++i) width += dx[i];
+    int64_t sum = 0;
+    size_t i = 0;
+    for (size_t k = 0; i < n && sum <= MAX_TEXT_EXTENT; ++k) {
+      NextChar(s, n, i);
+      sum += dx[k];
+    }
+    width = int(std::min<int64_t>(sum, MAX_TEXT_EXTENT));
   } else {
-    own = Advances(f, dc, s, 0, 0, nullptr, 0, 0);
+    own = Advances(f, dc, s, n, 0, 0, nullptr, 0, 0);
     width = Sum(own);
     dx = own.data();
+    given = own.size();
   }
   UINT align = dc->s.textAlign;
   if (align & TA_UPDATECP) {
@@ -326,7 +339,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     cell.Intersect(clip);
     FillRegionRop2(Target(dc), cell, bk, R2_COPYPEN);
   }
-  DrawString(dc, f, sx, sy, s, dx, clip, 0, {});
+  DrawString(dc, f, sx, sy, s, n, dx, given, clip, 0, {});
   return TRUE;
 }
 
@@ -496,7 +509,6 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT fmt) {
   FontData* f = FontOf(dc);
   if (!f) return 0;
   size_t n = count < 0 ? std::strlen(text) : size_t(count);
-  String all(text ? text : "", n);
   int tabChars = 8;
   if (fmt & DT_TABSTOP) {
     tabChars = int((fmt >> 8) & 0xFF);
@@ -507,6 +519,20 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT fmt) {
   Layout L{f, dc, (fmt & DT_EXPANDTABS) ? tabChars * tm.tmAveCharWidth : 0};
   int lineH = tm.tmHeight + ((fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   bool calc = fmt & DT_CALCRECT;
+  bool single = fmt & DT_SINGLELINE;
+  // One line is read only as far as MAX_TEXT_EXTENT pixels: the rest cannot show, and its
+  // width, alignment and ellipsis come out the same (every width is capped there). A path
+  // ellipsis keeps the text's end, so it reads it all.
+  bool oneLine = single || (!(fmt & DT_WORDBREAK) && !std::memchr(text ? text : "", '\r', n) &&
+                            !std::memchr(text ? text : "", '\n', n));
+  if (text && oneLine && !(fmt & DT_PATH_ELLIPSIS)) {
+    size_t read = n;
+    TextWidth(f, dc, text, n, L.tab, &read, !(fmt & DT_NOPREFIX));
+    // The character after the cut stays: a prefix "&" takes the one after it.
+    if (read < n) NextChar(text, n, read);
+    n = read;
+  }
+  String all(text ? text : "", n);
   if (all.empty()) {
     if (calc) {
       r->Right = r->Left;
@@ -514,7 +540,6 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT fmt) {
     }
     return 0;
   }
-  bool single = fmt & DT_SINGLELINE;
   int width = r->Right - r->Left;
 
   // Prefixes, then paragraphs, then wrapping and ellipses.
@@ -634,10 +659,16 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT fmt) {
   Region clip = EffectiveClip(dc);
   if (!(fmt & DT_NOCLIP)) clip.IntersectRect(ToSurface(dc, *r));
   bool prefixOnly = fmt & DT_PREFIXONLY;
+  const RECT clipBox = clip.Bounds();
   int ly = y;
   for (size_t i = 0; i < lines.size(); ++i, ly += lineH) {
     // An edit control shows no partly visible last line.
     if ((fmt & DT_EDITCONTROL) && i > 0 && ly + lineH > r->Bottom) break;
+    // Lines outside the clip are not laid out (rotated lines run elsewhere).
+    if (f->escapement % 3600 == 0) {
+      if (SY(dc, ly) >= clipBox.Bottom) break;
+      if (SY(dc, ly) + lineH <= clipBox.Top) continue;
+    }
     const Line& ln = lines[i];
     int w = L.Width(ln.text);
     int x = r->Left;
@@ -653,7 +684,8 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT fmt) {
       cell.Intersect(clip);
       FillRegionRop2(Target(dc), cell, bk, R2_COPYPEN);
     }
-    DrawString(dc, f, sx, sy, ln.text, nullptr, clip, L.tab, ln.underlined, !prefixOnly);
+    DrawString(dc, f, sx, sy, ln.text.data(), ln.text.size(), nullptr, SIZE_MAX, clip, L.tab, ln.underlined,
+               !prefixOnly);
   }
   if (single && (fmt & (DT_VCENTER | DT_BOTTOM))) return y - r->Top + lineH;
   return total;

@@ -2,6 +2,7 @@
 #include "rtl/Classes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rtl/ClassesInternal.h"
 #include "rtl/SysUtils.h"
@@ -142,16 +143,6 @@ void TComponent::RemoveComponent(TComponent* c) {
   Remove(c);
 }
 
-namespace {
-// The key of a name in the owner's index: names compare case-insensitively in ASCII only.
-String NameKey(const String& name) {
-  String key = name;
-  for (char& ch : key)
-    if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
-  return key;
-}
-}  // namespace
-
 void TComponent::Insert(TComponent* c) {
   components_.push_back(c);
   c->owner_ = this;
@@ -180,12 +171,12 @@ void TComponent::WantInsertNotifications() {
 }
 
 void TComponent::IndexName(TComponent* c) {
-  if (!c->name_.empty()) names_.emplace(NameKey(c->name_), c);
+  if (!c->name_.empty()) names_.emplace(c->name_, c);
 }
 
 void TComponent::UnindexName(TComponent* c) {
   if (c->name_.empty()) return;
-  auto range = names_.equal_range(NameKey(c->name_));
+  auto range = names_.equal_range(c->name_);
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == c) {
       names_.erase(it);
@@ -195,7 +186,7 @@ void TComponent::UnindexName(TComponent* c) {
 
 TComponent* TComponent::FindComponent(const String& name) const {
   if (name.empty()) return nullptr;
-  auto range = names_.equal_range(NameKey(name));
+  auto range = names_.equal_range(name);
   if (range.first == range.second) return nullptr;
   if (std::next(range.first) == range.second) return range.first->second;
   // Several components share the name (the form reader does not check): the first in the list.
@@ -219,7 +210,7 @@ void TComponent::ValidateInsert(TComponent*) {}
 
 void TComponent::ValidateContainer(TComponent* c) { c->ValidateInsert(this); }
 
-void TComponent::SetName(const String& newName) {
+void TComponent::SetName(String newName) {
   if (name_ == newName) return;
   if (!newName.empty() && !IsValidIdent(newName))
     throw EComponentError("'" + newName + "' is not a valid component name");
@@ -228,12 +219,12 @@ void TComponent::SetName(const String& newName) {
   } else {
     ValidateRename(nullptr, name_, newName);
   }
-  ChangeName(newName);
+  ChangeName(std::move(newName));
 }
 
-void TComponent::ChangeName(const String& newName) {
+void TComponent::ChangeName(String newName) {
   if (owner_ != nullptr) owner_->UnindexName(this);
-  name_ = newName;
+  name_ = std::move(newName);
   if (owner_ != nullptr) owner_->IndexName(this);
 }
 

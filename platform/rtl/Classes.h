@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "rtl/SysUtils.h"
 #include "rtl/System.h"
 
 KORVAN_EXCEPTION(EBitsError, Exception);
@@ -359,8 +361,9 @@ class TComponent : public TPersistent {
 
   const String& Name() const { return name_; }
   // Raises EComponentError "'1a' is not a valid component name" or "A component named X
-  // already exists" (among the owner's components, case-insensitive).
-  virtual void SetName(const String& newName);
+  // already exists" (among the owner's components, case-insensitive). Takes the name by value,
+  // so a generated name (a field's, which may be megabytes long) is moved in, not copied.
+  virtual void SetName(String newName);
   NativeInt Tag() const { return tag_; }
   void SetTag(NativeInt value) { tag_ = value; }
 
@@ -404,7 +407,7 @@ class TComponent : public TPersistent {
   virtual void ValidateRename(TComponent* c, const String& curName, const String& newName);
   virtual void ValidateInsert(TComponent* c);
   virtual void ValidateContainer(TComponent* c);
-  virtual void ChangeName(const String& newName);
+  virtual void ChangeName(String newName);
   // Sets or clears csLoading etc. directly (form readers).
   void SetComponentState(const TComponentState& state) { state_ = state; }
   // A component whose Notification reacts to opInsert calls this (once, usually in its
@@ -426,9 +429,11 @@ class TComponent : public TPersistent {
   NativeInt tag_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
-  // The owned components with a name, by their ASCII upper-cased name: name lookups and the
-  // rename checks stay constant-time on owners of thousands of components.
-  std::unordered_multimap<String, TComponent*> names_;
+  // The owned components with a name, by their name compared as SameText does (each key is a
+  // view of the component's own name: a component leaves the index before its name changes):
+  // name lookups and the rename checks stay constant-time on owners of thousands of
+  // components.
+  std::unordered_multimap<std::string_view, TComponent*, TSameTextHash, TSameTextEqual> names_;
   std::vector<TComponent*> freeNotifies_;
   // Whether this component asked for opInsert, and how many components of its owned tree
   // (itself included) did: the insert broadcast skips trees where it is 0.

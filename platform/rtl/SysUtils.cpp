@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -298,6 +299,8 @@ TFormatSettings FormatSettings = TFormatSettings::Default();
 
 String Trim(const String& s) { return TrimLeft(TrimRight(s)); }
 
+const String EmptyStr;
+
 String TrimLeft(const String& s) {
   size_t i = 0;
   while (i < s.size() && uint8_t(s[i]) <= ' ') ++i;
@@ -379,6 +382,9 @@ TCollators& Collators() {
 }
 
 int Collate(bool with_case, const String& a, const String& b) {
+  // The same bytes are the same text in any collation (and need no conversion, which for a
+  // long text costs far more than this comparison).
+  if (a == b) return 0;
   TCollators& c = Collators();
   const icu::Collator* coll;
   {
@@ -431,7 +437,55 @@ std::string AnsiTextKey(const String& s) {
 int AnsiCompareStr(const String& a, const String& b) { return Collate(true, a, b); }
 int AnsiCompareText(const String& a, const String& b) { return Collate(false, a, b); }
 bool SameStr(const String& a, const String& b) { return a == b; }
-bool SameText(const String& a, const String& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+bool SameText(const String& a, const String& b) { return TSameTextEqual()(a, b); }
+
+namespace {
+// Eight bytes with their ASCII lower-case letters made upper case.
+inline uint64_t UpperAsciiWord(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  const uint64_t low7 = w & (0x7F * ones);
+  // The top bit of each byte: its low seven bits are at least 'a', and more than 'z'.
+  const uint64_t fromA = low7 + (0x80 - 'a') * ones;
+  const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones;
+  const uint64_t lower = fromA & ~pastZ & ~w & (0x80 * ones);
+  return w ^ (lower >> 2);
+}
+
+inline uint64_t LoadWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+inline uint64_t UpperAsciiByte(char c) { return uint64_t(uint8_t(c >= 'a' && c <= 'z' ? c - 32 : c)); }
+}  // namespace
+
+size_t TSameTextHash::operator()(std::string_view s) const {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  auto mix = [&h](uint64_t w) {
+    h ^= w;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) mix(UpperAsciiWord(LoadWord(s.data() + i)));
+  uint64_t tail = 0;
+  for (size_t k = 0; i < s.size(); ++i, ++k) tail |= UpperAsciiByte(s[i]) << (8 * k);
+  mix(tail);
+  return size_t(h);
+}
+
+bool TSameTextEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    const uint64_t x = LoadWord(a.data() + i), y = LoadWord(b.data() + i);
+    if (x != y && UpperAsciiWord(x) != UpperAsciiWord(y)) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (UpperAsciiByte(a[i]) != UpperAsciiByte(b[i])) return false;
+  return true;
+}
 bool AnsiSameStr(const String& a, const String& b) { return AnsiCompareStr(a, b) == 0; }
 bool AnsiSameText(const String& a, const String& b) { return AnsiCompareText(a, b) == 0; }
 

@@ -75,6 +75,9 @@ extern TFormatSettings FormatSettings;
 // ---------------------------------------------------------------------------------------------
 // Trimming, case and comparison
 
+// The empty string, for functions that answer a reference to a string they keep.
+extern const String EmptyStr;
+
 // Remove characters up to and including space (control characters and blanks) at the ends.
 String Trim(const String& s);
 String TrimLeft(const String& s);
@@ -93,6 +96,14 @@ int CompareStr(const String& a, const String& b);
 int CompareText(const String& a, const String& b);
 bool SameStr(const String& a, const String& b);
 bool SameText(const String& a, const String& b);
+// Hashing and equality under SameText, for containers whose keys are views of names their
+// elements keep: a name, however long, is read in place and never copied into a key.
+struct TSameTextHash {
+  size_t operator()(std::string_view s) const;
+};
+struct TSameTextEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
 // Locale-aware comparison (ICU collation of the collation locale below). AnsiCompareStr
 // distinguishes case (lower case sorts before upper case, as in dictionaries) and gives
 // different texts a strict order; AnsiCompareText ignores case only (not accents, width or

@@ -260,15 +260,21 @@ void InvalidateWindowRegion(HWND w, HRGN rgnInWindow, bool erase, bool frame, bo
   DeleteObject(r);
 }
 
-bool NeedsPaint(HWND w) {
-  if (!IsVisibleDeep(w) || w->messageOnly) return false;
-  return (w->update && !RgnEmpty(w->update)) || w->internalPaint || w->ncPaintPending;
+namespace {
+bool PaintPending(HWND w) {
+  return !w->messageOnly && ((w->update && !RgnEmpty(w->update)) || w->internalPaint || w->ncPaintPending);
 }
+}  // namespace
+
+bool NeedsPaint(HWND w) { return IsVisibleDeep(w) && PaintPending(w); }
 
 namespace {
+// The walk down from a top-level window has seen every parent visible, so only the window's
+// own paint is asked (asking its visibility again walked up the parents at each window, so the
+// walk over a deep tree took the square of its depth).
 HWND FindPaintDeep(HWND w) {
   if (!(w->style & WS_VISIBLE)) return nullptr;
-  if (NeedsPaint(w) && !w->inPaint) return w;
+  if (PaintPending(w) && !w->inPaint) return w;
   for (HWND c : w->children)
     if (HWND r = FindPaintDeep(c)) return r;
   return nullptr;

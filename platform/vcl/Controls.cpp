@@ -643,8 +643,11 @@ void TControl::CMTextChanged(TMessage&) {
   Invalidate();
   AdjustSize();
 }
+// A control still loading takes its parent's font in Loaded, which runs after its parent's;
+// passing it on now would make every level of a nested form apply the font to its whole
+// subtree again.
 void TControl::CMParentFontChanged(TMessage&) {
-  if (parentFont_) ApplyParentFont();
+  if (parentFont_ && !IsLoading()) ApplyParentFont();
 }
 void TControl::CMParentColorChanged(TMessage&) {
   if (parentColor_ && parent_) {

@@ -22,11 +22,13 @@ class Parser {
  public:
   explicit Parser(const String& text) : s_(text) { Next(); }
 
-  TFormObject ParseObject() {
+  // `level`: how many objects enclose this one.
+  TFormObject ParseObject(Integer level = 0) {
     TFormObject obj;
     obj.Line = line_;
     if (!IsIdent("object") && !IsIdent("inherited") && !IsIdent("inline"))
       Fail("'object' expected");
+    if (level > MaxFormNesting) Fail(Format(vcl_consts::SNestingTooDeep, {MaxFormNesting}));
     obj.Keyword = Lower(text_);
     Next();
     String first = ExpectIdent();
@@ -47,7 +49,7 @@ class Parser {
       if (tok_ == Tok::End) Fail(vcl_consts::SUnexpectedEnd);
       if (IsIdent("end")) { Next(); break; }
       if (IsIdent("object") || IsIdent("inherited") || IsIdent("inline")) {
-        obj.Children.push_back(ParseObject());
+        obj.Children.push_back(ParseObject(level + 1));
         continue;
       }
       obj.Properties.push_back(ParseProperty());
@@ -136,16 +138,21 @@ class Parser {
       Next();
       return v;
     }
+    if ((IsSymbol('(') || IsSymbol('<')) && valueLevel_ == MaxFormNesting)
+      Fail(Format(vcl_consts::SValueNestingTooDeep, {MaxFormNesting}));
     if (IsSymbol('(')) {
       v.Kind = TFormValueKind::List;
       Next();
+      ++valueLevel_;
       while (!IsSymbol(')')) v.Items.push_back(ParseValue());
+      --valueLevel_;
       Next();
       return v;
     }
     if (IsSymbol('<')) {
       v.Kind = TFormValueKind::Collection;
       Next();
+      ++valueLevel_;
       while (!IsSymbol('>')) {
         if (!IsIdent("item")) Fail("'item' expected");
         TFormCollectionItem item;
@@ -163,6 +170,7 @@ class Parser {
         Next();
         v.CollectionItems.push_back(std::move(item));
       }
+      --valueLevel_;
       Next();
       return v;
     }
@@ -344,6 +352,7 @@ class Parser {
   Int64 int_ = 0;
   double float_ = 0;
   char sym_ = 0;
+  Integer valueLevel_ = 0;  // lists and collections open around the value being read
 };
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Invalid bytes come back as themselves.

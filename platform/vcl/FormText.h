@@ -69,8 +69,15 @@ struct TFormObject {
   const TFormProperty* FindProperty(const String& name) const;
 };
 
+// The deepest objects of a form description may nest below its root, and lists and
+// collections inside a value. Real forms stay within a dozen or two levels (page, sheet,
+// panel, group ...) and values within two; every window of a deeper chain pays a walk over
+// its parents on each message, and the parser recurses per level, so deeper texts are refused
+// before anything is made.
+inline constexpr Integer MaxFormNesting = 100;
+
 // Parses one form description. Raises EParserError "<what> on line N" for malformed text,
-// including a truncated file.
+// including a truncated file and objects or values nested deeper than MaxFormNesting.
 TFormObject ParseFormText(const String& text);
 // Prints a tree in the text form format (two spaces of indentation per level).
 String FormObjectToText(const TFormObject& root);

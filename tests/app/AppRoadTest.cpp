@@ -9,8 +9,10 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "gdi/Gdi.h"
 #include "gridviews/cxGridRows.h"
 #include "rtl/SysUtils.h"
+#include "user/Windows.h"
 
 namespace {
 
@@ -272,6 +274,25 @@ TEST_F(AppFixture, ColumnNamesOfAnyLengthSurviveASecondImportAndTheWindowsEnd) {
     form->Free();
     form = nullptr;
   }
+}
+
+// A file that is one enormous column name (no comma, no line end): the import ends with the
+// column in both views, fitted no wider than text is ever measured (the name was measured
+// and drawn character by character, again and again: a 50 MB name took minutes).
+TEST_F(AppFixture, AColumnNameOfAMegabyteImportsFittedToWhatAScreenCanShow) {
+  const String name(1u << 20, 'h');
+  Import(WriteFile("one-name.csv", name));
+  ASSERT_TRUE(messages.empty()) << messages.front();
+  ASSERT_EQ(form->grvGrouping->GetColumnCount(), 1);
+  EXPECT_EQ(form->grvGrouping->GetColumn(0)->Caption(), name);
+  EXPECT_EQ(form->tblData->RecordCount(), 0);
+  ASSERT_EQ(form->grdPivot->FieldCount(), 1);
+  EXPECT_NE(PivotField(name), nullptr);
+  const Integer width = form->grvGrouping->GetColumn(0)->Width();
+  EXPECT_GT(width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_LE(width, MAX_TEXT_EXTENT + 100);
+  ShowPage(1);
+  ShowPage(0);
 }
 
 // A file the query cannot read: the message reaches the user through the application's

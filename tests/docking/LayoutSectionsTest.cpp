@@ -1,11 +1,13 @@
 // Layout sections: the keys of a control's section in their order, the children's sections
 // after their parent's, round trips through a store in memory and through a file, controls
 // the form lacks created from their stored class, and damaged layouts refused before the
-// first control changes.
+// first control changes; layouts nested to the deepest level loaded with each control's zones
+// updated once, a deeper one refused.
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "rtl/IniFiles.h"
 #include "tests/docking/DockingTestSupport.h"
@@ -55,6 +57,21 @@ class LayoutSectionsTest : public DockingFixture {
   }
   String dir_;
 };
+
+// The form's site holding `levels` layout sites, each the only child of the one before, and
+// P1 inside the last: P1's section lies `levels` + 1 levels below the site's.
+void WriteNestedLayout(TMemIniFile& ini, Integer levels) {
+  for (Integer i = 0; i <= levels + 1; ++i) {
+    String s = "N" + IntToStr(i);
+    bool layoutSite = i > 0 && i <= levels;
+    ini.WriteString(s, "ClassName", i == 0 ? "TdxDockSite" : layoutSite ? "TdxLayoutDockSite" : "TdxDockPanel");
+    ini.WriteString(s, "Name", i == 0 ? String("Site") : layoutSite ? "Nested" + IntToStr(i) : String("P1"));
+    ini.WriteString(s, "ParentForm", "Form1");
+    ini.WriteInteger(s, "ChildCount", i <= levels ? 1 : 0);
+    if (i <= levels) ini.WriteString(s, "Children0", "N" + IntToStr(i + 1));
+    ini.WriteInteger(s, "DockType", i == 0 ? dtNone : dtClient);
+  }
+}
 
 TEST_F(LayoutSectionsTest, KeysInOrderAndChildrenAfterTheirParent) {
   p[0]->DockTo(site, dtLeft, -1);
@@ -244,6 +261,47 @@ TEST_F(LayoutSectionsTest, ADamagedLayoutRaisesAndChangesNothing) {
   }
   EXPECT_THROW(DockingController()->LoadLayoutFromIniFile(Dir() + "/missing.ini", form), EFOpenError);
   EXPECT_EQ(State(), before);
+}
+
+// A layout nested as deep as a layout may be loads whole, and each control's zones are made
+// once, when the load ends (each created window rebuilt its parent's whole subtree, and each
+// closing bracket the zones of every control above it: a few hundred levels took minutes). One
+// level deeper is refused before anything changes.
+TEST_F(LayoutSectionsTest, ANestedLayoutLoadsWithOneZoneUpdatePerControlAndADeeperOneIsRefused) {
+  BuildTree();
+  String before = State();
+  TMemIniFile deeper;
+  WriteNestedLayout(deeper, dxMaxLayoutNesting);
+  try {
+    DockingController()->LoadLayoutFromIniFile(&deeper, form);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(String(e.what()), "Cannot load the dock layout, section [N" + IntToStr(dxMaxLayoutNesting + 1) +
+                                    "]: the dock controls nest more than " + IntToStr(dxMaxLayoutNesting) +
+                                    " levels deep");
+  }
+  EXPECT_EQ(State(), before);
+
+  auto* manager = new TdxDockingManager(form);
+  std::map<TdxCustomDockControl*, int> updates;
+  manager->OnUpdateDockZones = [&](TdxCustomDockControl* c, TdxZoneList&) { ++updates[c]; };
+  TMemIniFile deepest;
+  WriteNestedLayout(deepest, dxMaxLayoutNesting - 1);
+  DockingController()->LoadLayoutFromIniFile(&deepest, form);
+  String expected = "P1";
+  for (Integer i = 0; i < dxMaxLayoutNesting - 1; ++i) expected = "L(" + expected + ":client)";
+  EXPECT_EQ(Tree(site), "Site(" + expected + ":client)");
+  EXPECT_EQ(CheckInvariants(site), "");
+  // The site, the layout sites and P1; P2 to P4, left undocked, once each too.
+  EXPECT_EQ(updates.size(), size_t(dxMaxLayoutNesting + 4));
+  for (auto [control, count] : updates) EXPECT_EQ(count, 1) << control->Name();
+  // The zones made at the end are those a fresh update makes.
+  std::vector<Integer> zones;
+  for (TdxCustomDockControl* c = site; c; c = c->ChildCount() ? c->Children(0) : nullptr) zones.push_back(c->DockZoneCount());
+  site->UpdateDockZones();
+  Integer i = 0;
+  for (TdxCustomDockControl* c = site; c; c = c->ChildCount() ? c->Children(0) : nullptr) EXPECT_EQ(c->DockZoneCount(), zones[size_t(i++)]);
+  EXPECT_GT(p[0]->DockZoneCount(), 0);
 }
 
 }  // namespace

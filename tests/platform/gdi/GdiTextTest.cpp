@@ -1,5 +1,12 @@
-// Fonts and text: measured extents against drawn ink, DrawText layout, ellipses, Japanese.
+// Fonts and text: measured extents against drawn ink, DrawText layout, ellipses, Japanese,
+// and lines longer than any screen.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "GdiTestUtil.h"
 
@@ -395,3 +402,98 @@ TEST(GdiDrawText, WrappedTextThatOverflowsEndsInAnEllipsis) {
   SelectObject(b.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
 }
+
+namespace {
+// Text bytes followed by a page that cannot be read: reading past `readable` bytes ends the
+// program, so a call given the whole length shows that it stopped early.
+class GuardedText {
+ public:
+  GuardedText(size_t readable, char fill) {
+    size_t page = size_t(sysconf(_SC_PAGESIZE));
+    readable_ = (readable + page - 1) / page * page;
+    size_ = readable_ + page;
+    void* m = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = m == MAP_FAILED ? nullptr : static_cast<char*>(m);
+    if (!base_) return;
+    std::memset(base_, fill, readable_);
+    mprotect(base_ + readable_, page, PROT_NONE);
+  }
+  ~GuardedText() {
+    if (base_) munmap(base_, size_);
+  }
+  const char* Data() const { return base_; }
+  // The length a caller would pass: the readable bytes and the guard page.
+  int Length() const { return int(size_); }
+
+ private:
+  char* base_ = nullptr;
+  size_t readable_ = 0, size_ = 0;
+};
+}  // namespace
+
+// A line far wider than any screen (a 50 MB column name was measured and drawn character by
+// character, again and again, for minutes): its extent is MAX_TEXT_EXTENT, found without
+// reading the rest of the text, and it draws as its visible beginning does. Normal texts
+// measure as before.
+TEST(GdiText, ALineWiderThanAnyScreenIsMeasuredAndDrawnOnlyAsFarAsItCanShow) {
+  Canvas cv(200, 30);
+  Selected f(cv.dc, MakeFont("Arial", -14));
+  TEXTMETRIC tm;
+  GetTextMetrics(cv.dc, &tm);
+  const int w = Extent(cv.dc, "W").cx;
+  // 64 KB of "W" is several times the limit; a guard page follows.
+  GuardedText guarded(64 << 10, 'W');
+  ASSERT_NE(guarded.Data(), nullptr);
+  const std::string huge(5u << 20, 'W');  // 5 MB for the calls given an ordinary string
+  const std::string normal(100, 'W');
+  EXPECT_EQ(Extent(cv.dc, normal).cx, 100 * w);
+
+  SIZE sz{};
+  ASSERT_TRUE(GetTextExtentPoint32(cv.dc, guarded.Data(), guarded.Length(), &sz));
+  EXPECT_EQ(sz.cx, MAX_TEXT_EXTENT);
+  EXPECT_EQ(sz.cy, tm.tmHeight);
+  int fit = 0;
+  sz = {};
+  ASSERT_TRUE(GetTextExtentExPoint(cv.dc, guarded.Data(), guarded.Length(), 10 * w, &fit, nullptr, &sz));
+  EXPECT_EQ(fit, 10);
+  EXPECT_EQ(sz.cx, MAX_TEXT_EXTENT);
+  EXPECT_EQ(LOWORD(GetTabbedTextExtent(cv.dc, huge.data(), int(huge.size()), 0, nullptr)), MAX_TEXT_EXTENT);
+  RECT calc(0, 0, 100, 20);
+  DrawText(cv.dc, huge.data(), int(huge.size()), &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(calc.Right, MAX_TEXT_EXTENT);
+  calc = RECT(0, 0, 100, 20);
+  DrawText(cv.dc, normal.data(), int(normal.size()), &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.Right, 100 * w);
+
+  // Drawing: the same pixels as the text cut a little past the canvas; the current position
+  // moves by the capped extent.
+  SetBkMode(cv.dc, TRANSPARENT);
+  const std::string visible(200 / w + 2, 'W');
+  auto pixels = [&](const std::function<void()>& draw) {
+    cv.Clear(kWhite);
+    draw();
+    return cv.Pixels();
+  };
+  auto expected = pixels([&] { TextOut(cv.dc, 3, 5, visible.data(), int(visible.size())); });
+  EXPECT_EQ(pixels([&] { TextOut(cv.dc, 3, 5, guarded.Data(), guarded.Length()); }), expected);
+  EXPECT_EQ(pixels([&] {
+              RECT r(3, 5, 200, 30);
+              DrawText(cv.dc, huge.data(), int(huge.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+            }),
+            expected);
+  auto ellipsis = [&](const std::string& text) {
+    return pixels([&] {
+      RECT r(3, 5, 150, 30);
+      DrawText(cv.dc, text.data(), int(text.size()), &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    });
+  };
+  EXPECT_EQ(ellipsis(huge), ellipsis(visible));
+  SetTextAlign(cv.dc, TA_UPDATECP);
+  MoveToEx(cv.dc, 3, 0, nullptr);
+  TextOut(cv.dc, 0, 0, guarded.Data(), guarded.Length());
+  POINT p;
+  GetCurrentPositionEx(cv.dc, &p);
+  EXPECT_EQ(p.X, 3 + MAX_TEXT_EXTENT);
+  SetTextAlign(cv.dc, TA_LEFT | TA_TOP);
+}
+

@@ -105,6 +105,34 @@ TEST(FormTextTest, MalformedTextNamesTheLine) {
   }
 }
 
+// Lists and collections nest in a value as deep as a form may nest; one level more is refused
+// (the parser recursed per level, and a long run of brackets ended the program).
+TEST(FormTextTest, ValuesNestedDeeperThanTheLimitAreRefused) {
+  auto list = [](Integer levels) { return String(size_t(levels), '(') + "1" + String(size_t(levels), ')'); };
+  auto collection = [](Integer levels) {
+    String v = "<>";
+    for (Integer i = 1; i < levels; ++i) v = "<item C = " + v + " end>";
+    return v;
+  };
+  for (auto value : {std::function<String(Integer)>(list), std::function<String(Integer)>(collection)}) {
+    TFormObject o = ParseFormText("object F: TForm\n  V = " + value(MaxFormNesting) + "\nend\n");
+    Integer levels = 0;
+    for (const TFormValue* v = &o.FindProperty("V")->Value; v;) {
+      ++levels;
+      if (v->Kind == TFormValueKind::List) v = &v->Items[0];
+      else v = v->CollectionItems.empty() ? nullptr : &v->CollectionItems[0].Properties[0].Value;
+      if (v && v->Kind == TFormValueKind::Integer) v = nullptr;
+    }
+    EXPECT_EQ(levels, MaxFormNesting);
+    try {
+      ParseFormText("object F: TForm\n  V = " + value(MaxFormNesting + 1) + "\nend\n");
+      ADD_FAILURE() << "no error";
+    } catch (const EParserError& e) {
+      EXPECT_EQ(e.Message(), "Values nested more than " + IntToStr(MaxFormNesting) + " deep on line 2");
+    }
+  }
+}
+
 // A component that records what happens to it while it is read.
 class TProbe : public TComponent {
   KORVAN_CLASS(TProbe, TComponent)
@@ -149,6 +177,69 @@ class FormReadTest : public VclFixture {
     return msg;
   }
 };
+
+// A panel that counts the font changes it is told of.
+class TFontCountPanel : public TPanel {
+  KORVAN_CLASS(TFontCountPanel, TPanel)
+
+ public:
+  explicit TFontCountPanel(TComponent* owner) : TPanel(owner) {}
+  static int& Changes() {
+    static int n = 0;
+    return n;
+  }
+
+ protected:
+  void CMFontChanged(TMessage& m) override {
+    TPanel::CMFontChanged(m);
+    ++Changes();
+  }
+};
+
+KORVAN_IMPLEMENT_CLASS(TFontCountPanel)
+
+// Form text whose panels nest `levels` deep below the root.
+String NestedPanelsText(Integer levels) {
+  String text = "object Root: TForm\n  Font.Name = 'Serif'\n";
+  for (Integer i = 1; i <= levels; ++i) text += "object P" + IntToStr(i) + ": TFontCountPanel\n";
+  for (Integer i = 0; i <= levels; ++i) text += "end\n";
+  return text;
+}
+
+// Panels nested as deep as a form may nest load, each taking its parent's font once (each
+// level applied it to its whole subtree again: ten thousand levels took 20 s to show); one
+// level deeper is refused before any component is made.
+TEST_F(FormReadTest, NestedObjectsLoadToTheLimitAndDeeperOnesAreRefused) {
+  RegisterClass(TFontCountPanel::StaticClass());
+  auto* f = new TForm(Application);
+  TFontCountPanel::Changes() = 0;
+  ReadComponentFromText(f, NestedPanelsText(MaxFormNesting));
+  EXPECT_EQ(TFontCountPanel::Changes(), MaxFormNesting);
+  ASSERT_EQ(f->ComponentCount(), MaxFormNesting);
+  Integer levels = 0;
+  for (TControl* c = static_cast<TControl*>(f->FindComponent("P" + IntToStr(MaxFormNesting))); c != f;
+       c = c->Parent()) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Name(), "P" + IntToStr(MaxFormNesting - levels));
+    EXPECT_EQ(c->Font()->Name(), "Serif");
+    ++levels;
+  }
+  EXPECT_EQ(levels, MaxFormNesting);
+
+  auto* g = new TForm(Application);
+  ReadComponentFromText(g, "object Form2: TForm\n  Caption = 'kept'\n  object Kept: TPanel\n  end\nend\n");
+  try {
+    ReadComponentFromText(g, NestedPanelsText(MaxFormNesting + 1));
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Objects nested more than " + IntToStr(MaxFormNesting) + " deep on line " +
+                               IntToStr(MaxFormNesting + 3));
+  }
+  EXPECT_EQ(g->ComponentCount(), 1);
+  EXPECT_EQ(g->Caption(), "kept");
+  f->Free();
+  g->Free();
+}
 
 TEST_F(FormReadTest, LoadedRunsAfterEverythingIsReadInReadingOrder) {
   TProbe::Events().clear();

@@ -1,0 +1,72 @@
+// The program's import of a 50 MB file whose header is one name (no comma, no line end)
+// against the import of a 50 MB file of 100 records of 0.5 MB each, through the main window's
+// Import road (the open dialog answered), including the painting that follows. The one-name
+// file should take within 2x of the other (no caption is measured or drawn past what a screen
+// can show). Run one case per process under /usr/bin/time -v for its peak memory.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "BenchHeadless.h"
+#include "app/Unit1.h"
+#include "vcl/Dialogs.h"
+
+namespace {
+
+constexpr size_t kFileSize = 50u << 20;
+
+// Writes the file of a case into the temporary folder once; answers its path.
+String CaseFile(int kind) {
+  String path = (std::filesystem::temp_directory_path() / ("korvan_bench_import_" + std::to_string(getpid()) + "_" +
+                                                           std::to_string(kind) + ".csv"))
+                    .string();
+  if (std::filesystem::exists(path)) return path;
+  std::ofstream out(path, std::ios::binary);
+  if (kind == 0) {
+    out << String(kFileSize, 'h');
+  } else {
+    out << "Text\r\n";
+    String value(kFileSize / 100 - 2, 'v');
+    for (int i = 0; i < 100; ++i) out << value << "\r\n";
+  }
+  return path;
+}
+
+TForm1* MainWindow() {
+  static TForm1* form = [] {
+    benchheadless::StartHeadless({InitializeKorvanApp});
+    TForm1* f = nullptr;
+    Application->CreateForm(f);
+    f->Show();
+    benchheadless::PumpMessages();
+    return f;
+  }();
+  return form;
+}
+
+void BM_Import(benchmark::State& state) {
+  TForm1* form = MainWindow();
+  String path = CaseFile(int(state.range(0)));
+  SetFileDialogHook([&](TOpenDialog* d) {
+    d->SetFileName(path);
+    return true;
+  });
+  for (auto _ : state) {
+    form->cxButton18Click(nullptr);
+    form->Invalidate();
+    benchheadless::PumpMessages();
+  }
+  SetFileDialogHook(nullptr);
+  state.counters["columns"] = form->grvGrouping->GetColumnCount();
+  std::remove(path.c_str());
+}
+// 0: one header name of 50 MB; 1: 100 records of 0.5 MB.
+BENCHMARK(BM_Import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
