@@ -114,7 +114,8 @@ void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm*
   // bracket it closes would rebuild them for the whole subtree again.
   bool outermost = layoutLoads_ == 0;
   TdxCustomDockControl* control = nullptr;
-  auto finish = [&] {
+  ++layoutLoads_;
+  Finally finish{[&] {
     --layoutLoads_;
     if (!outermost) return;
     TdxCustomDockControl* top = control ? control : parentSite;
@@ -123,15 +124,8 @@ void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm*
       top->UpdateDockZones();
       top->UpdateResizeZones();
     }
-  };
-  ++layoutLoads_;
-  try {
-    control = ReadControlLayout(store, form, section, parentSite);
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  }};
+  control = ReadControlLayout(store, form, section, parentSite);
 }
 
 TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* store, TCustomForm* form,
