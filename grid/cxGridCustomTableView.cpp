@@ -166,7 +166,7 @@ bool TcxCustomGridTableItem::IsItemLoading() const {
          (gridView_ && gridView_->ComponentState().Contains(csLoading));
 }
 
-const String& TcxCustomGridTableItem::Caption() const { return isCaptionAssigned_ ? caption_ : GetDefaultCaption(); }
+String TcxCustomGridTableItem::Caption() const { return isCaptionAssigned_ ? caption_ : GetDefaultCaption(); }
 
 void TcxCustomGridTableItem::SetCaption(const String& value) {
   if (isCaptionAssigned_ && caption_ == value) return;

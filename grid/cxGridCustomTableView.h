@@ -13,7 +13,6 @@
 #include "grid/cxGridCustomView.h"
 #include "grid/cxGridEditLinks.h"
 #include "grid/cxNavigator.h"
-#include "rtl/SysUtils.h"
 
 class TcxCustomGridTableItem;
 class TcxGridFilterBox;
@@ -104,7 +103,7 @@ class TcxGridItemDataBinding : public TPersistent {
   virtual String GetFilterFieldName() const { return String(); }
   virtual void Init() {}
   virtual bool IsValueTypeStored() const;
-  virtual const String& GetDefaultCaption() const { return EmptyStr; }
+  virtual String GetDefaultCaption() const { return String(); }
   virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
   virtual Integer GetDefaultWidth(bool considerMinWidth) { return 64; }
 
@@ -258,7 +257,7 @@ class TcxCustomGridTableItem : public TcxComponent {
   void SetDataBinding(TcxGridItemDataBinding* value) { if (dataBinding_) dataBinding_->Assign(value); }
 
   // The assigned caption, else the binding's default caption.
-  const String& Caption() const;
+  String Caption() const;
   void SetCaption(const String& value);
   bool IsCaptionAssigned() const { return isCaptionAssigned_; }
   bool Visible() const { return GetVisible(); }
@@ -403,9 +402,7 @@ class TcxCustomGridTableItem : public TcxComponent {
     if (OnGetDisplayText) OnGetDisplayText(this, record, text);
   }
   virtual bool HasFixedWidth() const { return false; }
-  virtual const String& GetDefaultCaption() const {
-    return dataBinding_ ? dataBinding_->GetDefaultCaption() : EmptyStr;
-  }
+  virtual String GetDefaultCaption() const { return dataBinding_ ? dataBinding_->GetDefaultCaption() : String(); }
   virtual Integer GetDefaultWidth() const { return dataBinding_ ? dataBinding_->GetDefaultWidth(true) : 64; }
   virtual void SetGridView(TcxCustomGridTableView* value);
   virtual void ValueTypeClassChanged();

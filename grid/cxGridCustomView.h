@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "foundation/cxClasses.h"
@@ -128,45 +127,6 @@ class IcxCustomGridPopup {
 class TcxCustomGridCellPainter;
 using TcxCustomGridCellPainterClass = TClass;
 
-// A cell's text: its own string, or a reference to a string its item keeps (a column's
-// default caption, which may be megabytes long and is laid out several times per import).
-// Assigning a string makes the text the cell's own again, so a handler that changes it
-// changes only this cell.
-class TcxGridCellText {
- public:
-  TcxGridCellText& operator=(const String& s) {
-    own_ = s;
-    shared_ = nullptr;
-    return *this;
-  }
-  TcxGridCellText& operator=(String&& s) {
-    own_ = std::move(s);
-    shared_ = nullptr;
-    return *this;
-  }
-  // Refers to s (which outlives the cell's calculation) instead of copying it.
-  void Share(const String& s) {
-    own_.clear();
-    shared_ = &s;
-  }
-  const String& Get() const { return shared_ ? *shared_ : own_; }
-  operator const String&() const { return Get(); }
-  bool empty() const { return Get().empty(); }
-  bool operator==(const String& s) const { return Get() == s; }
-  template <class T>
-  friend String operator+(const T& l, const TcxGridCellText& r) {
-    return l + r.Get();
-  }
-  template <class T>
-  friend String operator+(const TcxGridCellText& l, const T& r) {
-    return l.Get() + r;
-  }
-
- private:
-  String own_;
-  const String* shared_ = nullptr;
-};
-
 class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   KORVAN_CLASS(TcxCustomGridCellViewInfo, TObject)
 
@@ -224,13 +184,10 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual TcxCustomGridCellPainterClass GetPainterClass();
   virtual bool ShowEndEllipsis() { return false; }
   virtual String GetText() { return String(); }
-  // The text kept by the cell's item, when it is exactly what GetText would answer: the cell
-  // then refers to it instead of copying it. Null for a text of the cell's own.
-  virtual const String* GetSharedText() { return nullptr; }
   virtual TRect GetTextAreaBounds();
   virtual TcxTextFlags GetTextAttributes(bool forPainting);
   // The text measured and drawn; the cell keeps it (a column name may be megabytes long).
-  virtual const String& GetDisplayText() { return Text.Get(); }
+  virtual const String& GetDisplayText() { return Text; }
   virtual bool HasBackgroundBitmap() { return GetBackgroundBitmap() != nullptr; }
   virtual void GetViewParams(TcxStyleParams& params) {}
   virtual bool IsCellVisible() { return Visible; }
@@ -297,7 +254,7 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   TAlignment AlignmentHorz = taLeftJustify;
   TcxAlignmentVert AlignmentVert = vaTop;
   TcxBorders Borders;
-  TcxGridCellText Text;
+  String Text;
   bool Visible = true;
   TRect Bounds;
   TcxStyleParams Params;

@@ -133,10 +133,7 @@ void TcxCustomGridCellViewInfo::CalculateTextAndParams() {
   AlignmentVert = GetAlignmentVert();
   GetViewParams(Params);
   Borders = GetBorders();
-  if (const String* shared = GetSharedText())
-    Text.Share(*shared);
-  else
-    Text = GetText();
+  Text = GetText();
   multiLine_ = CalculateMultiLine();
   multiLinePainting_ = CalculateMultiLinePainting();
   SetBoundsWidth(CalculateWidth());

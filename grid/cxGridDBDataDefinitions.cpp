@@ -59,7 +59,7 @@ void TcxGridItemDBDataBinding::Init() {
   GridDBDefaultValuesProviderInit(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr, Field(), FieldName());
 }
 
-const String& TcxGridItemDBDataBinding::GetDefaultCaption() const {
+String TcxGridItemDBDataBinding::GetDefaultCaption() const {
   TField* f = Field();
   return f ? f->DisplayName() : FieldName();
 }

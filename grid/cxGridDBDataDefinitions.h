@@ -22,7 +22,7 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   String GetFilterFieldName() const override;
   void Init() override;
   bool IsValueTypeStored() const override { return FieldName().empty() && TcxGridItemDataBinding::IsValueTypeStored(); }
-  const String& GetDefaultCaption() const override;
+  String GetDefaultCaption() const override;
   TcxEditRepositoryItem* GetDefaultRepositoryItem() override;
   // The width of the field's display width in "0" characters of the content font, plus 4.
   Integer GetDefaultWidth(bool considerMinWidth) override;

@@ -282,8 +282,6 @@ bool TcxGridColumnHeaderViewInfo::ShowEndEllipsis() { return TableView()->GetOpt
 
 String TcxGridColumnHeaderViewInfo::GetText() { return column_->Caption(); }
 
-const String* TcxGridColumnHeaderViewInfo::GetSharedText() { return &column_->Caption(); }
-
 void TcxGridColumnHeaderViewInfo::GetViewParams(TcxStyleParams& params) {
   column_->GetStyles()->GetHeaderParams(params);
 }
@@ -768,7 +766,7 @@ void TcxGridColumnHeaderPainter::DrawContent() {
     drawBackground = [this](TcxCanvas* c, const TRect& r) { return DrawBackgroundBitmap(c, r); };
   header->GridViewInfo()->GetLookAndFeelPainter()->PaintHeader(
       canvas, header->Bounds, header->TextArea(), header->Neighbours(), header->Borders, state, header->AlignmentHorz,
-      header->AlignmentVert, header->MultiLinePainting(), header->ShowEndEllipsis(), header->GetDisplayText(), header->Params.Font,
+      header->AlignmentVert, header->MultiLinePainting(), header->ShowEndEllipsis(), header->Text, header->Params.Font,
       header->Params.TextColor, header->Params.Color, drawBackground, header->Column()->IsRightmostInView());
   DrawAreas();
   if (own && header->IsPressed())

@@ -155,8 +155,6 @@ class TcxGridColumnHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool ShowEndEllipsis() override;
   String GetText() override;
-  // The column's caption itself.
-  const String* GetSharedText() override;
   TRect GetTextAreaBounds() override { return textArea_; }
   void GetViewParams(TcxStyleParams& params) override;
   Integer GetDisplayWidth() override { return Bounds.Width() - overlap_; }
@@ -402,7 +400,6 @@ class TcxGridFooterCellViewInfo : public TcxGridColumnHeaderViewInfo {
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool ShowEndEllipsis() override { return true; }
   String GetText() override;
-  const String* GetSharedText() override { return nullptr; }
   void GetViewParams(TcxStyleParams& params) override;
   Integer GetPreferredWidth() override;
   bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override { return false; }
