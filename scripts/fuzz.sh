@@ -28,7 +28,9 @@ cmake -S . -B "$build" -DKORVAN_FUZZ=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
+# Record buffers of the data storage are packed: a value's pointer (a memo's text, a display
+# text) sits at a byte offset, where the leak checker looks for none unless told to.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:use_unaligned=1}
 for t in "${targets[@]}"; do
   work="$build/fuzz/$t"
   mkdir -p "$work/corpus"
