@@ -404,8 +404,12 @@ void TcxCustomMaskEdit::PropertiesChanged(TcxCustomEditProperties* properties) {
     if (HandleAllocated()) SelectRange(sel_start, sel_length);
     mode_->SetEchoMode(Byte(p->EchoMode()));
   }
-  if ((kind_changed || case_changed || mask_changed) && !IsInnerEditUnavailable())
+  if ((kind_changed || case_changed || mask_changed) && !IsInnerEditUnavailable()) {
     cachedEditText_ = mode_->EditValueOfText(InnerTextEdit()->Text(), true);
+    // Undo never brings back a text from before the new mask, also when the text stayed the
+    // same (then no text was set, which would have emptied the undo buffer).
+    InnerTextEdit()->ClearUndo();
+  }
 }
 
 String TcxCustomMaskEdit::ShownText(const String& text, bool literals_included) {

@@ -256,6 +256,14 @@ TEST_F(MaskEditTest, UndoKeepsTheTextWithinTheMask) {
   S().PressKey('Z', false, true);
   S().TypeText("4");
   EXPECT_EQ(edit_->Text(), "44:");
+  // Nor is a text from before a new mask when the text stays empty: "a", typed and deleted
+  // under no mask, came back under "\d" (found by fuzzing).
+  Remask(emkStandard, "");
+  S().TypeText("a");
+  S().PressKey(VK_BACK);
+  Remask(emkRegExpr, "\\d");
+  S().PressKey('Z', false, true);
+  EXPECT_EQ(edit_->Text(), "");
 }
 
 // Ctrl+Z, Ctrl+A and the like arrive as control characters after their keys; no mask takes one
