@@ -21,17 +21,11 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-exec 4<>"$work/display"
-if ! read -r -t 30 -u 4 number; then
-  echo "run: no display found, and the virtual display did not start:" >&2
-  cat "$work/xvfb.log" >&2
+source scripts/virtual-display.sh
+if ! start_virtual_display "$work"; then
+  echo "run: no display found, and the virtual display did not start" >&2
   exit 1
 fi
-exec 4<&-
-echo "run: no display found; the program runs on the virtual display :$number, where no one sees" >&2
-echo "     it (a screenshot: import -display :$number -window root shot.png). Stop it with Ctrl+C." >&2
-DISPLAY=":$number" "$program" "$@"
+echo "run: no display found; the program runs on the virtual display :$display_number, where no one sees" >&2
+echo "     it (a screenshot: import -display :$display_number -window root shot.png). Stop it with Ctrl+C." >&2
+DISPLAY=":$display_number" "$program" "$@"

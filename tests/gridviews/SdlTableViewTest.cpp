@@ -302,6 +302,16 @@ TEST(SdlTableViewTest, DISABLED_TheEarlierFiltersOpenUnderTheFilterText) {
   EXPECT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 13; }));
 }
 
+// Makes the rows area `whole` rows and a half high, rows being as high as the view's first row.
+void MakeRowsAreaShowALastRowInPart(TcxGridDBTableView* view, TForm* form, Integer whole) {
+  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
+  const Integer rowHeight = records->Items(0)->Bounds.Height();
+  const Integer grow = whole * rowHeight + rowHeight / 2 - records->ContentBounds.Height();
+  form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + grow);
+  view->Control()->SetBounds(view->Control()->Left(), view->Control()->Top(), view->Control()->Width(),
+                             view->Control()->Height() + grow);
+}
+
 // The road a user took: rows sorted and scrolled to the end, then a filter leaving more rows
 // than fit, in a rows area that shows its last row in part. The view comes back to its first
 // records and the partly shown row is painted like the others.
@@ -317,12 +327,7 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
   view->DataController()->Filter()->AddItem(nullptr, view->GetColumn(0), foEqual, Variant("North"), "North");
   view->DataController()->Filter()->SetActive(true);
   ASSERT_TRUE(RunUntil([&] { return view->GetViewInfo()->FilterViewInfo()->Visible && painted(); }));
-  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
-  const Integer rowHeight = records->Items(0)->Bounds.Height();
-  const Integer grow = 13 * rowHeight + rowHeight / 2 - records->ContentBounds.Height();
-  form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + grow);
-  view->Control()->SetBounds(view->Control()->Left(), view->Control()->Top(), view->Control()->Width(),
-                             view->Control()->Height() + grow);
+  MakeRowsAreaShowALastRowInPart(view, form, 13);
   view->DataController()->Filter()->SetActive(false);
   ASSERT_TRUE(RunUntil([&] { return view->DataController()->RowCount() == 100 && painted(); }));
 
@@ -341,7 +346,8 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
   THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_filter_part_row.png"));
 
   // Every row shown, the partly shown one too, carries its text: not only the background.
-  records = view->GetViewInfo()->RecordsViewInfo();
+  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
+  const Integer rowHeight = records->Items(0)->Bounds.Height();
   ASSERT_EQ(records->VisibleCount, 13);
   TSurface pixels;
   ASSERT_TRUE(THeadlessBackend::CopyWindowPixels(site->Handle(), pixels, true));
@@ -355,16 +361,6 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
       for (int x = area.Left + 2; x < area.Left + 60; ++x) ink += pixels.At(x, y) != background;
     EXPECT_GT(ink, 0) << "row " << row << " shows nothing";
   }
-}
-
-// Makes the rows area `whole` rows and a half high, rows being as high as the view's first row.
-void MakeRowsAreaShowALastRowInPart(TcxGridDBTableView* view, TForm* form, Integer whole) {
-  TcxCustomGridRecordsViewInfo* records = view->GetViewInfo()->RecordsViewInfo();
-  const Integer rowHeight = records->Items(0)->Bounds.Height();
-  const Integer grow = whole * rowHeight + rowHeight / 2 - records->ContentBounds.Height();
-  form->SetBounds(form->Left(), form->Top(), form->Width(), form->Height() + grow);
-  view->Control()->SetBounds(view->Control()->Left(), view->Control()->Top(), view->Control()->Width(),
-                             view->Control()->Height() + grow);
 }
 
 // Real clicks on the visible part of the partly shown last row: on a record it focuses the

@@ -50,18 +50,12 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-exec 4<>"$work/display"
-if ! read -r -t 30 -u 4 number; then
+source "$(dirname "$0")/../../../scripts/virtual-display.sh"
+if ! start_virtual_display "$work" -noreset; then
   echo "desktop checks: the virtual display did not start" >&2
-  cat "$work/xvfb.log" >&2
   exit 1
 fi
-exec 4<&-
-export DISPLAY=":$number"
+export DISPLAY=":$display_number"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 if [ -n "$managed" ]; then
   # Ready once openbox has put up what a window manager announces on the root window: the
