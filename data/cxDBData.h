@@ -155,7 +155,7 @@ class TcxDBDataField : public TcxCustomDataField {
   void AddSubField(TcxDBDataField* sub);
   void FreeSubFields();
   TField* field_ = nullptr;
-  String fieldName_;
+  TSharedString fieldName_;  // a data-set field's name is shared, not copied
   std::vector<TcxDBDataField*> subFields_;
   bool isCurrency_ = false;
   TcxDBDataField* parent_ = nullptr;
@@ -659,7 +659,7 @@ class TcxDBDataController : public TcxCustomDataController {
   bool IsDataSetSequenced();
   TField* ItemDataSetField(int itemIndex);
   const String& ItemFieldName(int itemIndex);
-  void ChangeItemFieldName(int itemIndex, const String& name);
+  void ChangeItemFieldName(int itemIndex, const TSharedString& name);
   bool LocateByKeyValue(const Variant& key);
   int LocateByKey(const Variant& key);
   void GetKeyDataSetFields(std::vector<TField*>& list);
@@ -670,7 +670,7 @@ class TcxDBDataController : public TcxCustomDataController {
   void ScrollInGridMode(int distance);
   void ReadRecordFromDataSet(int recordIndex);
   void ReadEditingRecord();
-  void SetFieldName(TcxDBDataField* field, const String& names, bool subFieldMode);
+  void SetFieldName(TcxDBDataField* field, const TSharedString& names, bool subFieldMode);
   void SetNamesField(const String& names, TcxDBDataField*& field);
   void BindField(TcxDBDataField* field, bool subFieldsOnly);
   // Asks to be told when a bound data-set field is destroyed.
@@ -720,7 +720,7 @@ class TcxDBDataController : public TcxCustomDataController {
   // that SetFieldName finds a field of the same name without comparing every pair of fields.
   // A field leaves it in its own destructor, while it is still whole (the list learns of its
   // removal only after its name is gone).
-  void RenameField(TcxDBDataField* field, const String& name);
+  void RenameField(TcxDBDataField* field, const TSharedString& name);
   std::unordered_multimap<std::string_view, TcxDBDataField*, TSameTextHash, TSameTextEqual> fieldsByName_;
 
   class TNotifier;

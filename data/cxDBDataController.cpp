@@ -60,7 +60,7 @@ TcxDBDataController::~TcxDBDataController() {
   // now, and with it every field's entry, so that no field leaves it afterwards.
   fieldsByName_.clear();
   for (int i = 0; i < Fields()->Count(); ++i)
-    if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->fieldName_.clear();
+    if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->fieldName_ = TSharedString();
 }
 
 TcxCustomDataField* TcxDBDataController::NewField() { return new TcxDBDataField(Fields()); }
@@ -375,15 +375,15 @@ const String& TcxDBDataController::ItemFieldName(int itemIndex) {
   return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->FieldName();
 }
 
-void TcxDBDataController::ChangeItemFieldName(int itemIndex, const String& name) {
+void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString& name) {
   auto* f = static_cast<TcxDBDataField*>(FieldOfItem(itemIndex));
   if (f->FieldName() != name) SetFieldName(f, name, false);
 }
 
-void TcxDBDataController::RenameField(TcxDBDataField* field, const String& name) {
+void TcxDBDataController::RenameField(TcxDBDataField* field, const TSharedString& name) {
   if (field->fieldName_ == name) return;
   if (!field->fieldName_.empty()) {
-    auto range = fieldsByName_.equal_range(field->fieldName_);
+    auto range = fieldsByName_.equal_range(field->fieldName_.Get());
     for (auto it = range.first; it != range.second; ++it)
       if (it->second == field) {
         fieldsByName_.erase(it);
@@ -391,10 +391,10 @@ void TcxDBDataController::RenameField(TcxDBDataField* field, const String& name)
       }
   }
   field->fieldName_ = name;
-  if (!name.empty()) fieldsByName_.emplace(field->fieldName_, field);
+  if (!name.empty()) fieldsByName_.emplace(field->fieldName_.Get(), field);
 }
 
-void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& names, bool subFieldMode) {
+void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedString& names, bool subFieldMode) {
   field->FreeSubFields();
   if (!subFieldMode && names != field->fieldName_ && Fields()->HasReferences()) {
     // Items that shared this field's storage keep it: the first of them adopts it.
@@ -435,7 +435,7 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const String& name
   // holds its own storage.
   TcxCustomDataField* same = nullptr;
   if (!names.empty())
-    for (auto [it, end] = fieldsByName_.equal_range(names); it != end; ++it) {
+    for (auto [it, end] = fieldsByName_.equal_range(names.Get()); it != end; ++it) {
       TcxDBDataField* other = it->second;
       const int at = other->Index();
       if (other != field && at >= 0 && other->ReferenceField() == nullptr && other->parent_ == nullptr &&

@@ -272,7 +272,7 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
   return height;
 }
 
-String TcxGridTableDataCellViewInfo::GetText() { return Text; }
+TSharedString TcxGridTableDataCellViewInfo::GetText() { return Text; }
 
 void TcxGridTableDataCellViewInfo::ResetCalculated() { TcxGridTableCellViewInfo::ResetCalculated(); }
 

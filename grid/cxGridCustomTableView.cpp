@@ -166,7 +166,9 @@ bool TcxCustomGridTableItem::IsItemLoading() const {
          (gridView_ && gridView_->ComponentState().Contains(csLoading));
 }
 
-String TcxCustomGridTableItem::Caption() const { return isCaptionAssigned_ ? caption_ : GetDefaultCaption(); }
+TSharedString TcxCustomGridTableItem::SharedCaption() const {
+  return isCaptionAssigned_ ? caption_ : GetDefaultCaption();
+}
 
 void TcxCustomGridTableItem::SetCaption(const String& value) {
   if (isCaptionAssigned_ && caption_ == value) return;

@@ -103,7 +103,7 @@ class TcxGridItemDataBinding : public TPersistent {
   virtual String GetFilterFieldName() const { return String(); }
   virtual void Init() {}
   virtual bool IsValueTypeStored() const;
-  virtual String GetDefaultCaption() const { return String(); }
+  virtual TSharedString GetDefaultCaption() const { return TSharedString(); }
   virtual TcxEditRepositoryItem* GetDefaultRepositoryItem();
   virtual Integer GetDefaultWidth(bool considerMinWidth) { return 64; }
 
@@ -257,7 +257,9 @@ class TcxCustomGridTableItem : public TcxComponent {
   void SetDataBinding(TcxGridItemDataBinding* value) { if (dataBinding_) dataBinding_->Assign(value); }
 
   // The assigned caption, else the binding's default caption.
-  String Caption() const;
+  String Caption() const { return SharedCaption(); }
+  // The same text, shared with its source (a data-set field's name is not copied).
+  TSharedString SharedCaption() const;
   void SetCaption(const String& value);
   bool IsCaptionAssigned() const { return isCaptionAssigned_; }
   bool Visible() const { return GetVisible(); }
@@ -402,7 +404,9 @@ class TcxCustomGridTableItem : public TcxComponent {
     if (OnGetDisplayText) OnGetDisplayText(this, record, text);
   }
   virtual bool HasFixedWidth() const { return false; }
-  virtual String GetDefaultCaption() const { return dataBinding_ ? dataBinding_->GetDefaultCaption() : String(); }
+  virtual TSharedString GetDefaultCaption() const {
+    return dataBinding_ ? dataBinding_->GetDefaultCaption() : TSharedString();
+  }
   virtual Integer GetDefaultWidth() const { return dataBinding_ ? dataBinding_->GetDefaultWidth(true) : 64; }
   virtual void SetGridView(TcxCustomGridTableView* value);
   virtual void ValueTypeClassChanged();
@@ -451,7 +455,7 @@ class TcxCustomGridTableItem : public TcxComponent {
   TcxGridItemDataBinding* dataBinding_ = nullptr;
   Integer id_ = -1;
   Integer index_ = -1;
-  String caption_;
+  TSharedString caption_;
   bool isCaptionAssigned_ = false;
   bool visible_ = false;
   Integer minWidth_ = 20;

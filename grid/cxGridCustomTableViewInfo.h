@@ -95,7 +95,7 @@ class TcxGridFilterViewInfo : public TcxCustomGridPartViewInfo {
   Integer CalculateWidth() override { return GridViewInfo()->ClientWidth(); }
   void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1) override;
   void OffsetBounds(Integer dx, Integer dy) override;
-  String GetText() override;
+  TSharedString GetText() override;
   TRect GetTextAreaBounds() override;
   TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
   void GetViewParams(TcxStyleParams& params) override;
@@ -229,7 +229,7 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   bool NeedsHint(const TPoint& p, String& text, TRect& textRect, bool& isMultiLine) override;
   void OffsetBounds(Integer dx, Integer dy) override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
-  String GetText() override;
+  TSharedString GetText() override;
   void ResetCalculated() override;
 
  protected:

@@ -21,6 +21,7 @@
 #include "foundation/cxGraphics.h"
 #include "foundation/cxStyles.h"
 #include "grid/cxGridCommon.h"
+#include "rtl/SharedString.h"
 
 class TcxCustomDataController;
 class Variant;
@@ -183,7 +184,9 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual bool CalculateMultiLinePainting() { return multiLine_; }
   virtual TcxCustomGridCellPainterClass GetPainterClass();
   virtual bool ShowEndEllipsis() { return false; }
-  virtual String GetText() { return String(); }
+  // The cell's text; a column's caption comes shared with the column (it may be megabytes long
+  // and is laid out several times per import).
+  virtual TSharedString GetText() { return TSharedString(); }
   virtual TRect GetTextAreaBounds();
   virtual TcxTextFlags GetTextAttributes(bool forPainting);
   // The text measured and drawn; the cell keeps it (a column name may be megabytes long).
@@ -254,7 +257,7 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   TAlignment AlignmentHorz = taLeftJustify;
   TcxAlignmentVert AlignmentVert = vaTop;
   TcxBorders Borders;
-  String Text;
+  TSharedString Text;
   bool Visible = true;
   TRect Bounds;
   TcxStyleParams Params;

@@ -32,7 +32,7 @@ const String& TcxGridItemDBDataBinding::FieldName() const {
   return dc && Item()->Index() >= 0 ? dc->ItemFieldName(Item()->Index()) : EmptyStr;
 }
 
-void TcxGridItemDBDataBinding::SetFieldName(const String& value) {
+void TcxGridItemDBDataBinding::SetFieldName(const TSharedString& value) {
   TcxDBDataController* dc = DBDataController();
   if (!dc || Item()->Index() < 0 || FieldName() == value) return;
   FilterMRUValueItems()->RemoveAll();
@@ -59,9 +59,9 @@ void TcxGridItemDBDataBinding::Init() {
   GridDBDefaultValuesProviderInit(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr, Field(), FieldName());
 }
 
-String TcxGridItemDBDataBinding::GetDefaultCaption() const {
+TSharedString TcxGridItemDBDataBinding::GetDefaultCaption() const {
   TField* f = Field();
-  return f ? f->DisplayName() : FieldName();
+  return f ? f->SharedDisplayName() : TSharedString(FieldName());
 }
 
 TcxEditRepositoryItem* TcxGridItemDBDataBinding::GetDefaultRepositoryItem() {
@@ -126,7 +126,7 @@ void TcxGridDBDataController::CreateAllItems() {
     for (Integer i = 0; i < ds->Fields()->Count(); ++i) {
       TField* field = ds->Fields()->Fields(i);
       TcxCustomGridTableItem* item = view->CreateItem();
-      static_cast<TcxGridItemDBDataBinding*>(item->DataBinding())->SetFieldName(field->FieldName());
+      static_cast<TcxGridItemDBDataBinding*>(item->DataBinding())->SetFieldName(field->SharedFieldName());
       item->SetName(GenerateUniqueComponentName(view->Owner(), view, item, "TcxGrid", field->FieldName()));
       item->SetVisible(field->Visible());
     }

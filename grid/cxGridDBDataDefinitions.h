@@ -14,7 +14,8 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
 
   TcxDBDataController* DBDataController() const;
   const String& FieldName() const;
-  void SetFieldName(const String& value);
+  // Takes a data-set field's shared name without copying it.
+  void SetFieldName(const TSharedString& value);
   TField* Field() const;
 
   void AssignFrom(TcxGridItemDataBinding* source) override;
@@ -22,7 +23,7 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   String GetFilterFieldName() const override;
   void Init() override;
   bool IsValueTypeStored() const override { return FieldName().empty() && TcxGridItemDataBinding::IsValueTypeStored(); }
-  String GetDefaultCaption() const override;
+  TSharedString GetDefaultCaption() const override;
   TcxEditRepositoryItem* GetDefaultRepositoryItem() override;
   // The width of the field's display width in "0" characters of the content font, plus 4.
   Integer GetDefaultWidth(bool considerMinWidth) override;

@@ -345,7 +345,7 @@ TcxCustomGridCellPainterClass TcxCustomGridDetailsSiteTabViewInfo::GetPainterCla
   return TcxGridDetailsSiteTabPainter::StaticClass();
 }
 
-String TcxCustomGridDetailsSiteTabViewInfo::GetText() { return level_->Caption(); }
+TSharedString TcxCustomGridDetailsSiteTabViewInfo::GetText() { return level_->Caption(); }
 
 TRect TcxCustomGridDetailsSiteTabViewInfo::GetTextAreaBounds() {
   TRect r = TcxCustomGridCellViewInfo::GetTextAreaBounds();

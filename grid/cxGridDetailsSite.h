@@ -228,7 +228,7 @@ class TcxCustomGridDetailsSiteTabViewInfo : public TcxCustomGridCellViewInfo {
   TClass GetHitTestClass() override;
   bool IsHotTrackable() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
-  String GetText() override;
+  TSharedString GetText() override;
   TRect GetTextAreaBounds() override;
   TcxTextFlags GetTextAttributes(bool forPainting) override;
   const String& GetDisplayText() override;

@@ -135,7 +135,7 @@ void TcxGridFilterActivateButtonViewInfo::Click() {
   if (TcxDataFilterCriteria* filter = Filter()) filter->SetActive(!filter->Active());
 }
 
-String TcxGridFilterCustomizeButtonViewInfo::GetText() {
+TSharedString TcxGridFilterCustomizeButtonViewInfo::GetText() {
   return LoadReplaceableResString(scxGridFilterCustomizeButtonCaption);
 }
 
@@ -298,7 +298,7 @@ void TcxGridFilterViewInfo::OffsetBounds(Integer dx, Integer dy) {
   buttons_->OffsetBounds(dx, dy);
 }
 
-String TcxGridFilterViewInfo::GetText() {
+TSharedString TcxGridFilterViewInfo::GetText() {
   TcxDataFilterCriteria* filter = Filter();
   String text = filter ? filter->FilterCaptionText() : String();
   return text.empty() ? GridFilterIsEmptyText() : text;

@@ -135,7 +135,7 @@ class TcxGridFilterCustomizeButtonViewInfo : public TcxCustomGridFilterButtonVie
 
  public:
   using TcxCustomGridFilterButtonViewInfo::TcxCustomGridFilterButtonViewInfo;
-  String GetText() override;
+  TSharedString GetText() override;
   TPoint GetSize() override;
   bool IsLeftAligned() override { return false; }
   bool IsButtonVisible() override;

@@ -169,7 +169,7 @@ bool TcxGridBandHeaderViewInfo::CalculateMultiLinePainting() {
 
 bool TcxGridBandHeaderViewInfo::ShowEndEllipsis() { return GridBandedView()->GetOptionsView()->BandHeaderEndEllipsis(); }
 
-String TcxGridBandHeaderViewInfo::GetText() { return GetBand()->Caption(); }
+TSharedString TcxGridBandHeaderViewInfo::GetText() { return GetBand()->Caption(); }
 
 void TcxGridBandHeaderViewInfo::GetViewParams(TcxStyleParams& params) { GetBand()->Styles()->GetHeaderParams(params); }
 

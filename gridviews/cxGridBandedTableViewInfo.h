@@ -120,7 +120,7 @@ class TcxGridBandHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   bool IsHotTrackable() override;
   bool CalculateMultiLinePainting() override;
   bool ShowEndEllipsis() override;
-  String GetText() override;
+  TSharedString GetText() override;
   void GetViewParams(TcxStyleParams& params) override;
   bool CustomDraw(TcxCanvas* canvas) override;
   bool HasCustomDraw() override;

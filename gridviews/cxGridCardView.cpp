@@ -626,7 +626,7 @@ TBitmap* TcxGridCardRowCaptionViewInfo::GetBackgroundBitmap() {
 
 TRect TcxGridCardRowCaptionViewInfo::GetTextAreaBounds() { return RowViewInfo()->Card()->CaptionTextBounds(RowViewInfo()->Index(), Bounds); }
 
-String TcxGridCardRowCaptionViewInfo::GetText() { return RowViewInfo()->Row()->GetVisibleCaption(); }
+TSharedString TcxGridCardRowCaptionViewInfo::GetText() { return RowViewInfo()->Row()->GetVisibleCaption(); }
 
 void TcxGridCardCaptionRowCaptionViewInfo::GetViewParams(TcxStyleParams& params) {
   static_cast<TcxGridCardCaptionRowViewInfo*>(RowViewInfo())->GetParams(params);

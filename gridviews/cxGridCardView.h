@@ -514,7 +514,7 @@ class TcxGridCardRowCaptionViewInfo : public TcxGridCardRowCellViewInfo {
   TBitmap* GetBackgroundBitmap() override;
   // Where the text goes: the caption less its filter button.
   TRect GetTextAreaBounds() override;
-  String GetText() override;
+  TSharedString GetText() override;
 };
 
 // The caption cell of a caption row: caption-row parameters, no background of its own (the

@@ -443,7 +443,7 @@ Integer TcxGridChartLegendItemViewInfo::ObjectIndex() const {
   return legend_->IsReversed() ? legend_->ItemCount() - 1 - index_ : index_;
 }
 
-String TcxGridChartLegendItemViewInfo::GetText() {
+TSharedString TcxGridChartLegendItemViewInfo::GetText() {
   TcxGridChartView* view = legend_->ChartView();
   if (legend_->ShowsCategories()) return view->GetViewData()->GetCategory(ObjectIndex());
   return view->GetVisibleSeries(ObjectIndex())->GetDisplayText();
@@ -495,7 +495,7 @@ Integer TcxGridChartLegendItemViewInfo::ItemWidth() {
 
 Integer TcxGridChartLegendItemViewInfo::ItemHeight() {
   EnsureTextAndParams();
-  return MeasureTextHeightInFont(FontOf(Params), Text.empty() ? String("Qq") : Text);
+  return MeasureTextHeightInFont(FontOf(Params), Text.empty() ? String("Qq") : Text.Get());
 }
 
 TRect TcxGridChartLegendItemViewInfo::KeyBounds() {
@@ -820,7 +820,7 @@ void TcxGridChartColumnDiagramValueViewInfo::AfterCalculateBounds() {
 TcxGridChartDiagramValueCaptionViewInfo::TcxGridChartDiagramValueCaptionViewInfo(TcxGridChartDiagramValueViewInfo* value)
     : TcxCustomGridViewCellViewInfo(value->GridViewInfo()), value_(value) {}
 
-String TcxGridChartDiagramValueCaptionViewInfo::GetText() {
+TSharedString TcxGridChartDiagramValueCaptionViewInfo::GetText() {
   String text;
   value_->DiagramInfo()->Diagram()->GetValueDisplayText(value_->Series(), value_->ValueIndex(), text);
   return text;

@@ -99,7 +99,7 @@ class TcxCustomGridChartTitleViewInfo : public TcxCustomGridChartPartViewInfo {
   TcxGridChartPartAlignment GetAlignment() override { return title_->GetAlignment(); }
   TcxGridChartPartOrientation GetOrientation() override { return title_->GetOrientation(); }
   bool IsVertical() { return GetOrientation() == cpoVertical; }
-  String GetText() override { return title_->Text(); }
+  TSharedString GetText() override { return title_->Text(); }
   TAlignment GetAlignmentHorz() override { return taCenter; }
   TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
   Integer PartWidth() override;
@@ -173,7 +173,7 @@ class TcxGridChartLegendItemViewInfo : public TcxCustomGridViewCellViewInfo {
   Integer Index() const { return index_; }
   // The category or series number the item shows.
   Integer ObjectIndex() const;
-  String GetText() override;
+  TSharedString GetText() override;
   TClass GetHitTestClass() override { return TcxGridChartLegendItemHitTest::StaticClass(); }
   void GetViewParams(TcxStyleParams& params) override;
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
@@ -380,7 +380,7 @@ class TcxGridChartDiagramValueCaptionViewInfo : public TcxCustomGridViewCellView
  public:
   explicit TcxGridChartDiagramValueCaptionViewInfo(TcxGridChartDiagramValueViewInfo* value);
   TcxGridChartDiagramValueViewInfo* ValueInfo() const { return value_; }
-  String GetText() override;
+  TSharedString GetText() override;
   TAlignment GetAlignmentHorz() override { return taCenter; }
   TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
   TcxTextFlags GetTextAttributes(bool forPainting) override {

@@ -265,7 +265,7 @@ class TcxGridNewItemRowViewInfo : public TcxGridDataRowViewInfo {
   using TcxGridDataRowViewInfo::TcxGridDataRowViewInfo;
   TAlignment GetAlignmentHorz() override { return taCenter; }
   TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
-  String GetText() override;
+  TSharedString GetText() override;
   TRect GetTextAreaBounds() override;
   void GetViewParams(TcxStyleParams& params) override;
   Integer CalculateHeight() override;
@@ -302,7 +302,7 @@ class TcxGridGroupCellViewInfo : public TcxGridTableCellViewInfo {
  public:
   explicit TcxGridGroupCellViewInfo(TcxGridGroupRowViewInfo* row);
   TcxGridGroupRowViewInfo* Row() const;
-  String GetText() override;
+  TSharedString GetText() override;
   TRect GetTextAreaBounds() override;
   TcxAlignmentVert GetAlignmentVert() override;
   void GetViewParams(TcxStyleParams& params) override;

@@ -794,7 +794,7 @@ Integer TcxGridPreviewCellViewInfo::GetMaxLineCount() { return Row()->GridTableV
 
 bool TcxGridNewItemRowViewInfo::ShowsInfoText() { return !(GridRecord() && GridRecord()->Focused()); }
 
-String TcxGridNewItemRowViewInfo::GetText() {
+TSharedString TcxGridNewItemRowViewInfo::GetText() {
   return ShowsInfoText() ? GridTableView()->GetOptionsView()->NewItemRowInfoText() : String();
 }
 
@@ -869,7 +869,7 @@ TcxGridGroupRowViewInfo* TcxGridGroupCellViewInfo::Row() const {
   return static_cast<TcxGridGroupRowViewInfo*>(RecordViewInfo());
 }
 
-String TcxGridGroupCellViewInfo::GetText() {
+TSharedString TcxGridGroupCellViewInfo::GetText() {
   TcxGridGroupRow* row = Row()->GroupRow();
   String text = row->GetGroupText();
   if (TcxGridColumn* column = row->GetGroupedColumn()) column->DoGetDisplayText(row, text);

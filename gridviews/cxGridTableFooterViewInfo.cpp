@@ -90,7 +90,7 @@ Integer TcxGridFooterCellViewInfo::GetSummaryItemIndex() {
   return dc->Summary()->FooterSummaryItems()->IndexOfItemLink(Column());
 }
 
-String TcxGridFooterCellViewInfo::GetText() {
+TSharedString TcxGridFooterCellViewInfo::GetText() {
   const Integer index = GetSummaryItemIndex();
   return index == -1 ? String() : TableView()->DataController()->Summary()->FooterSummaryDisplayText(index);
 }
@@ -268,7 +268,7 @@ Integer TcxGridRowFooterCellViewInfo::GetSummaryItemIndex() {
   return dc->Summary()->IndexOfGroupFooterItem(footer->GroupLevel(), Column());
 }
 
-String TcxGridRowFooterCellViewInfo::GetText() {
+TSharedString TcxGridRowFooterCellViewInfo::GetText() {
   const Integer index = GetSummaryItemIndex();
   if (index == -1) return String();
   auto* footer = static_cast<TcxGridRowFooterViewInfo*>(Footer());

@@ -280,7 +280,7 @@ TcxCustomGridCellPainterClass TcxGridColumnHeaderViewInfo::GetPainterClass() {
 
 bool TcxGridColumnHeaderViewInfo::ShowEndEllipsis() { return TableView()->GetOptionsView()->HeaderEndEllipsis(); }
 
-String TcxGridColumnHeaderViewInfo::GetText() { return column_->Caption(); }
+TSharedString TcxGridColumnHeaderViewInfo::GetText() { return column_->SharedCaption(); }
 
 void TcxGridColumnHeaderViewInfo::GetViewParams(TcxStyleParams& params) {
   column_->GetStyles()->GetHeaderParams(params);
@@ -682,7 +682,7 @@ TBitmap* TcxGridGroupByBoxViewInfo::GetBackgroundBitmap() {
   return b && !b->Empty() ? b : nullptr;
 }
 
-String TcxGridGroupByBoxViewInfo::GetText() { return GetItemCount() == 0 ? GridGroupByBoxCaption() : String(); }
+TSharedString TcxGridGroupByBoxViewInfo::GetText() { return GetItemCount() == 0 ? GridGroupByBoxCaption() : String(); }
 
 TRect TcxGridGroupByBoxViewInfo::GetTextAreaBounds() {
   TRect r = GrowRect(ContentBounds(), -2, -2);

@@ -154,7 +154,7 @@ class TcxGridColumnHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   bool CalculateMultiLinePainting() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool ShowEndEllipsis() override;
-  String GetText() override;
+  TSharedString GetText() override;
   TRect GetTextAreaBounds() override { return textArea_; }
   void GetViewParams(TcxStyleParams& params) override;
   Integer GetDisplayWidth() override { return Bounds.Width() - overlap_; }
@@ -352,7 +352,7 @@ class TcxGridGroupByBoxViewInfo : public TcxGridColumnContainerViewInfo {
   void GetViewParams(TcxStyleParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
   TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
-  String GetText() override;
+  TSharedString GetText() override;
   TRect GetTextAreaBounds() override;
   TClass GetHitTestClass() override { return TcxGridGroupByBoxHitTest::StaticClass(); }
   TcxCustomGridCellPainterClass GetPainterClass() override;
@@ -399,7 +399,7 @@ class TcxGridFooterCellViewInfo : public TcxGridColumnHeaderViewInfo {
   bool HasHint() override { return false; }
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool ShowEndEllipsis() override { return true; }
-  String GetText() override;
+  TSharedString GetText() override;
   void GetViewParams(TcxStyleParams& params) override;
   Integer GetPreferredWidth() override;
   bool MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) override { return false; }
@@ -459,7 +459,7 @@ class TcxGridRowFooterCellViewInfo : public TcxGridFooterCellViewInfo {
  public:
   using TcxGridFooterCellViewInfo::TcxGridFooterCellViewInfo;
   TClass GetHitTestClass() override { return TcxGridGroupFooterCellHitTest::StaticClass(); }
-  String GetText() override;
+  TSharedString GetText() override;
   void GetViewParams(TcxStyleParams& params) override;
   Integer GetSummaryItemIndex() override;
 };

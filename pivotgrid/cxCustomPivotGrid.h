@@ -26,6 +26,7 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxStyles.h"
 #include "rtl/Classes.h"
+#include "rtl/SharedString.h"
 #include "rtl/Variants.h"
 
 class TcxCustomPivotGrid;
@@ -339,6 +340,9 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   virtual TcxPivotGridFieldDataBinding* CreateDataBinding();
   virtual void ItemExpandingChanged(TcxPivotGridGroupItem* item);
   virtual const String& GetCaption();
+  // The same text shared with its source, for the field's header: a data-set field's name (which
+  // may be megabytes long) is not copied. Overridden together with GetCaption.
+  virtual TSharedString GetSharedCaption();
   virtual TcxPivotGridDataBuilder* GetDataBuilder() { return nullptr; }
   virtual bool GetStoredProperties(std::vector<String>& list);
   virtual Variant GetStoredPropertyValue(const String& name);
@@ -377,6 +381,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   int AreaIndex() const { return areaIndex_; }
   void SetAreaIndex(int v);
   const String& Caption() { return GetCaption(); }
+  TSharedString SharedCaption() { return GetSharedCaption(); }
   void SetCaption(const String& v);
   bool IsCaptionAssigned() const { return isCaptionAssigned_; }
   void SetIsCaptionAssigned(bool v) { isCaptionAssigned_ = v; }
@@ -461,7 +466,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   TcxPivotGridFieldAreas allowedAreas_{faColumn, faRow, faFilter, faData};
   TcxPivotGridFieldArea area_ = faFilter;
   int areaIndex_ = -1;
-  String caption_;
+  TSharedString caption_;
   bool isCaptionAssigned_ = false;
   std::unique_ptr<TcxPivotGridCustomTotalCollection> customTotals_;
   std::unique_ptr<TcxPivotGridFieldDataBinding> dataBinding_;
@@ -1472,7 +1477,7 @@ class TcxPivotGridCustomCellViewInfo {
   TRect Bounds{0, 0, 0, 0};
   TcxCanvas* Canvas = nullptr;
   TRect VisibleBounds{0, 0, 0, 0};
-  String DisplayText;
+  TSharedString DisplayText;
   bool Clipped = false;
   TcxCustomLookAndFeelPainterClass Painter = nullptr;
   TcxStyleParams ViewParams;

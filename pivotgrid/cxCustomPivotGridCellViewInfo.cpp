@@ -250,14 +250,7 @@ void TcxPivotGridFieldHeaderCellViewInfo::InitFieldHeader(TcxCanvas* canvas, Tcx
     Group = f->Group();
     HasExpandButton = Group && Group->NextField(f) && !Group->HasNoVisibleFieldAfter(f);
     Expanded = HasExpandButton && f->GroupExpanded();
-    if (f->Visible() || !Group) {
-      // The field keeps its header cell: an unchanged caption (a column name may be megabytes
-      // long) is not copied again at each layout.
-      const String& caption = f->Caption();
-      if (DisplayText != caption) DisplayText = caption;
-    } else {
-      DisplayText = Group->Caption();
-    }
+    DisplayText = f->Visible() || !Group ? f->SharedCaption() : TSharedString(Group->Caption());
     if (grid && f->Options()->Filtering() && grid->OptionsCustomize()->Filtering() && f->Area() != faData) {
       FilterState = cxbsNormal;
       FilterActive = f->Filter()->IsActive();

@@ -275,6 +275,12 @@ void cxPivotGridFormatValue(const Variant& value, const String& displayFormat, b
 void TcxPivotGridField::DoGetDisplayText(TcxPivotGridDataCellViewInfo* cell) {
   String format = cell->CustomTotal() ? cell->CustomTotal()->DisplayFormat() : GetDisplayFormat();
   bool isPercent = !cell->CustomTotal() && summaryVariation_ == svPercent;
-  cxPivotGridFormatValue(cell->Value(), format, isPercent, cell->DisplayText);
-  if (OnGetDisplayText) OnGetDisplayText(this, cell, cell->DisplayText);
+  String text;
+  cxPivotGridFormatValue(cell->Value(), format, isPercent, text);
+  if (OnGetDisplayText) {
+    // The handler changes the text it is given; the cell shows the formatted text meanwhile.
+    cell->DisplayText = text;
+    OnGetDisplayText(this, cell, text);
+  }
+  cell->DisplayText = std::move(text);
 }

@@ -43,10 +43,10 @@ TcxDBPivotGridDataController* TcxDBPivotGridFieldDataBinding::Controller() const
 
 const String& TcxDBPivotGridFieldDataBinding::FieldName() const {
   TcxDBPivotGridDataController* c = Controller();
-  return c && Field()->Index() >= 0 ? c->ItemFieldName(Field()->Index()) : fieldName_;
+  return c && Field()->Index() >= 0 ? c->ItemFieldName(Field()->Index()) : fieldName_.Get();
 }
 
-void TcxDBPivotGridFieldDataBinding::SetFieldName(const String& name) {
+void TcxDBPivotGridFieldDataBinding::SetFieldName(const TSharedString& name) {
   fieldName_ = name;
   if (TcxDBPivotGridDataController* c = Controller()) c->ChangeItemFieldName(Field()->Index(), name);
 }
@@ -61,6 +61,11 @@ const String& TcxDBPivotGridFieldDataBinding::DisplayName() const {
   return f ? f->DisplayName() : FieldName();
 }
 
+TSharedString TcxDBPivotGridFieldDataBinding::SharedDisplayName() const {
+  TField* f = DataSetField();
+  return f ? f->SharedDisplayName() : TSharedString(FieldName());
+}
+
 void TcxDBPivotGridFieldDataBinding::Assign(TPersistent* source) {
   if (auto* b = dynamic_cast<TcxDBPivotGridFieldDataBinding*>(source)) SetFieldName(b->FieldName());
   TcxPivotGridFieldDataBinding::Assign(source);
@@ -69,6 +74,11 @@ void TcxDBPivotGridFieldDataBinding::Assign(TPersistent* source) {
 const String& TcxDBPivotGridField::GetCaption() {
   if (!IsCaptionAssigned() && !DataBinding()->FieldName().empty()) return DataBinding()->DisplayName();
   return TcxPivotGridField::GetCaption();
+}
+
+TSharedString TcxDBPivotGridField::GetSharedCaption() {
+  if (!IsCaptionAssigned() && !DataBinding()->FieldName().empty()) return DataBinding()->SharedDisplayName();
+  return TcxPivotGridField::GetSharedCaption();
 }
 
 String TcxDBPivotGridField::GetDisplayFormat() {
@@ -122,7 +132,7 @@ void TcxCustomDBPivotGrid::CreateAllFields() {
     for (int i = 0; i < ds->FieldCount(); ++i) {
       TField* df = ds->Fields()->Fields(i);
       auto* f = static_cast<TcxDBPivotGridField*>(CreateField());
-      f->DataBinding()->SetFieldName(df->FieldName());
+      f->DataBinding()->SetFieldName(df->SharedFieldName());
       if (TComponent* owner = Owner())
         f->SetName(GenerateUniqueComponentName(owner, this, f, String(), df->FieldName()));
       f->SetArea(faFilter);

@@ -22,13 +22,16 @@ class TcxDBPivotGridFieldDataBinding : public TcxPivotGridFieldDataBinding {
   using TcxPivotGridFieldDataBinding::TcxPivotGridFieldDataBinding;
   void Assign(TPersistent* source) override;
   const String& FieldName() const;
-  void SetFieldName(const String& name);
+  // Takes a data-set field's shared name without copying it.
+  void SetFieldName(const TSharedString& name);
   TField* DataSetField() const;
   const String& DisplayName() const;
+  // The same text, shared with the data-set field.
+  TSharedString SharedDisplayName() const;
 
  private:
   TcxDBPivotGridDataController* Controller() const;
-  String fieldName_;
+  TSharedString fieldName_;
 };
 
 class TcxDBPivotGridField : public TcxPivotGridField {
@@ -39,6 +42,7 @@ class TcxDBPivotGridField : public TcxPivotGridField {
   }
   TcxPivotGridFieldDataBinding* CreateDataBinding() override { return new TcxDBPivotGridFieldDataBinding(this); }
   const String& GetCaption() override;
+  TSharedString GetSharedCaption() override;
   String GetDisplayFormat() override;
   bool IsCurrencyValueType(TcxValueTypeClass valueTypeClass) override;
   TcxPivotGridDataBuilder* GetDataBuilder() override;

@@ -13,6 +13,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/Currency.h"
+#include "rtl/SharedString.h"
 #include "rtl/System.h"
 #include "rtl/Variants.h"
 
@@ -66,9 +67,11 @@ class TFieldDef : public TObject {
   KORVAN_CLASS(TFieldDef, TObject)
 
  public:
-  TFieldDef(const String& name, TFieldType type, Integer size, bool required, Integer fieldNo)
-      : name_(name), type_(type), size_(size), required_(required), fieldNo_(fieldNo) {}
+  TFieldDef(TSharedString name, TFieldType type, Integer size, bool required, Integer fieldNo)
+      : name_(std::move(name)), type_(type), size_(size), required_(required), fieldNo_(fieldNo) {}
   const String& Name() const { return name_; }
+  // The name itself, which the fields made for this definition share.
+  const TSharedString& SharedName() const { return name_; }
   TFieldType DataType() const { return type_; }
   Integer Size() const { return size_; }
   bool Required() const { return required_; }
@@ -77,7 +80,7 @@ class TFieldDef : public TObject {
   TClass FieldClass() const;
 
  private:
-  String name_;
+  TSharedString name_;
   TFieldType type_;
   Integer size_;
   bool required_;
@@ -88,7 +91,7 @@ class TFieldDefs : public TObject {
   KORVAN_CLASS(TFieldDefs, TObject)
 
  public:
-  TFieldDef* Add(const String& name, TFieldType type, Integer size = 0, bool required = false);
+  TFieldDef* Add(TSharedString name, TFieldType type, Integer size = 0, bool required = false);
   void Clear() { items_.clear(); }
   Integer Count() const { return Integer(items_.size()); }
   TFieldDef* Items(Integer index) const;
@@ -122,6 +125,8 @@ class TField : public TComponent {
   void SetDataSet(TDataSet* dataSet);
 
   const String& FieldName() const { return fieldName_; }
+  // The name itself: owners that keep the field's name (data controllers, captions) share it.
+  const TSharedString& SharedFieldName() const { return fieldName_; }
   void SetFieldName(const String& name);
   TFieldType DataType() const { return dataType_; }
   // Position of the field's value in a record, from 1; 0 for calculated and lookup fields.
@@ -134,9 +139,10 @@ class TField : public TComponent {
   bool Lookup() const { return fieldKind_ == fkLookup; }
 
   // The label shown to users: the display label when set, else the field name.
-  const String& DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
+  const String& DisplayLabel() const { return SharedDisplayName(); }
   void SetDisplayLabel(const String& v) { displayLabel_ = v; PropertyChanged(true); }
   const String& DisplayName() const { return DisplayLabel(); }
+  const TSharedString& SharedDisplayName() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
   // Width in characters; the type's default until set.
   Integer DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : GetDefaultWidth(); }
   void SetDisplayWidth(Integer v) { displayWidth_ = v; PropertyChanged(true); }
@@ -230,12 +236,12 @@ class TField : public TComponent {
   String GetTextWith(bool displayText) const;
 
   TDataSet* dataSet_ = nullptr;
-  String fieldName_;
+  TSharedString fieldName_;
   TFieldType dataType_ = ftUnknown;
   Integer fieldNo_ = 0;
   Integer calcIndex_ = -1;  // position among calculated and lookup values
   TFieldKind fieldKind_ = fkData;
-  String displayLabel_;
+  TSharedString displayLabel_;
   Integer displayWidth_ = 0;
   String editMask_;
   bool readOnly_ = false;

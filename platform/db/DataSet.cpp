@@ -168,7 +168,7 @@ void TDataSet::CreateFields() {
     TClass cls = def->FieldClass();
     if (cls == nullptr) continue;  // a type no field class stands for
     auto* f = static_cast<TField*>(cls->Create(this));
-    f->fieldName_ = def->Name();
+    f->fieldName_ = def->SharedName();
     f->dataType_ = def->DataType();
     if (def->Size() > 0) f->size_ = def->Size();
     f->required_ = def->Required();

@@ -157,9 +157,9 @@ TClass DefaultFieldClass(TFieldType type) {
 
 TClass TFieldDef::FieldClass() const { return DefaultFieldClass(type_); }
 
-TFieldDef* TFieldDefs::Add(const String& name, TFieldType type, Integer size, bool required) {
+TFieldDef* TFieldDefs::Add(TSharedString name, TFieldType type, Integer size, bool required) {
   if (IndexOf(name) >= 0) throw EDatabaseError("Duplicate field name '" + name + "'");
-  items_.push_back(std::make_unique<TFieldDef>(name, type, size, required, Count() + 1));
+  items_.push_back(std::make_unique<TFieldDef>(std::move(name), type, size, required, Count() + 1));
   return items_.back().get();
 }
 

@@ -41,7 +41,7 @@ class TMemDataSet : public TDataSet {
  protected:
   // Replaces structure and records at once (the CSV query): one column per definition.
   struct TColumnDef {
-    String Name;
+    TSharedString Name;
     TFieldType Type;
     Integer Size;
   };

@@ -245,7 +245,7 @@ TEST_F(AppEndToEnd, ADataFieldMovedInFrontOfAnotherShowsItsNewCaptionOverItsColu
     EXPECT_EQ(stale, 0);
     bool recs = false;
     for (int i = 0; i < layout->DataCells.Count() && !recs; ++i)
-      recs = layout->DataCells[i]->DisplayText.find(" recs") != String::npos;
+      recs = layout->DataCells[i]->DisplayText.Get().find(" recs") != String::npos;
     EXPECT_TRUE(recs);
 
     Export(dir.File("moved.xls"));

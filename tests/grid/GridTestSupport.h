@@ -37,7 +37,7 @@ class TTestCell : public TcxCustomGridViewCellViewInfo {
  public:
   explicit TTestCell(TcxCustomGridViewInfo* viewInfo) : TcxCustomGridViewCellViewInfo(viewInfo) {}
   TClass GetHitTestClass() override { return TTestCellHitTest::StaticClass(); }
-  String GetText() override { return CellText; }
+  TSharedString GetText() override { return CellText; }
   TAlignment GetAlignmentHorz() override { return Horz; }
   TcxAlignmentVert GetAlignmentVert() override { return Vert; }
   TcxBorders GetBorders() override { return CellBorders; }

@@ -529,7 +529,7 @@ TEST(TableFootersSheet, FootersGroupFootersAndIndicator) {
   for (TcxGridTableView* view : views) {
     auto* sum = static_cast<TcxGridFooterCellViewInfo*>(view->GetViewInfo()->FooterViewInfo()->GetItemViewInfo(2));
     EXPECT_EQ(sum->GetText(), view->DataController()->Summary()->FooterSummaryDisplayText(0));
-    EXPECT_NE(sum->GetText().find("23"), String::npos);
+    EXPECT_NE(sum->GetText().Get().find("23"), String::npos);
   }
   session.Snapshot(form->Handle(), "gridviews_table_footers.png");
   form->Free();

@@ -111,7 +111,7 @@ TEST(PivotGridViewLayout, AreaBackgroundsSeparatorAndFillers) {
   // The hints are hidden while the areas hold fields; an emptied area shows its hint.
   auto hint = [&](int i) {
     auto* bg = dynamic_cast<TcxPivotGridHeaderBackgroundCellViewInfo*>(s.VI()->Parts[i]);
-    return bg && bg->ShowText ? bg->DisplayText : String();
+    return bg && bg->ShowText ? bg->DisplayText.Get() : String();
   };
   EXPECT_EQ(hint(0) + hint(3) + hint(4) + hint(5), "");
   s.country->SetVisible(false);

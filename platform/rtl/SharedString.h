@@ -1,0 +1,62 @@
+// Text that copies share once it is long. A short text is held in place like any String; a long
+// one is kept once, counted, and every copy of the holder refers to it. Names that several
+// owners keep and that may be megabytes long (a CSV column's name becomes a field definition's,
+// a field's, each data controller's and each caption's, and a header cell shows it) then cost a
+// count per owner, not a copy of the text, and each owner keeps it alive as long as it needs it.
+// The text is never changed in place: assigning gives the holder another text.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "rtl/Types.h"
+
+class TSharedString {
+ public:
+  // Texts of at least this many bytes are shared; shorter ones are cheaper to copy.
+  static constexpr std::size_t ShareFrom = 256;
+
+  TSharedString() = default;
+  TSharedString(const String& s) { Take(String(s)); }
+  TSharedString(String&& s) { Take(std::move(s)); }
+  TSharedString(const char* s) : own_(s) {}
+
+  const String& Get() const noexcept { return shared_ ? *shared_ : own_; }
+  operator const String&() const noexcept { return Get(); }
+  bool empty() const noexcept { return Get().empty(); }
+  std::size_t size() const noexcept { return Get().size(); }
+  const char* c_str() const noexcept { return Get().c_str(); }
+  // True when the text is kept once for every copy (a long text).
+  bool IsShared() const noexcept { return shared_ != nullptr; }
+
+  // Two holders of one shared text are equal without reading it.
+  friend bool operator==(const TSharedString& a, const TSharedString& b) {
+    return (a.shared_ != nullptr && a.shared_ == b.shared_) || a.Get() == b.Get();
+  }
+  friend bool operator==(const TSharedString& a, const String& b) { return a.Get() == b; }
+  friend bool operator==(const TSharedString& a, const char* b) { return a.Get() == b; }
+  friend String operator+(const TSharedString& a, const TSharedString& b) { return a.Get() + b.Get(); }
+  template <class T>
+  friend String operator+(const TSharedString& a, const T& b) {
+    return a.Get() + b;
+  }
+  template <class T>
+  friend String operator+(const T& a, const TSharedString& b) {
+    return a + b.Get();
+  }
+  friend std::ostream& operator<<(std::ostream& out, const TSharedString& s) { return out << s.Get(); }
+
+ private:
+  void Take(String&& s) {
+    if (s.size() >= ShareFrom)
+      shared_ = std::make_shared<const String>(std::move(s));
+    else
+      own_ = std::move(s);
+  }
+
+  String own_;
+  std::shared_ptr<const String> shared_;
+};
