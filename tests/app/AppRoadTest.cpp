@@ -295,6 +295,44 @@ TEST_F(AppFixture, AColumnNameOfAMegabyteImportsFittedToWhatAScreenCanShow) {
   ShowPage(0);
 }
 
+// The same name is kept once however many owners show it: the field, both data controllers,
+// the column and its header cell, the pivot field and its header cell (a 50 MB name was copied
+// fifteen times per import, each copy a fresh 50 MB). A header keeps its text alive after the
+// data set closes under it.
+TEST_F(AppFixture, AColumnNameOfAMegabyteIsKeptOnceHoweverManyShowIt) {
+  const String name(1u << 20, 'h');
+  Import(WriteFile("one-name.csv", name));
+  ASSERT_TRUE(messages.empty()) << messages.front();
+  ShowPage(1);
+  ShowPage(0);
+  const char* kept = form->tblData->Fields()->Fields(0)->FieldName().data();
+  TcxGridColumn* column = form->grvGrouping->GetColumn(0);
+  TcxGridColumnHeaderViewInfo* header = form->grvGrouping->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(0);
+  TcxPivotGridField* field = PivotField(name);
+  ASSERT_NE(field, nullptr);
+  const TSharedString caption = column->SharedCaption();
+  const struct {
+    const char* Owner;
+    const String& Text;
+  } owners[] = {
+      {"grid data controller", form->grvGrouping->GetDataController()->ItemFieldName(0)},
+      {"column caption", caption},
+      {"column header", header->Text},
+      {"pivot data controller", form->grdPivot->DBDataController()->ItemFieldName(0)},
+      {"pivot binding", static_cast<TcxDBPivotGridField*>(field)->DataBinding()->FieldName()},
+      {"pivot field header", field->GetHeaderViewInfo()->DisplayText},
+  };
+  for (const auto& o : owners) {
+    EXPECT_EQ(o.Text.size(), name.size()) << o.Owner;
+    EXPECT_EQ(o.Text.data(), kept) << o.Owner;
+  }
+  // The data set's fields go with the closed query; the header still measures and shows its
+  // text.
+  form->tblData->Close();
+  EXPECT_EQ(header->Text.size(), name.size());
+  EXPECT_EQ(header->GetDisplayText(), name);
+}
+
 // A file the query cannot read: the message reaches the user through the application's
 // handler, the clean-up ran (controls enabled, views rebuilt from the closed query) and the
 // next import works.

@@ -1,0 +1,62 @@
+// TSharedString: a long text is kept once for every copy and lives as long as any holder; a
+// short one is held in place; assigning gives a holder another text and leaves the others'.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "rtl/SharedString.h"
+
+namespace {
+
+TEST(SharedString, CopiesOfALongTextShareOneBufferThatOutlivesItsSource) {
+  const String longText(TSharedString::ShareFrom, 'n');
+  const String shortText(TSharedString::ShareFrom - 1, 's');
+  const String empty;
+  const struct {
+    const char* Name;
+    const String& Text;
+    bool Shared;
+  } cases[] = {{"long", longText, true}, {"short", shortText, false}, {"empty", empty, false}};
+  for (const auto& c : cases) {
+    auto source = std::make_unique<TSharedString>(c.Text);
+    EXPECT_EQ(source->IsShared(), c.Shared) << c.Name;
+    TSharedString copy = *source;
+    EXPECT_EQ(copy.Get().data() == source->Get().data(), c.Shared) << c.Name;
+    source.reset();
+    EXPECT_EQ(copy, c.Text) << c.Name;
+  }
+}
+
+TEST(SharedString, AMovedInTextIsTakenWithoutACopy) {
+  String text(1000, 'm');
+  const char* buffer = text.data();
+  TSharedString shared(std::move(text));
+  EXPECT_EQ(shared.Get().data(), buffer);
+}
+
+TEST(SharedString, AssigningGivesOneHolderAnotherTextAndLeavesTheOthers) {
+  const String first(300, 'a'), second(300, 'b');
+  TSharedString a(first);
+  TSharedString b = a;
+  a = second;
+  EXPECT_EQ(a, second);
+  EXPECT_EQ(b, first);
+  a = "short";
+  EXPECT_FALSE(a.IsShared());
+  EXPECT_EQ(a, "short");
+  EXPECT_EQ(b, first);
+}
+
+TEST(SharedString, ComparesAndJoinsByText) {
+  const String text(400, 'x');
+  TSharedString a(text), b(text), c = a;
+  EXPECT_EQ(a, b);  // two buffers, one text
+  EXPECT_EQ(a, c);  // one buffer
+  EXPECT_NE(a, TSharedString(text + "y"));
+  EXPECT_EQ(TSharedString("ab") + "c", "abc");
+  EXPECT_EQ("z" + TSharedString("ab"), "zab");
+  EXPECT_EQ(TSharedString("a") + TSharedString("b"), "ab");
+}
+
+}  // namespace
