@@ -1,8 +1,12 @@
 // The program's import of a 50 MB file whose header is one name (no comma, no line end)
 // against the import of a 50 MB file of 100 records of 0.5 MB each, through the main window's
-// Import road (the open dialog answered), including the painting that follows. The one-name
-// file should take within 2x of the other (no caption is measured or drawn past what a screen
-// can show). Run one case per process under /usr/bin/time -v for its peak memory.
+// Import road (the open dialog answered), including the painting that follows. The first
+// import in a fresh process of the one-name file should take within 2x of the other's, and its
+// peak memory too: no caption is measured or drawn past what a screen can show, and the name
+// is kept once by every owner (TSharedString). Later imports of the one-name file stay slower:
+// each still makes the parsed name and the two component names composed from it, every one a
+// fresh 50 MB mapping whose pages fault in. Run one case per process under /usr/bin/time -v
+// for its peak memory; the first repetition is the first import.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
