@@ -22,7 +22,7 @@ class TSharedString {
   TSharedString() = default;
   TSharedString(const String& s) { Take(String(s)); }
   TSharedString(String&& s) { Take(std::move(s)); }
-  TSharedString(const char* s) : own_(s) {}
+  TSharedString(const char* s) : TSharedString(String(s)) {}
 
   const String& Get() const noexcept { return shared_ ? *shared_ : own_; }
   operator const String&() const noexcept { return Get(); }
