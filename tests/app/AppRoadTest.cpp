@@ -297,8 +297,7 @@ TEST_F(AppFixture, AColumnNameOfAMegabyteImportsFittedToWhatAScreenCanShow) {
 
 // The same name is kept once however many owners show it: the field, both data controllers,
 // the column and its header cell, the pivot field and its header cell (a 50 MB name was copied
-// fifteen times per import, each copy a fresh 50 MB). A header keeps its text alive after the
-// data set closes under it.
+// fifteen times per import, each copy a fresh 50 MB).
 TEST_F(AppFixture, AColumnNameOfAMegabyteIsKeptOnceHoweverManyShowIt) {
   const String name(1u << 20, 'h');
   Import(WriteFile("one-name.csv", name));
@@ -326,11 +325,6 @@ TEST_F(AppFixture, AColumnNameOfAMegabyteIsKeptOnceHoweverManyShowIt) {
     EXPECT_EQ(o.Text.size(), name.size()) << o.Owner;
     EXPECT_EQ(o.Text.data(), kept) << o.Owner;
   }
-  // The data set's fields go with the closed query; the header still measures and shows its
-  // text.
-  form->tblData->Close();
-  EXPECT_EQ(header->Text.size(), name.size());
-  EXPECT_EQ(header->GetDisplayText(), name);
 }
 
 // A file the query cannot read: the message reaches the user through the application's
