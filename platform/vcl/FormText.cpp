@@ -1,6 +1,8 @@
 #include "vcl/FormText.h"
 
 #include <cctype>
+#include <cerrno>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +121,12 @@ class Parser {
     if (IsSymbol('-') || IsSymbol('+')) {  // a sign separated from its number
       bool neg = IsSymbol('-');
       Next();
-      if (tok_ == Tok::Integer) { v.Kind = TFormValueKind::Integer; v.IntValue = neg ? -int_ : int_; }
+      if (tok_ == Tok::Integer) {
+        // The least integer has no negation among integers.
+        if (neg && int_ == std::numeric_limits<Int64>::min()) FailInteger("-" + IntToStr(int_));
+        v.Kind = TFormValueKind::Integer;
+        v.IntValue = neg ? -int_ : int_;
+      }
       else if (tok_ == Tok::Float) { v.Kind = TFormValueKind::Float; v.FloatValue = neg ? -float_ : float_; }
       else Fail(vcl_consts::SNumberExpected);
       Next();
@@ -206,6 +213,7 @@ class Parser {
   }
 
   [[noreturn]] void Fail(const String& what) { throw EParserError(LineError(what, line_)); }
+  [[noreturn]] void FailInteger(const String& text) { Fail("'" + text + "' is not a valid integer value"); }
 
   static String Lower(const String& s) {
     String r = s;
@@ -255,7 +263,11 @@ class Parser {
       size_t b = pos_;
       while (pos_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
       if (b == pos_) Fail(vcl_consts::SNumberExpected);
-      int_ = Int64(std::strtoull(s_.substr(b, pos_ - b).c_str(), nullptr, 16));
+      // Up to 64 bits, refused beyond rather than cut to the largest value.
+      const String digits = s_.substr(b, pos_ - b);
+      errno = 0;
+      int_ = Int64(std::strtoull(digits.c_str(), nullptr, 16));
+      if (errno == ERANGE) FailInteger("$" + digits);
       tok_ = Tok::Integer;
       return;
     }
@@ -282,7 +294,11 @@ class Parser {
         ++pos_;
       }
       if (isFloat) { float_ = std::strtod(num.c_str(), nullptr); tok_ = Tok::Float; }
-      else { int_ = std::strtoll(num.c_str(), nullptr, 10); tok_ = Tok::Integer; }
+      else {
+        // A literal outside 64 bits is refused rather than cut to the nearest bound.
+        if (!TryStrToInt64(num, int_)) FailInteger(num);
+        tok_ = Tok::Integer;
+      }
       return;
     }
     sym_ = c;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "VclTestSupport.h"
 #include "vcl/ExtCtrls.h"
@@ -21,6 +22,9 @@ TEST(FormTextTest, ParsesEveryKindOfValue) {
       "object F: TForm\n"
       "  I = -12\n"
       "  H = $FF\n"
+      "  Least = -9223372036854775808\n"
+      "  Most = - 9223372036854775807\n"
+      "  AllBits = $FFFFFFFFFFFFFFFF\n"
       "  D = 1.5E+002\n"
       "  S = 'it''s'#13#10'x' +\n"
       "    ' more'\n"
@@ -50,6 +54,9 @@ TEST(FormTextTest, ParsesEveryKindOfValue) {
   auto v = [&](const char* n) { return o.FindProperty(n)->Value; };
   EXPECT_EQ(v("I").IntValue, -12);
   EXPECT_EQ(v("H").IntValue, 255);
+  EXPECT_EQ(v("Least").IntValue, std::numeric_limits<Int64>::min());
+  EXPECT_EQ(v("Most").IntValue, -std::numeric_limits<Int64>::max());
+  EXPECT_EQ(v("AllBits").IntValue, -1);
   EXPECT_DOUBLE_EQ(v("D").FloatValue, 150.0);
   EXPECT_EQ(v("S").Text, "it's\r\nx more");
   EXPECT_EQ(v("U").Text, "日本");
@@ -62,7 +69,7 @@ TEST(FormTextTest, ParsesEveryKindOfValue) {
   EXPECT_EQ(v("B").Text, String("\x00\xff\x10", 3));
   ASSERT_EQ(v("C").CollectionItems.size(), 2u);
   EXPECT_EQ(v("C").CollectionItems[0].Properties[0].Value.Text, "one");
-  EXPECT_EQ(o.FindProperty("Font.Style")->Line, 23);
+  EXPECT_EQ(o.FindProperty("Font.Style")->Line, 26);
   ASSERT_EQ(o.Children.size(), 1u);
   EXPECT_EQ(o.Children[0].Keyword, "inline");
   // Printing and parsing again gives the same tree.
@@ -94,6 +101,12 @@ TEST(FormTextTest, MalformedTextNamesTheLine) {
       {"object F: TForm\n  A = [x,,]\nend\n", "Identifier expected on line 2"},
       {"thing F: TForm\nend\n", "'object' expected on line 1"},
       {"object F: TForm\nend\nextra", "End of file expected on line 3"},
+      // Integers beyond 64 bits were cut to the nearest bound; negating the least one overflowed.
+      {"object F: TForm\n  A = 9223372036854775808\nend\n",
+       "'9223372036854775808' is not a valid integer value on line 2"},
+      {"object F: TForm\n  A = $10000000000000000\nend\n", "'$10000000000000000' is not a valid integer value on line 2"},
+      {"object F: TForm\n  A = - -9223372036854775808\nend\n",
+       "'--9223372036854775808' is not a valid integer value on line 2"},
   };
   for (const Case& c : cases) {
     try {
