@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "rtl/SysUtils.h"
 #include "vcl/Consts.h"
