@@ -296,8 +296,9 @@ TEST_F(AppFixture, AColumnNameOfAMegabyteImportsFittedToWhatAScreenCanShow) {
 }
 
 // The same name is kept once however many owners show it: the field, both data controllers,
-// the column and its header cell, the pivot field and its header cell (a 50 MB name was copied
-// fifteen times per import, each copy a fresh 50 MB).
+// the column and its header cell, the pivot field and its header cell (each of them kept a copy
+// of its own, and the column's header a fresh one at every layout: eleven copies of a 50 MB name
+// per import).
 TEST_F(AppFixture, AColumnNameOfAMegabyteIsKeptOnceHoweverManyShowIt) {
   const String name(1u << 20, 'h');
   Import(WriteFile("one-name.csv", name));
