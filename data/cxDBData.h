@@ -658,7 +658,7 @@ class TcxDBDataController : public TcxCustomDataController {
   void MoveDataSetToRecNo(int recNo);
   bool IsDataSetSequenced();
   TField* ItemDataSetField(int itemIndex);
-  const String& ItemFieldName(int itemIndex);
+  const TSharedString& ItemFieldName(int itemIndex);
   void ChangeItemFieldName(int itemIndex, const TSharedString& name);
   bool LocateByKeyValue(const Variant& key);
   int LocateByKey(const Variant& key);

@@ -371,8 +371,8 @@ TField* TcxDBDataController::ItemDataSetField(int itemIndex) {
   return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->SourceField();
 }
 
-const String& TcxDBDataController::ItemFieldName(int itemIndex) {
-  return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->FieldName();
+const TSharedString& TcxDBDataController::ItemFieldName(int itemIndex) {
+  return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->fieldName_;
 }
 
 void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString& name) {

@@ -28,7 +28,7 @@ void TcxLookupDBGridColumn::Assign(TPersistent* source) {
 
 String TcxLookupDBGridColumn::FieldName() const {
   TcxLookupGridDBDataController* dc = ControllerOf(this);
-  return dc ? dc->ItemFieldName(Index()) : pendingName_;
+  return dc ? dc->ItemFieldName(Index()).Get() : pendingName_;
 }
 
 void TcxLookupDBGridColumn::SetFieldName(const String& v) {

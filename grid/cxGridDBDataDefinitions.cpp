@@ -27,9 +27,9 @@ TcxDBDataController* TcxGridItemDBDataBinding::DBDataController() const {
   return dynamic_cast<TcxDBDataController*>(GetDataController());
 }
 
-const String& TcxGridItemDBDataBinding::FieldName() const {
+const TSharedString& TcxGridItemDBDataBinding::FieldName() const {
   TcxDBDataController* dc = DBDataController();
-  return dc && Item()->Index() >= 0 ? dc->ItemFieldName(Item()->Index()) : EmptyStr;
+  return dc && Item()->Index() >= 0 ? dc->ItemFieldName(Item()->Index()) : TSharedString::Empty();
 }
 
 void TcxGridItemDBDataBinding::SetFieldName(const TSharedString& value) {
@@ -61,7 +61,7 @@ void TcxGridItemDBDataBinding::Init() {
 
 TSharedString TcxGridItemDBDataBinding::GetDefaultCaption() const {
   TField* f = Field();
-  return f ? f->SharedDisplayName() : TSharedString(FieldName());
+  return f ? f->SharedDisplayName() : FieldName();
 }
 
 TcxEditRepositoryItem* TcxGridItemDBDataBinding::GetDefaultRepositoryItem() {

@@ -13,7 +13,8 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   explicit TcxGridItemDBDataBinding(TcxCustomGridTableItem* item) : TcxGridItemDataBinding(item) {}
 
   TcxDBDataController* DBDataController() const;
-  const String& FieldName() const;
+  // The data controller's name for the item, shared with it.
+  const TSharedString& FieldName() const;
   // Takes a data-set field's shared name without copying it.
   void SetFieldName(const TSharedString& value);
   TField* Field() const;

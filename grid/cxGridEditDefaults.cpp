@@ -13,12 +13,13 @@ IcxEditDefaultValuesProvider* GridDefaultValuesProviderIntf(TObject* provider) {
   return dynamic_cast<TcxCustomEditDefaultValuesProvider*>(provider);
 }
 
-void GridDBDefaultValuesProviderInit(TObject* provider, TDataSource* source, TField* field, const String& fieldName) {
+void GridDBDefaultValuesProviderInit(TObject* provider, TDataSource* source, TField* field,
+                                     const TSharedString& fieldName) {
   auto* p = dynamic_cast<TcxGridDBDefaultValuesProvider*>(provider);
   if (!p) return;
   p->SetDataSource(source);
   p->SetField(field);
-  p->SetHasFieldName(!fieldName.empty());
+  p->SetFieldName(fieldName);
 }
 
 TcxEditRepositoryItem* GridDefaultRepositoryItemForValueType(TcxValueTypeClass valueType) {

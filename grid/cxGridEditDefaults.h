@@ -20,15 +20,15 @@ class TcxGridDBDefaultValuesProvider : public TcxCustomDBEditDefaultValuesProvid
 
  public:
   explicit TcxGridDBDefaultValuesProvider(TPersistent* owner) : TcxCustomDBEditDefaultValuesProvider(owner) {}
-  // Whether the item names a field (only that is kept: a field name may be megabytes long).
-  bool HasFieldName() const { return hasFieldName_; }
-  void SetHasFieldName(bool v) { hasFieldName_ = v; }
+  // The item's field name, shared with the data controller (it may be megabytes long).
+  const String& FieldName() const { return fieldName_; }
+  void SetFieldName(const TSharedString& v) { fieldName_ = v; }
   // An item without a field name is unbound and may always change its value.
   bool DefaultCanModify() override {
-    return !hasFieldName_ || TcxCustomDBEditDefaultValuesProvider::DefaultCanModify();
+    return fieldName_.empty() || TcxCustomDBEditDefaultValuesProvider::DefaultCanModify();
   }
   bool IsDisplayFormatDefined(bool isInplace) override { return GridItemDisplayFormatDefined(GetOwner(), isInplace); }
 
  private:
-  bool hasFieldName_ = false;
+  TSharedString fieldName_;
 };

@@ -339,10 +339,9 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   virtual String GetDisplayFormat();
   virtual TcxPivotGridFieldDataBinding* CreateDataBinding();
   virtual void ItemExpandingChanged(TcxPivotGridGroupItem* item);
-  virtual const String& GetCaption();
-  // The same text shared with its source, for the field's header: a data-set field's name (which
-  // may be megabytes long) is not copied. Overridden together with GetCaption.
-  virtual TSharedString GetSharedCaption();
+  // The caption, shared with its source: a data-set field's name (which may be megabytes long)
+  // is not copied.
+  virtual TSharedString GetCaption();
   virtual TcxPivotGridDataBuilder* GetDataBuilder() { return nullptr; }
   virtual bool GetStoredProperties(std::vector<String>& list);
   virtual Variant GetStoredPropertyValue(const String& name);
@@ -380,8 +379,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   void SetArea(TcxPivotGridFieldArea v);
   int AreaIndex() const { return areaIndex_; }
   void SetAreaIndex(int v);
-  const String& Caption() { return GetCaption(); }
-  TSharedString SharedCaption() { return GetSharedCaption(); }
+  TSharedString Caption() { return GetCaption(); }
   void SetCaption(const String& v);
   bool IsCaptionAssigned() const { return isCaptionAssigned_; }
   void SetIsCaptionAssigned(bool v) { isCaptionAssigned_ = v; }

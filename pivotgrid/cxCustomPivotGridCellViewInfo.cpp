@@ -250,7 +250,7 @@ void TcxPivotGridFieldHeaderCellViewInfo::InitFieldHeader(TcxCanvas* canvas, Tcx
     Group = f->Group();
     HasExpandButton = Group && Group->NextField(f) && !Group->HasNoVisibleFieldAfter(f);
     Expanded = HasExpandButton && f->GroupExpanded();
-    DisplayText = f->Visible() || !Group ? f->SharedCaption() : TSharedString(Group->Caption());
+    DisplayText = f->Visible() || !Group ? f->Caption() : TSharedString(Group->Caption());
     if (grid && f->Options()->Filtering() && grid->OptionsCustomize()->Filtering() && f->Area() != faData) {
       FilterState = cxbsNormal;
       FilterActive = f->Filter()->IsActive();

@@ -326,9 +326,7 @@ bool TcxPivotGridField::IsCurrencyValueType(TcxValueTypeClass c) {
 
 String TcxPivotGridField::GetDisplayFormat() { return displayFormat_; }
 
-const String& TcxPivotGridField::GetCaption() { return isCaptionAssigned_ ? caption_.Get() : Name(); }
-
-TSharedString TcxPivotGridField::GetSharedCaption() { return isCaptionAssigned_ ? caption_ : TSharedString(Name()); }
+TSharedString TcxPivotGridField::GetCaption() { return isCaptionAssigned_ ? caption_ : TSharedString(Name()); }
 
 void TcxPivotGridField::ItemExpandingChanged(TcxPivotGridGroupItem* item) {
   if (!pivotGrid_ || !pivotGrid_->OptionsData()->SaveExpanding()) return;

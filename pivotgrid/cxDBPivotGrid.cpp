@@ -41,9 +41,9 @@ TcxDBPivotGridDataController* TcxDBPivotGridFieldDataBinding::Controller() const
   return g ? dynamic_cast<TcxDBPivotGridDataController*>(g->DataController()) : nullptr;
 }
 
-const String& TcxDBPivotGridFieldDataBinding::FieldName() const {
+const TSharedString& TcxDBPivotGridFieldDataBinding::FieldName() const {
   TcxDBPivotGridDataController* c = Controller();
-  return c && Field()->Index() >= 0 ? c->ItemFieldName(Field()->Index()) : fieldName_.Get();
+  return c && Field()->Index() >= 0 ? c->ItemFieldName(Field()->Index()) : fieldName_;
 }
 
 void TcxDBPivotGridFieldDataBinding::SetFieldName(const TSharedString& name) {
@@ -56,14 +56,9 @@ TField* TcxDBPivotGridFieldDataBinding::DataSetField() const {
   return c && Field()->Index() >= 0 ? c->ItemDataSetField(Field()->Index()) : nullptr;
 }
 
-const String& TcxDBPivotGridFieldDataBinding::DisplayName() const {
+TSharedString TcxDBPivotGridFieldDataBinding::DisplayName() const {
   TField* f = DataSetField();
-  return f ? f->DisplayName() : FieldName();
-}
-
-TSharedString TcxDBPivotGridFieldDataBinding::SharedDisplayName() const {
-  TField* f = DataSetField();
-  return f ? f->SharedDisplayName() : TSharedString(FieldName());
+  return f ? f->SharedDisplayName() : FieldName();
 }
 
 void TcxDBPivotGridFieldDataBinding::Assign(TPersistent* source) {
@@ -71,14 +66,9 @@ void TcxDBPivotGridFieldDataBinding::Assign(TPersistent* source) {
   TcxPivotGridFieldDataBinding::Assign(source);
 }
 
-const String& TcxDBPivotGridField::GetCaption() {
+TSharedString TcxDBPivotGridField::GetCaption() {
   if (!IsCaptionAssigned() && !DataBinding()->FieldName().empty()) return DataBinding()->DisplayName();
   return TcxPivotGridField::GetCaption();
-}
-
-TSharedString TcxDBPivotGridField::GetSharedCaption() {
-  if (!IsCaptionAssigned() && !DataBinding()->FieldName().empty()) return DataBinding()->SharedDisplayName();
-  return TcxPivotGridField::GetSharedCaption();
 }
 
 String TcxDBPivotGridField::GetDisplayFormat() {

@@ -21,13 +21,12 @@ class TcxDBPivotGridFieldDataBinding : public TcxPivotGridFieldDataBinding {
  public:
   using TcxPivotGridFieldDataBinding::TcxPivotGridFieldDataBinding;
   void Assign(TPersistent* source) override;
-  const String& FieldName() const;
+  const TSharedString& FieldName() const;
   // Takes a data-set field's shared name without copying it.
   void SetFieldName(const TSharedString& name);
   TField* DataSetField() const;
-  const String& DisplayName() const;
-  // The same text, shared with the data-set field.
-  TSharedString SharedDisplayName() const;
+  // The data-set field's display name (shared with the field), else the field name.
+  TSharedString DisplayName() const;
 
  private:
   TcxDBPivotGridDataController* Controller() const;
@@ -41,8 +40,7 @@ class TcxDBPivotGridField : public TcxPivotGridField {
     dataBinding_.reset(CreateDataBinding());
   }
   TcxPivotGridFieldDataBinding* CreateDataBinding() override { return new TcxDBPivotGridFieldDataBinding(this); }
-  const String& GetCaption() override;
-  TSharedString GetSharedCaption() override;
+  TSharedString GetCaption() override;
   String GetDisplayFormat() override;
   bool IsCurrencyValueType(TcxValueTypeClass valueTypeClass) override;
   TcxPivotGridDataBuilder* GetDataBuilder() override;

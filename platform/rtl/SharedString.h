@@ -24,6 +24,12 @@ class TSharedString {
   TSharedString(String&& s) { Take(std::move(s)); }
   TSharedString(const char* s) : TSharedString(String(s)) {}
 
+  // The empty text, for functions that answer a reference to a text they keep.
+  static const TSharedString& Empty() {
+    static const TSharedString empty;
+    return empty;
+  }
+
   const String& Get() const noexcept { return shared_ ? *shared_ : own_; }
   operator const String&() const noexcept { return Get(); }
   bool empty() const noexcept { return Get().empty(); }

@@ -1,7 +1,6 @@
 #include "vcl/FormText.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -122,8 +121,8 @@ class Parser {
       bool neg = IsSymbol('-');
       Next();
       if (tok_ == Tok::Integer) {
-        // The least integer has no negation among integers.
-        if (neg && int_ == std::numeric_limits<Int64>::min()) FailInteger("-" + IntToStr(int_));
+        // The least integer has no negation: written so, it is refused as out of range.
+        if (neg && int_ == std::numeric_limits<Int64>::min()) IntegerValue("-" + IntToStr(int_));
         v.Kind = TFormValueKind::Integer;
         v.IntValue = neg ? -int_ : int_;
       }
@@ -213,7 +212,15 @@ class Parser {
   }
 
   [[noreturn]] void Fail(const String& what) { throw EParserError(LineError(what, line_)); }
-  [[noreturn]] void FailInteger(const String& text) { Fail("'" + text + "' is not a valid integer value"); }
+  // An integer token's value: one outside 64 bits is refused with the conversion's message
+  // rather than cut to the nearest bound.
+  Int64 IntegerValue(const String& text) {
+    try {
+      return StrToInt64(text);
+    } catch (const EConvertError& e) {
+      Fail(e.Message());
+    }
+  }
 
   static String Lower(const String& s) {
     String r = s;
@@ -263,11 +270,7 @@ class Parser {
       size_t b = pos_;
       while (pos_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
       if (b == pos_) Fail(vcl_consts::SNumberExpected);
-      // Up to 64 bits, refused beyond rather than cut to the largest value.
-      const String digits = s_.substr(b, pos_ - b);
-      errno = 0;
-      int_ = Int64(std::strtoull(digits.c_str(), nullptr, 16));
-      if (errno == ERANGE) FailInteger("$" + digits);
+      int_ = IntegerValue("$" + s_.substr(b, pos_ - b));
       tok_ = Tok::Integer;
       return;
     }
@@ -294,11 +297,7 @@ class Parser {
         ++pos_;
       }
       if (isFloat) { float_ = std::strtod(num.c_str(), nullptr); tok_ = Tok::Float; }
-      else {
-        // A literal outside 64 bits is refused rather than cut to the nearest bound.
-        if (!TryStrToInt64(num, int_)) FailInteger(num);
-        tok_ = Tok::Integer;
-      }
+      else { int_ = IntegerValue(num); tok_ = Tok::Integer; }
       return;
     }
     sym_ = c;

@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "gdi/Gdi.h"
+#include "grid/cxGridEditDefaults.h"
 #include "gridviews/cxGridRows.h"
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
@@ -296,7 +297,8 @@ TEST_F(AppFixture, AColumnNameOfAMegabyteImportsFittedToWhatAScreenCanShow) {
 }
 
 // The same name is kept once however many owners show it: the field, both data controllers,
-// the column and its header cell, the pivot field and its header cell (each of them kept a copy
+// the column, its editor defaults and its header cell, the pivot field and its header cell (each
+// of them kept a copy
 // of its own, and the column's header a fresh one at every layout: eleven copies of a 50 MB name
 // per import).
 TEST_F(AppFixture, AColumnNameOfAMegabyteIsKeptOnceHoweverManyShowIt) {
@@ -311,12 +313,15 @@ TEST_F(AppFixture, AColumnNameOfAMegabyteIsKeptOnceHoweverManyShowIt) {
   TcxPivotGridField* field = PivotField(name);
   ASSERT_NE(field, nullptr);
   const TSharedString caption = column->SharedCaption();
+  auto* defaults = dynamic_cast<TcxGridDBDefaultValuesProvider*>(column->DataBinding()->DefaultValuesProvider());
+  ASSERT_NE(defaults, nullptr);
   const struct {
     const char* Owner;
     const String& Text;
   } owners[] = {
       {"grid data controller", form->grvGrouping->GetDataController()->ItemFieldName(0)},
       {"column caption", caption},
+      {"column's editor defaults", defaults->FieldName()},
       {"column header", header->Text},
       {"pivot data controller", form->grdPivot->DBDataController()->ItemFieldName(0)},
       {"pivot binding", static_cast<TcxDBPivotGridField*>(field)->DataBinding()->FieldName()},

@@ -87,7 +87,7 @@ struct TMenuPivot : TShownPivot {
     for (int i = 0; i < list.Count(); ++i) {
       auto* h = static_cast<TcxPivotGridFieldHeaderCellViewInfo*>(list[i]);
       if (h->Area != area) continue;
-      s += (s.empty() ? "" : ",") + (h->Field() ? h->Field()->Caption() : String("Data"));
+      s += (s.empty() ? "" : ",") + (h->Field() ? h->Field()->Caption().Get() : String("Data"));
     }
     return s;
   }

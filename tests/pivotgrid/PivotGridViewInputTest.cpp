@@ -352,7 +352,7 @@ TEST(PivotGridViewDrag, FieldsMoveBetweenAndInsideAreas) {
   TShownPivot s;
   std::vector<String> moved;
   s.grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField* f) {
-    moved.push_back(f ? f->Caption() : String("Data"));
+    moved.push_back(f ? f->Caption().Get() : String("Data"));
   };
   // The filter field into the data area, after the last data header.
   s.Drag(TShownPivot::Center(s.FieldRect(s.country)), RightHalf(s.FieldRect(s.qty)));
@@ -532,7 +532,7 @@ TEST(PivotGridViewDrag, TheDataHeaderGoesToRowsAndColumnsOnly) {
   TShownPivot s;
   std::vector<String> moved;
   s.grid->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField* f) {
-    moved.push_back(f ? f->Caption() : String("Data"));
+    moved.push_back(f ? f->Caption().Get() : String("Data"));
   };
   s.grid->OptionsDataField()->SetArea(dfaColumn);
   TRect data = s.FieldRect(nullptr);
