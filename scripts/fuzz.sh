@@ -35,6 +35,7 @@ for t in "${targets[@]}"; do
   work="$build/fuzz/$t"
   mkdir -p "$work/corpus"
   cp -n tests/fuzz/corpus/"$t"/* "$work/corpus/" 2>/dev/null || true
+  cp -n tests/fuzz/crashes/"$t"/* "$work/corpus/" 2>/dev/null || true
   echo "fuzz: $t for ${seconds}s"
   (cd "$work" && "../../tests/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=5 \
      -max_len=65536 corpus)
