@@ -852,19 +852,14 @@ void TcxCustomFilterControl::EditItem() {
 void TcxCustomFilterControl::FillItemsList(TStrings* strings) {
   if (!HasItems()) return;
   strings->BeginUpdate();
-  try {
-    strings->Clear();
-    IcxFilterControl* link = Link();
-    for (Integer i = 0; i < link->GetCount(); ++i) {
-      TcxCustomEditProperties* properties = link->GetProperties(i);
-      if (properties && (properties->GetSupportedOperations() & esoFiltering))
-        strings->AddObject(link->GetCaption(i), reinterpret_cast<TObject*>(NativeInt(i)));
-    }
-  } catch (...) {
-    strings->EndUpdate();
-    throw;
+  Finally end{[&] { strings->EndUpdate(); }};
+  strings->Clear();
+  IcxFilterControl* link = Link();
+  for (Integer i = 0; i < link->GetCount(); ++i) {
+    TcxCustomEditProperties* properties = link->GetProperties(i);
+    if (properties && (properties->GetSupportedOperations() & esoFiltering))
+      strings->AddObject(link->GetCaption(i), reinterpret_cast<TObject*>(NativeInt(i)));
   }
-  strings->EndUpdate();
 }
 
 void TcxCustomFilterControl::FillOperatorsList(TStrings* strings) {
