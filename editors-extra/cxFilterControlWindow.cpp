@@ -237,9 +237,19 @@ void TcxCustomFilterControl::LoadFromFile(const String& fileName) {
   TFileStream stream(fileName, fmOpenRead);
   HideValueEditor(false);
   LockLayout();
-  {
-    Finally unlock{[&] { UnlockLayout(); }};
+  Finally unlock{[&] { UnlockLayout(); }};
+  // A file whose content cannot be read raises the same error, naming the file.
+  auto nameFile = [&](Exception& e) {
+    e.SetMessage("Cannot load the filter file \"" + fileName + "\". " + e.Message());
+  };
+  try {
     LoadFromStream(stream);
+  } catch (EStreamError& e) {
+    nameFile(e);
+    throw;
+  } catch (EcxFilterError& e) {
+    nameFile(e);
+    throw;
   }
 }
 
