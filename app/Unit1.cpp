@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 
+#include <new>
+
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "editors/cxGroupBox.h"
@@ -77,23 +79,50 @@ String CsvConnectionString(const String& folder) {
 String CsvSelectText(const String& fileName) { return "SELECT TOP 100 * FROM " + QuoteTableName(fileName); }
 
 void TForm1::cxButton18Click(TObject*) {
-  tblData->DisableControls();
-  {
+  String fileName;  // once chosen
+  try {
+    tblData->DisableControls();
     // The views are rebuilt from whatever fields the query has, also when opening fails (the
     // failure then goes on to the application's handler).
     Finally rebuild{[&] { RebuildViews(); }};
     grvGrouping->ClearItems();
     grdPivot->DeleteAllFields();
     if (dlgOpenFile->Execute()) {
-      String fileName = dlgOpenFile->FileName();
-      tblData->Close();
-      tblData->SetConnectionString(String());
-      tblData->SetConnectionString(CsvConnectionString(ExtractFileDir(fileName)));
-      // One line as it is: a line break in the file's name stays part of it.
-      tblData->SQL()->Clear();
-      tblData->SQL()->Add(CsvSelectText(ExtractFileName(fileName)));
-      tblData->Open();
+      fileName = dlgOpenFile->FileName();
+      OpenCsvFile(fileName);
     }
+  } catch (const std::bad_alloc&) {
+    // The user reads that memory ran out and during what, not "std::bad_alloc".
+    throw Exception("Out of memory while importing" + (fileName.empty() ? String() : " \"" + fileName + "\""));
+  }
+}
+
+void TForm1::OpenCsvFile(const String& fileName) {
+  // What the query read before: when the new file cannot be read, the query reads that again,
+  // so that the records of the file before stay shown.
+  const bool wasOpen = tblData->Active();
+  const String connection = tblData->ConnectionString();
+  TStringList statement;
+  statement.Assign(tblData->SQL());
+  try {
+    tblData->Close();
+    tblData->SetConnectionString(String());
+    tblData->SetConnectionString(CsvConnectionString(ExtractFileDir(fileName)));
+    // One line as it is: a line break in the file's name stays part of it.
+    tblData->SQL()->Clear();
+    tblData->SQL()->Add(CsvSelectText(ExtractFileName(fileName)));
+    tblData->Open();
+  } catch (...) {
+    tblData->Close();
+    tblData->SetConnectionString(connection);
+    tblData->SQL()->Assign(&statement);
+    try {
+      if (wasOpen) tblData->Open();
+    } catch (...) {
+      // The file before cannot be read either now: the query stays closed, and the user is
+      // told why the new file was not read.
+    }
+    throw;
   }
 }
 

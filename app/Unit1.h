@@ -73,6 +73,9 @@ class TForm1 : public TForm {
  private:
   // Rebuilds both views from the query's fields and enables its controls again.
   void RebuildViews();
+  // Opens the query on a CSV file. When the file cannot be read the query reads the file it
+  // read before again (when one was open) and the failure goes on.
+  void OpenCsvFile(const String& fileName);
 };
 
 // The About text: twelve lines separated by CR LF.

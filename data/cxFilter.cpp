@@ -1228,6 +1228,58 @@ TcxFilterBoolOperatorKind ReadBoolOperator(TStream& s) {
   if (b > fboNotOr) throw EReadError("Stream read error");
   return TcxFilterBoolOperatorKind(b);
 }
+
+// A list of single values: `count` of them, or at least one when `count` is -1.
+bool IsListOf(const Variant& v, int count) {
+  if (!v.IsArray() || VarArrayDimCount(v) != 1) return false;
+  const int n = ElementCount(v);
+  for (int i = 0; i < n; ++i)
+    if (ElementOf(v, i).IsArray()) return false;
+  return count < 0 ? n > 0 : n == count;
+}
+
+// What the operator of `condition` takes when its value does not fit it; empty when it fits.
+// BETWEEN takes a pair, IN one value or a list; = and <> on a key of several fields (names
+// joined by ';') take one value per field; every other operator one value.
+String ValueShapeFault(TcxFilterCriteriaItem* condition) {
+  const Variant& v = condition->Value();
+  switch (condition->OperatorKind()) {
+    case foBetween: case foNotBetween: return IsListOf(v, 2) ? String() : "two values";
+    case foInList: case foNotInList:
+      return !v.IsArray() || IsListOf(v, -1) ? String() : "one value or a list of values";
+    case foEqual: case foNotEqual:
+      if (v.IsArray()) {
+        const int keys = int(SplitString(condition->FieldName(), ';').size());
+        if (keys > 1) return IsListOf(v, keys) ? String() : "one value per key field";
+      }
+      break;
+    default: break;
+  }
+  return v.IsArray() ? "one value" : String();
+}
+
+// The value as the filter text writes it; a list in parentheses whatever the operator.
+String ShapeText(TcxFilterOperator* op, const Variant& v) {
+  String s;
+  if (!v.IsArray()) {
+    op->GetDisplayText(v, s);
+    return s;
+  }
+  for (int i = 0, n = ElementCount(v); i < n; ++i) s += (i > 0 ? ", " : "") + ShapeText(op, ElementOf(v, i));
+  return "(" + s + ")";
+}
+
+// Raises EcxFilterError naming `condition` when its value does not fit its operator.
+void CheckValueShape(TcxFilterCriteria* criteria, TcxFilterCriteriaItem* condition) {
+  const String takes = ValueShapeFault(condition);
+  if (takes.empty()) return;
+  String field, op;
+  criteria->ConditionFieldText(condition, true, field);
+  condition->Operator()->GetExpression(op);
+  throw EcxFilterError("The filter condition \"" + field + " " + op + " " +
+                       ShapeText(condition->Operator(), condition->Value()) +
+                       "\" has a value of the wrong shape: " + op + " takes " + takes);
+}
 }  // namespace
 
 void TcxFilterCriteria::ReadNodes(TStream& s, TcxFilterCriteriaItemList* group, Integer count, int version,
@@ -1265,26 +1317,44 @@ void TcxFilterCriteria::ReadNodes(TStream& s, TcxFilterCriteriaItemList* group, 
     }
     Variant value;
     ReadVariantFromStream(s, value, owed);
-    if (link != nullptr) group->AddItem(link, TcxFilterOperatorKind(kind), value, display);
+    if (link != nullptr) CheckValueShape(this, group->AddItem(link, TcxFilterOperatorKind(kind), value, display));
   }
 }
 
 void TcxFilterCriteria::ReadData(TStream& s) {
   LockChanges();
-  {
-    Finally unlock{[&] { UnlockChanges(); }};
-    RemoveAllItems();
+  Finally unlock{[&] { UnlockChanges(); }};
+  // The stream is read into a tree of its own, which replaces the current one only once the
+  // whole stream was read and every value fits its operator: a stream that fails leaves the
+  // criteria as they were, and unannounced.
+  const bool changed = changed_;
+  auto read = std::make_unique<TcxFilterCriteriaItemList>(nullptr, fboAnd);
+  read->criteria_ = this;
+  int version = 0;
+  try {
     Integer id = StreamReadInt32(s);
-    int version = VersionFromStreamID(id);
-    loadedVersion_ = version;
+    version = VersionFromStreamID(id);
     Integer count = id;
     if (version >= 2) {
-      root_->ChangeBoolOperator(ReadBoolOperator(s));
+      read->ChangeBoolOperator(ReadBoolOperator(s));
       count = StreamReadInt32(s);
     }
     Int64 owed = 0;
-    ReadNodes(s, root_.get(), count, version, 0, owed);
+    ReadNodes(s, read.get(), count, version, 0, owed);
+  } catch (...) {
+    read.reset();
+    changed_ = changed;
+    throw;
   }
+  RemoveAllItems();
+  root_->ChangeBoolOperator(read->BoolOperatorKind());
+  for (TcxCustomFilterCriteriaItem* child : read->children_) {
+    child->parent_ = root_.get();
+    root_->children_.push_back(child);
+  }
+  read->children_.clear();
+  loadedVersion_ = version;
+  SignalChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

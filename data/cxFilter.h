@@ -599,6 +599,10 @@ class TcxFilterCriteria : public TPersistent {
   virtual bool IsEmpty() const { return root_->ItemCount() == 0; }
   virtual void RestoreDefaults();
   virtual bool IsNull(const Variant& v);
+  // Reads a filter stream in place of the current tree. A stream that cannot be read, or whose
+  // condition holds a value its operator does not take (a pair for BETWEEN, one value or a
+  // non-empty list for IN, one value per key field for = and <> on a key of several fields,
+  // one value for every other operator), raises and leaves the criteria as they were.
   virtual void ReadData(TStream& s);
   virtual void WriteData(TStream& s, int version = 0);
 

@@ -8,6 +8,7 @@
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxStandardMask.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 namespace {
@@ -463,13 +464,8 @@ void TcxCustomDateEdit::SetDisplayValue(const Variant& value) {
     return;
   }
   PushModifiedState();
-  try {
-    SetEditValue(value);
-  } catch (...) {
-    PopModifiedState();
-    throw;
-  }
-  PopModifiedState();
+  Finally pop{[&] { PopModifiedState(); }};
+  SetEditValue(value);
 }
 
 Variant TcxCustomDateEdit::GetDisplayValue() {
@@ -606,16 +602,11 @@ void TcxCustomDateEdit::AcceptCalendarValue(TObject*) {
   if (Date() == d && VarToStr(CurrentDisplayText()) == text) return;
   if (!CanModify()) return;
   LockChangeEvents(true);
-  try {
-    SetEditValue(DateVariant(d));
-    SetChangedSinceEnter(true);
-    SetValidatedDisplayValue(Variant(text));
-      SelectWholeText();
-  } catch (...) {
-    LockChangeEvents(false);
-    throw;
-  }
-  LockChangeEvents(false);
+  Finally unlock{[&] { LockChangeEvents(false); }};
+  SetEditValue(DateVariant(d));
+  SetChangedSinceEnter(true);
+  SetValidatedDisplayValue(Variant(text));
+  SelectWholeText();
 }
 
 // ---- filter helper and unit start ---------------------------------------------------------------------

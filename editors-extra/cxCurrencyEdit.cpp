@@ -8,6 +8,7 @@
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
 #include "editors-extra/cxExtEditUtils.h"
 #include "editors/cxEditPaintUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 namespace {
@@ -281,13 +282,8 @@ void TcxCustomCurrencyEdit::DoExit() {
   const double v = Value();
   if (ClampValue(v) == v) return;
   PushModifiedState();
-  try {
-    SetValue(v);
-  } catch (...) {
-    PopModifiedState();
-    throw;
-  }
-  PopModifiedState();
+  Finally pop{[&] { if (self) PopModifiedState(); }};
+  SetValue(v);
 }
 
 // ---- filter helper, repository item and unit start ---------------------------------------------------

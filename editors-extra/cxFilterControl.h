@@ -435,7 +435,10 @@ class TcxCustomFilterControl : public TcxControl,
   TcxCustomEditProperties* GetDefaultProperties() override;
   void ItemPropertiesChanging(TcxConditionViewInfo* row) override;
   // Filter files: one filter stream each. A file that cannot be opened raises the
-  // platform's file error; a link without items raises "Can't build filter from source".
+  // platform's file error; a link without items raises "Can't build filter from source"; a
+  // file that cannot be read, or whose condition holds a value its operator does not take,
+  // raises the stream's or the criteria's error with "Cannot load the filter file "<name>". "
+  // before it. The rows and the criteria stay as they were.
   void LoadFromFile(const String& fileName);
   void SaveToFile(const String& fileName);
   // The working criteria's filter text, with item captions / field names.

@@ -237,9 +237,19 @@ void TcxCustomFilterControl::LoadFromFile(const String& fileName) {
   TFileStream stream(fileName, fmOpenRead);
   HideValueEditor(false);
   LockLayout();
-  {
-    Finally unlock{[&] { UnlockLayout(); }};
+  Finally unlock{[&] { UnlockLayout(); }};
+  // A file whose content cannot be read raises the same error, naming the file.
+  auto nameFile = [&](Exception& e) {
+    e.SetMessage("Cannot load the filter file \"" + fileName + "\". " + e.Message());
+  };
+  try {
     LoadFromStream(stream);
+  } catch (EStreamError& e) {
+    nameFile(e);
+    throw;
+  } catch (EcxFilterError& e) {
+    nameFile(e);
+    throw;
   }
 }
 
@@ -852,19 +862,14 @@ void TcxCustomFilterControl::EditItem() {
 void TcxCustomFilterControl::FillItemsList(TStrings* strings) {
   if (!HasItems()) return;
   strings->BeginUpdate();
-  try {
-    strings->Clear();
-    IcxFilterControl* link = Link();
-    for (Integer i = 0; i < link->GetCount(); ++i) {
-      TcxCustomEditProperties* properties = link->GetProperties(i);
-      if (properties && (properties->GetSupportedOperations() & esoFiltering))
-        strings->AddObject(link->GetCaption(i), reinterpret_cast<TObject*>(NativeInt(i)));
-    }
-  } catch (...) {
-    strings->EndUpdate();
-    throw;
+  Finally end{[&] { strings->EndUpdate(); }};
+  strings->Clear();
+  IcxFilterControl* link = Link();
+  for (Integer i = 0; i < link->GetCount(); ++i) {
+    TcxCustomEditProperties* properties = link->GetProperties(i);
+    if (properties && (properties->GetSupportedOperations() & esoFiltering))
+      strings->AddObject(link->GetCaption(i), reinterpret_cast<TObject*>(NativeInt(i)));
   }
-  strings->EndUpdate();
 }
 
 void TcxCustomFilterControl::FillOperatorsList(TStrings* strings) {

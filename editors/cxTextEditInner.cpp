@@ -234,13 +234,8 @@ void TcxCustomInnerTextEdit::SetBounds(Integer left, Integer top, Integer width,
     return;
   }
   container->SuspendAlignment(true);
-  try {
-    TCustomEdit::SetBounds(left, top, width, height);
-  } catch (...) {
-    container->SuspendAlignment(false);
-    throw;
-  }
-  container->SuspendAlignment(false);
+  Finally resume{[&] { container->SuspendAlignment(false); }};
+  TCustomEdit::SetBounds(left, top, width, height);
 }
 
 void TcxCustomInnerTextEdit::CreateParams(TCreateParams& params) {

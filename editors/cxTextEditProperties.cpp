@@ -509,17 +509,12 @@ void TcxCustomTextEditProperties::EditValueToDisplayValue(const Variant& edit_va
 String TcxCustomTextEditProperties::ValueToDisplayText(const Variant& edit_value, bool,
                                                        bool for_display) {
   String text;
-  try {
-    if (IsDisplayFormattedByProvider()) {
-      text = VarToStr(edit_value);
-    } else {
-      Variant display;
-      EditValueToDisplayValue(edit_value, !for_display && !EditingModeNeedsFocus(), display);
-      text = VarToStr(display);
-    }
-  } catch (...) {
-    AdjustDisplayText(text);
-    throw;
+  if (IsDisplayFormattedByProvider()) {
+    text = VarToStr(edit_value);
+  } else {
+    Variant display;
+    EditValueToDisplayValue(edit_value, !for_display && !EditingModeNeedsFocus(), display);
+    text = VarToStr(display);
   }
   AdjustDisplayText(text);
   return text;

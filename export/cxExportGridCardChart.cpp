@@ -365,23 +365,20 @@ void TcxGridChartViewExport::ExportAsTable() {
   Integer cols = std::max<Integer>(1, view->GetVisibleSeriesCount() + 1);
   Integer rows = CalculateRowCount();
   provider_->SetRange(cols, rows, false);
-  // The data controller's value of the item on data row j - 1; Null without an item.
-  auto valueAt = [&](Integer item, Integer j) {
-    Integer record = data->GetRecordIndex(j - 1);
-    return item >= 0 && record >= 0 ? dc->GetValue(record, item) : Null();
-  };
   provider_->SetCellDataWideString(0, 0, u"Category");
+  // Categories as the data controller holds them (Null without an item).
   Integer categories = view->Categories()->DataBinding()->ItemIndex();
   for (Integer j = 1; j < rows; ++j) {
-    provider_->SetCellValue(0, j, valueAt(categories, j));
+    Integer record = data->GetRecordIndex(j - 1);
+    provider_->SetCellValue(0, j, categories >= 0 && record >= 0 ? dc->GetValue(record, categories) : Null());
     provider_->SetCellStyle(0, j, headingStyle);
   }
+  // Series values as the chart reads them: 0 for a value that is Null or no number.
   for (Integer i = 1; i < cols; ++i) {
     TcxGridChartSeries* series = view->GetVisibleSeries(i - 1);
     provider_->SetCellDataWideString(i, 0, UTF8Decode(series->GetDisplayText()));
-    Integer item = series->DataBinding()->ItemIndex();
     for (Integer j = 1; j < rows; ++j) {
-      provider_->SetCellValue(i, j, valueAt(item, j));
+      provider_->SetCellValue(i, j, series->GetValue(j - 1));
       provider_->SetCellStyle(i, j, valueStyle);
     }
   }

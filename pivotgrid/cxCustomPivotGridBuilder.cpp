@@ -515,7 +515,9 @@ void TcxPivotGridDataBuilder::DistributeFields() {
     if (f->Area() == faData) RegisterSummaryField(f);
     if (TcxPivotGridField* s = f->SortBySummaryInfo()->Field())
       if (grid_->IndexOfField(s) >= 0) RegisterSummaryField(s);
-    f->StoreAreaIndex(counters[f->Area()]++);
+    // A hidden field never placed (AreaIndex -1, sorted last) stays unplaced: it takes the next
+    // place of its area when it is shown.
+    if (f->AreaIndex() >= 0 || f->Visible()) f->StoreAreaIndex(counters[f->Area()]++);
     if (f->IsShownInView()) target->Add(f);
   }
   // The "Data" header takes its place among the fields of its area.

@@ -603,6 +603,9 @@ bool TcxCustomPivotGrid::ChangeFieldPosition(TObject* object, TcxPivotGridFieldA
   for (auto* f : fields_) {
     if (f == moving || !f->IsGroupLeader() || f->Area() != area) continue;
     if (moving && moving->Group() && f->Group() == moving->Group()) continue;
+    // A hidden field never placed (a new one, AreaIndex -1) has no place to keep: it takes the
+    // next one of its area when it is shown, after the fields shown before it.
+    if (f->AreaIndex() == -1 && !f->Visible()) continue;
     list.push_back(makePosition(f));
   }
   if (moving && optionsDataField_->IsInArea(area)) list.push_back(makePosition(nullptr));

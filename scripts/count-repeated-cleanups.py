@@ -18,6 +18,28 @@ from collections import Counter
 SKIP_DIRS = {"tests", "bench", "build", "cmake", "docs", "scripts", "samples"}
 
 
+def token_start(text, i):
+    """Where the identifier or number that ends just before `i` begins (a number's digit
+    separators and dot included)."""
+    j = i
+    while j > 0 and (text[j - 1].isalnum() or text[j - 1] in "_'."):
+        j -= 1
+    return j
+
+
+def in_number(text, i):
+    """Whether the quote at `i` is a digit separator: it stands inside a number (1'000),
+    not after an encoding prefix (U'*', u8'a', L'x') or on its own ('a')."""
+    j = token_start(text, i)
+    return j < i and text[j].isdigit()
+
+
+def literal_prefix(text, i):
+    """Whether the `R` at `i` opens a raw string: it starts a token or follows an encoding
+    prefix (u8R, uR, UR, LR)."""
+    return text[token_start(text, i):i] in ("", "u8", "u", "U", "L")
+
+
 def mask_source(text):
     """Returns (code, mask): comments blanked in both; string and character literal contents
     also blanked in `mask`, so that braces and semicolons in `mask` are structure."""
@@ -39,7 +61,7 @@ def mask_source(text):
                 if text[k] != "\n":
                     code[k] = mask[k] = " "
             i = j
-        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+        elif c == 'R' and text.startswith('R"', i) and literal_prefix(text, i):
             m = re.match(r'R"([^(\s]*)\(', text[i:])
             if not m:
                 i += 1
@@ -50,8 +72,8 @@ def mask_source(text):
                 mask[k] = "_"
             i = end
         elif c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum():
-                i += 1   # a digit separator (1'000)
+            if c == "'" and in_number(text, i):
+                i += 1   # a digit separator (1'000, 0xFF'FF)
                 continue
             j = i + 1
             while j < n and text[j] != c:
@@ -127,7 +149,8 @@ def try_statement_end(mask, pairs, close):
 
 
 def scan(path):
-    text = open(path, encoding="utf-8", errors="replace").read()
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
     code, mask = mask_source(text)
     pairs = match_braces(mask)
     found = []

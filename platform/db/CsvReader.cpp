@@ -956,7 +956,17 @@ void ReadRecords(std::string_view text, const TCsvOptions& options, const String
 
 }  // namespace
 
+namespace {
+std::function<void(const String&)>& CsvReadHook() {
+  static std::function<void(const String&)> hook;
+  return hook;
+}
+}  // namespace
+
+void SetCsvReadHook(std::function<void(const String& path)> hook) { CsvReadHook() = std::move(hook); }
+
 TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
+  if (CsvReadHook()) CsvReadHook()(path);
   String file_name = path;
   std::size_t slash = path.find_last_of('/');
   if (slash != String::npos) file_name = path.substr(slash + 1);

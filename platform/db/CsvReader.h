@@ -3,6 +3,7 @@
 // values read, and UTF-8, UTF-16 and Shift-JIS text.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,9 @@ constexpr int MaxCsvStringSize = 255;
 // Reads the file at `path`. Raises ECsvError for a missing, unreadable, binary or badly
 // encoded file or one with more than MaxCsvColumns columns.
 TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options = {});
+// Tests: a hook that ReadCsvFile runs with the path before it reads; a hook that throws stands
+// for a read that fails there (std::bad_alloc: memory ran out). None by default.
+void SetCsvReadHook(std::function<void(const String& path)> hook);
 // Reads CSV text given as the bytes of a file; `file_name` names it in error messages.
 TCsvTable ReadCsvBytes(std::string_view bytes, const TCsvOptions& options, const String& file_name);
 // Turns the bytes of a file into UTF-8 text (byte-order mark removed) and names the encoding.

@@ -1,6 +1,7 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <new>
 
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
@@ -1098,17 +1099,22 @@ void TApplication::ModalFinished() {
 
 void TApplication::HandleException(TObject* sender) {
   if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
+  auto report = [&](const Exception& e) {
+    if (OnException) OnException(sender, e);
+    else ShowException(e);
+  };
   try {
     throw;
   } catch (const EAbort&) {
     // silent
   } catch (const Exception& e) {
-    if (OnException) OnException(sender, e);
-    else ShowException(e);
+    report(e);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where no road said what it was doing (a road that knows raises an
+    // Exception saying so): the user reads that, not "std::bad_alloc".
+    report(Exception("Out of memory: the last action could not be finished"));
   } catch (const std::exception& e) {
-    Exception ex(e.what());
-    if (OnException) OnException(sender, ex);
-    else ShowException(ex);
+    report(Exception(e.what()));
   }
 }
 

@@ -1,5 +1,5 @@
 // The program's roads, headless: the three windows read from their descriptions, import
-// (confirmed, cancelled, failing, bad files), Fitting, the summary-type road with the format
+// (confirmed, cancelled, failing, bad files, out of memory), Fitting, the summary-type road with the format
 // sample, the export road with its dialogs, About and Exit.
 #include <gtest/gtest.h>
 
@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "AppTestSupport.h"
+#include "db/CsvReader.h"
 #include "gdi/Gdi.h"
 #include "grid/cxGridEditDefaults.h"
 #include "gridviews/cxGridRows.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 
@@ -334,9 +337,9 @@ TEST_F(AppFixture, AColumnNameOfAMegabyteIsKeptOnceHoweverManyShowIt) {
 }
 
 // A file the query cannot read: the message reaches the user through the application's
-// handler, the clean-up ran (controls enabled, views rebuilt from the closed query) and the
-// next import works.
-TEST_F(AppFixture, AFailedImportCleansUpAndTheProgramGoesOn) {
+// handler, the clean-up ran (controls enabled, views rebuilt from the query, which read the
+// file before again) and the next import works.
+TEST_F(AppFixture, AFailedImportCleansUpKeepsTheFileBeforeAndTheProgramGoesOn) {
   Import(WriteFile("good.csv", MixedCsv(3)));
   ASSERT_EQ(form->grdPivot->FieldCount(), 6);
   String wide;
@@ -352,10 +355,12 @@ TEST_F(AppFixture, AFailedImportCleansUpAndTheProgramGoesOn) {
     Import(c.Path);
     ASSERT_EQ(messages.size(), 1u) << c.Name;
     EXPECT_FALSE(messages[0].empty());
-    EXPECT_FALSE(form->tblData->Active()) << c.Name;
+    EXPECT_TRUE(form->tblData->Active()) << c.Name;
+    EXPECT_EQ(form->tblData->RecordCount(), 3) << c.Name;
     EXPECT_FALSE(form->tblData->ControlsDisabled()) << c.Name;
-    EXPECT_EQ(form->grvGrouping->GetColumnCount(), 0) << c.Name;
-    EXPECT_EQ(form->grdPivot->FieldCount(), 0) << c.Name;
+    EXPECT_EQ(form->grvGrouping->GetColumnCount(), 6) << c.Name;
+    EXPECT_EQ(form->grvGrouping->GetViewData()->GetRowCount(), 3) << c.Name;
+    EXPECT_EQ(form->grdPivot->FieldCount(), 6) << c.Name;
     form->grdPivot->Invalidate();
     Pump();
   }
@@ -367,24 +372,22 @@ TEST_F(AppFixture, AFailedImportCleansUpAndTheProgramGoesOn) {
 }
 
 // Malformed files import by the query's rules or fail with its message; either way the window
-// stays usable.
+// stays usable, and a failure keeps the file before (here the ragged one).
 TEST_F(AppFixture, MalformedFilesImportByTheQuerysRulesOrFailWithItsMessage) {
   struct Case {
     const char* Name;
     String Bytes;
     bool Imports;
-    Integer Records;
+    Integer Records;  // shown afterwards
   } cases[] = {{"ragged rows", "A,B,C\r\n1,2\r\n3,4,5,6\r\n7,8,9\r\n", true, 3},
-               {"unterminated quote", "A,B\r\n1,\"open\r\n2,3\r\n", false, 0},
-               {"invalid bytes", String("A,B\r\n1,\xff\xfe\x80x\r\n2,y\r\n"), false, 0}};
+               {"unterminated quote", "A,B\r\n1,\"open\r\n2,3\r\n", false, 3},
+               {"invalid bytes", String("A,B\r\n1,\xff\xfe\x80x\r\n2,y\r\n"), false, 3}};
   for (const Case& c : cases) {
     messages.clear();
     Import(WriteFile(String("bad") + IntToStr(&c - cases) + ".csv", c.Bytes));
-    EXPECT_EQ(form->tblData->Active(), c.Imports) << c.Name << (messages.empty() ? "" : ": " + messages[0]);
+    EXPECT_TRUE(form->tblData->Active()) << c.Name << (messages.empty() ? "" : ": " + messages[0]);
     EXPECT_EQ(messages.empty(), c.Imports) << c.Name;
-    if (c.Imports) {
-      EXPECT_EQ(form->tblData->RecordCount(), c.Records) << c.Name;
-    }
+    EXPECT_EQ(form->tblData->RecordCount(), c.Records) << c.Name;
     EXPECT_FALSE(form->tblData->ControlsDisabled());
     form->Invalidate();
     Pump();
@@ -393,6 +396,34 @@ TEST_F(AppFixture, MalformedFilesImportByTheQuerysRulesOrFailWithItsMessage) {
   Import(WriteFile("fine.csv", MixedCsv(2)));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(form->tblData->RecordCount(), 2);
+}
+
+// Memory that runs out while a file is read (an allocation failure injected where the query
+// reads it): the user reads that and which file, and the file before, if any, stays shown.
+TEST_F(AppFixture, OutOfMemoryDuringAnImportSaysSoNamesTheFileAndKeepsTheFileBefore) {
+  const String huge = WriteFile("huge.csv", MixedCsv(5));
+  SetCsvReadHook([&](const String& path) {
+    if (path == huge) throw std::bad_alloc();
+  });
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  struct Case {
+    const char* Name;
+    Integer RecordsBefore;  // 0: no file before
+  } cases[] = {{"the first import", 0}, {"after a file of 3 records", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.RecordsBefore > 0) Import(WriteFile("before.csv", MixedCsv(int(c.RecordsBefore))));
+    messages.clear();
+    Import(huge);
+    EXPECT_EQ(messages, std::vector<String>{"Out of memory while importing \"" + huge + "\"."});
+    EXPECT_FALSE(form->tblData->ControlsDisabled());
+    EXPECT_EQ(form->tblData->Active(), c.RecordsBefore > 0);
+    EXPECT_EQ(form->grvGrouping->GetViewData()->GetRowCount(), c.RecordsBefore);
+    EXPECT_EQ(form->grdPivot->FieldCount(), c.RecordsBefore > 0 ? 6 : 0);
+    if (c.RecordsBefore > 0) {
+      EXPECT_EQ(form->tblData->RecordCount(), c.RecordsBefore);
+    }
+  }
 }
 
 // The chosen file is the file read, whatever its folder's name holds: the folder reaches the
@@ -449,7 +480,7 @@ TEST_F(AppFixture, ImportReadsTheChosenFileWhateverItsFolderIsCalled) {
 }
 
 // A file's own name, too, reaches the query as it is: the file imports when its name ends in
-// .csv, otherwise the message names the file and that reason. The decoys hold the name as a
+// .csv, otherwise the message names the file and that reason, and the file before stays. The decoys hold the name as a
 // statement cut at blanks, a final ';' or quotes would read it.
 TEST_F(AppFixture, ImportReadsTheChosenFileWhateverItIsCalled) {
   struct Case {
@@ -479,13 +510,13 @@ TEST_F(AppFixture, ImportReadsTheChosenFileWhateverItIsCalled) {
     if (c.Message) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0].substr(0, std::strlen(c.Message)), c.Message);
-      EXPECT_FALSE(form->tblData->Active());
     } else {
       ASSERT_TRUE(messages.empty()) << messages.front();
-      ASSERT_TRUE(form->tblData->Active());
-      ASSERT_EQ(form->tblData->FieldCount(), 1);
-      EXPECT_EQ(form->tblData->Fields()->Fields(0)->FieldName(), "right");
     }
+    // A file that is not read leaves the one before (the first case's) shown.
+    ASSERT_TRUE(form->tblData->Active());
+    ASSERT_EQ(form->tblData->FieldCount(), 1);
+    EXPECT_EQ(form->tblData->Fields()->Fields(0)->FieldName(), "right");
   }
 }
 

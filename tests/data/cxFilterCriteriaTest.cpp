@@ -346,7 +346,7 @@ TEST_F(CriteriaTest, VersionThreeResolvesConditionsByName) {
   EXPECT_EQ(v3b.FilterTextValue(), "(Amount < 4)");
 }
 
-TEST_F(CriteriaTest, CorruptStreamsRaiseAndKeepWhatWasRead) {
+TEST_F(CriteriaTest, CorruptStreamsRaiseAndLeaveTheCriteria) {
   TTestCriteria good(Fields(), 2);
   good.AddItem(nullptr, &amount, foEqual, 1, "1");
   good.AddItem(nullptr, &name, foEqual, "x", "x");
@@ -368,23 +368,28 @@ TEST_F(CriteriaTest, CorruptStreamsRaiseAndKeepWhatWasRead) {
   struct Case {
     const char* name;
     TMemoryStream* stream;
-    int conditionsLeft;
   } cases[] = {
-      {"truncated in the second condition", Prefix(full.Size() - 2), 1},
-      {"truncated header", Prefix(3), 0},
-      {"unknown operator kind", Custom({0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 40, 0, 0, 0, 0, 10, 0, 0, 0, 0}), 0},
-      {"unknown group operator", Custom({0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 0}), 0},
-      {"huge root count", Custom({0xFF, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0}), 0},
-      {"negative version-1 count", Custom({0xF0, 0xFF, 0xFF, 0xFF, 0}), 0},
-      {"bad value tag", Custom({0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 7}), 0},
+      {"truncated in the second condition", Prefix(full.Size() - 2)},
+      {"truncated header", Prefix(3)},
+      {"unknown operator kind", Custom({0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 40, 0, 0, 0, 0, 10, 0, 0, 0, 0})},
+      {"unknown group operator", Custom({0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 0})},
+      {"huge root count", Custom({0xFF, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0})},
+      {"negative version-1 count", Custom({0xF0, 0xFF, 0xFF, 0xFF, 0})},
+      {"bad value tag", Custom({0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 7})},
   };
+  // Nothing of a stream that fails is kept, and the criteria announce no change.
   for (const auto& c : cases) {
     std::unique_ptr<TMemoryStream> owned(c.stream);
     TTestCriteria crit(Fields(), 2);
+    crit.Root()->ChangeBoolOperator(fboOr);
     crit.AddItem(nullptr, &when, foEqual, 9, "9");
+    crit.changes = 0;
     EXPECT_THROW(crit.ReadData(*c.stream), EReadError) << c.name;
     EXPECT_EQ(crit.LockCount(), 0) << c.name;
-    EXPECT_EQ(crit.Root()->ItemCount(), c.conditionsLeft) << c.name;
+    EXPECT_EQ(crit.FilterTextValue(), "(Day = 9)") << c.name;
+    EXPECT_EQ(crit.Root()->BoolOperatorKind(), fboOr) << c.name;
+    EXPECT_EQ(crit.LoadedVersion(), 0) << c.name;
+    EXPECT_EQ(crit.changes, 0) << c.name;
   }
   // Groups nested without end.
   TMemoryStream deep;
@@ -419,6 +424,66 @@ TEST_F(CriteriaTest, NestedGroupCountsMustFitBesideTheNodesStillOwed) {
   EXPECT_EQ(m.Position(), 15);
 }
 
+TEST_F(CriteriaTest, StreamedValuesMustFitTheirOperator) {
+  TTestField key{3, 13, "A;B", "Key"};
+  const std::vector<TTestField*> fields = {&amount, &name, &when, &key};
+  const String wrong = "\" has a value of the wrong shape: ";
+  struct Case {
+    TcxFilterOperatorKind kind;
+    TTestField* field;
+    Variant value;
+    const char* condition;  // as the refusal names it; nullptr: the stream reads
+    const char* takes;
+  } cases[] = {
+      {foLike, &name, VarArrayOf({"a", "b"}), "Customer LIKE ('a', 'b')", "LIKE takes one value"},
+      {foNotLike, &name, VarArrayOf({"a"}), "Customer NOT LIKE ('a')", "NOT LIKE takes one value"},
+      {foEqual, &name, VarArrayOf({"a"}), "Customer = ('a')", "= takes one value"},
+      {foLess, &amount, VarArrayOf({}), "Sum < ()", "< takes one value"},
+      {foBetween, &amount, 1, "Sum BETWEEN 1", "BETWEEN takes two values"},
+      {foBetween, &amount, VarArrayOf({1, 2, 3}), "Sum BETWEEN (1, 2, 3)", "BETWEEN takes two values"},
+      {foNotBetween, &amount, VarArrayOf({1, VarArrayOf({2, 3})}),
+       "Sum NOT BETWEEN (1, (2, 3))", "NOT BETWEEN takes two values"},
+      {foInList, &name, VarArrayOf({}), "Customer IN ()", "IN takes one value or a list of values"},
+      {foNotInList, &name, VarArrayOf({"a", VarArrayOf({"b"})}),
+       "Customer NOT IN ('a', ('b'))", "NOT IN takes one value or a list of values"},
+      {foEqual, &key, VarArrayOf({1}), "Key = (1)", "= takes one value per key field"},
+      {foBetween, &amount, Pair(1, 5), nullptr, nullptr},
+      {foInList, &name, "a", nullptr, nullptr},
+      {foNotInList, &name, VarArrayOf({"a", "b"}), nullptr, nullptr},
+      {foNotEqual, &key, Pair(1, "x"), nullptr, nullptr},
+      {foEqual, &key, 1, nullptr, nullptr},
+      {foLike, &name, "a%", nullptr, nullptr},
+      {foIsNull, &name, Null(), nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    TTestCriteria src(fields, 3);
+    src.AddItem(nullptr, c.field, c.kind, c.value, "shown");
+    TMemoryStream m;
+    src.StoreToStream(m);
+    m.SetPosition(0);
+    TTestCriteria crit(fields, 3);
+    crit.AddItem(nullptr, &amount, foGreater, 7, "7");
+    crit.changes = 0;
+    if (c.condition == nullptr) {
+      crit.ReadData(m);
+      ASSERT_EQ(crit.Root()->ItemCount(), 1);
+      EXPECT_EQ(static_cast<TcxFilterCriteriaItem*>(crit.Root()->Items(0))->OperatorKind(), c.kind);
+      EXPECT_EQ(crit.changes, 1);
+      continue;
+    }
+    try {
+      crit.ReadData(m);
+      ADD_FAILURE() << "read";
+    } catch (const EcxFilterError& e) {
+      EXPECT_EQ(e.Message(), "The filter condition \"" + String(c.condition) + wrong + c.takes);
+    }
+    EXPECT_EQ(crit.FilterTextValue(), "(Amount > 7)");
+    EXPECT_EQ(crit.changes, 0);
+    EXPECT_EQ(crit.LockCount(), 0);
+  }
+}
+
 TEST_F(CriteriaTest, StreamedArrayValuesNeverBreakTheFilterText) {
   // An array value where the operator takes one value: the stream is refused or its text
   // shown, but the texts never raise afterwards.
@@ -434,6 +499,8 @@ TEST_F(CriteriaTest, StreamedArrayValuesNeverBreakTheFilterText) {
       try {
         back.ReadData(m);
       } catch (const EReadError&) {
+        continue;
+      } catch (const EcxFilterError&) {
         continue;
       }
       String text, caption;
@@ -557,7 +624,7 @@ TEST_F(CriteriaTest, DamagedStreamsNeverCrash) {
   good.Root()->ChangeBoolOperator(fboNotOr);
   good.AddItem(nullptr, &amount, foBetween, Pair(1, 2.5), "1;2.5");
   TcxFilterCriteriaItemList* g = good.Root()->AddItemList(fboOr);
-  g->AddItem(&name, foInList, VarArrayOf({"a", VarArrayOf({1, Null()})}), "a");
+  g->AddItem(&name, foInList, VarArrayOf({"a", 1, Null()}), "a");
   g->AddItem(&when, foToday, Null(), "");
   TMemoryStream m;
   good.StoreToStream(m);

@@ -1,8 +1,8 @@
 // The filter builder dialog driven through the headless backend: its first place, texts and
 // remembered bounds; Apply, Cancel and OK by clicks; an unfinished condition refused; Save As
 // and Open of filter files (one criteria stream, version 3 with item names, read back by a link
-// whose items are in another order); a file that cannot be opened; Esc with an open drop-down;
-// and its sheet.
+// whose items are in another order); a file that cannot be opened or holds a value of the wrong
+// shape; Esc with an open drop-down; and its sheet.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +122,13 @@ class FilterBuilderTest : public testing_support::THeadlessFixture {
   }
   static TcxConditionViewInfo* LastCondition(TfmFilterControlDialog* d) {
     return static_cast<TcxConditionViewInfo*>(d->FilterControl()->RowList().back());
+  }
+  // The item texts of the condition rows, each followed by ";".
+  static String ConditionItems(TfmFilterControlDialog* d) {
+    String rows;
+    for (TcxCustomRowViewInfo* r : d->FilterControl()->RowList())
+      if (!r->IsGroup()) rows += static_cast<TcxConditionViewInfo*>(r)->ItemText() + ";";
+    return rows;
   }
   // A new condition on the first item, "like" the value.
   static void AddLike(TfmFilterControlDialog* d, const String& value) {
@@ -288,8 +295,7 @@ TEST_F(FilterBuilderTest, SaveAsWritesOneStreamThatOpenReadsBackByItemNames) {
   EXPECT_TRUE(Run(other, {[&](TfmFilterControlDialog* d) { Click(d->btOpen); },
                           [&](TfmFilterControlDialog* d) {
                             caption = d->Caption();
-                            for (TcxCustomRowViewInfo* r : d->FilterControl()->RowList())
-                              if (!r->IsGroup()) rows += static_cast<TcxConditionViewInfo*>(r)->ItemText() + ";";
+                            rows = ConditionItems(d);
                             Click(d->btOk);
                           }}));
   EXPECT_EQ(caption, "Filter builder - [" + path + "]");
@@ -337,6 +343,51 @@ TEST_F(FilterBuilderTest, OpenWithoutItemsRaisesTheBuildErrorAndChangesNothing) 
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Can't build filter from source.");
   EXPECT_EQ(caption, "Filter builder - [untitled.flt]");
+  std::filesystem::remove(path);
+}
+
+TEST_F(FilterBuilderTest, AFileWithAValueOfTheWrongShapeIsRefusedNamingFileAndCondition) {
+  // Saved conditions whose value does not fit the operator: a list for LIKE, a list of one for
+  // =, a single value for BETWEEN. Open shows the file and the condition, and what the dialog
+  // and the link held stays: OK applies the filter of before.
+  struct Case {
+    TcxFilterOperatorKind kind;
+    Variant value;
+    const char* refusal;
+  } cases[] = {
+      {foLike, VarArrayOf({"a", "b"}),
+       "The filter condition \"Region LIKE ('a', 'b')\" has a value of the wrong shape: LIKE takes one value."},
+      {foEqual, VarArrayOf({"a"}),
+       "The filter condition \"Region = ('a')\" has a value of the wrong shape: = takes one value."},
+      {foBetween, "a",
+       "The filter condition \"Region BETWEEN 'a'\" has a value of the wrong shape: BETWEEN takes two values."},
+  };
+  const String path = TempFile("wrong-shape.flt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    {
+      TLinkCriteria saved(&link);
+      saved.SetFormatVersion(3);
+      saved.Root()->AddItem(&link.items[2], foEqual, "Lee", "Lee");
+      saved.Root()->AddItem(&link.items[1], c.kind, c.value, "a");
+      TFileStream file(path, fmCreate);
+      saved.StoreToStream(file);
+    }
+    messages.clear();
+    files = {path};
+    String caption, rows;
+    EXPECT_TRUE(Run(link, {[&](TfmFilterControlDialog* d) { Click(d->btOpen); },
+                           [&](TfmFilterControlDialog* d) {
+                             caption = d->Caption();
+                             rows = ConditionItems(d);
+                             Click(d->btOk);
+                           }}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot load the filter file \"" + path + "\". " + c.refusal);
+    EXPECT_EQ(caption, "Filter builder - [untitled.flt]");
+    EXPECT_EQ(rows, "Product;");
+    EXPECT_EQ(ConditionsOf(link.criteria, link), "AND Product:6:a%");
+  }
   std::filesystem::remove(path);
 }
 

@@ -534,6 +534,25 @@ TEST_F(cxExportGridCardChart, PictureOrTableWithAndWithoutSeries) {
   }
 }
 
+// Series values as the chart reads them: a value that is Null or text (an item given a text type
+// by a stored form) is written as 0, a Null category as an empty cell.
+TEST_F(cxExportGridCardChart, NullAndTextSeriesValuesAreWrittenAsZero) {
+  Chart(2, 3);
+  TcxCustomDataController* dc = chart_->DataController();
+  dc->ChangeValueTypeClass(2, TcxStringValueType::Class());
+  dc->SetValue(0, 1, Null());
+  dc->SetValue(1, 0, Null());
+  dc->SetValue(1, 2, Variant("n/a"));
+  dc->SetValue(2, 2, Variant("21.5"));
+  Pump();
+  TcxRecordingExportProvider* r = RecordChart(false);
+  EXPECT_EQ(r->Sheet(), "0:Category 1:Sales 2024 2:Sales 2025\n0:Month 1 1:0 2:0\n1:10.5 2:0\n"
+                        "0:Month 3 1:20.5 2:0\n");
+  TTempFolder dir;
+  ExportGridToFile(dir.File("chart.txt"), cxExportToText, grid_, true, true, false, "|", "", "", "");
+  EXPECT_EQ(ReadWholeFile(dir.File("chart.txt")), TextLines(r));
+}
+
 // A hidden series is left out of the table; a metafile export class draws a metafile, another
 // class a bitmap.
 TEST_F(cxExportGridCardChart, HiddenSeriesAndThePictureClass) {

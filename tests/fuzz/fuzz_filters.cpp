@@ -150,8 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       dc->Filter()->ReadData(stream);
     } catch (const EReadError&) {
-      // A stream that ends early keeps the conditions read so far, as intended; they still
-      // filter consistently.
+      // A stream that cannot be read leaves the filter as it was; it still filters consistently.
+    } catch (const EcxFilterError&) {
+      // So does a stream whose condition holds a value of the wrong shape for its operator.
     }
     dc->Filter()->SetActive(true);
   }

@@ -103,6 +103,32 @@ TEST(PivotGridFields, DenseRenumbering) {
   EXPECT_EQ(Positions(p.grid, faRow), "b=0 ");
 }
 
+// A new field waits in the filter area without a place (AreaIndex -1), builds included, and takes
+// the next place of its area when it is shown: shown in the order c, a, the headers read c, a.
+TEST(PivotGridFields, NewFieldsTakeTheNextPlaceWhenShown) {
+  TPivot p;
+  auto text = [&](const char* name) { return p.Add(name, "String"); };
+  TcxPivotGridField *a = text("a"), *b = text("b"), *c = text("c"), *d = text("d");
+  p.Fill({{"a1", "b1", "c1", "d1"}});
+  p.grid->CheckChanges();
+  EXPECT_EQ(Positions(p.grid, faFilter), "a=-1 b=-1 c=-1 d=-1 ");
+  c->SetVisible(true);
+  p.grid->CheckChanges();
+  a->SetVisible(true);
+  p.grid->CheckChanges();
+  EXPECT_EQ(Positions(p.grid, faFilter), "a=1 b=-1 c=0 d=-1 ");
+  TcxPivotGridFields& shown = p.grid->DataBuilder()->FilterFields();
+  ASSERT_EQ(shown.Count(), 2);
+  EXPECT_EQ(shown[0], c);
+  EXPECT_EQ(shown[1], a);
+  // Moved to another area it is placed there, shown or not; the unplaced ones stay so.
+  d->SetArea(faRow);
+  b->SetVisible(true);
+  p.grid->CheckChanges();
+  EXPECT_EQ(Positions(p.grid, faFilter), "a=1 b=2 c=0 ");
+  EXPECT_EQ(Positions(p.grid, faRow), "d=0 ");
+}
+
 TEST(PivotGridFields, DataHeaderTakesAPositionInItsArea) {
   TPivot p;
   TcxPivotGridField* a = p.Add("a", "String");

@@ -1,6 +1,8 @@
 // Modal forms and exceptions raised in event handlers.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "VclTestSupport.h"
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
@@ -138,6 +140,7 @@ TEST_F(ModalTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     ++clicks;
     if (clicks == 1) throw EConvertError("'x' is not a valid integer value");
     if (clicks == 2) Abort();  // silent
+    if (clicks == 3) throw std::bad_alloc();
   };
   f->Show();
   Process();
@@ -146,8 +149,13 @@ TEST_F(ModalTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(boxes_[0], "'x' is not a valid integer value.");
   S().Click(b->Handle(), {5, 5});
   EXPECT_EQ(boxes_.size(), 1u);
+  // Memory that ran out where the handler did not say during what: the user reads that
+  // memory ran out, not the name of the C++ exception.
   S().Click(b->Handle(), {5, 5});
-  EXPECT_EQ(clicks, 3);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1], "Out of memory: the last action could not be finished.");
+  S().Click(b->Handle(), {5, 5});
+  EXPECT_EQ(clicks, 4);
   // OnException replaces the message box.
   String seen;
   Application->OnException = [&](TObject* sender, const Exception& e) { seen = e.Message(); };
