@@ -234,13 +234,14 @@ def table(size):
 
 
 def machine():
-    model, cpus = "?", "?"
+    """The CPU's model and its CPUs, cores and threads per core, from lscpu."""
+    info = {}
     for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
-        if line.startswith("Model name:"):
-            model = line.split(":", 1)[1].strip()
-        if line.startswith("CPU(s):"):
-            cpus = line.split(":", 1)[1].strip()
-    return model, cpus
+        key, _, value = line.partition(":")
+        info[key.strip()] = value.strip()
+    cores = int(info.get("Core(s) per socket", 0) or 0) * int(info.get("Socket(s)", 0) or 0)
+    return (f"{info.get('Model name', '?')}, {info.get('CPU(s)', '?')} CPUs ({cores} cores, "
+            f"{info.get('Thread(s) per core', '?')} thread(s) per core)")
 
 
 def loadavg():
@@ -255,7 +256,6 @@ def main(argv):
     steps = os.environ.get("STEPS", "").split() or [s[0] for s in STEPS] + ["memory"]
     if check_only:
         steps = list(CHECK_STEPS)
-    model, cpus = machine()
     start = loadavg()
     ok, out = True, []
     work = tempfile.TemporaryDirectory(prefix="korvan-peers-")
@@ -273,7 +273,7 @@ def main(argv):
         if not check_only:
             out += table(s) + [""]
         out += [f"Checks at {s.records:,} records:"] + [f"- {l}" for l in lines] + [""]
-    print(f"Machine: {model}, {cpus} CPUs; every process pinned to CPU {core} (taskset); "
+    print(f"Machine: {machine()}; every process pinned to CPU {core} (taskset); "
           f"load average {start} at the start, {loadavg()} at the end.")
     print()
     print("\n".join(out))
