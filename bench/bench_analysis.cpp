@@ -2,11 +2,10 @@
 // (`TADOQuery`), a data-set controller loaded from it, an unbound pivot grid and a pivot grid
 // bound to the query. The file has six columns: id, category (50 texts), subcategory (1,000
 // texts, a quarter of them "Gold ..."), amount (a float with two decimals), date (2020 to 2024)
-// and qty (an integer 0-499); 1,000,000 records by default (KORVAN_ANALYSIS_RECORDS), about
-// 54 MB.
+// and qty (an integer 0-499); 1,000,000 records by default (KORVAN_ANALYSIS_RECORDS), 52 MB.
 //
 // Each step is one benchmark, meant to run alone in a fresh process (--benchmark_filter=
-// ^BM_Group$): its first run is the first in the process, then five warm runs. CPU time of the
+// ^BM_Group/): its first run is the first in the process, then five warm runs. CPU time of the
 // process. Counters: "first_ms", "warm_ms" (median of the warm runs), "min_ms", "max_ms", and
 // for steps with an in-process reference (a plain loop over the stored values) "reference_ms"
 // and "x_reference" (warm over the reference's median). The steps:

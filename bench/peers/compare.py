@@ -268,7 +268,7 @@ def main(argv):
                     s.project[key] = s.run_project(name)
         else:
             s.measure()
-        lines, held = s.check()
+        lines, held = s.check() if any(k in steps for k in CHECK_STEPS) else (["none: no checked step ran"], True)
         ok &= held and not s.failed
         if not check_only:
             out += table(s) + [""]
