@@ -19,7 +19,7 @@ PEER_NAMES = {"pandas": "pandas", "duckdb": "DuckDB", "polars": "Polars"}
 
 # Rows of the table: key, text, project benchmark, peer step, whether the peers' warm time is
 # the comparison for both columns (the step repeats work the peer would run again), target
-# (peer, peer step, largest ratio) where the issue sets one.
+# (peer, peer step, largest ratio) where the step has one.
 STEPS = [
     ("read", "read and parse the CSV", "Read", "read", False, ("polars", "read", 1.0)),
     ("load", "read + load into a data controller (vs the peers' read)", "Load", "read", False, ("polars", "read", 1.3)),
