@@ -1,36 +1,48 @@
-// The analysis steps a user takes on an imported file, over a data-set controller and a pivot
-// grid loaded from a CSV file of 1,000,000 records through the CSV query (id, region of 50
-// texts, customer of 1,000 texts, a quarter of them "Gold ...", channel of 3 texts, a float
-// amount, an integer quantity). Each step is timed in CPU time against an in-process reference
-// in the same run; the counter "x_baseline" is the step's median over the reference's median,
-// and "min_ms", "median_ms", "max_ms" are the step's own CPU times:
-// - a range filter (amount BETWEEN 1000 AND 2000) against a plain loop that reads the stored
-//   amounts in place and collects the matching records (target: within 3x, and within 3x of
-//   pandas' boolean mask in the peer comparison; the loop is bare, the filter change also
-//   rebuilds the record list, the positions and the focus);
-// - a LIKE filter (customer LIKE '%Gold%') against the same loop over the stored texts with
-//   std::string_view::find (target: within 2x);
-// - the first grouping after a load, by region and customer with a group sum of the amount and
-//   every group expanded, against a hash group-by of the stored texts summing the amount
-//   (target: within 3x);
-// - the pivot grid's first full calculation (rows region and customer, columns channel, data
-//   Sum, Average and Count of the amount, every cell and total) against a hash group-by that
-//   computes the same cells and totals (target: within 3x); against DuckDB's grouping-sets
-//   query on the peer data the target is within 2x (1.23-1.35x at 1,000,000 records, see
-//   pivotgrid/README.md).
+// A user's analysis steps on an imported CSV file, through the public classes: the CSV query
+// (`TADOQuery`), a data-set controller loaded from it, an unbound pivot grid and a pivot grid
+// bound to the query. The file has six columns: id, category (50 texts), subcategory (1,000
+// texts, a quarter of them "Gold ..."), amount (a float with two decimals), date (2020 to 2024)
+// and qty (an integer 0-499); 1,000,000 records by default (KORVAN_ANALYSIS_RECORDS), 52 MB.
 //
-// The peer comparison (bench/peers/run.sh) runs this program on its own data file:
-// KORVAN_ANALYSIS_CSV names the file, KORVAN_ANALYSIS_TOTALS a file for the pivot's totals by
-// region and channel. Without them the program writes its own file.
+// Each step is one benchmark, meant to run alone in a fresh process (--benchmark_filter=
+// ^BM_Group/): its first run is the first in the process, then five warm runs. CPU time of the
+// process. Counters: "first_ms", "warm_ms" (median of the warm runs), "min_ms", "max_ms", and
+// for steps with an in-process reference (a plain loop over the stored values) "reference_ms"
+// and "x_reference" (warm over the reference's median). The steps:
+// - BM_Read: the CSV query's Open (read and parse);
+// - BM_Load: Open plus loading a new data-set controller (read + load);
+// - BM_Memory: the peak resident memory of Open plus the load, less the memory before it,
+//   against the file size (counters "peak_MB", "file_MB", "x_file");
+// - BM_RangeFilter: amount BETWEEN 1000 AND 2000 (the reference: a loop over the stored
+//   doubles); BM_LikeFilter: subcategory LIKE '%Gold%' (the reference: string_view::find);
+// - BM_Group: the first grouping of a newly loaded controller by category and subcategory with
+//   a group sum of the amount, every group expanded (the reference: a hash group-by);
+//   BM_Regroup: the same keys again on one controller after its grouping was cleared;
+// - BM_FloatSort, BM_TextSort: sorting by amount, by subcategory (the reference: std::sort of
+//   the stored values with their record numbers);
+// - BM_PivotUnbound: the first full calculation of an unbound pivot grid (rows category, year
+//   and quarter of the date; columns qty in intervals of 100 and the date's day of the week;
+//   the Sum of the amount; every cell and total read), its values set beforehand;
+//   BM_PivotQuery: the same of a pivot grid bound to the open query, loading its controller;
+//   BM_PivotRebuild: the unbound grid after one amount changed; BM_PivotRelayout: the unbound
+//   grid after the year field moved to the first row level (and back, in turn).
+//
+// KORVAN_ANALYSIS_CSV names the data file (else the program writes one in a temporary folder);
+// `bench_analysis --write-csv=PATH [--records=N]` writes the file and exits. With
+// KORVAN_ANALYSIS_DUMP naming a folder, BM_Group writes groups.csv (category, subcategory, sum
+// in the grid's row order, the category's own line with an empty subcategory) and
+// BM_PivotUnbound / BM_PivotQuery write pivot.csv / pivot_query.csv (category, year, quarter,
+// band, weekday, sum for every cell of the trees, totals with empty keys); bench/peers/run.sh
+// compares them with DuckDB's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -38,6 +50,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "data/cxDBData.h"
 #include "db/ADODB.h"
 #include "pivotgrid/cxDBPivotGrid.h"
@@ -47,11 +60,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRecords = 1000000;
-constexpr int kRuns = 5;
+constexpr int kWarmRuns = 5;
 
 // ---------------------------------------------------------------------------------------------
 // The data file
+
+// Year, month and day of a count of days since 1970-01-01.
+void CivilFromDays(long z, int& y, int& m, int& d) {
+  z += 719468;
+  long era = (z >= 0 ? z : z - 146096) / 146097;
+  long doe = z - era * 146097;
+  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long mp = (5 * doy + 2) / 153;
+  d = int(doy - (153 * mp + 2) / 5 + 1);
+  m = int(mp < 10 ? mp + 3 : mp - 9);
+  y = int(yoe + era * 400 + (m <= 2));
+}
+
+void WriteCsv(const fs::path& path, long records) {
+  std::ofstream out(path, std::ios::binary);
+  out << "id,category,subcategory,amount,date,qty\n";
+  std::mt19937_64 gen(5);
+  static const char* tiers[] = {"Gold", "Silver", "Bronze", "Basic"};
+  constexpr long kFirstDay = 18262;  // 2020-01-01
+  std::string buf;
+  char line[128];
+  for (long id = 1; id <= records; ++id) {
+    std::uint64_t r = gen();
+    int category = int(r % 50), sub = int(r / 50 % 1000), qty = int(r / 50000 % 500);
+    std::uint64_t s = gen();
+    int cents = int(s % 1000000), day = int(s / 1000000 % 1827);
+    int y, m, d;
+    CivilFromDays(kFirstDay + day, y, m, d);
+    int n = std::snprintf(line, sizeof line, "%ld,category %02d,%s %03d,%d.%02d,%04d-%02d-%02d,%d\n", id, category,
+                          tiers[sub % 4], sub, cents / 100, cents % 100, y, m, d, qty);
+    buf.append(line, std::size_t(n));
+    if (buf.size() > (1 << 20)) {
+      out << buf;
+      buf.clear();
+    }
+  }
+  out << buf;
+}
 
 class CsvFile {
  public:
@@ -60,20 +111,11 @@ class CsvFile {
       path_ = given;
       return;
     }
+    const char* records = std::getenv("KORVAN_ANALYSIS_RECORDS");
     dir_ = fs::temp_directory_path() / ("korvan-bench-analysis-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     path_ = dir_ / "sales.csv";
-    std::ofstream out(path_, std::ios::binary);
-    out << "id,region,customer,channel,amount,qty\r\n";
-    std::mt19937 gen(5);
-    std::uniform_int_distribution<int> region(0, 49), customer(0, 999), channel(0, 2), cents(0, 9999999), qty(0, 500);
-    static const char* tiers[] = {"Gold", "Silver", "Bronze", "Basic"};
-    static const char* channels[] = {"web", "store", "phone"};
-    for (int id = 1; id <= kRecords; ++id) {
-      int c = customer(gen), a = cents(gen);
-      out << id << ",region " << region(gen) << "," << tiers[c % 4] << " customer " << c << ","
-          << channels[channel(gen)] << "," << a / 100 << "." << a % 100 / 10 << a % 10 << "," << qty(gen) << "\r\n";
-    }
+    WriteCsv(path_, records ? std::atol(records) : 1000000);
   }
   ~CsvFile() {
     std::error_code ec;
@@ -81,6 +123,7 @@ class CsvFile {
   }
   std::string Folder() const { return path_.parent_path().string(); }
   std::string Table() const { return path_.filename().string(); }
+  double Size() const { return double(fs::file_size(path_)); }
 
  private:
   fs::path dir_, path_;
@@ -89,6 +132,12 @@ class CsvFile {
 CsvFile& File() {
   static CsvFile file;
   return file;
+}
+
+// The file for a dump, or empty when no dump is asked for.
+std::string DumpPath(const char* name) {
+  const char* dir = std::getenv("KORVAN_ANALYSIS_DUMP");
+  return dir ? std::string(dir) + "/" + name : std::string();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,71 +149,82 @@ double CpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-struct Times {
-  std::vector<double> runs;
-  void Add(double t) { runs.push_back(t); }
+// The first run and the warm runs of a step, in seconds.
+struct Runs {
+  double first = 0;
+  std::vector<double> warm;
   double Median() const {
-    std::vector<double> s = runs;
+    std::vector<double> s = warm;
     std::sort(s.begin(), s.end());
     return s.empty() ? 0 : s[s.size() / 2];
   }
-  double Min() const { return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end()); }
-  double Max() const { return runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end()); }
 };
 
-// Runs `prepare` (untimed) and `step` (timed) kRuns times.
-Times TimeRuns(const std::function<void()>& prepare, const std::function<void()>& step) {
-  Times t;
-  for (int i = 0; i < kRuns; ++i) {
+// Runs `prepare` (untimed) and `step` (timed) once and then kWarmRuns times.
+Runs Measure(const std::function<void()>& prepare, const std::function<void()>& step) {
+  Runs r;
+  for (int i = 0; i <= kWarmRuns; ++i) {
     prepare();
     double t0 = CpuSeconds();
     step();
-    t.Add(CpuSeconds() - t0);
+    double t = CpuSeconds() - t0;
+    if (i == 0)
+      r.first = t;
+    else
+      r.warm.push_back(t);
   }
-  return t;
+  return r;
 }
 
-void Report(benchmark::State& state, const Times& step, const Times& reference) {
-  state.counters["min_ms"] = step.Min() * 1e3;
-  state.counters["median_ms"] = step.Median() * 1e3;
-  state.counters["max_ms"] = step.Max() * 1e3;
-  state.counters["reference_ms"] = reference.Median() * 1e3;
-  state.counters["x_baseline"] = step.Median() / reference.Median();
+// The reference's median over kWarmRuns runs.
+double ReferenceSeconds(const std::function<void()>& step) { return Measure([] {}, step).Median(); }
+
+void Report(benchmark::State& state, const Runs& r, double reference = 0) {
+  state.counters["first_ms"] = r.first * 1e3;
+  state.counters["warm_ms"] = r.Median() * 1e3;
+  state.counters["min_ms"] = *std::min_element(r.warm.begin(), r.warm.end()) * 1e3;
+  state.counters["max_ms"] = *std::max_element(r.warm.begin(), r.warm.end()) * 1e3;
+  if (reference > 0) {
+    state.counters["reference_ms"] = reference * 1e3;
+    state.counters["x_reference"] = r.Median() / reference;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
-// The data-set controller
+// The query and a data-set controller
 
-void SetUpQuery(TADOQuery& q) {
-  q.SetCursorType(ctStatic);
-  q.SetLockType(ltReadOnly);
-  q.SetConnectionString("Extended Properties=\"DBQ=" + File().Folder() + "\"");
-  q.SQL()->SetText("SELECT * FROM " + File().Table());
-}
+enum Column { Id, Category, Subcategory, Amount, Date, Qty, ColumnCount };
+const char* const kNames[ColumnCount] = {"id", "category", "subcategory", "amount", "date", "qty"};
 
-struct Scene {
+struct Source {
   TADOQuery q{nullptr};
   TDataSource src{nullptr};
-  TObject items[6];
+  TObject items[ColumnCount];
+  Source() {
+    q.SetCursorType(ctStatic);
+    q.SetLockType(ltReadOnly);
+    q.SetConnectionString("Extended Properties=\"DBQ=" + File().Folder() + "\"");
+    q.SQL()->SetText("SELECT * FROM " + File().Table());
+    src.SetDataSet(&q);
+  }
+  // A new controller with one item per column, loaded from the open query.
+  std::unique_ptr<TcxDBDataController> Load() {
+    auto d = std::make_unique<TcxDBDataController>(nullptr);
+    for (int i = 0; i < ColumnCount; ++i) {
+      d->AddItem(&items[i]);
+      d->ChangeItemFieldName(i, kNames[i]);
+    }
+    d->SetDataSource(&src);
+    return d;
+  }
+};
+
+// The query, open, and a controller loaded from it.
+struct Scene {
+  Source s;
   std::unique_ptr<TcxDBDataController> controller;
   TcxDBDataController& c;
-  enum { Id, Region, Customer, Channel, Amount, Qty };
-  Scene() : controller(std::make_unique<TcxDBDataController>(nullptr)), c(*controller) {
-    SetUpQuery(q);
-    src.SetDataSet(&q);
-    q.Open();
-    Bind(c);
-    c.Filter()->SetActive(true);
-  }
-  // Gives `d` one item per field and loads it from the query.
-  void Bind(TcxDBDataController& d) {
-    const char* names[] = {"id", "region", "customer", "channel", "amount", "qty"};
-    for (int i = 0; i < 6; ++i) {
-      d.AddItem(&items[i]);
-      d.ChangeItemFieldName(i, names[i]);
-    }
-    d.SetDataSource(&src);
-  }
+  Scene() : controller((s.q.Open(), s.Load())), c(*controller) { c.Filter()->SetActive(true); }
   TcxValueDef* Def(int item) { return c.Fields()->Items(item)->ValueDef(); }
 };
 
@@ -173,7 +233,7 @@ Scene& Shared() {
   return s;
 }
 
-// The stored texts of a pooled column in place.
+// Stored values read in place.
 std::string_view StoredText(TcxValueDef* def, const Byte* b) {
   if (def->IsNullIn(b)) return {};
   const String* text = *reinterpret_cast<String* const*>(def->DataArea(b));
@@ -185,6 +245,74 @@ double StoredFloat(TcxValueDef* def, const Byte* b) {
   std::memcpy(&d, def->DataArea(b), sizeof d);
   return d;
 }
+
+// The stored values the references work on, copied once.
+struct Columns {
+  std::vector<std::string_view> category, subcategory;
+  std::vector<double> amount;
+  explicit Columns(Scene& s) {
+    TcxDataStorage* storage = s.c.Storage();
+    TcxValueDef *c = s.Def(Category), *sc = s.Def(Subcategory), *a = s.Def(Amount);
+    for (int i = 0, n = storage->RecordsCount(); i < n; ++i) {
+      const Byte* b = storage->BufferOf(i);
+      category.push_back(StoredText(c, b));
+      subcategory.push_back(StoredText(sc, b));
+      amount.push_back(StoredFloat(a, b));
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Read and load
+
+void BM_Read(benchmark::State& state) {
+  Source s;
+  for (auto _ : state) {
+    Runs r = Measure([&] { s.q.Close(); }, [&] { s.q.Open(); });
+    if (s.q.RecordCount() <= 0) state.SkipWithError("no records read");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_Read)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+  Source s;
+  std::unique_ptr<TcxDBDataController> d;
+  for (auto _ : state) {
+    Runs r = Measure(
+        [&] {
+          d.reset();
+          s.q.Close();
+        },
+        [&] {
+          s.q.Open();
+          d = s.Load();
+        });
+    if (d->GetRecordCount() != s.q.RecordCount()) state.SkipWithError("not every record was loaded");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_Load)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Memory(benchmark::State& state) {
+  double size = File().Size();
+  for (auto _ : state) {
+    std::size_t before = ResidentBytes("VmRSS");
+    ResetResidentPeak();
+    Source s;
+    s.q.Open();
+    auto d = s.Load();
+    std::size_t peak = ResidentBytes("VmHWM");
+    if (d->GetRecordCount() <= 0) state.SkipWithError("no records loaded");
+    state.counters["peak_MB"] = double(peak - std::min(peak, before)) / 1e6;
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["x_file"] = double(peak - std::min(peak, before)) / size;
+  }
+}
+BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Filters
 
 // The plain loop: the records whose stored value passes `test`.
 template <class Test>
@@ -201,22 +329,21 @@ void FilterStep(benchmark::State& state, int item, TcxFilterOperatorKind kind, c
   Scene& s = Shared();
   TcxDataFilterCriteria* filter = s.c.Filter();
   std::size_t expected = 0;
-  Times reference = TimeRuns([] {}, [&] { expected = plain(s); });
+  double reference = ReferenceSeconds([&] { expected = plain(s); });
   for (auto _ : state) {
-    Times step = TimeRuns([&] { filter->RemoveAllItems(); },
-                          [&] { filter->AddItem(nullptr, &s.items[item], kind, value, text); });
+    Runs r = Measure([&] { filter->RemoveAllItems(); },
+                     [&] { filter->AddItem(nullptr, &s.s.items[item], kind, value, text); });
     if (std::size_t(s.c.FilteredRecordCount()) != expected)
       state.SkipWithError(("the filter kept " + std::to_string(s.c.FilteredRecordCount()) + " records, not " +
                            std::to_string(expected)).c_str());
-    Report(state, step, reference);
+    Report(state, r, reference);
   }
   filter->RemoveAllItems();
 }
 
 void BM_RangeFilter(benchmark::State& state) {
-  Scene& s = Shared();
-  TcxValueDef* amount = s.Def(Scene::Amount);
-  FilterStep(state, Scene::Amount, foBetween, VarArrayOf({1000, 2000}), "1000;2000", [amount](Scene& scene) {
+  TcxValueDef* amount = Shared().Def(Amount);
+  FilterStep(state, Amount, foBetween, VarArrayOf({1000, 2000}), "1000;2000", [amount](Scene& scene) {
     return PlainFilter(scene, [amount](const Byte* b) {
       if (amount->IsNullIn(b)) return false;
       double d = StoredFloat(amount, b);
@@ -227,16 +354,15 @@ void BM_RangeFilter(benchmark::State& state) {
 BENCHMARK(BM_RangeFilter)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LikeFilter(benchmark::State& state) {
-  Scene& s = Shared();
-  TcxValueDef* customer = s.Def(Scene::Customer);
-  FilterStep(state, Scene::Customer, foLike, "%Gold%", "%Gold%", [customer](Scene& scene) {
-    return PlainFilter(scene, [customer](const Byte* b) { return StoredText(customer, b).find("Gold") != std::string_view::npos; });
+  TcxValueDef* sub = Shared().Def(Subcategory);
+  FilterStep(state, Subcategory, foLike, "%Gold%", "%Gold%", [sub](Scene& scene) {
+    return PlainFilter(scene, [sub](const Byte* b) { return StoredText(sub, b).find("Gold") != std::string_view::npos; });
   });
 }
 BENCHMARK(BM_LikeFilter)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
-// Grouping
+// Grouping and sorting
 
 struct TextPairHash {
   std::size_t operator()(const std::pair<std::string_view, std::string_view>& k) const {
@@ -245,175 +371,282 @@ struct TextPairHash {
   }
 };
 
-struct Columns {
-  std::vector<std::string_view> region, customer, channel;
-  std::vector<double> amount;
-  explicit Columns(Scene& s) {
-    TcxDataStorage* storage = s.c.Storage();
-    TcxValueDef *r = s.Def(Scene::Region), *c = s.Def(Scene::Customer), *ch = s.Def(Scene::Channel),
-                *a = s.Def(Scene::Amount);
-    for (int i = 0, n = storage->RecordsCount(); i < n; ++i) {
-      const Byte* b = storage->BufferOf(i);
-      region.push_back(StoredText(r, b));
-      customer.push_back(StoredText(c, b));
-      channel.push_back(StoredText(ch, b));
-      amount.push_back(StoredFloat(a, b));
-    }
-  }
-};
-
-void BM_FirstGroupingAfterLoad(benchmark::State& state) {
-  Scene& s = Shared();
+double HashGroupBySeconds(Scene& s) {
   Columns cols(s);
-  std::size_t groups = 0;
-  Times reference = TimeRuns([] {}, [&] {
+  return ReferenceSeconds([&] {
     std::unordered_map<std::pair<std::string_view, std::string_view>, double, TextPairHash> map;
-    for (std::size_t r = 0; r < cols.amount.size(); ++r) map[{cols.region[r], cols.customer[r]}] += cols.amount[r];
-    groups = map.size();
+    for (std::size_t r = 0; r < cols.amount.size(); ++r) map[{cols.category[r], cols.subcategory[r]}] += cols.amount[r];
+    benchmark::DoNotOptimize(map.size());
   });
+}
+
+void AddGroupSum(Scene& s, TcxDBDataController& d) {
+  d.Summary()->DefaultGroupSummaryItems()->AddLinked(&s.s.items[Amount], spGroup, "", skSum);
+}
+
+void GroupByCategoryAndSubcategory(TcxDBDataController& d) {
+  d.BeginUpdate();
+  d.Groups()->ChangeItemGroupIndex(Category, 0);
+  d.Groups()->ChangeItemGroupIndex(Subcategory, 1);
+  d.EndUpdate();
+  d.Groups()->FullExpand();
+}
+
+// The group rows in the grid's order: category, subcategory (empty on a category's own line),
+// sum.
+void WriteGroups(TcxDBDataController& d, const std::string& path) {
+  std::ofstream out(path);
+  out.precision(17);
+  int levels = d.Groups()->GroupingLevelCount();
+  for (int row = 0, n = d.RowCount(); row < n; ++row) {
+    TcxRowInfo info = d.RowInfoAt(row);
+    if (info.Level >= levels) continue;  // a data row
+    std::vector<int> records;
+    d.Groups()->CollectGroupRecords(records, info.GroupIndex);
+    String category = VarToStr(d.GetValue(records.at(0), Category));
+    String sub = info.Level == 1 ? VarToStr(d.GetValue(records.at(0), Subcategory)) : String();
+    out << category << "," << sub << "," << d.Summary()->GroupSummaryValueAt(row, info.Level, 0).AsDouble() << "\n";
+  }
+}
+
+void BM_Group(benchmark::State& state) {
+  Scene& s = Shared();
+  double reference = HashGroupBySeconds(s);
   for (auto _ : state) {
     // Each run loads a new controller (untimed) and groups it once.
     std::unique_ptr<TcxDBDataController> d;
-    Times step = TimeRuns(
+    Runs r = Measure(
         [&] {
           d.reset();
-          d = std::make_unique<TcxDBDataController>(nullptr);
-          s.Bind(*d);
-          d->Summary()->DefaultGroupSummaryItems()->AddLinked(&s.items[Scene::Amount], spGroup, "", skSum);
+          d = s.s.Load();
+          AddGroupSum(s, *d);
         },
-        [&] {
-          d->BeginUpdate();
-          d->Groups()->ChangeItemGroupIndex(Scene::Region, 0);
-          d->Groups()->ChangeItemGroupIndex(Scene::Customer, 1);
-          d->EndUpdate();
-          d->Groups()->FullExpand();
-        });
+        [&] { GroupByCategoryAndSubcategory(*d); });
     if (d->Summary()->GroupSummaryValueAt(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
-    if (std::size_t(d->RowCount()) < groups) state.SkipWithError("groups missing");
-    Report(state, step, reference);
+    Report(state, r, reference);
+    std::string dump = DumpPath("groups.csv");
+    if (!dump.empty()) WriteGroups(*d, dump);
   }
 }
-BENCHMARK(BM_FirstGroupingAfterLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Group)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Regroup(benchmark::State& state) {
+  Scene& s = Shared();
+  double reference = HashGroupBySeconds(s);
+  AddGroupSum(s, s.c);
+  GroupByCategoryAndSubcategory(s.c);
+  for (auto _ : state) {
+    Runs r = Measure([&] { s.c.Groups()->ClearGrouping(); }, [&] { GroupByCategoryAndSubcategory(s.c); });
+    if (s.c.Summary()->GroupSummaryValueAt(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
+    Report(state, r, reference);
+  }
+  s.c.Groups()->ClearGrouping();
+}
+BENCHMARK(BM_Regroup)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+template <class K>
+void SortStep(benchmark::State& state, int item, const std::vector<K>& keys) {
+  Scene& s = Shared();
+  double reference = ReferenceSeconds([&] {
+    std::vector<std::pair<K, int>> v(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) v[i] = {keys[i], int(i)};
+    std::sort(v.begin(), v.end());
+    benchmark::DoNotOptimize(v.data());
+  });
+  for (auto _ : state) {
+    Runs r = Measure([&] { s.c.ClearSorting(false); }, [&] { s.c.ChangeItemSortOrder(item, soAscending); });
+    Report(state, r, reference);
+  }
+  s.c.ClearSorting(false);
+}
+
+void BM_FloatSort(benchmark::State& state) { SortStep(state, Amount, Columns(Shared()).amount); }
+BENCHMARK(BM_FloatSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TextSort(benchmark::State& state) { SortStep(state, Subcategory, Columns(Shared()).subcategory); }
+BENCHMARK(BM_TextSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // The pivot grid
 
-struct Cell {
-  double sum = 0;
-  long long count = 0;
+// The layout: rows category, year, quarter; columns qty band, weekday; data the Sum of amount.
+struct Layout {
+  Column column;
+  TcxPivotGridFieldArea area;
+  TcxPivotGridGroupInterval interval;
 };
+const Layout kLayout[] = {{Category, faRow, giDefault},  {Date, faRow, giDateYear},         {Date, faRow, giDateQuarter},
+                          {Qty, faColumn, giNumeric},   {Date, faColumn, giDateDayOfWeek}, {Amount, faData, giDefault}};
+constexpr int kPivotFields = int(std::size(kLayout));
+constexpr int kYearField = 1, kAmountField = 5;
 
-// The reference: every cell and total of the pivot through hash maps.
-std::size_t HashPivot(const Columns& c) {
-  std::unordered_map<std::pair<std::string_view, std::string_view>, Cell[4], TextPairHash> rows;
-  std::map<std::string_view, int> channels;
-  for (auto ch : c.channel) channels.emplace(ch, 0);
-  int n = 0;
-  for (auto& [k, v] : channels) v = n++;
-  std::unordered_map<std::string_view, Cell[4]> regions;
-  Cell grand[4];
-  for (std::size_t r = 0; r < c.amount.size(); ++r) {
-    int ch = channels[c.channel[r]];
-    double x = c.amount[r];
-    for (Cell* cells : {rows[{c.region[r], c.customer[r]}], regions[c.region[r]], grand})
-      for (int i : {ch, 3}) {
-        cells[i].sum += x;
-        ++cells[i].count;
-      }
-  }
-  return rows.size() + regions.size();
-}
-
-struct PivotScene {
+struct Pivot {
   TComponent owner{nullptr};
-  TcxDBPivotGrid* grid;
-  std::vector<TcxDBPivotGridField*> data;
-  explicit PivotScene(TDataSource& src) : grid(new TcxDBPivotGrid(&owner)) {
+  TcxCustomPivotGrid* grid;
+  TcxPivotGridField* fields[kPivotFields];
+
+  // Fields of a new grid made by `make` (owned by `owner`), inside an update bracket that
+  // Calculate ends.
+  explicit Pivot(TcxCustomPivotGrid* (*make)(TComponent*)) : grid(make(&owner)) {
     grid->BeginUpdate();
-    auto add = [&](const char* name, TcxPivotGridFieldArea area) {
-      auto* f = static_cast<TcxDBPivotGridField*>(grid->CreateField());
-      f->DataBinding()->SetFieldName(name);
-      f->SetArea(area);
+    for (int i = 0; i < kPivotFields; ++i) fields[i] = grid->CreateField();
+  }
+  void Arrange() {
+    for (int i = 0; i < kPivotFields; ++i) {
+      TcxPivotGridField* f = fields[i];
+      f->SetArea(kLayout[i].area);
+      f->SetGroupInterval(kLayout[i].interval);
+      if (kLayout[i].interval == giNumeric) f->SetGroupIntervalRange(100);
+      if (kLayout[i].area == faData) f->SetSummaryType(stSum);
       f->SetVisible(true);
-      return f;
-    };
-    add("region", faRow);
-    add("customer", faRow);
-    add("channel", faColumn);
-    for (TcxPivotGridSummaryType t : {stSum, stAverage, stCount}) {
-      data.push_back(add("amount", faData));
-      data.back()->SetSummaryType(t);
     }
-    grid->SetDataSource(&src);
   }
   void Calculate() { grid->EndUpdate(); }
-  // Reads every cell of the view, totals included; answers the sum of the Sum cells.
+
+  // Reads every cell of the view, totals included; answers their sum.
   double Cells() {
     TcxPivotGridViewData* vd = grid->ViewData();
+    TcxPivotGridField* data = fields[kAmountField];
     double sum = 0;
     for (int r = 0; r < vd->RowCount(); ++r) {
       TcxPivotGridField* df = nullptr;
       TcxPivotGridGroupItem* row = vd->RowItem(r)->GetOwningGroupItem(df);
       for (int c = 0; c < vd->ColumnCount(); ++c) {
         TcxPivotGridGroupItem* column = vd->ColumnItem(c)->GetOwningGroupItem(df);
-        TcxPivotGridCrossCell* cell = row->GetCrossCell(column);
-        for (auto* f : data) {
-          Variant v;
-          cell->GetSummaryValue(f, f->SummaryType(), v);
-          if (f->SummaryType() == stSum && !v.IsNull()) sum += v.AsDouble();
-        }
+        Variant v;
+        row->GetCrossCell(column)->GetSummaryValue(data, stSum, v);
+        if (!v.IsNull()) sum += v.AsDouble();
       }
     }
     return sum;
   }
-  // The totals by region and channel ("" for all), one line each: region, channel, sum,
-  // average, count.
-  void WriteTotals(const char* path) {
+
+  // Every cell of the trees, one line each: category, year, quarter, band, weekday, sum (the
+  // keys of the levels a total spans are empty).
+  void WriteCells(const std::string& path) {
     std::ofstream out(path);
     out.precision(17);
-    TcxPivotGridGroupItem* rowRoot = grid->DataBuilder()->RowRoot();
-    TcxPivotGridGroupItem* columnRoot = grid->DataBuilder()->ColumnRoot();
-    auto line = [&](TcxPivotGridGroupItem* row, TcxPivotGridGroupItem* column) {
-      TcxPivotGridCrossCell* cell = row->GetCrossCell(column);
-      out << (row == rowRoot ? String() : VarToStr(row->Value())) << ","
-          << (column == columnRoot ? String() : VarToStr(column->Value()));
-      for (auto* f : data) {
-        Variant v;
-        cell->GetSummaryValue(f, f->SummaryType(), v);
-        out << "," << v.AsDouble();
-      }
-      out << "\n";
+    std::vector<std::pair<TcxPivotGridGroupItem*, std::string>> rows, columns;
+    auto collect = [](TcxPivotGridGroupItem* root, int levels, auto& list) {
+      std::function<void(TcxPivotGridGroupItem*, std::string, int)> walk = [&](TcxPivotGridGroupItem* item,
+                                                                               std::string keys, int depth) {
+        std::string padded = keys;
+        for (int i = depth; i < levels; ++i) padded += ",";
+        list.emplace_back(item, padded);
+        for (int i = 0; i < item->ItemCount(); ++i)
+          walk(item->Items(i), keys + VarToStr(item->Items(i)->Value()) + ",", depth + 1);
+      };
+      walk(root, "", 0);
     };
-    std::vector<TcxPivotGridGroupItem*> rows{rowRoot}, columns{columnRoot};
-    for (int i = 0; i < rowRoot->ItemCount(); ++i) rows.push_back(rowRoot->Items(i));
-    for (int i = 0; i < columnRoot->ItemCount(); ++i) columns.push_back(columnRoot->Items(i));
-    for (auto* r : rows)
-      for (auto* c : columns) line(r, c);
+    collect(grid->DataBuilder()->RowRoot(), 3, rows);
+    collect(grid->DataBuilder()->ColumnRoot(), 2, columns);
+    for (auto& [row, rk] : rows)
+      for (auto& [column, ck] : columns) {
+        Variant v;
+        row->GetCrossCell(column)->GetSummaryValue(fields[kAmountField], stSum, v);
+        if (!v.IsNull()) out << rk << ck << v.AsDouble() << "\n";
+      }
   }
 };
 
-void BM_PivotFirstFullCalculation(benchmark::State& state) {
-  Scene& s = Shared();
-  Columns cols(s);
-  Times reference = TimeRuns([] {}, [&] { benchmark::DoNotOptimize(HashPivot(cols)); });
+// An unbound grid whose values are set from the loaded controller.
+struct UnboundPivot : Pivot {
+  UnboundPivot() : Pivot([](TComponent* o) { return new TcxCustomPivotGrid(o); }) {
+    static const char* types[ColumnCount] = {"Integer", "String", "String", "Float", "DateTime", "Integer"};
+    for (int i = 0; i < kPivotFields; ++i) fields[i]->DataBinding()->SetValueType(types[kLayout[i].column]);
+    TcxDBDataController& c = Shared().c;
+    TcxCustomDataController* dc = grid->DataController();
+    int n = c.GetRecordCount();
+    dc->SetRecordCount(n);
+    for (int r = 0; r < n; ++r)
+      for (int i = 0; i < kPivotFields; ++i) dc->SetValue(r, i, c.GetValue(r, kLayout[i].column));
+    Arrange();
+  }
+};
+
+struct QueryPivot : Pivot {
+  explicit QueryPivot(TDataSource& src) : Pivot([](TComponent* o) -> TcxCustomPivotGrid* { return new TcxDBPivotGrid(o); }) {
+    for (int i = 0; i < kPivotFields; ++i)
+      static_cast<TcxDBPivotGridField*>(fields[i])->DataBinding()->SetFieldName(kNames[kLayout[i].column]);
+    Arrange();
+    static_cast<TcxDBPivotGrid*>(grid)->SetDataSource(&src);
+  }
+};
+
+template <class P, class Make>
+void PivotStep(benchmark::State& state, Make make, const char* dump) {
+  std::unique_ptr<P> p;
   for (auto _ : state) {
-    std::unique_ptr<PivotScene> p;
     double total = 0;
-    Times step = TimeRuns([&] { p.reset(); p = std::make_unique<PivotScene>(s.src); },
-                          [&] {
-                            p->Calculate();
-                            total = p->Cells();
-                          });
+    Runs r = Measure([&] { p.reset(); p = make(); },
+                     [&] {
+                       p->Calculate();
+                       total = p->Cells();
+                     });
     if (total == 0) state.SkipWithError("no sums");
-    if (const char* path = std::getenv("KORVAN_ANALYSIS_TOTALS")) p->WriteTotals(path);
-    Report(state, step, reference);
+    Report(state, r);
+    std::string path = DumpPath(dump);
+    if (!path.empty()) p->WriteCells(path);
   }
 }
-BENCHMARK(BM_PivotFirstFullCalculation)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PivotUnbound(benchmark::State& state) {
+  Shared();
+  PivotStep<UnboundPivot>(state, [] { return std::make_unique<UnboundPivot>(); }, "pivot.csv");
+}
+BENCHMARK(BM_PivotUnbound)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PivotQuery(benchmark::State& state) {
+  Scene& s = Shared();
+  PivotStep<QueryPivot>(state, [&] { return std::make_unique<QueryPivot>(s.s.src); }, "pivot_query.csv");
+}
+BENCHMARK(BM_PivotQuery)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A calculated unbound grid, changed by `change` in each run.
+void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundPivot&, int)>& change) {
+  UnboundPivot p;
+  p.Calculate();
+  p.Cells();
+  int run = 0;
+  for (auto _ : state) {
+    double total = 0;
+    Runs r = Measure([] {},
+                     [&] {
+                       change(p, run++);
+                       total = p.Cells();
+                     });
+    if (total == 0) state.SkipWithError("no sums");
+    Report(state, r);
+  }
+}
+
+void BM_PivotRebuild(benchmark::State& state) {
+  ChangedPivotStep(state, [](UnboundPivot& p, int run) {
+    p.grid->DataController()->SetValue(run, kAmountField, 1234.5 + run);
+  });
+}
+BENCHMARK(BM_PivotRebuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PivotRelayout(benchmark::State& state) {
+  ChangedPivotStep(state, [](UnboundPivot& p, int run) { p.fields[kYearField]->SetAreaIndex(run % 2 == 0 ? 0 : 1); });
+}
+BENCHMARK(BM_PivotRelayout)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --write-csv=PATH [--records=N]: writes the data file and exits.
+  std::string write;
+  long records = 1000000;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a.rfind("--write-csv=", 0) == 0) write = a.substr(12);
+    if (a.rfind("--records=", 0) == 0) records = std::atol(argv[i] + 10);
+  }
+  if (!write.empty()) {
+    WriteCsv(write, records);
+    return 0;
+  }
   InitializeCxDBPivotGrid();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

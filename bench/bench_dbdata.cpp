@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "data/cxDBData.h"
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
@@ -104,24 +105,11 @@ struct QueryScene {
   }
 };
 
-// Resident memory in bytes: the current amount ("VmRSS") or the peak ("VmHWM").
-std::size_t ResidentBytes(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string word;
-  while (in >> word)
-    if (word == std::string(key) + ":") {
-      std::size_t kb = 0;
-      in >> kb;
-      return kb * 1024;
-    }
-  return 0;
-}
-
 void BM_ReadPlusLoadPeakMemory(benchmark::State& state) {
   double size = double(File().Size());
   for (auto _ : state) {
     std::size_t before = ResidentBytes("VmRSS");
-    { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the peak to the current amount
+    ResetResidentPeak();
     std::size_t peak, readPeak;
     {
       TADOQuery q(nullptr);
@@ -129,7 +117,7 @@ void BM_ReadPlusLoadPeakMemory(benchmark::State& state) {
       q.Open();
       readPeak = ResidentBytes("VmHWM");
     }
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    ResetResidentPeak();
     {
       QueryScene s;
       if (s.c->GetRecordCount() != kRecords) state.SkipWithError("not every record was loaded");

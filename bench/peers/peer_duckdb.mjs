@@ -1,33 +1,49 @@
-// Times the analysis steps with DuckDB on one thread: CPU time of each step (process.cpuUsage),
-// medians of five runs. Prints one JSON object.
+// One analysis step with DuckDB on one thread, in a fresh process: node peer_duckdb.mjs DATA
+// STEP [FOLDER]. Prints one JSON object (see common.mjs). A filter or grouping keeps its result
+// as a table; "range_count" counts the matching records only. "dump" writes groups.csv and
+// pivot.csv to FOLDER in the shapes bench_analysis writes, for the checks.
 import { DuckDBInstance } from "@duckdb/node-api";
+import { measure, memory, print } from "./common.mjs";
 
-const RUNS = 5;
-const path = process.argv[2];
-
-async function timed(conn, sql) {
-  const times = [];
-  for (let i = 0; i < RUNS; ++i) {
-    const t0 = process.cpuUsage();
-    await conn.run(sql);
-    const d = process.cpuUsage(t0);
-    times.push((d.user + d.system) / 1e3);
-  }
-  times.sort((a, b) => a - b);
-  return { min_ms: times[0], median_ms: times[Math.floor(RUNS / 2)], max_ms: times[RUNS - 1] };
-}
-
+const [path, step, folder] = process.argv.slice(2);
 const db = await DuckDBInstance.create(":memory:", { threads: "1" });
 const conn = await db.connect();
-await conn.run(`CREATE TABLE sales AS SELECT * FROM read_csv('${path}', header = true)`);
-const out = {};
-// A filter is timed as a count of the matching records (no result rows); a grouping keeps its
-// result as a table.
-out.range_filter = await timed(conn, "SELECT count(*) FROM sales WHERE amount BETWEEN 1000 AND 2000");
-out.like_filter = await timed(conn, "SELECT count(*) FROM sales WHERE customer LIKE '%Gold%'");
-out.group_sum = await timed(conn,
-  "CREATE OR REPLACE TEMP TABLE r AS SELECT region, customer, sum(amount) FROM sales GROUP BY region, customer ORDER BY region, customer");
-out.pivot = await timed(conn,
-  "CREATE OR REPLACE TEMP TABLE r AS SELECT region, customer, channel, sum(amount), avg(amount), count(amount) FROM sales " +
-  "GROUP BY GROUPING SETS ((region, customer, channel), (region, customer), (region, channel), (region), (channel), ())");
-console.log(JSON.stringify(out));
+const read = () => conn.run(`CREATE OR REPLACE TABLE sales AS SELECT * FROM read_csv('${path}', header = true)`);
+const table = (sql) => () => conn.run(`CREATE OR REPLACE TEMP TABLE r AS ${sql}`);
+
+// The pivot's cells: rows category, year, quarter (or `rows` in another order), columns qty
+// band and weekday (Sunday 1), every total.
+const keys = { c: "category", y: "year(date)", q: "quarter(date)", b: "qty // 100", w: "dayofweek(date) + 1" };
+const pivot = (rows) =>
+  `SELECT ${keys.c} AS category, ${keys.y} AS year, ${keys.q} AS quarter, ${keys.b} AS band, ${keys.w} AS weekday, ` +
+  `sum(amount) AS s FROM sales GROUP BY ROLLUP (${rows.map((k) => keys[k]).join(", ")}), ROLLUP (${keys.b}, ${keys.w})`;
+
+const steps = {
+  read,
+  range: table("SELECT * FROM sales WHERE amount BETWEEN 1000 AND 2000"),
+  range_count: () => conn.run("SELECT count(*) FROM sales WHERE amount BETWEEN 1000 AND 2000"),
+  like: table("SELECT * FROM sales WHERE subcategory LIKE '%Gold%'"),
+  group: table("SELECT category, subcategory, sum(amount) FROM sales GROUP BY category, subcategory ORDER BY category, subcategory"),
+  fsort: table("SELECT * FROM sales ORDER BY amount"),
+  tsort: table("SELECT * FROM sales ORDER BY subcategory"),
+  pivot: table(pivot(["c", "y", "q"])),
+  relayout: table(pivot(["y", "c", "q"])),
+};
+
+if (step === "memory") {
+  print(await memory(path, read));
+} else if (step === "read") {
+  print(await measure(read));
+} else if (step === "dump") {
+  await read();
+  await conn.run(`COPY (SELECT category, subcategory, sum(amount) FROM sales GROUP BY ROLLUP (category, subcategory)
+                  HAVING category IS NOT NULL ORDER BY category, subcategory NULLS FIRST)
+                  TO '${folder}/groups.csv' (HEADER false)`);
+  await conn.run(`COPY (${pivot(["c", "y", "q"])}) TO '${folder}/pivot.csv' (HEADER false)`);
+  print({});
+} else {
+  await read();
+  const out = await measure(steps[step]);
+  if (step === "pivot" || step === "relayout") out.cells = Number((await conn.runAndReadAll("SELECT count(*) FROM r")).getRows()[0][0]);
+  print(out);
+}

@@ -1,48 +1,77 @@
-"""Times the analysis steps with pandas on one core: CPU time of each step, medians of five
-runs. Prints one JSON object; with a second argument, writes the pivot's totals by region and
-channel (the same lines bench_analysis writes) to that file."""
+"""One analysis step with pandas on one core, in a fresh process: python3 peer_pandas.py DATA
+STEP. Prints one JSON object: CPU time of the process, the first run and the median of five
+warm runs (or, for "memory", the peak resident memory of the read less the memory before it,
+against the file's size)."""
 import json
+import os
 import statistics
 import sys
 import time
 
 import pandas as pd
 
-RUNS = 5
+WARM_RUNS = 5
 
 
-def timed(step):
-    times = []
-    for _ in range(RUNS):
+def measure(step):
+    times, result = [], None
+    for _ in range(WARM_RUNS + 1):
         t0 = time.process_time()
-        step()
-        times.append(time.process_time() - t0)
-    return {"min_ms": min(times) * 1e3, "median_ms": statistics.median(times) * 1e3, "max_ms": max(times) * 1e3}
+        result = step()
+        times.append((time.process_time() - t0) * 1e3)
+    warm = times[1:]
+    return {"first_ms": times[0], "warm_ms": statistics.median(warm), "min_ms": min(warm), "max_ms": max(warm)}, result
 
 
-def main(path, totals_path=None):
-    df = pd.read_csv(path)
-    for c in ("region", "customer", "channel"):
-        df[c] = df[c].astype(object)
-    out = {}
-    out["range_filter"] = timed(lambda: df[(df.amount >= 1000) & (df.amount <= 2000)])
-    out["range_mask"] = timed(lambda: (df.amount >= 1000) & (df.amount <= 2000))
-    out["like_filter"] = timed(lambda: df[df.customer.str.contains("Gold", regex=False)])
-    out["group_sum"] = timed(lambda: df.groupby(["region", "customer"], sort=True).amount.sum())
-    out["pivot"] = timed(lambda: pd.pivot_table(df, index=["region", "customer"], columns="channel", values="amount",
-                                                aggfunc=["sum", "mean", "count"], margins=True))
-    if totals_path:
-        g = df.groupby(["region", "channel"]).amount.agg(["sum", "mean", "count"])
-        r = df.groupby(["region"]).amount.agg(["sum", "mean", "count"])
-        c = df.groupby(["channel"]).amount.agg(["sum", "mean", "count"])
-        with open(totals_path, "w") as f:
-            f.write(f",,{df.amount.sum()!r},{df.amount.mean()!r},{df.amount.count()}\n")
-            for ch, row in c.iterrows():
-                f.write(f",{ch},{row['sum']!r},{row['mean']!r},{int(row['count'])}\n")
-            for reg, row in r.iterrows():
-                f.write(f"{reg},,{row['sum']!r},{row['mean']!r},{int(row['count'])}\n")
-            for (reg, ch), row in g.iterrows():
-                f.write(f"{reg},{ch},{row['sum']!r},{row['mean']!r},{int(row['count'])}\n")
+def status_bytes(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def pivot(df, rows):
+    """The pivot's cells: the finest cells from the records, every total from those cells."""
+    d = df.date.dt
+    keyed = pd.DataFrame({"category": df.category, "year": d.year, "quarter": d.quarter, "band": df.qty // 100,
+                          "weekday": (d.dayofweek + 1) % 7 + 1, "amount": df.amount})
+    columns = ["band", "weekday"]
+    finest = keyed.groupby(rows + columns, sort=False).amount.sum().reset_index()
+    cells = 0
+    for r in range(len(rows) + 1):
+        for c in range(len(columns) + 1):
+            by = rows[:r] + columns[:c]
+            cells += len(finest.groupby(by, sort=False).amount.sum()) if by else 1
+    return cells
+
+
+def main(path, step):
+    read = lambda: pd.read_csv(path, parse_dates=["date"])
+    if step == "memory":
+        before = status_bytes("VmRSS")
+        with open("/proc/self/clear_refs", "w") as f:
+            f.write("5")  # resets the peak to the current amount
+        read()
+        peak, size = status_bytes("VmHWM") - before, os.path.getsize(path)
+        print(json.dumps({"peak_MB": peak / 1e6, "file_MB": size / 1e6, "x_file": peak / size}))
+        return
+    if step == "read":
+        print(json.dumps(measure(read)[0]))
+        return
+    df = read()
+    steps = {
+        "range": lambda: df[(df.amount >= 1000) & (df.amount <= 2000)],
+        "like": lambda: df[df.subcategory.str.contains("Gold", regex=False)],
+        "group": lambda: df.groupby(["category", "subcategory"], sort=True).amount.sum(),
+        "fsort": lambda: df.sort_values("amount"),
+        "tsort": lambda: df.sort_values("subcategory"),
+        "pivot": lambda: pivot(df, ["category", "year", "quarter"]),
+        "relayout": lambda: pivot(df, ["year", "category", "quarter"]),
+    }
+    out, result = measure(steps[step])
+    if step in ("pivot", "relayout"):
+        out["cells"] = result
     print(json.dumps(out))
 
 

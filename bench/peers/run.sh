@@ -1,31 +1,54 @@
 #!/usr/bin/env bash
-# Compares the analysis steps of bench_analysis with pandas and DuckDB on one data file, each
-# pinned to one core: bench/peers/run.sh [core] [records] (core 2 and 1,000,000 records by
-# default). Needs a developer's build in build-dev/ (`KORVAN_DEV=1 scripts/build.sh`; or
-# $BUILD_DIR), whose benchmark code is optimised, Debian's python3-pandas and node; DuckDB's
-# node package is installed once into $KORVAN_PEERS_DIR (default ~/.cache/korvan-peers).
+# Compares the analysis steps of bench_analysis with pandas, DuckDB and Polars (one thread each)
+# on one data file per size, every step in a fresh process pinned to one core, and checks that
+# the grid's groups and the pivot's cells equal DuckDB's:
+#   bench/peers/run.sh [--check] [core] [records...]
+# Core 2 and 1,000,000 and 10,000,000 records by default; --check runs only the checks (at
+# 100,000, 1,000,000 and 10,000,000 records by default). STEPS="group pivot" runs only those
+# rows (keys in compare.py; "memory" for the memory row). Exits non-zero when a check fails.
+# Needs a developer's build in build-dev/ (`KORVAN_DEV=1 JOBS=3 scripts/build.sh bench_analysis`;
+# or $BUILD_DIR), whose benchmark code is optimised, Debian's python3-pandas and node; DuckDB's
+# and Polars' node packages are installed once into $KORVAN_PEERS_DIR (default
+# ~/.cache/korvan-peers), where the data files are kept too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 build="${BUILD_DIR:-$root/build-dev}"
+bench="$build/bench/bench_analysis"
+check=()
+if [ "${1:-}" = --check ]; then
+  check=(--check)
+  shift
+fi
 core="${1:-2}"
-records="${2:-1000000}"
+[ $# -gt 0 ] && shift
+sizes=("$@")
+if [ ${#sizes[@]} -eq 0 ]; then
+  if [ ${#check[@]} -gt 0 ]; then sizes=(100000 1000000 10000000); else sizes=(1000000 10000000); fi
+fi
 peers="${KORVAN_PEERS_DIR:-$HOME/.cache/korvan-peers}"
 py=/usr/bin/python3
+
+[ -x "$bench" ] || { echo "$bench is missing: KORVAN_DEV=1 JOBS=3 scripts/build.sh bench_analysis" >&2; exit 1; }
 $py -c "import pandas" 2>/dev/null || { echo "python3-pandas is missing: apt-get install python3-pandas" >&2; exit 1; }
-if [ ! -d "$peers/node_modules/@duckdb/node-api" ]; then
+# The native part of Polars is named explicitly: npm leaves the optional package out on this node.
+packages=(@duckdb/node-api@1.5.6-r.1 nodejs-polars@0.25.2 nodejs-polars-linux-x64-gnu@0.25.2)
+if [ ! -d "$peers/node_modules/@duckdb/node-api" ] || [ ! -d "$peers/node_modules/nodejs-polars-linux-x64-gnu" ]; then
   mkdir -p "$peers"
-  (cd "$peers" && npm install --no-audit --no-fund --silent @duckdb/node-api >/dev/null)
+  (cd "$peers" && npm install --no-audit --no-fund --silent -E "${packages[@]}" >/dev/null)
 fi
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-$py "$here/gen_data.py" "$work/sales.csv" "$records"
-cp "$here/peer_duckdb.mjs" "$peers/"
-echo "pandas ..." >&2
-taskset -c "$core" env OPENBLAS_NUM_THREADS=1 $py "$here/peer_pandas.py" "$work/sales.csv" "$work/pandas_totals.csv" >"$work/pandas.json"
-echo "DuckDB ..." >&2
-taskset -c "$core" node "$peers/peer_duckdb.mjs" "$work/sales.csv" >"$work/duckdb.json"
-echo "Korvan ..." >&2
-KORVAN_ANALYSIS_CSV="$work/sales.csv" KORVAN_ANALYSIS_TOTALS="$work/korvan_totals.csv" \
-  taskset -c "$core" "$build/bench/bench_analysis" --benchmark_format=json >"$work/korvan.json" 2>/dev/null
-$py "$here/report.py" "$work"
+# Node finds the packages beside the scripts.
+cp "$here"/common.mjs "$here"/peer_duckdb.mjs "$here"/peer_polars.mjs "$peers/"
+
+files=()
+mkdir -p "$peers/data"
+for n in "${sizes[@]}"; do
+  # The name carries the generator's version: a change of the file's shape makes new files.
+  f="$peers/data/sales-v1-$n.csv"
+  if [ ! -s "$f" ]; then
+    echo "writing $f ..." >&2
+    "$bench" --write-csv="$f.tmp" --records="$n" && mv "$f.tmp" "$f"
+  fi
+  files+=("$f")
+done
+exec $py "$here/compare.py" "${check[@]}" "$core" "$bench" "$peers" "${files[@]}"

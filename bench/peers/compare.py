@@ -1,0 +1,286 @@
+"""Runs the analysis steps of bench_analysis and of the peers (pandas, DuckDB and Polars, one
+thread each), each step in a fresh process pinned to one core, prints the comparison table and
+checks the project's grid groups and pivot cells against DuckDB's. Called by run.sh:
+python3 compare.py [--check] CORE BENCH PEERS_DIR DATA_FILE...
+
+The table: CPU time of the step's first run in its process and the median of five warm runs;
+ratios are project / peer (first / warm). Exit status 1 when a check fails or a step fails."""
+import csv
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEERS = ("pandas", "duckdb", "polars")
+PEER_NAMES = {"pandas": "pandas", "duckdb": "DuckDB", "polars": "Polars"}
+
+# Rows of the table: key, text, project benchmark, peer step, whether the peers' warm time is
+# the comparison for both columns (the step repeats work the peer would run again), target
+# (peer, peer step, largest ratio) where the step has one.
+STEPS = [
+    ("read", "read and parse the CSV", "Read", "read", False, ("polars", "read", 1.0)),
+    ("load", "read + load into a data controller (vs the peers' read)", "Load", "read", False, ("polars", "read", 1.3)),
+    ("range", "range filter (amount between two values)", "RangeFilter", "range", False, ("duckdb", "range_count", 0.5)),
+    ("like", "LIKE '%...%' filter", "LikeFilter", "like", False, None),
+    ("group", "first grouping by two texts + group sum", "Group", "group", False, ("duckdb", "group", 0.6)),
+    ("regroup", "regroup by the same keys, warm", "Regroup", "group", True, ("duckdb", "group", 0.3)),
+    ("fsort", "float sort", "FloatSort", "fsort", False, None),
+    ("tsort", "text sort", "TextSort", "tsort", False, None),
+    ("pivot", "pivot's first full calculation, unbound grid (3 row x 2 column levels, Sum, every total)",
+     "PivotUnbound", "pivot", False, ("duckdb", "pivot", 0.6)),
+    ("pivot_query", "the same from the open CSV query", "PivotQuery", "pivot", False, ("duckdb", "pivot", 0.6)),
+    ("rebuild", "pivot rebuild after a data change", "PivotRebuild", "pivot", True, ("duckdb", "pivot", 0.6)),
+    ("relayout", "pivot re-layout (a field moved)", "PivotRelayout", "relayout", True, ("duckdb", "relayout", 0.4)),
+]
+MEMORY_TARGET = 2.0
+CHECK_STEPS = ("group", "pivot", "pivot_query")
+
+
+def run(cmd, env=None):
+    """Runs one step; answers its JSON, or None (and says why) when it failed."""
+    p = subprocess.run(cmd, capture_output=True, text=True, env={**os.environ, **(env or {})})
+    if p.returncode != 0:
+        print(f"failed ({p.returncode}): {' '.join(cmd)}\n{p.stderr[-2000:]}", file=sys.stderr)
+        return None
+    return json.loads(p.stdout)
+
+
+class Size:
+    """The runs of one data file."""
+
+    def __init__(self, core, bench, peers, data, steps, work):
+        self.core, self.bench, self.peers, self.data, self.steps = core, bench, peers, data, steps
+        self.dump = tempfile.mkdtemp(dir=work)
+        for d in ("project", "duckdb"):
+            os.mkdir(f"{self.dump}/{d}")
+        self.records = sum(1 for _ in open(data, "rb")) - 1
+        self.project, self.peer = {}, {p: {} for p in PEERS}
+        self.failed = False
+
+    def pin(self):
+        return ["taskset", "-c", str(self.core)]
+
+    def run_project(self, name):
+        out = run(self.pin() + [self.bench, f"--benchmark_filter=^BM_{name}/", "--benchmark_format=json"],
+                  {"KORVAN_ANALYSIS_CSV": self.data, "KORVAN_ANALYSIS_DUMP": f"{self.dump}/project"})
+        b = out["benchmarks"][0] if out and out.get("benchmarks") else None
+        if b is None or b.get("error_occurred"):
+            print(f"bench_analysis BM_{name}: {b.get('error_message') if b else 'no result'}", file=sys.stderr)
+            self.failed = True
+            return None
+        return b
+
+    def run_peer(self, peer, step, *extra):
+        if peer == "pandas":
+            cmd = ["env", "OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1", "/usr/bin/python3", f"{HERE}/peer_pandas.py"]
+        else:
+            cmd = ["env", "POLARS_MAX_THREADS=1", "node", f"{self.peers}/peer_{peer}.mjs"]
+        out = run(self.pin() + cmd + [self.data, step, *extra])
+        if out is None:
+            self.failed = True
+        return out
+
+    def measure(self):
+        keys = [s for s in STEPS if s[0] in self.steps]
+        for key, _, name, _, _, _ in keys:
+            print(f"  {self.records:,} records: project {key} ...", file=sys.stderr)
+            self.project[key] = self.run_project(name)
+        if "memory" in self.steps:
+            print(f"  {self.records:,} records: project memory ...", file=sys.stderr)
+            self.project["memory"] = self.run_project("Memory")
+        peer_steps = sorted({s[3] for s in keys} | ({"memory"} if "memory" in self.steps else set()))
+        if "range" in self.steps:
+            peer_steps.append("range_count")
+        for peer in PEERS:
+            for step in peer_steps:
+                if step == "range_count" and peer != "duckdb":
+                    continue
+                print(f"  {self.records:,} records: {PEER_NAMES[peer]} {step} ...", file=sys.stderr)
+                self.peer[peer][step] = self.run_peer(peer, step)
+
+    def check(self):
+        """Compares the dumps with DuckDB's; answers the lines to print and whether all held."""
+        ours, theirs = f"{self.dump}/project", f"{self.dump}/duckdb"
+        if self.run_peer("duckdb", "dump", theirs) is None:
+            return ["checks: DuckDB's dump failed"], False
+        lines, ok = [], True
+        duck_groups = read_rows(f"{theirs}/groups.csv", 2)
+        if "group" in self.steps and self.project.get("group"):
+            bad = compare_lists(read_rows(f"{ours}/groups.csv", 2), duck_groups)
+            ok &= not bad
+            lines.append(f"grid groups (keys, order, sums) against DuckDB: {len(duck_groups):,} lines, " + (bad or "equal"))
+        duck_pivot = dict(read_rows(f"{theirs}/pivot.csv", 5))
+        for key, file in (("pivot", "pivot.csv"), ("pivot_query", "pivot_query.csv")):
+            if key in self.steps and self.project.get(key):
+                bad = compare_maps(dict(read_rows(f"{ours}/{file}", 5)), duck_pivot)
+                ok &= not bad
+                lines.append(f"pivot cells and every total ({key}) against DuckDB: {len(duck_pivot):,} cells, " + (bad or "equal"))
+        for peer in ("pandas", "polars"):
+            for step in ("pivot", "relayout"):
+                a, b = self.peer[peer].get(step), self.peer["duckdb"].get(step)
+                if a and b and a.get("cells") != b.get("cells"):
+                    ok = False
+                    lines.append(f"{PEER_NAMES[peer]}'s {step} made {a.get('cells')} cells, DuckDB's {b.get('cells')}")
+        return lines, ok
+
+
+def read_rows(path, keys):
+    """Lines of keys and a sum: [(keys tuple, sum)]."""
+    out = []
+    with open(path, newline="") as f:
+        for r in csv.reader(f):
+            out.append((tuple(normal_key(k) for k in r[:keys]), float(r[keys])))
+    return out
+
+
+def normal_key(k):
+    # Integral keys print as "2021" or "2021.0" depending on the writer.
+    try:
+        x = float(k)
+        return str(int(x)) if x == int(x) else k
+    except ValueError:
+        return k
+
+
+def close(a, b):
+    return math.isclose(a, b, rel_tol=1e-9, abs_tol=1e-6)
+
+
+def compare_lists(ours, theirs):
+    if len(ours) != len(theirs):
+        return f"DIFFER: {len(ours):,} lines against {len(theirs):,}"
+    for i, ((k1, s1), (k2, s2)) in enumerate(zip(ours, theirs)):
+        if k1 != k2:
+            return f"DIFFER at line {i + 1}: keys {k1} against {k2}"
+        if not close(s1, s2):
+            return f"DIFFER at line {i + 1} {k1}: sum {s1!r} against {s2!r}"
+    return ""
+
+
+def compare_maps(ours, theirs):
+    missing, extra = theirs.keys() - ours.keys(), ours.keys() - theirs.keys()
+    if missing or extra:
+        return f"DIFFER: {len(missing)} cells missing (e.g. {sorted(missing)[:2]}), {len(extra)} extra (e.g. {sorted(extra)[:2]})"
+    bad = [k for k in theirs if not close(ours[k], theirs[k])]
+    return f"DIFFER: {len(bad)} sums, e.g. {bad[0]}: {ours[bad[0]]!r} against {theirs[bad[0]]!r}" if bad else ""
+
+
+def fmt(x, digits=2):
+    return "–" if x is None else f"{x:.{digits}f}" if x < 100 else f"{x:.0f}"
+
+
+def pair(a, b, digits=2):
+    return f"{fmt(a, digits)} / {fmt(b, digits)}"
+
+
+def ratios(ours, theirs, warm_only):
+    if not ours or not theirs:
+        return None, None
+    first = theirs["warm_ms"] if warm_only else theirs["first_ms"]
+    return ours["first_ms"] / first, ours["warm_ms"] / theirs["warm_ms"]
+
+
+def table(size):
+    """The table of one size, as markdown lines."""
+    lines = [f"### {size.records:,} records ({os.path.getsize(size.data) / 1e6:.0f} MB)", "",
+             "CPU time in ms, first run in a fresh process / median of 5 warm runs; ratios project / peer.", "",
+             "| step | project ms | vs pandas | vs DuckDB, 1 thread | vs Polars, 1 thread | target |",
+             "|---|---|---|---|---|---|"]
+    for key, text, _, peer_step, warm_only, target in STEPS:
+        if key not in size.steps:
+            continue
+        ours = size.project.get(key)
+        cells = [text, pair(ours["first_ms"], ours["warm_ms"], 1) if ours else "failed"]
+        for peer in PEERS:
+            cell = pair(*ratios(ours, size.peer[peer].get(peer_step), warm_only))
+            if key == "range" and peer == "duckdb":
+                cell += f" (its count(*): {pair(*ratios(ours, size.peer[peer].get('range_count'), False))})"
+            cells.append(cell)
+        if target:
+            peer, step, limit = target
+            r = ratios(ours, size.peer[peer].get(step), warm_only)
+            held = r[0] is not None and max(r) <= limit
+            what = "count(*)" if step == "range_count" else ""
+            cells.append(f"≤ {limit}x {PEER_NAMES[peer]} {what}".rstrip() + (": held" if held else ": **NOT held**"))
+        else:
+            cells.append("")
+        lines.append("| " + " | ".join(cells) + " |")
+    if "memory" in size.steps:
+        ours = size.project.get("memory")
+        cells = ["peak memory after read + load, x the file size (the peers: after their read)",
+                 fmt(ours["x_file"]) if ours else "failed"]
+        for peer in PEERS:
+            m = size.peer[peer].get("memory")
+            cells.append(f"{fmt(m['x_file'])} (ratio {fmt(ours['x_file'] / m['x_file'])})" if m and ours else "–")
+        held = ours is not None and ours["x_file"] <= MEMORY_TARGET
+        cells.append(f"≤ {MEMORY_TARGET}x the file" + (": held" if held else ": **NOT held**"))
+        lines.append("| " + " | ".join(cells) + " |")
+    lines += ["", "The peers' own CPU times (ms, first / warm):", "",
+              "| step | pandas | DuckDB | Polars |", "|---|---|---|---|"]
+    for step in sorted({s[3] for s in STEPS if s[0] in size.steps}, key=[s[3] for s in STEPS].index) + \
+            (["range_count"] if "range" in size.steps else []):
+        cells = [step]
+        for peer in PEERS:
+            m = size.peer[peer].get(step)
+            cells.append(pair(m["first_ms"], m["warm_ms"], 1) if m else "–")
+        lines.append("| " + " | ".join(cells) + " |")
+    threads = (size.peer["polars"].get("group") or size.peer["polars"].get("read") or {}).get("threads")
+    if threads:
+        lines += ["", "Polars' threads during its group-by: " + ", ".join(f"{n} {k}" for k, n in sorted(threads.items()))]
+    return lines
+
+
+def machine():
+    """The CPU's model and its CPUs, cores and threads per core, from lscpu."""
+    info = {}
+    for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
+        key, _, value = line.partition(":")
+        info[key.strip()] = value.strip()
+    cores = int(info.get("Core(s) per socket", 0) or 0) * int(info.get("Socket(s)", 0) or 0)
+    return (f"{info.get('Model name', '?')}, {info.get('CPU(s)', '?')} CPUs ({cores} cores, "
+            f"{info.get('Thread(s) per core', '?')} thread(s) per core)")
+
+
+def loadavg():
+    return " ".join(open("/proc/loadavg").read().split()[:3])
+
+
+def main(argv):
+    check_only = argv[0] == "--check"
+    if check_only:
+        argv = argv[1:]
+    core, bench, peers, files = argv[0], argv[1], argv[2], argv[3:]
+    steps = os.environ.get("STEPS", "").split() or [s[0] for s in STEPS] + ["memory"]
+    if check_only:
+        steps = list(CHECK_STEPS)
+    start = loadavg()
+    ok, out = True, []
+    work = tempfile.TemporaryDirectory(prefix="korvan-peers-")
+    for data in files:
+        s = Size(core, bench, peers, data, steps, work.name)
+        if check_only:
+            for key, _, name, _, _, _ in STEPS:
+                if key in steps:
+                    print(f"  {s.records:,} records: project {key} ...", file=sys.stderr)
+                    s.project[key] = s.run_project(name)
+        else:
+            s.measure()
+        lines, held = s.check() if any(k in steps for k in CHECK_STEPS) else (["none: no checked step ran"], True)
+        ok &= held and not s.failed
+        if not check_only:
+            out += table(s) + [""]
+        out += [f"Checks at {s.records:,} records:"] + [f"- {l}" for l in lines] + [""]
+    print(f"Machine: {machine()}; every process pinned to CPU {core} (taskset); "
+          f"load average {start} at the start, {loadavg()} at the end.")
+    print()
+    print("\n".join(out))
+    if not ok:
+        print("A check or a step FAILED.")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
