@@ -424,6 +424,8 @@ class TdxCustomDockControl : public TCustomControl {
   // Frame (non-client area).
   void RecalculateNC(bool force = false);
   void NCChanged() { RecalculateNC(false); }
+  // A frame that grew or shrank changed the client area the docked children align in.
+  virtual void ClientAreaChanged() { Realign(); }
   void InvalidateNC(bool recalculate);
   void RepaintNC();
   virtual bool HasBorder() { return false; }
@@ -862,6 +864,7 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   void DoClose() override;
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
   void UpdateLayout() override;
+  void ClientAreaChanged() override;
   void CreateDockZones(TdxCustomDockControl* control, Integer width) override;
   void CreateResizeZones(TdxCustomDockControl* control) override;
   void ReadLayoutSection(TCustomIniFile* store, TCustomForm* form, const String& section,
@@ -883,7 +886,16 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   void UpdateControlOriginalSize(TdxCustomDockControl* control) override;
 
  private:
+  template <class F>
+  void AdjustOnceAfter(F&& change);
+  // Whether a side container this one lies in holds its adjustment lock.
+  bool IsInsideAdjustingContainer() const;
+  // Runs the adjustments postponed in the side containers below `c`, outer ones first.
+  void RunPostponedAdjustments(TdxCustomDockControl* c);
+
   Integer adjustLock_ = 0;
+  // Asked to adjust while an outer side container held its lock.
+  bool adjustPostponed_ = false;
 };
 
 // Children side by side from left to right.
