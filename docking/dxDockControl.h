@@ -1474,8 +1474,6 @@ class TdxDockingController : public TObject {
   // The zones of the tree read into are made once, when the outermost load ends.
   void LoadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
                          TdxCustomDockControl* parentSite);
-  // Inside a load, zone updates wait for its end.
-  bool IsLoadingLayout() const { return layoutLoads_ > 0; }
   // Saves every control of the form without a parent dock control; loads them back after
   // checking the whole store (a damaged one raises and changes nothing).
   void SaveLayoutToIniFile(TCustomIniFile* store, TCustomForm* form);
@@ -1514,6 +1512,14 @@ class TdxDockingController : public TObject {
   bool IsUpdateNCLocked() const { return updateCount_ > 0; }
   bool CanPaintNC(TdxCustomDockControl* c);
   bool CanRecalculateNC(TdxCustomDockControl* c);
+  // The zone bracket, held while a layout loads, while a control docks or undocks and while
+  // manager changes update every layout: zone updates asked for inside it wait for the
+  // outermost end, which updates the whole tree of each control they were asked for once,
+  // after the frames and the alignment (each level of a deep tree would rebuild the zones of
+  // its subtree again). CanUpdateZones records `c` while the bracket is held.
+  void BeginZoneUpdate() { ++zoneUpdateCount_; }
+  void EndZoneUpdate();
+  bool CanUpdateZones(TdxCustomDockControl* c);
   // Frees the control once the current message is handled (a posted message).
   void DestroyLater(TdxCustomDockControl* c);
   void ProcessDestroyList();
@@ -1554,6 +1560,9 @@ class TdxDockingController : public TObject {
   // Deferred frame work: one membership set per list, so queuing stays constant time.
   std::vector<TdxCustomDockControl*> invalidateList_, recalculateList_;
   std::unordered_set<TdxCustomDockControl*> invalidateSet_, recalculateSet_, redrawOffSet_;
+  // Controls whose zones wait for the end of the zone bracket.
+  std::vector<TdxCustomDockControl*> zoneList_;
+  std::unordered_set<TdxCustomDockControl*> zoneSet_;
   std::unique_ptr<TFont> defaultFont_;
   HWND window_ = nullptr;
   HHOOK hook_ = nullptr;
@@ -1572,7 +1581,7 @@ class TdxDockingController : public TObject {
   TdxCustomDockControl* recalculatingControl_ = nullptr;
   Integer activationCount_ = 0;
   Integer updateCount_ = 0;
-  Integer layoutLoads_ = 0;
+  Integer zoneUpdateCount_ = 0;
   bool applying_ = false;
 };
 

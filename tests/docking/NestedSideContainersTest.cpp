@@ -1,8 +1,7 @@
 // Side containers nested in side containers (the option that allows it): the bounds their
 // size distribution gives at each level after docking, resizing, loading, maximizing, a split
-// drag and hiding; a layout nested as deep as a layout may be docked, loaded and resized; and
-// the work of one change, which must not grow with the depth (each level adjusted its inner
-// containers twice, so 20 levels took seconds and 100 never finished).
+// drag and hiding; and a layout nested as deep as a layout may be, docked, loaded and resized
+// (each level adjusted the next twice: 20 levels took seconds, 100 never finished).
 #include <functional>
 #include <map>
 
@@ -33,7 +32,8 @@ class NestedSideContainersTest : public DockingFixture {
       if (i == 0) {
         panel->DockTo(site, dtClient, -1);
       } else {
-        static const std::map<char, TdxDockingType> sides{{'L', dtLeft}, {'T', dtTop}, {'R', dtRight}, {'B', dtBottom}};
+        static const std::map<char, TdxDockingType> sides{
+            {'L', dtLeft}, {'T', dtTop}, {'R', dtRight}, {'B', dtBottom}};
         panel->DockTo(nested.back(), sides.at(shape[i - 1]), -1);
       }
       nested.push_back(panel);
@@ -90,7 +90,8 @@ class NestedSideContainersTest : public DockingFixture {
   std::vector<TdxDockPanel*> nested;
 };
 
-// The bounds as the adjustment level by level gave them before it ran once per container.
+// The bounds the adjustment gave level by level before it ran once per container; but after a
+// resize the later children start where the grown first one ends (they stayed overlapping it).
 TEST_F(NestedSideContainersTest, BoundsAtEachLevelAfterEachKindOfChange) {
   struct Case {
     const char* name;
@@ -99,11 +100,14 @@ TEST_F(NestedSideContainersTest, BoundsAtEachLevelAfterEachKindOfChange) {
     const char* bounds;
   };
   const Case cases[] = {
-      {"six levels docked", "RBRBRB", nullptr, 
-       "H:0,0,400,300(N0:0,0,215,300 V:215,0,185,300(N1:0,0,185,160 H:0,160,185,140(N2:0,0,20,140 V:20,0,165,140(N3:0,0,165,20 H:0,20,165,120(N4:0,0,20,120 V:20,0,145,120(N5:0,0,145,20 N6:0,20,145,100))))))"},
+      {"six levels docked", "RBRBRB", nullptr,
+       "H:0,0,400,300(N0:0,0,215,300 V:215,0,185,300(N1:0,0,185,160 H:0,160,185,140(N2:0,0,20,140 "
+       "V:20,0,165,140(N3:0,0,165,20 H:0,20,165,120(N4:0,0,20,120 V:20,0,145,120(N5:0,0,145,20 "
+       "N6:0,20,145,100))))))"},
       {"six levels, the site resized", "RBRBRB", [this] { site->SetBounds(0, 0, 460, 350); },
-       
-       "H:0,0,460,350(N0:0,0,245,350 V:245,0,215,350(N1:0,0,215,185 H:0,185,215,165(N2:0,0,35,165 V:35,0,180,165(N3:0,0,180,33 H:0,33,180,132(N4:0,0,28,132 V:28,0,152,132(N5:0,0,152,26 N6:0,26,152,106))))))"},
+       "H:0,0,460,350(N0:0,0,245,350 V:245,0,215,350(N1:0,0,215,185 H:0,185,215,165(N2:0,0,35,165 "
+       "V:35,0,180,165(N3:0,0,180,33 H:0,33,180,132(N4:0,0,28,132 V:28,0,152,132(N5:0,0,152,26 "
+       "N6:0,26,152,106))))))"},
       {"six levels loaded after the site shrank", "RBRBRB",
        [this] {
          TMemIniFile ini;
@@ -111,21 +115,30 @@ TEST_F(NestedSideContainersTest, BoundsAtEachLevelAfterEachKindOfChange) {
          site->SetBounds(0, 0, 300, 250);
          LoadLayout(ini);
        },
-       
-       "H:0,0,400,300(N0:0,0,215,300 V:215,0,185,300(N1:0,0,185,146 H:0,146,185,154(N2:0,0,74,154 V:74,0,111,154(N3:0,0,111,73 H:0,73,111,81(N4:0,0,37,81 V:37,0,74,81(N5:0,0,74,41 N6:0,41,74,40))))))"},
-      {"six levels towards the start", "LTLTLT", nullptr, 
-       "H:0,0,400,300(V:0,0,185,300(H:0,0,185,140(V:0,0,165,140(H:0,0,165,120(V:0,0,145,120(N6:0,0,145,100 N5:0,100,145,20) N4:145,0,20,120) N3:0,120,165,20) N2:165,0,20,140) N1:0,140,185,160) N0:185,0,215,300)"},
-      {"levels of two and three children", "RRBTLLB", nullptr, 
-       "H:0,0,400,300(N0:0,0,122,300 N1:122,0,93,300 V:215,0,185,300(N2:0,0,185,90 H:0,90,185,140(V:0,0,92,140(N6:0,0,92,20 N7:0,20,92,120) N5:92,0,73,140 N4:165,0,20,140) N3:0,230,185,70))"},
+       "H:0,0,400,300(N0:0,0,215,300 V:215,0,185,300(N1:0,0,185,146 H:0,146,185,154(N2:0,0,74,154 "
+       "V:74,0,111,154(N3:0,0,111,73 H:0,73,111,81(N4:0,0,37,81 V:37,0,74,81(N5:0,0,74,41 "
+       "N6:0,41,74,40))))))"},
+      {"six levels towards the start", "LTLTLT", nullptr,
+       "H:0,0,400,300(V:0,0,185,300(H:0,0,185,140(V:0,0,165,140(H:0,0,165,120(V:0,0,145,120(N6:0,0,145,100 "
+       "N5:0,100,145,20) N4:145,0,20,120) N3:0,120,165,20) N2:165,0,20,140) N1:0,140,185,160) "
+       "N0:185,0,215,300)"},
+      {"levels of two and three children", "RRBTLLB", nullptr,
+       "H:0,0,400,300(N0:0,0,122,300 N1:122,0,93,300 V:215,0,185,300(N2:0,0,185,90 "
+       "H:0,90,185,140(V:0,0,92,140(N6:0,0,92,20 N7:0,20,92,120) N5:92,0,73,140 N4:165,0,20,140) "
+       "N3:0,230,185,70))"},
       {"a panel of the middle level maximized", "RRBTLLB", [this] { nested[3]->DoMaximize(); },
-       
-       "H:0,0,400,300(N0:0,0,122,300 N1:122,0,93,300 V:215,0,185,300(N2:0,0,185,20 H:0,20,185,28(V:0,0,92,28(N6:0,0,92,20 N7:0,20,92,20) N5:92,0,73,28 N4:165,0,20,28) N3:0,48,185,252))"},
+       "H:0,0,400,300(N0:0,0,122,300 N1:122,0,93,300 V:215,0,185,300(N2:0,0,185,20 "
+       "H:0,20,185,28(V:0,0,92,28(N6:0,0,92,20 N7:0,20,92,20) N5:92,0,73,28 N4:165,0,20,28) "
+       "N3:0,48,185,252))"},
       {"a split of the middle level dragged", "RRBTLLB",
-       [this] { nested[2]->SideContainer()->ResizeChild(nested[2], 17); }, 
-       "H:0,0,400,300(N0:0,0,122,300 N1:122,0,93,300 V:215,0,185,300(N2:0,0,185,107 H:0,107,185,123(V:0,0,92,123(N6:0,0,92,20 N7:0,20,92,103) N5:92,0,73,123 N4:165,0,20,123) N3:0,230,185,70))"},
+       [this] { nested[2]->SideContainer()->ResizeChild(nested[2], 17); },
+       "H:0,0,400,300(N0:0,0,122,300 N1:122,0,93,300 V:215,0,185,300(N2:0,0,185,107 "
+       "H:0,107,185,123(V:0,0,92,123(N6:0,0,92,20 N7:0,20,92,103) N5:92,0,73,123 N4:165,0,20,123) "
+       "N3:0,230,185,70))"},
       {"a panel of the outer level hidden", "RRBTLLB", [this] { nested[1]->SetVisible(false); },
-       
-       "H:0,0,400,300(N0:0,0,169,300 N1:122,0,93,300 V:169,0,231,300(N2:0,0,231,90 H:0,90,231,140(V:0,0,108,140(N6:0,0,108,20 N7:0,20,108,120) N5:108,0,88,140 N4:196,0,35,140) N3:0,230,231,70))"},
+       "H:0,0,400,300(N0:0,0,169,300 N1:122,0,93,300 V:169,0,231,300(N2:0,0,231,90 "
+       "H:0,90,231,140(V:0,0,108,140(N6:0,0,108,20 N7:0,20,108,120) N5:108,0,88,140 N4:196,0,35,140) "
+       "N3:0,230,231,70))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
