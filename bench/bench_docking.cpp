@@ -9,9 +9,18 @@
 // Loading a layout whose site holds layout sites nested D deep, per level, against the same at
 // 8 levels: the time per level should stay within 3x of the small case's (the zones are
 // updated once when the load's bracket closes, not once per created window).
+// Side containers nested in side containers, 10 levels against 99 (the last panel 100 levels
+// below the site, as deep as a layout may be): building the layout by docking panel after
+// panel onto the last, and loading it back, per level. Each container is adjusted once per
+// change (every level used to adjust the next twice: 20 levels took seconds, 100 never
+// finished) and a docking makes the zones of its tree once; a tree's zones grow with the
+// square of its depth (each control offers the strips of every level above it), so the time
+// per level at 99 levels should stay within 20x of 10 levels' for docking and within 5x for
+// loading, and all 99 levels dock and load in well under a second.
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 
 #include "BenchHeadless.h"
 #include "docking/dxDockControl.h"
@@ -165,6 +174,70 @@ void BM_LoadNestedLayout(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(depth));
 }
 BENCHMARK(BM_LoadNestedLayout)->Arg(8)->Arg(32)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
+
+// A shown form with a dock site and the nesting option; Nest docks panel N0 into the site and
+// each next panel beside the last one, right and below in turn, so that each makes a container
+// of the other axis inside the last.
+struct SideNestForm {
+  TForm* form = nullptr;
+  TdxDockSite* site = nullptr;
+  SideNestForm() {
+    Form();  // the backend
+    form = benchheadless::NewForm(600, 400, false);
+    (new TdxDockingManager(form))
+        ->SetOptions(dxDockingDefaultOptions + TdxDockingOptions{doSideContainerCanInSideContainer});
+    site = new TdxDockSite(form);
+    site->SetBounds(0, 0, 580, 380);
+    site->SetParent(form);
+    form->Show();
+  }
+  ~SideNestForm() { form->Free(); }
+  void Nest(int levels) {
+    TdxDockPanel* last = nullptr;
+    for (int i = 0; i <= levels; ++i) {
+      auto* panel = new TdxDockPanel(form);
+      panel->SetName("N" + IntToStr(i));
+      if (last)
+        panel->DockTo(last, i % 2 ? dtRight : dtBottom, -1);
+      else
+        panel->DockTo(site, dtClient, -1);
+      last = panel;
+    }
+  }
+};
+
+// Showing and freeing the form are left out.
+void BM_DockNestedSideContainers(benchmark::State& state) {
+  int levels = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto f = std::make_unique<SideNestForm>();
+    state.ResumeTiming();
+    f->Nest(levels);
+    state.PauseTiming();
+    if (f->site->ChildCount() < 2) state.SkipWithError("nothing docked");
+    f.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(levels));
+}
+BENCHMARK(BM_DockNestedSideContainers)->Arg(10)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadNestedSideContainers(benchmark::State& state) {
+  static std::map<int, std::pair<SideNestForm*, TMemIniFile*>> saved;
+  int levels = int(state.range(0));
+  auto& [f, layout] = saved[levels];
+  if (!f) {
+    f = new SideNestForm();
+    f->form->SetName("SideNest" + IntToStr(levels));
+    f->Nest(levels);
+    layout = new TMemIniFile();
+    DockingController()->SaveLayoutToIniFile(layout, f->form);
+  }
+  for (auto _ : state) DockingController()->LoadLayoutFromIniFile(layout, f->form);
+  state.SetItemsProcessed(state.iterations() * int64_t(levels));
+}
+BENCHMARK(BM_LoadNestedSideContainers)->Arg(10)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

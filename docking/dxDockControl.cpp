@@ -364,39 +364,47 @@ void TdxCustomDockControl::WMNCHitTest(TMessage& m) {
 
 void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
   if (!site || !CanDock() || !site->CanDockHost(this, type)) return;
-  InUpdateNC([&] {
-    TdxCustomDockControl* target = site;
-    if (site == LayoutDockSite()) target = parentDockControl_;
-    TdxContainerDockSite* container = Container();
-    if (site == container && container->ChildCount() == 2 && !container->HasDockType(type))
-      target = container->Children(DockIndex() != 0 ? 0 : 1);
-    InLayoutUpdate(target, [&] {
-      if (parentDockControl_) {
-        // Moving inside its own container the control only leaves its place there.
-        if (target == container && container->HasDockType(type))
-          ExcludeFromDock();
-        else
-          UnDock();
-      }
-      target->CreateLayout(this, type, index);
+  // Each level the change passes on its way up updates its layout: the zones of the trees
+  // are made once at the end instead.
+  InZoneUpdate([&] {
+    InUpdateNC([&] {
+      TdxCustomDockControl* target = site;
+      if (site == LayoutDockSite()) target = parentDockControl_;
+      TdxContainerDockSite* container = Container();
+      if (site == container && container->ChildCount() == 2 && !container->HasDockType(type))
+        target = container->Children(DockIndex() != 0 ? 0 : 1);
+      InLayoutUpdate(target, [&] {
+        if (parentDockControl_) {
+          // Moving inside its own container the control only leaves its place there.
+          if (target == container && container->HasDockType(type))
+            ExcludeFromDock();
+          else
+            UnDock();
+        }
+        target->CreateLayout(this, type, index);
+      });
+      if (OnDock) OnDock(this, target, type, index);
+      TdxDockingManager* m = Controller()->FindManager(ParentForm());
+      if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
+      if (Options().Contains(doActivateAfterDocking)) Activate();
     });
-    if (OnDock) OnDock(this, target, type, index);
-    if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnLayoutChanged) m->OnLayoutChanged(this);
-    if (Options().Contains(doActivateAfterDocking)) Activate();
   });
 }
 
 void TdxCustomDockControl::UnDock() {
   if (!CanDock()) return;
-  InUpdateNC([&] {
-    if (autoHide_) SetAutoHide(false);
-    if (TdxCustomDockControl* p = parentDockControl_) {
-      InLayoutUpdate(p, [&] {
-        if (OnUnDock) OnUnDock(this, p);
-        p->DestroyLayout(this);
-      });
-    }
-    if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnLayoutChanged) m->OnLayoutChanged(this);
+  InZoneUpdate([&] {
+    InUpdateNC([&] {
+      if (autoHide_) SetAutoHide(false);
+      if (TdxCustomDockControl* p = parentDockControl_) {
+        InLayoutUpdate(p, [&] {
+          if (OnUnDock) OnUnDock(this, p);
+          p->DestroyLayout(this);
+        });
+      }
+      TdxDockingManager* m = Controller()->FindManager(ParentForm());
+      if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
+    });
   });
 }
 

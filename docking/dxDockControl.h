@@ -424,6 +424,8 @@ class TdxCustomDockControl : public TCustomControl {
   // Frame (non-client area).
   void RecalculateNC(bool force = false);
   void NCChanged() { RecalculateNC(false); }
+  // A frame that grew or shrank changed the client area the docked children align in.
+  virtual void ClientAreaChanged() { Realign(); }
   void InvalidateNC(bool recalculate);
   void RepaintNC();
   virtual bool HasBorder() { return false; }
@@ -862,6 +864,7 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   void DoClose() override;
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
   void UpdateLayout() override;
+  void ClientAreaChanged() override;
   void CreateDockZones(TdxCustomDockControl* control, Integer width) override;
   void CreateResizeZones(TdxCustomDockControl* control) override;
   void ReadLayoutSection(TCustomIniFile* store, TCustomForm* form, const String& section,
@@ -883,7 +886,16 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   void UpdateControlOriginalSize(TdxCustomDockControl* control) override;
 
  private:
+  template <class F>
+  void AdjustOnceAfter(F&& change);
+  // Whether a side container this one lies in holds its adjustment lock.
+  bool IsInsideAdjustingContainer() const;
+  // Runs the adjustments postponed in the side containers below `c`, outer ones first.
+  void RunPostponedAdjustments(TdxCustomDockControl* c);
+
   Integer adjustLock_ = 0;
+  // Asked to adjust while an outer side container held its lock.
+  bool adjustPostponed_ = false;
 };
 
 // Children side by side from left to right.
@@ -1462,8 +1474,6 @@ class TdxDockingController : public TObject {
   // The zones of the tree read into are made once, when the outermost load ends.
   void LoadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
                          TdxCustomDockControl* parentSite);
-  // Inside a load, zone updates wait for its end.
-  bool IsLoadingLayout() const { return layoutLoads_ > 0; }
   // Saves every control of the form without a parent dock control; loads them back after
   // checking the whole store (a damaged one raises and changes nothing).
   void SaveLayoutToIniFile(TCustomIniFile* store, TCustomForm* form);
@@ -1502,6 +1512,14 @@ class TdxDockingController : public TObject {
   bool IsUpdateNCLocked() const { return updateCount_ > 0; }
   bool CanPaintNC(TdxCustomDockControl* c);
   bool CanRecalculateNC(TdxCustomDockControl* c);
+  // The zone bracket, held while a layout loads, while a control docks or undocks and while
+  // manager changes update every layout: zone updates asked for inside it wait for the
+  // outermost end, which updates the whole tree of each control they were asked for once,
+  // after the frames and the alignment (each level of a deep tree would rebuild the zones of
+  // its subtree again). CanUpdateZones records `c` while the bracket is held.
+  void BeginZoneUpdate() { ++zoneUpdateCount_; }
+  void EndZoneUpdate();
+  bool CanUpdateZones(TdxCustomDockControl* c);
   // Frees the control once the current message is handled (a posted message).
   void DestroyLater(TdxCustomDockControl* c);
   void ProcessDestroyList();
@@ -1542,6 +1560,9 @@ class TdxDockingController : public TObject {
   // Deferred frame work: one membership set per list, so queuing stays constant time.
   std::vector<TdxCustomDockControl*> invalidateList_, recalculateList_;
   std::unordered_set<TdxCustomDockControl*> invalidateSet_, recalculateSet_, redrawOffSet_;
+  // Controls whose zones wait for the end of the zone bracket.
+  std::vector<TdxCustomDockControl*> zoneList_;
+  std::unordered_set<TdxCustomDockControl*> zoneSet_;
   std::unique_ptr<TFont> defaultFont_;
   HWND window_ = nullptr;
   HHOOK hook_ = nullptr;
@@ -1560,7 +1581,7 @@ class TdxDockingController : public TObject {
   TdxCustomDockControl* recalculatingControl_ = nullptr;
   Integer activationCount_ = 0;
   Integer updateCount_ = 0;
-  Integer layoutLoads_ = 0;
+  Integer zoneUpdateCount_ = 0;
   bool applying_ = false;
 };
 

@@ -1,6 +1,6 @@
 // The brackets structural docking work runs in, closed also when the work fails: the
-// controller's update bracket, a control's layout bracket and its visibility lock. Used by the
-// theme files of the dock control unit only.
+// controller's update bracket and zone bracket, a control's layout bracket and its visibility
+// lock. Used by the theme files of the dock control unit only.
 #pragma once
 
 #include "docking/dxDockControl.h"
@@ -11,20 +11,9 @@ namespace dock_brackets {
 // The signed point packed into a mouse message's lParam.
 inline TPoint PointOf(LPARAM l) { return TPoint(Integer(short(LOWORD(l))), Integer(short(HIWORD(l)))); }
 
-template <class F>
-void InUpdateNC(F&& body) {
-  TdxDockingController* c = DockingController();
-  c->BeginUpdateNC();
-  {
-    Finally end{[&] { c->EndUpdateNC(); }};
-    body();
-  }
-}
-
-// A nil control runs the body without a bracket.
-template <class F>
-void InLock(TdxCustomDockControl* c, void (TdxCustomDockControl::*begin)(), void (TdxCustomDockControl::*end)(),
-            F&& body) {
+// The body between `begin` and `end` of the object; a nil object runs it without a bracket.
+template <class T, class F>
+void InLock(T* c, void (T::*begin)(), void (T::*end)(), F&& body) {
   if (!c) {
     body();
     return;
@@ -34,6 +23,17 @@ void InLock(TdxCustomDockControl* c, void (TdxCustomDockControl::*begin)(), void
     Finally close{[&] { (c->*end)(); }};
     body();
   }
+}
+
+template <class F>
+void InUpdateNC(F&& body) {
+  InLock(DockingController(), &TdxDockingController::BeginUpdateNC, &TdxDockingController::EndUpdateNC, body);
+}
+
+// Zone updates asked for in the body wait for the end of the outermost zone bracket.
+template <class F>
+void InZoneUpdate(F&& body) {
+  InLock(DockingController(), &TdxDockingController::BeginZoneUpdate, &TdxDockingController::EndZoneUpdate, body);
 }
 
 template <class F>

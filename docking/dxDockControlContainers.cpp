@@ -275,14 +275,33 @@ void TdxSideContainerDockSite::DoClose() {
     c->DoClose();
 }
 
-void TdxSideContainerDockSite::SetBounds(Integer left, Integer top, Integer width, Integer height) {
-  TdxContainerDockSite::SetBounds(left, top, width, height);
+// The change runs with this container's adjustments held: the children it realigns, and the
+// containers inside them, wait for the one adjustment that follows instead of each adjusting
+// on its own before it.
+template <class F>
+void TdxSideContainerDockSite::AdjustOnceAfter(F&& change) {
+  ++adjustLock_;
+  {
+    Finally lower{[&] { --adjustLock_; }};
+    change();
+  }
   AdjustChildrenBounds(nullptr);
+  // When the adjustment did not run (the layout is locked) those postponed inside still do.
+  if (adjustLock_ == 0 && !IsInsideAdjustingContainer()) RunPostponedAdjustments(this);
+}
+
+void TdxSideContainerDockSite::SetBounds(Integer left, Integer top, Integer width, Integer height) {
+  AdjustOnceAfter([&] { TdxContainerDockSite::SetBounds(left, top, width, height); });
 }
 
 void TdxSideContainerDockSite::UpdateLayout() {
-  TdxContainerDockSite::UpdateLayout();
-  AdjustChildrenBounds(nullptr);
+  AdjustOnceAfter([&] { TdxContainerDockSite::UpdateLayout(); });
+}
+
+// The length to share changed with the frame: aligning the children in the new client area is
+// no resize of theirs, and they share the new length afterwards.
+void TdxSideContainerDockSite::ClientAreaChanged() {
+  AdjustOnceAfter([&] { TdxContainerDockSite::ClientAreaChanged(); });
 }
 
 void TdxSideContainerDockSite::BeginAdjustBounds() {
@@ -291,8 +310,33 @@ void TdxSideContainerDockSite::BeginAdjustBounds() {
 }
 
 void TdxSideContainerDockSite::EndAdjustBounds() {
-  TdxContainerDockSite::EndAdjustBounds();
-  --adjustLock_;
+  {
+    Finally lower{[&] { --adjustLock_; }};
+    TdxContainerDockSite::EndAdjustBounds();
+  }
+  if (adjustLock_ == 0 && !IsInsideAdjustingContainer()) RunPostponedAdjustments(this);
+}
+
+bool TdxSideContainerDockSite::IsInsideAdjustingContainer() const {
+  for (TdxCustomDockControl* c = ParentDockControl(); c; c = c->ParentDockControl())
+    if (auto* s = dynamic_cast<TdxSideContainerDockSite*>(c); s && s->adjustLock_ > 0) return true;
+  return false;
+}
+
+void TdxSideContainerDockSite::RunPostponedAdjustments(TdxCustomDockControl* c) {
+  for (Integer i = 0; i < c->ChildCount(); ++i) {
+    TdxCustomDockControl* child = c->Children(i);
+    auto* s = dynamic_cast<TdxSideContainerDockSite*>(child);
+    if (s && s->adjustLock_ > 0) continue;  // it runs them itself when its lock is released
+    if (s && s->adjustPostponed_) {
+      s->adjustPostponed_ = false;
+      if (!s->IsUpdateLayoutLocked()) {
+        s->AdjustChildrenBounds(nullptr);  // its release runs those inside it
+        continue;
+      }
+    }
+    RunPostponedAdjustments(child);
+  }
 }
 
 void TdxSideContainerDockSite::ActiveChildChanged() {
@@ -379,6 +423,12 @@ void TdxSideContainerDockSite::DistributeFreeSpace(Integer delta) {
 
 void TdxSideContainerDockSite::AdjustChildrenBounds(TdxCustomDockControl* control) {
   if (adjustLock_ > 0 || (IsUpdateLayoutLocked() && !control)) return;
+  // Inside a container that holds its lock this one's bounds are not final yet: it adjusts
+  // once that lock is released, after the outer container has placed it.
+  if (!control && IsInsideAdjustingContainer()) {
+    adjustPostponed_ = true;
+    return;
+  }
   BeginAdjustBounds();
   {
     Finally end{[&] { EndAdjustBounds(); }};

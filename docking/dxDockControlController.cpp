@@ -1,9 +1,11 @@
 // The docking controller (registration, per-form values, the active dock control, the update
-// bracket with its deferred frame work, the deferred free) and the docking manager.
+// bracket with its deferred frame work, the zone bracket, the deferred free) and the docking
+// manager.
 #include <algorithm>
 
 #include "docking/dxDockConsts.h"
 #include "docking/dxDockControl.h"
+#include "docking/dxDockControlBrackets.h"
 #include "docking/dxDockControlNETView.h"
 #include "docking/dxDockControlOfficeView.h"
 #include "docking/dxDockControlXPView.h"
@@ -16,6 +18,7 @@
 #include "user/Windows.h"
 
 using namespace dock_consts;
+using namespace dock_brackets;
 
 KORVAN_IMPLEMENT_CLASS(TdxDockingController)
 
@@ -101,6 +104,7 @@ void TdxDockingController::UnregisterDockControl(TdxCustomDockControl* c) {
   EraseValue(destroyList_, c);
   if (invalidateSet_.erase(c)) EraseValue(invalidateList_, c);
   if (recalculateSet_.erase(c)) EraseValue(recalculateList_, c);
+  if (zoneSet_.erase(c)) EraseValue(zoneList_, c);
   redrawOffSet_.erase(c);
   if (activeDockControl_ == c) activeDockControl_ = nullptr;
 }
@@ -393,6 +397,29 @@ bool TdxDockingController::CanPaintNC(TdxCustomDockControl* c) {
   return false;
 }
 
+bool TdxDockingController::CanUpdateZones(TdxCustomDockControl* c) {
+  if (zoneUpdateCount_ == 0) return true;
+  if (zoneSet_.insert(c).second) zoneList_.push_back(c);
+  return false;
+}
+
+void TdxDockingController::EndZoneUpdate() {
+  if (--zoneUpdateCount_ > 0) return;
+  std::vector<TdxCustomDockControl*> asked;
+  asked.swap(zoneList_);
+  zoneSet_.clear();
+  std::vector<TdxCustomDockControl*> tops;
+  std::unordered_set<TdxCustomDockControl*> seen;
+  for (TdxCustomDockControl* c : asked) {
+    while (c->ParentDockControl()) c = c->ParentDockControl();
+    if (seen.insert(c).second) tops.push_back(c);
+  }
+  for (TdxCustomDockControl* top : tops) {
+    top->UpdateDockZones();
+    top->UpdateResizeZones();
+  }
+}
+
 bool TdxDockingController::CanRecalculateNC(TdxCustomDockControl* c) {
   if (updateCount_ == 0) return true;
   if (redrawOffSet_.insert(c).second && c->HandleAllocated()) SendMessage(c->Handle(), WM_SETREDRAW, FALSE, 0);
@@ -426,15 +453,15 @@ bool TdxDockingController::Matches(TdxCustomDockControl* c, TCustomForm* form) c
 }
 
 void TdxDockingController::ApplyManagerChanges(TCustomForm* form) {
-  BeginUpdateNC();
-  applying_ = true;
-  {
+  InZoneUpdate([&] {
+    BeginUpdateNC();
+    applying_ = true;
     Finally restore{[&] { applying_ = false; EndUpdateNC(); }};
     UpdateColors(form);
     UpdateFonts(form);
     UpdateOptions(form);
     UpdatePainters(form, false);
-  }
+  });
 }
 
 void TdxDockingController::UpdateColors(TCustomForm* form) {
@@ -490,9 +517,12 @@ void TdxDockingController::UpdatePainters(TCustomForm* form, bool resetDefaults)
 }
 
 void TdxDockingController::UpdateLayoutForForm(TCustomForm* form) {
-  std::vector<TdxCustomDockControl*> list = dockControls_;
-  for (TdxCustomDockControl* c : list)
-    if (Matches(c, form) && !c->IsDestroying() && !c->IsUpdateLayoutLocked()) c->UpdateLayout();
+  // Each control's update passes every level above it: the zones of each tree are made once.
+  InZoneUpdate([&] {
+    std::vector<TdxCustomDockControl*> list = dockControls_;
+    for (TdxCustomDockControl* c : list)
+      if (Matches(c, form) && !c->IsDestroying() && !c->IsUpdateLayoutLocked()) c->UpdateLayout();
+  });
 }
 
 void TdxDockingController::RecalculateFrames(TCustomForm* form) {

@@ -42,7 +42,7 @@ void TdxCustomDockControl::InsertResizeZone(TdxZone* zone) {
 }
 
 void TdxCustomDockControl::UpdateDockZones() {
-  if (IsDestroying() || Controller()->IsLoadingLayout()) return;
+  if (IsDestroying() || !Controller()->CanUpdateZones(this)) return;
   ClearZones(dockZones_);
   Integer full = DockZonesWidth(), depth = Depth(), width = full;
   for (TdxCustomDockControl* c = this; c; c = c->ParentDockControl()) {
@@ -56,7 +56,7 @@ void TdxCustomDockControl::UpdateDockZones() {
 }
 
 void TdxCustomDockControl::UpdateResizeZones() {
-  if (IsDestroying() || Controller()->IsLoadingLayout()) return;
+  if (IsDestroying() || !Controller()->CanUpdateZones(this)) return;
   ClearZones(resizeZones_);
   TdxCustomDockControl* host = AutoHideControl();
   if (!host) host = AutoSizeHostSite();

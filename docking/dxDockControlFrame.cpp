@@ -392,8 +392,7 @@ void TdxCustomDockControl::RecalculateNC(bool force) {
     TRect before = ClientRect();
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    // A frame that grew or shrank changes the client area the docked children align in.
-    if (ClientRect() != before) Realign();
+    if (ClientRect() != before) ClientAreaChanged();
   }
 }
 

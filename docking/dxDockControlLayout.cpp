@@ -112,20 +112,14 @@ void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm*
                                              TdxCustomDockControl* parentSite) {
   // Zones wait for the end of the outermost load: every window the load creates and every
   // bracket it closes would rebuild them for the whole subtree again.
-  bool outermost = layoutLoads_ == 0;
-  TdxCustomDockControl* control = nullptr;
-  ++layoutLoads_;
-  Finally finish{[&] {
-    --layoutLoads_;
-    if (!outermost) return;
-    TdxCustomDockControl* top = control ? control : parentSite;
-    while (top && top->ParentDockControl()) top = top->ParentDockControl();
-    if (top) {
-      top->UpdateDockZones();
-      top->UpdateResizeZones();
-    }
-  }};
-  control = ReadControlLayout(store, form, section, parentSite);
+  InZoneUpdate([&] {
+    TdxCustomDockControl* control = nullptr;
+    // The tree read into gets its zones even when nothing in it asked (recorded: still held).
+    Finally record{[&] {
+      if (TdxCustomDockControl* read = control ? control : parentSite) CanUpdateZones(read);
+    }};
+    control = ReadControlLayout(store, form, section, parentSite);
+  });
 }
 
 TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* store, TCustomForm* form,
@@ -336,16 +330,11 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
   };
   // The zones are made once for each tree when the load ends, after the frames and the
   // alignment it deferred.
-  BeginUpdateNC();
-  ++layoutLoads_;
-  {
+  InZoneUpdate([&] {
+    BeginUpdateNC();
     Finally end{[&] {
       EndUpdateNC();
-      if (--layoutLoads_ > 0) return;
-      for (TdxCustomDockControl* c : rootsOfForm()) {
-        c->UpdateDockZones();
-        c->UpdateResizeZones();
-      }
+      for (TdxCustomDockControl* c : rootsOfForm()) CanUpdateZones(c);  // recorded: every tree of the form
     }};
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
     for (TdxCustomDockControl* c : controls) {
@@ -369,7 +358,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
       if (IsCreatedSite(c)) c->Free();
     for (const String& r : roots) LoadControlLayout(store, form, r, nullptr);
     for (TdxCustomDockControl* c : rootsOfForm()) c->UpdateLayout();
-  }
+  });
 }
 
 void TdxDockingController::SaveLayoutToIniFile(const String& fileName, TCustomForm* form) {

@@ -343,6 +343,24 @@ TEST_F(SideContainerTest, MaximizesAndRestores) {
   EXPECT_EQ(Originals(), (std::vector<Integer>{62, 286, 52}));
 }
 
+// On a shown form the frame, and so the client area, follows the site's new size only after
+// the children were realigned: they share the new length then, side by side (the second and
+// third stayed where they were, overlapping the grown first one).
+TEST_F(SideContainerTest, ResizingTheShownSiteKeepsTheChildrenSideBySide) {
+  form->Show();
+  Pump();
+  struct Case {
+    Integer width;
+    std::vector<Integer> widths, lefts;
+  };
+  const Case cases[] = {{460, {154, 153, 153}, {0, 154, 307}}, {340, {114, 113, 113}, {0, 114, 227}}};
+  for (const Case& c : cases) {
+    site->SetBounds(0, 0, c.width, 300);
+    EXPECT_EQ(Widths(), c.widths) << c.width;
+    EXPECT_EQ(Lefts(), c.lefts) << c.width;
+  }
+}
+
 TEST_F(SideContainerTest, ChildBoundsAndVisibilityAndCaption) {
   // The new width becomes the child's original length, then all share what is missing.
   p[1]->SetWidth(200);

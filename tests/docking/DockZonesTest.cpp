@@ -2,6 +2,8 @@
 // directions, rectangles) with the strips narrowing with depth, validation per owner and
 // option, docking selections, tab previews clamped into the strip, resizing bars and new
 // sizes with strict bounds, and previews that erase themselves.
+#include <functional>
+
 #include "docking/dxDockZones.h"
 #include "tests/docking/DockingTestSupport.h"
 #include "vcl/Graphics.h"
@@ -68,6 +70,61 @@ TEST_F(DockZonesTest, ZonesOfEachControlOutermostFirstWithStripsNarrowingWithDep
   // Resize zones: the edge facing the rest of the parent.
   EXPECT_EQ(ZoneList(p[0], true), "P1.RightZone:right:3");
   EXPECT_EQ(ZoneList(p[1], true), "P2.BottomZone:bottom:3");
+}
+
+// A docking operation makes the zones of the trees it changed once, at its end, when the sizes
+// are final: those a fresh update (as a drag start makes) gives, in the tree docked into and in
+// the one left (the levels it passed kept zones of sizes it had on the way).
+TEST_F(DockZonesTest, ZonesAfterDockingAreThoseAFreshUpdateMakes) {
+  auto* other = new TdxDockSite(form);
+  other->SetName("Other");
+  other->SetBounds(0, 0, 150, 300);
+  other->SetAlign(alRight);
+  other->SetParent(form);
+  Show();
+  Manager()->SetOptions(Manager()->Options() + TdxDockingOptions{doSideContainerCanInSideContainer});
+  auto zones = [&] {
+    String s;
+    std::function<void(TdxCustomDockControl*)> add = [&](TdxCustomDockControl* c) {
+      s += c->Name() + ": " + ZoneList(c) + " | " + ZoneList(c, true) + "\n";
+      for (Integer i = 0; i < c->ChildCount(); ++i) add(c->Children(i));
+    };
+    add(site);
+    add(other);
+    return s;
+  };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"P1 into the site", [&] { p[0]->DockTo(site, dtLeft, -1); }},
+      {"P2 beside P1", [&] { p[1]->DockTo(p[0], dtRight, -1); }},
+      {"P3 below P2, nested", [&] { p[2]->DockTo(p[1], dtBottom, -1); }},
+      {"P4 into the other site", [&] { p[3]->DockTo(other, dtClient, -1); }},
+      {"P3 out of the nested container onto P4", [&] { p[2]->DockTo(p[3], dtTop, -1); }},
+      {"P2 undocked", [&] { p[1]->UnDock(); }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    String made = zones();
+    for (TdxCustomDockControl* root : std::vector<TdxCustomDockControl*>{site, other}) {
+      root->UpdateDockZones();
+      root->UpdateResizeZones();
+    }
+    EXPECT_EQ(made, zones()) << name;
+  }
+}
+
+// A control whose zones wait for the end of a docking and that a handler frees meanwhile is
+// left out at the end; the rest of its tree gets its zones.
+TEST_F(DockZonesTest, AControlFreedWhileItsZonesWaitIsLeftOut) {
+  Show();
+  p[0]->DockTo(site, dtLeft, -1);
+  p[1]->OnDock = [&](TdxCustomDockControl*, TdxCustomDockControl*, TdxDockingType, Integer) { p[0]->Free(); };
+  p[1]->DockTo(p[0], dtRight, -1);
+  p[0] = nullptr;
+  Pump();
+  EXPECT_EQ(Tree(site), "Site(L:client,P2:left)");
+  String made = ZoneList(p[1]);
+  site->UpdateDockZones();
+  EXPECT_EQ(ZoneList(p[1]), made);
 }
 
 TEST_F(DockZonesTest, EdgeAndClientRectanglesDirectionsAndTypes) {
