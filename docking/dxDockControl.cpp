@@ -641,7 +641,8 @@ void TdxCustomDockControl::AdjustControlBounds(TdxCustomDockControl* control) {
 // ---- sizes ---------------------------------------------------------------------------------
 
 void TdxCustomDockControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
-  if (SideContainerItem() == this) SideContainer()->ChildBoundsChanged(this, width, height);
+  // A side container that took a new length of its item has placed it already.
+  if (SideContainerItem() == this && SideContainer()->ChildBoundsChanged(this, width, height)) return;
   TCustomControl::SetBounds(left, top, width, height);
   if (!IsUpdateLayoutLocked()) UpdateOriginalSize();
 }

@@ -832,12 +832,20 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
  public:
   explicit TdxSideContainerDockSite(TComponent* owner) : TdxContainerDockSite(owner) {}
 
-  void AdjustChildrenBounds(TdxCustomDockControl* control);
+  // Shares the container's length out among the valid children and places them; `control`
+  // (nil: none) keeps its original length while the others share the rest. `asked`: that length
+  // was asked of `control`, which then takes or gives of what is left over only what the
+  // others cannot.
+  void AdjustChildrenBounds(TdxCustomDockControl* control, bool asked = false);
   Integer GetFreeSpace();
-  void DistributeFreeSpace(Integer delta);
+  // Gives `delta` out to the valid children in order; the child whose length is kept
+  // (`kept`) takes or gives only what the others cannot.
+  void DistributeFreeSpace(Integer delta, TdxCustomDockControl* kept = nullptr);
   bool CanResizeChild(TdxCustomDockControl* control, Integer delta);
   void ResizeChild(TdxCustomDockControl* control, Integer delta);
-  void ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height);
+  // Asked before a child's bounds change; True when the container gave the child the new
+  // length itself and placed the children, so that the bounds asked are not applied.
+  bool ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height);
   Integer AdjustLock() const { return adjustLock_; }
 
   // The axis: the container's length and each child's lengths and position along it.
@@ -865,6 +873,7 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
   void UpdateLayout() override;
   void ClientAreaChanged() override;
+  void AlignControls(TControl* control, TRect& rect) override;
   void CreateDockZones(TdxCustomDockControl* control, Integer width) override;
   void CreateResizeZones(TdxCustomDockControl* control) override;
   void ReadLayoutSection(TCustomIniFile* store, TCustomForm* form, const String& section,

@@ -304,6 +304,12 @@ void TdxSideContainerDockSite::ClientAreaChanged() {
   AdjustOnceAfter([&] { TdxContainerDockSite::ClientAreaChanged(); });
 }
 
+// The children stand in the order of the positions the adjustment gave them: a child moved or
+// shown does not go ahead of the others on its alignment edge.
+void TdxSideContainerDockSite::AlignControls(TControl* control, TRect& rect) {
+  TdxContainerDockSite::AlignControls(nullptr, rect);
+}
+
 void TdxSideContainerDockSite::BeginAdjustBounds() {
   ++adjustLock_;
   TdxContainerDockSite::BeginAdjustBounds();
@@ -406,11 +412,12 @@ Integer TdxSideContainerDockSite::GetFreeSpace() {
   return space;
 }
 
-void TdxSideContainerDockSite::DistributeFreeSpace(Integer delta) {
-  for (Integer i = 0; i < ChildCount() && delta != 0; ++i) {
-    if (!IsValidChild(Children(i))) continue;
+void TdxSideContainerDockSite::DistributeFreeSpace(Integer delta, TdxCustomDockControl* kept) {
+  // The child takes all of `delta` or, when that would leave it below its minimum, gives what
+  // it has above it.
+  auto give = [&](Integer i) {
     Integer original = GetChildOriginalSize(i), minimum = GetChildMinSize(i);
-    if (original <= minimum) continue;
+    if (original <= minimum) return;
     if (original + delta < minimum) {
       delta += original - minimum;
       SetChildOriginalSize(i, minimum);
@@ -418,10 +425,13 @@ void TdxSideContainerDockSite::DistributeFreeSpace(Integer delta) {
       SetChildOriginalSize(i, original + delta);
       delta = 0;
     }
-  }
+  };
+  for (Integer i = 0; i < ChildCount() && delta != 0; ++i)
+    if (IsValidChild(Children(i)) && Children(i) != kept) give(i);
+  if (delta != 0 && IsValidChild(kept)) give(kept->DockIndex());
 }
 
-void TdxSideContainerDockSite::AdjustChildrenBounds(TdxCustomDockControl* control) {
+void TdxSideContainerDockSite::AdjustChildrenBounds(TdxCustomDockControl* control, bool asked) {
   if (adjustLock_ > 0 || (IsUpdateLayoutLocked() && !control)) return;
   // Inside a container that holds its lock this one's bounds are not final yet: it adjusts
   // once that lock is released, after the outer container has placed it.
@@ -453,7 +463,7 @@ void TdxSideContainerDockSite::AdjustChildrenBounds(TdxCustomDockControl* contro
         if (!IsValidChild(c) || c == control) continue;
         SetChildOriginalSize(i, std::max(GetChildOriginalSize(i) + share, GetChildMinSize(i)));
       }
-      DistributeFreeSpace(GetFreeSpace());
+      DistributeFreeSpace(GetFreeSpace(), asked ? control : nullptr);
       Integer previous = -1;
       for (Integer i = 0; i < ChildCount(); ++i) {
         if (!IsValidChild(Children(i))) continue;
@@ -503,10 +513,19 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
   }
 }
 
-void TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
-  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || control->DockIndex() < 0) return;
-  SetChildOriginalSize(control->DockIndex(), GetDimension(width, height));
-  AdjustChildrenBounds(nullptr);
+// A new length asked of a child beside others is kept: the others share the rest, as far as
+// their minimums let them, and the child gets its length and place from the adjustment (were
+// the bounds asked applied after it, the child would overlap its neighbours).
+bool TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
+  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0) return false;
+  Integer i = control->DockIndex(), length = GetDimension(width, height);
+  bool resized = length != GetChildSize(i) && ValidChildCount() > 1;
+  SetChildOriginalSize(i, length);
+  if (resized)
+    AdjustChildrenBounds(control, true);
+  else
+    AdjustChildrenBounds(nullptr);
+  return resized;
 }
 
 // ---- the two axes --------------------------------------------------------------------------

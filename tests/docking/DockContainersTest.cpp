@@ -19,6 +19,30 @@ class DockContainersTest : public DockingFixture {
     managerForm_ = form;
     return manager_;
   }
+  // On the shown form, P1 fills the 400 x 300 site and the next panels are docked one after
+  // the other on `side` (dtRight: a horizontal container, dtBottom: a vertical one), with the
+  // original lengths given, shared out.
+  TdxSideContainerDockSite* SideBySide(TdxDockingType side, const std::vector<Integer>& originals) {
+    site->SetBounds(0, 0, 400, 300);
+    form->Show();
+    p[0]->DockTo(site, dtClient, -1);
+    for (size_t i = 1; i < originals.size(); ++i) p[i]->DockTo(p[i - 1], side, -1);
+    TdxSideContainerDockSite* s = p[0]->SideContainer();
+    for (size_t i = 0; i < originals.size(); ++i) s->SetChildOriginalSize(Integer(i), originals[i]);
+    s->AdjustChildrenBounds(nullptr);
+    Pump();
+    return s;
+  }
+  // The valid children along the container's axis: "position+length" each.
+  static String Placement(TdxSideContainerDockSite* s) {
+    String r;
+    for (Integer i = 0; i < s->ChildCount(); ++i) {
+      if (!s->IsValidChild(s->Children(i))) continue;
+      if (!r.empty()) r += " ";
+      r += IntToStr(s->GetChildPosition(i)) + "+" + IntToStr(s->GetChildSize(i));
+    }
+    return r;
+  }
 
  private:
   TdxDockingManager* manager_ = nullptr;
@@ -377,6 +401,77 @@ TEST_F(SideContainerTest, ChildBoundsAndVisibilityAndCaption) {
   // One valid child fills the container.
   EXPECT_EQ(p[0]->DockType(), dtClient);
   EXPECT_EQ(hc->Caption(), "A");
+}
+
+// A child's length set in code: the child gets it, as far as the others' minimums let it, and
+// the others share the rest beside it (the container adjusted from inside the bounds change,
+// then the asked bounds were applied over its result: the child overlapped its neighbours).
+TEST_F(DockContainersTest, AChildsLengthSetInCodeMakesRoomBesideIt) {
+  struct Case {
+    const char* name;
+    TdxDockingType side;
+    std::vector<Integer> originals;
+    int panel;
+    Integer length;
+    const char* placement;
+  };
+  const Case cases[] = {
+      {"the first of two side by side", dtRight, {200, 200}, 0, 250, "0+250 250+150"},
+      {"the second of two one above the other", dtBottom, {160, 140}, 1, 100, "0+200 200+100"},
+      {"the first of three", dtRight, {100, 100, 100}, 0, 200, "0+200 200+100 300+100"},
+      // The pixel the others' shares leave over goes to one of them, not to the child.
+      {"the first of three, an odd length", dtRight, {100, 100, 100}, 0, 201, "0+201 201+99 300+100"},
+      {"the last of three", dtRight, {100, 100, 100}, 2, 200, "0+100 100+100 200+200"},
+      {"the middle of three, smaller", dtRight, {100, 100, 100}, 1, 60, "0+171 171+60 231+169"},
+      {"the middle of three, more than fits", dtRight, {100, 100, 100}, 1, 390, "0+52 52+296 348+52"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    TdxSideContainerDockSite* s = SideBySide(c.side, c.originals);
+    if (c.side == dtRight)
+      p[c.panel]->SetWidth(c.length);
+    else
+      p[c.panel]->SetHeight(c.length);
+    EXPECT_EQ(Placement(s), c.placement);
+    Pump();
+    EXPECT_EQ(Placement(s), c.placement);
+    EXPECT_EQ(CheckInvariants(site), "");
+  }
+}
+
+// Hidden and shown again, a child takes its place back and the children fill the container
+// side by side as before (the shown child was aligned ahead of the others, overlapping them).
+TEST_F(DockContainersTest, AChildHiddenAndShownAgainTakesItsPlaceBack) {
+  struct Case {
+    const char* name;
+    TdxDockingType side;
+    std::vector<Integer> originals;
+    int panel;
+    const char* whileHidden;
+  };
+  const Case cases[] = {
+      {"the second of two side by side", dtRight, {160, 140}, 1, "0+400"},
+      {"the first of two side by side", dtRight, {160, 140}, 0, "0+400"},
+      {"the second of two one above the other", dtBottom, {160, 140}, 1, "0+300"},
+      {"the last of three side by side", dtRight, {100, 120, 180}, 2, "0+190 190+210"},
+      {"the middle of three one above the other", dtBottom, {100, 80, 120}, 1, "0+140 140+160"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    TdxSideContainerDockSite* s = SideBySide(c.side, c.originals);
+    String shown = Placement(s);
+    p[c.panel]->SetVisible(false);
+    EXPECT_EQ(Placement(s), c.whileHidden);
+    p[c.panel]->SetVisible(true);
+    EXPECT_EQ(Placement(s), shown);
+    Pump();
+    EXPECT_EQ(Placement(s), shown);
+    EXPECT_EQ(CheckInvariants(site), "");
+  }
 }
 
 TEST_F(DockContainersTest, APanelShowsItsCaptionAsASingleTab) {
