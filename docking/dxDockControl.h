@@ -847,6 +847,9 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   // length itself and placed the children, so that the bounds asked are not applied.
   bool ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height);
   Integer AdjustLock() const { return adjustLock_; }
+  // Runs the adjustments postponed in `root` and the side containers below it, outer ones
+  // first (a layout read's end).
+  static void AdjustPostponed(TdxCustomDockControl* root);
 
   // The axis: the container's length and each child's lengths and position along it.
   virtual Integer GetContainerSize() = 0;
@@ -900,10 +903,10 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   // Whether a side container this one lies in holds its adjustment lock.
   bool IsInsideAdjustingContainer() const;
   // Runs the adjustments postponed in the side containers below `c`, outer ones first.
-  void RunPostponedAdjustments(TdxCustomDockControl* c);
+  static void RunPostponedAdjustments(TdxCustomDockControl* c);
 
   Integer adjustLock_ = 0;
-  // Asked to adjust while an outer side container held its lock.
+  // Asked to adjust while an outer side container held its lock or a layout was read.
   bool adjustPostponed_ = false;
 };
 
@@ -1552,6 +1555,10 @@ class TdxDockingController : public TObject {
   // A manager that finished loading takes its form off the loaded-forms list.
   void ForgetLoadedForm(TCustomForm* form);
   bool IsApplyingManagerChanges() const { return applying_; }
+  // While a layout is read (LoadControlLayout, LoadLayoutFromIniFile) side containers keep the
+  // lengths read: they adjust once the outermost read has ended, after the frames, when the
+  // lengths of the containers around them are final.
+  bool IsReadingLayout() const { return layoutReadCount_ > 0; }
 
  private:
   friend class TdxContainerDockSite;
@@ -1591,6 +1598,7 @@ class TdxDockingController : public TObject {
   Integer activationCount_ = 0;
   Integer updateCount_ = 0;
   Integer zoneUpdateCount_ = 0;
+  Integer layoutReadCount_ = 0;
   bool applying_ = false;
 };
 

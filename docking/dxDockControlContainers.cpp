@@ -329,6 +329,16 @@ bool TdxSideContainerDockSite::IsInsideAdjustingContainer() const {
   return false;
 }
 
+void TdxSideContainerDockSite::AdjustPostponed(TdxCustomDockControl* root) {
+  auto* s = dynamic_cast<TdxSideContainerDockSite*>(root);
+  if (s && s->adjustPostponed_ && s->adjustLock_ == 0 && !s->IsUpdateLayoutLocked()) {
+    s->adjustPostponed_ = false;
+    s->AdjustChildrenBounds(nullptr);  // its release runs those inside it
+  } else {
+    RunPostponedAdjustments(root);
+  }
+}
+
 void TdxSideContainerDockSite::RunPostponedAdjustments(TdxCustomDockControl* c) {
   for (Integer i = 0; i < c->ChildCount(); ++i) {
     TdxCustomDockControl* child = c->Children(i);
@@ -434,8 +444,9 @@ void TdxSideContainerDockSite::DistributeFreeSpace(Integer delta, TdxCustomDockC
 void TdxSideContainerDockSite::AdjustChildrenBounds(TdxCustomDockControl* control, bool asked) {
   if (adjustLock_ > 0 || (IsUpdateLayoutLocked() && !control)) return;
   // Inside a container that holds its lock this one's bounds are not final yet: it adjusts
-  // once that lock is released, after the outer container has placed it.
-  if (!control && IsInsideAdjustingContainer()) {
+  // once that lock is released, after the outer container has placed it. While a layout is
+  // read, it adjusts when the read has ended: the lengths read are kept till then.
+  if (Controller()->IsReadingLayout() || (!control && IsInsideAdjustingContainer())) {
     adjustPostponed_ = true;
     return;
   }
@@ -517,7 +528,7 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
 // their minimums let them, and the child gets its length and place from the adjustment (were
 // the bounds asked applied after it, the child would overlap its neighbours).
 bool TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
-  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0) return false;
+  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return false;
   Integer i = control->DockIndex(), length = GetDimension(width, height);
   bool resized = length != GetChildSize(i) && ValidChildCount() > 1;
   SetChildOriginalSize(i, length);

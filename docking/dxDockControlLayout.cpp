@@ -114,9 +114,13 @@ void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm*
   // bracket it closes would rebuild them for the whole subtree again.
   InZoneUpdate([&] {
     TdxCustomDockControl* control = nullptr;
-    // The tree read into gets its zones even when nothing in it asked (recorded: still held).
+    ++layoutReadCount_;
+    // The side containers of the tree read into adjust when the outermost read ends; the tree
+    // gets its zones even when nothing in it asked (recorded: still held).
     Finally record{[&] {
-      if (TdxCustomDockControl* read = control ? control : parentSite) CanUpdateZones(read);
+      TdxCustomDockControl* read = control ? control : parentSite;
+      if (--layoutReadCount_ == 0 && read) TdxSideContainerDockSite::AdjustPostponed(read->TopMostDockControl());
+      if (read) CanUpdateZones(read);
     }};
     control = ReadControlLayout(store, form, section, parentSite);
   });
@@ -332,9 +336,15 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
   // alignment it deferred.
   InZoneUpdate([&] {
     BeginUpdateNC();
+    ++layoutReadCount_;
+    // The side containers adjust once the frames have their final client areas.
     Finally end{[&] {
       EndUpdateNC();
-      for (TdxCustomDockControl* c : rootsOfForm()) CanUpdateZones(c);  // recorded: every tree of the form
+      --layoutReadCount_;
+      for (TdxCustomDockControl* c : rootsOfForm()) {
+        TdxSideContainerDockSite::AdjustPostponed(c);
+        CanUpdateZones(c);  // recorded: every tree of the form
+      }
     }};
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
     for (TdxCustomDockControl* c : controls) {

@@ -39,6 +39,13 @@ class NestedSideContainersTest : public DockingFixture {
       nested.push_back(panel);
     }
   }
+  // A fresh form nested by `shape`, then changed.
+  void NestAfresh(const String& shape, const std::function<void()>& change) {
+    TearDown();
+    SetUp();
+    Nest(shape);
+    if (change) change();
+  }
   static String Turning(Integer levels) {
     String shape;
     for (Integer i = 0; i < levels; ++i) shape += i % 2 ? 'B' : 'R';
@@ -108,6 +115,7 @@ TEST_F(NestedSideContainersTest, BoundsAtEachLevelAfterEachKindOfChange) {
        "H:0,0,460,350(N0:0,0,245,350 V:245,0,215,350(N1:0,0,215,185 H:0,185,215,165(N2:0,0,35,165 "
        "V:35,0,180,165(N3:0,0,180,33 H:0,33,180,132(N4:0,0,28,132 V:28,0,152,132(N5:0,0,152,26 "
        "N6:0,26,152,106))))))"},
+      // The layout holds the site's size too: the lengths read win over the shrunk site's.
       {"six levels loaded after the site shrank", "RBRBRB",
        [this] {
          TMemIniFile ini;
@@ -115,9 +123,9 @@ TEST_F(NestedSideContainersTest, BoundsAtEachLevelAfterEachKindOfChange) {
          site->SetBounds(0, 0, 300, 250);
          LoadLayout(ini);
        },
-       "H:0,0,400,300(N0:0,0,215,300 V:215,0,185,300(N1:0,0,185,146 H:0,146,185,154(N2:0,0,74,154 "
-       "V:74,0,111,154(N3:0,0,111,73 H:0,73,111,81(N4:0,0,37,81 V:37,0,74,81(N5:0,0,74,41 "
-       "N6:0,41,74,40))))))"},
+       "H:0,0,400,300(N0:0,0,215,300 V:215,0,185,300(N1:0,0,185,160 H:0,160,185,140(N2:0,0,20,140 "
+       "V:20,0,165,140(N3:0,0,165,20 H:0,20,165,120(N4:0,0,20,120 V:20,0,145,120(N5:0,0,145,20 "
+       "N6:0,20,145,100))))))"},
       {"six levels towards the start", "LTLTLT", nullptr,
        "H:0,0,400,300(V:0,0,185,300(H:0,0,185,140(V:0,0,165,140(H:0,0,165,120(V:0,0,145,120(N6:0,0,145,100 "
        "N5:0,100,145,20) N4:145,0,20,120) N3:0,120,165,20) N2:165,0,20,140) N1:0,140,185,160) "
@@ -142,13 +150,45 @@ TEST_F(NestedSideContainersTest, BoundsAtEachLevelAfterEachKindOfChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Nest(c.shape);
-    if (c.change) c.change();
+    NestAfresh(c.shape, c.change);
     EXPECT_EQ(Bounds(site), c.bounds);
     EXPECT_EQ(CheckInvariants(site), "");
     Pump();
+  }
+}
+
+// A layout saved and loaded straight back gives every split back as it was saved (the inner
+// containers adjusted while the client area of the ones around them was still empty: their
+// children went down to their minimum lengths and then shared the length out evenly, 160 and
+// 140 came back as 150 and 150).
+TEST_F(NestedSideContainersTest, ALayoutLoadedBackGivesEverySplitBack) {
+  struct Case {
+    const char* name;
+    const char* shape;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"one container", "B", nullptr},
+      {"a container in a container", "RB", nullptr},
+      {"the same the other way round", "BR", nullptr},
+      {"six levels", "RBRBRB", nullptr},
+      {"six levels towards the start", "LTLTLT", nullptr},
+      {"levels of two and three children", "RRBTLLB", nullptr},
+      {"a split of the middle level dragged", "RRBTLLB",
+       [this] { nested[2]->SideContainer()->ResizeChild(nested[2], 17); }},
+      {"a panel of the middle level maximized", "RRBTLLB", [this] { nested[3]->DoMaximize(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NestAfresh(c.shape, c.change);
+    String saved = Bounds(site);
+    TMemIniFile ini;
+    SaveLayout(ini);
+    LoadLayout(ini);
+    EXPECT_EQ(Bounds(site), saved);
+    Pump();
+    EXPECT_EQ(Bounds(site), saved);
+    EXPECT_EQ(CheckInvariants(site), "");
   }
 }
 
