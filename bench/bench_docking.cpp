@@ -16,7 +16,9 @@
 // finished) and a docking makes the zones of its tree once; a tree's zones grow with the
 // square of its depth (each control offers the strips of every level above it), so the time
 // per level at 99 levels should stay within 20x of 10 levels' for docking and within 5x for
-// loading, and all 99 levels dock and load in well under a second.
+// loading, and all 99 levels dock and load in well under a second. Hiding and showing the
+// innermost panel again makes the zones of the tree once each way (each level the change
+// passed rebuilt the zones of its subtree: 140 ms at 99 levels, 7 to 10 ms now).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -192,8 +194,8 @@ struct SideNestForm {
     form->Show();
   }
   ~SideNestForm() { form->Free(); }
+  TdxDockPanel* last = nullptr;
   void Nest(int levels) {
-    TdxDockPanel* last = nullptr;
     for (int i = 0; i <= levels; ++i) {
       auto* panel = new TdxDockPanel(form);
       panel->SetName("N" + IntToStr(i));
@@ -238,6 +240,24 @@ void BM_LoadNestedSideContainers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(levels));
 }
 BENCHMARK(BM_LoadNestedSideContainers)->Arg(10)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
+
+// Hiding and showing again the innermost panel of the nested side containers.
+void BM_HideAndShowInnermostPanel(benchmark::State& state) {
+  static std::map<int, SideNestForm*> nested;
+  int levels = int(state.range(0));
+  SideNestForm*& f = nested[levels];
+  if (!f) {
+    f = new SideNestForm();
+    f->form->SetName("HideNest" + IntToStr(levels));
+    f->Nest(levels);
+  }
+  for (auto _ : state) {
+    f->last->SetVisible(false);
+    f->last->SetVisible(true);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(levels));
+}
+BENCHMARK(BM_HideAndShowInnermostPanel)->Arg(10)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

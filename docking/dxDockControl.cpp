@@ -742,12 +742,16 @@ void TdxCustomDockControl::VisibleChanging() {
 }
 
 void TdxCustomDockControl::CMVisibleChanged(TMessage& m) {
-  bool relate = !IsLoading() && (parentDockControl_ || Parent()) && visibilityLock_ == 0;
-  if (relate) UpdateRelatedVisibility();
-  if (relate) UpdateCaption();
-  TCustomControl::CMVisibleChanged(m);
-  if (!IsLoading()) UpdateAutoHideVisibility();
-  if (OnVisibleChanged) OnVisibleChanged(this);
+  // Each level the change passes on its way up updates its layout: the zones of the tree are
+  // made once at the end instead.
+  InZoneUpdate([&] {
+    bool relate = !IsLoading() && (parentDockControl_ || Parent()) && visibilityLock_ == 0;
+    if (relate) UpdateRelatedVisibility();
+    if (relate) UpdateCaption();
+    TCustomControl::CMVisibleChanged(m);
+    if (!IsLoading()) UpdateAutoHideVisibility();
+    if (OnVisibleChanged) OnVisibleChanged(this);
+  });
 }
 
 // ---- closing and activation ----------------------------------------------------------------

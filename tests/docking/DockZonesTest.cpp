@@ -72,9 +72,10 @@ TEST_F(DockZonesTest, ZonesOfEachControlOutermostFirstWithStripsNarrowingWithDep
   EXPECT_EQ(ZoneList(p[1], true), "P2.BottomZone:bottom:3");
 }
 
-// A docking operation makes the zones of the trees it changed once, at its end, when the sizes
-// are final: those a fresh update (as a drag start makes) gives, in the tree docked into and in
-// the one left (the levels it passed kept zones of sizes it had on the way).
+// A docking operation or a visibility change makes the zones of the trees it changed once, at
+// its end, when the sizes are final: those a fresh update (as a drag start makes) gives, in the
+// tree docked into and in the one left (the levels it passed kept zones of sizes it had on the
+// way).
 TEST_F(DockZonesTest, ZonesAfterDockingAreThoseAFreshUpdateMakes) {
   auto* other = new TdxDockSite(form);
   other->SetName("Other");
@@ -97,6 +98,8 @@ TEST_F(DockZonesTest, ZonesAfterDockingAreThoseAFreshUpdateMakes) {
       {"P1 into the site", [&] { p[0]->DockTo(site, dtLeft, -1); }},
       {"P2 beside P1", [&] { p[1]->DockTo(p[0], dtRight, -1); }},
       {"P3 below P2, nested", [&] { p[2]->DockTo(p[1], dtBottom, -1); }},
+      {"P3 hidden", [&] { p[2]->SetVisible(false); }},
+      {"P3 shown again", [&] { p[2]->SetVisible(true); }},
       {"P4 into the other site", [&] { p[3]->DockTo(other, dtClient, -1); }},
       {"P3 out of the nested container onto P4", [&] { p[2]->DockTo(p[3], dtTop, -1); }},
       {"P2 undocked", [&] { p[1]->UnDock(); }},
