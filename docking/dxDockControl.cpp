@@ -641,8 +641,7 @@ void TdxCustomDockControl::AdjustControlBounds(TdxCustomDockControl* control) {
 // ---- sizes ---------------------------------------------------------------------------------
 
 void TdxCustomDockControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
-  // A side container that took a new length of its item has placed it already.
-  if (SideContainerItem() == this && SideContainer()->ChildBoundsChanged(this, width, height)) return;
+  if (SideContainerItem() == this) SideContainer()->ChildBoundsChanged(this, width, height);
   TCustomControl::SetBounds(left, top, width, height);
   if (!IsUpdateLayoutLocked()) UpdateOriginalSize();
 }

@@ -843,9 +843,9 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   void DistributeFreeSpace(Integer delta, TdxCustomDockControl* kept = nullptr);
   bool CanResizeChild(TdxCustomDockControl* control, Integer delta);
   void ResizeChild(TdxCustomDockControl* control, Integer delta);
-  // Asked before a child's bounds change; True when the container gave the child the new
-  // length itself and placed the children, so that the bounds asked are not applied.
-  bool ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height);
+  // Asked before a child's bounds change: a new length of a child beside others is kept and
+  // the others share the rest.
+  void ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height);
   Integer AdjustLock() const { return adjustLock_; }
   // Runs the adjustments postponed in `root` and the side containers below it, outer ones
   // first (a layout read's end).

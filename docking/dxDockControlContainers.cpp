@@ -525,18 +525,18 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
 }
 
 // A new length asked of a child beside others is kept: the others share the rest, as far as
-// their minimums let them, and the child gets its length and place from the adjustment (were
-// the bounds asked applied after it, the child would overlap its neighbours).
-bool TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
-  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return false;
+// their minimums let them (adjusting as if no child were kept gave the child only its share of
+// the change, and the bounds then applied overlapped its neighbours). While the container's
+// layout changes, the adjustment that follows the change places the children.
+void TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
+  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return;
   Integer i = control->DockIndex(), length = GetDimension(width, height);
-  bool resized = length != GetChildSize(i) && ValidChildCount() > 1;
+  bool resized = length != GetChildSize(i) && ValidChildCount() > 1 && !IsUpdateLayoutLocked();
   SetChildOriginalSize(i, length);
   if (resized)
     AdjustChildrenBounds(control, true);
   else
     AdjustChildrenBounds(nullptr);
-  return resized;
 }
 
 // ---- the two axes --------------------------------------------------------------------------
