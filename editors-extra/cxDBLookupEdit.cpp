@@ -31,7 +31,11 @@ String CircularDataLinkMessage() { return LoadReplaceableResString(cxSEditCircul
 // ---- properties -----------------------------------------------------------------------------
 
 TcxCustomDBLookupEditProperties::TcxCustomDBLookupEditProperties(TPersistent* owner)
-    : TcxCustomLookupEditProperties(owner) {}
+    : TcxCustomLookupEditProperties(owner), lookupFieldNotificator_(std::make_unique<TcxFreeNotificator>(nullptr)) {
+  lookupFieldNotificator_->OnComponentFreed = [this](TComponent* c) {
+    if (c == lookupField_) BindLookupField(nullptr);
+  };
+}
 
 TcxCustomDBLookupEditProperties::~TcxCustomDBLookupEditProperties() {
   lookupField_ = nullptr;
@@ -243,7 +247,9 @@ void TcxCustomDBLookupEditProperties::SyncListResultColumn() {
 
 void TcxCustomDBLookupEditProperties::BindLookupField(TField* field) {
   if (field == lookupField_) return;
+  if (lookupField_) lookupFieldNotificator_->UnwatchComponent(lookupField_);
   lookupField_ = field;
+  if (field) lookupFieldNotificator_->WatchComponent(field);
   if (!field) {
     internalSource_.reset();
     return;
