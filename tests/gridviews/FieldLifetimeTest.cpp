@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 #include "TableViewTestSupport.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "tests/support/RandomRun.h"
 
 namespace {
 
@@ -178,70 +178,55 @@ TEST_F(FieldLifetimeTest, RandomBindingsRenamesAndClosesWithHandlersThatDoTheSam
   const char* names[] = {"Country", "City", "Amount", "Missing", ""};
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
     TShownView s([](TcxGridDBTableView* v) {
       v->GetOptionsView()->SetFooter(true);
       v->GetOptionsView()->SetIndicator(true);
       v->GetColumn(2)->Summary()->SetFooterKind(skSum);
     });
     TcxGridDBTableView* v = s.view;
-    auto column = [&] { return s.Column(pick(v->GetColumnCount())); };
     int text = 0;
-    // What the test or an armed handler does: bind, rename (caption or display label), close,
-    // open; the test alone also groups, adds and removes columns.
-    auto step = [&](int what) {
-      switch (what) {
-        case 0: column()->DataBinding()->SetFieldName(String(names[pick(5)])); break;
-        case 1: column()->SetCaption("C" + IntToStr(++text)); break;
+    // Bind, rename (caption or display label), close, open; the test alone also groups, adds and
+    // removes columns.
+    testing_support::TRandomRun run(seed, 5, [&](int kind) {
+      TcxGridDBColumn* column = s.Column(run.Pick(v->GetColumnCount()));
+      switch (kind) {
+        case 0: column->DataBinding()->SetFieldName(String(names[run.Pick(5)])); break;
+        case 1: column->SetCaption("C" + IntToStr(++text)); break;
         case 2:
-          if (TField* f = s.ds.FindField(names[pick(3)])) f->SetDisplayLabel("L" + IntToStr(++text));
+          if (TField* f = s.ds.FindField(names[run.Pick(3)])) f->SetDisplayLabel("L" + IntToStr(++text));
           break;
         case 3: s.ds.Close(); break;
         case 4: s.ds.Open(); break;
-        case 5: column()->SetGroupIndex(pick(2) == 0 ? 0 : -1); break;
+        case 5: column->SetGroupIndex(run.Pick(2) == 0 ? 0 : -1); break;
         case 6:
           if (v->GetColumnCount() < 6)
-            static_cast<TcxGridDBColumn*>(v->CreateItem())->DataBinding()->SetFieldName(String(names[pick(5)]));
+            static_cast<TcxGridDBColumn*>(v->CreateItem())->DataBinding()->SetFieldName(String(names[run.Pick(5)]));
           break;
         case 7:
-          if (v->GetColumnCount() > 1) column()->Free();
+          if (v->GetColumnCount() > 1) column->Free();
           break;
       }
-    };
-    // Handlers act while a budget lasts, so that the view settles.
-    int budget = 0;
-    auto handler = [&] {
-      if (budget > 0 && pick(3) == 0) {
-        --budget;
-        step(pick(5));
-      }
-    };
-    auto draw = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { handler(); };
+    });
+    auto draw = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { run.Handler(); };
     v->OnCustomDrawColumnHeader = draw;
     v->OnCustomDrawFooterCell = draw;
     v->OnCustomDrawIndicatorCell = draw;
     v->OnCustomDrawGroupCell = draw;
-    v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { handler(); };
+    v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { run.Handler(); };
     v->OnCustomDrawPartBackground = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
-      handler();
+      run.Handler();
     };
     Pump();
-    for (int i = 0; i < 40; ++i) {
-      const int what = pick(10);
-      if (what < 8) {
-        step(what);
-      } else {
-        budget = 1 + pick(3);
-        // A column's own handlers too: its display text is asked for while the view lays out.
-        TcxGridColumn* c = column();
-        c->OnGetDisplayText = [&](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) { handler(); };
-        c->OnCustomDrawHeader = draw;
-        v->Site()->Invalidate();
-      }
-      Pump();
-    }
-    budget = 0;
+    run.Run(
+        40, 8,
+        [&] {
+          // A column's own handlers too: its display text is asked for while the view lays out.
+          TcxGridColumn* c = s.Column(run.Pick(v->GetColumnCount()));
+          c->OnGetDisplayText = [&](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) { run.Handler(); };
+          c->OnCustomDrawHeader = draw;
+          v->Site()->Invalidate();
+        },
+        [&] { Pump(); });
     v->QueueLayoutChange();
     Pump();
     for (Integer i = 0; i < v->GetColumnCount(); ++i)

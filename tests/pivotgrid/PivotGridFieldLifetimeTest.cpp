@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 #include "db/MemDataSet.h"
 #include "pivotgrid/cxDBPivotGrid.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/RandomRun.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -172,70 +172,55 @@ TEST(PivotGridFieldLifetime, RandomBindingsRenamesAndClosesWithHandlersThatDoThe
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     testing_support::THeadlessSession session;
-    std::mt19937 rng(seed);
-    auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
     TShownDBPivot p;
-    auto field = [&] { return p.fields[std::size_t(pick(int(p.fields.size())))]; };
     int text = 0;
-    // What the test or an armed handler does: bind, rename (caption or display label), close,
-    // open; the test alone also moves fields to other areas and adds fields.
-    auto step = [&](int what) {
-      switch (what) {
-        case 0: field()->DataBinding()->SetFieldName(String(names[pick(5)])); break;
-        case 1: field()->SetCaption("C" + IntToStr(++text)); break;
+    // Bind, rename (caption or display label), close, open; the test alone also moves fields to
+    // other areas and adds fields.
+    testing_support::TRandomRun run(seed, 5, [&](int kind) {
+      TcxDBPivotGridField* field = p.fields[std::size_t(run.Pick(int(p.fields.size())))];
+      switch (kind) {
+        case 0: field->DataBinding()->SetFieldName(String(names[run.Pick(5)])); break;
+        case 1: field->SetCaption("C" + IntToStr(++text)); break;
         case 2:
-          if (TField* f = p.ds.FindField(names[pick(3)])) f->SetDisplayLabel("L" + IntToStr(++text));
+          if (TField* f = p.ds.FindField(names[run.Pick(3)])) f->SetDisplayLabel("L" + IntToStr(++text));
           break;
         case 3: p.ds.Close(); break;
         case 4: p.ds.Open(); break;
-        case 5: field()->SetArea(areas[pick(4)]); break;
+        case 5: field->SetArea(areas[run.Pick(4)]); break;
         case 6:
           if (p.fields.size() < 6) {
             auto* f = static_cast<TcxDBPivotGridField*>(p.grid->CreateField());
-            f->DataBinding()->SetFieldName(String(names[pick(5)]));
-            f->SetArea(areas[pick(4)]);
+            f->DataBinding()->SetFieldName(String(names[run.Pick(5)]));
+            f->SetArea(areas[run.Pick(4)]);
             f->SetVisible(true);
             p.fields.push_back(f);
           }
           break;
       }
-    };
-    // Handlers act while a budget lasts, so that the grid settles.
-    int budget = 0;
-    auto handler = [&] {
-      if (budget > 0 && pick(3) == 0) {
-        --budget;
-        step(pick(5));
-      }
-    };
+    });
     TcxCustomPivotGrid* g = p.grid;
     g->OnCustomDrawFieldHeader = [&](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*, bool&) {
-      handler();
+      run.Handler();
     };
     g->OnCustomDrawColumnHeader = [&](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&) {
-      handler();
+      run.Handler();
     };
     g->OnCustomDrawRowHeader = g->OnCustomDrawColumnHeader;
-    g->OnCustomDrawPart = [&](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&) { handler(); };
-    g->OnCustomDrawCell = [&](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) { handler(); };
+    g->OnCustomDrawPart = [&](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&) { run.Handler(); };
+    g->OnCustomDrawCell = [&](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) { run.Handler(); };
     session.Pump();
-    for (int i = 0; i < 40; ++i) {
-      const int what = pick(9);
-      if (what < 7) {
-        step(what);
-      } else {
-        budget = 1 + pick(3);
-        // A field's own handlers too: data cell texts and group value texts are asked for while
-        // the grid lays out.
-        TcxPivotGridField* f = field();
-        f->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { handler(); };
-        f->OnGetGroupValueDisplayText = [&](TcxPivotGridField*, const Variant&, String&) { handler(); };
-        f->SetGroupInterval(giCustom);
-        g->Invalidate();
-      }
-      session.Pump();
-    }
-    budget = 0;
+    run.Run(
+        40, 7,
+        [&] {
+          // A field's own handlers too: data cell texts and group value texts are asked for
+          // while the grid lays out.
+          TcxPivotGridField* f = p.fields[std::size_t(run.Pick(int(p.fields.size())))];
+          f->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { run.Handler(); };
+          f->OnGetGroupValueDisplayText = [&](TcxPivotGridField*, const Variant&, String&) { run.Handler(); };
+          f->SetGroupInterval(giCustom);
+          g->Invalidate();
+        },
+        [&] { session.Pump(); });
     g->LayoutChanged();
     session.Pump();
     for (std::size_t i = 0; i < p.fields.size(); ++i) EXPECT_EQ(p.HeaderText(int(i)), String(p.fields[i]->Caption())) << i;
