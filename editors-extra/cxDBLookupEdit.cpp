@@ -32,8 +32,11 @@ String CircularDataLinkMessage() { return LoadReplaceableResString(cxSEditCircul
 
 TcxCustomDBLookupEditProperties::TcxCustomDBLookupEditProperties(TPersistent* owner)
     : TcxCustomLookupEditProperties(owner), lookupFieldNotificator_(std::make_unique<TcxFreeNotificator>(nullptr)) {
+  // Only the pointer goes: rebinding the list here would lay the owners out inside the field's
+  // destructor, while other fields of its data set are going too. The list follows the next
+  // lookup field the properties bind.
   lookupFieldNotificator_->OnComponentFreed = [this](TComponent* c) {
-    if (c == lookupField_) BindLookupField(nullptr);
+    if (c == lookupField_) lookupField_ = nullptr;
   };
 }
 
