@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "data/cxDataConsts.h"
 #include "rtl/Finally.h"
@@ -37,6 +38,12 @@ void TcxCustomDataField::AdoptStorage(TcxCustomDataField* source) {
   textStored_ = source->textStored_;
   source->valueDef_ = nullptr;
   source->valueTypeClass_ = nullptr;
+}
+
+void TcxCustomDataField::ReleaseStorage() {
+  delete valueDef_;
+  valueDef_ = nullptr;
+  valueTypeClass_ = nullptr;
 }
 
 bool TcxCustomDataField::CanStoreValue(int) const {
@@ -85,11 +92,7 @@ void TcxCustomDataField::ChangeReferenceField(TcxCustomDataField* field) {
   TcxCustomDataField* end = field;
   while (end != nullptr && end->referenceField_ != nullptr) end = end->referenceField_;
   if (end == this) return;  // would make a cycle
-  if (referenceField_ == nullptr) {
-    delete valueDef_;
-    valueDef_ = nullptr;
-    valueTypeClass_ = nullptr;
-  }
+  if (referenceField_ == nullptr) ReleaseStorage();
   SetReference(end);
 }
 
@@ -131,7 +134,22 @@ void TcxCustomDataField::NotifyStructureChanged() {
 }
 
 void TcxCustomDataFieldList::ComponentRemoved(TComponent* component) {
-  for (auto* f : std::vector<TcxCustomDataField*>(items_)) f->ComponentRemoved(component);
+  // A field told may free others of the list (a lookup field its sub-fields): those still to be
+  // told are checked against the list after each such removal, by address only.
+  const bool destroyedBefore = fieldDestroyed_;
+  bool destroyed = false;
+  std::vector<TcxCustomDataField*> pending(items_);
+  for (std::size_t i = 0; i < pending.size();) {
+    fieldDestroyed_ = false;
+    pending[i++]->ComponentRemoved(component);
+    if (!fieldDestroyed_) continue;
+    destroyed = true;
+    const std::unordered_set<const TcxCustomDataField*> listed(items_.begin(), items_.end());
+    pending.erase(std::remove_if(pending.begin() + std::ptrdiff_t(i), pending.end(),
+                                 [&listed](const TcxCustomDataField* f) { return listed.count(f) == 0; }),
+                  pending.end());
+  }
+  fieldDestroyed_ = destroyedBefore || destroyed;
 }
 
 void TcxCustomDataField::SetItem(TObject* item) {

@@ -119,6 +119,9 @@ class TcxCustomDataField : public TObject {
   ~TcxCustomDataField() override;
 
   virtual void AdoptStorage(TcxCustomDataField* source);
+  // Drops what the field holds of its own when it starts to share another's storage: a field
+  // that refers to another keeps nothing that could go stale behind its back.
+  virtual void ReleaseStorage();
   virtual void ComponentRemoved(TComponent* component) {}
   // Whether the field can take an edited value of a value source (0 value, 1 text, 2 lookup key).
   virtual bool CanStoreValue(int valueSource) const;

@@ -305,6 +305,15 @@ void TcxDBDataField::AdoptStorage(TcxCustomDataField* source) {
   }
 }
 
+// The data-set field goes with the storage: a referring field hears nothing of its removal
+// (ComponentRemoved), so a pointer kept here would dangle once the data set closed.
+void TcxDBDataField::ReleaseStorage() {
+  TcxCustomDataField::ReleaseStorage();
+  field_ = nullptr;
+  FreeSubFields();
+  isCurrency_ = false;
+}
+
 void TcxDBDataField::ComponentRemoved(TComponent* component) {
   if (ReferenceField() != nullptr) return;
   TcxCustomDataField::ComponentRemoved(component);

@@ -130,6 +130,7 @@ class TcxDBDataField : public TcxCustomDataField {
   ~TcxDBDataField() override;
 
   void AdoptStorage(TcxCustomDataField* source) override;
+  void ReleaseStorage() override;
   void ComponentRemoved(TComponent* component) override;
   bool CanStoreValue(int valueSource) const override;
   bool IsUnboundField() const override;
@@ -714,7 +715,9 @@ class TcxDBDataController : public TcxCustomDataController {
   friend class TcxDBDataLink;
   friend class TcxDBDataField;
   void LoadFromDataSet();
-  void ResetDBFields();
+  // Unbinds every field from its data-set field; `whileUnbound` runs before the fields may bind
+  // again (BindField binds none meanwhile).
+  void ResetDBFields(const std::function<void()>& whileUnbound = {});
   // Every write of a field's name goes through RenameField, which keeps fieldsByName_: the
   // fields by name, ASCII letters in any case (each key a view of the field's own name), so
   // that SetFieldName finds a field of the same name without comparing every pair of fields.

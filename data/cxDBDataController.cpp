@@ -506,13 +506,12 @@ void TcxDBDataController::UpdateFields() {
     if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) BindField(f, true);
 }
 
-void TcxDBDataController::ResetDBFields() {
+void TcxDBDataController::ResetDBFields(const std::function<void()>& whileUnbound) {
   resetDBFields_ = true;
   Finally reset{[this] { resetDBFields_ = false; }};
   for (int i = 0; i < Fields()->Count(); ++i)
-    if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) {
-      if (f->ReferenceField() == nullptr) f->field_ = nullptr;
-    }
+    if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->field_ = nullptr;
+  if (whileUnbound) whileUnbound();
 }
 
 void TcxDBDataController::ComponentRemoved(TComponent* component) { TcxCustomDataController::ComponentRemoved(component); }

@@ -423,9 +423,14 @@ int TcxDBDataProvider::CompareBookmarks(const String& a, const String& b) {
 }
 
 void TcxDBDataProvider::ActiveChanged(bool active) {
-  TcxCustomDataProvider::ActiveChanged(active);
   TDataSet* ds = DataSet();
-  if (ds != nullptr && !ds->Active() && ds->DefaultFields()) DBController()->ResetDBFields();
+  // The default fields of a closing data set are freed right after this: the items let go of
+  // them before the owner hears of the close, so that what it lays out then (a caption that
+  // was a field's display label) is what stays.
+  if (ds != nullptr && !ds->Active() && ds->DefaultFields())
+    DBController()->ResetDBFields([&] { TcxCustomDataProvider::ActiveChanged(active); });
+  else
+    TcxCustomDataProvider::ActiveChanged(active);
 }
 
 void TcxDBDataProvider::UpdateItems(bool updateFields) {

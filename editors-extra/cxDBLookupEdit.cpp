@@ -31,7 +31,14 @@ String CircularDataLinkMessage() { return LoadReplaceableResString(cxSEditCircul
 // ---- properties -----------------------------------------------------------------------------
 
 TcxCustomDBLookupEditProperties::TcxCustomDBLookupEditProperties(TPersistent* owner)
-    : TcxCustomLookupEditProperties(owner) {}
+    : TcxCustomLookupEditProperties(owner), lookupFieldNotificator_(std::make_unique<TcxFreeNotificator>(nullptr)) {
+  // Only the pointer goes: rebinding the list here would lay the owners out inside the field's
+  // destructor, while other fields of its data set are going too. The list follows the next
+  // lookup field the properties bind.
+  lookupFieldNotificator_->OnComponentFreed = [this](TComponent* c) {
+    if (c == lookupField_) lookupField_ = nullptr;
+  };
+}
 
 TcxCustomDBLookupEditProperties::~TcxCustomDBLookupEditProperties() {
   lookupField_ = nullptr;
@@ -243,7 +250,9 @@ void TcxCustomDBLookupEditProperties::SyncListResultColumn() {
 
 void TcxCustomDBLookupEditProperties::BindLookupField(TField* field) {
   if (field == lookupField_) return;
+  if (lookupField_) lookupFieldNotificator_->UnwatchComponent(lookupField_);
   lookupField_ = field;
+  if (field) lookupFieldNotificator_->WatchComponent(field);
   if (!field) {
     internalSource_.reset();
     return;

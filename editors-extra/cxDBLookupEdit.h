@@ -8,6 +8,7 @@
 #include "data/cxDataStorage.h"
 #include "db/DB.h"
 #include "editors-extra/cxLookupEdit.h"
+#include "foundation/cxClasses.h"
 
 class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   KORVAN_CLASS(TcxCustomDBLookupEditProperties, TcxCustomLookupEditProperties)
@@ -80,6 +81,9 @@ class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
  private:
   bool caseSensitiveSearch_ = false;
   TField* lookupField_ = nullptr;
+  // Tells when the lookup field is freed: the properties let go of it at once (another field
+  // made later at the same address must not pass for it).
+  std::unique_ptr<TcxFreeNotificator> lookupFieldNotificator_;
   std::unique_ptr<TDataSource> internalSource_;
   bool syncing_ = false;
   bool changing_ = false;

@@ -945,9 +945,11 @@ void TcxCustomGridTableController::ApplyRecordLooks() {
   TcxCustomGrid* grid = GridView()->Control();
   if (!info || info->Calculating() || !TableView()->CanUpdateLayout() || (grid && grid->IsLocked())) return;
   recordLooksPending_ = false;
-  if (TcxCustomGridRecordsViewInfo* records = info->RecordsViewInfo())
-    for (Integer i = 0; i < records->Count(); ++i)
-      if (records->Items(i)->GridRecord()) records->Items(i)->Recalculate();
+  TableView()->HoldChanges([info] {
+    if (TcxCustomGridRecordsViewInfo* records = info->RecordsViewInfo())
+      for (Integer i = 0; i < records->Count(); ++i)
+        if (records->Items(i)->GridRecord()) records->Items(i)->Recalculate();
+  });
 }
 
 void TcxCustomGridTableController::CheckFocusedRecordSelectionWhenExit(TcxCustomGridRecord* record) {

@@ -617,6 +617,23 @@ void TcxCustomGridView::CancelUpdate() {
   if (lockCount_ > 0 && --lockCount_ == 0) synchronizationNeeded_ = false;
 }
 
+void TcxCustomGridView::HoldChanges(const std::function<void()>& paint) {
+  BeginUpdate();
+  Finally end{[this] { EndUpdate(); }};
+  paint();
+}
+
+void TcxCustomGridView::HoldDataChanges(const std::function<void()>& calculate) {
+  TcxCustomDataController* dc = dataController_;
+  if (!dc) {
+    calculate();
+    return;
+  }
+  dc->BeginInfoUpdate();
+  Finally end{[dc] { dc->EndInfoUpdate(); }};
+  calculate();
+}
+
 void TcxCustomGridView::Changed(Integer kind) {
   if (ProviderLocked()) return;
   {

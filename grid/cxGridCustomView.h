@@ -994,6 +994,16 @@ class TcxCustomGridView : public TcxControlChildComponent {
   void CancelUpdate();
   bool IsUpdateLocked() const { return lockCount_ > 0; }
   Integer UpdateLockCount() const { return lockCount_; }
+  // Runs `paint` (a paint, or a recalculation of cells just before one) inside the update
+  // bracket: what a custom-draw or display-text handler changes meanwhile (a caption, a field's
+  // display label, the data set) is laid out when it is over, since a layout during it would
+  // free the cells it is using.
+  void HoldChanges(const std::function<void()>& paint);
+  // Runs `calculate` (a layout) inside the data controller's update bracket: what a display-text
+  // handler changes meanwhile (an item's field, the data set) is reported when it is over, since
+  // records made anew during it would free those being laid out. (Grid changes asked for during
+  // a layout are dropped: the layout under way shows the state it ends with.)
+  void HoldDataChanges(const std::function<void()>& calculate);
   void Changed(Integer kind);
   bool AddChange(TcxCustomGridChange* change);
   bool QueueLayoutChange(bool forView = true);

@@ -768,14 +768,14 @@ void TcxCustomGridViewInfo::VisibilityChanged(bool visible) {
 
 void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
   if (calculating_) return;
-  BeforeCalculation();
-  calculating_ = true;
-  {
+  GridView()->HoldDataChanges([&] {
+    BeforeCalculation();
+    calculating_ = true;
     Finally restore{[&] { calculating_ = false; CompleteCalculation(); UpdateSiteVisibility(true); }};
     if (site_) site_->SetBoundsRect(bounds);
     if (!assignedClientBounds_ && site_) site_->ContentBounds(clientBounds_);
     Calculate();
-  }
+  });
 }
 
 void TcxCustomGridViewInfo::UpdateSiteVisibility(bool useViewVisibility) {
@@ -873,10 +873,10 @@ void TcxCustomGridPainter::Paint(TcxCanvas* canvas, TcxCustomGridViewInfo* viewI
   }};
   if (Controller()) Controller()->BeforePaint();
   BeforePaint();
-  {
+  GridView()->HoldChanges([this] {
     Finally after{[this] { AfterPaint(); }};
     PaintViewContent();
-  }
+  });
   if (Controller()) Controller()->AfterPaint();
 }
 

@@ -117,7 +117,7 @@ void TcxCustomGridMovingObject::PaintDragImage() {
     TcxCanvas canvas(dragImage_->Canvas());
     canvas.PushDeviceState();
     canvas.SetWindowOrigin(bounds.TopLeft());
-    cell->Paint(&canvas);
+    GridView()->HoldChanges([&] { cell->Paint(&canvas); });
     canvas.PopDeviceState();
   } else if (IsDraggedFromCustomizationForm()) {
     TcxCanvas canvas(dragImage_->Canvas());

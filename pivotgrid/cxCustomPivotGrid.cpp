@@ -330,39 +330,58 @@ void TcxCustomPivotGrid::SelectionChanged() {
 
 void TcxCustomPivotGrid::CheckChanges() {
   if (IsLocked()) return;
-  // The flags are cleared whatever happens, so that the next change starts afresh.
-  struct TClearFlags {
-    Byte& flags;
-    ~TClearFlags() { flags = 0; }
-  } clear{changeFlags_};
   onCompareAssigned_ = bool(OnCompare);
-  if (changeFlags_ != 0) controller_->Clear();
-  if (changeFlags_ & 2) {
-    try {
-      dataBuilder_->Build();
-    } catch (...) {
-      // A failed build leaves no half-built trees behind, and no header item pointing at them.
-      dataBuilder_->Clear();
-      viewData_->Calculate();
-      throw;
-    }
-    changeFlags_ = 1;
-    // The field list shows the fields as they now are.
-    if (customization_) customization_->Refresh();
-  }
-  if (changeFlags_ & 1) {
-    dataBuilder_->RefreshDataItemCaptions();
-    viewData_->Calculate();
-    changeFlags_ |= 4;
-  }
-  if (changeFlags_ != 0) DoLayoutChanged();
-  if (changeFlags_ & 4) {
-    viewInfo_->Recalculate();
-    Invalidate();
-    // Bars that appear or go change the content bounds: the control then lays out again.
-    if (!viewInfo_->ExportMode) RefreshScrollBars();
+  // A change asked for while a round makes the trees, rows and cells (a handler that changes a
+  // caption or closes the data set) only sets its bit, since the grid is locked meanwhile:
+  // carried out at once, it would free what the round is making. The next round carries it
+  // out. New data always gets its round (the trees must never outlive the records they name);
+  // a layout that a handler asks for again in every round waits for the next call after a few
+  // rounds (a paint paints nothing while changes wait).
+  const int layoutRounds = 4;
+  for (int round = 0; changeFlags_ != 0 && (round < layoutRounds || (changeFlags_ & 2)); ++round) {
+    const Byte flags = changeFlags_;
+    changeFlags_ = 0;
+    ApplyChanges(flags);
   }
   controller_->UpdateHitTest();
+}
+
+void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
+  controller_->Clear();
+  {
+    // The data controller is held too: records a handler's change would drop (a closed data
+    // set) stay until the round is over, so the trees never name records that are gone.
+    ++lockCount_;
+    Finally unlock{[this] { --lockCount_; }};
+    dataController_->BeginUpdate();
+    Finally endData{[this] { dataController_->EndUpdate(); }};
+    if (flags & 2) {
+      try {
+        dataBuilder_->Build();
+      } catch (...) {
+        // A failed build leaves no half-built trees behind, and no header item pointing at them.
+        dataBuilder_->Clear();
+        viewData_->Calculate();
+        throw;
+      }
+      flags = 1;
+      // The field list shows the fields as they now are.
+      if (customization_) customization_->Refresh();
+    }
+    if (flags & 1) {
+      dataBuilder_->RefreshDataItemCaptions();
+      viewData_->Calculate();
+      flags |= 4;
+    }
+    DoLayoutChanged();
+    if (flags & 4) {
+      viewInfo_->Recalculate();
+      Invalidate();
+    }
+  }
+  // Bars that appear or go change the content bounds: the control then lays out again (the
+  // grid is unlocked for it).
+  if ((flags & 4) && !viewInfo_->ExportMode) RefreshScrollBars();
 }
 
 void TcxCustomPivotGrid::DeleteAllFields() {

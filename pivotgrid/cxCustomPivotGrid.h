@@ -2059,6 +2059,7 @@ class TcxCustomPivotGrid : public TcxControl {
   void SelectionChanged();
   void ApplyBestFit();
   void DeleteAllFields();
+  // Carries out the changes asked for (the bits of ChangeFlags) unless the grid is locked.
   void CheckChanges();
   Byte ChangeFlags() const { return changeFlags_; }
   void SetChangeFlags(Byte v) { changeFlags_ = v; }
@@ -2172,6 +2173,8 @@ class TcxCustomPivotGrid : public TcxControl {
   void FitRowBandToDataHeaders();
   void LimitRowAreaAfterBestFit();
   void ReplaceImages(TCustomImageList*& slot, TCustomImageList* v);
+  // One round of CheckChanges: the changes of `flags`, the grid locked while they run.
+  void ApplyChanges(Byte flags);
   std::unique_ptr<TcxPivotGridHitTest> hitTest_;
   std::unique_ptr<TcxPivotGridPainter> painter_;
   std::unique_ptr<TChangeLink> imagesChangeLink_;

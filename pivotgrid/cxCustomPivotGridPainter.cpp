@@ -3,6 +3,7 @@
 // style sheet, then the look-and-feel defaults).
 #include "foundation/dxOffice11.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 
 // ---- styles ---------------------------------------------------------------------------------------
 
@@ -155,6 +156,11 @@ void TcxCustomPivotGrid::Paint() {
   RefreshScrollBars();
   TcxControl::Paint();
   try {
+    // What a custom-draw handler changes while the grid paints (a caption, the data set) is
+    // carried out when the paint is over, as after an update bracket: a layout now would free
+    // the cells being painted.
+    BeginUpdate();
+    Finally end{[this] { EndUpdate(); }};
     painter_->Paint(Canvas());
   } catch (...) {
     // Reported, not passed on: a raising custom-draw handler must not break the message loop.

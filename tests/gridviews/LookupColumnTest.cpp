@@ -356,4 +356,20 @@ TEST_F(LookupColumnTest, ALetterTypedIntoAClosedCellTypesOnce) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->Text(), "7");
 }
+
+// The lookup fields go (freed while the data set is closed): the columns' properties (shared by
+// both lookup columns, following the field of the column that asked last) let go of them at once,
+// so that no freed field defines their keys any more.
+TEST_F(LookupColumnTest, FreedLookupFieldsNoLongerDefineTheProperties) {
+  auto* props = dynamic_cast<TcxCustomDBLookupEditProperties*>(view_->GetColumn(kCityName)->GetProperties());
+  ASSERT_NE(props, nullptr);
+  props->GetListIndex();  // follows the column's lookup field
+  ASSERT_EQ(props->LookupField(), ds_.FieldByName("cityName"));
+  ds_.Close();
+  Pump();
+  ASSERT_NE(props->LookupField(), nullptr);
+  for (const char* name : {"cityName", "placeName"}) ds_.FieldByName(name)->Free();
+  EXPECT_EQ(props->LookupField(), nullptr);
+  EXPECT_NO_THROW(props->SetKeyFieldNames("id"));
+}
 }  // namespace

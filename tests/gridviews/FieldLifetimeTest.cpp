@@ -1,0 +1,239 @@
+// Data-set fields that go while columns are bound to them, and handlers that change what the view
+// shows while it paints: columns sharing a field let it go when the data set closes, a header
+// shows the caption of the moment, a custom-draw handler may change a caption, a display label
+// or the data set, and random sequences of all of it (run them under the sanitizer build too).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TableViewTestSupport.h"
+#include "gridviews/cxGridTableViewInfo.h"
+#include "tests/support/RandomRun.h"
+
+namespace {
+
+// A data-set table view of (Country, City, Amount) rows, one column per field, on a form of its
+// own; made anew for each case of a test.
+struct TShownView {
+  TForm* form;
+  TcxGridDBTableView* view;
+  TMemDataSet ds{nullptr};
+  TDataSource source{nullptr};
+
+  explicit TShownView(const std::function<void(TcxGridDBTableView*)>& before = nullptr) {
+    InitializeADODB();
+    InitializeCxGridDBTableView();
+    form = new TForm(Application);
+    form->SetBounds(100, 100, 420, 320);
+    auto* grid = new TcxGrid(form);
+    grid->SetBounds(10, 10, 380, 260);
+    grid->SetParent(form);
+    view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(view);
+    ds.AddFieldDef("Country", ftString, 20);
+    ds.AddFieldDef("City", ftString, 20);
+    ds.AddFieldDef("Amount", ftInteger);
+    for (const auto& r : std::vector<std::vector<Variant>>{
+             {"Norway", "Oslo", 1}, {"Italy", "Rome", 2}, {"Italy", "Milan", 3}, {"Peru", "Lima", 4}})
+      ds.AppendRow(r);
+    ds.Open();
+    source.SetDataSet(&ds);
+    view->GetDataController()->SetDataSource(&source);
+    view->GetDataController()->CreateAllItems();
+    for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetWidth(70);
+    if (before) before(view);
+    form->Show();
+  }
+  ~TShownView() { form->Free(); }
+  TcxGridDBColumn* Column(Integer i) const { return static_cast<TcxGridDBColumn*>(view->GetColumn(i)); }
+  // The text the header of a column shows ("<none>" when the column has no header).
+  String HeaderText(Integer column) const {
+    TcxGridHeaderViewInfo* headers = static_cast<TcxGridTableViewInfo*>(view->ViewInfo())->HeaderViewInfo();
+    for (Integer i = 0; i < headers->GetItemViewInfoCount(); ++i)
+      if (headers->GetItemViewInfo(i)->Column() == view->GetColumn(column)) return headers->GetItemViewInfo(i)->Text;
+    return "<none>";
+  }
+};
+
+class FieldLifetimeTest : public testing_support::THeadlessFixture {
+ protected:
+  void Repaint(TShownView& s) {
+    s.form->Repaint();
+    Pump();
+  }
+};
+
+// Two columns bound to one field share its values. The data set closes (its fields are freed)
+// and one of the two is bound to another field: neither may keep the freed field (the column's
+// editor defaults read it). Then the data set opens again and both read their fields.
+TEST_F(FieldLifetimeTest, ColumnsSharingAFieldLetItGoWhenTheDataSetCloses) {
+  for (Integer rebound : {0, 1}) {
+    SCOPED_TRACE(rebound == 0 ? "the column holding the values is rebound" : "the sharing one is rebound");
+    TShownView s;
+    Pump();
+    s.Column(1)->DataBinding()->SetFieldName(String("Country"));
+    Pump();
+    ASSERT_EQ(s.Column(1)->DataBinding()->Field(), s.ds.FieldByName("Country"));
+    s.ds.Close();
+    Pump();
+    s.Column(rebound)->DataBinding()->SetFieldName(String("City"));
+    Repaint(s);
+    EXPECT_EQ(s.Column(rebound)->DataBinding()->Field(), nullptr);
+    EXPECT_EQ(s.HeaderText(rebound), "City");
+    s.ds.Open();
+    Pump();
+    const Integer other = 1 - rebound;
+    EXPECT_EQ(s.Column(rebound)->DataBinding()->Field(), s.ds.FieldByName("City"));
+    EXPECT_EQ(s.Column(other)->DataBinding()->Field(), s.ds.FieldByName("Country"));
+    EXPECT_EQ(s.view->DataController()->GetValue(1, rebound), Variant("Rome"));
+    EXPECT_EQ(s.view->DataController()->GetValue(1, other), Variant("Italy"));
+  }
+}
+
+// A field's display label is the column's caption while the field exists; once the data set
+// closes, the caption is the field name again and so is what the header shows.
+TEST_F(FieldLifetimeTest, TheHeaderShowsTheCaptionOfTheMoment) {
+  TShownView s;
+  s.ds.FieldByName("Country")->SetDisplayLabel("Land");
+  Repaint(s);
+  EXPECT_EQ(s.HeaderText(0), "Land");
+  s.ds.Close();
+  Repaint(s);
+  EXPECT_EQ(s.view->GetColumn(0)->Caption(), "Country");
+  EXPECT_EQ(s.HeaderText(0), "Country");
+}
+
+// A custom-draw handler of any part of the view changes, once, what the view shows: the
+// caption of a column, a field's display label, or the data set (closed). The paint goes on
+// with the cells it began with; the change is laid out when it is over.
+TEST_F(FieldLifetimeTest, CustomDrawHandlersMayChangeWhatTheyDraw) {
+  using TAct = std::function<void()>;
+  struct Event {
+    const char* name;
+    std::function<void(TcxGridDBTableView*, const TAct&)> install;
+  };
+  auto viewEvent = [](TcxGridTableCellCustomDrawEvent TcxGridTableView::*event) {
+    return [event](TcxGridDBTableView* v, const TAct& act) {
+      v->*event = [act](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { act(); };
+    };
+  };
+  const Event events[] = {
+      {"column header", viewEvent(&TcxGridTableView::OnCustomDrawColumnHeader)},
+      {"footer cell", viewEvent(&TcxGridTableView::OnCustomDrawFooterCell)},
+      {"indicator cell", viewEvent(&TcxGridTableView::OnCustomDrawIndicatorCell)},
+      {"group cell", viewEvent(&TcxGridTableView::OnCustomDrawGroupCell)},
+      {"data cell",
+       [](TcxGridDBTableView* v, const TAct& act) {
+         v->OnCustomDrawCell = [act](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { act(); };
+       }},
+      {"part background",
+       [](TcxGridDBTableView* v, const TAct& act) {
+         v->OnCustomDrawPartBackground = [act](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*,
+                                               bool&) { act(); };
+       }},
+      {"the column's own header",
+       [](TcxGridDBTableView* v, const TAct& act) {
+         v->GetColumn(1)->OnCustomDrawHeader = [act](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*,
+                                                     bool&) { act(); };
+       }},
+  };
+  struct Action {
+    const char* name;
+    std::function<void(TShownView&)> act;
+    const char* header;  // what the City column's header shows afterwards
+  };
+  const Action actions[] = {
+      {"sets the column's caption", [](TShownView& s) { s.view->GetColumn(1)->SetCaption("Town"); }, "Town"},
+      {"sets the field's display label", [](TShownView& s) { s.ds.FieldByName("City")->SetDisplayLabel("Place"); },
+       "Place"},
+      {"closes the data set", [](TShownView& s) { s.ds.Close(); }, "City"},
+  };
+  for (const Event& e : events)
+    for (const Action& a : actions) {
+      SCOPED_TRACE(String(e.name) + " handler " + a.name);
+      int calls = 0;
+      std::function<void()> act;
+      TShownView s([&](TcxGridDBTableView* v) {
+        v->GetOptionsView()->SetFooter(true);
+        v->GetOptionsView()->SetIndicator(true);
+        v->GetColumn(2)->Summary()->SetFooterKind(skSum);
+        v->GetColumn(0)->SetGroupIndex(0);
+        v->DataController()->Groups()->FullExpand();
+        e.install(v, [&] {
+          if (calls++ == 0) act();
+        });
+      });
+      act = [&] { a.act(s); };
+      Pump();
+      EXPECT_GT(calls, 0);
+      EXPECT_EQ(s.HeaderText(1), a.header);
+    }
+}
+
+// Random sequences of binding, rebinding, renaming, closing and opening, with custom-draw and
+// display-text handlers that do the same while the view paints or lays out. Every header shows
+// its column's caption when the grid is idle; the sanitizer build sees any freed field or cell
+// that is used.
+TEST_F(FieldLifetimeTest, RandomBindingsRenamesAndClosesWithHandlersThatDoTheSame) {
+  const char* names[] = {"Country", "City", "Amount", "Missing", ""};
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TShownView s([](TcxGridDBTableView* v) {
+      v->GetOptionsView()->SetFooter(true);
+      v->GetOptionsView()->SetIndicator(true);
+      v->GetColumn(2)->Summary()->SetFooterKind(skSum);
+    });
+    TcxGridDBTableView* v = s.view;
+    int text = 0;
+    // Bind, rename (caption or display label), close, open; the test alone also groups, adds and
+    // removes columns.
+    testing_support::TRandomRun run(seed, 5, [&](int kind) {
+      TcxGridDBColumn* column = s.Column(run.Pick(v->GetColumnCount()));
+      switch (kind) {
+        case 0: column->DataBinding()->SetFieldName(String(names[run.Pick(5)])); break;
+        case 1: column->SetCaption("C" + IntToStr(++text)); break;
+        case 2:
+          if (TField* f = s.ds.FindField(names[run.Pick(3)])) f->SetDisplayLabel("L" + IntToStr(++text));
+          break;
+        case 3: s.ds.Close(); break;
+        case 4: s.ds.Open(); break;
+        case 5: column->SetGroupIndex(run.Pick(2) == 0 ? 0 : -1); break;
+        case 6:
+          if (v->GetColumnCount() < 6)
+            static_cast<TcxGridDBColumn*>(v->CreateItem())->DataBinding()->SetFieldName(String(names[run.Pick(5)]));
+          break;
+        case 7:
+          if (v->GetColumnCount() > 1) column->Free();
+          break;
+      }
+    });
+    auto draw = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { run.Handler(); };
+    v->OnCustomDrawColumnHeader = draw;
+    v->OnCustomDrawFooterCell = draw;
+    v->OnCustomDrawIndicatorCell = draw;
+    v->OnCustomDrawGroupCell = draw;
+    v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { run.Handler(); };
+    v->OnCustomDrawPartBackground = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+      run.Handler();
+    };
+    Pump();
+    run.Run(
+        40, 8,
+        [&] {
+          // A column's own handlers too: its display text is asked for while the view lays out.
+          TcxGridColumn* c = s.Column(run.Pick(v->GetColumnCount()));
+          c->OnGetDisplayText = [&](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) { run.Handler(); };
+          c->OnCustomDrawHeader = draw;
+          v->Site()->Invalidate();
+        },
+        [&] { Pump(); });
+    v->QueueLayoutChange();
+    Pump();
+    for (Integer i = 0; i < v->GetColumnCount(); ++i)
+      if (v->GetColumn(i)->GroupIndex() < 0) {
+        EXPECT_EQ(s.HeaderText(i), v->GetColumn(i)->Caption()) << i;
+      }
+  }
+}
+
+}  // namespace
