@@ -1100,32 +1100,47 @@ TEST_F(TableEditorKeysFixture, AClickedRowTakesTheSelectedLookAndTheRowItLeftLos
 
 namespace {
 
-// Enter and F2 on a focused data row open the focused cell's editor (the row hands its keys to
-// the record's own handling first); with a shift key, or with GoToNextCellOnEnter for Enter,
-// they do not.
+// Enter, F2 and the input method's processing key on a focused data row open the focused
+// cell's editor (the row hands its keys to the record's own handling first); so does Enter with
+// Shift alone. Any other shift key, or GoToNextCellOnEnter for Enter, keeps the editor closed.
+// The processing key goes on to the editor: the record never takes it.
 TEST_F(TableEditorKeysFixture, EnterAndF2OnAFocusedDataRowOpenTheEditor) {
   TcxGridDBTableView* v = Shown();
   TcxGridTableController* c = FocusFirstCell(v, 300);
   struct {
     const char* name;
     Word key;
-    bool shift, goToNextCellOnEnter, editing;
+    bool shift, ctrl, goToNextCellOnEnter, editing, consumed;
   } cases[] = {
-      {"F2", VK_F2, false, false, true},
-      {"Enter", VK_RETURN, false, false, true},
-      {"Shift+F2", VK_F2, true, false, false},
-      {"Enter with GoToNextCellOnEnter", VK_RETURN, false, true, false},
+      {"F2", VK_F2, false, false, false, true, true},
+      {"Enter", VK_RETURN, false, false, false, true, true},
+      {"Shift+Enter", VK_RETURN, true, false, false, true, true},
+      {"input method key", VK_PROCESSKEY, false, false, false, true, false},
+      {"Shift+F2", VK_F2, true, false, false, false, false},
+      {"Ctrl+Enter", VK_RETURN, false, true, false, false, false},
+      {"Shift+Ctrl+Enter", VK_RETURN, true, true, false, false, false},
+      {"Shift+input method key", VK_PROCESSKEY, true, false, false, false, false},
+      {"Enter with GoToNextCellOnEnter", VK_RETURN, false, false, true, false, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     c->EditingController()->HideEdit(false);
     Focus(v->Site());
     v->GetOptionsBehavior()->SetGoToNextCellOnEnter(k.goToNextCellOnEnter);
-    S().PressKey(k.key, k.shift);
+    S().PressKey(k.key, k.shift, k.ctrl);
     EXPECT_EQ(c->EditingController()->IsEditing(), k.editing);
     if (k.editing) {
       EXPECT_EQ(c->EditingController()->EditingItem(), v->GetColumn(0));
     }
+    // What the record leaves of the key for those after it.
+    c->EditingController()->HideEdit(false);
+    Focus(v->Site());
+    TShiftState shift;
+    if (k.shift) shift.Include(ssShift);
+    if (k.ctrl) shift.Include(ssCtrl);
+    Word key = k.key;
+    c->FocusedRecord()->KeyDown(key, shift);
+    EXPECT_EQ(key == 0, k.consumed);
   }
 }
 
