@@ -138,6 +138,18 @@ struct TSdlBackend::TImpl {
   }
   Uint32 lastMotionWindow = 0;  // the window of the last motion reported
   POINT lastMotionPoint{0, 0};  // where it put the pointer, in that window's coordinates
+  POINT lastMotionOrigin{0, 0};  // where that window was then
+  POINT Origin(Uint32 id) {
+    HWND w = WindowOf(id);
+    auto it = w ? knownPos.find(w) : knownPos.end();
+    return it == knownPos.end() ? POINT{0, 0} : it->second;
+  }
+  void TakeMotion(Uint32 id, POINT at) {
+    lastMotionWindow = id;
+    lastMotionPoint = at;
+    lastMotionOrigin = Origin(id);
+    InputMouseMove(ScreenPoint(id, at.X, at.Y));
+  }
   // Whether a point of a window lies on its outermost pixels (where motions are clamped).
   bool OnEdge(Uint32 id, POINT p) {
     SDL_Window* window = SDL_GetWindowFromID(id);
@@ -156,9 +168,7 @@ struct TSdlBackend::TImpl {
         // system's screen position of the pointer may lag behind its motions.)
         if (e.motion.xrel == 0 && e.motion.yrel == 0) {
           if (e.motion.windowID == lastMotionWindow) break;
-          lastMotionWindow = e.motion.windowID;
-          lastMotionPoint = {e.motion.x, e.motion.y};
-          InputMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
+          TakeMotion(e.motion.windowID, {e.motion.x, e.motion.y});
           break;
         }
         {
@@ -167,9 +177,7 @@ struct TSdlBackend::TImpl {
           POINT at{e.motion.x, e.motion.y};
           if (e.motion.windowID == lastMotionWindow && OnEdge(e.motion.windowID, at))
             at = {lastMotionPoint.X + e.motion.xrel, lastMotionPoint.Y + e.motion.yrel};
-          lastMotionWindow = e.motion.windowID;
-          lastMotionPoint = at;
-          InputMouseMove(ScreenPoint(e.motion.windowID, at.X, at.Y));
+          TakeMotion(e.motion.windowID, at);
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -183,6 +191,9 @@ struct TSdlBackend::TImpl {
         // of the pointer coming back into a window that SDL still holds the pointer for (one
         // that shrank away from it while a button was down) is not reported: a first press in
         // a window that the pointer is not known to be over comes at the event's own place.
+        // Nor is the pointer coming to the same point of a window that moved since its last
+        // motion there (maximized or restored under it, say: nothing changed in the window's
+        // coordinates, the press comes with the old ones too): the display tells where it is.
         POINT p;
         GetCursorPos(&p);
         if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -191,6 +202,12 @@ struct TSdlBackend::TImpl {
           if (w && GetWindowRect(w, &r) && !PtInRect(&r, p)) {
             p = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
             InputMouseMove(p);
+          } else if (w && e.button.windowID == lastMotionWindow && Origin(lastMotionWindow) != lastMotionOrigin) {
+            int gx, gy;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            const POINT origin = Origin(lastMotionWindow);
+            TakeMotion(lastMotionWindow, {gx - origin.X, gy - origin.Y});
+            GetCursorPos(&p);
           }
         }
         InputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p);
