@@ -260,7 +260,16 @@ void TcxCustomGridRecordViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
 bool TcxCustomGridRecordViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
   bool result = TcxCustomGridViewCellViewInfo::MouseDown(hitTest, button, shift);
   if (button == mbLeft && dynamic_cast<TcxGridExpandButtonHitTest*>(hitTest) && record_) {
+    // The record then scrolls fully into view (a partly shown last row), as a click on the
+    // rest of it does. The expansion may make the records and their view infos anew: only the
+    // row index is kept.
+    TcxCustomGridTableView* view = TableView();
+    const Integer row = record_->Index();
+    TcxGridViewWatch watch(view);
     record_->SetExpanded(!Expanded());
+    if (!watch.Alive()) return true;
+    auto* controller = dynamic_cast<TcxCustomGridTableController*>(view->Controller());
+    if (controller && view->TableViewData()) controller->MakeRecordVisible(view->TableViewData()->RecordAtRowIndex(row));
     return true;
   }
   if (result || button == mbMiddle || !AcceptsRecordHitTest(hitTest)) return result;

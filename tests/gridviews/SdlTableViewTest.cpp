@@ -364,7 +364,8 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
 }
 
 // Real clicks on the visible part of the partly shown last row: on a record it focuses the
-// record, which scrolls fully into view; on a group row's expand button it expands the group.
+// record, on a group row's expand button it expands the group; either way the row scrolls
+// fully into view.
 TEST(SdlTableViewTest, DISABLED_AClickOnThePartlyShownLastRowFocusesItOrExpandsItsGroup) {
   TShownRegionsGrid shown("korvan_sdl_part_click", 7, 360);
   TForm* form = shown.form;
@@ -400,6 +401,11 @@ TEST(SdlTableViewTest, DISABLED_AClickOnThePartlyShownLastRowFocusesItOrExpandsI
   ASSERT_LT(button.Top + 2, bottom) << "a part of the button shows";
   ClickAt(site, TPoint((button.Left + button.Right) / 2, (button.Top + bottom) / 2));
   ASSERT_TRUE(RunUntil([&] { return view->GetViewData()->GetRow(index)->GetExpanded() && painted(); }));
+  EXPECT_EQ(c->TopRecordIndex(), 1);
+  TcxCustomGridRecordViewInfo* expanded = rows()->GetViewInfoOfRecord(view->GetViewData()->GetRow(index));
+  ASSERT_NE(expanded, nullptr);
+  EXPECT_LE(expanded->Bounds.Bottom, rows()->ContentBounds.Bottom);
+  THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_part_row_expanded.png"));
 }
 
 // Numeric-pad plus and minus typed on the keyboard expand and collapse the focused group row.

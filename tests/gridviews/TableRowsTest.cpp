@@ -143,9 +143,9 @@ TEST_F(TableRowsFixture, VisibleRowsWalkAtTheBottomEdge) {
   EXPECT_FALSE(v->GetController()->AllRecordsFit());
 }
 
-// A click on the visible part of the partly shown last row acts on that row: a data cell or a
-// group row's text focuses the row and scrolls it fully into view, a group row's expand button
-// expands the group.
+// A click on the visible part of the partly shown last row acts on that row and scrolls it
+// fully into view: a data cell or a group row's text focuses the row, a group row's expand
+// button expands the group (the focus stays where it was).
 TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
   enum What { kCell, kGroupText, kExpandButton };
   struct Case {
@@ -188,14 +188,18 @@ TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
     Pump();
     if (k.what == kExpandButton) {
       EXPECT_TRUE(v->GetViewData()->GetRow(index)->GetExpanded());
-      v->DataController()->Groups()->FullCollapse();
-      continue;
+      EXPECT_EQ(c->FocusedRowIndex(), 0);
+    } else {
+      EXPECT_EQ(c->FocusedRowIndex(), index);
     }
-    EXPECT_EQ(c->FocusedRowIndex(), index);
     EXPECT_EQ(c->TopRecordIndex(), 1) << "scrolled by one row";
-    TcxCustomGridRecordViewInfo* shown = Rows(v)->GetViewInfoOfRecord(c->FocusedRecord());
+    TcxCustomGridRecordViewInfo* shown = Rows(v)->GetViewInfoOfRecord(v->GetViewData()->GetRow(index));
     ASSERT_NE(shown, nullptr);
     EXPECT_LE(shown->Bounds.Bottom, Rows(v)->ContentBounds.Bottom) << "fully visible";
+    if (k.what == kExpandButton) {
+      S().Snapshot(form_->Handle(), "table_part_row_expand_button.png");
+      v->DataController()->Groups()->FullCollapse();
+    }
   }
 }
 
