@@ -410,19 +410,6 @@ TFileDialogForm::TFileDialogForm(TComponent* owner, TOpenDialog* dialog) : TForm
   SetActiveControl(nameEdit_);
 }
 
-bool TFileDialogForm::DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
-  if (TForm::DoMouseWheel(shift, delta, mousePos)) return true;
-  for (TListBox* list : {fileList_, typeList_}) {
-    if (!list->HandleAllocated() || !IsWindowVisible(list->Handle())) continue;
-    RECT r;
-    GetWindowRect(list->Handle(), &r);
-    if (!PtInRect(&r, POINT{mousePos.X, mousePos.Y})) continue;
-    list->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), MAKELPARAM(WORD(mousePos.X), WORD(mousePos.Y)));
-    return true;
-  }
-  return false;
-}
-
 void TFileDialogForm::Navigate(const String& dir) {
   String d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();

@@ -203,6 +203,56 @@ TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
   }
 }
 
+// The wheel scrolls the grid under the pointer while another control has the focus; the
+// horizontal wheel and Shift with the wheel scroll it sideways as its scroll bar's arrows do
+// (three steps a notch; wheel down with Shift is to the right).
+TEST_F(TableRowsFixture, TheWheelScrollsTheGridUnderThePointerAndSidewaysWithTiltOrShift) {
+  TcxGridDBTableView* v = Shown(30);
+  for (Integer i = 0; i < v->GetColumnCount(); ++i) v->GetColumn(i)->SetWidth(200);
+  auto* edit = new TEdit(form_);
+  edit->SetBounds(320, 10, 80, 21);
+  edit->SetParent(form_);
+  Pump();
+  TcxGridTableController* c = v->GetController();
+  TcxGridSite* site = v->Site();
+  ASSERT_TRUE(site->IsHScrollBarShown());
+  // Where the bar's own arrows take the view, from the left end.
+  auto byArrows = [&](Integer steps) {
+    c->SetLeftPos(0);
+    for (Integer i = 0; i < std::abs(steps); ++i) site->HorizontalBar()->Scroll(steps > 0 ? scLineDown : scLineUp);
+    return c->LeftPos();
+  };
+  const Integer start = byArrows(3), right = byArrows(6);
+  ASSERT_GT(right, start);
+  ASSERT_GT(start, 0);
+  struct {
+    const char* what;
+    bool tilt, shift;
+    int delta;
+    Integer top, left;
+  } cases[] = {
+      {"wheel down", false, false, -WHEEL_DELTA, 3, start},
+      {"tilt right", true, false, WHEEL_DELTA, 0, right},
+      {"tilt left", true, false, -WHEEL_DELTA, 0, 0},
+      {"Shift, wheel down", false, true, -WHEEL_DELTA, 0, right},
+      {"Shift, wheel up", false, true, WHEEL_DELTA, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->SetTopRecordIndex(0);
+    byArrows(3);
+    Focus(edit);
+    const POINT at = S().ScreenPoint(site->Handle(), Center(Rows(v)->ContentBounds));
+    if (k.shift) InputKey(VK_SHIFT, true);
+    InputMouseWheel(k.delta, at, k.tilt);
+    if (k.shift) InputKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(c->TopRecordIndex(), k.top);
+    EXPECT_EQ(c->LeftPos(), k.left);
+    EXPECT_TRUE(edit->Focused());
+  }
+}
+
 TEST_F(TableRowsFixture, LevelIndentsAndExpandButtons) {
   TcxGridDBTableView* v = Shown();
   v->GetColumn(0)->ChangeGroupIndex(0);

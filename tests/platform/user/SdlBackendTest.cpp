@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "backend/Sdl.h"
 #include "tests/support/HeadlessFixture.h"
@@ -90,15 +91,22 @@ class SdlInput : public ::testing::Test {
         if (std::strcmp(SDL_GetWindowTitle(s), title) == 0) return id;
     return 0;
   }
-  // A motion to a point of a window, with the movement since SDL's last report there.
-  static void Motion(Uint32 id, POINT at, POINT rel) {
+  // A pointer event at a point of a window, as SDL reports it.
+  static SDL_Event At(Uint32 type, Uint32 id, POINT at) {
     SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = id;
-    e.motion.x = at.X;
-    e.motion.y = at.Y;
-    e.motion.xrel = rel.X;
-    e.motion.yrel = rel.Y;
+    e.type = type;
+    if (type == SDL_MOUSEMOTION)
+      e.motion.windowID = id, e.motion.x = at.X, e.motion.y = at.Y;
+    else if (type == SDL_MOUSEWHEEL)
+      e.wheel.windowID = id, e.wheel.mouseX = at.X, e.wheel.mouseY = at.Y;
+    else
+      e.button.windowID = id, e.button.x = at.X, e.button.y = at.Y;
+    return e;
+  }
+  // A motion, with the movement since SDL's last report in the window.
+  static void Motion(Uint32 id, POINT at, POINT rel) {
+    SDL_Event e = At(SDL_MOUSEMOTION, id, at);
+    e.motion.xrel = rel.X, e.motion.yrel = rel.Y;
     SDL_PushEvent(&e);
   }
   // Where the display has the pointer (SDL's global pointer state), with nothing reported.
@@ -109,13 +117,16 @@ class SdlInput : public ::testing::Test {
     SDL_FlushEvent(SDL_MOUSEMOTION);
   }
   static void Button(Uint32 id, POINT at, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = id;
+    SDL_Event e = At(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, id, at);
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = at.X;
-    e.button.y = at.Y;
+    SDL_PushEvent(&e);
+  }
+  // The wheel turned (y: up positive) or tilted (x: right positive).
+  static void Wheel(Uint32 id, POINT at, int x, int y, bool flipped = false) {
+    SDL_Event e = At(SDL_MOUSEWHEEL, id, at);
+    e.wheel.x = x, e.wheel.y = y;
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     SDL_PushEvent(&e);
   }
   static void DoubleClick(Uint32 id, POINT at) {
@@ -169,6 +180,74 @@ TEST_F(SdlInput, APressAfterTheWindowMovedIsWhereThePointerIs) {
   GetCursorPos(&p);
   EXPECT_EQ(p, moved);
   DestroyWindow(w);
+}
+
+// Wheel and scroll messages each window of the wheel test received.
+struct TWheelLogged {
+  HWND wnd;
+  UINT msg;
+  WPARAM wParam;
+};
+std::vector<TWheelLogged> wheelLog;
+
+LRESULT LogWheel(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL || msg == WM_HSCROLL) wheelLog.push_back({w, msg, wp});
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+// SDL's wheel events, the vertical wheel and the horizontal one (X buttons 6 and 7 come so),
+// act on the window under the pointer, not on the focus: the horizontal wheel scrolls that
+// window's horizontal scroll bar, three steps a notch, right for a positive tilt (a flipped
+// report turns the other way).
+TEST_F(SdlInput, TheWheelActsUnderThePointer) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = LogWheel;
+  wc.lpszClassName = "SdlWheelTestWnd";
+  RegisterClass(&wc);
+  HWND top = Top("Wheel", Bounds(100, 140, 400, 300));
+  auto child = [&](RECT r, DWORD style) {
+    return CreateWindowEx(0, "SdlWheelTestWnd", "", WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width(),
+                          r.Height(), top, nullptr, nullptr, nullptr);
+  };
+  HWND list = child(Bounds(10, 10, 150, 100), WS_HSCROLL);
+  SetScrollRange(list, SB_HORZ, 0, 100, FALSE);
+  HWND other = child(Bounds(200, 10, 150, 100), 0);
+  SetFocus(other);
+  Pump();
+  const Uint32 id = IdOf(top);
+  ASSERT_NE(id, 0u);
+  POINT inList{20, 20};
+  ClientToScreen(list, &inList);
+  const POINT at{inList.X - 100, inList.Y - 140};  // in the top-level window
+  Motion(id, at, {4, 4});
+  Pump();
+  const std::vector<UINT> sideways = {WM_MOUSEHWHEEL, WM_HSCROLL, WM_HSCROLL, WM_HSCROLL, WM_HSCROLL};
+  struct {
+    const char* what;
+    int x, y;
+    bool flipped;
+    std::vector<UINT> messages;
+    WPARAM code;
+  } cases[] = {
+      {"wheel down", 0, -1, false, {WM_MOUSEWHEEL}, 0},
+      {"tilt right", 1, 0, false, sideways, SB_LINERIGHT},
+      {"tilt left", -1, 0, false, sideways, SB_LINELEFT},
+      {"tilt right, flipped", 1, 0, true, sideways, SB_LINELEFT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wheelLog.clear();
+    Wheel(id, at, c.x, c.y, c.flipped);
+    Pump();
+    std::vector<UINT> got;
+    for (const TWheelLogged& e : wheelLog) {
+      EXPECT_EQ(e.wnd, list);
+      got.push_back(e.msg);
+      if (e.msg == WM_HSCROLL) { EXPECT_EQ(e.wParam, &e == &wheelLog.back() ? WPARAM(SB_ENDSCROLL) : c.code); }
+    }
+    EXPECT_EQ(got, c.messages);
+  }
+  DestroyWindow(top);
 }
 
 }  // namespace
