@@ -79,6 +79,10 @@ const TcxCustomLookAndFeelPainter* TcxScrollBar::Painter() { return lookAndFeel_
 void TcxScrollBar::SetKind(TScrollBarKind v) {
   if (v == kind_) return;
   kind_ = v;
+  if (HandleAllocated()) {
+    const LONG style = GetWindowLong(Handle(), GWL_STYLE);
+    SetWindowLong(Handle(), GWL_STYLE, IsHorizontal() ? style & ~LONG(SBS_VERT) : style | LONG(SBS_VERT));
+  }
   if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
   RecalcLayout();
   Invalidate();
@@ -393,9 +397,29 @@ void TcxScrollBar::CMSysColorChange(TMessage& m) {
   TCustomControl::CMSysColorChange(m);
 }
 
+void TcxScrollBar::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (!IsHorizontal()) params.Style |= SBS_VERT;
+}
+
 void TcxScrollBar::Dispatch(TMessage& m) {
   if (m.Msg == CN_BASE + WM_HSCROLL || m.Msg == CN_BASE + WM_VSCROLL) {
     Scroll(TScrollCode(LOWORD(m.WParam)));
+    return;
+  }
+  if (m.Msg == SBM_GETSCROLLBARINFO) {
+    auto* info = reinterpret_cast<SCROLLBARINFO*>(m.LParam);
+    if (!info || info->cbSize != sizeof(SCROLLBARINFO) || !HandleAllocated()) return;
+    GetWindowRect(Handle(), &info->rcScrollBar);
+    const bool horizontal = IsHorizontal();
+    info->dxyLineButton = horizontal ? lineUpRect_.Width() : lineUpRect_.Height();
+    info->xyThumbTop = horizontal ? thumbRect_.Left : thumbRect_.Top;
+    info->xyThumbBottom = horizontal ? thumbRect_.Right : thumbRect_.Bottom;
+    DWORD state = 0;
+    if (!Visible()) state |= STATE_SYSTEM_INVISIBLE;
+    if (!Enabled()) state |= STATE_SYSTEM_UNAVAILABLE;
+    info->rgstate[0] = state;
+    m.Result = TRUE;
     return;
   }
   if (m.Msg == CN_BASE + WM_CTLCOLORSCROLLBAR) {

@@ -80,6 +80,9 @@ class TcxScrollBar : public TCustomControl {
   void Dispatch(TMessage& m) override;
 
  protected:
+  // A scroll-bar control to the window system: SBS_VERT when vertical, and it describes
+  // itself (SBM_GETSCROLLBARINFO).
+  void CreateParams(TCreateParams& params) override;
   virtual void Change();
   virtual void DoScroll(TScrollCode code, Integer& position);
   void Paint() override;

@@ -114,9 +114,13 @@ void TcxCustomGridRecord::KeyDown(Word& key, TShiftState shift) {
   TcxCustomGridTableItem* item = c->FocusedItem();
   // Enter moves to the next cell instead when the view says so.
   if (key == VK_RETURN && GridView()->TableOptionsBehavior()->GoToNextCellOnEnter()) return;
-  if ((key == VK_RETURN || key == VK_F2) && shift.Empty() && item && !c->IsEditing()) {
+  // Enter, F2 and the input method's processing key open the editor with no shift key down;
+  // Enter with Shift alone too. The processing key goes on to the editor that opened.
+  const TShiftState keys = KeyboardPart(shift);
+  const bool editKey = key == VK_RETURN || key == VK_F2 || key == VK_PROCESSKEY;
+  if (editKey && (keys.Empty() || (key == VK_RETURN && keys == TShiftState{ssShift})) && item && !c->IsEditing()) {
     item->SetEditing(true);
-    if (item->Editing()) key = 0;
+    if (item->Editing() && key != VK_PROCESSKEY) key = 0;
   }
 }
 

@@ -260,7 +260,18 @@ void TcxCustomGridRecordViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
 bool TcxCustomGridRecordViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
   bool result = TcxCustomGridViewCellViewInfo::MouseDown(hitTest, button, shift);
   if (button == mbLeft && dynamic_cast<TcxGridExpandButtonHitTest*>(hitTest) && record_) {
+    // A record shown only in part (the last row) then scrolls fully into view, as a click on
+    // the rest of it does; one in full view stays where the expansion leaves it. The expansion
+    // may make the records and their view infos anew: only the row index is kept.
+    TcxCustomGridTableView* view = TableView();
+    auto* controller = dynamic_cast<TcxCustomGridTableController*>(view->Controller());
+    const Integer row = record_->Index();
+    const bool inPart = controller && (row < controller->TopRecordIndex() ||
+                                       row >= controller->TopRecordIndex() + controller->VisibleRecordCount());
+    TcxGridViewWatch watch(view);
     record_->SetExpanded(!Expanded());
+    if (inPart && watch.Alive() && view->TableViewData())
+      controller->MakeRecordVisible(view->TableViewData()->RecordAtRowIndex(row));
     return true;
   }
   if (result || button == mbMiddle || !AcceptsRecordHitTest(hitTest)) return result;

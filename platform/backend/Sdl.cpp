@@ -138,6 +138,43 @@ struct TSdlBackend::TImpl {
   }
   Uint32 lastMotionWindow = 0;  // the window of the last motion reported
   POINT lastMotionPoint{0, 0};  // where it put the pointer, in that window's coordinates
+  POINT lastMotionOrigin{0, 0};  // where that window was then
+  POINT Origin(Uint32 id) {
+    HWND w = WindowOf(id);
+    auto it = w ? knownPos.find(w) : knownPos.end();
+    return it == knownPos.end() ? POINT{0, 0} : it->second;
+  }
+  void TakeMotion(Uint32 id, POINT at) {
+    lastMotionWindow = id;
+    lastMotionPoint = at;
+    lastMotionOrigin = Origin(id);
+    InputMouseMove(ScreenPoint(id, at.X, at.Y));
+  }
+  // Where a press or the wheel acts: where the last motion left the pointer (the event's own
+  // coordinates are stale once the window moved, dragged by its caption). But the motion of
+  // the pointer coming back into a window that SDL still holds the pointer for (one that shrank
+  // away from it while a button was down) is not reported: in a window that the pointer is not
+  // known to be over the input comes at the event's own place. Nor is the pointer coming to the
+  // same point of a window that moved since its last motion there (maximized or restored under
+  // it, say: nothing changed in the window's coordinates, the event comes with the old ones
+  // too): the display tells where it is.
+  POINT PointerOfInput(Uint32 id, POINT inWindow) {
+    POINT p;
+    GetCursorPos(&p);
+    HWND w = WindowOf(id);
+    RECT r;
+    if (w && GetWindowRect(w, &r) && !PtInRect(&r, p)) {
+      p = ScreenPoint(id, inWindow.X, inWindow.Y);
+      InputMouseMove(p);
+    } else if (w && id == lastMotionWindow && Origin(id) != lastMotionOrigin) {
+      int gx, gy;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      const POINT origin = Origin(id);
+      TakeMotion(id, {gx - origin.X, gy - origin.Y});
+      GetCursorPos(&p);
+    }
+    return p;
+  }
   // Whether a point of a window lies on its outermost pixels (where motions are clamped).
   bool OnEdge(Uint32 id, POINT p) {
     SDL_Window* window = SDL_GetWindowFromID(id);
@@ -156,9 +193,7 @@ struct TSdlBackend::TImpl {
         // system's screen position of the pointer may lag behind its motions.)
         if (e.motion.xrel == 0 && e.motion.yrel == 0) {
           if (e.motion.windowID == lastMotionWindow) break;
-          lastMotionWindow = e.motion.windowID;
-          lastMotionPoint = {e.motion.x, e.motion.y};
-          InputMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
+          TakeMotion(e.motion.windowID, {e.motion.x, e.motion.y});
           break;
         }
         {
@@ -167,9 +202,7 @@ struct TSdlBackend::TImpl {
           POINT at{e.motion.x, e.motion.y};
           if (e.motion.windowID == lastMotionWindow && OnEdge(e.motion.windowID, at))
             at = {lastMotionPoint.X + e.motion.xrel, lastMotionPoint.Y + e.motion.yrel};
-          lastMotionWindow = e.motion.windowID;
-          lastMotionPoint = at;
-          InputMouseMove(ScreenPoint(e.motion.windowID, at.X, at.Y));
+          TakeMotion(e.motion.windowID, at);
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -178,31 +211,19 @@ struct TSdlBackend::TImpl {
                 : e.button.button == SDL_BUTTON_RIGHT ? kMouseRight
                 : e.button.button == SDL_BUTTON_MIDDLE ? kMouseMiddle : -1;
         if (b < 0) break;
-        // A button goes down where the last motion left the pointer: the event's own
-        // coordinates are stale once the window moved (dragged by its caption). But the motion
-        // of the pointer coming back into a window that SDL still holds the pointer for (one
-        // that shrank away from it while a button was down) is not reported: a first press in
-        // a window that the pointer is not known to be over comes at the event's own place.
         POINT p;
         GetCursorPos(&p);
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          HWND w = WindowOf(e.button.windowID);
-          RECT r;
-          if (w && GetWindowRect(w, &r) && !PtInRect(&r, p)) {
-            p = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
-            InputMouseMove(p);
-          }
-        }
+        if (e.type == SDL_MOUSEBUTTONDOWN) p = PointerOfInput(e.button.windowID, {e.button.x, e.button.y});
         InputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p);
         break;
       }
       case SDL_MOUSEWHEEL: {
-        int gx, gy;
-        SDL_GetGlobalMouseState(&gx, &gy);
+        // The wheel acts under the pointer, as a press would.
+        const POINT p = PointerOfInput(e.wheel.windowID, {e.wheel.mouseX, e.wheel.mouseY});
         int dy = e.wheel.y, dx = e.wheel.x;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy, dx = -dx;
-        if (dy) InputMouseWheel(dy * WHEEL_DELTA, {gx, gy}, false);
-        if (dx) InputMouseWheel(dx * WHEEL_DELTA, {gx, gy}, true);
+        if (dy) InputMouseWheel(dy * WHEEL_DELTA, p, false);
+        if (dx) InputMouseWheel(dx * WHEEL_DELTA, p, true);
         break;
       }
       case SDL_KEYDOWN:

@@ -254,9 +254,17 @@ void InputMouseButton(int button, bool down, POINT screen) {
 void InputMouseWheel(int delta, POINT screen, bool horizontal) {
   auto& s = I();
   s.cursor = screen;
-  HWND w = GetFocus();
-  if (!w) w = GetActiveWindow();
-  if (!w) return;
+  // The window under the pointer takes the wheel (the one holding the mouse while one does),
+  // whichever has the focus; over a disabled window or none of ours it goes nowhere.
+  LRESULT hit;
+  HWND w = MouseTarget(screen, &hit);
+  if (!w || hit == HTERROR) return;
+  // With Shift the wheel turns sideways where a horizontal scroll bar can take it: down is
+  // to the right.
+  if (!horizontal && (s.async[VK_SHIFT] & 0x80) && wm::HasSidewaysScrollingOnTheWay(w)) {
+    horizontal = true;
+    delta = -delta;
+  }
   MSG m;
   m.hwnd = w;
   m.message = horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;

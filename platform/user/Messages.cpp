@@ -741,8 +741,12 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (r) return r;
       }
       return MA_ACTIVATE;
-    case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
+      // Sideways by the window's horizontal scroll bar, else by a window it lies in.
+      if (wm::ScrollSideways(w, GET_WHEEL_DELTA_WPARAM(wParam))) return 0;
+      if (!wm::Valid(w)) return 0;
+      [[fallthrough]];
+    case WM_MOUSEWHEEL:
       if (IsChildStyle(w)) return wm::Send(w->parent, msg, wParam, lParam);
       return 0;
     case WM_CONTEXTMENU:

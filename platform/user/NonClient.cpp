@@ -222,9 +222,47 @@ void ScrollTrack(HWND w, int bar, POINT start) {
   if (wm::Valid(w)) wm::Send(w, msg, SB_ENDSCROLL, 0);
 }
 
+// A visible, enabled horizontal scroll-bar control (one that describes itself as a scroll bar).
+bool IsHorizontalScrollBarControl(HWND c) {
+  if (!(c->style & WS_VISIBLE) || (c->style & (WS_DISABLED | SBS_VERT))) return false;
+  SCROLLBARINFO info;
+  return GetScrollBarInfo(c, OBJID_CLIENT, &info) && !(info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
+}
+
+// The horizontal scroll bar of a window: its own (the window itself is answered) when it can
+// scroll, else the first horizontal scroll-bar control among its children, else none.
+HWND HorizontalBarOf(HWND w) {
+  if ((w->style & WS_HSCROLL) && BarEnabled(w, SB_HORZ)) return w;
+  for (HWND c : w->children)
+    if (IsHorizontalScrollBarControl(c)) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 namespace wm {
+
+bool HasSidewaysScrollingOnTheWay(HWND w) {
+  for (; w && Valid(w); w = w->parent) {
+    if (HorizontalBarOf(w)) return true;
+    if (!(w->style & WS_CHILD) || !w->parent || w->parent->isDesktop) break;
+  }
+  return false;
+}
+
+bool ScrollSideways(HWND w, int delta) {
+  HWND bar = HorizontalBarOf(w);
+  if (!bar) return false;
+  // A window's own bar sends no control handle with its notifications.
+  const LPARAM control = bar == w ? 0 : reinterpret_cast<LPARAM>(bar);
+  UINT chars = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLCHARS, 0, &chars, 0);
+  const int steps = std::max(1, std::abs(delta) / WHEEL_DELTA) * int(chars);
+  const WPARAM code = delta > 0 ? SB_LINERIGHT : SB_LINELEFT;
+  for (int i = 0; i < steps && Valid(w); ++i) Send(w, WM_HSCROLL, code, control);
+  if (Valid(w)) Send(w, WM_HSCROLL, SB_ENDSCROLL, control);
+  return true;
+}
 
 RECT ScrollBarRect(HWND w, int bar) {
   if (bar == SB_VERT) {
@@ -547,6 +585,8 @@ BOOL EnableScrollBar(HWND wnd, UINT bar, UINT arrows) {
 BOOL GetScrollBarInfo(HWND wnd, LONG object, SCROLLBARINFO* info) {
   HWND w = wm::Valid(wnd);
   if (!w || !info || info->cbSize != sizeof(SCROLLBARINFO)) return FALSE;
+  // A scroll-bar control describes itself; any other window answers no.
+  if (object == OBJID_CLIENT) return BOOL(wm::Send(w, SBM_GETSCROLLBARINFO, 0, reinterpret_cast<LPARAM>(info)));
   if (object != OBJID_HSCROLL && object != OBJID_VSCROLL) return FALSE;
   int bar = object == OBJID_VSCROLL ? SB_VERT : SB_HORZ;
   DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;

@@ -115,6 +115,12 @@ bool NcMouseDown(HWND w, LRESULT hit, POINT screen);
 // Scroll-bar parts in window coordinates.
 RECT ScrollBarRect(HWND w, int bar);
 void DrawScrollBar(HWND w, HDC windowDC, int bar);
+// The horizontal wheel: whether a window or one of the windows it lies in (up to its top-level
+// window) has a horizontal scroll bar, its own or a scroll-bar control among its children; and
+// the wheel's steps sent as that bar's line left or right (positive delta: right). False when
+// the window itself has none.
+bool HasSidewaysScrollingOnTheWay(HWND w);
+bool ScrollSideways(HWND w, int delta);
 // Key messages without text of their own get characters from the key (headless input);
 // a backend that reports text separately turns this off.
 void SetSynthesizeCharsFromKeys(bool on);

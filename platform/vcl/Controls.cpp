@@ -1538,6 +1538,15 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_MOVE: WMMove(m); return;
     case WM_SETCURSOR: WMSetCursor(m); return;
     case WM_NCHITTEST: WMNCHitTest(m); return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // A scroll-bar control's notification goes back to that control (CN_HSCROLL, CN_VSCROLL).
+      if (TControl* bar = m.LParam ? FindControl(reinterpret_cast<HWND>(m.LParam)) : nullptr; bar && bar != this) {
+        m.Result = bar->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
+        return;
+      }
+      TControl::Dispatch(m);
+      return;
     case WM_NCDESTROY:
       DefWndProc(m);
       if (!destroyingHandle_) {

@@ -233,6 +233,8 @@ bool MatchesMask(const String& fileName, const String& masks) {
 KORVAN_IMPLEMENT_CLASS(TCommonDialog)
 
 namespace {
+constexpr Integer kTypeRows = 4;  // file types the dialog shows without scrolling
+
 PTypeInfo OpenOptionsType() {
   static PTypeInfo t = SetTypeInfo(
       "TOpenOptions",
@@ -358,6 +360,15 @@ TFileDialogForm::TFileDialogForm(TComponent* owner, TOpenDialog* dialog) : TForm
   typeList_->SetAnchors({akLeft, akRight, akBottom});
   typeList_->SetParent(this);
   typeLabel_->SetFocusControl(typeList_);
+  // Room for four file types, each row whole (a row cut by the bottom edge would stay cut
+  // when the list is scrolled to its end): the list grows upwards, the rows above move up and
+  // the file list gives up the height. Its client area is known once it has its window.
+  typeList_->HandleNeeded();
+  const Integer grow = kTypeRows * typeList_->ItemHeight() - typeList_->ClientHeight();
+  for (TControl* c : std::initializer_list<TControl*>{nameLabel_, nameEdit_, typeLabel_, typeList_})
+    c->SetTop(c->Top() - grow);
+  typeList_->SetHeight(typeList_->Height() + grow);
+  fileList_->SetHeight(fileList_->Height() - grow);
   for (auto& [desc, mask] : dialog->FilterPairs()) typeList_->Items()->Add(desc);
   Integer fi = dialog->FilterIndex();
   if (fi < 1 || fi > typeList_->Count()) fi = 1;
@@ -368,14 +379,14 @@ TFileDialogForm::TFileDialogForm(TComponent* owner, TOpenDialog* dialog) : TForm
   };
   okButton_ = new TButton(this);
   okButton_->SetCaption(dialog->IsSave() ? vcl_consts::SSaveButton : vcl_consts::SOpenButton);
-  okButton_->SetBounds(357, 238, 75, 25);
+  okButton_->SetBounds(357, nameEdit_->Top() - 2, 75, 25);
   okButton_->SetAnchors({akRight, akBottom});
   okButton_->SetDefault(true);
   okButton_->SetParent(this);
   okButton_->OnClick = [this](TObject*) { Accept(); };
   cancelButton_ = new TButton(this);
   cancelButton_->SetCaption(vcl_consts::SMsgDlgCancel);
-  cancelButton_->SetBounds(357, 268, 75, 25);
+  cancelButton_->SetBounds(357, typeList_->Top(), 75, 25);
   cancelButton_->SetAnchors({akRight, akBottom});
   cancelButton_->SetCancel(true);
   cancelButton_->SetModalResult(mrCancel);
@@ -397,19 +408,6 @@ TFileDialogForm::TFileDialogForm(TComponent* owner, TOpenDialog* dialog) : TForm
   nameEdit_->SetText(name);
   Navigate(fs::absolute(start, ec).lexically_normal().string());
   SetActiveControl(nameEdit_);
-}
-
-bool TFileDialogForm::DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
-  if (TForm::DoMouseWheel(shift, delta, mousePos)) return true;
-  for (TListBox* list : {fileList_, typeList_}) {
-    if (!list->HandleAllocated() || !IsWindowVisible(list->Handle())) continue;
-    RECT r;
-    GetWindowRect(list->Handle(), &r);
-    if (!PtInRect(&r, POINT{mousePos.X, mousePos.Y})) continue;
-    list->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), MAKELPARAM(WORD(mousePos.X), WORD(mousePos.Y)));
-    return true;
-  }
-  return false;
 }
 
 void TFileDialogForm::Navigate(const String& dir) {

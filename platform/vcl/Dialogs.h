@@ -144,10 +144,6 @@ class TFileDialogForm : public TForm {
   Integer ChosenFilterIndex() const { return typeList_->ItemIndex() + 1; }
   void Accept();
 
- protected:
-  // A wheel turned over one of the lists scrolls that list, wherever the focus is.
-  bool DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) override;
-
  private:
   void Refresh();
   void ListClicked();

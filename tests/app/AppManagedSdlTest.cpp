@@ -167,15 +167,16 @@ TEST(SdlManagedApp, DISABLED_OneFrameThatTheWindowManagerMovesSizesMaximizesAndM
   EXPECT_TRUE(RunUntil([&] { return !IsZoomed(main) && !now().maximized && now().outer == normal; }))
       << "restored by the button";
 
-  // A double click on the caption maximizes and restores.
+  // A double click on the caption maximizes and restores, also on the same point of the
+  // maximized caption (the pointer's coordinates in the window do not change on the way).
   const TPoint caption(normal.Left + 120, testing_support::CaptionButtonPoint(main, HTCLOSE).Y);
   Xdotool("mousemove --sync " + desktopcheck::AtScreen(caption) + " click --repeat 2 --delay 80 1");
   EXPECT_TRUE(RunUntil([&] { return IsZoomed(main) && now().maximized && now().outer == work; }))
       << "maximized by a double click";
-  Xdotool("mousemove --sync " + desktopcheck::AtScreen(TPoint(caption.X, work.Top + 10)) +
+  Xdotool("mousemove --sync " + desktopcheck::AtScreen(TPoint(work.Left + 120, work.Top + caption.Y - normal.Top)) +
           " click --repeat 2 --delay 80 1");
   EXPECT_TRUE(RunUntil([&] { return !IsZoomed(main) && !now().maximized && now().outer == normal; }))
-      << "restored by a double click";
+      << "restored by a double click on the point of the caption that maximized";
 
   // Moved by the caption, sized by the right edge of the frame.
   EXPECT_FALSE(DragByTheWindowManager(form, id, caption, TPoint(caption.X + 40, caption.Y + 30)))

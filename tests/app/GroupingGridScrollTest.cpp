@@ -27,6 +27,11 @@ class GroupingGridScroll : public AppFixture {
   TcxCustomGridRecordsViewInfo* Rows() { return View()->GetViewInfo()->RecordsViewInfo(); }
   TcxControlScrollBar* Bar() { return View()->Site()->VerticalBar(); }
   void ClickBar(const TRect& part) { S().Click(Bar()->Handle(), Center(part)); }
+  // The wheel over the rows where the grid shows them (they reach far beyond its right edge).
+  void WheelOverTheRows(int delta) {
+    const TRect rows = Rows()->Bounds;
+    S().Wheel(View()->Site()->Handle(), POINT{rows.Left + 40, (rows.Top + rows.Bottom) / 2}, delta);
+  }
   void ClickTab(Integer index) {
     S().Click(form->cxPageControl1->Handle(), Center(form->cxPageControl1->Tabs()->Tabs(index)->FullRect()));
   }
@@ -67,9 +72,8 @@ TEST_F(GroupingGridScroll, EveryWayOfScrollingShowsTheTopRecordRightUnderTheHead
          ClickTab(0);
        },
        1},
-      {"wheel notch down",
-       [&] { S().Wheel(View()->Site()->Handle(), Center(Rows()->Bounds), -WHEEL_DELTA); }, 4},
-      {"wheel notch up", [&] { S().Wheel(View()->Site()->Handle(), Center(Rows()->Bounds), WHEEL_DELTA); }, 1},
+      {"wheel notch down", [&] { WheelOverTheRows(-WHEEL_DELTA); }, 4},
+      {"wheel notch up", [&] { WheelOverTheRows(WHEEL_DELTA); }, 1},
       {"page area below the thumb", [&] { ClickBar(Bar()->PageDownRect()); }, 1 + page},
       {"page area above the thumb", [&] { ClickBar(Bar()->PageUpRect()); }, 1},
       {"PageDown twice",

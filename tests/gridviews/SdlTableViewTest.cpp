@@ -27,6 +27,7 @@
 #include "tests/support/desktop/DesktopCheck.h"
 #include "user/Windows.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 
@@ -192,6 +193,52 @@ TEST(SdlTableViewTest, DISABLED_HeaderClicksSortTheWheelAndScrollBarScrollGroups
   form->Free();
   SetBackend(nullptr);
   std::filesystem::remove_all(folder);
+}
+
+// An edit beside the grid has the focus: the real wheel over the rows scrolls the grid under
+// the pointer, the wheel's tilt (buttons 6 and 7) and Shift with the wheel scroll it sideways;
+// the edit keeps the focus.
+TEST(SdlTableViewTest, DISABLED_TheWheelScrollsTheGridUnderThePointerAndTiltAndShiftScrollItSideways) {
+  TShownRegionsGrid shown("korvan_sdl_wheel_under", 8, 460);
+  TcxGridDBTableView* view = shown.view;
+  TcxGridSite* site = view->Site();
+  TControl* grid = view->Control();
+  grid->SetHeight(grid->Height() - 30);
+  auto* edit = new TEdit(shown.form);
+  edit->SetBounds(10, grid->Top() + grid->Height() + 4, 200, 21);
+  edit->SetParent(shown.form);
+  for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetWidth(250);
+  auto painted = [&] { return !GetUpdateRect(site->Handle(), nullptr, FALSE); };
+  ASSERT_TRUE(RunUntil([&] { return site->IsHScrollBarShown() && painted(); }));
+  ClickAt(edit, TPoint(20, 10));
+  ASSERT_TRUE(RunUntil([&] { return edit->Focused(); }));
+  const TRect area = view->GetViewInfo()->RecordsViewInfo()->ContentBounds;
+  Xdotool("mousemove --sync " + desktopcheck::At(site, TPoint(area.Left + 40, area.Top + 30)));
+  struct {
+    const char* input;
+    Integer top;      // -1: more than 0
+    Integer leftPos;  // -1: more than 0
+  } steps[] = {
+      {"click 5", -1, 0},
+      {"click 7", -1, -1},
+      {"click 6", -1, 0},
+      {"keydown shift click 5 keyup shift", -1, -1},
+      {"keydown shift click 4 keyup shift", -1, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.input);
+    desktopcheck::XdotoolAndWait(step.input);
+    TcxGridTableController* c = view->GetController();
+    EXPECT_TRUE(RunUntil([&] {
+      return painted() && (step.top < 0 ? c->TopRecordIndex() > 0 : c->TopRecordIndex() == step.top) &&
+             (step.leftPos < 0 ? c->LeftPos() > 0 : c->LeftPos() == step.leftPos);
+    })) << "top record " << c->TopRecordIndex() << ", left " << c->LeftPos();
+    EXPECT_TRUE(edit->Focused());
+    if (step.leftPos < 0) {
+      const String sheet = testing_support::SheetPath("gridviews_sdl_wheel_sideways.png");
+      THeadlessBackend::SaveWindowPng(shown.form->Handle(), sheet);
+    }
+  }
 }
 
 // A filter that leaves fewer records than the rows area holds, its bar shown under the rows:
@@ -364,7 +411,8 @@ TEST(SdlTableViewTest, DISABLED_AFilterBringingAScrolledGridBackPaintsItsPartlyS
 }
 
 // Real clicks on the visible part of the partly shown last row: on a record it focuses the
-// record, which scrolls fully into view; on a group row's expand button it expands the group.
+// record, on a group row's expand button it expands the group; either way the row scrolls
+// fully into view.
 TEST(SdlTableViewTest, DISABLED_AClickOnThePartlyShownLastRowFocusesItOrExpandsItsGroup) {
   TShownRegionsGrid shown("korvan_sdl_part_click", 7, 360);
   TForm* form = shown.form;
@@ -400,6 +448,11 @@ TEST(SdlTableViewTest, DISABLED_AClickOnThePartlyShownLastRowFocusesItOrExpandsI
   ASSERT_LT(button.Top + 2, bottom) << "a part of the button shows";
   ClickAt(site, TPoint((button.Left + button.Right) / 2, (button.Top + bottom) / 2));
   ASSERT_TRUE(RunUntil([&] { return view->GetViewData()->GetRow(index)->GetExpanded() && painted(); }));
+  EXPECT_EQ(c->TopRecordIndex(), 1);
+  TcxCustomGridRecordViewInfo* expanded = rows()->GetViewInfoOfRecord(view->GetViewData()->GetRow(index));
+  ASSERT_NE(expanded, nullptr);
+  EXPECT_LE(expanded->Bounds.Bottom, rows()->ContentBounds.Bottom);
+  THeadlessBackend::SaveWindowPng(form->Handle(), testing_support::SheetPath("gridviews_sdl_part_row_expanded.png"));
 }
 
 // Numeric-pad plus and minus typed on the keyboard expand and collapse the focused group row.

@@ -143,9 +143,9 @@ TEST_F(TableRowsFixture, VisibleRowsWalkAtTheBottomEdge) {
   EXPECT_FALSE(v->GetController()->AllRecordsFit());
 }
 
-// A click on the visible part of the partly shown last row acts on that row: a data cell or a
-// group row's text focuses the row and scrolls it fully into view, a group row's expand button
-// expands the group.
+// A click on the visible part of the partly shown last row acts on that row and scrolls it
+// fully into view: a data cell or a group row's text focuses the row, a group row's expand
+// button expands the group (the focus stays where it was).
 TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
   enum What { kCell, kGroupText, kExpandButton };
   struct Case {
@@ -188,14 +188,68 @@ TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
     Pump();
     if (k.what == kExpandButton) {
       EXPECT_TRUE(v->GetViewData()->GetRow(index)->GetExpanded());
-      v->DataController()->Groups()->FullCollapse();
-      continue;
+      EXPECT_EQ(c->FocusedRowIndex(), 0);
+    } else {
+      EXPECT_EQ(c->FocusedRowIndex(), index);
     }
-    EXPECT_EQ(c->FocusedRowIndex(), index);
     EXPECT_EQ(c->TopRecordIndex(), 1) << "scrolled by one row";
-    TcxCustomGridRecordViewInfo* shown = Rows(v)->GetViewInfoOfRecord(c->FocusedRecord());
+    TcxCustomGridRecordViewInfo* shown = Rows(v)->GetViewInfoOfRecord(v->GetViewData()->GetRow(index));
     ASSERT_NE(shown, nullptr);
     EXPECT_LE(shown->Bounds.Bottom, Rows(v)->ContentBounds.Bottom) << "fully visible";
+    if (k.what == kExpandButton) {
+      S().Snapshot(form_->Handle(), "table_part_row_expand_button.png");
+      v->DataController()->Groups()->FullCollapse();
+    }
+  }
+}
+
+// The wheel scrolls the grid under the pointer while another control has the focus; the
+// horizontal wheel and Shift with the wheel scroll it sideways as its scroll bar's arrows do
+// (three steps a notch; wheel down with Shift is to the right).
+TEST_F(TableRowsFixture, TheWheelScrollsTheGridUnderThePointerAndSidewaysWithTiltOrShift) {
+  TcxGridDBTableView* v = Shown(30);
+  for (Integer i = 0; i < v->GetColumnCount(); ++i) v->GetColumn(i)->SetWidth(200);
+  auto* edit = new TEdit(form_);
+  edit->SetBounds(320, 10, 80, 21);
+  edit->SetParent(form_);
+  Pump();
+  TcxGridTableController* c = v->GetController();
+  TcxGridSite* site = v->Site();
+  ASSERT_TRUE(site->IsHScrollBarShown());
+  // Where the bar's own arrows take the view, from the left end.
+  auto byArrows = [&](Integer steps) {
+    c->SetLeftPos(0);
+    for (Integer i = 0; i < std::abs(steps); ++i) site->HorizontalBar()->Scroll(steps > 0 ? scLineDown : scLineUp);
+    return c->LeftPos();
+  };
+  const Integer start = byArrows(3), right = byArrows(6);
+  ASSERT_GT(right, start);
+  ASSERT_GT(start, 0);
+  struct {
+    const char* what;
+    bool tilt, shift;
+    int delta;
+    Integer top, left;
+  } cases[] = {
+      {"wheel down", false, false, -WHEEL_DELTA, 3, start},
+      {"tilt right", true, false, WHEEL_DELTA, 0, right},
+      {"tilt left", true, false, -WHEEL_DELTA, 0, 0},
+      {"Shift, wheel down", false, true, -WHEEL_DELTA, 0, right},
+      {"Shift, wheel up", false, true, WHEEL_DELTA, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->SetTopRecordIndex(0);
+    byArrows(3);
+    Focus(edit);
+    const POINT at = S().ScreenPoint(site->Handle(), Center(Rows(v)->ContentBounds));
+    if (k.shift) InputKey(VK_SHIFT, true);
+    InputMouseWheel(k.delta, at, k.tilt);
+    if (k.shift) InputKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(c->TopRecordIndex(), k.top);
+    EXPECT_EQ(c->LeftPos(), k.left);
+    EXPECT_TRUE(edit->Focused());
   }
 }
 
@@ -1100,32 +1154,47 @@ TEST_F(TableEditorKeysFixture, AClickedRowTakesTheSelectedLookAndTheRowItLeftLos
 
 namespace {
 
-// Enter and F2 on a focused data row open the focused cell's editor (the row hands its keys to
-// the record's own handling first); with a shift key, or with GoToNextCellOnEnter for Enter,
-// they do not.
+// Enter, F2 and the input method's processing key on a focused data row open the focused
+// cell's editor (the row hands its keys to the record's own handling first); so does Enter with
+// Shift alone. Any other shift key, or GoToNextCellOnEnter for Enter, keeps the editor closed.
+// The processing key goes on to the editor: the record never takes it.
 TEST_F(TableEditorKeysFixture, EnterAndF2OnAFocusedDataRowOpenTheEditor) {
   TcxGridDBTableView* v = Shown();
   TcxGridTableController* c = FocusFirstCell(v, 300);
   struct {
     const char* name;
     Word key;
-    bool shift, goToNextCellOnEnter, editing;
+    bool shift, ctrl, goToNextCellOnEnter, editing, consumed;
   } cases[] = {
-      {"F2", VK_F2, false, false, true},
-      {"Enter", VK_RETURN, false, false, true},
-      {"Shift+F2", VK_F2, true, false, false},
-      {"Enter with GoToNextCellOnEnter", VK_RETURN, false, true, false},
+      {"F2", VK_F2, false, false, false, true, true},
+      {"Enter", VK_RETURN, false, false, false, true, true},
+      {"Shift+Enter", VK_RETURN, true, false, false, true, true},
+      {"input method key", VK_PROCESSKEY, false, false, false, true, false},
+      {"Shift+F2", VK_F2, true, false, false, false, false},
+      {"Ctrl+Enter", VK_RETURN, false, true, false, false, false},
+      {"Shift+Ctrl+Enter", VK_RETURN, true, true, false, false, false},
+      {"Shift+input method key", VK_PROCESSKEY, true, false, false, false, false},
+      {"Enter with GoToNextCellOnEnter", VK_RETURN, false, false, true, false, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     c->EditingController()->HideEdit(false);
     Focus(v->Site());
     v->GetOptionsBehavior()->SetGoToNextCellOnEnter(k.goToNextCellOnEnter);
-    S().PressKey(k.key, k.shift);
+    S().PressKey(k.key, k.shift, k.ctrl);
     EXPECT_EQ(c->EditingController()->IsEditing(), k.editing);
     if (k.editing) {
       EXPECT_EQ(c->EditingController()->EditingItem(), v->GetColumn(0));
     }
+    // What the record leaves of the key for those after it.
+    c->EditingController()->HideEdit(false);
+    Focus(v->Site());
+    TShiftState shift;
+    if (k.shift) shift.Include(ssShift);
+    if (k.ctrl) shift.Include(ssCtrl);
+    Word key = k.key;
+    c->FocusedRecord()->KeyDown(key, shift);
+    EXPECT_EQ(key == 0, k.consumed);
   }
 }
 

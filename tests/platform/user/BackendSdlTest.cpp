@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "backend/Headless.h"
 #include "backend/Sdl.h"
+#include "tests/support/HeadlessFixture.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "tests/support/desktop/DisplayServer.h"
 #include "user/Backend.h"
@@ -61,6 +64,40 @@ TEST(SdlBackendInput, DISABLED_AClickWhileAWindowIsShownReachesIt) {
   EXPECT_TRUE(whileErasing.empty()) << "the popup was shown without erasing its background";
   EXPECT_TRUE(desktopcheck::RunUntil([] { return presses == 1 && releases == 1; }))
       << presses << " presses, " << releases << " releases";
+  DestroyWindow(main);
+  SetBackend(nullptr);
+}
+
+// A window maximized by a double click on its caption lies elsewhere under the pointer; the
+// pointer taken straight to the same point of the maximized caption (its coordinates in the
+// window do not change on the way) restores it by a double click there, and back.
+TEST(SdlBackendInput, DISABLED_ADoubleClickOnTheSamePointOfTheCaptionRestoresWhatItMaximized) {
+  InitializeForms();
+  TSdlBackend backend;
+  SetBackend(&backend);
+  const RECT normal{100, 140, 500, 440};
+  HWND main = MakeWindow(0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Main", normal, nullptr);
+  desktopcheck::Sync();
+  const POINT close = testing_support::CaptionButtonPoint(main, HTCLOSE);
+  const TPoint inWindow(150, close.Y - normal.Top);
+  auto doubleClickAt = [&](POINT origin, bool maximizes, const char* what) {
+    desktopcheck::XdotoolAndWait("mousemove --sync " +
+                                 desktopcheck::AtScreen(TPoint(origin.X + inWindow.X, origin.Y + inWindow.Y)) +
+                                 " click --repeat 2 --delay 60 1");
+    const uint64_t sent = GetTickCount();
+    EXPECT_TRUE(desktopcheck::RunUntil([&] { return bool(IsZoomed(main)) == maximizes; })) << what;
+    // The next clicks are no third click of this double click.
+    desktopcheck::RunUntil([&] { return GetTickCount() - sent > GetDoubleClickTime(); });
+  };
+  doubleClickAt({normal.Left, normal.Top}, true, "maximized");
+  RECT maximized;
+  GetWindowRect(main, &maximized);
+  THeadlessBackend::SaveWindowPng(main, testing_support::SheetPath("sdl_caption_maximized.png"));
+  doubleClickAt({maximized.Left, maximized.Top}, false, "restored from the same point of the maximized caption");
+  RECT now;
+  GetWindowRect(main, &now);
+  EXPECT_EQ(now, normal);
+  doubleClickAt({normal.Left, normal.Top}, true, "maximized again from the same point of the restored caption");
   DestroyWindow(main);
   SetBackend(nullptr);
 }

@@ -435,14 +435,97 @@ TEST_F(Input, KeyStateFollowsRetrievedMessagesAsyncStateFollowsTheKeyboard) {
   Pump();
 }
 
-TEST_F(Input, WheelGoesToTheFocusAndBubblesUpToParents) {
+// The wheel goes to the window under the pointer, whichever has the focus, and climbs to the
+// parents that DefWindowProc hands it to; over a disabled child its parent takes it, as a click,
+// and over a disabled window (behind a modal one) it goes nowhere.
+TEST_F(Input, TheWheelGoesToTheWindowUnderThePointerAndBubblesUpToParents) {
   SetFocus(a);
   Log().Clear();
   S().Wheel(b, {5, 5}, -WHEEL_DELTA);
-  EXPECT_EQ(Log().Count(WM_MOUSEWHEEL, a), 1);
+  EXPECT_EQ(Log().Count(WM_MOUSEWHEEL, b), 1);
+  EXPECT_EQ(Log().Count(WM_MOUSEWHEEL, a), 0) << "the focus";
   EXPECT_EQ(Log().Count(WM_MOUSEWHEEL, top), 1) << "DefWindowProc passes it to the parent";
   for (auto& e : Log().entries)
     if (e.msg == WM_MOUSEWHEEL) { EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(e.wParam), -WHEEL_DELTA); }
+  EnableWindow(b, FALSE);
+  Log().Clear();
+  S().Wheel(b, {5, 5}, -WHEEL_DELTA);
+  EXPECT_EQ(Log().Count(WM_MOUSEWHEEL, b), 0);
+  EXPECT_EQ(Log().Count(WM_MOUSEWHEEL, top), 1);
+  EnableWindow(top, FALSE);
+  Log().Clear();
+  S().Wheel(b, {5, 5}, -WHEEL_DELTA);
+  EXPECT_EQ(Log().Count(WM_MOUSEWHEEL), 0);
+}
+
+// The horizontal wheel, and Shift with the wheel where a horizontal scroll bar can take it,
+// scroll sideways as that bar's arrows do: a window's own bar, or a horizontal scroll-bar
+// control among its children (the notification names the control); a window without one hands
+// the wheel on to the window it lies in. Shift with the wheel elsewhere stays the wheel.
+TEST_F(Input, TheHorizontalWheelAndShiftWithTheWheelScrollSideways) {
+  HWND list = CreateChild(top, Bounds(10, 80, 100, 60), WS_CHILD | WS_VISIBLE | WS_HSCROLL, 3);
+  SetScrollRange(list, SB_HORZ, 0, 100, FALSE);
+  HWND panel = CreateChild(top, Bounds(150, 80, 200, 150), WS_CHILD | WS_VISIBLE, 4);
+  HWND inner = CreateChild(panel, Bounds(0, 0, 180, 100), WS_CHILD | WS_VISIBLE, 5);
+  HWND bar = CreateChild(panel, Bounds(0, 130, 180, 20), WS_CHILD | WS_VISIBLE | SBS_HORZ, 6);
+  HWND upright = CreateChild(panel, Bounds(180, 0, 20, 130), WS_CHILD | WS_VISIBLE | SBS_VERT, 7);
+  for (HWND control : {bar, upright})
+    SetHandler(control, [](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+      if (msg != SBM_GETSCROLLBARINFO) return false;
+      r = TRUE;
+      return true;
+    });
+  Pump();
+  enum TInput { kTilt, kShiftWheel };
+  struct {
+    const char* what;
+    HWND under;
+    TInput input;
+    int delta;
+    HWND scrolled;  // nullptr: nothing scrolls sideways
+    LPARAM control;
+    WPARAM code;
+  } cases[] = {
+      {"tilt right over a window bar", list, kTilt, WHEEL_DELTA, list, 0, SB_LINERIGHT},
+      {"tilt left over a window bar", list, kTilt, -WHEEL_DELTA, list, 0, SB_LINELEFT},
+      {"Shift, wheel down, over a window bar", list, kShiftWheel, -WHEEL_DELTA, list, 0, SB_LINERIGHT},
+      {"Shift, wheel up, over a window bar", list, kShiftWheel, WHEEL_DELTA, list, 0, SB_LINELEFT},
+      {"tilt over a child of a window with a bar control", inner, kTilt, WHEEL_DELTA, panel, LPARAM(bar),
+       SB_LINERIGHT},
+      {"tilt over the bar control itself", bar, kTilt, -WHEEL_DELTA, panel, LPARAM(bar), SB_LINELEFT},
+      {"Shift, wheel down, over a child of a window with a bar control", inner, kShiftWheel, -WHEEL_DELTA, panel,
+       LPARAM(bar), SB_LINERIGHT},
+      {"tilt over a window without a horizontal bar", b, kTilt, WHEEL_DELTA, nullptr, 0, 0},
+      {"Shift, wheel, over a window without a horizontal bar", b, kShiftWheel, WHEEL_DELTA, nullptr, 0, 0},
+  };
+  for (int barShown : {1, 0})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(String(c.what) + (barShown ? "" : ", the bar control hidden"));
+      ShowWindow(bar, barShown ? SW_SHOWNA : SW_HIDE);
+      HWND scrolled = !barShown && c.scrolled == panel ? nullptr : c.scrolled;
+      Log().Clear();
+      const POINT at = S().ScreenPoint(c.under, {5, 5});
+      if (c.input == kShiftWheel) InputKey(VK_SHIFT, true);
+      InputMouseWheel(c.delta, at, c.input == kTilt);
+      if (c.input == kShiftWheel) InputKey(VK_SHIFT, false);
+      Pump();
+      std::vector<TLogged> sideways;
+      for (auto& e : Log().entries)
+        if (e.msg == WM_HSCROLL) sideways.push_back(e);
+      if (!scrolled) {
+        EXPECT_TRUE(sideways.empty());
+        EXPECT_GE(Log().Count(c.input == kTilt ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL), 1);
+        continue;
+      }
+      // Three steps a notch (the system's wheel characters), then the end of the scroll.
+      ASSERT_EQ(sideways.size(), 4u);
+      for (size_t i = 0; i < sideways.size(); ++i) {
+        EXPECT_EQ(sideways[i].wnd, scrolled) << i;
+        EXPECT_EQ(sideways[i].wParam, i < 3 ? c.code : WPARAM(SB_ENDSCROLL)) << i;
+        EXPECT_EQ(sideways[i].lParam, c.control) << i;
+      }
+      EXPECT_EQ(Log().Count(WM_MOUSEWHEEL), 0);
+    }
 }
 
 TEST_F(Input, RightButtonUpBecomesAContextMenuRequestAtTheScreenPoint) {

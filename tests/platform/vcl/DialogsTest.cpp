@@ -202,6 +202,38 @@ TEST_F(FileDialogTest, SaveAsksBeforeReplacingAFile) {
   }
 }
 
+// The file-type list shows every entry whole: four without scrolling; with more, the list
+// scrolled to its end shows the last one whole too (no row cut by the bottom edge).
+TEST_F(FileDialogTest, TheFileTypeListShowsItsEntriesWhole) {
+  const String four = "HTML file (*.html)|*.html|Microsoft Excel file (*.xls)|*.xls|"
+                      "General XML Datapacket file (*.xml)|*.xml|ANSI Text file (*.txt)|*.txt";
+  for (const String& filter : {four, four + "|CSV files (*.csv)|*.csv|All files (*.*)|*.*"}) {
+    TSaveDialog d(nullptr);
+    d.SetFilter(filter);
+    d.SetInitialDir(dir_.string());
+    Integer count = 0, top = -1, whole = 0;
+    bool fits = false;
+    Drive({[&](TFileDialogForm* f) {
+      TListBox* list = f->TypeList();
+      count = list->Count();
+      fits = count * list->ItemHeight() <= list->ClientHeight();
+      list->SetTopIndex(count - 1);
+      top = list->TopIndex();
+      for (Integer i = top; i < count; ++i) whole += list->ItemRect(i).Bottom <= list->ClientHeight();
+      // Scrolled to its end, the list shows rows from its top to its bottom edge.
+      EXPECT_EQ(list->ItemRect(count - 1).Bottom, list->ClientHeight()) << count;
+      S().Snapshot(f->Handle(), "vcl_save_dialog_types_" + std::to_string(count) + ".png");
+      Key(VK_ESCAPE);
+    }});
+    EXPECT_FALSE(d.Execute());
+    EXPECT_EQ(whole, count - top) << count << " entries, the first shown " << top;
+    if (count == 4) {
+      EXPECT_TRUE(fits);
+      EXPECT_EQ(top, 0);
+    }
+  }
+}
+
 TEST(MatchesMaskTest, WildcardsAreCaseInsensitive) {
   struct Case {
     const char* Name;

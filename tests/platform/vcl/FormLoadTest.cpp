@@ -359,4 +359,37 @@ TEST(SdlDesktopTest, DISABLED_ShowsTheTestFormAndTheOpenDialogWhoseListTakesTheW
   SetBackend(nullptr);
 }
 
+// The save dialog with four file types: the last one shows whole, and a real click on its lower
+// part (what the list's bottom edge used to hide) chooses it.
+TEST(SdlDesktopTest, DISABLED_TheSaveDialogShowsItsLastFileTypeWholeAndAClickThereChoosesIt) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeForms();
+  TSaveDialog dialog(nullptr);
+  dialog.SetInitialDir("/usr/share");
+  dialog.SetFilter("HTML file (*.html)|*.html|Microsoft Excel file (*.xls)|*.xls|"
+                   "General XML Datapacket file (*.xml)|*.xml|ANSI Text file (*.txt)|*.txt");
+  Integer chosen = -1;
+  SetDialogShowHook([&](TCustomForm* f) {
+    auto* fd = static_cast<TFileDialogForm*>(f);
+    desktopcheck::WhenShown(fd, [&, fd] {
+      TListBox* list = fd->TypeList();
+      const TRect last = list->ItemRect(3);
+      desktopcheck::ClickAt(list, TPoint(last.Left + 40, last.Bottom - 3));
+      const uint64_t start = GetTickCount();
+      desktopcheck::WhenTrue(
+          fd, [&, list, start] { return list->ItemIndex() == 3 || GetTickCount() - start > desktopcheck::kWait; },
+          [&, fd, list] {
+            chosen = list->ItemIndex();
+            THeadlessBackend::SaveWindowPng(fd->Handle(), testing_support::SheetPath("vcl_sdl_save_dialog_types.png"));
+            fd->SetModalResult(mrCancel);
+          });
+    });
+  });
+  EXPECT_FALSE(dialog.Execute());
+  SetDialogShowHook(nullptr);
+  EXPECT_EQ(chosen, 3);
+  SetBackend(nullptr);
+}
+
 }  // namespace
