@@ -214,7 +214,7 @@ void TcxPivotGridGroupItem::MergeFrom(TcxPivotGridGroupItem* source) {
     records_.SetSorted(false);
     source->records_.Clear();
   }
-  builder_->InvalidateIndex();
+  builder_->InvalidateCells();
 }
 
 void TcxPivotGridGroupItem::SetExpanded(bool value) {
@@ -297,7 +297,7 @@ void TcxPivotGridGroupItem::ApplyTopValues() {
     items_.push_back(others);
     others->ReindexItems(false);
   }
-  builder_->InvalidateIndex();
+  builder_->InvalidateCells();
 }
 
 void TcxPivotGridGroupItem::ApplyOrdering(TcxPivotGridGroupItem* otherRoot) {
@@ -319,7 +319,7 @@ void TcxPivotGridRowItem::FreeCells() {
   // The cells' memory belongs to the builder's cell store.
   for (auto* c : crossCells_) c->~TcxPivotGridCrossCell();
   crossCells_.clear();
-  levelsDone_.clear();
+  rawExtremesDone_ = false;
   cellByColumn_.clear();
   lastColumn_ = nullptr;
   lastCell_ = nullptr;
@@ -335,7 +335,7 @@ TcxPivotGridGroupItem* TcxPivotGridRowItem::NewItem(TcxPivotGridField* field, in
 
 void TcxPivotGridRowItem::MarkCellsStale(TcxPivotGridGroupItem*) {
   for (auto* c : crossCells_) c->SetCalculated(false);
-  levelsDone_.clear();
+  rawExtremesDone_ = false;
 }
 
 void TcxPivotGridRowItem::MarkAllCellsStale() {
@@ -431,7 +431,7 @@ TcxPivotGridDataBuilder::~TcxPivotGridDataBuilder() = default;
 void* TcxPivotGridCellStore::Allocate(std::size_t size) {
   constexpr std::size_t kAlign = alignof(std::max_align_t), kBlock = std::size_t(1) << 20;
   size = (size + kAlign - 1) / kAlign * kAlign;
-  if (used_ + size > capacity_) {
+  if (blocks_.empty() || used_ + size > capacity_) {
     std::size_t n = std::max(size, kBlock);
     blocks_.emplace_back(new std::byte[n]);  // not zeroed: every object is constructed in place
     used_ = 0;
@@ -454,7 +454,7 @@ void TcxPivotGridDataBuilder::ExcludeRecord(int r) {
   if (recordMap_[std::size_t(r)] >= 0) {
     recordMap_[std::size_t(r)] = -1;
     excludedAny_ = true;
-    indexValid_ = false;
+    InvalidateCells();
   }
 }
 
@@ -470,6 +470,12 @@ void TcxPivotGridDataBuilder::Clear() {
   columnRoot_->ClearItems();
   dataRoot_->ClearItems();
   cellStore_.Clear();
+  // The cube goes with the trees (its finest cells are as many as the records at most).
+  cubeValid_ = false;
+  cubeStore_.Clear();
+  cubeColumnItems_.clear();
+  std::vector<int>().swap(finestColumns_);
+  std::vector<TcxPivotGridRunningSums>().swap(finestSums_);
   grid_->SummaryFields().Clear();
   grid_->SetHasVariationFields(false);
   // The large per-record arrays keep their memory from one build to the next.
@@ -477,14 +483,16 @@ void TcxPivotGridDataBuilder::Clear() {
     if (grid_->IndexOfField(it->first) < 0) {
       it = fieldValues_.erase(it);
     } else {
-      it->second.Loaded = it->second.PositionsValid = it->second.ResultTypesKnown = false;
+      it->second.Loaded = it->second.ResultTypesKnown = false;
       ++it;
     }
   }
   valueOwners_.clear();
-  summaryColumnsValid_ = summaryPositionsValid_ = false;
-  rowLeafOf_.clear();
-  columnLeafOf_.clear();
+  summaryColumnsValid_ = false;
+  for (int t = 0; t < 2; ++t) {
+    leafOf_[t].clear();
+    leavesValid_[t] = false;
+  }
   indexValid_ = false;
   excludedAny_ = false;
 }
@@ -529,29 +537,111 @@ void TcxPivotGridDataBuilder::DistributeFields() {
   }
 }
 
-void TcxPivotGridDataBuilder::FilterRecords() {
-  std::vector<TcxPivotGridField*> candidates;
-  for (int i = 0; i < fields_.Count(); ++i)
-    if (fields_[i]->Area() != faData && fields_[i]->Filter()->IsActive()) candidates.push_back(fields_[i]);
-  if (candidates.empty()) return;
-  for (std::size_t r = 0; r < recordMap_.size(); ++r)
-    for (auto* f : candidates)
-      if (!f->PassesFilter(int(r))) {
-        recordMap_[r] = -1;
-        break;
-      }
-}
-
 namespace {
 
-// The stored column a field's record values are read from in place, nullptr when none.
-TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field) {
-  if (field->GroupInterval() != giDefault) return nullptr;
+// The stored column a field's record values are read from in place, nullptr when none. Its
+// group values too when `grouped`: a group interval other than a handler's makes a group value
+// of the record's value alone.
+TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field, bool grouped = false) {
+  if (field->GroupInterval() != giDefault && (!grouped || field->GroupInterval() == giCustom)) return nullptr;
   TcxCustomDataField* f = field->Index() >= 0 && field->Index() < c->GetItemCount() ? c->FieldOfItem(field->Index()) : nullptr;
   TcxValueDef* def = f ? c->InPlaceValueDef(f) : nullptr;
   if (def == nullptr || def->BufferSize() == 0 || c->GetRecordCount() != c->Storage()->RecordsCount()) return nullptr;
   return def;
 }
+
+// A stored value as a key of memos by value (value ids of a level, filter results): the pool
+// rank of a pooled text, the bytes of a value of at most 8 bytes held in the record. Equal keys
+// are equal values; equal values may have other keys (-0 and +0), which the memo's values then
+// join.
+class TStoredKey {
+ public:
+  TStoredKey(TcxDataStorage* storage, TcxValueDef* def) : storage_(storage), def_(def) {
+    if (def == nullptr) return;
+    TcxValueTypeClass t = def->ValueType();
+    if (def->IsPooled()) {
+      def->RankPooledTexts();
+      size_ = -1;
+    } else if (t == TcxSmallintValueType::Class() || t == TcxIntegerValueType::Class() || t == TcxWordValueType::Class() ||
+               t == TcxBooleanValueType::Class() || t == TcxFloatValueType::Class() || t == TcxCurrencyValueType::Class() ||
+               t == TcxDateTimeValueType::Class() || t == TcxLargeIntValueType::Class()) {
+      size_ = def->DataSize() <= 8 ? def->DataSize() : 0;
+    }
+  }
+  bool Usable() const { return size_ != 0; }
+  // The key of a record's value; false for Null.
+  bool Read(int record, uint64_t& key) const {
+    const Byte* b = storage_->BufferOf(record);
+    if (def_->IsNullIn(b)) return false;
+    key = 0;
+    if (size_ > 0) {
+      std::memcpy(&key, def_->DataArea(b), std::size_t(size_));
+    } else {
+      const TcxPooledText* text;
+      std::memcpy(&text, def_->DataArea(b), sizeof text);
+      key = text->Rank;
+    }
+    return true;
+  }
+
+ private:
+  TcxDataStorage* storage_;
+  TcxValueDef* def_;
+  int size_ = 0;  // -1 a pooled text, 0 no key
+};
+
+// A memo by stored key (see TStoredKey): an int per distinct key, -1 until the caller sets it.
+// Small keys (ranks, small integers) find their slot in a table, others through a hash.
+class TStoredKeyMemo {
+ public:
+  int& Slot(bool isNull, uint64_t key) {
+    if (isNull) return null_;
+    if (key < kTable) {
+      if (key >= table_.size()) table_.resize(std::max<std::size_t>(key + 1, table_.size() * 2), -1);
+      return table_[key];
+    }
+    if ((count_ + 1) * 2 > keys_.size()) Grow();
+    std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+      if (values_[i] == kEmpty) {
+        keys_[i] = key;
+        values_[i] = -1;
+        ++count_;
+        return values_[i];
+      }
+      if (keys_[i] == key) return values_[i];
+    }
+  }
+
+ private:
+  static constexpr int kEmpty = -2;
+  static constexpr uint64_t kTable = 1 << 20;
+  static std::size_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return std::size_t(x);
+  }
+  void Grow() {
+    std::vector<uint64_t> keys(std::max<std::size_t>(64, keys_.size() * 2));
+    std::vector<int> values(keys.size(), kEmpty);
+    std::size_t mask = keys.size() - 1;
+    for (std::size_t j = 0; j < keys_.size(); ++j) {
+      if (values_[j] == kEmpty) continue;
+      std::size_t i = Mix(keys_[j]) & mask;
+      while (values[i] != kEmpty) i = (i + 1) & mask;
+      keys[i] = keys_[j];
+      values[i] = values_[j];
+    }
+    keys_.swap(keys);
+    values_.swap(values);
+  }
+  std::vector<int> table_;
+  std::vector<uint64_t> keys_;
+  std::vector<int> values_;
+  std::size_t count_ = 0;
+  int null_ = -1;
+};
 
 // Identity of a group value for the grouping hash: the same kind and the same payload, numbers
 // and dates by their sort key as the data controller's grouping has them (-0 and +0 are one
@@ -652,6 +742,33 @@ class TValueIds {
 
 }  // namespace
 
+void TcxPivotGridDataBuilder::FilterRecords() {
+  std::vector<TcxPivotGridField*> candidates;
+  for (int i = 0; i < fields_.Count(); ++i)
+    if (fields_[i]->Area() != faData && fields_[i]->Filter()->IsActive()) candidates.push_back(fields_[i]);
+  if (candidates.empty()) return;
+  // A field over a stored column tests each distinct value once.
+  std::vector<TStoredKey> keys;
+  for (auto* f : candidates) keys.emplace_back(DataController()->Storage(), StoredColumnOf(DataController(), f, true));
+  std::vector<TStoredKeyMemo> passes(candidates.size());
+  for (std::size_t r = 0; r < recordMap_.size(); ++r)
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      bool pass;
+      if (uint64_t key; keys[i].Usable()) {
+        bool isNull = !keys[i].Read(int(r), key);
+        int& memo = passes[i].Slot(isNull, key);
+        if (memo < 0) memo = candidates[i]->PassesFilter(int(r));
+        pass = memo != 0;
+      } else {
+        pass = candidates[i]->PassesFilter(int(r));
+      }
+      if (!pass) {
+        recordMap_[r] = -1;
+        break;
+      }
+    }
+}
+
 void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root) {
   int recordCount = DataController()->GetRecordCount();
   if (recordCount == 0 || dataFields_.Count() == 0 || fields.Count() == 0) return;
@@ -664,23 +781,21 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   std::vector<std::unordered_map<TChildKey, TcxPivotGridGroupItem*, TChildKeyHash>> children(levels);
   constexpr int kTableIds = 4096;
   std::vector<Variant> values(levels);
-  // A level of pooled texts read in place: each distinct text is one pool entry with a rank of
-  // its own, so a record's value id comes from a table by rank and its value is fetched only
-  // for the first record of an item.
+  // A level over a stored column read in place: a record's value id comes from a memo by its
+  // stored key (a pooled text's rank, the bytes of a number or date), so the group value is made
+  // only for the first record of each distinct stored value, and fetched again only for the
+  // first record of an item.
   TcxDataStorage* storage = DataController()->Storage();
-  std::vector<TcxValueDef*> pooled(levels, nullptr);
-  std::vector<std::vector<int>> idByRank(levels);
+  std::vector<TStoredKey> keys;
+  std::vector<TStoredKeyMemo> idByKey(levels);
   // Ranks of UTF-8 texts follow their byte order, which is how two text values compare: the
-  // items of such a level note their rank for ordering.
+  // items of such a level (no group interval) note their rank for ordering.
   std::vector<bool> rankOrdered(levels, false);
   for (std::size_t i = 0; i < levels; ++i) {
-    TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)]);
-    if (def != nullptr && def->IsPooled()) {
-      def->RankPooledTexts();
-      pooled[i] = def;
-      idByRank[i].assign(std::size_t(def->PooledTextCount()) + 1, -1);
-      rankOrdered[i] = def->ValueType() == TcxStringValueType::Class();
-    }
+    TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)], true);
+    keys.emplace_back(storage, def);
+    rankOrdered[i] = def != nullptr && def->IsPooled() && def->ValueType() == TcxStringValueType::Class() &&
+                     fields[int(i)]->GroupInterval() == giDefault;
   }
   // The leaves get serials as they are created, and each record notes its leaf's serial; the
   // leaves' record lists are filled afterwards in one counting pass, instead of appending to a
@@ -698,21 +813,17 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
       int id;
       bool fetched = true;
       std::int64_t rankOf = -1;
-      if (TcxValueDef* def = pooled[i]) {
-        const Byte* b = storage->BufferOf(r);
-        const TcxPooledText* text = nullptr;
-        if (!def->IsNullIn(b)) std::memcpy(&text, def->DataArea(b), sizeof text);
-        std::size_t rank = text ? text->Rank : 0;
-        if (rankOrdered[i]) rankOf = std::int64_t(rank);
-        std::vector<int>& table = idByRank[i];
-        if (rank >= table.size()) table.resize(rank + 1, -1);
-        if (table[rank] < 0) {
+      if (uint64_t key; keys[i].Usable()) {
+        bool isNull = !keys[i].Read(r, key);
+        if (rankOrdered[i]) rankOf = isNull ? 0 : std::int64_t(key);
+        int& memo = idByKey[i].Slot(isNull, key);
+        if (memo < 0) {
           field->GetGroupValue(r, values[i]);
-          table[rank] = ids[i].Get(values[i]);
+          memo = ids[i].Get(values[i]);
         } else {
           fetched = false;
         }
-        id = table[rank];
+        id = memo;
       } else {
         field->GetGroupValue(r, values[i]);
         id = ids[i].Get(values[i]);
@@ -900,147 +1011,260 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
   root->recordCount_ = total;
 }
 
-void TcxPivotGridDataBuilder::EnsureRecordLeaves() {
+const std::vector<int>& TcxPivotGridDataBuilder::LeafOfRecord(bool rowTree) {
   EnsureIndex();
-  if (leavesValid_) return;
-  for (auto [root, leafOf] : {std::pair{static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()), &rowLeafOf_},
-                              std::pair{static_cast<TcxPivotGridGroupItem*>(columnRoot_.get()), &columnLeafOf_}}) {
-    leafOf->assign(recordMap_.size(), -1);
+  const int t = rowTree ? 0 : 1;
+  std::vector<int>& leafOf = leafOf_[t];
+  if (leavesValid_[t]) return leafOf;
+  TcxPivotGridGroupItem* root = rowTree ? static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()) : columnRoot_.get();
+  leafOf.assign(recordMap_.size(), -1);
+  if (root->items_.empty()) {
+    // A tree without items: the root holds every record.
+    for (std::size_t r = 0; r < recordMap_.size(); ++r)
+      if (recordMap_[r] >= 0) leafOf[r] = root->first_;
+  } else {
     std::vector<TcxPivotGridGroupItem*> stack(root->items_.begin(), root->items_.end());
     while (!stack.empty()) {
       TcxPivotGridGroupItem* item = stack.back();
       stack.pop_back();
       if (item->items_.empty()) {
         for (int r : item->records_.List())
-          if (recordMap_[std::size_t(r)] >= 0) (*leafOf)[std::size_t(r)] = item->first_;
+          if (recordMap_[std::size_t(r)] >= 0) leafOf[std::size_t(r)] = item->first_;
       } else {
         stack.insert(stack.end(), item->items_.begin(), item->items_.end());
       }
     }
   }
-  leavesValid_ = true;
+  leavesValid_[t] = true;
+  return leafOf;
 }
 
 void TcxPivotGridDataBuilder::EnsureIndex() {
   if (indexValid_) return;
   NumberTree(rowRoot_.get());
   NumberTree(columnRoot_.get());
-  leavesValid_ = false;
-  MapColumnLevels();
-  // The row order and the column serials along it.
-  rowOrder_.clear();
-  rowOrder_.reserve(recordMap_.size());
-  std::vector<std::pair<TcxPivotGridGroupItem*, std::size_t>> stack{{rowRoot_.get(), 0}};
-  rowRoot_->positionBegin_ = 0;
-  while (!stack.empty()) {
-    auto& [item, next] = stack.back();
-    if (next == 0) item->positionBegin_ = int(rowOrder_.size());
-    if (item->items_.empty() || next >= item->items_.size()) {
-      if (item->items_.empty() && item->parent_) {
-        for (int r : item->records_.List())
-          if (recordMap_[std::size_t(r)] >= 0) rowOrder_.push_back(r);
-      } else if (item->items_.empty()) {
-        // A row tree without items: the root holds every record.
-        for (std::size_t r = 0; r < recordMap_.size(); ++r)
-          if (recordMap_[r] >= 0) rowOrder_.push_back(int(r));
-      }
-      item->positionEnd_ = int(rowOrder_.size());
-      stack.pop_back();
-    } else {
-      TcxPivotGridGroupItem* c = item->items_[next++];
-      stack.push_back({c, 0});
-    }
-  }
-  if (columnSerialByPos_.size() < columnLevelCounts_.size()) columnSerialByPos_.resize(columnLevelCounts_.size());
-  for (std::size_t l = 0; l < columnLevelCounts_.size(); ++l) {
-    std::vector<int>& serials = columnSerialByPos_[l];
-    serials.resize(rowOrder_.size());
-    for (std::size_t p = 0; p < rowOrder_.size(); ++p) {
-      TcxPivotGridGroupItem* c = columnPath_[l][std::size_t(rowOrder_[p])];
-      serials[p] = c ? c->levelSerial_ : -1;
-    }
-  }
-  for (auto& [field, values] : fieldValues_) values.PositionsValid = false;
-  summaryPositionsValid_ = false;
+  leavesValid_[0] = leavesValid_[1] = false;
   indexValid_ = true;
 }
 
-TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::PositionedValues(TcxPivotGridField* field) {
-  EnsureIndex();
-  TFieldValues& v = FieldValues(field);
-  if (!v.PositionsValid) {
-    v.NumberByPosition.resize(rowOrder_.size());
-    v.KindByPosition.resize(rowOrder_.size());
-    for (std::size_t p = 0; p < rowOrder_.size(); ++p) {
-      v.NumberByPosition[p] = v.Number[std::size_t(rowOrder_[p])];
-      v.KindByPosition[p] = v.Kind[std::size_t(rowOrder_[p])];
-    }
-    v.PositionsValid = true;
-  }
-  return v;
-}
-
-const TcxPivotGridDataBuilder::TSummaryColumns& TcxPivotGridDataBuilder::SummaryColumns(bool positioned) {
+const TcxPivotGridDataBuilder::TSummaryColumns& TcxPivotGridDataBuilder::SummaryColumns() {
   TcxPivotGridFields& fields = grid_->SummaryFields();
   TSummaryColumns& c = summaryColumns_;
-  if (!summaryColumnsValid_ || c.Values.size() != std::size_t(fields.Count())) {
-    c.Values.clear();
-    c.Distinct.clear();
-    c.SumsOf.clear();
-    for (int i = 0; i < fields.Count(); ++i) c.Values.push_back(&FieldValues(fields[i]));
-    // A field with a group interval keeps its own sums: its extremes come from its raw values.
-    for (std::size_t i = 0; i < c.Values.size(); ++i) {
-      std::size_t j = 0;
-      while (j < i && !(c.Values[j] == c.Values[i] && c.Values[i]->Raw.empty())) ++j;
-      if (j < i) {
-        c.SumsOf.push_back(c.SumsOf[j]);
-      } else {
-        c.SumsOf.push_back(c.Distinct.size());
-        c.Distinct.push_back(i);
-      }
+  if (summaryColumnsValid_ && c.Values.size() == std::size_t(fields.Count())) return c;
+  c.Values.clear();
+  c.Distinct.clear();
+  c.SumsOf.clear();
+  c.HasRaw = false;
+  for (int i = 0; i < fields.Count(); ++i) c.Values.push_back(&FieldValues(fields[i]));
+  // A field with a group interval keeps its own sums: its extremes come from its raw values.
+  for (std::size_t i = 0; i < c.Values.size(); ++i) {
+    std::size_t j = 0;
+    while (j < i && !(c.Values[j] == c.Values[i] && c.Values[i]->Raw.empty())) ++j;
+    if (j < i) {
+      c.SumsOf.push_back(c.SumsOf[j]);
+    } else {
+      c.SumsOf.push_back(c.Distinct.size());
+      c.Distinct.push_back(i);
     }
-    summaryColumnsValid_ = true;
-    summaryPositionsValid_ = false;
+    if (!c.Values[i]->Raw.empty()) c.HasRaw = true;
   }
-  if (positioned && !summaryPositionsValid_) {
-    for (int i = 0; i < fields.Count(); ++i) PositionedValues(fields[i]);
-    summaryPositionsValid_ = true;
-  }
+  summaryColumnsValid_ = true;
+  // The cube holds sums of the columns found here.
+  cubeValid_ = false;
   return c;
 }
 
-void TcxPivotGridDataBuilder::MapColumnLevels() {
-  // The level arrays keep their memory; only the levels in use (columnLevelCounts_) are filled.
-  columnLevelCounts_.clear();
-  std::vector<std::pair<TcxPivotGridGroupItem*, int>> stack;
-  for (auto it = columnRoot_->items_.rbegin(); it != columnRoot_->items_.rend(); ++it) stack.push_back({*it, 0});
+bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) {
+  if (!item->parent_) return true;
+  int leaf = LeafOfRecord(rowTree)[std::size_t(record)];
+  return leaf >= item->first_ && leaf <= item->last_;
+}
+
+// ---- the cube of running sums --------------------------------------------------------------------------------
+
+void TcxPivotGridDataBuilder::EnsureCube() {
+  if (cubeValid_) return;
+  const TSummaryColumns& columns = SummaryColumns();
+  EnsureIndex();
+  ++cubeStamp_;
+  cubeStore_.Clear();
+  // The column items by their number (pre-order), each with its parent's number.
+  const std::size_t n = std::size_t(columnRoot_->last_) + 1;
+  cubeColumnItems_.assign(n, nullptr);
+  cubeColumnParents_.assign(n, -1);
+  std::vector<TcxPivotGridGroupItem*> stack{columnRoot_.get()};
   while (!stack.empty()) {
-    auto [item, level] = stack.back();
+    TcxPivotGridGroupItem* item = stack.back();
     stack.pop_back();
-    if (int(columnLevelCounts_.size()) <= level) {
-      columnLevelCounts_.resize(std::size_t(level) + 1, 0);
-      std::size_t levels = std::size_t(level) + 1;
-      if (columnPath_.size() < levels) columnPath_.resize(levels);
-      columnPath_[levels - 1].assign(recordMap_.size(), nullptr);
-    }
-    item->levelSerial_ = columnLevelCounts_[std::size_t(level)]++;
-    if (item->items_.empty()) {
-      for (int r : item->records_.List()) {
-        if (recordMap_[std::size_t(r)] < 0) continue;
-        int l = level;
-        for (TcxPivotGridGroupItem* a = item; a && a->parent_; a = a->parent_) columnPath_[std::size_t(l--)][std::size_t(r)] = a;
+    item->cubeIndex_ = item->first_;
+    cubeColumnItems_[std::size_t(item->first_)] = item;
+    if (item->parent_) cubeColumnParents_[std::size_t(item->first_)] = item->parent_->first_;
+    stack.insert(stack.end(), item->items_.begin(), item->items_.end());
+  }
+  AccumulateFinestCells(columns);
+  cubeScratch_.assign(n * columns.Distinct.size(), TcxPivotGridRunningSums());
+  cubeInRow_.assign(n, 0);
+  cubeTouched_.clear();
+  cubeValid_ = true;
+}
+
+namespace {
+
+// The stored number columns the sums read in place (dates are no numbers to the summaries: they
+// count as other values).
+enum class TStoredNumber { None, Float, Int64, Int32, Int16, Word };
+
+TStoredNumber StoredNumberOf(const TcxValueDef* def) {
+  TcxValueTypeClass t = def ? def->ValueType() : nullptr;
+  if (t == TcxFloatValueType::Class()) return TStoredNumber::Float;
+  if (t == TcxLargeIntValueType::Class()) return TStoredNumber::Int64;
+  if (t == TcxIntegerValueType::Class()) return TStoredNumber::Int32;
+  if (t == TcxSmallintValueType::Class()) return TStoredNumber::Int16;
+  if (t == TcxWordValueType::Class()) return TStoredNumber::Word;
+  return TStoredNumber::None;
+}
+
+// Calls `f` (record, kind, number) for each record that `wanted` accepts, reading the values of
+// a stored number column (see StoredNumberOf) in place.
+template <class Wanted, class F>
+void ForEachStoredNumber(TcxDataStorage* storage, const TcxValueDef* def, int count, Wanted wanted, F f) {
+  auto read = [&](auto sample) {
+    using T = decltype(sample);
+    for (int r = 0; r < count; ++r) {
+      if (!wanted(r)) continue;
+      const Byte* b = storage->BufferOf(r);
+      if (def->IsNullIn(b)) {
+        f(r, Byte(1), 0.0L);
+        continue;
       }
-    } else {
-      for (auto it = item->items_.rbegin(); it != item->items_.rend(); ++it) stack.push_back({*it, level + 1});
+      T x;
+      std::memcpy(&x, def->DataArea(b), sizeof x);
+      f(r, Byte(0), static_cast<long double>(x));
     }
+  };
+  switch (StoredNumberOf(def)) {
+    case TStoredNumber::Float: read(double()); break;
+    case TStoredNumber::Int64: read(Int64()); break;
+    case TStoredNumber::Int32: read(int32_t()); break;
+    case TStoredNumber::Int16: read(int16_t()); break;
+    case TStoredNumber::Word: read(uint16_t()); break;
+    case TStoredNumber::None: break;
   }
 }
 
-bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) const {
-  if (!item->parent_) return true;
-  int leaf = (rowTree ? rowLeafOf_ : columnLeafOf_)[std::size_t(record)];
-  return leaf >= item->first_ && leaf <= item->last_;
+}  // namespace
+
+void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& columns) {
+  // Each row leaf (the root of a row tree without items) numbers the column leaves its records
+  // reach: those are its finest cells, and each record notes its own.
+  const std::vector<int>& columnLeaf = LeafOfRecord(false);
+  std::vector<int> finestOf(recordMap_.size(), -1);
+  finestColumns_.clear();
+  std::vector<int> slot(cubeColumnItems_.size(), -1), touched;
+  std::vector<TcxPivotGridGroupItem*> stack{rowRoot_.get()};
+  while (!stack.empty()) {
+    auto* item = static_cast<TcxPivotGridRowItem*>(stack.back());
+    stack.pop_back();
+    if (!item->items_.empty()) {
+      stack.insert(stack.end(), item->items_.rbegin(), item->items_.rend());
+      continue;
+    }
+    item->finestBegin_ = int(finestColumns_.size());
+    item->ForEachRecord([&](int r) {
+      int c = columnLeaf[std::size_t(r)];
+      if (c < 0) return;
+      int& s = slot[std::size_t(c)];
+      if (s < 0) {
+        s = int(finestColumns_.size());
+        finestColumns_.push_back(c);
+        touched.push_back(c);
+      }
+      finestOf[std::size_t(r)] = s;
+    });
+    item->finestCount_ = int(finestColumns_.size()) - item->finestBegin_;
+    for (int c : touched) slot[std::size_t(c)] = -1;
+    touched.clear();
+  }
+  // One pass of the records per summary column, in record order: the values are read in place
+  // (or from the loaded arrays) in sequence, each into its finest cell.
+  const std::size_t m = columns.Distinct.size();
+  finestSums_.assign(finestColumns_.size() * m, TcxPivotGridRunningSums());
+  const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
+  const int count = int(recordMap_.size());
+  for (std::size_t j = 0; j < m; ++j) {
+    const TFieldValues& v = *columns.Values[columns.Distinct[j]];
+    TcxPivotGridRunningSums* sums = finestSums_.data() + j;
+    auto wanted = [&](int r) { return finestOf[std::size_t(r)] >= 0; };
+    auto add = [&](int r, Byte kind, long double x) { sums[std::size_t(finestOf[std::size_t(r)]) * m].Add(kind, x, nullIgnore); };
+    if (v.Stored != nullptr) {
+      ForEachStoredNumber(DataController()->Storage(), v.Stored, count, wanted, add);
+      continue;
+    }
+    for (int r = 0; r < count; ++r)
+      if (wanted(r)) add(r, v.Kind[std::size_t(r)], v.Number[std::size_t(r)]);
+  }
 }
+
+void TcxPivotGridDataBuilder::EnsureCubeRow(TcxPivotGridRowItem* row) {
+  if (row->cubeStamp_ == cubeStamp_) return;
+  // Inner rows combine their children's sums: those are made first (they use the scratch row).
+  for (auto* c : row->items_) EnsureCubeRow(static_cast<TcxPivotGridRowItem*>(c));
+  const std::size_t m = summaryColumns_.Distinct.size();
+  TcxPivotGridRunningSums* scratch = cubeScratch_.data();
+  std::vector<int>& touched = cubeTouched_;
+  auto add = [&](int column, const TcxPivotGridRunningSums* sums) {
+    if (!cubeInRow_[std::size_t(column)]) {
+      cubeInRow_[std::size_t(column)] = 1;
+      touched.push_back(column);
+    }
+    TcxPivotGridRunningSums* to = scratch + std::size_t(column) * m;
+    for (std::size_t j = 0; j < m; ++j) to[j].Merge(sums[j]);
+  };
+  if (row->items_.empty()) {
+    // A leaf: each finest cell adds to its column leaf and every column item above it.
+    for (int f = row->finestBegin_; f < row->finestBegin_ + row->finestCount_; ++f)
+      for (int c = finestColumns_[std::size_t(f)]; c >= 0; c = cubeColumnParents_[std::size_t(c)])
+        add(c, finestSums_.data() + std::size_t(f) * m);
+  } else {
+    for (auto* item : row->items_) {
+      auto* c = static_cast<TcxPivotGridRowItem*>(item);
+      for (int k = 0; k < c->cubeCount_; ++k) add(c->cubeColumns_[k], c->cubeSums_ + std::size_t(k) * m);
+    }
+  }
+  std::sort(touched.begin(), touched.end());
+  int* columns = nullptr;
+  TcxPivotGridRunningSums* sums = nullptr;
+  if (!touched.empty()) {
+    columns = static_cast<int*>(cubeStore_.Allocate(touched.size() * sizeof(int)));
+    sums = static_cast<TcxPivotGridRunningSums*>(cubeStore_.Allocate(touched.size() * m * sizeof(TcxPivotGridRunningSums)));
+  }
+  for (std::size_t k = 0; k < touched.size(); ++k) {
+    columns[k] = touched[k];
+    TcxPivotGridRunningSums* from = scratch + std::size_t(touched[k]) * m;
+    for (std::size_t j = 0; j < m; ++j) {
+      new (&sums[k * m + j]) TcxPivotGridRunningSums(from[j]);
+      from[j] = TcxPivotGridRunningSums();
+    }
+    cubeInRow_[std::size_t(touched[k])] = 0;
+  }
+  row->cubeColumns_ = columns;
+  row->cubeSums_ = sums;
+  row->cubeCount_ = int(touched.size());
+  row->cubeStamp_ = cubeStamp_;
+  touched.clear();
+}
+
+const TcxPivotGridRunningSums* TcxPivotGridDataBuilder::CellSums(TcxPivotGridRowItem* row, TcxPivotGridGroupItem* column) {
+  EnsureCube();
+  if (summaryColumns_.Distinct.empty()) return nullptr;
+  EnsureCubeRow(row);
+  const int* end = row->cubeColumns_ + row->cubeCount_;
+  const int* at = std::lower_bound(row->cubeColumns_, end, column->cubeIndex_);
+  if (at == end || *at != column->cubeIndex_) return nullptr;
+  return row->cubeSums_ + std::size_t(at - row->cubeColumns_) * summaryColumns_.Distinct.size();
+}
+
+// ---- values of the summary fields ----------------------------------------------------------------------------
 
 TcxPivotGridField* TcxPivotGridDataBuilder::ValueOwner(TcxPivotGridField* field) {
   TcxValueDef* def = StoredColumnOf(DataController(), field);
@@ -1048,62 +1272,26 @@ TcxPivotGridField* TcxPivotGridDataBuilder::ValueOwner(TcxPivotGridField* field)
   return valueOwners_.emplace(def, field).first->second;
 }
 
-bool TcxPivotGridDataBuilder::LoadStoredNumbers(TcxPivotGridField* field, TFieldValues& v) {
-  TcxCustomDataController* c = DataController();
-  TcxValueDef* def = StoredColumnOf(c, field);
-  if (def == nullptr) return false;
-  TcxValueTypeClass t = def->ValueType();
-  enum { kFloat, kInt64, kInt32, kInt16, kWord } type;
-  // Dates are no numbers to the summaries (they count as other values): read the general way.
-  if (t == TcxFloatValueType::Class()) type = kFloat;
-  else if (t == TcxLargeIntValueType::Class()) type = kInt64;
-  else if (t == TcxIntegerValueType::Class()) type = kInt32;
-  else if (t == TcxSmallintValueType::Class()) type = kInt16;
-  else if (t == TcxWordValueType::Class()) type = kWord;
-  else return false;
-  TcxDataStorage* storage = c->Storage();
-  std::size_t n = recordMap_.size();
-  v.Number.resize(n);
-  v.Kind.resize(n);
-  v.Raw.clear();
-  auto load = [&](auto sample) {
-    using T = decltype(sample);
-    for (std::size_t r = 0; r < n; ++r) {
-      const Byte* b = storage->BufferOf(int(r));
-      if (def->IsNullIn(b)) {
-        v.Kind[r] = 1;
-        v.Number[r] = 0;
-        continue;
-      }
-      T x;
-      std::memcpy(&x, def->DataArea(b), sizeof x);
-      v.Kind[r] = 0;
-      v.Number[r] = static_cast<long double>(x);
-    }
-  };
-  switch (type) {
-    case kFloat: load(double()); break;
-    case kInt64: load(Int64()); break;
-    case kInt32: load(int32_t()); break;
-    case kInt16: load(int16_t()); break;
-    case kWord: load(uint16_t()); break;
-  }
-  return true;
-}
-
 TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxPivotGridField* field) {
   field = ValueOwner(field);
   TFieldValues& v = fieldValues_[field];
   if (v.Loaded) return v;
-  if (LoadStoredNumbers(field, v)) {
-    v.Loaded = true;
+  v.Loaded = true;
+  // A stored number column is read in place whenever the sums are made: nothing is loaded.
+  v.Stored = StoredColumnOf(DataController(), field);
+  if (StoredNumberOf(v.Stored) != TStoredNumber::None) {
+    std::vector<long double>().swap(v.Number);
+    std::vector<Byte>().swap(v.Kind);
+    std::vector<Variant>().swap(v.Raw);
     return v;
   }
+  v.Stored = nullptr;
   int n = int(recordMap_.size());
   bool grouped = field->GroupInterval() != giDefault;
   v.Number.assign(std::size_t(n), 0);
   v.Kind.assign(std::size_t(n), 1);
   if (grouped) v.Raw.assign(std::size_t(n), Variant());
+  else v.Raw.clear();
   for (int r = 0; r < n; ++r) {
     Variant x;
     if (grouped) {
@@ -1124,6 +1312,5 @@ TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxP
       v.Kind[std::size_t(r)] = x.IsNull() ? 1 : 2;
     }
   }
-  v.Loaded = true;
   return v;
 }
