@@ -990,18 +990,21 @@ class TcxPivotGridDataBuilder {
   bool IsRecordExcluded(int r) const { return recordMap_[std::size_t(r)] < 0; }
   void ExcludeRecord(int r);
 
-  // Record membership of the trees: the subtree numbers of the items (an order of the items
-  // changed: InvalidateIndex), and the cube of running sums (the records of items changed:
-  // InvalidateCells, which also renumbers).
+  // Record membership of the trees: the subtree numbers of the items (an order of items
+  // changed: InvalidateIndex), the leaf of each record and the cube of running sums (the records
+  // of items changed: InvalidateCells, which also renumbers).
   void InvalidateIndex() { indexValid_ = false; }
   void InvalidateCells() {
     indexValid_ = false;
+    leavesValid_[0] = leavesValid_[1] = false;
     cubeValid_ = false;
   }
   void EnsureIndex();
-  // The deepest item of each record in one tree, by its number (made on demand: the records of
-  // a cell of two inner items, the cube and the extremes of a row need it).
+  // The leaf (the deepest item; the root of a tree without items) of each record in one tree,
+  // -1 for none, as a serial of LeafItems. Grouping leaves them behind; after a later change of
+  // the records of items they are made again, on demand.
   const std::vector<int>& LeafOfRecord(bool rowTree);
+  TcxPivotGridGroupItem* LeafItem(bool rowTree, int serial) const { return leafItems_[rowTree ? 0 : 1][std::size_t(serial)]; }
   bool ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record);
   // The values of a summary field, found once per build: a stored number column is read in place
   // (`Stored`), other values are loaded as numbers and kinds.
@@ -1041,7 +1044,8 @@ class TcxPivotGridDataBuilder {
   void SortAndMergeChildren(TcxPivotGridGroupItem* item);
   void NumberTree(TcxPivotGridGroupItem* root);
   void EnsureCube();
-  // The finest cells of every row leaf: one pass of the records, one more per summary column.
+  // The finest cells (a row leaf and a column leaf) in one pass of the records, each row leaf's
+  // in one range.
   void AccumulateFinestCells(const TSummaryColumns& columns);
   // The sums of a row item for every column item it meets (made once per cube).
   void EnsureCubeRow(TcxPivotGridRowItem* row);
@@ -1057,8 +1061,12 @@ class TcxPivotGridDataBuilder {
   int clearCount_ = 0;
   bool excludedAny_ = false;
   bool indexValid_ = false;
-  std::vector<int> leafOf_[2];  // by tree: 0 rows, 1 columns
+  // By tree (0 rows, 1 columns): each record's leaf serial, the leaves by serial.
+  std::vector<int> leafOf_[2];
+  std::vector<TcxPivotGridGroupItem*> leafItems_[2];
   bool leavesValid_[2] = {false, false};
+  // Set when grouping joins two items into one (their leaf serials are made again).
+  bool joinedItems_ = false;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
   TSummaryColumns summaryColumns_;
   bool summaryColumnsValid_ = false;

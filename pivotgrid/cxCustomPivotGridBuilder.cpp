@@ -491,6 +491,7 @@ void TcxPivotGridDataBuilder::Clear() {
   summaryColumnsValid_ = false;
   for (int t = 0; t < 2; ++t) {
     leafOf_[t].clear();
+    leafItems_[t].clear();
     leavesValid_[t] = false;
   }
   indexValid_ = false;
@@ -556,7 +557,7 @@ TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field
 // join.
 class TStoredKey {
  public:
-  TStoredKey(TcxDataStorage* storage, TcxValueDef* def) : storage_(storage), def_(def) {
+  explicit TStoredKey(TcxValueDef* def) : def_(def) {
     if (def == nullptr) return;
     TcxValueTypeClass t = def->ValueType();
     if (def->IsPooled()) {
@@ -565,27 +566,37 @@ class TStoredKey {
     } else if (t == TcxSmallintValueType::Class() || t == TcxIntegerValueType::Class() || t == TcxWordValueType::Class() ||
                t == TcxBooleanValueType::Class() || t == TcxFloatValueType::Class() || t == TcxCurrencyValueType::Class() ||
                t == TcxDateTimeValueType::Class() || t == TcxLargeIntValueType::Class()) {
-      size_ = def->DataSize() <= 8 ? def->DataSize() : 0;
+      int n = def->DataSize();
+      size_ = n == 1 || n == 2 || n == 4 || n == 8 ? n : 0;
     }
   }
   bool Usable() const { return size_ != 0; }
-  // The key of a record's value; false for Null.
-  bool Read(int record, uint64_t& key) const {
-    const Byte* b = storage_->BufferOf(record);
+  // The key of the value in a record's buffer; false for Null.
+  bool Read(const Byte* b, uint64_t& key) const {
     if (def_->IsNullIn(b)) return false;
-    key = 0;
-    if (size_ > 0) {
-      std::memcpy(&key, def_->DataArea(b), std::size_t(size_));
-    } else {
-      const TcxPooledText* text;
-      std::memcpy(&text, def_->DataArea(b), sizeof text);
-      key = text->Rank;
+    const Byte* p = def_->DataArea(b);
+    switch (size_) {
+      case -1: {
+        const TcxPooledText* text;
+        std::memcpy(&text, p, sizeof text);
+        key = text->Rank;
+        break;
+      }
+      case 1: key = p[0]; break;
+      case 2: key = Load<uint16_t>(p); break;
+      case 4: key = Load<uint32_t>(p); break;
+      default: key = Load<uint64_t>(p); break;
     }
     return true;
   }
 
  private:
-  TcxDataStorage* storage_;
+  template <class T>
+  static T Load(const Byte* p) {
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+  }
   TcxValueDef* def_;
   int size_ = 0;  // -1 a pooled text, 0 no key
 };
@@ -748,14 +759,15 @@ void TcxPivotGridDataBuilder::FilterRecords() {
     if (fields_[i]->Area() != faData && fields_[i]->Filter()->IsActive()) candidates.push_back(fields_[i]);
   if (candidates.empty()) return;
   // A field over a stored column tests each distinct value once.
+  TcxDataStorage* storage = DataController()->Storage();
   std::vector<TStoredKey> keys;
-  for (auto* f : candidates) keys.emplace_back(DataController()->Storage(), StoredColumnOf(DataController(), f, true));
+  for (auto* f : candidates) keys.emplace_back(StoredColumnOf(DataController(), f, true));
   std::vector<TStoredKeyMemo> passes(candidates.size());
   for (std::size_t r = 0; r < recordMap_.size(); ++r)
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       bool pass;
       if (uint64_t key; keys[i].Usable()) {
-        bool isNull = !keys[i].Read(int(r), key);
+        bool isNull = !keys[i].Read(storage->BufferOf(int(r)), key);
         int& memo = passes[i].Slot(isNull, key);
         if (memo < 0) memo = candidates[i]->PassesFilter(int(r));
         pass = memo != 0;
@@ -791,9 +803,11 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   // Ranks of UTF-8 texts follow their byte order, which is how two text values compare: the
   // items of such a level (no group interval) note their rank for ordering.
   std::vector<bool> rankOrdered(levels, false);
+  bool anyKey = false;
   for (std::size_t i = 0; i < levels; ++i) {
     TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)], true);
-    keys.emplace_back(storage, def);
+    keys.emplace_back(def);
+    anyKey = anyKey || keys.back().Usable();
     rankOrdered[i] = def != nullptr && def->IsPooled() && def->ValueType() == TcxStringValueType::Class() &&
                      fields[int(i)]->GroupInterval() == giDefault;
   }
@@ -806,6 +820,7 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   const std::size_t last = levels - 1;
   for (int r = 0; r < recordCount; ++r) {
     if (recordMap_[std::size_t(r)] < 0) continue;
+    const Byte* buffer = anyKey ? storage->BufferOf(r) : nullptr;
     TcxPivotGridGroupItem* item = root;
     int serial = -1;
     for (std::size_t i = 0; i < levels; ++i) {
@@ -814,7 +829,7 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
       bool fetched = true;
       std::int64_t rankOf = -1;
       if (uint64_t key; keys[i].Usable()) {
-        bool isNull = !keys[i].Read(r, key);
+        bool isNull = !keys[i].Read(buffer, key);
         if (rankOrdered[i]) rankOf = isNull ? 0 : std::int64_t(key);
         int& memo = idByKey[i].Slot(isNull, key);
         if (memo < 0) {
@@ -884,7 +899,13 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
     list.insert(list.end(), ordered.begin() + start[s], ordered.begin() + start[s + 1]);
   }
   for (auto& m : children) m.clear();
+  joinedItems_ = false;
   SortAndMergeChildren(root);
+  // Each record's leaf serial stays for the cells, unless sorting joined items.
+  const int t = root == rowRoot_.get() ? 0 : 1;
+  leafOf_[t].swap(leafOfRecord);
+  leafItems_[t].swap(leaves);
+  leavesValid_[t] = !joinedItems_;
 }
 
 void TcxPivotGridDataBuilder::SortAndMergeChildren(TcxPivotGridGroupItem* item) {
@@ -921,6 +942,7 @@ void TcxPivotGridDataBuilder::SortAndMergeChildren(TcxPivotGridGroupItem* item) 
   kept.reserve(items.size());
   for (auto* c : items) {
     if (!kept.empty() && same(kept.back(), c)) {
+      joinedItems_ = true;
       TcxPivotGridGroupItem* k = kept.back();
       if (c->recordIndex_ < k->recordIndex_) std::swap(k->recordIndex_, c->recordIndex_), std::swap(k->value_, c->value_);
       for (auto* g : c->items_) g->parent_ = k;
@@ -1012,28 +1034,23 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
 }
 
 const std::vector<int>& TcxPivotGridDataBuilder::LeafOfRecord(bool rowTree) {
-  EnsureIndex();
   const int t = rowTree ? 0 : 1;
   std::vector<int>& leafOf = leafOf_[t];
   if (leavesValid_[t]) return leafOf;
-  TcxPivotGridGroupItem* root = rowTree ? static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()) : columnRoot_.get();
+  std::vector<TcxPivotGridGroupItem*>& leaves = leafItems_[t];
+  leaves.clear();
   leafOf.assign(recordMap_.size(), -1);
-  if (root->items_.empty()) {
-    // A tree without items: the root holds every record.
-    for (std::size_t r = 0; r < recordMap_.size(); ++r)
-      if (recordMap_[r] >= 0) leafOf[r] = root->first_;
-  } else {
-    std::vector<TcxPivotGridGroupItem*> stack(root->items_.begin(), root->items_.end());
-    while (!stack.empty()) {
-      TcxPivotGridGroupItem* item = stack.back();
-      stack.pop_back();
-      if (item->items_.empty()) {
-        for (int r : item->records_.List())
-          if (recordMap_[std::size_t(r)] >= 0) leafOf[std::size_t(r)] = item->first_;
-      } else {
-        stack.insert(stack.end(), item->items_.begin(), item->items_.end());
-      }
+  std::vector<TcxPivotGridGroupItem*> stack{rowTree ? static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()) : columnRoot_.get()};
+  while (!stack.empty()) {
+    TcxPivotGridGroupItem* item = stack.back();
+    stack.pop_back();
+    if (!item->items_.empty()) {
+      stack.insert(stack.end(), item->items_.begin(), item->items_.end());
+      continue;
     }
+    int serial = int(leaves.size());
+    leaves.push_back(item);
+    item->ForEachRecord([&](int r) { leafOf[std::size_t(r)] = serial; });
   }
   leavesValid_[t] = true;
   return leafOf;
@@ -1043,7 +1060,6 @@ void TcxPivotGridDataBuilder::EnsureIndex() {
   if (indexValid_) return;
   NumberTree(rowRoot_.get());
   NumberTree(columnRoot_.get());
-  leavesValid_[0] = leavesValid_[1] = false;
   indexValid_ = true;
 }
 
@@ -1076,7 +1092,10 @@ const TcxPivotGridDataBuilder::TSummaryColumns& TcxPivotGridDataBuilder::Summary
 
 bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) {
   if (!item->parent_) return true;
-  int leaf = LeafOfRecord(rowTree)[std::size_t(record)];
+  EnsureIndex();
+  int serial = LeafOfRecord(rowTree)[std::size_t(record)];
+  if (serial < 0) return false;
+  int leaf = LeafItem(rowTree, serial)->first_;
   return leaf >= item->first_ && leaf <= item->last_;
 }
 
@@ -1124,84 +1143,102 @@ TStoredNumber StoredNumberOf(const TcxValueDef* def) {
   return TStoredNumber::None;
 }
 
-// Calls `f` (record, kind, number) for each record that `wanted` accepts, reading the values of
-// a stored number column (see StoredNumberOf) in place.
-template <class Wanted, class F>
-void ForEachStoredNumber(TcxDataStorage* storage, const TcxValueDef* def, int count, Wanted wanted, F f) {
-  auto read = [&](auto sample) {
-    using T = decltype(sample);
-    for (int r = 0; r < count; ++r) {
-      if (!wanted(r)) continue;
-      const Byte* b = storage->BufferOf(r);
-      if (def->IsNullIn(b)) {
-        f(r, Byte(1), 0.0L);
-        continue;
-      }
-      T x;
-      std::memcpy(&x, def->DataArea(b), sizeof x);
-      f(r, Byte(0), static_cast<long double>(x));
+// The value of a summary column for a record as its running sums take it: read in place from
+// the record's buffer (a stored number column), or from the loaded numbers and kinds.
+class TSummaryReader {
+ public:
+  explicit TSummaryReader(const TcxPivotGridDataBuilder::TFieldValues& v) : values_(v), type_(StoredNumberOf(v.Stored)) {}
+  bool ReadsBuffer() const { return type_ != TStoredNumber::None; }
+  void Read(const Byte* b, int r, Byte& kind, long double& x) const {
+    if (type_ == TStoredNumber::None) {
+      kind = values_.Kind[std::size_t(r)];
+      x = values_.Number[std::size_t(r)];
+      return;
     }
-  };
-  switch (StoredNumberOf(def)) {
-    case TStoredNumber::Float: read(double()); break;
-    case TStoredNumber::Int64: read(Int64()); break;
-    case TStoredNumber::Int32: read(int32_t()); break;
-    case TStoredNumber::Int16: read(int16_t()); break;
-    case TStoredNumber::Word: read(uint16_t()); break;
-    case TStoredNumber::None: break;
+    if (values_.Stored->IsNullIn(b)) {
+      kind = 1;
+      x = 0;
+      return;
+    }
+    const Byte* p = values_.Stored->DataArea(b);
+    kind = 0;
+    switch (type_) {
+      case TStoredNumber::Float: x = Load<double>(p); break;
+      case TStoredNumber::Int64: x = static_cast<long double>(Load<Int64>(p)); break;
+      case TStoredNumber::Int32: x = Load<int32_t>(p); break;
+      case TStoredNumber::Int16: x = Load<int16_t>(p); break;
+      default: x = Load<uint16_t>(p); break;
+    }
   }
-}
+
+ private:
+  template <class T>
+  static T Load(const Byte* p) {
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+  }
+  const TcxPivotGridDataBuilder::TFieldValues& values_;
+  TStoredNumber type_;
+};
 
 }  // namespace
 
 void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& columns) {
-  // Each row leaf (the root of a row tree without items) numbers the column leaves its records
-  // reach: those are its finest cells, and each record notes its own.
+  // One pass of the records in their order: each record's row leaf and column leaf name its
+  // finest cell (through a table while their pairs are few, else a hash), and its values are
+  // read in place in sequence and added there.
+  const std::vector<int>& rowLeaf = LeafOfRecord(true);
   const std::vector<int>& columnLeaf = LeafOfRecord(false);
-  std::vector<int> finestOf(recordMap_.size(), -1);
-  finestColumns_.clear();
-  std::vector<int> slot(cubeColumnItems_.size(), -1), touched;
-  std::vector<TcxPivotGridGroupItem*> stack{rowRoot_.get()};
-  while (!stack.empty()) {
-    auto* item = static_cast<TcxPivotGridRowItem*>(stack.back());
-    stack.pop_back();
-    if (!item->items_.empty()) {
-      stack.insert(stack.end(), item->items_.rbegin(), item->items_.rend());
-      continue;
-    }
-    item->finestBegin_ = int(finestColumns_.size());
-    item->ForEachRecord([&](int r) {
-      int c = columnLeaf[std::size_t(r)];
-      if (c < 0) return;
-      int& s = slot[std::size_t(c)];
-      if (s < 0) {
-        s = int(finestColumns_.size());
-        finestColumns_.push_back(c);
-        touched.push_back(c);
-      }
-      finestOf[std::size_t(r)] = s;
-    });
-    item->finestCount_ = int(finestColumns_.size()) - item->finestBegin_;
-    for (int c : touched) slot[std::size_t(c)] = -1;
-    touched.clear();
-  }
-  // One pass of the records per summary column, in record order: the values are read in place
-  // (or from the loaded arrays) in sequence, each into its finest cell.
+  const uint64_t columnLeaves = leafItems_[1].size();
   const std::size_t m = columns.Distinct.size();
-  finestSums_.assign(finestColumns_.size() * m, TcxPivotGridRunningSums());
+  std::vector<TSummaryReader> readers;
+  bool buffers = false;
+  for (std::size_t i : columns.Distinct) {
+    readers.emplace_back(*columns.Values[i]);
+    buffers = buffers || readers.back().ReadsBuffer();
+  }
+  TcxDataStorage* storage = DataController()->Storage();
   const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
-  const int count = int(recordMap_.size());
-  for (std::size_t j = 0; j < m; ++j) {
-    const TFieldValues& v = *columns.Values[columns.Distinct[j]];
-    TcxPivotGridRunningSums* sums = finestSums_.data() + j;
-    auto wanted = [&](int r) { return finestOf[std::size_t(r)] >= 0; };
-    auto add = [&](int r, Byte kind, long double x) { sums[std::size_t(finestOf[std::size_t(r)]) * m].Add(kind, x, nullIgnore); };
-    if (v.Stored != nullptr) {
-      ForEachStoredNumber(DataController()->Storage(), v.Stored, count, wanted, add);
-      continue;
+  TStoredKeyMemo finestOf;
+  std::vector<int> rows, columnsOf;
+  std::vector<TcxPivotGridRunningSums> sums;
+  for (std::size_t r = 0; r < recordMap_.size(); ++r) {
+    int rs = rowLeaf[r], cs = columnLeaf[r];
+    if (recordMap_[r] < 0 || rs < 0 || cs < 0) continue;
+    int& f = finestOf.Slot(false, uint64_t(rs) * columnLeaves + uint64_t(cs));
+    if (f < 0) {
+      f = int(rows.size());
+      rows.push_back(rs);
+      columnsOf.push_back(cs);
+      sums.resize(sums.size() + m);
     }
-    for (int r = 0; r < count; ++r)
-      if (wanted(r)) add(r, v.Kind[std::size_t(r)], v.Number[std::size_t(r)]);
+    const Byte* b = buffers ? storage->BufferOf(int(r)) : nullptr;
+    TcxPivotGridRunningSums* to = sums.data() + std::size_t(f) * m;
+    for (std::size_t j = 0; j < m; ++j) {
+      Byte kind;
+      long double x;
+      readers[j].Read(b, int(r), kind, x);
+      to[j].Add(kind, x, nullIgnore);
+    }
+  }
+  // Each row leaf's finest cells in one range (a counting sort by row leaf), each with the
+  // number of its column leaf.
+  const std::vector<TcxPivotGridGroupItem*>& rowLeaves = leafItems_[0];
+  std::vector<int> start(rowLeaves.size() + 1, 0);
+  for (int rs : rows) ++start[std::size_t(rs) + 1];
+  for (std::size_t s = 0; s < rowLeaves.size(); ++s) {
+    auto* leaf = static_cast<TcxPivotGridRowItem*>(rowLeaves[s]);
+    start[s + 1] += start[s];
+    leaf->finestBegin_ = start[s];
+    leaf->finestCount_ = start[s + 1] - start[s];
+  }
+  finestColumns_.assign(rows.size(), 0);
+  finestSums_.resize(sums.size());
+  for (std::size_t f = 0; f < rows.size(); ++f) {
+    std::size_t to = std::size_t(start[std::size_t(rows[f])]++);
+    finestColumns_[to] = leafItems_[1][std::size_t(columnsOf[f])]->first_;
+    std::copy_n(sums.begin() + std::ptrdiff_t(f * m), m, finestSums_.begin() + std::ptrdiff_t(to * m));
   }
 }
 

@@ -330,20 +330,15 @@ void TcxPivotGridRowItem::AccumulateRawExtremes() {
   std::vector<std::size_t> raw;
   for (std::size_t i : columns.Distinct)
     if (!values[i]->Raw.empty()) raw.push_back(i);
-  // The column items by number, and the cells this pass starts (state 1) or finds done (2).
+  // The cells this pass starts (state 1) or finds done (2), by the number of their column item.
   b->EnsureIndex();
-  std::vector<TcxPivotGridGroupItem*> byNumber(std::size_t(b->ColumnRoot()->last_) + 1);
-  for (std::vector<TcxPivotGridGroupItem*> stack{b->ColumnRoot()}; !stack.empty();) {
-    TcxPivotGridGroupItem* item = stack.back();
-    stack.pop_back();
-    byNumber[std::size_t(item->first_)] = item;
-    stack.insert(stack.end(), item->items_.begin(), item->items_.end());
-  }
-  std::vector<TcxPivotGridCrossCell*> cells(byNumber.size(), nullptr);
-  std::vector<Byte> state(byNumber.size(), 0);
+  const std::size_t n = std::size_t(b->ColumnRoot()->last_) + 1;
+  std::vector<TcxPivotGridCrossCell*> cells(n, nullptr);
+  std::vector<Byte> state(n, 0);
   const std::vector<int>& columnLeaf = b->LeafOfRecord(false);
   auto add = [&](int r) {
-    for (TcxPivotGridGroupItem* item = byNumber[std::size_t(columnLeaf[std::size_t(r)])]; item; item = item->parent_) {
+    if (columnLeaf[std::size_t(r)] < 0) return;
+    for (TcxPivotGridGroupItem* item = b->LeafItem(false, columnLeaf[std::size_t(r)]); item; item = item->parent_) {
       std::size_t k = std::size_t(item->first_);
       if (state[k] == 0) {
         TcxPivotGridCrossCell* cell = ObtainCrossCell(item);
