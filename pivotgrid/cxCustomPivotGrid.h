@@ -854,7 +854,8 @@ class TcxPivotGridGroupItem {
   int Index() const { return index_; }
   TcxPivotGridGroupItem* Parent() const { return parent_; }
   int RecordIndex() const { return recordIndex_; }
-  TcxPivotGridRecords& Records() { return records_; }
+  // The records of a leaf (made when first asked for after grouping).
+  TcxPivotGridRecords& Records();
   bool Ordered() const { return ordered_; }
   const Variant& SortValue() const { return sortValue_; }
   bool IsOthers() const { return recordIndex_ == -2; }
@@ -882,6 +883,8 @@ class TcxPivotGridGroupItem {
   int recordCount_ = 0;
   // The number of a column item among the column sums of the builder's cube (see CellSums).
   int cubeIndex_ = -1;
+  // The number of records grouped into a leaf while its list is not made yet.
+  int groupedRecords_ = 0;
   // While the tree is built: the children by group value id.
   std::vector<TcxPivotGridGroupItem*> childById_;
   // While grouping, the serial of each last-level child by value id (see BuildGroups).
@@ -998,6 +1001,7 @@ class TcxPivotGridDataBuilder {
     indexValid_ = false;
     leavesValid_[0] = leavesValid_[1] = false;
     cubeValid_ = false;
+    combinationsCurrent_ = false;
   }
   void EnsureIndex();
   // The leaf (the deepest item; the root of a tree without items) of each record in one tree,
@@ -1006,6 +1010,9 @@ class TcxPivotGridDataBuilder {
   const std::vector<int>& LeafOfRecord(bool rowTree);
   TcxPivotGridGroupItem* LeafItem(bool rowTree, int serial) const { return leafItems_[rowTree ? 0 : 1][std::size_t(serial)]; }
   bool ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record);
+  // Grouping leaves the leaves' record lists to be made (from the combinations) when first
+  // needed: walking records, excluding or merging them.
+  void EnsureLeafRecords();
   // The values of a summary field, found once per build: a stored number column is read in place
   // (`Stored`), other values are loaded as numbers and kinds.
   struct TFieldValues {
@@ -1042,6 +1049,10 @@ class TcxPivotGridDataBuilder {
   void RegisterSummaryField(TcxPivotGridField* field);
   void Order(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root, TcxPivotGridGroupItem* other);
   void SortAndMergeChildren(TcxPivotGridGroupItem* item);
+  // Groups the unfiltered records by their values of every row and column field at once (see
+  // TCombinations), adding each record's values to its combination's running sums; the trees
+  // are built from the combinations.
+  void GroupRecords();
   void NumberTree(TcxPivotGridGroupItem* root);
   void EnsureCube();
   // The finest cells (a row leaf and a column leaf) in one pass of the records, each row leaf's
@@ -1061,12 +1072,21 @@ class TcxPivotGridDataBuilder {
   int clearCount_ = 0;
   bool excludedAny_ = false;
   bool indexValid_ = false;
-  // By tree (0 rows, 1 columns): each record's leaf serial, the leaves by serial.
+  // By tree (0 rows, 1 columns): each record's leaf serial, the leaves by serial, and whether
+  // the leaves' record lists are still to be made.
   std::vector<int> leafOf_[2];
   std::vector<TcxPivotGridGroupItem*> leafItems_[2];
   bool leavesValid_[2] = {false, false};
+  bool leafRecordsPending_[2] = {false, false};
   // Set when grouping joins two items into one (their leaf serials are made again).
   bool joinedItems_ = false;
+  // The grouping (kept from one build to the next), the leaf serial of each combination by tree,
+  // and whether the trees still hold the records as grouped (no record excluded, no item
+  // joined or merged since).
+  struct TCombinations;
+  std::unique_ptr<TCombinations> combinations_;
+  std::vector<int> combinationLeaf_[2];
+  bool combinationsCurrent_ = false;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
   TSummaryColumns summaryColumns_;
   bool summaryColumnsValid_ = false;
