@@ -906,6 +906,8 @@ class TcxPivotGridRowItem : public TcxPivotGridGroupItem {
   TcxPivotGridCrossCell* GetCrossCell(TcxPivotGridGroupItem* column) override;
   // Marks the cells of this item and of every item below it stale.
   void MarkAllCellsStale();
+  // Frees the cells of this item and of every item below it.
+  void FreeAllCells();
   int CrossCellCount() const { return int(crossCells_.size()); }
   // The extremes of the values themselves (summary fields with a group interval) of the cells
   // of every column item, in one pass over the item's records in row-tree order, which starts

@@ -306,6 +306,11 @@ void TcxPivotGridGroupItem::ApplyTopValues() {
     others->ReindexItems(false);
   }
   builder_->InvalidateCells();
+  // The rows' cells of the freed column items go too: a new item (an "Others" further on) may
+  // take the address of a freed one, and would find its cell.
+  TcxPivotGridGroupItem* root = this;
+  while (root->parent_) root = root->parent_;
+  if (root == builder_->ColumnRoot()) builder_->RowRoot()->FreeAllCells();
 }
 
 void TcxPivotGridGroupItem::ApplyOrdering(TcxPivotGridGroupItem* otherRoot) {
@@ -344,6 +349,11 @@ TcxPivotGridGroupItem* TcxPivotGridRowItem::NewItem(TcxPivotGridField* field, in
 void TcxPivotGridRowItem::MarkCellsStale(TcxPivotGridGroupItem*) {
   for (auto* c : crossCells_) c->SetCalculated(false);
   rawExtremesDone_ = false;
+}
+
+void TcxPivotGridRowItem::FreeAllCells() {
+  FreeCells();
+  for (auto* c : items_) static_cast<TcxPivotGridRowItem*>(c)->FreeAllCells();
 }
 
 void TcxPivotGridRowItem::MarkAllCellsStale() {
