@@ -104,8 +104,10 @@ struct TTotalsSales : TPivot {
     } columns[] = {{&region, "region", "String"},  {&city, "city", "String"}, {&year, "year", "DateTime"},
                    {&quarter, "quarter", "DateTime"}, {&qty, "qty", "Integer"}, {&amount, "amount", "Float"}};
     for (const auto& c : columns) *c.field = Add(c.name, c.type);
-    auto row = [](const Variant& region, const Variant& city, const Variant& date, const Variant& qty,
-                  const Variant& amount) { return std::vector<Variant>{region, city, date, date, qty, amount}; };
+    // A record: region, city, date (twice), quantity, amount.
+    auto row = [](const Variant& r, const Variant& c, const Variant& d, const Variant& q, const Variant& a) {
+      return std::vector<Variant>{r, c, d, d, q, a};
+    };
     auto day = [](Word y, Word m, Word d) { return VarFromDateTime(EncodeDate(y, m, d)); };
     Fill({row("North", "Oslo", day(2023, 1, 5), 3, 10.5), row("North", "Oslo", day(2023, 5, 1), 1, 2.25),
           row("North", "Bergen", day(2024, 2, 1), 2, Null()), row("South", "Rome", day(2023, 1, 9), 3, -4.0),
