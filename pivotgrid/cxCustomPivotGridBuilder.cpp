@@ -967,7 +967,11 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   TCombinations& g = *combinations_;
   g.Valid = false;
   const int recordCount = DataController()->GetRecordCount();
-  if (recordCount == 0 || dataFields_.Count() == 0) return;
+  if (recordCount == 0 || dataFields_.Count() == 0) {
+    // Nothing to group: no memory is kept for a later layout.
+    g = TCombinations();
+    return;
+  }
   TcxDataStorage* storage = DataController()->Storage();
   std::vector<TCombinations::TLevel> levels;
   bool reusable = true, usesToday = false;
