@@ -376,7 +376,9 @@ void ChangedSales(benchmark::State& state, const std::function<void(TSalesPivot&
 }
 
 void BM_PivotSalesRebuildAfterDataChange(benchmark::State& state) {
-  ChangedSales(state, [](TSalesPivot& p, int run) { p.grid->DataController()->SetValue(run, kSalesAmount, 1234.5 + run); });
+  ChangedSales(state, [](TSalesPivot& p, int run) {
+    p.grid->DataController()->SetValue(run, kSalesAmount, 1234.5 + run);
+  });
 }
 BENCHMARK(BM_PivotSalesRebuildAfterDataChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 

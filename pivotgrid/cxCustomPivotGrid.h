@@ -1010,7 +1010,9 @@ class TcxPivotGridDataBuilder {
   // -1 for none, as a serial of LeafItems. Grouping leaves them behind; after a later change of
   // the records of items they are made again, on demand.
   const std::vector<int>& LeafOfRecord(bool rowTree);
-  TcxPivotGridGroupItem* LeafItem(bool rowTree, int serial) const { return leafItems_[rowTree ? 0 : 1][std::size_t(serial)]; }
+  TcxPivotGridGroupItem* LeafItem(bool rowTree, int serial) const {
+    return leafItems_[rowTree ? 0 : 1][std::size_t(serial)];
+  }
   bool ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record);
   // Grouping leaves the leaves' record lists to be made (from the combinations) when first
   // needed: walking records, excluding or merging them.
@@ -1043,8 +1045,6 @@ class TcxPivotGridDataBuilder {
   // Every record is added once, into the cell of its row leaf and column leaf; the sums of
   // other items combine those of the items below them, when first asked for.
   const TcxPivotGridRunningSums* CellSums(TcxPivotGridRowItem* row, TcxPivotGridGroupItem* column);
-  // The column item of a number of the cube (see CellSums); the column tree of the cube.
-  TcxPivotGridGroupItem* CubeColumnItem(int index) const { return cubeColumnItems_[std::size_t(index)]; }
 
  private:
   void DistributeFields();
@@ -1092,12 +1092,11 @@ class TcxPivotGridDataBuilder {
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
   TSummaryColumns summaryColumns_;
   bool summaryColumnsValid_ = false;
-  // The cube (see CellSums): the column items by number with their parents' numbers, the
-  // finest cells (column number and running sums, each row leaf's in one range), a scratch row
-  // of every column item for combining, and the memory of the rows' sums.
+  // The cube (see CellSums): the parent's number of each column item by its number, the finest
+  // cells (column number and running sums, each row leaf's in one range), a scratch row of every
+  // column item for combining, and the memory of the rows' sums.
   bool cubeValid_ = false;
   int cubeStamp_ = 0;
-  std::vector<TcxPivotGridGroupItem*> cubeColumnItems_;
   std::vector<int> cubeColumnParents_;
   std::vector<int> finestColumns_;
   std::vector<TcxPivotGridRunningSums> finestSums_;

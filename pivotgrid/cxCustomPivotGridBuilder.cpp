@@ -533,7 +533,7 @@ void TcxPivotGridDataBuilder::Clear() {
   cubeValid_ = false;
   combinationsCurrent_ = false;
   cubeStore_.Clear();
-  cubeColumnItems_.clear();
+  cubeColumnParents_.clear();
   std::vector<int>().swap(finestColumns_);
   std::vector<TcxPivotGridRunningSums>().swap(finestSums_);
   grid_->SummaryFields().Clear();
@@ -630,8 +630,9 @@ class TStoredKey {
       size_ = -1;
     } else if (t == TcxFloatValueType::Class() || t == TcxDateTimeValueType::Class()) {
       size_ = def->DataSize() == 8 ? kDouble : 0;
-    } else if (t == TcxSmallintValueType::Class() || t == TcxIntegerValueType::Class() || t == TcxWordValueType::Class() ||
-               t == TcxBooleanValueType::Class() || t == TcxCurrencyValueType::Class() || t == TcxLargeIntValueType::Class()) {
+    } else if (t == TcxSmallintValueType::Class() || t == TcxIntegerValueType::Class() ||
+               t == TcxWordValueType::Class() || t == TcxBooleanValueType::Class() ||
+               t == TcxCurrencyValueType::Class() || t == TcxLargeIntValueType::Class()) {
       int n = def->DataSize();
       size_ = n == 1 || n == 2 || n == 4 || n == 8 ? n : 0;
     }
@@ -895,7 +896,8 @@ TStoredNumber StoredNumberOf(const TcxValueDef* def) {
 // the record's buffer (a stored number column), or from the loaded numbers and kinds.
 class TSummaryReader {
  public:
-  explicit TSummaryReader(const TcxPivotGridDataBuilder::TFieldValues& v) : values_(v), type_(StoredNumberOf(v.Stored)) {}
+  explicit TSummaryReader(const TcxPivotGridDataBuilder::TFieldValues& v)
+      : values_(v), type_(StoredNumberOf(v.Stored)) {}
   bool ReadsBuffer() const { return type_ != TStoredNumber::None; }
   void Read(const Byte* b, int r, Byte& kind, long double& x) const {
     if (type_ == TStoredNumber::None) {
@@ -1008,7 +1010,8 @@ void TcxPivotGridDataBuilder::GroupRecords() {
       g.OfRecord.size() == std::size_t(recordCount) && g.FilteredOut == filteredOut && g.SumColumns == sumColumns &&
       g.NullIgnore == nullIgnore && (!usesToday || g.Today == today) && g.Levels.size() == levels.size() &&
       std::all_of(levels.begin(), levels.end(), [&](const TCombinations::TLevel& l) {
-        return std::any_of(g.Levels.begin(), g.Levels.end(), [&](const TCombinations::TLevel& o) { return o.SameSource(l); });
+        auto same = [&](const TCombinations::TLevel& o) { return o.SameSource(l); };
+        return std::any_of(g.Levels.begin(), g.Levels.end(), same);
       })) {
     g.Valid = true;
     return;
@@ -1020,7 +1023,7 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   g.SumColumns = sumColumns;
   g.NullIgnore = nullIgnore;
   g.Today = today;
-  g.Reusable = reusable;
+  g.Reusable = false;  // until the pass is through (a handler may raise)
   g.Ids.clear();
   g.First.clear();
   g.RecordCounts.clear();
@@ -1054,7 +1057,8 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   std::vector<int> pathCounts(levelCount, 0);
   TPairMemo combinationOf;
   constexpr int kBlock = 256;
-  std::vector<int> records(kBlock), blockIds(levelCount * kBlock), parts(kBlock), rowParts(kBlock), combinations(kBlock);
+  std::vector<int> records(kBlock), parts(kBlock), rowParts(kBlock), combinations(kBlock);
+  std::vector<int> blockIds(levelCount * kBlock);
   std::vector<const Byte*> blockBuffers(kBlock);
   std::vector<Variant> blockValues(levelCount * kBlock);
   Variant value;
@@ -1141,6 +1145,7 @@ void TcxPivotGridDataBuilder::GroupRecords() {
       }
     }
   }
+  g.Reusable = reusable;
   g.Valid = true;
 }
 
@@ -1163,6 +1168,7 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
   for (std::size_t i = 0; i < levels; ++i)
     for (std::size_t k = 0; k < levelCount; ++k)
       if (g.Levels[k].Field == fields[int(i)]) levelOf.push_back(k);
+  if (levelOf.size() != levels) return;  // fields the records were not grouped by
   // Each combination (in the order of their first records) finds its item per level by the
   // level's value id, and each new (parent, id) pair creates an item at the end of its parent,
   // with the group value of the combination's first record; the children are ordered once
@@ -1226,7 +1232,8 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
     combinationLeaf[std::size_t(c)] = serial;
   }
   // The leaves' record lists are made when first needed (EnsureLeafRecords); their counts now.
-  for (int c = 0; c < g.Count(); ++c) leaves[std::size_t(combinationLeaf[std::size_t(c)])]->groupedRecords_ += g.RecordCounts[std::size_t(c)];
+  for (int c = 0; c < g.Count(); ++c)
+    leaves[std::size_t(combinationLeaf[std::size_t(c)])]->groupedRecords_ += g.RecordCounts[std::size_t(c)];
   leafItems_[t].swap(leaves);
   leafRecordsPending_[t] = true;
   for (auto& m : children) m.clear();
@@ -1404,7 +1411,8 @@ const std::vector<int>& TcxPivotGridDataBuilder::LeafOfRecord(bool rowTree) {
   }
   std::vector<TcxPivotGridGroupItem*>& leaves = leafItems_[t];
   leaves.clear();
-  std::vector<TcxPivotGridGroupItem*> stack{rowTree ? static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()) : columnRoot_.get()};
+  TcxPivotGridGroupItem* root = rowTree ? static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()) : columnRoot_.get();
+  std::vector<TcxPivotGridGroupItem*> stack{root};
   while (!stack.empty()) {
     TcxPivotGridGroupItem* item = stack.back();
     stack.pop_back();
@@ -1471,16 +1479,14 @@ void TcxPivotGridDataBuilder::EnsureCube() {
   EnsureIndex();
   ++cubeStamp_;
   cubeStore_.Clear();
-  // The column items by their number (pre-order), each with its parent's number.
+  // Each column item's number (pre-order) and its parent's number.
   const std::size_t n = std::size_t(columnRoot_->last_) + 1;
-  cubeColumnItems_.assign(n, nullptr);
   cubeColumnParents_.assign(n, -1);
   std::vector<TcxPivotGridGroupItem*> stack{columnRoot_.get()};
   while (!stack.empty()) {
     TcxPivotGridGroupItem* item = stack.back();
     stack.pop_back();
     item->cubeIndex_ = item->first_;
-    cubeColumnItems_[std::size_t(item->first_)] = item;
     if (item->parent_) cubeColumnParents_[std::size_t(item->first_)] = item->parent_->first_;
     stack.insert(stack.end(), item->items_.begin(), item->items_.end());
   }
@@ -1490,7 +1496,6 @@ void TcxPivotGridDataBuilder::EnsureCube() {
   cubeTouched_.clear();
   cubeValid_ = true;
 }
-
 
 void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& columns) {
   // A finest cell for each pair of a row leaf and a column leaf that records reach, with its
@@ -1591,7 +1596,8 @@ void TcxPivotGridDataBuilder::EnsureCubeRow(TcxPivotGridRowItem* row) {
   TcxPivotGridRunningSums* sums = nullptr;
   if (!touched.empty()) {
     columns = static_cast<int*>(cubeStore_.Allocate(touched.size() * sizeof(int)));
-    sums = static_cast<TcxPivotGridRunningSums*>(cubeStore_.Allocate(touched.size() * m * sizeof(TcxPivotGridRunningSums)));
+    std::size_t bytes = touched.size() * m * sizeof(TcxPivotGridRunningSums);
+    sums = static_cast<TcxPivotGridRunningSums*>(cubeStore_.Allocate(bytes));
   }
   for (std::size_t k = 0; k < touched.size(); ++k) {
     columns[k] = touched[k];
@@ -1609,7 +1615,8 @@ void TcxPivotGridDataBuilder::EnsureCubeRow(TcxPivotGridRowItem* row) {
   touched.clear();
 }
 
-const TcxPivotGridRunningSums* TcxPivotGridDataBuilder::CellSums(TcxPivotGridRowItem* row, TcxPivotGridGroupItem* column) {
+const TcxPivotGridRunningSums* TcxPivotGridDataBuilder::CellSums(TcxPivotGridRowItem* row,
+                                                                  TcxPivotGridGroupItem* column) {
   EnsureCube();
   if (summaryColumns_.Distinct.empty()) return nullptr;
   EnsureCubeRow(row);

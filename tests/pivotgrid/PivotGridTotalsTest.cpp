@@ -238,7 +238,8 @@ TEST(PivotGridTotals, ExtremesOfADataFieldWithAnIntervalAreItsValuesOwn) {
   TcxPivotGridField* g = p.Add("g", "String");
   TcxPivotGridField* h = p.Add("h", "Integer");
   TcxPivotGridField* name = p.Add("name", "String");
-  p.Fill({{"a", 1, "delta"}, {"a", 2, "bravo"}, {"b", 1, "echo"}, {"a", 1, "alpha"}, {"b", 2, Null()}, {"b", 2, "zulu"}});
+  p.Fill({{"a", 1, "delta"}, {"a", 2, "bravo"}, {"b", 1, "echo"},
+          {"a", 1, "alpha"}, {"b", 2, Null()}, {"b", 2, "zulu"}});
   name->SetGroupInterval(giAlphabetical);
   p.grid->BeginUpdate();
   p.Place(g, faRow);
@@ -296,6 +297,7 @@ TEST(PivotGridTotals, ADataSetEditedAfterALayoutChangeIsCountedAnew) {
   region->SetArea(faColumn);
   ExpectTotalsOfTheirRecords(grid, amount, "the region moved to the columns");
   Variant total;
-  grid->DataBuilder()->RowRoot()->GetCrossCell(grid->DataBuilder()->ColumnRoot())->GetSummaryValue(amount, stSum, total);
+  TcxPivotGridDataBuilder* b = grid->DataBuilder();
+  b->RowRoot()->GetCrossCell(b->ColumnRoot())->GetSummaryValue(amount, stSum, total);
   EXPECT_EQ(VarToStr(total), "13.5");
 }
