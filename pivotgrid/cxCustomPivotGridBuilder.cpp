@@ -615,6 +615,14 @@ TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field
 // Keys below this find their memo slot in a table (see TStoredKeyMemo).
 constexpr uint64_t kSmallKeys = 1 << 20;
 
+// Record buffers are packed: values are copied out, never read through a cast pointer.
+template <class T>
+T Load(const Byte* p) {
+  T x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
 // A stored value as a key of memos by value (value ids of a level, filter results): the pool
 // rank of a pooled text, the bytes of a value of at most 8 bytes held in the record, or a small
 // key (below TStoredKeyMemo::kTable) for a small rank, integer or integral date. Equal keys
@@ -666,12 +674,6 @@ class TStoredKey {
   }
 
  private:
-  template <class T>
-  static T Load(const Byte* p) {
-    T x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
-  }
   static constexpr int kDouble = 9;
   TcxValueDef* def_;
   int size_ = 0;  // -1 a pooled text, 0 no key, kDouble a float or date, else the bytes
@@ -922,12 +924,6 @@ class TSummaryReader {
   }
 
  private:
-  template <class T>
-  static T Load(const Byte* p) {
-    T x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
-  }
   const TcxPivotGridDataBuilder::TFieldValues& values_;
   TStoredNumber type_;
 };
