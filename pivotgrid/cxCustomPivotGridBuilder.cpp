@@ -757,7 +757,7 @@ class TPairMemo {
   }
 
  private:
-  static constexpr std::size_t kTable = std::size_t(1) << 22;
+  static constexpr std::size_t kTable = std::size_t(1) << 20;
   void Grow(std::size_t a, std::size_t b) {
     std::size_t rows = std::max<std::size_t>(rows_, 16), columns = std::max<std::size_t>(columns_, 16);
     while (rows <= a) rows *= 2;
