@@ -776,6 +776,36 @@ class TcxPivotGridOptionsDataField : public TcxPivotGridCustomOptions, public Ic
 
 // ---- group items and the data builder ------------------------------------------------------------
 
+// The running sums of a summary over some records, all in extended precision: numeric values
+// are counted and summed, Nulls and other values counted apart (see Add). Sums of disjoint sets
+// of records combine into the sums of their union (Merge).
+struct TcxPivotGridRunningSums {
+  long double Sum = 0, SumOfSquares = 0;
+  long double Minimum = LDBL_MAX, Maximum = -LDBL_MAX;
+  int Count = 0, NonNumeric = 0;
+  // Adds one value: kind 0 numeric (x), 1 Null, 2 another value.
+  void Add(Byte kind, long double x, bool nullIgnore) {
+    if (kind == 0) {
+      ++Count;
+      if (x > Maximum) Maximum = x;
+      if (x < Minimum) Minimum = x;
+      Sum += x;
+      SumOfSquares += x * x;
+    } else {
+      ++NonNumeric;
+      if (!(kind == 1 && nullIgnore)) ++Count;
+    }
+  }
+  void Merge(const TcxPivotGridRunningSums& o) {
+    Sum += o.Sum;
+    SumOfSquares += o.SumOfSquares;
+    if (o.Minimum < Minimum) Minimum = o.Minimum;
+    if (o.Maximum > Maximum) Maximum = o.Maximum;
+    Count += o.Count;
+    NonNumeric += o.NonNumeric;
+  }
+};
+
 class TcxPivotGridGroupItem {
  public:
   TcxPivotGridGroupItem(TcxPivotGridGroupItem* parent, TcxPivotGridField* field, int recordIndex,
@@ -824,7 +854,8 @@ class TcxPivotGridGroupItem {
   int Index() const { return index_; }
   TcxPivotGridGroupItem* Parent() const { return parent_; }
   int RecordIndex() const { return recordIndex_; }
-  TcxPivotGridRecords& Records() { return records_; }
+  // The records of a leaf (made when first asked for after grouping).
+  TcxPivotGridRecords& Records();
   bool Ordered() const { return ordered_; }
   const Variant& SortValue() const { return sortValue_; }
   bool IsOthers() const { return recordIndex_ == -2; }
@@ -850,10 +881,10 @@ class TcxPivotGridGroupItem {
   // Index numbers of the subtree (pre-order), kept by the builder for record membership.
   int first_ = 0, last_ = 0;
   int recordCount_ = 0;
-  // Position among the items of the same level (column tree, pre-order).
-  int levelSerial_ = 0;
-  // The run of the row order that the item's records take (row tree).
-  int positionBegin_ = 0, positionEnd_ = 0;
+  // The number of a column item among the column sums of the builder's cube (see CellSums).
+  int cubeIndex_ = -1;
+  // The number of records grouped into a leaf while its list is not made yet.
+  int groupedRecords_ = 0;
   // While the tree is built: the children by group value id.
   std::vector<TcxPivotGridGroupItem*> childById_;
   // While grouping, the serial of each last-level child by value id (see BuildGroups).
@@ -875,24 +906,33 @@ class TcxPivotGridRowItem : public TcxPivotGridGroupItem {
   TcxPivotGridCrossCell* GetCrossCell(TcxPivotGridGroupItem* column) override;
   // Marks the cells of this item and of every item below it stale.
   void MarkAllCellsStale();
+  // Frees the cells of this item and of every item below it.
+  void FreeAllCells();
   int CrossCellCount() const { return int(crossCells_.size()); }
-  // Accumulates, in one pass over the item's records, the cells of every column item of a
-  // level (0 = the first column level).
-  void AccumulateColumnLevel(int level);
-  bool IsColumnLevelAccumulated(int level) const {
-    return level < int(levelsDone_.size()) && levelsDone_[std::size_t(level)];
-  }
+  // The extremes of the values themselves (summary fields with a group interval) of the cells
+  // of every column item, in one pass over the item's records in row-tree order, which starts
+  // those cells (their running sums from the cube).
+  void AccumulateRawExtremes();
   // The cell for a column item without computing it (nullptr when it does not exist yet).
   TcxPivotGridCrossCell* FindCrossCell(TcxPivotGridGroupItem* column);
   TcxPivotGridCrossCell* ObtainCrossCell(TcxPivotGridGroupItem* column);
 
  private:
+  friend class TcxPivotGridDataBuilder;
+  friend class TcxPivotGridCrossCell;
   void FreeCells();
   std::vector<TcxPivotGridCrossCell*> crossCells_;
   std::unordered_map<TcxPivotGridGroupItem*, TcxPivotGridCrossCell*> cellByColumn_;
-  std::vector<bool> levelsDone_;
+  bool rawExtremesDone_ = false;
   TcxPivotGridGroupItem* lastColumn_ = nullptr;
   TcxPivotGridCrossCell* lastCell_ = nullptr;
+  // The item's sums in the builder's cube: its finest cells (a leaf: one per column leaf its
+  // records reach) and, once asked for, the sums of every column item it meets (see CellSums).
+  int finestBegin_ = 0, finestCount_ = 0;
+  int cubeStamp_ = 0;
+  int cubeCount_ = 0;
+  const int* cubeColumns_ = nullptr;
+  const TcxPivotGridRunningSums* cubeSums_ = nullptr;
 };
 
 class TcxPivotGridColumnItem : public TcxPivotGridGroupItem {
@@ -955,60 +995,73 @@ class TcxPivotGridDataBuilder {
   bool IsRecordExcluded(int r) const { return recordMap_[std::size_t(r)] < 0; }
   void ExcludeRecord(int r);
 
-  // Record membership of the trees: the deepest item of each tree holding a record.
+  // Record membership of the trees: the subtree numbers of the items (an order of items
+  // changed: InvalidateIndex), the leaf of each record and the cube of running sums (the records
+  // of items changed: InvalidateCells, which also renumbers).
   void InvalidateIndex() { indexValid_ = false; }
+  void InvalidateCells() {
+    indexValid_ = false;
+    leavesValid_[0] = leavesValid_[1] = false;
+    cubeValid_ = false;
+    combinationsCurrent_ = false;
+  }
   void EnsureIndex();
-  // The deepest item of each record, which ItemContainsRecord reads (made on demand: only the
-  // records of a cell of two inner items need it).
-  void EnsureRecordLeaves();
-  bool ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) const;
-  // The column item of a level that holds a record (nullptr when none), and the items of a level.
-  TcxPivotGridGroupItem* ColumnItemOfRecord(int level, int record) const {
-    return level < int(columnLevelCounts_.size()) ? columnPath_[std::size_t(level)][std::size_t(record)] : nullptr;
+  // The leaf (the deepest item; the root of a tree without items) of each record in one tree,
+  // -1 for none, as a serial of LeafItems. Grouping leaves them behind; after a later change of
+  // the records of items they are made again, on demand.
+  const std::vector<int>& LeafOfRecord(bool rowTree);
+  TcxPivotGridGroupItem* LeafItem(bool rowTree, int serial) const {
+    return leafItems_[rowTree ? 0 : 1][std::size_t(serial)];
   }
-  int ColumnItemCountAtLevel(int level) const {
-    return level < int(columnLevelCounts_.size()) ? columnLevelCounts_[std::size_t(level)] : 0;
-  }
-  // The numeric data of a summary field, read once per build.
+  bool ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record);
+  // Grouping leaves the leaves' record lists to be made (from the combinations) when first
+  // needed: walking records, excluding or merging them.
+  void EnsureLeafRecords();
+  // The values of a summary field, found once per build: a stored number column is read in place
+  // (`Stored`), other values are loaded as numbers and kinds.
   struct TFieldValues {
+    TcxValueDef* Stored = nullptr;
     std::vector<long double> Number;  // the numeric value (after conversion)
     std::vector<Byte> Kind;           // 0 numeric, 1 Null, 2 other
     std::vector<Variant> Raw;         // the value itself, for fields with a group interval
     bool Loaded = false;
-    // The same in the order of the records in the row tree (see RowOrder).
-    std::vector<long double> NumberByPosition;
-    std::vector<Byte> KindByPosition;
-    bool PositionsValid = false;
     // The result types of the summaries, asked once per build.
     TVarType SumType = varDouble, AverageType = varDouble;
     bool ResultTypesKnown = false;
   };
   TFieldValues& FieldValues(TcxPivotGridField* field);
-  // The values with their row-tree order arrays filled.
-  TFieldValues& PositionedValues(TcxPivotGridField* field);
-  // The loaded values of every summary field (by summary index) and which of them share one
-  // loaded column (the data fields of one source field): those accumulate once, into shared
-  // running sums. Found once per build; `positioned` also fills the row-tree order arrays.
+  // The values of every summary field (by summary index) and which of them share one column
+  // (the data fields of one source field): those accumulate once, into shared running sums.
+  // Found once per build.
   struct TSummaryColumns {
     std::vector<TFieldValues*> Values;
     std::vector<std::size_t> Distinct;  // the summaries that accumulate, one per running sums
     std::vector<std::size_t> SumsOf;    // for each summary, the index of its running sums
+    bool HasRaw = false;                // a summary field with a group interval (its extremes)
   };
-  const TSummaryColumns& SummaryColumns(bool positioned);
-  // The unexcluded records in the order of the row tree (leaves in pre-order, each leaf's records
-  // ascending); every row item holds one run of it.
-  const std::vector<int>& RowOrder() const { return rowOrder_; }
-  // The serial (among the items of its level) of the column item of a level holding the record at
-  // a row-order position, -1 when none.
-  const std::vector<int>& ColumnSerialsByPosition(int level) const { return columnSerialByPos_[std::size_t(level)]; }
+  const TSummaryColumns& SummaryColumns();
+  // The running sums of the records of a row item that a column item holds too, one per
+  // distinct summary column (TSummaryColumns::Distinct); nullptr when they share no record.
+  // Every record is added once, into the cell of its row leaf and column leaf; the sums of
+  // other items combine those of the items below them, when first asked for.
+  const TcxPivotGridRunningSums* CellSums(TcxPivotGridRowItem* row, TcxPivotGridGroupItem* column);
 
  private:
   void DistributeFields();
   void RegisterSummaryField(TcxPivotGridField* field);
   void Order(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root, TcxPivotGridGroupItem* other);
   void SortAndMergeChildren(TcxPivotGridGroupItem* item);
+  // Groups the unfiltered records by their values of every row and column field at once (see
+  // TCombinations), adding each record's values to its combination's running sums; the trees
+  // are built from the combinations.
+  void GroupRecords();
   void NumberTree(TcxPivotGridGroupItem* root);
-  void MapColumnLevels();
+  void EnsureCube();
+  // The finest cells (a row leaf and a column leaf) in one pass of the records, each row leaf's
+  // in one range.
+  void AccumulateFinestCells(const TSummaryColumns& columns);
+  // The sums of a row item for every column item it meets (made once per cube).
+  void EnsureCubeRow(TcxPivotGridRowItem* row);
 
   TcxCustomPivotGrid* grid_;
   // Before the roots: the cells they free live in it.
@@ -1021,24 +1074,42 @@ class TcxPivotGridDataBuilder {
   int clearCount_ = 0;
   bool excludedAny_ = false;
   bool indexValid_ = false;
-  std::vector<int> rowLeafOf_, columnLeafOf_;
-  bool leavesValid_ = false;
-  std::vector<std::vector<TcxPivotGridGroupItem*>> columnPath_;
-  std::vector<int> rowOrder_;
-  std::vector<std::vector<int>> columnSerialByPos_;
-  std::vector<int> columnLevelCounts_;
+  // By tree (0 rows, 1 columns): each record's leaf serial, the leaves by serial, and whether
+  // the leaves' record lists are still to be made.
+  std::vector<int> leafOf_[2];
+  std::vector<TcxPivotGridGroupItem*> leafItems_[2];
+  bool leavesValid_[2] = {false, false};
+  bool leafRecordsPending_[2] = {false, false};
+  // Set when grouping joins two items into one (their leaf serials are made again).
+  bool joinedItems_ = false;
+  // The grouping (kept from one build to the next), the leaf serial of each combination by tree,
+  // and whether the trees still hold the records as grouped (no record excluded, no item
+  // joined or merged since).
+  struct TCombinations;
+  std::unique_ptr<TCombinations> combinations_;
+  std::vector<int> combinationLeaf_[2];
+  bool combinationsCurrent_ = false;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
   TSummaryColumns summaryColumns_;
-  bool summaryColumnsValid_ = false, summaryPositionsValid_ = false;
+  bool summaryColumnsValid_ = false;
+  // The cube (see CellSums): the parent's number of each column item by its number, the finest
+  // cells (column number and running sums, each row leaf's in one range), a scratch row of every
+  // column item for combining, and the memory of the rows' sums.
+  bool cubeValid_ = false;
+  int cubeStamp_ = 0;
+  std::vector<int> cubeColumnParents_;
+  std::vector<int> finestColumns_;
+  std::vector<TcxPivotGridRunningSums> finestSums_;
+  std::vector<TcxPivotGridRunningSums> cubeScratch_;
+  std::vector<Byte> cubeInRow_;
+  std::vector<int> cubeTouched_;
+  TcxPivotGridCellStore cubeStore_;
   // Fields whose values are one stored column read in place (the data fields of one source
   // field with different summary types): the first field of a column loads it, the others share
   // its values. Rebuilt with every build.
   std::unordered_map<const void*, TcxPivotGridField*> valueOwners_;
   // The field whose loaded values `field` shares (itself when none).
   TcxPivotGridField* ValueOwner(TcxPivotGridField* field);
-  // Loads `v` from a stored number column in place; false when the column holds no numbers of a
-  // type read this way.
-  bool LoadStoredNumbers(TcxPivotGridField* field, TFieldValues& v);
 };
 
 // ---- cross cells -----------------------------------------------------------------------------
@@ -1074,11 +1145,7 @@ class TcxPivotGridCrossCellSummary {
  private:
   friend class TcxPivotGridCrossCell;
   friend class TcxPivotGridRowItem;
-  struct TAccumulator {
-    long double Sum = 0, SumOfSquares = 0;
-    long double Minimum = LDBL_MAX, Maximum = -LDBL_MAX;
-    int Count = 0, NonNumeric = 0;
-  };
+  using TAccumulator = TcxPivotGridRunningSums;
   // What few summaries need, made only when needed: running sums of its own (a summary made
   // alone, or cleared while it shared its cell's), the extremes of the values themselves
   // (fields with a group interval), the custom and variation slots, the last numeric value
@@ -1095,41 +1162,6 @@ class TcxPivotGridCrossCellSummary {
   TStored& Stored() {
     if (!stored_) stored_ = std::make_unique<TStored>();
     return *stored_;
-  }
-  void Accumulate(const TcxPivotGridDataBuilder::TFieldValues& values, bool nullIgnore, int record) {
-    std::size_t r = std::size_t(record);
-    Add(values.Kind[r], values.Number[r], values.Raw.empty() ? nullptr : &values.Raw[r], nullIgnore);
-  }
-  // Inline: the accumulation loops call it once per record and level.
-  static void AddTo(TAccumulator& a, Byte kind, long double x, bool nullIgnore) {
-    if (kind == 0) {
-      ++a.Count;
-      if (x > a.Maximum) a.Maximum = x;
-      if (x < a.Minimum) a.Minimum = x;
-      a.Sum += x;
-      a.SumOfSquares += x * x;
-    } else {
-      ++a.NonNumeric;
-      if (!(kind == 1 && nullIgnore)) ++a.Count;
-    }
-  }
-  void Add(Byte kind, long double x, const Variant* raw, bool nullIgnore) {
-    if (raw) AddRaw(*raw);
-    AddTo(*acc_, kind, x, nullIgnore);
-  }
-  // Adds the positions [begin, end) of a field's values in row-tree order (`order` gives their
-  // records) in one run, the running sums kept in registers meanwhile.
-  void AddRun(const TcxPivotGridDataBuilder::TFieldValues& values, int begin, int end, const std::vector<int>& order,
-              bool nullIgnore) {
-    const Byte* kind = values.KindByPosition.data();
-    const long double* number = values.NumberByPosition.data();
-    if (!values.Raw.empty()) {
-      for (int p = begin; p < end; ++p) Add(kind[p], number[p], &values.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
-      return;
-    }
-    TAccumulator a = *acc_;
-    for (int p = begin; p < end; ++p) AddTo(a, kind[p], number[p], nullIgnore);
-    *acc_ = a;
   }
   // The minimum and maximum of the values themselves (fields with a group interval).
   void AddRaw(const Variant& raw);
@@ -1191,8 +1223,8 @@ class TcxPivotGridCrossCell {
   TcxPivotGridCrossCell* FindPreviousCell();
 
   friend class TcxPivotGridRowItem;
-  // Makes the summaries of the cell afresh, each started for an accumulation; summaries that
-  // read one loaded column share running sums.
+  // Makes the summaries of the cell afresh, their running sums those of the cube (empty when
+  // the cell has no record); summaries that read one column share running sums.
   void StartSummaries(const TcxPivotGridDataBuilder::TSummaryColumns& columns);
   // Ends the accumulation of every summary; `values` holds the loaded values of each summary
   // field (which carry the result types).

@@ -1,6 +1,7 @@
 // The data builder: fields distributed over the areas, records filtered and grouped into the
 // row and column trees, ordering by summaries and top values, expanding.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -180,13 +181,20 @@ TcxPivotGridRecords* TcxPivotGridGroupItem::GetRecords() {
   return list;
 }
 
+TcxPivotGridRecords& TcxPivotGridGroupItem::Records() {
+  builder_->EnsureLeafRecords();
+  return records_;
+}
+
 void TcxPivotGridGroupItem::ExcludeRecords() {
+  builder_->EnsureLeafRecords();
   for (auto* c : items_) c->ExcludeRecords();
   for (int r : records_.List()) builder_->ExcludeRecord(r);
   if (recordIndex_ >= 0) builder_->ExcludeRecord(recordIndex_);
 }
 
 void TcxPivotGridGroupItem::MergeFrom(TcxPivotGridGroupItem* source) {
+  builder_->EnsureLeafRecords();
   std::vector<TcxPivotGridGroupItem*> added;
   for (auto* c : source->items_) {
     int index;
@@ -214,7 +222,7 @@ void TcxPivotGridGroupItem::MergeFrom(TcxPivotGridGroupItem* source) {
     records_.SetSorted(false);
     source->records_.Clear();
   }
-  builder_->InvalidateIndex();
+  builder_->InvalidateCells();
 }
 
 void TcxPivotGridGroupItem::SetExpanded(bool value) {
@@ -297,7 +305,12 @@ void TcxPivotGridGroupItem::ApplyTopValues() {
     items_.push_back(others);
     others->ReindexItems(false);
   }
-  builder_->InvalidateIndex();
+  builder_->InvalidateCells();
+  // The rows' cells of the freed column items go too: a new item (an "Others" further on) may
+  // take the address of a freed one, and would find its cell.
+  TcxPivotGridGroupItem* root = this;
+  while (root->parent_) root = root->parent_;
+  if (root == builder_->ColumnRoot()) builder_->RowRoot()->FreeAllCells();
 }
 
 void TcxPivotGridGroupItem::ApplyOrdering(TcxPivotGridGroupItem* otherRoot) {
@@ -319,7 +332,7 @@ void TcxPivotGridRowItem::FreeCells() {
   // The cells' memory belongs to the builder's cell store.
   for (auto* c : crossCells_) c->~TcxPivotGridCrossCell();
   crossCells_.clear();
-  levelsDone_.clear();
+  rawExtremesDone_ = false;
   cellByColumn_.clear();
   lastColumn_ = nullptr;
   lastCell_ = nullptr;
@@ -335,7 +348,12 @@ TcxPivotGridGroupItem* TcxPivotGridRowItem::NewItem(TcxPivotGridField* field, in
 
 void TcxPivotGridRowItem::MarkCellsStale(TcxPivotGridGroupItem*) {
   for (auto* c : crossCells_) c->SetCalculated(false);
-  levelsDone_.clear();
+  rawExtremesDone_ = false;
+}
+
+void TcxPivotGridRowItem::FreeAllCells() {
+  FreeCells();
+  for (auto* c : items_) static_cast<TcxPivotGridRowItem*>(c)->FreeAllCells();
 }
 
 void TcxPivotGridRowItem::MarkAllCellsStale() {
@@ -420,18 +438,58 @@ void TcxPivotGridDataBuilder::RefreshDataItemCaptions() {
 
 // ---- the builder -----------------------------------------------------------------------------------------------
 
+// What the records were grouped by and into: a level per row and column field (the field, its
+// item, interval and stored column, and the pool rank of each id's text on levels ordered by
+// rank); what else the grouping read (the storage and its stamp, the records filtered out, the
+// summary columns, Nulls ignored or not, the date of age intervals); each combination's level
+// ids, first record, number of records and running sums; each record's combination (-1 when
+// filtered out).
+struct TcxPivotGridDataBuilder::TCombinations {
+  struct TLevel {
+    TcxPivotGridField* Field = nullptr;
+    int Item = -1;
+    TcxPivotGridGroupInterval Interval = giDefault;
+    int Range = 0;
+    TcxValueDef* Def = nullptr;
+    bool RankOrdered = false;
+    std::vector<int64_t> Ranks;
+    // A level read through the field (no stored key): each combination's group value, so that
+    // its items take the value of their first record without asking the field again.
+    bool Keyed = false;
+    std::vector<Variant> Values;
+    bool SameSource(const TLevel& o) const {
+      return Field == o.Field && Item == o.Item && Interval == o.Interval && Range == o.Range && Def == o.Def;
+    }
+  };
+  std::vector<TLevel> Levels;
+  const TcxDataStorage* Storage = nullptr;
+  uint64_t Stamp = 0;
+  std::vector<int> FilteredOut;
+  std::vector<const TcxValueDef*> SumColumns;
+  bool NullIgnore = false;
+  double Today = 0;
+  // Every level and summary column read stored values in place: while the stamp and the rest
+  // stay, another layout of the same fields groups the records alike.
+  bool Reusable = false;
+  bool Valid = false;
+  std::vector<int> Ids, First, RecordCounts, OfRecord;
+  std::vector<TcxPivotGridRunningSums> Sums;
+  int Count() const { return int(First.size()); }
+};
+
 TcxPivotGridDataBuilder::TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid)
     : grid_(grid),
       columnRoot_(std::make_unique<TcxPivotGridColumnItem>(nullptr, nullptr, -1, this)),
       dataRoot_(std::make_unique<TcxPivotGridGroupItem>(nullptr, nullptr, -1, this)),
-      rowRoot_(std::make_unique<TcxPivotGridRowItem>(nullptr, nullptr, -1, this)) {}
+      rowRoot_(std::make_unique<TcxPivotGridRowItem>(nullptr, nullptr, -1, this)),
+      combinations_(std::make_unique<TCombinations>()) {}
 
 TcxPivotGridDataBuilder::~TcxPivotGridDataBuilder() = default;
 
 void* TcxPivotGridCellStore::Allocate(std::size_t size) {
   constexpr std::size_t kAlign = alignof(std::max_align_t), kBlock = std::size_t(1) << 20;
   size = (size + kAlign - 1) / kAlign * kAlign;
-  if (used_ + size > capacity_) {
+  if (blocks_.empty() || used_ + size > capacity_) {
     std::size_t n = std::max(size, kBlock);
     blocks_.emplace_back(new std::byte[n]);  // not zeroed: every object is constructed in place
     used_ = 0;
@@ -454,7 +512,7 @@ void TcxPivotGridDataBuilder::ExcludeRecord(int r) {
   if (recordMap_[std::size_t(r)] >= 0) {
     recordMap_[std::size_t(r)] = -1;
     excludedAny_ = true;
-    indexValid_ = false;
+    InvalidateCells();
   }
 }
 
@@ -470,6 +528,14 @@ void TcxPivotGridDataBuilder::Clear() {
   columnRoot_->ClearItems();
   dataRoot_->ClearItems();
   cellStore_.Clear();
+  // The cube goes with the trees (its finest cells are as many as the records at most); the
+  // grouping's combinations stay for another layout of the same fields.
+  cubeValid_ = false;
+  combinationsCurrent_ = false;
+  cubeStore_.Clear();
+  cubeColumnParents_.clear();
+  std::vector<int>().swap(finestColumns_);
+  std::vector<TcxPivotGridRunningSums>().swap(finestSums_);
   grid_->SummaryFields().Clear();
   grid_->SetHasVariationFields(false);
   // The large per-record arrays keep their memory from one build to the next.
@@ -477,14 +543,18 @@ void TcxPivotGridDataBuilder::Clear() {
     if (grid_->IndexOfField(it->first) < 0) {
       it = fieldValues_.erase(it);
     } else {
-      it->second.Loaded = it->second.PositionsValid = it->second.ResultTypesKnown = false;
+      it->second.Loaded = it->second.ResultTypesKnown = false;
       ++it;
     }
   }
   valueOwners_.clear();
-  summaryColumnsValid_ = summaryPositionsValid_ = false;
-  rowLeafOf_.clear();
-  columnLeafOf_.clear();
+  summaryColumnsValid_ = false;
+  for (int t = 0; t < 2; ++t) {
+    leafOf_[t].clear();
+    leafItems_[t].clear();
+    leavesValid_[t] = false;
+    leafRecordsPending_[t] = false;
+  }
   indexValid_ = false;
   excludedAny_ = false;
 }
@@ -531,29 +601,189 @@ void TcxPivotGridDataBuilder::DistributeFields() {
   }
 }
 
-void TcxPivotGridDataBuilder::FilterRecords() {
-  std::vector<TcxPivotGridField*> candidates;
-  for (int i = 0; i < fields_.Count(); ++i)
-    if (fields_[i]->Area() != faData && fields_[i]->Filter()->IsActive()) candidates.push_back(fields_[i]);
-  if (candidates.empty()) return;
-  for (std::size_t r = 0; r < recordMap_.size(); ++r)
-    for (auto* f : candidates)
-      if (!f->PassesFilter(int(r))) {
-        recordMap_[r] = -1;
-        break;
-      }
-}
-
 namespace {
 
-// The stored column a field's record values are read from in place, nullptr when none.
-TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field) {
-  if (field->GroupInterval() != giDefault) return nullptr;
+// The stored column a field's record values are read from in place, nullptr when none. Its
+// group values too when `grouped`: a group interval other than a handler's makes a group value
+// of the record's value alone.
+TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field, bool grouped = false) {
+  if (field->GroupInterval() != giDefault && (!grouped || field->GroupInterval() == giCustom)) return nullptr;
   TcxCustomDataField* f = field->Index() >= 0 && field->Index() < c->GetItemCount() ? c->FieldOfItem(field->Index()) : nullptr;
   TcxValueDef* def = f ? c->InPlaceValueDef(f) : nullptr;
   if (def == nullptr || def->BufferSize() == 0 || c->GetRecordCount() != c->Storage()->RecordsCount()) return nullptr;
   return def;
 }
+
+// Keys below this find their memo slot in a table (see TStoredKeyMemo).
+constexpr uint64_t kSmallKeys = 1 << 20;
+
+// Record buffers are packed: values are copied out, never read through a cast pointer.
+template <class T>
+T Load(const Byte* p) {
+  T x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// A stored value as a key of memos by value (value ids of a level, filter results): the pool
+// rank of a pooled text, the bytes of a value of at most 8 bytes held in the record, or a small
+// key (below TStoredKeyMemo::kTable) for a small rank, integer or integral date. Equal keys
+// are equal values; equal values may have other keys (-0 and +0), which the memo's values then
+// join.
+class TStoredKey {
+ public:
+  explicit TStoredKey(TcxValueDef* def) : def_(def) {
+    if (def == nullptr) return;
+    TcxValueTypeClass t = def->ValueType();
+    if (def->IsPooled()) {
+      def->RankPooledTexts();
+      size_ = -1;
+    } else if (t == TcxFloatValueType::Class() || t == TcxDateTimeValueType::Class()) {
+      size_ = def->DataSize() == 8 ? kDouble : 0;
+    } else if (t == TcxSmallintValueType::Class() || t == TcxIntegerValueType::Class() ||
+               t == TcxWordValueType::Class() || t == TcxBooleanValueType::Class() ||
+               t == TcxCurrencyValueType::Class() || t == TcxLargeIntValueType::Class()) {
+      int n = def->DataSize();
+      size_ = n == 1 || n == 2 || n == 4 || n == 8 ? n : 0;
+    }
+  }
+  bool Usable() const { return size_ != 0; }
+  // The key of the value in a record's buffer and whether it is small; false for Null.
+  bool Read(const Byte* b, uint64_t& key, bool& small) const {
+    if (def_->IsNullIn(b)) return false;
+    const Byte* p = def_->DataArea(b);
+    switch (size_) {
+      case -1: {
+        const TcxPooledText* text;
+        std::memcpy(&text, p, sizeof text);
+        key = text->Rank;
+        break;
+      }
+      case kDouble: {
+        // An integral day (or number) takes its own small key; others are their bytes.
+        double d = Load<double>(p);
+        small = d >= 0 && d < double(kSmallKeys) && double(uint32_t(d)) == d;
+        key = small ? uint64_t(d) : Load<uint64_t>(p);
+        return true;
+      }
+      case 1: key = p[0]; break;
+      case 2: key = Load<uint16_t>(p); break;
+      case 4: key = Load<uint32_t>(p); break;
+      default: key = Load<uint64_t>(p); break;
+    }
+    small = key < kSmallKeys;
+    return true;
+  }
+
+ private:
+  static constexpr int kDouble = 9;
+  TcxValueDef* def_;
+  int size_ = 0;  // -1 a pooled text, 0 no key, kDouble a float or date, else the bytes
+};
+
+// A memo by stored key (see TStoredKey): an int per distinct key, -1 until the caller sets it.
+// Small keys (ranks, small integers) find their slot in a table, others through a hash.
+class TStoredKeyMemo {
+ public:
+  // The slot of a stored key (see TStoredKey::Read).
+  int& Slot(bool isNull, bool small, uint64_t key) {
+    if (isNull) return null_;
+    if (small) {
+      if (key >= table_.size()) table_.resize(std::max<std::size_t>(key + 1, table_.size() * 2), -1);
+      return table_[key];
+    }
+    return Hashed(key);
+  }
+  // The slot of a key of one kind: small ones in the table.
+  int& Slot(uint64_t key) { return Slot(false, key < kSmallKeys, key); }
+
+ private:
+  int& Hashed(uint64_t key) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+      TSlot& slot = slots_[i];
+      if (slot.Value == kEmpty) {
+        slot.Key = key;
+        slot.Value = -1;
+        ++count_;
+        return slot.Value;
+      }
+      if (slot.Key == key) return slot.Value;
+    }
+  }
+  static constexpr int kEmpty = -2;
+  static std::size_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return std::size_t(x);
+  }
+  // A key and its value side by side: one probe reads one line.
+  struct TSlot {
+    uint64_t Key = 0;
+    int Value = kEmpty;
+  };
+  void Grow() {
+    std::vector<TSlot> slots(std::max<std::size_t>(64, slots_.size() * 2));
+    std::size_t mask = slots.size() - 1;
+    for (const TSlot& s : slots_) {
+      if (s.Value == kEmpty) continue;
+      std::size_t i = Mix(s.Key) & mask;
+      while (slots[i].Value != kEmpty) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+    slots_.swap(slots);
+  }
+  std::vector<int> table_;
+  std::vector<TSlot> slots_;
+  std::size_t count_ = 0;
+  int null_ = -1;
+};
+
+
+// Numbers pairs of small numbers (the row part and the column part of a combination): through a
+// table of every pair while it stays small, else through a hash. An int per pair, -1 until the
+// caller sets it.
+class TPairMemo {
+ public:
+  int& Slot(int a, int b) {
+    if (!hashed_ && (std::size_t(a) >= rows_ || std::size_t(b) >= columns_)) Grow(std::size_t(a), std::size_t(b));
+    if (hashed_) return hash_.Slot((uint64_t(uint32_t(a)) << 32) | uint32_t(b));
+    return table_[std::size_t(a) * columns_ + std::size_t(b)];
+  }
+  // Asks the memory for a pair's slot ahead of Slot.
+  void Prefetch(int a, int b) const {
+    if (!hashed_ && std::size_t(a) < rows_ && std::size_t(b) < columns_)
+      __builtin_prefetch(&table_[std::size_t(a) * columns_ + std::size_t(b)]);
+  }
+
+ private:
+  static constexpr std::size_t kTable = std::size_t(1) << 20;
+  void Grow(std::size_t a, std::size_t b) {
+    std::size_t rows = std::max<std::size_t>(rows_, 16), columns = std::max<std::size_t>(columns_, 16);
+    while (rows <= a) rows *= 2;
+    while (columns <= b) columns *= 2;
+    if (rows * columns > kTable) {
+      for (std::size_t i = 0; i < rows_; ++i)
+        for (std::size_t j = 0; j < columns_; ++j)
+          if (int v = table_[i * columns_ + j]; v >= 0) hash_.Slot((uint64_t(i) << 32) | j) = v;
+      std::vector<int>().swap(table_);
+      hashed_ = true;
+      return;
+    }
+    std::vector<int> table(rows * columns, -1);
+    for (std::size_t i = 0; i < rows_; ++i)
+      std::copy_n(table_.begin() + std::ptrdiff_t(i * columns_), columns_, table.begin() + std::ptrdiff_t(i * columns));
+    table_.swap(table);
+    rows_ = rows;
+    columns_ = columns;
+  }
+  std::vector<int> table_;
+  std::size_t rows_ = 0, columns_ = 0;
+  bool hashed_ = false;
+  TStoredKeyMemo hash_;
+};
 
 // Identity of a group value for the grouping hash: the same kind and the same payload, numbers
 // and dates by their sort key as the data controller's grouping has them (-0 and +0 are one
@@ -652,73 +882,308 @@ class TValueIds {
   int next_ = 0;
 };
 
-}  // namespace
+// The stored number columns the sums read in place (dates are no numbers to the summaries: they
+// count as other values).
+enum class TStoredNumber { None, Float, Int64, Int32, Int16, Word };
 
-void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root) {
-  int recordCount = DataController()->GetRecordCount();
-  if (recordCount == 0 || dataFields_.Count() == 0 || fields.Count() == 0) return;
-  const std::size_t levels = std::size_t(fields.Count());
-  // Each record finds its item per level through a hash of the group value, and each new
-  // (parent, value) pair creates an item at the end of its parent; the children are ordered
-  // once afterwards, which keeps wide levels free of insertions in the middle.
-  std::vector<TValueIds> ids(levels);
-  // A child is found by its value id in a table of its parent (small ids) or in a hash.
-  std::vector<std::unordered_map<TChildKey, TcxPivotGridGroupItem*, TChildKeyHash>> children(levels);
-  constexpr int kTableIds = 4096;
-  std::vector<Variant> values(levels);
-  // A level of pooled texts read in place: each distinct text is one pool entry with a rank of
-  // its own, so a record's value id comes from a table by rank and its value is fetched only
-  // for the first record of an item.
-  TcxDataStorage* storage = DataController()->Storage();
-  std::vector<TcxValueDef*> pooled(levels, nullptr);
-  std::vector<std::vector<int>> idByRank(levels);
-  // Ranks of UTF-8 texts follow their byte order, which is how two text values compare: the
-  // items of such a level note their rank for ordering.
-  std::vector<bool> rankOrdered(levels, false);
-  for (std::size_t i = 0; i < levels; ++i) {
-    TcxValueDef* def = StoredColumnOf(DataController(), fields[int(i)]);
-    if (def != nullptr && def->IsPooled()) {
-      def->RankPooledTexts();
-      pooled[i] = def;
-      idByRank[i].assign(std::size_t(def->PooledTextCount()) + 1, -1);
-      rankOrdered[i] = def->ValueType() == TcxStringValueType::Class();
+TStoredNumber StoredNumberOf(const TcxValueDef* def) {
+  TcxValueTypeClass t = def ? def->ValueType() : nullptr;
+  if (t == TcxFloatValueType::Class()) return TStoredNumber::Float;
+  if (t == TcxLargeIntValueType::Class()) return TStoredNumber::Int64;
+  if (t == TcxIntegerValueType::Class()) return TStoredNumber::Int32;
+  if (t == TcxSmallintValueType::Class()) return TStoredNumber::Int16;
+  if (t == TcxWordValueType::Class()) return TStoredNumber::Word;
+  return TStoredNumber::None;
+}
+
+// The value of a summary column for a record as its running sums take it: read in place from
+// the record's buffer (a stored number column), or from the loaded numbers and kinds.
+class TSummaryReader {
+ public:
+  explicit TSummaryReader(const TcxPivotGridDataBuilder::TFieldValues& v)
+      : values_(v), type_(StoredNumberOf(v.Stored)) {}
+  bool ReadsBuffer() const { return type_ != TStoredNumber::None; }
+  void Read(const Byte* b, int r, Byte& kind, long double& x) const {
+    if (type_ == TStoredNumber::None) {
+      kind = values_.Kind[std::size_t(r)];
+      x = values_.Number[std::size_t(r)];
+      return;
+    }
+    if (values_.Stored->IsNullIn(b)) {
+      kind = 1;
+      x = 0;
+      return;
+    }
+    const Byte* p = values_.Stored->DataArea(b);
+    kind = 0;
+    switch (type_) {
+      case TStoredNumber::Float: x = Load<double>(p); break;
+      case TStoredNumber::Int64: x = static_cast<long double>(Load<Int64>(p)); break;
+      case TStoredNumber::Int32: x = Load<int32_t>(p); break;
+      case TStoredNumber::Int16: x = Load<int16_t>(p); break;
+      default: x = Load<uint16_t>(p); break;
     }
   }
-  // The leaves get serials as they are created, and each record notes its leaf's serial; the
-  // leaves' record lists are filled afterwards in one counting pass, instead of appending to a
-  // scattered leaf per record.
+
+ private:
+  const TcxPivotGridDataBuilder::TFieldValues& values_;
+  TStoredNumber type_;
+};
+
+
+}  // namespace
+
+void TcxPivotGridDataBuilder::FilterRecords() {
+  std::vector<TcxPivotGridField*> candidates;
+  for (int i = 0; i < fields_.Count(); ++i)
+    if (fields_[i]->Area() != faData && fields_[i]->Filter()->IsActive()) candidates.push_back(fields_[i]);
+  if (candidates.empty()) return;
+  // A field over a stored column tests each distinct value once.
+  TcxDataStorage* storage = DataController()->Storage();
+  std::vector<TStoredKey> keys;
+  for (auto* f : candidates) keys.emplace_back(StoredColumnOf(DataController(), f, true));
+  std::vector<TStoredKeyMemo> passes(candidates.size());
+  for (std::size_t r = 0; r < recordMap_.size(); ++r)
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      bool pass;
+      if (keys[i].Usable()) {
+        uint64_t key = 0;
+        bool small = false;
+        bool isNull = !keys[i].Read(storage->BufferOf(int(r)), key, small);
+        int& memo = passes[i].Slot(isNull, small, key);
+        if (memo < 0) memo = candidates[i]->PassesFilter(int(r));
+        pass = memo != 0;
+      } else {
+        pass = candidates[i]->PassesFilter(int(r));
+      }
+      if (!pass) {
+        recordMap_[r] = -1;
+        break;
+      }
+    }
+}
+
+void TcxPivotGridDataBuilder::GroupRecords() {
+  TCombinations& g = *combinations_;
+  g.Valid = false;
+  const int recordCount = DataController()->GetRecordCount();
+  if (recordCount == 0 || dataFields_.Count() == 0) {
+    // Nothing to group: no memory is kept for a later layout.
+    g = TCombinations();
+    return;
+  }
+  TcxDataStorage* storage = DataController()->Storage();
+  std::vector<TCombinations::TLevel> levels;
+  bool reusable = true, usesToday = false;
+  for (TcxPivotGridFields* fields : {&rowFields_, &columnFields_})
+    for (int i = 0; i < fields->Count(); ++i) {
+      TcxPivotGridField* f = (*fields)[i];
+      TCombinations::TLevel l;
+      l.Field = f;
+      l.Item = f->Index();
+      l.Interval = f->GroupInterval();
+      l.Range = f->GroupIntervalRange();
+      l.Def = StoredColumnOf(DataController(), f, true);
+      // Ranks of UTF-8 texts follow their byte order, which is how two text values compare: the
+      // items of such a level (no group interval) note their rank for ordering.
+      l.RankOrdered = l.Def != nullptr && l.Def->IsPooled() && l.Def->ValueType() == TcxStringValueType::Class() &&
+                      l.Interval == giDefault;
+      reusable = reusable && TStoredKey(l.Def).Usable();
+      usesToday = usesToday || (l.Interval >= giYearAge && l.Interval <= giDayAge);
+      levels.push_back(std::move(l));
+    }
+  const TSummaryColumns& columns = SummaryColumns();
+  std::vector<const TcxValueDef*> sumColumns;
+  for (std::size_t i : columns.Distinct) {
+    sumColumns.push_back(columns.Values[i]->Stored);
+    reusable = reusable && columns.Values[i]->Stored != nullptr;
+  }
+  std::vector<int> filteredOut;
+  for (std::size_t r = 0; r < recordMap_.size(); ++r)
+    if (recordMap_[r] < 0) filteredOut.push_back(int(r));
+  const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
+  const double today = double(grid_->Today());
+  // The same fields in another layout over unchanged stored values: the combinations stay.
+  if (reusable && g.Reusable && g.Storage == storage && g.Stamp == storage->ChangeStamp() &&
+      g.OfRecord.size() == std::size_t(recordCount) && g.FilteredOut == filteredOut && g.SumColumns == sumColumns &&
+      g.NullIgnore == nullIgnore && (!usesToday || g.Today == today) && g.Levels.size() == levels.size() &&
+      std::all_of(levels.begin(), levels.end(), [&](const TCombinations::TLevel& l) {
+        auto same = [&](const TCombinations::TLevel& o) { return o.SameSource(l); };
+        return std::any_of(g.Levels.begin(), g.Levels.end(), same);
+      })) {
+    g.Valid = true;
+    return;
+  }
+  g.Levels = std::move(levels);
+  g.Storage = storage;
+  g.Stamp = storage->ChangeStamp();
+  g.FilteredOut.swap(filteredOut);
+  g.SumColumns = sumColumns;
+  g.NullIgnore = nullIgnore;
+  g.Today = today;
+  g.Reusable = false;  // until the pass is through (a handler may raise)
+  g.Ids.clear();
+  g.First.clear();
+  g.RecordCounts.clear();
+  g.Sums.clear();
+  g.OfRecord.assign(std::size_t(recordCount), -1);
+  const std::size_t levelCount = g.Levels.size(), m = columns.Distinct.size();
+  // A level's value ids: a memo by stored key (a pooled text's rank, the bytes of a number or
+  // date) makes the group value only for the first record of each distinct stored value;
+  // other levels make it for every record.
+  std::vector<TStoredKey> keys;
+  std::vector<TStoredKeyMemo> idByKey(levelCount);
+  std::vector<TValueIds> ids(levelCount);
+  bool buffers = false;
+  for (auto& l : g.Levels) {
+    keys.emplace_back(l.Def);
+    l.Keyed = keys.back().Usable();
+    buffers = buffers || l.Keyed;
+  }
+  std::vector<TSummaryReader> readers;
+  for (std::size_t i : columns.Distinct) {
+    readers.emplace_back(*columns.Values[i]);
+    buffers = buffers || readers.back().ReadsBuffer();
+  }
+  // A combination is found by its row part and its column part (a row leaf and a column leaf
+  // to be), each found level by level: the part of the levels before and the id of this level
+  // name the next one. Records go by blocks, and each step runs over the whole block before
+  // the next: the lookups of one step are independent of each other, so their memory reads
+  // overlap instead of each record waiting on its own chain of them.
+  const std::size_t rowLevels = std::size_t(rowFields_.Count());
+  std::vector<TPairMemo> paths(levelCount);
+  std::vector<int> pathCounts(levelCount, 0);
+  TPairMemo combinationOf;
+  constexpr int kBlock = 256;
+  std::vector<int> records(kBlock), parts(kBlock), rowParts(kBlock), combinations(kBlock);
+  std::vector<int> blockIds(levelCount * kBlock);
+  std::vector<const Byte*> blockBuffers(kBlock);
+  std::vector<Variant> blockValues(levelCount * kBlock);
+  Variant value;
+  for (int begin = 0; begin < recordCount; begin += kBlock) {
+    int n = 0;
+    for (int r = begin; r < std::min(begin + kBlock, recordCount); ++r)
+      if (recordMap_[std::size_t(r)] >= 0) {
+        records[std::size_t(n)] = r;
+        const Byte* b = buffers ? storage->BufferOf(r) : nullptr;
+        if (b) __builtin_prefetch(b);
+        blockBuffers[std::size_t(n++)] = b;
+      }
+    for (std::size_t i = 0; i < levelCount; ++i) {
+      TCombinations::TLevel& l = g.Levels[i];
+      int* out = &blockIds[i * kBlock];
+      for (int k = 0; k < n; ++k) {
+        if (!l.Keyed) {
+          Variant& v = blockValues[i * kBlock + std::size_t(k)];
+          l.Field->GetGroupValue(records[std::size_t(k)], v);
+          out[k] = ids[i].Get(v);
+          continue;
+        }
+        uint64_t key = 0;
+        bool small = false;
+        bool isNull = !keys[i].Read(blockBuffers[std::size_t(k)], key, small);
+        int& memo = idByKey[i].Slot(isNull, small, key);
+        if (memo < 0) {
+          l.Field->GetGroupValue(records[std::size_t(k)], value);
+          memo = ids[i].Get(value);
+          if (l.RankOrdered) {
+            if (std::size_t(memo) >= l.Ranks.size()) l.Ranks.resize(std::size_t(memo) + 1, -1);
+            l.Ranks[std::size_t(memo)] = isNull ? 0 : int64_t(key);
+          }
+        }
+        out[k] = memo;
+      }
+    }
+    std::fill_n(parts.begin(), n, 0);
+    for (std::size_t i = 0; i < levelCount; ++i) {
+      if (i == rowLevels) {
+        std::copy_n(parts.begin(), n, rowParts.begin());
+        std::fill_n(parts.begin(), n, 0);
+      }
+      const int* in = &blockIds[i * kBlock];
+      for (int k = 0; k < n; ++k) {
+        int& path = paths[i].Slot(parts[std::size_t(k)], in[k]);
+        if (path < 0) path = pathCounts[i]++;
+        parts[std::size_t(k)] = path;
+      }
+    }
+    if (levelCount == rowLevels) {
+      std::copy_n(parts.begin(), n, rowParts.begin());
+      std::fill_n(parts.begin(), n, 0);
+    }
+    for (int k = 0; k < n; ++k) combinationOf.Prefetch(rowParts[std::size_t(k)], parts[std::size_t(k)]);
+    for (int k = 0; k < n; ++k) {
+      int& combination = combinationOf.Slot(rowParts[std::size_t(k)], parts[std::size_t(k)]);
+      if (combination < 0) {
+        combination = g.Count();
+        g.First.push_back(records[std::size_t(k)]);
+        g.RecordCounts.push_back(0);
+        for (std::size_t i = 0; i < levelCount; ++i) {
+          g.Ids.push_back(blockIds[i * kBlock + std::size_t(k)]);
+          if (!g.Levels[i].Keyed) g.Levels[i].Values.push_back(blockValues[i * kBlock + std::size_t(k)]);
+        }
+        g.Sums.resize(g.Sums.size() + m);
+      }
+      combinations[std::size_t(k)] = combination;
+      ++g.RecordCounts[std::size_t(combination)];
+      g.OfRecord[std::size_t(records[std::size_t(k)])] = combination;
+    }
+    for (int k = 0; k < n; ++k) {
+      const char* sums = reinterpret_cast<const char*>(g.Sums.data() + std::size_t(combinations[std::size_t(k)]) * m);
+      for (std::size_t at = 0; at < m * sizeof(TcxPivotGridRunningSums); at += 64) __builtin_prefetch(sums + at);
+      __builtin_prefetch(sums + m * sizeof(TcxPivotGridRunningSums) - 1);
+    }
+    for (int k = 0; k < n; ++k) {
+      TcxPivotGridRunningSums* sums = g.Sums.data() + std::size_t(combinations[std::size_t(k)]) * m;
+      for (std::size_t j = 0; j < m; ++j) {
+        Byte kind;
+        long double x;
+        readers[j].Read(blockBuffers[std::size_t(k)], records[std::size_t(k)], kind, x);
+        sums[j].Add(kind, x, nullIgnore);
+      }
+    }
+  }
+  g.Reusable = reusable;
+  g.Valid = true;
+}
+
+void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root) {
+  const int t = root == rowRoot_.get() ? 0 : 1;
+  TCombinations& g = *combinations_;
+  std::vector<int>& combinationLeaf = combinationLeaf_[t];
+  combinationLeaf.clear();
+  leafItems_[t].clear();
+  leavesValid_[t] = false;
+  if (!g.Valid) return;
+  if (fields.Count() == 0) {
+    // The root is the one leaf.
+    combinationLeaf.assign(std::size_t(g.Count()), 0);
+    leafItems_[t].assign(1, root);
+    return;
+  }
+  const std::size_t levels = std::size_t(fields.Count()), levelCount = g.Levels.size();
+  std::vector<std::size_t> levelOf;
+  for (std::size_t i = 0; i < levels; ++i)
+    for (std::size_t k = 0; k < levelCount; ++k)
+      if (g.Levels[k].Field == fields[int(i)]) levelOf.push_back(k);
+  if (levelOf.size() != levels) return;  // fields the records were not grouped by
+  // Each combination (in the order of their first records) finds its item per level by the
+  // level's value id, and each new (parent, id) pair creates an item at the end of its parent,
+  // with the group value of the combination's first record; the children are ordered once
+  // afterwards, which keeps wide levels free of insertions in the middle.
+  std::vector<std::unordered_map<TChildKey, TcxPivotGridGroupItem*, TChildKeyHash>> children(levels);
+  constexpr int kTableIds = 4096;
   std::vector<TcxPivotGridGroupItem*> leaves;
-  std::vector<int> leafOfRecord(std::size_t(recordCount), -1);
+  combinationLeaf.assign(std::size_t(g.Count()), -1);
   std::unordered_map<TChildKey, int, TChildKeyHash> wideLeafSerials;
   const std::size_t last = levels - 1;
-  for (int r = 0; r < recordCount; ++r) {
-    if (recordMap_[std::size_t(r)] < 0) continue;
+  for (int c = 0; c < g.Count(); ++c) {
+    const int r = g.First[std::size_t(c)];
     TcxPivotGridGroupItem* item = root;
     int serial = -1;
     for (std::size_t i = 0; i < levels; ++i) {
-      TcxPivotGridField* field = fields[int(i)];
-      int id;
-      bool fetched = true;
-      std::int64_t rankOf = -1;
-      if (TcxValueDef* def = pooled[i]) {
-        const Byte* b = storage->BufferOf(r);
-        const TcxPooledText* text = nullptr;
-        if (!def->IsNullIn(b)) std::memcpy(&text, def->DataArea(b), sizeof text);
-        std::size_t rank = text ? text->Rank : 0;
-        if (rankOrdered[i]) rankOf = std::int64_t(rank);
-        std::vector<int>& table = idByRank[i];
-        if (rank >= table.size()) table.resize(rank + 1, -1);
-        if (table[rank] < 0) {
-          field->GetGroupValue(r, values[i]);
-          table[rank] = ids[i].Get(values[i]);
-        } else {
-          fetched = false;
-        }
-        id = table[rank];
-      } else {
-        field->GetGroupValue(r, values[i]);
-        id = ids[i].Get(values[i]);
-      }
+      const TCombinations::TLevel& level = g.Levels[levelOf[i]];
+      const int id = g.Ids[std::size_t(c) * levelCount + levelOf[i]];
       TcxPivotGridGroupItem* child = nullptr;
       std::vector<TcxPivotGridGroupItem*>& table = item->childById_;
       if (id < kTableIds && std::size_t(id) < table.size()) {
@@ -732,13 +1197,16 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
         }
       }
       if (!child) {
-        if (!fetched) field->GetGroupValue(r, values[i]);
+        TcxPivotGridField* field = fields[int(i)];
         child = item->NewItem(field, r);
         child->index_ = item->ItemCount();
         item->items_.push_back(child);
-        child->value_ = values[i];
+        if (level.Keyed)
+          field->GetGroupValue(r, child->value_);
+        else
+          child->value_ = level.Values[std::size_t(c)];
         child->valueCached_ = true;
-        child->textRank_ = rankOf;
+        child->textRank_ = level.RankOrdered ? level.Ranks[std::size_t(id)] : -1;
         TcxPivotGridVariantList* collapsed = field->CollapsedValues();
         child->expanded_ = collapsed->Count() == 0 || collapsed->IndexOf(child->value_) < 0;
         if (i == last) {
@@ -759,23 +1227,39 @@ void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGr
       }
       item = child;
     }
-    leafOfRecord[std::size_t(r)] = serial;
+    combinationLeaf[std::size_t(c)] = serial;
   }
-  // Counting pass: each leaf's records, ascending, as one slice of the records ordered by leaf.
-  std::vector<int> start(leaves.size() + 1, 0);
-  for (int s : leafOfRecord)
-    if (s >= 0) ++start[std::size_t(s) + 1];
-  for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-  std::vector<int> ordered(std::size_t(start.back()));
-  std::vector<int> next(start.begin(), start.end() - 1);
-  for (int r = 0; r < recordCount; ++r)
-    if (int s = leafOfRecord[std::size_t(r)]; s >= 0) ordered[std::size_t(next[std::size_t(s)]++)] = r;
-  for (std::size_t s = 0; s < leaves.size(); ++s) {
-    std::vector<int>& list = leaves[s]->records_.List();
-    list.insert(list.end(), ordered.begin() + start[s], ordered.begin() + start[s + 1]);
-  }
+  // The leaves' record lists are made when first needed (EnsureLeafRecords); their counts now.
+  for (int c = 0; c < g.Count(); ++c)
+    leaves[std::size_t(combinationLeaf[std::size_t(c)])]->groupedRecords_ += g.RecordCounts[std::size_t(c)];
+  leafItems_[t].swap(leaves);
+  leafRecordsPending_[t] = true;
   for (auto& m : children) m.clear();
+  joinedItems_ = false;
   SortAndMergeChildren(root);
+  // Each record's leaf comes from its combination, unless sorting joined items.
+  if (joinedItems_) combinationLeaf.clear();
+}
+
+void TcxPivotGridDataBuilder::EnsureLeafRecords() {
+  for (int t = 0; t < 2; ++t) {
+    if (!leafRecordsPending_[t]) continue;
+    leafRecordsPending_[t] = false;
+    // A counting pass: each leaf's records, ascending, as one slice of the records ordered by leaf.
+    const TCombinations& g = *combinations_;
+    const std::vector<int>& combinationLeaf = combinationLeaf_[t];
+    const std::vector<TcxPivotGridGroupItem*>& leaves = leafItems_[t];
+    std::vector<int> next(leaves.size(), 0);
+    for (std::size_t s = 0; s < leaves.size(); ++s) {
+      leaves[s]->records_.List().resize(std::size_t(leaves[s]->groupedRecords_));
+      leaves[s]->records_.SetSorted(true);
+    }
+    for (std::size_t r = 0; r < g.OfRecord.size(); ++r)
+      if (int c = g.OfRecord[r]; c >= 0) {
+        std::size_t s = std::size_t(combinationLeaf[std::size_t(c)]);
+        leaves[s]->records_.List()[std::size_t(next[s]++)] = int(r);
+      }
+  }
 }
 
 void TcxPivotGridDataBuilder::SortAndMergeChildren(TcxPivotGridGroupItem* item) {
@@ -812,6 +1296,9 @@ void TcxPivotGridDataBuilder::SortAndMergeChildren(TcxPivotGridGroupItem* item) 
   kept.reserve(items.size());
   for (auto* c : items) {
     if (!kept.empty() && same(kept.back(), c)) {
+      // The joined leaves' records are listed before their lists are joined.
+      if (!joinedItems_) EnsureLeafRecords();
+      joinedItems_ = true;
       TcxPivotGridGroupItem* k = kept.back();
       if (c->recordIndex_ < k->recordIndex_) std::swap(k->recordIndex_, c->recordIndex_), std::swap(k->value_, c->value_);
       for (auto* g : c->items_) g->parent_ = k;
@@ -845,8 +1332,10 @@ void TcxPivotGridDataBuilder::Build() {
   for (int i = 0; i < n; ++i) recordMap_[std::size_t(i)] = i;
   DistributeFields();
   FilterRecords();
+  GroupRecords();
   BuildRows();
   BuildColumns();
+  combinationsCurrent_ = true;
   for (int i = 0; i < dataFields_.Count(); ++i) {
     TcxPivotGridGroupItem* d = new TcxPivotGridDataItem(dataRoot_.get(), dataFields_[i], -1, this);
     d->index_ = i;
@@ -879,7 +1368,10 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
       c->recordCount_ = 0;
       if (c->items_.empty()) {
         // Leaves hold no filtered records; only a top-values cut excludes some of theirs.
-        if (excludedAny_) {
+        const bool pending = leafRecordsPending_[root == rowRoot_.get() ? 0 : 1];
+        if (pending) {
+          c->recordCount_ = c->groupedRecords_;
+        } else if (excludedAny_) {
           for (int r : c->records_.List())
             if (recordMap_[std::size_t(r)] >= 0) ++c->recordCount_;
         } else {
@@ -902,147 +1394,237 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
   root->recordCount_ = total;
 }
 
-void TcxPivotGridDataBuilder::EnsureRecordLeaves() {
-  EnsureIndex();
-  if (leavesValid_) return;
-  for (auto [root, leafOf] : {std::pair{static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()), &rowLeafOf_},
-                              std::pair{static_cast<TcxPivotGridGroupItem*>(columnRoot_.get()), &columnLeafOf_}}) {
-    leafOf->assign(recordMap_.size(), -1);
-    std::vector<TcxPivotGridGroupItem*> stack(root->items_.begin(), root->items_.end());
-    while (!stack.empty()) {
-      TcxPivotGridGroupItem* item = stack.back();
-      stack.pop_back();
-      if (item->items_.empty()) {
-        for (int r : item->records_.List())
-          if (recordMap_[std::size_t(r)] >= 0) (*leafOf)[std::size_t(r)] = item->first_;
-      } else {
-        stack.insert(stack.end(), item->items_.begin(), item->items_.end());
-      }
-    }
+const std::vector<int>& TcxPivotGridDataBuilder::LeafOfRecord(bool rowTree) {
+  const int t = rowTree ? 0 : 1;
+  std::vector<int>& leafOf = leafOf_[t];
+  if (leavesValid_[t]) return leafOf;
+  const TCombinations& g = *combinations_;
+  leafOf.assign(recordMap_.size(), -1);
+  if (combinationsCurrent_ && g.Valid && combinationLeaf_[t].size() == std::size_t(g.Count())) {
+    // As grouped: the leaf of each record's combination.
+    for (std::size_t r = 0; r < recordMap_.size(); ++r)
+      if (int c = g.OfRecord[r]; c >= 0) leafOf[r] = combinationLeaf_[t][std::size_t(c)];
+    leavesValid_[t] = true;
+    return leafOf;
   }
-  leavesValid_ = true;
+  std::vector<TcxPivotGridGroupItem*>& leaves = leafItems_[t];
+  leaves.clear();
+  TcxPivotGridGroupItem* root = rowTree ? static_cast<TcxPivotGridGroupItem*>(rowRoot_.get()) : columnRoot_.get();
+  std::vector<TcxPivotGridGroupItem*> stack{root};
+  while (!stack.empty()) {
+    TcxPivotGridGroupItem* item = stack.back();
+    stack.pop_back();
+    if (!item->items_.empty()) {
+      stack.insert(stack.end(), item->items_.begin(), item->items_.end());
+      continue;
+    }
+    int serial = int(leaves.size());
+    leaves.push_back(item);
+    item->ForEachRecord([&](int r) { leafOf[std::size_t(r)] = serial; });
+  }
+  leavesValid_[t] = true;
+  return leafOf;
 }
 
 void TcxPivotGridDataBuilder::EnsureIndex() {
   if (indexValid_) return;
   NumberTree(rowRoot_.get());
   NumberTree(columnRoot_.get());
-  leavesValid_ = false;
-  MapColumnLevels();
-  // The row order and the column serials along it.
-  rowOrder_.clear();
-  rowOrder_.reserve(recordMap_.size());
-  std::vector<std::pair<TcxPivotGridGroupItem*, std::size_t>> stack{{rowRoot_.get(), 0}};
-  rowRoot_->positionBegin_ = 0;
-  while (!stack.empty()) {
-    auto& [item, next] = stack.back();
-    if (next == 0) item->positionBegin_ = int(rowOrder_.size());
-    if (item->items_.empty() || next >= item->items_.size()) {
-      if (item->items_.empty() && item->parent_) {
-        for (int r : item->records_.List())
-          if (recordMap_[std::size_t(r)] >= 0) rowOrder_.push_back(r);
-      } else if (item->items_.empty()) {
-        // A row tree without items: the root holds every record.
-        for (std::size_t r = 0; r < recordMap_.size(); ++r)
-          if (recordMap_[r] >= 0) rowOrder_.push_back(int(r));
-      }
-      item->positionEnd_ = int(rowOrder_.size());
-      stack.pop_back();
-    } else {
-      TcxPivotGridGroupItem* c = item->items_[next++];
-      stack.push_back({c, 0});
-    }
-  }
-  if (columnSerialByPos_.size() < columnLevelCounts_.size()) columnSerialByPos_.resize(columnLevelCounts_.size());
-  for (std::size_t l = 0; l < columnLevelCounts_.size(); ++l) {
-    std::vector<int>& serials = columnSerialByPos_[l];
-    serials.resize(rowOrder_.size());
-    for (std::size_t p = 0; p < rowOrder_.size(); ++p) {
-      TcxPivotGridGroupItem* c = columnPath_[l][std::size_t(rowOrder_[p])];
-      serials[p] = c ? c->levelSerial_ : -1;
-    }
-  }
-  for (auto& [field, values] : fieldValues_) values.PositionsValid = false;
-  summaryPositionsValid_ = false;
   indexValid_ = true;
 }
 
-TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::PositionedValues(TcxPivotGridField* field) {
-  EnsureIndex();
-  TFieldValues& v = FieldValues(field);
-  if (!v.PositionsValid) {
-    v.NumberByPosition.resize(rowOrder_.size());
-    v.KindByPosition.resize(rowOrder_.size());
-    for (std::size_t p = 0; p < rowOrder_.size(); ++p) {
-      v.NumberByPosition[p] = v.Number[std::size_t(rowOrder_[p])];
-      v.KindByPosition[p] = v.Kind[std::size_t(rowOrder_[p])];
-    }
-    v.PositionsValid = true;
-  }
-  return v;
-}
-
-const TcxPivotGridDataBuilder::TSummaryColumns& TcxPivotGridDataBuilder::SummaryColumns(bool positioned) {
+const TcxPivotGridDataBuilder::TSummaryColumns& TcxPivotGridDataBuilder::SummaryColumns() {
   TcxPivotGridFields& fields = grid_->SummaryFields();
   TSummaryColumns& c = summaryColumns_;
-  if (!summaryColumnsValid_ || c.Values.size() != std::size_t(fields.Count())) {
-    c.Values.clear();
-    c.Distinct.clear();
-    c.SumsOf.clear();
-    for (int i = 0; i < fields.Count(); ++i) c.Values.push_back(&FieldValues(fields[i]));
-    // A field with a group interval keeps its own sums: its extremes come from its raw values.
-    for (std::size_t i = 0; i < c.Values.size(); ++i) {
-      std::size_t j = 0;
-      while (j < i && !(c.Values[j] == c.Values[i] && c.Values[i]->Raw.empty())) ++j;
-      if (j < i) {
-        c.SumsOf.push_back(c.SumsOf[j]);
-      } else {
-        c.SumsOf.push_back(c.Distinct.size());
-        c.Distinct.push_back(i);
-      }
+  if (summaryColumnsValid_ && c.Values.size() == std::size_t(fields.Count())) return c;
+  c.Values.clear();
+  c.Distinct.clear();
+  c.SumsOf.clear();
+  c.HasRaw = false;
+  for (int i = 0; i < fields.Count(); ++i) c.Values.push_back(&FieldValues(fields[i]));
+  // A field with a group interval keeps its own sums: its extremes come from its raw values.
+  for (std::size_t i = 0; i < c.Values.size(); ++i) {
+    std::size_t j = 0;
+    while (j < i && !(c.Values[j] == c.Values[i] && c.Values[i]->Raw.empty())) ++j;
+    if (j < i) {
+      c.SumsOf.push_back(c.SumsOf[j]);
+    } else {
+      c.SumsOf.push_back(c.Distinct.size());
+      c.Distinct.push_back(i);
     }
-    summaryColumnsValid_ = true;
-    summaryPositionsValid_ = false;
+    if (!c.Values[i]->Raw.empty()) c.HasRaw = true;
   }
-  if (positioned && !summaryPositionsValid_) {
-    for (int i = 0; i < fields.Count(); ++i) PositionedValues(fields[i]);
-    summaryPositionsValid_ = true;
-  }
+  summaryColumnsValid_ = true;
+  // The cube holds sums of the columns found here.
+  cubeValid_ = false;
   return c;
 }
 
-void TcxPivotGridDataBuilder::MapColumnLevels() {
-  // The level arrays keep their memory; only the levels in use (columnLevelCounts_) are filled.
-  columnLevelCounts_.clear();
-  std::vector<std::pair<TcxPivotGridGroupItem*, int>> stack;
-  for (auto it = columnRoot_->items_.rbegin(); it != columnRoot_->items_.rend(); ++it) stack.push_back({*it, 0});
+bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) {
+  if (!item->parent_) return true;
+  EnsureIndex();
+  int serial = LeafOfRecord(rowTree)[std::size_t(record)];
+  if (serial < 0) return false;
+  int leaf = LeafItem(rowTree, serial)->first_;
+  return leaf >= item->first_ && leaf <= item->last_;
+}
+
+// ---- the cube of running sums --------------------------------------------------------------------------------
+
+void TcxPivotGridDataBuilder::EnsureCube() {
+  if (cubeValid_) return;
+  const TSummaryColumns& columns = SummaryColumns();
+  EnsureIndex();
+  ++cubeStamp_;
+  cubeStore_.Clear();
+  // Each column item's number (pre-order) and its parent's number.
+  const std::size_t n = std::size_t(columnRoot_->last_) + 1;
+  cubeColumnParents_.assign(n, -1);
+  std::vector<TcxPivotGridGroupItem*> stack{columnRoot_.get()};
   while (!stack.empty()) {
-    auto [item, level] = stack.back();
+    TcxPivotGridGroupItem* item = stack.back();
     stack.pop_back();
-    if (int(columnLevelCounts_.size()) <= level) {
-      columnLevelCounts_.resize(std::size_t(level) + 1, 0);
-      std::size_t levels = std::size_t(level) + 1;
-      if (columnPath_.size() < levels) columnPath_.resize(levels);
-      columnPath_[levels - 1].assign(recordMap_.size(), nullptr);
+    item->cubeIndex_ = item->first_;
+    if (item->parent_) cubeColumnParents_[std::size_t(item->first_)] = item->parent_->first_;
+    stack.insert(stack.end(), item->items_.begin(), item->items_.end());
+  }
+  AccumulateFinestCells(columns);
+  cubeScratch_.assign(n * columns.Distinct.size(), TcxPivotGridRunningSums());
+  cubeInRow_.assign(n, 0);
+  cubeTouched_.clear();
+  cubeValid_ = true;
+}
+
+void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& columns) {
+  // A finest cell for each pair of a row leaf and a column leaf that records reach, with its
+  // running sums: the combinations of the grouping are those cells while the trees hold the
+  // records they were grouped from; else one pass of the records in their order, each record
+  // naming its cell by its two leaves (through a table while their pairs are few, else a hash)
+  // and adding its values, read in place in sequence.
+  const std::size_t m = columns.Distinct.size();
+  std::vector<int> rows, columnsOf;
+  std::vector<TcxPivotGridRunningSums> sums;
+  const TCombinations& g = *combinations_;
+  if (combinationsCurrent_ && g.Valid && combinationLeaf_[0].size() == std::size_t(g.Count()) &&
+      combinationLeaf_[1].size() == std::size_t(g.Count())) {
+    rows = combinationLeaf_[0];
+    columnsOf = combinationLeaf_[1];
+    sums = g.Sums;
+  } else {
+    const std::vector<int>& rowLeaf = LeafOfRecord(true);
+    const std::vector<int>& columnLeaf = LeafOfRecord(false);
+    const uint64_t columnLeaves = leafItems_[1].size();
+    std::vector<TSummaryReader> readers;
+    bool buffers = false;
+    for (std::size_t i : columns.Distinct) {
+      readers.emplace_back(*columns.Values[i]);
+      buffers = buffers || readers.back().ReadsBuffer();
     }
-    item->levelSerial_ = columnLevelCounts_[std::size_t(level)]++;
-    if (item->items_.empty()) {
-      for (int r : item->records_.List()) {
-        if (recordMap_[std::size_t(r)] < 0) continue;
-        int l = level;
-        for (TcxPivotGridGroupItem* a = item; a && a->parent_; a = a->parent_) columnPath_[std::size_t(l--)][std::size_t(r)] = a;
+    TcxDataStorage* storage = DataController()->Storage();
+    const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
+    TStoredKeyMemo finestOf;
+    for (std::size_t r = 0; r < recordMap_.size(); ++r) {
+      int rs = rowLeaf[r], cs = columnLeaf[r];
+      if (recordMap_[r] < 0 || rs < 0 || cs < 0) continue;
+      int& f = finestOf.Slot(uint64_t(rs) * columnLeaves + uint64_t(cs));
+      if (f < 0) {
+        f = int(rows.size());
+        rows.push_back(rs);
+        columnsOf.push_back(cs);
+        sums.resize(sums.size() + m);
       }
-    } else {
-      for (auto it = item->items_.rbegin(); it != item->items_.rend(); ++it) stack.push_back({*it, level + 1});
+      const Byte* b = buffers ? storage->BufferOf(int(r)) : nullptr;
+      TcxPivotGridRunningSums* to = sums.data() + std::size_t(f) * m;
+      for (std::size_t j = 0; j < m; ++j) {
+        Byte kind;
+        long double x;
+        readers[j].Read(b, int(r), kind, x);
+        to[j].Add(kind, x, nullIgnore);
+      }
     }
+  }
+  // Each row leaf's finest cells in one range (a counting sort by row leaf), each with the
+  // number of its column leaf.
+  const std::vector<TcxPivotGridGroupItem*>& rowLeaves = leafItems_[0];
+  std::vector<int> start(rowLeaves.size() + 1, 0);
+  for (int rs : rows) ++start[std::size_t(rs) + 1];
+  for (std::size_t s = 0; s < rowLeaves.size(); ++s) {
+    auto* leaf = static_cast<TcxPivotGridRowItem*>(rowLeaves[s]);
+    start[s + 1] += start[s];
+    leaf->finestBegin_ = start[s];
+    leaf->finestCount_ = start[s + 1] - start[s];
+  }
+  finestColumns_.assign(rows.size(), 0);
+  finestSums_.resize(sums.size());
+  for (std::size_t f = 0; f < rows.size(); ++f) {
+    std::size_t to = std::size_t(start[std::size_t(rows[f])]++);
+    finestColumns_[to] = leafItems_[1][std::size_t(columnsOf[f])]->first_;
+    std::copy_n(sums.begin() + std::ptrdiff_t(f * m), m, finestSums_.begin() + std::ptrdiff_t(to * m));
   }
 }
 
-bool TcxPivotGridDataBuilder::ItemContainsRecord(const TcxPivotGridGroupItem* item, bool rowTree, int record) const {
-  if (!item->parent_) return true;
-  int leaf = (rowTree ? rowLeafOf_ : columnLeafOf_)[std::size_t(record)];
-  return leaf >= item->first_ && leaf <= item->last_;
+void TcxPivotGridDataBuilder::EnsureCubeRow(TcxPivotGridRowItem* row) {
+  if (row->cubeStamp_ == cubeStamp_) return;
+  // Inner rows combine their children's sums: those are made first (they use the scratch row).
+  for (auto* c : row->items_) EnsureCubeRow(static_cast<TcxPivotGridRowItem*>(c));
+  const std::size_t m = summaryColumns_.Distinct.size();
+  TcxPivotGridRunningSums* scratch = cubeScratch_.data();
+  std::vector<int>& touched = cubeTouched_;
+  auto add = [&](int column, const TcxPivotGridRunningSums* sums) {
+    if (!cubeInRow_[std::size_t(column)]) {
+      cubeInRow_[std::size_t(column)] = 1;
+      touched.push_back(column);
+    }
+    TcxPivotGridRunningSums* to = scratch + std::size_t(column) * m;
+    for (std::size_t j = 0; j < m; ++j) to[j].Merge(sums[j]);
+  };
+  if (row->items_.empty()) {
+    // A leaf: each finest cell adds to its column leaf and every column item above it.
+    for (int f = row->finestBegin_; f < row->finestBegin_ + row->finestCount_; ++f)
+      for (int c = finestColumns_[std::size_t(f)]; c >= 0; c = cubeColumnParents_[std::size_t(c)])
+        add(c, finestSums_.data() + std::size_t(f) * m);
+  } else {
+    for (auto* item : row->items_) {
+      auto* c = static_cast<TcxPivotGridRowItem*>(item);
+      for (int k = 0; k < c->cubeCount_; ++k) add(c->cubeColumns_[k], c->cubeSums_ + std::size_t(k) * m);
+    }
+  }
+  std::sort(touched.begin(), touched.end());
+  int* columns = nullptr;
+  TcxPivotGridRunningSums* sums = nullptr;
+  if (!touched.empty()) {
+    columns = static_cast<int*>(cubeStore_.Allocate(touched.size() * sizeof(int)));
+    std::size_t bytes = touched.size() * m * sizeof(TcxPivotGridRunningSums);
+    sums = static_cast<TcxPivotGridRunningSums*>(cubeStore_.Allocate(bytes));
+  }
+  for (std::size_t k = 0; k < touched.size(); ++k) {
+    columns[k] = touched[k];
+    TcxPivotGridRunningSums* from = scratch + std::size_t(touched[k]) * m;
+    for (std::size_t j = 0; j < m; ++j) {
+      new (&sums[k * m + j]) TcxPivotGridRunningSums(from[j]);
+      from[j] = TcxPivotGridRunningSums();
+    }
+    cubeInRow_[std::size_t(touched[k])] = 0;
+  }
+  row->cubeColumns_ = columns;
+  row->cubeSums_ = sums;
+  row->cubeCount_ = int(touched.size());
+  row->cubeStamp_ = cubeStamp_;
+  touched.clear();
 }
+
+const TcxPivotGridRunningSums* TcxPivotGridDataBuilder::CellSums(TcxPivotGridRowItem* row,
+                                                                  TcxPivotGridGroupItem* column) {
+  EnsureCube();
+  if (summaryColumns_.Distinct.empty()) return nullptr;
+  EnsureCubeRow(row);
+  const int* end = row->cubeColumns_ + row->cubeCount_;
+  const int* at = std::lower_bound(row->cubeColumns_, end, column->cubeIndex_);
+  if (at == end || *at != column->cubeIndex_) return nullptr;
+  return row->cubeSums_ + std::size_t(at - row->cubeColumns_) * summaryColumns_.Distinct.size();
+}
+
+// ---- values of the summary fields ----------------------------------------------------------------------------
 
 TcxPivotGridField* TcxPivotGridDataBuilder::ValueOwner(TcxPivotGridField* field) {
   TcxValueDef* def = StoredColumnOf(DataController(), field);
@@ -1050,62 +1632,26 @@ TcxPivotGridField* TcxPivotGridDataBuilder::ValueOwner(TcxPivotGridField* field)
   return valueOwners_.emplace(def, field).first->second;
 }
 
-bool TcxPivotGridDataBuilder::LoadStoredNumbers(TcxPivotGridField* field, TFieldValues& v) {
-  TcxCustomDataController* c = DataController();
-  TcxValueDef* def = StoredColumnOf(c, field);
-  if (def == nullptr) return false;
-  TcxValueTypeClass t = def->ValueType();
-  enum { kFloat, kInt64, kInt32, kInt16, kWord } type;
-  // Dates are no numbers to the summaries (they count as other values): read the general way.
-  if (t == TcxFloatValueType::Class()) type = kFloat;
-  else if (t == TcxLargeIntValueType::Class()) type = kInt64;
-  else if (t == TcxIntegerValueType::Class()) type = kInt32;
-  else if (t == TcxSmallintValueType::Class()) type = kInt16;
-  else if (t == TcxWordValueType::Class()) type = kWord;
-  else return false;
-  TcxDataStorage* storage = c->Storage();
-  std::size_t n = recordMap_.size();
-  v.Number.resize(n);
-  v.Kind.resize(n);
-  v.Raw.clear();
-  auto load = [&](auto sample) {
-    using T = decltype(sample);
-    for (std::size_t r = 0; r < n; ++r) {
-      const Byte* b = storage->BufferOf(int(r));
-      if (def->IsNullIn(b)) {
-        v.Kind[r] = 1;
-        v.Number[r] = 0;
-        continue;
-      }
-      T x;
-      std::memcpy(&x, def->DataArea(b), sizeof x);
-      v.Kind[r] = 0;
-      v.Number[r] = static_cast<long double>(x);
-    }
-  };
-  switch (type) {
-    case kFloat: load(double()); break;
-    case kInt64: load(Int64()); break;
-    case kInt32: load(int32_t()); break;
-    case kInt16: load(int16_t()); break;
-    case kWord: load(uint16_t()); break;
-  }
-  return true;
-}
-
 TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxPivotGridField* field) {
   field = ValueOwner(field);
   TFieldValues& v = fieldValues_[field];
   if (v.Loaded) return v;
-  if (LoadStoredNumbers(field, v)) {
-    v.Loaded = true;
+  v.Loaded = true;
+  // A stored number column is read in place whenever the sums are made: nothing is loaded.
+  v.Stored = StoredColumnOf(DataController(), field);
+  if (StoredNumberOf(v.Stored) != TStoredNumber::None) {
+    std::vector<long double>().swap(v.Number);
+    std::vector<Byte>().swap(v.Kind);
+    std::vector<Variant>().swap(v.Raw);
     return v;
   }
+  v.Stored = nullptr;
   int n = int(recordMap_.size());
   bool grouped = field->GroupInterval() != giDefault;
   v.Number.assign(std::size_t(n), 0);
   v.Kind.assign(std::size_t(n), 1);
   if (grouped) v.Raw.assign(std::size_t(n), Variant());
+  else v.Raw.clear();
   for (int r = 0; r < n; ++r) {
     Variant x;
     if (grouped) {
@@ -1126,6 +1672,5 @@ TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxP
       v.Kind[std::size_t(r)] = x.IsNull() ? 1 : 2;
     }
   }
-  v.Loaded = true;
   return v;
 }

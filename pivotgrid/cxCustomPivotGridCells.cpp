@@ -219,7 +219,7 @@ void TcxPivotGridCrossCell::ForEachRecord(F&& f) {
   }
   // Walk the records of the smaller item and keep those that the other item holds too.
   TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
-  b->EnsureRecordLeaves();
+  b->EnsureIndex();
   if (rowItem_->recordCount_ <= columnItem_->recordCount_)
     rowItem_->ForEachRecord([&](int r) {
       if (b->ItemContainsRecord(columnItem_, false, r)) f(r);
@@ -311,7 +311,8 @@ void TcxPivotGridCrossCell::StartSummaries(const TcxPivotGridDataBuilder::TSumma
         store.Allocate(std::size_t(m) * sizeof(TcxPivotGridCrossCellSummary::TAccumulator)));
     sumsCapacity_ = m;
   }
-  for (int j = 0; j < m; ++j) new (&sums_[j]) TcxPivotGridCrossCellSummary::TAccumulator();
+  const TcxPivotGridRunningSums* cube = m > 0 ? rowItem_->Builder()->CellSums(rowItem_, columnItem_) : nullptr;
+  for (int j = 0; j < m; ++j) new (&sums_[j]) TcxPivotGridRunningSums(cube ? cube[j] : TcxPivotGridRunningSums());
   for (int i = 0; i < n; ++i)
     new (&summaries_[i]) TcxPivotGridCrossCellSummary(this, fields[i], &sums_[columns.SumsOf[std::size_t(i)]]);
   summaryCount_ = n;
@@ -322,96 +323,56 @@ void TcxPivotGridCrossCell::FinishSummaries(TcxPivotGridDataBuilder::TFieldValue
   accumulated_ = true;
 }
 
-void TcxPivotGridRowItem::AccumulateColumnLevel(int level) {
+void TcxPivotGridRowItem::AccumulateRawExtremes() {
   TcxPivotGridDataBuilder* b = builder_;
-  b->EnsureIndex();
-  int n = b->ColumnItemCountAtLevel(level);
-  if (n == 0) return;
-  std::vector<TcxPivotGridCrossCell*> cells(std::size_t(n), nullptr);
-  std::vector<Byte> state(std::size_t(n), 0);  // 0 not seen, 1 accumulating, 2 already computed
-  bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-  const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(true);
+  const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns();
   TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
-  crossCells_.reserve(crossCells_.size() + std::size_t(n) + 1);
-  const std::vector<int>& serials = b->ColumnSerialsByPosition(level);
-  const std::vector<int>& order = b->RowOrder();
-  // The first level's pass also fills the row's grand-total column when it is still to do.
-  TcxPivotGridCrossCell* total = nullptr;
-  if (level == 0) {
-    total = ObtainCrossCell(b->ColumnRoot());
-    if (total->calculated_ || total->accumulated_) total = nullptr;
-    else total->StartSummaries(columns);
-  }
-  // The row's records are one run of the row order, so every array below is read in sequence.
-  if (total)
-    for (std::size_t i : columns.Distinct) total->summaries_[i].AddRun(*values[i], positionBegin_, positionEnd_, order, nullIgnore);
-  for (int p = positionBegin_; p < positionEnd_; ++p) {
-    int s = serials[std::size_t(p)];
-    if (s < 0) continue;
-    if (state[std::size_t(s)] == 0) {
-      TcxPivotGridCrossCell* cell = ObtainCrossCell(b->ColumnItemOfRecord(level, order[std::size_t(p)]));
-      if (cell->calculated_ || cell->accumulated_) {
-        state[std::size_t(s)] = 2;
-      } else {
-        cell->StartSummaries(columns);
-        cells[std::size_t(s)] = cell;
-        state[std::size_t(s)] = 1;
+  std::vector<std::size_t> raw;
+  for (std::size_t i : columns.Distinct)
+    if (!values[i]->Raw.empty()) raw.push_back(i);
+  // The cells this pass starts (state 1) or finds done (2), by the number of their column item.
+  b->EnsureIndex();
+  const std::size_t n = std::size_t(b->ColumnRoot()->last_) + 1;
+  std::vector<TcxPivotGridCrossCell*> cells(n, nullptr);
+  std::vector<Byte> state(n, 0);
+  const std::vector<int>& columnLeaf = b->LeafOfRecord(false);
+  auto add = [&](int r) {
+    if (columnLeaf[std::size_t(r)] < 0) return;
+    for (TcxPivotGridGroupItem* item = b->LeafItem(false, columnLeaf[std::size_t(r)]); item; item = item->parent_) {
+      std::size_t k = std::size_t(item->first_);
+      if (state[k] == 0) {
+        TcxPivotGridCrossCell* cell = ObtainCrossCell(item);
+        if (cell->calculated_ || cell->accumulated_) {
+          state[k] = 2;
+        } else {
+          cell->StartSummaries(columns);
+          cells[k] = cell;
+          state[k] = 1;
+        }
       }
+      if (state[k] == 1)
+        for (std::size_t i : raw) cells[k]->summaries_[i].AddRaw(values[i]->Raw[std::size_t(r)]);
     }
-    if (state[std::size_t(s)] != 1) continue;
-    TcxPivotGridCrossCell* cell = cells[std::size_t(s)];
-    for (std::size_t i : columns.Distinct) {
-      const TcxPivotGridDataBuilder::TFieldValues& v = *values[i];
-      cell->summaries_[i].Add(v.KindByPosition[std::size_t(p)], v.NumberByPosition[std::size_t(p)],
-                              v.Raw.empty() ? nullptr : &v.Raw[std::size_t(order[std::size_t(p)])], nullIgnore);
-    }
-  }
+  };
+  // The records in row-tree order: the leaves in order, each leaf's records ascending.
+  if (parent_ == nullptr && !items_.empty())
+    for (auto* c : items_) c->ForEachRecord(add);
+  else
+    ForEachRecord(add);
   for (TcxPivotGridCrossCell* cell : cells)
     if (cell) cell->FinishSummaries(values);
-  if (total) total->FinishSummaries(values);
-  if (int(levelsDone_.size()) <= level) levelsDone_.resize(std::size_t(level) + 1);
-  levelsDone_[std::size_t(level)] = true;
+  rawExtremesDone_ = true;
 }
 
 void TcxPivotGridCrossCell::Calculate() {
   if (!accumulated_) {
-    TcxPivotGridDataBuilder* b = PivotGrid()->DataBuilder();
-    if (columnItem_->Parent()) {
-      // The cells of all the columns of this level are accumulated in one pass over the row's
-      // records (the grand-total row's run is every record); a column that got no record has
-      // an empty cell.
-      int level = columnItem_->Level();
-      if (!rowItem_->IsColumnLevelAccumulated(level)) rowItem_->AccumulateColumnLevel(level);
-      if (!accumulated_) {
-        const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(false);
-        StartSummaries(columns);
-        FinishSummaries(columns.Values.data());
-      }
-    } else if (rowItem_->Parent()) {
-      // A row's grand-total column: the row's run of the row order.
-      b->EnsureIndex();
-      const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(true);
-      TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
+    const TcxPivotGridDataBuilder::TSummaryColumns& columns = PivotGrid()->DataBuilder()->SummaryColumns();
+    // The extremes of values themselves come from a pass over the row's records, which makes
+    // the row's cells with records.
+    if (columns.HasRaw && !rowItem_->rawExtremesDone_) rowItem_->AccumulateRawExtremes();
+    if (!accumulated_) {
       StartSummaries(columns);
-      bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-      const std::vector<int>& order = b->RowOrder();
-      for (std::size_t i : columns.Distinct)
-        summaries_[i].AddRun(*values[i], rowItem_->positionBegin_, rowItem_->positionEnd_, order, nullIgnore);
-      FinishSummaries(values);
-    } else {
-      const TcxPivotGridDataBuilder::TSummaryColumns& columns = b->SummaryColumns(false);
-      TcxPivotGridDataBuilder::TFieldValues* const* values = columns.Values.data();
-      StartSummaries(columns);
-      bool nullIgnore = PivotGrid()->OptionsData()->SummaryNullIgnore();
-      if (summaryCount_ == 1) {
-        TcxPivotGridCrossCellSummary* s = &summaries_[0];
-        ForEachRecord([&](int r) { s->Accumulate(*values[0], nullIgnore, r); });
-      } else if (summaryCount_ > 0) {
-        ForEachRecord([&](int r) {
-          for (std::size_t i : columns.Distinct) summaries_[i].Accumulate(*values[i], nullIgnore, r);
-        });
-      }
-      FinishSummaries(values);
+      FinishSummaries(columns.Values.data());
     }
   }
   accumulated_ = false;

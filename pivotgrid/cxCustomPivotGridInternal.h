@@ -37,6 +37,7 @@ void cxPivotGridSafeSort(std::vector<T>& v, Less less) {
 // record that is not excluded, in record order.
 template <class F>
 void TcxPivotGridGroupItem::ForEachRecord(F&& f) const {
+  builder_->EnsureLeafRecords();
   const std::vector<int>& map = builder_->RecordMap();
   if (!parent_) {
     for (std::size_t r = 0; r < map.size(); ++r)

@@ -274,10 +274,9 @@ TEST(PivotGridFields, BadBindingsAndEmptyDataSetsNeverCrash) {
 // Data fields bound to one data-set field read its stored column once and share it; each keeps
 // its own summary type, and values that are no numbers (dates, nulls) count as before.
 TEST(PivotGridFields, DataFieldsOfOneDataSetFieldShareItsValues) {
-  testing_support::THeadlessSession session;
-  TComponent owner{nullptr};
-  TMemDataSet ds{nullptr};
-  TDataSource src{nullptr};
+  TBoundPivot p;
+  TMemDataSet& ds = p.ds;
+  TDataSource& src = p.src;
   ds.AddFieldDef("K", ftString, 10);
   ds.AddFieldDef("N", ftInteger);
   ds.AddFieldDef("F", ftFloat);
@@ -286,15 +285,11 @@ TEST(PivotGridFields, DataFieldsOfOneDataSetFieldShareItsValues) {
   ds.AppendRow({"y", 2, Null(), VarFromDateTime(45000)});
   ds.AppendRow({"x", Null(), 4.0, VarFromDateTime(45001)});
   ds.AppendRow({"x", 7, -2.25, VarFromDateTime(45002)});
-  src.SetDataSet(&ds);
   ds.Open();
-  auto* grid = new TcxDBPivotGrid(&owner);
+  TcxDBPivotGrid* grid = p.grid;
   grid->BeginUpdate();
   auto add = [&](const char* name, TcxPivotGridFieldArea area, TcxPivotGridSummaryType type = stSum) {
-    auto* f = static_cast<TcxDBPivotGridField*>(grid->CreateField());
-    f->DataBinding()->SetFieldName(name);
-    f->SetArea(area);
-    f->SetVisible(true);
+    TcxDBPivotGridField* f = AddBoundField(grid, name, area);
     f->SetSummaryType(type);
     return f;
   };

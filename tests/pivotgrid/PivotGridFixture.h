@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "tests/support/HeadlessFixture.h"
+#include "db/MemDataSet.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxDBPivotGrid.h"
 #include "rtl/SysUtils.h"
 
 namespace pivot_fixture {
@@ -88,6 +90,12 @@ class TPivot {
     }
     return s;
   }
+  // Places fields (visible) in areas, in one update bracket.
+  void Lay(std::initializer_list<std::pair<TcxPivotGridField*, TcxPivotGridFieldArea>> fields) {
+    grid->BeginUpdate();
+    for (auto [f, area] : fields) Place(f, area);
+    grid->EndUpdate();
+  }
   // The grand total summary of a data field.
   Variant GrandTotal(TcxPivotGridField* f, TcxPivotGridSummaryType type) {
     grid->CheckChanges();
@@ -100,6 +108,25 @@ class TPivot {
   TComponent owner{nullptr};
   TcxCustomPivotGrid* grid;
 };
+
+// A data-set grid over a memory data set, whose fields and rows the test adds before it opens it.
+struct TBoundPivot {
+  TBoundPivot() { src.SetDataSet(&ds); }
+  testing_support::THeadlessSession session;
+  TComponent owner{nullptr};
+  TMemDataSet ds{nullptr};
+  TDataSource src{nullptr};
+  TcxDBPivotGrid* grid = new TcxDBPivotGrid(&owner);
+};
+
+// A field of a data-set grid bound to a data-set field, shown in an area.
+inline TcxDBPivotGridField* AddBoundField(TcxDBPivotGrid* grid, const char* name, TcxPivotGridFieldArea area) {
+  auto* f = static_cast<TcxDBPivotGridField*>(grid->CreateField());
+  f->DataBinding()->SetFieldName(name);
+  f->SetArea(area);
+  f->SetVisible(true);
+  return f;
+}
 
 inline std::vector<String> Texts(std::initializer_list<const char*> l) {
   std::vector<String> v;

@@ -23,13 +23,7 @@ struct TSales : TPivot {
           {"South", "Rome", 2023, 1, 7.0, 4},
           {"South", "Rome", 2024, 4, 3.0, 5},
           {"South", "Lima", 2024, 3, Null(), 6}});
-    grid->BeginUpdate();
-    Place(region, faRow);
-    Place(city, faRow);
-    Place(year, faColumn);
-    Place(quarter, faColumn);
-    Place(amount, faData);
-    grid->EndUpdate();
+    Lay({{region, faRow}, {city, faRow}, {year, faColumn}, {quarter, faColumn}, {amount, faData}});
   }
 };
 

@@ -1,0 +1,303 @@
+// Every cell of the grid, totals included, against the records it stands for: the records whose
+// group values along its row item's and its column item's paths are the items' values, summed
+// here one by one. Through layout changes (the grouping is kept), edits and appended records,
+// filters, intervals, Nulls ignored, top values, values of mixed kinds that compare equal,
+// extremes of a data field's values themselves, and a data set edited after a layout change.
+#include "PivotGridFixture.h"
+#include "data/cxVariants.h"
+
+using namespace pivot_fixture;
+
+namespace {
+
+// The items of a tree, root first.
+void TotalsItemsOf(TcxPivotGridGroupItem* item, std::vector<TcxPivotGridGroupItem*>& out) {
+  out.push_back(item);
+  for (int i = 0; i < item->ItemCount(); ++i) TotalsItemsOf(item->Items(i), out);
+}
+
+// Whether a record's group values are those of an item and its parents; an "Others" item holds
+// what none of its named siblings holds.
+bool TotalsItemHolds(TcxPivotGridGroupItem* item, int r) {
+  for (TcxPivotGridGroupItem* i = item; i->Parent(); i = i->Parent()) {
+    Variant v;
+    i->Field()->GetGroupValue(r, v);
+    if (!i->IsOthers()) {
+      if (CompareVariantValues(v, i->Value()) != 0) return false;
+      continue;
+    }
+    for (int k = 0; k < i->Parent()->ItemCount(); ++k) {
+      TcxPivotGridGroupItem* sibling = i->Parent()->Items(k);
+      if (!sibling->IsOthers() && CompareVariantValues(v, sibling->Value()) == 0) return false;
+    }
+  }
+  return true;
+}
+
+// The Count, Sum, Min and Max of a data field over the unexcluded records of a row item and a
+// column item, as the summaries form them (a numeric value counts and adds up, Null and other
+// values count apart; no sum once every counted value is no number).
+struct TTotalsExpected {
+  Variant count, sum, min, max;
+};
+
+TTotalsExpected TotalsOfRecords(TcxCustomPivotGrid* grid, TcxPivotGridField* data, TcxPivotGridGroupItem* row,
+                                TcxPivotGridGroupItem* column) {
+  bool nullIgnore = grid->OptionsData()->SummaryNullIgnore();
+  int count = 0, nonNumeric = 0, numeric = 0;
+  long double sum = 0;
+  double min = 0, max = 0;
+  for (int r = 0; r < grid->DataController()->GetRecordCount(); ++r) {
+    if (grid->DataBuilder()->IsRecordExcluded(r) || !TotalsItemHolds(row, r) || !TotalsItemHolds(column, r)) continue;
+    Variant v;
+    data->GetRecordValue(r, v);
+    if (!IsNumericOrBcdVariant(v)) {
+      ++nonNumeric;
+      if (!(v.IsNull() && nullIgnore)) ++count;
+      continue;
+    }
+    double x = v.AsDouble();
+    min = numeric == 0 ? x : std::min(min, x);
+    max = numeric == 0 ? x : std::max(max, x);
+    ++numeric;
+    ++count;
+    sum += x;
+  }
+  TTotalsExpected e;
+  if (count == 0) return e;
+  e.count = count;
+  if (count > nonNumeric) {
+    e.sum = double(sum);
+    e.min = min;
+    e.max = max;
+  }
+  return e;
+}
+
+// Expects every cell of the grid to hold the Count, Sum, Min and Max of its records.
+void ExpectTotalsOfTheirRecords(TcxCustomPivotGrid* grid, TcxPivotGridField* data, const String& step) {
+  grid->CheckChanges();
+  std::vector<TcxPivotGridGroupItem*> rows, columns;
+  TotalsItemsOf(grid->DataBuilder()->RowRoot(), rows);
+  TotalsItemsOf(grid->DataBuilder()->ColumnRoot(), columns);
+  for (auto* row : rows)
+    for (auto* column : columns) {
+      TTotalsExpected e = TotalsOfRecords(grid, data, row, column);
+      TcxPivotGridCrossCell* cell = row->GetCrossCell(column);
+      String where = step + ": " + row->GetDisplayText() + " x " + column->GetDisplayText();
+      for (auto [type, expected] : {std::pair{stCount, e.count}, {stSum, e.sum}, {stMin, e.min}, {stMax, e.max}}) {
+        Variant got;
+        cell->GetSummaryValue(data, type, got);
+        EXPECT_EQ(VarToStr(got), VarToStr(expected)) << where << " (summary " << int(type) << ")";
+      }
+    }
+}
+
+// Regions and cities, the date twice (by year and by quarter), a quantity and an amount whose
+// sums are exact in any order.
+struct TTotalsSales : TPivot {
+  TcxPivotGridField *region, *city, *year, *quarter, *qty, *amount;
+  TTotalsSales() {
+    const struct {
+      TcxPivotGridField** field;
+      const char *name, *type;
+    } columns[] = {{&region, "region", "String"},  {&city, "city", "String"}, {&year, "year", "DateTime"},
+                   {&quarter, "quarter", "DateTime"}, {&qty, "qty", "Integer"}, {&amount, "amount", "Float"}};
+    for (const auto& c : columns) *c.field = Add(c.name, c.type);
+    // A record: region, city, date (twice), quantity, amount.
+    auto row = [](const Variant& r, const Variant& c, const Variant& d, const Variant& q, const Variant& a) {
+      return std::vector<Variant>{r, c, d, d, q, a};
+    };
+    auto day = [](Word y, Word m, Word d) { return VarFromDateTime(EncodeDate(y, m, d)); };
+    Fill({row("North", "Oslo", day(2023, 1, 5), 3, 10.5), row("North", "Oslo", day(2023, 5, 1), 1, 2.25),
+          row("North", "Bergen", day(2024, 2, 1), 2, Null()), row("South", "Rome", day(2023, 1, 9), 3, -4.0),
+          row("South", "Rome", day(2024, 11, 2), 5, 8.0), row("South", "Lima", day(2024, 7, 7), Null(), 1.5),
+          row(Null(), "Oslo", day(2023, 2, 2), 1, 3.0), row("North", Null(), Null(), 2, 0.75),
+          row("South", "Rome", day(2023, 1, 9), 3, 6.0), row("North", "Oslo", day(2024, 5, 1), 4, -0.5)});
+    year->SetGroupInterval(giDateYear);
+    quarter->SetGroupInterval(giDateQuarter);
+    Lay({{region, faRow}, {city, faRow}, {year, faColumn}, {quarter, faColumn}, {amount, faData}});
+  }
+  void Move(TcxPivotGridField* f, TcxPivotGridFieldArea area, int index) {
+    grid->BeginUpdate();
+    f->SetArea(area);
+    f->SetAreaIndex(index);
+    grid->EndUpdate();
+  }
+};
+
+}  // namespace
+
+TEST(PivotGridTotals, EveryCellHoldsTheRecordsOfItsItemsAcrossChanges) {
+  TTotalsSales s;
+  TcxCustomDataController* dc = s.grid->DataController();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"as laid out", [] {}},
+      {"year moved first in the rows", [&] { s.Move(s.year, faRow, 0); }},
+      {"city moved to the columns", [&] { s.Move(s.city, faColumn, 1); }},
+      {"an amount edited", [&] { dc->SetValue(1, 5, 100.0); }},
+      {"a region edited", [&] { dc->SetValue(6, 0, "North"); }},
+      {"a date edited into another year", [&] {
+         dc->SetValue(0, 2, VarFromDateTime(EncodeDate(2025, 1, 1)));
+         dc->SetValue(0, 3, VarFromDateTime(EncodeDate(2025, 1, 1)));
+       }},
+      {"a city filtered out", [&] { s.city->Filter()->Values()->Add("Oslo"); }},
+      {"the filter cleared", [&] { s.city->Filter()->Clear(); }},
+      {"quarters become months", [&] { s.quarter->SetGroupInterval(giDateMonth); }},
+      {"years become ages in years", [&] {
+         s.grid->BeginUpdate();
+         s.year->SetGroupInterval(giYearAge);
+         s.year->SetGroupIntervalRange(1);
+         s.grid->EndUpdate();
+       }},
+      {"a hundred days later, the city moved back", [&] {
+         s.session.Clock().SetNow(s.session.Clock().Now() + 100);
+         s.Move(s.city, faRow, 1);
+       }},
+      {"Nulls ignored", [&] { s.grid->OptionsData()->SetSummaryNullIgnore(true); }},
+      {"regions descending, cities hidden", [&] {
+         s.grid->BeginUpdate();
+         s.region->SetSortOrder(soDescending);
+         s.city->SetVisible(false);
+         s.grid->EndUpdate();
+       }},
+      {"every field in the columns", [&] {
+         s.Move(s.region, faColumn, 0);
+         s.Move(s.year, faColumn, 0);
+       }},
+      {"the quantity in the rows", [&] { s.Place(s.qty, faRow); }},
+      {"a record appended", [&] {
+         s.grid->BeginUpdate();
+         int r = dc->GetRecordCount();
+         dc->SetRecordCount(r + 1);
+         for (auto [i, v] : {std::pair{0, Variant("West")}, {1, Variant("Oslo")}, {4, Variant(2)}, {5, Variant(7.25)}})
+           dc->SetValue(r, i, v);
+         s.grid->EndUpdate();
+       }},
+      {"the quantity moved to the columns", [&] { s.Move(s.qty, faColumn, 0); }},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    ExpectTotalsOfTheirRecords(s.grid, s.amount, step.name);
+  }
+}
+
+TEST(PivotGridTotals, TopValuesLeaveEveryTotalTheSumOfItsRecords) {
+  const struct {
+    const char* name;
+    int top;
+    bool others;
+  } cases[] = {{"the rest cut", 1, false}, {"the rest in Others", 1, true}, {"two kept, others shown", 2, true}};
+  for (const auto& c : cases) {
+    TTotalsSales s;
+    s.grid->BeginUpdate();
+    for (auto* f : {s.region, s.city}) {
+      f->SortBySummaryInfo()->SetField(s.amount);
+      f->SetSortOrder(soDescending);
+      f->SetTopValueCount(c.top);
+      f->SetTopValueShowOthers(c.others);
+    }
+    s.quarter->SortBySummaryInfo()->SetField(s.amount);
+    s.quarter->SetTopValueCount(1);
+    s.quarter->SetTopValueShowOthers(c.others);
+    s.grid->EndUpdate();
+    ExpectTotalsOfTheirRecords(s.grid, s.amount, c.name);
+    // A layout change afterwards starts from every record again.
+    s.Move(s.year, faRow, 0);
+    ExpectTotalsOfTheirRecords(s.grid, s.amount, String(c.name) + ", then the year moved");
+  }
+}
+
+TEST(PivotGridTotals, ValuesOfMixedKindsThatCompareEqualAreOneGroup) {
+  // 1, 1.0 and 1 as a currency are one value; the second key joins them at the leaves.
+  TPivot p;
+  TcxPivotGridField* k = p.Add("k", "Variant");
+  TcxPivotGridField* j = p.Add("j", "Variant");
+  TcxPivotGridField* x = p.Add("x", "Float");
+  p.Fill({{1, "a", 1.0}, {1.0, "a", 2.0}, {Currency(1), 2, 4.0}, {2, 2.0, 8.0}, {Null(), "a", 16.0}, {1, 2.0, 32.0}});
+  p.grid->BeginUpdate();
+  p.Place(k, faRow);
+  p.Place(j, faColumn);
+  p.Place(x, faData);
+  p.grid->EndUpdate();
+  EXPECT_EQ(p.Tree(true), ",1,2");
+  ExpectTotalsOfTheirRecords(p.grid, x, "mixed kinds");
+  p.grid->BeginUpdate();
+  k->SetArea(faColumn);
+  j->SetArea(faRow);
+  p.grid->EndUpdate();
+  ExpectTotalsOfTheirRecords(p.grid, x, "mixed kinds, areas swapped");
+}
+
+TEST(PivotGridTotals, ExtremesOfADataFieldWithAnIntervalAreItsValuesOwn) {
+  // The first letters of the names: their extremes per cell, while the sums count them.
+  TPivot p;
+  TcxPivotGridField* g = p.Add("g", "String");
+  TcxPivotGridField* h = p.Add("h", "Integer");
+  TcxPivotGridField* name = p.Add("name", "String");
+  p.Fill({{"a", 1, "delta"}, {"a", 2, "bravo"}, {"b", 1, "echo"},
+          {"a", 1, "alpha"}, {"b", 2, Null()}, {"b", 2, "zulu"}});
+  name->SetGroupInterval(giAlphabetical);
+  p.grid->BeginUpdate();
+  p.Place(g, faRow);
+  p.Place(h, faColumn);
+  p.Place(name, faData);
+  p.grid->EndUpdate();
+  std::vector<TcxPivotGridGroupItem*> rows, columns;
+  TotalsItemsOf(p.grid->DataBuilder()->RowRoot(), rows);
+  TotalsItemsOf(p.grid->DataBuilder()->ColumnRoot(), columns);
+  for (auto* row : rows)
+    for (auto* column : columns) {
+      Variant min, max;
+      for (int r = 0; r < p.grid->DataController()->GetRecordCount(); ++r) {
+        if (!TotalsItemHolds(row, r) || !TotalsItemHolds(column, r)) continue;
+        Variant v;
+        name->GetGroupValue(r, v);
+        if (min.IsEmpty() || CompareVariantValues(min, v) > 0) min = v;
+        if (max.IsEmpty() || CompareVariantValues(max, v) < 0) max = v;
+      }
+      String where = row->GetDisplayText() + " x " + column->GetDisplayText();
+      Variant got;
+      row->GetCrossCell(column)->GetSummaryValue(name, stMin, got);
+      EXPECT_EQ(VarToStr(got), VarToStr(min)) << where;
+      row->GetCrossCell(column)->GetSummaryValue(name, stMax, got);
+      EXPECT_EQ(VarToStr(got), VarToStr(max)) << where;
+    }
+}
+
+TEST(PivotGridTotals, ADataSetEditedAfterALayoutChangeIsCountedAnew) {
+  TBoundPivot p;
+  TMemDataSet& ds = p.ds;
+  ds.AddFieldDef("region", ftString, 10);
+  ds.AddFieldDef("year", ftInteger);
+  ds.AddFieldDef("amount", ftFloat);
+  ds.AppendRow({"North", 2023, 1.5});
+  ds.AppendRow({"South", 2023, 2.0});
+  ds.AppendRow({"North", 2024, 4.0});
+  ds.Open();
+  TcxDBPivotGrid* grid = p.grid;
+  grid->BeginUpdate();
+  TcxPivotGridField* region = AddBoundField(grid, "region", faRow);
+  TcxPivotGridField* year = AddBoundField(grid, "year", faColumn);
+  TcxPivotGridField* amount = AddBoundField(grid, "amount", faData);
+  grid->SetDataSource(&p.src);
+  grid->EndUpdate();
+  ExpectTotalsOfTheirRecords(grid, amount, "loaded");
+  year->SetArea(faRow);
+  ExpectTotalsOfTheirRecords(grid, amount, "the year moved to the rows");
+  ds.SetRecNo(2);
+  ds.Edit();
+  ds.FieldByName("region")->SetValue("North");
+  ds.FieldByName("amount")->SetValue(8.0);
+  ds.Post();
+  ExpectTotalsOfTheirRecords(grid, amount, "a record edited");
+  region->SetArea(faColumn);
+  ExpectTotalsOfTheirRecords(grid, amount, "the region moved to the columns");
+  Variant total;
+  TcxPivotGridDataBuilder* b = grid->DataBuilder();
+  b->RowRoot()->GetCrossCell(b->ColumnRoot())->GetSummaryValue(amount, stSum, total);
+  EXPECT_EQ(VarToStr(total), "13.5");
+}
