@@ -33,7 +33,11 @@ void RegisterLookAndFeelPainter(TcxLookAndFeelPainterSlot slot, TcxCustomLookAnd
 }
 
 TcxCustomLookAndFeelPainterClass LookAndFeelPainterOfSlot(TcxLookAndFeelPainterSlot slot) {
-  return slot >= lpsFlat && slot <= lpsNative ? painterTable[slot] : nullptr;
+  if (slot < lpsFlat || slot > lpsNative) return nullptr;
+  // Every control lays itself out and paints through a painter: without the painters' unit
+  // start there is none to give.
+  if (!painterTable[slot]) RaiseNotInitialized("The look-and-feel painter", "InitializeCxLookAndFeelPainters");
+  return painterTable[slot];
 }
 
 TcxLookAndFeel* GlobalRootLookAndFeel() { return rootLookAndFeel; }
