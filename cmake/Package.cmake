@@ -71,6 +71,7 @@ install(FILES ${CMAKE_BINARY_DIR}/package/KorvanConfig.cmake
 
 # korvan.pc finds the prefix from its own place, so it holds wherever --prefix puts it.
 file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" pc_to_prefix ${pc_to_prefix})
 string(REPLACE ";" " " KORVAN_PC_REQUIRES "${KORVAN_PACKAGE_PC_REQUIRES}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvan.pc.in ${CMAKE_BINARY_DIR}/package/korvan.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/korvan.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -33,11 +33,7 @@ void RegisterLookAndFeelPainter(TcxLookAndFeelPainterSlot slot, TcxCustomLookAnd
 }
 
 TcxCustomLookAndFeelPainterClass LookAndFeelPainterOfSlot(TcxLookAndFeelPainterSlot slot) {
-  if (slot < lpsFlat || slot > lpsNative) return nullptr;
-  // Every control lays itself out and paints through a painter: without the painters' unit
-  // start there is none to give.
-  if (!painterTable[slot]) RaiseNotInitialized("The look-and-feel painter", "InitializeCxLookAndFeelPainters");
-  return painterTable[slot];
+  return slot >= lpsFlat && slot <= lpsNative ? painterTable[slot] : nullptr;
 }
 
 TcxLookAndFeel* GlobalRootLookAndFeel() { return rootLookAndFeel; }

@@ -31,7 +31,6 @@ using TcxCustomLookAndFeelPainterClass = const TcxCustomLookAndFeelPainter*;
 enum TcxLookAndFeelPainterSlot { lpsFlat, lpsStandard, lpsUltraFlat, lpsOffice11, lpsNative };
 // Called by the painters' unit start with the painter of each slot.
 void RegisterLookAndFeelPainter(TcxLookAndFeelPainterSlot slot, TcxCustomLookAndFeelPainterClass painter);
-// The painter of a slot; raises ENotInitialized when the painters' unit has not started.
 TcxCustomLookAndFeelPainterClass LookAndFeelPainterOfSlot(TcxLookAndFeelPainterSlot slot);
 
 class TcxLookAndFeel;
