@@ -7,7 +7,8 @@
 # Headers are included as "rtl/System.h" (platform/ is an include root) or
 # "foundation/cxGraphics.h" (the top directory is one). Each library may include the roots of
 # its own name and of the libraries it builds on (transitively), nothing else; an internal
-# header (*Internal.h) only from its own top-level directory (platform/ is one).
+# header (*Internal.h, or any header in an internal/ folder: "grid/internal/X.h") only from its
+# own top-level directory (platform/ is one), and never from a public header.
 set(KORVAN_ROOT ${CMAKE_SOURCE_DIR})
 
 function(korvan_library NAME DIR)
@@ -54,7 +55,7 @@ function(korvan_library NAME DIR)
   set_target_properties(${NAME} PROPERTIES KORVAN_ROOTS "${allowed}")
 
   if(K_GLOB)
-    file(GLOB hdrs CONFIGURE_DEPENDS ${DIR}/*.h)
+    file(GLOB hdrs CONFIGURE_DEPENDS ${DIR}/*.h ${DIR}/internal/*.h)
     # The header of an excluded unit belongs to whichever library builds that unit.
     foreach(x ${K_EXCLUDE})
       string(REGEX REPLACE "\\.cpp$" ".h" xh ${x})
@@ -75,6 +76,8 @@ function(korvan_library NAME DIR)
   # The top-level directory the library lives in: its internal headers are the library's own.
   get_filename_component(dir_abs ${DIR} ABSOLUTE)
   file(RELATIVE_PATH dir_rel ${KORVAN_ROOT} ${dir_abs})
+  # The package installs the public headers of this folder (cmake/Package.cmake).
+  set_target_properties(${NAME} PROPERTIES KORVAN_DIR ${dir_abs})
   string(REGEX MATCH "^[^/]+" owner "${dir_rel}")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DFILES="${srcs};${hdrs}" -DALLOWED="${allowed_csv}" -DOWNER=${owner}

@@ -68,7 +68,12 @@ TcxCustomGridViewData* TcxGridViewHandler::ViewData() const { return gridView_->
 TcxCustomGridViewInfo* TcxGridViewHandler::ViewInfo() const { return gridView_->ViewInfo(); }
 
 TcxCustomLookAndFeelPainterClass TcxGridViewHandler::GetLookAndFeelPainter() const {
-  return Control() ? Control()->CurrentPainter() : TcxStandardLookAndFeelPainter::Class();
+  if (!Control()) return TcxStandardLookAndFeelPainter::Class();
+  // A view lays itself out through its painter (indents, buttons, borders): without the
+  // painters' unit start the control has none.
+  TcxCustomLookAndFeelPainterClass painter = Control()->CurrentPainter();
+  if (!painter) RaiseNotInitialized("The look-and-feel painter", "InitializeCxLookAndFeelPainters");
+  return painter;
 }
 
 void TcxGridViewHandler::BeginUpdate() { gridView_->BeginUpdate(); }

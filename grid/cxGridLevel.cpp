@@ -266,22 +266,18 @@ void TcxGridLevel::SetGridView(TcxCustomGridView* view) {
   gridView_ = view;
   if (view) view->BindControl(control_);
   if (parent_) parent_->VisibleChildrenChanged(this);
-  struct TEnd {
-    TcxGridLevel* level;
-    TcxCustomGridView* old;
-    TcxCustomGridView* view;
-    ~TEnd() {
-      if (view) view->EndUpdate();
-      TcxCustomGrid* grid = level->control_;
-      if (grid && !grid->IsDestroying()) {
-        if (view && ((!old && !grid->FocusedView()) || (old && old == grid->FocusedView())))
-          grid->SetFocusedView(view);
-        else if (!view && old && old->IsFocused())
-          old->SetFocused(false);
-      }
-      if (old && !old->IsDestroying()) old->BindControl(old->StorageControl());
+  // The view's update ends here, which lays it out: what that raises reaches the caller.
+  Finally finish{[this, old, view] {
+    if (view) view->EndUpdate();
+    TcxCustomGrid* grid = control_;
+    if (grid && !grid->IsDestroying()) {
+      if (view && ((!old && !grid->FocusedView()) || (old && old == grid->FocusedView())))
+        grid->SetFocusedView(view);
+      else if (!view && old && old->IsFocused())
+        old->SetFocused(false);
     }
-  } finish{this, old, view};
+    if (old && !old->IsDestroying()) old->BindControl(old->StorageControl());
+  }};
   if (!view) return;
   view->BeginUpdate();
   if (old && old->DataController() && !old->IsDestroying()) old->DataController()->SetMasterMode(nullptr, true);

@@ -88,6 +88,11 @@ bool InitUnit(const char* name, const std::function<void()>& init, std::function
 
 bool UnitInitialized(const char* name) { return UnitNames().count(name) != 0; }
 
+void RaiseNotInitialized(const String& what, const char* unitStart) {
+  throw ENotInitialized(what + " does not exist: the components are not started. Call InitializeKorvan() "
+                        "(korvan/Korvan.h) at program start, or " + unitStart + "() first");
+}
+
 void FinalizeUnits() {
   while (!Units().empty()) {
     UnitEntry e = std::move(Units().back());

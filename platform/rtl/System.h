@@ -295,3 +295,36 @@ bool InitUnit(const char* name, const std::function<void()>& init, std::function
 bool UnitInitialized(const char* name);
 // Runs every queued unit end, newest first. An exception from one end does not skip the rest.
 void FinalizeUnits();
+
+// Raised when code needs what a unit's start makes and the unit was never started. The message
+// names the calls that start it: InitializeKorvan() (korvan/Korvan.h) for a program, or the
+// unit's own start.
+KORVAN_EXCEPTION(ENotInitialized, Exception);
+// Raises ENotInitialized: "<what> ...: call InitializeKorvan() ... or <unitStart>() first".
+[[noreturn]] void RaiseNotInitialized(const String& what, const char* unitStart);
+
+// A global object that a unit's start makes and its end frees (Application, Screen). It reads
+// as a pointer (null before the start and after the end); `->` and `*` raise ENotInitialized
+// while it is null instead of following a null pointer.
+template <class T>
+class TUnitObject {
+ public:
+  constexpr TUnitObject(const char* name, const char* unitStart) noexcept : name_(name), unitStart_(unitStart) {}
+  TUnitObject(const TUnitObject&) = delete;
+  TUnitObject& operator=(const TUnitObject&) = delete;
+  TUnitObject& operator=(T* object) noexcept {
+    object_ = object;
+    return *this;
+  }
+  operator T*() const noexcept { return object_; }
+  T* operator->() const { return &**this; }
+  T& operator*() const {
+    if (!object_) RaiseNotInitialized(name_, unitStart_);
+    return *object_;
+  }
+
+ private:
+  T* object_ = nullptr;
+  const char* name_;
+  const char* unitStart_;
+};

@@ -14,8 +14,8 @@
 #include "vcl/Menus.h"
 #include "vcl/Resources.h"
 
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
+TUnitObject<TApplication> Application{"The application object (Application)", "InitializeForms"};
+TUnitObject<TScreen> Screen{"The screen object (Screen)", "InitializeForms"};
 
 // ---- services for controls -----------------------------------------------------------------
 

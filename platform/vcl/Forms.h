@@ -472,8 +472,9 @@ class TApplication : public TComponent {
   Integer menuTracking_ = 0;
 };
 
-extern TApplication* Application;
-extern TScreen* Screen;
+// Made by InitializeForms, freed by its end.
+extern TUnitObject<TApplication> Application;
+extern TUnitObject<TScreen> Screen;
 // The class of the hint windows that the application and controls make (a THintWindow
 // descendant); nullptr means THintWindow.
 extern TClass HintWindowClass;

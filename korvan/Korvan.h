@@ -1,0 +1,19 @@
+// The components' start and end for a program of its own: one call starts every unit of the
+// platform and the component libraries, one ends them.
+//
+//   TSdlBackend backend;          // or THeadlessBackend (backend/Headless.h)
+//   SetBackend(&backend);
+//   InitializeKorvan();
+//   ... make forms and controls, Application->Run() ...
+//   FinalizeKorvan();
+//   SetBackend(nullptr);
+#pragma once
+
+// Starts every unit once, each after the units it uses: class registration for form text, the
+// look-and-feel painters, the editor kinds, the grid's views, the pivot grid, the export
+// writers, the application and screen objects. Later calls do nothing.
+void InitializeKorvan();
+
+// Frees the application's forms (and whatever else the application owns), then runs the end
+// of every started unit, newest first.
+void FinalizeKorvan();
