@@ -565,6 +565,20 @@ class TcxDataGroups {
   int ChildCount(int groupIndex) const;
   int ChildGroupIndex(int groupIndex, int n) const;
   int ChildRecordPos(int groupIndex, int n) const;
+  // Calls f(child) for each child group of a group (of -1: each top-level group), in order.
+  template <class F>
+  void ForEachChildGroup(int groupIndex, F f) const {
+    if (groupIndex == -1) {
+      for (int g : topLevel_) f(g);
+      return;
+    }
+    if (groupIndex < 0 || groupIndex >= Count()) return;
+    const auto& g = items_[std::size_t(groupIndex)];
+    int last = LevelCount() - 1;
+    if (g.Level == last) return;
+    for (int c = g.BeginIndex; c <= g.EndIndex; c = items_[std::size_t(c)].Level == last ? c + 1 : items_[std::size_t(c)].EndIndex + 1)
+      f(c);
+  }
   int TopLevelCount() const { return ChildCount(-1); }
   int TopLevelGroupIndex(int n) const { return ChildGroupIndex(-1, n); }
   int LevelOf(int groupIndex) const;
@@ -748,6 +762,9 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxDataExpandingInfos& ExpandingInfos() { return expandingInfos_; }
   TcxCustomDataController* DataController() const { return controller_; }
   bool InCanFocusCheck() const { return inCanFocus_; }
+  // The typed keys of stored columns, kept across runs while the stored values stay: the sort
+  // fields' and those of the columns the last filter pass tested.
+  TcxDataSortKeys* SortKeys() const { return sortKeys_.get(); }
 
  private:
   friend class TcxCustomDataController;

@@ -638,8 +638,12 @@ bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {
   if (c->IsIncrementalFiltering() || !c->Filter()->IsFiltering() || (!c->IsGridMode() && c->HasFilterRecordHandler()))
     return false;
   int editing = c->Provider()->EditingRecordIndex();
+  sortKeys_->BeginTests();
+  Finally endPass{[this, c] {
+    c->Filter()->EndRecordPass();
+    sortKeys_->EndTests();
+  }};
   c->Filter()->BeginRecordPass();
-  Finally endPass{[c] { c->Filter()->EndRecordPass(); }};
   std::vector<int>& kept = filterKept_;
   kept.clear();
   kept.reserve(std::size_t(std::max(n, 0)));
@@ -683,8 +687,12 @@ void TcxCustomDataControllerInfo::FilterRecords() {
   bool handler = !c->IsGridMode() && c->HasFilterRecordHandler();
   if (!incremental && !criteria && !handler) return;
   int editing = c->Provider()->EditingRecordIndex();
+  sortKeys_->BeginTests();
+  Finally endPass{[this, c] {
+    c->Filter()->EndRecordPass();
+    sortKeys_->EndTests();
+  }};
   if (criteria) c->Filter()->BeginRecordPass();
-  Finally endPass{[c] { c->Filter()->EndRecordPass(); }};
   std::vector<int>& kept = filterKept_;
   kept.clear();
   kept.reserve(recordList_.size());
@@ -773,7 +781,7 @@ int TcxCustomDataControllerInfo::CompareFastKeys(int a, int b, int entryFrom, in
   return 0;
 }
 
-void TcxCustomDataControllerInfo::SortFast() { sortKeys_->Sort(recordList_); }
+void TcxCustomDataControllerInfo::SortFast() { sortKeys_->Sort(recordList_, groupingFields_.Count()); }
 
 void TcxCustomDataControllerInfo::SortRecords() {
   totalSortingFields_.Clear();
@@ -790,7 +798,7 @@ void TcxCustomDataControllerInfo::SortRecords() {
     return;
   }
   if (totalSortingFields_.Count() == 0) {
-    std::sort(recordList_.begin(), recordList_.end());
+    if (!cxSortRecordIndexes(recordList_, c->GetRecordCount())) std::sort(recordList_.begin(), recordList_.end());
   } else if (BuildFastKeys()) {
     SortFast();
   } else {
@@ -891,26 +899,36 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     g.LastPos = pos - 1;
   };
   for (int l = 0; l < levels; ++l) openGroup(l, 0, l == 0 ? -1 : open[std::size_t(l - 1)]);
-  // After a typed sort the leading keys lie in record-list order: compare them there.
-  TcxCustomDataProvider* prov = controller_->Provider();
-  bool byPosition = fastFieldCount_ > 0 && sortKeys_->PositionCount() == recordList_.size() && !prov->HasNeighbour() &&
-                    prov->SavedRecordIndex() == 0;
-  int positionLevels = byPosition ? sortKeys_->PositionLevels() : 0;
-  std::vector<int> firstPos(static_cast<std::size_t>(levels), 0);
-  auto differs = [&](int p, int r, int level) {
-    if (level < positionLevels) return !sortKeys_->SameUpToLevel(p, firstPos[std::size_t(level)], level);
-    return CompareGroupValues(r, firstRecord[std::size_t(level)], level) != 0;
+  auto breakAt = [&](int p, int level) {
+    if (level == 0) ++top;
+    for (int j = levels - 1; j >= level; --j) closeGroup(j, p);
+    for (int j = level; j < levels; ++j) openGroup(j, p, j == 0 ? -1 : open[std::size_t(j - 1)]);
   };
-  for (int p = 1; p < n; ++p) {
-    int r = recordList_[std::size_t(p)];
-    for (int i = 0; i < levels; ++i) {
-      if (!differs(p, r, i)) continue;
-      for (int j = i; j < levels; ++j) firstPos[std::size_t(j)] = p;
-      if (i == 0) ++top;
-      for (int j = levels - 1; j >= i; --j) closeGroup(j, p);
-      for (int j = i; j < levels; ++j) openGroup(j, p, j == 0 ? -1 : open[std::size_t(j - 1)]);
-      break;
+  // After a typed sort the leading levels come as runs of equal keys: their groups break only
+  // where a run starts, and the levels below them are compared inside each run.
+  TcxCustomDataProvider* prov = controller_->Provider();
+  bool byRuns = fastFieldCount_ > 0 && sortKeys_->SortedCount() == recordList_.size() && !prov->HasNeighbour() &&
+                prov->SavedRecordIndex() == 0;
+  int runLevels = byRuns ? std::min(sortKeys_->RunLevels(), levels) : 0;
+  std::size_t runs = runLevels > 0 ? sortKeys_->RunCount() : 0;
+  std::size_t nextRun = 1;
+  for (int p = 1; p < n;) {
+    int runEnd = nextRun < runs ? sortKeys_->RunBegin(nextRun) : n;
+    if (runLevels == levels) {
+      p = runEnd;
+    } else {
+      for (; p < runEnd; ++p) {
+        int r = recordList_[std::size_t(p)];
+        for (int i = runLevels; i < levels; ++i) {
+          if (CompareGroupValues(r, firstRecord[std::size_t(i)], i) == 0) continue;
+          breakAt(p, i);
+          break;
+        }
+      }
     }
+    if (p >= n) break;
+    breakAt(p, sortKeys_->RunBreakLevel(nextRun++));
+    ++p;
   }
   for (int j = levels - 1; j >= 0; --j) closeGroup(j, n);
   groups_.FinishBuild();
@@ -1333,13 +1351,11 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
     auto it = childrenByKey.find(parent);
     if (it == childrenByKey.end()) {
       auto& m = childrenByKey[parent];
-      int count = groups_.ChildCount(parent);
       TcxCustomDataField* f = groups_.FieldAt(level);
-      for (int i = 0; i < count; ++i) {
-        int g = groups_.ChildGroupIndex(parent, i);
+      groups_.ForEachChildGroup(parent, [&](int g) {
         int r = recordList_[std::size_t(groups_.Items(g).FirstPos)];
         m.emplace(GroupValueKey(controller_->GetComparedValue(r, f), upper), g);
-      }
+      });
       it = childrenByKey.find(parent);
     }
     auto found = it->second.find(GroupValueKey(value, upper));

@@ -10,6 +10,7 @@
 
 #include "data/cxCustomData.h"
 #include "data/cxDataConsts.h"
+#include "data/cxDataSortKeys.h"
 #include "data/cxDataUtils.h"
 #include "data/cxFilterConsts.h"
 #include "rtl/Finally.h"
@@ -596,8 +597,13 @@ class TStoredNumberTest : public TcxFilterValueTest {
     return Holds(v);
   }
   bool TestsAhead() const override { return true; }
+  // Whether the test reads the column's sort keys (a float or date column under a range of
+  // doubles) rather than the record buffers.
+  bool ReadsKeys() const { return !integer_ && range_ == TRange::Double && def_->BufferSize() != 0; }
+  void UseKeys(const uint64_t* keys) { keys_ = keys; }
   void TestRecords(const int* records, int count, signed char* results) override {
     if (def_->BufferSize() == 0) return TcxFilterValueTest::TestRecords(records, count, results);
+    if (keys_ != nullptr && ReadsKeys()) return TestKeys(records, count, results);
     if (range_ == TRange::Double) {
       if (!integer_) return TestRange<double>(records, count, results, rangeD_);
       if (size_ == 8) return TestRange<Int64>(records, count, results, rangeD_);
@@ -741,6 +747,22 @@ class TStoredNumberTest : public TcxFilterValueTest {
       results[i] = static_cast<signed char>((v >= range.Low && v <= range.High) != range.Negated);
     }
   }
+  // The range in the order of the sort keys, which is the order of the doubles (-0 and +0 one
+  // key): a record's value lies in [Low, High] when its key lies between theirs. Null (key 0)
+  // takes the general route, NaN (the top key) answers NanResult.
+  void TestKeys(const int* records, int count, signed char* results) const {
+    const unsigned n = unsigned(storage_->RecordsCount());
+    const uint64_t low = cxFloatSortKey(rangeD_.Low), high = cxFloatSortKey(rangeD_.High);
+    const uint64_t span = high - low;
+    const bool empty = low > high;
+    const signed char inside = rangeD_.Negated ? 0 : 1;
+    for (int i = 0; i < count; ++i) {
+      unsigned r = unsigned(records[i]);
+      uint64_t k = r < n ? keys_[r] : cxNullSortKey;
+      signed char in = !empty && k - low <= span ? inside : static_cast<signed char>(1 - inside);
+      results[i] = k == cxNullSortKey ? -1 : (k == cxNaNSortKey ? rangeD_.NanResult : in);
+    }
+  }
   // The stored values of type T: one loop per type, the same answers as Test.
   template <class T>
   void TestAll(const int* records, int count, signed char* results) const {
@@ -778,6 +800,7 @@ class TStoredNumberTest : public TcxFilterValueTest {
   TRange range_ = TRange::None;
   TRangeOf<Int64> rangeI_{};
   TRangeOf<double> rangeD_{};
+  const uint64_t* keys_ = nullptr;
 };
 
 // A pooled text column: the condition is evaluated through the general route once per distinct
@@ -868,7 +891,9 @@ std::unique_ptr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFi
     } else if (!OperandNumber(preparedValue, low)) {
       return nullptr;
     }
-    return std::make_unique<TStoredNumberTest>(storage, def, test, low, high);
+    auto t = std::make_unique<TStoredNumberTest>(storage, def, test, low, high);
+    if (t->ReadsKeys()) t->UseKeys(controller_->Info()->SortKeys()->ColumnKeys(storage, def));
+    return t;
   }
   return nullptr;
 }

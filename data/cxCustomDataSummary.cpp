@@ -1,6 +1,7 @@
 // Footer and group summaries of the data controller.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "data/cxCustomData.h"
 #include "data/cxDataUtils.h"
@@ -74,13 +75,61 @@ int CompareSummaryValues(const Variant& a, const Variant& b) {
   return CompareVariantValues(a, b);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Typed group summaries: the running values of Sum, Average, Min, Max and Count over a column
+// of Integer, LargeInt, Float or DateTime values, read from the record buffers without a
+// Variant. Each step gives exactly what the Variant path (AccumulateValue, MergePartial,
+// FinalizeValue) gives: the same kind of value (integers stay 32-bit while they fit and no
+// 64-bit value took part, widen to double on overflow; dates stay dates while only dates are
+// added), the same order of additions and the same Null rules.
+
+enum class TRunTag : Byte { Empty, Int32, Int64, Double, Date };
+
+struct TRunValue {
+  Int64 I = 0;
+  double D = 0;
+  TRunTag Tag = TRunTag::Empty;
+  bool IsInteger() const { return Tag == TRunTag::Int32 || Tag == TRunTag::Int64; }
+  double AsDouble() const { return IsInteger() ? double(I) : D; }
+};
+
+// AddNumbers of two running values, into the first.
+void AddInto(TRunValue& a, const TRunValue& b) {
+  if (a.IsInteger() && b.IsInteger()) {
+    Int64 r;
+    if (__builtin_add_overflow(a.I, b.I, &r)) {
+      a.D = double(a.I) + double(b.I);
+      a.Tag = TRunTag::Double;
+      return;
+    }
+    a.Tag = r >= INT32_MIN && r <= INT32_MAX && a.Tag != TRunTag::Int64 && b.Tag != TRunTag::Int64 ? TRunTag::Int32
+                                                                                                   : TRunTag::Int64;
+    a.I = r;
+    return;
+  }
+  double d = a.AsDouble() + b.AsDouble();
+  a.Tag = a.Tag == TRunTag::Date && b.Tag == TRunTag::Date ? TRunTag::Date : TRunTag::Double;
+  a.D = d;
+}
+
+// CompareSummaryValues of two running values of one column (both integers or both doubles).
+int CompareSummaryValues(const TRunValue& a, const TRunValue& b) {
+  if (a.IsInteger()) return a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
+  if (a.D == b.D) return 0;
+  return a.D < b.D ? -1 : 1;
+}
+
+void AddInto(Variant& sv, const Variant& value) { sv = AddNumbers(sv, value); }
+
 // Takes a value (neither Empty nor Null) into a running value (neither Empty nor Null) of the
-// kind: Sum and Average add, Min and Max keep the extreme; the other kinds leave it.
-void CombineValue(TcxSummaryKind kind, const Variant& value, Variant& sv) {
+// kind: Sum and Average add, Min and Max keep the extreme; the other kinds leave it. For
+// Variants and for the typed running values alike.
+template <class V>
+void CombineValue(TcxSummaryKind kind, const V& value, V& sv) {
   switch (kind) {
     case skSum:
     case skAverage:
-      sv = AddNumbers(sv, value);
+      AddInto(sv, value);
       break;
     case skMin:
       if (CompareSummaryValues(value, sv) < 0) sv = value;
@@ -106,6 +155,81 @@ std::vector<int> SourceFields(TcxDataSummaryItems* items, std::vector<TcxCustomD
     if (it == fields.end()) fields.push_back(item->DataField());
   }
   return source;
+}
+
+Variant RunToVariant(const TRunValue& v) {
+  switch (v.Tag) {
+    case TRunTag::Int32: return Variant(Integer(v.I));
+    case TRunTag::Int64: return Variant(v.I);
+    case TRunTag::Double: return Variant(v.D);
+    case TRunTag::Date: return VarFromDateTime(v.D);
+    case TRunTag::Empty: break;
+  }
+  return Variant();
+}
+
+// One summary item computed on typed values: its column and running values per group.
+struct TTypedSummary {
+  int Item = 0;
+  TcxSummaryKind Kind = skNone;
+  int Offset = 0;  // of the column's null flag in a record buffer
+  TRunTag Tag = TRunTag::Empty;  // of the column's values
+  std::vector<TRunValue> Values;
+  std::vector<int> Counts;
+};
+
+// The tag of a column's values; Empty for a column the typed summaries do not read.
+TRunTag ColumnTag(TcxValueTypeClass t) {
+  if (t == TcxIntegerValueType::Class()) return TRunTag::Int32;
+  if (t == TcxLargeIntValueType::Class()) return TRunTag::Int64;
+  if (t == TcxFloatValueType::Class()) return TRunTag::Double;
+  if (t == TcxDateTimeValueType::Class()) return TRunTag::Date;
+  return TRunTag::Empty;
+}
+
+TRunValue ReadRun(const Byte* area, TRunTag tag) {
+  TRunValue v;
+  v.Tag = tag;
+  switch (tag) {
+    case TRunTag::Int32: {
+      int32_t x;
+      std::memcpy(&x, area, sizeof x);
+      v.I = x;
+      break;
+    }
+    case TRunTag::Int64: std::memcpy(&v.I, area, sizeof v.I); break;
+    default: std::memcpy(&v.D, area, sizeof v.D); break;
+  }
+  return v;
+}
+
+// Takes every record of the storage, in index order, into the running values of its innermost
+// group (groupOfRecord[r], -1 for a record in no group), as AccumulateValue would.
+void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, const std::vector<int>& groupOfRecord, bool nullIgnore) {
+  Byte* const* buffers = storage->Buffers();
+  const int offset = t.Offset;
+  TRunValue* values = t.Values.data();
+  int* counts = t.Counts.data();
+  for (std::size_t r = 0; r < groupOfRecord.size(); ++r) {
+    int g = groupOfRecord[r];
+    if (g < 0) continue;
+    const Byte* b = buffers[r];
+    bool isNull = b == nullptr || b[offset] == 0;
+    if (isNull && nullIgnore) continue;
+    ++counts[g];
+    if (t.Kind == skCount) continue;
+    TRunValue& sv = values[g];
+    if (isNull) {
+      // Sum and Average start from an integer 0 on a Null; Min and Max wait for a value.
+      if (sv.Tag == TRunTag::Empty && (t.Kind == skSum || t.Kind == skAverage)) sv.Tag = TRunTag::Int32;
+      continue;
+    }
+    TRunValue v = ReadRun(b + offset + 1, t.Tag);
+    if (sv.Tag == TRunTag::Empty)
+      sv = v;
+    else
+      CombineValue(t.Kind, v, sv);
+  }
 }
 
 }  // namespace
@@ -762,30 +886,57 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     if (GroupSummaryItemsOfLevel(l) != items) return false;
   int n = items->Count();
   std::size_t gcount = std::size_t(groups.Count());
-  std::vector<Variant> values(gcount * std::size_t(n));
-  std::vector<int> counts(values.size(), 0);
   int last = groups.LevelCount() - 1;
   const std::vector<int>& list = info->RecordList();
-  std::vector<int> groupOfPos(list.size(), -1);
+  int records = controller_->GetRecordCount();
+  std::vector<int> groupOfRecord(std::size_t(std::max(records, 0)), -1);
   for (int g = 0; g < groups.Count(); ++g) {
     const auto& gi = groups.Items(g);
-    if (gi.Level == last)
-      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) groupOfPos[std::size_t(p)] = g;
+    if (gi.Level != last) continue;
+    for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+      int r = list[std::size_t(p)];
+      if (r >= 0 && r < records) groupOfRecord[std::size_t(r)] = g;
+    }
   }
+  // Items over a stored Integer, LargeInt, Float or DateTime column read it typed.
+  bool nullIgnore = options_.Contains(soNullIgnore);
+  TcxDataStorage* storage = controller_->Storage();
+  std::vector<TTypedSummary> typed;
+  std::vector<int> typedOf(std::size_t(n), -1);
+  for (int i = 0; i < n; ++i) {
+    TcxDataSummaryItem* item = items->Items(i);
+    TcxCustomDataField* field = item->DataField();
+    TcxSummaryKind kind = item->Kind();
+    if (!item->CanCalculate() || field == nullptr || kind == skNone || records != storage->RecordsCount()) continue;
+    TcxValueDef* def = controller_->InPlaceValueDef(field);
+    if (def == nullptr || def->BufferSize() == 0 || ColumnTag(def->ValueType()) == TRunTag::Empty) continue;
+    typedOf[std::size_t(i)] = int(typed.size());
+    typed.push_back({i, kind, def->Offset(), ColumnTag(def->ValueType()), std::vector<TRunValue>(gcount),
+                     std::vector<int>(gcount, 0)});
+  }
+  for (TTypedSummary& t : typed) AccumulateTyped(t, storage, groupOfRecord, nullIgnore);
+  // The other items through their Variant values.
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);
+  std::vector<bool> readField(fields.size(), false);
+  bool anyGeneral = false;
+  for (int i = 0; i < n; ++i) {
+    if (typedOf[std::size_t(i)] != -1 || !items->Items(i)->CanCalculate()) continue;
+    anyGeneral = true;
+    if (source[std::size_t(i)] != -1) readField[std::size_t(source[std::size_t(i)])] = true;
+  }
+  std::vector<Variant> values(anyGeneral ? gcount * std::size_t(n) : 0);
+  std::vector<int> counts(values.size(), 0);
   std::vector<Variant> read(fields.size());
-  int records = controller_->GetRecordCount();
-  for (int r = 0; r < records; ++r) {
-    int p = info->RecordListIndexOf(r);
-    if (p == -1) continue;
-    int g = groupOfPos[std::size_t(p)];
+  for (int r = 0; anyGeneral && r < records; ++r) {
+    int g = groupOfRecord[std::size_t(r)];
     if (g == -1) continue;
-    for (std::size_t f = 0; f < fields.size(); ++f) read[f] = controller_->GetValueByField(r, fields[f]);
+    for (std::size_t f = 0; f < fields.size(); ++f)
+      if (readField[f]) read[f] = controller_->GetValueByField(r, fields[f]);
     std::size_t base = std::size_t(g) * std::size_t(n);
     for (int i = 0; i < n; ++i) {
       TcxDataSummaryItem* item = items->Items(i);
-      if (!item->CanCalculate()) continue;
+      if (!item->CanCalculate() || typedOf[std::size_t(i)] != -1) continue;
       int s = source[std::size_t(i)];
       AccumulateValue(item, r, s != -1 ? read[std::size_t(s)] : Null(), counts[base + std::size_t(i)],
                       values[base + std::size_t(i)]);
@@ -793,18 +944,43 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   }
   for (int g = groups.Count() - 1; g >= 0; --g) {
     int parent = groups.Items(g).Parent;
+    if (parent == -1) continue;
+    for (TTypedSummary& t : typed) {
+      // MergePartial of typed running values.
+      t.Counts[std::size_t(parent)] += t.Counts[std::size_t(g)];
+      const TRunValue& child = t.Values[std::size_t(g)];
+      TRunValue& sv = t.Values[std::size_t(parent)];
+      if (child.Tag == TRunTag::Empty) continue;
+      if (sv.Tag == TRunTag::Empty)
+        sv = child;
+      else
+        CombineValue(t.Kind, child, sv);
+    }
+    if (!anyGeneral) continue;
     std::size_t base = std::size_t(g) * std::size_t(n);
-    if (parent != -1) {
-      std::size_t pbase = std::size_t(parent) * std::size_t(n);
-      for (int i = 0; i < n; ++i)
+    std::size_t pbase = std::size_t(parent) * std::size_t(n);
+    for (int i = 0; i < n; ++i)
+      if (typedOf[std::size_t(i)] == -1)
         MergePartial(items->Items(i), values[base + std::size_t(i)], counts[base + std::size_t(i)],
                      values[pbase + std::size_t(i)], counts[pbase + std::size_t(i)]);
-    }
   }
+  std::vector<Variant> v(static_cast<std::size_t>(n));
+  std::vector<int> c(static_cast<std::size_t>(n));
   for (int g = 0; g < groups.Count(); ++g) {
     std::size_t base = std::size_t(g) * std::size_t(n);
-    std::vector<Variant> v(values.begin() + std::ptrdiff_t(base), values.begin() + std::ptrdiff_t(base + std::size_t(n)));
-    std::vector<int> c(counts.begin() + std::ptrdiff_t(base), counts.begin() + std::ptrdiff_t(base + std::size_t(n)));
+    for (int i = 0; i < n; ++i) {
+      int t = typedOf[std::size_t(i)];
+      if (t != -1) {
+        v[std::size_t(i)] = RunToVariant(typed[std::size_t(t)].Values[std::size_t(g)]);
+        c[std::size_t(i)] = typed[std::size_t(t)].Counts[std::size_t(g)];
+      } else if (anyGeneral) {
+        v[std::size_t(i)] = values[base + std::size_t(i)];
+        c[std::size_t(i)] = counts[base + std::size_t(i)];
+      } else {
+        v[std::size_t(i)] = Variant();
+        c[std::size_t(i)] = 0;
+      }
+    }
     groups.Items(g).SummaryValues = FinalizeValues(items, v, c);
   }
   return true;

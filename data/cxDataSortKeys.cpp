@@ -5,15 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-struct TcxDataSortKeys::Column {
-  TcxValueDef* Def = nullptr;
-  uint64_t ChangeStamp = 0;
-  bool Valid = false;
-  bool Ok = false;
-  int Width = 1;
-  std::vector<uint64_t> Keys;
-};
-
 namespace {
 
 enum class Kind { None, Int32, Int16, Word, Bool, Int64, Float, Text };
@@ -69,16 +60,64 @@ void RadixSort(std::vector<Item>& a, std::vector<Item>& t) {
   }
 }
 
+// The counting sort takes all fields at once when their keys fit in this many bits and the
+// counts are not many more than the records.
+constexpr int kCountingBitsAlways = 16;
+constexpr int kCountingBitsMost = 24;
+
 }  // namespace
+
+struct TcxDataSortKeys::Column {
+  TcxValueDef* Def = nullptr;
+  uint64_t ChangeStamp = 0;
+  bool Valid = false;
+  bool Ok = false;
+  bool Sorted = false;  // a field of the last Prepare
+  bool Tested = false;  // used by the current or the last pass of tests
+  int Width = 1;
+  std::vector<uint64_t> Keys;
+};
+
+struct TcxDataSortKeys::Order {
+  uint64_t ChangeStamp = 0;
+  std::vector<TcxValueDef*> Defs;
+  std::vector<bool> Descending;
+  int RequestedRunLevels = 0;
+  int RunLevels = 0;
+  std::vector<int> Sorted;
+  std::vector<uint32_t> RunBegin;
+  std::vector<uint64_t> RunKey;
+  std::vector<int> LevelShift;
+};
 
 // The order of doubles as unsigned integers: -0 equals +0, every NaN is one key above +inf.
 // Key 0 (Null) is the bit pattern of a NaN, so no number takes it.
 uint64_t cxFloatSortKey(double d) {
-  if (std::isnan(d)) return ~uint64_t(0);
+  if (std::isnan(d)) return cxNaNSortKey;
   if (d == 0) d = 0;
   uint64_t b;
   std::memcpy(&b, &d, sizeof b);
   return (b >> 63) != 0 ? ~b : (b | (uint64_t(1) << 63));
+}
+
+bool cxSortRecordIndexes(std::vector<int>& records, int recordCount) {
+  if (std::is_sorted(records.begin(), records.end())) {
+    return records.empty() || (records.front() >= 0 && records.back() < recordCount &&
+                               std::adjacent_find(records.begin(), records.end()) == records.end());
+  }
+  std::vector<uint8_t> present(std::size_t(std::max(recordCount, 0)), 0);
+  for (int r : records) {
+    if (r < 0 || r >= recordCount || present[std::size_t(r)] != 0) return false;
+    present[std::size_t(r)] = 1;
+  }
+  if (records.size() == present.size()) {
+    for (std::size_t i = 0; i < records.size(); ++i) records[i] = int(i);
+    return true;
+  }
+  std::size_t i = 0;
+  for (std::size_t r = 0; r < present.size(); ++r)
+    if (present[r]) records[i++] = int(r);
+  return true;
 }
 
 TcxDataSortKeys::TcxDataSortKeys() = default;
@@ -94,94 +133,142 @@ TcxDataSortKeys::Column* TcxDataSortKeys::ColumnOf(TcxValueDef* def) {
   return columns_.back().get();
 }
 
+void TcxDataSortKeys::UseStorage(TcxDataStorage* storage) {
+  if (storage == storage_) return;
+  columns_.clear();
+  fields_.clear();
+  last_.reset();
+  storage_ = storage;
+}
+
 namespace {
 
-template <class Encode>
-void FillKeys(TcxDataStorage* s, const TcxValueDef* def, std::vector<uint64_t>& keys, Encode encode) {
-  std::size_t n = keys.size();
-  for (std::size_t r = 0; r < n; ++r) {
-    const Byte* b = s->BufferOf(int(r));
-    keys[r] = def->IsNullIn(b) ? 0 : encode(def->DataArea(b));
+// How one column's keys are read from a record buffer.
+struct KeyReader {
+  Kind K;
+  int Offset;  // of the null flag; the value follows it
+  uint64_t* Keys;
+  bool Smallest = false;  // a 64-bit integer column holds INT64_MIN
+};
+
+uint64_t ReadKey(KeyReader& k, const Byte* b) {
+  if (b == nullptr || b[k.Offset] == 0) return cxNullSortKey;
+  const Byte* p = b + k.Offset + 1;
+  switch (k.K) {
+    case Kind::Int32: return uint64_t(int64_t(Load<int32_t>(p)) + (int64_t(1) << 31) + 1);
+    case Kind::Int16: return uint64_t(int64_t(Load<int16_t>(p)) + 32769);
+    case Kind::Word: return uint64_t(Load<uint16_t>(p)) + 1;
+    case Kind::Bool: return uint64_t(Load<uint8_t>(p) != 0) + 1;
+    case Kind::Int64: {
+      int64_t v = Load<int64_t>(p);
+      k.Smallest |= v == INT64_MIN;
+      return uint64_t(v) ^ (uint64_t(1) << 63);
+    }
+    case Kind::Float: return cxFloatSortKey(Load<double>(p));
+    case Kind::Text: return uint64_t(Load<const TcxPooledText*>(p)->Rank);
+    case Kind::None: break;
   }
+  return cxNullSortKey;
 }
 
 }  // namespace
 
-bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>& fields) {
-  if (storage != storage_) {
-    columns_.clear();
-    storage_ = storage;
+void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
+  std::size_t n = std::size_t(storage_->RecordsCount());
+  std::vector<KeyReader> readers;
+  for (Column* c : columns) {
+    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Keys.size() == n) continue;
+    TcxValueDef* def = c->Def;
+    Kind kind = KindOf(def->ValueType());
+    c->Keys.resize(n);
+    c->Ok = true;
+    c->Valid = true;
+    c->ChangeStamp = storage_->ChangeStamp();
+    // A column outside the record holds no values: every record reads as Null.
+    if (def->BufferSize() == 0) {
+      std::fill(c->Keys.begin(), c->Keys.end(), cxNullSortKey);
+      c->Width = 1;
+      continue;
+    }
+    if (kind == Kind::Text) def->RankPooledTexts();
+    readers.push_back({kind, def->Offset(), c->Keys.data()});
   }
+  if (readers.empty()) return;
+  // One pass over the records for every column: each record buffer is read once.
+  Byte* const* buffers = storage_->Buffers();
+  for (std::size_t r = 0; r < n; ++r) {
+    const Byte* b = buffers[r];
+    for (KeyReader& k : readers) k.Keys[r] = ReadKey(k, b);
+  }
+  std::size_t next = 0;
+  for (Column* c : columns) {
+    if (next == readers.size() || c->Keys.data() != readers[next].Keys) continue;
+    uint64_t top = 0;
+    for (uint64_t k : c->Keys) top |= k;
+    c->Width = std::max(1, int(std::bit_width(top)));
+    c->Ok = !readers[next].Smallest;
+    ++next;
+  }
+}
+
+void TcxDataSortKeys::DropUnused() {
+  columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
+                                [](const std::unique_ptr<Column>& c) { return !c->Sorted && !c->Tested; }),
+                 columns_.end());
+}
+
+bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>& fields) {
+  UseStorage(storage);
   fields_.clear();
   descending_.clear();
   width_.clear();
-  std::size_t n = std::size_t(storage->RecordsCount());
+  for (auto& c : columns_) c->Sorted = false;
+  std::vector<Column*> columns;
   for (const Field& f : fields) {
-    TcxValueDef* def = f.Def;
-    Kind kind = KindOf(def->ValueType());
-    if (kind == Kind::None || (kind == Kind::Text && !def->IsPooled())) {
-      fields_.clear();
+    Kind kind = KindOf(f.Def->ValueType());
+    if (kind == Kind::None || (kind == Kind::Text && !f.Def->IsPooled())) {
+      DropUnused();
       return false;
     }
-    Column* c = ColumnOf(def);
-    if (!c->Valid || c->ChangeStamp != storage->ChangeStamp() || c->Keys.size() != n) {
-      c->Keys.resize(n);
-      c->Ok = true;
-      // A column outside the record holds no values: every record reads as Null.
-      switch (def->BufferSize() == 0 ? Kind::None : kind) {
-        case Kind::Int32:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(int64_t(Load<int32_t>(p)) + (int64_t(1) << 31) + 1); });
-          break;
-        case Kind::Int16:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(int64_t(Load<int16_t>(p)) + 32769); });
-          break;
-        case Kind::Word:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(Load<uint16_t>(p)) + 1; });
-          break;
-        case Kind::Bool:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(Load<uint8_t>(p) != 0) + 1; });
-          break;
-        case Kind::Int64: {
-          bool smallest = false;
-          FillKeys(storage, def, c->Keys, [&smallest](const Byte* p) {
-            int64_t v = Load<int64_t>(p);
-            if (v == INT64_MIN) smallest = true;
-            return uint64_t(v) ^ (uint64_t(1) << 63);
-          });
-          c->Ok = !smallest;
-          break;
-        }
-        case Kind::Float:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return cxFloatSortKey(Load<double>(p)); });
-          break;
-        case Kind::Text:
-          def->RankPooledTexts();
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(Load<const TcxPooledText*>(p)->Rank); });
-          break;
-        case Kind::None: std::fill(c->Keys.begin(), c->Keys.end(), 0); break;
-      }
-      uint64_t top = 0;
-      for (uint64_t k : c->Keys) top |= k;
-      c->Width = std::max(1, int(std::bit_width(top)));
-      c->ChangeStamp = storage->ChangeStamp();
-      c->Valid = true;
-    }
+    columns.push_back(ColumnOf(f.Def));
+  }
+  FillColumns(columns);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    Column* c = columns[i];
+    c->Sorted = true;
     if (!c->Ok) {
       fields_.clear();
+      descending_.clear();
+      width_.clear();
+      DropUnused();
       return false;
     }
     fields_.push_back(c);
-    descending_.push_back(f.Descending);
+    descending_.push_back(fields[i].Descending);
     width_.push_back(c->Width);
   }
-  // Keep the keys of these fields only.
-  columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
-                                [this](const std::unique_ptr<Column>& c) {
-                                  return std::find(fields_.begin(), fields_.end(), c.get()) == fields_.end();
-                                }),
-                 columns_.end());
+  DropUnused();
   return !fields_.empty();
 }
+
+const uint64_t* TcxDataSortKeys::ColumnKeys(TcxDataStorage* storage, TcxValueDef* def) {
+  Kind kind = KindOf(def->ValueType());
+  if (kind == Kind::None || (kind == Kind::Text && !def->IsPooled())) return nullptr;
+  if (storage != storage_) {
+    // The sort's keys belong to another storage (or none yet): start over with this one.
+    UseStorage(storage);
+  }
+  Column* c = ColumnOf(def);
+  c->Tested = true;
+  FillColumns({c});
+  return c->Ok ? c->Keys.data() : nullptr;
+}
+
+void TcxDataSortKeys::BeginTests() {
+  for (auto& c : columns_) c->Tested = false;
+}
+
+void TcxDataSortKeys::EndTests() { DropUnused(); }
 
 uint64_t TcxDataSortKeys::FieldKey(std::size_t field, int record) const {
   uint64_t k = fields_[field]->Keys[std::size_t(record)];
@@ -191,15 +278,68 @@ uint64_t TcxDataSortKeys::FieldKey(std::size_t field, int record) const {
   return mask - k;
 }
 
-void TcxDataSortKeys::Sort(std::vector<int>& records) {
-  // Ties keep record order: start from the records in index order (a stable sort does the rest).
-  if (!std::is_sorted(records.begin(), records.end())) {
-    std::vector<uint8_t> present(std::size_t(storage_->RecordsCount()), 0);
-    for (int r : records) present[std::size_t(r)] = 1;
-    std::size_t i = 0;
-    for (std::size_t r = 0; r < present.size(); ++r)
-      if (present[r]) records[i++] = int(r);
+void TcxDataSortKeys::SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels) {
+  runLevels_ = std::min(runLevels, int(firstWord.size()));
+  levelShift_.assign(std::size_t(runLevels_), 0);
+  int below = 0;
+  for (int l = int(firstWord.size()) - 1; l >= 0; --l) {
+    if (l < runLevels_) levelShift_[std::size_t(l)] = below;
+    below += width_[firstWord[std::size_t(l)]];
   }
+}
+
+int TcxDataSortKeys::RunBreakLevel(std::size_t run) const {
+  uint64_t x = runKey_[run] ^ runKey_[run - 1];
+  for (int l = 0; l < runLevels_; ++l)
+    if ((x >> levelShift_[std::size_t(l)]) != 0) return l;
+  return runLevels_ - 1;
+}
+
+void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runLevels) {
+  std::size_t m = records.size();
+  // The composite key of every record: the fields' keys side by side, the first highest.
+  composite_.assign(m, 0);
+  uint32_t* ck = composite_.data();
+  for (std::size_t f = 0; f < fields_.size(); ++f) {
+    const uint64_t* keys = fields_[f]->Keys.data();
+    int w = width_[f];
+    uint32_t mask = uint32_t((uint64_t(1) << w) - 1);
+    uint32_t flip = descending_[f] ? mask : 0;
+    if (m == std::size_t(storage_->RecordsCount())) {
+      // Every record, in index order.
+      for (std::size_t i = 0; i < m; ++i) ck[i] = (ck[i] << w) | (uint32_t(keys[i]) ^ flip);
+    } else {
+      for (std::size_t i = 0; i < m; ++i) ck[i] = (ck[i] << w) | (uint32_t(keys[std::size_t(records[i])]) ^ flip);
+    }
+  }
+  std::size_t buckets = std::size_t(1) << bits;
+  counts_.assign(buckets + 1, 0);
+  uint32_t* counts = counts_.data();
+  for (std::size_t i = 0; i < m; ++i) ++counts[ck[i] + 1];
+  for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];
+  // counts[b] is now where bucket b starts; runs start at the buckets that hold records.
+  std::vector<std::size_t> firstWord(fields_.size());
+  for (std::size_t f = 0; f < fields_.size(); ++f) firstWord[f] = f;
+  SetRunLevels(firstWord, runLevels);
+  runBegin_.clear();
+  runKey_.clear();
+  if (runLevels_ > 0) {
+    uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
+    for (std::size_t b = 0; b < buckets; ++b) {
+      if (counts[b + 1] == counts[b]) continue;
+      uint64_t key = uint64_t(b) & mask;
+      if (!runKey_.empty() && runKey_.back() == key) continue;
+      runBegin_.push_back(counts[b]);
+      runKey_.push_back(key);
+    }
+  }
+  sortedScratch_.resize(m);
+  int* out = sortedScratch_.data();
+  for (std::size_t i = 0; i < m; ++i) out[counts[ck[i]]++] = records[i];
+  records.swap(sortedScratch_);
+}
+
+void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
   // Pack consecutive fields into 64-bit words, the more significant field in the higher bits.
   std::vector<std::vector<std::size_t>> words;
   int used = 64;
@@ -228,19 +368,82 @@ void TcxDataSortKeys::Sort(std::vector<int>& records) {
     }
     RadixSort(items, scratch_);
   }
-  positionKeys_.resize(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    records[i] = int(items[i].second);
-    positionKeys_[i] = items[i].first;
+  for (std::size_t i = 0; i < m; ++i) records[i] = int(items[i].second);
+  // The first word's fields are cut into runs by its keys, which the items hold now.
+  SetRunLevels(words.empty() ? std::vector<std::size_t>{} : words[0], runLevels);
+  runBegin_.clear();
+  runKey_.clear();
+  if (runLevels_ > 0 && m > 0) {
+    uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
+    runBegin_.push_back(0);
+    runKey_.push_back(items[0].first & mask);
+    for (std::size_t i = 1; i < m; ++i) {
+      uint64_t key = items[i].first & mask;
+      if (key == runKey_.back()) continue;
+      runBegin_.push_back(uint32_t(i));
+      runKey_.push_back(key);
+    }
   }
-  // The first word's fields can be compared by position.
-  positionLevels_ = words.empty() ? 0 : int(words[0].size());
-  levelShift_.assign(std::size_t(positionLevels_), 0);
-  int below = 0;
-  for (int l = positionLevels_ - 1; l >= 0; --l) {
-    levelShift_[std::size_t(l)] = below;
-    below += width_[words[0][std::size_t(l)]];
+}
+
+bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels) {
+  const Order* o = last_.get();
+  if (o == nullptr || o->ChangeStamp != storage_->ChangeStamp() || o->Sorted.size() != records.size() ||
+      o->RequestedRunLevels < runLevels || o->Descending != descending_ || o->Defs.size() != fields_.size())
+    return false;
+  for (std::size_t f = 0; f < fields_.size(); ++f)
+    if (o->Defs[f] != fields_[f]->Def) return false;
+  records = o->Sorted;
+  levelShift_ = o->LevelShift;
+  runLevels_ = std::min(o->RunLevels, runLevels);
+  levelShift_.resize(std::size_t(runLevels_));
+  runBegin_.clear();
+  runKey_.clear();
+  if (runLevels_ == 0) return true;
+  // Fewer levels than the kept order was cut into: the runs that break above them merge.
+  uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
+  for (std::size_t i = 0; i < o->RunBegin.size(); ++i) {
+    uint64_t key = o->RunKey[i] & mask;
+    if (!runKey_.empty() && runKey_.back() == key) continue;
+    runBegin_.push_back(o->RunBegin[i]);
+    runKey_.push_back(key);
   }
+  return true;
+}
+
+void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels) {
+  if (!last_) last_ = std::make_unique<Order>();
+  Order& o = *last_;
+  o.ChangeStamp = storage_->ChangeStamp();
+  o.Defs.clear();
+  for (Column* c : fields_) o.Defs.push_back(c->Def);
+  o.Descending = descending_;
+  o.RequestedRunLevels = runLevels;
+  o.RunLevels = runLevels_;
+  o.Sorted = records;
+  o.RunBegin = runBegin_;
+  o.RunKey = runKey_;
+  o.LevelShift = levelShift_;
+}
+
+void TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels) {
+  // Ties keep record order: start from the records in index order (a stable sort does the rest).
+  cxSortRecordIndexes(records, storage_->RecordsCount());
+  // Every record sorted by the same keys as last time: the same order.
+  bool everyRecord = records.size() == std::size_t(storage_->RecordsCount());
+  if (everyRecord && ReuseOrder(records, runLevels)) {
+    sortedCount_ = records.size();
+    return;
+  }
+  int bits = 0;
+  for (int w : width_) bits += w;
+  std::size_t m = records.size();
+  if (bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m))
+    CountingSort(records, bits, runLevels);
+  else
+    RadixSortWords(records, runLevels);
+  sortedCount_ = m;
+  if (everyRecord) KeepOrder(records, runLevels);
 }
 
 int TcxDataSortKeys::Compare(int a, int b, int field) const {
@@ -251,6 +454,8 @@ int TcxDataSortKeys::Compare(int a, int b, int field) const {
 }
 
 void TcxDataSortKeys::EndRun() {
-  positionKeys_.clear();
-  positionLevels_ = 0;
+  runBegin_.clear();
+  runKey_.clear();
+  runLevels_ = 0;
+  sortedCount_ = 0;
 }

@@ -1,9 +1,9 @@
 // Typed sort keys of the data controller. Each sort field's stored values become unsigned
 // 64-bit keys whose order is the order of the values (Null first, integers and dates by value,
 // floats by value with NaN last, texts by the rank of their pooled text), so that records are
-// sorted by comparing plain numbers: a stable radix sort over the records in index order gives
-// ties by record index. The keys of a column stay valid until the storage changes, so sorting
-// and grouping again by the same fields reuses them.
+// sorted by comparing plain numbers: a stable sort over the records in index order gives ties
+// by record index. The keys of a column stay valid until the storage changes, so sorting and
+// grouping again by the same fields reuses them, and so does the sorted order itself.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,14 @@
 // The key of a double in the order of the values, as the keys below use it: -0 and +0 have one
 // key, and so have all NaNs (one above +inf). Grouping by key treats them as one value each.
 uint64_t cxFloatSortKey(double d);
+// The key every NaN has, and the key of Null.
+constexpr uint64_t cxNaNSortKey = ~uint64_t(0);
+constexpr uint64_t cxNullSortKey = 0;
+
+// Puts a list of distinct record indexes in index order, in time linear in the list and the
+// record count; false (the list untouched) when an index lies outside [0, recordCount) or
+// appears twice.
+bool cxSortRecordIndexes(std::vector<int>& records, int recordCount);
 
 class TcxDataSortKeys {
  public:
@@ -36,37 +44,73 @@ class TcxDataSortKeys {
   int FieldCount() const { return int(fields_.size()); }
 
   // Sorts distinct record indexes below the storage's record count by the prepared fields,
-  // the first most significant, ties by record index.
-  void Sort(std::vector<int>& records);
+  // the first most significant, ties by record index. The first `runLevels` fields are cut
+  // into runs of equal values as far as they share the first key word (see Runs below).
+  void Sort(std::vector<int>& records, int runLevels = 0);
 
   // The three-way comparison of two records on prepared field `field`, with its direction.
   int Compare(int a, int b, int field) const;
 
-  // After Sort: the number of leading fields whose keys are kept by position, and whether the
-  // records at positions p and q hold equal values in every field up to `level`
-  // (level < PositionLevels()).
-  std::size_t PositionCount() const { return positionKeys_.size(); }
-  int PositionLevels() const { return positionLevels_; }
-  bool SameUpToLevel(int p, int q, int level) const {
-    return ((positionKeys_[std::size_t(p)] ^ positionKeys_[std::size_t(q)]) >> levelShift_[std::size_t(level)]) == 0;
-  }
+  // After Sort: the records with equal values in the first RunLevels() fields lie in runs,
+  // run i starting at position RunBegin(i) of the sorted list (run 0 at 0). RunBreakLevel(i)
+  // (i >= 1) is the first of those fields in which run i differs from run i - 1.
+  // SortedCount() is the number of records the runs describe (0 when there are none).
+  int RunLevels() const { return runLevels_; }
+  std::size_t RunCount() const { return runBegin_.size(); }
+  int RunBegin(std::size_t run) const { return int(runBegin_[run]); }
+  int RunBreakLevel(std::size_t run) const;
+  std::size_t SortedCount() const { return sortedCount_; }
 
-  // Forgets what belongs to one run (position keys); column keys stay for the next run.
+  // Forgets what belongs to one run (the runs); column keys and the last sorted order stay
+  // for the next run.
   void EndRun();
+
+  // The keys of one column for in-place tests (see cxCustomDataSelection's filter tests),
+  // one per ordinary record; nullptr when the column cannot be keyed. A pass of tests runs
+  // between BeginTests and EndTests: the keys of the columns it used are kept beside the sort
+  // fields' (until the storage changes), those of columns no longer used are dropped.
+  const uint64_t* ColumnKeys(TcxDataStorage* storage, TcxValueDef* def);
+  void BeginTests();
+  void EndTests();
 
  private:
   struct Column;
+  struct Order;
   Column* ColumnOf(TcxValueDef* def);
+  // Computes the keys of the columns that are not valid for the storage's current values, in
+  // one pass over the records; false when one of them cannot be keyed.
+  void FillColumns(const std::vector<Column*>& columns);
+  void UseStorage(TcxDataStorage* storage);
+  // Drops the keys no sort field and no test uses.
+  void DropUnused();
   uint64_t FieldKey(std::size_t field, int record) const;
+  // Counting sort of the records (in index order) by all fields at once, when they fit in
+  // `bits` bits; the runs come from the counts.
+  void CountingSort(std::vector<int>& records, int bits, int runLevels);
+  // Radix sort word by word; the runs come from the first word's keys.
+  void RadixSortWords(std::vector<int>& records, int runLevels);
+  // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
+  void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
+  bool ReuseOrder(std::vector<int>& records, int runLevels);
+  void KeepOrder(const std::vector<int>& records, int runLevels);
 
   TcxDataStorage* storage_ = nullptr;
   std::vector<std::unique_ptr<Column>> columns_;
   std::vector<Column*> fields_;
   std::vector<bool> descending_;
   std::vector<int> width_;  // bits of each field's key
-  std::vector<uint64_t> positionKeys_;
-  // Sort buffers, kept for the next sort: (key, record) pairs and the radix sort's scratch.
+  // Sort buffers, kept for the next sort: (key, record) pairs and the radix sort's scratch,
+  // the counting sort's composite keys and its output.
   std::vector<std::pair<uint64_t, uint32_t>> items_, scratch_;
+  std::vector<uint32_t> composite_, counts_;
+  std::vector<int> sortedScratch_;
+  // Runs of the last sort.
+  std::vector<uint32_t> runBegin_;
+  std::vector<uint64_t> runKey_;
   std::vector<int> levelShift_;
-  int positionLevels_ = 0;
+  int runLevels_ = 0;
+  std::size_t sortedCount_ = 0;
+  // The last sort of every record, reused while the storage, the fields and their directions
+  // stay.
+  std::unique_ptr<Order> last_;
 };
