@@ -516,7 +516,7 @@ struct TcxDataGroupInfo {
   int Level = 0;
   int BeginIndex = 0;
   int EndIndex = 0;
-  Variant SummaryValues;
+  std::vector<Variant> SummaryValues;  // one per summary item of the level; none before a calculation
   int Parent = -1;    // the group of the level above; -1 for level 0
   int FirstPos = 0;   // first and last positions in the record list covered by the group
   int LastPos = 0;
@@ -1351,7 +1351,8 @@ class TcxDataSummary : public TPersistent {
   int RecordForSummary(int position) const;
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
                        TcxDataSummaryCountValues& counts);
-  Variant FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
+  // Turns the running values of the items into their results, in place.
+  void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;
   mutable std::unique_ptr<TcxDataGroupSummaryItems> groupItems_;
   mutable std::unique_ptr<TcxDataFooterSummaryItems> footerItems_;

@@ -839,15 +839,10 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   for (int i = 0; i < n; ++i) flush(i);
 }
 
-Variant TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values,
-                                       TcxDataSummaryCountValues& counts) {
-  if (items->Count() == 0) return Null();
-  Variant result = Null();
-  for (int i = 0; i < items->Count(); ++i) {
+void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values,
+                                    TcxDataSummaryCountValues& counts) {
+  for (int i = 0; i < items->Count(); ++i)
     FinalizeValue(items->Items(i), values[std::size_t(i)], counts[std::size_t(i)]);
-    AppendToVariantArray(result, values[std::size_t(i)]);
-  }
-  return result;
 }
 
 void TcxDataSummary::CalculateFooter() {
@@ -855,7 +850,8 @@ void TcxDataSummary::CalculateFooter() {
   std::vector<int> counts(values.size(), 0);
   if (!controller_->IsGridMode())
     AccumulateRange(FooterSummaryItems(), 0, int(controller_->Info()->RecordList().size()) - 1, values, counts);
-  footerValues_ = FinalizeValues(FooterSummaryItems(), values, counts);
+  FinalizeValues(FooterSummaryItems(), values, counts);
+  footerValues_ = values.empty() ? Null() : VarArrayOf(values);
 }
 
 // Merges the running value and count of a child group into those of its parent (the kinds
@@ -981,7 +977,8 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
         c[std::size_t(i)] = 0;
       }
     }
-    groups.Items(g).SummaryValues = FinalizeValues(items, v, c);
+    FinalizeValues(items, v, c);
+    groups.Items(g).SummaryValues = v;
   }
   return true;
 }
@@ -998,7 +995,9 @@ void TcxDataSummary::CalculateGroups() {
     std::vector<int> counts;
     int current = -1;
     auto finish = [&] {
-      if (current != -1) groups.Items(current).SummaryValues = FinalizeValues(items, values, counts);
+      if (current == -1) return;
+      FinalizeValues(items, values, counts);
+      groups.Items(current).SummaryValues = values;
     };
     for (int g = 0; g < groups.Count(); ++g) {
       const auto& gi = groups.Items(g);
@@ -1205,9 +1204,9 @@ String TcxDataSummary::GroupSummaryText(int rowIndex) const {
   TcxRowInfo ri = info->RowInfo(rowIndex);
   if (ri.Level >= info->DataGroups().LevelCount()) return String();
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(ri.Level);
-  const Variant& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
-  if (items == nullptr || items->Count() == 0 || !v.IsArray()) return String();
-  return items->GetGroupSummaryText(v);
+  const std::vector<Variant>& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
+  if (items == nullptr || items->Count() == 0 || v.empty()) return String();
+  return items->GetGroupSummaryText(VarArrayOf(v));
 }
 
 Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const {
@@ -1215,10 +1214,10 @@ Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemInd
   if (!info->IsGrouped()) return Null();
   int g = info->DataGroups().GroupIndexOfRowAtLevel(rowIndex, level);
   if (g == -1) return Null();
-  const Variant& v = info->DataGroups().Items(g).SummaryValues;
+  const std::vector<Variant>& v = info->DataGroups().Items(g).SummaryValues;
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
-  if (!v.IsArray() || items == nullptr || itemIndex < 0 || itemIndex >= items->Count()) return Null();
-  return v.GetElement(itemIndex);
+  if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count() || std::size_t(itemIndex) >= v.size()) return Null();
+  return v[std::size_t(itemIndex)];
 }
 
 String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const {
@@ -1240,8 +1239,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   int last = old.LevelCount() - 1;
   auto sortedChildren = [&](int parent) {
     std::vector<int> ch;
-    int n = old.ChildCount(parent);
-    for (int i = 0; i < n; ++i) ch.push_back(old.ChildGroupIndex(parent, i));
+    old.ForEachChildGroup(parent, [&ch](int g) { ch.push_back(g); });
     int level = parent == -1 ? 0 : old.Items(parent).Level + 1;
     TcxDataSummaryItems* items = summary->GroupSummaryItemsOfLevel(level);
     TcxDataSummaryItem* sorted = items ? items->SortedItem() : nullptr;
@@ -1249,8 +1247,8 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
       int idx = items->IndexOf(sorted);
       bool desc = groupingFields_.Items(level).SortOrder == soDescending;
       auto valueOf = [&](int g) {
-        const Variant& v = old.Items(g).SummaryValues;
-        return v.IsArray() ? v.GetElement(idx) : Null();
+        const std::vector<Variant>& v = old.Items(g).SummaryValues;
+        return std::size_t(idx) < v.size() ? v[std::size_t(idx)] : Null();
       };
       std::stable_sort(ch.begin(), ch.end(), [&](int a, int b) {
         int c = CompareVariantValues(valueOf(a), valueOf(b));

@@ -1156,9 +1156,10 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
       const TcxDataGroups& groups = c.Info()->DataGroups();
       ASSERT_GT(groups.Count(), 12);
       for (int g = 0; g < groups.Count(); ++g) {
-        const Variant& values = groups.Items(g).SummaryValues;
-        for (int i = 0; i < c.GetItemCount() - 2; i += 2) {
-          Variant typed = values.GetElement(i), general = values.GetElement(i + 1);
+        const std::vector<Variant>& values = groups.Items(g).SummaryValues;
+        ASSERT_EQ(values.size(), std::size_t(c.GetItemCount() - 2));
+        for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+          const Variant &typed = values[i], &general = values[i + 1];
           EXPECT_TRUE(same(typed, general)) << "kind " << int(kind) << (nullIgnore ? " ignoring nulls" : "")
                                             << ", group " << g << ", column " << i / 2 << ": "
                                             << VarToStr(typed) << " against " << VarToStr(general);
