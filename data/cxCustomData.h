@@ -541,6 +541,7 @@ class TcxDataGroups {
   void AddField(TcxCustomDataField* field) { fields_.push_back(field); }
   // Called once the groups are built: indexes the top-level and last-level groups.
   void FinishBuild();
+  void Reserve(std::size_t groups) { items_.reserve(groups); }
   TcxDataGroupInfo& AddGroup() {
     items_.emplace_back();
     return items_.back();
@@ -765,6 +766,9 @@ class TcxCustomDataControllerInfo : public TObject {
   // The typed keys of stored columns, kept across runs while the stored values stay: the sort
   // fields' and those of the columns the last filter pass tested.
   TcxDataSortKeys* SortKeys() const { return sortKeys_.get(); }
+  // While a run that grouped every record by typed keys lasts: groupOfRecord[r] = the innermost
+  // group of record r (every record is in one). False when this is not known at once.
+  bool InnermostGroupsOfRecords(std::vector<int>& groupOfRecord) const;
 
  private:
   friend class TcxCustomDataController;
@@ -825,6 +829,8 @@ class TcxCustomDataControllerInfo : public TObject {
   // Typed sort keys of the sort fields, kept across runs while the stored values stay.
   std::unique_ptr<TcxDataSortKeys> sortKeys_;
   int fastFieldCount_ = 0;
+  // The innermost group of each run of sort keys, when the runs made the groups of this run.
+  std::vector<int> groupOfRun_;
 };
 
 // ---------------------------------------------------------------------------------------------

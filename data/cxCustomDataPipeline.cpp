@@ -567,6 +567,7 @@ void TcxCustomDataControllerInfo::Recalculate() {
     if (changes_ & (dcicSorting | dcicExpanding)) controller_->UpdatePrevSelectionInfo();
     if (fastFieldCount_ != 0) UnprepareSortFields();
     sortKeys_->EndRun();
+    groupOfRun_.clear();
     fastFieldCount_ = 0;
     inCalculation_ = false;
     ApplyChanges();
@@ -781,6 +782,11 @@ int TcxCustomDataControllerInfo::CompareFastKeys(int a, int b, int entryFrom, in
   return 0;
 }
 
+bool TcxCustomDataControllerInfo::InnermostGroupsOfRecords(std::vector<int>& groupOfRecord) const {
+  return !groupOfRun_.empty() && sortKeys_->MapRecordRuns(groupOfRun_, groupOfRecord) &&
+         groupOfRecord.size() == std::size_t(controller_->GetRecordCount());
+}
+
 void TcxCustomDataControllerInfo::SortFast() { sortKeys_->Sort(recordList_, groupingFields_.Count()); }
 
 void TcxCustomDataControllerInfo::SortRecords() {
@@ -911,6 +917,14 @@ void TcxCustomDataControllerInfo::BuildGroups() {
                 prov->SavedRecordIndex() == 0;
   int runLevels = byRuns ? std::min(sortKeys_->RunLevels(), levels) : 0;
   std::size_t runs = runLevels > 0 ? sortKeys_->RunCount() : 0;
+  // When the runs cut every level, each run is one innermost group.
+  groupOfRun_.clear();
+  bool runGroups = runLevels == levels;
+  if (runGroups) {
+    groups_.Reserve(runs + runs / 4 + std::size_t(levels));
+    groupOfRun_.reserve(runs);
+    groupOfRun_.push_back(open[std::size_t(levels - 1)]);
+  }
   std::size_t nextRun = 1;
   for (int p = 1; p < n;) {
     int runEnd = nextRun < runs ? sortKeys_->RunBegin(nextRun) : n;
@@ -928,6 +942,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     }
     if (p >= n) break;
     breakAt(p, sortKeys_->RunBreakLevel(nextRun++));
+    if (runGroups) groupOfRun_.push_back(open[std::size_t(levels - 1)]);
     ++p;
   }
   for (int j = levels - 1; j >= 0; --j) closeGroup(j, n);

@@ -892,7 +892,7 @@ std::unique_ptr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFi
       return nullptr;
     }
     auto t = std::make_unique<TStoredNumberTest>(storage, def, test, low, high);
-    if (t->ReadsKeys()) t->UseKeys(controller_->Info()->SortKeys()->ColumnKeys(storage, def));
+    if (t->ReadsKeys()) t->UseKeys(controller_->Info()->SortKeys()->FloatKeys(storage, def));
     return t;
   }
   return nullptr;

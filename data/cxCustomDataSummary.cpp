@@ -187,48 +187,82 @@ TRunTag ColumnTag(TcxValueTypeClass t) {
   return TRunTag::Empty;
 }
 
-TRunValue ReadRun(const Byte* area, TRunTag tag) {
+template <TRunTag kTag>
+TRunValue ReadRun(const Byte* area) {
   TRunValue v;
-  v.Tag = tag;
-  switch (tag) {
-    case TRunTag::Int32: {
-      int32_t x;
-      std::memcpy(&x, area, sizeof x);
-      v.I = x;
-      break;
-    }
-    case TRunTag::Int64: std::memcpy(&v.I, area, sizeof v.I); break;
-    default: std::memcpy(&v.D, area, sizeof v.D); break;
+  v.Tag = kTag;
+  if constexpr (kTag == TRunTag::Int32) {
+    int32_t x;
+    std::memcpy(&x, area, sizeof x);
+    v.I = x;
+  } else if constexpr (kTag == TRunTag::Int64) {
+    std::memcpy(&v.I, area, sizeof v.I);
+  } else {
+    std::memcpy(&v.D, area, sizeof v.D);
   }
   return v;
 }
 
 // Takes every record of the storage, in index order, into the running values of its innermost
-// group (groupOfRecord[r], -1 for a record in no group), as AccumulateValue would.
-void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, const std::vector<int>& groupOfRecord, bool nullIgnore) {
+// group (groupOfRecord[r], -1 for a record in no group), as AccumulateValue would: `take` adds a
+// value into a running value that is not empty.
+template <TRunTag kTag, class Take>
+void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, const std::vector<int>& groupOfRecord, bool nullIgnore,
+                    Take take) {
   Byte* const* buffers = storage->Buffers();
   const int offset = t.Offset;
   TRunValue* values = t.Values.data();
   int* counts = t.Counts.data();
+  const bool startsAtZero = t.Kind == skSum || t.Kind == skAverage;
+  const bool countOnly = t.Kind == skCount;
   for (std::size_t r = 0; r < groupOfRecord.size(); ++r) {
     int g = groupOfRecord[r];
     if (g < 0) continue;
     const Byte* b = buffers[r];
-    bool isNull = b == nullptr || b[offset] == 0;
-    if (isNull && nullIgnore) continue;
-    ++counts[g];
-    if (t.Kind == skCount) continue;
-    TRunValue& sv = values[g];
-    if (isNull) {
+    if (b == nullptr || b[offset] == 0) {
+      if (nullIgnore) continue;
+      ++counts[g];
       // Sum and Average start from an integer 0 on a Null; Min and Max wait for a value.
-      if (sv.Tag == TRunTag::Empty && (t.Kind == skSum || t.Kind == skAverage)) sv.Tag = TRunTag::Int32;
+      if (startsAtZero && values[g].Tag == TRunTag::Empty) values[g].Tag = TRunTag::Int32;
       continue;
     }
-    TRunValue v = ReadRun(b + offset + 1, t.Tag);
+    ++counts[g];
+    if (countOnly) continue;
+    TRunValue v = ReadRun<kTag>(b + offset + 1);
+    TRunValue& sv = values[g];
     if (sv.Tag == TRunTag::Empty)
       sv = v;
     else
-      CombineValue(t.Kind, v, sv);
+      take(sv, v);
+  }
+}
+
+template <TRunTag kTag>
+void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, const std::vector<int>& groupOfRecord, bool nullIgnore) {
+  switch (t.Kind) {
+    case skSum:
+    case skAverage:
+      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+        // Two doubles (the common case) add as AddInto adds them.
+        if (kTag == TRunTag::Double && sv.Tag == TRunTag::Double)
+          sv.D += v.D;
+        else
+          AddInto(sv, v);
+      });
+      break;
+    case skMin:
+      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+        if (CompareSummaryValues(v, sv) < 0) sv = v;
+      });
+      break;
+    case skMax:
+      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+        if (CompareSummaryValues(v, sv) > 0) sv = v;
+      });
+      break;
+    default:  // Count: the records, no value
+      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue&, const TRunValue&) {});
+      break;
   }
 }
 
@@ -885,13 +919,16 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   int last = groups.LevelCount() - 1;
   const std::vector<int>& list = info->RecordList();
   int records = controller_->GetRecordCount();
-  std::vector<int> groupOfRecord(std::size_t(std::max(records, 0)), -1);
-  for (int g = 0; g < groups.Count(); ++g) {
-    const auto& gi = groups.Items(g);
-    if (gi.Level != last) continue;
-    for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
-      int r = list[std::size_t(p)];
-      if (r >= 0 && r < records) groupOfRecord[std::size_t(r)] = g;
+  std::vector<int> groupOfRecord;
+  if (!info->InnermostGroupsOfRecords(groupOfRecord)) {
+    groupOfRecord.assign(std::size_t(std::max(records, 0)), -1);
+    for (int g = 0; g < groups.Count(); ++g) {
+      const auto& gi = groups.Items(g);
+      if (gi.Level != last) continue;
+      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+        int r = list[std::size_t(p)];
+        if (r >= 0 && r < records) groupOfRecord[std::size_t(r)] = g;
+      }
     }
   }
   // Items over a stored Integer, LargeInt, Float or DateTime column read it typed.
@@ -910,7 +947,14 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     typed.push_back({i, kind, def->Offset(), ColumnTag(def->ValueType()), std::vector<TRunValue>(gcount),
                      std::vector<int>(gcount, 0)});
   }
-  for (TTypedSummary& t : typed) AccumulateTyped(t, storage, groupOfRecord, nullIgnore);
+  for (TTypedSummary& t : typed) {
+    switch (t.Tag) {
+      case TRunTag::Int32: AccumulateTyped<TRunTag::Int32>(t, storage, groupOfRecord, nullIgnore); break;
+      case TRunTag::Int64: AccumulateTyped<TRunTag::Int64>(t, storage, groupOfRecord, nullIgnore); break;
+      case TRunTag::Date: AccumulateTyped<TRunTag::Date>(t, storage, groupOfRecord, nullIgnore); break;
+      default: AccumulateTyped<TRunTag::Double>(t, storage, groupOfRecord, nullIgnore); break;
+    }
+  }
   // The other items through their Variant values.
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);

@@ -20,6 +20,14 @@ Kind KindOf(TcxValueTypeClass t) {
   return Kind::None;
 }
 
+// Keys of these kinds fit in 32 bits (ranks of texts, 16-bit values, Booleans).
+bool IsNarrow(Kind k) { return k == Kind::Text || k == Kind::Int16 || k == Kind::Word || k == Kind::Bool; }
+
+bool Keyable(const TcxValueDef* def) {
+  Kind kind = KindOf(def->ValueType());
+  return kind != Kind::None && (kind != Kind::Text || def->IsPooled());
+}
+
 // Record buffers are packed: values are copied out, never read through a cast pointer.
 template <class T>
 T Load(const Byte* p) {
@@ -27,6 +35,34 @@ T Load(const Byte* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
+
+// An array whose elements stay unset until written: the passes that fill it write every one,
+// so growing it costs no pass of zeroes first.
+template <class T>
+class TRawArray {
+ public:
+  void Resize(std::size_t n) {
+    if (n > capacity_) {
+      data_ = std::make_unique_for_overwrite<T[]>(n);
+      capacity_ = n;
+    }
+    size_ = n;
+  }
+  std::size_t Size() const { return size_; }
+  T* Data() { return data_.get(); }
+  const T* Data() const { return data_.get(); }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  void Swap(TRawArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
 
 using Item = std::pair<uint64_t, uint32_t>;  // key, record
 
@@ -75,7 +111,12 @@ struct TcxDataSortKeys::Column {
   bool Sorted = false;  // a field of the last Prepare
   bool Tested = false;  // used by the current or the last pass of tests
   int Width = 1;
-  std::vector<uint64_t> Keys;
+  // The keys, 32 bits wide for the kinds whose keys fit.
+  bool Narrow = false;
+  TRawArray<uint32_t> NarrowKeys;
+  TRawArray<uint64_t> WideKeys;
+  uint64_t Key(std::size_t r) const { return Narrow ? NarrowKeys[r] : WideKeys[r]; }
+  std::size_t Size() const { return Narrow ? NarrowKeys.Size() : WideKeys.Size(); }
 };
 
 struct TcxDataSortKeys::Order {
@@ -88,6 +129,19 @@ struct TcxDataSortKeys::Order {
   std::vector<uint32_t> RunBegin;
   std::vector<uint64_t> RunKey;
   std::vector<int> LevelShift;
+  // After a counting sort: each record's counted key and the run of each key.
+  bool Counted = false;
+  TRawArray<uint32_t> Composite;
+  std::vector<uint32_t> RunOfKey;
+};
+
+struct TcxDataSortKeys::Buffers {
+  // The radix sort's (key, record) pairs and its scratch.
+  std::vector<Item> Items, Scratch;
+  // The counting sort's composite keys, counts, output and the run of each count.
+  TRawArray<uint32_t> Composite;
+  std::vector<uint32_t> Counts, RunOfKey;
+  TRawArray<int> Sorted;
 };
 
 // The order of doubles as unsigned integers: -0 equals +0, every NaN is one key above +inf.
@@ -120,7 +174,7 @@ bool cxSortRecordIndexes(std::vector<int>& records, int recordCount) {
   return true;
 }
 
-TcxDataSortKeys::TcxDataSortKeys() = default;
+TcxDataSortKeys::TcxDataSortKeys() : buffers_(std::make_unique<Buffers>()) {}
 TcxDataSortKeys::~TcxDataSortKeys() = default;
 
 bool TcxDataSortKeys::CanKey(TcxValueTypeClass type) { return KindOf(type) != Kind::None; }
@@ -147,7 +201,9 @@ namespace {
 struct KeyReader {
   Kind K;
   int Offset;  // of the null flag; the value follows it
-  uint64_t* Keys;
+  uint32_t* Narrow;
+  uint64_t* Wide;
+  uint64_t Top = 0;  // the keys or-ed together
   bool Smallest = false;  // a 64-bit integer column holds INT64_MIN
 };
 
@@ -176,38 +232,41 @@ uint64_t ReadKey(KeyReader& k, const Byte* b) {
 void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
   std::size_t n = std::size_t(storage_->RecordsCount());
   std::vector<KeyReader> readers;
+  std::vector<Column*> filled;
   for (Column* c : columns) {
-    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Keys.size() == n) continue;
+    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Size() == n) continue;
+    if (std::find(filled.begin(), filled.end(), c) != filled.end()) continue;
     TcxValueDef* def = c->Def;
     Kind kind = KindOf(def->ValueType());
-    c->Keys.resize(n);
+    c->Narrow = IsNarrow(kind);
+    c->NarrowKeys.Resize(c->Narrow ? n : 0);
+    c->WideKeys.Resize(c->Narrow ? 0 : n);
     c->Ok = true;
     c->Valid = true;
     c->ChangeStamp = storage_->ChangeStamp();
-    // A column outside the record holds no values: every record reads as Null.
-    if (def->BufferSize() == 0) {
-      std::fill(c->Keys.begin(), c->Keys.end(), cxNullSortKey);
-      c->Width = 1;
-      continue;
-    }
     if (kind == Kind::Text) def->RankPooledTexts();
-    readers.push_back({kind, def->Offset(), c->Keys.data()});
+    // A column outside the record holds no values: every record reads as Null.
+    readers.push_back({def->BufferSize() == 0 ? Kind::None : kind, def->Offset(),
+                       c->Narrow ? c->NarrowKeys.Data() : nullptr, c->Narrow ? nullptr : c->WideKeys.Data()});
+    filled.push_back(c);
   }
   if (readers.empty()) return;
   // One pass over the records for every column: each record buffer is read once.
   Byte* const* buffers = storage_->Buffers();
   for (std::size_t r = 0; r < n; ++r) {
     const Byte* b = buffers[r];
-    for (KeyReader& k : readers) k.Keys[r] = ReadKey(k, b);
+    for (KeyReader& k : readers) {
+      uint64_t key = k.K == Kind::None ? cxNullSortKey : ReadKey(k, b);
+      k.Top |= key;
+      if (k.Narrow != nullptr)
+        k.Narrow[r] = uint32_t(key);
+      else
+        k.Wide[r] = key;
+    }
   }
-  std::size_t next = 0;
-  for (Column* c : columns) {
-    if (next == readers.size() || c->Keys.data() != readers[next].Keys) continue;
-    uint64_t top = 0;
-    for (uint64_t k : c->Keys) top |= k;
-    c->Width = std::max(1, int(std::bit_width(top)));
-    c->Ok = !readers[next].Smallest;
-    ++next;
+  for (std::size_t i = 0; i < filled.size(); ++i) {
+    filled[i]->Width = std::max(1, int(std::bit_width(readers[i].Top)));
+    filled[i]->Ok = !readers[i].Smallest;
   }
 }
 
@@ -225,8 +284,7 @@ bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>&
   for (auto& c : columns_) c->Sorted = false;
   std::vector<Column*> columns;
   for (const Field& f : fields) {
-    Kind kind = KindOf(f.Def->ValueType());
-    if (kind == Kind::None || (kind == Kind::Text && !f.Def->IsPooled())) {
+    if (!Keyable(f.Def)) {
       DropUnused();
       return false;
     }
@@ -251,17 +309,14 @@ bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>&
   return !fields_.empty();
 }
 
-const uint64_t* TcxDataSortKeys::ColumnKeys(TcxDataStorage* storage, TcxValueDef* def) {
-  Kind kind = KindOf(def->ValueType());
-  if (kind == Kind::None || (kind == Kind::Text && !def->IsPooled())) return nullptr;
-  if (storage != storage_) {
-    // The sort's keys belong to another storage (or none yet): start over with this one.
-    UseStorage(storage);
-  }
+const uint64_t* TcxDataSortKeys::FloatKeys(TcxDataStorage* storage, TcxValueDef* def) {
+  if (KindOf(def->ValueType()) != Kind::Float) return nullptr;
+  // The sort's keys may belong to another storage (or none yet): then start over with this one.
+  UseStorage(storage);
   Column* c = ColumnOf(def);
   c->Tested = true;
   FillColumns({c});
-  return c->Ok ? c->Keys.data() : nullptr;
+  return c->WideKeys.Data();
 }
 
 void TcxDataSortKeys::BeginTests() {
@@ -271,7 +326,7 @@ void TcxDataSortKeys::BeginTests() {
 void TcxDataSortKeys::EndTests() { DropUnused(); }
 
 uint64_t TcxDataSortKeys::FieldKey(std::size_t field, int record) const {
-  uint64_t k = fields_[field]->Keys[std::size_t(record)];
+  uint64_t k = fields_[field]->Key(std::size_t(record));
   if (!descending_[field]) return k;
   int w = width_[field];
   uint64_t mask = w >= 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1);
@@ -296,28 +351,40 @@ int TcxDataSortKeys::RunBreakLevel(std::size_t run) const {
 }
 
 void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runLevels) {
+  Buffers& buf = *buffers_;
   std::size_t m = records.size();
+  bool everyRecord = m == std::size_t(storage_->RecordsCount());
   // The composite key of every record: the fields' keys side by side, the first highest.
-  composite_.assign(m, 0);
-  uint32_t* ck = composite_.data();
+  buf.Composite.Resize(m);
+  uint32_t* ck = buf.Composite.Data();
   for (std::size_t f = 0; f < fields_.size(); ++f) {
-    const uint64_t* keys = fields_[f]->Keys.data();
+    const Column& c = *fields_[f];
     int w = width_[f];
-    uint32_t mask = uint32_t((uint64_t(1) << w) - 1);
-    uint32_t flip = descending_[f] ? mask : 0;
-    if (m == std::size_t(storage_->RecordsCount())) {
-      // Every record, in index order.
-      for (std::size_t i = 0; i < m; ++i) ck[i] = (ck[i] << w) | (uint32_t(keys[i]) ^ flip);
+    uint32_t flip = descending_[f] ? uint32_t((uint64_t(1) << w) - 1) : 0;
+    auto add = [&](auto key) {
+      if (f == 0) {
+        for (std::size_t i = 0; i < m; ++i) ck[i] = uint32_t(key(i)) ^ flip;
+      } else {
+        for (std::size_t i = 0; i < m; ++i) ck[i] = (ck[i] << w) | (uint32_t(key(i)) ^ flip);
+      }
+    };
+    // Every record comes in index order: its keys are read in place.
+    if (c.Narrow) {
+      const uint32_t* keys = c.NarrowKeys.Data();
+      if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
+      else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
     } else {
-      for (std::size_t i = 0; i < m; ++i) ck[i] = (ck[i] << w) | (uint32_t(keys[std::size_t(records[i])]) ^ flip);
+      const uint64_t* keys = c.WideKeys.Data();
+      if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
+      else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
     }
   }
   std::size_t buckets = std::size_t(1) << bits;
-  counts_.assign(buckets + 1, 0);
-  uint32_t* counts = counts_.data();
+  buf.Counts.assign(buckets + 1, 0);
+  uint32_t* counts = buf.Counts.data();
   for (std::size_t i = 0; i < m; ++i) ++counts[ck[i] + 1];
   for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];
-  // counts[b] is now where bucket b starts; runs start at the buckets that hold records.
+  // counts[b] is now where key b starts; runs start at the keys that records hold.
   std::vector<std::size_t> firstWord(fields_.size());
   for (std::size_t f = 0; f < fields_.size(); ++f) firstWord[f] = f;
   SetRunLevels(firstWord, runLevels);
@@ -325,18 +392,27 @@ void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runL
   runKey_.clear();
   if (runLevels_ > 0) {
     uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
+    buf.RunOfKey.resize(everyRecord ? buckets : 0);
     for (std::size_t b = 0; b < buckets; ++b) {
-      if (counts[b + 1] == counts[b]) continue;
-      uint64_t key = uint64_t(b) & mask;
-      if (!runKey_.empty() && runKey_.back() == key) continue;
-      runBegin_.push_back(counts[b]);
-      runKey_.push_back(key);
+      if (counts[b + 1] != counts[b]) {
+        uint64_t key = uint64_t(b) & mask;
+        if (runKey_.empty() || runKey_.back() != key) {
+          runBegin_.push_back(counts[b]);
+          runKey_.push_back(key);
+        }
+      }
+      if (everyRecord) buf.RunOfKey[b] = uint32_t(runKey_.size() - 1);
     }
   }
-  sortedScratch_.resize(m);
-  int* out = sortedScratch_.data();
+  if (everyRecord) {
+    // The records are 0, 1 ... in order: each goes to its key's next place.
+    for (std::size_t i = 0; i < m; ++i) records[counts[ck[i]]++] = int(i);
+    return;
+  }
+  buf.Sorted.Resize(m);
+  int* out = buf.Sorted.Data();
   for (std::size_t i = 0; i < m; ++i) out[counts[ck[i]]++] = records[i];
-  records.swap(sortedScratch_);
+  std::copy(out, out + m, records.begin());
 }
 
 void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
@@ -352,7 +428,7 @@ void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
     used += width_[f];
   }
   std::size_t m = records.size();
-  std::vector<Item>& items = items_;
+  std::vector<Item>& items = buffers_->Items;
   items.resize(m);
   for (std::size_t i = 0; i < m; ++i) items[i].second = uint32_t(records[i]);
   // Least significant word first; each pass is stable.
@@ -366,7 +442,7 @@ void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
       }
       it.first = k;
     }
-    RadixSort(items, scratch_);
+    RadixSort(items, buffers_->Scratch);
   }
   for (std::size_t i = 0; i < m; ++i) records[i] = int(items[i].second);
   // The first word's fields are cut into runs by its keys, which the items hold now.
@@ -399,14 +475,23 @@ bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels) {
   levelShift_.resize(std::size_t(runLevels_));
   runBegin_.clear();
   runKey_.clear();
+  runOfKeptRun_.clear();
+  runsCounted_ = o->Counted && runLevels_ > 0;
   if (runLevels_ == 0) return true;
-  // Fewer levels than the kept order was cut into: the runs that break above them merge.
+  if (runLevels_ == o->RunLevels) {
+    runBegin_ = o->RunBegin;
+    runKey_ = o->RunKey;
+    return true;
+  }
+  // Fewer levels than the kept order was cut into: the runs that break below them merge.
   uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
   for (std::size_t i = 0; i < o->RunBegin.size(); ++i) {
     uint64_t key = o->RunKey[i] & mask;
-    if (!runKey_.empty() && runKey_.back() == key) continue;
-    runBegin_.push_back(o->RunBegin[i]);
-    runKey_.push_back(key);
+    if (runKey_.empty() || runKey_.back() != key) {
+      runBegin_.push_back(o->RunBegin[i]);
+      runKey_.push_back(key);
+    }
+    runOfKeptRun_.push_back(uint32_t(runKey_.size() - 1));
   }
   return true;
 }
@@ -424,11 +509,19 @@ void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels) 
   o.RunBegin = runBegin_;
   o.RunKey = runKey_;
   o.LevelShift = levelShift_;
+  o.Counted = runsCounted_;
+  if (runsCounted_) {
+    // The counting sort's keys and runs move into the kept order (its old ones become scratch).
+    o.Composite.Swap(buffers_->Composite);
+    o.RunOfKey.swap(buffers_->RunOfKey);
+  }
 }
 
 void TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels) {
   // Ties keep record order: start from the records in index order (a stable sort does the rest).
   cxSortRecordIndexes(records, storage_->RecordsCount());
+  runOfKeptRun_.clear();
+  runsCounted_ = false;
   // Every record sorted by the same keys as last time: the same order.
   bool everyRecord = records.size() == std::size_t(storage_->RecordsCount());
   if (everyRecord && ReuseOrder(records, runLevels)) {
@@ -438,17 +531,33 @@ void TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels) {
   int bits = 0;
   for (int w : width_) bits += w;
   std::size_t m = records.size();
-  if (bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m))
+  if (bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m)) {
     CountingSort(records, bits, runLevels);
-  else
+    runsCounted_ = everyRecord && runLevels_ > 0;
+  } else {
     RadixSortWords(records, runLevels);
+  }
   sortedCount_ = m;
   if (everyRecord) KeepOrder(records, runLevels);
 }
 
+bool TcxDataSortKeys::MapRecordRuns(const std::vector<int>& groupOfRun, std::vector<int>& out) const {
+  if (!runsCounted_ || last_ == nullptr || !last_->Counted || sortedCount_ != last_->Composite.Size()) return false;
+  const uint32_t* ck = last_->Composite.Data();
+  const uint32_t* runOfKey = last_->RunOfKey.data();
+  std::size_t n = last_->Composite.Size();
+  out.resize(n);
+  if (runOfKeptRun_.empty()) {
+    for (std::size_t r = 0; r < n; ++r) out[r] = groupOfRun[runOfKey[ck[r]]];
+  } else {
+    for (std::size_t r = 0; r < n; ++r) out[r] = groupOfRun[runOfKeptRun_[runOfKey[ck[r]]]];
+  }
+  return true;
+}
+
 int TcxDataSortKeys::Compare(int a, int b, int field) const {
-  uint64_t x = fields_[std::size_t(field)]->Keys[std::size_t(a)];
-  uint64_t y = fields_[std::size_t(field)]->Keys[std::size_t(b)];
+  uint64_t x = fields_[std::size_t(field)]->Key(std::size_t(a));
+  uint64_t y = fields_[std::size_t(field)]->Key(std::size_t(b));
   int c = x < y ? -1 : (x > y ? 1 : 0);
   return descending_[std::size_t(field)] ? -c : c;
 }
@@ -456,6 +565,8 @@ int TcxDataSortKeys::Compare(int a, int b, int field) const {
 void TcxDataSortKeys::EndRun() {
   runBegin_.clear();
   runKey_.clear();
+  runOfKeptRun_.clear();
   runLevels_ = 0;
   sortedCount_ = 0;
+  runsCounted_ = false;
 }

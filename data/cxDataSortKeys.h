@@ -1,9 +1,9 @@
-// Typed sort keys of the data controller. Each sort field's stored values become unsigned
-// 64-bit keys whose order is the order of the values (Null first, integers and dates by value,
-// floats by value with NaN last, texts by the rank of their pooled text), so that records are
-// sorted by comparing plain numbers: a stable sort over the records in index order gives ties
-// by record index. The keys of a column stay valid until the storage changes, so sorting and
-// grouping again by the same fields reuses them, and so does the sorted order itself.
+// Typed sort keys of the data controller. Each sort field's stored values become unsigned keys
+// whose order is the order of the values (Null first, integers and dates by value, floats by
+// value with NaN last, texts by the rank of their pooled text), so that records are sorted by
+// comparing plain numbers: a stable sort over the records in index order gives ties by record
+// index. The keys of a column stay valid until the storage changes, so sorting and grouping
+// again by the same fields reuses them, and so does the sorted order itself.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,7 @@ class TcxDataSortKeys {
 
   // Sorts distinct record indexes below the storage's record count by the prepared fields,
   // the first most significant, ties by record index. The first `runLevels` fields are cut
-  // into runs of equal values as far as they share the first key word (see Runs below).
+  // into runs of equal values as far as they share the first key word (see the runs below).
   void Sort(std::vector<int>& records, int runLevels = 0);
 
   // The three-way comparison of two records on prepared field `field`, with its direction.
@@ -60,25 +60,30 @@ class TcxDataSortKeys {
   int RunBegin(std::size_t run) const { return int(runBegin_[run]); }
   int RunBreakLevel(std::size_t run) const;
   std::size_t SortedCount() const { return sortedCount_; }
+  // After a Sort of every record that counted them into place (or reused such a sort):
+  // out[r] = groupOfRun[the run of record r], read from the records' counted keys in index
+  // order. False (nothing written) when the sort kept no such keys.
+  bool MapRecordRuns(const std::vector<int>& groupOfRun, std::vector<int>& out) const;
 
   // Forgets what belongs to one run (the runs); column keys and the last sorted order stay
   // for the next run.
   void EndRun();
 
-  // The keys of one column for in-place tests (see cxCustomDataSelection's filter tests),
-  // one per ordinary record; nullptr when the column cannot be keyed. A pass of tests runs
+  // The keys of a float or date column for in-place tests (see cxCustomDataSelection's filter
+  // tests), one per ordinary record; nullptr for any other column. A pass of tests runs
   // between BeginTests and EndTests: the keys of the columns it used are kept beside the sort
   // fields' (until the storage changes), those of columns no longer used are dropped.
-  const uint64_t* ColumnKeys(TcxDataStorage* storage, TcxValueDef* def);
+  const uint64_t* FloatKeys(TcxDataStorage* storage, TcxValueDef* def);
   void BeginTests();
   void EndTests();
 
  private:
   struct Column;
   struct Order;
+  struct Buffers;
   Column* ColumnOf(TcxValueDef* def);
   // Computes the keys of the columns that are not valid for the storage's current values, in
-  // one pass over the records; false when one of them cannot be keyed.
+  // one pass over the records.
   void FillColumns(const std::vector<Column*>& columns);
   void UseStorage(TcxDataStorage* storage);
   // Drops the keys no sort field and no test uses.
@@ -99,11 +104,8 @@ class TcxDataSortKeys {
   std::vector<Column*> fields_;
   std::vector<bool> descending_;
   std::vector<int> width_;  // bits of each field's key
-  // Sort buffers, kept for the next sort: (key, record) pairs and the radix sort's scratch,
-  // the counting sort's composite keys and its output.
-  std::vector<std::pair<uint64_t, uint32_t>> items_, scratch_;
-  std::vector<uint32_t> composite_, counts_;
-  std::vector<int> sortedScratch_;
+  // Sort buffers, kept for the next sort.
+  std::unique_ptr<Buffers> buffers_;
   // Runs of the last sort.
   std::vector<uint32_t> runBegin_;
   std::vector<uint64_t> runKey_;
@@ -111,6 +113,10 @@ class TcxDataSortKeys {
   int runLevels_ = 0;
   std::size_t sortedCount_ = 0;
   // The last sort of every record, reused while the storage, the fields and their directions
-  // stay.
+  // stay; with a counting sort also the records' counted keys and the run of each count.
   std::unique_ptr<Order> last_;
+  // Whether the runs of this sort are those of last_'s counted keys, and which run each of
+  // last_'s runs became (empty: the same).
+  bool runsCounted_ = false;
+  std::vector<uint32_t> runOfKeptRun_;
 };

@@ -318,6 +318,23 @@ std::vector<String> ReferenceGroupRows(TLoggingController& c, const TItemOrders&
   return rows;
 }
 
+// Groups `c` by the items in `groups` (with their orders), sorts by `sort` inside, and filters
+// on `filterItem` > 0 unless it is -1, all in one change.
+void ApplyGrouping(TLoggingController& c, const TItemOrders& groups, const TItemOrders& sort, int filterItem) {
+  c.BeginUpdate();
+  c.Groups()->ClearGrouping();
+  c.ClearSorting(false);
+  for (auto [item, order] : sort) c.ChangeItemSortOrder(item, order);
+  for (std::size_t l = 0; l < groups.size(); ++l) {
+    c.Groups()->ChangeItemGroupIndex(groups[l].first, int(l));
+    c.ChangeItemSortOrder(groups[l].first, groups[l].second);
+  }
+  c.Filter()->RemoveAllItems();
+  if (filterItem != -1) c.Filter()->AddItem(nullptr, c.ItemObject(filterItem), foGreater, 0, "0");
+  c.Filter()->SetActive(filterItem != -1);
+  c.EndUpdate();
+}
+
 }  // namespace
 
 // Enough records for the typed keys' radix sort, with the values that order specially: Null,
@@ -567,20 +584,7 @@ TEST(DataControllerGrouping, GroupsAndOrderFollowTheValuesThroughEdits) {
       {"the float, then a text", {{2, soAscending}, {0, soAscending}}, {}, false},
       {"two texts, filtered", {{1, soAscending}, {0, soAscending}}, {}, true},
   };
-  auto apply = [&c](const Case& k) {
-    c.BeginUpdate();
-    c.Groups()->ClearGrouping();
-    c.ClearSorting(false);
-    for (auto [item, order] : k.sort) c.ChangeItemSortOrder(item, order);
-    for (std::size_t l = 0; l < k.groups.size(); ++l) {
-      c.Groups()->ChangeItemGroupIndex(k.groups[l].first, int(l));
-      c.ChangeItemSortOrder(k.groups[l].first, k.groups[l].second);
-    }
-    c.Filter()->RemoveAllItems();
-    if (k.filtered) c.Filter()->AddItem(nullptr, c.ItemObject(2), foGreater, 0, "0");
-    c.Filter()->SetActive(k.filtered);
-    c.EndUpdate();
-  };
+  auto apply = [&c](const Case& k) { ApplyGrouping(c, k.groups, k.sort, k.filtered ? 2 : -1); };
   for (const Case& k : cases) {
     apply(k);
     EXPECT_EQ(ExpandedGroupRows(c), ReferenceGroupRows(c, k.groups, k.sort)) << k.name;
@@ -1106,9 +1110,11 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
        {Null(), VarFromDateTime(2)}},
   };
   TLoggingController c;
-  c.AddTypedItem(kStr);  // 0, 1: the grouping items
+  c.AddTypedItem(kStr);  // 0, 1, 2: the grouping items
   c.AddTypedItem(kInt);
-  for (const Column& col : columns) {  // 2, 4, 6, 8 typed; 3, 5, 7, 9 the same values as Variants
+  c.AddTypedItem(kStr);
+  const int first = 3;
+  for (const Column& col : columns) {  // 3, 5, 7, 9 typed; 4, 6, 8, 10 the same values as Variants
     c.AddTypedItem(col.type);
     c.AddTypedItem(kVar);
   }
@@ -1119,9 +1125,10 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
   };
   const Variant keys0[] = {Null(), "a", "b", "c"};
   const Variant keys1[] = {Null(), 1, 2};
+  const Variant keys2[] = {Null(), "x", "y"};
   std::vector<std::vector<Variant>> rows;
   for (int r = 0; r < 300; ++r) {
-    std::vector<Variant> row{keys0[pick(std::size(keys0))], keys1[pick(std::size(keys1))]};
+    std::vector<Variant> row{keys0[pick(std::size(keys0))], keys1[pick(std::size(keys1))], keys2[pick(std::size(keys2))]};
     bool small = !row[0].IsNull() && row[0].AsString() == "a";
     for (const Column& col : columns) {
       const std::vector<Variant>& from = small ? col.small : col.values;
@@ -1132,10 +1139,6 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
     rows.push_back(row);
   }
   c.Fill(rows);
-  c.BeginUpdate();
-  c.Groups()->ChangeItemGroupIndex(0, 0);
-  c.Groups()->ChangeItemGroupIndex(1, 1);
-  c.EndUpdate();
   auto same = [](const Variant& x, const Variant& y) {
     if (x.VarType() != y.VarType()) return false;
     if (x.IsNull() || x.IsEmpty()) return true;
@@ -1147,22 +1150,54 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
     }
     return x.AsInt64() == y.AsInt64();
   };
+  // Groupings whose records reach their groups in each way: keys sorted word by word, keys
+  // counted into place, the same again (the kept order), fewer groups over the kept order, a
+  // filter.
+  struct Grouping {
+    const char* name;
+    TItemOrders groups, sort;
+    int filterItem;
+  };
+  const Grouping groupings[] = {
+      {"a text and an integer", {{0, soAscending}, {1, soAscending}}, {}, -1},
+      {"two texts", {{0, soAscending}, {2, soDescending}}, {}, -1},
+      {"two texts again", {{0, soAscending}, {2, soDescending}}, {}, -1},
+      {"one text, sorted by the other", {{0, soAscending}}, {{2, soDescending}}, -1},
+      {"two texts, filtered", {{0, soAscending}, {2, soDescending}}, {}, 1},
+  };
+  // Each grouping calculates the summaries in its own run, where it knows the records' groups.
   auto* items = c.Summary()->DefaultGroupSummaryItems();
   for (TcxSummaryKind kind : {skSum, skAverage, skMin, skMax, skCount}) {
     for (bool nullIgnore : {false, true}) {
       c.Summary()->SetOptions(nullIgnore ? TcxSummaryOptions{soNullIgnore} : TcxSummaryOptions{});
       items->Clear();
-      for (int i = 2; i < c.GetItemCount(); ++i) items->AddLinked(c.ItemObject(i), spGroup, "", kind);
-      const TcxDataGroups& groups = c.Info()->DataGroups();
-      ASSERT_GT(groups.Count(), 12);
-      for (int g = 0; g < groups.Count(); ++g) {
-        const std::vector<Variant>& values = groups.Items(g).SummaryValues;
-        ASSERT_EQ(values.size(), std::size_t(c.GetItemCount() - 2));
-        for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-          const Variant &typed = values[i], &general = values[i + 1];
-          EXPECT_TRUE(same(typed, general)) << "kind " << int(kind) << (nullIgnore ? " ignoring nulls" : "")
-                                            << ", group " << g << ", column " << i / 2 << ": "
-                                            << VarToStr(typed) << " against " << VarToStr(general);
+      for (int i = first; i < c.GetItemCount(); ++i) items->AddLinked(c.ItemObject(i), spGroup, "", kind);
+      for (const Grouping& grouping : groupings) {
+        ApplyGrouping(c, grouping.groups, grouping.sort, grouping.filterItem);
+        const TcxDataGroups& groups = c.Info()->DataGroups();
+        ASSERT_GT(groups.Count(), 3);
+        const std::vector<int>& list = c.Info()->RecordList();
+        for (int g = 0; g < groups.Count(); ++g) {
+          const TcxDataGroupInfo& gi = groups.Items(g);
+          const std::vector<Variant>& values = gi.SummaryValues;
+          ASSERT_EQ(values.size(), std::size_t(c.GetItemCount() - first));
+          String where = Format("%s, kind %d%s, group %d", {grouping.name, int(kind), nullIgnore ? " ignoring nulls" : "", g});
+          for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+            EXPECT_TRUE(same(values[i], values[i + 1]))
+                << where << ", column " << i / 2 << ": " << VarToStr(values[i]) << " against " << VarToStr(values[i + 1]);
+          }
+          // The group's own records: their count, and the largest integer.
+          if (kind == skCount && !nullIgnore) {
+            EXPECT_EQ(values[0].AsInteger(), gi.LastPos - gi.FirstPos + 1) << where;
+          }
+          if (kind == skMax) {
+            Variant largest = Null();
+            for (int p = gi.FirstPos; p <= gi.LastPos; ++p) {
+              Variant v = c.GetValue(list[std::size_t(p)], first);
+              if (!v.IsNull() && (largest.IsNull() || v.AsInt64() > largest.AsInt64())) largest = v;
+            }
+            EXPECT_TRUE(same(values[0], largest)) << where << ": " << VarToStr(values[0]) << " against " << VarToStr(largest);
+          }
         }
       }
     }
