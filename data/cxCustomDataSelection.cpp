@@ -596,14 +596,25 @@ class TStoredNumberTest : public TcxFilterValueTest {
     else v.I = unsigned_ ? Int64(Load<uint16_t>(p)) : Int64(Load<int16_t>(p));
     return Holds(v);
   }
+  ~TStoredNumberTest() override {
+    if (make_ != nullptr) keyOwner_->KeysMade(def_, made_, madeTop_);
+  }
   bool TestsAhead() const override { return true; }
-  // Whether the test reads the column's sort keys (a float or date column under a range of
-  // doubles) rather than the record buffers.
-  bool ReadsKeys() const { return !integer_ && range_ == TRange::Double && def_->BufferSize() != 0; }
-  void UseKeys(const uint64_t* keys) { keys_ = keys; }
+  // A float or date column under a range of doubles is tested on the column's sort keys, which
+  // the first such test makes while it reads the stored values.
+  void UseKeys(TcxDataSortKeys* owner) {
+    if (integer_ || range_ != TRange::Double || def_->BufferSize() == 0) return;
+    keyOwner_ = owner;
+    keys_ = owner->FloatKeys(storage_, def_, make_);
+    keyRange_.Low = cxFloatSortKey(rangeD_.Low);
+    keyRange_.Span = cxFloatSortKey(rangeD_.High) - keyRange_.Low;
+    keyRange_.Empty = keyRange_.Low > cxFloatSortKey(rangeD_.High);
+    keyRange_.Inside = rangeD_.Negated ? 0 : 1;
+  }
   void TestRecords(const int* records, int count, signed char* results) override {
     if (def_->BufferSize() == 0) return TcxFilterValueTest::TestRecords(records, count, results);
-    if (keys_ != nullptr && ReadsKeys()) return TestKeys(records, count, results);
+    if (keys_ != nullptr) return TestKeys(records, count, results);
+    if (make_ != nullptr) return MakeKeysAndTest(records, count, results);
     if (range_ == TRange::Double) {
       if (!integer_) return TestRange<double>(records, count, results, rangeD_);
       if (size_ == 8) return TestRange<Int64>(records, count, results, rangeD_);
@@ -750,17 +761,41 @@ class TStoredNumberTest : public TcxFilterValueTest {
   // The range in the order of the sort keys, which is the order of the doubles (-0 and +0 one
   // key): a record's value lies in [Low, High] when its key lies between theirs. Null (key 0)
   // takes the general route, NaN (the top key) answers NanResult.
+  struct TKeyRange {
+    uint64_t Low = 0, Span = 0;
+    bool Empty = false;
+    signed char Inside = 1;
+  };
+  signed char KeyResult(uint64_t k) const {
+    if (k == cxNullSortKey) return -1;
+    if (k == cxNaNSortKey) return rangeD_.NanResult;
+    return !keyRange_.Empty && k - keyRange_.Low <= keyRange_.Span ? keyRange_.Inside
+                                                                   : static_cast<signed char>(1 - keyRange_.Inside);
+  }
   void TestKeys(const int* records, int count, signed char* results) const {
     const unsigned n = unsigned(storage_->RecordsCount());
-    const uint64_t low = cxFloatSortKey(rangeD_.Low), high = cxFloatSortKey(rangeD_.High);
-    const uint64_t span = high - low;
-    const bool empty = low > high;
-    const signed char inside = rangeD_.Negated ? 0 : 1;
     for (int i = 0; i < count; ++i) {
       unsigned r = unsigned(records[i]);
-      uint64_t k = r < n ? keys_[r] : cxNullSortKey;
-      signed char in = !empty && k - low <= span ? inside : static_cast<signed char>(1 - inside);
-      results[i] = k == cxNullSortKey ? -1 : (k == cxNaNSortKey ? rangeD_.NanResult : in);
+      results[i] = KeyResult(r < n ? keys_[r] : cxNullSortKey);
+    }
+  }
+  // Reads the stored values, notes each record's key for the tests to come, and tests the key.
+  void MakeKeysAndTest(const int* records, int count, signed char* results) {
+    Byte* const* buffers = storage_->Buffers();
+    const unsigned n = unsigned(storage_->RecordsCount());
+    const int offset = def_->Offset();
+    for (int i = 0; i < count; ++i) {
+      unsigned r = unsigned(records[i]);
+      if (r >= n) {
+        results[i] = -1;
+        continue;
+      }
+      const Byte* b = buffers[r];
+      uint64_t k = b == nullptr || b[offset] == 0 ? cxNullSortKey : cxFloatSortKey(Load<double>(b + offset + 1));
+      make_[r] = k;
+      madeTop_ |= k;
+      ++made_;
+      results[i] = KeyResult(k);
     }
   }
   // The stored values of type T: one loop per type, the same answers as Test.
@@ -800,7 +835,12 @@ class TStoredNumberTest : public TcxFilterValueTest {
   TRange range_ = TRange::None;
   TRangeOf<Int64> rangeI_{};
   TRangeOf<double> rangeD_{};
+  TcxDataSortKeys* keyOwner_ = nullptr;
   const uint64_t* keys_ = nullptr;
+  uint64_t* make_ = nullptr;
+  std::size_t made_ = 0;
+  uint64_t madeTop_ = 0;
+  TKeyRange keyRange_;
 };
 
 // A pooled text column: the condition is evaluated through the general route once per distinct
@@ -892,7 +932,7 @@ std::unique_ptr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFi
       return nullptr;
     }
     auto t = std::make_unique<TStoredNumberTest>(storage, def, test, low, high);
-    if (t->ReadsKeys()) t->UseKeys(controller_->Info()->SortKeys()->FloatKeys(storage, def));
+    t->UseKeys(controller_->Info()->SortKeys());
     return t;
   }
   return nullptr;

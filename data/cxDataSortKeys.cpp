@@ -110,6 +110,10 @@ struct TcxDataSortKeys::Column {
   bool Ok = false;
   bool Sorted = false;  // a field of the last Prepare
   bool Tested = false;  // used by the current or the last pass of tests
+  // Keys being made by a pass of tests: how many it wrote, or-ed together.
+  bool Making = false;
+  std::size_t Made = 0;
+  uint64_t MadeTop = 0;
   int Width = 1;
   // The keys, 32 bits wide for the kinds whose keys fit.
   bool Narrow = false;
@@ -243,6 +247,7 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
     c->WideKeys.Resize(c->Narrow ? 0 : n);
     c->Ok = true;
     c->Valid = true;
+    c->Making = false;
     c->ChangeStamp = storage_->ChangeStamp();
     if (kind == Kind::Text) def->RankPooledTexts();
     // A column outside the record holds no values: every record reads as Null.
@@ -309,21 +314,54 @@ bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>&
   return !fields_.empty();
 }
 
-const uint64_t* TcxDataSortKeys::FloatKeys(TcxDataStorage* storage, TcxValueDef* def) {
+const uint64_t* TcxDataSortKeys::FloatKeys(TcxDataStorage* storage, TcxValueDef* def, uint64_t*& make) {
+  make = nullptr;
   if (KindOf(def->ValueType()) != Kind::Float) return nullptr;
   // The sort's keys may belong to another storage (or none yet): then start over with this one.
   UseStorage(storage);
   Column* c = ColumnOf(def);
   c->Tested = true;
-  FillColumns({c});
-  return c->WideKeys.Data();
+  std::size_t n = std::size_t(storage->RecordsCount());
+  if (c->Valid && c->ChangeStamp == storage->ChangeStamp() && c->Size() == n) return c->WideKeys.Data();
+  if (c->Making) return nullptr;
+  c->Valid = false;
+  c->Narrow = false;
+  c->WideKeys.Resize(n);
+  c->Making = true;
+  c->Made = 0;
+  c->MadeTop = 0;
+  c->ChangeStamp = storage->ChangeStamp();
+  make = c->WideKeys.Data();
+  return nullptr;
+}
+
+void TcxDataSortKeys::KeysMade(TcxValueDef* def, std::size_t count, uint64_t top) {
+  for (auto& c : columns_) {
+    if (c->Def != def || !c->Making) continue;
+    c->Made += count;
+    c->MadeTop |= top;
+  }
 }
 
 void TcxDataSortKeys::BeginTests() {
-  for (auto& c : columns_) c->Tested = false;
+  for (auto& c : columns_) {
+    c->Tested = false;
+    c->Making = false;
+  }
 }
 
-void TcxDataSortKeys::EndTests() { DropUnused(); }
+void TcxDataSortKeys::EndTests() {
+  for (auto& c : columns_) {
+    if (!c->Making) continue;
+    c->Making = false;
+    // Every record's key written (each record is tested once in a pass): the keys hold.
+    c->Valid = c->Made == c->Size() && c->ChangeStamp == storage_->ChangeStamp();
+    c->Ok = true;
+    c->Width = std::max(1, int(std::bit_width(c->MadeTop)));
+    if (!c->Valid) c->Tested = false;
+  }
+  DropUnused();
+}
 
 uint64_t TcxDataSortKeys::FieldKey(std::size_t field, int record) const {
   uint64_t k = fields_[field]->Key(std::size_t(record));

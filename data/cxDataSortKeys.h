@@ -70,10 +70,15 @@ class TcxDataSortKeys {
   void EndRun();
 
   // The keys of a float or date column for in-place tests (see cxCustomDataSelection's filter
-  // tests), one per ordinary record; nullptr for any other column. A pass of tests runs
-  // between BeginTests and EndTests: the keys of the columns it used are kept beside the sort
-  // fields' (until the storage changes), those of columns no longer used are dropped.
-  const uint64_t* FloatKeys(TcxDataStorage* storage, TcxValueDef* def);
+  // tests), one per ordinary record. When they are not made yet the answer is nullptr and
+  // `make` receives room for them (unless another test fills it already): a test that reads
+  // the stored values notes the key of record r at make[r] and reports what it wrote with
+  // KeysMade, so that the first pass over the records leaves the keys behind for the next.
+  // A pass of tests runs between BeginTests and EndTests: the keys of the columns it used are
+  // kept beside the sort fields' (until the storage changes), those of columns no longer used
+  // are dropped, and so are keys a pass did not make for every record.
+  const uint64_t* FloatKeys(TcxDataStorage* storage, TcxValueDef* def, uint64_t*& make);
+  void KeysMade(TcxValueDef* def, std::size_t count, uint64_t top);
   void BeginTests();
   void EndTests();
 

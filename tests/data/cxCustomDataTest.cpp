@@ -2054,8 +2054,9 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
   EXPECT_EQ(c.FilteredRecordCount(), 2);
 }
 
-// A filter change reads the keys of a float or date column, made once and kept: an edit, a
-// sort by the column in between and a new filter on it all see the stored values as they are.
+// A filter change reads the keys of a float or date column, made by the first pass over its
+// values and kept: the same filter again, an edit, a pass that notes no keys, a sort by the
+// column in between and a new filter on it all see the stored values as they are.
 TEST(DataControllerFilter, RangeOfAKeyedColumnSeesEveryEdit) {
   TLoggingController c;
   c.AddTypedItem(TcxFloatValueType::Class());
@@ -2073,8 +2074,14 @@ TEST(DataControllerFilter, RangeOfAKeyedColumnSeesEveryEdit) {
       if (f->IsRecordMatching(r)) accepted.push_back(r);
     EXPECT_EQ(kept, accepted) << step;
   };
-  f->AddItem(nullptr, c.ItemObject(0), foBetween, VarArrayOf({10, 20}), "10;20");
+  auto filter = [f, &c] {
+    f->RemoveAllItems();
+    f->AddItem(nullptr, c.ItemObject(0), foBetween, VarArrayOf({10, 20}), "10;20");
+  };
+  filter();
   check("first filter");
+  filter();
+  check("the same filter again");
   c.SetValue(3, 0, 15.0);
   check("a value moved into the range");
   c.SetValue(25, 0, Null());
@@ -2085,6 +2092,15 @@ TEST(DataControllerFilter, RangeOfAKeyedColumnSeesEveryEdit) {
   check("sorted by the column, then edited");
   c.DeleteRecord(1);
   check("a record deleted");
+  filter();
+  check("the filter again after the edits");
+  // A record handler makes the pass test record by record, which notes no keys: those left
+  // from before the edit must not be taken for the new values.
+  c.SetOnFilterRecord([](TcxCustomDataController*, int, bool& accept) { accept = true; });
+  c.SetValue(35, 0, 50.0);
+  check("edited under a record handler");
+  c.SetOnFilterRecord(nullptr);
+  check("the handler gone");
   f->RemoveAllItems();
   f->AddItem(nullptr, c.ItemObject(1), foLess, Variant(TDateTime(45010)), "d");
   check("another column");
