@@ -114,6 +114,7 @@ struct TcxDataSortKeys::Column {
   bool Making = false;
   std::size_t Made = 0;
   uint64_t MadeTop = 0;
+  uint64_t TestedStamp = 0;  // the values a pass of tests last read from the records
   int Width = 1;
   // The keys, 32 bits wide for the kinds whose keys fit.
   bool Narrow = false;
@@ -324,6 +325,10 @@ const uint64_t* TcxDataSortKeys::FloatKeys(TcxDataStorage* storage, TcxValueDef*
   std::size_t n = std::size_t(storage->RecordsCount());
   if (c->Valid && c->ChangeStamp == storage->ChangeStamp() && c->Size() == n) return c->WideKeys.Data();
   if (c->Making) return nullptr;
+  if (c->TestedStamp != storage->ChangeStamp()) {
+    c->TestedStamp = storage->ChangeStamp();
+    return nullptr;
+  }
   c->Valid = false;
   c->Narrow = false;
   c->WideKeys.Resize(n);

@@ -70,10 +70,12 @@ class TcxDataSortKeys {
   void EndRun();
 
   // The keys of a float or date column for in-place tests (see cxCustomDataSelection's filter
-  // tests), one per ordinary record. When they are not made yet the answer is nullptr and
-  // `make` receives room for them (unless another test fills it already): a test that reads
-  // the stored values notes the key of record r at make[r] and reports what it wrote with
-  // KeysMade, so that the first pass over the records leaves the keys behind for the next.
+  // tests), one per ordinary record; nullptr while they are not made. A column tested once
+  // reads its stored values; tested again over the same values, `make` receives room for its
+  // keys (unless another test fills it already): the test notes the key of record r at
+  // make[r] while it reads the values and reports what it wrote with KeysMade, and the passes
+  // after it read only the keys. (A filter changed once costs what it did; one changed again
+  // and again reads a column of keys instead of the records.)
   // A pass of tests runs between BeginTests and EndTests: the keys of the columns it used are
   // kept beside the sort fields' (until the storage changes), those of columns no longer used
   // are dropped, and so are keys a pass did not make for every record.

@@ -2054,9 +2054,10 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
   EXPECT_EQ(c.FilteredRecordCount(), 2);
 }
 
-// A filter change reads the keys of a float or date column, made by the first pass over its
-// values and kept: the same filter again, an edit, a pass that notes no keys, a sort by the
-// column in between and a new filter on it all see the stored values as they are.
+// A filter change on a float or date column reads the stored values, the next one over the
+// same values makes the column's keys, and the ones after it read the keys: an edit, a pass
+// that notes no keys, a sort by the column in between and a new filter all see the stored
+// values as they are.
 TEST(DataControllerFilter, RangeOfAKeyedColumnSeesEveryEdit) {
   TLoggingController c;
   c.AddTypedItem(TcxFloatValueType::Class());
@@ -2079,9 +2080,11 @@ TEST(DataControllerFilter, RangeOfAKeyedColumnSeesEveryEdit) {
     f->AddItem(nullptr, c.ItemObject(0), foBetween, VarArrayOf({10, 20}), "10;20");
   };
   filter();
-  check("first filter");
+  check("first filter");  // reads the stored values
   filter();
-  check("the same filter again");
+  check("the same filter again");  // makes the keys
+  filter();
+  check("and again");  // reads the keys
   c.SetValue(3, 0, 15.0);
   check("a value moved into the range");
   c.SetValue(25, 0, Null());
@@ -2094,11 +2097,13 @@ TEST(DataControllerFilter, RangeOfAKeyedColumnSeesEveryEdit) {
   check("a record deleted");
   filter();
   check("the filter again after the edits");
-  // A record handler makes the pass test record by record, which notes no keys: those left
+  c.ClearSorting(false);  // the sort no longer makes the keys
+  c.SetValue(35, 0, 50.0);
+  check("a value moved out of the range");
+  // A record handler makes the pass test record by record, which notes no keys: the keys left
   // from before the edit must not be taken for the new values.
   c.SetOnFilterRecord([](TcxCustomDataController*, int, bool& accept) { accept = true; });
-  c.SetValue(35, 0, 50.0);
-  check("edited under a record handler");
+  check("under a record handler");
   c.SetOnFilterRecord(nullptr);
   check("the handler gone");
   f->RemoveAllItems();
