@@ -599,21 +599,27 @@ class TcxDataGroups {
 
 enum : Byte { esExpanded = 1, esSelected = 2 };
 
+// A saved group: its level, the record whose value names it (its first record), its index
+// among the groups it was saved from, and its states.
 struct TcxDataExpandingInfo {
   int Level;
-  Variant Value;
+  int RecordIndex;
+  int GroupIndex;
   Byte State;
 };
 
 class TcxDataExpandingInfos {
  public:
   void AddField(TcxCustomDataField* field);
-  void AddInfo(int level, const Variant& value, Byte state) { items_.push_back({level, value, state}); }
+  void AddInfo(int level, int recordIndex, int groupIndex, Byte state) {
+    items_.push_back({level, recordIndex, groupIndex, state});
+  }
   int IndexOfField(const TcxCustomDataField* field) const;
   void Clear() {
     fields_.clear();
     items_.clear();
     saveStates_ = 0;
+    groupsToken_ = 0;
   }
   void DropForField(const TcxCustomDataField* field) {
     if (IndexOfField(field) != -1) Clear();
@@ -624,11 +630,15 @@ class TcxDataExpandingInfos {
   const TcxDataExpandingInfo& Items(int i) const { return items_.at(std::size_t(i)); }
   Byte SaveStates() const { return saveStates_; }
   void SetSaveStates(Byte s) { saveStates_ = s; }
+  // The token of the groups the states were saved from (see the pipeline's GroupsToken).
+  uint64_t GroupsToken() const { return groupsToken_; }
+  void SetGroupsToken(uint64_t token) { groupsToken_ = token; }
 
  private:
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataExpandingInfo> items_;
   Byte saveStates_ = 0;
+  uint64_t groupsToken_ = 0;
 };
 
 struct TcxDataFocusingInfo {
@@ -769,6 +779,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // While a run that grouped every record by typed keys lasts: groupOfRecord[r] = the innermost
   // group of record r (every record is in one). False when this is not known at once.
   bool InnermostGroupsOfRecords(std::vector<int>& groupOfRecord) const;
+  // A number naming the groups when they were cut from the runs of a kept order of every
+  // record (the same number: the same groups, built again from the same order); 0 otherwise.
+  uint64_t GroupsToken() const { return groupsToken_; }
+  // When this run's groups are those of an earlier run, built again: their summary values of
+  // then, moved into the groups. The summary takes them when it knows they still hold.
+  bool TakeCarriedSummaries();
 
  private:
   friend class TcxCustomDataController;
@@ -805,6 +821,9 @@ class TcxCustomDataControllerInfo : public TObject {
   bool BuildFastKeys();
   void SortFast();
   void SortGroupsBySummary();
+  // Takes back the kept groups as this build's groups; false when they are not for the grouping
+  // fields.
+  bool ReuseKeptGroups();
   int CompareFastKeys(int a, int b, int entryFrom, int entryTo) const;
 
   Word changes_ = 0;
@@ -831,6 +850,13 @@ class TcxCustomDataControllerInfo : public TObject {
   int fastFieldCount_ = 0;
   // The innermost group of each run of sort keys, when the runs made the groups of this run.
   std::vector<int> groupOfRun_;
+  // See GroupsToken. The groups of the last build that had a token are kept until the next
+  // build, which takes them back when it would cut the same groups; their summary values are
+  // carried through that run.
+  uint64_t groupsToken_ = 0;
+  TcxDataGroups keptGroups_;
+  uint64_t keptGroupsToken_ = 0;
+  std::vector<std::vector<Variant>> carriedSummaries_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1368,6 +1394,18 @@ class TcxDataSummary : public TPersistent {
   bool inAfterSummary_ = false;
   int lockCount_ = 0;
   TcxSummaryOptions options_;
+  // What the last group calculation by merging read: the groups (their token), the stored
+  // values, the items (field and kind) and the Null option. Groups built again from the same
+  // kept order take their carried values while all of it stays.
+  struct TMergedFrom {
+    uint64_t GroupsToken = 0;
+    uint64_t ChangeStamp = 0;
+    bool NullIgnore = false;
+    std::vector<std::pair<TcxCustomDataField*, TcxSummaryKind>> Items;
+    bool operator==(const TMergedFrom&) const = default;
+  };
+  TMergedFrom MergedFromNow(TcxDataSummaryItems* items) const;
+  TMergedFrom mergedFrom_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -459,9 +459,12 @@ void TcxCustomDataControllerInfo::RemoveField(TcxCustomDataField* field) {
     for (int i = 0; i < groups_.LevelCount(); ++i) used |= groups_.FieldAt(i) == field;
     if (used) {
       groups_.Clear();
+      groupsToken_ = 0;
       changes_ |= dcicGrouping;
     }
   }
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
   CheckChanges();
 }
 
@@ -568,6 +571,7 @@ void TcxCustomDataControllerInfo::Recalculate() {
     if (fastFieldCount_ != 0) UnprepareSortFields();
     sortKeys_->EndRun();
     groupOfRun_.clear();
+    carriedSummaries_.clear();
     fastFieldCount_ = 0;
     inCalculation_ = false;
     ApplyChanges();
@@ -865,6 +869,15 @@ int TcxCustomDataControllerInfo::CompareGroupValues(int a, int b, int level) {
 }
 
 void TcxCustomDataControllerInfo::BuildGroups() {
+  // Groups cut from the runs of a kept order are kept aside (with their summaries) until the
+  // next build: the same runs give the same groups again.
+  if (groupsToken_ != 0) {
+    keptGroups_ = std::move(groups_);
+    keptGroupsToken_ = groupsToken_;
+  }
+  groupsToken_ = 0;
+  carriedSummaries_.clear();
+  groupOfRun_.clear();
   groups_.Clear();
   for (int i = 0; i < groupingFields_.Count(); ++i) groups_.AddField(groupingFields_.Items(i).Field);
   int n = int(recordList_.size());
@@ -873,6 +886,20 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     groups_.Clear();
     return;
   }
+  // After a typed sort the leading levels come as runs of equal keys: their groups break only
+  // where a run starts, and the levels below them are compared inside each run.
+  TcxCustomDataProvider* prov = controller_->Provider();
+  bool byRuns = fastFieldCount_ > 0 && sortKeys_->SortedCount() == recordList_.size() && !prov->HasNeighbour() &&
+                prov->SavedRecordIndex() == 0;
+  int runLevels = byRuns ? std::min(sortKeys_->RunLevels(), levels) : 0;
+  uint64_t token = runLevels == levels && levels < 64 ? sortKeys_->OrderSerial() * 64 + uint64_t(levels) : 0;
+  if (token != 0 && sortKeys_->OrderSerial() != 0 && token == keptGroupsToken_ && ReuseKeptGroups()) {
+    groupsToken_ = token;
+    return;
+  }
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
+  if (sortKeys_->OrderSerial() != 0) groupsToken_ = token;
   // The total sorting list starts with the grouping fields: level i compares entry i.
   if (totalSortingFields_.Count() < levels) {
     totalSortingFields_.Clear();
@@ -910,15 +937,8 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     for (int j = levels - 1; j >= level; --j) closeGroup(j, p);
     for (int j = level; j < levels; ++j) openGroup(j, p, j == 0 ? -1 : open[std::size_t(j - 1)]);
   };
-  // After a typed sort the leading levels come as runs of equal keys: their groups break only
-  // where a run starts, and the levels below them are compared inside each run.
-  TcxCustomDataProvider* prov = controller_->Provider();
-  bool byRuns = fastFieldCount_ > 0 && sortKeys_->SortedCount() == recordList_.size() && !prov->HasNeighbour() &&
-                prov->SavedRecordIndex() == 0;
-  int runLevels = byRuns ? std::min(sortKeys_->RunLevels(), levels) : 0;
   std::size_t runs = runLevels > 0 ? sortKeys_->RunCount() : 0;
   // When the runs cut every level, each run is one innermost group.
-  groupOfRun_.clear();
   bool runGroups = runLevels == levels;
   if (runGroups) {
     groups_.Reserve(runs + runs / 4 + std::size_t(levels));
@@ -947,6 +967,36 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   }
   for (int j = levels - 1; j >= 0; --j) closeGroup(j, n);
   groups_.FinishBuild();
+}
+
+bool TcxCustomDataControllerInfo::ReuseKeptGroups() {
+  if (keptGroups_.LevelCount() != groups_.LevelCount()) return false;
+  for (int l = 0; l < groups_.LevelCount(); ++l)
+    if (keptGroups_.FieldAt(l) != groups_.FieldAt(l)) return false;
+  groups_ = std::move(keptGroups_);
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
+  // As built: every group collapsed, no summary values yet (those kept are carried to the
+  // summary, which takes them while they hold).
+  int last = groups_.LevelCount() - 1;
+  carriedSummaries_.resize(std::size_t(groups_.Count()));
+  for (int g = 0; g < groups_.Count(); ++g) {
+    TcxDataGroupInfo& gi = groups_.Items(g);
+    gi.Expanded = false;
+    carriedSummaries_[std::size_t(g)] = std::move(gi.SummaryValues);
+    gi.SummaryValues.clear();
+    if (gi.Level == last) groupOfRun_.push_back(g);
+  }
+  groups_.Renumber();
+  return true;
+}
+
+bool TcxCustomDataControllerInfo::TakeCarriedSummaries() {
+  if (carriedSummaries_.size() != std::size_t(groups_.Count()) || groups_.Count() == 0) return false;
+  for (int g = 0; g < groups_.Count(); ++g)
+    groups_.Items(g).SummaryValues = std::move(carriedSummaries_[std::size_t(g)]);
+  carriedSummaries_.clear();
+  return true;
 }
 
 // =============================================================================================
@@ -1298,6 +1348,7 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   }
   expandingInfos_.Clear();
   expandingInfos_.SetSaveStates(states);
+  expandingInfos_.SetGroupsToken(groupsToken_);
   for (int i = 0; i < groups_.LevelCount(); ++i) expandingInfos_.AddField(groups_.FieldAt(i));
   if (!IsGrouped()) return;
   bool saveSelected = (states & esSelected) != 0;
@@ -1310,7 +1361,7 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
     if (saveSelected && selection_->FindGroupEntry(gi) != -1) state |= esSelected;
-    if (state != 0) expandingInfos_.AddInfo(g.Level, controller_->GetComparedValue(r, groups_.FieldAt(g.Level)), state);
+    if (state != 0) expandingInfos_.AddInfo(g.Level, r, gi, state);
   };
   int d = 0;
   for (int i = 0; i < groups_.Count(); ++i) {
@@ -1358,8 +1409,12 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
 }
 
 void TcxCustomDataControllerInfo::ReapplySavedGroups() {
-  // Finds each saved group by its value path: a saved entry of level L names the child, with
-  // that value, of the group found for its entry of level L - 1.
+  // The same groups as those saved (cut again from the same kept order): each saved entry is
+  // its group. Otherwise each saved group is found by its value path: a saved entry of level L
+  // names the child, with the value of the entry's record, of the group found for its entry of
+  // level L - 1 (the stored values do not change within a run, so the record still holds the
+  // value it held when the state was saved).
+  bool sameGroups = expandingInfos_.GroupsToken() != 0 && expandingInfos_.GroupsToken() == groupsToken_;
   bool upper = controller_->GetOptions().Contains(dcoCaseInsensitive);
   std::unordered_map<int, std::unordered_map<String, int>> childrenByKey;
   auto findChild = [&](int parent, int level, const Variant& value) -> int {
@@ -1387,7 +1442,11 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
     const auto& e = expandingInfos_.Items(i);
     if (e.Level < 0 || e.Level >= groups_.LevelCount()) continue;
     int parent = e.Level == 0 ? -1 : path[std::size_t(e.Level - 1)];
-    int g = e.Level == 0 || parent != -1 ? findChild(parent, e.Level, e.Value) : -1;
+    int g = -1;
+    if (sameGroups)
+      g = e.GroupIndex >= 0 && e.GroupIndex < groups_.Count() ? e.GroupIndex : -1;
+    else if (e.Level == 0 || parent != -1)
+      g = findChild(parent, e.Level, controller_->GetComparedValue(e.RecordIndex, groups_.FieldAt(e.Level)));
     path[std::size_t(e.Level)] = g;
     for (std::size_t l = std::size_t(e.Level) + 1; l < path.size(); ++l) path[l] = -1;
     if (g == -1 || e.State == 0) continue;

@@ -914,6 +914,11 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   if (items->OnSummary || onSelection || groups.Count() == 0) return false;
   for (int l = 0; l < groups.LevelCount(); ++l)
     if (GroupSummaryItemsOfLevel(l) != items) return false;
+  // The groups of an earlier run, cut again from the same order of the same values: their
+  // values of then still hold when the items are the same.
+  TMergedFrom from = MergedFromNow(items);
+  if (from.GroupsToken != 0 && from == mergedFrom_ && info->TakeCarriedSummaries()) return true;
+  mergedFrom_ = TMergedFrom();
   int n = items->Count();
   std::size_t gcount = std::size_t(groups.Count());
   int last = groups.LevelCount() - 1;
@@ -1024,7 +1029,20 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     FinalizeValues(items, v, c);
     groups.Items(g).SummaryValues = v;
   }
+  mergedFrom_ = std::move(from);
   return true;
+}
+
+TcxDataSummary::TMergedFrom TcxDataSummary::MergedFromNow(TcxDataSummaryItems* items) const {
+  TMergedFrom from;
+  from.GroupsToken = controller_->Info()->GroupsToken();
+  from.ChangeStamp = controller_->Storage()->ChangeStamp();
+  from.NullIgnore = options_.Contains(soNullIgnore);
+  for (int i = 0; i < items->Count(); ++i) {
+    TcxDataSummaryItem* item = items->Items(i);
+    from.Items.push_back({item->CanCalculate() ? item->DataField() : nullptr, item->Kind()});
+  }
+  return from;
 }
 
 void TcxDataSummary::CalculateGroups() {
@@ -1032,6 +1050,7 @@ void TcxDataSummary::CalculateGroups() {
   int levels = groups.LevelCount();
   int last = levels - 1;
   if (levels > 0 && CalculateGroupsByMerging()) return;
+  mergedFrom_ = TMergedFrom();
   for (int level = 0; level < levels; ++level) {
     TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
     if (items == nullptr) continue;
@@ -1322,6 +1341,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   for (int g : sortedChildren(-1)) emit(g, -1);
   fresh.FinishBuild();
   groups_ = fresh;
+  groupsToken_ = 0;  // no longer the groups as cut from the runs
   groups_.Renumber();
   positionsValid_ = false;
   selection_->ClearEntries();

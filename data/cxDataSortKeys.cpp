@@ -125,6 +125,7 @@ struct TcxDataSortKeys::Column {
 };
 
 struct TcxDataSortKeys::Order {
+  uint64_t Serial = 0;
   uint64_t ChangeStamp = 0;
   std::vector<TcxValueDef*> Defs;
   std::vector<bool> Descending;
@@ -542,6 +543,7 @@ bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels) {
 void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels) {
   if (!last_) last_ = std::make_unique<Order>();
   Order& o = *last_;
+  o.Serial = ++lastSerial_;
   o.ChangeStamp = storage_->ChangeStamp();
   o.Defs.clear();
   for (Column* c : fields_) o.Defs.push_back(c->Def);
@@ -565,10 +567,12 @@ void TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels) {
   cxSortRecordIndexes(records, storage_->RecordsCount());
   runOfKeptRun_.clear();
   runsCounted_ = false;
+  orderSerial_ = 0;
   // Every record sorted by the same keys as last time: the same order.
   bool everyRecord = records.size() == std::size_t(storage_->RecordsCount());
   if (everyRecord && ReuseOrder(records, runLevels)) {
     sortedCount_ = records.size();
+    orderSerial_ = last_->Serial;
     return;
   }
   int bits = 0;
@@ -581,7 +585,10 @@ void TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels) {
     RadixSortWords(records, runLevels);
   }
   sortedCount_ = m;
-  if (everyRecord) KeepOrder(records, runLevels);
+  if (everyRecord) {
+    KeepOrder(records, runLevels);
+    orderSerial_ = last_->Serial;
+  }
 }
 
 bool TcxDataSortKeys::MapRecordRuns(const std::vector<int>& groupOfRun, std::vector<int>& out) const {
@@ -606,6 +613,7 @@ int TcxDataSortKeys::Compare(int a, int b, int field) const {
 }
 
 void TcxDataSortKeys::EndRun() {
+  orderSerial_ = 0;
   runBegin_.clear();
   runKey_.clear();
   runOfKeptRun_.clear();

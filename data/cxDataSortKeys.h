@@ -60,6 +60,10 @@ class TcxDataSortKeys {
   int RunBegin(std::size_t run) const { return int(runBegin_[run]); }
   int RunBreakLevel(std::size_t run) const;
   std::size_t SortedCount() const { return sortedCount_; }
+  // After Sort: a number naming the order it gave when it sorted every record (the same number
+  // when it gave the kept order again), so that what was built from that order can be known
+  // again; 0 for any other sort.
+  uint64_t OrderSerial() const { return orderSerial_; }
   // After a Sort of every record that counted them into place (or reused such a sort):
   // out[r] = groupOfRun[the run of record r], read from the records' counted keys in index
   // order. False (nothing written) when the sort kept no such keys.
@@ -126,4 +130,5 @@ class TcxDataSortKeys {
   // last_'s runs became (empty: the same).
   bool runsCounted_ = false;
   std::vector<uint32_t> runOfKeptRun_;
+  uint64_t orderSerial_ = 0, lastSerial_ = 0;
 };

@@ -540,6 +540,50 @@ TEST(DataControllerGrouping, OptionsDecideTheExpansionAfterARebuild) {
   }
 }
 
+// The expansion and the selected group rows come back after each rebuild of the same groups,
+// whether they are cut again from the kept order (a refresh, the same grouping again) or found
+// again by their values (after an edit elsewhere); an expanded group inside a collapsed one is
+// not kept.
+TEST(DataControllerGrouping, ExpansionAndSelectedGroupsComeBackAfterARebuild) {
+  const std::pair<const char*, std::function<void(TLoggingController&)>> rebuilds[] = {
+      {"a refresh", [](TLoggingController& c) { c.Refresh(); }},
+      {"the same grouping again",
+       [](TLoggingController& c) {
+         c.BeginUpdate();
+         c.Groups()->ClearGrouping();
+         c.Groups()->ChangeItemGroupIndex(0, 0);
+         c.Groups()->ChangeItemGroupIndex(1, 1);
+         c.EndUpdate();
+       }},
+      {"an edit elsewhere", [](TLoggingController& c) { c.SetValue(0, 2, 100); }},
+  };
+  for (const auto& [name, rebuild] : rebuilds) {
+    TLoggingController c;
+    FillSales(c);
+    c.SetMultiSelect(true);
+    c.BeginUpdate();
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+    c.EndUpdate();
+    c.Groups()->ChangeRowExpanding(2, true, false);  // south, then its bob
+    c.Groups()->ChangeRowExpanding(3, true, false);
+    c.Groups()->ChangeRowExpanding(2, false, false);  // south collapsed over its expanded bob
+    c.Groups()->ChangeRowExpanding(1, true, false);   // north, then its cid
+    c.Groups()->ChangeRowExpanding(3, true, false);
+    ASSERT_EQ(c.RowTexts(1), Texts({"g:east", "g:north+", "g:ann", "g:cid+", "cid", "g:fay", "g:south"}));
+    c.ClearSelection();
+    c.ChangeRowSelection(0, true);  // the east group row
+    c.ChangeRowSelection(5, true);  // the fay group row
+    rebuild(c);
+    EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:north+", "g:ann", "g:cid+", "cid", "g:fay", "g:south"})) << name;
+    EXPECT_EQ(c.CountSelectedRows(), 2) << name;
+    EXPECT_TRUE(c.IsRowSelected(0) && c.IsRowSelected(5)) << name;
+    c.Groups()->ChangeRowExpanding(6, true, false);
+    EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:north+", "g:ann", "g:cid+", "cid", "g:fay", "g:south+", "g:bob", "g:eve"}))
+        << name << ": south's groups come back collapsed";
+  }
+}
+
 TEST(DataControllerGrouping, ExpandedGroupWhoseValueDisappearsIsForgotten) {
   TLoggingController c;
   FillSales(c);
