@@ -37,6 +37,15 @@ void FillSales(TLoggingController& c) {
           {"north", "fay", 9}});
 }
 
+// Groups the sales by region, then name, in one change (clearing any grouping first).
+void GroupSalesByRegionAndName(TLoggingController& c) {
+  c.BeginUpdate();
+  c.Groups()->ClearGrouping();
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+  c.EndUpdate();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -547,24 +556,14 @@ TEST(DataControllerGrouping, OptionsDecideTheExpansionAfterARebuild) {
 TEST(DataControllerGrouping, ExpansionAndSelectedGroupsComeBackAfterARebuild) {
   const std::pair<const char*, std::function<void(TLoggingController&)>> rebuilds[] = {
       {"a refresh", [](TLoggingController& c) { c.Refresh(); }},
-      {"the same grouping again",
-       [](TLoggingController& c) {
-         c.BeginUpdate();
-         c.Groups()->ClearGrouping();
-         c.Groups()->ChangeItemGroupIndex(0, 0);
-         c.Groups()->ChangeItemGroupIndex(1, 1);
-         c.EndUpdate();
-       }},
+      {"the same grouping again", GroupSalesByRegionAndName},
       {"an edit elsewhere", [](TLoggingController& c) { c.SetValue(0, 2, 100); }},
   };
   for (const auto& [name, rebuild] : rebuilds) {
     TLoggingController c;
     FillSales(c);
     c.SetMultiSelect(true);
-    c.BeginUpdate();
-    c.Groups()->ChangeItemGroupIndex(0, 0);
-    c.Groups()->ChangeItemGroupIndex(1, 1);
-    c.EndUpdate();
+    GroupSalesByRegionAndName(c);
     c.Groups()->ChangeRowExpanding(2, true, false);  // south, then its bob
     c.Groups()->ChangeRowExpanding(3, true, false);
     c.Groups()->ChangeRowExpanding(2, false, false);  // south collapsed over its expanded bob
@@ -1791,10 +1790,7 @@ TEST(DataControllerSelection, GroupRowsAndExpansionSurviveRefiltering) {
   TLoggingController c;
   FillSales(c);
   c.SetMultiSelect(true);
-  c.BeginUpdate();
-  c.Groups()->ChangeItemGroupIndex(0, 0);
-  c.Groups()->ChangeItemGroupIndex(1, 1);
-  c.EndUpdate();
+  GroupSalesByRegionAndName(c);
   c.Groups()->ChangeRowExpanding(1, true, false);  // east, north+, (ann cid fay), south
   ASSERT_EQ(c.RowTexts(2), Texts({"g:east", "g:north+", "g:ann", "g:cid", "g:fay", "g:south"}));
   c.ClearSelection();
