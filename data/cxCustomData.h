@@ -776,9 +776,9 @@ class TcxCustomDataControllerInfo : public TObject {
   // The typed keys of stored columns, kept across runs while the stored values stay: the sort
   // fields' and those of the columns the last filter pass tested.
   TcxDataSortKeys* SortKeys() const { return sortKeys_.get(); }
-  // While a run that grouped every record by typed keys lasts: groupOfRecord[r] = the innermost
-  // group of record r (every record is in one). False when this is not known at once.
-  bool InnermostGroupsOfRecords(std::vector<int>& groupOfRecord) const;
+  // While a run that cut the groups from the runs of typed keys lasts: the innermost group of
+  // each run (see TcxDataSortKeys::RecordRuns for the run of each record); empty otherwise.
+  const std::vector<int>& GroupOfRun() const { return groupOfRun_; }
   // A number naming the groups when they were cut from the runs of a kept order of every
   // record (the same number: the same groups, built again from the same order); 0 otherwise.
   uint64_t GroupsToken() const { return groupsToken_; }

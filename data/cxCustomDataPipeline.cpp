@@ -786,12 +786,10 @@ int TcxCustomDataControllerInfo::CompareFastKeys(int a, int b, int entryFrom, in
   return 0;
 }
 
-bool TcxCustomDataControllerInfo::InnermostGroupsOfRecords(std::vector<int>& groupOfRecord) const {
-  return !groupOfRun_.empty() && sortKeys_->MapRecordRuns(groupOfRun_, groupOfRecord) &&
-         groupOfRecord.size() == std::size_t(controller_->GetRecordCount());
+void TcxCustomDataControllerInfo::SortFast() {
+  // A counting sort of every record gives each record's position on the way.
+  positionsValid_ = sortKeys_->Sort(recordList_, groupingFields_.Count(), &positions_);
 }
-
-void TcxCustomDataControllerInfo::SortFast() { sortKeys_->Sort(recordList_, groupingFields_.Count()); }
 
 void TcxCustomDataControllerInfo::SortRecords() {
   totalSortingFields_.Clear();
@@ -807,6 +805,7 @@ void TcxCustomDataControllerInfo::SortRecords() {
     c->Provider()->NotifyDataSource();
     return;
   }
+  positionsValid_ = false;
   if (totalSortingFields_.Count() == 0) {
     if (!cxSortRecordIndexes(recordList_, c->GetRecordCount())) std::sort(recordList_.begin(), recordList_.end());
   } else if (BuildFastKeys()) {
@@ -814,7 +813,6 @@ void TcxCustomDataControllerInfo::SortRecords() {
   } else {
     GuardedQuickSort(recordList_.data(), int(recordList_.size()), [this](int a, int b) { return SortCompare(a, b); });
   }
-  positionsValid_ = false;
 }
 
 int TcxCustomDataControllerInfo::SortCompare(int a, int b) {

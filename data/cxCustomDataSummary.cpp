@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/cxCustomData.h"
+#include "data/cxDataSortKeys.h"
 #include "data/cxDataUtils.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
@@ -204,10 +205,10 @@ TRunValue ReadRun(const Byte* area) {
 }
 
 // Takes every record of the storage, in index order, into the running values of its innermost
-// group (groupOfRecord[r], -1 for a record in no group), as AccumulateValue would: `take` adds a
-// value into a running value that is not empty.
-template <TRunTag kTag, class Take>
-void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, const std::vector<int>& groupOfRecord, bool nullIgnore,
+// group (groupOf(r), -1 for a record in no group), as AccumulateValue would: `take` adds a value
+// into a running value that is not empty.
+template <TRunTag kTag, class GroupOf, class Take>
+void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, std::size_t records, GroupOf groupOf, bool nullIgnore,
                     Take take) {
   Byte* const* buffers = storage->Buffers();
   const int offset = t.Offset;
@@ -215,8 +216,8 @@ void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, const std::vector
   int* counts = t.Counts.data();
   const bool startsAtZero = t.Kind == skSum || t.Kind == skAverage;
   const bool countOnly = t.Kind == skCount;
-  for (std::size_t r = 0; r < groupOfRecord.size(); ++r) {
-    int g = groupOfRecord[r];
+  for (std::size_t r = 0; r < records; ++r) {
+    int g = groupOf(r);
     if (g < 0) continue;
     const Byte* b = buffers[r];
     if (b == nullptr || b[offset] == 0) {
@@ -237,12 +238,12 @@ void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, const std::vector
   }
 }
 
-template <TRunTag kTag>
-void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, const std::vector<int>& groupOfRecord, bool nullIgnore) {
+template <TRunTag kTag, class GroupOf>
+void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, std::size_t records, GroupOf groupOf, bool nullIgnore) {
   switch (t.Kind) {
     case skSum:
     case skAverage:
-      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
         // Two doubles (the common case) add as AddInto adds them.
         if (kTag == TRunTag::Double && sv.Tag == TRunTag::Double)
           sv.D += v.D;
@@ -251,17 +252,17 @@ void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, const std::vecto
       });
       break;
     case skMin:
-      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
         if (CompareSummaryValues(v, sv) < 0) sv = v;
       });
       break;
     case skMax:
-      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
         if (CompareSummaryValues(v, sv) > 0) sv = v;
       });
       break;
     default:  // Count: the records, no value
-      AccumulatePass<kTag>(t, storage, groupOfRecord, nullIgnore, [](TRunValue&, const TRunValue&) {});
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue&, const TRunValue&) {});
       break;
   }
 }
@@ -924,8 +925,13 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   int last = groups.LevelCount() - 1;
   const std::vector<int>& list = info->RecordList();
   int records = controller_->GetRecordCount();
+  // The innermost group of each record: through the runs of the sort that cut the groups, or
+  // from the groups' records.
+  TcxRecordRuns runs = info->SortKeys()->RecordRuns();
+  const int* groupOfRun = info->GroupOfRun().data();
+  bool byRuns = runs.Count == std::size_t(std::max(records, 0)) && !info->GroupOfRun().empty();
   std::vector<int> groupOfRecord;
-  if (!info->InnermostGroupsOfRecords(groupOfRecord)) {
+  if (!byRuns) {
     groupOfRecord.assign(std::size_t(std::max(records, 0)), -1);
     for (int g = 0; g < groups.Count(); ++g) {
       const auto& gi = groups.Items(g);
@@ -936,6 +942,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
       }
     }
   }
+  auto groupOfRecordAt = [&](int r) { return byRuns ? groupOfRun[runs.RunOf(std::size_t(r))] : groupOfRecord[std::size_t(r)]; };
   // Items over a stored Integer, LargeInt, Float or DateTime column read it typed.
   bool nullIgnore = options_.Contains(soNullIgnore);
   TcxDataStorage* storage = controller_->Storage();
@@ -952,13 +959,20 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     typed.push_back({i, kind, def->Offset(), ColumnTag(def->ValueType()), std::vector<TRunValue>(gcount),
                      std::vector<int>(gcount, 0)});
   }
-  for (TTypedSummary& t : typed) {
+  auto accumulate = [&](TTypedSummary& t, auto groupOf) {
+    std::size_t all = std::size_t(records);
     switch (t.Tag) {
-      case TRunTag::Int32: AccumulateTyped<TRunTag::Int32>(t, storage, groupOfRecord, nullIgnore); break;
-      case TRunTag::Int64: AccumulateTyped<TRunTag::Int64>(t, storage, groupOfRecord, nullIgnore); break;
-      case TRunTag::Date: AccumulateTyped<TRunTag::Date>(t, storage, groupOfRecord, nullIgnore); break;
-      default: AccumulateTyped<TRunTag::Double>(t, storage, groupOfRecord, nullIgnore); break;
+      case TRunTag::Int32: AccumulateTyped<TRunTag::Int32>(t, storage, all, groupOf, nullIgnore); break;
+      case TRunTag::Int64: AccumulateTyped<TRunTag::Int64>(t, storage, all, groupOf, nullIgnore); break;
+      case TRunTag::Date: AccumulateTyped<TRunTag::Date>(t, storage, all, groupOf, nullIgnore); break;
+      default: AccumulateTyped<TRunTag::Double>(t, storage, all, groupOf, nullIgnore); break;
     }
+  };
+  for (TTypedSummary& t : typed) {
+    if (byRuns)
+      accumulate(t, [&runs, groupOfRun](std::size_t r) { return groupOfRun[runs.RunOf(r)]; });
+    else
+      accumulate(t, [&groupOfRecord](std::size_t r) { return groupOfRecord[r]; });
   }
   // The other items through their Variant values.
   std::vector<TcxCustomDataField*> fields;
@@ -974,7 +988,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   std::vector<int> counts(values.size(), 0);
   std::vector<Variant> read(fields.size());
   for (int r = 0; anyGeneral && r < records; ++r) {
-    int g = groupOfRecord[std::size_t(r)];
+    int g = groupOfRecordAt(r);
     if (g == -1) continue;
     for (std::size_t f = 0; f < fields.size(); ++f)
       if (readField[f]) read[f] = controller_->GetValueByField(r, fields[f]);

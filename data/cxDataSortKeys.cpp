@@ -131,22 +131,24 @@ struct TcxDataSortKeys::Order {
   std::vector<bool> Descending;
   int RequestedRunLevels = 0;
   int RunLevels = 0;
-  std::vector<int> Sorted;
   std::vector<uint32_t> RunBegin;
   std::vector<uint64_t> RunKey;
   std::vector<int> LevelShift;
-  // After a counting sort: each record's counted key and the run of each key.
+  // The sorted records; after a counting sort instead each record's counted key, where the
+  // records of each key start and the run of each key.
+  std::vector<int> Sorted;
   bool Counted = false;
   TRawArray<uint32_t> Composite;
-  std::vector<uint32_t> RunOfKey;
+  std::vector<uint32_t> Starts, RunOfKey;
 };
 
 struct TcxDataSortKeys::Buffers {
   // The radix sort's (key, record) pairs and its scratch.
   std::vector<Item> Items, Scratch;
-  // The counting sort's composite keys, counts, output and the run of each count.
+  // The counting sort's composite keys, counts (and where each key starts), output and the
+  // run of each key.
   TRawArray<uint32_t> Composite;
-  std::vector<uint32_t> Counts, RunOfKey;
+  std::vector<uint32_t> Counts, Starts, RunOfKey;
   TRawArray<int> Sorted;
 };
 
@@ -161,20 +163,19 @@ uint64_t cxFloatSortKey(double d) {
 }
 
 bool cxSortRecordIndexes(std::vector<int>& records, int recordCount) {
-  if (std::is_sorted(records.begin(), records.end())) {
-    return records.empty() || (records.front() >= 0 && records.back() < recordCount &&
-                               std::adjacent_find(records.begin(), records.end()) == records.end());
-  }
+  std::size_t i = 1;
+  while (i < records.size() && records[i - 1] < records[i]) ++i;
+  if (i >= records.size()) return records.empty() || (records.front() >= 0 && records.back() < recordCount);
   std::vector<uint8_t> present(std::size_t(std::max(recordCount, 0)), 0);
   for (int r : records) {
     if (r < 0 || r >= recordCount || present[std::size_t(r)] != 0) return false;
     present[std::size_t(r)] = 1;
   }
   if (records.size() == present.size()) {
-    for (std::size_t i = 0; i < records.size(); ++i) records[i] = int(i);
+    for (std::size_t r = 0; r < records.size(); ++r) records[r] = int(r);
     return true;
   }
-  std::size_t i = 0;
+  i = 0;
   for (std::size_t r = 0; r < present.size(); ++r)
     if (present[r]) records[i++] = int(r);
   return true;
@@ -394,22 +395,27 @@ int TcxDataSortKeys::RunBreakLevel(std::size_t run) const {
   return runLevels_ - 1;
 }
 
-void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runLevels) {
+void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runLevels, int* positions) {
   Buffers& buf = *buffers_;
   std::size_t m = records.size();
   bool everyRecord = m == std::size_t(storage_->RecordsCount());
-  // The composite key of every record: the fields' keys side by side, the first highest.
+  std::size_t buckets = std::size_t(1) << bits;
+  buf.Counts.assign(buckets + 1, 0);
+  uint32_t* counts = buf.Counts.data();
+  // The composite key of every record: the fields' keys side by side, the first highest; the
+  // last field's pass counts the keys.
   buf.Composite.Resize(m);
   uint32_t* ck = buf.Composite.Data();
   for (std::size_t f = 0; f < fields_.size(); ++f) {
     const Column& c = *fields_[f];
     int w = width_[f];
     uint32_t flip = descending_[f] ? uint32_t((uint64_t(1) << w) - 1) : 0;
+    bool first = f == 0, last = f + 1 == fields_.size();
     auto add = [&](auto key) {
-      if (f == 0) {
-        for (std::size_t i = 0; i < m; ++i) ck[i] = uint32_t(key(i)) ^ flip;
-      } else {
-        for (std::size_t i = 0; i < m; ++i) ck[i] = (ck[i] << w) | (uint32_t(key(i)) ^ flip);
+      for (std::size_t i = 0; i < m; ++i) {
+        uint32_t k = (first ? 0 : ck[i] << w) | (uint32_t(key(i)) ^ flip);
+        ck[i] = k;
+        if (last) ++counts[k + 1];
       }
     };
     // Every record comes in index order: its keys are read in place.
@@ -423,10 +429,6 @@ void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runL
       else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
     }
   }
-  std::size_t buckets = std::size_t(1) << bits;
-  buf.Counts.assign(buckets + 1, 0);
-  uint32_t* counts = buf.Counts.data();
-  for (std::size_t i = 0; i < m; ++i) ++counts[ck[i] + 1];
   for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];
   // counts[b] is now where key b starts; runs start at the keys that records hold.
   std::vector<std::size_t> firstWord(fields_.size());
@@ -449,14 +451,37 @@ void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runL
     }
   }
   if (everyRecord) {
-    // The records are 0, 1 ... in order: each goes to its key's next place.
-    for (std::size_t i = 0; i < m; ++i) records[counts[ck[i]]++] = int(i);
+    // The records are 0, 1 ... in order: each goes to its key's next place. Where the keys
+    // start stays with the kept order, which counts the records out again from it.
+    buf.Starts.assign(counts, counts + buckets);
+    if (positions != nullptr) {
+      for (std::size_t i = 0; i < m; ++i) {
+        uint32_t p = counts[ck[i]]++;
+        records[p] = int(i);
+        positions[i] = int(p);
+      }
+    } else {
+      for (std::size_t i = 0; i < m; ++i) records[counts[ck[i]]++] = int(i);
+    }
     return;
   }
   buf.Sorted.Resize(m);
   int* out = buf.Sorted.Data();
   for (std::size_t i = 0; i < m; ++i) out[counts[ck[i]]++] = records[i];
   std::copy(out, out + m, records.begin());
+}
+
+void TcxDataSortKeys::CountOut(const Order& o, std::vector<int>& records, int* positions) const {
+  std::vector<uint32_t>& counts = buffers_->Counts;
+  counts = o.Starts;
+  const uint32_t* ck = o.Composite.Data();
+  std::size_t m = o.Composite.Size();
+  records.resize(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    uint32_t p = counts[ck[i]]++;
+    records[p] = int(i);
+    if (positions != nullptr) positions[i] = int(p);
+  }
 }
 
 void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
@@ -506,14 +531,18 @@ void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
   }
 }
 
-bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels) {
+bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels, int* positions) {
   const Order* o = last_.get();
-  if (o == nullptr || o->ChangeStamp != storage_->ChangeStamp() || o->Sorted.size() != records.size() ||
+  std::size_t n = o == nullptr ? 0 : (o->Counted ? o->Composite.Size() : o->Sorted.size());
+  if (o == nullptr || o->ChangeStamp != storage_->ChangeStamp() || n != records.size() ||
       o->RequestedRunLevels < runLevels || o->Descending != descending_ || o->Defs.size() != fields_.size())
     return false;
   for (std::size_t f = 0; f < fields_.size(); ++f)
     if (o->Defs[f] != fields_[f]->Def) return false;
-  records = o->Sorted;
+  if (o->Counted)
+    CountOut(*o, records, positions);
+  else
+    records = o->Sorted;
   levelShift_ = o->LevelShift;
   runLevels_ = std::min(o->RunLevels, runLevels);
   levelShift_.resize(std::size_t(runLevels_));
@@ -540,7 +569,7 @@ bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels) {
   return true;
 }
 
-void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels) {
+void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels, bool counted) {
   if (!last_) last_ = std::make_unique<Order>();
   Order& o = *last_;
   o.Serial = ++lastSerial_;
@@ -550,59 +579,64 @@ void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels) 
   o.Descending = descending_;
   o.RequestedRunLevels = runLevels;
   o.RunLevels = runLevels_;
-  o.Sorted = records;
   o.RunBegin = runBegin_;
   o.RunKey = runKey_;
   o.LevelShift = levelShift_;
-  o.Counted = runsCounted_;
-  if (runsCounted_) {
-    // The counting sort's keys and runs move into the kept order (its old ones become scratch).
+  o.Counted = counted;
+  if (counted) {
+    // The counting sort's keys and counts move into the kept order (its old ones become
+    // scratch); the order is counted out again from them.
     o.Composite.Swap(buffers_->Composite);
+    o.Starts.swap(buffers_->Starts);
     o.RunOfKey.swap(buffers_->RunOfKey);
+    std::vector<int>().swap(o.Sorted);
+  } else {
+    o.Sorted = records;
   }
 }
 
-void TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels) {
+bool TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels, std::vector<int>* positions) {
   // Ties keep record order: start from the records in index order (a stable sort does the rest).
   cxSortRecordIndexes(records, storage_->RecordsCount());
   runOfKeptRun_.clear();
   runsCounted_ = false;
   orderSerial_ = 0;
+  std::size_t m = records.size();
+  bool everyRecord = m == std::size_t(storage_->RecordsCount());
+  int* out = nullptr;
+  if (positions != nullptr && everyRecord) {
+    positions->resize(m);
+    out = positions->data();
+  }
   // Every record sorted by the same keys as last time: the same order.
-  bool everyRecord = records.size() == std::size_t(storage_->RecordsCount());
-  if (everyRecord && ReuseOrder(records, runLevels)) {
-    sortedCount_ = records.size();
+  if (everyRecord && ReuseOrder(records, runLevels, out)) {
+    sortedCount_ = m;
     orderSerial_ = last_->Serial;
-    return;
+    return out != nullptr && last_->Counted;
   }
   int bits = 0;
   for (int w : width_) bits += w;
-  std::size_t m = records.size();
-  if (bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m)) {
-    CountingSort(records, bits, runLevels);
-    runsCounted_ = everyRecord && runLevels_ > 0;
-  } else {
+  bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
+  if (counted)
+    CountingSort(records, bits, runLevels, out);
+  else
     RadixSortWords(records, runLevels);
-  }
   sortedCount_ = m;
-  if (everyRecord) {
-    KeepOrder(records, runLevels);
-    orderSerial_ = last_->Serial;
-  }
+  if (!everyRecord) return false;
+  runsCounted_ = counted && runLevels_ > 0;
+  KeepOrder(records, runLevels, counted);
+  orderSerial_ = last_->Serial;
+  return out != nullptr && counted;
 }
 
-bool TcxDataSortKeys::MapRecordRuns(const std::vector<int>& groupOfRun, std::vector<int>& out) const {
-  if (!runsCounted_ || last_ == nullptr || !last_->Counted || sortedCount_ != last_->Composite.Size()) return false;
-  const uint32_t* ck = last_->Composite.Data();
-  const uint32_t* runOfKey = last_->RunOfKey.data();
-  std::size_t n = last_->Composite.Size();
-  out.resize(n);
-  if (runOfKeptRun_.empty()) {
-    for (std::size_t r = 0; r < n; ++r) out[r] = groupOfRun[runOfKey[ck[r]]];
-  } else {
-    for (std::size_t r = 0; r < n; ++r) out[r] = groupOfRun[runOfKeptRun_[runOfKey[ck[r]]]];
-  }
-  return true;
+TcxRecordRuns TcxDataSortKeys::RecordRuns() const {
+  TcxRecordRuns runs;
+  if (!runsCounted_ || last_ == nullptr || !last_->Counted || sortedCount_ != last_->Composite.Size()) return runs;
+  runs.Key = last_->Composite.Data();
+  runs.RunOfKey = last_->RunOfKey.data();
+  runs.Merged = runOfKeptRun_.empty() ? nullptr : runOfKeptRun_.data();
+  runs.Count = last_->Composite.Size();
+  return runs;
 }
 
 int TcxDataSortKeys::Compare(int a, int b, int field) const {

@@ -24,6 +24,19 @@ constexpr uint64_t cxNullSortKey = 0;
 // appears twice.
 bool cxSortRecordIndexes(std::vector<int>& records, int recordCount);
 
+// The run of each record after a sort of every record that counted the records into place:
+// read from the record's counted key, in index order, without the sorted list.
+struct TcxRecordRuns {
+  const uint32_t* Key = nullptr;       // the counted key of each record
+  const uint32_t* RunOfKey = nullptr;  // the run of each key
+  const uint32_t* Merged = nullptr;    // the run each of those runs became; nullptr: the same
+  std::size_t Count = 0;               // the records; 0 when the runs of records are not known
+  uint32_t RunOf(std::size_t record) const {
+    uint32_t run = RunOfKey[Key[record]];
+    return Merged != nullptr ? Merged[run] : run;
+  }
+};
+
 class TcxDataSortKeys {
  public:
   struct Field {
@@ -46,7 +59,9 @@ class TcxDataSortKeys {
   // Sorts distinct record indexes below the storage's record count by the prepared fields,
   // the first most significant, ties by record index. The first `runLevels` fields are cut
   // into runs of equal values as far as they share the first key word (see the runs below).
-  void Sort(std::vector<int>& records, int runLevels = 0);
+  // With `positions`, a sort of every record that counts them into place also writes each
+  // record's position into it (true then; the vector is untouched otherwise).
+  bool Sort(std::vector<int>& records, int runLevels = 0, std::vector<int>* positions = nullptr);
 
   // The three-way comparison of two records on prepared field `field`, with its direction.
   int Compare(int a, int b, int field) const;
@@ -64,10 +79,9 @@ class TcxDataSortKeys {
   // when it gave the kept order again), so that what was built from that order can be known
   // again; 0 for any other sort.
   uint64_t OrderSerial() const { return orderSerial_; }
-  // After a Sort of every record that counted them into place (or reused such a sort):
-  // out[r] = groupOfRun[the run of record r], read from the records' counted keys in index
-  // order. False (nothing written) when the sort kept no such keys.
-  bool MapRecordRuns(const std::vector<int>& groupOfRun, std::vector<int>& out) const;
+  // After a Sort of every record that counted them into place (or gave such a kept order
+  // again) and cut runs: the run of each record (Count 0 otherwise).
+  TcxRecordRuns RecordRuns() const;
 
   // Forgets what belongs to one run (the runs); column keys and the last sorted order stay
   // for the next run.
@@ -101,14 +115,17 @@ class TcxDataSortKeys {
   void DropUnused();
   uint64_t FieldKey(std::size_t field, int record) const;
   // Counting sort of the records (in index order) by all fields at once, when they fit in
-  // `bits` bits; the runs come from the counts.
-  void CountingSort(std::vector<int>& records, int bits, int runLevels);
+  // `bits` bits; the runs come from the counts. With every record, each record's position goes
+  // to `positions` (when given) and the counted keys stay for the kept order.
+  void CountingSort(std::vector<int>& records, int bits, int runLevels, int* positions);
+  // Every record counted out again into the order of the counts kept.
+  void CountOut(const Order& o, std::vector<int>& records, int* positions) const;
   // Radix sort word by word; the runs come from the first word's keys.
   void RadixSortWords(std::vector<int>& records, int runLevels);
   // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
   void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
-  bool ReuseOrder(std::vector<int>& records, int runLevels);
-  void KeepOrder(const std::vector<int>& records, int runLevels);
+  bool ReuseOrder(std::vector<int>& records, int runLevels, int* positions);
+  void KeepOrder(const std::vector<int>& records, int runLevels, bool counted);
 
   TcxDataStorage* storage_ = nullptr;
   std::vector<std::unique_ptr<Column>> columns_;
@@ -124,7 +141,8 @@ class TcxDataSortKeys {
   int runLevels_ = 0;
   std::size_t sortedCount_ = 0;
   // The last sort of every record, reused while the storage, the fields and their directions
-  // stay; with a counting sort also the records' counted keys and the run of each count.
+  // stay: the sorted records, or after a counting sort the records' counted keys and where
+  // each key's records start.
   std::unique_ptr<Order> last_;
   // Whether the runs of this sort are those of last_'s counted keys, and which run each of
   // last_'s runs became (empty: the same).
