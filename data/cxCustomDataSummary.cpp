@@ -1063,7 +1063,8 @@ void TcxDataSummary::CalculateGroups() {
   TcxDataGroups& groups = controller_->Info()->DataGroups();
   int levels = groups.LevelCount();
   int last = levels - 1;
-  if (levels > 0 && CalculateGroupsByMerging()) return;
+  if (levels == 0) return;
+  if (CalculateGroupsByMerging()) return;
   mergedFrom_ = TMergedFrom();
   for (int level = 0; level < levels; ++level) {
     TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);

@@ -624,8 +624,12 @@ bool TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels, std::vector
   sortedCount_ = m;
   if (!everyRecord) return false;
   runsCounted_ = counted && runLevels_ > 0;
-  KeepOrder(records, runLevels, counted);
-  orderSerial_ = last_->Serial;
+  // A counted order is kept at no cost (its counted keys move over); a copy of another order is
+  // kept only for groups, which are built again by the same keys more often than a plain sort.
+  if (counted || runLevels_ > 0) {
+    KeepOrder(records, runLevels, counted);
+    orderSerial_ = last_->Serial;
+  }
   return out != nullptr && counted;
 }
 

@@ -140,9 +140,9 @@ class TcxDataSortKeys {
   std::vector<int> levelShift_;
   int runLevels_ = 0;
   std::size_t sortedCount_ = 0;
-  // The last sort of every record, reused while the storage, the fields and their directions
-  // stay: the sorted records, or after a counting sort the records' counted keys and where
-  // each key's records start.
+  // The last kept sort of every record (a counting sort, or one cut into runs), reused while
+  // the storage, the fields and their directions stay: the sorted records, or after a counting
+  // sort the records' counted keys and where each key's records start.
   std::unique_ptr<Order> last_;
   // Whether the runs of this sort are those of last_'s counted keys, and which run each of
   // last_'s runs became (empty: the same).

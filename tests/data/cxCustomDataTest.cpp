@@ -1200,13 +1200,16 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
     const char* name;
     TItemOrders groups, sort;
     int filterItem;
+    bool clearedFirst = false;  // the grouping cleared in a change of its own before
   };
+  const TItemOrders twoTexts = {{0, soAscending}, {2, soDescending}};
   const Grouping groupings[] = {
       {"a text and an integer", {{0, soAscending}, {1, soAscending}}, {}, -1},
-      {"two texts", {{0, soAscending}, {2, soDescending}}, {}, -1},
-      {"two texts again", {{0, soAscending}, {2, soDescending}}, {}, -1},
+      {"two texts", twoTexts, {}, -1},
+      {"two texts again", twoTexts, {}, -1},
+      {"two texts again after clearing them", twoTexts, {}, -1, true},
       {"one text, sorted by the other", {{0, soAscending}}, {{2, soDescending}}, -1},
-      {"two texts, filtered", {{0, soAscending}, {2, soDescending}}, {}, 1},
+      {"two texts, filtered", twoTexts, {}, 1},
   };
   // Each grouping calculates the summaries in its own run, where it knows the records' groups.
   auto* items = c.Summary()->DefaultGroupSummaryItems();
@@ -1216,6 +1219,7 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
       items->Clear();
       for (int i = first; i < c.GetItemCount(); ++i) items->AddLinked(c.ItemObject(i), spGroup, "", kind);
       for (const Grouping& grouping : groupings) {
+        if (grouping.clearedFirst) c.Groups()->ClearGrouping();
         ApplyGrouping(c, grouping.groups, grouping.sort, grouping.filterItem);
         const TcxDataGroups& groups = c.Info()->DataGroups();
         ASSERT_GT(groups.Count(), 3);
@@ -1244,6 +1248,21 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
         }
       }
     }
+  }
+  // The same groups again, but the item's kind changed while the grouping was cleared: counted
+  // anew, not the sums of before.
+  c.Summary()->SetOptions({});
+  items->Clear();
+  items->AddLinked(c.ItemObject(first), spGroup, "", skSum);
+  ApplyGrouping(c, twoTexts, {}, -1);
+  c.Groups()->ClearGrouping();
+  items->Items(0)->SetKind(skCount);
+  ApplyGrouping(c, twoTexts, {}, -1);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  for (int g = 0; g < groups.Count(); ++g) {
+    const TcxDataGroupInfo& gi = groups.Items(g);
+    ASSERT_EQ(gi.SummaryValues.size(), 1u);
+    EXPECT_EQ(gi.SummaryValues[0].AsInteger(), gi.LastPos - gi.FirstPos + 1) << "group " << g;
   }
 }
 
