@@ -842,6 +842,7 @@ class TcxCustomDataControllerInfo : public TObject {
   std::vector<int> filterKept_;  // the records a filter keeps, built beside the record list
   std::vector<int> positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;
+  bool listInOrder_ = false;  // the record list is in index order: searched, no table needed
   std::unique_ptr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;
   TcxSortingFieldList totalSortingFields_;

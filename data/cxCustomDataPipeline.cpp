@@ -631,6 +631,7 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
   positionsValid_ = false;
+  listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
   if (FilterRecordNumbers(n)) return;
   recordList_.resize(std::size_t(n));
@@ -716,7 +717,6 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
   TcxCustomDataController* c = controller_;
   positionsValid_ = false;
-  RebuildPositions();
   for (int i = selection_->Count() - 1; i >= 0; --i) {
     const auto& e = selection_->Entries(i);
     if (e.Level != -1 && RecordListIndexOf(e.RecordIndex) == -1) selection_->DeleteEntry(i);
@@ -739,7 +739,15 @@ void TcxCustomDataControllerInfo::RebuildPositions() {
 
 int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
   auto* self = const_cast<TcxCustomDataControllerInfo*>(this);
-  if (!positionsValid_ || int(positions_.size()) != controller_->GetRecordCount()) self->RebuildPositions();
+  if (!positionsValid_ || int(positions_.size()) != controller_->GetRecordCount()) {
+    // A list in index order (unsorted, filtered or not) is searched; others get the table.
+    if (listInOrder_) {
+      if (record < 0 || record >= controller_->GetRecordCount()) return -1;
+      auto it = std::lower_bound(recordList_.begin(), recordList_.end(), record);
+      return it != recordList_.end() && *it == record ? int(it - recordList_.begin()) : -1;
+    }
+    self->RebuildPositions();
+  }
   if (record < 0 || record >= int(positions_.size())) return -1;
   return positions_[std::size_t(record)];
 }
@@ -802,12 +810,15 @@ void TcxCustomDataControllerInfo::SortRecords() {
     if (fastFieldCount_ == 0) UnprepareSortFields();
   }};
   if (c->IsProviderMode() && c->Provider()->IsCustomSorting()) {
+    listInOrder_ = false;
     c->Provider()->NotifyDataSource();
     return;
   }
   positionsValid_ = false;
+  listInOrder_ = false;
   if (totalSortingFields_.Count() == 0) {
-    if (!cxSortRecordIndexes(recordList_, c->GetRecordCount())) std::sort(recordList_.begin(), recordList_.end());
+    listInOrder_ = cxSortRecordIndexes(recordList_, c->GetRecordCount());
+    if (!listInOrder_) std::sort(recordList_.begin(), recordList_.end());
   } else if (BuildFastKeys()) {
     SortFast();
   } else {
@@ -1311,6 +1322,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
         r += delta;
     }
   positionsValid_ = false;
+  listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
 }

@@ -1359,6 +1359,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   groupsToken_ = 0;  // no longer the groups as cut from the runs
   groups_.Renumber();
   positionsValid_ = false;
+  listInOrder_ = false;
   selection_->ClearEntries();
 }
 
