@@ -774,7 +774,7 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxCustomDataController* DataController() const { return controller_; }
   bool InCanFocusCheck() const { return inCanFocus_; }
   // The typed keys of stored columns, kept across runs while the stored values stay: the sort
-  // fields' and those of the columns the last filter pass tested.
+  // fields' and the test keys of the columns the last filter pass tested.
   TcxDataSortKeys* SortKeys() const { return sortKeys_.get(); }
   // While a run that cut the groups from the runs of typed keys lasts: the innermost group of
   // each run (see TcxDataSortKeys::RecordRuns for the run of each record); empty otherwise.

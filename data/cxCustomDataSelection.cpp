@@ -597,19 +597,22 @@ class TStoredNumberTest : public TcxFilterValueTest {
     return Holds(v);
   }
   ~TStoredNumberTest() override {
-    if (make_ != nullptr) keyOwner_->KeysMade(def_, made_, madeTop_);
+    if (make_ != nullptr) keyOwner_->KeysMade(def_, made_);
   }
   bool TestsAhead() const override { return true; }
-  // A float or date column under a range of doubles is tested on the column's sort keys, which
-  // the first such test makes while it reads the stored values.
+  // A float or date column under a range of doubles is tested on the column's test keys, which
+  // a test over the same values before made while it read the stored values.
   void UseKeys(TcxDataSortKeys* owner) {
     if (integer_ || range_ != TRange::Double || def_->BufferSize() == 0) return;
     keyOwner_ = owner;
-    keys_ = owner->FloatKeys(storage_, def_, make_);
-    keyRange_.Low = cxFloatSortKey(rangeD_.Low);
-    keyRange_.Span = cxFloatSortKey(rangeD_.High) - keyRange_.Low;
-    keyRange_.Empty = keyRange_.Low > cxFloatSortKey(rangeD_.High);
+    keys_ = owner->FloatTestKeys(storage_, def_, make_);
+    uint64_t low = cxFloatSortKey(rangeD_.Low), high = cxFloatSortKey(rangeD_.High);
+    keyRange_.Low = low;
+    keyRange_.Span = high - low;
+    keyRange_.Empty = low > high;
     keyRange_.Inside = rangeD_.Negated ? 0 : 1;
+    keyRange_.LowHigh = uint32_t(low >> 32);
+    keyRange_.HighHigh = uint32_t(high >> 32);
   }
   void TestRecords(const int* records, int count, signed char* results) override {
     if (def_->BufferSize() == 0) return TcxFilterValueTest::TestRecords(records, count, results);
@@ -765,6 +768,7 @@ class TStoredNumberTest : public TcxFilterValueTest {
     uint64_t Low = 0, Span = 0;
     bool Empty = false;
     signed char Inside = 1;
+    uint32_t LowHigh = 0, HighHigh = 0;  // the high 32 bits of the bounds' keys
   };
   signed char KeyResult(uint64_t k) const {
     if (k == cxNullSortKey) return -1;
@@ -772,11 +776,27 @@ class TStoredNumberTest : public TcxFilterValueTest {
     return !keyRange_.Empty && k - keyRange_.Low <= keyRange_.Span ? keyRange_.Inside
                                                                    : static_cast<signed char>(1 - keyRange_.Inside);
   }
+  // The high 32 bits of a key order the values as the key does: strictly between the bounds'
+  // high bits the value is inside, beyond them outside; sharing them with a bound, the record's
+  // own key decides. 0 is Null's alone, all ones NaN's alone.
   void TestKeys(const int* records, int count, signed char* results) const {
     const unsigned n = unsigned(storage_->RecordsCount());
+    const signed char outside = static_cast<signed char>(1 - keyRange_.Inside);
+    const uint32_t low = keyRange_.LowHigh, high = keyRange_.HighHigh;
     for (int i = 0; i < count; ++i) {
       unsigned r = unsigned(records[i]);
-      results[i] = KeyResult(r < n ? keys_[r] : cxNullSortKey);
+      uint32_t k = r < n ? keys_[r] : 0;
+      if (k == 0) {
+        results[i] = -1;
+      } else if (k == ~uint32_t(0)) {
+        results[i] = rangeD_.NanResult;
+      } else if (keyRange_.Empty || k < low || k > high) {
+        results[i] = outside;
+      } else if (k != low && k != high) {
+        results[i] = keyRange_.Inside;
+      } else {
+        results[i] = KeyResult(cxFloatSortKey(Load<double>(storage_->BufferOf(int(r)) + def_->Offset() + 1)));
+      }
     }
   }
   // Reads the stored values, notes each record's key for the tests to come, and tests the key.
@@ -792,8 +812,7 @@ class TStoredNumberTest : public TcxFilterValueTest {
       }
       const Byte* b = buffers[r];
       uint64_t k = b == nullptr || b[offset] == 0 ? cxNullSortKey : cxFloatSortKey(Load<double>(b + offset + 1));
-      make_[r] = k;
-      madeTop_ |= k;
+      make_[r] = uint32_t(k >> 32);
       ++made_;
       results[i] = KeyResult(k);
     }
@@ -836,10 +855,9 @@ class TStoredNumberTest : public TcxFilterValueTest {
   TRangeOf<Int64> rangeI_{};
   TRangeOf<double> rangeD_{};
   TcxDataSortKeys* keyOwner_ = nullptr;
-  const uint64_t* keys_ = nullptr;
-  uint64_t* make_ = nullptr;
+  const uint32_t* keys_ = nullptr;
+  uint32_t* make_ = nullptr;
   std::size_t made_ = 0;
-  uint64_t madeTop_ = 0;
   TKeyRange keyRange_;
 };
 

@@ -109,12 +109,6 @@ struct TcxDataSortKeys::Column {
   bool Valid = false;
   bool Ok = false;
   bool Sorted = false;  // a field of the last Prepare
-  bool Tested = false;  // used by the current or the last pass of tests
-  // Keys being made by a pass of tests: how many it wrote, or-ed together.
-  bool Making = false;
-  std::size_t Made = 0;
-  uint64_t MadeTop = 0;
-  uint64_t TestedStamp = 0;  // the values a pass of tests last read from the records
   int Width = 1;
   // The keys, 32 bits wide for the kinds whose keys fit.
   bool Narrow = false;
@@ -122,6 +116,18 @@ struct TcxDataSortKeys::Column {
   TRawArray<uint64_t> WideKeys;
   uint64_t Key(std::size_t r) const { return Narrow ? NarrowKeys[r] : WideKeys[r]; }
   std::size_t Size() const { return Narrow ? NarrowKeys.Size() : WideKeys.Size(); }
+};
+
+struct TcxDataSortKeys::TestColumn {
+  TcxValueDef* Def = nullptr;
+  uint64_t ChangeStamp = 0;  // of the values the keys were made from
+  bool Valid = false;
+  bool Tested = false;  // used by the current or the last pass of tests
+  // Keys being made by a pass of tests, and how many it wrote.
+  bool Making = false;
+  std::size_t Made = 0;
+  uint64_t TestedStamp = 0;  // the values a pass of tests last read from the records
+  TRawArray<uint32_t> Keys;
 };
 
 struct TcxDataSortKeys::Order {
@@ -197,6 +203,7 @@ TcxDataSortKeys::Column* TcxDataSortKeys::ColumnOf(TcxValueDef* def) {
 void TcxDataSortKeys::UseStorage(TcxDataStorage* storage) {
   if (storage == storage_) return;
   columns_.clear();
+  tests_.clear();
   fields_.clear();
   last_.reset();
   storage_ = storage;
@@ -250,7 +257,6 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
     c->WideKeys.Resize(c->Narrow ? 0 : n);
     c->Ok = true;
     c->Valid = true;
-    c->Making = false;
     c->ChangeStamp = storage_->ChangeStamp();
     if (kind == Kind::Text) def->RankPooledTexts();
     // A column outside the record holds no values: every record reads as Null.
@@ -280,7 +286,7 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
 
 void TcxDataSortKeys::DropUnused() {
   columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
-                                [](const std::unique_ptr<Column>& c) { return !c->Sorted && !c->Tested; }),
+                                [](const std::unique_ptr<Column>& c) { return !c->Sorted; }),
                  columns_.end());
 }
 
@@ -317,57 +323,58 @@ bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>&
   return !fields_.empty();
 }
 
-const uint64_t* TcxDataSortKeys::FloatKeys(TcxDataStorage* storage, TcxValueDef* def, uint64_t*& make) {
+const uint32_t* TcxDataSortKeys::FloatTestKeys(TcxDataStorage* storage, TcxValueDef* def, uint32_t*& make) {
   make = nullptr;
   if (KindOf(def->ValueType()) != Kind::Float) return nullptr;
-  // The sort's keys may belong to another storage (or none yet): then start over with this one.
+  // The keys may belong to another storage (or none yet): then start over with this one.
   UseStorage(storage);
-  Column* c = ColumnOf(def);
+  TestColumn* c = nullptr;
+  for (auto& t : tests_)
+    if (t->Def == def) c = t.get();
+  if (c == nullptr) {
+    tests_.push_back(std::make_unique<TestColumn>());
+    c = tests_.back().get();
+    c->Def = def;
+  }
   c->Tested = true;
   std::size_t n = std::size_t(storage->RecordsCount());
-  if (c->Valid && c->ChangeStamp == storage->ChangeStamp() && c->Size() == n) return c->WideKeys.Data();
+  if (c->Valid && c->ChangeStamp == storage->ChangeStamp() && c->Keys.Size() == n) return c->Keys.Data();
   if (c->Making) return nullptr;
   if (c->TestedStamp != storage->ChangeStamp()) {
     c->TestedStamp = storage->ChangeStamp();
     return nullptr;
   }
   c->Valid = false;
-  c->Narrow = false;
-  c->WideKeys.Resize(n);
+  c->Keys.Resize(n);
   c->Making = true;
   c->Made = 0;
-  c->MadeTop = 0;
   c->ChangeStamp = storage->ChangeStamp();
-  make = c->WideKeys.Data();
+  make = c->Keys.Data();
   return nullptr;
 }
 
-void TcxDataSortKeys::KeysMade(TcxValueDef* def, std::size_t count, uint64_t top) {
-  for (auto& c : columns_) {
-    if (c->Def != def || !c->Making) continue;
-    c->Made += count;
-    c->MadeTop |= top;
-  }
+void TcxDataSortKeys::KeysMade(TcxValueDef* def, std::size_t count) {
+  for (auto& c : tests_)
+    if (c->Def == def && c->Making) c->Made += count;
 }
 
 void TcxDataSortKeys::BeginTests() {
-  for (auto& c : columns_) {
+  for (auto& c : tests_) {
     c->Tested = false;
     c->Making = false;
   }
 }
 
 void TcxDataSortKeys::EndTests() {
-  for (auto& c : columns_) {
+  for (auto& c : tests_) {
     if (!c->Making) continue;
     c->Making = false;
     // Every record's key written (each record is tested once in a pass): the keys hold.
-    c->Valid = c->Made == c->Size() && c->ChangeStamp == storage_->ChangeStamp();
-    c->Ok = true;
-    c->Width = std::max(1, int(std::bit_width(c->MadeTop)));
+    c->Valid = c->Made == c->Keys.Size() && c->ChangeStamp == storage_->ChangeStamp();
     if (!c->Valid) c->Tested = false;
   }
-  DropUnused();
+  tests_.erase(std::remove_if(tests_.begin(), tests_.end(), [](const std::unique_ptr<TestColumn>& c) { return !c->Tested; }),
+               tests_.end());
 }
 
 uint64_t TcxDataSortKeys::FieldKey(std::size_t field, int record) const {

@@ -87,23 +87,26 @@ class TcxDataSortKeys {
   // for the next run.
   void EndRun();
 
-  // The keys of a float or date column for in-place tests (see cxCustomDataSelection's filter
-  // tests), one per ordinary record; nullptr while they are not made. A column tested once
-  // reads its stored values; tested again over the same values, `make` receives room for its
-  // keys (unless another test fills it already): the test notes the key of record r at
-  // make[r] while it reads the values and reports what it wrote with KeysMade, and the passes
-  // after it read only the keys. (A filter changed once costs what it did; one changed again
-  // and again reads a column of keys instead of the records.)
-  // A pass of tests runs between BeginTests and EndTests: the keys of the columns it used are
-  // kept beside the sort fields' (until the storage changes), those of columns no longer used
-  // are dropped, and so are keys a pass did not make for every record.
-  const uint64_t* FloatKeys(TcxDataStorage* storage, TcxValueDef* def, uint64_t*& make);
-  void KeysMade(TcxValueDef* def, std::size_t count, uint64_t top);
+  // The test keys of a float or date column for in-place range tests (see
+  // cxCustomDataSelection's filter tests): per ordinary record the high 32 bits of its sort
+  // key, in the order of the values (0 only for Null, all ones only for NaN); a value whose key
+  // shares its high bits with a bound's is tested on the record. nullptr while they are not
+  // made: a column tested once reads its stored values; tested again over the same values,
+  // `make` receives room for its keys (unless another test fills it already): the test notes
+  // the key of record r at make[r] while it reads the values and reports how many it wrote
+  // with KeysMade, and the passes after it read the keys. (A filter changed once costs what it
+  // did; one changed again and again reads 4 bytes a record instead of the records.) A pass of
+  // tests runs between BeginTests and EndTests: the keys of the columns it used are kept (until
+  // the storage changes), those of columns no longer used are dropped, and so are keys a pass
+  // did not make for every record.
+  const uint32_t* FloatTestKeys(TcxDataStorage* storage, TcxValueDef* def, uint32_t*& make);
+  void KeysMade(TcxValueDef* def, std::size_t count);
   void BeginTests();
   void EndTests();
 
  private:
   struct Column;
+  struct TestColumn;
   struct Order;
   struct Buffers;
   Column* ColumnOf(TcxValueDef* def);
@@ -111,7 +114,7 @@ class TcxDataSortKeys {
   // one pass over the records.
   void FillColumns(const std::vector<Column*>& columns);
   void UseStorage(TcxDataStorage* storage);
-  // Drops the keys no sort field and no test uses.
+  // Drops the keys of columns that are no sort field.
   void DropUnused();
   uint64_t FieldKey(std::size_t field, int record) const;
   // Counting sort of the records (in index order) by all fields at once, when they fit in
@@ -129,6 +132,7 @@ class TcxDataSortKeys {
 
   TcxDataStorage* storage_ = nullptr;
   std::vector<std::unique_ptr<Column>> columns_;
+  std::vector<std::unique_ptr<TestColumn>> tests_;
   std::vector<Column*> fields_;
   std::vector<bool> descending_;
   std::vector<int> width_;  // bits of each field's key

@@ -2037,7 +2037,8 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
           {2, 2.0, Variant(TDateTime(45001.5)), "Gold one", Int64(-5)},
           {0, -0.0, Null(), "Bronze", std::numeric_limits<Int64>::min()},
           {Null(), -inf, Null(), Null(), std::numeric_limits<Int64>::max()},
-          {5, inf, Null(), Null(), Int64(0)}});
+          {5, inf, Null(), Null(), Int64(0)},
+          {6, 2.0000001, Null(), "x", Int64(3)}});  // beside a bound, just outside it
   struct Case {
     int item;
     TcxFilterOperatorKind kind;
