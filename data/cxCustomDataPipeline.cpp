@@ -901,14 +901,14 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   bool byRuns = fastFieldCount_ > 0 && sortKeys_->SortedCount() == recordList_.size() && !prov->HasNeighbour() &&
                 prov->SavedRecordIndex() == 0;
   int runLevels = byRuns ? std::min(sortKeys_->RunLevels(), levels) : 0;
-  uint64_t token = runLevels == levels && levels < 64 ? sortKeys_->OrderSerial() * 64 + uint64_t(levels) : 0;
-  if (token != 0 && sortKeys_->OrderSerial() != 0 && token == keptGroupsToken_ && ReuseKeptGroups()) {
+  uint64_t serial = sortKeys_->OrderSerial();
+  uint64_t token = serial != 0 && runLevels == levels && levels < 64 ? serial * 64 + uint64_t(levels) : 0;
+  if (token != 0 && token == keptGroupsToken_ && ReuseKeptGroups()) {
     groupsToken_ = token;
     return;
   }
   keptGroups_.Clear();
   keptGroupsToken_ = 0;
-  if (sortKeys_->OrderSerial() != 0) groupsToken_ = token;
   // The total sorting list starts with the grouping fields: level i compares entry i.
   if (totalSortingFields_.Count() < levels) {
     totalSortingFields_.Clear();
@@ -957,7 +957,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   std::size_t nextRun = 1;
   for (int p = 1; p < n;) {
     int runEnd = nextRun < runs ? sortKeys_->RunBegin(nextRun) : n;
-    if (runLevels == levels) {
+    if (runGroups) {
       p = runEnd;
     } else {
       for (; p < runEnd; ++p) {
@@ -976,6 +976,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   }
   for (int j = levels - 1; j >= 0; --j) closeGroup(j, n);
   groups_.FinishBuild();
+  groupsToken_ = token;
 }
 
 bool TcxCustomDataControllerInfo::ReuseKeptGroups() {

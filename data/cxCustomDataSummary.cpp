@@ -171,7 +171,6 @@ Variant RunToVariant(const TRunValue& v) {
 
 // One summary item computed on typed values: its column and running values per group.
 struct TTypedSummary {
-  int Item = 0;
   TcxSummaryKind Kind = skNone;
   int Offset = 0;  // of the column's null flag in a record buffer
   TRunTag Tag = TRunTag::Empty;  // of the column's values
@@ -956,7 +955,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     TcxValueDef* def = controller_->InPlaceValueDef(field);
     if (def == nullptr || def->BufferSize() == 0 || ColumnTag(def->ValueType()) == TRunTag::Empty) continue;
     typedOf[std::size_t(i)] = int(typed.size());
-    typed.push_back({i, kind, def->Offset(), ColumnTag(def->ValueType()), std::vector<TRunValue>(gcount),
+    typed.push_back({kind, def->Offset(), ColumnTag(def->ValueType()), std::vector<TRunValue>(gcount),
                      std::vector<int>(gcount, 0)});
   }
   auto accumulate = [&](TTypedSummary& t, auto groupOf) {
