@@ -16,8 +16,11 @@
 //   against one std::unordered_map group-by that sums the float (target 3x); at 100,000 and
 //   3,000,000 records the counter "ns_per_row" shows how the cost per row grows (target: at
 //   3,000,000 within 1.5x of at 100,000);
+// - grouping again by the same two text items after the grouping was cleared, against the same
+//   hash-map group-by;
 // - sorting by the float item against std::sort of (float, index) pairs (target 2x);
-// - sorting by the integer item against std::sort of (key, index) pairs (target 2x).
+// - sorting by the integer item against std::sort of (key, index) pairs (target 2x);
+// - sorting by the text item of 1,000 values against std::sort of (text, index) pairs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -339,6 +342,36 @@ void BM_GroupByTwoTextItemsWithSum(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupByTwoTextItemsWithSum)->Arg(100000)->Arg(kRecords)->Arg(3000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Grouping again by the same two text items after the grouping was cleared (untimed), with the
+// group sum of the float and every group expanded; the values stay, so the keys, the order, the
+// groups and their sums of the first grouping still hold. Against the same hash-map group-by.
+void BM_RegroupByTwoTextItemsWithSum(benchmark::State& state) {
+  FrameScene& s = Frames(kRecords);
+  TcxDataController& c = *s.C;
+  double baseline = BestSeconds([&] { benchmark::DoNotOptimize(HashGroupBy(s.Data)); });
+  auto group = [&c] {
+    c.BeginUpdate();
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+    c.EndUpdate();
+    c.Groups()->FullExpand();
+  };
+  group();
+  double best = 1e9;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Groups()->ClearGrouping();
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    group();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (c.Summary()->GroupSummaryValueAt(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
+  }
+  state.counters["x_baseline"] = best / baseline;
+  c.Groups()->ClearGrouping();
+}
+BENCHMARK(BM_RegroupByTwoTextItemsWithSum)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 template <class K>
 std::size_t SortPairs(const std::vector<K>& keys) {
   std::vector<std::pair<K, int>> v(keys.size());
@@ -377,6 +410,9 @@ BENCHMARK(BM_SortByFloatItem)->Unit(benchmark::kMillisecond);
 
 void BM_SortByIntegerItemOfFrame(benchmark::State& state) { SortFrameItem(state, 3, Frames(kRecords).Data.K); }
 BENCHMARK(BM_SortByIntegerItemOfFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SortByTextItemOfFrame(benchmark::State& state) { SortFrameItem(state, 1, Frames(kRecords).Data.B); }
+BENCHMARK(BM_SortByTextItemOfFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -519,7 +519,7 @@ struct TcxDataGroupInfo {
   int Level = 0;
   int BeginIndex = 0;
   int EndIndex = 0;
-  Variant SummaryValues;
+  std::vector<Variant> SummaryValues;  // one per summary item of the level; none before a calculation
   int Parent = -1;    // the group of the level above; -1 for level 0
   int FirstPos = 0;   // first and last positions in the record list covered by the group
   int LastPos = 0;
@@ -544,6 +544,7 @@ class TcxDataGroups {
   void AddField(TcxCustomDataField* field) { fields_.push_back(field); }
   // Called once the groups are built: indexes the top-level and last-level groups.
   void FinishBuild();
+  void Reserve(std::size_t groups) { items_.reserve(groups); }
   TcxDataGroupInfo& AddGroup() {
     items_.emplace_back();
     return items_.back();
@@ -568,6 +569,20 @@ class TcxDataGroups {
   int ChildCount(int groupIndex) const;
   int ChildGroupIndex(int groupIndex, int n) const;
   int ChildRecordPos(int groupIndex, int n) const;
+  // Calls f(child) for each child group of a group (of -1: each top-level group), in order.
+  template <class F>
+  void ForEachChildGroup(int groupIndex, F f) const {
+    if (groupIndex == -1) {
+      for (int g : topLevel_) f(g);
+      return;
+    }
+    if (groupIndex < 0 || groupIndex >= Count()) return;
+    const auto& g = items_[std::size_t(groupIndex)];
+    int last = LevelCount() - 1;
+    if (g.Level == last) return;
+    for (int c = g.BeginIndex; c <= g.EndIndex; c = items_[std::size_t(c)].Level == last ? c + 1 : items_[std::size_t(c)].EndIndex + 1)
+      f(c);
+  }
   int TopLevelCount() const { return ChildCount(-1); }
   int TopLevelGroupIndex(int n) const { return ChildGroupIndex(-1, n); }
   int LevelOf(int groupIndex) const;
@@ -587,21 +602,27 @@ class TcxDataGroups {
 
 enum : Byte { esExpanded = 1, esSelected = 2 };
 
+// A saved group: its level, the record whose value names it (its first record), its index
+// among the groups it was saved from, and its states.
 struct TcxDataExpandingInfo {
   int Level;
-  Variant Value;
+  int RecordIndex;
+  int GroupIndex;
   Byte State;
 };
 
 class TcxDataExpandingInfos {
  public:
   void AddField(TcxCustomDataField* field);
-  void AddInfo(int level, const Variant& value, Byte state) { items_.push_back({level, value, state}); }
+  void AddInfo(int level, int recordIndex, int groupIndex, Byte state) {
+    items_.push_back({level, recordIndex, groupIndex, state});
+  }
   int IndexOfField(const TcxCustomDataField* field) const;
   void Clear() {
     fields_.clear();
     items_.clear();
     saveStates_ = 0;
+    groupsToken_ = 0;
   }
   void DropForField(const TcxCustomDataField* field) {
     if (IndexOfField(field) != -1) Clear();
@@ -612,11 +633,15 @@ class TcxDataExpandingInfos {
   const TcxDataExpandingInfo& Items(int i) const { return items_.at(std::size_t(i)); }
   Byte SaveStates() const { return saveStates_; }
   void SetSaveStates(Byte s) { saveStates_ = s; }
+  // The token of the groups the states were saved from (see the pipeline's GroupsToken).
+  uint64_t GroupsToken() const { return groupsToken_; }
+  void SetGroupsToken(uint64_t token) { groupsToken_ = token; }
 
  private:
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataExpandingInfo> items_;
   Byte saveStates_ = 0;
+  uint64_t groupsToken_ = 0;
 };
 
 struct TcxDataFocusingInfo {
@@ -751,6 +776,18 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxDataExpandingInfos& ExpandingInfos() { return expandingInfos_; }
   TcxCustomDataController* DataController() const { return controller_; }
   bool InCanFocusCheck() const { return inCanFocus_; }
+  // The typed keys of stored columns, kept across runs while the stored values stay: the sort
+  // fields' and the test keys of the columns the last filter pass tested.
+  TcxDataSortKeys* SortKeys() const { return sortKeys_.get(); }
+  // While a run that cut the groups from the runs of typed keys lasts: the innermost group of
+  // each run (see TcxDataSortKeys::RecordRuns for the run of each record); empty otherwise.
+  const std::vector<int>& GroupOfRun() const { return groupOfRun_; }
+  // A number naming the groups when they were cut from the runs of a kept order of every
+  // record (the same number: the same groups, built again from the same order); 0 otherwise.
+  uint64_t GroupsToken() const { return groupsToken_; }
+  // When this run's groups are those of an earlier run, built again: their summary values of
+  // then, moved into the groups. The summary takes them when it knows they still hold.
+  bool TakeCarriedSummaries();
 
  private:
   friend class TcxCustomDataController;
@@ -787,6 +824,9 @@ class TcxCustomDataControllerInfo : public TObject {
   bool BuildFastKeys();
   void SortFast();
   void SortGroupsBySummary();
+  // Takes back the kept groups as this build's groups; false when they are not for the grouping
+  // fields.
+  bool ReuseKeptGroups();
   int CompareFastKeys(int a, int b, int entryFrom, int entryTo) const;
 
   Word changes_ = 0;
@@ -805,12 +845,22 @@ class TcxCustomDataControllerInfo : public TObject {
   std::vector<int> filterKept_;  // the records a filter keeps, built beside the record list
   std::vector<int> positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;
+  bool listInOrder_ = false;  // the record list is in index order: searched, no table needed
   std::unique_ptr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;
   TcxSortingFieldList totalSortingFields_;
   // Typed sort keys of the sort fields, kept across runs while the stored values stay.
   std::unique_ptr<TcxDataSortKeys> sortKeys_;
   int fastFieldCount_ = 0;
+  // The innermost group of each run of sort keys, when the runs made the groups of this run.
+  std::vector<int> groupOfRun_;
+  // See GroupsToken. The groups of the last build that had a token are kept until the next
+  // build, which takes them back when it would cut the same groups; their summary values are
+  // carried through that run.
+  uint64_t groupsToken_ = 0;
+  TcxDataGroups keptGroups_;
+  uint64_t keptGroupsToken_ = 0;
+  std::vector<std::vector<Variant>> carriedSummaries_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1337,7 +1387,8 @@ class TcxDataSummary : public TPersistent {
   int RecordForSummary(int position) const;
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
                        TcxDataSummaryCountValues& counts);
-  Variant FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
+  // Turns the running values of the items into their results, in place.
+  void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;
   mutable std::unique_ptr<TcxDataGroupSummaryItems> groupItems_;
   mutable std::unique_ptr<TcxDataFooterSummaryItems> footerItems_;
@@ -1347,6 +1398,18 @@ class TcxDataSummary : public TPersistent {
   bool inAfterSummary_ = false;
   int lockCount_ = 0;
   TcxSummaryOptions options_;
+  // What the last group calculation by merging read: the groups (their token), the stored
+  // values, the items (field and kind) and the Null option. Groups built again from the same
+  // kept order take their carried values while all of it stays.
+  struct TMergedFrom {
+    uint64_t GroupsToken = 0;
+    uint64_t ChangeStamp = 0;
+    bool NullIgnore = false;
+    std::vector<std::pair<TcxCustomDataField*, TcxSummaryKind>> Items;
+    bool operator==(const TMergedFrom&) const = default;
+  };
+  TMergedFrom MergedFromNow(TcxDataSummaryItems* items) const;
+  TMergedFrom mergedFrom_;
 };
 
 // ---------------------------------------------------------------------------------------------

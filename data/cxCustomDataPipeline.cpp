@@ -459,9 +459,12 @@ void TcxCustomDataControllerInfo::RemoveField(TcxCustomDataField* field) {
     for (int i = 0; i < groups_.LevelCount(); ++i) used |= groups_.FieldAt(i) == field;
     if (used) {
       groups_.Clear();
+      groupsToken_ = 0;
       changes_ |= dcicGrouping;
     }
   }
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
   CheckChanges();
 }
 
@@ -567,6 +570,8 @@ void TcxCustomDataControllerInfo::Recalculate() {
     if (changes_ & (dcicSorting | dcicExpanding)) controller_->UpdatePrevSelectionInfo();
     if (fastFieldCount_ != 0) UnprepareSortFields();
     sortKeys_->EndRun();
+    groupOfRun_.clear();
+    carriedSummaries_.clear();
     fastFieldCount_ = 0;
     inCalculation_ = false;
     ApplyChanges();
@@ -626,6 +631,7 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
   positionsValid_ = false;
+  listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
   if (FilterRecordNumbers(n)) return;
   recordList_.resize(std::size_t(n));
@@ -638,8 +644,12 @@ bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {
   if (c->IsIncrementalFiltering() || !c->Filter()->IsFiltering() || (!c->IsGridMode() && c->HasFilterRecordHandler()))
     return false;
   int editing = c->Provider()->EditingRecordIndex();
+  sortKeys_->BeginTests();
+  Finally endPass{[this, c] {
+    c->Filter()->EndRecordPass();
+    sortKeys_->EndTests();
+  }};
   c->Filter()->BeginRecordPass();
-  Finally endPass{[c] { c->Filter()->EndRecordPass(); }};
   std::vector<int>& kept = filterKept_;
   kept.clear();
   kept.reserve(std::size_t(std::max(n, 0)));
@@ -683,8 +693,12 @@ void TcxCustomDataControllerInfo::FilterRecords() {
   bool handler = !c->IsGridMode() && c->HasFilterRecordHandler();
   if (!incremental && !criteria && !handler) return;
   int editing = c->Provider()->EditingRecordIndex();
+  sortKeys_->BeginTests();
+  Finally endPass{[this, c] {
+    c->Filter()->EndRecordPass();
+    sortKeys_->EndTests();
+  }};
   if (criteria) c->Filter()->BeginRecordPass();
-  Finally endPass{[c] { c->Filter()->EndRecordPass(); }};
   std::vector<int>& kept = filterKept_;
   kept.clear();
   kept.reserve(recordList_.size());
@@ -703,7 +717,6 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
   TcxCustomDataController* c = controller_;
   positionsValid_ = false;
-  RebuildPositions();
   for (int i = selection_->Count() - 1; i >= 0; --i) {
     const auto& e = selection_->Entries(i);
     if (e.Level != -1 && RecordListIndexOf(e.RecordIndex) == -1) selection_->DeleteEntry(i);
@@ -726,7 +739,15 @@ void TcxCustomDataControllerInfo::RebuildPositions() {
 
 int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
   auto* self = const_cast<TcxCustomDataControllerInfo*>(this);
-  if (!positionsValid_ || int(positions_.size()) != controller_->GetRecordCount()) self->RebuildPositions();
+  if (!positionsValid_ || int(positions_.size()) != controller_->GetRecordCount()) {
+    // A list in index order (unsorted, filtered or not) is searched; others get the table.
+    if (listInOrder_) {
+      if (record < 0 || record >= controller_->GetRecordCount()) return -1;
+      auto it = std::lower_bound(recordList_.begin(), recordList_.end(), record);
+      return it != recordList_.end() && *it == record ? int(it - recordList_.begin()) : -1;
+    }
+    self->RebuildPositions();
+  }
   if (record < 0 || record >= int(positions_.size())) return -1;
   return positions_[std::size_t(record)];
 }
@@ -773,7 +794,10 @@ int TcxCustomDataControllerInfo::CompareFastKeys(int a, int b, int entryFrom, in
   return 0;
 }
 
-void TcxCustomDataControllerInfo::SortFast() { sortKeys_->Sort(recordList_); }
+void TcxCustomDataControllerInfo::SortFast() {
+  // A counting sort of every record gives each record's position on the way.
+  positionsValid_ = sortKeys_->Sort(recordList_, groupingFields_.Count(), &positions_);
+}
 
 void TcxCustomDataControllerInfo::SortRecords() {
   totalSortingFields_.Clear();
@@ -786,17 +810,20 @@ void TcxCustomDataControllerInfo::SortRecords() {
     if (fastFieldCount_ == 0) UnprepareSortFields();
   }};
   if (c->IsProviderMode() && c->Provider()->IsCustomSorting()) {
+    listInOrder_ = false;
     c->Provider()->NotifyDataSource();
     return;
   }
+  positionsValid_ = false;
+  listInOrder_ = false;
   if (totalSortingFields_.Count() == 0) {
-    std::sort(recordList_.begin(), recordList_.end());
+    listInOrder_ = cxSortRecordIndexes(recordList_, c->GetRecordCount());
+    if (!listInOrder_) std::sort(recordList_.begin(), recordList_.end());
   } else if (BuildFastKeys()) {
     SortFast();
   } else {
     GuardedQuickSort(recordList_.data(), int(recordList_.size()), [this](int a, int b) { return SortCompare(a, b); });
   }
-  positionsValid_ = false;
 }
 
 int TcxCustomDataControllerInfo::SortCompare(int a, int b) {
@@ -851,6 +878,15 @@ int TcxCustomDataControllerInfo::CompareGroupValues(int a, int b, int level) {
 }
 
 void TcxCustomDataControllerInfo::BuildGroups() {
+  // Groups cut from the runs of a kept order are kept aside (with their summaries) until the
+  // next build: the same runs give the same groups again.
+  if (groupsToken_ != 0) {
+    keptGroups_ = std::move(groups_);
+    keptGroupsToken_ = groupsToken_;
+  }
+  groupsToken_ = 0;
+  carriedSummaries_.clear();
+  groupOfRun_.clear();
   groups_.Clear();
   for (int i = 0; i < groupingFields_.Count(); ++i) groups_.AddField(groupingFields_.Items(i).Field);
   int n = int(recordList_.size());
@@ -859,6 +895,20 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     groups_.Clear();
     return;
   }
+  // After a typed sort the leading levels come as runs of equal keys: their groups break only
+  // where a run starts, and the levels below them are compared inside each run.
+  TcxCustomDataProvider* prov = controller_->Provider();
+  bool byRuns = fastFieldCount_ > 0 && sortKeys_->SortedCount() == recordList_.size() && !prov->HasNeighbour() &&
+                prov->SavedRecordIndex() == 0;
+  int runLevels = byRuns ? std::min(sortKeys_->RunLevels(), levels) : 0;
+  uint64_t serial = sortKeys_->OrderSerial();
+  uint64_t token = serial != 0 && runLevels == levels && levels < 64 ? serial * 64 + uint64_t(levels) : 0;
+  if (token != 0 && token == keptGroupsToken_ && ReuseKeptGroups()) {
+    groupsToken_ = token;
+    return;
+  }
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
   // The total sorting list starts with the grouping fields: level i compares entry i.
   if (totalSortingFields_.Count() < levels) {
     totalSortingFields_.Clear();
@@ -891,29 +941,72 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     g.LastPos = pos - 1;
   };
   for (int l = 0; l < levels; ++l) openGroup(l, 0, l == 0 ? -1 : open[std::size_t(l - 1)]);
-  // After a typed sort the leading keys lie in record-list order: compare them there.
-  TcxCustomDataProvider* prov = controller_->Provider();
-  bool byPosition = fastFieldCount_ > 0 && sortKeys_->PositionCount() == recordList_.size() && !prov->HasNeighbour() &&
-                    prov->SavedRecordIndex() == 0;
-  int positionLevels = byPosition ? sortKeys_->PositionLevels() : 0;
-  std::vector<int> firstPos(static_cast<std::size_t>(levels), 0);
-  auto differs = [&](int p, int r, int level) {
-    if (level < positionLevels) return !sortKeys_->SameUpToLevel(p, firstPos[std::size_t(level)], level);
-    return CompareGroupValues(r, firstRecord[std::size_t(level)], level) != 0;
+  auto breakAt = [&](int p, int level) {
+    if (level == 0) ++top;
+    for (int j = levels - 1; j >= level; --j) closeGroup(j, p);
+    for (int j = level; j < levels; ++j) openGroup(j, p, j == 0 ? -1 : open[std::size_t(j - 1)]);
   };
-  for (int p = 1; p < n; ++p) {
-    int r = recordList_[std::size_t(p)];
-    for (int i = 0; i < levels; ++i) {
-      if (!differs(p, r, i)) continue;
-      for (int j = i; j < levels; ++j) firstPos[std::size_t(j)] = p;
-      if (i == 0) ++top;
-      for (int j = levels - 1; j >= i; --j) closeGroup(j, p);
-      for (int j = i; j < levels; ++j) openGroup(j, p, j == 0 ? -1 : open[std::size_t(j - 1)]);
-      break;
+  std::size_t runs = runLevels > 0 ? sortKeys_->RunCount() : 0;
+  // When the runs cut every level, each run is one innermost group.
+  bool runGroups = runLevels == levels;
+  if (runGroups) {
+    groups_.Reserve(runs + runs / 4 + std::size_t(levels));
+    groupOfRun_.reserve(runs);
+    groupOfRun_.push_back(open[std::size_t(levels - 1)]);
+  }
+  std::size_t nextRun = 1;
+  for (int p = 1; p < n;) {
+    int runEnd = nextRun < runs ? sortKeys_->RunBegin(nextRun) : n;
+    if (runGroups) {
+      p = runEnd;
+    } else {
+      for (; p < runEnd; ++p) {
+        int r = recordList_[std::size_t(p)];
+        for (int i = runLevels; i < levels; ++i) {
+          if (CompareGroupValues(r, firstRecord[std::size_t(i)], i) == 0) continue;
+          breakAt(p, i);
+          break;
+        }
+      }
     }
+    if (p >= n) break;
+    breakAt(p, sortKeys_->RunBreakLevel(nextRun++));
+    if (runGroups) groupOfRun_.push_back(open[std::size_t(levels - 1)]);
+    ++p;
   }
   for (int j = levels - 1; j >= 0; --j) closeGroup(j, n);
   groups_.FinishBuild();
+  groupsToken_ = token;
+}
+
+bool TcxCustomDataControllerInfo::ReuseKeptGroups() {
+  if (keptGroups_.LevelCount() != groups_.LevelCount()) return false;
+  for (int l = 0; l < groups_.LevelCount(); ++l)
+    if (keptGroups_.FieldAt(l) != groups_.FieldAt(l)) return false;
+  groups_ = std::move(keptGroups_);
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
+  // As built: every group collapsed, no summary values yet (those kept are carried to the
+  // summary, which takes them while they hold).
+  int last = groups_.LevelCount() - 1;
+  carriedSummaries_.resize(std::size_t(groups_.Count()));
+  for (int g = 0; g < groups_.Count(); ++g) {
+    TcxDataGroupInfo& gi = groups_.Items(g);
+    gi.Expanded = false;
+    carriedSummaries_[std::size_t(g)] = std::move(gi.SummaryValues);
+    gi.SummaryValues.clear();
+    if (gi.Level == last) groupOfRun_.push_back(g);
+  }
+  groups_.Renumber();
+  return true;
+}
+
+bool TcxCustomDataControllerInfo::TakeCarriedSummaries() {
+  if (carriedSummaries_.size() != std::size_t(groups_.Count()) || groups_.Count() == 0) return false;
+  for (int g = 0; g < groups_.Count(); ++g)
+    groups_.Items(g).SummaryValues = std::move(carriedSummaries_[std::size_t(g)]);
+  carriedSummaries_.clear();
+  return true;
 }
 
 // =============================================================================================
@@ -1230,6 +1323,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
         r += delta;
     }
   positionsValid_ = false;
+  listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
 }
@@ -1265,6 +1359,7 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   }
   expandingInfos_.Clear();
   expandingInfos_.SetSaveStates(states);
+  expandingInfos_.SetGroupsToken(groupsToken_);
   for (int i = 0; i < groups_.LevelCount(); ++i) expandingInfos_.AddField(groups_.FieldAt(i));
   if (!IsGrouped()) return;
   bool saveSelected = (states & esSelected) != 0;
@@ -1277,7 +1372,7 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
     if (saveSelected && selection_->FindGroupEntry(gi) != -1) state |= esSelected;
-    if (state != 0) expandingInfos_.AddInfo(g.Level, controller_->GetComparedValue(r, groups_.FieldAt(g.Level)), state);
+    if (state != 0) expandingInfos_.AddInfo(g.Level, r, gi, state);
   };
   int d = 0;
   for (int i = 0; i < groups_.Count(); ++i) {
@@ -1325,21 +1420,23 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
 }
 
 void TcxCustomDataControllerInfo::ReapplySavedGroups() {
-  // Finds each saved group by its value path: a saved entry of level L names the child, with
-  // that value, of the group found for its entry of level L - 1.
+  // The same groups as those saved (cut again from the same kept order): each saved entry is
+  // its group. Otherwise each saved group is found by its value path: a saved entry of level L
+  // names the child, with the value of the entry's record, of the group found for its entry of
+  // level L - 1 (the stored values do not change within a run, so the record still holds the
+  // value it held when the state was saved).
+  bool sameGroups = expandingInfos_.GroupsToken() != 0 && expandingInfos_.GroupsToken() == groupsToken_;
   bool upper = controller_->GetOptions().Contains(dcoCaseInsensitive);
   std::unordered_map<int, std::unordered_map<String, int>> childrenByKey;
   auto findChild = [&](int parent, int level, const Variant& value) -> int {
     auto it = childrenByKey.find(parent);
     if (it == childrenByKey.end()) {
       auto& m = childrenByKey[parent];
-      int count = groups_.ChildCount(parent);
       TcxCustomDataField* f = groups_.FieldAt(level);
-      for (int i = 0; i < count; ++i) {
-        int g = groups_.ChildGroupIndex(parent, i);
+      groups_.ForEachChildGroup(parent, [&](int g) {
         int r = recordList_[std::size_t(groups_.Items(g).FirstPos)];
         m.emplace(GroupValueKey(controller_->GetComparedValue(r, f), upper), g);
-      }
+      });
       it = childrenByKey.find(parent);
     }
     auto found = it->second.find(GroupValueKey(value, upper));
@@ -1356,7 +1453,11 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
     const auto& e = expandingInfos_.Items(i);
     if (e.Level < 0 || e.Level >= groups_.LevelCount()) continue;
     int parent = e.Level == 0 ? -1 : path[std::size_t(e.Level - 1)];
-    int g = e.Level == 0 || parent != -1 ? findChild(parent, e.Level, e.Value) : -1;
+    int g = -1;
+    if (sameGroups)
+      g = e.GroupIndex >= 0 && e.GroupIndex < groups_.Count() ? e.GroupIndex : -1;
+    else if (e.Level == 0 || parent != -1)
+      g = findChild(parent, e.Level, controller_->GetComparedValue(e.RecordIndex, groups_.FieldAt(e.Level)));
     path[std::size_t(e.Level)] = g;
     for (std::size_t l = std::size_t(e.Level) + 1; l < path.size(); ++l) path[l] = -1;
     if (g == -1 || e.State == 0) continue;

@@ -10,6 +10,7 @@
 
 #include "data/cxCustomData.h"
 #include "data/cxDataConsts.h"
+#include "data/cxDataSortKeys.h"
 #include "data/cxDataUtils.h"
 #include "data/cxFilterConsts.h"
 #include "rtl/Finally.h"
@@ -595,9 +596,28 @@ class TStoredNumberTest : public TcxFilterValueTest {
     else v.I = unsigned_ ? Int64(Load<uint16_t>(p)) : Int64(Load<int16_t>(p));
     return Holds(v);
   }
+  ~TStoredNumberTest() override {
+    if (make_ != nullptr) keyOwner_->KeysMade(def_, made_);
+  }
   bool TestsAhead() const override { return true; }
+  // A float or date column under a range of doubles is tested on the column's test keys, which
+  // a test over the same values before made while it read the stored values.
+  void UseKeys(TcxDataSortKeys* owner) {
+    if (integer_ || range_ != TRange::Double || def_->BufferSize() == 0) return;
+    keyOwner_ = owner;
+    keys_ = owner->FloatTestKeys(storage_, def_, make_);
+    uint64_t low = cxFloatSortKey(rangeD_.Low), high = cxFloatSortKey(rangeD_.High);
+    keyRange_.Low = low;
+    keyRange_.Span = high - low;
+    keyRange_.Empty = low > high;
+    keyRange_.Inside = rangeD_.Negated ? 0 : 1;
+    keyRange_.LowHigh = uint32_t(low >> 32);
+    keyRange_.HighHigh = uint32_t(high >> 32);
+  }
   void TestRecords(const int* records, int count, signed char* results) override {
     if (def_->BufferSize() == 0) return TcxFilterValueTest::TestRecords(records, count, results);
+    if (keys_ != nullptr) return TestKeys(records, count, results);
+    if (make_ != nullptr) return MakeKeysAndTest(records, count, results);
     if (range_ == TRange::Double) {
       if (!integer_) return TestRange<double>(records, count, results, rangeD_);
       if (size_ == 8) return TestRange<Int64>(records, count, results, rangeD_);
@@ -741,6 +761,62 @@ class TStoredNumberTest : public TcxFilterValueTest {
       results[i] = static_cast<signed char>((v >= range.Low && v <= range.High) != range.Negated);
     }
   }
+  // The range in the order of the sort keys, which is the order of the doubles (-0 and +0 one
+  // key): a record's value lies in [Low, High] when its key lies between theirs. Null (key 0)
+  // takes the general route, NaN (the top key) answers NanResult.
+  struct TKeyRange {
+    uint64_t Low = 0, Span = 0;
+    bool Empty = false;
+    signed char Inside = 1;
+    uint32_t LowHigh = 0, HighHigh = 0;  // the high 32 bits of the bounds' keys
+  };
+  signed char KeyResult(uint64_t k) const {
+    if (k == cxNullSortKey) return -1;
+    if (k == cxNaNSortKey) return rangeD_.NanResult;
+    return !keyRange_.Empty && k - keyRange_.Low <= keyRange_.Span ? keyRange_.Inside
+                                                                   : static_cast<signed char>(1 - keyRange_.Inside);
+  }
+  // The high 32 bits of a key order the values as the key does: strictly between the bounds'
+  // high bits the value is inside, beyond them outside; sharing them with a bound, the record's
+  // own key decides. 0 is Null's alone, all ones NaN's alone.
+  void TestKeys(const int* records, int count, signed char* results) const {
+    const unsigned n = unsigned(storage_->RecordsCount());
+    const signed char outside = static_cast<signed char>(1 - keyRange_.Inside);
+    const uint32_t low = keyRange_.LowHigh, high = keyRange_.HighHigh;
+    for (int i = 0; i < count; ++i) {
+      unsigned r = unsigned(records[i]);
+      uint32_t k = r < n ? keys_[r] : 0;
+      if (k == 0) {
+        results[i] = -1;
+      } else if (k == ~uint32_t(0)) {
+        results[i] = rangeD_.NanResult;
+      } else if (keyRange_.Empty || k < low || k > high) {
+        results[i] = outside;
+      } else if (k != low && k != high) {
+        results[i] = keyRange_.Inside;
+      } else {
+        results[i] = KeyResult(cxFloatSortKey(Load<double>(storage_->BufferOf(int(r)) + def_->Offset() + 1)));
+      }
+    }
+  }
+  // Reads the stored values, notes each record's key for the tests to come, and tests the key.
+  void MakeKeysAndTest(const int* records, int count, signed char* results) {
+    Byte* const* buffers = storage_->Buffers();
+    const unsigned n = unsigned(storage_->RecordsCount());
+    const int offset = def_->Offset();
+    for (int i = 0; i < count; ++i) {
+      unsigned r = unsigned(records[i]);
+      if (r >= n) {
+        results[i] = -1;
+        continue;
+      }
+      const Byte* b = buffers[r];
+      uint64_t k = b == nullptr || b[offset] == 0 ? cxNullSortKey : cxFloatSortKey(Load<double>(b + offset + 1));
+      make_[r] = uint32_t(k >> 32);
+      ++made_;
+      results[i] = KeyResult(k);
+    }
+  }
   // The stored values of type T: one loop per type, the same answers as Test.
   template <class T>
   void TestAll(const int* records, int count, signed char* results) const {
@@ -778,6 +854,11 @@ class TStoredNumberTest : public TcxFilterValueTest {
   TRange range_ = TRange::None;
   TRangeOf<Int64> rangeI_{};
   TRangeOf<double> rangeD_{};
+  TcxDataSortKeys* keyOwner_ = nullptr;
+  const uint32_t* keys_ = nullptr;
+  uint32_t* make_ = nullptr;
+  std::size_t made_ = 0;
+  TKeyRange keyRange_;
 };
 
 // A pooled text column: the condition is evaluated through the general route once per distinct
@@ -868,7 +949,9 @@ std::unique_ptr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFi
     } else if (!OperandNumber(preparedValue, low)) {
       return nullptr;
     }
-    return std::make_unique<TStoredNumberTest>(storage, def, test, low, high);
+    auto t = std::make_unique<TStoredNumberTest>(storage, def, test, low, high);
+    t->UseKeys(controller_->Info()->SortKeys());
+    return t;
   }
   return nullptr;
 }

@@ -1,8 +1,10 @@
 // Footer and group summaries of the data controller.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "data/cxCustomData.h"
+#include "data/cxDataSortKeys.h"
 #include "data/cxDataUtils.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
@@ -74,13 +76,61 @@ int CompareSummaryValues(const Variant& a, const Variant& b) {
   return CompareVariantValues(a, b);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Typed group summaries: the running values of Sum, Average, Min, Max and Count over a column
+// of Integer, LargeInt, Float or DateTime values, read from the record buffers without a
+// Variant. Each step gives exactly what the Variant path (AccumulateValue, MergePartial,
+// FinalizeValue) gives: the same kind of value (integers stay 32-bit while they fit and no
+// 64-bit value took part, widen to double on overflow; dates stay dates while only dates are
+// added), the same order of additions and the same Null rules.
+
+enum class TRunTag : Byte { Empty, Int32, Int64, Double, Date };
+
+struct TRunValue {
+  Int64 I = 0;
+  double D = 0;
+  TRunTag Tag = TRunTag::Empty;
+  bool IsInteger() const { return Tag == TRunTag::Int32 || Tag == TRunTag::Int64; }
+  double AsDouble() const { return IsInteger() ? double(I) : D; }
+};
+
+// AddNumbers of two running values, into the first.
+void AddInto(TRunValue& a, const TRunValue& b) {
+  if (a.IsInteger() && b.IsInteger()) {
+    Int64 r;
+    if (__builtin_add_overflow(a.I, b.I, &r)) {
+      a.D = double(a.I) + double(b.I);
+      a.Tag = TRunTag::Double;
+      return;
+    }
+    a.Tag = r >= INT32_MIN && r <= INT32_MAX && a.Tag != TRunTag::Int64 && b.Tag != TRunTag::Int64 ? TRunTag::Int32
+                                                                                                   : TRunTag::Int64;
+    a.I = r;
+    return;
+  }
+  double d = a.AsDouble() + b.AsDouble();
+  a.Tag = a.Tag == TRunTag::Date && b.Tag == TRunTag::Date ? TRunTag::Date : TRunTag::Double;
+  a.D = d;
+}
+
+// CompareSummaryValues of two running values of one column (both integers or both doubles).
+int CompareSummaryValues(const TRunValue& a, const TRunValue& b) {
+  if (a.IsInteger()) return a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
+  if (a.D == b.D) return 0;
+  return a.D < b.D ? -1 : 1;
+}
+
+void AddInto(Variant& sv, const Variant& value) { sv = AddNumbers(sv, value); }
+
 // Takes a value (neither Empty nor Null) into a running value (neither Empty nor Null) of the
-// kind: Sum and Average add, Min and Max keep the extreme; the other kinds leave it.
-void CombineValue(TcxSummaryKind kind, const Variant& value, Variant& sv) {
+// kind: Sum and Average add, Min and Max keep the extreme; the other kinds leave it. For
+// Variants and for the typed running values alike.
+template <class V>
+void CombineValue(TcxSummaryKind kind, const V& value, V& sv) {
   switch (kind) {
     case skSum:
     case skAverage:
-      sv = AddNumbers(sv, value);
+      AddInto(sv, value);
       break;
     case skMin:
       if (CompareSummaryValues(value, sv) < 0) sv = value;
@@ -106,6 +156,114 @@ std::vector<int> SourceFields(TcxDataSummaryItems* items, std::vector<TcxCustomD
     if (it == fields.end()) fields.push_back(item->DataField());
   }
   return source;
+}
+
+Variant RunToVariant(const TRunValue& v) {
+  switch (v.Tag) {
+    case TRunTag::Int32: return Variant(Integer(v.I));
+    case TRunTag::Int64: return Variant(v.I);
+    case TRunTag::Double: return Variant(v.D);
+    case TRunTag::Date: return VarFromDateTime(v.D);
+    case TRunTag::Empty: break;
+  }
+  return Variant();
+}
+
+// One summary item computed on typed values: its column and running values per group.
+struct TTypedSummary {
+  TcxSummaryKind Kind = skNone;
+  int Offset = 0;  // of the column's null flag in a record buffer
+  TRunTag Tag = TRunTag::Empty;  // of the column's values
+  std::vector<TRunValue> Values;
+  std::vector<int> Counts;
+};
+
+// The tag of a column's values; Empty for a column the typed summaries do not read.
+TRunTag ColumnTag(TcxValueTypeClass t) {
+  if (t == TcxIntegerValueType::Class()) return TRunTag::Int32;
+  if (t == TcxLargeIntValueType::Class()) return TRunTag::Int64;
+  if (t == TcxFloatValueType::Class()) return TRunTag::Double;
+  if (t == TcxDateTimeValueType::Class()) return TRunTag::Date;
+  return TRunTag::Empty;
+}
+
+template <TRunTag kTag>
+TRunValue ReadRun(const Byte* area) {
+  TRunValue v;
+  v.Tag = kTag;
+  if constexpr (kTag == TRunTag::Int32) {
+    int32_t x;
+    std::memcpy(&x, area, sizeof x);
+    v.I = x;
+  } else if constexpr (kTag == TRunTag::Int64) {
+    std::memcpy(&v.I, area, sizeof v.I);
+  } else {
+    std::memcpy(&v.D, area, sizeof v.D);
+  }
+  return v;
+}
+
+// Takes every record of the storage, in index order, into the running values of its innermost
+// group (groupOf(r), -1 for a record in no group), as AccumulateValue would: `take` adds a value
+// into a running value that is not empty.
+template <TRunTag kTag, class GroupOf, class Take>
+void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, std::size_t records, GroupOf groupOf, bool nullIgnore,
+                    Take take) {
+  Byte* const* buffers = storage->Buffers();
+  const int offset = t.Offset;
+  TRunValue* values = t.Values.data();
+  int* counts = t.Counts.data();
+  const bool startsAtZero = t.Kind == skSum || t.Kind == skAverage;
+  const bool countOnly = t.Kind == skCount;
+  for (std::size_t r = 0; r < records; ++r) {
+    int g = groupOf(r);
+    if (g < 0) continue;
+    const Byte* b = buffers[r];
+    if (b == nullptr || b[offset] == 0) {
+      if (nullIgnore) continue;
+      ++counts[g];
+      // Sum and Average start from an integer 0 on a Null; Min and Max wait for a value.
+      if (startsAtZero && values[g].Tag == TRunTag::Empty) values[g].Tag = TRunTag::Int32;
+      continue;
+    }
+    ++counts[g];
+    if (countOnly) continue;
+    TRunValue v = ReadRun<kTag>(b + offset + 1);
+    TRunValue& sv = values[g];
+    if (sv.Tag == TRunTag::Empty)
+      sv = v;
+    else
+      take(sv, v);
+  }
+}
+
+template <TRunTag kTag, class GroupOf>
+void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, std::size_t records, GroupOf groupOf, bool nullIgnore) {
+  switch (t.Kind) {
+    case skSum:
+    case skAverage:
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+        // Two doubles (the common case) add as AddInto adds them.
+        if (kTag == TRunTag::Double && sv.Tag == TRunTag::Double)
+          sv.D += v.D;
+        else
+          AddInto(sv, v);
+      });
+      break;
+    case skMin:
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+        if (CompareSummaryValues(v, sv) < 0) sv = v;
+      });
+      break;
+    case skMax:
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
+        if (CompareSummaryValues(v, sv) > 0) sv = v;
+      });
+      break;
+    default:  // Count: the records, no value
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue&, const TRunValue&) {});
+      break;
+  }
 }
 
 }  // namespace
@@ -715,15 +873,10 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   for (int i = 0; i < n; ++i) flush(i);
 }
 
-Variant TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values,
-                                       TcxDataSummaryCountValues& counts) {
-  if (items->Count() == 0) return Null();
-  Variant result = Null();
-  for (int i = 0; i < items->Count(); ++i) {
+void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values,
+                                    TcxDataSummaryCountValues& counts) {
+  for (int i = 0; i < items->Count(); ++i)
     FinalizeValue(items->Items(i), values[std::size_t(i)], counts[std::size_t(i)]);
-    AppendToVariantArray(result, values[std::size_t(i)]);
-  }
-  return result;
 }
 
 void TcxDataSummary::CalculateFooter() {
@@ -731,7 +884,8 @@ void TcxDataSummary::CalculateFooter() {
   std::vector<int> counts(values.size(), 0);
   if (!controller_->IsGridMode())
     AccumulateRange(FooterSummaryItems(), 0, int(controller_->Info()->RecordList().size()) - 1, values, counts);
-  footerValues_ = FinalizeValues(FooterSummaryItems(), values, counts);
+  FinalizeValues(FooterSummaryItems(), values, counts);
+  footerValues_ = values.empty() ? Null() : VarArrayOf(values);
 }
 
 // Merges the running value and count of a child group into those of its parent (the kinds
@@ -760,32 +914,87 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   if (items->OnSummary || onSelection || groups.Count() == 0) return false;
   for (int l = 0; l < groups.LevelCount(); ++l)
     if (GroupSummaryItemsOfLevel(l) != items) return false;
+  // The groups of an earlier run, cut again from the same order of the same values: their
+  // values of then still hold when the items are the same.
+  TMergedFrom from = MergedFromNow(items);
+  if (from.GroupsToken != 0 && from == mergedFrom_ && info->TakeCarriedSummaries()) return true;
+  mergedFrom_ = TMergedFrom();
   int n = items->Count();
   std::size_t gcount = std::size_t(groups.Count());
-  std::vector<Variant> values(gcount * std::size_t(n));
-  std::vector<int> counts(values.size(), 0);
   int last = groups.LevelCount() - 1;
   const std::vector<int>& list = info->RecordList();
-  std::vector<int> groupOfPos(list.size(), -1);
-  for (int g = 0; g < groups.Count(); ++g) {
-    const auto& gi = groups.Items(g);
-    if (gi.Level == last)
-      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) groupOfPos[std::size_t(p)] = g;
+  int records = controller_->GetRecordCount();
+  // The innermost group of each record: through the runs of the sort that cut the groups, or
+  // from the groups' records.
+  TcxRecordRuns runs = info->SortKeys()->RecordRuns();
+  const int* groupOfRun = info->GroupOfRun().data();
+  bool byRuns = runs.Count == std::size_t(std::max(records, 0)) && !info->GroupOfRun().empty();
+  std::vector<int> groupOfRecord;
+  if (!byRuns) {
+    groupOfRecord.assign(std::size_t(std::max(records, 0)), -1);
+    for (int g = 0; g < groups.Count(); ++g) {
+      const auto& gi = groups.Items(g);
+      if (gi.Level != last) continue;
+      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+        int r = list[std::size_t(p)];
+        if (r >= 0 && r < records) groupOfRecord[std::size_t(r)] = g;
+      }
+    }
   }
+  auto groupOfRecordAt = [&](int r) { return byRuns ? groupOfRun[runs.RunOf(std::size_t(r))] : groupOfRecord[std::size_t(r)]; };
+  // Items over a stored Integer, LargeInt, Float or DateTime column read it typed.
+  bool nullIgnore = options_.Contains(soNullIgnore);
+  TcxDataStorage* storage = controller_->Storage();
+  std::vector<TTypedSummary> typed;
+  std::vector<int> typedOf(std::size_t(n), -1);
+  for (int i = 0; i < n; ++i) {
+    TcxDataSummaryItem* item = items->Items(i);
+    TcxCustomDataField* field = item->DataField();
+    TcxSummaryKind kind = item->Kind();
+    if (!item->CanCalculate() || field == nullptr || kind == skNone || records != storage->RecordsCount()) continue;
+    TcxValueDef* def = controller_->InPlaceValueDef(field);
+    if (def == nullptr || def->BufferSize() == 0 || ColumnTag(def->ValueType()) == TRunTag::Empty) continue;
+    typedOf[std::size_t(i)] = int(typed.size());
+    typed.push_back({kind, def->Offset(), ColumnTag(def->ValueType()), std::vector<TRunValue>(gcount),
+                     std::vector<int>(gcount, 0)});
+  }
+  auto accumulate = [&](TTypedSummary& t, auto groupOf) {
+    std::size_t all = std::size_t(records);
+    switch (t.Tag) {
+      case TRunTag::Int32: AccumulateTyped<TRunTag::Int32>(t, storage, all, groupOf, nullIgnore); break;
+      case TRunTag::Int64: AccumulateTyped<TRunTag::Int64>(t, storage, all, groupOf, nullIgnore); break;
+      case TRunTag::Date: AccumulateTyped<TRunTag::Date>(t, storage, all, groupOf, nullIgnore); break;
+      default: AccumulateTyped<TRunTag::Double>(t, storage, all, groupOf, nullIgnore); break;
+    }
+  };
+  for (TTypedSummary& t : typed) {
+    if (byRuns)
+      accumulate(t, [&runs, groupOfRun](std::size_t r) { return groupOfRun[runs.RunOf(r)]; });
+    else
+      accumulate(t, [&groupOfRecord](std::size_t r) { return groupOfRecord[r]; });
+  }
+  // The other items through their Variant values.
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);
+  std::vector<bool> readField(fields.size(), false);
+  bool anyGeneral = false;
+  for (int i = 0; i < n; ++i) {
+    if (typedOf[std::size_t(i)] != -1 || !items->Items(i)->CanCalculate()) continue;
+    anyGeneral = true;
+    if (source[std::size_t(i)] != -1) readField[std::size_t(source[std::size_t(i)])] = true;
+  }
+  std::vector<Variant> values(anyGeneral ? gcount * std::size_t(n) : 0);
+  std::vector<int> counts(values.size(), 0);
   std::vector<Variant> read(fields.size());
-  int records = controller_->GetRecordCount();
-  for (int r = 0; r < records; ++r) {
-    int p = info->RecordListIndexOf(r);
-    if (p == -1) continue;
-    int g = groupOfPos[std::size_t(p)];
+  for (int r = 0; anyGeneral && r < records; ++r) {
+    int g = groupOfRecordAt(r);
     if (g == -1) continue;
-    for (std::size_t f = 0; f < fields.size(); ++f) read[f] = controller_->GetValueByField(r, fields[f]);
+    for (std::size_t f = 0; f < fields.size(); ++f)
+      if (readField[f]) read[f] = controller_->GetValueByField(r, fields[f]);
     std::size_t base = std::size_t(g) * std::size_t(n);
     for (int i = 0; i < n; ++i) {
       TcxDataSummaryItem* item = items->Items(i);
-      if (!item->CanCalculate()) continue;
+      if (!item->CanCalculate() || typedOf[std::size_t(i)] != -1) continue;
       int s = source[std::size_t(i)];
       AccumulateValue(item, r, s != -1 ? read[std::size_t(s)] : Null(), counts[base + std::size_t(i)],
                       values[base + std::size_t(i)]);
@@ -793,28 +1002,69 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   }
   for (int g = groups.Count() - 1; g >= 0; --g) {
     int parent = groups.Items(g).Parent;
+    if (parent == -1) continue;
+    for (TTypedSummary& t : typed) {
+      // MergePartial of typed running values.
+      t.Counts[std::size_t(parent)] += t.Counts[std::size_t(g)];
+      const TRunValue& child = t.Values[std::size_t(g)];
+      TRunValue& sv = t.Values[std::size_t(parent)];
+      if (child.Tag == TRunTag::Empty) continue;
+      if (sv.Tag == TRunTag::Empty)
+        sv = child;
+      else
+        CombineValue(t.Kind, child, sv);
+    }
+    if (!anyGeneral) continue;
     std::size_t base = std::size_t(g) * std::size_t(n);
-    if (parent != -1) {
-      std::size_t pbase = std::size_t(parent) * std::size_t(n);
-      for (int i = 0; i < n; ++i)
+    std::size_t pbase = std::size_t(parent) * std::size_t(n);
+    for (int i = 0; i < n; ++i)
+      if (typedOf[std::size_t(i)] == -1)
         MergePartial(items->Items(i), values[base + std::size_t(i)], counts[base + std::size_t(i)],
                      values[pbase + std::size_t(i)], counts[pbase + std::size_t(i)]);
-    }
   }
+  std::vector<Variant> v(static_cast<std::size_t>(n));
+  std::vector<int> c(static_cast<std::size_t>(n));
   for (int g = 0; g < groups.Count(); ++g) {
     std::size_t base = std::size_t(g) * std::size_t(n);
-    std::vector<Variant> v(values.begin() + std::ptrdiff_t(base), values.begin() + std::ptrdiff_t(base + std::size_t(n)));
-    std::vector<int> c(counts.begin() + std::ptrdiff_t(base), counts.begin() + std::ptrdiff_t(base + std::size_t(n)));
-    groups.Items(g).SummaryValues = FinalizeValues(items, v, c);
+    for (int i = 0; i < n; ++i) {
+      int t = typedOf[std::size_t(i)];
+      if (t != -1) {
+        v[std::size_t(i)] = RunToVariant(typed[std::size_t(t)].Values[std::size_t(g)]);
+        c[std::size_t(i)] = typed[std::size_t(t)].Counts[std::size_t(g)];
+      } else if (anyGeneral) {
+        v[std::size_t(i)] = values[base + std::size_t(i)];
+        c[std::size_t(i)] = counts[base + std::size_t(i)];
+      } else {
+        v[std::size_t(i)] = Variant();
+        c[std::size_t(i)] = 0;
+      }
+    }
+    FinalizeValues(items, v, c);
+    groups.Items(g).SummaryValues = v;
   }
+  mergedFrom_ = std::move(from);
   return true;
+}
+
+TcxDataSummary::TMergedFrom TcxDataSummary::MergedFromNow(TcxDataSummaryItems* items) const {
+  TMergedFrom from;
+  from.GroupsToken = controller_->Info()->GroupsToken();
+  from.ChangeStamp = controller_->Storage()->ChangeStamp();
+  from.NullIgnore = options_.Contains(soNullIgnore);
+  for (int i = 0; i < items->Count(); ++i) {
+    TcxDataSummaryItem* item = items->Items(i);
+    from.Items.push_back({item->CanCalculate() ? item->DataField() : nullptr, item->Kind()});
+  }
+  return from;
 }
 
 void TcxDataSummary::CalculateGroups() {
   TcxDataGroups& groups = controller_->Info()->DataGroups();
   int levels = groups.LevelCount();
   int last = levels - 1;
-  if (levels > 0 && CalculateGroupsByMerging()) return;
+  if (levels == 0) return;
+  if (CalculateGroupsByMerging()) return;
+  mergedFrom_ = TMergedFrom();
   for (int level = 0; level < levels; ++level) {
     TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
     if (items == nullptr) continue;
@@ -822,7 +1072,9 @@ void TcxDataSummary::CalculateGroups() {
     std::vector<int> counts;
     int current = -1;
     auto finish = [&] {
-      if (current != -1) groups.Items(current).SummaryValues = FinalizeValues(items, values, counts);
+      if (current == -1) return;
+      FinalizeValues(items, values, counts);
+      groups.Items(current).SummaryValues = values;
     };
     for (int g = 0; g < groups.Count(); ++g) {
       const auto& gi = groups.Items(g);
@@ -1029,9 +1281,9 @@ String TcxDataSummary::GroupSummaryText(int rowIndex) const {
   TcxRowInfo ri = info->RowInfo(rowIndex);
   if (ri.Level >= info->DataGroups().LevelCount()) return String();
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(ri.Level);
-  const Variant& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
-  if (items == nullptr || items->Count() == 0 || !v.IsArray()) return String();
-  return items->GetGroupSummaryText(v);
+  const std::vector<Variant>& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
+  if (items == nullptr || items->Count() == 0 || v.empty()) return String();
+  return items->GetGroupSummaryText(VarArrayOf(v));
 }
 
 Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const {
@@ -1039,10 +1291,10 @@ Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemInd
   if (!info->IsGrouped()) return Null();
   int g = info->DataGroups().GroupIndexOfRowAtLevel(rowIndex, level);
   if (g == -1) return Null();
-  const Variant& v = info->DataGroups().Items(g).SummaryValues;
+  const std::vector<Variant>& v = info->DataGroups().Items(g).SummaryValues;
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
-  if (!v.IsArray() || items == nullptr || itemIndex < 0 || itemIndex >= items->Count()) return Null();
-  return v.GetElement(itemIndex);
+  if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count() || std::size_t(itemIndex) >= v.size()) return Null();
+  return v[std::size_t(itemIndex)];
 }
 
 String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const {
@@ -1064,8 +1316,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   int last = old.LevelCount() - 1;
   auto sortedChildren = [&](int parent) {
     std::vector<int> ch;
-    int n = old.ChildCount(parent);
-    for (int i = 0; i < n; ++i) ch.push_back(old.ChildGroupIndex(parent, i));
+    old.ForEachChildGroup(parent, [&ch](int g) { ch.push_back(g); });
     int level = parent == -1 ? 0 : old.Items(parent).Level + 1;
     TcxDataSummaryItems* items = summary->GroupSummaryItemsOfLevel(level);
     TcxDataSummaryItem* sorted = items ? items->SortedItem() : nullptr;
@@ -1073,8 +1324,8 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
       int idx = items->IndexOf(sorted);
       bool desc = groupingFields_.Items(level).SortOrder == soDescending;
       auto valueOf = [&](int g) {
-        const Variant& v = old.Items(g).SummaryValues;
-        return v.IsArray() ? v.GetElement(idx) : Null();
+        const std::vector<Variant>& v = old.Items(g).SummaryValues;
+        return std::size_t(idx) < v.size() ? v[std::size_t(idx)] : Null();
       };
       std::stable_sort(ch.begin(), ch.end(), [&](int a, int b) {
         int c = CompareVariantValues(valueOf(a), valueOf(b));
@@ -1104,8 +1355,10 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   for (int g : sortedChildren(-1)) emit(g, -1);
   fresh.FinishBuild();
   groups_ = fresh;
+  groupsToken_ = 0;  // no longer the groups as cut from the runs
   groups_.Renumber();
   positionsValid_ = false;
+  listInOrder_ = false;
   selection_->ClearEntries();
 }
 

@@ -5,15 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-struct TcxDataSortKeys::Column {
-  TcxValueDef* Def = nullptr;
-  uint64_t ChangeStamp = 0;
-  bool Valid = false;
-  bool Ok = false;
-  int Width = 1;
-  std::vector<uint64_t> Keys;
-};
-
 namespace {
 
 enum class Kind { None, Int32, Int16, Word, Bool, Int64, Float, Text };
@@ -29,6 +20,14 @@ Kind KindOf(TcxValueTypeClass t) {
   return Kind::None;
 }
 
+// Keys of these kinds fit in 32 bits (ranks of texts, 16-bit values, Booleans).
+bool IsNarrow(Kind k) { return k == Kind::Text || k == Kind::Int16 || k == Kind::Word || k == Kind::Bool; }
+
+bool Keyable(const TcxValueDef* def) {
+  Kind kind = KindOf(def->ValueType());
+  return kind != Kind::None && (kind != Kind::Text || def->IsPooled());
+}
+
 // Record buffers are packed: values are copied out, never read through a cast pointer.
 template <class T>
 T Load(const Byte* p) {
@@ -36,6 +35,34 @@ T Load(const Byte* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
+
+// An array whose elements stay unset until written: the passes that fill it write every one,
+// so growing it costs no pass of zeroes first.
+template <class T>
+class TRawArray {
+ public:
+  void Resize(std::size_t n) {
+    if (n > capacity_) {
+      data_ = std::make_unique_for_overwrite<T[]>(n);
+      capacity_ = n;
+    }
+    size_ = n;
+  }
+  std::size_t Size() const { return size_; }
+  T* Data() { return data_.get(); }
+  const T* Data() const { return data_.get(); }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  void Swap(TRawArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
 
 using Item = std::pair<uint64_t, uint32_t>;  // key, record
 
@@ -69,19 +96,98 @@ void RadixSort(std::vector<Item>& a, std::vector<Item>& t) {
   }
 }
 
+// The counting sort takes all fields at once when their keys fit in this many bits and the
+// counts are not many more than the records.
+constexpr int kCountingBitsAlways = 16;
+constexpr int kCountingBitsMost = 24;
+
 }  // namespace
+
+struct TcxDataSortKeys::Column {
+  TcxValueDef* Def = nullptr;
+  uint64_t ChangeStamp = 0;
+  bool Valid = false;
+  bool Ok = false;
+  bool Sorted = false;  // a field of the last Prepare
+  int Width = 1;
+  // The keys, 32 bits wide for the kinds whose keys fit.
+  bool Narrow = false;
+  TRawArray<uint32_t> NarrowKeys;
+  TRawArray<uint64_t> WideKeys;
+  uint64_t Key(std::size_t r) const { return Narrow ? NarrowKeys[r] : WideKeys[r]; }
+  std::size_t Size() const { return Narrow ? NarrowKeys.Size() : WideKeys.Size(); }
+};
+
+struct TcxDataSortKeys::TestColumn {
+  TcxValueDef* Def = nullptr;
+  uint64_t ChangeStamp = 0;  // of the values the keys were made from
+  bool Valid = false;
+  bool Tested = false;  // used by the current or the last pass of tests
+  // Keys being made by a pass of tests, and how many it wrote.
+  bool Making = false;
+  std::size_t Made = 0;
+  uint64_t TestedStamp = 0;  // the values a pass of tests last read from the records
+  TRawArray<uint32_t> Keys;
+};
+
+struct TcxDataSortKeys::Order {
+  uint64_t Serial = 0;
+  uint64_t ChangeStamp = 0;
+  std::vector<TcxValueDef*> Defs;
+  std::vector<bool> Descending;
+  int RequestedRunLevels = 0;
+  int RunLevels = 0;
+  std::vector<uint32_t> RunBegin;
+  std::vector<uint64_t> RunKey;
+  std::vector<int> LevelShift;
+  // The sorted records; after a counting sort instead each record's counted key, where the
+  // records of each key start and the run of each key.
+  std::vector<int> Sorted;
+  bool Counted = false;
+  TRawArray<uint32_t> Composite;
+  std::vector<uint32_t> Starts, RunOfKey;
+};
+
+struct TcxDataSortKeys::Buffers {
+  // The radix sort's (key, record) pairs and its scratch.
+  std::vector<Item> Items, Scratch;
+  // The counting sort's composite keys, counts (and where each key starts), output and the
+  // run of each key.
+  TRawArray<uint32_t> Composite;
+  std::vector<uint32_t> Counts, Starts, RunOfKey;
+  TRawArray<int> Sorted;
+};
 
 // The order of doubles as unsigned integers: -0 equals +0, every NaN is one key above +inf.
 // Key 0 (Null) is the bit pattern of a NaN, so no number takes it.
 uint64_t cxFloatSortKey(double d) {
-  if (std::isnan(d)) return ~uint64_t(0);
+  if (std::isnan(d)) return cxNaNSortKey;
   if (d == 0) d = 0;
   uint64_t b;
   std::memcpy(&b, &d, sizeof b);
   return (b >> 63) != 0 ? ~b : (b | (uint64_t(1) << 63));
 }
 
-TcxDataSortKeys::TcxDataSortKeys() = default;
+bool cxSortRecordIndexes(std::vector<int>& records, int recordCount) {
+  std::size_t i = 1;
+  while (i < records.size() && records[i - 1] < records[i]) ++i;
+  if (i >= records.size()) return records.empty() || (records.front() >= 0 && records.back() < recordCount);
+  std::vector<uint8_t> present(std::size_t(std::max(recordCount, 0)), 0);
+  for (int r : records) {
+    if (r < 0 || r >= recordCount || present[std::size_t(r)] != 0) return false;
+    present[std::size_t(r)] = 1;
+  }
+  if (records.size() == present.size()) {
+    for (std::size_t r = 0; r < records.size(); ++r) records[r] = int(r);
+    return true;
+  }
+  i = 0;
+  for (std::size_t r = 0; r < present.size(); ++r)
+    if (present[r]) records[i++] = int(r);
+  return true;
+}
+
+TcxDataSortKeys::TcxDataSortKeys() : buffers_(std::make_unique<Buffers>()) {}
 TcxDataSortKeys::~TcxDataSortKeys() = default;
 
 bool TcxDataSortKeys::CanKey(TcxValueTypeClass type) { return KindOf(type) != Kind::None; }
@@ -94,112 +200,298 @@ TcxDataSortKeys::Column* TcxDataSortKeys::ColumnOf(TcxValueDef* def) {
   return columns_.back().get();
 }
 
+void TcxDataSortKeys::UseStorage(TcxDataStorage* storage) {
+  if (storage == storage_) return;
+  columns_.clear();
+  tests_.clear();
+  fields_.clear();
+  last_.reset();
+  storage_ = storage;
+}
+
 namespace {
 
-template <class Encode>
-void FillKeys(TcxDataStorage* s, const TcxValueDef* def, std::vector<uint64_t>& keys, Encode encode) {
-  std::size_t n = keys.size();
-  for (std::size_t r = 0; r < n; ++r) {
-    const Byte* b = s->BufferOf(int(r));
-    keys[r] = def->IsNullIn(b) ? 0 : encode(def->DataArea(b));
+// How one column's keys are read from a record buffer.
+struct KeyReader {
+  Kind K;
+  int Offset;  // of the null flag; the value follows it
+  uint32_t* Narrow;
+  uint64_t* Wide;
+  uint64_t Top = 0;  // the keys or-ed together
+  bool Smallest = false;  // a 64-bit integer column holds INT64_MIN
+};
+
+uint64_t ReadKey(KeyReader& k, const Byte* b) {
+  if (b == nullptr || b[k.Offset] == 0) return cxNullSortKey;
+  const Byte* p = b + k.Offset + 1;
+  switch (k.K) {
+    case Kind::Int32: return uint64_t(int64_t(Load<int32_t>(p)) + (int64_t(1) << 31) + 1);
+    case Kind::Int16: return uint64_t(int64_t(Load<int16_t>(p)) + 32769);
+    case Kind::Word: return uint64_t(Load<uint16_t>(p)) + 1;
+    case Kind::Bool: return uint64_t(Load<uint8_t>(p) != 0) + 1;
+    case Kind::Int64: {
+      int64_t v = Load<int64_t>(p);
+      k.Smallest |= v == INT64_MIN;
+      return uint64_t(v) ^ (uint64_t(1) << 63);
+    }
+    case Kind::Float: return cxFloatSortKey(Load<double>(p));
+    case Kind::Text: return uint64_t(Load<const TcxPooledText*>(p)->Rank);
+    case Kind::None: break;
   }
+  return cxNullSortKey;
 }
 
 }  // namespace
 
-bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>& fields) {
-  if (storage != storage_) {
-    columns_.clear();
-    storage_ = storage;
+void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
+  std::size_t n = std::size_t(storage_->RecordsCount());
+  std::vector<KeyReader> readers;
+  std::vector<Column*> filled;
+  for (Column* c : columns) {
+    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Size() == n) continue;
+    if (std::find(filled.begin(), filled.end(), c) != filled.end()) continue;
+    TcxValueDef* def = c->Def;
+    Kind kind = KindOf(def->ValueType());
+    c->Narrow = IsNarrow(kind);
+    c->NarrowKeys.Resize(c->Narrow ? n : 0);
+    c->WideKeys.Resize(c->Narrow ? 0 : n);
+    c->Ok = true;
+    c->Valid = true;
+    c->ChangeStamp = storage_->ChangeStamp();
+    if (kind == Kind::Text) def->RankPooledTexts();
+    // A column outside the record holds no values: every record reads as Null.
+    readers.push_back({def->BufferSize() == 0 ? Kind::None : kind, def->Offset(),
+                       c->Narrow ? c->NarrowKeys.Data() : nullptr, c->Narrow ? nullptr : c->WideKeys.Data()});
+    filled.push_back(c);
   }
+  if (readers.empty()) return;
+  // One pass over the records for every column: each record buffer is read once.
+  Byte* const* buffers = storage_->Buffers();
+  for (std::size_t r = 0; r < n; ++r) {
+    const Byte* b = buffers[r];
+    for (KeyReader& k : readers) {
+      uint64_t key = k.K == Kind::None ? cxNullSortKey : ReadKey(k, b);
+      k.Top |= key;
+      if (k.Narrow != nullptr)
+        k.Narrow[r] = uint32_t(key);
+      else
+        k.Wide[r] = key;
+    }
+  }
+  for (std::size_t i = 0; i < filled.size(); ++i) {
+    filled[i]->Width = std::max(1, int(std::bit_width(readers[i].Top)));
+    filled[i]->Ok = !readers[i].Smallest;
+  }
+}
+
+void TcxDataSortKeys::DropUnused() {
+  columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
+                                [](const std::unique_ptr<Column>& c) { return !c->Sorted; }),
+                 columns_.end());
+}
+
+bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>& fields) {
+  UseStorage(storage);
   fields_.clear();
   descending_.clear();
   width_.clear();
-  std::size_t n = std::size_t(storage->RecordsCount());
+  for (auto& c : columns_) c->Sorted = false;
+  std::vector<Column*> columns;
   for (const Field& f : fields) {
-    TcxValueDef* def = f.Def;
-    Kind kind = KindOf(def->ValueType());
-    if (kind == Kind::None || (kind == Kind::Text && !def->IsPooled())) {
-      fields_.clear();
+    if (!Keyable(f.Def)) {
+      DropUnused();
       return false;
     }
-    Column* c = ColumnOf(def);
-    if (!c->Valid || c->ChangeStamp != storage->ChangeStamp() || c->Keys.size() != n) {
-      c->Keys.resize(n);
-      c->Ok = true;
-      // A column outside the record holds no values: every record reads as Null.
-      switch (def->BufferSize() == 0 ? Kind::None : kind) {
-        case Kind::Int32:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(int64_t(Load<int32_t>(p)) + (int64_t(1) << 31) + 1); });
-          break;
-        case Kind::Int16:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(int64_t(Load<int16_t>(p)) + 32769); });
-          break;
-        case Kind::Word:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(Load<uint16_t>(p)) + 1; });
-          break;
-        case Kind::Bool:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(Load<uint8_t>(p) != 0) + 1; });
-          break;
-        case Kind::Int64: {
-          bool smallest = false;
-          FillKeys(storage, def, c->Keys, [&smallest](const Byte* p) {
-            int64_t v = Load<int64_t>(p);
-            if (v == INT64_MIN) smallest = true;
-            return uint64_t(v) ^ (uint64_t(1) << 63);
-          });
-          c->Ok = !smallest;
-          break;
-        }
-        case Kind::Float:
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return cxFloatSortKey(Load<double>(p)); });
-          break;
-        case Kind::Text:
-          def->RankPooledTexts();
-          FillKeys(storage, def, c->Keys, [](const Byte* p) { return uint64_t(Load<const TcxPooledText*>(p)->Rank); });
-          break;
-        case Kind::None: std::fill(c->Keys.begin(), c->Keys.end(), 0); break;
-      }
-      uint64_t top = 0;
-      for (uint64_t k : c->Keys) top |= k;
-      c->Width = std::max(1, int(std::bit_width(top)));
-      c->ChangeStamp = storage->ChangeStamp();
-      c->Valid = true;
-    }
+    columns.push_back(ColumnOf(f.Def));
+  }
+  FillColumns(columns);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    Column* c = columns[i];
+    c->Sorted = true;
     if (!c->Ok) {
       fields_.clear();
+      descending_.clear();
+      width_.clear();
+      DropUnused();
       return false;
     }
     fields_.push_back(c);
-    descending_.push_back(f.Descending);
+    descending_.push_back(fields[i].Descending);
     width_.push_back(c->Width);
   }
-  // Keep the keys of these fields only.
-  columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
-                                [this](const std::unique_ptr<Column>& c) {
-                                  return std::find(fields_.begin(), fields_.end(), c.get()) == fields_.end();
-                                }),
-                 columns_.end());
+  DropUnused();
   return !fields_.empty();
 }
 
+const uint32_t* TcxDataSortKeys::FloatTestKeys(TcxDataStorage* storage, TcxValueDef* def, uint32_t*& make) {
+  make = nullptr;
+  if (KindOf(def->ValueType()) != Kind::Float) return nullptr;
+  // The keys may belong to another storage (or none yet): then start over with this one.
+  UseStorage(storage);
+  TestColumn* c = nullptr;
+  for (auto& t : tests_)
+    if (t->Def == def) c = t.get();
+  if (c == nullptr) {
+    tests_.push_back(std::make_unique<TestColumn>());
+    c = tests_.back().get();
+    c->Def = def;
+  }
+  c->Tested = true;
+  std::size_t n = std::size_t(storage->RecordsCount());
+  if (c->Valid && c->ChangeStamp == storage->ChangeStamp() && c->Keys.Size() == n) return c->Keys.Data();
+  if (c->Making) return nullptr;
+  if (c->TestedStamp != storage->ChangeStamp()) {
+    c->TestedStamp = storage->ChangeStamp();
+    return nullptr;
+  }
+  c->Valid = false;
+  c->Keys.Resize(n);
+  c->Making = true;
+  c->Made = 0;
+  c->ChangeStamp = storage->ChangeStamp();
+  make = c->Keys.Data();
+  return nullptr;
+}
+
+void TcxDataSortKeys::KeysMade(TcxValueDef* def, std::size_t count) {
+  for (auto& c : tests_)
+    if (c->Def == def && c->Making) c->Made += count;
+}
+
+void TcxDataSortKeys::BeginTests() {
+  for (auto& c : tests_) {
+    c->Tested = false;
+    c->Making = false;
+  }
+}
+
+void TcxDataSortKeys::EndTests() {
+  for (auto& c : tests_) {
+    if (!c->Making) continue;
+    c->Making = false;
+    // Every record's key written (each record is tested once in a pass): the keys hold.
+    c->Valid = c->Made == c->Keys.Size() && c->ChangeStamp == storage_->ChangeStamp();
+    if (!c->Valid) c->Tested = false;
+  }
+  tests_.erase(std::remove_if(tests_.begin(), tests_.end(), [](const std::unique_ptr<TestColumn>& c) { return !c->Tested; }),
+               tests_.end());
+}
+
 uint64_t TcxDataSortKeys::FieldKey(std::size_t field, int record) const {
-  uint64_t k = fields_[field]->Keys[std::size_t(record)];
+  uint64_t k = fields_[field]->Key(std::size_t(record));
   if (!descending_[field]) return k;
   int w = width_[field];
   uint64_t mask = w >= 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1);
   return mask - k;
 }
 
-void TcxDataSortKeys::Sort(std::vector<int>& records) {
-  // Ties keep record order: start from the records in index order (a stable sort does the rest).
-  if (!std::is_sorted(records.begin(), records.end())) {
-    std::vector<uint8_t> present(std::size_t(storage_->RecordsCount()), 0);
-    for (int r : records) present[std::size_t(r)] = 1;
-    std::size_t i = 0;
-    for (std::size_t r = 0; r < present.size(); ++r)
-      if (present[r]) records[i++] = int(r);
+void TcxDataSortKeys::SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels) {
+  runLevels_ = std::min(runLevels, int(firstWord.size()));
+  levelShift_.assign(std::size_t(runLevels_), 0);
+  int below = 0;
+  for (int l = int(firstWord.size()) - 1; l >= 0; --l) {
+    if (l < runLevels_) levelShift_[std::size_t(l)] = below;
+    below += width_[firstWord[std::size_t(l)]];
   }
+}
+
+int TcxDataSortKeys::RunBreakLevel(std::size_t run) const {
+  uint64_t x = runKey_[run] ^ runKey_[run - 1];
+  for (int l = 0; l < runLevels_; ++l)
+    if ((x >> levelShift_[std::size_t(l)]) != 0) return l;
+  return runLevels_ - 1;
+}
+
+void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runLevels, int* positions) {
+  Buffers& buf = *buffers_;
+  std::size_t m = records.size();
+  bool everyRecord = m == std::size_t(storage_->RecordsCount());
+  std::size_t buckets = std::size_t(1) << bits;
+  buf.Counts.assign(buckets + 1, 0);
+  uint32_t* counts = buf.Counts.data();
+  // The composite key of every record: the fields' keys side by side, the first highest; the
+  // last field's pass counts the keys.
+  buf.Composite.Resize(m);
+  uint32_t* ck = buf.Composite.Data();
+  for (std::size_t f = 0; f < fields_.size(); ++f) {
+    const Column& c = *fields_[f];
+    int w = width_[f];
+    uint32_t flip = descending_[f] ? uint32_t((uint64_t(1) << w) - 1) : 0;
+    bool first = f == 0, last = f + 1 == fields_.size();
+    auto add = [&](auto key) {
+      for (std::size_t i = 0; i < m; ++i) {
+        uint32_t k = (first ? 0 : ck[i] << w) | (uint32_t(key(i)) ^ flip);
+        ck[i] = k;
+        if (last) ++counts[k + 1];
+      }
+    };
+    // Every record comes in index order: its keys are read in place.
+    if (c.Narrow) {
+      const uint32_t* keys = c.NarrowKeys.Data();
+      if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
+      else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
+    } else {
+      const uint64_t* keys = c.WideKeys.Data();
+      if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
+      else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
+    }
+  }
+  for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];
+  // counts[b] is now where key b starts; runs start at the keys that records hold.
+  std::vector<std::size_t> firstWord(fields_.size());
+  for (std::size_t f = 0; f < fields_.size(); ++f) firstWord[f] = f;
+  SetRunLevels(firstWord, runLevels);
+  runBegin_.clear();
+  runKey_.clear();
+  if (runLevels_ > 0) {
+    uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
+    buf.RunOfKey.resize(everyRecord ? buckets : 0);
+    for (std::size_t b = 0; b < buckets; ++b) {
+      if (counts[b + 1] != counts[b]) {
+        uint64_t key = uint64_t(b) & mask;
+        if (runKey_.empty() || runKey_.back() != key) {
+          runBegin_.push_back(counts[b]);
+          runKey_.push_back(key);
+        }
+      }
+      if (everyRecord) buf.RunOfKey[b] = uint32_t(runKey_.size() - 1);
+    }
+  }
+  if (everyRecord) {
+    // The records are 0, 1 ... in order: each goes to its key's next place. Where the keys
+    // start stays with the kept order, which counts the records out again from it.
+    buf.Starts.assign(counts, counts + buckets);
+    if (positions != nullptr) {
+      for (std::size_t i = 0; i < m; ++i) {
+        uint32_t p = counts[ck[i]]++;
+        records[p] = int(i);
+        positions[i] = int(p);
+      }
+    } else {
+      for (std::size_t i = 0; i < m; ++i) records[counts[ck[i]]++] = int(i);
+    }
+    return;
+  }
+  buf.Sorted.Resize(m);
+  int* out = buf.Sorted.Data();
+  for (std::size_t i = 0; i < m; ++i) out[counts[ck[i]]++] = records[i];
+  std::copy(out, out + m, records.begin());
+}
+
+void TcxDataSortKeys::CountOut(const Order& o, std::vector<int>& records, int* positions) const {
+  std::vector<uint32_t>& counts = buffers_->Counts;
+  counts = o.Starts;
+  const uint32_t* ck = o.Composite.Data();
+  std::size_t m = o.Composite.Size();
+  records.resize(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    uint32_t p = counts[ck[i]]++;
+    records[p] = int(i);
+    if (positions != nullptr) positions[i] = int(p);
+  }
+}
+
+void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
   // Pack consecutive fields into 64-bit words, the more significant field in the higher bits.
   std::vector<std::vector<std::size_t>> words;
   int used = 64;
@@ -212,7 +504,7 @@ void TcxDataSortKeys::Sort(std::vector<int>& records) {
     used += width_[f];
   }
   std::size_t m = records.size();
-  std::vector<Item>& items = items_;
+  std::vector<Item>& items = buffers_->Items;
   items.resize(m);
   for (std::size_t i = 0; i < m; ++i) items[i].second = uint32_t(records[i]);
   // Least significant word first; each pass is stable.
@@ -226,31 +518,151 @@ void TcxDataSortKeys::Sort(std::vector<int>& records) {
       }
       it.first = k;
     }
-    RadixSort(items, scratch_);
+    RadixSort(items, buffers_->Scratch);
   }
-  positionKeys_.resize(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    records[i] = int(items[i].second);
-    positionKeys_[i] = items[i].first;
-  }
-  // The first word's fields can be compared by position.
-  positionLevels_ = words.empty() ? 0 : int(words[0].size());
-  levelShift_.assign(std::size_t(positionLevels_), 0);
-  int below = 0;
-  for (int l = positionLevels_ - 1; l >= 0; --l) {
-    levelShift_[std::size_t(l)] = below;
-    below += width_[words[0][std::size_t(l)]];
+  for (std::size_t i = 0; i < m; ++i) records[i] = int(items[i].second);
+  // The first word's fields are cut into runs by its keys, which the items hold now.
+  SetRunLevels(words.empty() ? std::vector<std::size_t>{} : words[0], runLevels);
+  runBegin_.clear();
+  runKey_.clear();
+  if (runLevels_ > 0 && m > 0) {
+    uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
+    runBegin_.push_back(0);
+    runKey_.push_back(items[0].first & mask);
+    for (std::size_t i = 1; i < m; ++i) {
+      uint64_t key = items[i].first & mask;
+      if (key == runKey_.back()) continue;
+      runBegin_.push_back(uint32_t(i));
+      runKey_.push_back(key);
+    }
   }
 }
 
+bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels, int* positions) {
+  const Order* o = last_.get();
+  std::size_t n = o == nullptr ? 0 : (o->Counted ? o->Composite.Size() : o->Sorted.size());
+  if (o == nullptr || o->ChangeStamp != storage_->ChangeStamp() || n != records.size() ||
+      o->RequestedRunLevels < runLevels || o->Descending != descending_ || o->Defs.size() != fields_.size())
+    return false;
+  for (std::size_t f = 0; f < fields_.size(); ++f)
+    if (o->Defs[f] != fields_[f]->Def) return false;
+  if (o->Counted)
+    CountOut(*o, records, positions);
+  else
+    records = o->Sorted;
+  levelShift_ = o->LevelShift;
+  runLevels_ = std::min(o->RunLevels, runLevels);
+  levelShift_.resize(std::size_t(runLevels_));
+  runBegin_.clear();
+  runKey_.clear();
+  runOfKeptRun_.clear();
+  runsCounted_ = o->Counted && runLevels_ > 0;
+  if (runLevels_ == 0) return true;
+  if (runLevels_ == o->RunLevels) {
+    runBegin_ = o->RunBegin;
+    runKey_ = o->RunKey;
+    return true;
+  }
+  // Fewer levels than the kept order was cut into: the runs that break below them merge.
+  uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
+  for (std::size_t i = 0; i < o->RunBegin.size(); ++i) {
+    uint64_t key = o->RunKey[i] & mask;
+    if (runKey_.empty() || runKey_.back() != key) {
+      runBegin_.push_back(o->RunBegin[i]);
+      runKey_.push_back(key);
+    }
+    runOfKeptRun_.push_back(uint32_t(runKey_.size() - 1));
+  }
+  return true;
+}
+
+void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels, bool counted) {
+  if (!last_) last_ = std::make_unique<Order>();
+  Order& o = *last_;
+  o.Serial = ++lastSerial_;
+  o.ChangeStamp = storage_->ChangeStamp();
+  o.Defs.clear();
+  for (Column* c : fields_) o.Defs.push_back(c->Def);
+  o.Descending = descending_;
+  o.RequestedRunLevels = runLevels;
+  o.RunLevels = runLevels_;
+  o.RunBegin = runBegin_;
+  o.RunKey = runKey_;
+  o.LevelShift = levelShift_;
+  o.Counted = counted;
+  if (counted) {
+    // The counting sort's keys and counts move into the kept order (its old ones become
+    // scratch); the order is counted out again from them.
+    o.Composite.Swap(buffers_->Composite);
+    o.Starts.swap(buffers_->Starts);
+    o.RunOfKey.swap(buffers_->RunOfKey);
+    std::vector<int>().swap(o.Sorted);
+  } else {
+    o.Sorted = records;
+  }
+}
+
+bool TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels, std::vector<int>* positions) {
+  // Ties keep record order: start from the records in index order (a stable sort does the rest).
+  cxSortRecordIndexes(records, storage_->RecordsCount());
+  runOfKeptRun_.clear();
+  runsCounted_ = false;
+  orderSerial_ = 0;
+  std::size_t m = records.size();
+  bool everyRecord = m == std::size_t(storage_->RecordsCount());
+  int* out = nullptr;
+  if (positions != nullptr && everyRecord) {
+    positions->resize(m);
+    out = positions->data();
+  }
+  // Every record sorted by the same keys as last time: the same order.
+  if (everyRecord && ReuseOrder(records, runLevels, out)) {
+    sortedCount_ = m;
+    orderSerial_ = last_->Serial;
+    return out != nullptr && last_->Counted;
+  }
+  int bits = 0;
+  for (int w : width_) bits += w;
+  bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
+  if (counted)
+    CountingSort(records, bits, runLevels, out);
+  else
+    RadixSortWords(records, runLevels);
+  sortedCount_ = m;
+  if (!everyRecord) return false;
+  runsCounted_ = counted && runLevels_ > 0;
+  // A counted order is kept at no cost (its counted keys move over); a copy of another order is
+  // kept only for groups, which are built again by the same keys more often than a plain sort.
+  if (counted || runLevels_ > 0) {
+    KeepOrder(records, runLevels, counted);
+    orderSerial_ = last_->Serial;
+  }
+  return out != nullptr && counted;
+}
+
+TcxRecordRuns TcxDataSortKeys::RecordRuns() const {
+  TcxRecordRuns runs;
+  if (!runsCounted_ || last_ == nullptr || !last_->Counted || sortedCount_ != last_->Composite.Size()) return runs;
+  runs.Key = last_->Composite.Data();
+  runs.RunOfKey = last_->RunOfKey.data();
+  runs.Merged = runOfKeptRun_.empty() ? nullptr : runOfKeptRun_.data();
+  runs.Count = last_->Composite.Size();
+  return runs;
+}
+
 int TcxDataSortKeys::Compare(int a, int b, int field) const {
-  uint64_t x = fields_[std::size_t(field)]->Keys[std::size_t(a)];
-  uint64_t y = fields_[std::size_t(field)]->Keys[std::size_t(b)];
+  uint64_t x = fields_[std::size_t(field)]->Key(std::size_t(a));
+  uint64_t y = fields_[std::size_t(field)]->Key(std::size_t(b));
   int c = x < y ? -1 : (x > y ? 1 : 0);
   return descending_[std::size_t(field)] ? -c : c;
 }
 
 void TcxDataSortKeys::EndRun() {
-  positionKeys_.clear();
-  positionLevels_ = 0;
+  orderSerial_ = 0;
+  runBegin_.clear();
+  runKey_.clear();
+  runOfKeptRun_.clear();
+  runLevels_ = 0;
+  sortedCount_ = 0;
+  runsCounted_ = false;
 }

@@ -1,9 +1,9 @@
-// Typed sort keys of the data controller. Each sort field's stored values become unsigned
-// 64-bit keys whose order is the order of the values (Null first, integers and dates by value,
-// floats by value with NaN last, texts by the rank of their pooled text), so that records are
-// sorted by comparing plain numbers: a stable radix sort over the records in index order gives
-// ties by record index. The keys of a column stay valid until the storage changes, so sorting
-// and grouping again by the same fields reuses them.
+// Typed sort keys of the data controller. Each sort field's stored values become unsigned keys
+// whose order is the order of the values (Null first, integers and dates by value, floats by
+// value with NaN last, texts by the rank of their pooled text), so that records are sorted by
+// comparing plain numbers: a stable sort over the records in index order gives ties by record
+// index. The keys of a column stay valid until the storage changes, so sorting and grouping
+// again by the same fields reuses them, and so does the sorted order itself.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,27 @@
 // The key of a double in the order of the values, as the keys below use it: -0 and +0 have one
 // key, and so have all NaNs (one above +inf). Grouping by key treats them as one value each.
 uint64_t cxFloatSortKey(double d);
+// The key every NaN has, and the key of Null.
+constexpr uint64_t cxNaNSortKey = ~uint64_t(0);
+constexpr uint64_t cxNullSortKey = 0;
+
+// Puts a list of distinct record indexes in index order, in time linear in the list and the
+// record count; false (the list untouched) when an index lies outside [0, recordCount) or
+// appears twice.
+bool cxSortRecordIndexes(std::vector<int>& records, int recordCount);
+
+// The run of each record after a sort of every record that counted the records into place:
+// read from the record's counted key, in index order, without the sorted list.
+struct TcxRecordRuns {
+  const uint32_t* Key = nullptr;       // the counted key of each record
+  const uint32_t* RunOfKey = nullptr;  // the run of each key
+  const uint32_t* Merged = nullptr;    // the run each of those runs became; nullptr: the same
+  std::size_t Count = 0;               // the records; 0 when the runs of records are not known
+  uint32_t RunOf(std::size_t record) const {
+    uint32_t run = RunOfKey[Key[record]];
+    return Merged != nullptr ? Merged[run] : run;
+  }
+};
 
 class TcxDataSortKeys {
  public:
@@ -36,37 +57,100 @@ class TcxDataSortKeys {
   int FieldCount() const { return int(fields_.size()); }
 
   // Sorts distinct record indexes below the storage's record count by the prepared fields,
-  // the first most significant, ties by record index.
-  void Sort(std::vector<int>& records);
+  // the first most significant, ties by record index. The first `runLevels` fields are cut
+  // into runs of equal values as far as they share the first key word (see the runs below).
+  // With `positions`, a sort of every record that counts them into place also writes each
+  // record's position into it (true then; the vector is untouched otherwise).
+  bool Sort(std::vector<int>& records, int runLevels = 0, std::vector<int>* positions = nullptr);
 
   // The three-way comparison of two records on prepared field `field`, with its direction.
   int Compare(int a, int b, int field) const;
 
-  // After Sort: the number of leading fields whose keys are kept by position, and whether the
-  // records at positions p and q hold equal values in every field up to `level`
-  // (level < PositionLevels()).
-  std::size_t PositionCount() const { return positionKeys_.size(); }
-  int PositionLevels() const { return positionLevels_; }
-  bool SameUpToLevel(int p, int q, int level) const {
-    return ((positionKeys_[std::size_t(p)] ^ positionKeys_[std::size_t(q)]) >> levelShift_[std::size_t(level)]) == 0;
-  }
+  // After Sort: the records with equal values in the first RunLevels() fields lie in runs,
+  // run i starting at position RunBegin(i) of the sorted list (run 0 at 0). RunBreakLevel(i)
+  // (i >= 1) is the first of those fields in which run i differs from run i - 1.
+  // SortedCount() is the number of records the runs describe (0 when there are none).
+  int RunLevels() const { return runLevels_; }
+  std::size_t RunCount() const { return runBegin_.size(); }
+  int RunBegin(std::size_t run) const { return int(runBegin_[run]); }
+  int RunBreakLevel(std::size_t run) const;
+  std::size_t SortedCount() const { return sortedCount_; }
+  // After Sort: a number naming the order it gave when it sorted every record (the same number
+  // when it gave the kept order again), so that what was built from that order can be known
+  // again; 0 for any other sort.
+  uint64_t OrderSerial() const { return orderSerial_; }
+  // After a Sort of every record that counted them into place (or gave such a kept order
+  // again) and cut runs: the run of each record (Count 0 otherwise).
+  TcxRecordRuns RecordRuns() const;
 
-  // Forgets what belongs to one run (position keys); column keys stay for the next run.
+  // Forgets what belongs to one run (the runs); column keys and the last sorted order stay
+  // for the next run.
   void EndRun();
+
+  // The test keys of a float or date column for in-place range tests (see
+  // cxCustomDataSelection's filter tests): per ordinary record the high 32 bits of its sort
+  // key, in the order of the values (0 only for Null, all ones only for NaN); a value whose key
+  // shares its high bits with a bound's is tested on the record. nullptr while they are not
+  // made: a column tested once reads its stored values; tested again over the same values,
+  // `make` receives room for its keys (unless another test fills it already): the test notes
+  // the key of record r at make[r] while it reads the values and reports how many it wrote
+  // with KeysMade, and the passes after it read the keys. (A filter changed once costs what it
+  // did; one changed again and again reads 4 bytes a record instead of the records.) A pass of
+  // tests runs between BeginTests and EndTests: the keys of the columns it used are kept (until
+  // the storage changes), those of columns no longer used are dropped, and so are keys a pass
+  // did not make for every record.
+  const uint32_t* FloatTestKeys(TcxDataStorage* storage, TcxValueDef* def, uint32_t*& make);
+  void KeysMade(TcxValueDef* def, std::size_t count);
+  void BeginTests();
+  void EndTests();
 
  private:
   struct Column;
+  struct TestColumn;
+  struct Order;
+  struct Buffers;
   Column* ColumnOf(TcxValueDef* def);
+  // Computes the keys of the columns that are not valid for the storage's current values, in
+  // one pass over the records.
+  void FillColumns(const std::vector<Column*>& columns);
+  void UseStorage(TcxDataStorage* storage);
+  // Drops the keys of columns that are no sort field.
+  void DropUnused();
   uint64_t FieldKey(std::size_t field, int record) const;
+  // Counting sort of the records (in index order) by all fields at once, when they fit in
+  // `bits` bits; the runs come from the counts. With every record, each record's position goes
+  // to `positions` (when given) and the counted keys stay for the kept order.
+  void CountingSort(std::vector<int>& records, int bits, int runLevels, int* positions);
+  // Every record counted out again into the order of the counts kept.
+  void CountOut(const Order& o, std::vector<int>& records, int* positions) const;
+  // Radix sort word by word; the runs come from the first word's keys.
+  void RadixSortWords(std::vector<int>& records, int runLevels);
+  // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
+  void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
+  bool ReuseOrder(std::vector<int>& records, int runLevels, int* positions);
+  void KeepOrder(const std::vector<int>& records, int runLevels, bool counted);
 
   TcxDataStorage* storage_ = nullptr;
   std::vector<std::unique_ptr<Column>> columns_;
+  std::vector<std::unique_ptr<TestColumn>> tests_;
   std::vector<Column*> fields_;
   std::vector<bool> descending_;
   std::vector<int> width_;  // bits of each field's key
-  std::vector<uint64_t> positionKeys_;
-  // Sort buffers, kept for the next sort: (key, record) pairs and the radix sort's scratch.
-  std::vector<std::pair<uint64_t, uint32_t>> items_, scratch_;
+  // Sort buffers, kept for the next sort.
+  std::unique_ptr<Buffers> buffers_;
+  // Runs of the last sort.
+  std::vector<uint32_t> runBegin_;
+  std::vector<uint64_t> runKey_;
   std::vector<int> levelShift_;
-  int positionLevels_ = 0;
+  int runLevels_ = 0;
+  std::size_t sortedCount_ = 0;
+  // The last kept sort of every record (a counting sort, or one cut into runs), reused while
+  // the storage, the fields and their directions stay: the sorted records, or after a counting
+  // sort the records' counted keys and where each key's records start.
+  std::unique_ptr<Order> last_;
+  // Whether the runs of this sort are those of last_'s counted keys, and which run each of
+  // last_'s runs became (empty: the same).
+  bool runsCounted_ = false;
+  std::vector<uint32_t> runOfKeptRun_;
+  uint64_t orderSerial_ = 0, lastSerial_ = 0;
 };

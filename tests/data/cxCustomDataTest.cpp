@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -34,6 +35,15 @@ void FillSales(TLoggingController& c) {
           {"east", "dan", 3},
           {"south", "eve", 2},
           {"north", "fay", 9}});
+}
+
+// Groups the sales by region, then name, in one change (clearing any grouping first).
+void GroupSalesByRegionAndName(TLoggingController& c) {
+  c.BeginUpdate();
+  c.Groups()->ClearGrouping();
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+  c.EndUpdate();
 }
 
 }  // namespace
@@ -258,6 +268,84 @@ TEST(DataControllerSorting, NullsFirstAscendingLastDescendingAndTiesByRecord) {
   }
 }
 
+namespace {
+
+// The order of two stored values of one column: Null first, texts by their bytes, numbers by
+// value, -0 equal to 0, NaN after every number and equal to NaN.
+int CompareStoredValues(const Variant& x, const Variant& y) {
+  if (x.IsNull() || y.IsNull()) return x.IsNull() == y.IsNull() ? 0 : (x.IsNull() ? -1 : 1);
+  if (x.IsString()) return x.AsString().compare(y.AsString()) < 0 ? -1 : (x.AsString() == y.AsString() ? 0 : 1);
+  if (x.VarType() == varInt64) return x.AsInt64() < y.AsInt64() ? -1 : (x.AsInt64() > y.AsInt64() ? 1 : 0);
+  double d = x.AsDouble(), e = y.AsDouble();
+  if (d < e) return -1;
+  if (d > e) return 1;
+  return std::isnan(d) == std::isnan(e) ? 0 : (std::isnan(d) ? 1 : -1);
+}
+
+using TItemOrders = std::vector<std::pair<int, TcxDataSortOrder>>;
+
+// The rows of every group expanded: "g<level>:<first record>" for a group, "<record>" for a
+// record.
+std::vector<String> ExpandedGroupRows(TLoggingController& c) {
+  c.Groups()->FullExpand();
+  std::vector<String> rows;
+  int levels = c.Groups()->GroupingLevelCount();
+  for (int r = 0; r < c.RowCount(); ++r) {
+    TcxRowInfo ri = c.RowInfoAt(r);
+    rows.push_back(ri.Level < levels ? Format("g%d:%d", {ri.Level, ri.RecordIndex}) : IntToStr(ri.RecordIndex));
+  }
+  return rows;
+}
+
+// The same rows worked out from the values: the filtered records in a stable sort by the
+// grouping items, then the sort items; a group starts where a level's value changes.
+std::vector<String> ReferenceGroupRows(TLoggingController& c, const TItemOrders& groups, const TItemOrders& sort) {
+  std::vector<int> records;
+  for (int p = 0; p < c.FilteredRecordCount(); ++p) records.push_back(c.FilteredRecordIndex(p));
+  std::sort(records.begin(), records.end());
+  TItemOrders all = groups;
+  all.insert(all.end(), sort.begin(), sort.end());
+  std::stable_sort(records.begin(), records.end(), [&](int a, int b) {
+    for (auto [item, order] : all) {
+      int v = CompareStoredValues(c.GetValue(a, item), c.GetValue(b, item));
+      if (v != 0) return (order == soDescending ? -v : v) < 0;
+    }
+    return false;
+  });
+  std::vector<String> rows;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    int from = 0;
+    if (i > 0) {
+      from = int(groups.size());
+      for (std::size_t l = 0; l < groups.size() && from == int(groups.size()); ++l)
+        if (CompareStoredValues(c.GetValue(records[i], groups[l].first), c.GetValue(records[i - 1], groups[l].first)) != 0)
+          from = int(l);
+    }
+    for (int l = from; l < int(groups.size()); ++l) rows.push_back(Format("g%d:%d", {l, records[i]}));
+    rows.push_back(IntToStr(records[i]));
+  }
+  return rows;
+}
+
+// Groups `c` by the items in `groups` (with their orders), sorts by `sort` inside, and filters
+// on `filterItem` > 0 unless it is -1, all in one change.
+void ApplyGrouping(TLoggingController& c, const TItemOrders& groups, const TItemOrders& sort, int filterItem) {
+  c.BeginUpdate();
+  c.Groups()->ClearGrouping();
+  c.ClearSorting(false);
+  for (auto [item, order] : sort) c.ChangeItemSortOrder(item, order);
+  for (std::size_t l = 0; l < groups.size(); ++l) {
+    c.Groups()->ChangeItemGroupIndex(groups[l].first, int(l));
+    c.ChangeItemSortOrder(groups[l].first, groups[l].second);
+  }
+  c.Filter()->RemoveAllItems();
+  if (filterItem != -1) c.Filter()->AddItem(nullptr, c.ItemObject(filterItem), foGreater, 0, "0");
+  c.Filter()->SetActive(filterItem != -1);
+  c.EndUpdate();
+}
+
+}  // namespace
+
 // Enough records for the typed keys' radix sort, with the values that order specially: Null,
 // -0 and 0, NaN and the infinities, empty and multibyte texts, the integer limits.
 TEST(DataControllerSorting, ManyRecordsSortAndGroupAsTheirValuesCompare) {
@@ -283,16 +371,7 @@ TEST(DataControllerSorting, ManyRecordsSortAndGroupAsTheirValuesCompare) {
   c.Fill(rows);
   // The order of the values: Null first, texts by their bytes, numbers by value, -0 equal to
   // 0, NaN after every number.
-  auto compare = [&](int a, int b, int item) {
-    Variant x = c.GetValue(a, item), y = c.GetValue(b, item);
-    if (x.IsNull() || y.IsNull()) return x.IsNull() == y.IsNull() ? 0 : (x.IsNull() ? -1 : 1);
-    if (x.IsString()) return x.AsString().compare(y.AsString()) < 0 ? -1 : (x.AsString() == y.AsString() ? 0 : 1);
-    if (x.VarType() == varInt64) return x.AsInt64() < y.AsInt64() ? -1 : (x.AsInt64() > y.AsInt64() ? 1 : 0);
-    double d = x.AsDouble(), e = y.AsDouble();
-    if (d < e) return -1;
-    if (d > e) return 1;
-    return std::isnan(d) == std::isnan(e) ? 0 : (std::isnan(d) ? 1 : -1);
-  };
+  auto compare = [&](int a, int b, int item) { return CompareStoredValues(c.GetValue(a, item), c.GetValue(b, item)); };
   using Sort = std::vector<std::pair<int, TcxDataSortOrder>>;
   auto check = [&](const Sort& sort, const char* name) {
     c.BeginUpdate();
@@ -470,6 +549,40 @@ TEST(DataControllerGrouping, OptionsDecideTheExpansionAfterARebuild) {
   }
 }
 
+// The expansion and the selected group rows come back after each rebuild of the same groups,
+// whether they are cut again from the kept order (a refresh, the same grouping again) or found
+// again by their values (after an edit elsewhere); an expanded group inside a collapsed one is
+// not kept.
+TEST(DataControllerGrouping, ExpansionAndSelectedGroupsComeBackAfterARebuild) {
+  const std::pair<const char*, std::function<void(TLoggingController&)>> rebuilds[] = {
+      {"a refresh", [](TLoggingController& c) { c.Refresh(); }},
+      {"the same grouping again", GroupSalesByRegionAndName},
+      {"an edit elsewhere", [](TLoggingController& c) { c.SetValue(0, 2, 100); }},
+  };
+  for (const auto& [name, rebuild] : rebuilds) {
+    TLoggingController c;
+    FillSales(c);
+    c.SetMultiSelect(true);
+    GroupSalesByRegionAndName(c);
+    c.Groups()->ChangeRowExpanding(2, true, false);  // south, then its bob
+    c.Groups()->ChangeRowExpanding(3, true, false);
+    c.Groups()->ChangeRowExpanding(2, false, false);  // south collapsed over its expanded bob
+    c.Groups()->ChangeRowExpanding(1, true, false);   // north, then its cid
+    c.Groups()->ChangeRowExpanding(3, true, false);
+    ASSERT_EQ(c.RowTexts(1), Texts({"g:east", "g:north+", "g:ann", "g:cid+", "cid", "g:fay", "g:south"}));
+    c.ClearSelection();
+    c.ChangeRowSelection(0, true);  // the east group row
+    c.ChangeRowSelection(5, true);  // the fay group row
+    rebuild(c);
+    EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:north+", "g:ann", "g:cid+", "cid", "g:fay", "g:south"})) << name;
+    EXPECT_EQ(c.CountSelectedRows(), 2) << name;
+    EXPECT_TRUE(c.IsRowSelected(0) && c.IsRowSelected(5)) << name;
+    c.Groups()->ChangeRowExpanding(6, true, false);
+    EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:north+", "g:ann", "g:cid+", "cid", "g:fay", "g:south+", "g:bob", "g:eve"}))
+        << name << ": south's groups come back collapsed";
+  }
+}
+
 TEST(DataControllerGrouping, ExpandedGroupWhoseValueDisappearsIsForgotten) {
   TLoggingController c;
   FillSales(c);
@@ -480,6 +593,64 @@ TEST(DataControllerGrouping, ExpandedGroupWhoseValueDisappearsIsForgotten) {
   EXPECT_EQ(c.RowTexts(1), Texts({"g:north", "g:south"}));
   c.Filter()->SetActive(false);
   EXPECT_EQ(c.RowTexts(1)[0], "g:east") << "east comes back collapsed";
+}
+
+// Grouping by typed keys (two texts counted into one number, a float and a text in two key
+// words, sort items inside the groups, a filter) gives the groups and the record order that the
+// values give; so does every regrouping after an edit, an insertion and a deletion.
+TEST(DataControllerGrouping, GroupsAndOrderFollowTheValuesThroughEdits) {
+  TLoggingController c;
+  c.AddTypedItem(kStr);                          // 0: five texts and Null
+  c.AddTypedItem(kStr);                          // 1: seven texts and Null
+  c.AddTypedItem(TcxFloatValueType::Class());    // 2
+  const Variant a[] = {Null(), "east", "west", "", "north", "\xC3\xA9"};
+  const Variant b[] = {Null(), "k", "a", "b", "zz", "kk", "B", "m"};
+  const Variant f[] = {Null(), 1.5, -0.0, 0.0, std::nan(""), -2.25, 1e300, 7.0};
+  uint32_t seed = 11;
+  auto pick = [&seed](std::size_t count) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % count;
+  };
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 400; ++r) rows.push_back({a[pick(std::size(a))], b[pick(std::size(b))], f[pick(std::size(f))]});
+  c.Fill(rows);
+  struct Case {
+    const char* name;
+    TItemOrders groups, sort;
+    bool filtered;
+  };
+  const Case cases[] = {
+      {"one text", {{0, soAscending}}, {}, false},
+      {"two texts", {{0, soAscending}, {1, soAscending}}, {}, false},
+      {"two texts, the first descending", {{0, soDescending}, {1, soAscending}}, {}, false},
+      {"two texts, sorted by the float inside", {{0, soAscending}, {1, soDescending}}, {{2, soDescending}}, false},
+      {"the float, then a text", {{2, soAscending}, {0, soAscending}}, {}, false},
+      {"two texts, filtered", {{1, soAscending}, {0, soAscending}}, {}, true},
+  };
+  auto apply = [&c](const Case& k) { ApplyGrouping(c, k.groups, k.sort, k.filtered ? 2 : -1); };
+  for (const Case& k : cases) {
+    apply(k);
+    EXPECT_EQ(ExpandedGroupRows(c), ReferenceGroupRows(c, k.groups, k.sort)) << k.name;
+    apply(k);  // the same grouping again
+    EXPECT_EQ(ExpandedGroupRows(c), ReferenceGroupRows(c, k.groups, k.sort)) << k.name << ", again";
+  }
+  const Case& twoTexts = cases[1];
+  apply(twoTexts);
+  ASSERT_EQ(ExpandedGroupRows(c), ReferenceGroupRows(c, twoTexts.groups, twoTexts.sort));
+  const std::function<void()> edits[] = {
+      [&c] { c.SetValue(5, 0, "west"); },
+      [&c] { c.SetValue(6, 1, "a new text"); },
+      [&c] { c.SetValue(7, 0, Null()); },
+      [&c] { c.DeleteRecord(0); },
+      [&c] { c.SetValue(c.AppendRecord(), 1, "k"); },
+      [&c] { c.SetValue(c.InsertRecord(3), 0, "east"); },
+  };
+  for (std::size_t e = 0; e < std::size(edits); ++e) {
+    edits[e]();
+    EXPECT_EQ(ExpandedGroupRows(c), ReferenceGroupRows(c, twoTexts.groups, twoTexts.sort)) << "edit " << e;
+    apply(twoTexts);
+    EXPECT_EQ(ExpandedGroupRows(c), ReferenceGroupRows(c, twoTexts.groups, twoTexts.sort)) << "edit " << e << ", regrouped";
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -957,6 +1128,142 @@ TEST(DataControllerSummary, GroupsSortedBySummary) {
   EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:south", "g:north"}));
   sum->SetSorted(true);
   EXPECT_FALSE(sum->Sorted()) << "flags stay while the controller names the item";
+}
+
+// Group summaries over typed columns (Integer, LargeInt, Float, DateTime) are read from the
+// record buffers; over a Variant column holding the same values they go through the Variants.
+// Both give the same value of the same kind in every group: sums that widen past 32 and 64
+// bits, NaN and the infinities, -0, dates that stay dates, a Null before the first value, Null
+// rules with and without soNullIgnore, every kind.
+TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVariants) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const Int64 maxI = std::numeric_limits<Int64>::max(), minI = std::numeric_limits<Int64>::min();
+  // Records of group "a" take their values from a few small ones (sums that stay 32-bit after
+  // a Null, ties of -0 and 0 under Min and Max), the others from every value.
+  struct Column {
+    TcxValueTypeClass type;
+    std::vector<Variant> values, small;
+  };
+  const Column columns[] = {
+      {kInt, {Null(), 2147483647, -2147483647 - 1, 1, -1, 0, 1000000000}, {Null(), 3, -1}},
+      {TcxLargeIntValueType::Class(), {Null(), maxI, maxI - 1, Int64(-5), Int64(1) << 40, minI, minI + 1},
+       {Null(), Int64(-5), Int64(3)}},
+      {TcxFloatValueType::Class(), {Null(), 1.5, -0.0, 0.0, nan, inf, -inf, 1e308, 0.1, -2.25}, {Null(), -0.0, 0.0}},
+      {TcxDateTimeValueType::Class(), {Null(), VarFromDateTime(45000.5), VarFromDateTime(-700.25), VarFromDateTime(1)},
+       {Null(), VarFromDateTime(2)}},
+  };
+  TLoggingController c;
+  c.AddTypedItem(kStr);  // 0, 1, 2: the grouping items
+  c.AddTypedItem(kInt);
+  c.AddTypedItem(kStr);
+  const int first = 3;
+  for (const Column& col : columns) {  // 3, 5, 7, 9 typed; 4, 6, 8, 10 the same values as Variants
+    c.AddTypedItem(col.type);
+    c.AddTypedItem(kVar);
+  }
+  uint32_t seed = 3;
+  auto pick = [&seed](std::size_t count) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % count;
+  };
+  const Variant keys0[] = {Null(), "a", "b", "c"};
+  const Variant keys1[] = {Null(), 1, 2};
+  const Variant keys2[] = {Null(), "x", "y"};
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 300; ++r) {
+    std::vector<Variant> row{keys0[pick(std::size(keys0))], keys1[pick(std::size(keys1))], keys2[pick(std::size(keys2))]};
+    bool small = !row[0].IsNull() && row[0].AsString() == "a";
+    for (const Column& col : columns) {
+      const std::vector<Variant>& from = small ? col.small : col.values;
+      Variant v = from[pick(from.size())];
+      row.push_back(v);
+      row.push_back(v);
+    }
+    rows.push_back(row);
+  }
+  c.Fill(rows);
+  auto same = [](const Variant& x, const Variant& y) {
+    if (x.VarType() != y.VarType()) return false;
+    if (x.IsNull() || x.IsEmpty()) return true;
+    if (x.VarType() == varDouble || x.VarType() == varDate) {
+      // Every bit, -0 against 0 too; NaN against any NaN (which of two NaNs an addition
+      // passes on is the compiler's choice).
+      double d = x.AsDouble(), e = y.AsDouble();
+      return (std::isnan(d) && std::isnan(e)) || std::memcmp(&d, &e, sizeof d) == 0;
+    }
+    return x.AsInt64() == y.AsInt64();
+  };
+  // Groupings whose records reach their groups in each way: keys sorted word by word, keys
+  // counted into place, the same again (the kept order), fewer groups over the kept order, a
+  // filter.
+  struct Grouping {
+    const char* name;
+    TItemOrders groups, sort;
+    int filterItem;
+    bool clearedFirst = false;  // the grouping cleared in a change of its own before
+  };
+  const TItemOrders twoTexts = {{0, soAscending}, {2, soDescending}};
+  const Grouping groupings[] = {
+      {"a text and an integer", {{0, soAscending}, {1, soAscending}}, {}, -1},
+      {"two texts", twoTexts, {}, -1},
+      {"two texts again", twoTexts, {}, -1},
+      {"two texts again after clearing them", twoTexts, {}, -1, true},
+      {"one text, sorted by the other", {{0, soAscending}}, {{2, soDescending}}, -1},
+      {"two texts, filtered", twoTexts, {}, 1},
+  };
+  // Each grouping calculates the summaries in its own run, where it knows the records' groups.
+  auto* items = c.Summary()->DefaultGroupSummaryItems();
+  for (TcxSummaryKind kind : {skSum, skAverage, skMin, skMax, skCount}) {
+    for (bool nullIgnore : {false, true}) {
+      c.Summary()->SetOptions(nullIgnore ? TcxSummaryOptions{soNullIgnore} : TcxSummaryOptions{});
+      items->Clear();
+      for (int i = first; i < c.GetItemCount(); ++i) items->AddLinked(c.ItemObject(i), spGroup, "", kind);
+      for (const Grouping& grouping : groupings) {
+        if (grouping.clearedFirst) c.Groups()->ClearGrouping();
+        ApplyGrouping(c, grouping.groups, grouping.sort, grouping.filterItem);
+        const TcxDataGroups& groups = c.Info()->DataGroups();
+        ASSERT_GT(groups.Count(), 3);
+        const std::vector<int>& list = c.Info()->RecordList();
+        for (int g = 0; g < groups.Count(); ++g) {
+          const TcxDataGroupInfo& gi = groups.Items(g);
+          const std::vector<Variant>& values = gi.SummaryValues;
+          ASSERT_EQ(values.size(), std::size_t(c.GetItemCount() - first));
+          String where = Format("%s, kind %d%s, group %d", {grouping.name, int(kind), nullIgnore ? " ignoring nulls" : "", g});
+          for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+            EXPECT_TRUE(same(values[i], values[i + 1]))
+                << where << ", column " << i / 2 << ": " << VarToStr(values[i]) << " against " << VarToStr(values[i + 1]);
+          }
+          // The group's own records: their count, and the largest integer.
+          if (kind == skCount && !nullIgnore) {
+            EXPECT_EQ(values[0].AsInteger(), gi.LastPos - gi.FirstPos + 1) << where;
+          }
+          if (kind == skMax) {
+            Variant largest = Null();
+            for (int p = gi.FirstPos; p <= gi.LastPos; ++p) {
+              Variant v = c.GetValue(list[std::size_t(p)], first);
+              if (!v.IsNull() && (largest.IsNull() || v.AsInt64() > largest.AsInt64())) largest = v;
+            }
+            EXPECT_TRUE(same(values[0], largest)) << where << ": " << VarToStr(values[0]) << " against " << VarToStr(largest);
+          }
+        }
+      }
+    }
+  }
+  // The same groups again, but the item's kind changed while the grouping was cleared: counted
+  // anew, not the sums of before.
+  c.Summary()->SetOptions({});
+  items->Clear();
+  items->AddLinked(c.ItemObject(first), spGroup, "", skSum);
+  ApplyGrouping(c, twoTexts, {}, -1);
+  c.Groups()->ClearGrouping();
+  items->Items(0)->SetKind(skCount);
+  ApplyGrouping(c, twoTexts, {}, -1);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  for (int g = 0; g < groups.Count(); ++g) {
+    const TcxDataGroupInfo& gi = groups.Items(g);
+    ASSERT_EQ(gi.SummaryValues.size(), 1u);
+    EXPECT_EQ(gi.SummaryValues[0].AsInteger(), gi.LastPos - gi.FirstPos + 1) << "group " << g;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1502,10 +1809,7 @@ TEST(DataControllerSelection, GroupRowsAndExpansionSurviveRefiltering) {
   TLoggingController c;
   FillSales(c);
   c.SetMultiSelect(true);
-  c.BeginUpdate();
-  c.Groups()->ChangeItemGroupIndex(0, 0);
-  c.Groups()->ChangeItemGroupIndex(1, 1);
-  c.EndUpdate();
+  GroupSalesByRegionAndName(c);
   c.Groups()->ChangeRowExpanding(1, true, false);  // east, north+, (ann cid fay), south
   ASSERT_EQ(c.RowTexts(2), Texts({"g:east", "g:north+", "g:ann", "g:cid", "g:fay", "g:south"}));
   c.ClearSelection();
@@ -1733,7 +2037,8 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
           {2, 2.0, Variant(TDateTime(45001.5)), "Gold one", Int64(-5)},
           {0, -0.0, Null(), "Bronze", std::numeric_limits<Int64>::min()},
           {Null(), -inf, Null(), Null(), std::numeric_limits<Int64>::max()},
-          {5, inf, Null(), Null(), Int64(0)}});
+          {5, inf, Null(), Null(), Int64(0)},
+          {6, 2.0000001, Null(), "x", Int64(3)}});  // beside a bound, just outside it
   struct Case {
     int item;
     TcxFilterOperatorKind kind;
@@ -1807,6 +2112,65 @@ TEST(DataControllerFilter, ChangeKeepsTheRecordsTheGeneralRouteAccepts) {
   f->AddItem(nullptr, c.ItemObject(3), foEqual, "Silver", "Silver");
   f->AddItem(nullptr, c.ItemObject(3), foLike, "gold%", "gold%");
   EXPECT_EQ(c.FilteredRecordCount(), 2);
+}
+
+// A filter change on a float or date column reads the stored values, the next one over the
+// same values makes the column's keys, and the ones after it read the keys: an edit, a pass
+// that notes no keys, a sort by the column in between and a new filter all see the stored
+// values as they are.
+TEST(DataControllerFilter, RangeOfAKeyedColumnSeesEveryEdit) {
+  TLoggingController c;
+  c.AddTypedItem(TcxFloatValueType::Class());
+  c.AddTypedItem(TcxDateTimeValueType::Class());
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 300; ++r) rows.push_back({r * 0.5, Variant(TDateTime(45000 + r % 40))});
+  c.Fill(rows);
+  TcxDataFilterCriteria* f = c.Filter();
+  f->SetActive(true);
+  auto check = [&](const char* step) {
+    std::vector<int> kept, accepted;
+    for (int p = 0; p < c.FilteredRecordCount(); ++p) kept.push_back(c.FilteredRecordIndex(p));
+    std::sort(kept.begin(), kept.end());
+    for (int r = 0; r < c.GetRecordCount(); ++r)
+      if (f->IsRecordMatching(r)) accepted.push_back(r);
+    EXPECT_EQ(kept, accepted) << step;
+  };
+  auto filter = [f, &c] {
+    f->RemoveAllItems();
+    f->AddItem(nullptr, c.ItemObject(0), foBetween, VarArrayOf({10, 20}), "10;20");
+  };
+  filter();
+  check("first filter");  // reads the stored values
+  filter();
+  check("the same filter again");  // makes the keys
+  filter();
+  check("and again");  // reads the keys
+  c.SetValue(3, 0, 15.0);
+  check("a value moved into the range");
+  c.SetValue(25, 0, Null());
+  c.SetValue(30, 0, std::nan(""));
+  check("Null and NaN");
+  c.ChangeItemSortOrder(0, soDescending);
+  c.SetValue(100, 0, 12.5);
+  check("sorted by the column, then edited");
+  c.DeleteRecord(1);
+  check("a record deleted");
+  filter();
+  check("the filter again after the edits");
+  c.ClearSorting(false);  // the sort no longer makes the keys
+  c.SetValue(35, 0, 50.0);
+  check("a value moved out of the range");
+  // A record handler makes the pass test record by record, which notes no keys: the keys left
+  // from before the edit must not be taken for the new values.
+  c.SetOnFilterRecord([](TcxCustomDataController*, int, bool& accept) { accept = true; });
+  check("under a record handler");
+  c.SetOnFilterRecord(nullptr);
+  check("the handler gone");
+  f->RemoveAllItems();
+  f->AddItem(nullptr, c.ItemObject(1), foLess, Variant(TDateTime(45010)), "d");
+  check("another column");
+  c.SetValue(0, 1, Variant(TDateTime(44000)));
+  check("a date edited");
 }
 
 // A filter change over many records tests them in runs: every run's records are kept in order,
