@@ -603,11 +603,17 @@ void TcxDBDataController::LoadFromDataSet() {
   if (p->RecreatedFields()) UpdateFields();
   TcxValueDefDBReader reader;
   TcxDataStorage* s = Storage();
-  while (!p->IsEOF()) {
-    int r = s->AddRecord();
-    reader.LoadRecord(s, r);
-    RecordAppended(r);
-    p->Next();
+  // A detail's records end where its master's key changes: those are walked.
+  int first = 0, count = 0;
+  if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count)) {
+    p->RecordsAppended(first, count);
+  } else {
+    while (!p->IsEOF()) {
+      int r = s->AddRecord();
+      reader.LoadRecord(s, r);
+      RecordAppended(r);
+      p->Next();
+    }
   }
   StorageLoadedFlag() = p->IsActivating();
   p->EndLoad();

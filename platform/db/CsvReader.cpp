@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -47,23 +48,51 @@ int Utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
   return n + 1;
 }
 
-bool IsValidUtf8(std::string_view s) {
+// Skips ASCII other than NUL, 32 bytes at a time and then 8 at a time; stops at most a word
+// before the first byte that is not.
+const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto other = [](uint64_t w) { return w | ((w - kOnes) & ~w); };  // a high bit for a high or a zero byte
+  while (end - p >= 32) {
+    uint64_t w[4];
+    std::memcpy(w, p, 32);
+    if ((other(w[0]) | other(w[1]) | other(w[2]) | other(w[3])) & kHigh) break;
+    p += 32;
+  }
+  while (end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (other(w) & kHigh) break;
+    p += 8;
+  }
+  return p;
+}
+
+// One pass over text that should be UTF-8: whether it holds a NUL byte and whether it is valid.
+void ScanText(std::string_view s, bool& nul, bool& valid) {
+  nul = false;
+  valid = true;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
   while (p < end) {
-    // ASCII runs eight bytes at a time.
-    while (end - p >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080ull) break;
-      p += 8;
-    }
+    p = SkipAscii(p, end);
     if (p >= end) break;
+    if (*p < 0x80) {
+      if (*p == 0) {
+        nul = true;
+        return;
+      }
+      ++p;
+      continue;
+    }
     int n = Utf8SequenceAt(p, end);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      valid = false;
+      nul = std::memchr(p, 0, std::size_t(end - p)) != nullptr;
+      return;
+    }
     p += n;
   }
-  return true;
 }
 
 // Converts through ICU, stopping at the first byte sequence the encoding does not define.
@@ -120,7 +149,7 @@ void CountUtf8(std::string_view s, bool whole, std::size_t& multi, std::size_t& 
   const auto* end = p + s.size();
   while (p < end) {
     if (*p < 0x80) {
-      ++p;
+      p = SkipAscii(p + 1, end);
       continue;
     }
     int n = Utf8SequenceAt(p, end);
@@ -183,9 +212,9 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
   std::string_view body = bytes;
   bool bom = starts("\xEF\xBB\xBF", 3);
   if (bom) body = bytes.substr(3);
-  if (std::memchr(body.data(), 0, body.size()) != nullptr)
-    throw ECsvError("The file " + Quoted(file_name) + " is not a text file");
-  bool valid = IsValidUtf8(body);
+  bool nul = false, valid = true;
+  ScanText(body, nul, valid);
+  if (nul) throw ECsvError("The file " + Quoted(file_name) + " is not a text file");
   if (bom) {
     if (!valid) throw ECsvError("The file " + Quoted(file_name) + " is not valid UTF-8 text");
     encoding = "UTF-8";
@@ -196,7 +225,12 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
   bool sample_whole = head_whole;
   CountUtf8(sample, sample_whole, multi, invalid);
   if (multi == 0 && invalid == 0) {
-    // A plain ASCII beginning tells nothing: the bytes read decide.
+    // A plain ASCII beginning tells nothing: the bytes read decide. Valid UTF-8 holds no
+    // invalid byte, which decides for UTF-8 without counting.
+    if (valid) {
+      encoding = "UTF-8";
+      return body;
+    }
     sample = body;
     sample_whole = true;
     CountUtf8(sample, true, multi, invalid);
@@ -228,27 +262,26 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
 // ---------------------------------------------------------------------------------------------
 // Values
 
-std::string_view TrimBlanks(std::string_view s) {
+inline std::string_view TrimBlanks(std::string_view s) {
+  if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool TryParseInt32(std::string_view s, int64_t& v) {
-  if (s.empty()) return false;
-  std::size_t i = 0;
+inline bool TryParseInt32(std::string_view s, int64_t& v) {
+  const char* p = s.data();
+  const char* end = p + s.size();
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    i = 1;
-  }
-  if (i == s.size() || s.size() - i > 11) return false;
+  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  if (p == end || end - p > 11) return false;
   int64_t r = 0;
-  for (; i < s.size(); ++i) {
-    if (!IsDigit(s[i])) return false;
-    r = r * 10 + (s[i] - '0');
+  for (; p < end; ++p) {
+    unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0';
+    if (d > 9) return false;
+    r = r * 10 + d;
   }
   if (neg) r = -r;
   if (r < INT32_MIN || r > INT32_MAX) return false;
@@ -256,8 +289,38 @@ bool TryParseInt32(std::string_view s, int64_t& v) {
   return true;
 }
 
+// Plain decimals of at most 15 digits ("-1234.56"): the digits as an integer and the power of
+// ten to divide by are both exact doubles, so the one division rounds correctly and gives what
+// the general conversion gives. False for anything else (exponents, more digits, "5.", ".5").
+bool TryParseShortDecimal(std::string_view s, double& v) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0, n = s.size();
+  bool neg = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (n - i > 16) return false;
+  uint64_t m = 0;
+  std::size_t digits = 0, point = 0;
+  for (; i < n; ++i) {
+    unsigned d = unsigned(static_cast<unsigned char>(s[i])) - '0';
+    if (d <= 9) {
+      m = m * 10 + d;
+      ++digits;
+    } else if (s[i] == '.' && point == 0 && digits > 0 && i + 1 < n) {
+      point = digits;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  double d = double(m);
+  if (point > 0) d /= kPow10[digits - point];
+  v = neg ? -d : d;
+  return true;
+}
+
 // Digits with at most one decimal point and an optional exponent; a sign in front.
 bool TryParseFloat(std::string_view s, double& v) {
+  if (TryParseShortDecimal(s, v)) return true;
   std::size_t i = 0, n = s.size();
   if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t start_digits = i;
@@ -405,9 +468,32 @@ String DateOrder(const String& format) {
   return order;
 }
 
+// The usual form first: a year-first date without a time ("2024-03-31", "2024/3/5"), read as
+// the general rules below read it.
+bool TryYearFirstDate(std::string_view s, double& value) {
+  std::size_t n = s.size();
+  if (n < 8 || n > 10 || !IsDigit(s[0]) || !IsDigit(s[1]) || !IsDigit(s[2]) || !IsDigit(s[3])) return false;
+  char sep = s[4];
+  if (sep != '-' && sep != '/' && sep != '.') return false;
+  auto number = [&](std::size_t& j, int& v) {
+    if (j >= n || !IsDigit(s[j])) return false;
+    v = s[j++] - '0';
+    if (j < n && IsDigit(s[j])) v = v * 10 + (s[j++] - '0');
+    return true;
+  };
+  int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0'), m, d;
+  std::size_t j = 5;
+  if (!number(j, m) || j >= n || s[j] != sep) return false;
+  ++j;
+  if (!number(j, d) || j != n || !ValidDate(y, m, d)) return false;
+  value = Compose(y, m, d, 0);
+  return true;
+}
+
 bool TryDateTime(std::string_view s, const TCsvLocale& locale, const String& order, const char* locale_seps,
                  double& value) {
   if (s.empty() || !IsDigit(s[0])) return false;
+  if (TryYearFirstDate(s, value)) return true;
   // A time alone.
   double fraction = 0;
   if (s.size() >= 4 && (s[1] == ':' || s[2] == ':') && ReadTime(s, 0, fraction)) {
@@ -446,7 +532,8 @@ struct TColumnBuilder {
   TGuess guess = TGuess::Unknown;
   std::size_t rows = 0;           // values added so far
   bool any_value = false;         // a non-null value was seen
-  TMemBits nulls;                 // while not text
+  bool any_null = false;          // a null was seen: `nulls` holds a bit for every row
+  TMemBits nulls;                 // while not text, once a null was seen
   std::vector<int32_t> ints;
   std::vector<double> floats;     // floats or dates
   TMemColumn text{TMemColumnKind::Text};  // once text: the values from row text_from on
@@ -542,7 +629,7 @@ void AddValue(TColumnBuilder& col, std::string_view value, const TGuessContext& 
       break;
   }
   if (ok) {
-    col.nulls.push_back(false);
+    if (col.any_null) col.nulls.push_back(false);
     NoteLength(col, value);
     col.any_value = true;
     ++col.rows;
@@ -559,6 +646,12 @@ void AddNull(TColumnBuilder& col) {
   if (col.guess == TGuess::Text) {
     col.text.AppendNull();
   } else {
+    if (!col.any_null) {
+      // The first null: the bits of the rows before, all clear, with room for the rows to come.
+      col.nulls.reserve(std::max(col.ints.capacity(), col.floats.capacity()));
+      col.nulls.assign(col.rows, false);
+      col.any_null = true;
+    }
     col.nulls.push_back(true);
     if (col.guess == TGuess::Int) col.ints.push_back(0);
     else if (col.guess == TGuess::Float || col.guess == TGuess::Date) col.floats.push_back(0);
@@ -586,53 +679,20 @@ class TSplitter {
     while (p_ < end_ && (*p_ == '\r' || *p_ == '\n')) ++p_;
   }
 
-  // Reads the next value of the current record. Returns false at the end of the record (and
-  // moves past its line break). `quoted` tells whether the value was quoted; an unquoted value
-  // is a view into the text, a quoted one lives in the scratch buffer.
-  // Precondition: called at the start of a value.
-  void ReadValue(std::string_view& value, bool& quoted, bool& last) {
+  // Reads the next value of the current record; `last` tells that it ended the record (the
+  // reader then stands past its line break). `quoted` tells whether the value was quoted; an
+  // unquoted value is a view into the text, a quoted one lives in the scratch buffer.
+  // Precondition: called at the start of a value. Inlined into the record loops: it runs for
+  // every value of the file.
+  [[gnu::always_inline]] void ReadValue(std::string_view& value, bool& quoted, bool& last) {
     const char* p = p_;
     if (p < end_ && *p == '"') {
+      p = ReadQuoted(value);
       quoted = true;
-      scratch_.clear();
-      ++p;
-      for (;;) {
-        const char* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end_ - p)));
-        if (q == nullptr) throw TUnterminatedQuote{std::size_t(p_ - begin_)};
-        scratch_.append(p, std::size_t(q - p));
-        p = q + 1;
-        if (p < end_ && *p == '"') {
-          scratch_ += '"';
-          ++p;
-          continue;
-        }
-        break;
-      }
-      // Characters between the closing quote and the next separator are kept.
-      const char* s = p;
-      while (p < end_ && *p != ',' && *p != '\r' && *p != '\n') ++p;
-      scratch_.append(s, std::size_t(p - s));
-      value = scratch_;
     } else {
       quoted = false;
       const char* s = p;
-      // Eight bytes at a time while none of them ends the value.
-      constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-      auto has = [](uint64_t w, char c) {
-        uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-        return (x - kOnes) & ~x & kHighs;
-      };
-      while (end_ - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (has(w, ',') | has(w, '\r') | has(w, '\n')) break;
-        p += 8;
-      }
-      while (p < end_) {
-        char c = *p;
-        if (c == ',' || c == '\r' || c == '\n') break;
-        ++p;
-      }
+      p = EndOfValue(p);
       value = std::string_view(s, std::size_t(p - s));
     }
     last = true;
@@ -651,6 +711,58 @@ class TSplitter {
   }
 
  private:
+  // Where the unquoted value at `p` ends (at a comma, a line break or the end of the text),
+  // eight bytes at a time: a byte below 14 (the line breaks among them) or a comma marks a
+  // word, and the lowest mark is a true one (a mark above a true match may be false, never
+  // one below it; little-endian words). A control character other than a line break only
+  // makes the search go on past it.
+  [[gnu::always_inline]] const char* EndOfValue(const char* p) const {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    constexpr uint64_t kComma = kOnes * ',', kBelow14 = kOnes * 14;
+    for (;;) {
+      if (end_ - p < 8) {
+        while (p < end_ && *p != ',' && *p != '\r' && *p != '\n') ++p;
+        return p;
+      }
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      uint64_t x = w ^ kComma;
+      uint64_t m = (((x - kOnes) & ~x) | ((w - kBelow14) & ~w)) & kHighs;
+      if (m == 0) {
+        p += 8;
+        continue;
+      }
+      const char* q = p + (std::countr_zero(m) >> 3);
+      if (*q == ',' || *q == '\r' || *q == '\n') return q;
+      p = q + 1;
+    }
+  }
+
+  // Reads the quoted value at p_ into the scratch buffer; answers where it ends.
+  const char* ReadQuoted(std::string_view& value) {
+    scratch_.clear();
+    const char* p = p_ + 1;
+    for (;;) {
+      const char* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end_ - p)));
+      if (q == nullptr) throw TUnterminatedQuote{std::size_t(p_ - begin_)};
+      scratch_.append(p, std::size_t(q - p));
+      p = q + 1;
+      if (p < end_ && *p == '"') {
+        scratch_ += '"';
+        ++p;
+        continue;
+      }
+      break;
+    }
+    // Characters between the closing quote and the next separator are kept.
+    const char* s = p;
+    while (p < end_ && *p != ',' && *p != '\r' && *p != '\n') ++p;
+    scratch_.append(s, std::size_t(p - s));
+    value = scratch_;
+    return p;
+  }
+
   const char* begin_;
   const char* p_;
   const char* end_;
@@ -666,6 +778,7 @@ std::size_t LineAt(std::string_view text, std::size_t offset) {
 }
 
 TCsvColumnType FinishColumn(TColumnBuilder& b, TMemColumn& out) {
+  if (!b.any_null && b.guess != TGuess::Text) b.nulls.assign(b.rows, false);
   switch (b.guess) {
     case TGuess::Int:
       out = TMemColumn::FromInts(std::move(b.nulls), std::move(b.ints));
@@ -855,6 +968,7 @@ void ReadRecords(std::string_view text, const TCsvOptions& options, const String
     names.Add(String());
     TColumnBuilder& b = cols.emplace_back();
     b.nulls.assign(records_before, true);
+    b.any_null = true;
     b.rows = records_before;
   };
 
@@ -885,7 +999,7 @@ void ReadRecords(std::string_view text, const TCsvOptions& options, const String
         if (col.guess == TGuess::Text) {
           col.text.Reserve(rows);
           col.text.ReserveText(std::size_t(double(col.text.TextBytes()) * factor) + 64);
-        } else {
+        } else if (col.any_null) {
           col.nulls.reserve(rows);
         }
         if (col.guess == TGuess::Int) col.ints.reserve(rows);
