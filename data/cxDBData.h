@@ -732,7 +732,7 @@ class TcxDBDataController : public TcxCustomDataController {
   // A field leaves it in its own destructor, while it is still whole (the list learns of its
   // removal only after its name is gone).
   void RenameField(TcxDBDataField* field, const TSharedString& name);
-  std::unordered_multimap<std::string_view, TcxDBDataField*, TSameTextHash, TSameTextEqual> fieldsByName_;
+  std::unordered_multimap<TSameTextKey, TcxDBDataField*, TSameTextKeyHash> fieldsByName_;
 
   class TNotifier;
   std::unique_ptr<TcxDBDataModeController> dataModeController_;

@@ -802,8 +802,10 @@ TCsvColumnType FinishColumn(TColumnBuilder& b, TMemColumn& out) {
 
 // The columns' names, each unique with ASCII letters in any case: blanks around a name are
 // trimmed, a blank name becomes "F" and the column's ordinal, and a name already taken gets
-// the first number that makes it free. The index holds views of the names, which the deque
-// never moves (a name may be megabytes long: it is neither copied nor folded into a key).
+// the first number that makes it free. Each name is a shared text whose hash under SameText
+// is worked out here once and travels with it (to the field definitions, the fields and every
+// data controller's index of names); the index holds views of the names, which the deque
+// never moves (a name may be megabytes long: it is neither copied nor read again).
 class TUniqueNames {
  public:
   void Add(String name) {
@@ -813,28 +815,29 @@ class TUniqueNames {
       name.erase(0, std::size_t(trimmed.data() - name.data()));
     }
     if (name.empty()) name = "F" + std::to_string(names_.size() + 1);
-    if (used_.count(name) != 0) {
+    TSharedString shared(std::move(name));
+    if (used_.count(shared.SameTextKey()) != 0) {
       String candidate;
       for (int k = 1;; ++k) {
-        candidate = name + std::to_string(k);
-        if (used_.count(candidate) == 0) break;
+        candidate = shared.Get() + std::to_string(k);
+        if (used_.count(TSameTextKey(candidate)) == 0) break;
       }
-      name = std::move(candidate);
+      shared = TSharedString(std::move(candidate));
     }
-    names_.push_back(std::move(name));
-    used_.insert(names_.back());
+    names_.push_back(std::move(shared));
+    used_.insert(names_.back().SameTextKey());
   }
   std::size_t Count() const { return names_.size(); }
-  std::vector<String> Take() {
-    std::vector<String> r(std::make_move_iterator(names_.begin()), std::make_move_iterator(names_.end()));
+  std::vector<TSharedString> Take() {
+    std::vector<TSharedString> r(std::make_move_iterator(names_.begin()), std::make_move_iterator(names_.end()));
     used_.clear();
     names_.clear();
     return r;
   }
 
  private:
-  std::deque<String> names_;
-  std::unordered_set<std::string_view, TSameTextHash, TSameTextEqual> used_;
+  std::deque<TSharedString> names_;
+  std::unordered_set<TSameTextKey, TSameTextKeyHash> used_;
 };
 
 // The first read of a file whose records are limited.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/MemStorage.h"
+#include "rtl/SharedString.h"
 #include "rtl/System.h"
 
 // Raised for a file that cannot be read as CSV; the message names the file.
@@ -29,7 +30,7 @@ struct TCsvOptions {
 };
 
 struct TCsvTable {
-  std::vector<String> Names;           // unique, non-empty column names
+  std::vector<TSharedString> Names;    // unique, non-empty column names
   std::vector<TCsvColumnType> Types;
   std::vector<int> Sizes;              // longest value in characters (at least 1)
   // Integer columns hold Int values, Float and DateTime columns Float values (days since

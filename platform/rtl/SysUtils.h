@@ -138,6 +138,21 @@ inline uint64_t HashStr(std::string_view s) {
 struct TSameTextEqual {
   bool operator()(std::string_view a, std::string_view b) const;
 };
+// A name with its TSameTextHash worked out beforehand, as an index key: an index of long names
+// takes the hash a shared text carries (TSharedString::SameTextKey) instead of reading the
+// text again. Equal under SameText.
+struct TSameTextKey {
+  std::string_view Text;
+  size_t Hash;
+  explicit TSameTextKey(std::string_view text) : Text(text), Hash(TSameTextHash()(text)) {}
+  TSameTextKey(std::string_view text, size_t hash) : Text(text), Hash(hash) {}
+  friend bool operator==(const TSameTextKey& a, const TSameTextKey& b) {
+    return a.Hash == b.Hash && TSameTextEqual()(a.Text, b.Text);
+  }
+};
+struct TSameTextKeyHash {
+  size_t operator()(const TSameTextKey& k) const { return k.Hash; }
+};
 // Locale-aware comparison (ICU collation of the collation locale below). AnsiCompareStr
 // distinguishes case (lower case sorts before upper case, as in dictionaries) and gives
 // different texts a strict order; AnsiCompareText ignores case only (not accents, width or
@@ -238,6 +253,9 @@ String JoinStrings(const std::vector<String>& items, const String& separator = "
 // A letter or '_' followed by letters, digits and '_' (ASCII); with allow_dots, dotted
 // identifiers ("a.b") are accepted too.
 bool IsValidIdent(const String& s, bool allow_dots = false);
+// How many identifier characters (ASCII letters, digits, "_") follow one another in `s` from
+// `from` on, read eight at a time (a name may be megabytes long).
+std::size_t IdentifierCharsAt(std::string_view s, std::size_t from);
 
 // ---------------------------------------------------------------------------------------------
 // Integers
