@@ -48,21 +48,28 @@ int Utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
   return n + 1;
 }
 
-// Skips ASCII other than NUL, 32 bytes at a time and then 8 at a time; stops at most a word
-// before the first byte that is not.
+// Skips ASCII other than NUL, 64 bytes a step as four vectors (the compilers' vector
+// extension) and then 8 bytes at a time; stops at most a step before the first byte that is
+// not.
 const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  auto other = [](uint64_t w) { return w | ((w - kOnes) & ~w); };  // a high bit for a high or a zero byte
-  while (end - p >= 32) {
-    uint64_t w[4];
-    std::memcpy(w, p, 32);
-    if ((other(w[0]) | other(w[1]) | other(w[2]) | other(w[3])) & kHigh) break;
-    p += 32;
+  using TBytes = uint8_t __attribute__((vector_size(16)));
+  auto other = [](const unsigned char* at) {
+    TBytes b;
+    std::memcpy(&b, at, 16);
+    return TBytes(b - 1) >= 0x7F;  // zero wraps to 0xFF
+  };
+  while (end - p >= 64) {
+    const auto any = other(p) | other(p + 16) | other(p + 32) | other(p + 48);
+    uint64_t half[2];
+    std::memcpy(half, &any, 16);
+    if ((half[0] | half[1]) != 0) break;
+    p += 64;
   }
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   while (end - p >= 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if (other(w) & kHigh) break;
+    if ((w | ((w - kOnes) & ~w)) & kHigh) break;  // a high bit for a high or a zero byte
     p += 8;
   }
   return p;
@@ -262,7 +269,7 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
 // ---------------------------------------------------------------------------------------------
 // Values
 
-inline std::string_view TrimBlanks(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view TrimBlanks(std::string_view s) {
   if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -292,7 +299,7 @@ inline bool TryParseInt32(std::string_view s, int64_t& v) {
 // Plain decimals of at most 15 digits ("-1234.56"): the digits as an integer and the power of
 // ten to divide by are both exact doubles, so the one division rounds correctly and gives what
 // the general conversion gives. False for anything else (exponents, more digits, "5.", ".5").
-bool TryParseShortDecimal(std::string_view s, double& v) {
+inline bool TryParseShortDecimal(std::string_view s, double& v) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   std::size_t i = 0, n = s.size();
   bool neg = false;
@@ -347,7 +354,7 @@ bool TryParseFloat(std::string_view s, double& v) {
   return v == v && v - v == 0;  // finite only
 }
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = unsigned(y - era * 400);
@@ -356,9 +363,9 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + int64_t(doe) - 719468;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+inline bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-bool ValidDate(int y, int m, int d) {
+inline bool ValidDate(int y, int m, int d) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
   int md = days[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
@@ -406,7 +413,8 @@ bool ReadTime(std::string_view s, std::size_t i, double& fraction) {
 }
 
 double Compose(int y, int m, int d, double time) {
-  double days = double(DaysFromCivil(y, unsigned(m), unsigned(d)) - DaysFromCivil(1899, 12, 30));
+  constexpr int64_t kDayZero = DaysFromCivil(1899, 12, 30);
+  double days = double(DaysFromCivil(y, unsigned(m), unsigned(d)) - kDayZero);
   return days < 0 ? days - time : days + time;
 }
 
@@ -470,7 +478,7 @@ String DateOrder(const String& format) {
 
 // The usual form first: a year-first date without a time ("2024-03-31", "2024/3/5"), read as
 // the general rules below read it.
-bool TryYearFirstDate(std::string_view s, double& value) {
+inline bool TryYearFirstDate(std::string_view s, double& value) {
   std::size_t n = s.size();
   if (n < 8 || n > 10 || !IsDigit(s[0]) || !IsDigit(s[1]) || !IsDigit(s[2]) || !IsDigit(s[3])) return false;
   char sep = s[4];
@@ -640,6 +648,39 @@ void AddValue(TColumnBuilder& col, std::string_view value, const TGuessContext& 
   NoteLength(col, value);
   col.any_value = true;
   ++col.rows;
+}
+
+// The usual value, inline in the record loop: one the column's type reads as it stands (a text
+// for a text column, a plain integer, a plain decimal, a year-first date). False leaves it to
+// AddValue, which reads it by the general rules and changes the column's type when it must.
+[[gnu::always_inline]] inline bool AddUsualValue(TColumnBuilder& col, std::string_view value) {
+  int64_t iv;
+  double dv;
+  switch (col.guess) {
+    case TGuess::Text:
+      col.text.AppendText(value);
+      NoteLength(col, value);
+      ++col.rows;
+      return true;
+    case TGuess::Int:
+      if (!TryParseInt32(TrimBlanks(value), iv)) return false;
+      col.ints.push_back(int32_t(iv));
+      break;
+    case TGuess::Float:
+      if (!TryParseShortDecimal(TrimBlanks(value), dv)) return false;
+      col.floats.push_back(dv);
+      break;
+    case TGuess::Date:
+      if (!TryYearFirstDate(TrimBlanks(value), dv)) return false;
+      col.floats.push_back(dv);
+      break;
+    case TGuess::Unknown:
+      return false;
+  }
+  if (col.any_null) col.nulls.push_back(false);
+  NoteLength(col, value);
+  ++col.rows;
+  return true;
 }
 
 void AddNull(TColumnBuilder& col) {
@@ -986,7 +1027,7 @@ void ReadRecords(std::string_view text, const TCsvOptions& options, const String
       split.ReadValue(value, quoted, last);
       if (c >= cols.size()) add_column(records);
       if (value.empty() && !quoted) AddNull(cols[c]);
-      else AddValue(cols[c], value, ctx);
+      else if (!AddUsualValue(cols[c], value)) AddValue(cols[c], value, ctx);
       ++c;
     } while (!last);
     for (; c < cols.size(); ++c) AddNull(cols[c]);  // a short line: the missing values are null

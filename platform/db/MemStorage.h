@@ -28,7 +28,8 @@ class TMemBits {
     words_.assign((n + 63) / 64, value ? ~uint64_t(0) : 0);
     n_ = n;
   }
-  void push_back(bool b) {
+  // Inlined: the CSV reader pushes a bit for every text value.
+  [[gnu::always_inline]] void push_back(bool b) {
     std::size_t bit = n_ & 63;
     if (bit == 0) words_.push_back(0);
     uint64_t& w = words_.back();
