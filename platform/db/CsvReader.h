@@ -27,6 +27,8 @@ struct TCsvLocale {
 struct TCsvOptions {
   int64_t MaxRecords = -1;  // data records to read, in file order; negative: all of them
   TCsvLocale Locale;
+  // Bytes of a UTF-8 file read at a time (0: 1 MiB); a record longer than that is read whole.
+  std::size_t ReadSlice = 0;
 };
 
 struct TCsvTable {

@@ -551,6 +551,71 @@ TEST(CsvReader, DateFormsFollowTheLocaleOrder) {
 
 namespace {
 
+// Everything a read gives, as text: names, types, sizes, the encoding and every value.
+String DumpTable(const TCsvTable& t) {
+  String out = t.Encoding + " " + std::to_string(t.RecordCount) + "\n";
+  for (std::size_t c = 0; c < t.Names.size(); ++c) {
+    const TMemColumn& col = t.Columns[c];
+    out += t.Names[c].Get() + ":" + std::to_string(int(t.Types[c])) + ":" + std::to_string(t.Sizes[c]) + "|";
+    for (std::size_t r = 0; r < col.Count(); ++r) {
+      if (col.IsNull(r)) out += "~";
+      else if (col.Kind() == TMemColumnKind::Int) out += std::to_string(col.Int(r));
+      else if (col.Kind() == TMemColumnKind::Float) out += FloatToStr(col.Float(r), TFormatSettings::EnglishUS());
+      else out += "[" + String(col.Text(r)) + "]";
+      out += ",";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The outcome of reading a file: its table, or the error's message.
+String ReadOutcome(const String& path, const TCsvOptions& options) {
+  try {
+    return DumpTable(ReadCsvFile(path, options));
+  } catch (const ECsvError& e) {
+    return "error: " + e.Message();
+  }
+}
+
+// A file read slice by slice (the road of UTF-8 files) gives what reading it whole gives,
+// whatever the slices cut: records, quoted values with line breaks, characters of several
+// bytes, blank lines, a header longer than a slice, columns that turn to text late (their
+// earlier texts read again), and the errors (the road gives way to the whole-file one).
+TEST(CsvReader, SlicesGiveWhatTheWholeFileGives) {
+  TempFolder dir;
+  std::vector<String> texts;
+  for (const CsvCase& c : kCases) texts.push_back(c.text);
+  String late = "a,b\n";
+  for (int i = 0; i < 300; ++i) late += std::to_string(i) + ",\"q" + std::to_string(i % 7) + "\"\n";
+  texts.push_back(late + "x,y\n1,2\n");
+  texts.push_back(String(200, 'h') + "," + String(150, 'k') + "\n1,2\n");
+  texts.push_back("a,b\n1,\"open\n2,3\n");
+  texts.push_back("a\n\xE6\x97\xA5\n\xFF\n");
+  TSeeded rnd{5};
+  const char alphabet[] = {'"', ',', '\r', '\n', 'a', '1', '-', '.', ' ', '\xE6', '\x97', '\xA5'};
+  for (int i = 0; i < 150; ++i) {
+    String text;
+    for (std::size_t k = 0, n = rnd(80); k < n; ++k) text += alphabet[rnd(sizeof alphabet)];
+    texts.push_back(text);
+  }
+  TCsvOptions whole;
+  whole.MaxRecords = 1 << 30;  // a record limit reads the file whole
+  whole.Locale.CurrentYear = 2026;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    dir.Write("t.csv", texts[i]);
+    const String path = dir.Path() + "/t.csv";
+    const String expected = ReadOutcome(path, whole);
+    for (std::size_t slice : {std::size_t(1), std::size_t(3), std::size_t(16), std::size_t(0)}) {
+      TCsvOptions sliced;
+      sliced.Locale.CurrentYear = 2026;
+      sliced.ReadSlice = slice;
+      ASSERT_EQ(ReadOutcome(path, sliced), expected) << "text " << i << " " << testing::PrintToString(texts[i])
+                                                     << " in slices of " << slice;
+    }
+  }
+}
+
 // Arbitrary short texts of the characters that matter: every outcome is either a clear error
 // or columns that all hold one value per record, and reading again gives the same.
 TEST(CsvReader, ArbitraryTextsGiveConsistentColumnsOrAClearError) {
