@@ -718,7 +718,6 @@ class TSplitter {
   explicit TSplitter(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
   bool AtEnd() const { return p_ >= end_; }
-  std::size_t Remaining() const { return std::size_t(end_ - p_); }
 
   // Skips lines that hold nothing at all.
   void SkipEmptyLines() {

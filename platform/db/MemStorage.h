@@ -228,8 +228,9 @@ enum class TMemColumnKind : uint8_t {
 
 // Nulls are bits. Integers are kept in 32 bits until one needs more. Texts are coded while few
 // of them differ (TMemTextCodes: each distinct text once, a code of a byte or two per row); once
-// the distinct texts pass a quarter of the rows (beyond the first 4096) or their bytes pass 16
-// a row (beyond the first 64 KiB), the column lays its texts out plainly for good. Plain texts
+// the distinct texts pass 16,384 (a larger table outgrows a core's cache, and every lookup
+// would wait for memory) or a quarter of the rows (beyond the first 4096), or their bytes pass
+// 16 a row (beyond the first 64 KiB), the column lays its texts out plainly for good. Plain texts
 // lie in one arena, the texts of each block of 64 rows one after the other; a row keeps one
 // length byte (255: the length is in a side list) and each block the arena offset where it
 // starts, so a null or one-letter value costs little more than a byte. A text that changes
@@ -489,11 +490,11 @@ class TMemColumn {
   // The code of `s` while the texts stay coded; a new text that makes them too many or too long
   // lays every text out plainly instead (the answer is then meaningless).
   uint32_t InternCode(std::string_view s) {
-    std::size_t distinct = codes_.DistinctCount();
+    const std::size_t before = codes_.DistinctCount();
     uint32_t code = codes_.Intern(s);
-    if (codes_.DistinctCount() == distinct) return code;
-    std::size_t rows = nulls_.size() + 1;
-    if (codes_.DistinctCount() * 4 > rows + 4096 || codes_.TextBytes() > rows * 16 + 65536) Uncode();
+    const std::size_t distinct = codes_.DistinctCount(), rows = nulls_.size() + 1;
+    if (distinct == before) return code;
+    if (distinct > kMostCodedTexts || distinct * 4 > rows + 4096 || codes_.TextBytes() > rows * 16 + 65536) Uncode();
     return code;
   }
   void Uncode() {
@@ -587,5 +588,6 @@ class TMemColumn {
   TMemTextCodes codes_;
   // The last text read and where it starts (see TextOffset).
   static constexpr std::size_t kNoCursor = std::size_t(-2);
+  static constexpr std::size_t kMostCodedTexts = 16384;
   mutable std::size_t cursorRow_ = kNoCursor, cursorOffset_ = 0;
 };

@@ -101,24 +101,40 @@ const TextMix kTextMixes[] = {
 INSTANTIATE_TEST_SUITE_P(Mixes, MemColumnTexts, testing::ValuesIn(kTextMixes),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(MemColumn, CodedTextsOfMoreThanTwoByteCodes) {
-  // Each text four times in a row: the distinct texts stay a quarter of the rows, past 65,536.
-  TMemColumn c(TMemColumnKind::Text);
-  const int rows = 300000;
-  auto text = [](int i) { return "t" + std::to_string(i / 4); };
-  for (int i = 0; i < rows; ++i) c.AppendText(text(i));
-  c.InsertNull(5);
-  c.Erase(0);
-  c.SetText(7, text(rows - 1));
-  ASSERT_TRUE(c.TextsCoded());
-  EXPECT_EQ(c.TextCodes().DistinctCount(), std::size_t(rows / 4) + 1) << "the texts and the empty one";
-  ASSERT_EQ(c.Count(), std::size_t(rows));
-  EXPECT_TRUE(c.IsNull(4));
-  EXPECT_EQ(c.Text(3), text(4));
-  EXPECT_EQ(c.Text(5), text(5));
-  EXPECT_EQ(c.Text(7), text(rows - 1));
-  EXPECT_EQ(c.Text(std::size_t(rows - 1)), text(rows - 1));
-  EXPECT_EQ(c.TextCodes().Distinct(c.TextCodes().Code(270001)), text(270001));
+// Each text four times in a row keeps the distinct texts a quarter of the rows: coded up to
+// 16,384 of them, plain past that; either way every row reads its text.
+TEST(MemColumn, CodedTextsUpToTheirMostAndPlainPastIt) {
+  for (int kinds : {16000, 17000}) {
+    TMemColumn c(TMemColumnKind::Text);
+    const int rows = 4 * kinds;
+    auto text = [](int i) { return "t" + std::to_string(i / 4); };
+    for (int i = 0; i < rows; ++i) c.AppendText(text(i));
+    c.InsertNull(5);
+    c.Erase(0);
+    c.SetText(7, text(rows - 1));
+    EXPECT_EQ(c.TextsCoded(), kinds < 16384) << kinds;
+    ASSERT_EQ(c.Count(), std::size_t(rows));
+    EXPECT_TRUE(c.IsNull(4));
+    for (int r : {3, 5, 7, 1000, rows - 1}) {
+      String expected = r == 7 ? text(rows - 1) : text(r < 4 ? r + 1 : r);
+      EXPECT_EQ(c.Text(std::size_t(r)), expected) << kinds << " row " << r;
+    }
+  }
+}
+
+// The codes widen to two and four bytes as the distinct texts pass what a byte and two hold.
+TEST(MemTextCodes, CodesWidenWithTheTexts) {
+  TMemTextCodes codes;
+  const uint32_t kinds = 70000;
+  for (uint32_t i = 0; i < 2 * kinds; ++i) codes.Push(codes.Intern("t" + std::to_string(i % kinds)));
+  codes.Insert(3, codes.Intern("t5"));
+  codes.Erase(0);
+  ASSERT_EQ(codes.DistinctCount(), std::size_t(kinds) + 1) << "the texts and the empty one";
+  ASSERT_EQ(codes.Count(), std::size_t(2 * kinds));
+  EXPECT_EQ(codes.Distinct(codes.Code(0)), "t1");
+  EXPECT_EQ(codes.Distinct(codes.Code(2)), "t5");
+  EXPECT_EQ(codes.Distinct(codes.Code(3)), "t3");
+  EXPECT_EQ(codes.Distinct(codes.Code(2 * kinds - 1)), "t" + std::to_string(kinds - 1));
 }
 
 TEST(MemColumn, TextsReadInOrderAcrossChangesOfTheirPlaces) {
