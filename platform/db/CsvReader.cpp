@@ -743,7 +743,9 @@ class TSplitter {
     values.clear();
     scratch_.clear();
     for (;;) {
-      TValue v;
+      // Written in its place (a value built aside and copied in would be read back before its
+      // parts are stored).
+      TValue& v = values.emplace_back();
       const char* p = p_;
       if (p < end_ && *p == '"') {
         v.quoted = true;
@@ -759,7 +761,6 @@ class TSplitter {
         p_ = start;
         return false;
       }
-      values.push_back(v);
       if (p < end_ && *p == ',') {
         p_ = p + 1;
         continue;

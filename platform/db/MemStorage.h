@@ -83,21 +83,22 @@ class TMemTextCodes {
   // The code of `s`; a new text is added.
   uint32_t Intern(std::string_view s) {
     if (slots_.empty()) Start();
-    const TSlot key = KeyOf(s);
+    const TKey key = KeyOf(s);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = key.Hash & mask;
+    std::size_t i = key.Index & mask;
     for (;; i = (i + 1) & mask) {
       const TSlot& slot = slots_[i];
       if (slot.Code == 0) break;
-      if (slot.Hash == key.Hash && slot.Length == key.Length && slot.Head == key.Head && slot.Tail == key.Tail &&
-          (s.size() <= 16 || Distinct(slot.Code - 1) == s))
-        return slot.Code - 1;
+      if (slot.Check == key.Check && slot.Head == key.Head) {
+        const uint32_t code = slot.Code - 1;
+        if (s.size() <= 8 || (s.size() <= 16 ? tails_[code] == key.Tail : Distinct(code) == s)) return code;
+      }
     }
     uint32_t code = uint32_t(DistinctCount());
     texts_.append(s.data(), s.size());
     starts_.push_back(texts_.size());
-    slots_[i] = key;
-    slots_[i].Code = code + 1;
+    tails_.push_back(key.Tail);
+    slots_[i] = {key.Check, code + 1, key.Head};
     if (DistinctCount() * 2 > slots_.size()) Rehash(slots_.size() * 2);
     return code;
   }
@@ -137,6 +138,7 @@ class TMemTextCodes {
   void Clear() {
     texts_.clear();
     starts_.clear();
+    tails_.clear();
     slots_.clear();
     codes_.clear();
     width_ = 1;
@@ -171,32 +173,38 @@ class TMemTextCodes {
     codes_ = std::move(wider);
     width_ = width;
   }
+  // A larger table; each text's probe start is worked out again from the text.
   void Rehash(std::size_t size) {
     std::vector<TSlot> old(size);
     old.swap(slots_);
     const std::size_t mask = size - 1;
     for (const TSlot& slot : old) {
       if (slot.Code == 0) continue;
-      std::size_t i = slot.Hash & mask;
+      std::size_t i = KeyOf(Distinct(slot.Code - 1)).Index & mask;
       while (slots_[i].Code != 0) i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }
 
-  // The table of the texts: linear probing, at most half full. A slot holds the text's hash,
-  // length and bytes as two words (its first and last eight bytes, or less, overlapping), which
-  // are all of a text of up to 16 bytes: a probe of a short text reads nothing but its slot.
+  // The table of the texts: linear probing, at most half full, 16 bytes a slot (a thousand
+  // texts' table fits a core's first cache). A text is taken as its length, a hash and two
+  // words, its first and last eight bytes (or less, overlapping): the words are all of a text
+  // of up to 16 bytes, so a probe compares a short text without reading it. A slot holds the
+  // length with part of the hash and the first word; the last words lie by code (tails_).
   struct TSlot {
-    uint32_t Hash = 0;
-    uint32_t Code = 0;  // the text's code + 1; 0: a free slot
-    uint64_t Length = 0;
+    uint32_t Check = 0;  // the text's length (up to 255) in the top byte, 24 bits of its hash below
+    uint32_t Code = 0;   // the text's code + 1; 0: a free slot
+    uint64_t Head = 0;
+  };
+  struct TKey {
+    std::size_t Index = 0;  // where its probe starts
+    uint32_t Check = 0;
     uint64_t Head = 0, Tail = 0;
   };
-  static TSlot KeyOf(std::string_view s) {
-    TSlot k;
+  [[gnu::always_inline]] static TKey KeyOf(std::string_view s) {
+    TKey k;
     const char* p = s.data();
     std::size_t n = s.size();
-    k.Length = n;
     if (n >= 8) {
       std::memcpy(&k.Head, p, 8);
       std::memcpy(&k.Tail, p + n - 8, 8);
@@ -208,12 +216,24 @@ class TMemTextCodes {
     } else if (n > 0) {
       k.Head = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
     }
-    k.Hash = uint32_t(HashStr(s));
+    uint64_t h;
+    if (n <= 16) {
+      // The words hold the whole text: mixed directly, without reading the text again.
+      h = k.Head * 0x9E3779B97F4A7C15ull + k.Tail * 0xC2B2AE3D27D4EB4Full + n;
+      h ^= h >> 31;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    } else {
+      h = HashStr(s);
+    }
+    k.Index = std::size_t(h);
+    k.Check = uint32_t(std::min<std::size_t>(n, 255)) << 24 | uint32_t(h >> 40);
     return k;
   }
   String texts_;
   std::vector<std::size_t> starts_;  // where each text starts in texts_, and where the last ends
   std::vector<TSlot> slots_;
+  std::vector<uint64_t> tails_;      // each text's last word (see TKey)
   std::vector<uint8_t> codes_;       // each row's code, width_ bytes little-endian
   std::size_t width_ = 1;
 };
