@@ -1006,7 +1006,7 @@ class TRecordReader {
  public:
   // `total`: the text's size, for the room the columns take early.
   TRecordReader(const TCsvOptions& options, const String& file_name, uint64_t total)
-      : options_(options), file_name_(file_name), total_(total),
+      : file_name_(file_name), total_(total),
         limit_(options.MaxRecords < 0 ? UINT64_MAX : uint64_t(options.MaxRecords)) {
     ctx_.locale = &options.Locale;
     ctx_.order = DateOrder(options.Locale.ShortDateFormat);
@@ -1156,7 +1156,6 @@ class TRecordReader {
     }
   }
 
-  const TCsvOptions& options_;
   const String& file_name_;
   const uint64_t total_;
   const uint64_t limit_;
