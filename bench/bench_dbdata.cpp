@@ -9,11 +9,17 @@
 //   (counter "x_file_size", target 3.5 or less); it runs first, before anything else holds
 //   memory that could be reused;
 // - loading the controller from the open query against the query's own reading of the file
-//   (counter "x_baseline": the load's best time over the best opening time, target 1.5).
+//   (counter "x_baseline": the load's best time over the best opening time, target 1.5);
+// - the CPU time of reading the file (opening a new query) and of loading a new controller
+//   from it: the first of five runs (after the peak memory's) and their median (counters
+//   "first_read_ms", "first_load_ms", "read_ms", "load_ms", "read_load_ms"); against the
+//   peers' one-thread reads (bench/peers) the targets are a read within 1.0x Polars' and a
+//   read plus load within 1.3x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -129,6 +135,46 @@ void BM_ReadPlusLoadPeakMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadPlusLoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double CpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_ReadThenLoadCpuTime(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<double> read, load, both;
+    for (int run = 0; run < 5; ++run) {
+      TADOQuery q(nullptr);
+      TDataSource src(nullptr);
+      SetUpQuery(q);
+      src.SetDataSet(&q);
+      double t0 = CpuMs();
+      q.Open();
+      double t1 = CpuMs();
+      std::vector<std::unique_ptr<TObject>> items;
+      double t2 = CpuMs();
+      auto c = BoundController(src, {"id", "region", "customer", "amount", "day", "qty"}, items);
+      double t3 = CpuMs();
+      if (c->GetRecordCount() != kRecords) state.SkipWithError("not every record was loaded");
+      read.push_back(t1 - t0);
+      load.push_back(t3 - t2);
+      both.push_back(t1 - t0 + t3 - t2);
+    }
+    state.counters["first_read_ms"] = read[0];
+    state.counters["first_load_ms"] = load[0];
+    state.counters["read_ms"] = Median(read);
+    state.counters["load_ms"] = Median(load);
+    state.counters["read_load_ms"] = Median(both);
+  }
+}
+BENCHMARK(BM_ReadThenLoadCpuTime)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 double QueryOpenSeconds() {
   TADOQuery q(nullptr);

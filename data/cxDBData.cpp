@@ -3,8 +3,10 @@
 #include "data/cxDBData.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "data/cxVariants.h"
+#include "db/MemStorage.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -467,16 +469,19 @@ void TcxValueDefDBReader::ReadThroughValue(TcxDataStorage* storage, int index, T
   if (def->HoldsText()) storage->SetRecordText(index, def, ReadDisplayText(def));
 }
 
-void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
-  if (planned_ != storage) {
-    plan_.clear();
-    TcxValueDefs* defs = storage->ValueDefs();
-    for (int i = 0; i < defs->DefCount(); ++i) {
-      TcxValueDef* d = defs->DefAt(i);
-      plan_.push_back({d, Lookup(d).Source, StepOf(d)});
-    }
-    planned_ = storage;
+void TcxValueDefDBReader::Plan(TcxDataStorage* storage) {
+  if (planned_ == storage) return;
+  plan_.clear();
+  TcxValueDefs* defs = storage->ValueDefs();
+  for (int i = 0; i < defs->DefCount(); ++i) {
+    TcxValueDef* d = defs->DefAt(i);
+    plan_.push_back({d, Lookup(d).Source, StepOf(d)});
   }
+  planned_ = storage;
+}
+
+void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
+  Plan(storage);
   Byte* b = storage->RecordBuffer(index);
   TStoredCell cell;
   for (const Step& s : plan_) {
@@ -511,6 +516,84 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
     // A stored value of another kind than the plan expected.
     ReadThroughValue(storage, index, s.Def);
   }
+}
+
+bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count) {
+  Plan(storage);
+  TStoredRecords records;
+  if (dataSet == nullptr || !dataSet->GetStoredRecords(records) || records.Count > std::size_t(INT_MAX)) return false;
+  // Each column to fill, with the storage's column it reads; any column that needs the
+  // field's Value (or a column of another kind than its field promises) makes the load walk.
+  struct TColumnRead {
+    TcxValueDef* Def;
+    const TMemColumn* Column;
+    TStep How;
+    std::vector<TcxPooledText*> Entries;  // a coded text column's entry for each code
+  };
+  std::vector<TColumnRead> reads;
+  for (const Step& s : plan_) {
+    if (s.How == TStep::Skip) continue;
+    if (s.How == TStep::Value || s.Source->DataSet() != dataSet) return false;
+    const TMemColumn* column = dataSet->StoredColumn(s.Source);
+    if (column == nullptr) return false;
+    TMemColumnKind kind = s.How == TStep::Text                             ? TMemColumnKind::Text
+                          : s.How == TStep::Integer || s.How == TStep::LargeInt ? TMemColumnKind::Int
+                                                                                : TMemColumnKind::Float;
+    int size = s.How == TStep::Integer ? 4 : 8;
+    if (column->Kind() != kind || s.Def->BufferSize() == 0 || (kind != TMemColumnKind::Text && s.Def->DataSize() != size))
+      return false;
+    reads.push_back({s.Def, column, s.How, {}});
+  }
+  const std::size_t n = records.Count;
+  auto rowOf = [&records](std::size_t k) { return records.Rows ? records.Rows[k] : k; };
+  // A coded text column takes each distinct text from the pool once, with as many references
+  // as records hold it.
+  for (TColumnRead& r : reads) {
+    if (r.How != TStep::Text || !r.Column->TextsCoded()) continue;
+    const TMemTextCodes& codes = r.Column->TextCodes();
+    std::vector<uint32_t> uses(codes.DistinctCount());
+    for (std::size_t k = 0; k < n; ++k) {
+      std::size_t row = rowOf(k);
+      if (!r.Column->IsNull(row)) ++uses[codes.Code(row)];
+    }
+    r.Entries.assign(uses.size(), nullptr);
+    for (std::size_t c = 0; c < uses.size(); ++c)
+      if (uses[c] != 0) r.Entries[c] = r.Def->AcquirePooledText(codes.Distinct(uint32_t(c)), uses[c]);
+  }
+  count = int(n);
+  first = storage->AddRecords(count);
+  Byte* const* buffers = storage->Buffers() + first;
+  // A slice of records at a time, every column of it, so that its buffers stay in the cache
+  // while each column is written.
+  constexpr std::size_t kSlice = 2048;
+  for (std::size_t from = 0; from < n; from += kSlice) {
+    const std::size_t to = std::min(n, from + kSlice);
+    for (const TColumnRead& r : reads) {
+      const TMemColumn& c = *r.Column;
+      const TcxValueDef& d = *r.Def;
+      auto each = [&](auto store) {
+        for (std::size_t k = from; k < to; ++k) {
+          std::size_t row = rowOf(k);
+          if (!c.IsNull(row)) store(buffers[k], row);
+        }
+      };
+      switch (r.How) {
+        case TStep::Integer: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int32_t(c.Int(row))); }); break;
+        case TStep::LargeInt: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int64_t(c.Int(row))); }); break;
+        case TStep::Float: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, c.Float(row)); }); break;
+        default:
+          if (!r.Entries.empty()) {
+            const TMemTextCodes& codes = c.TextCodes();
+            each([&](Byte* b, std::size_t row) { d.StoreLoadedPooledText(b, r.Entries[codes.Code(row)]); });
+          } else {
+            each([&](Byte* b, std::size_t row) { d.StoreLoadedPooledText(b, d.AcquirePooledText(c.Text(row), 1)); });
+          }
+          break;
+      }
+    }
+  }
+  storage->NoteChange();
+  return true;
 }
 
 // =============================================================================================

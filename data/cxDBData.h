@@ -173,6 +173,12 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   // data set's stored value directly (texts straight into the column's pool); the others go
   // through the field's Value. The plan of how to read each column is made on the first call.
   void LoadRecord(TcxDataStorage* storage, int index);
+  // Appends every record a walk of `dataSet` from First to the end would load, column by column
+  // from the storage's typed columns (TDataSet::GetStoredRecords), when every column takes its
+  // stored value directly as LoadRecord would; a text column whose texts are coded takes each
+  // distinct text from the pool once. Answers the index of the first record and how many were
+  // appended; false, appending nothing, when the records must be walked.
+  bool LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count);
 
  private:
   struct Entry {
@@ -189,6 +195,7 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   };
   const Entry& Lookup(TcxValueDef* def);
   TStep StepOf(TcxValueDef* def);
+  void Plan(TcxDataStorage* storage);
   void ReadThroughValue(TcxDataStorage* storage, int index, TcxValueDef* def);
   std::vector<Entry> cache_;
   std::vector<Step> plan_;
@@ -257,6 +264,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsInserting() override;
   bool IsModified() override { return TcxCustomDataProvider::IsModified() || IsDataSetModified(); }
   void RecordAppended(int recordIndex) override;
+  // The records [first, first + count) were appended at once, in the order of a walk from
+  // the first record (TcxValueDefDBReader::LoadStoredRecords).
+  void RecordsAppended(int first, int count);
   void First() override;
   void Prior() override;
   void Next() override;
@@ -360,6 +370,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   int dataSetRecordIndex_ = 0;
   struct SavePos {
     String Bookmark;
+    int RecNo = 0;  // the saved record's number (0: unknown)
     bool Bof = false;
     bool Eof = false;
     int ActiveRecord = 0;
@@ -724,7 +735,7 @@ class TcxDBDataController : public TcxCustomDataController {
   // A field leaves it in its own destructor, while it is still whole (the list learns of its
   // removal only after its name is gone).
   void RenameField(TcxDBDataField* field, const TSharedString& name);
-  std::unordered_multimap<std::string_view, TcxDBDataField*, TSameTextHash, TSameTextEqual> fieldsByName_;
+  std::unordered_multimap<TSameTextKey, TcxDBDataField*, TSameTextKeyHash> fieldsByName_;
 
   class TNotifier;
   std::unique_ptr<TcxDBDataModeController> dataModeController_;

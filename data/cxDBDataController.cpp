@@ -383,7 +383,7 @@ void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString
 void TcxDBDataController::RenameField(TcxDBDataField* field, const TSharedString& name) {
   if (field->fieldName_ == name) return;
   if (!field->fieldName_.empty()) {
-    auto range = fieldsByName_.equal_range(field->fieldName_.Get());
+    auto range = fieldsByName_.equal_range(field->fieldName_.SameTextKey());
     for (auto it = range.first; it != range.second; ++it)
       if (it->second == field) {
         fieldsByName_.erase(it);
@@ -391,7 +391,7 @@ void TcxDBDataController::RenameField(TcxDBDataField* field, const TSharedString
       }
   }
   field->fieldName_ = name;
-  if (!name.empty()) fieldsByName_.emplace(field->fieldName_.Get(), field);
+  if (!name.empty()) fieldsByName_.emplace(field->fieldName_.SameTextKey(), field);
 }
 
 void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedString& names, bool subFieldMode) {
@@ -435,7 +435,7 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
   // holds its own storage.
   TcxCustomDataField* same = nullptr;
   if (!names.empty())
-    for (auto [it, end] = fieldsByName_.equal_range(names.Get()); it != end; ++it) {
+    for (auto [it, end] = fieldsByName_.equal_range(names.SameTextKey()); it != end; ++it) {
       TcxDBDataField* other = it->second;
       const int at = other->Index();
       if (other != field && at >= 0 && other->ReferenceField() == nullptr && other->parent_ == nullptr &&
@@ -602,11 +602,17 @@ void TcxDBDataController::LoadFromDataSet() {
   if (p->RecreatedFields()) UpdateFields();
   TcxValueDefDBReader reader;
   TcxDataStorage* s = Storage();
-  while (!p->IsEOF()) {
-    int r = s->AddRecord();
-    reader.LoadRecord(s, r);
-    RecordAppended(r);
-    p->Next();
+  // A detail's records end where its master's key changes: those are walked.
+  int first = 0, count = 0;
+  if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count)) {
+    p->RecordsAppended(first, count);
+  } else {
+    while (!p->IsEOF()) {
+      int r = s->AddRecord();
+      reader.LoadRecord(s, r);
+      RecordAppended(r);
+      p->Next();
+    }
   }
   StorageLoadedFlag() = p->IsActivating();
   p->EndLoad();

@@ -309,6 +309,16 @@ void TcxDBDataProvider::RecordAppended(int recordIndex) {
   }
 }
 
+void TcxDBDataProvider::RecordsAppended(int first, int count) {
+  if (savedPosLoaded_) return;
+  // The records were appended in the walk's order: the saved record is the one at its number.
+  if (DataSet() != nullptr && !IsKeyNavigation() && !savedPos_.Bookmark.empty() && savedPos_.RecNo >= 1 &&
+      savedPos_.RecNo <= count) {
+    dataSetRecordIndex_ = first + savedPos_.RecNo - 1;
+    savedPosLoaded_ = loading_;
+  }
+}
+
 void TcxDBDataProvider::First() {
   inFirst_ = true;
   Finally reset{[this] { inFirst_ = false; }};
@@ -348,6 +358,7 @@ void TcxDBDataProvider::BeginLoad() {
   loading_ = ds != nullptr;
   if (ds == nullptr) return;
   savedPos_.Bookmark = ds->BookmarkAvailable() ? ds->Bookmark() : String();
+  savedPos_.RecNo = !savedPos_.Bookmark.empty() && ds->IsSequenced() ? ds->RecNo() : 0;
   savedPos_.ActiveRecord = link_->ActiveRecord();
   savedPos_.Bof = ds->Bof();
   savedPos_.Eof = ds->Eof();

@@ -596,7 +596,7 @@ class TcxTextPool {
     for (const Slot& s : slots_) delete s.Entry;
   }
 
-  TcxPooledText* Acquire(std::string_view text) {
+  TcxPooledText* Acquire(std::string_view text, uint32_t refs = 1) {
     uint64_t h = HashOf(text);
     std::size_t i = Find(text, h);
     TcxPooledText* e = slots_.empty() ? nullptr : slots_[i].Entry;
@@ -610,7 +610,7 @@ class TcxTextPool {
       ++count_;
       ranked_ = false;
     }
-    ++e->Refs;
+    e->Refs += refs;
     return e;
   }
 
@@ -655,39 +655,7 @@ class TcxTextPool {
     uint64_t Hash = 0;
     TcxPooledText* Entry = nullptr;
   };
-  // A multiply-and-mix hash over 8-byte words.
-  static uint64_t HashOf(std::string_view s) {
-    constexpr uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xFF51AFD7ED558CCDull;
-    uint64_t h = k1 ^ (s.size() * k2);
-    const char* p = s.data();
-    std::size_t n = s.size();
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      h = (h ^ w) * k2;
-      h ^= h >> 32;
-    }
-    if (n > 0) {
-      // The last bytes: one load ending at the text's end when the text has eight bytes or
-      // more, else two overlapping loads (no byte loop).
-      uint64_t w;
-      if (s.size() >= 8) {
-        std::memcpy(&w, s.data() + s.size() - 8, 8);
-      } else if (n >= 4) {
-        uint32_t lo, hi;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + n - 4, 4);
-        w = lo | uint64_t(hi) << 32;
-      } else {
-        w = uint64_t(Byte(p[0])) | uint64_t(Byte(p[n / 2])) << 8 | uint64_t(Byte(p[n - 1])) << 16;
-      }
-      h = (h ^ w) * k1;
-      h ^= h >> 29;
-    }
-    h *= k2;
-    h ^= h >> 33;
-    return h;
-  }
+  static uint64_t HashOf(std::string_view s) { return HashStr(s); }
   // The slot holding `text`, or the empty slot where it goes.
   std::size_t Find(std::string_view text, uint64_t h) const {
     if (slots_.empty()) return 0;
@@ -745,6 +713,10 @@ void TcxValueDef::ReleaseArea(Byte* area) const {
 
 void TcxValueDef::NoteChange() const {
   if (owner_ != nullptr) owner_->storage_->NoteChange();
+}
+
+TcxPooledText* TcxValueDef::AcquirePooledText(std::string_view text, uint32_t refs) const {
+  return pool_->Acquire(text, refs);
 }
 
 void TcxValueDef::SetRecordPooledText(Byte* b, std::string_view text) const {
@@ -1007,12 +979,13 @@ class TcxRecordArena {
     }
     if (used_ == blockRecords_) {
       // Blocks grow with the store: small stores stay small, large ones need few blocks.
-      if (!blocks_.empty()) blockRecords_ = std::min<std::size_t>(blockRecords_ * 2, 65536);
-      blocks_.push_back(std::unique_ptr<Byte[]>(new (std::nothrow) Byte[size_ * blockRecords_]()));
-      if (blocks_.back() == nullptr) {
-        blocks_.pop_back();
-        throw EOutOfResources("Out of memory");
-      }
+      std::size_t n = reserved_ != 0 ? reserved_ : blocks_.empty() ? 16 : std::min<std::size_t>(blockRecords_ * 2, 65536);
+      // Zeroed by calloc, which takes fresh pages from the system as they are (already zero).
+      Byte* block = static_cast<Byte*>(std::calloc(n, size_));
+      if (block == nullptr) throw EOutOfResources("Out of memory");
+      blocks_.emplace_back(block);
+      blockRecords_ = n;
+      reserved_ = 0;
       used_ = 0;
     }
     return blocks_.back().get() + size_ * used_++;
@@ -1020,19 +993,28 @@ class TcxRecordArena {
 
   void Release(Byte* b) { free_.push_back(b); }
 
+  // Makes the next `count` buffers come from one block (a load of many records at once).
+  void Reserve(std::size_t count) {
+    std::size_t left = free_.size() + (blockRecords_ - used_);
+    reserved_ = count > left ? count - left : 0;
+  }
+
   // Only when no buffer of the arena is in use any more.
   void Clear() {
     blocks_.clear();
     free_.clear();
-    blockRecords_ = 16;
-    used_ = blockRecords_;
+    blockRecords_ = used_ = reserved_ = 0;
   }
 
  private:
+  struct TFree {
+    void operator()(Byte* b) const { std::free(b); }
+  };
   std::size_t size_;
-  std::size_t blockRecords_ = 16;
-  std::size_t used_ = 16;
-  std::vector<std::unique_ptr<Byte[]>> blocks_;
+  std::size_t blockRecords_ = 0;
+  std::size_t used_ = 0;
+  std::size_t reserved_ = 0;  // the records of the next block, when a load asked for them
+  std::vector<std::unique_ptr<Byte, TFree>> blocks_;
   std::vector<Byte*> free_;
 };
 
@@ -1135,6 +1117,19 @@ int TcxDataStorage::AddRecord() {
   int index = RecordsCount() - 1;
   EnsureRecordID(index);
   return index;
+}
+
+int TcxDataStorage::AddRecords(int count) {
+  NoteChange();
+  int first = RecordsCount();
+  records_.reserve(records_.size() + std::size_t(count));
+  TcxRecordArena& arena = ArenaOf(valueDefs_);
+  arena.Reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    records_.push_back(arena.Allocate());
+    EnsureRecordID(first + i);
+  }
+  return first;
 }
 
 void TcxDataStorage::InsertRecordAt(int index) {

@@ -391,6 +391,22 @@ class TcxValueDef : public TObject {
     b[offset_] = 1;
     NoteChange();
   }
+  // A load that fills fresh records (TcxDataStorage::AddRecords) column by column writes without
+  // noting each change (the storage notes the load once): a value of a fixed-size type in the
+  // type's own layout, and a pooled text entry taken for the records beforehand.
+  template <class T>
+  void StoreLoadedFixed(Byte* b, T value) const {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(DataArea(b), &value, sizeof(T));
+    b[offset_] = 1;
+  }
+  void StoreLoadedPooledText(Byte* b, TcxPooledText* e) const {
+    std::memcpy(DataArea(b), &e, sizeof(e));
+    b[offset_] = 1;
+  }
+  // The pooled entry of `text` (added when new) with `refs` more references, for as many
+  // StoreLoadedPooledText calls.
+  TcxPooledText* AcquirePooledText(std::string_view text, uint32_t refs) const;
   // The data area and the text slot inside a record buffer.
   Byte* DataArea(Byte* b) const { return b + offset_ + 1; }
   const Byte* DataArea(const Byte* b) const { return b + offset_ + 1; }
@@ -510,6 +526,9 @@ class TcxDataStorage : public TObject {
   int RecordsCount() const { return int(records_.size()); }
   void ChangeRecordsCount(int n);
   int AddRecord();
+  // Appends `count` records with buffers, every value null, for a load that fills them column
+  // by column; answers the index of the first.
+  int AddRecords(int count);
   void InsertRecordAt(int index);
   void RemoveRecord(int index);
   int NewInternalRecord();

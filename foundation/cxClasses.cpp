@@ -336,15 +336,10 @@ namespace {
 // Appends the identifier characters of `text` to `out`. Runs of them are copied whole (a
 // column name may be megabytes long).
 void AppendIdentifierChars(String& out, const String& text) {
-  auto identChar = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  };
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t run = i;
-    while (run < text.size() && identChar(text[run])) ++run;
-    if (run > i) {
-      out.append(text, i, run - i);
-      i = run;
+    if (std::size_t run = IdentifierCharsAt(text, i); run > 0) {
+      out.append(text, i, run);
+      i += run;
       continue;
     }
     i += std::size_t(CharByteLengthAt(text, Integer(i + 1)));

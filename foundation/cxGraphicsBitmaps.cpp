@@ -664,9 +664,16 @@ void PaintControlParentBackgroundOnCanvas(TControl* control, TCanvas* canvas, co
 }
 
 TColor NearestScreenColor(TColor color) {
-  HDC dc = GetDC(nullptr);
+  // A memory DC holding a 1 x 1 bitmap of the screen's format answers as the screen does; the
+  // screen's own DC would first present every pending window and copy the frame buffer, which
+  // its release compares again.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP pixel = CreateCompatibleBitmap(nullptr, 1, 1);
+  HGDIOBJ old = SelectObject(dc, pixel);
   COLORREF c = GetNearestColor(dc, ColorToRGB(color));
-  ReleaseDC(nullptr, dc);
+  SelectObject(dc, old);
+  DeleteObject(pixel);
+  DeleteDC(dc);
   return TColor(c);
 }
 

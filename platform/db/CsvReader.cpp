@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -47,23 +48,63 @@ int Utf8SequenceAt(const unsigned char* p, const unsigned char* end) {
   return n + 1;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+// Skips ASCII other than NUL, 64 bytes a step as four vectors (the compilers' vector
+// extension) and then 8 bytes at a time; stops at most a step before the first byte that is
+// not.
+const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end) {
+  using TBytes = uint8_t __attribute__((vector_size(16)));
+  auto other = [](const unsigned char* at) {
+    TBytes b;
+    std::memcpy(&b, at, 16);
+    return TBytes(b - 1) >= 0x7F;  // zero wraps to 0xFF
+  };
+  while (end - p >= 64) {
+    const auto any = other(p) | other(p + 16) | other(p + 32) | other(p + 48);
+    uint64_t half[2];
+    std::memcpy(half, &any, 16);
+    if ((half[0] | half[1]) != 0) break;
+    p += 64;
+  }
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if ((w | ((w - kOnes) & ~w)) & kHigh) break;  // a high bit for a high or a zero byte
+    p += 8;
+  }
+  return p;
+}
+
+// One pass over text that should be UTF-8: whether it holds a NUL byte and whether it is valid.
+// A sequence cut by the end of a text that is not `whole` (a slice of a file) is neither; the
+// answer is then where the checked bytes end (else the text's size).
+std::size_t ScanText(std::string_view s, bool& nul, bool& valid, bool whole = true) {
+  nul = false;
+  valid = true;
+  const auto* begin = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* p = begin;
   const auto* end = p + s.size();
   while (p < end) {
-    // ASCII runs eight bytes at a time.
-    while (end - p >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080ull) break;
-      p += 8;
-    }
+    p = SkipAscii(p, end);
     if (p >= end) break;
+    if (*p < 0x80) {
+      if (*p == 0) {
+        nul = true;
+        return std::size_t(p - begin);
+      }
+      ++p;
+      continue;
+    }
     int n = Utf8SequenceAt(p, end);
-    if (n <= 0) return false;
+    if (n < 0 && !whole) return std::size_t(p - begin);
+    if (n <= 0) {
+      valid = false;
+      nul = std::memchr(p, 0, std::size_t(end - p)) != nullptr;
+      return std::size_t(p - begin);
+    }
     p += n;
   }
-  return true;
+  return s.size();
 }
 
 // Converts through ICU, stopping at the first byte sequence the encoding does not define.
@@ -120,7 +161,7 @@ void CountUtf8(std::string_view s, bool whole, std::size_t& multi, std::size_t& 
   const auto* end = p + s.size();
   while (p < end) {
     if (*p < 0x80) {
-      ++p;
+      p = SkipAscii(p + 1, end);
       continue;
     }
     int n = Utf8SequenceAt(p, end);
@@ -183,9 +224,9 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
   std::string_view body = bytes;
   bool bom = starts("\xEF\xBB\xBF", 3);
   if (bom) body = bytes.substr(3);
-  if (std::memchr(body.data(), 0, body.size()) != nullptr)
-    throw ECsvError("The file " + Quoted(file_name) + " is not a text file");
-  bool valid = IsValidUtf8(body);
+  bool nul = false, valid = true;
+  ScanText(body, nul, valid);
+  if (nul) throw ECsvError("The file " + Quoted(file_name) + " is not a text file");
   if (bom) {
     if (!valid) throw ECsvError("The file " + Quoted(file_name) + " is not valid UTF-8 text");
     encoding = "UTF-8";
@@ -196,7 +237,12 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
   bool sample_whole = head_whole;
   CountUtf8(sample, sample_whole, multi, invalid);
   if (multi == 0 && invalid == 0) {
-    // A plain ASCII beginning tells nothing: the bytes read decide.
+    // A plain ASCII beginning tells nothing: the bytes read decide. Valid UTF-8 holds no
+    // invalid byte, which decides for UTF-8 without counting.
+    if (valid) {
+      encoding = "UTF-8";
+      return body;
+    }
     sample = body;
     sample_whole = true;
     CountUtf8(sample, true, multi, invalid);
@@ -228,27 +274,26 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
 // ---------------------------------------------------------------------------------------------
 // Values
 
-std::string_view TrimBlanks(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view TrimBlanks(std::string_view s) {
+  if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool TryParseInt32(std::string_view s, int64_t& v) {
-  if (s.empty()) return false;
-  std::size_t i = 0;
+inline bool TryParseInt32(std::string_view s, int64_t& v) {
+  const char* p = s.data();
+  const char* end = p + s.size();
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
-    i = 1;
-  }
-  if (i == s.size() || s.size() - i > 11) return false;
+  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  if (p == end || end - p > 11) return false;
   int64_t r = 0;
-  for (; i < s.size(); ++i) {
-    if (!IsDigit(s[i])) return false;
-    r = r * 10 + (s[i] - '0');
+  for (; p < end; ++p) {
+    unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0';
+    if (d > 9) return false;
+    r = r * 10 + d;
   }
   if (neg) r = -r;
   if (r < INT32_MIN || r > INT32_MAX) return false;
@@ -256,8 +301,38 @@ bool TryParseInt32(std::string_view s, int64_t& v) {
   return true;
 }
 
+// Plain decimals of at most 15 digits ("-1234.56"): the digits as an integer and the power of
+// ten to divide by are both exact doubles, so the one division rounds correctly and gives what
+// the general conversion gives. False for anything else (exponents, more digits, "5.", ".5").
+inline bool TryParseShortDecimal(std::string_view s, double& v) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0, n = s.size();
+  bool neg = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (n - i > 16) return false;
+  uint64_t m = 0;
+  std::size_t digits = 0, point = 0;
+  for (; i < n; ++i) {
+    unsigned d = unsigned(static_cast<unsigned char>(s[i])) - '0';
+    if (d <= 9) {
+      m = m * 10 + d;
+      ++digits;
+    } else if (s[i] == '.' && point == 0 && digits > 0 && i + 1 < n) {
+      point = digits;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  double d = double(m);
+  if (point > 0) d /= kPow10[digits - point];
+  v = neg ? -d : d;
+  return true;
+}
+
 // Digits with at most one decimal point and an optional exponent; a sign in front.
 bool TryParseFloat(std::string_view s, double& v) {
+  if (TryParseShortDecimal(s, v)) return true;
   std::size_t i = 0, n = s.size();
   if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t start_digits = i;
@@ -284,7 +359,7 @@ bool TryParseFloat(std::string_view s, double& v) {
   return v == v && v - v == 0;  // finite only
 }
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = unsigned(y - era * 400);
@@ -293,9 +368,9 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + int64_t(doe) - 719468;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+inline bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-bool ValidDate(int y, int m, int d) {
+inline bool ValidDate(int y, int m, int d) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
   int md = days[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
@@ -343,7 +418,8 @@ bool ReadTime(std::string_view s, std::size_t i, double& fraction) {
 }
 
 double Compose(int y, int m, int d, double time) {
-  double days = double(DaysFromCivil(y, unsigned(m), unsigned(d)) - DaysFromCivil(1899, 12, 30));
+  constexpr int64_t kDayZero = DaysFromCivil(1899, 12, 30);
+  double days = double(DaysFromCivil(y, unsigned(m), unsigned(d)) - kDayZero);
   return days < 0 ? days - time : days + time;
 }
 
@@ -405,9 +481,32 @@ String DateOrder(const String& format) {
   return order;
 }
 
+// The usual form first: a year-first date without a time ("2024-03-31", "2024/3/5"), read as
+// the general rules below read it.
+inline bool TryYearFirstDate(std::string_view s, double& value) {
+  std::size_t n = s.size();
+  if (n < 8 || n > 10 || !IsDigit(s[0]) || !IsDigit(s[1]) || !IsDigit(s[2]) || !IsDigit(s[3])) return false;
+  char sep = s[4];
+  if (sep != '-' && sep != '/' && sep != '.') return false;
+  auto number = [&](std::size_t& j, int& v) {
+    if (j >= n || !IsDigit(s[j])) return false;
+    v = s[j++] - '0';
+    if (j < n && IsDigit(s[j])) v = v * 10 + (s[j++] - '0');
+    return true;
+  };
+  int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0'), m, d;
+  std::size_t j = 5;
+  if (!number(j, m) || j >= n || s[j] != sep) return false;
+  ++j;
+  if (!number(j, d) || j != n || !ValidDate(y, m, d)) return false;
+  value = Compose(y, m, d, 0);
+  return true;
+}
+
 bool TryDateTime(std::string_view s, const TCsvLocale& locale, const String& order, const char* locale_seps,
                  double& value) {
   if (s.empty() || !IsDigit(s[0])) return false;
+  if (TryYearFirstDate(s, value)) return true;
   // A time alone.
   double fraction = 0;
   if (s.size() >= 4 && (s[1] == ':' || s[2] == ':') && ReadTime(s, 0, fraction)) {
@@ -446,7 +545,8 @@ struct TColumnBuilder {
   TGuess guess = TGuess::Unknown;
   std::size_t rows = 0;           // values added so far
   bool any_value = false;         // a non-null value was seen
-  TMemBits nulls;                 // while not text
+  bool any_null = false;          // a null was seen: `nulls` holds a bit for every row
+  TMemBits nulls;                 // while not text, once a null was seen
   std::vector<int32_t> ints;
   std::vector<double> floats;     // floats or dates
   TMemColumn text{TMemColumnKind::Text};  // once text: the values from row text_from on
@@ -542,7 +642,7 @@ void AddValue(TColumnBuilder& col, std::string_view value, const TGuessContext& 
       break;
   }
   if (ok) {
-    col.nulls.push_back(false);
+    if (col.any_null) col.nulls.push_back(false);
     NoteLength(col, value);
     col.any_value = true;
     ++col.rows;
@@ -555,10 +655,49 @@ void AddValue(TColumnBuilder& col, std::string_view value, const TGuessContext& 
   ++col.rows;
 }
 
+// The usual value, inline in the record loop: one the column's type reads as it stands (a text
+// for a text column, a plain integer, a plain decimal, a year-first date). False leaves it to
+// AddValue, which reads it by the general rules and changes the column's type when it must.
+[[gnu::always_inline]] inline bool AddUsualValue(TColumnBuilder& col, std::string_view value) {
+  int64_t iv;
+  double dv;
+  switch (col.guess) {
+    case TGuess::Text:
+      col.text.AppendText(value);
+      NoteLength(col, value);
+      ++col.rows;
+      return true;
+    case TGuess::Int:
+      if (!TryParseInt32(TrimBlanks(value), iv)) return false;
+      col.ints.push_back(int32_t(iv));
+      break;
+    case TGuess::Float:
+      if (!TryParseShortDecimal(TrimBlanks(value), dv)) return false;
+      col.floats.push_back(dv);
+      break;
+    case TGuess::Date:
+      if (!TryYearFirstDate(TrimBlanks(value), dv)) return false;
+      col.floats.push_back(dv);
+      break;
+    case TGuess::Unknown:
+      return false;
+  }
+  if (col.any_null) col.nulls.push_back(false);
+  NoteLength(col, value);
+  ++col.rows;
+  return true;
+}
+
 void AddNull(TColumnBuilder& col) {
   if (col.guess == TGuess::Text) {
     col.text.AppendNull();
   } else {
+    if (!col.any_null) {
+      // The first null: the bits of the rows before, all clear, with room for the rows to come.
+      col.nulls.reserve(std::max(col.ints.capacity(), col.floats.capacity()));
+      col.nulls.assign(col.rows, false);
+      col.any_null = true;
+    }
     col.nulls.push_back(true);
     if (col.guess == TGuess::Int) col.ints.push_back(0);
     else if (col.guess == TGuess::Float || col.guess == TGuess::Date) col.floats.push_back(0);
@@ -579,78 +718,122 @@ class TSplitter {
   explicit TSplitter(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
   bool AtEnd() const { return p_ >= end_; }
-  std::size_t Remaining() const { return std::size_t(end_ - p_); }
 
   // Skips lines that hold nothing at all.
   void SkipEmptyLines() {
     while (p_ < end_ && (*p_ == '\r' || *p_ == '\n')) ++p_;
   }
 
-  // Reads the next value of the current record. Returns false at the end of the record (and
-  // moves past its line break). `quoted` tells whether the value was quoted; an unquoted value
-  // is a view into the text, a quoted one lives in the scratch buffer.
-  // Precondition: called at the start of a value.
-  void ReadValue(std::string_view& value, bool& quoted, bool& last) {
-    const char* p = p_;
-    if (p < end_ && *p == '"') {
-      quoted = true;
-      scratch_.clear();
-      ++p;
-      for (;;) {
-        const char* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end_ - p)));
-        if (q == nullptr) throw TUnterminatedQuote{std::size_t(p_ - begin_)};
-        scratch_.append(p, std::size_t(q - p));
-        p = q + 1;
-        if (p < end_ && *p == '"') {
-          scratch_ += '"';
-          ++p;
-          continue;
-        }
-        break;
-      }
-      // Characters between the closing quote and the next separator are kept.
-      const char* s = p;
-      while (p < end_ && *p != ',' && *p != '\r' && *p != '\n') ++p;
-      scratch_.append(s, std::size_t(p - s));
-      value = scratch_;
-    } else {
-      quoted = false;
-      const char* s = p;
-      // Eight bytes at a time while none of them ends the value.
-      constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-      auto has = [](uint64_t w, char c) {
-        uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-        return (x - kOnes) & ~x & kHighs;
-      };
-      while (end_ - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (has(w, ',') | has(w, '\r') | has(w, '\n')) break;
-        p += 8;
-      }
-      while (p < end_) {
-        char c = *p;
-        if (c == ',' || c == '\r' || c == '\n') break;
-        ++p;
-      }
-      value = std::string_view(s, std::size_t(p - s));
-    }
-    last = true;
-    if (p < end_) {
-      if (*p == ',') {
-        last = false;
-        ++p;
-      } else if (*p == '\r') {
-        ++p;
-        if (p < end_ && *p == '\n') ++p;
+  // One value of a record: a view into the text, or, quoted, into the record's scratch text.
+  struct TValue {
+    std::size_t at = 0, size = 0;
+    bool quoted = false;
+  };
+
+  // Reads the values of the record at the reader's place into `values`, a quoted value into
+  // the record's scratch text (without its quotes, "" as "), the reader then standing past the
+  // record's line break. A record cut by the end of the text (when the text is a slice of a
+  // file and the next slice goes on: `whole` false) answers false and leaves the reader where
+  // the record starts: its last value runs into the end, or a quoted value finds no closing
+  // quote. With `whole` the end of the text ends the record, and a quoted value without its
+  // closing quote raises TUnterminatedQuote. Inlined into the record loops: it runs for every
+  // record of the file.
+  [[gnu::always_inline]] bool ReadRecord(std::vector<TValue>& values, bool whole) {
+    const char* const start = p_;
+    values.clear();
+    scratch_.clear();
+    for (;;) {
+      // Written in its place (a value built aside and copied in would be read back before its
+      // parts are stored).
+      TValue& v = values.emplace_back();
+      const char* p = p_;
+      if (p < end_ && *p == '"') {
+        v.quoted = true;
+        v.at = scratch_.size();
+        p = ReadQuoted(whole);
+        v.size = scratch_.size() - v.at;
       } else {
+        p = EndOfValue(p);
+        v.at = std::size_t(p_ - begin_);
+        v.size = std::size_t(p - p_);
+      }
+      if (p == nullptr || (p >= end_ && !whole)) {
+        p_ = start;
+        return false;
+      }
+      if (p < end_ && *p == ',') {
+        p_ = p + 1;
+        continue;
+      }
+      if (p < end_) {
+        if (*p == '\r' && p + 1 < end_ && p[1] == '\n') ++p;
         ++p;
       }
+      p_ = p;
+      return true;
     }
-    p_ = p;
   }
+  std::string_view Text(const TValue& v) const {
+    return v.quoted ? std::string_view(scratch_).substr(v.at, v.size) : std::string_view(begin_ + v.at, v.size);
+  }
+  // Where the reader stands, from the text's start.
+  std::size_t Position() const { return std::size_t(p_ - begin_); }
 
  private:
+  // Where the unquoted value at `p` ends (at a comma, a line break or the end of the text),
+  // eight bytes at a time: a byte below 14 (the line breaks among them) or a comma marks a
+  // word, and the lowest mark is a true one (a mark above a true match may be false, never
+  // one below it; little-endian words). A control character other than a line break only
+  // makes the search go on past it.
+  [[gnu::always_inline]] const char* EndOfValue(const char* p) const {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    constexpr uint64_t kComma = kOnes * ',', kBelow14 = kOnes * 14;
+    for (;;) {
+      if (end_ - p < 8) {
+        while (p < end_ && *p != ',' && *p != '\r' && *p != '\n') ++p;
+        return p;
+      }
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      uint64_t x = w ^ kComma;
+      uint64_t m = (((x - kOnes) & ~x) | ((w - kBelow14) & ~w)) & kHighs;
+      if (m == 0) {
+        p += 8;
+        continue;
+      }
+      const char* q = p + (std::countr_zero(m) >> 3);
+      if (*q == ',' || *q == '\r' || *q == '\n') return q;
+      p = q + 1;
+    }
+  }
+
+  // Appends the quoted value at the reader's place to the scratch text; answers where it
+  // ends (nullptr: no closing quote in a text that is not `whole`).
+  const char* ReadQuoted(bool whole) {
+    const char* p = p_ + 1;
+    for (;;) {
+      const char* q = static_cast<const char*>(std::memchr(p, '"', std::size_t(end_ - p)));
+      if (q == nullptr) {
+        if (!whole) return nullptr;
+        throw TUnterminatedQuote{std::size_t(p_ - begin_)};
+      }
+      scratch_.append(p, std::size_t(q - p));
+      p = q + 1;
+      if (p < end_ && *p == '"') {
+        scratch_ += '"';
+        ++p;
+        continue;
+      }
+      break;
+    }
+    // Characters between the closing quote and the next separator are kept.
+    const char* s = p;
+    while (p < end_ && *p != ',' && *p != '\r' && *p != '\n') ++p;
+    scratch_.append(s, std::size_t(p - s));
+    return p;
+  }
+
   const char* begin_;
   const char* p_;
   const char* end_;
@@ -666,6 +849,7 @@ std::size_t LineAt(std::string_view text, std::size_t offset) {
 }
 
 TCsvColumnType FinishColumn(TColumnBuilder& b, TMemColumn& out) {
+  if (!b.any_null && b.guess != TGuess::Text) b.nulls.assign(b.rows, false);
   switch (b.guess) {
     case TGuess::Int:
       out = TMemColumn::FromInts(std::move(b.nulls), std::move(b.ints));
@@ -689,8 +873,10 @@ TCsvColumnType FinishColumn(TColumnBuilder& b, TMemColumn& out) {
 
 // The columns' names, each unique with ASCII letters in any case: blanks around a name are
 // trimmed, a blank name becomes "F" and the column's ordinal, and a name already taken gets
-// the first number that makes it free. The index holds views of the names, which the deque
-// never moves (a name may be megabytes long: it is neither copied nor folded into a key).
+// the first number that makes it free. Each name is a shared text whose hash under SameText
+// is worked out here once and travels with it (to the field definitions, the fields and every
+// data controller's index of names); the index holds views of the names, which the deque
+// never moves (a name may be megabytes long: it is neither copied nor read again).
 class TUniqueNames {
  public:
   void Add(String name) {
@@ -700,28 +886,29 @@ class TUniqueNames {
       name.erase(0, std::size_t(trimmed.data() - name.data()));
     }
     if (name.empty()) name = "F" + std::to_string(names_.size() + 1);
-    if (used_.count(name) != 0) {
+    TSharedString shared(std::move(name));
+    if (used_.count(shared.SameTextKey()) != 0) {
       String candidate;
       for (int k = 1;; ++k) {
-        candidate = name + std::to_string(k);
-        if (used_.count(candidate) == 0) break;
+        candidate = shared.Get() + std::to_string(k);
+        if (used_.count(TSameTextKey(candidate)) == 0) break;
       }
-      name = std::move(candidate);
+      shared = TSharedString(std::move(candidate));
     }
-    names_.push_back(std::move(name));
-    used_.insert(names_.back());
+    names_.push_back(std::move(shared));
+    used_.insert(names_.back().SameTextKey());
   }
   std::size_t Count() const { return names_.size(); }
-  std::vector<String> Take() {
-    std::vector<String> r(std::make_move_iterator(names_.begin()), std::make_move_iterator(names_.end()));
+  std::vector<TSharedString> Take() {
+    std::vector<TSharedString> r(std::make_move_iterator(names_.begin()), std::make_move_iterator(names_.end()));
     used_.clear();
     names_.clear();
     return r;
   }
 
  private:
-  std::deque<String> names_;
-  std::unordered_set<std::string_view, TSameTextHash, TSameTextEqual> used_;
+  std::deque<TSharedString> names_;
+  std::unordered_set<TSameTextKey, TSameTextKeyHash> used_;
 };
 
 // The first read of a file whose records are limited.
@@ -786,7 +973,6 @@ std::size_t EndOfRecords(std::string_view bytes, uint64_t lines, uint64_t& seen)
 
 TCsvTable ReadCsvText(std::string_view bytes, std::string_view head, bool head_whole, const TCsvOptions& options,
                       const String& file_name);
-void ReadRecords(std::string_view text, const TCsvOptions& options, const String& file_name, TCsvTable& table);
 
 }  // namespace
 
@@ -811,127 +997,114 @@ TCsvTable ReadCsvBytes(std::string_view bytes, const TCsvOptions& options, const
 
 namespace {
 
-// `bytes`: what is read of the file; `head`: the file's beginning that decides the encoding.
-TCsvTable ReadCsvText(std::string_view bytes, std::string_view head, bool head_whole, const TCsvOptions& options,
-                      const String& file_name) {
-  TCsvTable table;
-  String storage;
-  std::string_view text = Decode(bytes, head, head_whole, file_name, storage, table.Encoding);
-  try {
-    ReadRecords(text, options, file_name, table);
-  } catch (const TUnterminatedQuote& u) {
-    throw ECsvError("The file " + Quoted(file_name) + " has a quoted value without its closing quote, starting on line " +
-                    std::to_string(LineAt(text, u.offset)));
+// The records of a CSV text, read from the whole text at once or slice by slice (a slice of a
+// file ends anywhere: the record it cuts is read again whole from the next slice). The first
+// record names the columns; each column keeps its narrowest type so far (see TColumnBuilder).
+// Columns that turned to text late need the texts of their earlier records: those records are
+// read again from where the data records start, in one pass for all such columns.
+class TRecordReader {
+ public:
+  // `total`: the text's size, for the room the columns take early.
+  TRecordReader(const TCsvOptions& options, const String& file_name, uint64_t total)
+      : file_name_(file_name), total_(total),
+        limit_(options.MaxRecords < 0 ? UINT64_MAX : uint64_t(options.MaxRecords)) {
+    ctx_.locale = &options.Locale;
+    ctx_.order = DateOrder(options.Locale.ShortDateFormat);
+    ctx_.locale_seps = String(1, options.Locale.DateSeparator) + "/-";
   }
-  return table;
-}
 
-void ReadRecords(std::string_view text, const TCsvOptions& options, const String& file_name, TCsvTable& table) {
-  TSplitter split(text);
-  split.SkipEmptyLines();
-  if (split.AtEnd()) return;  // an empty file: no columns, no records
+  // Reads the whole records of `text`, which starts at byte `offset` of the CSV text (all of
+  // it when `last`: the text ends there); answers how many bytes it took. The rest is a record
+  // cut by the slice's end, to be given again at the start of the next slice. Stops at the
+  // record limit (see Done).
+  std::size_t Read(std::string_view text, uint64_t offset, bool last) {
+    TSplitter split(text);
+    if (!header_) {
+      split.SkipEmptyLines();
+      if (split.AtEnd()) return text.size();  // blank so far (an empty file: no columns)
+      std::size_t at = split.Position();
+      if (!split.ReadRecord(values_, last)) return at;
+      for (const TSplitter::TValue& v : values_) {
+        names_.Add(String(split.Text(v)));
+        if (names_.Count() > std::size_t(MaxCsvColumns))
+          throw ECsvError("The file " + Quoted(file_name_) + " has more than " + std::to_string(MaxCsvColumns) +
+                          " columns");
+      }
+      cols_.resize(names_.Count());
+      header_ = true;
+      data_start_ = offset + split.Position();
+    }
+    for (;;) {
+      split.SkipEmptyLines();
+      std::size_t at = split.Position();
+      if (split.AtEnd() || Done()) return at;
+      if (!split.ReadRecord(values_, last)) return at;
+      std::size_t c = 0;
+      for (const TSplitter::TValue& v : values_) {
+        if (c >= cols_.size()) AddColumn();
+        std::string_view value = split.Text(v);
+        if (value.empty() && !v.quoted) AddNull(cols_[c]);
+        else if (!AddUsualValue(cols_[c], value)) AddValue(cols_[c], value, ctx_);
+        ++c;
+      }
+      for (; c < cols_.size(); ++c) AddNull(cols_[c]);  // a short line: the missing values are null
+      ++records_;
+      if (records_ == 1024) ReserveRows(offset + split.Position());
+    }
+  }
+  bool Done() const { return records_ >= limit_; }
 
-  TUniqueNames names;
-  std::string_view value;
-  bool quoted = false, last = false;
-  do {
-    split.ReadValue(value, quoted, last);
-    names.Add(String(value));
-    if (names.Count() > std::size_t(MaxCsvColumns))
-      throw ECsvError("The file " + Quoted(file_name) + " has more than " + std::to_string(MaxCsvColumns) +
-                      " columns");
-  } while (!last);
-
-  TGuessContext ctx;
-  ctx.locale = &options.Locale;
-  ctx.order = DateOrder(options.Locale.ShortDateFormat);
-  ctx.locale_seps = String(1, options.Locale.DateSeparator) + "/-";
-  std::vector<TColumnBuilder> cols(names.Count());
-  // Values beyond the header's columns go to columns added for them, named as blank header
-  // names are ("F" and the ordinal), null in the records before.
-  auto add_column = [&](std::size_t records_before) {
-    if (cols.size() >= std::size_t(MaxCsvColumns))
-      throw ECsvError("The file " + Quoted(file_name) + " has more than " + std::to_string(MaxCsvColumns) + " columns");
-    names.Add(String());
-    TColumnBuilder& b = cols.emplace_back();
-    b.nulls.assign(records_before, true);
-    b.rows = records_before;
-  };
-
-  std::size_t records = 0;
-  const uint64_t limit = options.MaxRecords < 0 ? UINT64_MAX : uint64_t(options.MaxRecords);
-  const TSplitter data_start = split;
-  for (;;) {
-    split.SkipEmptyLines();
-    if (split.AtEnd() || records >= limit) break;
-    std::size_t c = 0;
-    do {
-      split.ReadValue(value, quoted, last);
-      if (c >= cols.size()) add_column(records);
-      if (value.empty() && !quoted) AddNull(cols[c]);
-      else AddValue(cols[c], value, ctx);
-      ++c;
-    } while (!last);
-    for (; c < cols.size(); ++c) AddNull(cols[c]);  // a short line: the missing values are null
-    ++records;
-    if (records == 1024 && split.Remaining() > 0) {
-      // Room for the records to come, estimated from the first ones, so that the columns
-      // grow without being copied again and again.
-      double consumed = double(text.size() - split.Remaining());
-      double factor = double(text.size()) / consumed * 1.1;
-      std::size_t rows = std::size_t(double(records) * factor) + 16;
-      if (rows > limit) rows = std::size_t(limit);
-      for (TColumnBuilder& col : cols) {
-        if (col.guess == TGuess::Text) {
-          col.text.Reserve(rows);
-          col.text.ReserveText(std::size_t(double(col.text.TextBytes()) * factor) + 64);
-        } else {
-          col.nulls.reserve(rows);
-        }
-        if (col.guess == TGuess::Int) col.ints.reserve(rows);
-        if (col.guess == TGuess::Float || col.guess == TGuess::Date) col.floats.reserve(rows);
+  // Where the data records start in the CSV text, and whether records must be read again.
+  uint64_t DataStart() const { return data_start_; }
+  bool ReadsAgain() {
+    if (!late_.empty()) return again_ < again_records_;
+    late_.assign(cols_.size(), -1);
+    for (std::size_t c = 0; c < cols_.size(); ++c) {
+      if (cols_[c].guess == TGuess::Text && cols_[c].text_from > 0) {
+        late_[c] = int(early_.size());
+        early_.emplace_back(TMemColumnKind::Text);
+        early_.back().Reserve(cols_[c].text_from);
+        again_records_ = std::max(again_records_, cols_[c].text_from);
       }
     }
+    return again_records_ > 0;
   }
-
-  // Columns that turned to text late: their earlier texts, read again in one pass.
-  const std::size_t ncols = cols.size();
-  std::vector<int> late(ncols, -1);
-  std::vector<TMemColumn> early;
-  std::size_t reread = 0;
-  for (std::size_t c = 0; c < ncols; ++c) {
-    if (cols[c].guess == TGuess::Text && cols[c].text_from > 0) {
-      late[c] = int(early.size());
-      early.emplace_back(TMemColumnKind::Text);
-      early.back().Reserve(cols[c].text_from);
-      reread = std::max(reread, cols[c].text_from);
-    }
-  }
-  if (reread > 0) {
-    TSplitter again = data_start;
-    for (std::size_t r = 0; r < reread; ++r) {
-      again.SkipEmptyLines();
+  // Reads the data records again from their start, as Read reads them, into the columns that
+  // turned to text late, until each has its earlier texts.
+  std::size_t ReadAgain(std::string_view text, bool last) {
+    TSplitter split(text);
+    const std::size_t ncols = cols_.size();
+    for (; again_ < again_records_; ++again_) {
+      split.SkipEmptyLines();
+      std::size_t at = split.Position();
+      if (split.AtEnd() || !split.ReadRecord(values_, last)) return at;
       std::size_t c = 0;
-      do {
-        again.ReadValue(value, quoted, last);
-        if (c < ncols && late[c] >= 0 && r < cols[c].text_from) {
-          TMemColumn& e = early[std::size_t(late[c])];
-          if (value.empty() && !quoted) {
+      for (const TSplitter::TValue& v : values_) {
+        if (c < ncols && late_[c] >= 0 && again_ < cols_[c].text_from) {
+          TMemColumn& e = early_[std::size_t(late_[c])];
+          std::string_view value = split.Text(v);
+          if (value.empty() && !v.quoted) {
             e.AppendNull();
           } else {
             e.AppendText(value);
-            NoteLength(cols[c], value);
+            NoteLength(cols_[c], value);
           }
         }
         ++c;
-      } while (!last);
+      }
       for (; c < ncols; ++c)
-        if (late[c] >= 0 && r < cols[c].text_from) early[std::size_t(late[c])].AppendNull();
+        if (late_[c] >= 0 && again_ < cols_[c].text_from) early_[std::size_t(late_[c])].AppendNull();
     }
-    for (std::size_t c = 0; c < ncols; ++c) {
-      if (late[c] < 0) continue;
-      TMemColumn& e = early[std::size_t(late[c])];
-      TMemColumn& rest = cols[c].text;
+    return split.Position();
+  }
+
+  void Finish(TCsvTable& table) {
+    const std::size_t ncols = cols_.size();
+    if (ReadsAgain()) throw ECsvError("The file " + Quoted(file_name_) + " changed while it was read");
+    for (std::size_t c = 0; c < late_.size(); ++c) {
+      if (late_[c] < 0) continue;
+      TMemColumn& e = early_[std::size_t(late_[c])];
+      TMemColumn& rest = cols_[c].text;
       e.Reserve(e.Count() + rest.Count());
       e.ReserveText(e.TextBytes() + rest.TextBytes());
       for (std::size_t i = 0; i < rest.Count(); ++i) {
@@ -939,19 +1112,178 @@ void ReadRecords(std::string_view text, const TCsvOptions& options, const String
         else e.AppendText(rest.Text(i));
       }
       rest = std::move(e);
-      cols[c].text_from = 0;
+      cols_[c].text_from = 0;
+    }
+    table.Names = names_.Take();
+    table.RecordCount = records_;
+    table.Columns.resize(ncols);
+    table.Types.resize(ncols);
+    table.Sizes.resize(ncols);
+    for (std::size_t c = 0; c < ncols; ++c) {
+      table.Sizes[c] = int(std::max<std::size_t>(1, cols_[c].max_chars));
+      table.Types[c] = FinishColumn(cols_[c], table.Columns[c]);
     }
   }
 
-  table.Names = names.Take();
-  table.RecordCount = records;
-  table.Columns.resize(ncols);
-  table.Types.resize(ncols);
-  table.Sizes.resize(ncols);
-  for (std::size_t c = 0; c < ncols; ++c) {
-    table.Sizes[c] = int(std::max<std::size_t>(1, cols[c].max_chars));
-    table.Types[c] = FinishColumn(cols[c], table.Columns[c]);
+ private:
+  // Values beyond the header's columns go to columns added for them, named as blank header
+  // names are ("F" and the ordinal), null in the records before.
+  void AddColumn() {
+    if (cols_.size() >= std::size_t(MaxCsvColumns))
+      throw ECsvError("The file " + Quoted(file_name_) + " has more than " + std::to_string(MaxCsvColumns) + " columns");
+    names_.Add(String());
+    TColumnBuilder& b = cols_.emplace_back();
+    b.nulls.assign(records_, true);
+    b.any_null = true;
+    b.rows = records_;
   }
+  // Room for the records to come, estimated from the first ones and the bytes they took, so
+  // that the columns grow without being copied again and again.
+  void ReserveRows(uint64_t consumed) {
+    if (consumed >= total_) return;
+    double factor = double(total_) / double(consumed) * 1.1;
+    std::size_t rows = std::size_t(double(records_) * factor) + 16;
+    if (rows > limit_) rows = std::size_t(limit_);
+    for (TColumnBuilder& col : cols_) {
+      if (col.guess == TGuess::Text) {
+        col.text.Reserve(rows);
+        col.text.ReserveText(std::size_t(double(col.text.TextBytes()) * factor) + 64);
+      } else if (col.any_null) {
+        col.nulls.reserve(rows);
+      }
+      if (col.guess == TGuess::Int) col.ints.reserve(rows);
+      if (col.guess == TGuess::Float || col.guess == TGuess::Date) col.floats.reserve(rows);
+    }
+  }
+
+  const String& file_name_;
+  const uint64_t total_;
+  const uint64_t limit_;
+  TGuessContext ctx_;
+  bool header_ = false;
+  TUniqueNames names_;
+  std::vector<TColumnBuilder> cols_;
+  std::vector<TSplitter::TValue> values_;
+  std::size_t records_ = 0;
+  uint64_t data_start_ = 0;
+  // The columns that turned to text late: each one's place in early_ (-1: none), their earlier
+  // texts, how many records they need again and how many were read again.
+  std::vector<int> late_;
+  std::vector<TMemColumn> early_;
+  std::size_t again_records_ = 0, again_ = 0;
+};
+
+// `bytes`: what is read of the file; `head`: the file's beginning that decides the encoding.
+TCsvTable ReadCsvText(std::string_view bytes, std::string_view head, bool head_whole, const TCsvOptions& options,
+                      const String& file_name) {
+  TCsvTable table;
+  String storage;
+  std::string_view text = Decode(bytes, head, head_whole, file_name, storage, table.Encoding);
+  try {
+    TRecordReader reader(options, file_name, text.size());
+    reader.Read(text, 0, true);
+    if (reader.ReadsAgain()) reader.ReadAgain(text.substr(std::size_t(reader.DataStart())), true);
+    reader.Finish(table);
+  } catch (const TUnterminatedQuote& u) {
+    throw ECsvError("The file " + Quoted(file_name) + " has a quoted value without its closing quote, starting on line " +
+                    std::to_string(LineAt(text, u.offset)));
+  }
+  return table;
+}
+
+// Reads all of `count` bytes into `to` unless the file ends first; answers the bytes read.
+std::size_t ReadUpTo(int fd, char* to, std::size_t count, const String& path) {
+  std::size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::read(fd, to + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  return got;
+}
+
+// Gives the text of the file from byte `from` to `take` slice by slice, in one buffer that is
+// used again (it grows only while a single record does not fit): `take` answers how much of
+// the slice it read and whether to go on; the rest comes again at the start of the next slice.
+// Each slice's new bytes are checked as UTF-8 first; false when they are not (or hold a NUL).
+bool StreamSlices(int fd, uint64_t from, std::size_t slice, const String& path,
+                  const std::function<bool(std::string_view text, bool last, std::size_t& used)>& take) {
+  if (::lseek(fd, off_t(from), SEEK_SET) < 0)
+    throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+  std::unique_ptr<char[]> buffer(new char[slice]);
+  std::size_t capacity = slice, filled = 0, checked = 0;
+  for (;;) {
+    std::size_t got = ReadUpTo(fd, buffer.get() + filled, capacity - filled, path);
+    filled += got;
+    const bool last = filled < capacity;  // the file ended
+    bool nul = false, valid = true;
+    checked += ScanText(std::string_view(buffer.get() + checked, filled - checked), nul, valid, last);
+    if (nul || !valid || (last && checked < filled)) return false;
+    std::size_t used = 0;
+    // Only the checked bytes go to the reader: a character cut by the slice's end waits.
+    bool more = take(std::string_view(buffer.get(), checked), last, used);
+    if (last || !more) return true;
+    if (used == 0 && filled == capacity) {
+      // One record fills the buffer: a larger one.
+      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+      std::memcpy(bigger.get(), buffer.get(), filled);
+      buffer = std::move(bigger);
+      capacity *= 2;
+      continue;
+    }
+    std::memmove(buffer.get(), buffer.get() + used, filled - used);
+    filled -= used;
+    checked -= used;
+  }
+}
+
+// Reads a file of UTF-8 text (a plain ASCII beginning too, with or without the byte-order
+// mark) without holding it whole: slice by slice into one buffer, so that no buffer of the
+// file's size is made (its pages faulted in and cleared) and each slice is read while it is in
+// the cache. False when the file needs the whole-file road: a beginning that is not UTF-8 (or
+// is UTF-16), bytes that are not valid UTF-8 or hold a NUL (that road decodes them or refuses
+// the file), a quoted value without its closing quote (its line is told there).
+bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const String& path, const String& file_name,
+                   TCsvTable& table) {
+  const std::size_t slice = options.ReadSlice > 0 ? options.ReadSlice : kEncodingSample;
+  // The beginning decides the encoding as the whole-file road decides it.
+  std::unique_ptr<char[]> head(new char[kEncodingSample]);
+  std::size_t got = ReadUpTo(fd, head.get(), kEncodingSample, path);
+  std::string_view bytes(head.get(), got);
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return false;
+  const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  std::size_t multi = 0, invalid = 0;
+  CountUtf8(bytes.substr(bom), got < kEncodingSample || size <= kEncodingSample, multi, invalid);
+  if (invalid != 0 || std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return false;
+  head.reset();
+
+  TRecordReader reader(options, file_name, size - bom);
+  uint64_t offset = 0;
+  try {
+    bool ok = StreamSlices(fd, bom, slice, path, [&](std::string_view text, bool last, std::size_t& used) {
+      used = reader.Read(text, offset, last);
+      offset += used;
+      return !reader.Done();
+    });
+    if (!ok) return false;
+    if (reader.ReadsAgain()) {
+      ok = StreamSlices(fd, bom + reader.DataStart(), slice, path, [&](std::string_view text, bool last, std::size_t& used) {
+        used = reader.ReadAgain(text, last);
+        return reader.ReadsAgain();
+      });
+      if (!ok) return false;
+    }
+  } catch (const TUnterminatedQuote&) {
+    return false;
+  }
+  reader.Finish(table);
+  table.Encoding = "UTF-8";
+  return true;
 }
 
 }  // namespace
@@ -984,10 +1316,17 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   if (fd < 0) throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* p) { ::close(*p); });
   // Read into memory rather than mapped: a file truncated by another program meanwhile must
-  // not bring the program down. The buffer is not cleared first; the file fills it. With a
-  // record limit only the beginning that holds those records is read (a few records of a
-  // huge file need not fill the memory).
+  // not bring the program down. A file of UTF-8 text is read slice by slice; otherwise, or
+  // with a record limit, into one buffer (not cleared first; the file fills it). With a record
+  // limit only the beginning that holds those records is read (a few records of a huge file
+  // need not fill the memory).
   const bool limited = options.MaxRecords >= 0;
+  if (!limited) {
+    TCsvTable table;
+    if (ReadCsvSlices(fd, uint64_t(st.st_size), options, path, file_name, table)) return table;
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+      throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+  }
   std::size_t capacity = limited ? std::min<std::size_t>(std::size_t(st.st_size) + 1, kFirstRead)
                                  : std::size_t(st.st_size) + 1;
   std::unique_ptr<char[]> buffer(new char[capacity]);

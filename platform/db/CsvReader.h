@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/MemStorage.h"
+#include "rtl/SharedString.h"
 #include "rtl/System.h"
 
 // Raised for a file that cannot be read as CSV; the message names the file.
@@ -27,10 +28,12 @@ struct TCsvLocale {
 struct TCsvOptions {
   int64_t MaxRecords = -1;  // data records to read, in file order; negative: all of them
   TCsvLocale Locale;
+  // Bytes of a UTF-8 file read at a time (0: 1 MiB); a record longer than that is read whole.
+  std::size_t ReadSlice = 0;
 };
 
 struct TCsvTable {
-  std::vector<String> Names;           // unique, non-empty column names
+  std::vector<TSharedString> Names;    // unique, non-empty column names
   std::vector<TCsvColumnType> Types;
   std::vector<int> Sizes;              // longest value in characters (at least 1)
   // Integer columns hold Int values, Float and DateTime columns Float values (days since

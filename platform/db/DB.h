@@ -23,6 +23,7 @@ class TDataLink;
 class TField;
 class TFields;
 class TFieldDefs;
+class TMemColumn;
 
 KORVAN_EXCEPTION(EDatabaseError, Exception);
 
@@ -558,6 +559,14 @@ struct TStoredCell {
   std::string_view TextValue;
 };
 
+// The records of a data set as its storage keeps them (see TDataSet::GetStoredRecords): a walk
+// from First to the end visits Count records, the k-th lying in row Rows[k] of the storage's
+// columns (row k when Rows is null). Valid until the data set changes.
+struct TStoredRecords {
+  std::size_t Count = 0;
+  const std::size_t* Rows = nullptr;
+};
+
 // One record buffer of the data set's window.
 struct TRecordBuffer {
   Int64 Pos = -1;                    // the descendant's record handle
@@ -635,6 +644,13 @@ class TDataSet : public TComponent {
   // before the field's conversion: false when it cannot (a calculated or lookup field, a
   // record being edited, a storage without typed values); then read the field's Value.
   bool ReadStoredCell(const TField* field, TStoredCell& cell) const;
+  // Every record and a data field's values as the storage keeps them, so that a reader takes
+  // all of them column by column without walking the cursor: false (nullptr) when it cannot (a
+  // record being edited or inserted, a storage without typed columns, a calculated or lookup
+  // field), and also while a scroll or calculation handler is set, which a walk would run for
+  // every record. Then walk and read the fields.
+  bool GetStoredRecords(TStoredRecords& records) const;
+  const TMemColumn* StoredColumn(const TField* field) const;
 
   // Editing.
   void Edit();
@@ -697,6 +713,10 @@ class TDataSet : public TComponent {
   virtual Variant GetStoredValue(const TRecordBuffer& buf, Integer fieldNo) const = 0;
   // The same as a typed cell; false when the storage keeps no typed value for it.
   virtual bool GetStoredCell(const TRecordBuffer& buf, Integer fieldNo, TStoredCell& cell) const { return false; }
+  // The records and one column (field number from 1) for GetStoredRecords and StoredColumn;
+  // called only while browsing.
+  virtual bool GetStoredRecordList(TStoredRecords& records) const { return false; }
+  virtual const TMemColumn* GetStoredColumn(Integer fieldNo) const { return nullptr; }
   virtual void InternalEdit() {}
   virtual void InternalInitRecord(TRecordBuffer& buf);
   virtual void InternalPost() = 0;      // writes the active buffer (dsEdit or dsInsert)

@@ -650,6 +650,16 @@ bool TDataSet::ReadStoredCell(const TField* field, TStoredCell& cell) const {
   return GetStoredCell(*buf, field->fieldNo_, cell);
 }
 
+bool TDataSet::GetStoredRecords(TStoredRecords& records) const {
+  if (state_ != dsBrowse || BeforeScroll || AfterScroll || (calcFieldCount_ > 0 && OnCalcFields)) return false;
+  return GetStoredRecordList(records);
+}
+
+const TMemColumn* TDataSet::StoredColumn(const TField* field) const {
+  if (state_ != dsBrowse || field->DataSet() != this || field->calcIndex_ >= 0 || field->fieldNo_ <= 0) return nullptr;
+  return GetStoredColumn(field->fieldNo_);
+}
+
 bool TDataSet::GetFieldValue(const TField* field, Variant& value) const {
   TRecordBuffer* buf = ReadBuffer();
   if (buf == nullptr) {

@@ -193,8 +193,9 @@ TField* TFields::FindField(const String& name) const {
   // field of a wide data set stays linear.
   constexpr std::size_t kIndexFrom = 8;
   if (items_.size() < kIndexFrom) {
+    // A name spelt as the field's (often the field's own shared text) needs no collation.
     for (TField* f : items_)
-      if (AnsiSameText(f->FieldName(), name)) return f;
+      if (&f->FieldName() == &name || f->FieldName() == name || AnsiSameText(f->FieldName(), name)) return f;
     return nullptr;
   }
   String locale = CollationLocale();

@@ -262,6 +262,18 @@ bool TMemDataSet::GetStoredCell(const TRecordBuffer& buf, Integer fieldNo, TStor
   return false;
 }
 
+bool TMemDataSet::GetStoredRecordList(TStoredRecords& records) const {
+  records.Count = std::size_t(ViewCount());
+  records.Rows = filtering_ ? view_.data() : nullptr;
+  return true;
+}
+
+const TMemColumn* TMemDataSet::GetStoredColumn(Integer fieldNo) const {
+  std::size_t col = std::size_t(fieldNo - 1);
+  if (col >= columns_.size() || columns_[col].Kind() == TMemColumnKind::Other) return nullptr;
+  return &columns_[col];
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cursor
 

@@ -58,6 +58,8 @@ class TMemDataSet : public TDataSet {
   void InternalGotoBookmark(const TBookmarkStr& bookmark) override;
   Variant GetStoredValue(const TRecordBuffer& buf, Integer fieldNo) const override;
   bool GetStoredCell(const TRecordBuffer& buf, Integer fieldNo, TStoredCell& cell) const override;
+  bool GetStoredRecordList(TStoredRecords& records) const override;
+  const TMemColumn* GetStoredColumn(Integer fieldNo) const override;
   void InternalPost() override;
   void InternalDelete() override;
   bool GetCanModify() const override { return !readOnly_; }

@@ -476,7 +476,7 @@ HBITMAP LoadSystemBitmap(int id);
 // only 1 and 32 bits per pixel.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 // A bitmap of the device context's format: monochrome for a memory context that still has
-// its initial bitmap, 32-bit otherwise. Zero or negative sizes give a valid 0 x 0 bitmap
+// its initial bitmap, 32-bit otherwise (a null context: the screen's format). Zero or negative sizes give a valid 0 x 0 bitmap
 // for (0, 0) and null for negative sizes.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // 32-bit sections only; *bits points at the pixel memory in the header's row order.

@@ -171,12 +171,12 @@ void TComponent::WantInsertNotifications() {
 }
 
 void TComponent::IndexName(TComponent* c) {
-  if (!c->name_.empty()) names_.emplace(c->name_, c);
+  if (!c->name_.empty()) names_.emplace(c->name_.SameTextKey(), c);
 }
 
 void TComponent::UnindexName(TComponent* c) {
   if (c->name_.empty()) return;
-  auto range = names_.equal_range(c->name_);
+  auto range = names_.equal_range(c->name_.SameTextKey());
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == c) {
       names_.erase(it);
@@ -186,20 +186,24 @@ void TComponent::UnindexName(TComponent* c) {
 
 TComponent* TComponent::FindComponent(const String& name) const {
   if (name.empty()) return nullptr;
-  auto range = names_.equal_range(name);
+  return FindComponent(TSameTextKey(name));
+}
+
+TComponent* TComponent::FindComponent(const TSameTextKey& key) const {
+  auto range = names_.equal_range(key);
   if (range.first == range.second) return nullptr;
   if (std::next(range.first) == range.second) return range.first->second;
   // Several components share the name (the form reader does not check): the first in the list.
   for (TComponent* c : components_)
-    if (SameText(c->name_, name)) return c;
+    if (TSameTextEqual()(c->name_.Get(), key.Text)) return c;
   return nullptr;
 }
 
 // Checks a rename of an owned component, and the name of a component about to be inserted:
 // two components of one owner never share a name.
-void TComponent::ValidateRename(TComponent* c, const String& curName, const String& newName) {
+void TComponent::ValidateRename(TComponent* c, const String& curName, const TSharedString& newName) {
   if (c != nullptr && !newName.empty() && !SameText(curName, newName)) {
-    TComponent* existing = FindComponent(newName);
+    TComponent* existing = FindComponent(newName.SameTextKey());
     if (existing != nullptr && existing != c)
       throw EComponentError("A component named " + newName + " already exists");
   }
@@ -214,15 +218,17 @@ void TComponent::SetName(String newName) {
   if (name_ == newName) return;
   if (!newName.empty() && !IsValidIdent(newName))
     throw EComponentError("'" + newName + "' is not a valid component name");
+  // Shared from here on: the owner's checks and its index take the hash it carries.
+  TSharedString name(std::move(newName));
   if (owner_ != nullptr) {
-    owner_->ValidateRename(this, name_, newName);
+    owner_->ValidateRename(this, name_, name);
   } else {
-    ValidateRename(nullptr, name_, newName);
+    ValidateRename(nullptr, name_, name);
   }
-  ChangeName(std::move(newName));
+  ChangeName(std::move(name));
 }
 
-void TComponent::ChangeName(String newName) {
+void TComponent::ChangeName(TSharedString newName) {
   if (owner_ != nullptr) owner_->UnindexName(this);
   name_ = std::move(newName);
   if (owner_ != nullptr) owner_->IndexName(this);

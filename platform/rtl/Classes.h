@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rtl/SharedString.h"
 #include "rtl/SysUtils.h"
 #include "rtl/System.h"
 
@@ -359,7 +360,7 @@ class TComponent : public TPersistent {
   // The owned component with this name (case-insensitive), nullptr when none.
   TComponent* FindComponent(const String& name) const;
 
-  const String& Name() const { return name_; }
+  const String& Name() const { return name_.Get(); }
   // Raises EComponentError "'1a' is not a valid component name" or "A component named X
   // already exists" (among the owner's components, case-insensitive). Takes the name by value,
   // so a generated name (a field's, which may be megabytes long) is moved in, not copied.
@@ -404,10 +405,10 @@ class TComponent : public TPersistent {
 
  protected:
   TPersistent* GetOwner() const override;
-  virtual void ValidateRename(TComponent* c, const String& curName, const String& newName);
+  virtual void ValidateRename(TComponent* c, const String& curName, const TSharedString& newName);
   virtual void ValidateInsert(TComponent* c);
   virtual void ValidateContainer(TComponent* c);
-  virtual void ChangeName(String newName);
+  virtual void ChangeName(TSharedString newName);
   // Sets or clears csLoading etc. directly (form readers).
   void SetComponentState(const TComponentState& state) { state_ = state; }
   // A component whose Notification reacts to opInsert calls this (once, usually in its
@@ -423,9 +424,10 @@ class TComponent : public TPersistent {
   void RemoveNotification(TComponent* c);
   void IndexName(TComponent* c);
   void UnindexName(TComponent* c);
+  TComponent* FindComponent(const TSameTextKey& key) const;
 
   TComponent* owner_ = nullptr;
-  String name_;
+  TSharedString name_;  // a name made from a long field name is kept once, with its hash
   NativeInt tag_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
@@ -433,7 +435,7 @@ class TComponent : public TPersistent {
   // view of the component's own name: a component leaves the index before its name changes):
   // name lookups and the rename checks stay constant-time on owners of thousands of
   // components.
-  std::unordered_multimap<std::string_view, TComponent*, TSameTextHash, TSameTextEqual> names_;
+  std::unordered_multimap<TSameTextKey, TComponent*, TSameTextKeyHash> names_;
   std::vector<TComponent*> freeNotifies_;
   // Whether this component asked for opInsert, and how many components of its owned tree
   // (itself included) did: the insert broadcast skips trees where it is 0.

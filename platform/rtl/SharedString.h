@@ -3,7 +3,9 @@
 // owners keep and that may be megabytes long (a CSV column's name becomes a field definition's,
 // a field's, each data controller's and each caption's, and a header cell shows it) then cost a
 // count per owner, not a copy of the text, and each owner keeps it alive as long as it needs it.
-// The text is never changed in place: assigning gives the holder another text.
+// The text is never changed in place: assigning gives the holder another text. A shared text
+// carries its hash under SameText once worked out, so that every index of names that takes it
+// (a data set's, each data controller's, the components') reads it once, not once per owner.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "rtl/SysUtils.h"
 #include "rtl/Types.h"
 
 class TSharedString {
@@ -30,13 +33,23 @@ class TSharedString {
     return empty;
   }
 
-  const String& Get() const noexcept { return shared_ ? *shared_ : own_; }
+  const String& Get() const noexcept { return shared_ ? shared_->Text : own_; }
   operator const String&() const noexcept { return Get(); }
   bool empty() const noexcept { return Get().empty(); }
   std::size_t size() const noexcept { return Get().size(); }
   const char* c_str() const noexcept { return Get().c_str(); }
   // True when the text is kept once for every copy (a long text).
   bool IsShared() const noexcept { return shared_ != nullptr; }
+  // The text as an index key under SameText (TSameTextKey): a shared text works its hash out
+  // on the first call and keeps it for every copy; a short one hashes each time.
+  TSameTextKey SameTextKey() const {
+    if (shared_ == nullptr) return TSameTextKey(own_);
+    if (!shared_->Hashed) {
+      shared_->Hash = TSameTextHash()(shared_->Text);
+      shared_->Hashed = true;
+    }
+    return TSameTextKey(shared_->Text, shared_->Hash);
+  }
 
   // Two holders of one shared text are equal without reading it.
   friend bool operator==(const TSharedString& a, const TSharedString& b) {
@@ -56,13 +69,22 @@ class TSharedString {
   friend std::ostream& operator<<(std::ostream& out, const TSharedString& s) { return out << s.Get(); }
 
  private:
+  // A shared text and its hash under SameText, worked out when first asked for (the text never
+  // changes, so neither does the hash).
+  struct TShared {
+    explicit TShared(String&& text) : Text(std::move(text)) {}
+    const String Text;
+    size_t Hash = 0;
+    bool Hashed = false;
+  };
+
   void Take(String&& s) {
     if (s.size() >= ShareFrom)
-      shared_ = std::make_shared<const String>(std::move(s));
+      shared_ = std::make_shared<TShared>(std::move(s));
     else
       own_ = std::move(s);
   }
 
   String own_;
-  std::shared_ptr<const String> shared_;
+  std::shared_ptr<TShared> shared_;
 };

@@ -461,17 +461,29 @@ inline uint64_t UpperAsciiByte(char c) { return uint64_t(uint8_t(c >= 'a' && c <
 }  // namespace
 
 size_t TSameTextHash::operator()(std::string_view s) const {
+  // A long text (a column name may be megabytes long) is hashed by its length and its first
+  // and last 2 KiB: hashing it costs what a short one does, and long texts that agree there
+  // are told apart by the comparison that follows an equal hash.
+  constexpr size_t kPart = 2048;
   uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
   auto mix = [&h](uint64_t w) {
     h ^= w;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   };
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) mix(UpperAsciiWord(LoadWord(s.data() + i)));
-  uint64_t tail = 0;
-  for (size_t k = 0; i < s.size(); ++i, ++k) tail |= UpperAsciiByte(s[i]) << (8 * k);
-  mix(tail);
+  auto hash = [&](std::string_view part) {
+    size_t i = 0;
+    for (; i + 8 <= part.size(); i += 8) mix(UpperAsciiWord(LoadWord(part.data() + i)));
+    uint64_t tail = 0;
+    for (size_t k = 0; i < part.size(); ++i, ++k) tail |= UpperAsciiByte(part[i]) << (8 * k);
+    mix(tail);
+  };
+  if (s.size() > 2 * kPart) {
+    hash(s.substr(0, kPart));
+    hash(s.substr(s.size() - kPart));
+  } else {
+    hash(s);
+  }
   return size_t(h);
 }
 
@@ -784,10 +796,37 @@ String JoinStrings(const std::vector<String>& items, const String& separator) {
   return r;
 }
 
+std::size_t IdentifierCharsAt(std::string_view s, std::size_t from) {
+  // 64 bytes a step as four vectors (the compilers' vector extension: SSE2 or NEON): a byte
+  // is a letter when it is one with bit 5 set (lower case), a digit, or "_"; differences are
+  // unsigned, so bytes above 0x7F fall outside every range.
+  using TBytes = uint8_t __attribute__((vector_size(16)));
+  auto in = [&s](std::size_t at) {
+    TBytes b;
+    std::memcpy(&b, s.data() + at, 16);
+    const TBytes folded = b | 0x20;
+    return (TBytes(folded - 'a') < 26) | (TBytes(b - '0') < 10) | (b == '_');
+  };
+  std::size_t i = from;
+  for (; i + 64 <= s.size(); i += 64) {
+    const auto all = in(i) & in(i + 16) & in(i + 32) & in(i + 48);
+    uint64_t half[2];
+    std::memcpy(half, &all, 16);
+    if ((half[0] & half[1]) != ~uint64_t(0)) break;
+  }
+  while (i < s.size()) {
+    char c = s[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) break;
+    ++i;
+  }
+  return i - from;
+}
+
 bool IsValidIdent(const String& s, bool allow_dots) {
   auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
   auto alnum = [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); };
   if (s.empty()) return false;
+  if (!allow_dots) return alpha(s[0]) && IdentifierCharsAt(s, 0) == s.size();
   bool at_start = true;
   for (char c : s) {
     if (at_start) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -101,8 +102,56 @@ bool SameText(const String& a, const String& b);
 struct TSameTextHash {
   size_t operator()(std::string_view s) const;
 };
+// An ordinal hash of the bytes (equal texts hash equal), quick on short texts: multiply and mix
+// over 8-byte words, the last bytes read with one or two loads instead of a byte loop. Tables
+// that look up every value of a column (a CSV column's distinct texts, a text pool) use it.
+inline uint64_t HashStr(std::string_view s) {
+  constexpr uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xFF51AFD7ED558CCDull;
+  uint64_t h = k1 ^ (s.size() * k2);
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * k2;
+    h ^= h >> 32;
+  }
+  if (n > 0) {
+    uint64_t w;
+    if (s.size() >= 8) {
+      std::memcpy(&w, s.data() + s.size() - 8, 8);
+    } else if (n >= 4) {
+      uint32_t lo, hi;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      w = lo | uint64_t(hi) << 32;
+    } else {
+      w = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
+    }
+    h = (h ^ w) * k1;
+    h ^= h >> 29;
+  }
+  h *= k2;
+  h ^= h >> 33;
+  return h;
+}
 struct TSameTextEqual {
   bool operator()(std::string_view a, std::string_view b) const;
+};
+// A name with its TSameTextHash worked out beforehand, as an index key: an index of long names
+// takes the hash a shared text carries (TSharedString::SameTextKey) instead of reading the
+// text again. Equal under SameText.
+struct TSameTextKey {
+  std::string_view Text;
+  size_t Hash;
+  explicit TSameTextKey(std::string_view text) : Text(text), Hash(TSameTextHash()(text)) {}
+  TSameTextKey(std::string_view text, size_t hash) : Text(text), Hash(hash) {}
+  friend bool operator==(const TSameTextKey& a, const TSameTextKey& b) {
+    return a.Hash == b.Hash && TSameTextEqual()(a.Text, b.Text);
+  }
+};
+struct TSameTextKeyHash {
+  size_t operator()(const TSameTextKey& k) const { return k.Hash; }
 };
 // Locale-aware comparison (ICU collation of the collation locale below). AnsiCompareStr
 // distinguishes case (lower case sorts before upper case, as in dictionaries) and gives
@@ -204,6 +253,9 @@ String JoinStrings(const std::vector<String>& items, const String& separator = "
 // A letter or '_' followed by letters, digits and '_' (ASCII); with allow_dots, dotted
 // identifiers ("a.b") are accepted too.
 bool IsValidIdent(const String& s, bool allow_dots = false);
+// How many identifier characters (ASCII letters, digits, "_") follow one another in `s` from
+// `from` on, read eight at a time (a name may be megabytes long).
+std::size_t IdentifierCharsAt(std::string_view s, std::size_t from);
 
 // ---------------------------------------------------------------------------------------------
 // Integers

@@ -173,6 +173,111 @@ TEST(DBDataLoad, SyncModeOffLeavesFocusAndCursorApart) {
   EXPECT_EQ(c.FocusedText(0), "4") << "switching sync mode on re-synchronises at once";
 }
 
+namespace {
+
+// A data set of every kind the load reads from the storage's columns, with nulls: integers,
+// large integers, floats, dates, texts of a few values (coded) and unique texts (plain).
+struct KindsDataSet {
+  TMemDataSet ds{nullptr};
+  TDataSource src{nullptr};
+  explicit KindsDataSet(bool withBoolean) {
+    ds.AddFieldDef("id", ftInteger);
+    ds.AddFieldDef("big", ftLargeint);
+    ds.AddFieldDef("x", ftFloat);
+    ds.AddFieldDef("d", ftDateTime);
+    ds.AddFieldDef("s", ftString, 20);
+    ds.AddFieldDef("u", ftString, 20);
+    if (withBoolean) ds.AddFieldDef("b", ftBoolean);
+    for (int i = 0; i < 5000; ++i) {
+      auto unless = [i](int every, Variant v) { return i % every == every - 1 ? Null() : v; };
+      std::vector<Variant> row = {unless(97, i), unless(89, Variant(Int64(i) * 3000000000LL)), unless(83, i * 0.25),
+                                  unless(79, VarFromDateTime(45000 + i % 400 + 0.5)),
+                                  unless(71, i % 101 == 0 ? String() : "s" + std::to_string(i % 7)),
+                                  unless(73, "u" + std::to_string(i))};
+      if (withBoolean) row.push_back(unless(67, i % 2 == 0));
+      ds.AppendRow(row);
+    }
+    src.SetDataSet(&ds);
+  }
+};
+
+// Counts the cursor's moves that a link hears while the controls are disabled.
+class TScrollCounter : public TDataLink {
+ public:
+  int Scrolls = 0;
+  void DataEvent(TDataEvent event, NativeInt info) override {
+    if (event == deDataSetScroll) ++Scrolls;
+    TDataLink::DataEvent(event, info);
+  }
+};
+
+std::vector<String> Records(TTestDBController& c) {
+  std::vector<String> out;
+  for (int r = 0; r < c.GetRecordCount(); ++r) {
+    String line;
+    for (int i = 0; i < c.GetItemCount(); ++i) {
+      Variant v = c.GetValue(r, i);
+      line += std::to_string(int(VarType(v))) + ":" + (v.IsNull() ? String("null") : VarToStr(v)) + "|";
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Loading every record at once from the data set's columns gives what walking the cursor gives
+// (a scroll handler makes the load walk): the values of every kind with their nulls, in the
+// walk's order of a filtered data set, the focus on the cursor's record, and texts that are
+// pooled once, so that an edit and a reload keep the pool right. A column read through its
+// field's value (a Boolean here) makes the whole load walk.
+TEST(DBDataLoad, ColumnLoadGivesWhatTheWalkGives) {
+  for (bool withBoolean : {false, true}) {
+    for (bool filtered : {false, true}) {
+      KindsDataSet walked(withBoolean), read(withBoolean);
+      walked.ds.AfterScroll = [](TDataSet*) {};
+      TScrollCounter counter;
+      counter.SetDataSource(&read.src);
+      TTestDBController walking, reading;
+      for (KindsDataSet* k : {&walked, &read}) {
+        if (filtered) {
+          k->ds.SetFilter("x < 1000 OR id = 4500");
+          k->ds.SetFiltered(true);
+        }
+        k->ds.Open();
+        k->ds.MoveBy(37);
+      }
+      counter.Scrolls = 0;
+      for (auto [c, k] : {std::pair{&walking, &walked}, std::pair{&reading, &read}}) {
+        c->SetDataSource(&k->src);
+        c->ColumnsFromDataSet();
+      }
+      SCOPED_TRACE(testing::Message() << (withBoolean ? "with a Boolean" : "typed columns only")
+                                      << (filtered ? ", filtered" : ""));
+      ASSERT_EQ(reading.GetRecordCount(), read.ds.RecordCount());
+      ASSERT_LT(reading.GetRecordCount(), filtered ? 5000 : 5001);
+      EXPECT_EQ(Records(reading), Records(walking));
+      EXPECT_EQ(reading.FocusedRecordIndex(), walking.FocusedRecordIndex());
+      EXPECT_EQ(read.ds.FieldByName("id")->AsInteger(), walked.ds.FieldByName("id")->AsInteger())
+          << "the cursor stays on its record";
+      EXPECT_EQ(counter.Scrolls == 0, !withBoolean) << "the columns were read without walking the cursor";
+      TcxValueDef* s = reading.Storage()->ValueDefs()->DefAt(4);
+      EXPECT_EQ(s->PooledTextCount(), walking.Storage()->ValueDefs()->DefAt(4)->PooledTextCount());
+      // An edit and a reload release and take the pooled texts as a walk's load does.
+      for (TTestDBController* c : {&walking, &reading}) {
+        c->ChangeFocusedRecordIndex(0);
+        c->Edit();
+        c->SetEditValue(4, "edited", 0);
+        c->Post();
+        c->UpdateItems(true);
+      }
+      EXPECT_EQ(Records(reading), Records(walking));
+      EXPECT_EQ(s->PooledTextCount(), walking.Storage()->ValueDefs()->DefAt(4)->PooledTextCount());
+      counter.SetDataSource(nullptr);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The CSV query shared by two controllers
 

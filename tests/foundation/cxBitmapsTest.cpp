@@ -246,6 +246,30 @@ TEST_F(cxBlendColours, BlackButtonFaceGivesTheHighlightColour) {
   ResetSysColors();
 }
 
+// The screen's nearest colour is asked without a screen DC: painted pixels that wait to be
+// presented stay waiting (taking a screen DC presents them first and copies the frame buffer,
+// which its release compares again), and the answers are the screen DC's.
+TEST_F(cxBlendColours, NearestScreenColourTakesNoScreenDC) {
+  InitializeForms();
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 200, 150);
+  form->Show();
+  Pump();
+  HWND wnd = form->Handle();
+  InvalidateRect(wnd, nullptr, TRUE);
+  UpdateWindow(wnd);
+  const int presents = S().Backend().PresentCount(wnd);
+  const TColor colours[] = {clBtnFace, clHighlight, clRed, TColor(RGB(1, 2, 3)), TColor(RGB(255, 254, 253))};
+  std::vector<TColor> nearest;
+  for (TColor c : colours) nearest.push_back(NearestScreenColor(c));
+  EXPECT_EQ(S().Backend().PresentCount(wnd), presents) << "no screen DC was taken";
+  HDC screen = GetDC(nullptr);
+  for (std::size_t i = 0; i < nearest.size(); ++i)
+    EXPECT_EQ(COLORREF(nearest[i]), GetNearestColor(screen, ColorToRGB(colours[i]))) << i;
+  ReleaseDC(nullptr, screen);
+  form->Free();
+}
+
 TEST(cxBitmap, BlendDCAreaStretchesAndBlends) {
   // Drawn pixels carry alpha 0, so as premultiplied pixels they add to the destination.
   TPaintTarget src(2, 2, TColor(RGB(10, 20, 30))), dst(4, 4, TColor(RGB(1, 2, 3)));

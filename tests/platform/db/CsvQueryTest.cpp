@@ -2,7 +2,9 @@
 // raises for files it cannot read.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,15 @@ class TempFolder {
  private:
   fs::path path_;
   static inline int counter_ = 0;
+};
+
+// Numbers below n from a seed, the same on every run.
+struct TSeeded {
+  uint32_t seed;
+  uint32_t operator()(uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  }
 };
 
 String ConnectionTo(const String& folder) {
@@ -131,6 +142,10 @@ const CsvCase kCases[] = {
     {"driver dates", "d\n2024-03-31\n2024/04/01 13:45\n2024-04-02T08:00:30\n", "d:DateTime",
      {{"2024-03-31 00:00:00"}, {"2024-04-01 13:45:00"}, {"2024-04-02 08:00:30"}}},
     {"locale dates", "d\n3/31/2024\n12/1/24 9:05\n", "d:DateTime", {{"2024-03-31 00:00:00"}, {"2024-12-01 09:05:00"}}},
+    {"year-first dates with one-digit parts and each separator", "d\n2024-3-5\n2024/12/31\n2024.1.2\n", "d:DateTime",
+     {{"2024-03-05 00:00:00"}, {"2024-12-31 00:00:00"}, {"2024-01-02 00:00:00"}}},
+    {"year-first dates with mixed separators or a long part are text", "d\n2024-3/5\n2024-003-05\n", "d:String",
+     {{"2024-3/5"}, {"2024-003-05"}}},
     {"invalid date is text", "d\n2024-02-30\n", "d:String", {{"2024-02-30"}}},
     {"dates and numbers mixed are text", "d\n2024-03-31\n5\n", "d:String", {{"2024-03-31"}, {"5"}}},
     {"byte-order mark", "\xEF\xBB\xBF" "a,b\n1,x\n", "a:Integer,b:String", {{"1", "x"}}},
@@ -350,6 +365,7 @@ TEST(CsvQuery, BadInputRaisesAndLeavesTheQueryClosedAndUsable) {
   dir.Write("notes.xls", "a\n1\n");
   dir.Write("wide.csv", Repeat("c,", 299) + "c\n");
   dir.Write("latin1.csv", "name\ncaf\xE9\xFF\n");
+  dir.Write("nul.csv", String("name\nab\0c\n", 10));
   dir.Write("bom_bad.csv", "\xEF\xBB\xBFname\ncaf\xE9\n");
   dir.Write("odd16.csv", String("\xFF\xFE" "a\0\n", 5));
   dir.Write("open.csv", "a,b\r\n1,2\r\n\r\n3,\"open\n4,5\n");
@@ -362,6 +378,7 @@ TEST(CsvQuery, BadInputRaisesAndLeavesTheQueryClosedAndUsable) {
   } cases[] = {
       {"SELECT TOP 100 * FROM missing.csv", "", "missing.csv"},
       {"SELECT TOP 100 * FROM image.csv", "", "'image.csv' is not a text file"},
+      {"SELECT TOP 100 * FROM nul.csv", "", "'nul.csv' is not a text file"},
       {"SELECT TOP 100 * FROM notes.xls", "", "notes.xls"},
       {"SELECT TOP 100 * FROM wide.csv", "", "more than 255 columns"},
       {"SELECT TOP 100 * FROM folder.csv", "", "folder.csv"},
@@ -432,6 +449,71 @@ TEST(CsvQuery, CreatedAndSetUpByNameAsAFormDoes) {
   EXPECT_EQ(GetObjectProp(&mq, "Params"), mq.Params());
 }
 
+// Decimals are read to the double nearest their text (what strtod gives), the short ones by
+// one exact division, the others by the general conversion.
+TEST(CsvReader, DecimalsReadToTheNearestDouble) {
+  std::vector<String> texts = {"0.1", "-0.0", "+2.5", "007.50", " 3.25 ", "123456789012345", "1234567890.12345",
+                               "0.000000000000001", "9007199254740993", "1234567890123.4567", "5.", ".5", "1e3",
+                               "-2.5E-3", "2147483648"};
+  TSeeded rnd{11};
+  for (int i = 0; i < 3000; ++i) {
+    // Up to 17 digits with the point anywhere inside.
+    String digits;
+    for (uint32_t k = 0, n = 1 + rnd(17); k < n; ++k) digits += char('0' + rnd(10));
+    std::size_t point = rnd(uint32_t(digits.size()));
+    if (point > 0) digits.insert(point, ".");
+    texts.push_back((rnd(2) ? "-" : "") + digits);
+  }
+  String file = "x\n";
+  for (const String& t : texts) file += t + "\n";
+  TCsvTable table = ReadCsvBytes(file, {}, "x.csv");
+  ASSERT_EQ(table.Types[0], TCsvColumnType::Float);
+  ASSERT_EQ(table.RecordCount, texts.size());
+  for (std::size_t r = 0; r < texts.size(); ++r) {
+    double expected = std::strtod(texts[r].c_str(), nullptr);
+    double got = table.Columns[0].Float(r);
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << texts[r] << ": " << got << " for " << expected;
+  }
+}
+
+// Nulls that come only after the first records (past the room the reader reserves after 1,024
+// of them) and a column that widens from integers to floats around them.
+TEST(CsvReader, NullsAfterManyValuesStayInTheirRecords) {
+  const int rows = 3000;
+  struct Case {
+    const char* name;
+    TCsvColumnType type;
+    std::function<String(int)> value;  // the value of record r, empty for null
+  } cases[] = {
+      {"integers", TCsvColumnType::Integer, [](int r) { return r % 997 == 996 ? String() : std::to_string(r); }},
+      {"integers then floats", TCsvColumnType::Float,
+       [](int r) { return r == 2500 || r == 1200 ? String() : r < 2000 ? std::to_string(r) : std::to_string(r) + ".5"; }},
+      {"dates", TCsvColumnType::DateTime,
+       [](int r) { return r == 1500 || r == rows - 1 ? String() : "2024-1-" + std::to_string(1 + r % 28); }},
+      {"texts", TCsvColumnType::String, [](int r) { return r % 1000 == 999 ? String() : "t" + std::to_string(r % 7); }},
+  };
+  for (const Case& c : cases) {
+    String file = "k,v\n";
+    for (int r = 0; r < rows; ++r) file += "k," + c.value(r) + "\n";
+    TCsvTable t = ReadCsvBytes(file, {}, "x.csv");
+    ASSERT_EQ(t.RecordCount, std::size_t(rows)) << c.name;
+    EXPECT_EQ(t.Types[1], c.type) << c.name;
+    const TMemColumn& col = t.Columns[1];
+    for (int r = 0; r < rows; ++r) {
+      String v = c.value(r);
+      ASSERT_EQ(col.IsNull(std::size_t(r)), v.empty()) << c.name << " record " << r;
+      if (v.empty()) continue;
+      if (c.type == TCsvColumnType::String) {
+        ASSERT_EQ(String(col.Text(std::size_t(r))), v) << c.name << " record " << r;
+      } else if (c.type != TCsvColumnType::DateTime) {
+        ASSERT_EQ(col.Kind() == TMemColumnKind::Int ? double(col.Int(std::size_t(r))) : col.Float(std::size_t(r)),
+                  std::strtod(v.c_str(), nullptr))
+            << c.name << " record " << r;
+      }
+    }
+  }
+}
+
 TEST(CsvReader, DateFormsFollowTheLocaleOrder) {
   struct Case {
     const char* text;
@@ -469,15 +551,76 @@ TEST(CsvReader, DateFormsFollowTheLocaleOrder) {
 
 namespace {
 
+// Everything a read gives, as text: names, types, sizes, the encoding and every value.
+String DumpTable(const TCsvTable& t) {
+  String out = t.Encoding + " " + std::to_string(t.RecordCount) + "\n";
+  for (std::size_t c = 0; c < t.Names.size(); ++c) {
+    const TMemColumn& col = t.Columns[c];
+    out += t.Names[c].Get() + ":" + std::to_string(int(t.Types[c])) + ":" + std::to_string(t.Sizes[c]) + "|";
+    for (std::size_t r = 0; r < col.Count(); ++r) {
+      if (col.IsNull(r)) out += "~";
+      else if (col.Kind() == TMemColumnKind::Int) out += std::to_string(col.Int(r));
+      else if (col.Kind() == TMemColumnKind::Float) out += FloatToStr(col.Float(r), TFormatSettings::EnglishUS());
+      else out += "[" + String(col.Text(r)) + "]";
+      out += ",";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The outcome of reading a file: its table, or the error's message.
+String ReadOutcome(const String& path, const TCsvOptions& options) {
+  try {
+    return DumpTable(ReadCsvFile(path, options));
+  } catch (const ECsvError& e) {
+    return "error: " + e.Message();
+  }
+}
+
+// A file read slice by slice (the road of UTF-8 files) gives what reading it whole gives,
+// whatever the slices cut: records, quoted values with line breaks, characters of several
+// bytes, blank lines, a header longer than a slice, columns that turn to text late (their
+// earlier texts read again), and the errors (the road gives way to the whole-file one).
+TEST(CsvReader, SlicesGiveWhatTheWholeFileGives) {
+  TempFolder dir;
+  std::vector<String> texts;
+  for (const CsvCase& c : kCases) texts.push_back(c.text);
+  String late = "a,b\n";
+  for (int i = 0; i < 300; ++i) late += std::to_string(i) + ",\"q" + std::to_string(i % 7) + "\"\n";
+  texts.push_back(late + "x,y\n1,2\n");
+  texts.push_back(String(200, 'h') + "," + String(150, 'k') + "\n1,2\n");
+  texts.push_back("a,b\n1,\"open\n2,3\n");
+  texts.push_back("a\n\xE6\x97\xA5\n\xFF\n");
+  TSeeded rnd{5};
+  const char alphabet[] = {'"', ',', '\r', '\n', 'a', '1', '-', '.', ' ', '\xE6', '\x97', '\xA5'};
+  for (int i = 0; i < 150; ++i) {
+    String text;
+    for (std::size_t k = 0, n = rnd(80); k < n; ++k) text += alphabet[rnd(sizeof alphabet)];
+    texts.push_back(text);
+  }
+  TCsvOptions whole;
+  whole.MaxRecords = 1 << 30;  // a record limit reads the file whole
+  whole.Locale.CurrentYear = 2026;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    dir.Write("t.csv", texts[i]);
+    const String path = dir.Path() + "/t.csv";
+    const String expected = ReadOutcome(path, whole);
+    for (std::size_t slice : {std::size_t(1), std::size_t(3), std::size_t(16), std::size_t(0)}) {
+      TCsvOptions sliced;
+      sliced.Locale.CurrentYear = 2026;
+      sliced.ReadSlice = slice;
+      ASSERT_EQ(ReadOutcome(path, sliced), expected) << "text " << i << " " << testing::PrintToString(texts[i])
+                                                     << " in slices of " << slice;
+    }
+  }
+}
+
 // Arbitrary short texts of the characters that matter: every outcome is either a clear error
 // or columns that all hold one value per record, and reading again gives the same.
 TEST(CsvReader, ArbitraryTextsGiveConsistentColumnsOrAClearError) {
   const char alphabet[] = {'"', '"', ',', ',', '\r', '\n', 'a', '1', '2', '-', '.', '/', ':', ' ', 'e', '\xE6', '\x97', '\xA5'};
-  uint32_t seed = 99;
-  auto rnd = [&](uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
+  TSeeded rnd{99};
   for (int round = 0; round < 2000; ++round) {
     String text;
     std::size_t len = rnd(60);

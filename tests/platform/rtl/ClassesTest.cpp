@@ -227,28 +227,33 @@ TEST(Component, NameValidation) {
   stray->Free();
 }
 
-// FindComponent follows every way a name or an owner changes (its lookup is indexed).
+// FindComponent follows every way a name or an owner changes (its lookup is indexed), for
+// short names and for long ones (kept once, with their hash).
 TEST(Component, FindComponentFollowsRenamesAndOwners) {
-  TComponent a(nullptr), b(nullptr);
-  auto* c = new TComponent(&a);
-  c->SetName("Column1");
-  EXPECT_EQ(a.FindComponent("COLUMN1"), c);
-  c->SetName("Column2");
-  EXPECT_EQ(a.FindComponent("column1"), nullptr);
-  EXPECT_EQ(a.FindComponent("Column2"), c);
-  // The old name is free again, the new one taken.
-  auto* d = new TComponent(&a);
-  EXPECT_NO_THROW(d->SetName("Column1"));
-  EXPECT_THROW(d->SetName("column2"), EComponentError);
-  b.InsertComponent(c);
-  EXPECT_EQ(a.FindComponent("Column2"), nullptr);
-  EXPECT_EQ(b.FindComponent("Column2"), c);
-  c->SetName("");
-  EXPECT_EQ(b.FindComponent("Column2"), nullptr);
-  EXPECT_EQ(b.FindComponent(""), nullptr);
-  d->Free();
-  EXPECT_EQ(a.FindComponent("Column1"), nullptr);
-  EXPECT_EQ(a.ComponentCount(), 0);
+  for (const String& stem : {String(), String(300, 'L')}) {
+    SCOPED_TRACE(stem.size());
+    const String column1 = stem + "Column1", column2 = stem + "Column2";
+    TComponent a(nullptr), b(nullptr);
+    auto* c = new TComponent(&a);
+    c->SetName(column1);
+    EXPECT_EQ(a.FindComponent(UpperCase(column1)), c);
+    c->SetName(column2);
+    EXPECT_EQ(a.FindComponent(LowerCase(column1)), nullptr);
+    EXPECT_EQ(a.FindComponent(column2), c);
+    // The old name is free again, the new one taken.
+    auto* d = new TComponent(&a);
+    EXPECT_NO_THROW(d->SetName(column1));
+    EXPECT_THROW(d->SetName(LowerCase(column2)), EComponentError);
+    b.InsertComponent(c);
+    EXPECT_EQ(a.FindComponent(column2), nullptr);
+    EXPECT_EQ(b.FindComponent(column2), c);
+    c->SetName("");
+    EXPECT_EQ(b.FindComponent(column2), nullptr);
+    EXPECT_EQ(b.FindComponent(""), nullptr);
+    d->Free();
+    EXPECT_EQ(a.FindComponent(column1), nullptr);
+    EXPECT_EQ(a.ComponentCount(), 0);
+  }
 }
 
 TEST(Component, StateLoadingDesigningAndVirtualCreation) {

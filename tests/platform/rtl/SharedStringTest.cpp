@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rtl/SharedString.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -57,6 +58,20 @@ TEST(SharedString, ComparesAndJoinsByText) {
   EXPECT_EQ(TSharedString("ab") + "c", "abc");
   EXPECT_EQ("z" + TSharedString("ab"), "zab");
   EXPECT_EQ(TSharedString("a") + TSharedString("b"), "ab");
+}
+
+// The key under SameText of a shared text is its text's, worked out once for every copy; a
+// copy made from the same characters in another case finds it.
+TEST(SharedString, CarriesItsSameTextKey) {
+  for (const String& text : {String(400, 'n'), String("Name")}) {
+    TSharedString a(text);
+    TSharedString copy = a;
+    TSameTextKey key = a.SameTextKey();
+    EXPECT_EQ(key.Hash, TSameTextHash()(text));
+    EXPECT_EQ(key.Text.data(), a.Get().data()) << "a view of the held text";
+    EXPECT_TRUE(copy.SameTextKey() == key);
+    EXPECT_TRUE(TSameTextKey(UpperCase(text)) == key);
+  }
 }
 
 }  // namespace

@@ -315,6 +315,51 @@ TEST(Identifiers, IsValidIdent) {
   }
 }
 
+// The identifier runs read eight bytes at a time agree with a character-by-character reading
+// for every byte value at every place of a word, and so does IsValidIdent of long names.
+TEST(Identifiers, RunsOfIdentifierCharactersAtEveryPlace) {
+  auto identChar = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  for (int b = 1; b < 256; ++b) {
+    for (std::size_t at : {0u, 3u, 15u, 16u, 40u, 63u, 64u, 100u, 127u, 128u, 149u}) {
+      String s(150, 'k');
+      s[at] = char(b);
+      std::size_t expected = identChar(static_cast<unsigned char>(b)) ? s.size() : at;
+      ASSERT_EQ(IdentifierCharsAt(s, 0), expected) << "byte " << b << " at " << at;
+      ASSERT_EQ(IdentifierCharsAt(s, 1), at == 0 ? s.size() - 1 : expected - 1) << "byte " << b << " at " << at;
+      const bool leadingDigit = at == 0 && b >= '0' && b <= '9';
+      ASSERT_EQ(IsValidIdent(s), expected == s.size() && !leadingDigit) << "byte " << b << " at " << at;
+    }
+  }
+  EXPECT_EQ(IdentifierCharsAt("ab", 2), 0u);
+  EXPECT_TRUE(IsValidIdent(String(100000, 'h')));
+  EXPECT_FALSE(IsValidIdent("9" + String(100000, 'h')));
+}
+
+// SameText hashes and keys: texts equal but for the case of ASCII letters hash equally, short
+// and long ones (hashed by their ends), with every tail length; a key compares by SameText,
+// so long texts that differ only in the middle are told apart.
+TEST(SameText, HashesAndKeysIgnoreTheCaseOfAsciiLetters) {
+  for (std::size_t n : {0u, 7u, 8u, 63u, 64u, 65u, 1000u, 4096u, 4097u, 100003u}) {
+    String lower, upper;
+    for (std::size_t i = 0; i < n; ++i) {
+      lower += char('a' + i % 26);
+      upper += char('A' + i % 26);
+    }
+    EXPECT_EQ(TSameTextHash()(lower), TSameTextHash()(upper)) << n;
+    EXPECT_TRUE(TSameTextKey(lower) == TSameTextKey(upper)) << n;
+    if (n > 0) {
+      String other = lower;
+      other[n - 1] = other[n - 1] == 'z' ? 'y' : 'z';
+      EXPECT_FALSE(TSameTextKey(lower) == TSameTextKey(other)) << n;
+      String middle = lower;
+      middle[n / 2] = middle[n / 2] == 'z' ? 'y' : 'z';
+      EXPECT_FALSE(TSameTextKey(lower) == TSameTextKey(middle)) << n;
+    }
+  }
+}
+
 TEST(FileNames, Parts) {
   const struct {
     const char* path;
