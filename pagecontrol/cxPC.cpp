@@ -356,7 +356,7 @@ void TcxTabSlants::Changed() {
 
 KORVAN_IMPLEMENT_CLASS(TcxPCImageList)
 
-TcxPCImageList::TcxPCImageList(TcxCustomTabControl* control) : TComponent(nullptr), control_(control) {
+TcxPCImageList::TcxPCImageList() : TComponent(nullptr) {
   link_.OnChange = [this](TObject* sender) { ImagesChanged(sender); };
 }
 

@@ -225,7 +225,7 @@ class TcxPCImageList : public TComponent {
   KORVAN_CLASS(TcxPCImageList, TComponent)
 
  public:
-  explicit TcxPCImageList(TcxCustomTabControl* control);
+  TcxPCImageList();
   ~TcxPCImageList() override;
   TCustomImageList* BaseImages() const { return baseImages_; }
   void SetBaseImages(TCustomImageList* v);
@@ -244,7 +244,6 @@ class TcxPCImageList : public TComponent {
  private:
   void ImagesChanged(TObject* sender);
   void FreeRotatedImages();
-  TcxCustomTabControl* control_;
   TCustomImageList* baseImages_ = nullptr;
   TChangeLink link_;
   TcxPCImageRotation rotation_ = irNone;
