@@ -799,8 +799,9 @@ class TcxCustomDataControllerInfo : public TObject {
   bool FilterRecordNumbers(int n);
   // The filter (handler, incremental filter, criteria) over the record list.
   void FilterRecords();
-  // The records of `count` whose `matching` is true, appended to `kept`.
-  static void KeepMatching(const int* records, const bool* matching, int count, std::vector<int>& kept);
+  // The records first .. first + count - 1 whose `matching` is true, written to kept[at] on;
+  // answers the place after the last one written.
+  static std::size_t KeepMatching(int first, const bool* matching, int count, int* kept, std::size_t at);
   // After a filter dropped records: positions, selection and the focus check.
   void RecordsFilteredOut();
   void SortRecords();
@@ -842,7 +843,7 @@ class TcxCustomDataControllerInfo : public TObject {
   int lockCount_ = 0;
   TcxDataFocusingInfo prevFocusingInfo_;
   std::vector<int> recordList_;
-  std::vector<int> filterKept_;  // the records a filter keeps, built beside the record list
+  std::vector<int> filterKept_;  // the records a filter of records one by one keeps, built beside the list
   std::vector<int> positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;
   bool listInOrder_ = false;  // the record list is in index order: searched, no table needed

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <unordered_map>
 
 #include "data/cxCustomData.h"
@@ -650,40 +651,55 @@ bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {
     sortKeys_->EndTests();
   }};
   c->Filter()->BeginRecordPass();
-  std::vector<int>& kept = filterKept_;
-  kept.clear();
-  kept.reserve(std::size_t(std::max(n, 0)));
-  // Tested over runs of records; the record being edited is kept without a test.
-  constexpr int kRun = 4096;
-  int numbers[kRun];
-  bool matching[kRun];
-  for (int from = 0; from < n;) {
-    int to = std::min(n, from + kRun);
-    int stop = editing >= from && editing < to ? editing : to;
-    for (int r = from; r < stop; ++r) numbers[r - from] = r;
-    c->Filter()->AreSatisfiedByRecords(numbers, stop - from, matching);
-    KeepMatching(numbers, matching, stop - from, kept);
-    if (stop < to) kept.push_back(stop++);
-    from = stop;
+  // The kept records are written over the record list, which no test reads: its memory is in
+  // use already, so even a first filter touches no new pages. A pass that fails leaves every
+  // record in the list.
+  recordList_.resize(std::size_t(std::max(n, 0)));
+  int* kept = recordList_.data();
+  std::size_t count = 0;
+  try {
+    // Tested over runs of records; the record being edited is kept without a test.
+    constexpr int kRun = 4096;
+    int numbers[kRun];
+    bool matching[kRun];
+    for (int from = 0; from < n;) {
+      int to = std::min(n, from + kRun);
+      int stop = editing >= from && editing < to ? editing : to;
+      for (int r = from; r < stop; ++r) numbers[r - from] = r;
+      c->Filter()->AreSatisfiedByRecords(numbers, stop - from, matching);
+      count = KeepMatching(from, matching, stop - from, kept, count);
+      if (stop < to) kept[count++] = stop++;
+      from = stop;
+    }
+  } catch (...) {
+    std::iota(recordList_.begin(), recordList_.end(), 0);
+    throw;
   }
-  recordList_.swap(kept);
-  if (int(recordList_.size()) < n) RecordsFilteredOut();
+  recordList_.resize(count);
+  if (int(count) < n) RecordsFilteredOut();
   return true;
 }
 
-void TcxCustomDataControllerInfo::KeepMatching(const int* records, const bool* matching, int count,
-                                               std::vector<int>& kept) {
+std::size_t TcxCustomDataControllerInfo::KeepMatching(int first, const bool* matching, int count, int* kept,
+                                                      std::size_t at) {
   int i = 0;
-  // Runs of eight records that the filter drops are skipped at once.
+  // Runs of eight records that the filter drops are skipped at once; in the others each record
+  // is written and counted only when it matches, without a branch (the place written is never
+  // past the record's own, so the list holds it).
   for (; i + 8 <= count; i += 8) {
     uint64_t word;
     std::memcpy(&word, matching + i, 8);
     if (word == 0) continue;
-    for (int j = i; j < i + 8; ++j)
-      if (matching[j]) kept.push_back(records[j]);
+    for (int j = i; j < i + 8; ++j) {
+      kept[at] = first + j;
+      at += matching[j];
+    }
   }
-  for (; i < count; ++i)
-    if (matching[i]) kept.push_back(records[i]);
+  for (; i < count; ++i) {
+    kept[at] = first + i;
+    at += matching[i];
+  }
+  return at;
 }
 
 void TcxCustomDataControllerInfo::FilterRecords() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "data/cxDataSortKeys.h"
 #include "data/cxVariants.h"
 #include "db/MemStorage.h"
 #include "rtl/Finally.h"
@@ -518,7 +519,8 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
   }
 }
 
-bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count) {
+bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count,
+                                            TcxDataSortKeys* testKeys) {
   Plan(storage);
   TStoredRecords records;
   if (dataSet == nullptr || !dataSet->GetStoredRecords(records) || records.Count > std::size_t(INT_MAX)) return false;
@@ -529,6 +531,7 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
     const TMemColumn* Column;
     TStep How;
     std::vector<TcxPooledText*> Entries;  // a coded text column's entry for each code
+    std::unique_ptr<uint32_t[]> TestKeys;  // a float or date column's filter test keys
   };
   std::vector<TColumnRead> reads;
   for (const Step& s : plan_) {
@@ -563,6 +566,10 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
   count = int(n);
   first = storage->AddRecords(count);
   Byte* const* buffers = storage->Buffers() + first;
+  // Keys of every record only: a load after other records leaves them to the filter.
+  if (testKeys != nullptr && first == 0)
+    for (TColumnRead& r : reads)
+      if (r.How == TStep::Float) r.TestKeys = std::make_unique_for_overwrite<uint32_t[]>(n);
   // A slice of records at a time, every column of it, so that its buffers stay in the cache
   // while each column is written.
   constexpr std::size_t kSlice = 2048;
@@ -580,7 +587,14 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
       switch (r.How) {
         case TStep::Integer: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int32_t(c.Int(row))); }); break;
         case TStep::LargeInt: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int64_t(c.Int(row))); }); break;
-        case TStep::Float: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, c.Float(row)); }); break;
+        case TStep::Float:
+          each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, c.Float(row)); });
+          if (uint32_t* keys = r.TestKeys.get())
+            for (std::size_t k = from; k < to; ++k) {
+              std::size_t row = rowOf(k);
+              keys[k] = c.IsNull(row) ? 0 : cxFloatTestKey(c.Float(row));
+            }
+          break;
         default:
           if (!r.Entries.empty()) {
             const TMemTextCodes& codes = c.TextCodes();
@@ -593,6 +607,8 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
     }
   }
   storage->NoteChange();
+  for (TColumnRead& r : reads)
+    if (r.TestKeys) testKeys->TakeLoadedTestKeys(storage, r.Def, std::move(r.TestKeys), n);
   return true;
 }
 

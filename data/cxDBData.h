@@ -177,8 +177,11 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   // from the storage's typed columns (TDataSet::GetStoredRecords), when every column takes its
   // stored value directly as LoadRecord would; a text column whose texts are coded takes each
   // distinct text from the pool once. Answers the index of the first record and how many were
-  // appended; false, appending nothing, when the records must be walked.
-  bool LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count);
+  // appended; false, appending nothing, when the records must be walked. With `testKeys`, a
+  // load into an empty storage hands it the filter test keys of its float and date columns,
+  // made from the values on their way into the records.
+  bool LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count,
+                         TcxDataSortKeys* testKeys = nullptr);
 
  private:
   struct Entry {

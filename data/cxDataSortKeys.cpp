@@ -51,6 +51,11 @@ class TRawArray {
   std::size_t Size() const { return size_; }
   T* Data() { return data_.get(); }
   const T* Data() const { return data_.get(); }
+  // Takes `n` elements written elsewhere.
+  void Adopt(std::unique_ptr<T[]> data, std::size_t n) {
+    data_ = std::move(data);
+    size_ = capacity_ = n;
+  }
   T& operator[](std::size_t i) { return data_[i]; }
   const T& operator[](std::size_t i) const { return data_[i]; }
   void Swap(TRawArray& other) noexcept {
@@ -127,7 +132,13 @@ struct TcxDataSortKeys::TestColumn {
   bool Making = false;
   std::size_t Made = 0;
   uint64_t TestedStamp = 0;  // the values a pass of tests last read from the records
+  // Made by a load and no pass of tests used them yet: passes that do not test the column keep
+  // them while they are valid.
+  bool Loaded = false;
   TRawArray<uint32_t> Keys;
+  bool Current(const TcxDataStorage* storage) const {
+    return Valid && ChangeStamp == storage->ChangeStamp() && Keys.Size() == std::size_t(storage->RecordsCount());
+  }
 };
 
 struct TcxDataSortKeys::Order {
@@ -192,13 +203,21 @@ TcxDataSortKeys::~TcxDataSortKeys() = default;
 
 bool TcxDataSortKeys::CanKey(TcxValueTypeClass type) { return KindOf(type) != Kind::None; }
 
-TcxDataSortKeys::Column* TcxDataSortKeys::ColumnOf(TcxValueDef* def) {
-  for (auto& c : columns_)
+namespace {
+
+// The entry of a column in a list of them, added when it has none.
+template <class C>
+C* EntryOf(std::vector<std::unique_ptr<C>>& list, TcxValueDef* def) {
+  for (auto& c : list)
     if (c->Def == def) return c.get();
-  columns_.push_back(std::make_unique<Column>());
-  columns_.back()->Def = def;
-  return columns_.back().get();
+  list.push_back(std::make_unique<C>());
+  list.back()->Def = def;
+  return list.back().get();
 }
+
+}  // namespace
+
+TcxDataSortKeys::Column* TcxDataSortKeys::ColumnOf(TcxValueDef* def) { return EntryOf(columns_, def); }
 
 void TcxDataSortKeys::UseStorage(TcxDataStorage* storage) {
   if (storage == storage_) return;
@@ -328,17 +347,11 @@ const uint32_t* TcxDataSortKeys::FloatTestKeys(TcxDataStorage* storage, TcxValue
   if (KindOf(def->ValueType()) != Kind::Float) return nullptr;
   // The keys may belong to another storage (or none yet): then start over with this one.
   UseStorage(storage);
-  TestColumn* c = nullptr;
-  for (auto& t : tests_)
-    if (t->Def == def) c = t.get();
-  if (c == nullptr) {
-    tests_.push_back(std::make_unique<TestColumn>());
-    c = tests_.back().get();
-    c->Def = def;
-  }
+  TestColumn* c = EntryOf(tests_, def);
   c->Tested = true;
+  c->Loaded = false;
   std::size_t n = std::size_t(storage->RecordsCount());
-  if (c->Valid && c->ChangeStamp == storage->ChangeStamp() && c->Keys.Size() == n) return c->Keys.Data();
+  if (c->Current(storage)) return c->Keys.Data();
   if (c->Making) return nullptr;
   if (c->TestedStamp != storage->ChangeStamp()) {
     c->TestedStamp = storage->ChangeStamp();
@@ -358,6 +371,26 @@ void TcxDataSortKeys::KeysMade(TcxValueDef* def, std::size_t count) {
     if (c->Def == def && c->Making) c->Made += count;
 }
 
+void TcxDataSortKeys::TakeLoadedTestKeys(TcxDataStorage* storage, TcxValueDef* def, std::unique_ptr<uint32_t[]> keys,
+                                         std::size_t count) {
+  if (KindOf(def->ValueType()) != Kind::Float || count != std::size_t(storage->RecordsCount())) return;
+  UseStorage(storage);
+  TestColumn* c = EntryOf(tests_, def);
+  c->Keys.Adopt(std::move(keys), count);
+  c->Valid = true;
+  c->ChangeStamp = storage->ChangeStamp();
+  c->Making = false;
+  c->Made = 0;
+  c->Loaded = true;
+}
+
+bool TcxDataSortKeys::HasTestKeys(const TcxDataStorage* storage, const TcxValueDef* def) const {
+  if (storage != storage_) return false;
+  for (const auto& t : tests_)
+    if (t->Def == def) return t->Current(storage);
+  return false;
+}
+
 void TcxDataSortKeys::BeginTests() {
   for (auto& c : tests_) {
     c->Tested = false;
@@ -373,7 +406,11 @@ void TcxDataSortKeys::EndTests() {
     c->Valid = c->Made == c->Keys.Size() && c->ChangeStamp == storage_->ChangeStamp();
     if (!c->Valid) c->Tested = false;
   }
-  tests_.erase(std::remove_if(tests_.begin(), tests_.end(), [](const std::unique_ptr<TestColumn>& c) { return !c->Tested; }),
+  // Keys a load made stay while no pass tested their column, as long as they are valid.
+  tests_.erase(std::remove_if(tests_.begin(), tests_.end(),
+                              [this](const std::unique_ptr<TestColumn>& c) {
+                                return !c->Tested && !(c->Loaded && c->Current(storage_));
+                              }),
                tests_.end());
 }
 

@@ -18,6 +18,8 @@ uint64_t cxFloatSortKey(double d);
 // The key every NaN has, and the key of Null.
 constexpr uint64_t cxNaNSortKey = ~uint64_t(0);
 constexpr uint64_t cxNullSortKey = 0;
+// A float's test key (see TcxDataSortKeys::FloatTestKeys): the high 32 bits of its sort key.
+inline uint32_t cxFloatTestKey(double d) { return uint32_t(cxFloatSortKey(d) >> 32); }
 
 // Puts a list of distinct record indexes in index order, in time linear in the list and the
 // record count; false (the list untouched) when an index lies outside [0, recordCount) or
@@ -101,6 +103,15 @@ class TcxDataSortKeys {
   // did not make for every record.
   const uint32_t* FloatTestKeys(TcxDataStorage* storage, TcxValueDef* def, uint32_t*& make);
   void KeysMade(TcxValueDef* def, std::size_t count);
+  // Takes the test keys of a float or date column that a load of every ordinary record wrote
+  // while it stored the values (cxFloatTestKey of each, 0 for Null; `count` of them), for the
+  // storage's values as they are now: the first pass of tests over the column reads them, not
+  // the records. Until a pass tests the column they stay through passes that do not (a filter
+  // on another column first); after that the rules above hold.
+  void TakeLoadedTestKeys(TcxDataStorage* storage, TcxValueDef* def, std::unique_ptr<uint32_t[]> keys,
+                          std::size_t count);
+  // Whether the column has test keys for the storage's current values (a pass reads them).
+  bool HasTestKeys(const TcxDataStorage* storage, const TcxValueDef* def) const;
   void BeginTests();
   void EndTests();
 

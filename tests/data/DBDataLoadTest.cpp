@@ -2,6 +2,13 @@
 // reopening, and the CSV query shared by two controllers through the application's import.
 #include "tests/data/DBDataFixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "data/cxDataSortKeys.h"
+
 using namespace dbdata_fixture;
 
 namespace {
@@ -274,6 +281,88 @@ TEST(DBDataLoad, ColumnLoadGivesWhatTheWalkGives) {
       EXPECT_EQ(Records(reading), Records(walking));
       EXPECT_EQ(s->PooledTextCount(), walking.Storage()->ValueDefs()->DefAt(4)->PooledTextCount());
       counter.SetDataSource(nullptr);
+    }
+  }
+}
+
+// A load from the data set's columns makes the filter test keys of its float and date columns
+// on the way (a walked load makes none): the first range filter reads them, a filter on another
+// column before it leaves them, and every filter keeps what the general route accepts, with
+// nulls, NaN, -0, infinities and values beside the bounds, in the walk's order of a filtered
+// data set, and after a stored value changed under the keys.
+TEST(DBDataLoad, LoadMakesTheFilterKeysOfFloatAndDateColumns) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const Variant specials[] = {Null(), nan, -0.0, 0.0, inf, -inf, 10.0, std::nextafter(10.0, 0.0), 20.0,
+                              std::nextafter(20.0, 30.0), -20.0};
+  const Variant day = VarFromDateTime(45100.5);
+  struct Case {
+    int item;
+    TcxFilterOperatorKind kind;
+    Variant value;
+  };
+  const Case cases[] = {
+      {1, foBetween, VarArrayOf({10, 20})},
+      {1, foNotBetween, VarArrayOf({10.0, 20.0})},
+      {1, foLess, 0},
+      {1, foGreaterEqual, -0.0},
+      {1, foBetween, VarArrayOf({-inf, -5})},
+      {1, foGreater, inf},
+      {2, foLess, day},
+      {2, foBetween, VarArrayOf({day, VarFromDateTime(45200.5)})},
+  };
+  for (bool walk : {false, true}) {
+    for (bool filtered : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (walk ? "walked" : "read from the columns") << (filtered ? ", filtered" : ""));
+      TMemDataSet ds{nullptr};
+      TDataSource src{nullptr};
+      ds.AddFieldDef("id", ftInteger);
+      ds.AddFieldDef("x", ftFloat);
+      ds.AddFieldDef("d", ftDateTime);
+      ds.AddFieldDef("s", ftString, 20);
+      for (int i = 0; i < 3000; ++i) {
+        Variant x = i % 7 == 0 ? specials[std::size_t(i / 7) % std::size(specials)] : Variant(i * 0.01 - 5);
+        Variant d = i % 53 == 0 ? Null() : VarFromDateTime(45000 + i % 400 + 0.5);
+        ds.AppendRow({i, x, d, "s" + std::to_string(i % 5)});
+      }
+      src.SetDataSet(&ds);
+      if (filtered) {
+        ds.SetFilter("id < 1000 OR id > 1800");
+        ds.SetFiltered(true);
+      }
+      if (walk) ds.AfterScroll = [](TDataSet*) {};
+      ds.Open();
+      TTestDBController c;
+      c.SetDataSource(&src);
+      c.ColumnsFromDataSet();
+      ASSERT_EQ(c.GetRecordCount(), filtered ? 2199 : 3000);
+      TcxDataSortKeys* keys = c.Info()->SortKeys();
+      TcxDataStorage* storage = c.Storage();
+      TcxValueDef* x = c.Fields()->Items(1)->ValueDef();
+      TcxValueDef* d = c.Fields()->Items(2)->ValueDef();
+      EXPECT_EQ(keys->HasTestKeys(storage, x), !walk);
+      EXPECT_EQ(keys->HasTestKeys(storage, d), !walk);
+      TcxDataFilterCriteria* f = c.Filter();
+      f->SetActive(true);
+      auto check = [&](const Case& k) {
+        f->RemoveAllItems();
+        f->AddItem(nullptr, c.ItemObject(k.item), k.kind, k.value, "v");
+        std::vector<int> kept, accepted;
+        for (int p = 0; p < c.FilteredRecordCount(); ++p) kept.push_back(c.FilteredRecordIndex(p));
+        std::sort(kept.begin(), kept.end());
+        for (int r = 0; r < c.GetRecordCount(); ++r)
+          if (f->IsRecordMatching(r)) accepted.push_back(r);
+        EXPECT_EQ(kept, accepted) << "item " << k.item << ", operator " << int(k.kind);
+        return kept;
+      };
+      check({3, foLike, "s1%"});
+      EXPECT_EQ(keys->HasTestKeys(storage, x), !walk) << "a filter on another column leaves them";
+      for (const Case& k : cases) check(k);
+      // A value moved into the range under the keys: they are not taken for the new values.
+      int moved = 1;
+      ASSERT_TRUE(storage->RecordValue(moved, x).AsDouble() < 10);
+      storage->SetRecordValue(moved, x, 15.0);
+      std::vector<int> kept = check(cases[0]);
+      EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), moved));
     }
   }
 }
