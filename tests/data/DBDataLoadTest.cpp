@@ -289,7 +289,7 @@ TEST(DBDataLoad, ColumnLoadGivesWhatTheWalkGives) {
 // on the way (a walked load makes none): the first range filter reads them, a filter on another
 // column before it leaves them, and every filter keeps what the general route accepts, with
 // nulls, NaN, -0, infinities and values beside the bounds, in the walk's order of a filtered
-// data set, and after a stored value changed under the keys.
+// data set, and after a stored value changed under the keys of a reload.
 TEST(DBDataLoad, LoadMakesTheFilterKeysOfFloatAndDateColumns) {
   const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
   const Variant specials[] = {Null(), nan, -0.0, 0.0, inf, -inf, 10.0, std::nextafter(10.0, 0.0), 20.0,
@@ -357,9 +357,15 @@ TEST(DBDataLoad, LoadMakesTheFilterKeysOfFloatAndDateColumns) {
       check({3, foLike, "s1%"});
       EXPECT_EQ(keys->HasTestKeys(storage, x), !walk) << "a filter on another column leaves them";
       for (const Case& k : cases) check(k);
-      // A value moved into the range under the keys: they are not taken for the new values.
-      int moved = 1;
-      ASSERT_TRUE(storage->RecordValue(moved, x).AsDouble() < 10);
+      // Reopened, the data set is loaded again with new keys; a value moved into the range
+      // under them: they are not taken for the new values.
+      f->RemoveAllItems();
+      ds.Close();
+      ds.Open();
+      ASSERT_EQ(c.GetRecordCount(), filtered ? 2199 : 3000);
+      EXPECT_EQ(keys->HasTestKeys(storage, x), !walk);
+      const int moved = 1;
+      ASSERT_LT(storage->RecordValue(moved, x).AsDouble(), 10);
       storage->SetRecordValue(moved, x, 15.0);
       std::vector<int> kept = check(cases[0]);
       EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), moved));
