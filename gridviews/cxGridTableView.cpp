@@ -5,6 +5,7 @@
 #include "data/cxVariants.h"
 #include "editors/cxEdit.h"
 #include "foundation/dxOffice11.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
