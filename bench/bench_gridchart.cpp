@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bench/BenchGrid.h"
-#include "gridviews/cxGridChartViewInfo.h"
+#include "gridviews/cxGridChartView.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "bench/BenchGrid.h"
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridRows.h"
 

@@ -13,6 +13,7 @@
 
 #include "backend/Sdl.h"
 #include "db/ADODB.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "korvan/Korvan.h"
 #include "pivotgrid/cxDBPivotGrid.h"

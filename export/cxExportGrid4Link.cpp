@@ -14,6 +14,7 @@
 #include "export/cxExportGridCardChart.h"
 #include "export/cxExportPivotGridLink.h"
 #include "export/cxHtmlXmlTxtExport.h"
+#include "grid/cxGrid.h"
 #include "grid/cxGridDBDataDefinitions.h"
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridCardView.h"

@@ -1,7 +1,7 @@
-// Filtering a record-based view from its drop-downs: the filtering options with the list of
-// recently used filters, the filter drop-down of an item (its distinct values and the special
-// entries "(All)", "(Custom...)", "(Blanks)", "(NonBlanks)", recent values on top), the
-// drop-down of recent filters, and the way to the filter dialogs.
+// Filtering a record-based view from its drop-downs: the recently used filters of the
+// filtering options (cxGridTableFiltering.h), the filter drop-down of an item (its distinct
+// values and the special entries "(All)", "(Custom...)", "(Blanks)", "(NonBlanks)", recent
+// values on top), the drop-down of recent filters, and the view as the filter builder's link.
 #pragma once
 
 #include <memory>
@@ -9,8 +9,8 @@
 #include "editors-extra/cxFilterControl.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridPopup.h"
+#include "grid/cxGridTableFiltering.h"
 
-class TcxCustomGridTableFiltering;
 
 // ---- recent filters --------------------------------------------------------------------------------
 
@@ -58,62 +58,6 @@ class TcxGridFilterMRUItems : public TcxMRUItems {
   std::vector<TcxGridFilterMRUItem*> visible_;
   Integer updateCount_ = 0;
   Integer countBeforeUpdate_ = 0;
-};
-
-// ---- filtering options ---------------------------------------------------------------------------------
-
-class TcxCustomGridTableFiltering : public TcxCustomGridOptions {
-  KORVAN_CLASS(TcxCustomGridTableFiltering, TcxCustomGridOptions)
-
- public:
-  explicit TcxCustomGridTableFiltering(TcxCustomGridView* gridView);
-  ~TcxCustomGridTableFiltering() override;
-  void AssignFrom(TPersistent* source) override;
-  TcxCustomGridTableView* TableView() const { return static_cast<TcxCustomGridTableView*>(GridView()); }
-
-  bool ItemMRUItemsList() const { return itemMRUItemsList_; }
-  void SetItemMRUItemsList(bool v);
-  Integer ItemMRUItemsListCount() const { return itemMRUItemsListCount_; }
-  void SetItemMRUItemsListCount(Integer v);
-  Integer ItemPopupDropDownWidth() const { return itemPopupDropDownWidth_; }
-  void SetItemPopupDropDownWidth(Integer v);
-  Integer ItemPopupMaxDropDownItemCount() const { return itemPopupMaxDropDownItemCount_; }
-  void SetItemPopupMaxDropDownItemCount(Integer v);
-  bool MRUItemsList() const { return mruItemsList_; }
-  void SetMRUItemsList(bool v);
-  Integer MRUItemsListCount() const { return mruItemsListCount_; }
-  void SetMRUItemsListCount(Integer v);
-  // The drop-down of recent filters shows at most this many rows (0: all); kept by the
-  // view's FilterBox.
-  Integer MRUItemsListDropDownCount() const;
-  void SetMRUItemsListDropDownCount(Integer v);
-  TcxGridFilterMRUItems* MRUItems() const { return mruItems_.get(); }
-
-  // The current filter (null) or `criteria` goes to the recent filters.
-  void AddToMRU(TcxFilterCriteria* criteria = nullptr);
-  // Opens the dialog that fits: the custom filter dialog for an item it can show, else the
-  // filter builder (also for null).
-  void CustomizeFilter(TcxCustomGridTableItem* item);
-  // The view's data controller changed its filter: the visible recent filters follow.
-  virtual void FilterChanged();
-  virtual bool IsMRUItemsListAvailable();
-  // The filter box bar gains or loses its drop-down button when a count becomes or leaves 0.
-  virtual void MRUVisibleCountChanged(Integer oldCount, Integer newCount);
-
- protected:
-  // The older properties of a form description, read and forwarded to FilterBox and the
-  // item drop-down settings.
-  void DefineProperties(TFiler* filer) override;
-
- private:
-  bool itemMRUItemsList_ = true;
-  Integer itemMRUItemsListCount_ = 5;
-  Integer itemPopupDropDownWidth_ = 0;
-  Integer itemPopupMaxDropDownItemCount_ = 15;
-  std::unique_ptr<TcxGridFilterMRUItems> mruItems_;
-  bool mruItemsList_ = true;
-  Integer mruItemsListCount_ = 10;
-  TNotifyEvent previousFilterChanged_;
 };
 
 // The view as the filter builder's link: its items and its data controller's filter.

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "grid/cxGridCustomTableController.h"
-#include "gridviews/cxGridBandedTableDragDrop.h"
+#include "gridviews/internal/cxGridBandedTableDragDrop.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 

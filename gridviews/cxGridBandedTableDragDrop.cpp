@@ -1,4 +1,4 @@
-#include "gridviews/cxGridBandedTableDragDrop.h"
+#include "gridviews/internal/cxGridBandedTableDragDrop.h"
 
 #include <algorithm>
 

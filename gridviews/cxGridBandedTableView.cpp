@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gridviews/cxGridBandedTableViewInfo.h"
-#include "gridviews/cxGridViewPropertyUtils.h"
+#include "gridviews/internal/cxGridViewPropertyUtils.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"

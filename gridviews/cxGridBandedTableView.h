@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gridviews/cxGridTableView.h"
+#include "gridviews/cxGridTableController.h"
 #include "rtl/SysUtils.h"
 
 class TcxGridBand;

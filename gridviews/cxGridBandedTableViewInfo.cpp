@@ -4,7 +4,7 @@
 
 #include "foundation/cxClasses.h"
 #include "foundation/cxLookAndFeelPainters.h"
-#include "gridviews/cxGridBandedTableDragDrop.h"
+#include "gridviews/internal/cxGridBandedTableDragDrop.h"
 #include "rtl/Finally.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "grid/cxGridCustomizationForm.h"
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridRows.h"
-#include "gridviews/cxGridTableViewDragDrop.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
 class TcxGridBandsViewInfo;

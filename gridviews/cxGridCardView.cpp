@@ -7,7 +7,7 @@
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
 #include "foundation/cxLookAndFeelPainters.h"
-#include "gridviews/cxGridViewPropertyUtils.h"
+#include "gridviews/internal/cxGridViewPropertyUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"

@@ -1,4 +1,4 @@
-#include "gridviews/cxGridCardViewDragDrop.h"
+#include "gridviews/internal/cxGridCardViewDragDrop.h"
 
 #include <algorithm>
 

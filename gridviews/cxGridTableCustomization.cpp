@@ -1,9 +1,9 @@
-#include "gridviews/cxGridTableCustomization.h"
+#include "gridviews/internal/cxGridTableCustomization.h"
 
 #include <algorithm>
 
 #include "grid/cxGrid.h"
-#include "gridviews/cxGridTableViewDragDrop.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxGridTableItemsListBox)
 KORVAN_IMPLEMENT_CLASS(TcxGridTableColumnsListBox)

@@ -5,10 +5,11 @@
 #include "data/cxVariants.h"
 #include "editors/cxEdit.h"
 #include "foundation/dxOffice11.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
-#include "gridviews/cxGridTableViewDragDrop.h"
-#include "gridviews/cxGridViewPropertyUtils.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
+#include "gridviews/internal/cxGridViewPropertyUtils.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -1115,6 +1116,10 @@ TcxGridTableView::~TcxGridTableView() = default;
 
 TClass TcxGridTableView::GetViewDataClass() { return TcxGridViewData::StaticClass(); }
 
+TcxGridTableController* TcxGridTableView::GetController() const {
+  return static_cast<TcxGridTableController*>(Controller());
+}
+TClass TcxGridTableView::GetControllerClass() { return TcxGridTableController::StaticClass(); }
 TClass TcxGridTableView::GetPainterClass() { return TcxGridTablePainter::StaticClass(); }
 
 TClass TcxGridTableView::GetViewInfoClass() { return TcxGridTableViewInfo::StaticClass(); }

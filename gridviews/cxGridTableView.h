@@ -1,17 +1,14 @@
 // The table view: records as rows under a line of column headers, with a group-by box,
 // footers, an indicator, a preview line per row and a new item row. Its columns with their
 // options, styles and summary; the view's option sets, preview, background bitmaps, styles and
-// style sheet; the summary items linked to columns; the table view's hit tests. (Layout,
-// painting and the table controller come with the following steps; their classes here are
-// the shells the view's class getters name.)
+// style sheet; the summary items linked to columns. The controller is in
+// cxGridTableController.h; layout, painting and hit tests are the library's own.
 #pragma once
 
 #include <functional>
 
-#include "grid/cxGrid.h"
-#include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableView.h"
-#include "grid/cxGridFilterPopup.h"
+#include "grid/cxGridTableFiltering.h"
 
 class TcxGridColumn;
 class TcxGridTableView;
@@ -20,6 +17,8 @@ class TcxGridViewData;
 class TcxGridPreview;
 class TcxGridTablePainter;
 class TcxGridTableViewInfo;
+// The table controller (gridviews/cxGridTableController.h).
+class TcxGridTableController;
 
 enum TcxGridGroupFootersMode : Byte { gfInvisible, gfVisibleWhenExpanded, gfAlwaysVisible };
 enum TcxGridGroupRowStyle : Byte { grsStandard, grsOffice11 };
@@ -553,116 +552,6 @@ class TcxGridTableViewStyleSheet : public TcxCustomStyleSheet {
 
 // ---- companions still to come ---------------------------------------------------------------
 
-// The table controller: the horizontal position in pixels, header clicks that sort (and group
-// with GroupBySorting), keys of rows under column headers, column cell multi-selection and the
-// scroll bars. Source: cxGridTableController.cpp.
-class TcxCustomGridDragOpenInfo;
-
-class TcxGridTableController : public TcxCustomGridTableController {
-  KORVAN_CLASS(TcxGridTableController, TcxCustomGridTableController)
-
- public:
-  explicit TcxGridTableController(TcxCustomGridView* v) : TcxCustomGridTableController(v) {}
-  TcxGridTableView* TableGridView() const;
-  TcxGridTableViewInfo* TableViewInfoOfView() const;
-  // The horizontal scroll position in pixels, clamped to 0 ... data width - client width.
-  Integer LeftPos() const { return leftPos_; }
-  // The column the user is sizing (null when none).
-  TcxGridColumn* SizingColumn = nullptr;
-  // The column being sized and, unless it is the last visible one, the columns left of it.
-  virtual bool IsColumnLeftOfSizing(const TcxGridColumn* column) const;
-  void SetLeftPos(Integer value);
-  // The column whose header is held down by the left button.
-  TcxGridColumn* PressedColumn() const { return pressedColumn_; }
-  void SetPressedColumn(TcxGridColumn* value);
-  TcxGridColumn* FocusedColumn() const { return static_cast<TcxGridColumn*>(FocusedItem()); }
-  // Column cell multi-selection: the columns whose cell-selection flag is set.
-  Integer GetSelectedColumnCount() const;
-  TcxGridColumn* GetSelectedColumn(Integer index) const;
-  void ClearColumnSelection();
-  void SelectAllColumns() { SelectColumns(nullptr, nullptr); }
-  void SelectColumns(TcxGridColumn* fromColumn, TcxGridColumn* toColumn);
-  TcxGridColumn* CellSelectionAnchor() const { return cellSelectionAnchor_; }
-  void SetCellSelectionAnchor(TcxGridColumn* value) { cellSelectionAnchor_ = value; }
-  virtual bool IsCellMultiSelect() const;
-  // Shows every grouped column and clears the grouping.
-  void UngroupAll();
-  // A header click: sorts by the column (Shift adds, Ctrl removes), grouping with GroupBySorting.
-  void ProcessHeaderClick(TcxGridColumn* column, TShiftState shift);
-  // 1 left, 2 right (LeftPos by 10 pixels), 3 up, 4 down (one record).
-  void ScrollData(Integer direction) override;
-  bool CanScrollData(Integer direction) override;
-  // The auto-scroll direction near the edges of the scroll areas (0 none).
-  Integer GetDragScrollDirection(Integer x, Integer y) override;
-  // While a column header is dragged: the automatic scrolling turns left or right near the ends
-  // of the area that scrolls sideways, and stops elsewhere.
-  void CheckDragScrollingHorz(const TPoint& p) override;
-
-  void CheckCoordinates() override;
-  void CancelMode() override;
-  Integer GetMouseWheelScrollingKind() override { return 2; }
-  bool CanHideBothScrollBars(TScrollBarKind kind) override { return kind == sbHorizontal; }
-  void InitScrollBarsParameters() override;
-  bool AllRecordsFit() override;
-  void Scroll(TScrollBarKind kind, TScrollCode code, Integer& pos) override;
-  void EndDragAndDrop(bool accepted) override;
-  // A drag held over a master row's detail tab opens that tab after the grid's wait.
-  TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* hitTest) override;
-  // The customization form and the columns quick customization popup of the table view.
-  TClass GetCustomizationFormClass() override;
-  TClass GetItemsCustomizationPopupClass() override;
-  void AdjustCustomizationFormBounds(TRect& bounds) override;
-  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
-  void HandleKeyDown(Word& key, TShiftState shift) override;
-  bool CanAppend() override;
-  // The new item row cannot be deleted.
-  bool CanDelete(bool checkOptions) override;
-  // A view that loses the focus unfocuses its new item row first.
-  void FocusLost() override;
-  bool IsNewItemRowFocused() const;
-  void FocusedItemChanged(TcxCustomGridTableItem* prevItem) override;
-  void ClearSelection() override;
-  void MakeItemVisible(TcxCustomGridTableItem* item) override;
-  void SelectAll() override;
-  virtual void LeftPosChanged();
-  // The drag object of a column header (the moving step fills the table's).
-  virtual TcxDragAndDropObjectClass GetColumnHeaderMovingObjectClass();
-  // Column cell multi-selection through the record selection of clicks and keys.
-  void KeyDown(Word& key, TShiftState shift) override;
-  bool CanPostponeRecordSelection() override;
-  bool IsSelectionClick(TcxCustomGridHitTest* hitTest, TShiftState shift) override;
-  void DoNormalSelection(TcxCustomGridHitTest* hitTest = nullptr) override;
-  void DoRangeSelection(bool clearOthers, TcxCustomGridHitTest* hitTest = nullptr) override;
-  void SelectFocusedRecordOnly() override;
-  bool IsKeyForController(Word key, TShiftState shift, bool focusedRowChanged) override;
-  void DoKeyboardSelection(Word key, TShiftState shift) override;
-  bool CanAddRangeToSelection() override { return !IsCellMultiSelect(); }
-  bool CanToggleRecordSelection() override { return !IsCellMultiSelect(); }
-  virtual bool CanChangeColumnSelectionOnKey(TcxGridColumn* prevFocusedColumn);
-  virtual void SelectColumnsOnKey(Word key, TShiftState shift);
-  // Paging and pulling the focus beyond the edges (1 left, 2 right, 3 up, 4 down).
-  void ShowNextPage() override;
-  void ShowPrevPage() override;
-  void DoPullFocusingScrolling(Integer direction) override;
-  bool GetPullFocusingScrollingDirection(Integer x, Integer y, Integer& direction) override;
-  bool SupportsPullFocusing() override;
-  // The detail of the last master row is cut off: the view may scroll one record further.
-  virtual bool IsLastDetailPartlyVisible(bool allRows);
-  Integer GetMaxTopRecordIndex() override;
-  Integer GetScrollBarRecordCount() override;
-
- private:
-  Integer leftPos_ = 0;
-  TcxGridColumn* pressedColumn_ = nullptr;
-  TcxGridColumn* cellSelectionAnchor_ = nullptr;
-  TPoint pressPos_;
-};
-
-// The table's layout and painting: cxGridTableViewInfo.h.
-class TcxGridTablePainter;
-class TcxGridTableViewInfo;
-
 // ---- the table view ----------------------------------------------------------------------------
 
 class TcxGridTableView : public TcxCustomGridTableView {
@@ -679,7 +568,7 @@ class TcxGridTableView : public TcxCustomGridTableView {
   Integer GetVisibleColumnCount() const { return VisibleItemCount(); }
   TcxGridColumn* GetGroupedColumn(Integer index) const;
   Integer GetGroupedColumnCount() const;
-  TcxGridTableController* GetController() const { return static_cast<TcxGridTableController*>(Controller()); }
+  TcxGridTableController* GetController() const;
   TcxGridDataController* GetDataController() const { return dynamic_cast<TcxGridDataController*>(DataController()); }
   TcxGridViewData* GetViewData() const;
   TcxGridTableViewInfo* GetViewInfo() const;
@@ -746,7 +635,7 @@ class TcxGridTableView : public TcxCustomGridTableView {
   // Best-fits the item, or every visible column (in one update bracket) without one.
   virtual void ApplyBestFit(TcxCustomGridTableItem* item = nullptr, bool checkCanSize = false, bool fireEvents = false);
 
-  TClass GetControllerClass() override { return TcxGridTableController::StaticClass(); }
+  TClass GetControllerClass() override;
   TcxDataControllerClass GetDataControllerClass() override { return DataControllerClassOf<TcxGridDataController>(); }
   TClass GetPainterClass() override;
   TClass GetViewDataClass() override;
@@ -783,121 +672,6 @@ class TcxGridTableView : public TcxCustomGridTableView {
 
  private:
   TcxGridPreview* preview_ = nullptr;
-};
-
-// ---- hit tests -------------------------------------------------------------------------------------
-
-class TcxGridGroupByBoxHitTest : public TcxCustomGridViewHitTest {
-  KORVAN_CLASS(TcxGridGroupByBoxHitTest, TcxCustomGridViewHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 201; }
-};
-
-// A hit test on a column: its column and the kind of container that shows it.
-class TcxCustomGridColumnHitTest : public TcxCustomGridViewHitTest {
-  KORVAN_CLASS(TcxCustomGridColumnHitTest, TcxCustomGridViewHitTest)
-
- public:
-  TcxGridColumn* Column = nullptr;
-  Integer ColumnContainerKind = 0;
-};
-
-class TcxGridColumnHeaderHitTest : public TcxCustomGridColumnHitTest {
-  KORVAN_CLASS(TcxGridColumnHeaderHitTest, TcxCustomGridColumnHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 202; }
-  // The column moves when it can be moved (the moving object comes with column moving).
-  TcxDragAndDropObjectClass DragAndDropObjectClass() override;
-  static TcxDragAndDropObjectClass MovingObjectClass;
-};
-
-class TcxGridColumnHeaderHorzSizingEdgeHitTest : public TcxCustomGridColumnHitTest {
-  KORVAN_CLASS(TcxGridColumnHeaderHorzSizingEdgeHitTest, TcxCustomGridColumnHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 203; }
-  TCursor GetCursor() override { return crcxHorzSize; }
-  TcxDragAndDropObjectClass DragAndDropObjectClass() override { return SizingObjectClass; }
-  static TcxDragAndDropObjectClass SizingObjectClass;
-};
-
-class TcxGridColumnHeaderFilterButtonHitTest : public TcxCustomGridColumnHitTest {
-  KORVAN_CLASS(TcxGridColumnHeaderFilterButtonHitTest, TcxCustomGridColumnHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 204; }
-};
-
-class TcxGridFooterHitTest : public TcxCustomGridViewHitTest {
-  KORVAN_CLASS(TcxGridFooterHitTest, TcxCustomGridViewHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 205; }
-};
-
-class TcxGridFooterCellHitTest : public TcxCustomGridColumnHitTest {
-  KORVAN_CLASS(TcxGridFooterCellHitTest, TcxCustomGridColumnHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 206; }
-};
-
-class TcxGridGroupFooterHitTest : public TcxGridFooterHitTest {
-  KORVAN_CLASS(TcxGridGroupFooterHitTest, TcxGridFooterHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 207; }
-};
-
-class TcxGridGroupFooterCellHitTest : public TcxGridFooterCellHitTest {
-  KORVAN_CLASS(TcxGridGroupFooterCellHitTest, TcxGridFooterCellHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 208; }
-};
-
-class TcxGridRowIndicatorHitTest : public TcxGridRecordHitTest {
-  KORVAN_CLASS(TcxGridRowIndicatorHitTest, TcxGridRecordHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 213; }
-  TCursor GetCursor() override { return MultiSelect ? crcxGridSelectRow : crDefault; }
-  bool MultiSelect = false;
-};
-
-class TcxGridRowSizingEdgeHitTest : public TcxGridRecordHitTest {
-  KORVAN_CLASS(TcxGridRowSizingEdgeHitTest, TcxGridRecordHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 214; }
-  TCursor GetCursor() override { return crcxVertSize; }
-  TcxDragAndDropObjectClass DragAndDropObjectClass() override { return SizingObjectClass; }
-  static TcxDragAndDropObjectClass SizingObjectClass;
-};
-
-class TcxGridIndicatorHitTest : public TcxCustomGridViewHitTest {
-  KORVAN_CLASS(TcxGridIndicatorHitTest, TcxCustomGridViewHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 215; }
-};
-
-class TcxGridRowLevelIndentHitTest : public TcxGridRecordHitTest {
-  KORVAN_CLASS(TcxGridRowLevelIndentHitTest, TcxGridRecordHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 216; }
-  // A click on a row's level indent neither focuses nor selects the row.
-  bool CanClick() override { return false; }
-};
-
-class TcxGridHeaderHitTest : public TcxCustomGridViewHitTest {
-  KORVAN_CLASS(TcxGridHeaderHitTest, TcxCustomGridViewHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 217; }
 };
 
 // The look-and-feel painter of a view's grid (the standard one without a grid).

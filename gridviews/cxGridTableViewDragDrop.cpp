@@ -1,4 +1,4 @@
-#include "gridviews/cxGridTableViewDragDrop.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 #include <algorithm>
 

@@ -11,6 +11,8 @@
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableViewInfo.h"
 #include "grid/cxGridFilterPopup.h"
+#include "gridviews/cxGridTableController.h"
+#include "gridviews/cxGridTableHitTests.h"
 #include "gridviews/cxGridTableView.h"
 
 class TcxGridColumnContainerViewInfo;

@@ -15,6 +15,7 @@
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
 #include "editors-extra/cxFilterControl.h"
+#include "grid/cxGrid.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridRows.h"

@@ -15,6 +15,7 @@
 #include "gridviews/cxGridTableView.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "rtl/SysUtils.h"
+#include "grid/cxGrid.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gridviews/cxGridBandedTableDragDrop.h"
+#include "gridviews/internal/cxGridBandedTableDragDrop.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"

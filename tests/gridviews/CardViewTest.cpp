@@ -10,7 +10,7 @@
 #include "grid/cxGridDBDataDefinitions.h"
 #include "gridviews/cxGridCardView.h"
 #include "editors/cxTextEdit.h"
-#include "gridviews/cxGridCardViewDragDrop.h"
+#include "gridviews/internal/cxGridCardViewDragDrop.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "gridviews/cxGridChartViewInfo.h"
+#include "gridviews/internal/cxGridChartViewInfo.h"
 #include "rtl/Math.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"

@@ -8,7 +8,7 @@
 
 #include "TableViewTestSupport.h"
 #include "foundation/cxGraphics.h"
-#include "gridviews/cxGridTableViewDragDrop.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TableViewTestSupport.h"
-#include "gridviews/cxGridTableCustomization.h"
-#include "gridviews/cxGridTableViewDragDrop.h"
+#include "gridviews/internal/cxGridTableCustomization.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
-#include "gridviews/cxGridCardViewDragDrop.h"
+#include "gridviews/internal/cxGridCardViewDragDrop.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"

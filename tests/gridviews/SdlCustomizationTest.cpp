@@ -8,7 +8,7 @@
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
 #include "grid/cxGridFilterPopup.h"
-#include "gridviews/cxGridTableCustomization.h"
+#include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"

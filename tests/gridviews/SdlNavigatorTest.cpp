@@ -11,6 +11,7 @@
 #include "backend/Sdl.h"
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/SysUtils.h"

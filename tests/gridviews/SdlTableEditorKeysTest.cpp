@@ -8,6 +8,7 @@
 #include "backend/Sdl.h"
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridRows.h"
 #include "rtl/SysUtils.h"

@@ -17,6 +17,7 @@
 #include "db/ADODB.h"
 #include "editors/cxListBox.h"
 #include "foundation/cxControls.h"
+#include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridFilterBox.h"
 #include "gridviews/cxGridDBTableView.h"

@@ -6,6 +6,7 @@
 
 #include "db/ADODB.h"
 #include "db/DB.h"
+#include "grid/cxGrid.h"
 #include "grid/cxGridDBDataDefinitions.h"
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridCardView.h"

@@ -6,7 +6,9 @@
 
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridDBTableView.h"
+#include "gridviews/cxGridTableController.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 

@@ -5,7 +5,7 @@
 
 #include "grid/cxGridCustomizationForm.h"
 #include "gridviews/cxGridCardView.h"
-#include "gridviews/cxGridTableViewDragDrop.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 // A drop place among a card's rows: before the visible row at ItemIndex, in a card.
 class TcxGridRowContainerZone : public TcxGridItemContainerZone {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "gridviews/cxGridBandedTableViewInfo.h"
-#include "gridviews/cxGridTableCustomization.h"
-#include "gridviews/cxGridTableViewDragDrop.h"
+#include "gridviews/internal/cxGridTableCustomization.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 // Drop zones of a band header: its four triangles between the diagonals.
 enum TcxGridBandDropZone : Integer { bdzLeft = 0, bdzTop = 1, bdzRight = 2, bdzBottom = 3 };
