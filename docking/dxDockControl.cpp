@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "docking/dxDockConsts.h"
-#include "docking/dxDockControlBrackets.h"
-#include "docking/dxDockZones.h"
+#include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
+#include "docking/internal/dxDockZones.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"

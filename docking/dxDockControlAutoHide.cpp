@@ -2,8 +2,8 @@
 // buttons, the window a control slides out in, the site's three timers and the slide.
 #include <algorithm>
 
-#include "docking/dxDockConsts.h"
-#include "docking/dxDockControlBrackets.h"
+#include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "docking/dxDockControl.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"

@@ -2,8 +2,8 @@
 // side containers with their size distribution, maximizing and split resizing.
 #include <algorithm>
 
-#include "docking/dxDockConsts.h"
-#include "docking/dxDockControlBrackets.h"
+#include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "docking/dxDockControl.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"

@@ -3,12 +3,12 @@
 // manager.
 #include <algorithm>
 
-#include "docking/dxDockConsts.h"
+#include "docking/internal/dxDockConsts.h"
 #include "docking/dxDockControl.h"
-#include "docking/dxDockControlBrackets.h"
-#include "docking/dxDockControlNETView.h"
-#include "docking/dxDockControlOfficeView.h"
-#include "docking/dxDockControlXPView.h"
+#include "docking/internal/dxDockControlBrackets.h"
+#include "docking/internal/dxDockControlNETView.h"
+#include "docking/internal/dxDockControlOfficeView.h"
+#include "docking/internal/dxDockControlXPView.h"
 #include "foundation/cxContainer.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxThemeManager.h"

@@ -3,10 +3,10 @@
 // resize cursor.
 #include <algorithm>
 
-#include "docking/dxDockConsts.h"
-#include "docking/dxDockControlBrackets.h"
+#include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "docking/dxDockPanel.h"
-#include "docking/dxDockZones.h"
+#include "docking/internal/dxDockZones.h"
 #include "rtl/Finally.h"
 #include "user/Windows.h"
 

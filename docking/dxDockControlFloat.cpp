@@ -2,10 +2,10 @@
 // lives in, and float forms hidden, shown and kept on top with their forms.
 #include <algorithm>
 
-#include "docking/dxDockConsts.h"
-#include "docking/dxDockControlBrackets.h"
+#include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "docking/dxDockPanel.h"
-#include "docking/dxDockZones.h"
+#include "docking/internal/dxDockZones.h"
 #include "foundation/cxControls.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"

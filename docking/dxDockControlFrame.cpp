@@ -1,7 +1,7 @@
 // The frame of dock controls: the non-client calculation with its caption and button
 // rectangles, the minimum sizes and the frame requests that the controller may defer.
 #include "docking/dxDockControl.h"
-#include "docking/dxDockControlBrackets.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "rtl/Finally.h"
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"

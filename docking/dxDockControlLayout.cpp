@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "docking/dxDockConsts.h"
-#include "docking/dxDockControlBrackets.h"
+#include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "docking/dxDockPanel.h"
 #include "rtl/Finally.h"
 #include "rtl/IniFiles.h"

@@ -1,5 +1,5 @@
 // The NET view: metrics, colours and flat drawing of captions, tabs and hide bars.
-#include "docking/dxDockControlNETView.h"
+#include "docking/internal/dxDockControlNETView.h"
 
 #include <algorithm>
 

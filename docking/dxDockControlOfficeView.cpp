@@ -1,5 +1,5 @@
 // The Office view: the NET view drawn in the Office11 scheme colours, with gradients.
-#include "docking/dxDockControlOfficeView.h"
+#include "docking/internal/dxDockControlOfficeView.h"
 
 #include "foundation/dxOffice11.h"
 #include "user/Windows.h"

@@ -2,8 +2,8 @@
 // timer, the active tab, mouse handling on the strip, and its docking and closing rules.
 #include <algorithm>
 
-#include "docking/dxDockConsts.h"
-#include "docking/dxDockControlBrackets.h"
+#include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "docking/dxDockControl.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"

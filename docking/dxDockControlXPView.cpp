@@ -1,7 +1,7 @@
 // The XP view: metrics and drawing through the visual-style theme classes Button,
 // ExplorerBar, ScrollBar, Tab, ToolBar and Window; the standard view wherever the class an
 // operation needs cannot be opened.
-#include "docking/dxDockControlXPView.h"
+#include "docking/internal/dxDockControlXPView.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The dock panel.
 #include "docking/dxDockPanel.h"
 
-#include "docking/dxDockConsts.h"
+#include "docking/internal/dxDockConsts.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"

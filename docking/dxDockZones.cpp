@@ -1,5 +1,5 @@
 // Drop zones and resize zones: rectangles, hit tests, previews, docking and resizing.
-#include "docking/dxDockZones.h"
+#include "docking/internal/dxDockZones.h"
 
 #include <algorithm>
 #include <cassert>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "editors-extra/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterControlStrs.h"
 #include "editors/cxTextEdit.h"
 #include "rtl/Finally.h"
 

@@ -1,6 +1,6 @@
 #include "editors-extra/cxFilterControlDialog.h"
 
-#include "editors-extra/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterControlStrs.h"
 #include "foundation/cxContainer.h"
 #include "foundation/cxControls.h"
 #include "rtl/Finally.h"

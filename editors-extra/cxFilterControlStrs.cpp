@@ -1,4 +1,4 @@
-#include "editors-extra/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterControlStrs.h"
 
 #define CX_RES(Name, Text) const TcxResourceStringRec Name{#Name, Text}
 

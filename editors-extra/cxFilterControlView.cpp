@@ -6,7 +6,7 @@
 
 #include "data/cxFilterConsts.h"
 #include "editors-extra/cxFilterControl.h"
-#include "editors-extra/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterControlStrs.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
 #include "gdi/Gdi.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "editors-extra/cxFilterControl.h"
-#include "editors-extra/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterControlStrs.h"
 #include "editors/cxComboBox.h"
 #include "editors/cxFormats.h"
 #include "editors/cxTextEdit.h"

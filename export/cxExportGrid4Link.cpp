@@ -10,7 +10,7 @@
 #include "editors-extra/cxSpinEdit.h"
 #include "editors-extra/cxTimeEdit.h"
 #include "editors/cxEdit.h"
-#include "export/cxExportGridBanded.h"
+#include "export/internal/cxExportGridBanded.h"
 #include "export/cxExportGridCardChart.h"
 #include "export/cxExportPivotGridLink.h"
 #include "export/cxHtmlXmlTxtExport.h"

@@ -1,5 +1,5 @@
 // The banded table view exporter.
-#include "export/cxExportGridBanded.h"
+#include "export/internal/cxExportGridBanded.h"
 
 #include <algorithm>
 #include <cstring>

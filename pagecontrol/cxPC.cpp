@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "pagecontrol/cxPCConsts.h"
+#include "pagecontrol/internal/cxPCConsts.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 

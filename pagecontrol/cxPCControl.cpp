@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "pagecontrol/cxPC.h"
-#include "pagecontrol/cxPCConsts.h"
-#include "pagecontrol/cxPCGoDialog.h"
-#include "pagecontrol/cxPCPainters.h"
+#include "pagecontrol/internal/cxPCConsts.h"
+#include "pagecontrol/internal/cxPCGoDialog.h"
+#include "pagecontrol/internal/cxPCPainters.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"

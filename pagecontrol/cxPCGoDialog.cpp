@@ -1,4 +1,4 @@
-#include "pagecontrol/cxPCGoDialog.h"
+#include "pagecontrol/internal/cxPCGoDialog.h"
 
 #include <algorithm>
 

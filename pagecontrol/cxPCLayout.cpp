@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "pagecontrol/cxPC.h"
-#include "pagecontrol/cxPCConsts.h"
+#include "pagecontrol/internal/cxPCConsts.h"
 #include "rtl/Finally.h"
 
 using namespace cxpc_consts;

@@ -1,4 +1,4 @@
-#include "pagecontrol/cxPCPainters.h"
+#include "pagecontrol/internal/cxPCPainters.h"
 
 #include <algorithm>
 

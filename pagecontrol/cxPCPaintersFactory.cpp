@@ -5,7 +5,7 @@
 
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeels.h"
-#include "pagecontrol/cxPCConsts.h"
+#include "pagecontrol/internal/cxPCConsts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Office11 painter, the page control's Office11 colours and the palette notifier.
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxOffice11.h"
-#include "pagecontrol/cxPCPainters.h"
+#include "pagecontrol/internal/cxPCPainters.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/dxOffice11.h"
-#include "pagecontrol/cxPCPainters.h"
+#include "pagecontrol/internal/cxPCPainters.h"
 
 namespace {
 

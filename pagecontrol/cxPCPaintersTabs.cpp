@@ -7,7 +7,7 @@
 #include "foundation/dxThemeConsts.h"
 #include "foundation/dxThemeManager.h"
 #include "foundation/dxUxTheme.h"
-#include "pagecontrol/cxPCPainters.h"
+#include "pagecontrol/internal/cxPCPainters.h"
 #include "rtl/Finally.h"
 
 namespace {

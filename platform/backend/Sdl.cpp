@@ -1,6 +1,6 @@
 #include "backend/Sdl.h"
-#include "backend/XErrors.h"
-#include "backend/XWindowManager.h"
+#include "backend/internal/XErrors.h"
+#include "backend/internal/XWindowManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -349,7 +349,7 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_StartTextInput();
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
-  // Before the first window (XWindowManager.h tells why).
+  // Before the first window (internal/XWindowManager.h tells why).
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") NameNoFrameHint();
   // Typed characters come as text events of their own.
   wm::SetSynthesizeCharsFromKeys(false);

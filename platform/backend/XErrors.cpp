@@ -1,4 +1,4 @@
-#include "backend/XErrors.h"
+#include "backend/internal/XErrors.h"
 
 #include <X11/Xlib.h>
 

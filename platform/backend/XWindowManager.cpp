@@ -1,4 +1,4 @@
-#include "backend/XWindowManager.h"
+#include "backend/internal/XWindowManager.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "gdi/CommCtrl.h"
+#include "gdi/internal/CommCtrl.h"
 #include "gdi/GdiInternal.h"
 
 struct HIMAGELIST__ {

@@ -4,7 +4,7 @@
 
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
-#include "rtl/VariantsImpl.h"
+#include "rtl/internal/VariantsImpl.h"
 
 using namespace rtl_detail;
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "rtl/SysUtils.h"
-#include "rtl/VariantsImpl.h"
+#include "rtl/internal/VariantsImpl.h"
 
 using rtl_detail::VarArrayRep;
 using rtl_detail::VarStringRep;

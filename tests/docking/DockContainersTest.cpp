@@ -2,7 +2,7 @@
 // build, insertion next to a panel inside a container, the nesting options, containers
 // dissolving into their last child and handing their children over; the side containers'
 // size distribution, split resizing and maximizing; the active child index of a stored form.
-#include "docking/dxDockConsts.h"
+#include "docking/internal/dxDockConsts.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/SysUtils.h"
 #include "tests/docking/DockingTestSupport.h"

@@ -1,8 +1,8 @@
 // Frames of dock controls: caption, button, text and client rectangles per view and caption
 // direction, minimum sizes, and the painter class each view style picks.
-#include "docking/dxDockControlNETView.h"
-#include "docking/dxDockControlOfficeView.h"
-#include "docking/dxDockControlXPView.h"
+#include "docking/internal/dxDockControlNETView.h"
+#include "docking/internal/dxDockControlOfficeView.h"
+#include "docking/internal/dxDockControlXPView.h"
 #include "foundation/cxLookAndFeels.h"
 #include "tests/docking/DockingTestSupport.h"
 

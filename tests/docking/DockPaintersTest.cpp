@@ -2,9 +2,9 @@
 // with every button state, tabs on both sides with scroll buttons, hide bars on all edges),
 // the colour shades, edge lines and metrics as tables, the XP view's theme calls and its
 // standard drawing with themes off, and frames painted through the window's frame message.
-#include "docking/dxDockControlNETView.h"
-#include "docking/dxDockControlOfficeView.h"
-#include "docking/dxDockControlXPView.h"
+#include "docking/internal/dxDockControlNETView.h"
+#include "docking/internal/dxDockControlOfficeView.h"
+#include "docking/internal/dxDockControlXPView.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxUxTheme.h"
 #include "tests/docking/DockingTestSupport.h"

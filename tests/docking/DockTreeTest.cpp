@@ -1,6 +1,6 @@
 // Docking by code: the trees that DockTo and UnDock build, the docking rules, original
 // sizes, dock positions, visibility reaching layout sites and closing.
-#include "docking/dxDockConsts.h"
+#include "docking/internal/dxDockConsts.h"
 #include "rtl/SysUtils.h"
 #include "tests/docking/DockingTestSupport.h"
 

@@ -4,7 +4,7 @@
 // sizes with strict bounds, and previews that erase themselves.
 #include <functional>
 
-#include "docking/dxDockZones.h"
+#include "docking/internal/dxDockZones.h"
 #include "tests/docking/DockingTestSupport.h"
 #include "vcl/Graphics.h"
 

@@ -1,7 +1,7 @@
 // The docking controller and manager: registration, per-form values, the update bracket
 // with its deferred frame work, the active dock control from the focus, and the manager's
 // colour, font, default site properties and view style.
-#include "docking/dxDockConsts.h"
+#include "docking/internal/dxDockConsts.h"
 #include "rtl/SysUtils.h"
 #include "tests/docking/DockingTestSupport.h"
 #include "foundation/cxContainer.h"

@@ -3,7 +3,7 @@
 // the tree that zone promises, over no zone the control floats; Ctrl, Esc, the right button
 // and deactivating the application; the events in order; the preview on the screen and the
 // screen as it was afterwards; resizing edges, splits and slid-out controls.
-#include "docking/dxDockZones.h"
+#include "docking/internal/dxDockZones.h"
 #include "tests/docking/DockingTestSupport.h"
 
 using namespace docktest;

@@ -1,7 +1,7 @@
 // Floating: the float form placed in the monitor work area with the original client size,
 // hidden and shown with its form, kept above it, closed with its close box; its caption drags
 // and double clicks; the float site's rules.
-#include "docking/dxDockZones.h"
+#include "docking/internal/dxDockZones.h"
 #include "tests/docking/DockingTestSupport.h"
 
 using namespace docktest;

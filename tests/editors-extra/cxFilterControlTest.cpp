@@ -6,7 +6,7 @@
 
 #include "data/cxFilter.h"
 #include "editors-extra/cxFilterControl.h"
-#include "editors-extra/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterControlStrs.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "editors-extra/cxCalendar.h"
 #include "editors-extra/cxFilterControl.h"
 #include "tests/editors-extra/FilterControlTestLink.h"
-#include "editors-extra/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterControlStrs.h"
 #include "editors-extra/cxSpinEdit.h"
 #include "editors/cxComboBox.h"
 #include "editors/cxTextEdit.h"

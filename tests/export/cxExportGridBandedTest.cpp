@@ -9,7 +9,7 @@
 
 #include "ExportTestSupport.h"
 #include "RecorderSheetSupport.h"
-#include "export/cxExportGridBanded.h"
+#include "export/internal/cxExportGridBanded.h"
 #include "tests/gridviews/BandedTestSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "pagecontrol/cxPC.h"
-#include "pagecontrol/cxPCGoDialog.h"
-#include "pagecontrol/cxPCPainters.h"
+#include "pagecontrol/internal/cxPCGoDialog.h"
+#include "pagecontrol/internal/cxPCPainters.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 // click, keys and wheel; change events, vetoes and locks; focus across pages; sheets moved,
 // hidden, inserted and removed; navigator buttons, their repeat and the close button; the go
 // dialog; painter choice; errors.
-#include "pagecontrol/cxPCConsts.h"
+#include "pagecontrol/internal/cxPCConsts.h"
 #include "tests/pagecontrol/PCTestSupport.h"
 #include "vcl/StdCtrls.h"
 

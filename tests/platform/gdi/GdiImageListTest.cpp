@@ -1,6 +1,6 @@
 // Image lists: masks, key colours, alpha, greyed and blended drawing, removal.
 #include "GdiTestUtil.h"
-#include "gdi/CommCtrl.h"
+#include "gdi/internal/CommCtrl.h"
 
 namespace {
 constexpr COLORREF kBack = RGB(0, 128, 0);

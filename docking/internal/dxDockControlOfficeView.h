@@ -1,7 +1,7 @@
 // The Office view of dock control frames: the NET view's layout in the Office colour scheme.
 #pragma once
 
-#include "docking/dxDockControlNETView.h"
+#include "docking/internal/dxDockControlNETView.h"
 
 class TdxDockControlOfficePainter : public TdxDockControlNETPainter {
   KORVAN_CLASS(TdxDockControlOfficePainter, TdxDockControlNETPainter)
