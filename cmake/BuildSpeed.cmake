@@ -8,8 +8,8 @@
 # than half of all compiling, and most of a test file's time goes to the headers it shares with
 # its neighbours; their own code needs no optimisation to check the optimised libraries they
 # link. Because a unity unit lets a file use what a neighbour included, each test file is also
-# compiled on its own, syntax only (korvan_alone), so a file that does not include what it uses
-# fails the build.
+# compiled on its own, syntax only (korvan_alone; by clang when it is installed), so a file that
+# does not include what it uses fails the build.
 # KORVAN_DEVELOPER=ON (scripts/build.sh with KORVAN_DEV=1): debug information everywhere, test
 # code at -O2, one unit per test file.
 
@@ -64,20 +64,34 @@ function(korvan_unity TARGET)
   endif()
 endfunction()
 
-# korvan_alone(target SOURCES files... DEPS libraries...): in the quick build, compiles each file of a unity-built test
-# program once more on its own, syntax only (cmake/syntax-only.sh), with the program's flags, so
-# that a file that compiles only beside its unity neighbours fails the build. The build tool
-# runs a file's check again only when the file or a header it includes changes.
+# korvan_alone(target SOURCES files... DEPS libraries... [PCH headers...]): in the quick build,
+# compiles each file of a unity-built test program once more on its own, syntax only
+# (cmake/syntax-only.sh), with the program's flags, so that a file that compiles only beside its
+# unity neighbours fails the build. The build tool runs a file's check again only when the file or
+# a header it includes changes.
+# The checks share one precompiled header: the test framework's and the PCH headers (those most
+# files of the directory include). A file uses it only when its own includes reach each of those
+# headers (the launcher looks); the test framework's header and the standard headers it brings
+# it gets in any case, so the check cannot see a file that forgets one of them.
+# In a GCC build with clang installed (KORVAN_ALONE_CLANG), clang runs the checks: its
+# precompiled header keeps the template instantiations of its headers, which GCC makes again in
+# every file, and that is most of a check's time. Both compilers build the tree without a warning.
+option(KORVAN_ALONE_CLANG "In a GCC build, check test files alone with clang when it is installed" ON)
+find_program(KORVAN_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
 function(korvan_alone TARGET)
-  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS;PCH" ${ARGN})
   if(NOT KORVAN_DEVELOPER)
     add_library(${TARGET}_alone OBJECT ${K_SOURCES})
     target_link_libraries(${TARGET}_alone PRIVATE ${K_DEPS})
-    set_target_properties(${TARGET}_alone PROPERTIES
-      CXX_COMPILER_LAUNCHER ${KORVAN_ROOT}/cmake/syntax-only.sh)
-    # Every test file uses the test framework's header (directly or through its fixture's);
-    # precompiled and read once, it saves about a third of each check. The check then cannot
-    # see a file that forgets that header or a standard header the framework's brings.
-    target_precompile_headers(${TARGET}_alone PRIVATE <gtest/gtest.h>)
+    set(launcher ${KORVAN_ROOT}/cmake/syntax-only.sh)
+    if(KORVAN_ALONE_CLANG AND KORVAN_CLANGXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      list(APPEND launcher --compiler=${KORVAN_CLANGXX})
+    endif()
+    set_target_properties(${TARGET}_alone PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    set(pch)
+    foreach(h ${K_PCH})
+      list(APPEND pch ${KORVAN_ROOT}/${h})
+    endforeach()
+    target_precompile_headers(${TARGET}_alone PRIVATE <gtest/gtest.h> ${pch})
   endif()
 endfunction()

@@ -88,10 +88,12 @@ function(korvan_library NAME DIR)
   add_dependencies(${NAME} ${NAME}_layering)
 endfunction()
 
-# korvan_test(NAME dir [WINDOW_MANAGER] DEPS libs...): one GoogleTest executable for every .cpp
-# of tests/<dir>, run by CTest from the build directory (PNG sheets land in <build>/sheets).
+# korvan_test(NAME dir [WINDOW_MANAGER] DEPS libs... [ALONE_PCH headers...]): one GoogleTest
+# executable for every .cpp of tests/<dir>, run by CTest from the build directory (PNG sheets land
+# in <build>/sheets). ALONE_PCH: headers (from the top of the tree) that most of the directory's
+# files include, precompiled for the check of each file on its own (korvan_alone).
 function(korvan_test NAME DIR)
-  cmake_parse_arguments(K "WINDOW_MANAGER" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "WINDOW_MANAGER" "" "DEPS;ALONE_PCH" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -111,7 +113,8 @@ function(korvan_test NAME DIR)
   add_custom_target(${NAME}_includes DEPENDS ${stamp})
   add_dependencies(${NAME} ${NAME}_includes)
   target_link_libraries(${NAME} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
-  korvan_alone(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+  korvan_alone(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads
+    PCH ${K_ALONE_PCH})
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   # A program that links the desktop-check helpers also runs its desktop checks, on a virtual
