@@ -38,7 +38,9 @@ done
 case $out in
   *.gch | *.pch)
     case $cc in
-      *clang*) exec "$cc" "${args[@]}" -fpch-instantiate-templates ;;
+      # The command includes the header being precompiled; clang would take the old
+      # precompiled form beside it as a prefix of the new one, so that goes first.
+      *clang*) rm -f "$out"; exec "$cc" "${args[@]}" -fpch-instantiate-templates ;;
       *) exec "$cc" "${args[@]}" ;;
     esac
     ;;

@@ -45,12 +45,15 @@ class SyntaxOnlyLauncherTest(unittest.TestCase):
             with open(pch, "w", encoding="utf-8") as f:
                 f.write(f'#include "{os.path.join(tmp, "lib", "Shared.h")}"\n')
             for cc in compilers:
-                # Its precompiled form, made by the launcher as the build makes it.
+                # Its precompiled form, made by the launcher as the build makes it: twice, as a
+                # later build remakes it over the old one (the command includes the header).
                 gch = pch + ".gch"
-                made = subprocess.run([SCRIPT, f"--compiler={cc}", cc, "-std=c++20", f"-I{tmp}",
-                                       "-x", "c++-header", "-o", gch, "-c", pch],
-                                      capture_output=True, text=True)
-                self.assertEqual(made.returncode, 0, made.stderr)
+                for _ in range(2):
+                    made = subprocess.run([SCRIPT, f"--compiler={cc}", cc, "-std=c++20",
+                                           f"-I{tmp}", "-x", "c++-header", "-include", pch,
+                                           "-o", gch, "-c", pch],
+                                          capture_output=True, text=True)
+                    self.assertEqual(made.returncode, 0, made.stderr)
                 for includes, passes in CASES:
                     with self.subTest(compiler=cc, includes=includes):
                         src = os.path.join(tmp, "tests", "FileTest.cpp")
