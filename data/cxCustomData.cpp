@@ -1791,10 +1791,7 @@ bool TcxCustomDataController::ChangeFocusedRowIndex(int rowIndex) {
   int record = FocusedRecordIndex();
   if (provider_->IsSyncMode() && IsDetailFocusSynchronized() && record != -1) {
     inFocusDetails_ = true;
-    struct Reset {
-      bool& f;
-      ~Reset() { f = false; }
-    } reset{inFocusDetails_};
+    Finally reset{[&] { inFocusDetails_ = false; }};
     FocusActiveDetail(record);
   }
   return true;

@@ -349,10 +349,7 @@ bool TcxCustomDataController::GetDetailExpanding(int recordIndex) {
 bool TcxCustomDataController::ChangeDetailExpanding(int recordIndex, bool expand) {
   if (recordIndex >= 0 && recordIndex < GetRecordCount() && GetDetailExpanding(recordIndex) == expand) return true;
   detailExpanding_ = true;
-  struct Reset {
-    bool& f;
-    ~Reset() { f = false; }
-  } reset{detailExpanding_};
+  Finally reset{[&] { detailExpanding_ = false; }};
   EnsureBrowseMode();
   if (recordIndex < 0 || recordIndex >= GetRecordCount()) return false;
   TcxDetailObject* d = relations_ ? relations_->GetDetailObject(recordIndex) : nullptr;
@@ -384,14 +381,10 @@ TObject* TcxCustomDataController::GetDetailLinkObject(int recordIndex, int relat
     TcxCustomDataController* pattern = GetPatternDataController();
     creatingLinkObject_ = true;
     if (pattern) pattern->creatingLinkObject_ = true;
-    struct Reset {
-      TcxCustomDataController* a;
-      TcxCustomDataController* b;
-      ~Reset() {
-        a->creatingLinkObject_ = false;
-        if (b) b->creatingLinkObject_ = false;
-      }
-    } reset{this, pattern};
+    Finally reset{[this, pattern] {
+      creatingLinkObject_ = false;
+      if (pattern) pattern->creatingLinkObject_ = false;
+    }};
     TObject* link = CreateDetailLinkObject(relations_->Relations(relationIndex), recordIndex);
     creatingDetail_ = nullptr;
     bool valid = recordIndex >= 0 && recordIndex < GetRecordCount() && relations_->DetailObjectOf(recordIndex) == d;
@@ -404,10 +397,7 @@ TObject* TcxCustomDataController::GetDetailLinkObject(int recordIndex, int relat
   }
   if (result == nullptr && !recreatingLinkObject_ && !creatingLinkObject_) {
     recreatingLinkObject_ = true;
-    struct Reset {
-      bool& f;
-      ~Reset() { f = false; }
-    } reset{recreatingLinkObject_};
+    Finally reset{[&] { recreatingLinkObject_ = false; }};
     if (recordIndex >= 0 && recordIndex < GetRecordCount() && relations_->DetailObjectOf(recordIndex) == d)
       result = GetDetailLinkObject(recordIndex, relationIndex);
   }

@@ -156,10 +156,7 @@ bool TcxValueDefRecordReader::IsSkipped(TcxValueDef* def) { return IsInternalDef
 void TcxDataControllerLocateObject::ReadData(TcxValueDefReader* reader) {
   if (keyRecordIndex_ == 0) keyRecordIndex_ = controller_->NewInternalRecord();
   controller_->BeforeLocate();
-  struct After {
-    TcxCustomDataController* c;
-    ~After() { c->AfterLocate(); }
-  } after{controller_};
+  Finally after{[c = controller_] { c->AfterLocate(); }};
   controller_->Storage()->LoadRecordFromReader(keyRecordIndex_, reader);
 }
 
@@ -200,10 +197,7 @@ int TcxDataControllerGroupLocateObject::FindRecordIndex() {
   if (keyRecordIndex_ == 0) return -1;
   if (binarySearch_) return controller_->FindGroupRecord(keyRecordIndex_, level_ + 1);
   controller_->SetInternalFind(true);
-  struct Reset {
-    TcxCustomDataController* c;
-    ~Reset() { c->SetInternalFind(false); }
-  } reset{controller_};
+  Finally reset{[c = controller_] { c->SetInternalFind(false); }};
   return controller_->FindKeyRecord(keyRecordIndex_, findFields_);
 }
 

@@ -1099,10 +1099,7 @@ void TcxDataSummary::DoAfterSummary() {
   controller_->afterSummaryPending_ = false;
   if (controller_->IsPattern() || controller_->IsSummaryLocked()) return;
   inAfterSummary_ = true;
-  struct Reset {
-    bool& f;
-    ~Reset() { f = false; }
-  } reset{inAfterSummary_};
+  Finally reset{[&] { inAfterSummary_ = false; }};
   OnAfterSummary(this);
 }
 

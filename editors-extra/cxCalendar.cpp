@@ -12,6 +12,7 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gdi/Gdi.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Finally.h"
 #include "user/WinUser.h"
 #include "vcl/Forms.h"
 
@@ -281,10 +282,7 @@ bool TcxCustomCalendar::CanResize(Integer& width, Integer& height) {
 void TcxCustomCalendar::LayoutChanged() {
   if (!HandleAllocated() || inLayout_) return;
   inLayout_ = true;
-  struct TLayoutGuard {
-    bool& flag;
-    ~TLayoutGuard() { flag = false; }
-  } guard{inLayout_};
+  Finally guard{[&] { inLayout_ = false; }};
   // Tab order and stops of the children.
   TWinControl* order[5] = {timeEdit_, buttons_[btnToday], buttons_[btnNow], buttons_[btnClear], buttons_[btnOk]};
   for (Integer i = 0; i < 5; ++i) {

@@ -5,6 +5,7 @@
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxTextEdit.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
@@ -134,12 +135,9 @@ void TcxCustomTextEditLookupData::WriteCurrentKey(const Variant& key) {
   const Integer old = currentKey_;
   SetCurrentKeyIndex(key.IsNull() || key.IsEmpty() ? -1 : Integer(key.AsInteger()));
   // The text the event sets must not search the lookup again.
-  struct TTextChange {
-    TWeakRef<TcxCustomTextEdit> edit;
-    ~TTextChange() {
-      if (edit) edit->SetLookupTextChange(false);
-    }
-  } scope{TWeakRef<TcxCustomTextEdit>(edit_)};
+  Finally scope{[edit = TWeakRef<TcxCustomTextEdit>(edit_)] {
+    if (edit) edit->SetLookupTextChange(false);
+  }};
   edit_->SetLookupTextChange(true);
   if (currentKey_ == old) {
     if (currentKey_ >= 0 && currentKey_ < GetItemCount() &&

@@ -7,6 +7,7 @@
 #include "export/cxHtmlXmlTxtExport.h"
 #include "export/cxXLSExport.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridExportCell)
@@ -69,10 +70,7 @@ void TcxPivotGridExportHelper::DoExport() {
   controller->ExpandColumns(Expand);
   controller->ExpandRows(Expand);
   std::unique_ptr<TcxPivotGridMapsInfo> maps(CreateMapsInfo(controller.get()));
-  struct TForget {
-    TcxPivotGridMapsInfo*& maps;
-    ~TForget() { maps = nullptr; }
-  } forget{mapsInfo_};
+  Finally forget{[&] { mapsInfo_ = nullptr; }};
   mapsInfo_ = maps.get();
   maps->BuildMaps();
   maps->WriteMaps();

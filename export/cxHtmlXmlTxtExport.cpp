@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
 namespace {
@@ -286,9 +287,7 @@ void TcxCustomHtmlXmlTXTExportProvider::PrepareEmptyCellStyles() {
   static thread_local std::vector<const void*> preparing;  // guards against a cache nested in itself
   if (std::find(preparing.begin(), preparing.end(), this) != preparing.end()) return;
   preparing.push_back(this);
-  struct Pop {
-    ~Pop() { preparing.pop_back(); }
-  } pop;
+  Finally pop{[] { preparing.pop_back(); }};
   std::vector<Integer> copies;  // style index -> index of its font-size-1 copy, -1 not yet known
   for (TcxCacheItem& item : cells_) {
     if (item.CacheIndex >= 0)
@@ -731,9 +730,7 @@ void TcxXMLExportProvider::Prepare() {
   static thread_local std::vector<const void*> preparing;  // guards against a cache nested in itself
   if (!preparePending_ || std::find(preparing.begin(), preparing.end(), this) != preparing.end()) return;
   preparing.push_back(this);
-  struct Pop {
-    ~Pop() { preparing.pop_back(); }
-  } pop;
+  Finally pop{[] { preparing.pop_back(); }};
   PrepareEmptyCellStyles();
   std::unordered_map<Integer, Integer> copies;  // style index -> its copy with the hidden text
   const Integer cols = GetColumnCount(), rows = GetRowCount();

@@ -6,21 +6,12 @@
 #include <cstdlib>
 
 #include "foundation/cxControlsInternal.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 namespace {
 PTypeInfo BorderStyleType() { return EnumTypeInfo("TcxControlBorderStyle", {"cxcbsNone", "cxcbsDefault"}); }
 
-// Runs a step at the end of a scope, also when an exception passes.
-template <class F>
-class TFinally {
- public:
-  explicit TFinally(F f) : f_(std::move(f)) {}
-  ~TFinally() { f_(); }
-
- private:
-  F f_;
-};
 }  // namespace
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxControl) {
@@ -92,7 +83,7 @@ void TcxControl::PrepareWindowParams(TCreateParams& params) {
 
 void TcxControl::CreateWindow() {
   windowBeingCreated_ = true;
-  TFinally reset([this] { windowBeingCreated_ = false; });
+  Finally reset{[this] { windowBeingCreated_ = false; }};
   // The drag-image style needs the descendant's answer, which the constructor cannot ask.
   if (UsesDragImages()) ControlStyle() += csDisplayDragImage;
   TCustomControl::CreateWnd();
@@ -166,7 +157,7 @@ void TcxControl::InvalidateWithChildren() {
 
 void TcxControl::ScrollClientArea(Integer dx, Integer dy, const TRect& r) {
   HideVclDragImage();
-  TFinally show([this] { ShowVclDragImage(); });
+  Finally show{[this] { ShowVclDragImage(); }};
   if (HandleAllocated()) ScrollWindowEx(Handle(), dx, dy, &r, &r, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
 }
 
@@ -283,10 +274,10 @@ void TcxControl::PaintWindow(HDC dc) {
   TCanvas* canvas = TCustomControl::Canvas();
   static_cast<TControlCanvas*>(canvas)->FreeHandle();
   canvas->Lock();
-  TFinally unlock([canvas] {
+  Finally unlock{[canvas] {
     canvas->SetHandle(nullptr);
     canvas->Unlock();
-  });
+  }};
   canvas->SetHandle(dc);
   PaintBorderAndContent();
 }
@@ -318,7 +309,7 @@ void TcxControl::ProcessWindowMessage(TMessage& m) {
   const Cardinal msg = m.Msg;
   // The message point, read before a handler may change the message.
   const TPoint point = MessagePoint(m);
-  TFinally post([&] {
+  Finally post{[&] {
     if (!link.Alive()) return;
     switch (msg) {
       case WM_SETFOCUS:
@@ -335,7 +326,7 @@ void TcxControl::ProcessWindowMessage(TMessage& m) {
       case WM_MBUTTONDOWN: BeforeMouseDown(mbMiddle, point.X, point.Y); break;
       default: break;
     }
-  });
+  }};
   if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && !TDragManager::Instance().Active()) {
     bool takeOver = InDesignMode() ? WantsDesignTimeMouse(point.X, point.Y, TShiftState{ssLeft})
                                    : DragMode() == dmAutomatic;
@@ -343,9 +334,9 @@ void TcxControl::ProcessWindowMessage(TMessage& m) {
       TControl* child = ControlAtPos(point, false);
       if (!child || dynamic_cast<TWinControl*>(child)) {
         ControlState() += csLButtonDown;
-        TFinally clear([&] {
+        Finally clear{[&] {
           if (link.Alive()) ControlState() -= csLButtonDown;
-        });
+        }};
         Dispatch(m);
         return;
       }
@@ -410,7 +401,7 @@ void TcxControl::HandleGetDlgCode(TMessage& m) {
 
 void TcxControl::HandlePaintMessage(TMessage& m) {
   HideVclDragImage();
-  TFinally show([this] { ShowVclDragImage(); });
+  Finally show{[this] { ShowVclDragImage(); }};
   TCustomControl::WMPaint(m);
 }
 
@@ -512,9 +503,9 @@ void TcxControl::HandleMouseDown(TMouseButton button, TShiftState shift, Integer
   CorrectHugePoint(x, y);
   downPoint_ = TPoint(x, y);
   TcxObjectLinkGuard link(this);
-  TFinally held([&] {
+  Finally held{[&] {
     if (link.Alive() && MouseCapture()) buttonHeld_ = true;
-  });
+  }};
   if (FocusesOnClickAt(x, y) && !shift.Contains(ssDouble)) {
     TRect old = BoundsRect();
     SetFocus();

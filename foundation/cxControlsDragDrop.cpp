@@ -2,6 +2,7 @@
 // framework drag (drag object, drag images) and the drag-detection loop.
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsInternal.h"
+#include "rtl/Finally.h"
 
 namespace {
 TDragObject* gCurrentVclDragObject = nullptr;
@@ -98,13 +99,9 @@ void TcxControl::CompleteDragAndDrop(bool accepted) {
   if (endingDrag_) return;
   endingDrag_ = true;
   TcxObjectLinkGuard link(this);
-  struct TReset {
-    TcxObjectLinkGuard& link;
-    TcxControl* self;
-    ~TReset() {
-      if (link.Alive()) self->endingDrag_ = false;
-    }
-  } reset{link, this};
+  Finally reset{[&] {
+    if (link.Alive()) endingDrag_ = false;
+  }};
   if (dragPhase_ == dphActive) StopDragAndDrop(accepted);
   else SetDragPhase(dphNone);
   if (!link.Alive()) return;
@@ -186,12 +183,9 @@ Integer DetectDragStart(HWND wnd) {
   Integer t = GetSystemMetrics(SM_CXDRAG);
   TRect square(cursor.X - t, cursor.Y - t, cursor.X + t, cursor.Y + t);
   SetCapture(wnd);
-  struct TRelease {
-    HWND wnd;
-    ~TRelease() {
-      if (GetCapture() == wnd) ReleaseCapture();
-    }
-  } release{wnd};
+  Finally release{[wnd] {
+    if (GetCapture() == wnd) ReleaseCapture();
+  }};
   while (GetCapture() == wnd) {
     MSG msg;
     BOOL got = GetMessage(&msg, nullptr, 0, 0);

@@ -6,19 +6,10 @@
 
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsInternal.h"
+#include "rtl/Finally.h"
 #include "vcl/Resources.h"
 
 namespace {
-
-template <class F>
-class TFinally {
- public:
-  explicit TFinally(F f) : f_(std::move(f)) {}
-  ~TFinally() { f_(); }
-
- private:
-  F f_;
-};
 
 // Tells registered controls when the system's non-client metrics changed.
 class TcxSettingsController {
@@ -290,7 +281,7 @@ void TcxControl::HideBothBarsWhenPossible() {
 void TcxControl::ComputeScrollLayout() {
   if (computingScrollLayout_) return;
   computingScrollLayout_ = true;
-  TFinally done([this] { computingScrollLayout_ = false; });
+  Finally done{[this] { computingScrollLayout_ = false; }};
   hBar_->Pending().Visible = false;
   vBar_->Pending().Visible = false;
   // Adding a bar never removes the need for the other one, so starting with both hidden
@@ -319,14 +310,14 @@ void TcxControl::RefreshScrollBars() {
   bool nested = refreshingBars_;
   refreshingBars_ = true;
   TcxObjectLinkGuard link(this);
-  TFinally restore([&] {
+  Finally restore{[&] {
     if (!link.Alive()) return;
     if (outermost) {
       replayingStartState_ = false;
       seenBarStates_.clear();
     }
     refreshingBars_ = nested;
-  });
+  }};
   bool hBefore = hBar_->Visible(), vBefore = vBar_->Visible();
   if (!replayingStartState_) {
     ComputeScrollLayout();
@@ -454,7 +445,7 @@ void TcxControl::RunPanningLoop() {
                                   control, nullptr, nullptr, nullptr);
   UINT_PTR timer = 0;
   TcxObjectLinkGuard link(this);
-  TFinally cleanup([&] {
+  Finally cleanup{[&] {
     if (GetCapture() == control) ReleaseCapture();
     if (timer) KillTimer(nullptr, timer);
     if (anchorWnd) DestroyWindow(anchorWnd);
@@ -462,7 +453,7 @@ void TcxControl::RunPanningLoop() {
       panning_ = false;
       Screen->SetCursor(crDefault);
     }
-  });
+  }};
   auto paintAnchor = [&] {
     if (!anchorWnd) return;
     HDC dc = GetDC(anchorWnd);

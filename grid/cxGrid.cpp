@@ -7,6 +7,7 @@
 #include "data/cxCustomData.h"
 #include "editors-extra/cxFilterControlDialog.h"
 #include "editors-extra/cxFilterDialog.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
@@ -43,15 +44,6 @@ namespace {
 void FreeChange(TcxCustomGridChange* c) {
   if (c) c->Free();
 }
-
-// Runs `f` at scope exit.
-template <class F>
-struct TAtExit {
-  F f;
-  ~TAtExit() { f(); }
-};
-template <class F>
-TAtExit(F) -> TAtExit<F>;
 
 // The key hash scrambles it further.
 std::size_t RectHash(const TRect& r) {
@@ -410,7 +402,7 @@ void TcxGridController::LevelRemoved(TcxGridLevel* level) {
 
 void TcxGridController::DragOpenTimerTick(TObject*) {
   dragOpenTimer_->SetEnabled(false);
-  TAtExit stop{[this] { StopDragOpen(); }};
+  Finally stop{[this] { StopDragOpen(); }};
   dragOpenInfo_->OpenTarget();
 }
 
@@ -634,7 +626,7 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
 }
 
 void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
-  TAtExit release{[change] { FreeChange(change); }};
+  Finally release{[change] { FreeChange(change); }};
   if (IsDestroying()) return;
   change->SetControl(this);
   change->Execute();
@@ -648,7 +640,7 @@ void TcxCustomGrid::ProcessChanges() {
   if (work.empty()) return;
   runningLists_.push_back(&work);
   // The work list leaves the running lists and frees what was not run, whatever happens.
-  TAtExit cleanup{[this, &work] {
+  Finally cleanup{[this, &work] {
     runningLists_.erase(std::find(runningLists_.begin(), runningLists_.end(), &work));
     for (TcxCustomGridChange* c : work) FreeChange(c);
   }};
@@ -887,7 +879,7 @@ void TcxCustomGrid::SetChildOrder(TComponent* child, Integer order) {
 void TcxCustomGrid::Loaded() {
   TcxControl::Loaded();
   BeginUpdate();
-  TAtExit end{[this] { EndUpdate(); }};
+  Finally end{[this] { EndUpdate(); }};
   QueueLayoutChange();
 }
 

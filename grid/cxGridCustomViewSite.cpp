@@ -372,10 +372,7 @@ bool TcxCustomGridController::IsOwnHitTest(TcxCustomGridHitTest* hitTest) {
 
 void TcxCustomGridController::FocusChanged(bool focused) {
   focusing_ = true;
-  struct TDone {
-    bool& flag;
-    ~TDone() { flag = false; }
-  } done{focusing_};
+  Finally done{[&] { focusing_ = false; }};
   if (focused)
     DoFocusChanged(true);
   else
@@ -541,10 +538,7 @@ void TcxCustomGridController::SetScrollBarInfo(TScrollBarKind kind, Integer min,
 void TcxCustomGridController::RefreshScrollBars() {
   if (!Site()) return;
   Site()->SetUpdatingScrollBars(true);
-  struct TDone {
-    TcxGridSite* site;
-    ~TDone() { site->SetUpdatingScrollBars(false); }
-  } done{Site()};
+  Finally done{[site = Site()] { site->SetUpdatingScrollBars(false); }};
   Site()->RefreshScrollBars();
 }
 

@@ -962,10 +962,7 @@ void TcxPageControl::ChangeActivePage(TcxTabSheet* page) {
   if (activePage_ == page || changingPage_) return;
   if (!CallPageChanging(page)) return;
   changingPage_ = true;
-  struct TReset {
-    bool& flag;
-    ~TReset() { flag = false; }
-  } reset{changingPage_};
+  Finally reset{[&] { changingPage_ = false; }};
   TCustomForm* form = GetParentForm(this);
   TWinControl* active = form ? form->ActiveControl() : nullptr;
   if (form && activePage_ && active && activePage_->ContainsControl(active)) {

@@ -67,9 +67,7 @@ void TcxPivotGridField::ApplyBestFit() {
   TcxCustomPivotGrid* grid = pivotGrid_;
   grid->CheckChanges();
   PushHourglassCursor();
-  struct TPop {
-    ~TPop() { PopHourglassCursor(); }
-  } pop;
+  Finally pop{[] { PopHourglassCursor(); }};
   TcxPivotGridViewData* vd = grid->ViewData();
   bool rowLike = area_ == faRow || (area_ == faData && grid->OptionsDataField()->Area() == dfaRow);
   int width;
@@ -119,10 +117,7 @@ void TcxCustomPivotGrid::ApplyBestFit() {
   std::unordered_map<TcxPivotGridField*, int> widths;
   viewData_->GetDataCellsBestWidths(widths);
   bestFitWidths_ = &widths;
-  struct TReset {
-    std::unordered_map<TcxPivotGridField*, int>*& p;
-    ~TReset() { p = nullptr; }
-  } reset{bestFitWidths_};
+  Finally reset{[&] { bestFitWidths_ = nullptr; }};
   BeginUpdate();
   {
     Finally end{[&] { EndUpdate(); }};

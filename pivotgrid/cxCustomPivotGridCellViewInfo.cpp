@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editors/cxDrawTextUtils.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 
@@ -95,11 +96,7 @@ bool TcxPivotGridCustomCellViewInfo::GetHitTest(TcxPivotGridHitTest* hitTest) {
 void TcxPivotGridCustomCellViewInfo::Draw(TcxCanvas* canvas) {
   TcxCanvas* previous = Canvas;
   Canvas = canvas;
-  struct TRestore {
-    TcxCanvas*& c;
-    TcxCanvas* p;
-    ~TRestore() { c = p; }
-  } restore{Canvas, previous};
+  Finally restore{[&] { Canvas = previous; }};
   CheckCalculated();
   Paint();
 }
@@ -344,20 +341,14 @@ void TcxPivotGridFieldHeaderCellViewInfo::PaintTo(TcxCanvas* canvas, const TRect
   TRect bounds = Bounds, visible = VisibleBounds;
   TcxButtonState oldState = State;
   bool wasVisible = Visible, wasClipped = Clipped;
-  struct TRestore {
-    TcxPivotGridFieldHeaderCellViewInfo* c;
-    TRect b, v;
-    TcxButtonState s;
-    bool vis, clip;
-    ~TRestore() {
-      c->Bounds = b;
-      c->VisibleBounds = v;
-      c->State = s;
-      c->Visible = vis;
-      c->Clipped = clip;
-      c->Calculated = false;
-    }
-  } restore{this, bounds, visible, oldState, wasVisible, wasClipped};
+  Finally restore{[&] {
+    Bounds = bounds;
+    VisibleBounds = visible;
+    State = oldState;
+    Visible = wasVisible;
+    Clipped = wasClipped;
+    Calculated = false;
+  }};
   Bounds = VisibleBounds = r;
   Visible = !r.IsEmpty();
   Clipped = false;
@@ -517,13 +508,9 @@ void TcxPivotGridCells::PaintWithCustomDraw(TcxCanvas* canvas, const TCustomDraw
       saved = canvas->CopyClipRegion();
       canvas->IntersectClip(c->VisibleBounds);
     }
-    struct TRestoreClip {
-      TcxCanvas* canvas;
-      TcxRegion* region;
-      ~TRestoreClip() {
-        if (region) canvas->ApplyClipRegion(region);
-      }
-    } restoreClip{canvas, saved};
+    Finally restoreClip{[canvas, saved] {
+      if (saved) canvas->ApplyClipRegion(saved);
+    }};
     c->BeforeCustomDraw(canvas);
     bool done = false;
     if (customDraw) customDraw(canvas, c, done);

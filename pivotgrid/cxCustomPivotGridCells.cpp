@@ -8,6 +8,7 @@
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "rtl/Finally.h"
 
 // ---- summary ------------------------------------------------------------------------------------------
 
@@ -256,13 +257,10 @@ void TcxPivotGridCrossCell::EnsureCalculated() {
   if (!PivotGrid()->HasVariationFields()) {
     previousCell_ = nullptr;
     calculating_ = true;
-    struct TDone {
-      TcxPivotGridCrossCell* cell;
-      ~TDone() {
-        cell->calculating_ = false;
-        cell->calculated_ = true;
-      }
-    } done{this};
+    Finally done{[this] {
+      calculating_ = false;
+      calculated_ = true;
+    }};
     Calculate();
     return;
   }
@@ -282,15 +280,12 @@ void TcxPivotGridCrossCell::EnsureCalculated() {
   } else {
     previousCell_ = nullptr;
   }
-  struct TDone {
-    std::vector<TcxPivotGridCrossCell*>& cells;
-    ~TDone() {
-      for (auto* c : cells) {
-        c->calculating_ = false;
-        c->calculated_ = true;
-      }
+  Finally done{[&chain] {
+    for (auto* c : chain) {
+      c->calculating_ = false;
+      c->calculated_ = true;
     }
-  } done{chain};
+  }};
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     (*it)->Calculate();
     (*it)->calculated_ = true;

@@ -421,9 +421,7 @@ void TcxPivotGridDragAndDropObject::DropTo(TcxPivotGridFieldArea area, int index
   TcxObjectLinkGuard link(field ? static_cast<TObject*>(field) : grid);
   if (!IsSamePosition()) {
     PushHourglassCursor();
-    struct TPop {
-      ~TPop() { PopHourglassCursor(); }
-    } pop;
+    Finally pop{[] { PopHourglassCursor(); }};
     if (!field) {
       // The "Data" header reports its move itself, after its own update bracket.
       DragField->SetAreaPosition(area, index);

@@ -2,6 +2,7 @@
 // whole table without clipping or scrolling, and the options, styles and display flags put
 // back when the controller is freed.
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 #include "vcl/Forms.h"
 
 TcxPivotGridExportController::TcxPivotGridExportController(TcxCustomPivotGrid* grid) : grid_(grid) { SaveState(); }
@@ -61,15 +62,10 @@ TcxPivotGridViewInfo* TcxPivotGridExportController::CalculateViewInfo() {
   int lockCount = grid_->LockCount();
   grid_->SetLockCount(0);
   TcxPivotGridViewInfo* vi = grid_->ViewInfo();
-  struct TRestore {
-    TcxCustomPivotGrid* grid;
-    TcxPivotGridViewInfo* vi;
-    int lockCount;
-    ~TRestore() {
-      vi->ExportMode = false;
-      grid->SetLockCount(lockCount);
-    }
-  } restore{grid_, vi, lockCount};
+  Finally restore{[grid = grid_, vi, lockCount] {
+    vi->ExportMode = false;
+    grid->SetLockCount(lockCount);
+  }};
   // A data change made while exporting (by the link or a handler) is built before the walk.
   if (grid_->ChangeFlags() & 2) grid_->CheckChanges();
   vi->ExportMode = true;

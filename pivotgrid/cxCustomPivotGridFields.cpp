@@ -3,6 +3,7 @@
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 // ---- published properties -------------------------------------------------------------------------
@@ -364,9 +365,7 @@ void TcxPivotGridField::HeaderClick() {
     return;
   }
   PushHourglassCursor();
-  struct TPop {
-    ~TPop() { PopHourglassCursor(); }
-  } pop;
+  Finally pop{[] { PopHourglassCursor(); }};
   SetSortOrder(sortOrder_ == soDescending ? soAscending : soDescending);
 }
 

@@ -157,18 +157,14 @@ void TcxPivotGridFilterPopup::FillValues() {
   if (!Field) return;
   TcxCheckListBoxItems* items = CheckList->CheckItems();
   PushHourglassCursor();
-  struct TDone {
-    TcxPivotGridFilterPopup* self;
-    TcxCheckListBoxItems* items;
-    ~TDone() {
-      items->EndStatesUpdate(false);
-      // The list's value follows the states just set (not the other way round).
-      self->CheckList->EncodeValue();
-      items->EndUpdate();
-      self->Updating = false;
-      PopHourglassCursor();
-    }
-  } done{this, items};
+  Finally done{[this, items] {
+    items->EndStatesUpdate(false);
+    // The list's value follows the states just set (not the other way round).
+    CheckList->EncodeValue();
+    items->EndUpdate();
+    Updating = false;
+    PopHourglassCursor();
+  }};
   Updating = true;
   items->BeginUpdate();
   items->BeginStatesUpdate();
@@ -198,10 +194,7 @@ void TcxPivotGridFilterPopup::ItemCheckChanged(TObject*) {
   if (items->Count() == 0) return;
   ValuesChanged = true;
   Updating = true;
-  struct TDone {
-    bool& updating;
-    ~TDone() { updating = false; }
-  } done{Updating};
+  Finally done{[&] { Updating = false; }};
   TcxCheckListBoxItem* showAll = items->Item(0);
   if (showAll->State() == ShowAllState) {
     // A value changed: "(Show All)" follows the values.

@@ -105,13 +105,9 @@ bool TcxPivotGridCustomPopupMenu::Popup(int x, int y) {
   owner_->DoPopup(this, handled);
   if (handled || !link.Alive()) return handled;
   // The flag is put back however the menu ends (a handler may raise, or free the grid).
-  struct TPopping {
-    bool& flag;
-    TcxObjectLinkGuard& link;
-    ~TPopping() {
-      if (link.Alive()) flag = false;
-    }
-  } popping{popping_, link};
+  Finally popping{[&] {
+    if (link.Alive()) popping_ = false;
+  }};
   popping_ = true;
   return InvokePopupMenu(grid, useBuiltInMenu_ ? builtInMenu_ : popupMenu_, x, y);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/cxTextEdit.h"
+#include "rtl/Finally.h"
 #include "tests/grid/RecordViewTestSupport.h"
 
 namespace gridtest {
@@ -175,9 +176,7 @@ TEST_F(EditingTest, AValueThatDoesNotValidateKeepsTheEditor) {
     shown.push_back(text);
     return IDOK;
   });
-  struct TUnhook {
-    ~TUnhook() { Application->SetMessageBoxHook(nullptr); }
-  } unhook;
+  Finally unhook{[] { Application->SetMessageBoxHook(nullptr); }};
   view_->Items(0)->SetEditing(true);
   TypeIntoEditor("bad");
   // Enter: the editor's message is shown once, and the key ends silently (EAbort) with the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/grid/RecordViewTestSupport.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 
@@ -161,9 +162,7 @@ TEST_F(TableControllerTest, DeletingAsksThroughTheMessageBox) {
     asked.push_back({text, caption, flags});
     return answer;
   });
-  struct TUnhook {
-    ~TUnhook() { Application->SetMessageBoxHook(nullptr); }
-  } unhook;
+  Finally unhook{[] { Application->SetMessageBoxHook(nullptr); }};
   // One record: the focused row selected alone.
   Ctrl()->FocusRowAtIndex(2);
   Ctrl()->SelectAtAnchor(true);
