@@ -208,8 +208,8 @@ struct Source {
     src.SetDataSet(&q);
   }
   // A new controller with one item per column, loaded from the open query.
-  std::unique_ptr<TcxDBDataController> Load() {
-    auto d = std::make_unique<TcxDBDataController>(nullptr);
+  TFreePtr<TcxDBDataController> Load() {
+    auto d = MakeFreePtr<TcxDBDataController>(nullptr);
     for (int i = 0; i < ColumnCount; ++i) {
       d->AddItem(&items[i]);
       d->ChangeItemFieldName(i, kNames[i]);
@@ -222,7 +222,7 @@ struct Source {
 // The query, open, and a controller loaded from it.
 struct Scene {
   Source s;
-  std::unique_ptr<TcxDBDataController> controller;
+  TFreePtr<TcxDBDataController> controller;
   TcxDBDataController& c;
   Scene() : controller((s.q.Open(), s.Load())), c(*controller) { c.Filter()->SetActive(true); }
   TcxValueDef* Def(int item) { return c.Fields()->Items(item)->ValueDef(); }
@@ -277,7 +277,7 @@ BENCHMARK(BM_Read)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
   Source s;
-  std::unique_ptr<TcxDBDataController> d;
+  TFreePtr<TcxDBDataController> d;
   for (auto _ : state) {
     Runs r = Measure(
         [&] {
@@ -414,7 +414,7 @@ void BM_Group(benchmark::State& state) {
   double reference = HashGroupBySeconds(s);
   for (auto _ : state) {
     // Each run loads a new controller (untimed) and groups it once.
-    std::unique_ptr<TcxDBDataController> d;
+    TFreePtr<TcxDBDataController> d;
     Runs r = Measure(
         [&] {
           d.reset();

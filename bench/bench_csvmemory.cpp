@@ -107,7 +107,7 @@ void BM_CsvPeakMemory(benchmark::State& state) {
   std::size_t folder_end = path.find_last_of('/');
   double ratio = 0;
   for (auto _ : state) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
+    auto q = MakeFreePtr<TADOQuery>(nullptr);
     q->SetConnectionString("DBQ=" + path.substr(0, folder_end));
     q->SQL()->SetText("SELECT * FROM " + path.substr(folder_end + 1));
     std::size_t base = g_current.load();

@@ -49,9 +49,9 @@ std::vector<int> Keys() {
 }
 
 // A controller with three integer items: a random key, a value of 100 kinds, one of 10 kinds.
-std::unique_ptr<TcxDataController> MakeController() {
+TFreePtr<TcxDataController> MakeController() {
   static std::vector<std::unique_ptr<TObject>> items;
-  auto c = std::make_unique<TcxDataController>(nullptr);
+  auto c = MakeFreePtr<TcxDataController>(nullptr);
   for (int i = 0; i < 3; ++i) {
     items.push_back(std::make_unique<TObject>());
     c->AddItem(items.back().get());
@@ -70,7 +70,7 @@ std::unique_ptr<TcxDataController> MakeController() {
 }
 
 TcxDataController& Shared() {
-  static std::unique_ptr<TcxDataController> c = MakeController();
+  static TFreePtr<TcxDataController> c = MakeController();
   return *c;
 }
 
@@ -179,9 +179,9 @@ BENCHMARK(BM_GroupSummariesTwoLevels)->Unit(benchmark::kMillisecond);
 
 // Text keys "k0000000" ... in random order, searched by typing one of them.
 TcxDataController& TextController() {
-  static std::unique_ptr<TcxDataController> c = [] {
+  static TFreePtr<TcxDataController> c = [] {
     static TObject item;
-    auto p = std::make_unique<TcxDataController>(nullptr);
+    auto p = MakeFreePtr<TcxDataController>(nullptr);
     p->AddItem(&item);
     p->ChangeValueTypeClass(0, TcxStringValueType::Class());
     std::vector<int> keys = Keys();
@@ -252,7 +252,7 @@ Frame MakeFrame(int n) {
 
 struct FrameScene {
   Frame Data;
-  std::unique_ptr<TcxDataController> C;
+  TFreePtr<TcxDataController> C;
   TObject Items[4];
 };
 
@@ -262,7 +262,7 @@ FrameScene& Frames(int n) {
   if (s) return *s;
   s = std::make_unique<FrameScene>();
   s->Data = MakeFrame(n);
-  s->C = std::make_unique<TcxDataController>(nullptr);
+  s->C = MakeFreePtr<TcxDataController>(nullptr);
   TcxDataController& c = *s->C;
   TcxValueTypeClass types[] = {TcxStringValueType::Class(), TcxStringValueType::Class(), TcxFloatValueType::Class(),
                                TcxIntegerValueType::Class()};

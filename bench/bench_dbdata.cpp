@@ -86,9 +86,9 @@ void SetUpQuery(TADOQuery& q) {
 }
 
 // A data-set controller with one item per field name, bound to `src` (which loads it).
-std::unique_ptr<TcxDBDataController> BoundController(TDataSource& src, std::initializer_list<const char*> names,
+TFreePtr<TcxDBDataController> BoundController(TDataSource& src, std::initializer_list<const char*> names,
                                                      std::vector<std::unique_ptr<TObject>>& items) {
-  auto c = std::make_unique<TcxDBDataController>(nullptr);
+  auto c = MakeFreePtr<TcxDBDataController>(nullptr);
   for (const char* n : names) {
     items.push_back(std::make_unique<TObject>());
     c->AddItem(items.back().get());
@@ -102,7 +102,7 @@ struct QueryScene {
   TADOQuery q{nullptr};
   TDataSource src{nullptr};
   std::vector<std::unique_ptr<TObject>> items;
-  std::unique_ptr<TcxDBDataController> c;
+  TFreePtr<TcxDBDataController> c;
   QueryScene() {
     SetUpQuery(q);
     src.SetDataSet(&q);
@@ -222,7 +222,7 @@ struct Scene {
   TMemDataSet ds{nullptr};
   TDataSource src{nullptr};
   std::vector<std::unique_ptr<TObject>> items;
-  std::unique_ptr<TcxDBDataController> c;
+  TFreePtr<TcxDBDataController> c;
   Scene() {
     ds.AddFieldDef("id", ftInteger);
     ds.AddFieldDef("name", ftString, 20);

@@ -1637,6 +1637,9 @@ class TcxDataListenerLink {
 };
 
 class TcxCustomDataController : public TPersistent {
+  // Ends through Free(): BeforeDestruction marks it destroying before the destructors run.
+  KORVAN_FREED_BY_FREE(TcxCustomDataController)
+
  public:
   explicit TcxCustomDataController(TComponent* owner);
   ~TcxCustomDataController() override;

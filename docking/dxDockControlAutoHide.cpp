@@ -310,7 +310,7 @@ void TdxDockSiteHideBar::DestroyAutoHideContainer(TdxCustomDockControl* control)
   });
   auto it = std::find(containers_.begin(), containers_.end(), container);
   *it = nullptr;
-  delete container;
+  container->Free();
 }
 
 TRect TdxDockSiteHideBar::SiteClientRect() const {

@@ -724,7 +724,6 @@ void InitializeCxBlobEdit() {
       },
       [] {
         UnregisterEditorClasses(TcxBlobEditProperties::StaticClass());
-        delete blobImages;
-        blobImages = nullptr;
+        FreeAndNil(blobImages);
       });
 }

@@ -844,8 +844,7 @@ TcxCustomCalcEdit::~TcxCustomCalcEdit() {
   if (DroppedDown()) RestorePopupControl();
   if (EffectivePopupProperties()->PopupControl() == calculator_) EffectivePopupProperties()->SetPopupControl(nullptr);
   if (PopupProperties()->PopupControl() == calculator_) PopupProperties()->SetPopupControl(nullptr);
-  delete calculator_;
-  calculator_ = nullptr;
+  FreeAndNil(calculator_);
 }
 
 double TcxCustomCalcEdit::Value() {

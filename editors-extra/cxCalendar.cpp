@@ -215,10 +215,8 @@ TcxCustomCalendar::TcxCustomCalendar(TComponent* owner) : TcxControl(owner) {
 }
 
 TcxCustomCalendar::~TcxCustomCalendar() {
-  delete arrowTimer_;
-  arrowTimer_ = nullptr;
-  delete monthList_;
-  monthList_ = nullptr;
+  FreeAndNil(arrowTimer_);
+  FreeAndNil(monthList_);
 }
 
 TcxCustomLookAndFeelPainterClass TcxCustomCalendar::CalendarPainter() {
@@ -916,8 +914,7 @@ TMonthListBox::TMonthListBox(TcxCustomCalendar* calendar) : TcxCustomPopupWindow
 }
 
 TMonthListBox::~TMonthListBox() {
-  delete timer_;
-  timer_ = nullptr;
+  FreeAndNil(timer_);
 }
 
 void TMonthListBox::CreateParams(TCreateParams& params) {

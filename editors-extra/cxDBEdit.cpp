@@ -9,7 +9,7 @@ TcxCustomDBEditDefaultValuesProvider::TcxCustomDBEditDefaultValuesProvider(TPers
   notificator_->OnComponentFreed = [this](TComponent* c) { ComponentFreed(c); };
 }
 
-TcxCustomDBEditDefaultValuesProvider::~TcxCustomDBEditDefaultValuesProvider() { delete notificator_; }
+TcxCustomDBEditDefaultValuesProvider::~TcxCustomDBEditDefaultValuesProvider() { notificator_->Free(); }
 
 void TcxCustomDBEditDefaultValuesProvider::ComponentFreed(TComponent* c) {
   if (c == dataSource_)

@@ -31,8 +31,7 @@ TcxLookupComboBoxProperties::TcxLookupComboBoxProperties(TPersistent* owner)
 TcxLookupComboBoxProperties::~TcxLookupComboBoxProperties() {
   grid_->OnColumnsChanged = nullptr;
   DetachListDataChanged();
-  delete grid_;
-  grid_ = nullptr;
+  FreeAndNil(grid_);
 }
 
 void TcxLookupComboBoxProperties::Assign(TPersistent* source) {

@@ -31,7 +31,7 @@ String CircularDataLinkMessage() { return LoadReplaceableResString(cxSEditCircul
 // ---- properties -----------------------------------------------------------------------------
 
 TcxCustomDBLookupEditProperties::TcxCustomDBLookupEditProperties(TPersistent* owner)
-    : TcxCustomLookupEditProperties(owner), lookupFieldNotificator_(std::make_unique<TcxFreeNotificator>(nullptr)) {
+    : TcxCustomLookupEditProperties(owner), lookupFieldNotificator_(MakeFreePtr<TcxFreeNotificator>(nullptr)) {
   // Only the pointer goes: rebinding the list here would lay the owners out inside the field's
   // destructor, while other fields of its data set are going too. The list follows the next
   // lookup field the properties bind.
@@ -257,7 +257,7 @@ void TcxCustomDBLookupEditProperties::BindLookupField(TField* field) {
     internalSource_.reset();
     return;
   }
-  if (!internalSource_) internalSource_ = std::make_unique<TDataSource>(nullptr);
+  if (!internalSource_) internalSource_ = MakeFreePtr<TDataSource>(nullptr);
   internalSource_->SetDataSet(field->LookupDataSet());
   TcxDBDataController* dc = GetListDBDataController();
   if (!dc) return;

@@ -83,8 +83,8 @@ class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   TField* lookupField_ = nullptr;
   // Tells when the lookup field is freed: the properties let go of it at once (another field
   // made later at the same address must not pass for it).
-  std::unique_ptr<TcxFreeNotificator> lookupFieldNotificator_;
-  std::unique_ptr<TDataSource> internalSource_;
+  TFreePtr<TcxFreeNotificator> lookupFieldNotificator_;
+  TFreePtr<TDataSource> internalSource_;
   bool syncing_ = false;
   bool changing_ = false;
   std::unique_ptr<TcxLookupList> textCache_;

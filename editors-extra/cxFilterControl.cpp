@@ -169,7 +169,7 @@ TClass EditPropertiesClass(TClass edit_class) {
   static std::map<TClass, TClass> known;
   auto it = known.find(edit_class);
   if (it != known.end()) return it->second;
-  std::unique_ptr<TcxCustomEdit> sample(static_cast<TcxCustomEdit*>(edit_class->Create(nullptr)));
+  TFreePtr<TcxCustomEdit> sample(static_cast<TcxCustomEdit*>(edit_class->Create(nullptr)));
   return known[edit_class] = sample->Properties()->ClassType();
 }
 

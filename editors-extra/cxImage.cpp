@@ -627,16 +627,16 @@ bool TcxCustomImage::ExecuteDialog(TOpenDialog& dialog) {
 
 void TcxCustomImage::LoadPictureFromFile() {
   if (!IsEditableEffective()) return;
-  TOpenPictureDialog dialog(nullptr);
+  TFreePtr<TOpenPictureDialog> dialog = MakeFreePtr<TOpenPictureDialog>(nullptr);
   const String custom = EffectiveImageProperties()->CustomFilter();
   TGraphicClass c = GetGraphicClass(false);
   if (!custom.empty())
-    dialog.SetFilter(custom);
+    dialog->SetFilter(custom);
   else if (c && !GraphicFilter(c).empty())
-    dialog.SetFilter(GraphicFilter(c));
-  const bool accepted = ExecuteDialog(dialog);
+    dialog->SetFilter(GraphicFilter(c));
+  const bool accepted = ExecuteDialog(*dialog);
   if (accepted && CanModify()) {
-    picture_->LoadFromFile(dialog.FileName());
+    picture_->LoadFromFile(dialog->FileName());
     NotifyPopupClosed(4);
   } else {
     NotifyPopupClosed(3);
@@ -645,13 +645,13 @@ void TcxCustomImage::LoadPictureFromFile() {
 
 void TcxCustomImage::SavePictureToFile() {
   if (!picture_->Graphic()) return;
-  TSavePictureDialog dialog(Application);
+  TFreePtr<TSavePictureDialog> dialog = MakeFreePtr<TSavePictureDialog>(nullptr);
   const String custom = EffectiveImageProperties()->CustomFilter();
   TGraphicClass c = picture_->Graphic()->ClassType();
-  dialog.SetFilter(!custom.empty() ? custom : GraphicFilter(c));
-  dialog.SetDefaultExt(GraphicExtension(c));
-  const bool accepted = ExecuteDialog(dialog);
-  if (accepted) picture_->SaveToFile(dialog.FileName());
+  dialog->SetFilter(!custom.empty() ? custom : GraphicFilter(c));
+  dialog->SetDefaultExt(GraphicExtension(c));
+  const bool accepted = ExecuteDialog(*dialog);
+  if (accepted) picture_->SaveToFile(dialog->FileName());
 }
 
 void TcxCustomImage::UserCommand(const std::function<void()>& command) {
@@ -777,7 +777,6 @@ void InitializeCxImage() {
       },
       [] {
         UnregisterEditorClasses(TcxImageProperties::StaticClass());
-        delete menuImages;
-        menuImages = nullptr;
+        FreeAndNil(menuImages);
       });
 }

@@ -85,7 +85,7 @@ TFont* TcxLookupGridColumn::GetContentFont() const {
 
 TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultOrTextRepositoryItem() {
   if (TcxEditRepositoryItem* item = GetDefaultRepositoryItem()) return item;
-  if (!textItem_) textItem_ = std::make_unique<TcxEditRepositoryTextItem>(nullptr);
+  if (!textItem_) textItem_ = MakeFreePtr<TcxEditRepositoryTextItem>(nullptr);
   return textItem_.get();
 }
 
@@ -995,7 +995,7 @@ void TcxCustomLookupGrid::SetScrollingState(int state) {
     return;
   }
   if (!autoScrollTimer_) {
-    autoScrollTimer_ = std::make_unique<TcxTimer>(nullptr);
+    autoScrollTimer_ = MakeFreePtr<TcxTimer>(nullptr);
     autoScrollTimer_->SetInterval(kAutoScrollInterval);
     autoScrollTimer_->SetOnTimer([this](TObject*) { AutoScrollTick(); });
   }

@@ -105,7 +105,7 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxEditItemListener {
   bool sorting_ = true;
   Integer width_ = 64;
   std::unique_ptr<TcxCustomEditDefaultValuesProvider> provider_;
-  std::unique_ptr<TcxEditRepositoryTextItem> textItem_;
+  TFreePtr<TcxEditRepositoryTextItem> textItem_;
 };
 
 class TcxLookupGridColumns : public TOwnedCollection {
@@ -474,10 +474,10 @@ class TcxCustomLookupGrid : public TcxControl {
   std::unique_ptr<TcxLookupGridPainter> painter_;
   bool mousePressed_ = false;
   int scrollingState_ = 0;
-  std::unique_ptr<TcxTimer> autoScrollTimer_;
+  TFreePtr<TcxTimer> autoScrollTimer_;
   int topRowIndex_ = 0;
   std::unique_ptr<TcxLookupGridViewInfo> viewInfo_;
-  std::unique_ptr<TcxCustomDataController> dataController_;
+  TFreePtr<TcxCustomDataController> dataController_;
   bool refreshing_ = false;
   bool destroying_ = false;
   bool columnsChanged_ = false;

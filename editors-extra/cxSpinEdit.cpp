@@ -710,8 +710,7 @@ TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* owner, bool in_place, TClass pr
 }
 
 TcxCustomSpinEdit::~TcxCustomSpinEdit() {
-  delete repeatTimer_;
-  repeatTimer_ = nullptr;
+  FreeAndNil(repeatTimer_);
 }
 
 Variant TcxCustomSpinEdit::GetIncrement(Integer kind) {

@@ -246,8 +246,7 @@ TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {
     popupWindow_->OnShowing = nullptr;
     popupWindow_->OnCloseQuery = nullptr;
     popupWindow_->ClosePopup();
-    delete popupWindow_;
-    popupWindow_ = nullptr;
+    FreeAndNil(popupWindow_);
   }
 }
 

@@ -53,7 +53,6 @@ void InitializeCxEdit() {
         SetFilterResourceTextHook(nullptr);
         if (defaultEditRepository) defaultEditRepository->Free();
         defaultEditRepository = nullptr;
-        delete defaultEditStyleController;
-        defaultEditStyleController = nullptr;
+        FreeAndNil(defaultEditStyleController);
       });
 }

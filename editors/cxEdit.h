@@ -523,7 +523,7 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
   bool changedWhileUpdating_ = false;
   TShortCut clearKey_ = 0;
   TShortCut clickKey_ = 16397;
-  std::unique_ptr<TcxFreeNotificator> freeNotificator_;
+  TFreePtr<TcxFreeNotificator> freeNotificator_;
   bool immediatePost_ = false;
   std::unique_ptr<TcxEditAlignment> innerAlignment_;
   bool readOnly_ = false;
@@ -987,7 +987,7 @@ class TcxCustomEditData : public TObject {
  private:
   bool cleared_ = false;
   IcxEditControl* edit_;
-  std::unique_ptr<TcxFreeNotificator> freeNotificator_;
+  TFreePtr<TcxFreeNotificator> freeNotificator_;
 };
 
 // Holds an editor's change events while they are locked; the last unlock that asks fires each

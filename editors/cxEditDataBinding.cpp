@@ -43,7 +43,7 @@ bool TcxEditDataBinding::AcceptsEditorValueCheck() {
 // ---- edit data -----------------------------------------------------------------------------------
 
 TcxCustomEditData::TcxCustomEditData(IcxEditControl* edit) : edit_(edit) {
-  freeNotificator_ = std::make_unique<TcxFreeNotificator>();
+  freeNotificator_ = MakeFreePtr<TcxFreeNotificator>();
   // The notification comes from the component's destructor, when the editor's own part is
   // already gone and may no longer be asked: compare with the component taken now.
   TComponent* watched = edit_ ? edit_->EditComponent() : nullptr;

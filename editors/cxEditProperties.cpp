@@ -82,7 +82,7 @@ TcxCustomEditProperties::TcxCustomEditProperties(TPersistent* owner)
     : TcxInterfacedPersistent(owner) {
   InitializeCxEdit();
   GlobalPropertiesList().push_back(this);
-  freeNotificator_ = std::make_unique<TcxFreeNotificator>();
+  freeNotificator_ = MakeFreePtr<TcxFreeNotificator>();
   freeNotificator_->OnComponentFreed = [this](TComponent* c) { ComponentFreed(c); };
   alignmentView_ = std::make_unique<TcxEditAlignment>(this);
   alignmentView_->OnChanged = [this](TObject*) { AlignmentChanged(); };

@@ -628,7 +628,7 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelContainer {
   TcxDragAndDropObjectClass dragOperationClass_;
   TCursor cursorBeforeDrag_ = crDefault;
   TcxDragPhase dragPhase_ = dphNone;
-  std::unique_ptr<TDragImageList> dragImageList_;
+  TFreePtr<TDragImageList> dragImageList_;
   bool endingDrag_ = false;
   bool clickFocuses_ = true;
   std::vector<IcxFontListener*> fontListeners_;

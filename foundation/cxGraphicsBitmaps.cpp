@@ -539,20 +539,20 @@ void TcxCanvas::DrawGlyph(Integer x, Integer y, TBitmap* glyph, bool enabled, TC
     if (canvas_->Brush()->Style() != style) canvas_->Brush()->SetStyle(style);
     return;
   }
-  TcxImageList list(nullptr, w, h);
+  TFreePtr<TcxImageList> list = MakeFreePtr<TcxImageList>(nullptr, w, h);
   // A fixed transparent colour masks as it is; otherwise the list takes the glyph's own.
   TColor key = glyph->TransparentMode() == tmFixed ? glyph->TransparentColor() : clDefault;
-  list.AddMasked(glyph, key);
+  list->AddMasked(glyph, key);
   if (bkColor != clNone) {
     TBitmap bmp;
     bmp.SetPixelFormat(pf32bit);
     bmp.SetSize(w, h);
     bmp.Canvas()->Brush()->SetColor(bkColor);
     bmp.Canvas()->FillRect(TRect(0, 0, w, h));
-    list.DrawInRect(0, bmp.Canvas(), TRect(0, 0, w, h), dsNormal, false, false, false);
+    list->DrawInRect(0, bmp.Canvas(), TRect(0, 0, w, h), dsNormal, false, false, false);
     BitBlt(DeviceContext(), x, y, w, h, bmp.Canvas()->Handle(), 0, 0, SRCCOPY);
   } else {
-    list.DrawInRect(0, canvas_, Bounds(x, y, w, h), dsNormal, false, false, false);
+    list->DrawInRect(0, canvas_, Bounds(x, y, w, h), dsNormal, false, false, false);
   }
 }
 

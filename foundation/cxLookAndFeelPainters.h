@@ -755,7 +755,7 @@ class TcxRadioButtonImageList : public TObject {
   static TRect DotRect();
 
  private:
-  std::unique_ptr<TCustomImageList> images_;
+  TFreePtr<TCustomImageList> images_;
   std::unique_ptr<TBitmap> mask_;
 };
 

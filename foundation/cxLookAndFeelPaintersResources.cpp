@@ -25,7 +25,7 @@ class TSystemPaletteChangedNotifier : public TcxSystemPaletteChangedNotifier {
 
 struct TUnitState {
   std::unique_ptr<TcxExtendedStylePainters> skins;
-  std::unique_ptr<TCustomImageList> indicators;
+  TFreePtr<TCustomImageList> indicators;
   std::unique_ptr<TBitmap> normalPattern, pressedPattern;
   TSize checkBoxSize{13, 13};
   std::unique_ptr<TcxRadioButtonImageList> radioImages;
@@ -59,7 +59,7 @@ void LoadIndicatorImages() {
     TBitmap bitmap;
     LoadBitmapResource(&bitmap, name);
     if (!State().indicators)
-      State().indicators = std::make_unique<TImageList>(nullptr, bitmap.Width(), bitmap.Height());
+      State().indicators = MakeFreePtr<TImageList>(nullptr, bitmap.Width(), bitmap.Height());
     State().indicators->AddMasked(&bitmap, clWhite);
   }
 }
@@ -271,7 +271,7 @@ void RefreshScrollBarPatterns() {
 TcxRadioButtonImageList::TcxRadioButtonImageList() {
   EnsureRadioMetrics();
   const TRadioMetrics& m = Radio();
-  images_ = std::make_unique<TImageList>(nullptr, std::max<Integer>(m.w, 1), std::max<Integer>(m.h, 1));
+  images_ = MakeFreePtr<TImageList>(nullptr, std::max<Integer>(m.w, 1), std::max<Integer>(m.h, 1));
   mask_ = std::make_unique<TBitmap>();
   mask_->SetMonochrome(true);
   mask_->SetSize(m.w, m.h);

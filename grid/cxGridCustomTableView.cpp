@@ -345,7 +345,7 @@ void TcxCustomGridTableView::ClearItems() {
   BeginUpdate();
   {
     Finally end{[&] { EndUpdate(); }};
-    while (!items_.empty()) delete items_.back();
+    while (!items_.empty()) items_.back()->Free();
   }
   nextID_ = 0;
 }

@@ -130,6 +130,8 @@ using TcxCustomGridCellPainterClass = TClass;
 
 class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   KORVAN_CLASS(TcxCustomGridCellViewInfo, TObject)
+  // Ends through Free(): BeforeDestruction lets go of the hit test, popup, capture and state.
+  KORVAN_FREED_BY_FREE(TcxCustomGridCellViewInfo)
 
  public:
   TcxCustomGridCellViewInfo();

@@ -145,7 +145,7 @@ TcxCustomNavigatorButtons::TcxCustomNavigatorButtons(IcxNavigatorOwner* owner) :
 TcxCustomNavigatorButtons::~TcxCustomNavigatorButtons() {
   DestroyButtons();
   if (images_) images_->UnRegisterChanges(imageChangeLink_);
-  delete imagesNotificator_;
+  imagesNotificator_->Free();
   delete imageChangeLink_;
 }
 
@@ -270,17 +270,17 @@ String ButtonHint(TcxNavigatorButton* button) {
   return hint;
 }
 
-std::unique_ptr<TCustomImageList>& DefaultImagesHolder() {
-  static std::unique_ptr<TCustomImageList> images;
+TFreePtr<TCustomImageList>& DefaultImagesHolder() {
+  static TFreePtr<TCustomImageList> images;
   return images;
 }
 
 }  // namespace
 
 TCustomImageList* NavigatorDefaultImages() {
-  std::unique_ptr<TCustomImageList>& images = DefaultImagesHolder();
+  TFreePtr<TCustomImageList>& images = DefaultImagesHolder();
   if (!images) {
-    images = std::make_unique<TCustomImageList>(nullptr, 12, 11);
+    images = MakeFreePtr<TCustomImageList>(nullptr, 12, 11);
     if (ResourceExists("CXNAVIGATORBUTTONS", RT_BITMAP_NAME)) {
       TBitmap strip;
       LoadBitmapResource(&strip, "CXNAVIGATORBUTTONS");
@@ -292,10 +292,10 @@ TCustomImageList* NavigatorDefaultImages() {
 
 TcxNavigatorViewInfo::TcxNavigatorViewInfo(IcxNavigatorOwner* owner, bool inPlace)
     : owner_(owner), inPlace_(inPlace) {
-  pressTimer_ = std::make_unique<TcxTimer>(nullptr);
+  pressTimer_ = MakeFreePtr<TcxTimer>(nullptr);
   pressTimer_->SetEnabled(false);
   pressTimer_->SetOnTimer([this](TObject*) { PressTimerTick(); });
-  hintTimer_ = std::make_unique<TcxTimer>(nullptr);
+  hintTimer_ = MakeFreePtr<TcxTimer>(nullptr);
   hintTimer_->SetEnabled(false);
   hintTimer_->SetInterval(HintPause);
   hintTimer_->SetOnTimer([this](TObject*) { HintTimerTick(); });

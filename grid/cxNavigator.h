@@ -292,6 +292,6 @@ class TcxNavigatorViewInfo : public TObject {
   TcxNavigatorButton* pressed_ = nullptr;
   TcxNavigatorButton* focused_ = nullptr;
   bool dirty_ = true, selected_ = false;
-  std::unique_ptr<TcxTimer> pressTimer_, hintTimer_;
+  TFreePtr<TcxTimer> pressTimer_, hintTimer_;
   THintWindow* hintWindow_ = nullptr;
 };

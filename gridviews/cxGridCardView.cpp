@@ -523,7 +523,7 @@ void TcxGridCardRowViewInfo::FillBackground(TcxCanvas* canvas, const TRect& r, I
 
 TcxGridCardDataRowViewInfo::TcxGridCardDataRowViewInfo(TcxGridCardViewInfo* card, Integer index)
     : TcxGridCardRowViewInfo(card, index) {
-  caption_ = std::make_unique<TcxGridCardRowCaptionViewInfo>(this);
+  caption_ = MakeFreePtr<TcxGridCardRowCaptionViewInfo>(this);
 }
 
 void TcxGridCardDataRowViewInfo::PaintCaption(TcxCanvas* canvas) { caption_->Paint(canvas); }
@@ -537,7 +537,7 @@ bool TcxGridCardDataRowViewInfo::ShowsFocusRect() {
 
 TcxGridCardCaptionRowViewInfo::TcxGridCardCaptionRowViewInfo(TcxGridCardViewInfo* card, Integer index)
     : TcxGridCardRowViewInfo(card, index) {
-  caption_ = std::make_unique<TcxGridCardCaptionRowCaptionViewInfo>(this);
+  caption_ = MakeFreePtr<TcxGridCardCaptionRowCaptionViewInfo>(this);
 }
 
 void TcxGridCardCaptionRowViewInfo::GetParams(TcxStyleParams& params) {
@@ -799,16 +799,16 @@ void TcxGridCardRowDataViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* vi
 
 TcxGridCardViewInfo::TcxGridCardViewInfo(TcxCustomGridRecordsViewInfo* owner, TcxCustomGridRecord* record)
     : TcxCustomGridRecordViewInfo(owner, record),
-      scrollButtonUp_(std::make_unique<TcxGridCardScrollButtonUpViewInfo>(this)),
-      scrollButtonDown_(std::make_unique<TcxGridCardScrollButtonDownViewInfo>(this)),
-      expandButton_(std::make_unique<TcxGridCardExpandButtonViewInfo>(this)) {
+      scrollButtonUp_(MakeFreePtr<TcxGridCardScrollButtonUpViewInfo>(this)),
+      scrollButtonDown_(MakeFreePtr<TcxGridCardScrollButtonDownViewInfo>(this)),
+      expandButton_(MakeFreePtr<TcxGridCardExpandButtonViewInfo>(this)) {
   Card()->GetVisibleRows(rows_);
   for (TcxGridCardViewRow* row : rows_) {
     Integer index = Integer(cells_.size());
     if (row->Kind() == rkCaption)
-      rowViewInfos_.push_back(std::make_unique<TcxGridCardCaptionRowViewInfo>(this, index));
+      rowViewInfos_.push_back(MakeFreePtr<TcxGridCardCaptionRowViewInfo>(this, index));
     else
-      rowViewInfos_.push_back(std::make_unique<TcxGridCardDataRowViewInfo>(this, index));
+      rowViewInfos_.push_back(MakeFreePtr<TcxGridCardDataRowViewInfo>(this, index));
     cells_.push_back(row->Kind() == rkCaption ? new TcxGridCardCaptionRowDataViewInfo(this, row)
                                               : new TcxGridCardRowDataViewInfo(this, row));
     filterButtons_.push_back(row->CanFilter(true) ? new TcxGridCardRowFilterButtonViewInfo(this, row) : nullptr);

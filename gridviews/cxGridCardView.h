@@ -560,7 +560,7 @@ class TcxGridCardRowViewInfo : public TcxCustomGridViewCellViewInfo {
   void PaintFilterButton(TcxCanvas* canvas);
 
  protected:
-  std::unique_ptr<TcxGridCardRowCaptionViewInfo> caption_;
+  TFreePtr<TcxGridCardRowCaptionViewInfo> caption_;
 
  private:
   TcxGridCardViewInfo* card_;
@@ -669,12 +669,12 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   TRect hintCaption_, expandArea_;
   std::vector<TcxGridCardViewRow*> rows_;
   std::vector<TcxGridTableDataCellViewInfo*> cells_;
-  std::vector<std::unique_ptr<TcxGridCardRowViewInfo>> rowViewInfos_;
+  std::vector<TFreePtr<TcxGridCardRowViewInfo>> rowViewInfos_;
   std::vector<TcxGridCardRowFilterButtonViewInfo*> filterButtons_;
   std::vector<TRect> captions_;
   Integer captionWidth_ = -1;
-  std::unique_ptr<TcxCustomGridCardScrollButtonViewInfo> scrollButtonUp_, scrollButtonDown_;
-  std::unique_ptr<TcxGridCardExpandButtonViewInfo> expandButton_;
+  TFreePtr<TcxCustomGridCardScrollButtonViewInfo> scrollButtonUp_, scrollButtonDown_;
+  TFreePtr<TcxGridCardExpandButtonViewInfo> expandButton_;
   Integer fullyVisible_ = 0, laidOut_ = 0;
   // The top row of a card without a row of the data (no cache entry).
   Integer ownTopRowIndex_ = 0;

@@ -798,7 +798,7 @@ void TcxGridChartView::DestroyHandlers() {
   diagrams_.clear();
   diagramColumn_ = nullptr;
   diagramBar_ = nullptr;
-  while (!series_.empty()) delete series_.back();
+  while (!series_.empty()) series_.back()->Free();
   if (categories_) categories_->DataBinding()->Unlink(categories_);
   TcxCustomGridView::DestroyHandlers();
   visibleSeries_.clear();
@@ -917,7 +917,7 @@ void TcxGridChartView::ClearSeries() {
       holdVisibleList_ = false;
       RefreshVisibleSeriesList();
     }};
-    while (!series_.empty()) delete series_.back();
+    while (!series_.empty()) series_.back()->Free();
   }
 }
 

@@ -530,7 +530,7 @@ bool TcxGridChartColumnDiagramLegendViewInfo::IsReversed() {
 void TcxGridChartLegendViewInfo::CreateItems() {
   TcxGridChartView* view = ChartView();
   Integer n = ShowsCategories() ? view->GetViewData()->GetValueCount() : view->GetVisibleSeriesCount();
-  for (Integer i = 0; i < n; ++i) items_.push_back(std::make_unique<TcxGridChartLegendItemViewInfo>(this, i));
+  for (Integer i = 0; i < n; ++i) items_.push_back(MakeFreePtr<TcxGridChartLegendItemViewInfo>(this, i));
 }
 
 TcxGridChartPartPosition TcxGridChartLegendViewInfo::GetPosition() {
@@ -758,7 +758,7 @@ TcxGridChartDiagramValueViewInfo::TcxGridChartDiagramValueViewInfo(TcxGridChartC
       diagram_(diagram),
       visibleSeriesIndex_(visibleSeriesIndex),
       valueIndex_(valueIndex),
-      caption_(std::make_unique<TcxGridChartDiagramValueCaptionViewInfo>(this)) {}
+      caption_(MakeFreePtr<TcxGridChartDiagramValueCaptionViewInfo>(this)) {}
 
 TcxGridChartDiagramValueViewInfo::~TcxGridChartDiagramValueViewInfo() = default;
 
@@ -873,7 +873,7 @@ TcxGridChartDiagramViewInfo::TcxGridChartDiagramViewInfo(TcxCustomGridViewInfo* 
 
 TcxGridChartDiagramViewInfo::~TcxGridChartDiagramViewInfo() = default;
 
-void TcxGridChartDiagramViewInfo::AddValueViewInfo(std::unique_ptr<TcxGridChartDiagramValueViewInfo> value, const TRect& bounds) {
+void TcxGridChartDiagramViewInfo::AddValueViewInfo(TFreePtr<TcxGridChartDiagramValueViewInfo> value, const TRect& bounds) {
   values_.push_back(std::move(value));
   values_.back()->CalculateInRect(bounds);
 }
@@ -892,8 +892,8 @@ void TcxGridChartDiagramViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
 TcxGridChartColumnDiagramViewInfo::TcxGridChartColumnDiagramViewInfo(TcxCustomGridViewInfo* info,
                                                                      TcxGridChartColumnDiagram* diagram)
     : TcxGridChartDiagramViewInfo(info, diagram), diagram_(diagram) {
-  categoryLabels_ = std::make_unique<TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo>(this);
-  valueLabels_ = std::make_unique<TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo>(this);
+  categoryLabels_ = MakeFreePtr<TcxGridChartColumnDiagramCategoryTickMarkLabelsViewInfo>(this);
+  valueLabels_ = MakeFreePtr<TcxGridChartColumnDiagramValueTickMarkLabelsViewInfo>(this);
 }
 
 TcxGridChartColumnDiagramViewInfo::~TcxGridChartColumnDiagramViewInfo() = default;
@@ -1064,7 +1064,7 @@ void TcxGridChartColumnDiagramViewInfo::AfterCalculateBounds() {
 
   for (Integer v = 0; v < valueCount_; ++v)
     for (Integer s = 0; s < seriesCount_; ++s)
-      AddValueViewInfo(std::make_unique<TcxGridChartColumnDiagramValueViewInfo>(this, s, v), CalculateValueBounds(s, v));
+      AddValueViewInfo(MakeFreePtr<TcxGridChartColumnDiagramValueViewInfo>(this, s, v), CalculateValueBounds(s, v));
 }
 
 TcxGridChartDiagramValueViewInfo* TcxGridChartColumnDiagramViewInfo::FindValueViewInfo(Integer s, Integer v) const {
@@ -1089,10 +1089,10 @@ TcxGridChartViewInfo::~TcxGridChartViewInfo() { DestroyPartViewInfos(false); }
 
 void TcxGridChartViewInfo::CreatePartViewInfos() {
   TcxGridChartView* view = ChartView();
-  title_ = std::make_unique<TcxGridChartTitleViewInfo>(this, view->Title());
+  title_ = MakeFreePtr<TcxGridChartTitleViewInfo>(this, view->Title());
   if (auto* diagram = dynamic_cast<TcxGridChartColumnDiagram*>(view->ActiveDiagram())) {
-    diagram_ = std::make_unique<TcxGridChartColumnDiagramViewInfo>(this, diagram);
-    legend_ = std::make_unique<TcxGridChartColumnDiagramLegendViewInfo>(this, diagram);
+    diagram_ = MakeFreePtr<TcxGridChartColumnDiagramViewInfo>(this, diagram);
+    legend_ = MakeFreePtr<TcxGridChartColumnDiagramLegendViewInfo>(this, diagram);
   }
 }
 

@@ -639,7 +639,7 @@ class TcxCustomTabControl : public TcxControl {
 
   std::unique_ptr<TcxTabs> tabs_;
   TcxVisibleTabList visibleTabs_;
-  std::unique_ptr<TcxPCImageList> images_;
+  TFreePtr<TcxPCImageList> images_;
   TcxPCCustomPainter* painter_ = nullptr;
   std::unique_ptr<TcxTabSlants> tabSlants_;
   TcxPCGoDialog* goDialog_ = nullptr;

@@ -116,7 +116,7 @@ TcxCustomTabControl::TcxCustomTabControl(TComponent* owner) : TcxControl(owner) 
   SetBounds(Left(), Top(), 289, 193);
   SetTabStop(true);
   tabs_ = std::make_unique<TcxTabs>(this);
-  images_ = std::make_unique<TcxPCImageList>();
+  images_ = MakeFreePtr<TcxPCImageList>();
   images_->OnChange = [this] { ImagesChanged(); };
   tabSlants_ = std::make_unique<TcxTabSlants>(this);
   tabSlants_->OnChange = [this](TObject*) { LayoutChanged(); };

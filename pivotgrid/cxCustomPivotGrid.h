@@ -1848,7 +1848,7 @@ class TcxPivotGridHintController : public IcxMouseTrackingCaller {
   void ForgetCells() { LastHintCell = nullptr; }
 
   TRect HintRect{0, 0, 0, 0};
-  std::unique_ptr<TcxTimer> HintTimer;
+  TFreePtr<TcxTimer> HintTimer;
   TcxPivotGridCustomCellViewInfo* LastHintCell = nullptr;
   String HintText;
   bool Shown = false;
@@ -1899,7 +1899,7 @@ class TcxPivotGridController {
   TcxCustomPivotGrid* PivotGrid;
   std::unique_ptr<TcxPivotGridHintController> HintController;
   std::unique_ptr<TcxPivotGridHotTrackController> HotTrackController;
-  std::unique_ptr<TcxTimer> ScrollTimer;
+  TFreePtr<TcxTimer> ScrollTimer;
   IcxPivotGridField* PressedField = nullptr;
   TcxPivotGridFilterPopup* FilterPopup = nullptr;
   bool FilterClosedOnButton = false;
@@ -2217,7 +2217,7 @@ class TcxCustomPivotGrid : public TcxControl {
   std::unique_ptr<TcxPivotGridFieldGroupCollection> groups_;
   std::unique_ptr<TcxPivotGridOptionsView> optionsView_;
   std::unique_ptr<TcxPivotGridController> controller_;
-  std::unique_ptr<TcxCustomDataController> dataController_;
+  TFreePtr<TcxCustomDataController> dataController_;
   std::unique_ptr<TcxPivotGridDataBuilder> dataBuilder_;
   std::unique_ptr<TcxPivotGridViewInfo> viewInfo_;
   std::unique_ptr<TcxPivotGridViewData> viewData_;

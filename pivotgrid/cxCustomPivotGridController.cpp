@@ -98,7 +98,7 @@ void TcxPivotGridHintController::ShowHint() {
   if (!IsMouseTracked(this)) BeginMouseTracking(Controller->PivotGrid, HintRect, this);
   Shown = true;
   if (!HintTimer) {
-    HintTimer = std::make_unique<TcxTimer>(nullptr);
+    HintTimer = MakeFreePtr<TcxTimer>(nullptr);
     HintTimer->SetOnTimer([this](TObject* s) { TimerTick(s); });
   }
   HintTimer->SetInterval(100);
@@ -357,7 +357,7 @@ void TcxPivotGridController::CheckAutoScroll(int x, int y) {
     return;
   }
   if (!ScrollTimer) {
-    ScrollTimer = std::make_unique<TcxTimer>(nullptr);
+    ScrollTimer = MakeFreePtr<TcxTimer>(nullptr);
     ScrollTimer->SetEnabled(false);
     ScrollTimer->SetOnTimer([this](TObject* s) { ScrollTimerTick(s); });
     ScrollTimer->SetInterval(50);

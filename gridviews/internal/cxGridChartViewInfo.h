@@ -227,7 +227,7 @@ class TcxGridChartLegendViewInfo : public TcxCustomGridChartPartViewInfo {
  private:
   void CreateItems();
   TcxGridChartDiagram* diagram_;
-  std::vector<std::unique_ptr<TcxGridChartLegendItemViewInfo>> items_;
+  std::vector<TFreePtr<TcxGridChartLegendItemViewInfo>> items_;
   Integer spacing_ = -1;
 };
 
@@ -294,7 +294,7 @@ class TcxGridChartColumnDiagramTickMarkLabelsViewInfo : public TcxCustomGridView
   TcxGridChartColumnDiagramViewInfo* diagram_;
 
  private:
-  std::unique_ptr<TcxGridChartColumnDiagramAxisTitleViewInfo> title_;
+  TFreePtr<TcxGridChartColumnDiagramAxisTitleViewInfo> title_;
   std::vector<String> texts_;
   std::vector<Integer> widths_;
   std::vector<TRect> rects_;
@@ -357,7 +357,7 @@ class TcxGridChartDiagramValueViewInfo : public TcxCustomGridViewCellViewInfo {
  private:
   TcxGridChartColumnDiagramViewInfo* diagram_;
   Integer visibleSeriesIndex_, valueIndex_;
-  std::unique_ptr<TcxGridChartDiagramValueCaptionViewInfo> caption_;
+  TFreePtr<TcxGridChartDiagramValueCaptionViewInfo> caption_;
 };
 
 // A column or bar of the column diagram: framed on all sides (the values' BorderWidth, in the
@@ -413,13 +413,13 @@ class TcxGridChartDiagramViewInfo : public TcxCustomGridViewCellViewInfo {
  protected:
   void ClearValueViewInfos() { values_.clear(); }
   // Takes the value over and calculates it in its rectangle.
-  void AddValueViewInfo(std::unique_ptr<TcxGridChartDiagramValueViewInfo> value, const TRect& bounds);
+  void AddValueViewInfo(TFreePtr<TcxGridChartDiagramValueViewInfo> value, const TRect& bounds);
   // The value under the point (null when none).
   TcxCustomGridHitTest* GetValueHitTest(const TPoint& p);
 
  private:
   TcxGridChartDiagram* baseDiagram_;
-  std::vector<std::unique_ptr<TcxGridChartDiagramValueViewInfo>> values_;
+  std::vector<TFreePtr<TcxGridChartDiagramValueViewInfo>> values_;
 };
 
 class TcxGridChartColumnDiagramViewInfo : public TcxGridChartDiagramViewInfo {
@@ -473,7 +473,7 @@ class TcxGridChartColumnDiagramViewInfo : public TcxGridChartDiagramViewInfo {
   TcxGridChartColumnDiagramMarks categoryMarks_, valueMarks_;
   TRect plot_;
   Integer categoryTickLength_ = 0, valueTickLength_ = 0;
-  std::unique_ptr<TcxGridChartColumnDiagramTickMarkLabelsViewInfo> categoryLabels_, valueLabels_;
+  TFreePtr<TcxGridChartColumnDiagramTickMarkLabelsViewInfo> categoryLabels_, valueLabels_;
 };
 
 // ---- the chart -----------------------------------------------------------------------------------------------------
@@ -497,9 +497,9 @@ class TcxGridChartViewInfo : public TcxCustomGridViewInfo {
   TcxGridChartColumnDiagramViewInfo* DiagramViewInfo() const { return diagram_.get(); }
 
  private:
-  std::unique_ptr<TcxGridChartTitleViewInfo> title_;
-  std::unique_ptr<TcxGridChartLegendViewInfo> legend_;
-  std::unique_ptr<TcxGridChartColumnDiagramViewInfo> diagram_;
+  TFreePtr<TcxGridChartTitleViewInfo> title_;
+  TFreePtr<TcxGridChartLegendViewInfo> legend_;
+  TFreePtr<TcxGridChartColumnDiagramViewInfo> diagram_;
 };
 
 void RegisterGridChartPainters();

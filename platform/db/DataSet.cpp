@@ -182,7 +182,7 @@ void TDataSet::DestroyDefaultFields() {
   fields_->Clear();
   for (TField* f : list) {
     f->dataSet_ = nullptr;
-    delete f;
+    f->Free();
   }
   defaultFields_ = false;
 }

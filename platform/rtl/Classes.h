@@ -332,6 +332,8 @@ using TGetChildProc = std::function<void(TComponent* child)>;
 
 class TComponent : public TPersistent {
   KORVAN_CLASS(TComponent, TPersistent)
+  // A component ends through Free(): its owner's, a TFreePtr's or an explicit one.
+  KORVAN_FREED_BY_FREE(TComponent)
 
  public:
   using CreateArgType = TComponent*;

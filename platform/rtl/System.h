@@ -4,7 +4,10 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include "rtl/Types.h"
 
@@ -143,6 +146,22 @@ constexpr TClassInfo::Factory FactoryOf() {
     return &info;                                                                       \
   }
 
+// In a class whose objects end through Free() (it has a BeforeDestruction step, or is a
+// component): `delete` of such an object does not compile outside the class and its
+// descendants, so it cannot skip that step. The delete operator taking the class is protected,
+// and it frees: a `delete` inside the class tree, or through a base class that does not see
+// the operator (TObject*, an interface), does what Free() does. The plain pair of operators
+// serves `new` and frees the memory when a constructor throws.
+#define KORVAN_FREED_BY_FREE(TThis)                                                       \
+ public:                                                                                  \
+  static void* operator new(std::size_t size) { return ::operator new(size); }            \
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }       \
+                                                                                          \
+ protected:                                                                               \
+  static void operator delete(TThis* obj, std::destroying_delete_t) { obj->Free(); }      \
+                                                                                          \
+ private:
+
 namespace rtl_detail {
 // The shared state of the weak references to one object: the target, cleared when the
 // object is destroyed, and the number of references plus one for the object while it lives.
@@ -171,12 +190,17 @@ class TObject {
   bool Is() const { return dynamic_cast<const T*>(this) != nullptr; }
 
   // Frees the object, the platform's Free: weak references see nullptr from here on, then
-  // BeforeDestruction runs while the object is whole, then the destructors. Objects with a
-  // BeforeDestruction step (components) should be freed this way rather than by delete.
+  // BeforeDestruction runs while the object is whole, then the destructors. Who frees what
+  // (owners, TFreePtr, unique_ptr, plain delete) is the ownership table of
+  // docs/ARCHITECTURE.md: components and classes with a BeforeDestruction step end here
+  // (KORVAN_FREED_BY_FREE refuses their `delete`); other objects may be deleted.
   void Free() {
     ClearWeakRefs();
     BeforeDestruction();
-    delete this;
+    // Not `delete this`, which for a class with KORVAN_FREED_BY_FREE comes back here.
+    void* memory = dynamic_cast<void*>(this);  // the start of the whole object
+    this->~TObject();                          // virtual: the whole object's destructors
+    ::operator delete(memory);
   }
   // Called by Free before the destructors run (TComponent marks itself csDestroying here,
   // so that the destructors of its descendants see it).
@@ -210,6 +234,19 @@ void FreeAndNil(T*& p) {
   } else {
     delete q;
   }
+}
+
+// The deleter that ends an object through Free(): `TFreePtr<T>` is the unique_ptr of a component
+// (or of an object whose class has a BeforeDestruction step) owned by one member or scope.
+struct TFreeObject {
+  void operator()(TObject* obj) const { obj->Free(); }
+};
+template <class T>
+using TFreePtr = std::unique_ptr<T, TFreeObject>;
+// make_unique for TFreePtr.
+template <class T, class... Args>
+TFreePtr<T> MakeFreePtr(Args&&... args) {
+  return TFreePtr<T>(new T(std::forward<Args>(args)...));
 }
 
 // A weak reference to an object: Get() gives the object while it lives and nullptr once it

@@ -193,10 +193,10 @@ Integer TCustomImageList::AddIcon(TIcon* icon) {
 
 void TCustomImageList::Replace(Integer index, TBitmap* image, TBitmap* mask) {
   CheckIndex(index);
-  TCustomImageList tmp(nullptr, width_, height_);
-  tmp.Add(image, mask);
-  if (tmp.Count() == 0) return;
-  images_[size_t(index)] = std::move(tmp.images_[0]);
+  TFreePtr<TCustomImageList> tmp = MakeFreePtr<TCustomImageList>(nullptr, width_, height_);
+  tmp->Add(image, mask);
+  if (tmp->Count() == 0) return;
+  images_[size_t(index)] = std::move(tmp->images_[0]);
   Change();
 }
 

@@ -166,7 +166,7 @@ TEST(DBDataFields, FieldNameUtilities) {
 namespace {
 
 struct FilterScene {
-  std::unique_ptr<TMemDataSet> ds;
+  TFreePtr<TMemDataSet> ds;
   TDataSource src{nullptr};
   TTestDBController c;
   int id, name, city;

@@ -491,11 +491,11 @@ struct DetailScene {
    public:
     explicit TMaster(DetailScene* s) : scene_(s) {}
     struct TLink : TObject {
-      std::unique_ptr<TTestDBController> Clone;
+      TFreePtr<TTestDBController> Clone;
     };
     TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
       auto* link = new TLink;
-      link->Clone = std::make_unique<TTestDBController>();
+      link->Clone = MakeFreePtr<TTestDBController>();
       TTestDBController* c = link->Clone.get();
       c->AddColumn("item");
       c->SetDetailKeyFieldNames(scene_->pattern.DetailKeyFieldNames());
@@ -674,11 +674,11 @@ TEST(DBDataDetail, QueryModeClonesTakeTurnsHoldingTheQuery) {
   struct TMaster : TTestDBController {
     TDataSource* Src = nullptr;
     struct TLink : TObject {
-      std::unique_ptr<TTestDBController> Clone;
+      TFreePtr<TTestDBController> Clone;
     };
     TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
       auto* link = new TLink;
-      link->Clone = std::make_unique<TTestDBController>();
+      link->Clone = MakeFreePtr<TTestDBController>();
       TTestDBController* c = link->Clone.get();
       c->AddColumn("item");
       c->SetDetailKeyFieldNames("master");

@@ -26,7 +26,7 @@ class TSummaryHost : public TComponent {
 
  public:
   using CreateArgType = TComponent*;
-  explicit TSummaryHost(TComponent* owner) : TComponent(owner), controller_(std::make_unique<TSummaryController>(this)) {
+  explicit TSummaryHost(TComponent* owner) : TComponent(owner), controller_(MakeFreePtr<TSummaryController>(this)) {
     controller_->AddTypedItem(TcxStringValueType::Class());
     controller_->AddTypedItem(TcxIntegerValueType::Class());
   }
@@ -35,7 +35,7 @@ class TSummaryHost : public TComponent {
   TObject* ItemObject(int i) const { return controller_->ItemObject(i); }
 
  private:
-  std::unique_ptr<TSummaryController> controller_;
+  TFreePtr<TSummaryController> controller_;
 };
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TSummaryHost) {
   p.Object("DataController", &TSummaryHost::DataController, &TSummaryHost::SetDataController,

@@ -1562,12 +1562,12 @@ namespace {
 class TMasterController : public TLoggingController {
  public:
   struct TLink : TObject {
-    std::unique_ptr<TLoggingController> Clone;
+    TFreePtr<TLoggingController> Clone;
   };
   TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
     ++Created;
     auto* link = new TLink;
-    link->Clone = std::make_unique<TLoggingController>();
+    link->Clone = MakeFreePtr<TLoggingController>();
     link->Clone->SetMasterRelation(relation, recordIndex);
     return link;
   }
@@ -1850,11 +1850,11 @@ namespace {
 class TNestingController : public TLoggingController {
  public:
   struct TLink : TObject {
-    std::unique_ptr<TNestingController> Clone;
+    TFreePtr<TNestingController> Clone;
   };
   TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
     auto* link = new TLink;
-    link->Clone = std::make_unique<TNestingController>();
+    link->Clone = MakeFreePtr<TNestingController>();
     link->Clone->AddTypedItem(kInt);
     link->Clone->AddTypedItem(kStr);
     link->Clone->RelationList()->AddRelation(NestedItem);

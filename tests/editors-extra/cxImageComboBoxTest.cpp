@@ -14,8 +14,8 @@
 namespace {
 
 // An image list of `count` 16 x 16 pictures: a coloured disc on a transparent ground.
-std::unique_ptr<TCustomImageList> Discs(Integer count, Integer size = 16) {
-  auto list = std::make_unique<TCustomImageList>(nullptr, size, size);
+TFreePtr<TCustomImageList> Discs(Integer count, Integer size = 16) {
+  auto list = MakeFreePtr<TCustomImageList>(nullptr, size, size);
   const TColor colours[] = {clRed, clGreen, clBlue, clOlive, clPurple, clTeal};
   for (Integer i = 0; i < count; ++i) {
     TBitmap b;
@@ -177,7 +177,7 @@ class ImageComboBoxTest : public testing_support::THeadlessFixture {
   TcxImageComboBoxListBox* List(TcxImageComboBox* e) {
     return static_cast<TcxImageComboBoxListBox*>(e->GetComboLookupData()->GetListControl());
   }
-  std::unique_ptr<TCustomImageList> images_, large_;
+  TFreePtr<TCustomImageList> images_, large_;
   TForm* form_ = nullptr;
 };
 

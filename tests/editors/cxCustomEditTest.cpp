@@ -741,12 +741,12 @@ TEST_F(CustomEditTest, PressedButtonSymbolShiftsOnlyInAnEditorControl) {
 }
 
 TEST_F(CustomEditTest, InplaceEditMeasuresItsContentMetricsOnce) {
-  std::unique_ptr<TCountingEdit> in_place(new TCountingEdit(nullptr, true));
+  TFreePtr<TCountingEdit> in_place(new TCountingEdit(nullptr, true));
   std::unique_ptr<TcxCustomEditViewData> a(in_place->CreateViewData()), b(in_place->CreateViewData());
   EXPECT_EQ(a->ContentMetrics.ExtraTextWidth, in_place->CachedContentMetrics().ExtraTextWidth);
   EXPECT_EQ(b->ContentMetrics.ExtraTextWidth, a->ContentMetrics.ExtraTextWidth);
   // A standalone edit lays out with fresh metrics.
-  std::unique_ptr<TCountingEdit> standalone(new TCountingEdit(nullptr, false));
+  TFreePtr<TCountingEdit> standalone(new TCountingEdit(nullptr, false));
   std::unique_ptr<TcxCustomEditViewData> c(standalone->CreateViewData()), d(standalone->CreateViewData());
   EXPECT_NE(c->ContentMetrics.ExtraTextWidth, d->ContentMetrics.ExtraTextWidth);
 }

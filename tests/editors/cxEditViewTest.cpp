@@ -314,7 +314,7 @@ class EditViewRepaintTest : public testing_support::THeadlessFixture {};
 
 TEST_F(EditViewRepaintTest, RepaintExceptInvalidatesTheChangedParts) {
   InitializeForms();
-  std::unique_ptr<TForm> form(new TForm(nullptr));
+  TFreePtr<TForm> form(new TForm(nullptr));
   form->SetBounds(0, 0, 300, 200);
   form->Show();
   Pump();

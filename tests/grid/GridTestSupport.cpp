@@ -49,7 +49,7 @@ void TTestViewInfo::Calculate() {
   if (Integer(Cells.size()) != count) {
     Cells.clear();
     for (Integer i = 0; i < count; ++i) {
-      Cells.push_back(std::make_unique<TTestCell>(this));
+      Cells.push_back(MakeFreePtr<TTestCell>(this));
       AddCell(Cells.back().get());
     }
   }

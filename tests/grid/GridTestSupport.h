@@ -95,7 +95,7 @@ class TTestViewInfo : public TcxCustomGridViewInfo {
     height = std::min(ContentHeight, maxSize.Y);
   }
   Integer ContentHeight = -1;
-  std::vector<std::unique_ptr<TTestCell>> Cells;
+  std::vector<TFreePtr<TTestCell>> Cells;
   Integer CalculateCount = 0;
   std::function<void()> OnCalculate;
 };

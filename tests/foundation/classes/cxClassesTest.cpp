@@ -314,7 +314,7 @@ class TCounted : public TObject {
 
 TEST(ClassComponents, ComponentClearsLinksWhenFreedEitherWay) {
   auto* viaFree = new TcxComponent(nullptr);
-  auto* viaDelete = new TcxComponent(nullptr);
+  TObject* viaDelete = new TcxComponent(nullptr);  // a delete the compiler lets through
   TcxObjectLink* a = AcquireObjectLink(viaFree);
   TcxObjectLink* b = AcquireObjectLink(viaDelete);
   viaFree->Free();

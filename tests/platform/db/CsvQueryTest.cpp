@@ -56,8 +56,8 @@ String ConnectionTo(const String& folder) {
   return "Provider=TextProvider;Extended Properties=\"DRIVER={Text Driver (*.txt; *.csv)};DBQ=" + folder + "\"";
 }
 
-std::unique_ptr<TADOQuery> NewQuery(const String& folder, const String& table, int top = 100) {
-  auto q = std::make_unique<TADOQuery>(nullptr);
+TFreePtr<TADOQuery> NewQuery(const String& folder, const String& table, int top = 100) {
+  auto q = MakeFreePtr<TADOQuery>(nullptr);
   q->SetCursorType(ctStatic);
   q->SetLockType(ltReadOnly);
   q->SetMaxRecords(100);
@@ -392,7 +392,7 @@ TEST(CsvQuery, BadInputRaisesAndLeavesTheQueryClosedAndUsable) {
       {"SELECT TOP 100 * FROM good.csv", "Provider=P", "names no folder"},
   };
   for (const Case& c : cases) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
+    auto q = MakeFreePtr<TADOQuery>(nullptr);
     q->SetConnectionString(c.connection.empty() ? ConnectionTo(dir.Path()) : c.connection);
     q->SQL()->SetText(c.sql);
     try {

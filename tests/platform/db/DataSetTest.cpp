@@ -551,7 +551,7 @@ TEST(DataSetOpening, DestroyingAnOpenDataSetCallsNoHandlersAndDetachesLinks) {
   TDataLink link;
   link.SetDataSource(&src);
   EXPECT_TRUE(link.Active());
-  delete ds;
+  ds->Free();
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(link.Active());
   EXPECT_EQ(src.DataSet(), nullptr);

@@ -180,7 +180,7 @@ TEST(Fields, OwnershipAndFieldDefinitions) {
   f->SetFieldName("a");
   f->SetDataSet(&ds);
   EXPECT_EQ(ds.FieldCount(), 1);
-  delete f;
+  f->Free();
   EXPECT_EQ(ds.FieldCount(), 0);
   ds.Open();
   EXPECT_EQ(ds.FieldCount(), 2);
@@ -194,7 +194,7 @@ TEST(Fields, OwnershipAndFieldDefinitions) {
   kept->SetFieldName("a");
   kept->SetDataSet(other);
   other->Open();
-  delete other;
+  other->Free();
   EXPECT_EQ(kept->DataSet(), nullptr);
   EXPECT_TRUE(kept->IsNull());
 }
@@ -220,7 +220,7 @@ TEST(Fields, FindFieldInWideListFollowsRenamesAndRemovals) {
   EXPECT_EQ(ds.FindField("RENAMED"), fields[3]);
   fields[4]->SetFieldName("Field 3");
   EXPECT_EQ(ds.FindField("field 3"), fields[4]);
-  delete fields[7];
+  fields[7]->Free();
   EXPECT_EQ(ds.FindField("Field 7"), nullptr);
   EXPECT_EQ(ds.FindField("Field 8"), fields[8]);
   auto* late = new TIntegerField(&ds);

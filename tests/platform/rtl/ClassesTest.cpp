@@ -50,9 +50,67 @@ TEST(Component, OwnerFreesOwnedLastFirstAndTheySeeDestroying) {
   EXPECT_EQ(gLog, expected);
 }
 
+// A component whose TComponent part does not start the object: freeing it must give the
+// memory back from the object's start.
+class IShapeData {
+ public:
+  virtual ~IShapeData() = default;
+  int sides = 4;
+};
+class TShapedComponent : public IShapeData, public TLogComponent {
+ public:
+  using TLogComponent::TLogComponent;
+};
+
+TEST(Component, EveryWayToEndOneRunsBeforeDestructionAndFreesTheWholeObject) {
+  struct Case {
+    const char* name;
+    std::function<void(TShapedComponent* made, TFreePtr<TComponent>& owner)> end;
+  };
+  const Case cases[] = {
+      {"Free", [](TShapedComponent* c, TFreePtr<TComponent>&) { c->Free(); }},
+      {"FreeAndNil",
+       [](TShapedComponent* c, TFreePtr<TComponent>&) {
+         FreeAndNil(c);
+         EXPECT_EQ(c, nullptr);
+       }},
+      {"TFreePtr leaving its scope", [](TShapedComponent* c, TFreePtr<TComponent>&) { TFreePtr<TShapedComponent> p(c); }},
+      {"TFreePtr of the base, reset",
+       [](TShapedComponent* c, TFreePtr<TComponent>&) {
+         TFreePtr<TComponent> p(c);
+         p.reset();
+       }},
+      // A delete the compiler cannot refuse (the pointer's class does not see the component's
+      // delete operator) still ends it as Free does.
+      {"delete through TObject*",
+       [](TShapedComponent* c, TFreePtr<TComponent>&) {
+         TObject* o = c;
+         delete o;
+       }},
+      {"delete through its other base",
+       [](TShapedComponent* c, TFreePtr<TComponent>&) {
+         IShapeData* shape = c;
+         delete shape;
+       }},
+      {"its owner freed",
+       [](TShapedComponent* c, TFreePtr<TComponent>& owner) {
+         owner->InsertComponent(c);
+         owner.reset();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFreePtr<TComponent> owner(new TComponent(nullptr));
+    auto* made = new TShapedComponent(nullptr, "X", false);
+    gLog.clear();
+    c.end(made, owner);
+    EXPECT_EQ(gLog, std::vector<String>{"free X (destroying)"});
+  }
+}
+
 TEST(Component, FreeingAnOwnedComponentLeavesTheOwnerAndNotifiesSiblings) {
   gLog.clear();
-  auto owner = std::make_unique<TLogComponent>(nullptr, "Owner");
+  TFreePtr<TLogComponent> owner(new TLogComponent(nullptr, "Owner"));
   // Named before insertion, so that the notifications show the names.
   auto* a = new TLogComponent(nullptr, "A");
   auto* b = new TLogComponent(nullptr, "B");
