@@ -665,11 +665,9 @@ void TcxCustomGridTableViewInfo::CreatePartViewInfos() {
 void TcxCustomGridTableViewInfo::DestroyPartViewInfos(bool isRecreating) {
   delete recordsViewInfo_;
   recordsViewInfo_ = nullptr;
-  delete navigatorSiteViewInfo_;
-  navigatorSiteViewInfo_ = nullptr;
+  FreeAndNil(navigatorSiteViewInfo_);
   DestroyViewParts();
-  delete filterViewInfo_;
-  filterViewInfo_ = nullptr;
+  FreeAndNil(filterViewInfo_);
   TcxCustomGridViewInfo::DestroyPartViewInfos(isRecreating);
 }
 

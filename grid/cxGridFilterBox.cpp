@@ -195,7 +195,7 @@ TcxGridFilterButtonsViewInfo::TcxGridFilterButtonsViewInfo(TcxGridFilterViewInfo
 }
 
 TcxGridFilterButtonsViewInfo::~TcxGridFilterButtonsViewInfo() {
-  for (TcxCustomGridFilterButtonViewInfo* item : items_) delete item;
+  for (TcxCustomGridFilterButtonViewInfo*& item : items_) FreeAndNil(item);
 }
 
 Integer TcxGridFilterButtonsViewInfo::GetHeight() {

@@ -320,7 +320,7 @@ Integer TcxGridRowsViewInfo::GetRestHeight(Integer top) {
   return calculating_ ? restHeight_ : ContentBounds.Bottom - top;
 }
 
-TcxGridRowsViewInfo::~TcxGridRowsViewInfo() { delete newItemRow_; }
+TcxGridRowsViewInfo::~TcxGridRowsViewInfo() { FreeAndNil(newItemRow_); }
 
 void TcxGridRowsViewInfo::GetContentBounds(TRect& r) {
   r = Bounds;

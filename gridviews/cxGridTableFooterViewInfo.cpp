@@ -289,7 +289,7 @@ TcxGridRowFootersViewInfo::TcxGridRowFootersViewInfo(TcxCustomGridRowViewInfo* r
 }
 
 TcxGridRowFootersViewInfo::~TcxGridRowFootersViewInfo() {
-  for (TcxGridRowFooterViewInfo* item : items_) delete item;
+  for (TcxGridRowFooterViewInfo*& item : items_) FreeAndNil(item);
 }
 
 TcxGridRowFooterViewInfo* TcxGridRowFootersViewInfo::GetFooterByIndex(Integer index) const {

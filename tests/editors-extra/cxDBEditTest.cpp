@@ -231,12 +231,12 @@ TEST(DBEditorRegistry, ItemByFieldClassAndSettings) {
   s->SetFieldKind(fkLookup);
   EXPECT_EQ(r->GetItemByField(s), lookupItem);
   // A freed item leaves every list.
-  delete lookupItem;
+  lookupItem->Free();
   EXPECT_TRUE(r->LookupEntries().empty());
   EXPECT_EQ(r->GetItemByField(s), text);
   r->UnregisterItem(ftBoolean, 1);
   EXPECT_EQ(r->GetItemByField(b), checkBox);
-  delete currencyItem;
+  currencyItem->Free();
   // Only the currency edit's own entry is left.
   ASSERT_EQ(r->CurrencyEntries().size(), 1u);
   EXPECT_TRUE(r->GetItemByField(f)->InheritsFrom(TcxEditRepositoryCurrencyItem::StaticClass()));

@@ -110,7 +110,7 @@ TEST(ImageComboBoxProperties, NewItemsTakeTheirIndexAsImageWhileTheImagesSuffice
   EXPECT_EQ(changes, before);
   p.Items()->Item(0)->SetValue(Variant(1.0));
   EXPECT_GT(changes, before);
-  delete list;
+  list->Free();
   EXPECT_EQ(p.Images(), nullptr);
   EXPECT_EQ(p.LargeImages(), nullptr);
 }

@@ -20,7 +20,7 @@ class TGridLookupProperties : public TcxCustomLookupEditProperties {
     grid_ = new TcxLookupGrid(nullptr);
     grid_->SetPopupMode(true);
   }
-  ~TGridLookupProperties() override { delete grid_; }
+  ~TGridLookupProperties() override { grid_->Free(); }
   Integer GetListColumnCount() override { return grid_->Columns()->Count(); }
   TcxCustomLookupGrid* GetListGrid() override { return grid_; }
   TcxCustomDataController* GetListDataController() override { return grid_->DataController(); }

@@ -343,7 +343,7 @@ TEST_F(FilteringTest, RecentFiltersKeepOneMoreThanShownAndMoveRepeatsToTheTop) {
   view_->DataController()->Filter()->RemoveAllItems();
   EXPECT_EQ(mru->VisibleCount(), 11);
   // Removing the filtered item empties the entries that held only its conditions.
-  delete view_->Items(0);
+  view_->Items(0)->Free();
   EXPECT_EQ(mru->ItemCount(), 0);
   EXPECT_EQ(mru->VisibleCount(), 0);
 }

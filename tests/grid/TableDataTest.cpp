@@ -106,7 +106,7 @@ TEST_F(TableDataFixture, CreateAllItemsNamesOneItemPerField) {
     EXPECT_EQ(view->Items(0)->Name(), c.name);
     DB(view)->SetDataSource(nullptr);
     view->Free();
-    delete taken;
+    FreeAndNil(taken);
   }
 }
 
@@ -130,9 +130,9 @@ TEST_F(TableDataFixture, CreateAllItemsBindsFieldsVisibilityAndIDs) {
   }
   EXPECT_EQ(view->UpdateLockCount(), 0);
   // Removing the highest ID frees it; removing another does not.
-  delete view->Items(2);
+  view->Items(2)->Free();
   EXPECT_EQ(view->CreateItem()->ID(), 2);
-  delete view->Items(0);
+  view->Items(0)->Free();
   EXPECT_EQ(view->CreateItem()->ID(), 3);
   DB(view)->DeleteAllItems();
   EXPECT_EQ(view->ItemCount(), 0);

@@ -192,12 +192,12 @@ TEST_F(ChartViewTest, ItemsIdentifiersAndSeriesOrder) {
   EXPECT_EQ(view_->GetSeries(0), b);
   EXPECT_EQ(view_->FindSeriesByID(1), a);
   // Only the last identifier issued is given back.
-  delete a;
+  a->Free();
   EXPECT_EQ(view_->GetSeriesCount(), 1);
   EXPECT_EQ(view_->NextID(), 3);
   TcxGridChartSeries* last = view_->CreateSeries();
   EXPECT_EQ(last->ID(), 3);
-  delete last;
+  last->Free();
   EXPECT_EQ(view_->NextID(), 3);
   // Display texts: DisplayText, else the name, else "<no display text>".
   b->SetDisplayText("Cost of goods");
@@ -207,7 +207,7 @@ TEST_F(ChartViewTest, ItemsIdentifiersAndSeriesOrder) {
   // The items after a series that goes move up, and their series find them there.
   TcxGridChartSeries* d = view_->CreateSeries();
   EXPECT_EQ(c->DataBinding()->ItemIndex(), 2);
-  delete b;
+  b->Free();
   EXPECT_EQ(c->DataBinding()->ItemIndex(), 1);
   EXPECT_EQ(d->DataBinding()->ItemIndex(), 2);
   EXPECT_EQ(view_->DataController()->GetItem(1), c);
