@@ -250,7 +250,7 @@ TEST_F(CurrencyEditTest, DefaultEditorOfCurrencyFieldsAndRegistration) {
   EXPECT_TRUE(dynamic_cast<TcxEditRepositoryCurrencyItem*>(item));
   field->SetCurrency(false);
   EXPECT_FALSE(dynamic_cast<TcxEditRepositoryCurrencyItem*>(GetDefaultEditDBRepositoryItems()->GetItemByField(field)));
-  delete field;
+  field->Free();
 
   EXPECT_EQ(EditPropertiesRegistry()->FindByClassName("TcxCurrencyEditProperties"),
             TcxCurrencyEditProperties::StaticClass());

@@ -160,13 +160,13 @@ TEST(DBEditDefaults, FreedFieldAndDataSourceAreForgotten) {
   x.Bind(s);
   EXPECT_EQ(x.provider.DefaultMaxLength(), 20);
   x.ds.Close();
-  delete s;
+  s->Free();
   EXPECT_EQ(x.provider.Field(), nullptr);
   EXPECT_FALSE(x.provider.IsDataAvailable());
   EXPECT_EQ(x.provider.DefaultMaxLength(), 0);
   auto* other = new TDataSource(nullptr);
   x.provider.SetDataSource(other);
-  delete other;
+  other->Free();
   EXPECT_EQ(x.provider.DataSource(), nullptr);
 }
 

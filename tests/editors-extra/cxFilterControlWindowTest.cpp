@@ -961,7 +961,7 @@ TEST_F(FilterControlWindowTest, LinkComponentAndPartFonts) {
   EXPECT_EQ(c->LinkComponent(), linked);
   EXPECT_EQ(c->RowCount(), 2);
   // Freeing the link component leaves the control without a link.
-  delete linked;
+  linked->Free();
   EXPECT_EQ(c->LinkComponent(), nullptr);
   EXPECT_EQ(c->Link(), nullptr);
   EXPECT_EQ(c->RowCount(), 1);

@@ -86,7 +86,7 @@ TEST_F(NavigatorTest, AViewsButtonsDoNotConfirmDeletingAndReportTheirChanges) {
   auto* images = new TCustomImageList(nullptr, 12, 11);
   own.SetImages(images);
   owner.log.clear();
-  delete images;
+  images->Free();
   EXPECT_EQ(own.Images(), nullptr);
   EXPECT_EQ(owner.log, std::vector<String>{"refresh"});
 }
