@@ -155,7 +155,7 @@ void TRowsTableViewInfo::CreateViewParts() {
 }
 
 void TRowsTableViewInfo::DestroyViewParts() {
-  for (TTestPart* part : TestParts) delete part;
+  for (TTestPart* part : TestParts) part->Free();
   TestParts.clear();
 }
 
