@@ -2,19 +2,13 @@
 // by data-set field name, and the creation of one field per data-set field.
 #pragma once
 
-#include "data/cxDBData.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/SharedString.h"
 
-// The data-set variant ignores the focus changes of the data set's cursor.
-class TcxDBPivotGridDataController : public TcxPivotGridDataControllerOf<TcxDBDataController> {
- public:
-  using TcxPivotGridDataControllerOf::TcxPivotGridDataControllerOf;
-
- protected:
-  bool IgnoresInfo(TcxUpdateControlInfo* info) override {
-    return dynamic_cast<TcxFocusedRecordChangedInfo*>(info) || dynamic_cast<TcxFocusedRowChangedInfo*>(info);
-  }
-};
+// The data-set classes the grid only names (db/DB.h), and its data controller.
+class TDataSource;
+class TField;
+class TcxDBPivotGridDataController;
 
 class TcxDBPivotGridFieldDataBinding : public TcxPivotGridFieldDataBinding {
   KORVAN_CLASS(TcxDBPivotGridFieldDataBinding, TcxPivotGridFieldDataBinding)
@@ -60,9 +54,7 @@ class TcxCustomDBPivotGrid : public TcxCustomPivotGrid {
   void CreateAllFields() override;
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* value);
-  TcxDBPivotGridDataController* DBDataController() const {
-    return static_cast<TcxDBPivotGridDataController*>(DataController());
-  }
+  TcxDBPivotGridDataController* DBDataController() const;
 };
 
 class TcxDBPivotGrid : public TcxCustomDBPivotGrid {

@@ -1,7 +1,8 @@
 // The export controller: the grid locked, every group counted as expanded, a layout of the
 // whole table without clipping or scrolling, and the options, styles and display flags put
 // back when the controller is freed.
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "vcl/Forms.h"
 
 TcxPivotGridExportController::TcxPivotGridExportController(TcxCustomPivotGrid* grid) : grid_(grid) { SaveState(); }

@@ -6,7 +6,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
 
 // ---- summary ------------------------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "data/cxDataSortKeys.h"
-#include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 

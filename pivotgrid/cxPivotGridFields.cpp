@@ -1,8 +1,10 @@
 // Pivot fields, their sub-objects, area positions and field groups.
 #include <algorithm>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridDragDrop.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/TypInfo.h"
 
 // ---- published properties -------------------------------------------------------------------------
@@ -573,74 +575,6 @@ void TcxPivotGridField::SetGroup(TcxPivotGridFieldGroup* g) {
     if (g) g->AddField(this);
     Changed();
   });
-}
-
-// ---- the grid's renumbering ------------------------------------------------------------------------
-
-namespace {
-
-struct TFieldPosition {
-  int AreaIndex;
-  TObject* Target;  // a field, or nullptr for the data header
-  TcxPivotGridField* Field;
-  int FieldIndex;
-  bool Visible;
-  TcxPivotGridFieldGroup* Group;
-};
-
-}  // namespace
-
-bool TcxCustomPivotGrid::ChangeFieldPosition(TObject* object, TcxPivotGridFieldArea area, int& index) {
-  if (ComponentState().Contains(csLoading)) return false;
-  auto* moving = dynamic_cast<TcxPivotGridField*>(object);
-  auto makePosition = [&](TcxPivotGridField* f) {
-    if (f) return TFieldPosition{f->AreaIndex(), f, f, IndexOfField(f), f->Visible(), f->Group()};
-    int ai = optionsDataField_->AreaIndex();
-    return TFieldPosition{ai == -1 ? cxPivotGridMaxIndex : ai, nullptr, nullptr, cxPivotGridMaxIndex, true, nullptr};
-  };
-  TFieldPosition self = makePosition(moving);
-  std::vector<TFieldPosition> list;
-  for (auto* f : fields_) {
-    if (f == moving || !f->IsGroupLeader() || f->Area() != area) continue;
-    if (moving && moving->Group() && f->Group() == moving->Group()) continue;
-    // A hidden field never placed (a new one, AreaIndex -1) has no place to keep: it takes the
-    // next one of its area when it is shown, after the fields shown before it.
-    if (f->AreaIndex() == -1 && !f->Visible()) continue;
-    list.push_back(makePosition(f));
-  }
-  if (moving && optionsDataField_->IsInArea(area)) list.push_back(makePosition(nullptr));
-  std::stable_sort(list.begin(), list.end(), [](const TFieldPosition& a, const TFieldPosition& b) {
-    if (a.AreaIndex != b.AreaIndex) return a.AreaIndex < b.AreaIndex;
-    return a.FieldIndex < b.FieldIndex;
-  });
-  if (index != cxPivotGridMaxIndex) {
-    // From a count of shown headers to a list position.
-    for (int i = 0; i < int(list.size()) && i < index; ++i) {
-      if (!list[std::size_t(i)].Visible)
-        ++index;
-      else if (list[std::size_t(i)].Group)
-        index -= list[std::size_t(i)].Group->VisibleCount() - 1;
-    }
-  }
-  index = std::max(0, index);
-  if (index >= int(list.size()))
-    list.push_back(self);
-  else
-    list.insert(list.begin() + index, self);
-  int counter = 0;
-  for (auto& p : list) {
-    if (!p.Field) {
-      optionsDataField_->StoreAreaIndex(counter);
-    } else if (p.Field->Group() && p.Field->Group()->Fields(0) == p.Field) {
-      TcxPivotGridFieldGroup* g = p.Field->Group();
-      for (int i = 0; i < g->FieldCount(); ++i) g->Fields(i)->StoreAreaIndex(counter + i);
-      counter += g->FieldCount() - 1;
-    } else {
-      p.Field->StoreAreaIndex(counter);
-    }
-    ++counter;
-  }
-  return true;
 }
 
 // ---- field groups --------------------------------------------------------------------------------------

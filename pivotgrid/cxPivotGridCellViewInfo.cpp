@@ -5,7 +5,9 @@
 
 #include "editors/cxDrawTextUtils.h"
 #include "rtl/SysUtils.h"
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 
 namespace {
 
