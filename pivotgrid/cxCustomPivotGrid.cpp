@@ -66,7 +66,7 @@ TcxCustomPivotGrid::TcxCustomPivotGrid(TComponent* owner) : TcxControl(owner) {
   BeginUpdate();
   SetBounds(0, 0, 250, 300);
   SetWantedKeys(TcxWantedKeys{wkArrows, wkChars});
-  changeFlags_ = 2;
+  changeFlags_ = pgchData;
   CreateSubClasses();
   EndUpdate();
 }
@@ -338,12 +338,12 @@ bool TcxCustomPivotGrid::IsLocked() const {
 }
 
 void TcxCustomPivotGrid::DataChanged() {
-  changeFlags_ |= 2;
+  changeFlags_ |= pgchData;
   if (!IsLocked()) CheckChanges();
 }
 
 void TcxCustomPivotGrid::LayoutChanged() {
-  changeFlags_ |= 1;
+  changeFlags_ |= pgchLayout;
   if (!IsLocked()) {
     CheckChanges();
     Invalidate();
@@ -351,13 +351,13 @@ void TcxCustomPivotGrid::LayoutChanged() {
 }
 
 void TcxCustomPivotGrid::ViewChanged() {
-  changeFlags_ |= 4;
+  changeFlags_ |= pgchView;
   CheckChanges();
 }
 
 void TcxCustomPivotGrid::SelectionChanged() {
   if (IsLocked())
-    changeFlags_ |= 1;
+    changeFlags_ |= pgchLayout;
   else if (viewInfo_)
     viewInfo_->SelectionChanged();
   DoSelectionChanged();
@@ -373,7 +373,7 @@ void TcxCustomPivotGrid::CheckChanges() {
   // a layout that a handler asks for again in every round waits for the next call after a few
   // rounds (a paint paints nothing while changes wait).
   const int layoutRounds = 4;
-  for (int round = 0; changeFlags_ != 0 && (round < layoutRounds || (changeFlags_ & 2)); ++round) {
+  for (int round = 0; changeFlags_ != 0 && (round < layoutRounds || (changeFlags_ & pgchData)); ++round) {
     const Byte flags = changeFlags_;
     changeFlags_ = 0;
     ApplyChanges(flags);
@@ -390,7 +390,7 @@ void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
     Finally unlock{[this] { --lockCount_; }};
     dataController_->BeginUpdate();
     Finally endData{[this] { dataController_->EndUpdate(); }};
-    if (flags & 2) {
+    if (flags & pgchData) {
       try {
         dataBuilder_->Build();
       } catch (...) {
@@ -399,24 +399,24 @@ void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
         viewData_->Calculate();
         throw;
       }
-      flags = 1;
+      flags = pgchLayout;
       // The field list shows the fields as they now are.
       if (customization_) customization_->Refresh();
     }
-    if (flags & 1) {
+    if (flags & pgchLayout) {
       dataBuilder_->RefreshDataItemCaptions();
       viewData_->Calculate();
-      flags |= 4;
+      flags |= pgchView;
     }
     DoLayoutChanged();
-    if (flags & 4) {
+    if (flags & pgchView) {
       viewInfo_->Recalculate();
       Invalidate();
     }
   }
   // Bars that appear or go change the content bounds: the control then lays out again (the
   // grid is unlocked for it).
-  if ((flags & 4) && !viewInfo_->ExportMode) RefreshScrollBars();
+  if ((flags & pgchView) && !viewInfo_->ExportMode) RefreshScrollBars();
 }
 
 void TcxCustomPivotGrid::DeleteAllFields() {

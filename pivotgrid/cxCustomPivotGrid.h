@@ -18,7 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/cxCustomData.h"
 #include "foundation/cxControls.h"
 #include "foundation/cxStyles.h"
 #include "rtl/Classes.h"
@@ -46,9 +45,14 @@ class TcxPivotGridCustomCellViewInfo;
 class TcxPivotGridHeaderCellViewInfo;
 class TcxPivotGridViewInfo;
 class TcxPivotGridController;
-// The data layer's classes the grid only names (data/cxCustomData.h).
+// What the grid names of the data layer (data/cxCustomData.h, data/cxDataStorage.h), declared
+// here so that a user of the grid does not parse the data layer; the compiler checks these
+// declarations against the data layer's wherever both are seen (every source of the grid).
 class TcxCustomDataController;
 class TcxUpdateControlInfo;
+class TcxValueType;
+using TcxValueTypeClass = const TcxValueType*;
+enum TcxDataSortOrder : Byte;
 
 KORVAN_EXCEPTION(EcxPivotGrid, Exception);
 
@@ -93,6 +97,11 @@ enum TcxPivotGridGroupInterval : Byte {
 enum TcxPivotGridDataFieldArea : Byte { dfaNone, dfaColumn, dfaRow };
 enum TcxPivotGridTotalsLocation : Byte { tlFar, tlNear };
 enum TcxPivotGridLines : Byte { pglNone, pglHorz, pglVert, pglBoth };
+
+// The bits of the changes the grid has still to carry out (TcxCustomPivotGrid::ChangeFlags):
+// new data rebuilds the trees and then lays out, a layout makes the view data again and then
+// relays out the view info, which a view change does alone.
+enum TcxPivotGridChange : Byte { pgchLayout = 1, pgchData = 2, pgchView = 4 };
 
 // The slot of a summary that holds the variation against the previous cell.
 constexpr int cxPivotGridVariationSlot = 10;
@@ -456,7 +465,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   int imageIndex_ = -1;
   int minWidth_ = 20;
   std::unique_ptr<TcxPivotGridFieldOptions> options_;
-  TcxDataSortOrder sortOrder_ = soNone;
+  TcxDataSortOrder sortOrder_{};  // soNone
   std::unique_ptr<TcxPivotGridSortBySummaryInfo> sortBySummaryInfo_;
   int summaryIndex_ = -1;
   TcxPivotGridSummaryType summaryType_ = stSum;
@@ -606,21 +615,30 @@ class TcxPivotGridOptionsView : public TcxPivotGridCustomOptions, public IcxPivo
   using TcxPivotGridCustomOptions::TcxPivotGridCustomOptions;
   void Changed() override;
   void Assign(TPersistent* source) override;
-#define CX_PIVOT_BOOL_OPTION(Name, def) \
-  bool Name() const { return Name##_; } \
-  void Set##Name(bool v) { SetBool(Name##_, v); }
-  CX_PIVOT_BOOL_OPTION(ColumnFields, true)
-  CX_PIVOT_BOOL_OPTION(ColumnGrandTotals, true)
-  CX_PIVOT_BOOL_OPTION(ColumnTotals, true)
-  CX_PIVOT_BOOL_OPTION(DataFields, true)
-  CX_PIVOT_BOOL_OPTION(FilterFields, true)
-  CX_PIVOT_BOOL_OPTION(FilterSeparator, true)
-  CX_PIVOT_BOOL_OPTION(GrandTotalsForSingleValues, false)
-  CX_PIVOT_BOOL_OPTION(MarkNarrowCells, false)
-  CX_PIVOT_BOOL_OPTION(RowFields, true)
-  CX_PIVOT_BOOL_OPTION(RowGrandTotals, true)
-  CX_PIVOT_BOOL_OPTION(RowTotals, true)
-  CX_PIVOT_BOOL_OPTION(TotalsForSingleValues, false)
+  bool ColumnFields() const { return ColumnFields_; }
+  void SetColumnFields(bool v) { SetBool(ColumnFields_, v); }
+  bool ColumnGrandTotals() const { return ColumnGrandTotals_; }
+  void SetColumnGrandTotals(bool v) { SetBool(ColumnGrandTotals_, v); }
+  bool ColumnTotals() const { return ColumnTotals_; }
+  void SetColumnTotals(bool v) { SetBool(ColumnTotals_, v); }
+  bool DataFields() const { return DataFields_; }
+  void SetDataFields(bool v) { SetBool(DataFields_, v); }
+  bool FilterFields() const { return FilterFields_; }
+  void SetFilterFields(bool v) { SetBool(FilterFields_, v); }
+  bool FilterSeparator() const { return FilterSeparator_; }
+  void SetFilterSeparator(bool v) { SetBool(FilterSeparator_, v); }
+  bool GrandTotalsForSingleValues() const { return GrandTotalsForSingleValues_; }
+  void SetGrandTotalsForSingleValues(bool v) { SetBool(GrandTotalsForSingleValues_, v); }
+  bool MarkNarrowCells() const { return MarkNarrowCells_; }
+  void SetMarkNarrowCells(bool v) { SetBool(MarkNarrowCells_, v); }
+  bool RowFields() const { return RowFields_; }
+  void SetRowFields(bool v) { SetBool(RowFields_, v); }
+  bool RowGrandTotals() const { return RowGrandTotals_; }
+  void SetRowGrandTotals(bool v) { SetBool(RowGrandTotals_, v); }
+  bool RowTotals() const { return RowTotals_; }
+  void SetRowTotals(bool v) { SetBool(RowTotals_, v); }
+  bool TotalsForSingleValues() const { return TotalsForSingleValues_; }
+  void SetTotalsForSingleValues(bool v) { SetBool(TotalsForSingleValues_, v); }
   int FilterDropDownMaxItemCount() const { return filterDropDownMaxItemCount_; }
   void SetFilterDropDownMaxItemCount(int v);
   int FilterDropDownWidth() const { return filterDropDownWidth_; }
@@ -657,7 +675,6 @@ class TcxPivotGridOptionsView : public TcxPivotGridCustomOptions, public IcxPivo
   TcxPivotGridTotalsLocation totalsLocation_ = tlFar;
   TColor dropArrowColor_ = 65280;
 };
-#undef CX_PIVOT_BOOL_OPTION
 
 class TcxPivotGridOptionsData : public TcxPivotGridCustomOptions {
   KORVAN_CLASS(TcxPivotGridOptionsData, TcxPivotGridCustomOptions)
@@ -772,28 +789,39 @@ class TcxPivotGridStyles : public TcxStyles, public IcxPivotGridBaseStyles {
   void IndexChanged(Integer index) override;
   void DefaultViewParams(Integer index, TObject* data, TcxStyleParams& params) override;
   TcxStyle* Style(int index) const { return const_cast<TcxPivotGridStyles*>(this)->GetIndexedStyle(index); }
-#define CX_PIVOT_STYLE(Name, index) \
-  TcxStyle* Name() const { return Style(index); } \
-  void Set##Name(TcxStyle* v) { SetIndexedStyle(index, v); }
-  CX_PIVOT_STYLE(Background, 0)
-  CX_PIVOT_STYLE(ColumnHeader, 1)
-  CX_PIVOT_STYLE(ColumnHeaderArea, 2)
-  CX_PIVOT_STYLE(Content, 3)
-  CX_PIVOT_STYLE(DataHeaderArea, 4)
-  CX_PIVOT_STYLE(FieldHeader, 5)
-  CX_PIVOT_STYLE(FilterHeaderArea, 6)
-  CX_PIVOT_STYLE(FilterSeparator, 7)
-  CX_PIVOT_STYLE(HeaderBackground, 8)
-  CX_PIVOT_STYLE(Inactive, 9)
-  CX_PIVOT_STYLE(RowHeader, 10)
-  CX_PIVOT_STYLE(RowHeaderArea, 11)
-  CX_PIVOT_STYLE(Selected, 12)
-  CX_PIVOT_STYLE(Total, 13)
-#undef CX_PIVOT_STYLE
+  // The published styles by index.
   static constexpr int StyleCount = 14;
   enum { psBackground, psColumnHeader, psColumnHeaderArea, psContent, psDataHeaderArea, psFieldHeader,
          psFilterHeaderArea, psFilterSeparator, psHeaderBackground, psInactive, psRowHeader, psRowHeaderArea,
          psSelected, psTotal };
+  TcxStyle* Background() const { return Style(psBackground); }
+  void SetBackground(TcxStyle* v) { SetIndexedStyle(psBackground, v); }
+  TcxStyle* ColumnHeader() const { return Style(psColumnHeader); }
+  void SetColumnHeader(TcxStyle* v) { SetIndexedStyle(psColumnHeader, v); }
+  TcxStyle* ColumnHeaderArea() const { return Style(psColumnHeaderArea); }
+  void SetColumnHeaderArea(TcxStyle* v) { SetIndexedStyle(psColumnHeaderArea, v); }
+  TcxStyle* Content() const { return Style(psContent); }
+  void SetContent(TcxStyle* v) { SetIndexedStyle(psContent, v); }
+  TcxStyle* DataHeaderArea() const { return Style(psDataHeaderArea); }
+  void SetDataHeaderArea(TcxStyle* v) { SetIndexedStyle(psDataHeaderArea, v); }
+  TcxStyle* FieldHeader() const { return Style(psFieldHeader); }
+  void SetFieldHeader(TcxStyle* v) { SetIndexedStyle(psFieldHeader, v); }
+  TcxStyle* FilterHeaderArea() const { return Style(psFilterHeaderArea); }
+  void SetFilterHeaderArea(TcxStyle* v) { SetIndexedStyle(psFilterHeaderArea, v); }
+  TcxStyle* FilterSeparator() const { return Style(psFilterSeparator); }
+  void SetFilterSeparator(TcxStyle* v) { SetIndexedStyle(psFilterSeparator, v); }
+  TcxStyle* HeaderBackground() const { return Style(psHeaderBackground); }
+  void SetHeaderBackground(TcxStyle* v) { SetIndexedStyle(psHeaderBackground, v); }
+  TcxStyle* Inactive() const { return Style(psInactive); }
+  void SetInactive(TcxStyle* v) { SetIndexedStyle(psInactive, v); }
+  TcxStyle* RowHeader() const { return Style(psRowHeader); }
+  void SetRowHeader(TcxStyle* v) { SetIndexedStyle(psRowHeader, v); }
+  TcxStyle* RowHeaderArea() const { return Style(psRowHeaderArea); }
+  void SetRowHeaderArea(TcxStyle* v) { SetIndexedStyle(psRowHeaderArea, v); }
+  TcxStyle* Selected() const { return Style(psSelected); }
+  void SetSelected(TcxStyle* v) { SetIndexedStyle(psSelected, v); }
+  TcxStyle* Total() const { return Style(psTotal); }
+  void SetTotal(TcxStyle* v) { SetIndexedStyle(psTotal, v); }
 
   // IcxPivotGridBaseStyles.
   void GetColumnHeaderParams(TcxPivotGridViewDataItem* item, TcxStyleParams& params) override;
@@ -888,7 +916,8 @@ class TcxCustomPivotGrid : public TcxControl {
   void SelectionChanged();
   void ApplyBestFit();
   void DeleteAllFields();
-  // Carries out the changes asked for (the bits of ChangeFlags) unless the grid is locked.
+  // Carries out the changes asked for (the TcxPivotGridChange bits of ChangeFlags) unless the
+  // grid is locked.
   void CheckChanges();
   Byte ChangeFlags() const { return changeFlags_; }
   void SetChangeFlags(Byte v) { changeFlags_ = v; }

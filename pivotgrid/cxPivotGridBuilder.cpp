@@ -399,7 +399,7 @@ TcxPivotGridCrossCell* TcxPivotGridRowItem::ObtainCrossCell(TcxPivotGridGroupIte
 
 TcxPivotGridCrossCell* TcxPivotGridRowItem::GetCrossCell(TcxPivotGridGroupItem* column) {
   TcxPivotGridCrossCell* cell = ObtainCrossCell(column);
-  cell->EnsureCalculated();
+  cell->EnsureSummariesCalculated();
   return cell;
 }
 

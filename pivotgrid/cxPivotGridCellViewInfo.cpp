@@ -3,6 +3,7 @@
 // the look-and-feel painter and answers hit tests.
 #include <algorithm>
 
+#include "data/cxCustomData.h"
 #include "editors/cxDrawTextUtils.h"
 #include "rtl/SysUtils.h"
 #include "pivotgrid/cxPivotGridController.h"

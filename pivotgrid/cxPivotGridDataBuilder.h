@@ -1,9 +1,13 @@
 // The pivot grid's engine: the record lists, the row and column trees of group items that the
 // data builder makes from the records, and the cross cells with their summaries.
 //
-// The summaries are lazy: a build makes the trees and the running sums, and a cross cell
-// computes its summaries on first demand (GetCrossCell, EnsureCalculated), which is usually the
-// first paint of the grid (the view info's CheckCellsCalculated asks for the visible cells).
+// The summaries are lazy: a build makes the trees and the running sums only. A cross cell and
+// its summaries are computed on first demand, when GetCrossCell is asked for them
+// (EnsureSummariesCalculated); the first such demand is usually the first paint of the grid
+// after a build (the view info's CalculateVisibleCells places the visible data cells, and each
+// asks for its cross cell), else a hit test that reaches the data cells (the one at the end of
+// each change run too: cells are placed before their bounds are tested), a best fit, an export
+// or a program's own call.
 //
 // Sources: cxPivotGridBuilder.cpp (grouping, trees, ordering, expanding, record index) and
 // cxPivotGridCells.cpp (cross cells and summaries).
@@ -101,6 +105,8 @@ class TcxPivotGridGroupItem {
   // A new list of the records of the item (unexcluded, in tree order); the caller owns it.
   virtual TcxPivotGridRecords* GetRecords();
   virtual void ClearItems();
+  // The cell where this item meets an item of the other tree, with its summaries computed on
+  // first demand (see the top of this header); nullptr for items that hold no cells.
   virtual TcxPivotGridCrossCell* GetCrossCell(TcxPivotGridGroupItem* other) { return nullptr; }
 
   int ItemCount() const { return int(items_.size()); }
@@ -178,6 +184,8 @@ class TcxPivotGridRowItem : public TcxPivotGridGroupItem {
   TcxPivotGridGroupItem* NewItem(TcxPivotGridField* field, int recordIndex) override;
   void MarkCellsStale(TcxPivotGridGroupItem* other) override;
   void ClearItems() override;
+  // Makes the cell on first demand and computes its summaries then (EnsureSummariesCalculated):
+  // this getter is where a build's sums are calculated, usually during the first paint.
   TcxPivotGridCrossCell* GetCrossCell(TcxPivotGridGroupItem* column) override;
   // Marks the cells of this item and of every item below it stale.
   void MarkAllCellsStale();
@@ -471,7 +479,10 @@ class TcxPivotGridCrossCell {
   // A new data source over the cell's records; the caller owns it.
   virtual TcxCustomDataSource* CreateDataSource();
 
-  void EnsureCalculated();
+  // Computes the summaries unless done (or under way): called by the getters of the cells
+  // (GetCrossCell) on first demand, not by the build. With variation fields the chain of
+  // previous cells is computed first.
+  void EnsureSummariesCalculated();
   // A new list of the records of both items, sorted by record index; the caller owns it.
   TcxPivotGridRecords* GetRecords();
   void GetSummaryValue(TcxPivotGridField* field, TcxPivotGridSummaryType type, Variant& value);

@@ -42,7 +42,7 @@ void TcxPivotGridExportController::RestoreState() {
   grid_->ViewInfo()->ShowExpandButtons = savedFlags_[1];
   grid_->OptionsView()->Assign(savedOptionsView_.get());
   grid_->Styles()->Assign(savedStyles_.get());
-  grid_->SetChangeFlags(Byte(grid_->ChangeFlags() | 1));
+  grid_->SetChangeFlags(Byte(grid_->ChangeFlags() | pgchLayout));
   grid_->EndUpdate();
   savedOptionsView_.reset();
   savedStyles_.reset();
@@ -72,7 +72,7 @@ TcxPivotGridViewInfo* TcxPivotGridExportController::CalculateViewInfo() {
     }
   } restore{grid_, vi, lockCount};
   // A data change made while exporting (by the link or a handler) is built before the walk.
-  if (grid_->ChangeFlags() & 2) grid_->CheckChanges();
+  if (grid_->ChangeFlags() & pgchData) grid_->CheckChanges();
   vi->ExportMode = true;
   grid_->ViewData()->Calculate();
   vi->Recalculate();

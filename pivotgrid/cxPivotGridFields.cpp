@@ -10,6 +10,15 @@
 // ---- published properties -------------------------------------------------------------------------
 
 namespace {
+
+// Stores a setting the grouping or the summaries depend on; true when it changed (the caller
+// then rebuilds).
+template <class T>
+bool StoreIfChanged(T& member, T v) {
+  if (member == v) return false;
+  member = v;
+  return true;
+}
 using TField_ = TcxPivotGridField;
 PTypeInfo AreaType() {
   static PTypeInfo t = EnumTypeInfo("TcxPivotGridFieldArea", {"faColumn", "faRow", "faFilter", "faData"});
@@ -482,19 +491,29 @@ void TcxPivotGridField::SetWidth(int v) {
   Changed();
 }
 
-#define CX_PIVOT_DATA_SETTER(Name, Type, member) \
-  void TcxPivotGridField::Set##Name(Type v) {    \
-    if (member == v) return;                     \
-    member = v;                                  \
-    DataChanged();                               \
-  }
-CX_PIVOT_DATA_SETTER(SortOrder, TcxDataSortOrder, sortOrder_)
-CX_PIVOT_DATA_SETTER(SummaryType, TcxPivotGridSummaryType, summaryType_)
-CX_PIVOT_DATA_SETTER(SummaryVariation, TcxPivotGridSummaryVariation, summaryVariation_)
-CX_PIVOT_DATA_SETTER(TotalsVisibility, TcxPivotGridTotalsVisibility, totalsVisibility_)
-CX_PIVOT_DATA_SETTER(TopValueCount, int, topValueCount_)
-CX_PIVOT_DATA_SETTER(TopValueShowOthers, bool, topValueShowOthers_)
-#undef CX_PIVOT_DATA_SETTER
+void TcxPivotGridField::SetSortOrder(TcxDataSortOrder v) {
+  if (StoreIfChanged(sortOrder_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetSummaryType(TcxPivotGridSummaryType v) {
+  if (StoreIfChanged(summaryType_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetSummaryVariation(TcxPivotGridSummaryVariation v) {
+  if (StoreIfChanged(summaryVariation_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetTotalsVisibility(TcxPivotGridTotalsVisibility v) {
+  if (StoreIfChanged(totalsVisibility_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetTopValueCount(int v) {
+  if (StoreIfChanged(topValueCount_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetTopValueShowOthers(bool v) {
+  if (StoreIfChanged(topValueShowOthers_, v)) DataChanged();
+}
 
 void TcxPivotGridField::SetVisible(bool v) {
   if (visible_ == v) return;

@@ -4,7 +4,7 @@
 void TcxPivotGridPainter::Paint(TcxCanvas* canvas) {
   Canvas = canvas;
   ViewInfo = PivotGrid->ViewInfo();
-  ViewInfo->CheckCellsCalculated();
+  ViewInfo->CalculateVisibleCells();
   DoPaint();
   ViewInfo->AfterPaint();
 }

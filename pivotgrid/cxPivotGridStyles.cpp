@@ -4,6 +4,7 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "rtl/TypInfo.h"
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPivotGridStyles) {
   using S = TcxPivotGridStyles;

@@ -36,7 +36,7 @@ TcxPivotGridViewInfo::TcxPivotGridViewInfo(TcxCustomPivotGrid* grid) : grid_(gri
 
 TcxPivotGridViewInfo::~TcxPivotGridViewInfo() = default;
 
-void TcxPivotGridViewInfo::CheckCellsCalculated() {
+void TcxPivotGridViewInfo::CalculateVisibleCells() {
   FieldHeaders.CheckCalculated();
   ColumnHeaders.CheckCalculated();
   RowHeaders.CheckCalculated();

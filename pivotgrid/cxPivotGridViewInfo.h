@@ -225,7 +225,11 @@ class TcxPivotGridViewInfo {
   virtual ~TcxPivotGridViewInfo();
 
   virtual void AfterPaint() {}
-  virtual void CheckCellsCalculated();
+  // Places the parts of every laid-out cell that has not been yet. A data cell then asks for
+  // its cross cell, whose summaries are computed on that first demand: the painter calls this
+  // first, so the first paint after a build is usually where the grid's sums are calculated (a
+  // hit test that reaches the data cells places them as well).
+  virtual void CalculateVisibleCells();
   virtual int GetFirstColumnIndex();
   virtual int GetFirstRowIndex();
   virtual void UpdateCellSelection(TcxPivotGridDataCellViewInfo* cell);
