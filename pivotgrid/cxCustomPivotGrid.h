@@ -45,9 +45,12 @@ class TcxPivotGridCustomCellViewInfo;
 class TcxPivotGridHeaderCellViewInfo;
 class TcxPivotGridViewInfo;
 class TcxPivotGridController;
+
 // What the grid names of the data layer (data/cxCustomData.h, data/cxDataStorage.h), declared
 // here so that a user of the grid does not parse the data layer; the compiler checks these
-// declarations against the data layer's wherever both are seen (every source of the grid).
+// declarations against the data layer's wherever both are seen (every source of the grid). A
+// program that calls the data controller or names a sort order (soAscending) includes
+// data/cxCustomData.h.
 class TcxCustomDataController;
 class TcxUpdateControlInfo;
 class TcxValueType;
