@@ -101,7 +101,7 @@ TcxCustomDBPivotGrid::TcxCustomDBPivotGrid(TComponent* owner) : TcxCustomPivotGr
 
 TcxCustomDataController* TcxCustomDBPivotGrid::CreateDataController() { return new TcxDBPivotGridDataController(this); }
 
-TcxDBPivotGridDataController* TcxCustomDBPivotGrid::DBDataController() const {
+TcxDBDataController* TcxCustomDBPivotGrid::DBDataController() const {
   return static_cast<TcxDBPivotGridDataController*>(DataController());
 }
 

@@ -5,9 +5,10 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "rtl/SharedString.h"
 
-// The data-set classes the grid only names (db/DB.h), and its data controller.
+// The data-set classes the grid only names (db/DB.h, data/cxDBData.h), and its data controller.
 class TDataSource;
 class TField;
+class TcxDBDataController;
 class TcxDBPivotGridDataController;
 
 class TcxDBPivotGridFieldDataBinding : public TcxPivotGridFieldDataBinding {
@@ -54,7 +55,8 @@ class TcxCustomDBPivotGrid : public TcxCustomPivotGrid {
   void CreateAllFields() override;
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* value);
-  TcxDBPivotGridDataController* DBDataController() const;
+  // The data controller (of the grid's own class, which only the grid's sources see).
+  TcxDBDataController* DBDataController() const;
 };
 
 class TcxDBPivotGrid : public TcxCustomDBPivotGrid {
