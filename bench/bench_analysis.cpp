@@ -51,9 +51,12 @@
 #include <vector>
 
 #include "BenchMemory.h"
+#include "data/cxCustomData.h"
 #include "data/cxDBData.h"
 #include "db/ADODB.h"
 #include "pivotgrid/cxDBPivotGrid.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/SysUtils.h"
 
 namespace fs = std::filesystem;

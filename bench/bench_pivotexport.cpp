@@ -8,6 +8,7 @@
 
 #include "export/cxExportPivotGridLink.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 
 namespace {
 

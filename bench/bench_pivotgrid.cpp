@@ -22,8 +22,11 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "data/cxCustomData.h"
 #include "db/ADODB.h"
 #include "pivotgrid/cxDBPivotGrid.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -11,8 +11,12 @@
 #include <memory>
 
 #include "BenchHeadless.h"
+#include "data/cxCustomData.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridFilterPopup.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 
 namespace {
 

@@ -12,11 +12,13 @@
 #include <filesystem>
 
 #include "backend/Sdl.h"
+#include "data/cxCustomData.h"
 #include "db/ADODB.h"
 #include "grid/cxGrid.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "korvan/Korvan.h"
 #include "pivotgrid/cxDBPivotGrid.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
 #include "rtl/Finally.h"
 #include "vcl/Forms.h"
 

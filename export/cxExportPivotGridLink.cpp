@@ -7,6 +7,9 @@
 #include "export/cxHtmlXmlTxtExport.h"
 #include "export/cxXLSExport.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 

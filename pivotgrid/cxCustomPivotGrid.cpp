@@ -1,55 +1,22 @@
 // The pivot grid control: sub-objects, the update bracket and the change run, field
 // registration, the data controller that reports to the grid, and the clipboard.
 #include "pivotgrid/cxCustomPivotGrid.h"
+
+#include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridCustomizationForm.h"
+#include "pivotgrid/cxPivotGridDataControllerInternal.h"
+#include "pivotgrid/cxPivotGridDragDrop.h"
 #include "pivotgrid/cxPivotGridFilterPopup.h"
+#include "pivotgrid/cxPivotGridPopupMenus.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 
 #include "editors/cxFormats.h"
 #include "foundation/cxClasses.h"
-#include "pivotgrid/cxPivotGridCustomizationForm.h"
-#include "pivotgrid/cxPivotGridPopupMenus.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Clipbrd.h"
-
-KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPivotGridStyles) {
-  using S = TcxPivotGridStyles;
-  TClass style = TcxStyle::StaticClass();
-  p.Object("Background", &S::Background, &S::SetBackground, style);
-  p.Object("ColumnHeader", &S::ColumnHeader, &S::SetColumnHeader, style);
-  p.Object("ColumnHeaderArea", &S::ColumnHeaderArea, &S::SetColumnHeaderArea, style);
-  p.Object("Content", &S::Content, &S::SetContent, style);
-  p.Object("DataHeaderArea", &S::DataHeaderArea, &S::SetDataHeaderArea, style);
-  p.Object("FieldHeader", &S::FieldHeader, &S::SetFieldHeader, style);
-  p.Object("FilterHeaderArea", &S::FilterHeaderArea, &S::SetFilterHeaderArea, style);
-  p.Object("FilterSeparator", &S::FilterSeparator, &S::SetFilterSeparator, style);
-  p.Object("HeaderBackground", &S::HeaderBackground, &S::SetHeaderBackground, style);
-  p.Object("Inactive", &S::Inactive, &S::SetInactive, style);
-  p.Object("RowHeader", &S::RowHeader, &S::SetRowHeader, style);
-  p.Object("RowHeaderArea", &S::RowHeaderArea, &S::SetRowHeaderArea, style);
-  p.Object("Selected", &S::Selected, &S::SetSelected, style);
-  p.Object("Total", &S::Total, &S::SetTotal, style);
-  p.Object("StyleSheet", &S::StyleSheet, &S::SetStyleSheet, TcxCustomStyleSheet::StaticClass());
-  p.Event("OnGetColumnHeaderStyle", &S::OnGetColumnHeaderStyle, "TcxPivotGridGetHeaderItemStyleEvent");
-  p.Event("OnGetContentStyle", &S::OnGetContentStyle, "TcxPivotGridGetContentStyleEvent");
-  p.Event("OnGetFieldHeaderStyle", &S::OnGetFieldHeaderStyle, "TcxPivotGridGetFieldHeaderStyleEvent");
-  p.Event("OnGetRowHeaderStyle", &S::OnGetRowHeaderStyle, "TcxPivotGridGetHeaderItemStyleEvent");
-}
-
-KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPivotGridStyleSheet) {
-  using S = TcxPivotGridStyleSheet;
-  p.Object("Styles", &S::Styles, &S::SetStyles, TcxPivotGridStyles::StaticClass());
-}
-
-void TcxPivotGridStyles::AssignFromSource(TPersistent* source) {
-  if (auto* s = dynamic_cast<TcxPivotGridStyles*>(source))
-    for (int i = 0; i < StyleCount; ++i) SetIndexedStyle(i, s->Style(i));
-  TcxStyles::AssignFromSource(source);
-}
-
-void TcxPivotGridStyles::IndexChanged(Integer) {
-  if (auto* grid = dynamic_cast<TcxCustomPivotGrid*>(GetOwner())) grid->LayoutChanged();
-}
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomPivotGrid) {
   using G = TcxCustomPivotGrid;
@@ -99,7 +66,7 @@ TcxCustomPivotGrid::TcxCustomPivotGrid(TComponent* owner) : TcxControl(owner) {
   BeginUpdate();
   SetBounds(0, 0, 250, 300);
   SetWantedKeys(TcxWantedKeys{wkArrows, wkChars});
-  changeFlags_ = 2;
+  changeFlags_ = pgchData;
   CreateSubClasses();
   EndUpdate();
 }
@@ -183,6 +150,74 @@ TcxPivotGridHitTest* TcxCustomPivotGrid::CreateHitTest() { return new TcxPivotGr
 TcxPivotGridPainter* TcxCustomPivotGrid::CreatePainter() { return new TcxPivotGridPainter(this); }
 TcxPivotGridOptionsView* TcxCustomPivotGrid::CreateOptionsView() { return new TcxPivotGridOptionsView(this); }
 TcxPivotGridStyles* TcxCustomPivotGrid::CreateStyles() { return new TcxPivotGridStyles(this); }
+
+// ---- the grid's renumbering ------------------------------------------------------------------------
+
+namespace {
+
+struct TFieldPosition {
+  int AreaIndex;
+  TObject* Target;  // a field, or nullptr for the data header
+  TcxPivotGridField* Field;
+  int FieldIndex;
+  bool Visible;
+  TcxPivotGridFieldGroup* Group;
+};
+
+}  // namespace
+
+bool TcxCustomPivotGrid::ChangeFieldPosition(TObject* object, TcxPivotGridFieldArea area, int& index) {
+  if (ComponentState().Contains(csLoading)) return false;
+  auto* moving = dynamic_cast<TcxPivotGridField*>(object);
+  auto makePosition = [&](TcxPivotGridField* f) {
+    if (f) return TFieldPosition{f->AreaIndex(), f, f, IndexOfField(f), f->Visible(), f->Group()};
+    int ai = optionsDataField_->AreaIndex();
+    return TFieldPosition{ai == -1 ? cxPivotGridMaxIndex : ai, nullptr, nullptr, cxPivotGridMaxIndex, true, nullptr};
+  };
+  TFieldPosition self = makePosition(moving);
+  std::vector<TFieldPosition> list;
+  for (auto* f : fields_) {
+    if (f == moving || !f->IsGroupLeader() || f->Area() != area) continue;
+    if (moving && moving->Group() && f->Group() == moving->Group()) continue;
+    // A hidden field never placed (a new one, AreaIndex -1) has no place to keep: it takes the
+    // next one of its area when it is shown, after the fields shown before it.
+    if (f->AreaIndex() == -1 && !f->Visible()) continue;
+    list.push_back(makePosition(f));
+  }
+  if (moving && optionsDataField_->IsInArea(area)) list.push_back(makePosition(nullptr));
+  std::stable_sort(list.begin(), list.end(), [](const TFieldPosition& a, const TFieldPosition& b) {
+    if (a.AreaIndex != b.AreaIndex) return a.AreaIndex < b.AreaIndex;
+    return a.FieldIndex < b.FieldIndex;
+  });
+  if (index != cxPivotGridMaxIndex) {
+    // From a count of shown headers to a list position.
+    for (int i = 0; i < int(list.size()) && i < index; ++i) {
+      if (!list[std::size_t(i)].Visible)
+        ++index;
+      else if (list[std::size_t(i)].Group)
+        index -= list[std::size_t(i)].Group->VisibleCount() - 1;
+    }
+  }
+  index = std::max(0, index);
+  if (index >= int(list.size()))
+    list.push_back(self);
+  else
+    list.insert(list.begin() + index, self);
+  int counter = 0;
+  for (auto& p : list) {
+    if (!p.Field) {
+      optionsDataField_->StoreAreaIndex(counter);
+    } else if (p.Field->Group() && p.Field->Group()->Fields(0) == p.Field) {
+      TcxPivotGridFieldGroup* g = p.Field->Group();
+      for (int i = 0; i < g->FieldCount(); ++i) g->Fields(i)->StoreAreaIndex(counter + i);
+      counter += g->FieldCount() - 1;
+    } else {
+      p.Field->StoreAreaIndex(counter);
+    }
+    ++counter;
+  }
+  return true;
+}
 
 // ---- image lists ------------------------------------------------------------------------------------
 
@@ -303,12 +338,12 @@ bool TcxCustomPivotGrid::IsLocked() const {
 }
 
 void TcxCustomPivotGrid::DataChanged() {
-  changeFlags_ |= 2;
+  changeFlags_ |= pgchData;
   if (!IsLocked()) CheckChanges();
 }
 
 void TcxCustomPivotGrid::LayoutChanged() {
-  changeFlags_ |= 1;
+  changeFlags_ |= pgchLayout;
   if (!IsLocked()) {
     CheckChanges();
     Invalidate();
@@ -316,13 +351,13 @@ void TcxCustomPivotGrid::LayoutChanged() {
 }
 
 void TcxCustomPivotGrid::ViewChanged() {
-  changeFlags_ |= 4;
+  changeFlags_ |= pgchView;
   CheckChanges();
 }
 
 void TcxCustomPivotGrid::SelectionChanged() {
   if (IsLocked())
-    changeFlags_ |= 1;
+    changeFlags_ |= pgchLayout;
   else if (viewInfo_)
     viewInfo_->SelectionChanged();
   DoSelectionChanged();
@@ -338,7 +373,7 @@ void TcxCustomPivotGrid::CheckChanges() {
   // a layout that a handler asks for again in every round waits for the next call after a few
   // rounds (a paint paints nothing while changes wait).
   const int layoutRounds = 4;
-  for (int round = 0; changeFlags_ != 0 && (round < layoutRounds || (changeFlags_ & 2)); ++round) {
+  for (int round = 0; changeFlags_ != 0 && (round < layoutRounds || (changeFlags_ & pgchData)); ++round) {
     const Byte flags = changeFlags_;
     changeFlags_ = 0;
     ApplyChanges(flags);
@@ -355,7 +390,7 @@ void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
     Finally unlock{[this] { --lockCount_; }};
     dataController_->BeginUpdate();
     Finally endData{[this] { dataController_->EndUpdate(); }};
-    if (flags & 2) {
+    if (flags & pgchData) {
       try {
         dataBuilder_->Build();
       } catch (...) {
@@ -364,24 +399,24 @@ void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
         viewData_->Calculate();
         throw;
       }
-      flags = 1;
+      flags = pgchLayout;
       // The field list shows the fields as they now are.
       if (customization_) customization_->Refresh();
     }
-    if (flags & 1) {
+    if (flags & pgchLayout) {
       dataBuilder_->RefreshDataItemCaptions();
       viewData_->Calculate();
-      flags |= 4;
+      flags |= pgchView;
     }
     DoLayoutChanged();
-    if (flags & 4) {
+    if (flags & pgchView) {
       viewInfo_->Recalculate();
       Invalidate();
     }
   }
   // Bars that appear or go change the content bounds: the control then lays out again (the
   // grid is unlocked for it).
-  if ((flags & 4) && !viewInfo_->ExportMode) RefreshScrollBars();
+  if ((flags & pgchView) && !viewInfo_->ExportMode) RefreshScrollBars();
 }
 
 void TcxCustomPivotGrid::DeleteAllFields() {

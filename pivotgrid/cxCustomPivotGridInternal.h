@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "data/cxCustomData.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/Finally.h"
 
 // Ascending order of variant values, as the variant lists and unique values keep them.
@@ -66,3 +68,51 @@ void InGridUpdate(TcxCustomPivotGrid* grid, F&& f) {
     f();
   }
 }
+
+// The records of a cross cell as a data source: the value of a field with a group interval is
+// the display text of its group value, otherwise the record's value.
+class TcxPivotGridCrossCellDataSource : public TcxCustomDataSource {
+ public:
+  explicit TcxPivotGridCrossCellDataSource(TcxPivotGridCrossCell* cell);
+  int GetRecordCount() override { return records_.Count(); }
+  Variant GetValue(int recordHandle, int itemHandle) override;
+
+ private:
+  TcxCustomPivotGrid* pivotGrid_;
+  TcxPivotGridRecords records_;
+};
+
+// Flattens a tree into view data items (with totals and data items) and numbers the leaves.
+class TcxPivotGridItemsProducer {
+ public:
+  TcxPivotGridItemsProducer(TcxPivotGridGroupItem* groupRoot, bool grandTotals, bool grandTotalsForSingleValues,
+                            bool totals, bool totalsForSingleValues, TcxPivotGridTotalsLocation location,
+                            TcxPivotGridViewDataItem* viewRoot, std::vector<TcxPivotGridViewDataItem*>& leaves);
+  virtual ~TcxPivotGridItemsProducer() = default;
+  virtual void ProduceItem(TcxPivotGridGroupItem* g, int level, TcxPivotGridViewDataItem* parent);
+  virtual bool InsertDataItems(TcxPivotGridGroupItem* g, int level, TcxPivotGridViewDataItem* v);
+  virtual void AddTotals(TcxPivotGridGroupItem* g, int level, TcxPivotGridViewDataItem* parent);
+  virtual void AddItem(TcxPivotGridGroupItem* g, int level, TcxPivotGridViewDataItem* parent);
+  virtual int Produce();
+  void SetDataItems(TcxPivotGridGroupItem* dataRoot, int dataLevel) {
+    dataRoot_ = dataRoot;
+    dataLevel_ = dataLevel;
+  }
+
+ private:
+  bool SkipDataItem(TcxPivotGridViewDataItem* v, TcxPivotGridField* field);
+  bool ShowTotals(bool flag, bool forSingleValues, TcxPivotGridGroupItem* g);
+  void MakeLeaf(TcxPivotGridViewDataItem* v);
+  void RemoveEmptyBranches(TcxPivotGridViewDataItem* v);
+  void NumberLeaves(TcxPivotGridViewDataItem* v);
+
+  int dataLevel_ = cxPivotGridMaxIndex;
+  TcxPivotGridGroupItem* dataRoot_ = nullptr;
+  TcxPivotGridViewDataItem* viewRoot_;
+  int count_ = 0;
+  TcxPivotGridGroupItem* groupRoot_;
+  bool grandTotals_, grandTotalsForSingleValues_, totals_, totalsForSingleValues_;
+  TcxPivotGridTotalsLocation totalsLocation_;
+  bool allDataFieldsHaveVariation_ = false;
+  std::vector<TcxPivotGridViewDataItem*>& leaves_;
+};

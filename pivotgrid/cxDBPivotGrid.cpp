@@ -2,6 +2,7 @@
 #include "pivotgrid/cxDBPivotGrid.h"
 
 #include "foundation/cxClasses.h"
+#include "pivotgrid/cxPivotGridDataControllerInternal.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
@@ -99,6 +100,10 @@ TcxCustomDBPivotGrid::TcxCustomDBPivotGrid(TComponent* owner) : TcxCustomPivotGr
 }
 
 TcxCustomDataController* TcxCustomDBPivotGrid::CreateDataController() { return new TcxDBPivotGridDataController(this); }
+
+TcxDBDataController* TcxCustomDBPivotGrid::DBDataController() const {
+  return static_cast<TcxDBPivotGridDataController*>(DataController());
+}
 
 TDataSource* TcxCustomDBPivotGrid::DataSource() const { return DBDataController()->DataSource(); }
 

@@ -2,19 +2,14 @@
 // by data-set field name, and the creation of one field per data-set field.
 #pragma once
 
-#include "data/cxDBData.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/SharedString.h"
 
-// The data-set variant ignores the focus changes of the data set's cursor.
-class TcxDBPivotGridDataController : public TcxPivotGridDataControllerOf<TcxDBDataController> {
- public:
-  using TcxPivotGridDataControllerOf::TcxPivotGridDataControllerOf;
-
- protected:
-  bool IgnoresInfo(TcxUpdateControlInfo* info) override {
-    return dynamic_cast<TcxFocusedRecordChangedInfo*>(info) || dynamic_cast<TcxFocusedRowChangedInfo*>(info);
-  }
-};
+// The data-set classes the grid only names (db/DB.h, data/cxDBData.h), and its data controller.
+class TDataSource;
+class TField;
+class TcxDBDataController;
+class TcxDBPivotGridDataController;
 
 class TcxDBPivotGridFieldDataBinding : public TcxPivotGridFieldDataBinding {
   KORVAN_CLASS(TcxDBPivotGridFieldDataBinding, TcxPivotGridFieldDataBinding)
@@ -60,9 +55,8 @@ class TcxCustomDBPivotGrid : public TcxCustomPivotGrid {
   void CreateAllFields() override;
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* value);
-  TcxDBPivotGridDataController* DBDataController() const {
-    return static_cast<TcxDBPivotGridDataController*>(DataController());
-  }
+  // The data controller (of the grid's own class, which only the grid's sources see).
+  TcxDBDataController* DBDataController() const;
 };
 
 class TcxDBPivotGrid : public TcxCustomDBPivotGrid {

@@ -1,6 +1,9 @@
 // The pivot grid's customization holder and the base field list window.
 #include "pivotgrid/cxPivotGridCustomization.h"
 
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridDragDrop.h"
+
 #include "user/WinUser.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridCustomCustomizationForm)

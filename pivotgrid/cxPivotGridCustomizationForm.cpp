@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridController.h"
 #include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxFieldListListBox)

@@ -9,6 +9,7 @@
 #include "editors/cxListBox.h"
 #include "foundation/cxButtons.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
+#include "pivotgrid/cxPivotGridDragDrop.h"
 #include "vcl/StdCtrls.h"
 
 class TcxPivotGridCustomizationForm;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "pivotgrid/cxPivotGridController.h"
 #include "rtl/Finally.h"
 #include "rtl/Math.h"
 #include "user/WinUser.h"

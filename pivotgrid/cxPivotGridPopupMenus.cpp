@@ -3,7 +3,9 @@
 
 #include "foundation/cxClasses.h"
 #include "foundation/cxControls.h"
+#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 

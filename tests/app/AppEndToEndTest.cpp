@@ -8,6 +8,8 @@
 #include <map>
 
 #include "AppTestSupport.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
 namespace {

@@ -10,10 +10,13 @@
 #include <new>
 
 #include "AppTestSupport.h"
+#include "data/cxDBData.h"
 #include "db/CsvReader.h"
 #include "gdi/Gdi.h"
 #include "grid/cxGridEditDefaults.h"
 #include "gridviews/cxGridRows.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"

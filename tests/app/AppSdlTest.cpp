@@ -22,6 +22,8 @@
 #include "gridviews/cxGridTableViewInfo.h"
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/TestSupport.h"

@@ -10,6 +10,8 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/HeadlessFixture.h"
 

@@ -8,6 +8,9 @@
 #include "ExportTestSupport.h"
 #include "export/cxExportPivotGridLink.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "tests/pivotgrid/PivotGridViewFixture.h"
 #include "tests/support/export/ExportRecorder.h"
 

@@ -11,9 +11,12 @@
 #include <map>
 
 #include "FuzzSession.h"
+#include "data/cxCustomData.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableView.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/SysUtils.h"
 #include "grid/cxGrid.h"
 

@@ -9,6 +9,7 @@
 
 #include "db/MemDataSet.h"
 #include "pivotgrid/cxDBPivotGrid.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/RandomRun.h"
 #include "vcl/Forms.h"

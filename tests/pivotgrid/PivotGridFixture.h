@@ -7,10 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "data/cxCustomData.h"
 #include "tests/support/HeadlessFixture.h"
 #include "db/MemDataSet.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxDBPivotGrid.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/cxPivotGridDragDrop.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
 namespace pivot_fixture {

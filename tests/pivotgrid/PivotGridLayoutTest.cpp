@@ -1,5 +1,7 @@
 // Group trees, totals, data headers, ordering, top values, variations and expanding, read as
 // tree dumps, header leaves and clipboard texts.
+#include <functional>
+
 #include "PivotGridFixture.h"
 #include "vcl/Clipbrd.h"
 
@@ -361,6 +363,74 @@ TEST(PivotGridLayout, OneRebuildPerOutermostBracket) {
   s.grid->EndUpdate();
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(groupCalls, 6);
+}
+
+TEST(PivotGridLayout, EachChangeEntryPointSetsItsNamedBit) {
+  struct TCase {
+    const char* name;
+    std::function<void(TSales&)> change;
+    Byte bits;
+  };
+  const TCase cases[] = {
+      {"data", [](TSales& s) { s.grid->DataChanged(); }, pgchData},
+      {"layout", [](TSales& s) { s.grid->LayoutChanged(); }, pgchLayout},
+      {"view", [](TSales& s) { s.grid->ViewChanged(); }, pgchView},
+      {"summary type", [](TSales& s) { s.amount->SetSummaryType(stCount); }, pgchData},
+      {"sort order", [](TSales& s) { s.city->SetSortOrder(soDescending); }, pgchData},
+      {"data and view", [](TSales& s) { s.grid->ViewChanged(); s.grid->DataChanged(); }, Byte(pgchData | pgchView)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSales s;
+    s.grid->CheckChanges();
+    ASSERT_EQ(s.grid->ChangeFlags(), 0);
+    s.grid->BeginUpdate();
+    c.change(s);
+    EXPECT_EQ(s.grid->ChangeFlags(), c.bits);
+    s.grid->EndUpdate();
+    EXPECT_EQ(s.grid->ChangeFlags(), 0);
+  }
+}
+
+TEST(PivotGridLayout, SummariesAreComputedOnFirstDemandNotByTheBuild) {
+  TSales s;
+  s.grid->CheckChanges();
+  TcxPivotGridDataBuilder* b = s.grid->DataBuilder();
+  // The cells of every row item and column item that are computed.
+  auto calculated = [b] {
+    std::vector<TcxPivotGridGroupItem*> rows, columns;
+    std::function<void(TcxPivotGridGroupItem*, std::vector<TcxPivotGridGroupItem*>&)> walk =
+        [&](TcxPivotGridGroupItem* item, std::vector<TcxPivotGridGroupItem*>& out) {
+          out.push_back(item);
+          for (int i = 0; i < item->ItemCount(); ++i) walk(item->Items(i), out);
+        };
+    walk(b->RowRoot(), rows);
+    walk(b->ColumnRoot(), columns);
+    int n = 0;
+    for (auto* r : rows)
+      for (auto* c : columns)
+        if (TcxPivotGridCrossCell* cell = static_cast<TcxPivotGridRowItem*>(r)->FindCrossCell(c))
+          n += cell->Calculated();
+    return n;
+  };
+  // A build computes no cell (the change run ends with a hit test at the pointer, which may
+  // place data cells; the bracket keeps it out: the view is made again when it closes).
+  s.grid->BeginUpdate();
+  s.grid->DataChanged();
+  b->Build();
+  EXPECT_EQ(calculated(), 0);
+  // The getter computes the cell when first asked for.
+  Variant sum;
+  b->RowRoot()->GetCrossCell(b->ColumnRoot())->GetSummaryValue(s.amount, stSum, sum);
+  EXPECT_EQ(VarToStr(sum), "45.5");
+  const int asked = calculated();
+  EXPECT_GT(asked, 0);
+  s.grid->EndUpdate();
+  // Placing the visible data cells (what a paint does first) asks for theirs.
+  s.grid->SetBounds(0, 0, 600, 400);
+  s.grid->CheckChanges();
+  s.grid->ViewInfo()->CalculateVisibleCells();
+  EXPECT_GT(calculated(), asked);
 }
 
 TEST(PivotGridLayout, AHandlerThatRaisesReachesTheCallerAndTheNextChangeStartsAfresh) {

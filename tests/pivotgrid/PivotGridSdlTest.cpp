@@ -9,9 +9,13 @@
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
+#include "data/cxCustomData.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridCustomizationForm.h"
 #include "pivotgrid/cxPivotGridFilterPopup.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"

@@ -5,6 +5,7 @@
 #include "db/MemDataSet.h"
 #include "pivotgrid/cxDBPivotGrid.h"
 #include "pivotgrid/cxPivotGridPopupMenus.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/FormReader.h"

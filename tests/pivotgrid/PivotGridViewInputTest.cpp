@@ -642,7 +642,7 @@ TEST(PivotGridViewExport, APendingRebuildIsCarriedOutFirst) {
   s.grid->BeginUpdate();
   s.city->SetVisible(false);
   s.grid->SetLockCount(0);
-  ASSERT_TRUE(s.grid->ChangeFlags() & 2);
+  ASSERT_TRUE(s.grid->ChangeFlags() & pgchData);
   {
     TcxPivotGridExportController exporter(s.grid);
     exporter.ExpandRows(false);

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "data/cxDataSortKeys.h"
-#include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
@@ -399,7 +399,7 @@ TcxPivotGridCrossCell* TcxPivotGridRowItem::ObtainCrossCell(TcxPivotGridGroupIte
 
 TcxPivotGridCrossCell* TcxPivotGridRowItem::GetCrossCell(TcxPivotGridGroupItem* column) {
   TcxPivotGridCrossCell* cell = ObtainCrossCell(column);
-  cell->EnsureCalculated();
+  cell->EnsureSummariesCalculated();
   return cell;
 }
 

@@ -6,7 +6,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
 #include "rtl/Finally.h"
 
@@ -252,7 +251,7 @@ TcxPivotGridCrossCell* TcxPivotGridCrossCell::FindPreviousCell() {
   return PivotGrid()->OptionsDataField()->Area() == dfaRow ? GetCellAbove() : GetCellToTheLeft();
 }
 
-void TcxPivotGridCrossCell::EnsureCalculated() {
+void TcxPivotGridCrossCell::EnsureSummariesCalculated() {
   if (calculated_ || calculating_) return;
   if (!PivotGrid()->HasVariationFields()) {
     previousCell_ = nullptr;
@@ -382,7 +381,7 @@ void TcxPivotGridCrossCell::Calculate() {
 void TcxPivotGridCrossCell::GetSummaryValue(TcxPivotGridField* field, TcxPivotGridSummaryType type, Variant& value) {
   int i = field ? field->SummaryIndex() : -1;
   if (i < 0) throw EcxPivotGrid(cxPivotGridResText("Field must be in data area!"));
-  EnsureCalculated();
+  EnsureSummariesCalculated();
   if (i >= SummaryCount()) {
     value = Null();
     return;

@@ -3,7 +3,9 @@
 // areas of field drag and drop, laid out from the view data and the fields.
 #include <algorithm>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -34,7 +36,7 @@ TcxPivotGridViewInfo::TcxPivotGridViewInfo(TcxCustomPivotGrid* grid) : grid_(gri
 
 TcxPivotGridViewInfo::~TcxPivotGridViewInfo() = default;
 
-void TcxPivotGridViewInfo::CheckCellsCalculated() {
+void TcxPivotGridViewInfo::CalculateVisibleCells() {
   FieldHeaders.CheckCalculated();
   ColumnHeaders.CheckCalculated();
   RowHeaders.CheckCalculated();

@@ -2,7 +2,8 @@
 // items, leaf indexes, scrolling, selection and the text of a data cell.
 #include <algorithm>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
 // ---- view items -------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // whole table without clipping or scrolling, and the options, styles and display flags put
 // back when the controller is freed.
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "vcl/Forms.h"
 
@@ -42,7 +44,7 @@ void TcxPivotGridExportController::RestoreState() {
   grid_->ViewInfo()->ShowExpandButtons = savedFlags_[1];
   grid_->OptionsView()->Assign(savedOptionsView_.get());
   grid_->Styles()->Assign(savedStyles_.get());
-  grid_->SetChangeFlags(Byte(grid_->ChangeFlags() | 1));
+  grid_->SetChangeFlags(Byte(grid_->ChangeFlags() | pgchLayout));
   grid_->EndUpdate();
   savedOptionsView_.reset();
   savedStyles_.reset();
@@ -67,7 +69,7 @@ TcxPivotGridViewInfo* TcxPivotGridExportController::CalculateViewInfo() {
     grid->SetLockCount(lockCount);
   }};
   // A data change made while exporting (by the link or a handler) is built before the walk.
-  if (grid_->ChangeFlags() & 2) grid_->CheckChanges();
+  if (grid_->ChangeFlags() & pgchData) grid_->CheckChanges();
   vi->ExportMode = true;
   grid_->ViewData()->Calculate();
   vi->Recalculate();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "editors/cxFormats.h"
-#include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 

@@ -3,10 +3,13 @@
 // the look-and-feel painter and answers hit tests.
 #include <algorithm>
 
+#include "data/cxCustomData.h"
 #include "editors/cxDrawTextUtils.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 
 namespace {
 

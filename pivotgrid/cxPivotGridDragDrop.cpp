@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
+#include "pivotgrid/cxPivotGridDragDrop.h"
+#include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/Finally.h"
 
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridCustomDragDropObject)

@@ -1,14 +1,25 @@
 // Pivot fields, their sub-objects, area positions and field groups.
 #include <algorithm>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridDragDrop.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
 // ---- published properties -------------------------------------------------------------------------
 
 namespace {
+
+// Stores a setting the grouping or the summaries depend on; true when it changed (the caller
+// then rebuilds).
+template <class T>
+bool StoreIfChanged(T& member, T v) {
+  if (member == v) return false;
+  member = v;
+  return true;
+}
 using TField_ = TcxPivotGridField;
 PTypeInfo AreaType() {
   static PTypeInfo t = EnumTypeInfo("TcxPivotGridFieldArea", {"faColumn", "faRow", "faFilter", "faData"});
@@ -479,19 +490,29 @@ void TcxPivotGridField::SetWidth(int v) {
   Changed();
 }
 
-#define CX_PIVOT_DATA_SETTER(Name, Type, member) \
-  void TcxPivotGridField::Set##Name(Type v) {    \
-    if (member == v) return;                     \
-    member = v;                                  \
-    DataChanged();                               \
-  }
-CX_PIVOT_DATA_SETTER(SortOrder, TcxDataSortOrder, sortOrder_)
-CX_PIVOT_DATA_SETTER(SummaryType, TcxPivotGridSummaryType, summaryType_)
-CX_PIVOT_DATA_SETTER(SummaryVariation, TcxPivotGridSummaryVariation, summaryVariation_)
-CX_PIVOT_DATA_SETTER(TotalsVisibility, TcxPivotGridTotalsVisibility, totalsVisibility_)
-CX_PIVOT_DATA_SETTER(TopValueCount, int, topValueCount_)
-CX_PIVOT_DATA_SETTER(TopValueShowOthers, bool, topValueShowOthers_)
-#undef CX_PIVOT_DATA_SETTER
+void TcxPivotGridField::SetSortOrder(TcxDataSortOrder v) {
+  if (StoreIfChanged(sortOrder_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetSummaryType(TcxPivotGridSummaryType v) {
+  if (StoreIfChanged(summaryType_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetSummaryVariation(TcxPivotGridSummaryVariation v) {
+  if (StoreIfChanged(summaryVariation_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetTotalsVisibility(TcxPivotGridTotalsVisibility v) {
+  if (StoreIfChanged(totalsVisibility_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetTopValueCount(int v) {
+  if (StoreIfChanged(topValueCount_, v)) DataChanged();
+}
+
+void TcxPivotGridField::SetTopValueShowOthers(bool v) {
+  if (StoreIfChanged(topValueShowOthers_, v)) DataChanged();
+}
 
 void TcxPivotGridField::SetVisible(bool v) {
   if (visible_ == v) return;
@@ -572,74 +593,6 @@ void TcxPivotGridField::SetGroup(TcxPivotGridFieldGroup* g) {
     if (g) g->AddField(this);
     Changed();
   });
-}
-
-// ---- the grid's renumbering ------------------------------------------------------------------------
-
-namespace {
-
-struct TFieldPosition {
-  int AreaIndex;
-  TObject* Target;  // a field, or nullptr for the data header
-  TcxPivotGridField* Field;
-  int FieldIndex;
-  bool Visible;
-  TcxPivotGridFieldGroup* Group;
-};
-
-}  // namespace
-
-bool TcxCustomPivotGrid::ChangeFieldPosition(TObject* object, TcxPivotGridFieldArea area, int& index) {
-  if (ComponentState().Contains(csLoading)) return false;
-  auto* moving = dynamic_cast<TcxPivotGridField*>(object);
-  auto makePosition = [&](TcxPivotGridField* f) {
-    if (f) return TFieldPosition{f->AreaIndex(), f, f, IndexOfField(f), f->Visible(), f->Group()};
-    int ai = optionsDataField_->AreaIndex();
-    return TFieldPosition{ai == -1 ? cxPivotGridMaxIndex : ai, nullptr, nullptr, cxPivotGridMaxIndex, true, nullptr};
-  };
-  TFieldPosition self = makePosition(moving);
-  std::vector<TFieldPosition> list;
-  for (auto* f : fields_) {
-    if (f == moving || !f->IsGroupLeader() || f->Area() != area) continue;
-    if (moving && moving->Group() && f->Group() == moving->Group()) continue;
-    // A hidden field never placed (a new one, AreaIndex -1) has no place to keep: it takes the
-    // next one of its area when it is shown, after the fields shown before it.
-    if (f->AreaIndex() == -1 && !f->Visible()) continue;
-    list.push_back(makePosition(f));
-  }
-  if (moving && optionsDataField_->IsInArea(area)) list.push_back(makePosition(nullptr));
-  std::stable_sort(list.begin(), list.end(), [](const TFieldPosition& a, const TFieldPosition& b) {
-    if (a.AreaIndex != b.AreaIndex) return a.AreaIndex < b.AreaIndex;
-    return a.FieldIndex < b.FieldIndex;
-  });
-  if (index != cxPivotGridMaxIndex) {
-    // From a count of shown headers to a list position.
-    for (int i = 0; i < int(list.size()) && i < index; ++i) {
-      if (!list[std::size_t(i)].Visible)
-        ++index;
-      else if (list[std::size_t(i)].Group)
-        index -= list[std::size_t(i)].Group->VisibleCount() - 1;
-    }
-  }
-  index = std::max(0, index);
-  if (index >= int(list.size()))
-    list.push_back(self);
-  else
-    list.insert(list.begin() + index, self);
-  int counter = 0;
-  for (auto& p : list) {
-    if (!p.Field) {
-      optionsDataField_->StoreAreaIndex(counter);
-    } else if (p.Field->Group() && p.Field->Group()->Fields(0) == p.Field) {
-      TcxPivotGridFieldGroup* g = p.Field->Group();
-      for (int i = 0; i < g->FieldCount(); ++i) g->Fields(i)->StoreAreaIndex(counter + i);
-      counter += g->FieldCount() - 1;
-    } else {
-      p.Field->StoreAreaIndex(counter);
-    }
-    ++counter;
-  }
-  return true;
 }
 
 // ---- field groups --------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The pivot grid's options objects.
 #include <algorithm>
 
-#include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"

@@ -1,0 +1,127 @@
+// The grid's input: mouse, keyboard and focus hooks (each handed to the controller, guarded
+// against the control being freed by a handler), the cursor, the drag hooks and the scroll bars.
+#include "pivotgrid/cxCustomPivotGrid.h"
+
+#include "pivotgrid/cxPivotGridDragDrop.h"
+#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
+#include "rtl/Finally.h"
+
+void TcxCustomPivotGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TcxObjectLinkGuard link(this);
+  hitTest_->SetHitPoint(TPoint(x, y));
+  controller_->MouseDown(button, shift, x, y);
+  if (!link.Alive()) return;
+  TcxControl::MouseDown(button, shift, x, y);
+}
+
+void TcxCustomPivotGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
+  TcxObjectLinkGuard link(this);
+  hitTest_->SetHitPoint(TPoint(x, y));
+  controller_->MouseMove(shift, x, y);
+  if (!link.Alive()) return;
+  TcxControl::MouseMove(shift, x, y);
+}
+
+void TcxCustomPivotGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TcxObjectLinkGuard link(this);
+  hitTest_->SetHitPoint(TPoint(x, y));
+  controller_->MouseUp(button, shift, x, y);
+  if (!link.Alive()) return;
+  TcxControl::MouseUp(button, shift, x, y);
+}
+
+void TcxCustomPivotGrid::KeyDown(Word& key, TShiftState shift) {
+  TcxObjectLinkGuard link(this);
+  controller_->KeyDown(key, shift);
+  if (!link.Alive()) return;
+  TcxControl::KeyDown(key, shift);
+}
+
+void TcxCustomPivotGrid::KeyPress(char32_t& key) {
+  TcxObjectLinkGuard link(this);
+  controller_->KeyPress(key);
+  if (!link.Alive()) return;
+  TcxControl::KeyPress(key);
+}
+
+void TcxCustomPivotGrid::DblClick() {
+  TcxObjectLinkGuard link(this);
+  controller_->DblClick();
+  if (!link.Alive()) return;
+  TcxControl::DblClick();
+}
+
+void TcxCustomPivotGrid::CMMouseLeave(TMessage& m) {
+  TcxObjectLinkGuard link(this);
+  TcxControl::CMMouseLeave(m);
+  if (!link.Alive() || !controller_) return;
+  controller_->MouseLeave();
+}
+
+TCursor TcxCustomPivotGrid::GetCursorAt(Integer x, Integer y) {
+  if (InDesignMode() || IsLocked()) return TcxControl::GetCursorAt(x, y);
+  TCursor c = controller_->GetCursor(x, y);
+  return c != crDefault ? c : TcxControl::GetCursorAt(x, y);
+}
+
+TcxDragAndDropObjectClass TcxCustomPivotGrid::DragObjectClass() {
+  if (TcxDragAndDropObjectClass cls = controller_->GetDragAndDropObjectClass()) return cls;
+  return TcxControl::DragObjectClass();
+}
+
+bool TcxCustomPivotGrid::CanStartDragAndDrop(const TPoint& p) { return !IsLocked() && controller_->CanStartDrag(p); }
+
+void TcxCustomPivotGrid::WndProc(TMessage& m) {
+  if (m.Msg != WM_KILLFOCUS) {
+    TcxControl::WndProc(m);
+    return;
+  }
+  TcxObjectLinkGuard link(this);
+  losingFocus_ = true;
+  {
+    Finally restore{[&] { if (link.Alive()) losingFocus_ = false; }};
+    TcxControl::WndProc(m);
+  }
+}
+
+void TcxCustomPivotGrid::NotifyFocusChanged() {
+  TcxControl::NotifyFocusChanged();
+  if (!IsLocked() && viewInfo_) viewInfo_->UpdateSelection();
+}
+
+void TcxCustomPivotGrid::HandleFontChange() {
+  TcxControl::HandleFontChange();
+  LayoutChanged();
+}
+
+void TcxCustomPivotGrid::HandleBoundsChange() {
+  if (subClassesCreated_ && !IsLocked()) LayoutChanged();
+  else TcxControl::HandleBoundsChange();
+}
+
+void TcxCustomPivotGrid::LookAndFeelUpdated(TcxLookAndFeel*, const TcxLookAndFeelValues&) {
+  if (subClassesCreated_) LayoutChanged();
+}
+
+void TcxCustomPivotGrid::InvalidateRect(const TRect& r) { InvalidateControlRect(this, r, false); }
+
+// ---- scroll bars --------------------------------------------------------------------------------------------
+
+void TcxCustomPivotGrid::ComputeScrollBarData() {
+  if (!viewData_) return;
+  StoreScrollBarParams(sbHorizontal, 0, std::max(0, viewData_->ColumnCount() - 1), 1, viewData_->VisibleColumnCount,
+                       viewData_->LeftColumn(), true, true);
+  StoreScrollBarParams(sbVertical, 0, std::max(0, viewData_->RowCount() - 1), 1, viewData_->VisibleRowCount,
+                       viewData_->TopRow(), true, true);
+}
+
+void TcxCustomPivotGrid::PanScroll(TScrollBarKind kind, TScrollCode code, Integer& position) {
+  if (code == scEndScroll || IsLocked()) return;
+  if (code == scTrack) code = scPosition;
+  int p = position;
+  bool changed = kind == sbHorizontal ? viewData_->ScrollColumns(code, p) : viewData_->ScrollRows(code, p);
+  position = p;
+  if (changed) Invalidate();
+}
