@@ -291,6 +291,7 @@ class TcxObjectValueType : public TcxIntegerValueType {
   int ComparePrepared(const void* a, const void* b) const override;
   TVarType VariantTypeCode() const override { return varInt64; }
 };
+#undef CX_VALUE_TYPE
 
 // The registry of value types by caption.
 class TcxValueTypeClassList {

@@ -290,8 +290,8 @@ struct TSdlBackend::TImpl {
             // Sized by a window manager, the window may have moved too, unreported (before the
             // size is known: the move must not send the old size back).
             if (managed) {
-              int x, y;
-              if (ScreenPosition(SDL_GetWindowFromID(e.window.windowID), x, y)) Moved(w, {x, y});
+              POINT at;
+              if (ScreenPosition(SDL_GetWindowFromID(e.window.windowID), at)) Moved(w, at);
               if (!wm::Valid(w)) break;
             }
             // A new size means a new, blank window surface.
@@ -493,13 +493,7 @@ bool TSdlBackend::NativeMovesAndSizes(HWND wnd) {
 bool TSdlBackend::BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) {
   auto it = impl_->windows.find(wnd);
   if (it == impl_->windows.end()) return false;
-  // _NET_WM_MOVERESIZE's directions: the corners and edges clockwise from the top left, then
-  // the move.
-  static const std::map<LRESULT, int> kDirections = {
-      {HTTOPLEFT, 0}, {HTTOP, 1}, {HTTOPRIGHT, 2}, {HTRIGHT, 3}, {HTBOTTOMRIGHT, 4},
-      {HTBOTTOM, 5},  {HTBOTTOMLEFT, 6}, {HTLEFT, 7}, {HTCAPTION, 8}};
-  auto d = kDirections.find(hit);
-  return d != kDirections.end() && AskToMoveOrSize(it->second, d->second, screen.X, screen.Y);
+  return AskToMoveOrSize(it->second, hit, screen);
 }
 
 void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {

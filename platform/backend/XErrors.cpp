@@ -1,3 +1,5 @@
+// The project's headers come before Xlib's, whose macros (None, True, False, Bool, Status ...)
+// would otherwise rewrite names in them.
 #include "backend/internal/XErrors.h"
 
 #include <X11/Xlib.h>

@@ -1,4 +1,7 @@
+// The project's headers come before Xlib's, whose macros (None, True, False, Bool, Status ...)
+// would otherwise rewrite names in them.
 #include "backend/internal/XWindowManager.h"
+#include "user/WinUser.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -6,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -100,14 +104,25 @@ bool AskToMaximize(SDL_Window* window, bool maximized) {
   return true;
 }
 
-bool ScreenPosition(SDL_Window* window, int& x, int& y) {
+bool ScreenPosition(SDL_Window* window, POINT& at) {
   Display* display;
   Window xwindow, child;
-  return X11Of(window, display, xwindow) &&
-         XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  int x, y;
+  if (!X11Of(window, display, xwindow) ||
+      !XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+    return false;
+  at = {x, y};
+  return true;
 }
 
-bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y) {
+bool AskToMoveOrSize(SDL_Window* window, LRESULT hit, POINT screen) {
+  // _NET_WM_MOVERESIZE's directions: the corners and edges clockwise from the top left, then
+  // the move.
+  static const std::map<LRESULT, int> kDirections = {
+      {HTTOPLEFT, 0}, {HTTOP, 1}, {HTTOPRIGHT, 2}, {HTRIGHT, 3}, {HTBOTTOMRIGHT, 4},
+      {HTBOTTOM, 5},  {HTBOTTOMLEFT, 6}, {HTLEFT, 7}, {HTCAPTION, 8}};
+  auto direction = kDirections.find(hit);
+  if (direction == kDirections.end()) return false;
   Display* display;
   Window xwindow, root, child;
   int rootX, rootY, windowX, windowY;
@@ -122,9 +137,9 @@ bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y) {
   e.xclient.window = xwindow;
   e.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = x;
-  e.xclient.data.l[1] = y;
-  e.xclient.data.l[2] = direction;
+  e.xclient.data.l[0] = screen.X;
+  e.xclient.data.l[1] = screen.Y;
+  e.xclient.data.l[2] = direction->second;
   e.xclient.data.l[3] = Button1;
   e.xclient.data.l[4] = 1;  // from an application
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);

@@ -20,7 +20,7 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
-#define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(intptr_t(-1)))
+inline const HGDIOBJ HGDI_ERROR = reinterpret_cast<HGDIOBJ>(intptr_t(-1));
 
 // Object types (GetObjectType).
 constexpr DWORD OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_METADC = 4, OBJ_PAL = 5, OBJ_FONT = 6,
@@ -338,8 +338,15 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
                  const char* faceName);
-#define CreateFontIndirectW CreateFontIndirect
-#define CreateFontW CreateFont
+// The wide-character names take the same UTF-8 text.
+inline HFONT CreateFontIndirectW(const LOGFONT* lf) { return CreateFontIndirect(lf); }
+inline HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
+                         DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                         DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                         DWORD pitchAndFamily, const char* faceName) {
+  return CreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                    charSet, outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
+}
 
 // ---- device contexts -----------------------------------------------------------------------
 
@@ -533,11 +540,21 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, const char* t
 // text's bounds. count -1: up to the terminating zero. DT_MODIFYSTRING writes the shortened
 // text back into text (room for count + 4 bytes).
 int DrawText(HDC dc, const char* text, int count, RECT* r, UINT format);
-#define GetTextExtentPoint32W GetTextExtentPoint32
-#define GetTextMetricsW GetTextMetrics
-#define TextOutW TextOut
-#define ExtTextOutW ExtTextOut
-#define DrawTextW DrawText
+// The wide-character names take the same UTF-8 text.
+inline BOOL GetTextExtentPoint32W(HDC dc, const char* text, int count, SIZE* size) {
+  return GetTextExtentPoint32(dc, text, count, size);
+}
+inline BOOL GetTextMetricsW(HDC dc, TEXTMETRIC* tm) { return GetTextMetrics(dc, tm); }
+inline BOOL TextOutW(HDC dc, int x, int y, const char* text, int count) {
+  return TextOut(dc, x, y, text, count);
+}
+inline BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* r, const char* text,
+                        UINT count, const int* dx) {
+  return ExtTextOut(dc, x, y, options, r, text, count, dx);
+}
+inline int DrawTextW(HDC dc, const char* text, int count, RECT* r, UINT format) {
+  return DrawText(dc, text, count, r, format);
+}
 
 // The real font file behind a logical font (for tests and diagnostics): the family name
 // fontconfig chose, empty for an invalid handle.

@@ -25,11 +25,13 @@ using DWORD_PTR = uintptr_t;
 using ATOM = WORD;
 using COLORREF = DWORD;  // 0x00BBGGRR
 
+// Constants, not macros, so that they stay out of a program's other headers. A header included
+// before this one that defines them as macros of the same values (libjpeg's, glib's) stands in.
 #ifndef TRUE
-#define TRUE 1
+constexpr BOOL TRUE = 1;
 #endif
 #ifndef FALSE
-#define FALSE 0
+constexpr BOOL FALSE = 0;
 #endif
 
 // Handles. Every handle kind is a distinct pointer type; the generic ones are untyped.

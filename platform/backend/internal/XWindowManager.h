@@ -4,6 +4,8 @@
 // and which window an owned window stays in front of.
 #pragma once
 
+#include "gdi/WinDef.h"
+
 struct SDL_Window;
 
 // Names the atom of the hint that asks a window manager for no frame (_MOTIF_WM_HINTS) on the
@@ -29,14 +31,15 @@ bool AskToMaximize(SDL_Window* window, bool maximized);
 // Where the window is on the screen now. SDL2 reports a move by a window manager that keeps the
 // window in a frame of its own only when the window manager tells it with an event of its own,
 // which some do not when they also size the window (openbox restoring a maximized window).
-bool ScreenPosition(SDL_Window* window, int& x, int& y);
+bool ScreenPosition(SDL_Window* window, POINT& at);
 
-// Asks the window manager to run a move or a size (a _NET_WM_MOVERESIZE direction) that the
-// left button began at the screen point, if the button is still down (false otherwise: the
+// Asks the window manager to run the move or size that a press of the left button began at the
+// screen point on the hit-test area (the caption, a sizing edge or corner; false for any other),
+// if the button is still down (false otherwise: the
 // window manager would take the pointer after the release and move the window until the next
 // click). The pointer is let go first; SDL2 is told of a release, as the real one goes to the
 // window manager (SDL2 would take the next press for none while it holds the button down).
-bool AskToMoveOrSize(SDL_Window* window, int direction, int x, int y);
+bool AskToMoveOrSize(SDL_Window* window, LRESULT hit, POINT screen);
 
 // A window manager keeps `window` in front of `owner` (the window's WM_TRANSIENT_FOR).
 void SetXTransientFor(SDL_Window* window, SDL_Window* owner);
