@@ -401,7 +401,6 @@ class TcxFilterNext30DaysOperator : public TcxFilterNextNDaysOperator {
   int DayCount() override { return 30; }
   void GetDescription(String& s) override;
 };
-#undef CX_FILTER_OPERATOR
 
 // The operator class of a kind; raises EcxFilterError for a kind outside 0..35.
 TcxFilterOperatorClass GetFilterOperatorClass(int kind);

@@ -1,12 +1,15 @@
 // The components' start and end for a program of its own: one call starts every unit of the
 // platform and the component libraries, one ends them.
 //
-//   TSdlBackend backend;          // or THeadlessBackend (backend/Headless.h)
-//   SetBackend(&backend);
-//   InitializeKorvan();
-//   ... make forms and controls, Application->Run() ...
-//   FinalizeKorvan();
-//   SetBackend(nullptr);
+//   korvan::TSdlBackend backend;          // or THeadlessBackend (backend/Headless.h)
+//   korvan::SetBackend(&backend);
+//   korvan::InitializeKorvan();
+//   ... make forms and controls, korvan::Application->Run() ...
+//   korvan::FinalizeKorvan();
+//   korvan::SetBackend(nullptr);
+//
+// Every name of the package is in namespace korvan; `using namespace korvan;` in a program's own
+// unit saves the prefix.
 #pragma once
 
 // Starts every unit once, each after the units it uses: class registration for form text, the
