@@ -13,6 +13,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Consts.h"
 
+namespace korvan {
+
 void RegisterKorvanResources();  // generated: the three form descriptions
 
 KORVAN_IMPLEMENT_CLASS(TForm1)
@@ -288,3 +290,5 @@ void FinishKorvanApp() {
   if (Application) Application->DestroyComponents();
   FinalizeUnits();
 }
+
+}  // namespace korvan

@@ -17,6 +17,8 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 class TForm1 : public TForm {
   KORVAN_CLASS(TForm1, TForm)
 
@@ -93,3 +95,5 @@ void InitializeKorvanApp();
 // finalizes the units. The windows' columns, fields and editors still use objects the units
 // share (the default edit repository, the style controllers) while they are being freed.
 void FinishKorvanApp();
+
+}  // namespace korvan

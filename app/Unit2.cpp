@@ -3,6 +3,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(T_SummaryTypeEditor)
 
 T_SummaryTypeEditor::T_SummaryTypeEditor(TComponent* owner) : TForm(owner) {
@@ -36,3 +38,5 @@ void T_SummaryTypeEditor::edtDisplayFormatExit(TObject*) {
   }
   lblDiplayFormatTest->SetCaption(sample);
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 class T_SummaryTypeEditor : public TForm {
   KORVAN_CLASS(T_SummaryTypeEditor, TForm)
 
@@ -32,3 +34,5 @@ class T_SummaryTypeEditor : public TForm {
 // The number the display-format sample shows, and the message for a rejected format.
 inline constexpr double kDisplayFormatSampleValue = 9999999.5555;
 inline constexpr const char* SInvalidDisplayFormat = "Display Format の形式が間違ってます。";
+
+}  // namespace korvan

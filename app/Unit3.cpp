@@ -2,6 +2,8 @@
 
 #include "vcl/Dialogs.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TForm3)
 
 TForm3::TForm3(TComponent* owner) : TForm(owner) {
@@ -23,3 +25,5 @@ void TForm3::cxButton4Click(TObject*) {
 }
 
 void TForm3::cxButton19Click(TObject*) { SetModalResult(mrCancel); }
+
+}  // namespace korvan

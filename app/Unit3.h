@@ -6,6 +6,8 @@
 #include "foundation/cxButtons.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 class TForm3 : public TForm {
   KORVAN_CLASS(TForm3, TForm)
 
@@ -27,3 +29,5 @@ class TForm3 : public TForm {
  private:
   Integer exportType_ = 0;
 };
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "backend/Sdl.h"
 #include "rtl/System.h"
 
+using namespace korvan;
+
 int main() {
   try {
     TSdlBackend backend;

@@ -12,6 +12,8 @@
 #include "data/cxCustomData.h"
 #include "grid/cxGrid.h"
 
+using namespace korvan;
+
 namespace benchgrid {
 
 using benchheadless::PumpMessages;

@@ -7,6 +7,8 @@
 #include "backend/Headless.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace benchheadless {
 
 // Installs the headless backend on the first call, with that call's screen size (it stays to

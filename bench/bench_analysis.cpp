@@ -59,6 +59,8 @@
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace fs = std::filesystem;
 
 namespace {

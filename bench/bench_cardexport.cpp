@@ -13,6 +13,8 @@
 #include "gridviews/cxGridCardView.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kCards = 10000;

@@ -13,6 +13,8 @@
 
 #include "db/ADODB.h"
 
+using namespace korvan;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include "db/ADODB.h"
 
+using namespace korvan;
+
 namespace {
 std::atomic<std::size_t> g_current{0}, g_peak{0};
 }  // namespace

@@ -36,6 +36,8 @@
 #include "data/cxDataUtils.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRecords = 1000000;

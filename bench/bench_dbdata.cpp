@@ -32,6 +32,8 @@
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
 
+using namespace korvan;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -32,6 +32,8 @@
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 namespace {
 
 // A form with 100 dock sites, each holding a layout site and a panel: 300 dock controls.

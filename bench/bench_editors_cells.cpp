@@ -6,6 +6,8 @@
 #include "editors/cxEdit.h"
 #include "gdi/Gdi.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kCells = 100000;

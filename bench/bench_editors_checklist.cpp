@@ -8,6 +8,8 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr Integer kCount = 100000;

@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr Integer kCount = 100000;

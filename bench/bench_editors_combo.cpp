@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr Integer kCount = 100000;

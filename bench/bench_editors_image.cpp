@@ -8,6 +8,8 @@
 
 #include "editors-extra/cxImage.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kCells = 30;

@@ -9,6 +9,8 @@
 #include "editors-extra/cxLookupGrid.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 struct Session {

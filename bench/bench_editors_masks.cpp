@@ -8,6 +8,8 @@
 #include "editors/cxMaskEditModes.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 // The least of an edit that typing at the caret needs: characters inserted and removed at the

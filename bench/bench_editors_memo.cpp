@@ -8,6 +8,8 @@
 #include "editors-extra/cxMemo.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TBenchForm {

@@ -6,6 +6,8 @@
 #include "editors/cxDrawTextUtils.h"
 #include "gdi/Gdi.h"
 
+using namespace korvan;
+
 namespace {
 
 struct Surface {

@@ -8,6 +8,8 @@
 #include "editors/cxTextEdit.h"
 #include "gdi/Gdi.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kCells = 100000;

@@ -10,6 +10,8 @@
 
 #include "export/cxHtmlXmlTxtExport.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr Integer kCols = 10;

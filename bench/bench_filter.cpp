@@ -11,6 +11,8 @@
 #include "data/cxLike.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRecords = 1000000;

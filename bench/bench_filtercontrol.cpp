@@ -8,6 +8,8 @@
 #include "editors/cxTextEdit.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 class TItem : public TObject {};

@@ -9,6 +9,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
 
+using namespace korvan;
+
 namespace {
 
 // A form holding `chains` chains of `depth` panels, each panel inside the one before.

@@ -10,6 +10,8 @@
 
 #include "gdi/Gdi.h"
 
+using namespace korvan;
+
 namespace {
 constexpr int kW = 1920, kH = 1080;
 constexpr size_t kBytes = size_t(kW) * kH * 4;

@@ -10,6 +10,8 @@
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridBandedTableViewInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TBenchBanded : benchgrid::TBenchGridForm {

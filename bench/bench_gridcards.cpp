@@ -8,6 +8,8 @@
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridCardView.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TBenchCards : benchgrid::TBenchGridForm {

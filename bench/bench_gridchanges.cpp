@@ -8,6 +8,8 @@
 #include "bench/BenchGrid.h"
 #include "grid/cxGrid.h"
 
+using namespace korvan;
+
 namespace {
 
 class TBenchViewInfo : public TcxCustomGridViewInfo {

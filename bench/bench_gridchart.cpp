@@ -10,6 +10,8 @@
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridChartView.h"
 
+using namespace korvan;
+
 namespace {
 
 void BM_ChartLayout(benchmark::State& state) {

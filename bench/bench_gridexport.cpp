@@ -11,6 +11,8 @@
 #include "export/cxHtmlXmlTxtExport.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRecords = 100000, kGroups = 100;

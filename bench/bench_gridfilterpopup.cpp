@@ -8,6 +8,8 @@
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRows = 1000000;

@@ -15,6 +15,8 @@
 #include "rtl/Clock.h"
 #include "user/Backend.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRows = 1000000;

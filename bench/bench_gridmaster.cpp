@@ -13,6 +13,8 @@
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kExpanded = 40;  // more than one screen shows

@@ -9,6 +9,8 @@
 #include "grid/cxGridDBDataDefinitions.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRows = 1000000;

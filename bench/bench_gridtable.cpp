@@ -10,6 +10,8 @@
 #include "editors/cxTextEdit.h"
 #include "tests/grid/RowView.h"
 
+using namespace korvan;
+
 namespace {
 
 using gridtest::TRowsView;

@@ -12,6 +12,8 @@
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TBenchTable : benchgrid::TBenchGridForm {

@@ -5,6 +5,8 @@
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRows = 1000000;

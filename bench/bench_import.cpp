@@ -19,6 +19,8 @@
 #include "app/Unit1.h"
 #include "vcl/Dialogs.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr size_t kFileSize = 50u << 20;

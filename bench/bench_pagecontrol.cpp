@@ -8,6 +8,8 @@
 #include "pagecontrol/cxPC.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kTabs = 1000;

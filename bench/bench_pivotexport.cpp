@@ -10,6 +10,8 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kColumns = 500, kRows = 400;

@@ -29,6 +29,8 @@
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kRecords = 1000000;

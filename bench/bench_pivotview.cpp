@@ -18,6 +18,8 @@
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TView {

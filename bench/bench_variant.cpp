@@ -8,6 +8,8 @@
 
 #include "rtl/Variants.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kCount = 100000;

@@ -16,6 +16,8 @@
 
 #include "export/cxXLSExport.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr Integer kCols = 10;

@@ -10,6 +10,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 void cxDataControllerError(const TcxResourceStringRec& rec) {
   throw EcxInvalidDataControllerOperation(cxGetDataResourceString(rec));
 }
@@ -2064,3 +2066,5 @@ Variant TcxCustomDataController::GetKeyValues(int recordIndex, const std::vector
   for (auto* f : keyFields) AppendToVariantArray(r, GetValueByField(recordIndex, f));
   return r;
 }
+
+}  // namespace korvan

@@ -19,6 +19,8 @@
 #include "data/cxDataUtils.h"
 #include "data/cxFilter.h"
 
+namespace korvan {
+
 KORVAN_EXCEPTION(EcxInvalidDataControllerOperation, Exception);
 
 class TcxCustomDataController;
@@ -2190,3 +2192,5 @@ class TcxDataController : public TcxCustomDataController {
  public:
   explicit TcxDataController(TComponent* owner);
 };
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "data/cxDataConsts.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 // =============================================================================================
 // Detail objects
 
@@ -542,3 +544,5 @@ void TcxCustomDataController::ForEachDetail(TcxCustomDataRelation* relation,
   };
   walk(root, 0);
 }
+
+}  // namespace korvan

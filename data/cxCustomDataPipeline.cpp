@@ -14,6 +14,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 // Sorts `a[0..n)` with the three-way comparison `cmp`. The comparison may be inconsistent
@@ -1608,3 +1610,5 @@ bool TcxDataControllerGroups::IsRowInsideGroupRow(int row, int groupRow) const {
   return g.Items(gr).Level > g.Items(gg).Level && gr >= g.Items(gg).BeginIndex && gr <= g.Items(gg).EndIndex &&
          g.Items(gg).Level < g.LevelCount() - 1;
 }
+
+}  // namespace korvan

@@ -16,6 +16,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 // =============================================================================================
 // Sorting
 
@@ -1201,3 +1203,5 @@ void TcxCustomDataController::SortingBySummaryChanged() {
   sortingBySummaryChanged_ = true;
   Change({dccSorting});
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "data/cxDataConsts.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 
 const char kSignature[] = "DataController1";
@@ -223,3 +225,5 @@ int TcxCustomDataController::FindGroupRecord(int keyRecord, int levelCount) {
   }
   return -1;
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 
 bool IsIntegralVarType(TVarType t) {
@@ -1403,3 +1405,5 @@ void TcxDataSummaryItems::SetFormatOf(int itemIndex, TcxSummaryPosition position
   i->SetFormat(format);
   if (i->Kind() == skNone && i->Format().empty() && !i->Sorted()) Delete(IndexOf(i));
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 
 bool IsBlobOrObjectType(TFieldType t) {
@@ -794,3 +796,5 @@ void TcxDBDataFilterCriteria::DoChanged() {
   TcxDataFilterCriteria::DoChanged();
   if (!IsDestroying() && c->Provider()->IsSyncMode()) c->CheckFocusedRow();
 }
+
+}  // namespace korvan

@@ -20,6 +20,8 @@
 #include "db/DB.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 class TcxDBDataController;
 class TcxDBDataProvider;
 class TcxDBDataField;
@@ -759,3 +761,5 @@ class TcxDBDataController : public TcxCustomDataController {
   bool inResetDataSetCurrent_ = false;
   int loadCount_ = 0;
 };
+
+}  // namespace korvan

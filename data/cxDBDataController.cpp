@@ -8,6 +8,8 @@
 #include "data/cxVariants.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 // Every live data-set controller: a call that may destroy one (posting an edit runs the
@@ -1331,3 +1333,5 @@ bool TcxDBDataSummaryItem::IsCurrencyValueType(TVarType t) const {
 void TcxDBDataSummaryItem::AssignFrom(TcxDataSummaryItem* source) {
   if (auto* s = dynamic_cast<TcxDBDataSummaryItem*>(source)) SetFieldName(s->FieldName());
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 // Every data-set provider, in creation order.
@@ -1045,3 +1047,5 @@ bool TcxDBDataProvider::GetDetailHasChildren(int recordIndex, int relationIndex)
   d->DataLoaded();
   return result;
 }
+
+}  // namespace korvan

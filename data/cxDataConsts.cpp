@@ -1,5 +1,7 @@
 #include "data/cxDataConsts.h"
 
+namespace korvan {
+
 #define CX_RES(Name, Text) const TcxResourceStringRec Name{#Name, Text}
 
 CX_RES(cxSDataReadError, "Stream read error");
@@ -20,3 +22,5 @@ CX_RES(cxSFilterStringBlanks, "(Blanks)");
 CX_RES(cxSFilterStringNonBlanks, "(NonBlanks)");
 
 String cxGetDataResourceString(const TcxResourceStringRec& rec) { return LoadReplaceableResString(rec); }
+
+}  // namespace korvan

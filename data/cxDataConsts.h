@@ -4,6 +4,8 @@
 
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 extern const TcxResourceStringRec cxSDataReadError;
 extern const TcxResourceStringRec cxSDataWriteError;
 extern const TcxResourceStringRec cxSDataRecordIndexError;
@@ -23,3 +25,5 @@ extern const TcxResourceStringRec cxSFilterStringNonBlanks;
 
 // The loaded text of `rec`.
 String cxGetDataResourceString(const TcxResourceStringRec& rec);
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace korvan {
+
 namespace {
 
 enum class Kind { None, Int32, Int16, Word, Bool, Int64, Float, Text };
@@ -703,3 +705,5 @@ void TcxDataSortKeys::EndRun() {
   sortedCount_ = 0;
   runsCounted_ = false;
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 
 #include "data/cxDataStorage.h"
 
+namespace korvan {
+
 // The key of a double in the order of the values, as the keys below use it: -0 and +0 have one
 // key, and so have all NaNs (one above +inf). Grouping by key treats them as one value each.
 uint64_t cxFloatSortKey(double d);
@@ -165,3 +167,5 @@ class TcxDataSortKeys {
   std::vector<uint32_t> runOfKeptRun_;
   uint64_t orderSerial_ = 0, lastSerial_ = 0;
 };
+
+}  // namespace korvan

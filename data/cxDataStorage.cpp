@@ -10,6 +10,8 @@
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 // ---------------------------------------------------------------------------------------------
 // BCD numbers and time stamps
 
@@ -1446,3 +1448,5 @@ void TcxLookupList::InsertAt(int index, const Variant& v, const String& text) {
   if (index < 0 || index > Count()) TList::Error("List index out of bounds (%d)", index);
   items_.insert(items_.begin() + index, TcxLookupListItem{v, text});
 }
+
+}  // namespace korvan

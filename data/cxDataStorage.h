@@ -26,6 +26,8 @@
 
 #include "data/cxVariants.h"
 
+namespace korvan {
+
 // ---------------------------------------------------------------------------------------------
 // The two platform value kinds without a Variant form of their own.
 
@@ -641,3 +643,5 @@ class TcxLookupList : public TObject {
  private:
   std::vector<TcxLookupListItem> items_;
 };
+
+}  // namespace korvan

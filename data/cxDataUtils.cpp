@@ -5,6 +5,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 int GetFirstWeekDay() {
   int locale = FormatSettings.FirstDayOfWeek;  // 0 = Monday ... 6 = Sunday
   if (locale < 0 || locale > 6) return 1;
@@ -66,3 +68,5 @@ void TcxCollection::Assign(TPersistent* source) {
     while (Count() > src->Count()) Delete(Count() - 1);
   }
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "rtl/Classes.h"
 
+namespace korvan {
+
 // The locale's first day of the week (FormatSettings.FirstDayOfWeek) as 0 = Sunday ...
 // 6 = Saturday; 1 (Monday) when the setting is out of range.
 int GetFirstWeekDay();
@@ -76,3 +78,5 @@ class TcxCustomDataBinding : public TPersistent {
   bool readOnly_ = false;
   TComponent* visualControl_ = nullptr;
 };
+
+}  // namespace korvan

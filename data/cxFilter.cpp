@@ -11,6 +11,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 bool cxFilterNDaysIncludeToday = true;
 
 namespace {
@@ -1478,3 +1480,5 @@ int TcxFilterValueList::FirstValueIndex() const {
     if (items_[std::size_t(i)]->Kind == fviValue) return i;
   return ValueCount();
 }
+
+}  // namespace korvan

@@ -18,6 +18,8 @@
 #include "data/cxVariants.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_EXCEPTION(EcxFilterError, Exception);
 
 enum TcxFilterOperatorKind : Byte {
@@ -776,3 +778,5 @@ class TcxFilterValueList : public TObject {
   std::vector<std::unique_ptr<TcxFilterValueItem>> items_;
   bool sortByDisplayText_ = false;
 };
+
+}  // namespace korvan

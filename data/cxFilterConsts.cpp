@@ -1,5 +1,7 @@
 #include "data/cxFilterConsts.h"
 
+namespace korvan {
+
 #define CX_RES(Name, Text) const TcxResourceStringRec Name{#Name, Text}
 
 CX_RES(cxSFilterOperatorEqual, "equals");
@@ -65,3 +67,5 @@ String cxGetFilterResourceString(const TcxResourceStringRec& rec) {
   GetFilterResourceText(LoadReplaceableResString(rec), r);
   return r;
 }
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 extern const TcxResourceStringRec cxSFilterOperatorEqual;
 extern const TcxResourceStringRec cxSFilterOperatorNotEqual;
 extern const TcxResourceStringRec cxSFilterOperatorLess;
@@ -59,3 +61,5 @@ TcxFilterResourceTextHook FilterResourceTextHook();
 void GetFilterResourceText(const String& text, String& result);
 // The resource text `rec`, loaded and passed through the hook.
 String cxGetFilterResourceString(const TcxResourceStringRec& rec);
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace korvan {
+
 std::size_t Utf8CharLength(const char* s, std::size_t n) {
   unsigned char c = static_cast<unsigned char>(s[0]);
   std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
@@ -256,3 +258,5 @@ bool LikeMatchChars(const char* s, std::size_t sLen, const char* p, std::size_t 
 bool LikeMatch(const String& text, const String& pattern, char percent, char underscore) {
   return LikeMatchChars(text.data(), text.size(), pattern.data(), pattern.size(), percent, underscore, 0);
 }
+
+}  // namespace korvan

@@ -20,6 +20,8 @@
 
 #include "rtl/Types.h"
 
+namespace korvan {
+
 bool LikeMatchChars(const char* s, std::size_t sLen, const char* p, std::size_t pLen, char multi, char single,
                     char escape);
 // The whole text against the whole pattern, without an escape character.
@@ -28,3 +30,5 @@ bool LikeMatch(const String& text, const String& pattern, char percent = '%', ch
 // Byte length of the UTF-8 character at s[0] (1 for a byte that starts no valid sequence);
 // `n` is the number of bytes available (at least 1).
 std::size_t Utf8CharLength(const char* s, std::size_t n);
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 [[noreturn]] void ReadError() { throw EReadError("Stream read error"); }
@@ -462,3 +464,5 @@ void ReadVariantFromStream(TStream& s, Variant& v, Int64 reserved) {
   ReadItem(s, v, 0, owed);
 }
 void WriteVariantToStream(TStream& s, const Variant& v) { WriteItem(s, v); }
+
+}  // namespace korvan

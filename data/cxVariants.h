@@ -10,6 +10,8 @@
 #include "rtl/Classes.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 // Type codes of the two registered custom value kinds. The platform's Variant holds neither
 // (a BCD value crosses as a double, a time stamp as a date); the codes exist so that type
 // tests and value types can name them.
@@ -95,3 +97,5 @@ class TcxWriter : public TcxFiler {
   void WriteInt32(Integer v) { StreamWriteInt32(*Stream(), v); }
   void WriteText(const String& v) { StreamWriteAnsiText(*Stream(), v); }
 };
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 
 TAlign dxDockingTypeAlign(TdxDockingType type) {
@@ -1083,3 +1085,5 @@ bool ContainsDockSite(TControl* c) {
     if (ContainsDockSite(w->Controls(i))) return true;
   return false;
 }
+
+}  // namespace korvan

@@ -15,6 +15,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 enum TdxDockingType { dtNone, dtClient, dtLeft, dtTop, dtRight, dtBottom };
 using TdxDockingTypeEx = TdxDockingType;
 using TdxDockingTypes = TSet<TdxDockingType>;
@@ -1615,3 +1617,5 @@ bool ContainsDockSite(TControl* c);
 constexpr UINT DXM_DOCK_DESTROYCONTROLS = 0x8065;
 constexpr UINT DXM_DOCK_HIDEFLOATFORM = 0x8066;
 constexpr UINT DXM_DOCK_SHOWFLOATFORM = 0x8067;
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 using namespace dock_brackets;
 
@@ -677,7 +679,7 @@ void TdxDockSite::StartTimer(UINT_PTR id, Integer interval) {
 
 void TdxDockSite::KillTimer(UINT_PTR id) {
   if (!timers_[id]) return;
-  if (HandleAllocated()) ::KillTimer(Handle(), id);
+  if (HandleAllocated()) ::korvan::KillTimer(Handle(), id);
   timers_[id] = false;
 }
 
@@ -745,3 +747,5 @@ void TdxDockSite::MouseLeft() {
   TdxCustomDockSite::MouseLeft();
   if (shownControl_) StartHideTimer();
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 
 using namespace dock_brackets;
@@ -568,3 +570,5 @@ void TdxVertContainerDockSite::SetChildOriginalSize(Integer index, Integer value
 
 void TdxVertContainerDockSite::SetChildSize(Integer index, Integer value) { Children(index)->SetHeight(value); }
 void TdxVertContainerDockSite::SetChildPosition(Integer index, Integer value) { Children(index)->SetTop(value); }
+
+}  // namespace korvan

@@ -17,6 +17,8 @@
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 using namespace dock_brackets;
 
@@ -727,3 +729,5 @@ void TdxTabContainerDockSiteProperties::AssignTo(TPersistent* dest) {
   }
   TdxCustomDockControlProperties::AssignTo(dest);
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "rtl/Finally.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 using namespace dock_brackets;
 
@@ -428,7 +430,7 @@ void TdxCustomDockControl::WMSetCursor(TMessage& m) {
   TdxDockingController* c = Controller();
   if (TdxCustomDockControl* d = c->DockingControl()) {
     if (!d->DockingZone() && !allowFloating_) {
-      ::SetCursor(ScreenCursorHandle(crNo));
+      ::korvan::SetCursor(ScreenCursorHandle(crNo));
       m.Result = 1;
       return;
     }
@@ -436,7 +438,7 @@ void TdxCustomDockControl::WMSetCursor(TMessage& m) {
     POINT p;
     GetCursorPos(&p);
     if (TdxZone* z = GetResizeZoneAtPos(p)) {
-      ::SetCursor(ScreenCursorHandle(z->Direction() == zdHorizontal ? crVSplit : crHSplit));
+      ::korvan::SetCursor(ScreenCursorHandle(z->Direction() == zdHorizontal ? crVSplit : crHSplit));
       m.Result = 1;
       return;
     }
@@ -495,3 +497,5 @@ void TdxLayoutDockSite::WMNCHitTest(TMessage& m) {
   else
     TdxCustomDockSite::WMNCHitTest(m);
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 using namespace dock_brackets;
 
@@ -447,3 +449,5 @@ void TdxDockingController::SetFloatFormsOnTop(TCustomForm* form, bool onTop) {
       site->FloatFormOf()->ClearOnTop();
   }
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "vcl/ControlMessages.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 using dock_brackets::PointOf;
 
 bool TdxCustomDockControl::HasCaptionCloseButton() { return HasCaption() && captionButtons_.Contains(cbClose); }
@@ -449,3 +451,5 @@ Integer TdxDockControlPainter::GetHideBarHeight() {
 Integer TdxDockControlPainter::GetHideBarWidth() {
   return std::max(FontSize() + 20, 2 * GetHideBarVertInterval() + GetImageWidth() + 4);
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 using namespace dock_brackets;
 
@@ -383,3 +385,5 @@ void TdxDockingController::LoadLayoutFromIniFile(const String& fileName, TCustom
   TMemIniFile store(fileName);
   LoadLayoutFromIniFile(&store, form);
 }
+
+}  // namespace korvan

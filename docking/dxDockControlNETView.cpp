@@ -5,6 +5,8 @@
 
 #include "user/Windows.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TdxDockControlNETPainter)
 
 namespace {
@@ -215,3 +217,5 @@ void TdxDockControlNETPainter::DrawHideBarButton(TCanvas* canvas, TdxCustomDockC
   DrawColorEdge(canvas, r, sides[position], 1, GetHideBarButtonColor());
   DrawHideBarButtonContent(canvas, control, r, position);
 }
+
+}  // namespace korvan

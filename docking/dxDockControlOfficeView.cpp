@@ -4,6 +4,8 @@
 #include "foundation/dxOffice11.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TdxDockControlOfficePainter)
 
 TdxDockControlOfficePainter::TdxDockControlOfficePainter(TdxCustomDockControl* owner)
@@ -133,3 +135,5 @@ void TdxDockControlOfficePainter::DrawHideBarButton(TCanvas* canvas, TdxCustomDo
   DrawColorEdge(canvas, r, sides[position], 0, Office11SelectedColor);
   DrawHideBarButtonContent(canvas, control, r, position);
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "user/Windows.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 namespace {
 Integer Channel(TColor c, int shift) { return Integer((ColorToRGB(c) >> shift) & 0xFF); }
 
@@ -451,3 +453,5 @@ void TdxDockControlPainter::DrawHideBarButtonText(TCanvas* canvas, TdxCustomDock
   RotateBitmap(&b, 2);
   canvas->Draw(r.Left, r.Top, &b);
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "user/Windows.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 using namespace dock_brackets;
 
@@ -553,3 +555,5 @@ void TdxTabContainerDockSite::MouseLeft() {
     InvalidateNC(false);
   }
 }
+
+}  // namespace korvan

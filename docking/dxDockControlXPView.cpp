@@ -10,6 +10,8 @@
 #include "user/Windows.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TdxDockControlXPPainter)
 
 namespace {
@@ -225,3 +227,5 @@ void TdxDockControlXPPainter::DrawHideBarButton(TCanvas* canvas, TdxCustomDockCo
                  turn[position], r);
   DrawHideBarButtonContent(canvas, control, r, position);
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 using namespace dock_consts;
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TdxDockPanel) {
@@ -223,3 +225,5 @@ void TdxDockPanel::ValidateInsert(TComponent* c) {
   if (dynamic_cast<TdxCustomDockControl*>(c)) throw Exception(Format(sdxInvalidPanelChild, {c->ClassName()}));
   TdxCustomDockControl::ValidateInsert(c);
 }
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include "docking/dxDockControl.h"
 
+namespace korvan {
+
 class TdxDockPanel : public TdxCustomDockControl {
   KORVAN_CLASS(TdxDockPanel, TdxCustomDockControl)
 
@@ -51,3 +53,5 @@ class TdxDockPanel : public TdxCustomDockControl {
   TRect tabsRect_, tabRect_;
   bool tabPressed_ = false;
 };
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "foundation/cxGraphics.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TdxZone)
 KORVAN_IMPLEMENT_CLASS(TdxLeftZone)
 KORVAN_IMPLEMENT_CLASS(TdxRightZone)
@@ -462,3 +464,5 @@ bool TdxDockPanelCaptionClientZone::IsZonePoint(TPoint screen) {
   TdxCustomDockControl* o = Owner();
   return o->HasCaption() && Contains(o->CaptionRect(), o->ScreenToWindow(screen));
 }
+
+}  // namespace korvan

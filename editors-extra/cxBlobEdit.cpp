@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomBlobEditProperties)
 KORVAN_IMPLEMENT_CLASS(TcxBlobEditViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxBlobEditViewData)
@@ -727,3 +729,5 @@ void InitializeCxBlobEdit() {
         FreeAndNil(blobImages);
       });
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "foundation/cxButtons.h"
 #include "editors/cxPopupEdit.h"
 
+namespace korvan {
+
 enum TcxBlobEditKind { bekAuto, bekMemo, bekPict, bekOle, bekBlob };
 enum TcxBlobPaintStyle { bpsDefault, bpsIcon, bpsText };
 
@@ -311,3 +313,5 @@ class TcxEditRepositoryBlobItem : public TcxEditRepositoryItem {
 
 // The unit start: class registrations, the BLOB icons and the editor registry entry.
 void InitializeCxBlobEdit();
+
+}  // namespace korvan

@@ -15,6 +15,8 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 const TcxResourceStringRec cxSEditError = {"cxSCalcError", "Error"};
 
@@ -987,3 +989,5 @@ void InitializeCxCalc() {
       },
       [] { UnregisterEditorClasses(TcxCalcEditProperties::StaticClass(), TcxFilterCalcEditHelper::StaticClass()); });
 }
+
+}  // namespace korvan

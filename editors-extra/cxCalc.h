@@ -9,6 +9,8 @@
 #include "editors/cxPopupEdit.h"
 #include "foundation/cxControls.h"
 
+namespace korvan {
+
 // Button kinds; the kind is the button's index, ckNone (27) stands for no button.
 enum TcxCalcButtonKind : Byte {
   ckBack, ckClearEntry, ckClearAll, ckMemoryClear, ckMemoryRecall, ckMemoryStore, ckMemoryAdd,
@@ -331,3 +333,5 @@ class TcxFilterCalcEditHelper : public TcxFilterMaskEditHelper {
 
 // The unit start: the properties registry entry and the filter helper.
 void InitializeCxCalc();
+
+}  // namespace korvan

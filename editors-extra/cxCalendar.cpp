@@ -16,6 +16,8 @@
 #include "user/WinUser.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 
 const TcxResourceStringRec cxSDateClear = {"cxSDateClear", "Clear"};
@@ -1053,3 +1055,5 @@ void TMonthListBox::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
   TcxCustomPopupWindow::MouseUp(button, shift, x, y);
   if (self && ShowsYears()) CloseList();
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "foundation/cxControls.h"
 #include "editors/cxPopupEdit.h"
 
+namespace korvan {
+
 enum TcxCalendarKind { ckDate, ckDateTime };
 enum TDateOnError { deNoChange, deToday, deNull };
 enum TcxInputKind { ikStandard, ikMask, ikRegExpr };
@@ -467,3 +469,5 @@ class TcxFilterDateEditHelper : public TcxFilterDropDownEditHelper {
 
 // The unit start: the properties registry entry and the filter helper.
 void InitializeCxCalendar();
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 using TDateProps = TcxCustomDateEditProperties;
 TDateProps* Mutable(const TDateProps* p) { return const_cast<TDateProps*>(p); }
@@ -546,7 +548,7 @@ void TcxCustomDateEdit::SetupPopupWindow() {
   c->SetButtonSet(p->DateButtons());
   c->OnDateTimeChanged = nullptr;
   popupStartTime_ = CurrentDate();
-  TDateTime d = popupStartTime_ == NoDateValue ? ::Date() : popupStartTime_;
+  TDateTime d = popupStartTime_ == NoDateValue ? ::korvan::Date() : popupStartTime_;
   if (p->Kind() == ckDateTime) c->TimeEdit()->SetTime(std::fabs(TimeFractionOf(d)));
   c->SetFirstDate(std::trunc(d));
   c->SetSelectDate(std::trunc(d));
@@ -699,3 +701,5 @@ void InitializeCxCalendar() {
         UnregisterEditorClasses(TcxDateEditProperties::StaticClass(), TcxFilterDateEditHelper::StaticClass());
       });
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 using TCurrProps = TcxCustomCurrencyEditProperties;
 TCurrProps* Mutable(const TCurrProps* p) { return const_cast<TCurrProps*>(p); }
@@ -326,3 +328,5 @@ void InitializeCxCurrencyEdit() {
         UnregisterEditorClasses(TcxCurrencyEditProperties::StaticClass(), TcxFilterCurrencyEditHelper::StaticClass());
       });
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxTextEdit.h"
 
+namespace korvan {
+
 class TcxCurrencyEditPropertiesValues : public TcxTextEditPropertiesValues {
   KORVAN_CLASS(TcxCurrencyEditPropertiesValues, TcxTextEditPropertiesValues)
 
@@ -138,3 +140,5 @@ class TcxFilterCurrencyEditHelper : public TcxFilterTextEditHelper {
 // The unit start: the properties registry entry, the filter helper and the currency fields'
 // default editor.
 void InitializeCxCurrencyEdit();
+
+}  // namespace korvan

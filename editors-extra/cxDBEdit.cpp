@@ -2,6 +2,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomDBEditDefaultValuesProvider)
 
 TcxCustomDBEditDefaultValuesProvider::TcxCustomDBEditDefaultValuesProvider(TPersistent* owner)
@@ -169,3 +171,5 @@ bool TcxCustomDBEditDefaultValuesProvider::IsOnSetTextAssigned() {
 bool TcxCustomDBEditDefaultValuesProvider::IsValidChar(char32_t c) {
   return !IsDataAvailable() || field_->IsValidChar(c);
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "editors/cxEdit.h"
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 class TcxCustomDBEditDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
   KORVAN_CLASS(TcxCustomDBEditDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
 
@@ -50,3 +52,5 @@ class TcxCustomDBEditDefaultValuesProvider : public TcxCustomEditDefaultValuesPr
   TField* field_ = nullptr;
   TcxFreeNotificator* notificator_;
 };
+
+}  // namespace korvan

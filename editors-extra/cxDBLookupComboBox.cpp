@@ -8,6 +8,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxLookupComboBoxProperties)
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupComboBox)
 KORVAN_IMPLEMENT_CLASS(TcxLookupComboBox)
@@ -182,3 +184,5 @@ void InitializeCxDBLookupComboBox() {
         UnregisterEditorClasses(TcxLookupComboBoxProperties::StaticClass(), TcxFilterLookupComboBoxHelper::StaticClass());
       });
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "editors-extra/cxDBLookupEdit.h"
 #include "editors-extra/cxLookupDBGrid.h"
 
+namespace korvan {
+
 class TcxLookupComboBoxProperties : public TcxCustomDBLookupEditProperties {
   KORVAN_CLASS(TcxLookupComboBoxProperties, TcxCustomDBLookupEditProperties)
 
@@ -112,3 +114,5 @@ class TcxFilterLookupComboBoxHelper : public TcxFilterComboBoxHelper {
 // Registers the combo box, its repository item and the lookup-field entry of the default
 // editors.
 void InitializeCxDBLookupComboBox();
+
+}  // namespace korvan

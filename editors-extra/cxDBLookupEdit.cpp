@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 namespace {
 // The null key of several key fields: an array (low bound 0) of that many Nulls.
 Variant NullKeyArray(Integer count) {
@@ -332,3 +334,5 @@ Integer TcxCustomDBLookupEdit::KeyToItemIndex(const Variant& key) {
     return -1;
   }
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "editors-extra/cxLookupEdit.h"
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   KORVAN_CLASS(TcxCustomDBLookupEditProperties, TcxCustomLookupEditProperties)
 
@@ -127,3 +129,5 @@ class TcxCustomDBLookupEdit : public TcxCustomLookupEdit {
 // The messages of the data-set lookup editors.
 String LookupDefinedByFieldMessage();
 String CircularDataLinkMessage();
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "editors/cxEditRepositoryItems.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxEditDBRegisteredRepositoryItems)
 
 namespace {
@@ -100,3 +102,5 @@ void InitializeCxEditDBRegisteredRepositoryItems() {
         dbEditorRegistry = nullptr;
       });
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "db/DB.h"
 #include "editors/cxEditRegisteredRepositoryItems.h"
 
+namespace korvan {
+
 class TcxEditDBRegisteredRepositoryItems : public TcxEditRegisteredRepositoryItems {
   KORVAN_CLASS(TcxEditDBRegisteredRepositoryItems, TcxEditRegisteredRepositoryItems)
 
@@ -38,3 +40,5 @@ class TcxEditDBRegisteredRepositoryItems : public TcxEditRegisteredRepositoryIte
 // exist (the text item as the default until the mask edit comes).
 TcxEditDBRegisteredRepositoryItems* GetDefaultEditDBRepositoryItems();
 void InitializeCxEditDBRegisteredRepositoryItems();
+
+}  // namespace korvan

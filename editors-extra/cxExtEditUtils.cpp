@@ -8,6 +8,8 @@
 #include "editors/cxTextEdit.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 String EncodeBytesAsHex(const void* bytes, size_t count) {
   static const char digits[] = "0123456789ABCDEF";
   String r;
@@ -100,3 +102,5 @@ String TextWithTypedChar(TcxCustomTextEdit* edit, char32_t c) {
   AppendUtf8(typed, c);
   return text.substr(0, start) + typed + text.substr(std::min(end, text.size()));
 }
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 
 #include "rtl/Classes.h"
 
+namespace korvan {
+
 KORVAN_EXCEPTION(EcxHexStringConvertError, EConvertError);
 
 // Two upper-case hexadecimal digits per byte.
@@ -27,3 +29,5 @@ bool TryNumberTextToDouble(const String& text, double& value);
 class TcxCustomTextEdit;
 // The text a typed character would leave: the edit's text with its selection replaced by it.
 String TextWithTypedChar(TcxCustomTextEdit* edit, char32_t c);
+
+}  // namespace korvan

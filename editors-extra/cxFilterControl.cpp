@@ -7,6 +7,8 @@
 #include "editors/cxTextEdit.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr TcxFilterControlOperator fcoEqual = 1, fcoNotEqual = 2, fcoBlank = 9, fcoNotBlank = 10,
@@ -453,3 +455,5 @@ void TcxFilterControlModel::ApplyFilter() {
     if (OnApplyFilter) OnApplyFilter(ApplyFilterSender());
   }
 }
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxLookAndFeelPainters.h"
 
+namespace korvan {
+
 class TcxCustomEditProperties;
 class TcxCustomEditViewInfo;
 class TcxCustomEditStyle;
@@ -643,3 +645,5 @@ class TcxFilterControl : public TcxCustomFilterControl, public IcxFilterLinkTarg
 
 // Unit start: the filter edit helpers and the shared dotted brush of the level lines.
 void InitializeCxFilterControl();
+
+}  // namespace korvan

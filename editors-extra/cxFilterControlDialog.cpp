@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TfmFilterControlDialog)
 
 void RegisterEditorsExtraResources();
@@ -245,3 +247,5 @@ void InitializeCxFilterControlDialog() {
     if (!ResourceExists(kIconName, RT_BITMAP_NAME)) RegisterEditorsExtraResources();
   });
 }
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 using TcxFilterControlDialogShowEvent = std::function<void(TObject* dialog)>;
 
 // Shows the builder for the link's criteria with a filter control of `filterControlClass`
@@ -80,3 +82,5 @@ struct TcxFilterControlDialogBounds {
 TcxFilterControlDialogBounds& FilterControlDialogBounds();
 
 void InitializeCxFilterControlDialog();
+
+}  // namespace korvan

@@ -1,5 +1,7 @@
 #include "editors-extra/internal/cxFilterControlStrs.h"
 
+namespace korvan {
+
 #define CX_RES(Name, Text) const TcxResourceStringRec Name{#Name, Text}
 
 CX_RES(cxSFilterBoolOperatorAnd, "AND");
@@ -35,3 +37,5 @@ CX_RES(cxSFilterControlDialogActionOkCaption, "OK");
 CX_RES(cxSFilterControlDialogActionCancelCaption, "Cancel");
 CX_RES(cxSFilterControlDialogFileExt, "flt");
 CX_RES(cxSFilterControlDialogFileFilter, "Filters (*.flt)|*.flt");
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "foundation/cxGeometry.h"
 #include "gdi/Gdi.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr TcxFilterControlOperator kBetween = 11, kNotBetween = 12, kInList = 13, kNotInList = 14;
@@ -470,3 +472,5 @@ void TcxFilterControlViewInfo::Paint(TCanvas* target, const TRect& clip) {
   const TRect whole(0, 0, bitmap_->Width(), bitmap_->Height());
   target->CopyRect(whole, bitmap_->Canvas(), whole);
 }
+
+}  // namespace korvan

@@ -14,6 +14,8 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr TcxFilterControlOperator kInList = 13, kNotInList = 14;
@@ -579,7 +581,7 @@ void TcxCustomFilterControl::MouseMove(TShiftState shift, Integer x, Integer y) 
   TcxControl::MouseMove(shift, x, y);
   BeginMouseTracking(this, TRect(0, 0, Width(), Height()), this);
   UpdateHot(TPoint(x, y), shift);
-  ::SetCursor(ScreenCursorHandle(GetCursorAt(x, y)));
+  ::korvan::SetCursor(ScreenCursorHandle(GetCursorAt(x, y)));
 }
 
 void TcxCustomFilterControl::NotifyMouseLeave(TControl* control) {
@@ -1159,3 +1161,5 @@ void InitializeCxFilterControl() {
   InitializeCxFilterControlUtils();
   InitializeCxComboBox();
 }
+
+}  // namespace korvan

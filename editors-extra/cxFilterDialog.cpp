@@ -9,6 +9,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Dialogs.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxFilterDialog)
 
 namespace {
@@ -338,3 +340,5 @@ void InitializeCxFilterDialog() {
     InitializeCxFilterControlUtils();
   });
 }
+
+}  // namespace korvan

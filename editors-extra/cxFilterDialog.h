@@ -14,6 +14,8 @@
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 class TcxCustomEditProperties;
 
 // True when the filter does not fit the dialog: the root is not AND, or one of its children is
@@ -94,3 +96,5 @@ class TcxFilterDialog : public TForm {
 };
 
 void InitializeCxFilterDialog();
+
+}  // namespace korvan

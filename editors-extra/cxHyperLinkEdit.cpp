@@ -9,6 +9,8 @@
 #include "rtl/TypInfo.h"
 #include "user/ShellOpen.h"
 
+namespace korvan {
+
 namespace {
 using TLinkProps = TcxCustomHyperLinkEditProperties;
 TLinkProps* Mutable(const TLinkProps* p) { return const_cast<TLinkProps*>(p); }
@@ -269,3 +271,5 @@ void InitializeCxHyperLinkEdit() {
         UnregisterEditorClasses(TcxHyperLinkEditProperties::StaticClass(), TcxFilterHyperLinkEditHelper::StaticClass());
       });
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxTextEdit.h"
 
+namespace korvan {
+
 enum TcxHyperLinkEditUsePrefix { upAlways, upOnlyOnExecute, upNever };
 
 // The default prefix text (replaceable).
@@ -146,3 +148,5 @@ class TcxFilterHyperLinkEditHelper : public TcxFilterTextEditHelper {
 
 // The unit start: the properties registry entry and the filter helper.
 void InitializeCxHyperLinkEdit();
+
+}  // namespace korvan

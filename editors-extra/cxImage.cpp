@@ -15,6 +15,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomImageProperties)
 KORVAN_IMPLEMENT_CLASS(TcxImageViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxImageViewData)
@@ -780,3 +782,5 @@ void InitializeCxImage() {
         FreeAndNil(menuImages);
       });
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 class TOpenDialog;
 
 // ---- picture values ------------------------------------------------------------------------------
@@ -303,3 +305,5 @@ class TcxEditRepositoryImageItem : public TcxEditRepositoryItem {
 
 // The unit start: class registrations, the menu images and the editor registry entry.
 void InitializeCxImage();
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 // ---- items ---------------------------------------------------------------------------------------
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxImageComboBoxItem) {
@@ -266,7 +268,7 @@ void TcxImageComboBoxViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect&
       t.Left = area.Left + w + 2;
     }
     const Integer top = h < area.Height() ? area.Top + (area.Height() - h) / 2 : area.Top;
-    vi->ImageRect = ::Bounds(left, top, w, h);
+    vi->ImageRect = ::korvan::Bounds(left, top, w, h);
   }
   // The inner text control of an editor sits beside the image.
   if (!IsInplace) vi->ClientArea = t;
@@ -596,3 +598,5 @@ void InitializeCxImageComboBox() {
         UnregisterEditorClasses(TcxImageComboBoxProperties::StaticClass(), TcxFilterImageComboBoxHelper::StaticClass());
       });
 }
+
+}  // namespace korvan

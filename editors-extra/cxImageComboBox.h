@@ -6,6 +6,8 @@
 #include "editors/cxComboBox.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 class TcxCustomImageComboBoxProperties;
 
 class TcxImageComboBoxItem : public TCollectionItem {
@@ -283,3 +285,5 @@ class TcxFilterImageComboBoxHelper : public TcxFilterComboBoxHelper {
 
 // The unit start: class registrations, the editor registry entry and the filter helper.
 void InitializeCxImageComboBox();
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxLookupDBGridColumn) {}
 KORVAN_IMPLEMENT_CLASS(TcxLookupDBGridColumns)
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupDBGrid)
@@ -169,3 +171,5 @@ void TcxCustomLookupDBGrid::PanScroll(TScrollBarKind kind, TScrollCode code, Int
   if (key) KeyDown(key, TShiftState());
   position = DBDataController()->DataSetRecNo() - 1;
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "editors-extra/cxDBEdit.h"
 #include "editors-extra/cxLookupGrid.h"
 
+namespace korvan {
+
 class TcxCustomLookupDBGrid;
 
 // The editor defaults of a data-set column's cells: those of the column's field (the grid sets
@@ -97,3 +99,5 @@ class TcxLookupDBGrid : public TcxCustomLookupDBGrid {
  public:
   using TcxCustomLookupDBGrid::TcxCustomLookupDBGrid;
 };
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupEditProperties)
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupEditLookupData)
 KORVAN_IMPLEMENT_CLASS(TcxCustomLookupEdit)
@@ -439,3 +441,5 @@ void InitializeCxLookupEdit() {
       },
       [] {});
 }
+
+}  // namespace korvan

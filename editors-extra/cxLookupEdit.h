@@ -8,6 +8,8 @@
 #include "editors-extra/cxLookupGrid.h"
 #include "editors/cxComboBox.h"
 
+namespace korvan {
+
 class TcxCustomLookupEdit;
 
 class TcxCustomLookupEditProperties : public TcxCustomComboBoxProperties {
@@ -180,3 +182,5 @@ class TcxCustomLookupEdit : public TcxCustomComboBox {
 };
 
 void InitializeCxLookupEdit();
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "user/Windows.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxLookupGridColumn) {}
 KORVAN_IMPLEMENT_CLASS(TcxLookupGridColumns)
 KORVAN_IMPLEMENT_CLASS(TcxLookupGridOptions)
@@ -1028,7 +1030,7 @@ void TcxCustomLookupGrid::InvalidateRow(int rowIndex, bool recalculate) {
   if (recalculate) viewInfo_->CalculateRowContents(*row);
   if (HandleAllocated()) {
     TRect r = row->Bounds;
-    ::InvalidateRect(Handle(), &r, FALSE);
+    ::korvan::InvalidateRect(Handle(), &r, FALSE);
   }
 }
 
@@ -1112,3 +1114,5 @@ void InitializeCxLookupGrid() {
       },
       [] {});
 }
+
+}  // namespace korvan

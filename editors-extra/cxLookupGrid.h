@@ -15,6 +15,8 @@
 #include "foundation/cxGeometry.h"
 #include "foundation/cxLookAndFeelPainters.h"
 
+namespace korvan {
+
 class TcxCustomLookupGrid;
 class TcxLookupGridColumn;
 class TcxLookupGridColumns;
@@ -492,3 +494,5 @@ class TcxLookupGrid : public TcxCustomLookupGrid {
 
 // Registers the lookup grid classes (and the units it needs).
 void InitializeCxLookupGrid();
+
+}  // namespace korvan

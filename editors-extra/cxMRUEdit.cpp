@@ -7,6 +7,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 using TMRUProps = TcxCustomMRUEditProperties;
 const TcxResourceStringRec scxSEditRepositoryMRUItem = {
@@ -173,3 +175,5 @@ void InitializeCxMRUEdit() {
       },
       [] { UnregisterEditorClasses(TcxMRUEditProperties::StaticClass(), TcxFilterTextEditHelper::StaticClass()); });
 }
+
+}  // namespace korvan

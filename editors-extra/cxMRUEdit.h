@@ -5,6 +5,8 @@
 
 #include "editors/cxComboBox.h"
 
+namespace korvan {
+
 class TcxCustomMRUEditProperties;
 using TcxMRUEditDeleteLookupItemEvent =
     std::function<void(TcxCustomMRUEditProperties* properties, Integer item_index)>;
@@ -94,3 +96,5 @@ class TcxEditRepositoryMRUItem : public TcxEditRepositoryItem {
 
 // The unit start: the properties registry entry and the text editor's filter helper.
 void InitializeCxMRUEdit();
+
+}  // namespace korvan

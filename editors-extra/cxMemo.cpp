@@ -10,6 +10,8 @@
 #include "vcl/ControlMessages.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomMemoProperties)
 KORVAN_IMPLEMENT_CLASS(TcxCustomMemoViewData)
 KORVAN_IMPLEMENT_CLASS(TcxCustomMemoViewInfo)
@@ -556,3 +558,5 @@ void InitializeCxMemo() {
       },
       [] { UnregisterEditorClasses(TcxMemoProperties::StaticClass(), TcxFilterMemoHelper::StaticClass()); });
 }
+
+}  // namespace korvan

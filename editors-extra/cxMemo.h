@@ -5,6 +5,8 @@
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxTextEdit.h"
 
+namespace korvan {
+
 class TcxCustomMemoProperties : public TcxCustomTextEditProperties {
   KORVAN_CLASS(TcxCustomMemoProperties, TcxCustomTextEditProperties)
 
@@ -250,3 +252,5 @@ class TcxEditRepositoryMemoItem : public TcxEditRepositoryItem {
 
 // The unit start: the class registrations, the editor registry entry and the filter helper.
 void InitializeCxMemo();
+
+}  // namespace korvan

@@ -16,6 +16,8 @@
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 namespace {
 using TSpinProps = TcxCustomSpinEditProperties;
 TSpinProps* Mutable(const TSpinProps* p) { return const_cast<TSpinProps*>(p); }
@@ -1060,3 +1062,5 @@ void InitializeCxSpinEdit() {
       },
       [] { UnregisterEditorClasses(TcxSpinEditProperties::StaticClass(), TcxFilterSpinEditHelper::StaticClass()); });
 }
+
+}  // namespace korvan

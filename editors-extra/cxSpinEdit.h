@@ -6,6 +6,8 @@
 
 #include "editors/cxMaskEdit.h"
 
+namespace korvan {
+
 class TcxTimer;
 
 enum TcxSpinEditButtonsPosition { sbpHorzLeftRight, sbpHorzRight, sbpVert };
@@ -296,3 +298,5 @@ class TcxFilterSpinEditHelper : public TcxFilterMaskEditHelper {
 
 // The unit start: the properties registry entry and the filter helper.
 void InitializeCxSpinEdit();
+
+}  // namespace korvan

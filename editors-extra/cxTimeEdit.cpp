@@ -11,6 +11,8 @@
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 namespace {
 using TTimeProps = TcxCustomTimeEditProperties;
 TTimeProps* Mutable(const TTimeProps* p) { return const_cast<TTimeProps*>(p); }
@@ -544,3 +546,5 @@ void InitializeCxTimeEdit() {
         formatListener = nullptr;
       });
 }
+
+}  // namespace korvan

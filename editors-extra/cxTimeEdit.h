@@ -5,6 +5,8 @@
 
 #include "editors-extra/cxSpinEdit.h"
 
+namespace korvan {
+
 enum TcxTimeEditTimeFormat { tfHourMinSec, tfHourMin, tfHour };
 
 // Time part kinds.
@@ -191,3 +193,5 @@ class TcxFilterTimeEditHelper : public TcxFilterSpinEditHelper {
 };
 
 void InitializeCxTimeEdit();
+
+}  // namespace korvan

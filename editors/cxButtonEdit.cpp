@@ -3,6 +3,8 @@
 #include "editors/cxEditPaintUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomButtonEditProperties)
 KORVAN_IMPLEMENT_CLASS(TcxCustomButtonEdit)
 
@@ -90,3 +92,5 @@ void InitializeCxButtonEdit() {
       },
       [] { UnregisterEditorClasses(TcxButtonEditProperties::StaticClass()); });
 }
+
+}  // namespace korvan

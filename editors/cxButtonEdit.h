@@ -3,6 +3,8 @@
 
 #include "editors/cxMaskEdit.h"
 
+namespace korvan {
+
 class TcxCustomButtonEditProperties : public TcxCustomMaskEditProperties {
   KORVAN_CLASS(TcxCustomButtonEditProperties, TcxCustomMaskEditProperties)
 
@@ -62,3 +64,5 @@ class TcxEditRepositoryButtonItem : public TcxEditRepositoryItem {
 
 // The button edit's unit start: the properties registry entry.
 void InitializeCxButtonEdit();
+
+}  // namespace korvan

@@ -16,6 +16,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomCheckBoxProperties)
 KORVAN_IMPLEMENT_CLASS(TcxCheckBoxStyle)
 KORVAN_IMPLEMENT_CLASS(TcxCustomCheckBoxViewInfo)
@@ -965,3 +967,5 @@ void InitializeCxCheckBox() {
         checkMarkMask = nullptr;
       });
 }
+
+}  // namespace korvan

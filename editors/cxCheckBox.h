@@ -9,6 +9,8 @@
 #include "editors/cxTextEdit.h"
 #include "vcl/ActnList.h"
 
+namespace korvan {
+
 // ---- check states ------------------------------------------------------------------------------
 
 enum TcxCheckBoxState : Byte { cbsUnchecked, cbsChecked, cbsGrayed };
@@ -341,3 +343,5 @@ class TcxEditRepositoryCheckBoxItem : public TcxEditRepositoryItem {
 
 // The unit start: registration with the editor registry and the check mark mask.
 void InitializeCxCheckBox();
+
+}  // namespace korvan

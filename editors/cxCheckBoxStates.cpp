@@ -6,6 +6,8 @@
 #include "editors/cxCheckBox.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 void AppendCaptionEntry(String& out, const String& caption) {
@@ -195,3 +197,5 @@ bool DecodeCheckStates(const Variant& value, IcxCheckItemCaptions* items,
   if (!ok) states.assign(size_t(count), cbsUnchecked);
   return ok;
 }
+
+}  // namespace korvan

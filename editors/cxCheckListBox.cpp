@@ -5,6 +5,8 @@
 #include "data/cxVariants.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 
 // The same value of the same type (a change of type counts as a change).
@@ -256,7 +258,7 @@ void TcxCustomInnerCheckListBox::UpdateHotFromCursor() {
   if (!HandleAllocated()) return;
   POINT p;
   GetCursorPos(&p);
-  ::ScreenToClient(Handle(), &p);
+  ::korvan::ScreenToClient(Handle(), &p);
   const TRect client = ClientRect();
   SetHotCheck(PtInRect(&client, p) ? CheckAtPos(p) : -1);
 }
@@ -329,7 +331,7 @@ void TcxCustomInnerCheckListBox::DblClick() {
   POINT p{0, 0};
   if (HandleAllocated()) {
     GetCursorPos(&p);
-    ::ScreenToClient(Handle(), &p);
+    ::korvan::ScreenToClient(Handle(), &p);
   }
   const TRect check = CheckHitRect(i);
   if (PtInRect(&check, p) || allowDblClickToggle_) ToggleItem(i);
@@ -689,7 +691,7 @@ bool TcxCustomCheckListBox::DrawItem(TcxCanvas* canvas, Integer index, const TRe
   TRect tr = textRect;
   UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT;
   if (TabWidth() > 0) flags |= DT_EXPANDTABS | DT_TABSTOP | (UINT(TabWidth()) << 8);
-  ::DrawText(canvas->FontDeviceContext(), item->Text().c_str(), -1, &tr, flags);
+  ::korvan::DrawText(canvas->FontDeviceContext(), item->Text().c_str(), -1, &tr, flags);
   canvas->CurrentBrush()->SetStyle(bsSolid);
   if (state.Contains(odFocused)) {
     canvas->SetBrushColor(back);
@@ -709,3 +711,5 @@ void InitializeCxCheckListBox() {
     RegisterClass(TcxCheckListBox::StaticClass());
   });
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "editors/cxListBox.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 class TcxCustomInnerCheckListBox;
 class TcxCustomCheckListBox;
 
@@ -261,3 +263,5 @@ class TcxCheckListBox : public TcxCustomCheckListBox {
 };
 
 void InitializeCxCheckListBox();
+
+}  // namespace korvan

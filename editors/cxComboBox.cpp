@@ -12,6 +12,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 const TcxResourceStringRec scxSEditRepositoryComboBoxItem = {"scxSEditRepositoryComboBoxItem",
                                                               "ComboBox|Represents the combo box editor"};
@@ -716,3 +718,5 @@ void InitializeCxComboBox() {
                                                   TcxFilterRadioGroupHelper::StaticClass());
       });
 }
+
+}  // namespace korvan

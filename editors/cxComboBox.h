@@ -5,6 +5,8 @@
 
 #include "editors/cxDropDownEdit.h"
 
+namespace korvan {
+
 class TcxCustomComboBox;
 
 enum TcxEditDropDownListStyle { lsEditFixedList, lsEditList, lsFixedList };
@@ -250,3 +252,5 @@ class TcxFilterRadioGroupHelper : public TcxFilterComboBoxHelper {
 // Registers the combo box and the filter helpers of the check box and the radio group (their
 // value editor is the combo box).
 void InitializeCxComboBox();
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "editors/cxFormats.h"
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 const TDateTime MinDateValue = -657434.0;  // 0100-01-01
 
 namespace {
@@ -428,3 +430,5 @@ bool IsFloatText(const String& text) {
   double value = 0;
   return TryStrToFloat(s, value, FormatSettings) && std::fabs(value) <= 1.7e308;
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 // The editors' "no date" value: formats as an empty text; failed conversions answer it.
 constexpr TDateTime NoDateValue = -700000.0;
 // 1 January of year 100, the smallest date the editors encode.
@@ -74,3 +76,5 @@ String LocaleString(UINT lc_type, const String& default_text);
 bool IsNullOrEmptyVariant(const Variant& v);
 bool IsIntegerText(const String& text);
 bool IsFloatText(const String& text);
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "gdi/Gdi.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr char kEllipsis[] = "...";
@@ -529,3 +531,5 @@ Integer CanvasFlagsToTextOutFlags(Integer flags) {
   if (flags & ctfWordBreak) result |= tofWordBreak;
   return result;
 }
+
+}  // namespace korvan

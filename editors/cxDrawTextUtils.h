@@ -9,6 +9,8 @@
 #include "gdi/WinDef.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 // Horizontal alignment (a value in bits 0-2).
 constexpr Integer tofLeft = 0, tofCenterHorz = 1, tofRight = 2, tofJustify = 3, tofDistribute = 4;
 constexpr Integer tofHorzMask = 0x7;
@@ -98,3 +100,5 @@ void DrawTextRows(HDC dc, const TRect& rect, const TcxTextLayoutParams& params,
 // Conversions between these flags and the canvas text flags (ctfLeft ...).
 Integer TextOutFlagsToCanvasFlags(Integer flags);
 Integer CanvasFlagsToTextOutFlags(Integer flags);
+
+}  // namespace korvan

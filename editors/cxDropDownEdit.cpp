@@ -8,6 +8,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 // ---- properties ------------------------------------------------------------------------------------
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomDropDownEditProperties)
@@ -758,3 +760,5 @@ bool TcxCustomDropDownEdit::DeactivateInPlace() {
 void InitializeCxDropDownEdit() {
   InitUnit("cxDropDownEdit", [] { InitializeCxMaskEdit(); });
 }
+
+}  // namespace korvan

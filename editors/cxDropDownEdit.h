@@ -6,6 +6,8 @@
 
 #include "editors/cxMaskEdit.h"
 
+namespace korvan {
+
 class TcxCustomDropDownEdit;
 class TcxCustomEditPopupWindow;
 
@@ -416,3 +418,5 @@ class TcxFilterDropDownEditHelper : public TcxFilterMaskEditHelper {
 };
 
 void InitializeCxDropDownEdit();
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "foundation/dxUxTheme.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr Integer ShadowWidth = 3;
@@ -736,3 +738,5 @@ void TcxCustomEditPopupWindow::MouseLeft() {
   }
   if (!Dragging()) SetCursor(crDefault);
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 void RegisterEditorsResources();
 
 namespace {
@@ -56,3 +58,5 @@ void InitializeCxEdit() {
         FreeAndNil(defaultEditStyleController);
       });
 }
+
+}  // namespace korvan

@@ -16,6 +16,8 @@
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 struct TTypeInfo;
 // Type information of the enumerations the editor kinds publish, each made once.
 const TTypeInfo* EditEchoModeTypeInfo();   // TcxEditEchoMode
@@ -1339,3 +1341,5 @@ constexpr Integer crcxEditMouseWheel = 4101;
 // The editors' unit start: the global properties list, the default edit style controller and
 // the global style controller.
 void InitializeCxEdit();
+
+}  // namespace korvan

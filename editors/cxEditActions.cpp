@@ -3,6 +3,8 @@
 #include "editors/cxEdit.h"
 #include "vcl/ActnList.h"
 
+namespace korvan {
+
 bool TcxCustomEdit::ExecuteAction(TBasicAction* action) {
   return TcxContainer::ExecuteAction(action) || DataBinding()->ExecuteAction(action);
 }
@@ -10,3 +12,5 @@ bool TcxCustomEdit::ExecuteAction(TBasicAction* action) {
 bool TcxCustomEdit::UpdateAction(TBasicAction* action) {
   return TcxContainer::UpdateAction(action) || DataBinding()->UpdateAction(action);
 }
+
+}  // namespace korvan

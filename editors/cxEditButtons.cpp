@@ -5,6 +5,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 PTypeInfo EditEchoModeTypeInfo() {
   static PTypeInfo t = EnumTypeInfo("TcxEditEchoMode", {"eemNormal", "eemPassword"});
   return t;
@@ -208,3 +210,5 @@ Integer TcxEditButtons::VisibleCount() const {
 void TcxEditButtons::Update(TCollectionItem* item) {
   if (OnChange) OnChange(this);
 }
+
+}  // namespace korvan

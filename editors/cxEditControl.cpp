@@ -11,6 +11,8 @@
 #include "user/WinUser.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomEdit) {
   // Written through the defined properties only.
   p.Int("Height", &TcxCustomEdit::AutoSizedHeight, &TControl::SetHeight).Stored(false);
@@ -718,3 +720,5 @@ void TcxCustomEdit::RestoreEnterValue() {
     if (GetEffectiveProperties()->ImmediatePost() && CanPostEditValue()) PostEditValue(false);
   }
 }
+
+}  // namespace korvan

@@ -1,6 +1,8 @@
 // The editor's data binding, the per-cell edit data and the change-event catcher.
 #include "editors/cxEdit.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxEditDataBinding)
 KORVAN_IMPLEMENT_CLASS(TcxCustomEditData)
 KORVAN_IMPLEMENT_CLASS(TcxEditChangeEventsCatcher)
@@ -78,3 +80,5 @@ void TcxEditChangeEventsCatcher::Lock(bool lock, bool invoke) {
   if (OnChangeEvent && edit_->HasChangeHandlers()) edit_->FireChange();
   if (OnEditValueChangedEvent && edit_->HasEditValueChangedHandlers()) edit_->DoEditValueChanged();
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "rtl/Finally.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxInplaceEditList)
 
 namespace {
@@ -159,3 +161,5 @@ bool TcxCustomEdit::DeactivateInPlace() {
   }
   return result;
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 namespace {
 // Change events locked for a scope, released with notification (also on an exception).
 class TChangeEventsLock {
@@ -368,3 +370,5 @@ bool TcxCustomEdit::FocusHasLeftForGood() {
   const HWND focus = GetFocus();
   return focus && GetAncestor(focus, GA_ROOT) == GetAncestor(Handle(), GA_ROOT);
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "rtl/Variants.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxSolidBrushCache)
 
 namespace {
@@ -378,3 +380,5 @@ void InitializeCxEditPaintUtils() {
         std::fill(std::begin(systemBrushes), std::end(systemBrushes), HBRUSH(nullptr));
       });
 }
+
+}  // namespace korvan

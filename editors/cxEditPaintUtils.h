@@ -8,6 +8,8 @@
 #include "rtl/Variants.h"
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 // ---- the solid-brush cache ---------------------------------------------------------------------
 
 // The cached brush of a colour (system colours clSystemColor..clSystemColor + 30 get the
@@ -106,3 +108,5 @@ TComponent* OwnerComponentOf(TPersistent* persistent);
 class TcxRegisteredClasses* EditPropertiesRegistry();
 
 void InitializeCxEditPaintUtils();
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomEditPropertiesValues) {
   p.Bool("ReadOnly", &TcxCustomEditPropertiesValues::ReadOnly,
          &TcxCustomEditPropertiesValues::SetReadOnly)
@@ -331,3 +333,5 @@ void TcxCustomEditProperties::MeasureEditValueByProperties(TcxCanvas* canvas,
   std::unique_ptr<TcxCustomEditViewData> data(CreateViewData(style, is_inplace, false));
   MeasureEditValueExtent(data.get(), canvas, edit_value, request, nullptr, size);
 }
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 #include "editors/cxCheckBox.h"
 #include "editors/cxEditRepositoryItems.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxEditRegisteredRepositoryItems)
 KORVAN_IMPLEMENT_CLASS(TcxEditDataRegisteredRepositoryItems)
 
@@ -125,3 +127,5 @@ void InitializeCxEditRegisteredRepositoryItems() {
         dataEditorRegistry = nullptr;
       });
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "data/cxDataStorage.h"
 #include "editors/cxEdit.h"
 
+namespace korvan {
+
 struct TcxEditRegisteredRepositoryItemsData {
   NativeInt Key = 0;
   Integer Version = 0;
@@ -78,3 +80,5 @@ class TcxEditDataRegisteredRepositoryItems : public TcxEditRegisteredRepositoryI
 // to come get it too).
 TcxEditDataRegisteredRepositoryItems* DataEditorRegistry();
 void InitializeCxEditRegisteredRepositoryItems();
+
+}  // namespace korvan

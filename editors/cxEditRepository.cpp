@@ -3,6 +3,8 @@
 
 #include "editors/cxEdit.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxEditRepositoryItem)
 KORVAN_IMPLEMENT_CLASS(TcxEditRepository)
 
@@ -85,3 +87,5 @@ void TcxEditRepository::AddItem(TcxEditRepositoryItem* item) {
 void TcxEditRepository::RemoveItem(TcxEditRepositoryItem* item) {
   items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
 }
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 #include "editors/cxEditPaintUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxEditRepositoryTextItem) {
   p.Object("Properties", &TcxEditRepositoryTextItem::Properties,
            &TcxEditRepositoryTextItem::SetProperties, TcxTextEditProperties::StaticClass());
@@ -33,3 +35,5 @@ void InitializeCxEditRepositoryItems() {
       },
       [] { EditPropertiesRegistry()->RemoveClass(TcxTextEditProperties::StaticClass()); });
 }
+
+}  // namespace korvan

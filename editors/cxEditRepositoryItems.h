@@ -5,6 +5,8 @@
 #include "editors/cxMaskEdit.h"
 #include "editors/cxTextEdit.h"
 
+namespace korvan {
+
 class TcxEditRepositoryTextItem : public TcxEditRepositoryItem {
   KORVAN_CLASS(TcxEditRepositoryTextItem, TcxEditRepositoryItem)
 
@@ -32,3 +34,5 @@ class TcxEditRepositoryMaskItem : public TcxEditRepositoryItem {
 // Registers the item classes for streaming and the text and mask kinds in the properties
 // registry.
 void InitializeCxEditRepositoryItems();
+
+}  // namespace korvan

@@ -2,6 +2,8 @@
 // controller.
 #include "editors/cxEdit.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomEditStyle)
 KORVAN_IMPLEMENT_CLASS(TcxEditStyle)
 KORVAN_IMPLEMENT_CLASS(TcxEditStyleController)
@@ -178,3 +180,5 @@ TcxEditPopupBorderStyle TcxCustomEditStyle::DefaultPopupBorderStyle() {
 }
 
 TcxEditStyleController::TcxEditStyleController(TComponent* owner) : TcxStyleController(owner) {}
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "gdi/Gdi.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomEditViewData)
 
 namespace {
@@ -592,3 +594,5 @@ void MeasureEditValueExtent(TcxCustomEditViewData* view_data, TcxCanvas* canvas,
     if (c->MinWidth() > 0) size.cx = std::max(size.cx, c->MinWidth());
   }
 }
+
+}  // namespace korvan

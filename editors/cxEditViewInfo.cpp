@@ -12,6 +12,8 @@
 #include "rtl/Finally.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxEditButtonViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxCustomEditViewInfo)
 
@@ -691,3 +693,5 @@ void PaintEditViewBackground(TcxCanvas* canvas, TcxCustomEditViewInfo* vi, bool 
   canvas->PopDeviceState();
   vi->DrawButtons(canvas);
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxTextEdit.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomFilterEditHelper)
 KORVAN_IMPLEMENT_CLASS(TcxFilterTextEditHelper)
 
@@ -230,3 +232,5 @@ void InitializeCxFilterControlUtils() {
                                                   TcxFilterTextEditHelper::StaticClass());
       });
 }
+
+}  // namespace korvan

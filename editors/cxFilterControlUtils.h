@@ -6,6 +6,8 @@
 #include "data/cxDataStorage.h"
 #include "editors/cxEdit.h"
 
+namespace korvan {
+
 KORVAN_EXCEPTION(EcxFilterControlError, Exception);
 
 // The filter control's operators 1..36 (0 none).
@@ -87,3 +89,5 @@ void ValidateFilterValue(Variant& value, TcxFilterControlOperator op, TcxValueTy
 [[noreturn]] void RaiseFilterControlError(const String& message);
 
 void InitializeCxFilterControlUtils();
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "user/WinUser.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxFormatController)
 
 namespace {
@@ -481,3 +483,5 @@ void InitializeCxFormats() {
     globalController = nullptr;
   });
 }
+
+}  // namespace korvan

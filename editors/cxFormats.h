@@ -10,6 +10,8 @@
 #include "gdi/WinDef.h"
 #include "rtl/System.h"
 
+namespace korvan {
+
 // Item kinds of a parsed date-time format.
 enum : Byte {
   cxdtfkLiteral, cxdtfkYear, cxdtfkMonth, cxdtfkDay, cxdtfkHour, cxdtfkMinute, cxdtfkSecond,
@@ -107,3 +109,5 @@ bool FindFormatItemAt(const TcxDateTimeFormatInfo& info, Integer position, Byte&
                       Integer& start, Integer& length, Integer& designator_style);
 Integer FormatTextLength(const TcxDateTimeFormatInfo& info);
 Integer FormatItemWidth(const TcxDateTimeFormatItem& item);
+
+}  // namespace korvan

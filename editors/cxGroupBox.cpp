@@ -14,6 +14,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGroupBoxProperties)
 KORVAN_IMPLEMENT_CLASS(TcxGroupBoxViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGroupBoxViewData)
@@ -423,3 +425,5 @@ void InitializeCxGroupBox() {
     RegisterClass(TcxGroupBox::StaticClass());
   });
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "editors/cxTextEdit.h"
 
+namespace korvan {
+
 enum TcxCaptionAlignment {
   alTopLeft, alTopCenter, alTopRight, alBottomLeft, alBottomCenter, alBottomRight,
   alLeftTop, alLeftCenter, alLeftBottom, alRightTop, alRightCenter, alRightBottom, alCenterCenter
@@ -147,3 +149,5 @@ class TcxGroupBox : public TcxCustomGroupBox {
 };
 
 void InitializeCxGroupBox();
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 // ---- inner list box --------------------------------------------------------------------------
 
 KORVAN_IMPLEMENT_CLASS(TcxInnerListBox)
@@ -286,3 +288,5 @@ void InitializeCxListBox() {
     RegisterClass(TcxListBox::StaticClass());
   });
 }
+
+}  // namespace korvan

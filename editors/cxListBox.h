@@ -5,6 +5,8 @@
 
 #include "editors/cxEdit.h"
 
+namespace korvan {
+
 class TcxListBox;
 
 // The binding of a list-type container: the read-only state and the value it stands for.
@@ -146,3 +148,5 @@ class TcxListBox : public TcxContainer {
 };
 
 void InitializeCxListBox();
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 namespace {
 using TMaskProps = TcxCustomMaskEditProperties;
 TMaskProps* Mutable(const TMaskProps* p) { return const_cast<TMaskProps*>(p); }
@@ -669,3 +671,5 @@ void InitializeCxMaskEdit() {
       },
       [] { UnregisterEditorClasses(TcxMaskEditProperties::StaticClass(), TcxFilterMaskEditHelper::StaticClass()); });
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "editors/cxMaskEditModes.h"
 #include "editors/cxTextEdit.h"
 
+namespace korvan {
+
 // TcxEditMaskKind, EcxMaskEditError and IsBlankMask come with the mask modes.
 using TcxEditMask = String;
 
@@ -166,3 +168,5 @@ class TcxFilterMaskEditHelper : public TcxFilterTextEditHelper {
 
 // The mask kind's unit start: the properties registry entry and the filter helper.
 void InitializeCxMaskEdit();
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxMaskEditCustomMode)
 KORVAN_IMPLEMENT_CLASS(TcxMaskEditStandardMode)
 KORVAN_IMPLEMENT_CLASS(TcxMaskEditRegExprMode)
@@ -994,3 +996,5 @@ void TcxMaskEditRegExprExMode::SetModeText(const String& text) {
   }
   pendingPasteLength_ = 0;
 }
+
+}  // namespace korvan

@@ -15,6 +15,8 @@
 #include "editors/cxStandardMask.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 enum TcxEditMaskKind { emkStandard, emkRegExpr, emkRegExprEx };
 
 // Raised when a regular-expression mask does not compile: "Regular expression errors:" and
@@ -318,3 +320,5 @@ class TcxMaskEditRegExprExMode : public TcxMaskEditRegExprMode {
   Integer pendingCaret_ = -1;
   String inserted_;
 };
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 const TcxResourceStringRec cxSEditCircularReference = {"cxSEditCircularReference",
                                                         "Circular referencing is not allowed"};
@@ -179,3 +181,5 @@ void InitializeCxPopupEdit() {
       },
       [] { UnregisterEditorClasses(TcxPopupEditProperties::StaticClass()); });
 }
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include "editors/cxDropDownEdit.h"
 
+namespace korvan {
+
 class TcxCustomPopupEditProperties : public TcxCustomDropDownEditProperties {
   KORVAN_CLASS(TcxCustomPopupEditProperties, TcxCustomDropDownEditProperties)
 
@@ -98,3 +100,5 @@ class TcxEditRepositoryPopupItem : public TcxEditRepositoryItem {
 };
 
 void InitializeCxPopupEdit();
+
+}  // namespace korvan

@@ -18,6 +18,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxButtonGroupItem) {
   p.Str("Caption", &TcxButtonGroupItem::Caption, &TcxButtonGroupItem::SetCaption);
   p.Int("Tag", &TcxButtonGroupItem::Tag, &TcxButtonGroupItem::SetTag).Default(0);
@@ -640,7 +642,7 @@ void TcxButtonGroupViewData::CalculateButtonPositions(TcxCanvas* canvas, TcxButt
   for (size_t i = 0; i < vi->Buttons.size(); ++i) {
     auto* btn = vi->GroupButton(Integer(i));
     const Integer left = b.Left + e.Left + (width + m.ColumnSpacing) * btn->Column + m.LeftMargin;
-    btn->Bounds = ::Bounds(left, top0 + btn->Row * height, width, height);
+    btn->Bounds = ::korvan::Bounds(left, top0 + btn->Row * height, width, height);
     btn->VisibleBounds = btn->Bounds;
   }
 }
@@ -1382,3 +1384,5 @@ void InitializeCxRadioGroup() {
       },
       [] { UnregisterEditorClasses(TcxRadioGroupProperties::StaticClass()); });
 }
+
+}  // namespace korvan

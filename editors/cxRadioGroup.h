@@ -11,6 +11,8 @@
 #include "foundation/cxControls.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 // ---- the radio button control ------------------------------------------------------------------
 
 // Button states of the radio button control.
@@ -496,3 +498,5 @@ class TcxEditRepositoryRadioGroupItem : public TcxEditRepositoryItem {
 constexpr UINT CM_CXRADIOGROUPFOCUSITEM = 0x806A;
 
 void InitializeCxRadioGroup();
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "foundation/cxClasses.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxRegExprAutomat)
 KORVAN_IMPLEMENT_CLASS(TcxRegExpr)
 
@@ -1022,3 +1024,5 @@ void TcxRegExpr::DoLiteralInserted(char32_t c) {
 void TcxRegExpr::DoLiteralRemoved() {
   if (OnLiteralRemoved) OnLiteralRemoved();
 }
+
+}  // namespace korvan

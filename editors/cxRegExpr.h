@@ -11,6 +11,8 @@
 #include "editors/cxEdit.h"
 #include "rtl/Classes.h"
 
+namespace korvan {
+
 // ---- lexems and errors ---------------------------------------------------------------------
 
 enum : Byte {
@@ -469,3 +471,5 @@ class TcxRegExpr : public TObject {
   std::u32string text_;  // the source decoded into characters
   bool autoComplete_ = false;
 };
+
+}  // namespace korvan

@@ -2,6 +2,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxStandardMask)
 
 std::u32string ToMaskChars(const String& text) {
@@ -189,3 +191,5 @@ bool TcxStandardMask::IsComplete(String& text) const {
   text = FromMaskChars(chars);
   return complete;
 }
+
+}  // namespace korvan

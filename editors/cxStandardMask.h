@@ -8,6 +8,8 @@
 
 #include "rtl/System.h"
 
+namespace korvan {
+
 class TcxStandardMaskCustomItem {
  public:
   virtual ~TcxStandardMaskCustomItem() = default;
@@ -127,3 +129,5 @@ class TcxStandardMask : public TObject {
 // The characters of a UTF-8 text and back (mask positions are characters).
 std::u32string ToMaskChars(const String& text);
 String FromMaskChars(const std::u32string& chars);
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 enum TcxEditEchoMode { eemNormal, eemPassword };
 enum TcxTextEditingStyle { tesFreeText, tesListOrText, tesListOnly, tesNoTyping };
 enum TcxTextEditViewStyle { vsNormal, vsHideCursor, vsButtonsOnly, vsButtonsAutoWidth };
@@ -822,3 +824,5 @@ class TcxTextEdit : public TcxCustomTextEdit {
 
 // The text kind's unit start: the properties registry entry and the filter helper.
 void InitializeCxTextEdit();
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomTextEdit)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxTextEdit) {
   p.Bool("BeepOnEnter", &TcxCustomTextEdit::BeepOnEnter, &TcxCustomTextEdit::SetBeepOnEnter).Default(true);
@@ -1004,3 +1006,5 @@ void TcxCustomTextEdit::SetTextIfModifiable(const String& text) {
   SetText(text);
   SetChangedSinceEnter(true);
 }
+
+}  // namespace korvan

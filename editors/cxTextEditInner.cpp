@@ -7,6 +7,8 @@
 #include "vcl/ControlMessages.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomInnerTextEditHelper)
 KORVAN_IMPLEMENT_CLASS(TcxCustomInnerTextEdit)
 
@@ -525,3 +527,5 @@ void TcxCustomInnerTextEdit::Dispatch(TMessage& m) {
   }
   TCustomEdit::Dispatch(m);
 }
+
+}  // namespace korvan

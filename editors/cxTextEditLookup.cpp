@@ -9,6 +9,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomTextEditLookupData)
 KORVAN_IMPLEMENT_CLASS(TcxCustomEditListBox)
 
@@ -242,3 +244,5 @@ void InitializeCxTextEdit() {
       },
       [] {});
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 using TTextProps = TcxCustomTextEditProperties;
 TTextProps* Mutable(const TTextProps* p) { return const_cast<TTextProps*>(p); }
@@ -527,3 +529,5 @@ bool TcxCustomTextEditProperties::DisplayValuesEqual(const Variant& a, const Var
 Word TcxCustomTextEditProperties::GetSupportedOperations() {
   return Word(TcxCustomEditProperties::GetSupportedOperations() | 0x15E);
 }
+
+}  // namespace korvan

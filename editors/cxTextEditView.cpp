@@ -8,6 +8,8 @@
 #include "foundation/cxContainer.h"
 #include "gdi/Gdi.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomTextEditViewData)
 KORVAN_IMPLEMENT_CLASS(TcxCustomTextEditViewInfo)
 
@@ -402,3 +404,5 @@ bool TcxCustomTextEditViewInfo::QueryHintInRect(TcxCanvas* canvas, const TPoint&
   text_bounds = TextRect;
   return true;
 }
+
+}  // namespace korvan

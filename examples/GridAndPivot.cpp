@@ -22,6 +22,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 #ifndef EXAMPLE_CSV
 #define EXAMPLE_CSV "orders.csv"
 #endif

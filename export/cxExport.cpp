@@ -6,6 +6,8 @@
 
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 // ---------------------------------------------------------------------------------------------
 // Style record
 
@@ -423,3 +425,5 @@ void cxWriteText(TStream* stream, std::string_view s) {
   if (auto* b = dynamic_cast<TcxBufferedStream*>(stream)) b->Put(s);
   else stream->WriteBuffer(s.data(), Int64(s.size()));
 }
+
+}  // namespace korvan

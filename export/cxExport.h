@@ -16,6 +16,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 class TGraphic;
 using TGraphicClass = TClass;
 
@@ -186,10 +188,10 @@ class TcxExportProviderClassOf final : public TcxExportProviderClassInfo {
 };
 
 // Inside a provider class: its class value.
-#define CX_EXPORT_PROVIDER_CLASS(T)                 \
-  static TcxExportProviderClass Class() {           \
-    static const TcxExportProviderClassOf<T> info;  \
-    return &info;                                   \
+#define CX_EXPORT_PROVIDER_CLASS(T)                           \
+  static ::korvan::TcxExportProviderClass Class() {           \
+    static const ::korvan::TcxExportProviderClassOf<T> info;  \
+    return &info;                                             \
   }
 
 // The base of every provider: holds the output file name (UTF-8, "/" kept as it stands). A
@@ -337,3 +339,5 @@ class TcxBufferedStream : public TStream {
 
 // Writes text to a stream, through the buffer when the stream is one.
 void cxWriteText(TStream* stream, std::string_view s);
+
+}  // namespace korvan

@@ -23,6 +23,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridExportTableMapLine)
 KORVAN_IMPLEMENT_CLASS(TcxGridExportTableMap)
 KORVAN_IMPLEMENT_CLASS(TcxGridCustomExport)
@@ -861,3 +863,5 @@ void ExportGridToHtml(const String& fileName, TcxCustomGrid* grid, bool expand, 
 }
 
 void InitializeCxExportGrid4Link() { InitializeCxExportPivotGridLink(); }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 
 #include "export/cxExport.h"
 
+namespace korvan {
+
 class TcxCustomGrid;
 class TcxCustomGridView;
 class TcxGridTableView;
@@ -244,3 +246,5 @@ void ExportGridToFile(String fileName, Integer exportType, TcxCustomGrid* grid, 
 void ExportGridToHtml(const String& fileName, TcxCustomGrid* grid, bool expand, bool saveAll, const String& fileExt);
 
 void InitializeCxExportGrid4Link();
+
+}  // namespace korvan

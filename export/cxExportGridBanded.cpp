@@ -9,6 +9,8 @@
 #include "gridviews/cxGridBandedTableViewInfo.h"
 #include "gridviews/cxGridRows.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridExportBandMap)
 KORVAN_IMPLEMENT_CLASS(TcxGridBandedTableViewExport)
 
@@ -318,3 +320,5 @@ void TcxGridBandedTableViewExport::ExportRecordLines(Integer row, Integer rowInd
         provider_->SetCellStyle(col, r, provider_->RegisterStyle(style));
     }
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridCardViewExportMap)
 KORVAN_IMPLEMENT_CLASS(TcxGridHorizontalCardViewExportMap)
 KORVAN_IMPLEMENT_CLASS(TcxGridVerticalCardViewExportMap)
@@ -394,3 +396,5 @@ void TcxGridChartViewExport::DoExport() {
   ExportContent();
   provider_->Commit();
 }
+
+}  // namespace korvan

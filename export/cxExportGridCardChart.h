@@ -9,6 +9,8 @@
 
 #include "export/cxExportGrid4Link.h"
 
+namespace korvan {
+
 class TcxGridCard;
 class TcxGridCardView;
 class TcxGridCardViewRow;
@@ -136,3 +138,5 @@ class TcxGridChartViewExport : public TcxGridCustomExport {
  protected:
   TcxGridChartView* View() const;
 };
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridExportCell)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridExportHelper)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridMapsInfo)
@@ -213,3 +215,5 @@ void InitializeCxExportPivotGridLink() {
     cxExportInit(&LoadReplaceableResString, [](Integer color) { return Integer(ColorToRGB(TColor(color))); }, true);
   });
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "export/cxExport.h"
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 class TcxCustomPivotGrid;
 class TcxPivotGridCells;
 class TcxPivotGridCustomCellViewInfo;
@@ -126,3 +128,5 @@ void ExportPivotGridToHtml(const String& fileName, TcxCustomPivotGrid* pivotGrid
 // The unit start: the writers registered, and the engine set up again with the foundation's
 // resource texts and the platform's colours.
 void InitializeCxExportPivotGridLink();
+
+}  // namespace korvan

@@ -1,5 +1,7 @@
 #include "export/cxExportStrs.h"
 
+namespace korvan {
+
 #define CX_RES(Name, Text) const TcxResourceStringRec Name{#Name, Text}
 
 CX_RES(scxUnsupportedExport, "Unsupported export type: %1");
@@ -23,3 +25,5 @@ CX_RES(scxXLSColumnsLeftOut,
 CX_RES(scxActiveGridLevelDoesNotExist, "Active grid level does not exist");
 CX_RES(scxGridViewDoesNotExist, "Grid view does not exist");
 CX_RES(scxCantCreateExportOutputFile, "Can't create the export output file");
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 extern const TcxResourceStringRec scxUnsupportedExport;
 extern const TcxResourceStringRec scxStyleManagerKill;
 extern const TcxResourceStringRec scxInvalidColumnRowCount;
@@ -24,3 +26,5 @@ extern const TcxResourceStringRec scxXLSColumnsLeftOut;
 extern const TcxResourceStringRec scxActiveGridLevelDoesNotExist;
 extern const TcxResourceStringRec scxGridViewDoesNotExist;
 extern const TcxResourceStringRec scxCantCreateExportOutputFile;
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr std::string_view CRLF = "\r\n";
@@ -926,3 +928,5 @@ void InitializeCxHtmlXmlTxtExport() {
     TcxExport::RegisterProviderClass(TcxTXTExportProvider::Class());
   });
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "export/cxExport.h"
 
+namespace korvan {
+
 enum TcxCellDataType : Byte { cdtNone, cdtString, cdtWideString, cdtDouble, cdtInteger, cdtGraphic };
 
 // One cell of the cache.
@@ -199,3 +201,5 @@ class TcxTXTExportProvider : public TcxCustomExportProviderSupportedCellInternal
 
 // The unit start: registers the HTML, the XML and the text provider.
 void InitializeCxHtmlXmlTxtExport();
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 namespace {
 
 // Record ids.
@@ -988,3 +990,5 @@ void InitializeCxXLSExport() {
     TcxExport::RegisterProviderClass(TcxXLSExportProvider::Class());
   });
 }
+
+}  // namespace korvan

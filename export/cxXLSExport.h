@@ -12,6 +12,8 @@
 
 #include "export/cxExport.h"
 
+namespace korvan {
+
 // ---------------------------------------------------------------------------------------------
 // Records of one id, each stored once: adding bytes equal to a stored record answers its index.
 // Records are found by the hash of their bytes; their bytes lie one after the other in one
@@ -204,3 +206,5 @@ class TcxXLSExportProvider : public TcxCustomExportProvider, public IcxExportPro
 
 // The unit start: registers the Excel provider.
 void InitializeCxXLSExport();
+
+}  // namespace korvan

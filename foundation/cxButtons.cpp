@@ -10,6 +10,8 @@
 #include "vcl/ControlMessages.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 TcxCustomLookAndFeelPainterClass ButtonPainterClass(TcxLookAndFeel* lookAndFeel) {
   TcxCustomLookAndFeelPainterClass p = lookAndFeel ? lookAndFeel->EffectivePainter() : nullptr;
   if (!p) return TcxStandardLookAndFeelPainter::Class();
@@ -776,3 +778,5 @@ void InitializeCxButtons() {
     RegisterClass(TcxButton::StaticClass());
   });
 }
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 class TcxCustomButton;
 
 // Private messages of the button.
@@ -268,3 +270,5 @@ class TcxButton : public TcxCustomButton {
 };
 
 void InitializeCxButtons();
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace korvan {
+
 // ---------------------------------------------------------------------------------------------
 // Base classes
 
@@ -446,3 +448,5 @@ String GenerateUniqueName(const String& prefixName, const String& className, con
   }
   throw EComponentError("No free component name for " + className);
 }
+
+}  // namespace korvan

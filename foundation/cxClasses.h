@@ -10,6 +10,8 @@
 #include "rtl/Classes.h"
 #include "rtl/System.h"
 
+namespace korvan {
+
 enum TcxAlignmentVert { vaTop, vaBottom, vaCenter };
 
 // ---------------------------------------------------------------------------------------------
@@ -298,3 +300,5 @@ String ComposeComponentName(const String& prefixName, const String& className, c
 // for an empty base name and from 0 otherwise. Raises EComponentError when no name is free.
 String GenerateUniqueName(const String& prefixName, const String& className, const String& stripPrefix,
                           const String& baseName, const std::function<bool(const String&)>& isFree);
+
+}  // namespace korvan

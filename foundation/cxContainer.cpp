@@ -10,6 +10,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 // Runs an action when the scope ends, also when an exception passes.
 }  // namespace
@@ -993,3 +995,5 @@ void InitializeCxContainer() {
         cxcontainer_internal::RemovePopupHooks();
       });
 }
+
+}  // namespace korvan

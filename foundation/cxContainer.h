@@ -18,6 +18,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 class TcxContainer;
 class TcxContainerStyle;
 class TcxStyleController;
@@ -796,3 +798,5 @@ bool ControlUnderCursorInActiveForm(TWinControl* control);
 
 // The unit start: the popup list, the three thread hooks, the shared screen canvas.
 void InitializeCxContainer();
+
+}  // namespace korvan

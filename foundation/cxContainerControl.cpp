@@ -15,6 +15,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/ControlMessages.h"
 
+namespace korvan {
+
 namespace {
 constexpr Cardinal CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM_KEYUP, CN_CHAR = CN_BASE + WM_CHAR,
                    CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN;
@@ -685,7 +687,7 @@ void TcxContainer::HandleSetCursor(TMessage& m) {
     ReadCursorPos(p);
     p = ScreenToClient(p);
     if (!ViewInfo()->ClientArea.Contains(p)) {
-      ::SetCursor(Screen->Cursors(crArrow));
+      ::korvan::SetCursor(Screen->Cursors(crArrow));
       m.Result = 1;
       return;
     }
@@ -1058,3 +1060,5 @@ void TcxCustomInnerListBox::HandleKillFocus() {
   TListBox::DoExit();
   if (container_) container_->NotifyFocusChanged();
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/Finally.h"
 #include "vcl/ControlMessages.h"
 
+namespace korvan {
+
 namespace {
 std::vector<TcxCustomPopupWindow*> gShownPopups;
 HHOOK gCallWndHook = nullptr, gGetMessageHook = nullptr, gMouseHook = nullptr;
@@ -253,7 +255,7 @@ void TcxCustomPopupWindow::ShowPopup(TWinControl* focusControl) {
       target->SetFocus();
     } else if (HandleAllocated()) {
       SetActiveWindow(Handle());
-      ::SetFocus(Handle());
+      ::korvan::SetFocus(Handle());
     }
   } else {
     // A non-activating popup hands the keyboard to the control it was given, if any.
@@ -637,3 +639,5 @@ void RemovePopupHooks() {
   gShownPopups.clear();
 }
 }  // namespace cxcontainer_internal
+
+}  // namespace korvan

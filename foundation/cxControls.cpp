@@ -9,6 +9,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 PTypeInfo BorderStyleType() { return EnumTypeInfo("TcxControlBorderStyle", {"cxcbsNone", "cxcbsDefault"}); }
 
@@ -411,7 +413,7 @@ void TcxControl::HandleSetCursor(TMessage& m) {
     QueryCursorPos(p);
     p = ScreenToClient(p);
     if (WantsDesignTimeMouse(p.X, p.Y, TShiftState{ssLeft})) {
-      ::SetCursor(ScreenCursorHandle(GetCursorAt(p.X, p.Y)));
+      ::korvan::SetCursor(ScreenCursorHandle(GetCursorAt(p.X, p.Y)));
       m.Result = 1;
       return;
     }
@@ -511,7 +513,7 @@ void TcxControl::HandleMouseDown(TMouseButton button, TShiftState shift, Integer
     SetFocus();
     if (!link.Alive()) return;
     TCustomForm* form = GetParentForm(this);
-    if (form && form->ActiveControl() == this && !HasFocus()) ::SetFocus(Handle());
+    if (form && form->ActiveControl() == this && !HasFocus()) ::korvan::SetFocus(Handle());
     if (!HasFocus() && !ProcessesClickWithoutFocus()) {
       SetMouseCapture(false);
       return;
@@ -626,3 +628,5 @@ void TcxControlChildComponent::AttachToParentControl(TComponent* value) {
   TcxComponent::SetParentComponent(value);
   if (auto* control = dynamic_cast<TcxControl*>(value)) control->AdoptChildComponent(this);
 }
+
+}  // namespace korvan

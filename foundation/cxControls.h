@@ -24,6 +24,8 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 class TcxControl;
 
 // Private message: the system scroll-bar metrics may have changed.
@@ -685,3 +687,5 @@ class TcxControlChildComponent : public TcxComponent {
 // Unit start: the painters (and through them the theme layer and the look and feel), then
 // the library's cursors; its end frees the shared services (FinalizeCxControlsServices).
 void InitializeCxControls();
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 #include "foundation/cxControlsInternal.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 TDragObject* gCurrentVclDragObject = nullptr;
 }  // namespace
@@ -214,3 +216,5 @@ Integer DetectDragStart(HWND wnd) {
   }
   return result;
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "foundation/cxControls.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 Integer gHourglassCount = 0;
 TCursor gSavedCursor = crDefault;
@@ -204,3 +206,5 @@ void RedrawWithChildrenNow(TWinControl* control) {
     RedrawWindow(control->Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
+
+}  // namespace korvan

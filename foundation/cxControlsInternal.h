@@ -6,6 +6,8 @@
 #include "user/Windows.h"
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 namespace cxcontrols_internal {
 // Identifiers of the running TcxTimer objects.
 std::vector<UINT_PTR>& ActiveTimers();
@@ -16,3 +18,5 @@ void RegisterControlResources();
 // The framework drag object over any TcxControl now (null when none).
 TDragObject*& CurrentVclDragObject();
 }  // namespace cxcontrols_internal
+
+}  // namespace korvan

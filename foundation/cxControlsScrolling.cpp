@@ -9,6 +9,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 namespace {
 
 // Tells registered controls when the system's non-client metrics changed.
@@ -506,7 +508,7 @@ void TcxControl::RunPanningLoop() {
         break;
       case WM_MOUSEMOVE: {
         TPoint p(SHORT(LOWORD(uintptr_t(msg.lParam))), SHORT(HIWORD(uintptr_t(msg.lParam))));
-        ::ClientToScreen(msg.hwnd, &p);
+        ::korvan::ClientToScreen(msg.hwnd, &p);
         if (!(p == last)) {
           PanningDirection(p, anchor, bw, moved, direction, speed);
           Screen->SetCursor(PanningCursor(direction));
@@ -524,3 +526,5 @@ void TcxControl::RunPanningLoop() {
     if (leave || !link.Alive()) break;
   }
 }
+
+}  // namespace korvan

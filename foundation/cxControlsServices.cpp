@@ -6,6 +6,8 @@
 #include "foundation/cxControlsInternal.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 // ---- message windows -----------------------------------------------------------------------
 
 TcxMessageWindow::TcxMessageWindow() {
@@ -440,3 +442,5 @@ void TcxPopupWindow::CMVisibleChanged(TMessage& m) {
 void RegisterFoundationControlResources();
 
 void cxcontrols_internal::RegisterControlResources() { RegisterFoundationControlResources(); }
+
+}  // namespace korvan

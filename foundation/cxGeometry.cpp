@@ -2,6 +2,8 @@
 
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 Integer WidthOfRect(const TRect& r) { return r.Right - r.Left; }
 Integer HeightOfRect(const TRect& r) { return r.Bottom - r.Top; }
 TSize SizeOfRect(const TRect& r) { return TSize(WidthOfRect(r), HeightOfRect(r)); }
@@ -135,3 +137,5 @@ void InitializeCxGeometry() {
       "cxGeometry", [] { RegisterClass(TcxRect::StaticClass()); },
       [] { UnRegisterClass(TcxRect::StaticClass()); });
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/Classes.h"
 #include "rtl/Types.h"
 
+namespace korvan {
+
 // ---- sides ---------------------------------------------------------------------------------
 
 enum TcxBorder { bLeft, bTop, bRight, bBottom };
@@ -106,3 +108,5 @@ class TcxRect : public TPersistent {
 
 // The geometry unit's start: registers TcxRect with the class registry (by name).
 void InitializeCxGeometry();
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "foundation/cxGraphicsInternal.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxRegion)
 KORVAN_IMPLEMENT_CLASS(TcxCanvas)
 KORVAN_IMPLEMENT_CLASS(TScreenCanvas)
@@ -424,3 +426,5 @@ void InitializeCxGraphics() {
         lazyScreenCanvas = nullptr;
       });
 }
+
+}  // namespace korvan

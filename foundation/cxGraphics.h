@@ -14,6 +14,8 @@
 #include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 class TcxCanvas;
 
 // ---- library text flags --------------------------------------------------------------------
@@ -390,3 +392,5 @@ TColor HotTrackBlendColor();
 
 // The graphics unit's start and end (its end frees LazyScreenCanvas).
 void InitializeCxGraphics();
+
+}  // namespace korvan

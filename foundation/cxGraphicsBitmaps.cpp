@@ -10,6 +10,8 @@
 #include "rtl/Finally.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 using namespace cxgraphics_internal;
 
 KORVAN_IMPLEMENT_CLASS(TcxColorList)
@@ -693,3 +695,5 @@ TColor MixSystemColorsByPercent(Integer facePct, Integer highlightPct, Integer w
 
 TColor PressedBlendColor() { return NearestScreenColor(MixSystemColorsByPercent(14, 44, 40)); }
 TColor HotTrackBlendColor() { return NearestScreenColor(MixSystemColorsByPercent(-2, 30, 72)); }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "foundation/cxGraphics.h"
 #include "foundation/cxGraphicsInternal.h"
 
+namespace korvan {
+
 using namespace cxgraphics_internal;
 
 UINT TranslateTextFlags(TcxTextFlags flags) {
@@ -250,3 +252,5 @@ bool IsMirroredScriptText(Byte charset, const String& text) {
   if (!text.empty() && Byte(text[0]) < 128) return false;
   return charset == 134 || charset == 136 || charset == 178;
 }
+
+}  // namespace korvan

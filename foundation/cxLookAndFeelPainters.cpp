@@ -6,6 +6,8 @@
 
 #include "foundation/cxLookAndFeelPaintersInternal.h"
 
+namespace korvan {
+
 using namespace painters_detail;
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -605,3 +607,5 @@ TcxArrowDirection TcxCustomLookAndFeelPainter::ScrollBarArrowDirection(bool hori
   if (horizontal) return part == sbpLineUp ? adLeft : adRight;
   return part == sbpLineUp ? adUp : adDown;
 }
+
+}  // namespace korvan

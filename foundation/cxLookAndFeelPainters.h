@@ -21,6 +21,8 @@
 #include "foundation/dxThemeManager.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 // ---- shared enumerations -------------------------------------------------------------------
 
 enum TcxButtonState { cxbsDefault, cxbsNormal, cxbsHot, cxbsPressed, cxbsDisabled };
@@ -764,3 +766,5 @@ TcxRadioButtonImageList* SharedRadioButtonImages();
 // The painter unit's start (after the look and feel): registers the painters with the look
 // and feel and creates the shared resources; its end frees them.
 void InitializeCxLookAndFeelPainters();
+
+}  // namespace korvan

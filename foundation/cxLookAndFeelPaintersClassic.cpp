@@ -3,6 +3,8 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeelPaintersInternal.h"
 
+namespace korvan {
+
 using namespace painters_detail;
 
 namespace {
@@ -579,3 +581,5 @@ void TcxUltraFlatLookAndFeelPainter::PaintSplitterFrame(TcxCanvas* canvas, const
 TColor TcxUltraFlatLookAndFeelPainter::ButtonBorderColor(TcxButtonState state) const {
   return state == cxbsNormal ? clBtnShadow : clHighlight;
 }
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 
 #include "foundation/cxGraphics.h"
 
+namespace korvan {
+
 namespace painters_detail {
 
 TRect Deflated(const TRect& r, Integer d);
@@ -24,3 +26,5 @@ inline void FrameIn(TcxCanvas* canvas, const TRect& r, TColor color) {
 }
 
 }  // namespace painters_detail
+
+}  // namespace korvan

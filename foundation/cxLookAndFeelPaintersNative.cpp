@@ -6,6 +6,8 @@
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeConsts.h"
 
+namespace korvan {
+
 using namespace painters_detail;
 
 namespace {
@@ -527,3 +529,5 @@ void TcxWinXPLookAndFeelPainter::PaintThemedText(TcxCanvas* canvas, HTHEME theme
   SelectCanvasFont(canvas);
   UxDrawThemeTextAnsi(theme, canvas->DeviceContext(), partId, stateId, text, Integer(text.size()), format, 0, r);
 }
+
+}  // namespace korvan

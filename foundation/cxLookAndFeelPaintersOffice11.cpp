@@ -4,6 +4,8 @@
 #include "foundation/cxLookAndFeelPaintersInternal.h"
 #include "foundation/dxOffice11.h"
 
+namespace korvan {
+
 using namespace painters_detail;
 
 const TcxOffice11LookAndFeelPainter* TcxOffice11LookAndFeelPainter::Class() {
@@ -232,3 +234,5 @@ void TcxOffice11LookAndFeelPainter::PaintNavigatorButton(TcxCanvas* canvas, cons
 TColor TcxOffice11LookAndFeelPainter::ButtonBorderColor(TcxButtonState state) const {
   return state == cxbsNormal ? HeaderBottomLineColor() : Office11HighlightFrameColor;
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 // Generated at build time from foundation/resources/*.png.
 void RegisterFoundationPainterResources();
 
@@ -454,3 +456,5 @@ void InitializeCxLookAndFeelPainters() {
         IndexMap().clear();
       });
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "foundation/dxOffice11.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 TcxLookAndFeel* rootLookAndFeel = nullptr;
 TcxCustomLookAndFeelPainterClass painterTable[5] = {};
@@ -413,3 +415,5 @@ void InitializeCxLookAndFeels() {
         rootLookAndFeel = nullptr;
       });
 }
+
+}  // namespace korvan

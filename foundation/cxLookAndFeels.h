@@ -12,6 +12,8 @@
 #include "foundation/dxThemeManager.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 enum TcxLookAndFeelKind { lfFlat, lfStandard, lfUltraFlat, lfOffice11 };
 enum TcxLookAndFeelValue { lfvKind, lfvNativeStyle, lfvSkinName };
 using TcxLookAndFeelValues = TSet<TcxLookAndFeelValue, 3>;  // bits 1, 2, 4
@@ -212,3 +214,5 @@ TcxSystemPaletteChangedListener* PaletteListener();
 
 // Unit start: the root look and feel is created (after the theme layer); its end frees it.
 void InitializeCxLookAndFeels();
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "foundation/dxThemeManager.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 PTypeInfo ScrollBarKindType() { return EnumTypeInfo("TScrollBarKind", {"sbHorizontal", "sbVertical"}); }
 
@@ -482,3 +484,5 @@ void TcxScrollBar::Paint() {
     painter->PaintScrollBarPart(c, horz, pageDownRect_, sbpPageDown, PartState(sbpPageDown));
   Canvas()->Draw(0, 0, bufferBitmap_.get());
 }
+
+}  // namespace korvan

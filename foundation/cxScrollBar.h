@@ -11,6 +11,8 @@
 #include "foundation/cxLookAndFeels.h"
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 class TcxTimer;
 class TdxThemeChangedNotificator;
 
@@ -122,3 +124,5 @@ class TcxScrollBar : public TCustomControl {
   TScrollBarInc smallChange_ = 1, largeChange_ = 1;
   bool unlimitedTracking_ = false;
 };
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 using enum TcxStyleValue;
 
 namespace {
@@ -480,3 +482,5 @@ void InitializeCxStyles() {
     RegisterClass(TcxCustomStyleSheet::StaticClass());
   });
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"
 
+namespace korvan {
+
 // Scoped: the container style has values of the same names (svColor, svFont, svTextColor).
 enum class TcxStyleValue { svBitmap, svColor, svFont, svTextColor };
 using TcxStyleValues = TSet<TcxStyleValue, 8>;
@@ -234,3 +236,5 @@ class TcxStyleRepository : public TComponent {
 
 // Registers the style classes for form descriptions.
 void InitializeCxStyles();
+
+}  // namespace korvan

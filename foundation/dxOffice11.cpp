@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 TColor Office11LightFaceColor, Office11DarkFaceColor, Office11FaceColor, Office11TabFaceColor,
     Office11GripDotColor, Office11GripDotHighlightColor, Office11HeaderLineColor, Office11HeaderLightLineColor,
     Office11FilterBoxColor, Office11DarkFaceAltColor, Office11ShadowFaceColor, Office11FilterBoxTextColor,
@@ -384,3 +386,5 @@ void DrawGripDots(HDC dc, const TRect& r) {
 }
 
 void InitializeDxOffice11() { InitializeDxThemeManager(); }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "foundation/dxThemeManager.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 // ---- scheme --------------------------------------------------------------------------------
 
 // 0 none, 1 "NORMALCOLOR", 2 "HOMESTEAD", 3 "METALLIC".
@@ -107,3 +109,5 @@ void DrawGripDotLine(HDC dc, const TRect& r, bool vertical);
 void DrawGripDots(HDC dc, const TRect& r);
 
 void InitializeDxOffice11();
+
+}  // namespace korvan

@@ -1,6 +1,8 @@
 // Part, state and property numbers of the visual styles, at the platform's values.
 #pragma once
 
+namespace korvan {
+
 // Button
 constexpr int BP_PUSHBUTTON = 1, BP_RADIOBUTTON = 2, BP_CHECKBOX = 3, BP_GROUPBOX = 4;
 constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4, PBS_DEFAULTED = 5;
@@ -51,3 +53,5 @@ constexpr int TMT_BORDERCOLOR = 3801, TMT_FILLCOLOR = 3802, TMT_TEXTCOLOR = 3803
               TMT_EDGELIGHTCOLOR = 3804, TMT_EDGESHADOWCOLOR = 3806, TMT_EDGEFILLCOLOR = 3808,
               TMT_GLOWCOLOR = 3816, TMT_FILLCOLORHINT = 3821, TMT_BORDERCOLORHINT = 3822,
               TMT_ACCENTCOLORHINT = 3823;
+
+}  // namespace korvan

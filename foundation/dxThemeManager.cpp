@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 const char* const classTexts[dxThemeClassCount] = {
     "Button", "Clock", "ComboBox", "Edit", "ExplorerBar", "Header", "ListView", "Menu",
@@ -183,3 +185,5 @@ void InitializeDxThemeManager() {
         UnbindThemeLibrary();
       });
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "foundation/dxUxTheme.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 enum TdxThemeClass {
   tcButton, tcClock, tcComboBox, tcEdit, tcExplorerBar, tcHeader, tcListView, tcMenu, tcPage,
   tcProgress, tcRebar, tcScrollBar, tcSpin, tcStartPanel, tcStatus, tcTab, tcTaskBand,
@@ -58,3 +60,5 @@ void InitializeDxThemeManager();
 // The theme manager's own start and end, used again when a library is installed.
 void StartThemeManager();
 void StopThemeManager();
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "foundation/dxThemeManager.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 TdxThemeLibrary* installed = nullptr;  // what "loading the library" finds
 TdxThemeLibrary* bound = nullptr;      // the loaded library
@@ -304,3 +306,5 @@ HRESULT TdxScriptedThemeLibrary::GetCurrentThemeName(String& fileName, String& c
   sizeName = SizeName;
   return S_OK;
 }
+
+}  // namespace korvan

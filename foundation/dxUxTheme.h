@@ -14,6 +14,8 @@
 #include "gdi/Gdi.h"
 #include "rtl/System.h"
 
+namespace korvan {
+
 using HTHEME = uintptr_t;  // 0: no theme
 using HRESULT = int32_t;
 constexpr HRESULT S_OK = 0, S_FALSE = 1;
@@ -151,3 +153,5 @@ class TdxScriptedThemeLibrary : public TdxThemeLibrary {
   std::map<std::tuple<String, int, int, int>, COLORREF> colors_;
   std::map<std::tuple<String, int, int>, TSize> sizes_;
 };
+
+}  // namespace korvan

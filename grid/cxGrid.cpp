@@ -13,6 +13,8 @@
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridLayoutChange)
 KORVAN_IMPLEMENT_CLASS(TcxGridSizeChange)
 KORVAN_IMPLEMENT_CLASS(TcxGridViewChange)
@@ -756,7 +758,7 @@ void TcxCustomGrid::SetFocusedView(TcxCustomGridView* view) {
     if (focused->Level()) focused->Level()->SetActive(true);
     if (focusedView_ == focused) focused->FocusChanged(true);
   } else if (Focused() && CanFocus()) {
-    ::SetFocus(Handle());
+    ::korvan::SetFocus(Handle());
   }
   UpdateOwnTabStop();
   DoFocusedViewChanged(prev, focusedView_);
@@ -1019,3 +1021,5 @@ void InitializeCxGrid() {
     RegisterClass(TcxGrid::StaticClass());
   });
 }
+
+}  // namespace korvan

@@ -15,6 +15,8 @@
 #include "grid/cxGridLevel.h"
 #include "grid/cxNavigator.h"
 
+namespace korvan {
+
 class TcxCustomGrid;
 
 // ---- the grid's own changes -----------------------------------------------------------------
@@ -382,3 +384,5 @@ void CompactGridChanges(std::vector<TcxCustomGridChange*>& queue, std::vector<Tc
 
 // Unit start: the common unit, the view framework, the levels; registers TcxGrid.
 void InitializeCxGrid();
+
+}  // namespace korvan

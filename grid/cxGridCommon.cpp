@@ -7,6 +7,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 void RegisterGridResources();
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridChange)
@@ -51,3 +53,5 @@ void InitializeCxGridCommon() {
       Screen->SetCursors(crcxGridSelectRow, LoadCursorResource("CX_GRIDSELECTROWCURSOR", 24, 16));
   });
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "foundation/cxControls.h"
 
+namespace korvan {
+
 class TcxCustomGrid;
 class TcxCustomGridView;
 
@@ -115,3 +117,5 @@ bool GridStoreOption(T& field, T value) {
   field = value;
   return true;
 }
+
+}  // namespace korvan

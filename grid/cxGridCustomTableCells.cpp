@@ -11,6 +11,8 @@
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableViewInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridTableCellViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridTableDataCellViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridTableDataCellPainter)
@@ -445,3 +447,5 @@ void TcxGridTableDataCellPainter::DrawFocusRectIfNeeded() {
   if (TcxCustomGridPainter* painter = cell->GridView()->Painter())
     painter->DrawFocusRect(cell->ContentBounds(), cell->TableView()->TableOptionsSelection()->HideFocusRectOnExit());
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableController)
 KORVAN_IMPLEMENT_CLASS(TcxGridFocusedRecordChange)
 
@@ -1772,3 +1774,5 @@ bool TcxGridDragOpenInfoExpand::IsSameTarget(TcxCustomGridDragOpenInfo* info) {
 void TcxGridDragOpenInfoExpand::OpenTarget() {
   if (TcxCustomGridRecord* record = GridRecord()) record->ExpandIfExpandable(false);
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableViewInfo.h"
 
+namespace korvan {
+
 class TcxCustomEdit;
 class TcxInplaceEditList;
 class TcxCustomEditProperties;
@@ -434,3 +436,5 @@ class TcxGridDragOpenInfoExpand : public TcxCustomGridDragOpenInfo {
   TcxCustomGridRecord* record_;
   Integer rowIndex_;
 };
+
+}  // namespace korvan

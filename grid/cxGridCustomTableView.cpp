@@ -12,6 +12,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridItemDataBinding) {
   using B = TcxGridItemDataBinding;
   p.Str("ValueType", &B::ValueType, &B::SetValueType).Stored(&B::IsValueTypeStored);
@@ -426,3 +428,5 @@ void TcxGridDataController::ReadData(TStream& stream) {
   delete heldData_;
   heldData_ = held.release();
 }
+
+}  // namespace korvan

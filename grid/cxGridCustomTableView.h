@@ -14,6 +14,8 @@
 #include "grid/cxGridEditLinks.h"
 #include "grid/cxNavigator.h"
 
+namespace korvan {
+
 class TcxCustomGridTableItem;
 class TcxGridFilterBox;
 class TcxCustomGridTableView;
@@ -1333,3 +1335,5 @@ class TcxGridDataController : public TcxGridDataControllerOverrides<TcxDataContr
   void WriteData(TStream& stream);
   TMemoryStream* heldData_ = nullptr;
 };
+
+}  // namespace korvan

@@ -14,6 +14,8 @@
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 // ---- the view: options, navigator and the filter's recent list --------------------------------
 
 void TcxCustomGridTableView::CreateHandlers() {
@@ -172,3 +174,5 @@ void TcxCustomGridTableView::SetStoredPropertyValue(const String& name, const Va
     TcxCustomGridView::SetStoredPropertyValue(name, value);
   }
 }
+
+}  // namespace korvan

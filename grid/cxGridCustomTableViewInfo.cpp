@@ -9,6 +9,8 @@
 #include "rtl/SysUtils.h"
 #include "grid/cxGridCustomTableController.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridPartViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridNavigatorHitTest)
@@ -923,3 +925,5 @@ void TcxCustomGridTablePainter::ScrollWindowArea(Integer dx, Integer dy, const T
     Site()->ScrollClientArea(dx, dy, area);
   }
 }
+
+}  // namespace korvan

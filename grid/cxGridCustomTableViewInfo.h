@@ -13,6 +13,8 @@
 
 #include "grid/cxGridCustomTableView.h"
 
+namespace korvan {
+
 class TcxCustomGridTableController;
 class TcxCustomGridTableViewInfo;
 class TcxCustomGridRecordsViewInfo;
@@ -594,3 +596,5 @@ class TcxCustomGridTablePainter : public TcxCustomGridPainter {
 TcxCanvas* GridTableMeasuringCanvas(TcxCustomGridViewInfo* viewInfo);
 // The text an empty record-based view shows.
 String GridNoDataText();
+
+}  // namespace korvan

@@ -18,6 +18,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 
 PTypeInfo ShowEditButtonsType() {
@@ -991,3 +993,5 @@ Integer TcxCustomGridTableView::GetDefaultActiveRelationIndex() {
     if (level->Items(i)->Visible()) return i;
   return -1;
 }
+
+}  // namespace korvan

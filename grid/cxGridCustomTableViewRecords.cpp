@@ -8,6 +8,8 @@
 #include "editors/cxEdit.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableViewData)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordCellHitTest)
@@ -259,3 +261,5 @@ void TcxCustomGridTableView::RecordCountChanged() {
   if (ViewInfoCache()) ViewInfoCache()->SetCount(DataController()->RowCount());
   QueueSizeChange(false, false);
 }
+
+}  // namespace korvan

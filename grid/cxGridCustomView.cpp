@@ -12,6 +12,8 @@
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridViewHandler)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridViewData)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridOptions)
@@ -864,3 +866,5 @@ void InitializeCxGridCustomView() {
         FreeAndNil(gHitTests);
       });
 }
+
+}  // namespace korvan

@@ -23,6 +23,8 @@
 #include "grid/cxGridCommon.h"
 #include "rtl/SharedString.h"
 
+namespace korvan {
+
 class TcxCustomDataController;
 class Variant;
 class TcxCustomDataRelation;
@@ -1111,3 +1113,5 @@ TcxGridRegisteredViews* GridRegisteredViews();
 
 // Unit start: the hit-test pool and the registered views (the common unit first).
 void InitializeCxGridCustomView();
+
+}  // namespace korvan

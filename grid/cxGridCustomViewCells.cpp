@@ -12,6 +12,8 @@
 #include "grid/cxGridCustomizationForm.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridViewHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridNoneHitTest)
@@ -950,3 +952,5 @@ void TcxCustomGridPainter::InvalidateRegion(TcxRegion* region) {
   TcxGridSite* site = Site();
   if (site && site->HandleAllocated()) site->InvalidateRegion(region, false);
 }
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridSite)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridController)
 
@@ -611,3 +613,5 @@ void TcxCustomGridController::CancelHint() {
   hintAreaBounds_ = TRect();
   if (hintWindow_ && hintWindow_->HandleAllocated()) hintWindow_->ReleaseHandle();
 }
+
+}  // namespace korvan

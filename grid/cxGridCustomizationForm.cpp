@@ -8,6 +8,8 @@
 #include "grid/cxGridDragAndDrop.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridItemsInnerListBox)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridItemsListBox)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridCustomizationForm)
@@ -367,3 +369,5 @@ Integer TcxCustomGridItemsCustomizationPopup::GetMaxDropDownCount() {
 void TcxCustomGridItemsCustomizationPopup::SetItemChecked(TObject* item, bool checked) {
   static_cast<TcxCustomGridTableItem*>(item)->SetVisible(checked);
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "pagecontrol/cxPC.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 class TcxCustomGridCustomizationForm;
 class TcxCustomGridItemsListBox;
 
@@ -174,3 +176,5 @@ class TcxCustomGridItemsCustomizationPopup : public TcxCustomGridCustomizationPo
   Integer GetMaxDropDownCount() override;
   void SetItemChecked(TObject* item, bool checked) override;
 };
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridItemDBDataBinding) {
   p.Str("FieldName", &TcxGridItemDBDataBinding::FieldName, &TcxGridItemDBDataBinding::SetFieldName);
 }
@@ -143,3 +145,4 @@ void TcxGridDBDataController::ListFakeComponentLinks(std::vector<TComponent*>& l
   if (std::find(list.begin(), list.end(), source->Owner()) == list.end()) list.push_back(source->Owner());
 }
 
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "data/cxDBData.h"
 #include "grid/cxGridCustomTableView.h"
 
+namespace korvan {
+
 class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   KORVAN_CLASS(TcxGridItemDBDataBinding, TcxGridItemDataBinding)
 
@@ -65,3 +67,5 @@ class TcxGridDBDataController : public TcxGridDataControllerOverrides<TcxDBDataC
  private:
   Integer scrollBarPosition_ = -1;
 };
+
+}  // namespace korvan

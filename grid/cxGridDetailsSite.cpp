@@ -9,6 +9,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridDetailsSiteTabHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridDetailsSiteViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridDetailsSiteTabsViewInfo)
@@ -516,3 +518,5 @@ void InitializeCxGridDetailsSite() {
                                    return new TcxGridDetailsSiteTabPainter(c, v);
                                  });
 }
+
+}  // namespace korvan

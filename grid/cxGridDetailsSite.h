@@ -8,6 +8,8 @@
 
 #include "grid/cxGridCustomView.h"
 
+namespace korvan {
+
 class TcxCustomGridDetailsSiteTabsViewInfo;
 class TcxCustomGridDetailsSiteViewInfo;
 class TcxCustomGridRecord;
@@ -302,3 +304,5 @@ class TcxGridDetailsSiteTabPainter : public TcxCustomGridCellPainter {
 
 // Unit start: the tab painter.
 void InitializeCxGridDetailsSite();
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "foundation/cxGraphics.h"
 #include "grid/cxGridCustomizationForm.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridDragAndDropObject)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridMovingObject)
 
@@ -250,3 +252,5 @@ void TcxCustomGridMovingObject::BeforeFinishDrag(bool accepted) {
   dragImage_.reset();
   screenSave_.reset();
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 
 #include "grid/cxGridCustomView.h"
 
+namespace korvan {
+
 class TcxCustomGridItemsListBox;
 
 class TcxCustomGridDragAndDropObject : public TcxDragAndDropObject {
@@ -86,3 +88,5 @@ class TcxCustomGridMovingObject : public TcxCustomGridDragAndDropObject {
   TRect arrowRects_[2];
   bool imageShown_ = false, arrowsShown_ = false;
 };
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
 #include "editors/cxEditRegisteredRepositoryItems.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridDefaultValuesProvider)
 KORVAN_IMPLEMENT_CLASS(TcxGridDBDefaultValuesProvider)
 
@@ -29,3 +31,5 @@ TcxEditRepositoryItem* GridDefaultRepositoryItemForValueType(TcxValueTypeClass v
 TcxEditRepositoryItem* GridDefaultRepositoryItemForField(TField* field) {
   return GetDefaultEditDBRepositoryItems()->GetItemByField(field);
 }
+
+}  // namespace korvan

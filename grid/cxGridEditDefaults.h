@@ -7,6 +7,8 @@
 #include "editors/cxEdit.h"
 #include "grid/cxGridEditLinks.h"
 
+namespace korvan {
+
 class TcxGridDefaultValuesProvider : public TcxCustomEditDefaultValuesProvider {
   KORVAN_CLASS(TcxGridDefaultValuesProvider, TcxCustomEditDefaultValuesProvider)
 
@@ -32,3 +34,5 @@ class TcxGridDBDefaultValuesProvider : public TcxCustomDBEditDefaultValuesProvid
  private:
   TSharedString fieldName_;
 };
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "data/cxDataStorage.h"
 #include "db/DB.h"
 
+namespace korvan {
+
 class TcxEditRepositoryItem;
 class IcxEditDefaultValuesProvider;
 
@@ -22,3 +24,5 @@ TcxEditRepositoryItem* GridDefaultRepositoryItemForField(TField* field);
 // The binding's answer for both providers: the data controller stores the item's text, or
 // the item has OnGetDataText. `binding` is the provider's owner (a TcxGridItemDataBinding).
 bool GridItemDisplayFormatDefined(TPersistent* binding, bool isInplace);
+
+}  // namespace korvan

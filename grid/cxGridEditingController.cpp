@@ -9,6 +9,8 @@
 #include "vcl/Forms.h"
 #include "grid/cxGridCustomTableController.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridEditingController)
 
 namespace {
@@ -422,3 +424,5 @@ void TcxGridEditingController::EditShowingTimerTick(TObject*) {
   StopEditShowingTimer();
   if (item) item->SetEditing(true);
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterActivateButtonHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterCloseButtonHitTest)
@@ -408,3 +410,5 @@ struct TFilterBoxPainterRegistration {
   }
 } filterBoxPainterRegistration;
 }  // namespace
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "grid/cxGridCustomTableViewInfo.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 enum TcxGridFilterPosition : Byte { fpTop, fpBottom };
 enum TcxGridFilterVisible : Byte { fvNever, fvNonEmpty, fvAlways };
 
@@ -214,3 +216,5 @@ class TcxGridFilterButtonPainter : public TcxCustomGridCellPainter {
 
 // The text of a bar without conditions.
 String GridFilterIsEmptyText();
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterPopupListBox)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterPopup)
 KORVAN_IMPLEMENT_CLASS(TcxGridFilterMRUItemsPopup)
@@ -530,3 +532,5 @@ void TcxCustomGridTableController::FreePopups() {
   FreeAndNil(filterMRUItemsPopup_);
   FreeAndNil(itemsCustomizationPopup_);
 }
+
+}  // namespace korvan

@@ -11,6 +11,7 @@
 #include "grid/cxGridPopup.h"
 #include "grid/cxGridTableFiltering.h"
 
+namespace korvan {
 
 // ---- recent filters --------------------------------------------------------------------------------
 
@@ -145,3 +146,5 @@ class TcxGridFilterMRUItemsPopup : public TcxCustomGridPopup {
  private:
   TcxGridPopupListBox* listBox_ = nullptr;
 };
+
+}  // namespace korvan

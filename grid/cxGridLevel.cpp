@@ -10,6 +10,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 PTypeInfo DetailTabsPositionType() {
   return EnumTypeInfo("TcxGridDetailTabsPosition", {"dtpNone", "dtpLeft", "dtpTop"});
@@ -413,3 +415,5 @@ TcxCustomGridView* TcxGridLevel::CreateDetailGridView(TcxCustomDataRelation* rel
 void InitializeCxGridLevel() {
   InitUnit("cxGridLevel", [] { RegisterClass(TcxGridLevel::StaticClass()); });
 }
+
+}  // namespace korvan

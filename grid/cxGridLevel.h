@@ -7,6 +7,8 @@
 
 #include "grid/cxGridCustomView.h"
 
+namespace korvan {
+
 class TcxCustomGridRecord;
 class TcxGridLevel;
 
@@ -177,3 +179,5 @@ class TcxGridRootLevel : public TcxGridLevel {
 
 // Unit start: registers TcxGridLevel for form descriptions.
 void InitializeCxGridLevel();
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include "grid/cxGrid.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridPopup)
 KORVAN_IMPLEMENT_CLASS(TcxGridPopupInnerListBox)
 KORVAN_IMPLEMENT_CLASS(TcxGridPopupListBox)
@@ -171,3 +173,5 @@ void TcxGridPopupListBox::PaintItem(TcxCanvas* canvas, Integer index, const TRec
   canvas->OutputText(Items()->Strings(index), text, ctfLeft | ctfVCenter | ctfSingleLine);
   if (state.Contains(odFocused)) canvas->DrawFocusFrame(rect);
 }
+
+}  // namespace korvan

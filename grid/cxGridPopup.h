@@ -7,6 +7,8 @@
 #include "editors/cxListBox.h"
 #include "grid/cxGridCustomView.h"
 
+namespace korvan {
+
 class TcxCustomGridPopup : public TcxCustomPopupWindow, public IcxCustomGridPopup {
   KORVAN_CLASS(TcxCustomGridPopup, TcxCustomPopupWindow)
 
@@ -95,3 +97,5 @@ class TcxGridPopupListBox : public TcxListBox {
 TSize ListRowsAreaSize(TcxListBox* list);
 // Sizes a list placed at (0, 0) so that its rows area is width x height.
 void SetListClientSize(TcxListBox* list, Integer width, Integer height);
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 
 #include "grid/cxGridCustomTableView.h"
 
+namespace korvan {
+
 class TcxGridFilterMRUItems;
 
 class TcxCustomGridTableFiltering : public TcxCustomGridOptions {
@@ -62,3 +64,5 @@ class TcxCustomGridTableFiltering : public TcxCustomGridOptions {
   Integer mruItemsListCount_ = 10;
   TNotifyEvent previousFilterChanged_;
 };
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "vcl/ImgList.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxNavigatorControlNotifier)
 
 void TcxNavigatorControlNotifier::AddNavigator(IcxNavigatorOwner* navigator) {
@@ -611,3 +613,5 @@ void TcxNavigatorViewInfo::ShowHint() {
   const Integer below = GetCursorHeightBelowHotSpot(GetCursor());
   hintWindow_->ActivateHint(Bounds(cursor.X, cursor.Y + below, r.Width(), r.Height()), text);
 }
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 class TcxCustomNavigatorButtons;
 class TcxNavigatorControlNotifier;
 class TCustomImageList;
@@ -295,3 +297,5 @@ class TcxNavigatorViewInfo : public TObject {
   TFreePtr<TcxTimer> pressTimer_, hintTimer_;
   THintWindow* hintWindow_ = nullptr;
 };
+
+}  // namespace korvan

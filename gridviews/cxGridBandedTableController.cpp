@@ -8,6 +8,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridBandedTableController)
 
 // ---- band and column operations that read the layout -----------------------------------------------
@@ -394,3 +396,5 @@ void InitializeCxGridBandedTableView() {
   RegisterGridBandedTableViewInfoPainters();
   RegisterGridBandedTableDragObjects();
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "grid/cxGrid.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridBandHeaderMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxGridBandedColumnHeaderMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxGridColumnVertSizingObject)
@@ -533,3 +535,5 @@ void RegisterGridBandedTableDragObjects() {
   bandSizingClass = [](TcxControl* c) -> TcxDragAndDropObject* { return new TcxGridBandSizingObject(c); };
   columnVertSizingClass = [](TcxControl* c) -> TcxDragAndDropObject* { return new TcxGridColumnVertSizingObject(c); };
 }
+
+}  // namespace korvan

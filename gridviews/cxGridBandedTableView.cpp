@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 
 const TcxResourceStringRec scxGridBandEmptyCaption{"scxGridBandEmptyCaption", "<Empty caption>"};
@@ -1571,3 +1573,5 @@ void TcxGridBandedTableView::DoCustomDrawBandHeader(TcxCanvas* canvas, TcxCustom
                                                     bool& done) {
   if (OnCustomDrawBandHeader) OnCustomDrawBandHeader(this, canvas, viewInfo, done);
 }
+
+}  // namespace korvan

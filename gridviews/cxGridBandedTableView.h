@@ -16,6 +16,8 @@
 #include "gridviews/cxGridTableController.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 class TcxGridBand;
 class TcxGridBands;
 class TcxGridBandRow;
@@ -703,3 +705,5 @@ class TcxGridBandedTableView : public TcxGridTableView {
 // Unit start: registers the view ("Banded Table"), its column and style sheet, its painters
 // and drag objects.
 void InitializeCxGridBandedTableView();
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "gridviews/internal/cxGridBandedTableDragDrop.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr Integer cxGridBandSizingEdgeWidth = 8;
@@ -1458,3 +1460,5 @@ void RegisterGridBandedTableViewInfoPainters() {
                                       return new TcxGridBandedRowsPainter(c, v);
                                     });
 }
+
+}  // namespace korvan

@@ -15,6 +15,8 @@
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+namespace korvan {
+
 class TcxGridBandsViewInfo;
 class TcxGridBandViewInfo;
 class TcxGridBandedHeaderViewInfo;
@@ -636,3 +638,5 @@ class TcxGridBandedTablePainter : public TcxGridTablePainter {
 
 // Unit start of the layout: the painters of the banded cells (made per paint call and freed).
 void RegisterGridBandedTableViewInfoPainters();
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "vcl/Forms.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonUpHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardScrollButtonDownHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowCellHitTest)
@@ -1874,3 +1876,5 @@ void InitializeCxGridCardView() {
   RegisterGridCellPainterFactory(TcxGridCardScrollButtonPainter::StaticClass(),
                                  [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) { return new TcxGridCardScrollButtonPainter(c, v); });
 }
+
+}  // namespace korvan

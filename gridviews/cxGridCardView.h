@@ -13,6 +13,8 @@
 #include "grid/cxGridDragAndDrop.h"
 #include "grid/cxGridFilterPopup.h"
 
+namespace korvan {
+
 class TcxGridCardView;
 class TcxGridCard;
 class TcxGridCardViewInfo;
@@ -1096,3 +1098,5 @@ class TcxGridCardView : public TcxCustomGridTableView {
 
 // Unit start: registers "Cards" and the row class.
 void InitializeCxGridCardView();
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "grid/cxGrid.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardRowsListBox)
 KORVAN_IMPLEMENT_CLASS(TcxGridCardViewCustomizationForm)
@@ -243,3 +245,5 @@ TcxCustomGridHitTest* TcxGridCardRowsListBox::GetDragHitTest(Integer index) {
 String TcxGridCardViewCustomizationForm::GetItemsPageCaption() {
   return LoadReplaceableResString(scxGridCustomizationFormRowsPageCaption);
 }
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridChartItemDataBinding)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartCategories)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartSeriesStyles)
@@ -1059,3 +1061,5 @@ void TcxGridChartView::DoAssign(TcxCustomGridView* source) {
   }
   TcxCustomGridView::DoAssign(source);
 }
+
+}  // namespace korvan

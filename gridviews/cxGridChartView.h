@@ -14,6 +14,8 @@
 #include "grid/cxGrid.h"
 #include "grid/cxGridLevel.h"
 
+namespace korvan {
+
 class TcxGridChartView;
 class TcxGridChartSeries;
 class TcxGridChartDiagram;
@@ -713,3 +715,5 @@ TGraphic* CreateImage(TcxGridChartView* view, TClass graphicClass, Integer width
 
 // Unit start: registers "Chart", the series class and the painters.
 void InitializeCxGridChartView();
+
+}  // namespace korvan

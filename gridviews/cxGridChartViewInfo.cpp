@@ -9,6 +9,8 @@
 #include "rtl/Math.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridChartTitleHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridChartLegendItemHitTest)
@@ -647,7 +649,7 @@ TcxCustomGridCellPainterClass TcxGridChartColumnDiagramTickMarkLabelsViewInfo::G
 
 Integer TcxGridChartColumnDiagramTickMarkLabelsViewInfo::LineHeight() {
   EnsureTextAndParams();
-  if (lineHeight_ < 0) lineHeight_ = ::LineHeight(Params);
+  if (lineHeight_ < 0) lineHeight_ = ::korvan::LineHeight(Params);
   return lineHeight_;
 }
 
@@ -798,7 +800,7 @@ bool TcxGridChartDiagramValueViewInfo::NeedsHint(const TPoint& p, String& text, 
   text = GetHintText();
   if (text.empty()) return false;
   // Placed below the mouse pointer.
-  Integer w = TextWidth(Params, text), h = ::LineHeight(Params);
+  Integer w = TextWidth(Params, text), h = ::korvan::LineHeight(Params);
   textRect = TRect(p.X, p.Y + 27, p.X + w, p.Y + 27 + h);
   isMultiLine = false;
   return true;
@@ -838,7 +840,7 @@ bool TcxGridChartDiagramValueCaptionViewInfo::IsCellVisible() {
 void TcxGridChartDiagramValueCaptionViewInfo::Place() {
   EnsureTextAndParams();
   TRect r = value_->Bounds;
-  Integer w = TextWidth(Params, Text) + 4, h = ::LineHeight(Params);
+  Integer w = TextWidth(Params, Text) + 4, h = ::korvan::LineHeight(Params);
   bool columns = value_->DiagramInfo()->IsCategoryAxisHorizontal();
   bool negative = value_->Value() < 0;
   TcxGridChartColumnDiagramValueCaptionPosition pos = value_->DiagramInfo()->Diagram()->Values()->CaptionPosition();
@@ -1205,3 +1207,5 @@ void InitializeCxGridChartView() {
   RegisterClass(TcxGridChartSeries::StaticClass());
   RegisterGridChartPainters();
 }
+
+}  // namespace korvan

@@ -2,6 +2,8 @@
 
 #include "data/cxVariants.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridDBColumn)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridDBTableSummaryItem) {
   using I = TcxGridDBTableSummaryItem;
@@ -25,3 +27,5 @@ void InitializeCxGridDBTableView() {
   RegisterClass(TcxGridDBColumn::StaticClass());
   RegisterClass(TcxGridDBTableView::StaticClass());
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "grid/cxGridDBDataDefinitions.h"
 #include "gridviews/cxGridTableView.h"
 
+namespace korvan {
+
 class TcxGridDBColumn : public TcxGridColumn {
   KORVAN_CLASS(TcxGridDBColumn, TcxGridColumn)
 
@@ -38,3 +40,5 @@ class TcxGridDBTableView : public TcxGridTableView {
 
 // Unit start: registers the data-set table view ("DB Table") and its column.
 void InitializeCxGridDBTableView();
+
+}  // namespace korvan

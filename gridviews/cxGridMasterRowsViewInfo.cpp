@@ -6,6 +6,8 @@
 #include "data/cxCustomData.h"
 #include "gridviews/cxGridRows.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridDetailsSiteViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridExpandButtonCellViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridExpandButtonCellPainter)
@@ -395,3 +397,5 @@ void TcxGridDragOpenInfoMasterDataRowTab::OpenTarget() {
   if (TcxGridMasterDataRow* row = MasterRow())
     if (Level()) row->SetActiveDetailIndex(Level()->Index());
 }
+
+}  // namespace korvan

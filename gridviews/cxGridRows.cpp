@@ -4,6 +4,8 @@
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridViewData)
 
 namespace {
@@ -246,3 +248,5 @@ void TcxGridViewData::ExpandAll(bool recursive) {
   // walk over every row would change nothing.
   if (GridView()->IsMasterView()) TcxCustomGridTableViewData::ExpandAll(recursive);
 }
+
+}  // namespace korvan

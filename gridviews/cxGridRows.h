@@ -10,6 +10,8 @@
 #include "grid/cxGridDetailsSite.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+namespace korvan {
+
 // The cache entry of a data or group row: besides the row height, a data row's preview height,
 // measured once and kept until the cached sizes are forgotten.
 class TcxGridTableViewInfoCacheItem : public TcxCustomGridTableViewInfoCacheItem {
@@ -525,3 +527,5 @@ class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
 
 // Unit start: the painters of the rows.
 void RegisterGridRowPainters();
+
+}  // namespace korvan

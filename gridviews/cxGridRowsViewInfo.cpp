@@ -9,6 +9,8 @@
 #include "gridviews/cxGridRows.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridRowViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridRowsViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridRowsPainter)
@@ -1063,3 +1065,5 @@ void RegisterGridRowPainters() {
     return new TcxGridRowsPainter(c, v);
   });
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr Integer kHorzScrollStep = 10;
@@ -592,3 +594,5 @@ Integer TcxGridTableController::GetMaxTopRecordIndex() {
 Integer TcxGridTableController::GetScrollBarRecordCount() {
   return TcxCustomGridTableController::GetScrollBarRecordCount() + (IsLastDetailPartlyVisible(false) ? 1 : 0);
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "grid/cxGridCustomTableController.h"
 #include "gridviews/cxGridTableView.h"
 
+namespace korvan {
+
 class TcxCustomGridDragOpenInfo;
 
 class TcxGridTableController : public TcxCustomGridTableController {
@@ -107,3 +109,5 @@ class TcxGridTableController : public TcxCustomGridTableController {
   TcxGridColumn* cellSelectionAnchor_ = nullptr;
   TPoint pressPos_;
 };
+
+}  // namespace korvan

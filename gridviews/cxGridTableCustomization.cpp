@@ -5,6 +5,8 @@
 #include "grid/cxGrid.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridTableItemsListBox)
 KORVAN_IMPLEMENT_CLASS(TcxGridTableColumnsListBox)
 KORVAN_IMPLEMENT_CLASS(TcxGridTableCustomizationForm)
@@ -115,3 +117,5 @@ void TcxGridColumnHeaderFilterButtonViewInfo::ShowPopup() {
 }
 
 TcxCustomGridTableItem* TcxGridColumnHeaderFilterButtonViewInfo::GetFilterItem() { return Column(); }
+
+}  // namespace korvan

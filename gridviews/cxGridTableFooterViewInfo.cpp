@@ -11,6 +11,8 @@
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxGridFooterCellViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridFooterViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxGridRowFooterCellViewInfo)
@@ -716,3 +718,5 @@ void RegisterGridTableFooterPainters() {
   RegisterGridCellPainter<TcxGridIndicatorRowItemPainter>();
   RegisterGridCellPainter<TcxGridIndicatorFooterItemPainter>();
 }
+
+}  // namespace korvan

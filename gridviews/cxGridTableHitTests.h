@@ -5,6 +5,8 @@
 #include "grid/cxGridCustomTableView.h"
 #include "gridviews/cxGridTableView.h"
 
+namespace korvan {
+
 class TcxGridGroupByBoxHitTest : public TcxCustomGridViewHitTest {
   KORVAN_CLASS(TcxGridGroupByBoxHitTest, TcxCustomGridViewHitTest)
 
@@ -117,3 +119,5 @@ class TcxGridHeaderHitTest : public TcxCustomGridViewHitTest {
  public:
   Integer GetHitTestCode() override { return 217; }
 };
+
+}  // namespace korvan

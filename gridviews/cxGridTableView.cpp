@@ -14,6 +14,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 
 const TcxResourceStringRec scxGridNewItemRowInfoText{"scxGridNewItemRowInfoText", "Click here to add a new row"};
@@ -1342,3 +1344,5 @@ void InitializeCxGridTableView() {
   RegisterGridRowPainters();
   RegisterGridTableViewDragObjects();
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridTableFiltering.h"
 
+namespace korvan {
+
 class TcxGridColumn;
 class TcxGridTableView;
 class TcxCustomGridRow;
@@ -679,3 +681,5 @@ TcxCustomLookAndFeelPainterClass GridTableViewPainter(TcxCustomGridView* view);
 
 // Unit start: registers the table view ("Table"), its column and its style sheet.
 void InitializeCxGridTableView();
+
+}  // namespace korvan

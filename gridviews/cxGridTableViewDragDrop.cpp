@@ -6,6 +6,8 @@
 #include "grid/cxGridCustomizationForm.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableMovingObject)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableItemMovingObject)
 
@@ -381,3 +383,5 @@ void RegisterGridTableViewDragObjects() {
     return new TcxGridColumnHorzSizingObject(c);
   };
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 
 const TcxResourceStringRec scxGridGroupByBoxCaption{"scxGridGroupByBoxCaption",
@@ -1091,3 +1093,5 @@ void RegisterGridTableViewInfoPainters() {
   RegisterGridCellPainter<TcxGridColumnHeaderSortingMarkPainter>();
   RegisterGridCellPainter<TcxGridColumnHeaderGlyphPainter>();
 }
+
+}  // namespace korvan

@@ -15,6 +15,8 @@
 #include "gridviews/cxGridTableHitTests.h"
 #include "gridviews/cxGridTableView.h"
 
+namespace korvan {
+
 class TcxGridColumnContainerViewInfo;
 class TcxGridColumnHeaderViewInfo;
 class TcxGridGroupByBoxViewInfo;
@@ -1051,3 +1053,5 @@ class TcxGridTablePainter : public TcxCustomGridTablePainter {
  private:
   std::vector<TRect>* gridLines_ = nullptr;
 };
+
+}  // namespace korvan

@@ -42,6 +42,8 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 // Each unit's start first starts the units it uses, so the list names the units nothing else
 // here starts; the order only keeps the layers readable (platform, foundation, editors, grid,
 // pivot grid, export).
@@ -94,3 +96,5 @@ void FinalizeKorvan() {
   if (Application) Application->DestroyComponents();
   FinalizeUnits();
 }
+
+}  // namespace korvan

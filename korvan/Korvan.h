@@ -12,6 +12,8 @@
 // unit saves the prefix.
 #pragma once
 
+namespace korvan {
+
 // Starts every unit once, each after the units it uses: class registration for form text, the
 // look-and-feel painters, the editor kinds, the grid's views, the pivot grid, the export
 // writers, the application and screen objects. Later calls do nothing.
@@ -20,3 +22,5 @@ void InitializeKorvan();
 // Frees the application's forms (and whatever else the application owns), then runs the end
 // of every started unit, newest first.
 void FinalizeKorvan();
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 using namespace cxpc_consts;
 
 void RaisePCError(const char* className, const char* operation, const String& text) {
@@ -757,3 +759,5 @@ void TcxPCCustomPainter::PaintTabImageAndText(TcxCanvas* canvas, Integer visible
     if (!tr.IsEmpty()) canvas->ExcludeFromClip(tr);
   }
 }
+
+}  // namespace korvan

@@ -18,6 +18,8 @@
 #include "pagecontrol/cxPCPaintersFactory.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 class TcxCustomTabControl;
 class TcxPageControl;
 class TcxTabSheet;
@@ -815,3 +817,5 @@ class TcxTabSheet : public TCustomControl {
 
 // Unit start: the painters are registered, the classes made known to form descriptions.
 void InitializeCxPC();
+
+}  // namespace korvan

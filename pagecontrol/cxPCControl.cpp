@@ -11,6 +11,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/ControlMessages.h"
 
+namespace korvan {
+
 using namespace cxpc_consts;
 
 namespace {
@@ -1281,3 +1283,5 @@ void InitializeCxPC() {
       },
       nullptr);
 }
+
+}  // namespace korvan

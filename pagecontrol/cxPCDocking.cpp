@@ -4,6 +4,8 @@
 #include "vcl/DockSupport.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 
 // A sheet caption: the text up to its first line break.
@@ -16,7 +18,7 @@ String FirstLine(const String& text) {
 
 bool TcxPageControl::DockSite() const { return IsDockSite(const_cast<TcxPageControl*>(this)); }
 
-void TcxPageControl::SetDockSite(bool v) { ::SetDockSite(this, v); }
+void TcxPageControl::SetDockSite(bool v) { ::korvan::SetDockSite(this, v); }
 
 TcxTabSheet* TcxPageControl::DockedSheetOf(TControl* client) const {
   if (!client || HostDockSite(client) != this) return nullptr;
@@ -121,3 +123,5 @@ void TcxPageControl::DblClick() {
       return;
     }
 }
+
+}  // namespace korvan

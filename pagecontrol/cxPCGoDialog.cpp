@@ -5,6 +5,8 @@
 #include "pagecontrol/cxPC.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxPCGoDialog)
 
 String RemoveAccelChars(const String& caption) {
@@ -60,3 +62,5 @@ void TcxPCGoDialog::ItemClick(TObject* sender) {
   auto* item = static_cast<TMenuItem*>(sender);
   control_->GoDialogTabSelected(Integer(item->Tag()));
 }
+
+}  // namespace korvan

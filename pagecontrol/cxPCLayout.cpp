@@ -7,6 +7,8 @@
 #include "pagecontrol/internal/cxPCConsts.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 using namespace cxpc_consts;
 
 namespace {
@@ -465,3 +467,5 @@ void TcxCustomTabControl::MakeTabVisible(Integer visibleIndex) {
     LayoutChanged();
   }
 }
+
+}  // namespace korvan

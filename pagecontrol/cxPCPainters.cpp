@@ -6,6 +6,8 @@
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxOffice11.h"
 
+namespace korvan {
+
 namespace {
 
 TColor gLightFaceColor = clNone;
@@ -912,3 +914,5 @@ void InitializeCxPCPainters() {
         UnregisterPainterClass(TcxPCTabsPainter::Class());
       });
 }
+
+}  // namespace korvan

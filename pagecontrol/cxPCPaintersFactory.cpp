@@ -7,6 +7,8 @@
 #include "foundation/cxLookAndFeels.h"
 #include "pagecontrol/internal/cxPCConsts.h"
 
+namespace korvan {
+
 namespace {
 
 std::unique_ptr<TcxPCPaintersFactory> gFactory;
@@ -62,3 +64,5 @@ TcxPCCustomPainter* TcxPCPaintersFactory::GetPainterInstance(TcxPCPainterClass c
   if (!cls) RaiseFactoryError("GetPainterInstance", cxpc_consts::scxPCPainterClassError);
   return cls->Create(control);
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 
 #include "rtl/System.h"
 
+namespace korvan {
+
 class TcxLookAndFeel;
 class TcxPCCustomPainter;
 class TcxCustomTabControl;
@@ -67,3 +69,5 @@ void RegisterPainterClass(TcxPCPainterClass cls);
 void UnregisterPainterClass(TcxPCPainterClass cls);
 // The factory, or raises "There are no styles registered" when there is none.
 TcxPCPaintersFactory* PaintersFactory();
+
+}  // namespace korvan

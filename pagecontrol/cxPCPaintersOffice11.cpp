@@ -3,6 +3,8 @@
 #include "foundation/dxOffice11.h"
 #include "pagecontrol/internal/cxPCPainters.h"
 
+namespace korvan {
+
 namespace {
 
 TcxPCOffice11Colors gColors{};
@@ -222,3 +224,5 @@ void TcxPCOffice11Painter::PaintButtonGlyph(TcxCanvas* canvas, TcxPCNavigatorBut
   TColor glyph = GetButtonGlyphColor(button);
   DrawGlyph(canvas, button, r, glyph, glyph);
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "foundation/dxOffice11.h"
 #include "pagecontrol/internal/cxPCPainters.h"
 
+namespace korvan {
+
 namespace {
 
 class TcxPCSlantedPainterMeta : public TcxPCPainterMeta {
@@ -444,3 +446,5 @@ void TcxPCOneNotePainter::PaintTabBorder(TcxCanvas* canvas, Integer visibleIndex
   canvas->DrawPolyline(points.data(), Integer(points.size()));
   canvas->PutPixel(points.back().X, points.back().Y, MixColorsByPercent(GetFrameColor(), tab, 25));
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "pagecontrol/internal/cxPCPainters.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 
 TcxLookAndFeelStyle PainterStyleOf(TcxLookAndFeel* lookAndFeel) {
@@ -720,3 +722,5 @@ void TcxPCFlatButtonsPainter::PaintTabFrame(TcxCanvas* canvas, Integer visibleIn
     canvas->DrawFocusFrame(GrowRect(inside, -1, -1));
   }
 }
+
+}  // namespace korvan

@@ -18,6 +18,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Clipbrd.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomPivotGrid) {
   using G = TcxCustomPivotGrid;
   p.Object("Groups", &G::Groups, &G::SetGroups, TcxPivotGridFieldGroupCollection::StaticClass());
@@ -536,3 +538,5 @@ void TcxCustomPivotGrid::CopyToClipboard(bool all) {
     Clipboard()->SetAsText(ClipboardText(all));
   }
 }
+
+}  // namespace korvan

@@ -24,6 +24,8 @@
 #include "rtl/SharedString.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 class TcxCustomPivotGrid;
 class TcxPivotGridField;
 class TcxPivotGridFieldGroup;
@@ -1074,3 +1076,5 @@ void InitializeCxCustomPivotGrid();
 
 // Resource texts of the pivot grid (passed through ReplaceResourceText at use).
 String cxPivotGridResText(const char* text);
+
+}  // namespace korvan

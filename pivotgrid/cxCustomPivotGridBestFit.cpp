@@ -11,6 +11,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 void TcxCustomPivotGrid::ApplyBestFit() {
   CheckChanges();
   // The data cells are measured once for all fields of this run.
@@ -76,3 +78,5 @@ void TcxCustomPivotGrid::FitRowBandToDataHeaders() {
   int missing = std::min(ViewInfo()->DataFieldsWidth + 3, RowAreaBestFitLimit()) - ViewInfo()->RowHeadersWidth;
   if (missing > 0) last->SetWidth(last->GetActualWidth() + missing);
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 void TcxCustomPivotGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TcxObjectLinkGuard link(this);
   hitTest_->SetHitPoint(TPoint(x, y));
@@ -125,3 +127,5 @@ void TcxCustomPivotGrid::PanScroll(TScrollBarKind kind, TScrollCode code, Intege
   position = p;
   if (changed) Invalidate();
 }
+
+}  // namespace korvan

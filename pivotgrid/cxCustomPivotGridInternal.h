@@ -9,6 +9,8 @@
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 // Ascending order of variant values, as the variant lists and unique values keep them.
 inline bool cxPivotGridVariantLess(const Variant& a, const Variant& b) { return CompareVariantValues(a, b) < 0; }
 
@@ -116,3 +118,5 @@ class TcxPivotGridItemsProducer {
   bool allDataFieldsHaveVariation_ = false;
   std::vector<TcxPivotGridViewDataItem*>& leaves_;
 };
+
+}  // namespace korvan

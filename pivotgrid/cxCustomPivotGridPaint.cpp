@@ -8,6 +8,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 void TcxCustomPivotGrid::Paint() {
   // A handler that raised during the last paint left flags behind: this paint starts afresh.
   try {
@@ -66,3 +68,5 @@ void TcxCustomPivotGrid::DoCustomDrawRowHeader(TcxCanvas* canvas, TcxPivotGridHe
 void TcxCustomPivotGrid::DoCustomDrawCell(TcxCanvas* canvas, TcxPivotGridDataCellViewInfo* cell, bool& done) {
   if (OnCustomDrawCell) OnCustomDrawCell(this, canvas, cell, done);
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDBPivotGridFieldDataBinding) {
   using B = TcxDBPivotGridFieldDataBinding;
   p.Str("FieldName", &B::FieldName, &B::SetFieldName);
@@ -137,3 +139,5 @@ void TcxCustomDBPivotGrid::CreateAllFields() {
 }
 
 TcxDBPivotGrid::TcxDBPivotGrid(TComponent* owner) : TcxCustomDBPivotGrid(owner) {}
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "rtl/SharedString.h"
 
+namespace korvan {
+
 // The data-set classes the grid only names (db/DB.h, data/cxDBData.h), and its data controller.
 class TDataSource;
 class TField;
@@ -68,3 +70,5 @@ class TcxDBPivotGrid : public TcxCustomDBPivotGrid {
 // Unit start: the pivot grid's unit, the data layer's classes, and the data-set grid and field
 // classes registered for form text.
 void InitializeCxDBPivotGrid();
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace {
 
 bool InRowTree(TcxPivotGridViewDataItem* item) {
@@ -111,3 +113,5 @@ void TcxPivotGridOptionsDataField::ApplyBestFit() {
     }
   }
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 // ---- record lists, field lists ----------------------------------------------------------------------
 
 void TcxPivotGridRecords::Sort() {
@@ -1674,3 +1676,5 @@ TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxP
   }
   return v;
 }
+
+}  // namespace korvan

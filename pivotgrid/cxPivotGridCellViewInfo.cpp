@@ -11,6 +11,8 @@
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
 
+namespace korvan {
+
 namespace {
 
 bool ContainsRect(const TRect& outer, const TRect& inner) {
@@ -521,3 +523,5 @@ void TcxPivotGridCells::PaintWithCustomDraw(TcxCanvas* canvas, const TCustomDraw
     if (!done) c->Draw(canvas);
   }
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "pivotgrid/cxCustomPivotGridInternal.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 // ---- summary ------------------------------------------------------------------------------------------
 
 TcxPivotGridCrossCellSummary::TcxPivotGridCrossCellSummary(TcxPivotGridCrossCell* cell, TcxPivotGridField* field)
@@ -412,3 +414,5 @@ Variant TcxPivotGridCrossCellDataSource::GetValue(int recordHandle, int itemHand
   field->GetRecordValue(record, v);
   return v;
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 // ---- hit test ----------------------------------------------------------------------------------------
 
 void TcxPivotGridHitTest::Clear() {
@@ -381,3 +383,5 @@ void TcxPivotGridController::ScrollTimerTick(TObject*) {
   MoveFocus(dx, dy, TShiftState{ssLeft});
   if (dx != 0 || dy != 0) PivotGrid->ViewData()->MakeSelectionVisible();
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "pivotgrid/cxPivotGridViewInfo.h"
 
+namespace korvan {
+
 // ---- hit test, hot tracking, hints, controller ------------------------------------------------------
 
 enum TcxPivotGridHitCode : int {
@@ -131,3 +133,5 @@ class TcxPivotGridController {
   void PressHeader(TShiftState shift);
   void ScrollTimerTick(TObject*);
 };
+
+}  // namespace korvan

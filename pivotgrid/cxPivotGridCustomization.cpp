@@ -6,6 +6,8 @@
 
 #include "user/WinUser.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridCustomCustomizationForm)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridCustomization)
 
@@ -135,3 +137,5 @@ void TcxPivotGridCustomization::FormDestroying(TcxPivotGridCustomCustomizationFo
   formBounds_ = form->BoundsRect();
   form_ = nullptr;
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 class TcxPivotGridCustomization;
 
 class TcxPivotGridCustomCustomizationForm : public TForm {
@@ -74,3 +76,5 @@ class TcxPivotGridCustomization : public TcxPivotGridCustomOptions {
   TcxPivotGridCustomCustomizationForm* form_ = nullptr;
   TRect formBounds_{0, 0, 0, 0};
 };
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "pivotgrid/cxPivotGridController.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxFieldListListBox)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridListListBoxDragAndDropObject)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridCustomizationForm)
@@ -257,3 +259,5 @@ void TcxPivotGridCustomizationForm::UpdateButtons() {
   AddButton->SetEnabled(field && field->AllowedAreas().Contains(ComboArea()));
   AreaCombo->SetEnabled(field != nullptr);
 }
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "pivotgrid/cxPivotGridDragDrop.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 class TcxPivotGridCustomizationForm;
 
 // The list of hidden fields: each item's object is its field, drawn as the field's header.
@@ -81,3 +83,5 @@ class TcxPivotGridCustomizationForm : public TcxPivotGridCustomCustomizationForm
 };
 
 void InitializeCxPivotGridCustomizationForm();
+
+}  // namespace korvan

@@ -24,6 +24,8 @@
 #include "data/cxDataStorage.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 
+namespace korvan {
+
 class TcxCustomDataSource;
 
 // ---- record lists ----------------------------------------------------------------------------
@@ -527,3 +529,5 @@ class TcxPivotGridCrossCell {
   TcxPivotGridCrossCellSummary::TAccumulator* sums_ = nullptr;
   int summaryCount_ = 0, summaryCapacity_ = 0, sumsCapacity_ = 0;
 };
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "data/cxDBData.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 
+namespace korvan {
+
 // A data controller whose items are the grid's fields and which reports to the grid; `TBase`
 // is the plain or the data-set controller.
 template <class TBase>
@@ -45,3 +47,5 @@ class TcxDBPivotGridDataController : public TcxPivotGridDataControllerOf<TcxDBDa
     return dynamic_cast<TcxFocusedRecordChangedInfo*>(info) || dynamic_cast<TcxFocusedRowChangedInfo*>(info);
   }
 };
+
+}  // namespace korvan

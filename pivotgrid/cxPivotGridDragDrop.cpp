@@ -10,6 +10,8 @@
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridCustomDragDropObject)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridResizingObject)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridDragAndDropObject)
@@ -491,3 +493,5 @@ void TcxPivotGridDragAndDropObject::FinishDrag(bool) {
   dropPending_ = false;
   DropTo(DropArea.Area, DropArea.AreaIndex);
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 
 #include "pivotgrid/cxPivotGridViewInfo.h"
 
+namespace korvan {
+
 // ---- drag and drop -----------------------------------------------------------------------------------
 
 class TcxPivotGridCustomDragDropObject : public TcxDragAndDropObject {
@@ -100,3 +102,5 @@ class TcxPivotGridDragAndDropObject : public TcxPivotGridCustomDragDropObject {
   void HideArrows();
   TPoint ScreenPoint(const TPoint& p);
 };
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/Finally.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 TcxPivotGridExportController::TcxPivotGridExportController(TcxCustomPivotGrid* grid) : grid_(grid) { SaveState(); }
 
 TcxPivotGridExportController::~TcxPivotGridExportController() {
@@ -75,3 +77,5 @@ TcxPivotGridViewInfo* TcxPivotGridExportController::CalculateViewInfo() {
   vi->Recalculate();
   return vi;
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 // ---- published properties -------------------------------------------------------------------------
 
 namespace {
@@ -774,3 +776,5 @@ void TcxPivotGridFieldGroupCollection::Loaded() {
     g->AssignAreaIndexes(start);
   }
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/Math.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridFilterPopupWindow)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridFilterPopupProperties)
 KORVAN_IMPLEMENT_CLASS(TcxPivotGridFilterPopup)
@@ -272,3 +274,5 @@ void TcxPivotGridFilterPopup::FieldRemoving(TcxPivotGridField* field) {
   Field = nullptr;
   if (DroppedDown()) CloseUp(crCancel);
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "foundation/cxButtons.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 
+namespace korvan {
+
 // The drop-down's window, made by the class registry from the editor that owns it.
 class TcxPivotGridFilterPopupWindow : public TcxPopupEditPopupWindow {
   KORVAN_CLASS(TcxPivotGridFilterPopupWindow, TcxPopupEditPopupWindow)
@@ -70,3 +72,5 @@ class TcxPivotGridFilterPopup : public TcxCustomPopupEdit {
   // Copies of the listed values: a data change while open rebuilds the field's own list.
   std::vector<Variant> values_;
 };
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 // ---- published properties -------------------------------------------------------------------------
 
 namespace {
@@ -324,3 +326,5 @@ void TcxPivotGridOptionsDataField::SetAreaPosition(TcxPivotGridFieldArea area, i
   }
   pivotGrid_->DoFieldPosChanged(nullptr);
 }
+
+}  // namespace korvan

@@ -1,6 +1,8 @@
 // The pivot grid's painter: the paint order of the cell lists with the custom-draw events.
 #include "pivotgrid/cxPivotGridViewInfo.h"
 
+namespace korvan {
+
 void TcxPivotGridPainter::Paint(TcxCanvas* canvas) {
   Canvas = canvas;
   ViewInfo = PivotGrid->ViewInfo();
@@ -29,3 +31,5 @@ void TcxPivotGridPainter::DoPaint() {
     grid->DoCustomDrawCell(c, static_cast<TcxPivotGridDataCellViewInfo*>(cell), done);
   });
 }
+
+}  // namespace korvan

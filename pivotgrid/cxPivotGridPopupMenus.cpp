@@ -9,6 +9,8 @@
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 // ---- published properties -----------------------------------------------------------------------------
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPivotGridCustomPopupMenu) {
@@ -364,3 +366,5 @@ bool TcxPivotGridPopupMenus::Popup(const TPoint& screenPoint) {
   if (hitTest->HasCode(HitHeaderArea)) return headerAreaMenu_->Popup(screenPoint.X, screenPoint.Y);
   return false;
 }
+
+}  // namespace korvan

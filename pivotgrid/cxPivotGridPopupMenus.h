@@ -10,6 +10,8 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 class TcxPivotGridPopupMenus;
 
 // Command codes: the tag of every built-in menu item (-1: separators and the "Order" submenu).
@@ -161,3 +163,5 @@ class TcxPivotGridPopupMenus : public TcxPivotGridCustomOptions {
   std::unique_ptr<TcxPivotGridGroupValueMenu> groupValueMenu_;
   std::unique_ptr<TcxPivotGridHeaderAreaMenu> headerAreaMenu_;
 };
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPivotGridStyles) {
   using S = TcxPivotGridStyles;
   TClass style = TcxStyle::StaticClass();
@@ -148,3 +150,5 @@ void TcxPivotGridStyles::GetHeaderAreaParams(TcxPivotGridFieldArea area, TcxStyl
   static const int indexes[] = {psColumnHeaderArea, psRowHeaderArea, psFilterHeaderArea, psDataHeaderArea};
   ResolveViewParams(indexes[area], nullptr, nullptr, params);
 }
+
+}  // namespace korvan

@@ -9,6 +9,8 @@
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 // ---- variant list ---------------------------------------------------------------------------------
 
 void TcxPivotGridVariantList::Changed() {
@@ -284,3 +286,5 @@ void TcxPivotGridField::DoGetDisplayText(TcxPivotGridDataCellViewInfo* cell) {
   }
   cell->DisplayText = std::move(text);
 }
+
+}  // namespace korvan

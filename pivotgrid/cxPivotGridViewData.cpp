@@ -6,6 +6,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 // ---- view items -------------------------------------------------------------------------------------
 
 TcxPivotGridViewDataItem::TcxPivotGridViewDataItem(TcxPivotGridViewDataItem* parent, TcxPivotGridGroupItem* groupItem)
@@ -401,3 +403,5 @@ TRect TcxPivotGridViewData::NormalizedSelection() const {
   return TRect(std::min(selection_.Left, selection_.Right), std::min(selection_.Top, selection_.Bottom),
                std::max(selection_.Left, selection_.Right), std::max(selection_.Top, selection_.Bottom));
 }
+
+}  // namespace korvan

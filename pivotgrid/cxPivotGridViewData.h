@@ -9,6 +9,8 @@
 
 #include "pivotgrid/cxPivotGridDataBuilder.h"
 
+namespace korvan {
+
 // ---- view data ----------------------------------------------------------------------------------
 
 class TcxPivotGridViewDataItem {
@@ -116,3 +118,5 @@ class TcxPivotGridViewData {
   std::vector<TcxPivotGridViewDataItem*> columnLeaves_, rowLeaves_;
   TRect selection_{0, 0, 0, 0};
 };
+
+}  // namespace korvan

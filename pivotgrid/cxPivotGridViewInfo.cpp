@@ -8,6 +8,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 int MulDivInt(int a, int b, int c) { return c == 0 ? 0 : int((long long)a * b / c); }
@@ -673,3 +675,5 @@ void TcxPivotGridViewInfo::ClearCells() {
   RowItems.clear();
   placed_.clear();
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 
+namespace korvan {
+
 // ---- cell view infos ------------------------------------------------------------------------------
 
 // One visible element of the grid: its rectangle, resolved style, text and parts; the parts
@@ -347,3 +349,5 @@ class TcxPivotGridExportController {
   std::unique_ptr<TcxPivotGridOptionsView> savedOptionsView_;
   std::unique_ptr<TcxPivotGridStyles> savedStyles_;
 };
+
+}  // namespace korvan

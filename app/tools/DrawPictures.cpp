@@ -13,6 +13,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 // The glyphs' background; the button takes the bottom-left pixel as transparent.

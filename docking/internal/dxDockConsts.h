@@ -2,6 +2,8 @@
 // the docking manager.
 #pragma once
 
+namespace korvan {
+
 namespace dock_consts {
 inline constexpr const char* sdxInvalidOwner = "The Owner of the TdxCustomDockControl must be TCustomForm.";
 inline constexpr const char* sdxInvalidParent = "The Parent of the %s must be TdxCustomDockControl.";
@@ -21,3 +23,5 @@ inline constexpr const char* sdxInvalidFloatSiteParent = "The Parent of the TdxF
 inline constexpr const char* sdxAncestorError =
     "Docking and auto hiding operations are not available for controls declared in an ancestor form.";
 }  // namespace dock_consts
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "docking/dxDockControl.h"
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace dock_brackets {
 
 // The signed point packed into a mouse message's lParam.
@@ -47,3 +49,5 @@ void InVisibilityUpdate(TdxCustomDockControl* c, F&& body) {
 }
 
 }  // namespace dock_brackets
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 
 #include "docking/dxDockControl.h"
 
+namespace korvan {
+
 class TdxDockControlNETPainter : public TdxDockControlPainter {
   KORVAN_CLASS(TdxDockControlNETPainter, TdxDockControlPainter)
 
@@ -55,3 +57,5 @@ class TdxDockControlNETPainter : public TdxDockControlPainter {
   // The strip along a hide bar's outer edge, then excluded from clipping.
   TRect HideBarEdgeStrip(TRect r, TdxAutoHidePosition position);
 };
+
+}  // namespace korvan

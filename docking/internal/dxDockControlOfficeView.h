@@ -3,6 +3,8 @@
 
 #include "docking/internal/dxDockControlNETView.h"
 
+namespace korvan {
+
 class TdxDockControlOfficePainter : public TdxDockControlNETPainter {
   KORVAN_CLASS(TdxDockControlOfficePainter, TdxDockControlNETPainter)
 
@@ -30,3 +32,5 @@ class TdxDockControlOfficePainter : public TdxDockControlNETPainter {
   void DrawHideBarButton(TCanvas* canvas, TdxCustomDockControl* control, TRect r,
                          TdxAutoHidePosition position) override;
 };
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include "docking/dxDockControl.h"
 
+namespace korvan {
+
 class TdxDockControlXPPainter : public TdxDockControlPainter {
   KORVAN_CLASS(TdxDockControlXPPainter, TdxDockControlPainter)
 
@@ -32,3 +34,5 @@ class TdxDockControlXPPainter : public TdxDockControlPainter {
   void DrawHideBarButton(TCanvas* canvas, TdxCustomDockControl* control, TRect r,
                          TdxAutoHidePosition position) override;
 };
+
+}  // namespace korvan

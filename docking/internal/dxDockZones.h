@@ -6,6 +6,8 @@
 
 #include "docking/dxDockControl.h"
 
+namespace korvan {
+
 enum TdxZoneKind { zkDock, zkResize };
 enum TdxZoneDirection { zdClient, zdVertical, zdHorizontal };
 
@@ -310,3 +312,5 @@ class TdxDockPanelCaptionClientZone : public TdxDockPanelClientZone {
 // side; r in screen coordinates, tab relative to the container's window.
 void dxDrawTabbedSelection(HDC dc, const TRect& r, const TRect& tab, TdxTabContainerTabsPosition position,
                            Integer h);
+
+}  // namespace korvan

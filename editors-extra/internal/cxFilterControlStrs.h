@@ -4,6 +4,8 @@
 
 #include "foundation/cxClasses.h"
 
+namespace korvan {
+
 // Bool operator captions of group rows, in kind order.
 extern const TcxResourceStringRec cxSFilterBoolOperatorAnd;
 extern const TcxResourceStringRec cxSFilterBoolOperatorOr;
@@ -38,3 +40,5 @@ extern const TcxResourceStringRec cxSFilterControlDialogActionOkCaption;
 extern const TcxResourceStringRec cxSFilterControlDialogActionCancelCaption;
 extern const TcxResourceStringRec cxSFilterControlDialogFileExt;
 extern const TcxResourceStringRec cxSFilterControlDialogFileFilter;
+
+}  // namespace korvan

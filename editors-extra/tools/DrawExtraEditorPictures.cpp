@@ -9,6 +9,8 @@
 
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr TColor kMenuBack = TColor(0xFF00FF);

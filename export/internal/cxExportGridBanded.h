@@ -7,6 +7,8 @@
 
 #include "export/cxExportGrid4Link.h"
 
+namespace korvan {
+
 class TcxGridBand;
 class TcxGridBandedTableView;
 class TcxGridBandsViewInfo;
@@ -79,3 +81,5 @@ class TcxGridBandedTableViewExport : public TcxGridTableViewExport {
   std::vector<Integer> bandEdges_;
   bool bandEdgesDone_ = false;
 };
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr Integer kWidth = 12, kHeight = 11, kCount = 15;

@@ -8,6 +8,8 @@
 #include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 
+namespace korvan {
+
 // Drop zones of a band header: its four triangles between the diagonals.
 enum TcxGridBandDropZone : Integer { bdzLeft = 0, bdzTop = 1, bdzRight = 2, bdzBottom = 3 };
 
@@ -143,3 +145,5 @@ class TcxGridBandsCustomizationPopup : public TcxCustomGridCustomizationPopup {
 
 // Fills the banded hit tests' drag object slots (run by the banded view unit's start).
 void RegisterGridBandedTableDragObjects();
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "gridviews/cxGridCardView.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 
+namespace korvan {
+
 // A drop place among a card's rows: before the visible row at ItemIndex, in a card.
 class TcxGridRowContainerZone : public TcxGridItemContainerZone {
  public:
@@ -75,3 +77,5 @@ class TcxGridCardViewCustomizationForm : public TcxCustomGridTableCustomizationF
   TClass GetItemsListBoxClass() override { return TcxGridCardRowsListBox::StaticClass(); }
   String GetItemsPageCaption() override;
 };
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "gridviews/cxGridChartView.h"
 
+namespace korvan {
+
 // ---- hit tests ------------------------------------------------------------------------------------
 
 class TcxGridChartTitleHitTest : public TcxCustomGridViewHitTest {
@@ -503,3 +505,5 @@ class TcxGridChartViewInfo : public TcxCustomGridViewInfo {
 };
 
 void RegisterGridChartPainters();
+
+}  // namespace korvan

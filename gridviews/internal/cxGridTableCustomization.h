@@ -6,6 +6,8 @@
 #include "grid/cxGridCustomizationForm.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+namespace korvan {
+
 class TcxGridTableItemsListBox : public TcxCustomGridTableItemsListBox {
   KORVAN_CLASS(TcxGridTableItemsListBox, TcxCustomGridTableItemsListBox)
 
@@ -52,3 +54,5 @@ class TcxGridColumnsCustomizationPopup : public TcxCustomGridItemsCustomizationP
   // Shows or hides the column, then reports its position change.
   void SetItemChecked(TObject* item, bool checked) override;
 };
+
+}  // namespace korvan

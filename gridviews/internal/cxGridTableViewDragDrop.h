@@ -8,6 +8,8 @@
 #include "grid/cxGridDragAndDrop.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+namespace korvan {
+
 // Kinds of item container: the source of a drag and the area of a drop.
 enum TcxGridItemContainerKind : Integer { ickNone = 0, ickCustomizationForm = 1, ickHeader = 2, ickGroupByBox = 3 };
 
@@ -147,3 +149,5 @@ class TcxGridRowSizingObject : public TcxCustomGridSizingObject {
 
 // Fills the table view hit tests' drag object slots (run by the table view unit's start).
 void RegisterGridTableViewDragObjects();
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace cxgridviews_internal {
 
 inline PTypeInfo AlignmentVertType() {
@@ -15,3 +17,5 @@ inline PTypeInfo SortOrderType() {
 }
 
 }  // namespace cxgridviews_internal
+
+}  // namespace korvan

@@ -2,6 +2,8 @@
 // "<class>.<operation>: <text>") and of its property errors.
 #pragma once
 
+namespace korvan {
+
 namespace cxpc_consts {
 inline constexpr const char* scxPCImageListIndexError = "Index (%d) must be between 0 and %d";
 inline constexpr const char* scxPCNoBaseImages = "BaseImages is not assigned";
@@ -15,3 +17,5 @@ inline constexpr const char* scxPCAllowRotateError = "%s style does not support 
 inline constexpr const char* scxPCPageIndexError =
     "%d is an invalid PageIndex value.  PageIndex must be between 0 and %d";
 }  // namespace cxpc_consts
+
+}  // namespace korvan

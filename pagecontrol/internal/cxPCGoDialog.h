@@ -4,6 +4,8 @@
 
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 class TcxCustomTabControl;
 
 class TcxPCGoDialog : public TPopupMenu {
@@ -27,3 +29,5 @@ class TcxPCGoDialog : public TPopupMenu {
 
 // "&&" gives "&", "&x" gives "x", a final "&" is dropped.
 String RemoveAccelChars(const String& caption);
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "foundation/cxLookAndFeels.h"
 #include "pagecontrol/cxPC.h"
 
+namespace korvan {
+
 // clBtnFace with each of red, green and blue raised by 20 (255 above 235); computed at the
 // unit start and after every change of the system colours.
 TColor cxPCLightFaceColor();
@@ -479,3 +481,5 @@ class TcxPCOneNotePainter : public TcxPCSlantedPainter {
 // Unit start: registers the painters in their order and starts the palette notifier; its
 // end unregisters them.
 void InitializeCxPCPainters();
+
+}  // namespace korvan

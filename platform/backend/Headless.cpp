@@ -6,6 +6,8 @@
 #include "rtl/System.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 THeadlessBackend::THeadlessBackend(int screenWidth, int screenHeight) {
   RECT b{0, 0, screenWidth, screenHeight};
   RECT w{0, 0, screenWidth, screenHeight - 30};
@@ -173,3 +175,5 @@ bool THeadlessBackend::SaveScreenPng(const String& path) {
   wm::PresentPending();
   return SaveSurfaceToPng(wm::ScreenBuffer(), path);
 }
+
+}  // namespace korvan

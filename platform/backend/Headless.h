@@ -11,6 +11,8 @@
 #include "rtl/Clock.h"
 #include "user/Backend.h"
 
+namespace korvan {
+
 class THeadlessBackend : public TBackend {
  public:
   explicit THeadlessBackend(int screenWidth = 1280, int screenHeight = 800);
@@ -115,3 +117,5 @@ class THeadlessBackend : public TBackend {
   String clipboard_;
   int waits_ = 0;
 };
+
+}  // namespace korvan

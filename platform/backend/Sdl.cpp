@@ -11,6 +11,8 @@
 #include "rtl/System.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 int VirtualKeyOf(const SDL_Keysym& k) {
@@ -591,3 +593,5 @@ std::vector<TMonitorInfo> TSdlBackend::Monitors() {
   }
   return v;
 }
+
+}  // namespace korvan

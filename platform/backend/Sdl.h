@@ -7,6 +7,8 @@
 
 #include "user/Backend.h"
 
+namespace korvan {
+
 class TSdlBackend : public TBackend {
  public:
   // Initialises SDL's video (the driver comes from SDL_VIDEODRIVER); throws EOSError with
@@ -39,3 +41,5 @@ class TSdlBackend : public TBackend {
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
 };
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+namespace korvan {
+
 namespace {
 
 // The X protocol's SendEvent request.
@@ -32,3 +34,5 @@ void IgnoreXEventsToGoneWindows() {
   auto previous = XSetErrorHandler(Filter);
   if (previous != Filter) previousHandler = previous;
 }
+
+}  // namespace korvan

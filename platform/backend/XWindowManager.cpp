@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+namespace korvan {
+
 namespace {
 
 bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
@@ -176,3 +178,5 @@ void RaiseXWindow(SDL_Window* window) {
   XRaiseWindow(display, x);
   XFlush(display);
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TCustomADODataSet) {
   p.Str("ConnectionString", &TCustomADODataSet::ConnectionString, &TCustomADODataSet::SetConnectionString);
   p.Enum("CursorType", &TCustomADODataSet::CursorType, &TCustomADODataSet::SetCursorType,
@@ -257,3 +259,5 @@ void TADOTable::GetCommand(String& tableName, Int64& top) const {
   tableName = StripBrackets(tableName_);
   top = -1;
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "db/MemDataSet.h"
 
+namespace korvan {
+
 KORVAN_EXCEPTION(EADOError, EDatabaseError);
 
 enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
@@ -88,3 +90,5 @@ class TADOTable : public TCustomADODataSet {
  private:
   String tableName_;
 };
+
+}  // namespace korvan

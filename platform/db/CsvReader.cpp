@@ -21,6 +21,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 String Quoted(const String& file_name) { return "'" + file_name + "'"; }
@@ -1376,3 +1378,5 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   bool head_whole = at_end ? filled <= kEncodingSample : uint64_t(st.st_size) <= kEncodingSample;
   return ReadCsvText(std::string_view(buffer.get(), size), head, head_whole, options, file_name);
 }
+
+}  // namespace korvan

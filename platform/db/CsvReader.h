@@ -11,6 +11,8 @@
 #include "rtl/SharedString.h"
 #include "rtl/System.h"
 
+namespace korvan {
+
 // Raised for a file that cannot be read as CSV; the message names the file.
 KORVAN_EXCEPTION(ECsvError, Exception);
 
@@ -64,3 +66,5 @@ String DecodeCsvBytes(std::string_view bytes, const String& file_name, String* e
 // with "-", "/" or "." (2024-03-31), the locale's order with its separator, "/" or "-",
 // each optionally followed by a time (hh:nn, hh:nn:ss, hh:nn:ss.zzz), or a time alone.
 bool TryParseCsvDateTime(std::string_view text, const TCsvLocale& locale, double& value);
+
+}  // namespace korvan

@@ -17,6 +17,8 @@
 #include "rtl/System.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 class TDataSet;
 class TDataSource;
 class TDataLink;
@@ -378,10 +380,10 @@ class TBCDField : public TNumericField {
   // Significant digits (the field's size is the decimals).
   Integer Precision() const { return precision_; }
   void SetPrecision(Integer v) { precision_ = v; PropertyChanged(false); }
-  ::Currency MinValue() const { return minValue_; }
-  void SetMinValue(::Currency v) { minValue_ = v; }
-  ::Currency MaxValue() const { return maxValue_; }
-  void SetMaxValue(::Currency v) { maxValue_ = v; }
+  ::korvan::Currency MinValue() const { return minValue_; }
+  void SetMinValue(::korvan::Currency v) { minValue_ = v; }
+  ::korvan::Currency MaxValue() const { return maxValue_; }
+  void SetMaxValue(::korvan::Currency v) { maxValue_ = v; }
   void SetAsString(const String& v) override;
   bool IsValidChar(char32_t c) const override;
  protected:
@@ -389,8 +391,8 @@ class TBCDField : public TNumericField {
   String GetText(const Variant& value, bool displayText) const override;
   bool currency_ = false;
   Integer precision_ = 0;
-  ::Currency minValue_;
-  ::Currency maxValue_;
+  ::korvan::Currency minValue_;
+  ::korvan::Currency maxValue_;
 };
 
 class TFMTBCDField : public TFloatField {
@@ -982,3 +984,5 @@ void InitializeDB();
 // Raises EDatabaseError with `message`, naming the component when it has a name
 // ("Name: message").
 [[noreturn]] void DatabaseError(const String& message, const TComponent* component = nullptr);
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TDataSource) {
   p.Bool("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(1);
   p.Object("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet, TDataSet::StaticClass());
@@ -350,3 +352,5 @@ void TParams::Assign(TPersistent* source) {
   }
   TPersistent::Assign(source);
 }
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TDataSet) {
   p.Str("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
   p.Bool("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(0);
@@ -979,3 +981,5 @@ void TDataSet::SetFilterOptions(TFilterOptions value) {
     First();
   }
 }
+
+}  // namespace korvan

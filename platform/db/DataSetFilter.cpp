@@ -17,6 +17,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 struct TToken {
@@ -415,3 +417,5 @@ bool TDataSet::EvaluateFilterText(TRecordBuffer&) {
   };
   return eval(*filterExpr_);
 }
+
+}  // namespace korvan

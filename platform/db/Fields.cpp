@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 PTypeInfo FieldKindType() {
   return EnumTypeInfo("TFieldKind", {"fkData", "fkCalculated", "fkLookup", "fkInternalCalc", "fkAggregate"});
@@ -525,7 +527,7 @@ Variant TBCDField::ConvertValue(const Variant& v) const {
 }
 
 String TBCDField::GetText(const Variant& value, bool displayText) const {
-  ::Currency c = value.AsCurrency();
+  ::korvan::Currency c = value.AsCurrency();
   String fallback = displayText && currency_ ? CurrToStrF(c, ffCurrency, FormatSettings.CurrencyDecimals) : CurrToStr(c);
   const String& pattern = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
   return pattern.empty() ? fallback : FormatCurr(pattern, c);
@@ -534,7 +536,7 @@ String TBCDField::GetText(const Variant& value, bool displayText) const {
 void TBCDField::SetAsString(const String& v) {
   String s = Trim(v);
   if (s.empty()) { Clear(); return; }
-  ::Currency c;
+  ::korvan::Currency c;
   if (!TryStrToCurr(s, c)) DatabaseError("'" + v + "' is not a valid BCD value for field '" + DisplayName() + "'");
   SetValue(Variant(c));
 }
@@ -658,3 +660,5 @@ bool TFloatField::IsValidChar(char32_t c) const {
 bool TBCDField::IsValidChar(char32_t c) const {
   return IsSignOrDigit(c) || c == static_cast<char32_t>(FormatSettings.DecimalSeparator);
 }
+
+}  // namespace korvan

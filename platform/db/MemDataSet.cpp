@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TMemDataSet)
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TMemQuery) {
   p.Object("Params", &TMemQuery::Params, nullptr, TParams::StaticClass());
@@ -495,3 +497,5 @@ Variant TMemDataSet::Lookup(const String& keyFields, const Variant& keyValues, c
 }
 
 TMemQuery::TMemQuery(TComponent* owner) : TMemDataSet(owner), params_(std::make_unique<TParams>()) {}
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "db/DB.h"
 #include "db/MemStorage.h"
 
+namespace korvan {
+
 class TMemDataSet : public TDataSet {
   KORVAN_CLASS(TMemDataSet, TDataSet)
 
@@ -113,3 +115,5 @@ class TMemQuery : public TMemDataSet {
   std::unique_ptr<TParams> params_;
   String sql_;
 };
+
+}  // namespace korvan

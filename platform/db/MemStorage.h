@@ -13,6 +13,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Types.h"
 
+namespace korvan {
+
 // One bit per row.
 class TMemBits {
  public:
@@ -611,3 +613,5 @@ class TMemColumn {
   static constexpr std::size_t kMostCodedTexts = 16384;
   mutable std::size_t cursorRow_ = kNoCursor, cursorOffset_ = 0;
 };
+
+}  // namespace korvan

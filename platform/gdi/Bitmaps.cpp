@@ -5,6 +5,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 using namespace gdi;
 
 namespace {
@@ -199,3 +201,5 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
   DeleteObject(tmp);
   return rows ? h : 0;
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 using namespace gdi;
 
 namespace {
@@ -345,3 +347,5 @@ BOOL GradientFillRect(HDC dc, const RECT& r, COLORREF from, COLORREF to, bool ve
   GRADIENT_RECT gr{0, 1};
   return GradientFill(dc, v, 2, &gr, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 namespace gdi {
 void RefState(DcState& s);
 void UnrefState(DcState& s);
@@ -601,3 +603,5 @@ bool SurfaceDCUsed(HDC hdc) {
   HDC__* dc = Dc(hdc);
   return dc && dc->surfaceUsed;
 }
+
+}  // namespace korvan

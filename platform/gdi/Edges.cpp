@@ -4,6 +4,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 using namespace gdi;
 
 namespace {
@@ -399,3 +401,5 @@ HBITMAP LoadSystemBitmap(int id) {
   DeleteDC(dc);
   return bmp;
 }
+
+}  // namespace korvan

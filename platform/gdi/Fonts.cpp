@@ -19,6 +19,8 @@
 #include "gdi/FontsInternal.h"
 #include "rtl/System.h"
 
+namespace korvan {
+
 namespace gdi {
 
 namespace {
@@ -386,3 +388,5 @@ String GetFontFamilyName(HFONT h) {
   if (!f->data) f->data = Resolve(f->lf);
   return f->data->family;
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 namespace gdi {
 
 struct Glyph {
@@ -44,3 +46,5 @@ std::shared_ptr<FontData> Resolve(const LOGFONT& lf);
 char32_t NextChar(const char* s, size_t n, size_t& i);
 
 }  // namespace gdi
+
+}  // namespace korvan

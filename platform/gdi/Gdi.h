@@ -14,6 +14,8 @@
 #include "gdi/WinDef.h"
 #include "rtl/Math.h"  // MulDiv
 
+namespace korvan {
+
 // ---- constants -----------------------------------------------------------------------------
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
@@ -570,3 +572,5 @@ void ResetSysColors();  // back to the classic defaults
 int GetSystemMetrics(int index);
 void SetSystemMetric(int index, int value);  // the screen size, by the backend; tests
 void ResetSystemMetrics();
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 
 #include "gdi/Gdi.h"
 
+namespace korvan {
+
 namespace gdi {
 
 enum class Kind : uint8_t { Pen, Brush, Font, Bitmap, Region, Dc };
@@ -249,3 +251,5 @@ inline uint32_t SysPixel(int index) { return ColorRefToPixel(GetSysColor(index))
 void FillSolid(HDC__* dc, RECT logical, COLORREF c);
 
 }  // namespace gdi
+
+}  // namespace korvan

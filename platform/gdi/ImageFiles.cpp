@@ -14,6 +14,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 using namespace gdi;
 
 namespace {
@@ -306,3 +308,5 @@ bool SaveBitmapToJpeg(HBITMAP bitmap, const String& path, int quality) {
   jpeg_destroy_compress(&cinfo);
   return fclose(f) == 0;
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include "gdi/internal/CommCtrl.h"
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 struct HIMAGELIST__ {
   int cx = 16, cy = 16;
   UINT flags = 0;
@@ -291,3 +293,5 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
   return ImageList_DrawEx(list, index, dc, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, style);
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 namespace gdi {
 
 namespace {
@@ -451,3 +453,5 @@ BOOL UsePath(HDC hdc, bool fill, bool stroke) {
 BOOL FillPath(HDC hdc) { return UsePath(hdc, true, false); }
 BOOL StrokePath(HDC hdc) { return UsePath(hdc, false, true); }
 BOOL StrokeAndFillPath(HDC hdc) { return UsePath(hdc, true, true); }
+
+}  // namespace korvan

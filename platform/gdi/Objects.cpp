@@ -6,6 +6,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 namespace gdi {
 
 namespace {
@@ -561,3 +563,5 @@ BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size) {
   *size = {0, 0};
   return TRUE;
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "gdi/GdiInternal.h"
 
+namespace korvan {
+
 namespace gdi {
 
 Region::Region(const RECT& rc) {
@@ -327,3 +329,5 @@ BOOL FrameRgn(HDC hdc, HRGN h, HBRUSH hb, int w, int hh) {
   FillRegionClipped(dc, ToSurfaceRegion(dc, frame), BrushPaint(dc, b), R2_COPYPEN);
   return TRUE;
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace korvan {
+
 TSurface::TSurface(int width, int height) { Resize(width, height); }
 
 TSurface TSurface::Borrow(uint32_t* pixels, int width, int height, int stride) {
@@ -57,3 +59,5 @@ bool TSurface::Resize(int width, int height) {
 void TSurface::Fill(uint32_t pixel) {
   for (int y = 0; y < height_; ++y) std::fill(Row(y), Row(y) + width_, pixel);
 }
+
+}  // namespace korvan

@@ -27,6 +27,8 @@
 
 #include "gdi/WinDef.h"
 
+namespace korvan {
+
 class TSurface {
  public:
   TSurface() = default;
@@ -85,3 +87,5 @@ bool SurfaceDCUsed(HDC dc);
 
 // PNG snapshots. Without alpha every pixel is written opaque.
 bool SaveSurfaceToPng(const TSurface& surface, const String& path, bool withAlpha = false);
+
+}  // namespace korvan

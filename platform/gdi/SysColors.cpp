@@ -5,6 +5,8 @@
 
 #include "gdi/Gdi.h"
 
+namespace korvan {
+
 namespace {
 constexpr COLORREF kClassic[COLOR_ENDCOLORS + 1] = {
     RGB(192, 192, 192),  // COLOR_SCROLLBAR
@@ -188,3 +190,5 @@ BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b) {
   *dst = r;
   return TRUE;
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 
 #include "gdi/FontsInternal.h"
 
+namespace korvan {
+
 namespace gdi {
 namespace {
 
@@ -690,3 +692,5 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT fmt) {
   if (single && (fmt & (DT_VCENTER | DT_BOTTOM))) return y - r->Top + lineH;
   return total;
 }
+
+}  // namespace korvan

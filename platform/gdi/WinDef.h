@@ -5,6 +5,8 @@
 
 #include "rtl/Types.h"
 
+namespace korvan {
+
 using BOOL = int;
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -91,3 +93,5 @@ constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return WPARAM(MAKELONG(lo, hi));
 // Signed coordinates packed into a message parameter.
 constexpr int GET_X_LPARAM(LPARAM lp) { return int(SHORT(LOWORD(uintptr_t(lp)))); }
 constexpr int GET_Y_LPARAM(LPARAM lp) { return int(SHORT(HIWORD(uintptr_t(lp)))); }
+
+}  // namespace korvan

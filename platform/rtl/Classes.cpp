@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 using rtl_internal::WithUpdate;
 
 // ---------------------------------------------------------------------------------------------
@@ -629,3 +631,5 @@ TComponent* FindGlobalComponent(const String& name) {
     if (TComponent* c = (*it)(name)) return c;
   return nullptr;
 }
+
+}  // namespace korvan

@@ -13,6 +13,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/System.h"
 
+namespace korvan {
+
 KORVAN_EXCEPTION(EBitsError, Exception);
 
 using Pointer = void*;
@@ -924,3 +926,5 @@ using TFindGlobalComponent = TComponent* (*)(const String& name);
 void RegisterFindGlobalComponentProc(TFindGlobalComponent proc);
 void UnregisterFindGlobalComponentProc(TFindGlobalComponent proc);
 TComponent* FindGlobalComponent(const String& name);
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 
 #include "rtl/Finally.h"
 
+namespace korvan {
+
 namespace rtl_internal {
 
 // Runs `body` between the object's BeginUpdate and EndUpdate; EndUpdate also runs when `body`
@@ -17,3 +19,5 @@ void WithUpdate(T* obj, F&& body) {
 }
 
 }  // namespace rtl_internal
+
+}  // namespace korvan

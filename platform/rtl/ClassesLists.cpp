@@ -7,6 +7,8 @@
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 using rtl_internal::WithUpdate;
 
 namespace {
@@ -663,3 +665,5 @@ void TStringList::Changed() {
 void TStringList::Changing() {
   if (UpdateCount() == 0 && OnChanging) OnChanging(this);
 }
+
+}  // namespace korvan

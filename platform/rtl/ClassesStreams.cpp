@@ -11,6 +11,8 @@
 
 #include "rtl/Classes.h"
 
+namespace korvan {
+
 namespace {
 [[noreturn]] void ReadError() { throw EReadError("Stream read error"); }
 [[noreturn]] void WriteError() { throw EWriteError("Stream write error"); }
@@ -410,3 +412,5 @@ void TWriter::DefineBinaryProperty(const String& name, const TStreamProc&, const
   WriteBinary(String(static_cast<const char*>(stream.Memory()), size_t(stream.Size())));
   EndDefined();
 }
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+namespace korvan {
+
 namespace {
 class TSystemClock : public TClock {
  public:
@@ -28,3 +30,5 @@ TClock* current = &system_clock_instance;
 
 TClock& Clock() { return *current; }
 void SetClock(TClock* clock) { current = clock ? clock : &system_clock_instance; }
+
+}  // namespace korvan

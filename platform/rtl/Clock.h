@@ -6,6 +6,8 @@
 
 #include "rtl/Types.h"
 
+namespace korvan {
+
 class TClock {
  public:
   virtual ~TClock() = default;
@@ -37,3 +39,5 @@ class TManualClock : public TClock {
 // clock; the caller keeps ownership of a clock it sets.
 TClock& Clock();
 void SetClock(TClock* clock);
+
+}  // namespace korvan

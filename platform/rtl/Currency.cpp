@@ -5,6 +5,8 @@
 #include "rtl/Math.h"
 #include "rtl/System.h"
 
+namespace korvan {
+
 Currency::Currency(double v) {
   // Rounded on the decimal value, as written: 0.00015 is a half and goes to the even 0.0002.
   double scaled = std::isfinite(v) ? std::nearbyint(RoundTo(v, -4) * double(Scale)) : v;
@@ -43,3 +45,5 @@ Currency operator/(Currency a, Currency b) {
   if (b.raw_ == 0) throw EZeroDivide("Division by zero");
   return Currency::FromRaw(DivideHalfEven(__int128(a.raw_) * Currency::Scale, b.raw_));
 }
+
+}  // namespace korvan

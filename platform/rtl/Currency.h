@@ -8,6 +8,8 @@
 
 #include "rtl/Types.h"
 
+namespace korvan {
+
 class Currency {
  public:
   static constexpr Int64 Scale = 10000;
@@ -58,3 +60,5 @@ class Currency {
  private:
   Int64 raw_ = 0;
 };
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace korvan {
+
 namespace {
 TDateTime Combine(TDateTime date, TDateTime time) { return ReplaceTime(date, time); }
 
@@ -223,3 +225,5 @@ bool IsSameDay(TDateTime value, TDateTime basis) { return DateOf(value) == DateO
 TDateTime Today() { return Date(); }
 TDateTime Yesterday() { return Date() - 1; }
 TDateTime Tomorrow() { return Date() + 1; }
+
+}  // namespace korvan

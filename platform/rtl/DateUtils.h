@@ -5,6 +5,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 constexpr Word DayMonday = 1;
 constexpr Word DayTuesday = 2;
 constexpr Word DayWednesday = 3;
@@ -79,3 +81,5 @@ bool IsSameDay(TDateTime value, TDateTime basis);
 TDateTime Today();
 TDateTime Yesterday();
 TDateTime Tomorrow();
+
+}  // namespace korvan

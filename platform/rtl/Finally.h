@@ -10,6 +10,8 @@
 
 #include <exception>
 
+namespace korvan {
+
 // Runs the end step `f` of a scope from a destructor. An exception from it reaches the caller,
 // unless one is already passing (the scope began with `pending` of them), which then wins: a
 // second exception during unwinding would end the program.
@@ -34,3 +36,5 @@ struct Finally {
 };
 template <class F>
 Finally(F) -> Finally<F>;
+
+}  // namespace korvan

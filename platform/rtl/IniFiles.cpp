@@ -6,6 +6,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TCustomIniFile)
 KORVAN_IMPLEMENT_CLASS(TMemIniFile)
 
@@ -164,3 +166,5 @@ void TMemIniFile::UpdateFile() {
     throw EFCreateError("Cannot create file \"" + FileName() + "\".");
   }
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "rtl/Classes.h"
 
+namespace korvan {
+
 class TCustomIniFile : public TObject {
   KORVAN_CLASS(TCustomIniFile, TObject)
 
@@ -74,3 +76,5 @@ class TMemIniFile : public TCustomIniFile {
   std::vector<TSection> sections_;
   std::vector<Integer> malformed_;
 };
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "rtl/System.h"
 
+namespace korvan {
+
 namespace {
 void CheckWhole(double v) {
   if (std::isnan(v) || std::isinf(v) || v >= 9223372036854775808.0 || v < -9223372036854775808.0)
@@ -121,3 +123,5 @@ double Power(double base, double exponent) {
     return IntPower(base, int(exponent));
   return std::pow(base, exponent);
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 
 #include "rtl/Types.h"
 
+namespace korvan {
+
 // Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2). Raises EInvalidOp for NaN, infinities and values outside Int64.
 Int64 Round(double value);
@@ -88,3 +90,5 @@ template <class T>
 constexpr TValueSign Sign(T value) {
   return value < T(0) ? NegativeValue : (T(0) < value ? PositiveValue : ZeroValue);
 }
+
+}  // namespace korvan

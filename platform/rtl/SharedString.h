@@ -17,6 +17,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Types.h"
 
+namespace korvan {
+
 class TSharedString {
  public:
   // Texts of at least this many bytes are shared; shorter ones are cheaper to copy.
@@ -88,3 +90,5 @@ class TSharedString {
   String own_;
   std::shared_ptr<TShared> shared_;
 };
+
+}  // namespace korvan

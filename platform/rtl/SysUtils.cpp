@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 
+namespace korvan {
+
 namespace {
 
 String ToUtf8(const icu::UnicodeString& u) {
@@ -1000,3 +1002,5 @@ bool DirectoryExists(const String& path) {
 }
 
 bool CreateDir(const String& dir) { return !dir.empty() && mkdir(dir.c_str(), 0777) == 0; }
+
+}  // namespace korvan

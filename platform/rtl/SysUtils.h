@@ -19,6 +19,8 @@
 #include "rtl/System.h"
 #include "rtl/Types.h"
 
+namespace korvan {
+
 // ---------------------------------------------------------------------------------------------
 // Format settings
 
@@ -484,3 +486,5 @@ bool DirectoryExists(const String& path);
 // Creates one directory (its parent must exist); false when it cannot (it exists already, or
 // the parent is missing).
 bool CreateDir(const String& dir);
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/Clock.h"
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 const Word MonthDays[2][13] = {{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
@@ -565,3 +567,5 @@ bool TryStrToDateTime(const String& s, TDateTime& value, const TFormatSettings& 
   }
   return TryStrToTime(s, value, fs);
 }
+
+}  // namespace korvan

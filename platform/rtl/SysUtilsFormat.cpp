@@ -8,6 +8,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 namespace {
 
 // A decimal value: 0.d1d2d3... x 10^exponent. No leading or trailing zeros in digits; zero
@@ -785,3 +787,5 @@ String CurrencyFormatPattern(const TFormatSettings& settings) {
   String negative = settings.NegCurrFormat > 15 ? String() : CurrencyText(number, true, quoted);
   return positive + ";" + negative;
 }
+
+}  // namespace korvan

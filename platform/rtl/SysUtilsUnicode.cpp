@@ -3,6 +3,8 @@
 
 #include "rtl/SysUtils.h"
 
+namespace korvan {
+
 WideString UTF8Decode(const String& s) {
   WideString out;
   out.reserve(s.size());
@@ -52,3 +54,5 @@ Integer TextDisplayWidth(const String& s) {
   }
   return width;
 }
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+namespace korvan {
+
 void Abort() { throw EAbort("Operation aborted"); }
 
 bool TClassInfo::InheritsFrom(TClass ancestor) const {
@@ -105,3 +107,5 @@ void FinalizeUnits() {
     }
   }
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 
 #include "rtl/Types.h"
 
+namespace korvan {
+
 // ---------------------------------------------------------------------------------------------
 // Exceptions. Every error of the platform layer and the library derives from Exception.
 
@@ -131,18 +133,18 @@ constexpr TClassInfo::Factory FactoryOf() {
 }
 }  // namespace rtl_detail
 
-#define KORVAN_CLASS(TThis, TBase)                                   \
- public:                                                             \
-  using Inherited = TBase;                                           \
-  static TClass StaticClass();                                       \
-  TClass ClassType() const override { return TThis::StaticClass(); } \
-                                                                     \
+#define KORVAN_CLASS(TThis, TBase)                                             \
+ public:                                                                       \
+  using Inherited = TBase;                                                     \
+  static ::korvan::TClass StaticClass();                                       \
+  ::korvan::TClass ClassType() const override { return TThis::StaticClass(); } \
+                                                                               \
  private:
 
 #define KORVAN_IMPLEMENT_CLASS(TThis)                                                   \
-  TClass TThis::StaticClass() {                                                         \
-    static const TClassInfo info(#TThis, TThis::Inherited::StaticClass(),               \
-                                 rtl_detail::FactoryOf<TThis>());                       \
+  ::korvan::TClass TThis::StaticClass() {                                               \
+    static const ::korvan::TClassInfo info(#TThis, TThis::Inherited::StaticClass(),     \
+                                           ::korvan::rtl_detail::FactoryOf<TThis>());   \
     return &info;                                                                       \
   }
 
@@ -365,3 +367,5 @@ class TUnitObject {
   const char* name_;
   const char* unitStart_;
 };
+
+}  // namespace korvan

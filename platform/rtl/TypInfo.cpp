@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 namespace {
 
 std::recursive_mutex& TypeMutex() {
@@ -479,3 +481,5 @@ void SetPropValue(TObject* obj, const String& name, const Variant& value) {
       InvalidType(prop);
   }
 }
+
+}  // namespace korvan

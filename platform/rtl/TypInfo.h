@@ -29,6 +29,8 @@
 
 #include "rtl/System.h"
 
+namespace korvan {
+
 class Variant;
 
 enum TTypeKind {
@@ -326,17 +328,18 @@ class TPublisher {
 
 // Implements StaticClass for a class with published properties; the braces that follow the
 // macro are the body of the declaring function, with `p` the TPublisher<TThis>.
-#define KORVAN_IMPLEMENT_CLASS_PUBLISHED(TThis)                                                  \
-  static void KorvanPublish_##TThis(TPublisher<TThis>& p);                                       \
-  TClass TThis::StaticClass() {                                                                 \
-    static const TClassInfo info(#TThis, TThis::Inherited::StaticClass(),                       \
-                                 rtl_detail::FactoryOf<TThis>(), [](TPropertyTableBuilder& b) { \
-                                   TPublisher<TThis> p(b);                                       \
-                                   KorvanPublish_##TThis(p);                                     \
-                                 });                                                            \
-    return &info;                                                                               \
-  }                                                                                             \
-  static void KorvanPublish_##TThis([[maybe_unused]] TPublisher<TThis>& p)
+#define KORVAN_IMPLEMENT_CLASS_PUBLISHED(TThis)                                             \
+  static void KorvanPublish_##TThis(::korvan::TPublisher<TThis>& p);                        \
+  ::korvan::TClass TThis::StaticClass() {                                                   \
+    static const ::korvan::TClassInfo info(                                                 \
+        #TThis, TThis::Inherited::StaticClass(), ::korvan::rtl_detail::FactoryOf<TThis>(),  \
+        [](::korvan::TPropertyTableBuilder& b) {                                            \
+          ::korvan::TPublisher<TThis> p(b);                                                 \
+          KorvanPublish_##TThis(p);                                                         \
+        });                                                                                 \
+    return &info;                                                                           \
+  }                                                                                         \
+  static void KorvanPublish_##TThis([[maybe_unused]] ::korvan::TPublisher<TThis>& p)
 
 // ---------------------------------------------------------------------------------------------
 // Reading and writing properties by name. Unknown names raise EPropertyError
@@ -405,3 +408,5 @@ Variant GetPropValue(const TObject* obj, const String& name, bool preferStrings 
 void SetPropValue(TObject* obj, const String& name, const Variant& value);
 Variant GetVariantProp(const TObject* obj, PPropInfo prop);
 void SetVariantProp(TObject* obj, PPropInfo prop, const Variant& value);
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+namespace korvan {
+
 // UTF-8 text throughout (see docs/ARCHITECTURE.md, "Strings").
 using String = std::string;
 using WideString = std::u16string;
@@ -118,3 +120,5 @@ class TSet {
   static std::size_t Index(E e) { return static_cast<std::size_t>(e); }
   std::bitset<N> bits_;
 };
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/Variants.h"
 #include "rtl/internal/VariantsImpl.h"
 
+namespace korvan {
+
 using namespace rtl_detail;
 
 namespace {
@@ -348,3 +350,5 @@ Variant VarNot(const Variant& a) {
     default: return IntResult(~a.AsInt64(), t == varInt64);
   }
 }
+
+}  // namespace korvan

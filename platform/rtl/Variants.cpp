@@ -11,6 +11,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/internal/VariantsImpl.h"
 
+namespace korvan {
+
 using rtl_detail::VarArrayRep;
 using rtl_detail::VarStringRep;
 
@@ -563,3 +565,5 @@ void VarArrayRedim(Variant& a, Integer highBound) {
     for (size_t i = 0; i < keep; ++i) to.items[o * newLast + i] = old.items[o * oldLast + i];
   a = std::move(fresh);
 }
+
+}  // namespace korvan

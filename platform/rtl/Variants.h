@@ -16,6 +16,8 @@
 #include "rtl/System.h"
 #include "rtl/Types.h"
 
+namespace korvan {
+
 using TVarType = Word;
 
 constexpr TVarType varEmpty = 0x0000;
@@ -307,3 +309,5 @@ Variant& operator+=(Variant& a, const Variant& b);
 Variant& operator-=(Variant& a, const Variant& b);
 Variant& operator*=(Variant& a, const Variant& b);
 Variant& operator/=(Variant& a, const Variant& b);
+
+}  // namespace korvan

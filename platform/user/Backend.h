@@ -9,6 +9,8 @@
 #include "gdi/Surface.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 struct TMonitorInfo {
   RECT bounds;
   RECT work;
@@ -126,3 +128,5 @@ void InputNativeMinimized(HWND wnd, bool minimized);
 void InputNativeMaximized(HWND wnd, bool maximized);
 // The screen changed (size, work area or monitors).
 void InputDisplayChanged();
+
+}  // namespace korvan

@@ -2,6 +2,8 @@
 #include "rtl/Clock.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TCaret {
@@ -177,3 +179,5 @@ void CaretOnDestroy(HWND w) {
 }
 
 }  // namespace wm
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/System.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TGlobal {
@@ -251,3 +253,5 @@ bool GetClipboardText(String& utf8) {
   if (ok) utf8 = s;
   return ok;
 }
+
+}  // namespace korvan

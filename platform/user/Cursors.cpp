@@ -4,6 +4,8 @@
 
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 struct HICON__ {
   int standardId = 0;  // 32512... for the standard cursors, 0 for images
   int width = 0, height = 0;
@@ -210,3 +212,5 @@ bool CursorImage(HCURSOR cursor, int* width, int* height, const uint32_t** pixel
   return true;
 }
 }  // namespace wm
+
+}  // namespace korvan

@@ -1,6 +1,8 @@
 // Keyboard focus and window activation.
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TFocusState {
@@ -196,3 +198,5 @@ void InputNativeActivate(HWND wnd) {
   // Another application became active.
   wm::ActivateWindow(nullptr, WA_INACTIVE);
 }
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 #include "rtl/Finally.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 struct HHOOK__ {
   int kind = 0;
   HOOKPROC proc = nullptr;
@@ -112,3 +114,5 @@ LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace wm
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/Clock.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TInputState {
@@ -459,3 +461,5 @@ BOOL DragDetect(HWND wnd, POINT screen) {
   if (wm::Valid(w) && GetCapture() == w) ReleaseCapture();
   return result;
 }
+
+}  // namespace korvan

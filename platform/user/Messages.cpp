@@ -9,6 +9,8 @@
 #include "rtl/System.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TInputEntry {
@@ -828,3 +830,5 @@ LRESULT CallWindowProc(WNDPROC proc, HWND wnd, UINT msg, WPARAM wParam, LPARAM l
   if (!proc) return 0;
   return proc(wnd, msg, wParam, lParam);
 }
+
+}  // namespace korvan

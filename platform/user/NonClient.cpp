@@ -5,6 +5,8 @@
 
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 constexpr UINT_PTR kScrollRepeatTimer = 0xFFFFFF01;
@@ -617,3 +619,5 @@ BOOL GetScrollBarInfo(HWND wnd, LONG object, SCROLLBARINFO* info) {
   info->rgstate[0] = state;
   return TRUE;
 }
+
+}  // namespace korvan

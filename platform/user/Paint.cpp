@@ -6,6 +6,8 @@
 
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TDcInfo {
@@ -821,3 +823,5 @@ BOOL PrintWindow(HWND wnd, HDC dc, UINT) {
            PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
   return TRUE;
 }
+
+}  // namespace korvan

@@ -4,6 +4,8 @@
 
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 struct HMONITOR__ {
   int index = 0;
 };
@@ -284,3 +286,5 @@ void InputDisplayChanged() {
   RECT r = wm::ScreenRect();
   BroadcastSystemChange(WM_DISPLAYCHANGE, 32, MAKELPARAM(WORD(r.Width()), WORD(r.Height())));
 }
+
+}  // namespace korvan

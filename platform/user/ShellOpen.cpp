@@ -6,6 +6,7 @@
 #include <thread>
 
 extern char** environ;
+namespace korvan {
 
 namespace {
 // Starts xdg-open with the target as one argument; a failure to start is silent, and the
@@ -40,3 +41,5 @@ TShellOpenHook SetShellOpenHook(TShellOpenHook hook) {
   Hook() = std::move(hook);
   return old;
 }
+
+}  // namespace korvan

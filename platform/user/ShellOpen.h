@@ -7,9 +7,13 @@
 
 #include "rtl/System.h"
 
+namespace korvan {
+
 using TShellOpenHook = std::function<void(const String& target)>;
 
 // Opens the target through the current hook; an empty target opens nothing.
 void ShellOpen(const String& target);
 // Replaces the hook (an empty one restores the desktop's opener); returns the previous hook.
 TShellOpenHook SetShellOpenHook(TShellOpenHook hook);
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 std::unordered_set<HMENU>& LiveMenus() {
@@ -64,3 +66,5 @@ UINT GetMenuItemID(HMENU menu, int position) {
   const auto& entry = m->entries[std::size_t(position)];
   return (entry.flags & MF_SEPARATOR) ? 0 : entry.command;
 }
+
+}  // namespace korvan

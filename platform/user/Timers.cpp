@@ -5,6 +5,8 @@
 #include "rtl/Clock.h"
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TTimer {
@@ -108,3 +110,5 @@ void KillTimersOf(HWND w) {
 }
 
 }  // namespace wm
+
+}  // namespace korvan

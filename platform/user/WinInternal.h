@@ -11,6 +11,8 @@
 #include "user/Backend.h"
 #include "user/WinUser.h"
 
+namespace korvan {
+
 struct TWindowClass {
   String name;
   WNDCLASS wc;
@@ -209,3 +211,5 @@ void MarkMouseStale();
 void RefreshStaleMouse();
 
 }  // namespace wm
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "gdi/Gdi.h"
 #include "gdi/WinDef.h"
 
+namespace korvan {
+
 // ---- messages ------------------------------------------------------------------------------
 
 constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
@@ -726,3 +728,5 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni)
 // ---- sounds and messages to the user -------------------------------------------------------
 
 BOOL MessageBeep(UINT type);
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 
 #include "user/WinInternal.h"
 
+namespace korvan {
+
 namespace {
 
 struct TWindowState {
@@ -1171,3 +1173,5 @@ void DeallocateHWnd(HWND wnd) {
   w->handler = nullptr;
   DestroyWindow(w);
 }
+
+}  // namespace korvan

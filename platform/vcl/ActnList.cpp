@@ -6,6 +6,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TBasicAction)
 KORVAN_IMPLEMENT_CLASS(TBasicActionLink)
 KORVAN_IMPLEMENT_CLASS(TCustomAction)
@@ -233,3 +235,5 @@ void InitializeActnList() {
     RegisterClass(TAction::StaticClass());
   });
 }
+
+}  // namespace korvan

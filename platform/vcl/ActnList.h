@@ -8,6 +8,8 @@
 
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 class TBasicActionLink;
 
 class TBasicAction : public TComponent {
@@ -163,3 +165,5 @@ class TWinControlActionLink : public TControlActionLink {
 bool DispatchActionToFocus(TBasicAction* action, bool execute);
 
 void InitializeActnList();
+
+}  // namespace korvan

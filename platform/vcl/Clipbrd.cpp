@@ -4,6 +4,8 @@
 
 #include "vcl/Consts.h"
 
+namespace korvan {
+
 KORVAN_IMPLEMENT_CLASS(TClipboard)
 
 TClipboard* Clipboard() {
@@ -134,3 +136,5 @@ void TClipboard::AssignTo(TPersistent* dest) {
   else if (auto* b = dynamic_cast<TBitmap*>(dest)) b->Assign(&tmp);
   else TPersistent::AssignTo(dest);
 }
+
+}  // namespace korvan

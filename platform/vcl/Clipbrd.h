@@ -4,6 +4,8 @@
 #include "vcl/Graphics.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 class TClipboard : public TPersistent {
   KORVAN_CLASS(TClipboard, TPersistent)
 
@@ -32,3 +34,5 @@ class TClipboard : public TPersistent {
 TClipboard* Clipboard();
 // The clipboard format of pictures (a graphic's class name and data, as a picture stores them).
 UINT CF_PICTURE();
+
+}  // namespace korvan

@@ -2,6 +2,8 @@
 
 #include "rtl/TypInfo.h"
 
+namespace korvan {
+
 namespace {
 PTypeInfo PanelBevelType() { return EnumTypeInfo("TStatusPanelBevel", {"pbNone", "pbLowered", "pbRaised"}); }
 PTypeInfo PanelStyleType() { return EnumTypeInfo("TStatusPanelStyle", {"psText", "psOwnerDraw"}); }
@@ -120,3 +122,5 @@ void InitializeComCtrls() {
     for (TClass c : {TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TStatusPanels::StaticClass()}) RegisterClass(c);
   });
 }
+
+}  // namespace korvan

@@ -3,6 +3,8 @@
 
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 enum TStatusPanelStyle { psText, psOwnerDraw };
 enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
 
@@ -82,3 +84,5 @@ class TStatusBar : public TCustomControl {
 };
 
 void InitializeComCtrls();
+
+}  // namespace korvan

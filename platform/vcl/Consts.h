@@ -1,6 +1,8 @@
 // The class framework's message texts, used as they stand in exceptions and dialogs.
 #pragma once
 
+namespace korvan {
+
 namespace vcl_consts {
 // Form descriptions.
 inline constexpr const char* SParseError = "%s on line %d";
@@ -65,3 +67,5 @@ inline constexpr const char* SUpFolder = "Up";
 inline constexpr const char* SOverwritePrompt = "%s already exists.\nDo you want to replace it?";
 inline constexpr const char* SFileNotFound = "%s\nFile not found.\nCheck the file name and try again.";
 }  // namespace vcl_consts
+
+}  // namespace korvan

@@ -5,6 +5,8 @@
 
 #include "rtl/Types.h"
 
+namespace korvan {
+
 // One message as a control's WndProc sees it. Result is what SendMessage returns.
 struct TMessage {
   Cardinal Msg = 0;
@@ -92,3 +94,5 @@ constexpr Cardinal CM_ISSHORTCUT = CM_BASE + 68;
 // Control notification messages reflected from a parent to the child that sent them
 // (CN_BASE + the window message).
 constexpr Cardinal CN_BASE = 0xBC00;
+
+}  // namespace korvan

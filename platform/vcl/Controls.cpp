@@ -12,6 +12,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 // ---- helpers -------------------------------------------------------------------------------
 
 TShiftState KeysToShiftState(Word keys) {
@@ -814,7 +816,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
     n.lpfnWndProc = &ControlWndProc;
     n.hCursor = LoadCursor(nullptr, IDC_ARROW);
     n.lpszClassName = names.back()->c_str();
-    ::RegisterClass(&n);
+    ::korvan::RegisterClass(&n);
   }
   g_creatingControl = this;
   HWND h = CreateWindowEx(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
@@ -890,7 +892,7 @@ void TWinControl::CMRecreateWnd(TMessage&) {
   bool wasFocused = Focused();
   DestroyHandle();
   UpdateControlState();
-  if (wasFocused && handle_) ::SetFocus(handle_);
+  if (wasFocused && handle_) ::korvan::SetFocus(handle_);
 }
 
 // -- children
@@ -1053,7 +1055,7 @@ void TWinControl::SetFocus() {
   if (TCustomForm* form = GetParentForm(this)) {
     form->FocusControl(this);
   } else if (parentWindow_ || !parent_) {
-    ::SetFocus(Handle());
+    ::korvan::SetFocus(Handle());
   } else {
     ValidParentForm(this);
   }
@@ -1263,7 +1265,7 @@ void TWinControl::WMMove(TMessage& m) {
 TPoint TWinControl::ClientOrigin() {
   if (handle_) {
     POINT p{0, 0};
-    ::ClientToScreen(handle_, &p);
+    ::korvan::ClientToScreen(handle_, &p);
     return p;
   }
   return TControl::ClientOrigin();
@@ -1384,7 +1386,7 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     parent_->Perform(WM_ERASEBKGND, m.WParam, m.WParam);
     RestoreDC(dc, saved);
   } else {
-    ::FillRect(dc, &r, brush_->Handle());
+    ::korvan::FillRect(dc, &r, brush_->Handle());
   }
   m.Result = 1;
 }
@@ -1604,7 +1606,7 @@ void TWinControl::WMSetCursor(TMessage& m) {
       cursor = c ? c->cursor_ : cursor_;
     }
     if (cursor != crDefault) {
-      ::SetCursor(ScreenCursorHandle(cursor));
+      ::korvan::SetCursor(ScreenCursorHandle(cursor));
       m.Result = 1;
       return;
     }
@@ -1840,7 +1842,7 @@ TPoint TMouse::CursorPos() const {
   return p;
 }
 
-void TMouse::SetCursorPos(TPoint p) { ::SetCursorPos(p.X, p.Y); }
+void TMouse::SetCursorPos(TPoint p) { ::korvan::SetCursorPos(p.X, p.Y); }
 
 Integer TMouse::WheelScrollLines() const {
   UINT lines = 3;
@@ -1870,7 +1872,7 @@ void TMouse::SetCapture(TControl* c) {
     return;
   }
   TWinControl* w = dynamic_cast<TWinControl*>(c) ? static_cast<TWinControl*>(c) : c->Parent();
-  if (w) ::SetCapture(w->Handle());
+  if (w) ::korvan::SetCapture(w->Handle());
 }
 
 // ---- finding controls ----------------------------------------------------------------------
@@ -1979,7 +1981,7 @@ void TDragManager::Move(TPoint screen) {
     SetTarget(target_, screen, dsDragMove, accepted_);
   }
   TPoint local = target_ ? target_->ScreenToClient(screen) : screen;
-  ::SetCursor(ScreenCursorHandle(dragObject_->GetDragCursor(accepted_, local.X, local.Y)));
+  ::korvan::SetCursor(ScreenCursorHandle(dragObject_->GetDragCursor(accepted_, local.X, local.Y)));
   // A dock drag shows where the drop would put the control.
   if (dragControl_ && dragControl_->DragKind() == dkDock) ShowDockImage(DockDropRect(dragControl_, screen));
 }
@@ -2002,7 +2004,7 @@ void TDragManager::Finish(bool drop) {
   dragControl_ = nullptr;
   target_ = nullptr;
   if (source) source->SetMouseCapture(false);
-  ::SetCursor(ScreenCursorHandle(savedCursor_));
+  ::korvan::SetCursor(ScreenCursorHandle(savedCursor_));
   TPoint pos = obj->dragPos_;
   TPoint local = target ? target->ScreenToClient(pos) : pos;
   obj->dropped_ = accepted;
@@ -2099,7 +2101,7 @@ TRect THintWindow::CalcHintRect(Integer maxWidth, const String& hint) {
   TRect r(0, 0, maxWidth, 0);
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font_->Handle());
-  ::DrawText(dc, hint.c_str(), int(hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  ::korvan::DrawText(dc, hint.c_str(), int(hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   r.Right += 6;
@@ -2228,3 +2230,5 @@ void InitializeControls() {
     RegisterClass(TSizeConstraints::StaticClass());
   });
 }
+
+}  // namespace korvan

@@ -14,6 +14,8 @@
 #include "vcl/ControlMessages.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 class TControl;
 class TWinControl;
 class TCustomForm;
@@ -771,3 +773,5 @@ void ApplicationControlDestroyed(TControl* control);
 // The window cursor for a cursor id (the screen's Cursors table), and the screen's cursor.
 HCURSOR ScreenCursorHandle(TCursor cursor);
 TCursor ScreenCursor();
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Consts.h"
 
+namespace korvan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -524,3 +526,5 @@ void InitializeDialogs() {
     for (TClass c : {TOpenDialog::StaticClass(), TSaveDialog::StaticClass()}) RegisterClass(c);
   });
 }
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
 using TMsgDlgButtons = TSet<TMsgDlgBtn, 16>;
@@ -167,3 +169,5 @@ class TFileDialogForm : public TForm {
 };
 
 void InitializeDialogs();
+
+}  // namespace korvan

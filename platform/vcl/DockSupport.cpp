@@ -6,6 +6,8 @@
 #include "vcl/ControlMessages.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 
 // Forgets sites and clients as they are freed.
@@ -203,3 +205,5 @@ void NotifyDockHost(TControl* client, Cardinal changeMsg) {
   change.Msg = changeMsg;
   host->Perform(CM_DOCKNOTIFICATION, NativeUInt(client), NativeInt(&change));
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 struct TDockClientInfo {
   TControl* Client = nullptr;
   TPoint MousePos;  // in the site's client coordinates
@@ -44,3 +46,5 @@ TRect DockDropRect(TControl* client, TPoint screen);
 void DrawDockImage(const TRect& screenRect);
 // Tells the client's host about a change of the client (text or visibility).
 void NotifyDockHost(TControl* client, Cardinal changeMsg);
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
+namespace korvan {
+
 namespace {
 PTypeInfo BevelCutType() { return EnumTypeInfo("TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}); }
 PTypeInfo BevelShapeType() {
@@ -295,3 +297,5 @@ void InitializeExtCtrls() {
 }
 
 KORVAN_IMPLEMENT_CLASS(TPanel)
+
+}  // namespace korvan

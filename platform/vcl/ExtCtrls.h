@@ -5,6 +5,8 @@
 
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 class TCustomPanel : public TCustomControl {
   KORVAN_CLASS(TCustomPanel, TCustomControl)
 
@@ -133,3 +135,5 @@ class TTimer : public TComponent {
 };
 
 void InitializeExtCtrls();
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 namespace {
 
 // A filer reader positioned on one parsed value; lists are walked with a stack.
@@ -442,3 +444,5 @@ TComponent* ReadComponentText(const String& text, TComponent* owner) {
   }
   return root;
 }
+
+}  // namespace korvan

@@ -11,6 +11,8 @@
 #include "rtl/Classes.h"
 #include "vcl/FormText.h"
 
+namespace korvan {
+
 // Reads `text` into an existing root component (a form or data module).
 void ReadComponentFromText(TComponent* root, const String& text);
 // Creates the root by its class name (registered with RegisterClass) and reads it.
@@ -19,3 +21,5 @@ TComponent* ReadComponentText(const String& text, TComponent* owner);
 // from their defaults, defined properties, collections, children).
 String WriteComponentToText(TComponent* root);
 TFormObject WriteComponentToTree(TComponent* root);
+
+}  // namespace korvan

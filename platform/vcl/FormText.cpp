@@ -9,6 +9,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Consts.h"
 
+namespace korvan {
+
 namespace {
 
 String LineError(const String& what, Integer line) {
@@ -511,3 +513,5 @@ String FormObjectToText(const TFormObject& root) {
   PrintObject(out, root, 0);
   return out;
 }
+
+}  // namespace korvan

@@ -8,6 +8,8 @@
 
 #include "rtl/System.h"
 
+namespace korvan {
+
 KORVAN_EXCEPTION(EParserError, Exception);
 
 enum class TFormValueKind {
@@ -84,3 +86,5 @@ String FormObjectToText(const TFormObject& root);
 // Quotes a UTF-8 string the way the format stores it: printable ASCII inside quotes, every
 // other character as #code (its UTF-16 code units).
 String QuoteFormString(const String& s);
+
+}  // namespace korvan

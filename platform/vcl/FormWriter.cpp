@@ -7,6 +7,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 namespace {
 
 // Collects the values a persistent object writes for its defined properties.
@@ -208,3 +210,5 @@ class TFormSaver {
 TFormObject WriteComponentToTree(TComponent* root) { return TFormSaver(root).Object(root); }
 
 String WriteComponentToText(TComponent* root) { return FormObjectToText(WriteComponentToTree(root)); }
+
+}  // namespace korvan

@@ -14,6 +14,8 @@
 #include "vcl/Menus.h"
 #include "vcl/Resources.h"
 
+namespace korvan {
+
 TUnitObject<TApplication> Application{"The application object (Application)", "InitializeForms"};
 TUnitObject<TScreen> Screen{"The screen object (Screen)", "InitializeForms"};
 
@@ -389,7 +391,7 @@ void TCustomForm::SetWindowFocus() {
     if (TWinControl* first = FindNextControl(nullptr, true, true, false)) activeControl_ = first;
   }
   HWND target = activeControl_ && activeControl_->CanFocus() ? activeControl_->Handle() : Handle();
-  ::SetFocus(target);
+  ::korvan::SetFocus(target);
 }
 
 void TCustomForm::SetActiveControl(TWinControl* c) {
@@ -456,7 +458,7 @@ void TCustomForm::DefocusControl(TWinControl* c, bool removing) {
     if (!removing && !ComponentState().Contains(csDestroying)) next = nullptr;
     activeControl_ = next;
     if (c->HandleAllocated() && (c->Focused() || (activeControl_ == nullptr && HandleAllocated() && GetFocus() && IsChild(c->Handle(), GetFocus()))))
-      if (HandleAllocated()) ::SetFocus(Handle());
+      if (HandleAllocated()) ::korvan::SetFocus(Handle());
   }
 }
 
@@ -724,13 +726,13 @@ void TScreen::SetCursor(TCursor v) {
   if (v == cursor_) return;
   cursor_ = v;
   if (v != crDefault) {
-    ::SetCursor(Cursors(v));
+    ::korvan::SetCursor(Cursors(v));
   } else {
     // Let the window under the mouse choose its cursor again.
     POINT p;
     GetCursorPos(&p);
     if (HWND w = WindowFromPoint(p)) SendMessage(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    else ::SetCursor(Cursors(crArrow));
+    else ::korvan::SetCursor(Cursors(crArrow));
   }
 }
 
@@ -799,14 +801,14 @@ void TScreen::RefreshMonitors() {
   monitors_.clear();
   std::vector<HMONITOR> seen;
   // Probe the desktop for distinct monitors: the primary one first.
-  HMONITOR primary = ::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  HMONITOR primary = ::korvan::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
   if (primary) seen.push_back(primary);
   Integer w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   if (w <= 0) w = Width();
   if (h <= 0) h = Height();
   for (Integer y = 0; y < h; y += std::max(1, h / 8))
     for (Integer x = 0; x < w; x += std::max(1, w / 8)) {
-      HMONITOR m = ::MonitorFromPoint({x, y}, MONITOR_DEFAULTTONULL);
+      HMONITOR m = ::korvan::MonitorFromPoint({x, y}, MONITOR_DEFAULTTONULL);
       if (m && std::find(seen.begin(), seen.end(), m) == seen.end()) seen.push_back(m);
     }
   for (size_t i = 0; i < seen.size(); ++i) monitors_.push_back(std::make_unique<TMonitor>(Integer(i), seen[i]));
@@ -824,7 +826,7 @@ TMonitor* TScreen::Monitors(Integer i) {
 }
 
 TMonitor* TScreen::MonitorFromPoint(TPoint p) {
-  HMONITOR h = ::MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST);
+  HMONITOR h = ::korvan::MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST);
   RefreshMonitors();
   for (auto& m : monitors_)
     if (m->Handle() == h) return m.get();
@@ -1179,3 +1181,5 @@ void InitializeForms() {
 }
 
 KORVAN_IMPLEMENT_CLASS(TForm)
+
+}  // namespace korvan

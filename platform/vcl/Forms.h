@@ -9,6 +9,8 @@
 
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 // ---- published names of a form --------------------------------------------------------------
 
 // The fields and event handlers that a form (or data module) class offers to its form
@@ -487,3 +489,5 @@ void InitializeForms();
 // the form, compared without regard to case).
 void RegisterFormResource(const String& name, const String& text);
 bool FindFormResource(const String& name, String& text);
+
+}  // namespace korvan

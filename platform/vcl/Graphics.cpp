@@ -11,6 +11,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Consts.h"
 
+namespace korvan {
+
 // ---- colours -------------------------------------------------------------------------------
 
 namespace {
@@ -450,63 +452,63 @@ void TCanvas::MoveTo(Integer x, Integer y) {
 void TCanvas::LineTo(Integer x, Integer y) {
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  ::LineTo(dc_, x, y);
+  ::korvan::LineTo(dc_, x, y);
   Changed();
 }
 
 void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  ::Rectangle(dc_, x1, y1, x2, y2);
+  ::korvan::Rectangle(dc_, x1, y1, x2, y2);
   Changed();
 }
 
 void TCanvas::FillRect(const TRect& r) {
   Changing();
   RequiredState({csHandleValid, csBrushValid});
-  ::FillRect(dc_, &r, brush_->Handle());
+  ::korvan::FillRect(dc_, &r, brush_->Handle());
   Changed();
 }
 
 void TCanvas::FrameRect(const TRect& r) {
   Changing();
   RequiredState({csHandleValid, csBrushValid});
-  ::FrameRect(dc_, &r, brush_->Handle());
+  ::korvan::FrameRect(dc_, &r, brush_->Handle());
   Changed();
 }
 
 void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  ::Ellipse(dc_, x1, y1, x2, y2);
+  ::korvan::Ellipse(dc_, x1, y1, x2, y2);
   Changed();
 }
 
 void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  ::RoundRect(dc_, x1, y1, x2, y2, x3, y3);
+  ::korvan::RoundRect(dc_, x1, y1, x2, y2, x3, y3);
   Changed();
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  ::Polygon(dc_, points.data(), int(points.size()));
+  ::korvan::Polygon(dc_, points.data(), int(points.size()));
   Changed();
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
   Changing();
   RequiredState({csHandleValid, csPenValid, csBrushValid});
-  ::Polyline(dc_, points.data(), int(points.size()));
+  ::korvan::Polyline(dc_, points.data(), int(points.size()));
   Changed();
 }
 
 void TCanvas::TextOut(Integer x, Integer y, const String& text) {
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
-  ::ExtTextOut(dc_, x, y, UINT(textFlags_), nullptr, text.data(), UINT(text.size()), nullptr);
+  ::korvan::ExtTextOut(dc_, x, y, UINT(textFlags_), nullptr, text.data(), UINT(text.size()), nullptr);
   MoveTo(x + TextWidth(text), y);
   Changed();
 }
@@ -516,7 +518,7 @@ void TCanvas::TextRect(const TRect& r, Integer x, Integer y, const String& text)
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   UINT options = ETO_CLIPPED | UINT(textFlags_);
   if (brush_->Style() != bsClear) options |= ETO_OPAQUE;
-  ::ExtTextOut(dc_, x, y, options, &r, text.data(), UINT(text.size()), nullptr);
+  ::korvan::ExtTextOut(dc_, x, y, options, &r, text.data(), UINT(text.size()), nullptr);
   Changed();
 }
 
@@ -534,11 +536,11 @@ void TCanvas::TextRect(TRect& r, String& text, const TTextFormat& f) {
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   if (brush_->Style() == bsClear || f.Contains(tfCalcRect)) {
-    ::DrawText(dc_, text.c_str(), int(text.size()), &r, flags);
+    ::korvan::DrawText(dc_, text.c_str(), int(text.size()), &r, flags);
   } else {
     int mode = SetBkMode(dc_, TRANSPARENT);
-    ::FillRect(dc_, &r, brush_->Handle());
-    ::DrawText(dc_, text.c_str(), int(text.size()), &r, flags);
+    ::korvan::FillRect(dc_, &r, brush_->Handle());
+    ::korvan::DrawText(dc_, text.c_str(), int(text.size()), &r, flags);
     SetBkMode(dc_, mode);
   }
   Changed();
@@ -547,7 +549,7 @@ void TCanvas::TextRect(TRect& r, String& text, const TTextFormat& f) {
 Integer TCanvas::DrawText(const String& text, TRect& r, UINT flags) {
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
-  Integer h = ::DrawText(dc_, text.c_str(), int(text.size()), &r, flags);
+  Integer h = ::korvan::DrawText(dc_, text.c_str(), int(text.size()), &r, flags);
   Changed();
   return h;
 }
@@ -579,14 +581,14 @@ void TCanvas::CopyRect(const TRect& d, TCanvas* source, const TRect& s) {
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   HDC src = source->Handle();
-  ::StretchBlt(dc_, d.Left, d.Top, d.Width(), d.Height(), src, s.Left, s.Top, s.Width(), s.Height(), DWORD(copyMode_));
+  ::korvan::StretchBlt(dc_, d.Left, d.Top, d.Width(), d.Height(), src, s.Left, s.Top, s.Width(), s.Height(), DWORD(copyMode_));
   Changed();
 }
 
 void TCanvas::DrawFocusRect(const TRect& r) {
   Changing();
   RequiredState({csHandleValid, csBrushValid});
-  ::DrawFocusRect(dc_, &r);
+  ::korvan::DrawFocusRect(dc_, &r);
   Changed();
 }
 
@@ -1082,11 +1084,11 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    ::Rectangle(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    ::korvan::Rectangle(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
     MoveToEx(dc, rect.Left, rect.Top, nullptr);
-    ::LineTo(dc, rect.Right - 1, rect.Bottom - 1);
+    ::korvan::LineTo(dc, rect.Right - 1, rect.Bottom - 1);
     MoveToEx(dc, rect.Right - 1, rect.Top, nullptr);
-    ::LineTo(dc, rect.Left, rect.Bottom - 1);
+    ::korvan::LineTo(dc, rect.Left, rect.Bottom - 1);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
@@ -1493,3 +1495,5 @@ HBITMAP AllocPatternBitmap(TColor bkColor, TColor fgColor) {
   }
   return bmp;
 }
+
+}  // namespace korvan

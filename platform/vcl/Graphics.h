@@ -9,6 +9,8 @@
 #include "gdi/Gdi.h"
 #include "rtl/Classes.h"
 
+namespace korvan {
+
 // ---- colours -------------------------------------------------------------------------------
 
 // A colour: 0x00BBGGRR, or a system colour (clSystemColor | index), or one of the sentinels.
@@ -594,3 +596,5 @@ KORVAN_EXCEPTION(EInvalidGraphicOperation, Exception);
 HBITMAP AllocPatternBitmap(TColor bkColor, TColor fgColor);
 
 void InitializeGraphics();
+
+}  // namespace korvan

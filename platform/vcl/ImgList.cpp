@@ -7,6 +7,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Consts.h"
 
+namespace korvan {
+
 namespace {
 PTypeInfo DrawingStyleType() {
   return EnumTypeInfo("TDrawingStyle", {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"});
@@ -371,3 +373,5 @@ void InitializeImgList() {
       RegisterClass(c);
   });
 }
+
+}  // namespace korvan

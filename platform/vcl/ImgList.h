@@ -8,6 +8,8 @@
 
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum TImageType { itImage, itMask };
 
@@ -144,3 +146,5 @@ class TImageList : public TDragImageList {
 };
 
 void InitializeImgList();
+
+}  // namespace korvan

@@ -7,6 +7,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/StdCtrls.h"
 
+namespace korvan {
+
 namespace {
 constexpr Integer kBreak = 2;  // a line break counts as CR LF
 
@@ -528,7 +530,7 @@ void TEditLines::UpdateCaret() {
     Integer c = Caret();
     Integer row = RowOfIndex(c, &rowStart, &line);
     Integer x = e.leftMargin_ - e.scroll_ + XOf(line, rowStart, c - LineIndex(line));
-    ::SetCaretPos(x, (row - topRow_) * RowHeight());
+    ::korvan::SetCaretPos(x, (row - topRow_) * RowHeight());
   }
 }
 
@@ -624,7 +626,7 @@ bool TEditLines::ScrollBy(Integer columns, Integer rows) {
     Integer rowStart = 0, line = 0;
     Integer c = Caret();
     Integer row = RowOfIndex(c, &rowStart, &line);
-    ::SetCaretPos(e.leftMargin_ - e.scroll_ + XOf(line, rowStart, c - LineIndex(line)), (row - topRow_) * RowHeight());
+    ::korvan::SetCaretPos(e.leftMargin_ - e.scroll_ + XOf(line, rowStart, c - LineIndex(line)), (row - topRow_) * RowHeight());
   }
   return topRow_ != oldTop || e.scroll_ != oldX;
 }
@@ -993,3 +995,5 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner) {
   autoSelect_ = false;
   MakeMultiLine();
 }
+
+}  // namespace korvan

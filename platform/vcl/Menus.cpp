@@ -9,6 +9,8 @@
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 
+namespace korvan {
+
 // ---- hotkeys -------------------------------------------------------------------------------
 
 String StripHotkey(const String& caption) {
@@ -212,7 +214,7 @@ TMenuItem* TMenu::FindItemByShortCut(TShortCut sc) const {
 }
 
 bool TMenu::IsShortCut(Word key, TShiftState shift) {
-  TShortCut sc = ::ShortCut(key, shift);
+  TShortCut sc = ::korvan::ShortCut(key, shift);
   TMenuItem* i = FindItemByShortCut(sc);
   if (!i) return false;
   for (TMenuItem* p = i; p; p = p->Parent())
@@ -579,3 +581,5 @@ void InitializeMenus() {
     for (TClass c : {TMenuItem::StaticClass(), TMenu::StaticClass(), TPopupMenu::StaticClass()}) RegisterClass(c);
   });
 }
+
+}  // namespace korvan

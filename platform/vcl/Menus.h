@@ -7,6 +7,8 @@
 
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 class TMenu;
 KORVAN_EXCEPTION(EMenuError, Exception);
 class TCustomImageList;
@@ -145,3 +147,5 @@ char32_t GetHotkey(const String& caption);
 bool IsAccel(char32_t ch, const String& caption);
 
 void InitializeMenus();
+
+}  // namespace korvan

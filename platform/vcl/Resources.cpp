@@ -8,6 +8,8 @@
 #include "vcl/Consts.h"
 #include "vcl/Graphics.h"
 
+namespace korvan {
+
 namespace {
 std::map<std::pair<String, String>, String>& Table() {
   static std::map<std::pair<String, String>, String> t;
@@ -53,3 +55,5 @@ HCURSOR LoadCursorResource(const String& name, Integer hotX, Integer hotY) {
   }
   return CreateCursorFromPixels(b.Width(), b.Height(), pixels.data(), hotX, hotY);
 }
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "rtl/Classes.h"
 #include "user/Windows.h"
 
+namespace korvan {
+
 // Resource types.
 inline constexpr const char* RT_RCDATA_NAME = "RCDATA";  // form descriptions and raw data
 inline constexpr const char* RT_BITMAP_NAME = "BITMAP";  // pictures (PNG)
@@ -35,3 +37,5 @@ void LoadBitmapResource(TBitmap* bitmap, const String& name);
 // A cursor made from a CURSOR resource (a PNG picture with alpha) with its hot spot; raises
 // EResNotFound. The cursor lives as long as the program.
 HCURSOR LoadCursorResource(const String& name, Integer hotX, Integer hotY);
+
+}  // namespace korvan

@@ -10,6 +10,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+namespace korvan {
+
 PTypeInfo EditCharCaseTypeInfo() {
   static PTypeInfo t = EnumTypeInfo("TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"});
   return t;
@@ -93,7 +95,7 @@ TSize TCustomLabel::TextSize() {
   HGDIOBJ old = SelectObject(dc, font_->Handle());
   String t = text_.empty() ? String(" ") : text_;
   RECT r(0, 0, wordWrap_ ? width_ : 0, 0);
-  ::DrawText(dc, t.c_str(), int(t.size()), &r, DrawTextFlags() | DT_CALCRECT);
+  ::korvan::DrawText(dc, t.c_str(), int(t.size()), &r, DrawTextFlags() | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return {r.Width(), r.Height()};
@@ -1577,7 +1579,7 @@ void TCustomListBox::SyncSystemBar() {
   si.nPos = std::clamp(TopIndex(), 0, std::max(0, si.nMax - Integer(si.nPage) + 1));
   bool changed = false;
   if (!(shown == needed && cur.nMax == si.nMax && cur.nPage == si.nPage && cur.nPos == si.nPos)) {
-    if (shown != needed) ::ShowScrollBar(Handle(), SB_VERT, needed);
+    if (shown != needed) ::korvan::ShowScrollBar(Handle(), SB_VERT, needed);
     SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
     changed = true;
   }
@@ -1593,7 +1595,7 @@ void TCustomListBox::SyncSystemBar() {
   hi.nPage = UINT(std::min(view, hi.nMax + 1));
   hi.nPos = std::clamp(HorzOffset(), 0, std::max(0, hi.nMax - Integer(hi.nPage) + 1));
   if (!(hShown == hNeeded && hcur.nMax == hi.nMax && hcur.nPage == hi.nPage && hcur.nPos == hi.nPos)) {
-    if (hShown != hNeeded) ::ShowScrollBar(Handle(), SB_HORZ, hNeeded);
+    if (hShown != hNeeded) ::korvan::ShowScrollBar(Handle(), SB_HORZ, hNeeded);
     SetScrollInfo(Handle(), SB_HORZ, &hi, TRUE);
     changed = true;
   }
@@ -1879,3 +1881,5 @@ void InitializeStdCtrls() {
 KORVAN_IMPLEMENT_CLASS(TLabel)
 KORVAN_IMPLEMENT_CLASS(TEdit)
 KORVAN_IMPLEMENT_CLASS(TListBox)
+
+}  // namespace korvan

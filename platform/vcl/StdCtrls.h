@@ -8,6 +8,8 @@
 
 #include "vcl/Controls.h"
 
+namespace korvan {
+
 // Messages and styles of the edit control, at the platform's values.
 constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_SCROLLCARET = 0x00B7,
                EM_GETMODIFY = 0x00B8, EM_SETMODIFY = 0x00B9, EM_REPLACESEL = 0x00C2, EM_LIMITTEXT = 0x00C5,
@@ -654,3 +656,5 @@ class TListBox : public TCustomListBox {
 };
 
 void InitializeStdCtrls();
+
+}  // namespace korvan

@@ -12,6 +12,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 using apptest::AppFixture;

@@ -21,6 +21,8 @@
 #include "tests/support/desktop/ManagedDisplay.h"
 #include "vcl/Dialogs.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::InputSent;

@@ -21,6 +21,8 @@
 #include "rtl/SysUtils.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 namespace {
 
 using apptest::AppFixture;

@@ -31,6 +31,8 @@
 #include "tests/support/desktop/DesktopCheck.h"
 #include "tests/support/desktop/DisplayServer.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::RunUntil;

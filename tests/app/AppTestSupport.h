@@ -15,6 +15,8 @@
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/HeadlessFixture.h"
 
+using namespace korvan;
+
 namespace apptest {
 
 class AppFixture : public testing_support::THeadlessFixture {

@@ -10,6 +10,8 @@
 #include "AppTestSupport.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 using apptest::AppFixture;

@@ -5,6 +5,8 @@
 
 #include "rtl/Classes.h"
 
+using namespace korvan;
+
 namespace {
 
 class IShape {

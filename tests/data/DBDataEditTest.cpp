@@ -3,6 +3,8 @@
 // by another controller's walk of the shared data set.
 #include "tests/data/DBDataFixture.h"
 
+using namespace korvan;
+
 using namespace dbdata_fixture;
 
 namespace {

@@ -3,6 +3,8 @@
 // registries.
 #include "tests/data/DBDataFixture.h"
 
+using namespace korvan;
+
 using namespace dbdata_fixture;
 
 TEST(DBDataFields, ValueTypeFollowsTheFieldType) {

@@ -15,6 +15,8 @@
 #include "db/MemDataSet.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace dbdata_fixture {
 
 // A controller bound to a data source, with one item per field name given.

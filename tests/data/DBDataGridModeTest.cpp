@@ -2,6 +2,8 @@
 // pages, searched incrementally, and rows selected by bookmarks far outside the window.
 #include "tests/data/DBDataFixture.h"
 
+using namespace korvan;
+
 using namespace dbdata_fixture;
 
 namespace {

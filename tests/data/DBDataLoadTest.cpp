@@ -9,6 +9,8 @@
 
 #include "data/cxDataSortKeys.h"
 
+using namespace korvan;
+
 using namespace dbdata_fixture;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "data/cxDataUtils.h"
 #include "tests/data/DBDataFixture.h"
 
+using namespace korvan;
+
 using namespace dbdata_fixture;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "data/cxCustomData.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace dc_fixture {
 
 class TLoggingController : public TcxDataController {

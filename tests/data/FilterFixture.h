@@ -9,6 +9,8 @@
 #include "data/cxFilter.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace filter_fixture {
 
 class TTestField : public TObject {

@@ -6,6 +6,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/FormReader.h"
 
+using namespace korvan;
+
 using namespace dc_fixture;
 
 // A controller that publishes its summary, as the grid's controllers do, and a component

@@ -7,6 +7,8 @@
 #include "data/cxDataStorage.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 class StorageTest : public testing::Test {

@@ -3,6 +3,8 @@
 #include "data/cxDataUtils.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 class DataUtilsTest : public testing::Test {

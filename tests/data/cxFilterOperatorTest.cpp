@@ -5,6 +5,8 @@
 #include "data/cxFilterConsts.h"
 #include "rtl/Clock.h"
 
+using namespace korvan;
+
 using namespace filter_fixture;
 
 namespace {

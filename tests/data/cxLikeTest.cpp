@@ -4,6 +4,8 @@
 
 #include "data/cxLike.h"
 
+using namespace korvan;
+
 namespace {
 
 struct LikeCase {

@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 namespace {
 
 Variant Arr(std::initializer_list<Variant> items) { return VarArrayOf(items); }

@@ -4,6 +4,8 @@
 #include "tests/docking/DockingTestSupport.h"
 #include "vcl/Menus.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

@@ -3,6 +3,8 @@
 #include "tests/docking/DockingTestSupport.h"
 #include "vcl/FormReader.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "foundation/cxLookAndFeels.h"
 #include "tests/docking/DockingTestSupport.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "tests/support/TestSupport.h"
 #include "vcl/ImgList.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "rtl/SysUtils.h"
 #include "tests/docking/DockingTestSupport.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

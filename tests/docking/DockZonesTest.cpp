@@ -8,6 +8,8 @@
 #include "tests/docking/DockingTestSupport.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

@@ -16,6 +16,9 @@
 #endif
 #if KORVAN_LEAK_CHECKS
 #include <sanitizer/lsan_interface.h>
+
+using namespace korvan;
+
 #endif
 
 using namespace docktest;

@@ -14,6 +14,8 @@
 #include "tests/support/desktop/DesktopCheck.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::AtScreen;

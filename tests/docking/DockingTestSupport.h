@@ -10,6 +10,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace docktest {
 
 // The dock tree below `c`: "Site(L(P1:left,P2:top):client,P3:right)"; layout sites print as

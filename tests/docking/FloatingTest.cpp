@@ -4,6 +4,8 @@
 #include "docking/internal/dxDockZones.h"
 #include "tests/docking/DockingTestSupport.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "rtl/IniFiles.h"
 #include "tests/docking/DockingTestSupport.h"
 
+using namespace korvan;
+
 using namespace docktest;
 
 namespace {

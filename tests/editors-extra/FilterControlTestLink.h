@@ -8,6 +8,8 @@
 #include "editors-extra/cxSpinEdit.h"
 #include "editors/cxTextEdit.h"
 
+using namespace korvan;
+
 namespace filtercontrol_test {
 
 class TTestItem : public TObject {};

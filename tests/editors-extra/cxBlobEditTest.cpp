@@ -15,6 +15,8 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // A provider with a BLOB kind and data that may be missing.

@@ -12,6 +12,8 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class CalcEditTest : public testing_support::THeadlessFixture {

@@ -10,6 +10,8 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // A calculator whose display is a plain text.

@@ -11,6 +11,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // Sets the start of the week (FormatSettings counts Monday 0 .. Sunday 6) for a test.

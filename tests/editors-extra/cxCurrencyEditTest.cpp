@@ -11,6 +11,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // Swaps the locale's separators for the test's lifetime.

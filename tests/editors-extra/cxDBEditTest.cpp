@@ -8,6 +8,8 @@
 #include "editors/cxCheckBox.h"
 #include "editors/cxEditRepositoryItems.h"
 
+using namespace korvan;
+
 namespace {
 
 // A data set with persistent fields of the given classes, opened or not.

@@ -14,6 +14,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class DBLookupComboBoxTest : public testing_support::THeadlessFixture {

@@ -13,6 +13,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class DateEditCsvTest : public testing_support::THeadlessFixture {

@@ -14,6 +14,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 const TDateTime kToday = EncodeDate(2024, 3, 13);

@@ -16,6 +16,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class EditRepositoryKindsTest : public testing_support::THeadlessFixture {};

@@ -3,6 +3,8 @@
 
 #include "editors-extra/cxExtEditUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(ExtEditUtils, StreamsAsHexTextAndBack) {

@@ -15,6 +15,8 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 
+using namespace korvan;
+
 namespace {
 
 class TLinkItem : public TObject {};

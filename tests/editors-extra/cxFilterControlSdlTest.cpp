@@ -27,6 +27,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::RunUntil;

@@ -8,6 +8,8 @@
 #include "editors-extra/cxFilterControl.h"
 #include "editors-extra/internal/cxFilterControlStrs.h"
 
+using namespace korvan;
+
 namespace {
 
 class TTestItem : public TObject {};

@@ -27,6 +27,8 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 class FilterControlWindowTest : public testing_support::THeadlessFixture {

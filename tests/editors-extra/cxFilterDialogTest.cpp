@@ -8,6 +8,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Dialogs.h"
 
+using namespace korvan;
+
 namespace {
 
 class TItem : public TObject {

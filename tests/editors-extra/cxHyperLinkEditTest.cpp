@@ -10,6 +10,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class HyperLinkEditTest : public testing_support::THeadlessFixture {

@@ -11,6 +11,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // An image list of `count` 16 x 16 pictures: a coloured disc on a transparent ground.

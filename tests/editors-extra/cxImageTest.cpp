@@ -17,6 +17,8 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // A small picture with a red left half and a blue right half.

@@ -10,6 +10,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // Exposes the scroll margins.

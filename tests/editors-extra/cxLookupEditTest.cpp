@@ -9,6 +9,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // Properties whose list is a lookup grid they own: key = record index, text = list column.

@@ -11,6 +11,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class LookupGridTest : public testing_support::THeadlessFixture {

@@ -14,6 +14,8 @@
 #include "user/Windows.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::At;

@@ -21,6 +21,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(MemoProperties, DisplayTextIsCutBeforeALineBreakOrAt250Characters) {

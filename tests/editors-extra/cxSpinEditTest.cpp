@@ -11,6 +11,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class SpinEditTest : public testing_support::THeadlessFixture {

@@ -8,6 +8,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(TimeEditTyping, DigitsAndDesignatorsIn24And12HourFormats) {

@@ -8,6 +8,8 @@
 #include "rtl/Clock.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace editors_test {
 
 class TLocaleFixture : public ::testing::Test {

@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "user/WinUser.h"
 
+using namespace korvan;
+
 namespace editors_test {
 
 class TTestEditProperties : public TcxCustomEditProperties {

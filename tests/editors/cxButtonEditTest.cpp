@@ -7,6 +7,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class ButtonEditTest : public testing_support::THeadlessFixture {

@@ -15,6 +15,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(CheckBoxProperties, StatesFromValuesAndDisplayTexts) {

@@ -10,6 +10,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 // A binding that stands for a value, as a data-aware binding does.

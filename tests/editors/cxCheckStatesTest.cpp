@@ -5,6 +5,8 @@
 #include "editors/cxCheckBox.h"
 #include "rtl/Variants.h"
 
+using namespace korvan;
+
 namespace {
 
 class TCaptions : public IcxCheckItemCaptions {

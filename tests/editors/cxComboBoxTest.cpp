@@ -16,6 +16,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 class ComboBoxTest : public testing_support::THeadlessFixture {

@@ -20,6 +20,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using editors_test::TTestEdit;
 using editors_test::TTestEditProperties;
 

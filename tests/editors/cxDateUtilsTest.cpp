@@ -5,6 +5,8 @@
 #include "tests/editors/EditorsTestSupport.h"
 #include "rtl/DateUtils.h"
 
+using namespace korvan;
+
 using editors_test::TFixedClock;
 using editors_test::TLocaleFixture;
 

@@ -8,6 +8,8 @@
 #include "foundation/cxGraphics.h"
 #include "gdi/Gdi.h"
 
+using namespace korvan;
+
 namespace {
 
 class DrawTextTest : public ::testing::Test {

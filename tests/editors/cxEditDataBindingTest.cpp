@@ -6,6 +6,8 @@
 
 #include "editors/cxEdit.h"
 
+using namespace korvan;
+
 namespace {
 
 class TLogEdit : public TComponent, public IcxEditControl {

@@ -7,6 +7,8 @@
 #include "tests/support/TestSupport.h"
 #include "gdi/Gdi.h"
 
+using namespace korvan;
+
 namespace {
 
 class PaintUtilsTest : public testing_support::THeadlessFixture {

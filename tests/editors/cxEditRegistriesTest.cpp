@@ -9,6 +9,8 @@
 #include "editors/cxFilterControlUtils.h"
 #include "foundation/cxClasses.h"
 
+using namespace korvan;
+
 namespace {
 
 class TcxTestAProperties : public TcxCustomEditProperties {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace korvan;
+
 namespace {
 
 TEST(EditAlignmentTest, HorzAssignmentAndNotifications) {

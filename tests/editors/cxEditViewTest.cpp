@@ -11,6 +11,8 @@
 #include "tests/support/TestSupport.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr TShiftState kNoShift{};

@@ -11,6 +11,8 @@
 #include "user/WinUser.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 using editors_test::TLocaleFixture;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tests/editors/EditorsTestSupport.h"
 #include "user/WinUser.h"
 
+using namespace korvan;
+
 using editors_test::TLocaleFixture;
 
 namespace {

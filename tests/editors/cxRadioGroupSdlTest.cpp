@@ -12,6 +12,8 @@
 #include "tests/support/desktop/DesktopCheck.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::ClickAt;

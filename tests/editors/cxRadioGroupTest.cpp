@@ -16,6 +16,8 @@
 #include "vcl/StdCtrls.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 namespace {
 
 void AddItems(TcxCustomRadioGroupProperties* p, std::initializer_list<const char*> captions) {

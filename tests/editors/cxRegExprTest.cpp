@@ -7,6 +7,8 @@
 
 #include "tests/editors/EditorsTestSupport.h"
 
+using namespace korvan;
+
 using editors_test::TLocaleFixture;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 // A list-style kind for the list cases (the combo kinds come later).

@@ -11,6 +11,8 @@
 #include "tests/support/TestSupport.h"
 #include "user/WinUser.h"
 
+using namespace korvan;
+
 namespace {
 
 // A numeric kind as the spin and currency kinds are.

@@ -2,6 +2,8 @@
 #include "ExportTestSupport.h"
 #include "tests/support/export/ExportRecorder.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(ExportRecorder, RecordsTheCallsAndKeepsTheSheet) {

@@ -13,6 +13,8 @@
 #include "export/cxHtmlXmlTxtExport.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 // A new empty folder below the system's temporary folder, removed with the object.
 class TTempFolder {
  public:

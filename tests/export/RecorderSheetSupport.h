@@ -6,6 +6,8 @@
 
 #include "tests/support/export/ExportRecorder.h"
 
+using namespace korvan;
+
 // The cells of the recorder as the text writer writes them with "|" between them.
 inline String TextLines(const TcxRecordingExportProvider* r) {
   String lines;

@@ -19,6 +19,8 @@
 #include "tests/gridviews/TableViewTestSupport.h"
 #include "tests/support/export/ExportRecorder.h"
 
+using namespace korvan;
+
 namespace {
 
 std::vector<Integer> Widths(const TcxGridExportTableMap& map) {

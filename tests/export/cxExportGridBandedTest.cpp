@@ -12,6 +12,8 @@
 #include "export/internal/cxExportGridBanded.h"
 #include "tests/gridviews/BandedTestSupport.h"
 
+using namespace korvan;
+
 namespace {
 
 class cxExportGridBanded : public bandedtest::BandedFixture {

@@ -17,6 +17,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 class cxExportGridCardChart : public testing_support::THeadlessFixture {

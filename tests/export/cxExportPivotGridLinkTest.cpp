@@ -14,6 +14,8 @@
 #include "tests/pivotgrid/PivotGridViewFixture.h"
 #include "tests/support/export/ExportRecorder.h"
 
+using namespace korvan;
+
 using pivot_fixture::TShownPivot;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "ExportTestSupport.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 class TcxTestProviderA : public TcxCustomExportProvider {

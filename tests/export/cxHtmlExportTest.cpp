@@ -6,6 +6,8 @@
 #include "ExportTestSupport.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 const String kHead1 = "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\r\n";

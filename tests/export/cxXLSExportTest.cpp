@@ -12,6 +12,8 @@
 #include "export/cxXLSExport.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 uint32_t U32(const String& s, size_t at) {

@@ -7,6 +7,8 @@
 #include "ExportTestSupport.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 const String kHead = "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"";

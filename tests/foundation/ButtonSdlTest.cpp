@@ -12,6 +12,8 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::ClickAt;

@@ -4,6 +4,8 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using namespace containertest;
 
 namespace {

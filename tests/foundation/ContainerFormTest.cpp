@@ -7,6 +7,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Menus.h"
 
+using namespace korvan;
+
 using namespace containertest;
 
 // A style class of a descendant, with one value of its own after the container's ten.

@@ -4,6 +4,8 @@
 #include "tests/foundation/ContainerTestSupport.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using namespace containertest;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "gdi/Surface.h"
 #include "tests/foundation/ControlTestSupport.h"
 
+using namespace korvan;
+
 namespace containertest {
 
 // A list-type container: an inner list box and painted bars that mirror the list's bars.

@@ -5,6 +5,8 @@
 #include "backend/Headless.h"
 #include "tests/foundation/ControlTestSupport.h"
 
+using namespace korvan;
+
 using namespace controltest;
 
 namespace {

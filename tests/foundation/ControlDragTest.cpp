@@ -4,6 +4,8 @@
 
 #include "tests/foundation/ControlTestSupport.h"
 
+using namespace korvan;
+
 using namespace controltest;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "rtl/SysUtils.h"
 #include "tests/foundation/ControlTestSupport.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::ClickAt;

@@ -11,6 +11,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 namespace controltest {
 
 // A control with a content of ContentWidth x ContentHeight pixels, scrolled by its bars.

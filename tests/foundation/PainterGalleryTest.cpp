@@ -3,6 +3,8 @@
 #include "tests/foundation/PainterTestUtil.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 using namespace paintertest;
 
 namespace {

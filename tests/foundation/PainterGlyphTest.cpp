@@ -2,6 +2,8 @@
 // crosses, close crosses, check marks, sort marks and indicator glyphs.
 #include "tests/foundation/PainterTestUtil.h"
 
+using namespace korvan;
+
 using namespace paintertest;
 
 namespace {

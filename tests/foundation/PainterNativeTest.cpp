@@ -4,6 +4,8 @@
 #include "foundation/dxThemeConsts.h"
 #include "tests/foundation/PainterTestUtil.h"
 
+using namespace korvan;
+
 using namespace paintertest;
 
 namespace {

@@ -3,6 +3,8 @@
 // check boxes, headers, footers, scroll-bar parts and tabs.
 #include "tests/foundation/PainterTestUtil.h"
 
+using namespace korvan;
+
 using namespace paintertest;
 
 namespace {

@@ -2,6 +2,8 @@
 // pre-rendered radio-button images.
 #include "tests/foundation/PainterTestUtil.h"
 
+using namespace korvan;
+
 using namespace paintertest;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "foundation/dxUxTheme.h"
 #include "tests/foundation/cxGraphicsTestUtil.h"
 
+using namespace korvan;
+
 namespace paintertest {
 
 using cxtest::Rgb;

@@ -9,6 +9,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 using cxtest::Rgb;
 using cxtest::TPaintTarget;
 

@@ -8,6 +8,8 @@
 #include "tests/foundation/cxGraphicsTestUtil.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 using cxtest::Rgb;
 using cxtest::TPaintTarget;
 

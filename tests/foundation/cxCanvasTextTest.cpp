@@ -5,6 +5,8 @@
 #include "tests/foundation/cxGraphicsTestUtil.h"
 #include "tests/support/HeadlessFixture.h"
 
+using namespace korvan;
+
 using cxtest::Rgb;
 using cxtest::TPaintTarget;
 

@@ -6,6 +6,8 @@
 
 #include "foundation/cxGraphics.h"
 
+using namespace korvan;
+
 namespace cxtest {
 
 // A 32-bit bitmap filled with one colour, and a TcxCanvas over its canvas.

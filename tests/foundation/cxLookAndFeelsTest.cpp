@@ -8,6 +8,8 @@
 #include "rtl/TypInfo.h"
 #include "tests/support/HeadlessFixture.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TChange {

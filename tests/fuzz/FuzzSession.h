@@ -14,6 +14,8 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 inline TManualClock& FuzzClock() {
   static TManualClock clock;
   return clock;

@@ -7,6 +7,8 @@
 
 #include "db/CsvReader.h"
 
+using namespace korvan;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   TCsvOptions options;

@@ -11,6 +11,8 @@
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 32768) return 0;
   StartFuzzSession();

@@ -21,6 +21,8 @@
 #include "gridviews/cxGridRows.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TSession {

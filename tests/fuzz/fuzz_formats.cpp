@@ -18,6 +18,8 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 double DoubleOf(TFuzzInput& in) {

@@ -46,6 +46,8 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 void RegisterEverything() {

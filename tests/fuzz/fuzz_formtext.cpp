@@ -6,6 +6,8 @@
 #include "FuzzSession.h"
 #include "vcl/FormReader.h"
 
+using namespace korvan;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFuzzSession();
   auto* form = new TForm(Application);

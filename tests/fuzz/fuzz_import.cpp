@@ -15,6 +15,8 @@
 #include "app/Unit1.h"
 #include "export/cxExportPivotGridLink.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TSession {

@@ -12,6 +12,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TKey {

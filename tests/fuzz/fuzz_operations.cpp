@@ -20,6 +20,8 @@
 #include "rtl/SysUtils.h"
 #include "grid/cxGrid.h"
 
+using namespace korvan;
+
 namespace {
 
 constexpr int kFields = 3;  // a text key, an integer key, an integer amount

@@ -8,6 +8,8 @@
 #include "gdi/Gdi.h"
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFuzzSession();
   if (size == 0) return 0;

@@ -10,6 +10,8 @@
 #include "data/cxVariants.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 class TField : public TObject {

@@ -21,6 +21,8 @@
 #include "export/cxXLSExport.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 // The reader process: requests on its standard input, answers on its output. Started on first

@@ -6,6 +6,8 @@
 #include "grid/cxGridDBDataDefinitions.h"
 #include "tests/grid/RecordViewTestSupport.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 // A controller that scrolls up or down as far as its records allow and logs each step.

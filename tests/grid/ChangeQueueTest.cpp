@@ -7,6 +7,8 @@
 
 #include "tests/grid/GridTestSupport.h"
 
+using namespace korvan;
+
 using namespace gridtest;
 
 namespace {

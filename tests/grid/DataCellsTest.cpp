@@ -8,6 +8,8 @@
 #include "editors-extra/cxHyperLinkEdit.h"
 #include "tests/grid/RecordViewTestSupport.h"
 
+using namespace korvan;
+
 namespace gridtest {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
 
+using namespace korvan;
+
 using namespace gridtest;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "user/Windows.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using namespace gridtest;
 
 namespace {

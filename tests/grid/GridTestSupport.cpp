@@ -3,6 +3,8 @@
 #include "rtl/TypInfo.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 KORVAN_IMPLEMENT_CLASS(TTestCellHitTest)

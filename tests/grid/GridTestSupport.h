@@ -13,6 +13,8 @@
 #include "tests/support/TestSupport.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 class TTestCellHitTest : public TcxCustomGridViewHitTest {

@@ -6,6 +6,8 @@
 #include "tests/grid/GridTestSupport.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 using namespace gridtest;
 
 namespace {

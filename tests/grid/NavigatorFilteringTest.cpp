@@ -13,6 +13,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/ImgList.h"
 
+using namespace korvan;
+
 namespace gridtest {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "editors/cxTextEdit.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 // ---- fixture ------------------------------------------------------------------------------------

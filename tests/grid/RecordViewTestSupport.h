@@ -4,6 +4,8 @@
 #include "GridTestSupport.h"
 #include "tests/grid/RowView.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 // A form with a grid showing a TRowsView of `columns` text items over `rows` records

@@ -4,6 +4,8 @@
 
 #include "tests/grid/RecordViewTestSupport.h"
 
+using namespace korvan;
+
 namespace gridtest {
 namespace {
 

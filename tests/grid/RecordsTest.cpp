@@ -7,6 +7,8 @@
 #include "grid/cxGridCustomTableView.h"
 #include "vcl/Clipbrd.h"
 
+using namespace korvan;
+
 namespace gridtest {
 namespace {
 

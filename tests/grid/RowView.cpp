@@ -4,6 +4,8 @@
 
 #include "editors/cxTextEdit.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 KORVAN_IMPLEMENT_CLASS(TRowRecordViewInfo)

@@ -12,6 +12,8 @@
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridCustomTableViewInfo.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 class TRowRecordViewInfo;

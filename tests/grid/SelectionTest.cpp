@@ -6,6 +6,8 @@
 
 #include "tests/grid/RecordViewTestSupport.h"
 
+using namespace korvan;
+
 namespace gridtest {
 namespace {
 

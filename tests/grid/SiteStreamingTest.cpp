@@ -8,6 +8,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using namespace gridtest;
 
 namespace {

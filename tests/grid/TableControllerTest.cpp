@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 
+using namespace korvan;
+
 namespace gridtest {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace gridtest {
 
 // The data-set column of the table view comes later; this one has its class name.

@@ -11,6 +11,8 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 using bandedtest::BandedFixture;

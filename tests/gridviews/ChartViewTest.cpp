@@ -14,6 +14,8 @@
 #include "tests/support/TestSupport.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // ---- value scale ---------------------------------------------------------------------------------

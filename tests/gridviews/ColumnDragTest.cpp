@@ -11,6 +11,8 @@
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 class ColumnDragFixture : public gridviewstest::GridFormFixture {

@@ -7,6 +7,8 @@
 #include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 
+using namespace korvan;
+
 namespace {
 
 class CustomizationFixture : public gridviewstest::GridFormFixture {

@@ -10,6 +10,8 @@
 #include "gridviews/cxGridTableViewInfo.h"
 #include "tests/support/RandomRun.h"
 
+using namespace korvan;
+
 namespace {
 
 // A data-set table view of (Country, City, Amount) rows, one column per field, on a form of its

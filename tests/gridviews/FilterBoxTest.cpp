@@ -15,6 +15,8 @@
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 // A view that offers recent filters on request and counts what its buttons open.

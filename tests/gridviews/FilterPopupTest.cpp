@@ -17,6 +17,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
 
+using namespace korvan;
+
 namespace {
 
 class FilterPopupFixture : public gridviewstest::GridFormFixture {

@@ -11,6 +11,8 @@
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/Variants.h"
 
+using namespace korvan;
+
 namespace {
 
 // Columns of the view: the key fields, then the lookup fields over one and over two keys.

@@ -11,6 +11,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/ControlMessages.h"
 
+using namespace korvan;
+
 namespace {
 
 class MasterRowsFixture : public gridviewstest::GridFormFixture {

@@ -10,6 +10,8 @@
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 class MemoColumnFixture : public gridviewstest::GridFormFixture {};

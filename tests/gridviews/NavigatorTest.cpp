@@ -13,6 +13,8 @@
 #include "tests/gridviews/TableViewTestSupport.h"
 #include "vcl/ImgList.h"
 
+using namespace korvan;
+
 namespace {
 
 using gridviewstest::GridFormFixture;

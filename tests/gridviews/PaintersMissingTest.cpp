@@ -7,6 +7,8 @@
 #include "foundation/cxLookAndFeels.h"
 #include "rtl/Finally.h"
 
+using namespace korvan;
+
 namespace {
 
 class PaintersMissingTest : public gridviewstest::GridFormFixture {};

@@ -6,6 +6,8 @@
 #include "gridviews/cxGridRows.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 namespace {
 
 class RowsFixture : public gridviewstest::GridFormFixture {

@@ -17,6 +17,8 @@
 #include "user/Windows.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::RunUntil;

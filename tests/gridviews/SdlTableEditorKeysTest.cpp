@@ -16,6 +16,8 @@
 #include "tests/support/desktop/DesktopCheck.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::RunUntil;

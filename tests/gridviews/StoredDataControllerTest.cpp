@@ -18,6 +18,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class StoredDataControllerTest : public testing_support::THeadlessFixture {

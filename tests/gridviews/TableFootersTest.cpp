@@ -10,6 +10,8 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gridviews/cxGridRows.h"
 
+using namespace korvan;
+
 namespace {
 
 class TableFootersFixture : public gridviewstest::GridFormFixture {

@@ -12,6 +12,8 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 class TableLayoutFixture : public gridviewstest::GridFormFixture {

@@ -14,6 +14,8 @@
 #include "editors/cxTextEdit.h"
 #include "editors/cxDrawTextUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 // A painter that records each grid-lines call.

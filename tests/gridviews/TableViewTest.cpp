@@ -11,6 +11,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/FormReader.h"
 
+using namespace korvan;
+
 namespace {
 
 class TableViewFixture : public gridviewstest::GridFormFixture {

@@ -12,6 +12,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace gridviewstest {
 
 class GridFormFixture : public testing_support::THeadlessFixture {

@@ -5,6 +5,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using namespace pctest;
 
 namespace {

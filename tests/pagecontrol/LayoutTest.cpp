@@ -3,6 +3,8 @@
 // rows and the four tab positions; then the ultra-flat geometry.
 #include "tests/pagecontrol/PCTestSupport.h"
 
+using namespace korvan;
+
 using namespace pctest;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormReader.h"
 
+using namespace korvan;
+
 namespace pctest {
 
 constexpr TcxPCStyleID kTestStyle = 50;

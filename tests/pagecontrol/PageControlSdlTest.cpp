@@ -15,6 +15,8 @@
 #include "tests/support/TestSupport.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::ClickAt;

@@ -6,6 +6,8 @@
 #include "tests/pagecontrol/PCTestSupport.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using namespace pctest;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "foundation/dxUxTheme.h"
 #include "tests/pagecontrol/PCTestSupport.h"
 
+using namespace korvan;
+
 using namespace pctest;
 
 namespace {

@@ -3,6 +3,8 @@
 // description like the application's, read and laid out before the window exists.
 #include "tests/pagecontrol/PCTestSupport.h"
 
+using namespace korvan;
+
 using namespace pctest;
 
 namespace {

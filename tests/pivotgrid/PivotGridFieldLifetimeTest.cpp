@@ -14,6 +14,8 @@
 #include "tests/support/RandomRun.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 // A data-set pivot grid on a form: field 0 bound to "A" in the rows, field 1 to "B" in the

@@ -4,6 +4,8 @@
 #include "PivotGridViewFixture.h"
 #include "pivotgrid/cxPivotGridCustomizationForm.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

@@ -3,6 +3,8 @@
 #include "db/MemDataSet.h"
 #include "pivotgrid/cxDBPivotGrid.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "pivotgrid/cxPivotGridFilterPopup.h"
 #include "user/Backend.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace pivot_fixture {
 
 class TPivot {

@@ -5,6 +5,8 @@
 #include "PivotGridFixture.h"
 #include "vcl/Clipbrd.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

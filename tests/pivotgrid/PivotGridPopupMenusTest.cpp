@@ -5,6 +5,8 @@
 #include "pivotgrid/cxPivotGridCustomization.h"
 #include "pivotgrid/cxPivotGridPopupMenus.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

@@ -24,6 +24,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 using desktopcheck::DisplayedPixels;

@@ -11,6 +11,8 @@
 #include "vcl/FormReader.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 class TPivotTestForm : public TForm {

@@ -4,6 +4,8 @@
 #include "PivotGridFixture.h"
 #include "rtl/DateUtils.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

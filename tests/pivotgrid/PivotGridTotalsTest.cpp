@@ -6,6 +6,8 @@
 #include "PivotGridFixture.h"
 #include "data/cxVariants.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

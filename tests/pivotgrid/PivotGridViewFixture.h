@@ -7,6 +7,8 @@
 #include "gdi/Surface.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace pivot_fixture {
 
 struct TShownPivot : TPivot {

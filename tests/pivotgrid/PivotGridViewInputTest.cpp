@@ -11,6 +11,8 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "foundation/cxStyles.h"
 #include "foundation/dxOffice11.h"
 
+using namespace korvan;
+
 using namespace pivot_fixture;
 
 namespace {

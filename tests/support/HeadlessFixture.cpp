@@ -4,6 +4,8 @@
 
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 namespace testing_support {
 
 THeadlessSession::THeadlessSession(int screenWidth, int screenHeight)

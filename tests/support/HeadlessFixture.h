@@ -11,6 +11,8 @@
 #include "rtl/Clock.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 namespace testing_support {
 
 // Installs the headless backend and a manual clock for its lifetime; at the end destroys

@@ -5,6 +5,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/System.h"
 
+using namespace korvan;
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Tests never depend on the machine's locale: English (United States) formats and order.

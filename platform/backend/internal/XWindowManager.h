@@ -7,6 +7,7 @@
 #include "gdi/WinDef.h"
 
 struct SDL_Window;
+namespace korvan {
 
 // Names the atom of the hint that asks a window manager for no frame (_MOTIF_WM_HINTS) on the
 // display, once SDL2's video runs and before its first window. SDL2 sets that hint on a
@@ -46,3 +47,5 @@ void SetXTransientFor(SDL_Window* window, SDL_Window* owner);
 
 // Raises the window in the X stacking order without activating it.
 void RaiseXWindow(SDL_Window* window);
+
+}  // namespace korvan

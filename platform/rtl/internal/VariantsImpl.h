@@ -7,6 +7,8 @@
 
 #include "rtl/Variants.h"
 
+namespace korvan {
+
 namespace rtl_detail {
 struct VarStringRep {
   std::atomic<int> refs{1};
@@ -69,3 +71,5 @@ struct VariantAccess {
   static Int64 Raw(const Variant& v) { return v.i64_; }   // varCurrency, varInt64
   static bool Bool(const Variant& v) { return v.b_; }
 };
+
+}  // namespace korvan

@@ -6,6 +6,8 @@
 #include "foundation/cxClasses.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 // A small hierarchy standing in for controls: Control <- WinControl <- Button,

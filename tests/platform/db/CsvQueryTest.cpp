@@ -15,6 +15,8 @@
 #include "rtl/TypInfo.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "db/MemDataSet.h"
 
+using namespace korvan;
+
 namespace {
 
 const char* EventName(TDataEvent e) {

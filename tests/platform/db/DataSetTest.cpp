@@ -7,6 +7,8 @@
 #include "db/MemDataSet.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 // People: id, name, city; five records.

@@ -8,6 +8,8 @@
 #include "db/MemDataSet.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 struct FieldCase {

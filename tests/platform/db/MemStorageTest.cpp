@@ -10,6 +10,8 @@
 
 #include "db/MemStorage.h"
 
+using namespace korvan;
+
 namespace {
 
 // The values the model test writes: which texts, and the form the column should end in.

@@ -9,6 +9,8 @@
 #include "db/MemDataSet.h"
 #include "db/MemStorage.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(StoredCell, GivesTheStoredValuesOfDataFields) {

@@ -2,6 +2,8 @@
 #include "GdiTestUtil.h"
 #include "gdi/internal/CommCtrl.h"
 
+using namespace korvan;
+
 namespace {
 constexpr COLORREF kBack = RGB(0, 128, 0);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);

@@ -7,6 +7,8 @@
 
 #include "gdi/Gdi.h"
 
+using namespace korvan;
+
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kBlack = RGB(0, 0, 0);
 inline constexpr COLORREF kRed = RGB(255, 0, 0);

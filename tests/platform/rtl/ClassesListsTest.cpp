@@ -5,6 +5,8 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 std::vector<String> Lines(const TStrings& s) { return s.ToVector(); }

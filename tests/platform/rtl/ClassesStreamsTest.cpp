@@ -9,6 +9,8 @@
 
 #include "rtl/Classes.h"
 
+using namespace korvan;
+
 namespace {
 
 // A fresh directory per test, removed afterwards.

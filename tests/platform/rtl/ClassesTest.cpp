@@ -7,6 +7,8 @@
 #include "rtl/Classes.h"
 #include "rtl/TypInfo.h"
 
+using namespace korvan;
+
 namespace {
 
 std::vector<String> gLog;

@@ -6,6 +6,8 @@
 #include "rtl/Finally.h"
 #include "rtl/System.h"
 
+using namespace korvan;
+
 namespace {
 
 struct TFinallyCase {

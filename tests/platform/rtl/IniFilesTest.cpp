@@ -9,6 +9,8 @@
 
 #include "rtl/IniFiles.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(IniFilesTest, TypedValuesAndTheirConversions) {

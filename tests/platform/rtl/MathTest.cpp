@@ -8,6 +8,8 @@
 #include "rtl/Math.h"
 #include "rtl/System.h"
 
+using namespace korvan;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -8,6 +8,8 @@
 #include "rtl/SharedString.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(SharedString, CopiesOfALongTextShareOneBufferThatOutlivesItsSource) {

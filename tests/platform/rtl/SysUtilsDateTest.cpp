@@ -5,6 +5,8 @@
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 String Iso(TDateTime v) { return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v, TFormatSettings::EnglishUS()); }

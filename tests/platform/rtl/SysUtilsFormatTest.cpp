@@ -7,6 +7,8 @@
 
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 TFormatSettings English() { return TFormatSettings::EnglishUS(); }

@@ -9,6 +9,8 @@
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(Strings, TrimAndAsciiCase) {

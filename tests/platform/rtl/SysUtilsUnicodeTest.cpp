@@ -6,6 +6,8 @@
 
 #include "rtl/SysUtils.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(SysUtilsUnicode, Utf8AndUtf16RoundTrip) {

@@ -4,6 +4,8 @@
 
 #include "rtl/System.h"
 
+using namespace korvan;
+
 namespace {
 
 class TAnimal : public TObject {

@@ -7,6 +7,8 @@
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
 
+using namespace korvan;
+
 namespace {
 
 enum TShapeAlign { saNone, saTop, saClient };

@@ -8,6 +8,8 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 
+using namespace korvan;
+
 namespace {
 
 // Every case runs with English (United States) settings, whatever the machine's locale.

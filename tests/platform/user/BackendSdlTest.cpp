@@ -19,6 +19,8 @@
 #include "user/Windows.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace {
 
 int presses = 0, releases = 0;

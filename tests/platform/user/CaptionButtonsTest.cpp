@@ -8,6 +8,8 @@
 
 #include "tests/platform/user/UserTestSupport.h"
 
+using namespace korvan;
+
 using namespace usertest;
 
 namespace {

@@ -2,6 +2,8 @@
 // order in which the queue hands out posted, input, paint and timer messages.
 #include "tests/platform/user/UserTestSupport.h"
 
+using namespace korvan;
+
 using namespace usertest;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "tests/platform/user/UserTestSupport.h"
 #include "user/WinInternal.h"
 
+using namespace korvan;
+
 using namespace usertest;
 
 namespace {

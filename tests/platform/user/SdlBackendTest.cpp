@@ -12,6 +12,8 @@
 #include "tests/support/HeadlessFixture.h"
 #include "user/Windows.h"
 
+using namespace korvan;
+
 namespace {
 
 LRESULT PaintBlue(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,6 +1,8 @@
 // Timers by the test clock, thread-local hooks, subclassing and nested modal loops.
 #include "tests/platform/user/UserTestSupport.h"
 
+using namespace korvan;
+
 using namespace usertest;
 
 namespace {

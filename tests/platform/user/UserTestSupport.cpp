@@ -2,6 +2,8 @@
 
 #include <map>
 
+using namespace korvan;
+
 namespace usertest {
 
 namespace {

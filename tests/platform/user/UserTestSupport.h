@@ -6,6 +6,8 @@
 
 #include "tests/support/HeadlessFixture.h"
 
+using namespace korvan;
+
 namespace usertest {
 
 struct TLogged {

@@ -8,6 +8,8 @@
 #include "rtl/System.h"
 #include "tests/platform/user/UserTestSupport.h"
 
+using namespace korvan;
+
 using namespace usertest;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(ControlMessagesTest, NumbersAreThePlatformsOwn) {

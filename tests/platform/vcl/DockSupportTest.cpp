@@ -4,6 +4,8 @@
 #include "vcl/DockSupport.h"
 #include "vcl/ExtCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 // A site that records the dock messages it receives (and leaves docking to the default).

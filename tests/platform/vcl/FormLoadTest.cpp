@@ -9,6 +9,8 @@
 #include "vcl/Menus.h"
 #include "vcl/Dialogs.h"
 
+using namespace korvan;
+
 namespace {
 
 class TTestForm : public TForm {

@@ -15,6 +15,8 @@
 #include "rtl/Variants.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(FormTextTest, ParsesEveryKindOfValue) {

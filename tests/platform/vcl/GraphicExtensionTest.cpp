@@ -3,6 +3,8 @@
 
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 
 class TTestBitmap : public TBitmap {

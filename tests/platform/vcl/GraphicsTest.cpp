@@ -8,6 +8,8 @@
 #include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
 
+using namespace korvan;
+
 namespace {
 
 TEST(GraphicsTest, ColourValuesAndNames) {

@@ -7,6 +7,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 class MemoTest : public VclFixture {

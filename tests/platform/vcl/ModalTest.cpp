@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 class ModalTest : public VclFixture {

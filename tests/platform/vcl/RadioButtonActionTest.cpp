@@ -8,6 +8,8 @@
 #include "vcl/ActnList.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 class RadioButtonTest : public VclFixture {

@@ -5,6 +5,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
 
+using namespace korvan;
+
 namespace {
 
 class EditTest : public VclFixture {

@@ -7,6 +7,8 @@
 #include "VclTestSupport.h"
 #include "rtl/Finally.h"
 
+using namespace korvan;
+
 namespace {
 
 class UnitObjectsTest : public VclFixture {};

@@ -7,7 +7,11 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
-void RegisterVclTestResources();
+using namespace korvan;
+
+namespace korvan {
+void RegisterVclTestResources();  // generated into the library's namespace
+}
 
 class VclFixture : public testing_support::THeadlessFixture {
  protected:

@@ -15,6 +15,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
+using namespace korvan;
+
 namespace desktopcheck {
 
 namespace {

@@ -13,9 +13,11 @@
 #include "rtl/System.h"
 #include "rtl/Types.h"
 
-class TComponent;
-class TControl;
-class TCustomForm;
+using namespace korvan;
+
+namespace korvan { class TComponent; }
+namespace korvan { class TControl; }
+namespace korvan { class TCustomForm; }
 
 namespace desktopcheck {
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace korvan;
+
 namespace desktopcheck {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "rtl/System.h"
 #include "rtl/Types.h"
 
+using namespace korvan;
+
 namespace desktopcheck {
 
 // A round trip: afterwards every event the display generated for the program so far is in its

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace korvan;
+
 namespace desktopcheck {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "rtl/Types.h"
 
+using namespace korvan;
+
 namespace desktopcheck {
 
 // What the display shows of one of the program's windows.

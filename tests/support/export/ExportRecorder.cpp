@@ -6,6 +6,8 @@
 
 #include "vcl/Graphics.h"
 
+using namespace korvan;
+
 namespace {
 std::vector<std::shared_ptr<TcxRecordingExportProvider>>& CreatedList() {
   static std::vector<std::shared_ptr<TcxRecordingExportProvider>> list;

@@ -8,6 +8,8 @@
 
 #include "export/cxHtmlXmlTxtExport.h"
 
+using namespace korvan;
+
 // An export type no writer uses.
 constexpr Integer cxExportToRecorder = 99;
 
