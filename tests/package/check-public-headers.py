@@ -23,6 +23,7 @@ ALLOWED_MACROS = {
     "KORVAN_CLASS",                      # the class descriptor's members of a class
     "KORVAN_IMPLEMENT_CLASS",            # and its definition
     "KORVAN_IMPLEMENT_CLASS_PUBLISHED",  # with published properties
+    "KORVAN_FREED_BY_FREE",              # a class of one's own that must end through Free()
     "CX_EXPORT_PROVIDER_CLASS",          # an export provider of one's own
     "CX_FILTER_OPERATOR",                # a filter operator of one's own
 }
