@@ -131,7 +131,8 @@ TdxDockSiteHideBar::~TdxDockSiteHideBar() { ReleaseControls(); }
 
 void TdxDockSiteHideBar::ReleaseControls() {
   // A control is touched only while its container lives (it holds the control then).
-  for (size_t i = 0; i < controls_.size(); ++i) delete containers_[i];
+  for (size_t i = 0; i < controls_.size(); ++i)
+    if (containers_[i]) containers_[i]->Free();
   controls_.clear();
   containers_.clear();
 }
