@@ -667,9 +667,11 @@ void TcxCustomGridTableViewInfo::CreatePartViewInfos() {
 void TcxCustomGridTableViewInfo::DestroyPartViewInfos(bool isRecreating) {
   delete recordsViewInfo_;
   recordsViewInfo_ = nullptr;
-  FreeAndNil(navigatorSiteViewInfo_);
+  delete navigatorSiteViewInfo_;
+  navigatorSiteViewInfo_ = nullptr;
   DestroyViewParts();
-  FreeAndNil(filterViewInfo_);
+  delete filterViewInfo_;
+  filterViewInfo_ = nullptr;
   TcxCustomGridViewInfo::DestroyPartViewInfos(isRecreating);
 }
 

@@ -132,8 +132,9 @@ using TcxCustomGridCellPainterClass = TClass;
 
 class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   KORVAN_CLASS(TcxCustomGridCellViewInfo, TObject)
-  // Ends through Free(): BeforeDestruction lets go of the hit test, popup, capture and state.
-  KORVAN_FREED_BY_FREE(TcxCustomGridCellViewInfo)
+  // Free() runs BeforeDestruction (lets go of the hit test, popup, capture and state); a view
+  // info deletes its own cells while the view's items may already be gone, so that step,
+  // which asks the cell's item for its popup, does not run there.
 
  public:
   TcxCustomGridCellViewInfo();

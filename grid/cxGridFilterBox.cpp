@@ -197,7 +197,7 @@ TcxGridFilterButtonsViewInfo::TcxGridFilterButtonsViewInfo(TcxGridFilterViewInfo
 }
 
 TcxGridFilterButtonsViewInfo::~TcxGridFilterButtonsViewInfo() {
-  for (TcxCustomGridFilterButtonViewInfo*& item : items_) FreeAndNil(item);
+  for (TcxCustomGridFilterButtonViewInfo* item : items_) delete item;
 }
 
 Integer TcxGridFilterButtonsViewInfo::GetHeight() {

@@ -322,7 +322,7 @@ Integer TcxGridRowsViewInfo::GetRestHeight(Integer top) {
   return calculating_ ? restHeight_ : ContentBounds.Bottom - top;
 }
 
-TcxGridRowsViewInfo::~TcxGridRowsViewInfo() { FreeAndNil(newItemRow_); }
+TcxGridRowsViewInfo::~TcxGridRowsViewInfo() { delete newItemRow_; }
 
 void TcxGridRowsViewInfo::GetContentBounds(TRect& r) {
   r = Bounds;

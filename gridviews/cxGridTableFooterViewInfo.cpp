@@ -291,7 +291,7 @@ TcxGridRowFootersViewInfo::TcxGridRowFootersViewInfo(TcxCustomGridRowViewInfo* r
 }
 
 TcxGridRowFootersViewInfo::~TcxGridRowFootersViewInfo() {
-  for (TcxGridRowFooterViewInfo*& item : items_) FreeAndNil(item);
+  for (TcxGridRowFooterViewInfo* item : items_) delete item;
 }
 
 TcxGridRowFooterViewInfo* TcxGridRowFootersViewInfo::GetFooterByIndex(Integer index) const {
