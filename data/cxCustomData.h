@@ -515,13 +515,53 @@ class TcxDataSelection : public TObject {
   std::vector<TcxDataSelectionEntry> entries_;
 };
 
+// The summary values of a group, one per summary item of its level. The first is held in
+// place (a level mostly has one item), so that tens of thousands of groups take no allocation
+// each for their values.
+class TcxGroupSummaryValues {
+ public:
+  TcxGroupSummaryValues() = default;
+  TcxGroupSummaryValues& operator=(const std::vector<Variant>& values) {
+    clear();
+    for (const Variant& v : values) push_back(v);
+    return *this;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Variant& operator[](std::size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
+  const Variant& operator[](std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+  void push_back(const Variant& v) {
+    if (size_ == 0)
+      first_ = v;
+    else
+      rest_.push_back(v);
+    ++size_;
+  }
+  void clear() {
+    first_ = Variant();
+    rest_.clear();
+    size_ = 0;
+  }
+  std::vector<Variant> ToVector() const {
+    std::vector<Variant> all;
+    all.reserve(size_);
+    for (std::size_t i = 0; i < size_; ++i) all.push_back((*this)[i]);
+    return all;
+  }
+
+ private:
+  Variant first_;
+  std::vector<Variant> rest_;
+  std::size_t size_ = 0;
+};
+
 struct TcxDataGroupInfo {
   int RowIndex = 0;
   bool Expanded = false;
   int Level = 0;
   int BeginIndex = 0;
   int EndIndex = 0;
-  std::vector<Variant> SummaryValues;  // one per summary item of the level; none before a calculation
+  TcxGroupSummaryValues SummaryValues;  // one per summary item of the level; none before a calculation
   int Parent = -1;    // the group of the level above; -1 for level 0
   int FirstPos = 0;   // first and last positions in the record list covered by the group
   int LastPos = 0;
@@ -596,7 +636,7 @@ class TcxDataGroups {
 
  private:
   std::vector<TcxCustomDataField*> fields_;
-  std::vector<TcxDataGroupInfo> items_;
+  std::vector<TcxDataGroupInfo, TcxLargeAllocator<TcxDataGroupInfo>> items_;
   std::vector<int> lastLevel_;
   std::vector<int> topLevel_;
   int rowCount_ = 0;
@@ -772,7 +812,7 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxGroupingFieldList& GroupingFields() { return groupingFields_; }
   TcxSortingFieldList& TotalSortingFields() { return totalSortingFields_; }
   TcxDataSelection* Selection() const { return selection_.get(); }
-  const std::vector<int>& RecordList() const { return recordList_; }
+  const TcxRecordIndexList& RecordList() const { return recordList_; }
   TcxDataFocusingInfo& FocusingInfo() { return focusingInfo_; }
   TcxDataFocusingInfo& PrevFocusingInfo() { return prevFocusingInfo_; }
   TcxDataExpandingInfos& ExpandingInfos() { return expandingInfos_; }
@@ -844,9 +884,9 @@ class TcxCustomDataControllerInfo : public TObject {
   bool inCalculation_ = false;
   int lockCount_ = 0;
   TcxDataFocusingInfo prevFocusingInfo_;
-  std::vector<int> recordList_;
-  std::vector<int> filterKept_;  // the records a filter of records one by one keeps, built beside the list
-  std::vector<int> positions_;  // record index -> position in the record list, -1
+  TcxRecordIndexList recordList_;
+  TcxRecordIndexList filterKept_;  // the records a filter of records one by one keeps, built beside the list
+  TcxRecordIndexList positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;
   bool listInOrder_ = false;  // the record list is in index order: searched, no table needed
   std::unique_ptr<TcxDataSelection> selection_;
@@ -863,7 +903,7 @@ class TcxCustomDataControllerInfo : public TObject {
   uint64_t groupsToken_ = 0;
   TcxDataGroups keptGroups_;
   uint64_t keptGroupsToken_ = 0;
-  std::vector<std::vector<Variant>> carriedSummaries_;
+  std::vector<TcxGroupSummaryValues> carriedSummaries_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -717,7 +717,7 @@ void TcxCustomDataControllerInfo::FilterRecords() {
     sortKeys_->EndTests();
   }};
   if (criteria) c->Filter()->BeginRecordPass();
-  std::vector<int>& kept = filterKept_;
+  TcxRecordIndexList& kept = filterKept_;
   kept.clear();
   kept.reserve(recordList_.size());
   for (int r : recordList_) {

@@ -204,7 +204,7 @@ int TcxDataControllerGroupLocateObject::FindRecordIndex() {
 }
 
 int TcxCustomDataController::FindGroupRecord(int keyRecord, int levelCount) {
-  const std::vector<int>& list = info_->RecordList();
+  const TcxRecordIndexList& list = info_->RecordList();
   int lo = 0, hi = int(list.size()) - 1;
   levelCount = std::min(levelCount, info_->GroupingFields().Count());
   if (info_->TotalSortingFields().Count() < levelCount) {

@@ -808,7 +808,7 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   bool nullIgnore = options_.Contains(soNullIgnore);
   bool onSelection = options_.Contains(soSelectedRecords) ||
                      (options_.Contains(soMultipleSelectedRecords) && controller_->CountSelectedRows() > 1);
-  const std::vector<int>& list = controller_->Info()->RecordList();
+  const TcxRecordIndexList& list = controller_->Info()->RecordList();
   // Values of the controller's own storage are read from it directly.
   bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
   std::vector<TcxValueDef*> defs(fields.size(), nullptr);
@@ -924,7 +924,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   int n = items->Count();
   std::size_t gcount = std::size_t(groups.Count());
   int last = groups.LevelCount() - 1;
-  const std::vector<int>& list = info->RecordList();
+  const TcxRecordIndexList& list = info->RecordList();
   int records = controller_->GetRecordCount();
   // The innermost group of each record: through the runs of the sort that cut the groups, or
   // from the groups' records.
@@ -1280,9 +1280,9 @@ String TcxDataSummary::GroupSummaryText(int rowIndex) const {
   TcxRowInfo ri = info->RowInfo(rowIndex);
   if (ri.Level >= info->DataGroups().LevelCount()) return String();
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(ri.Level);
-  const std::vector<Variant>& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
+  const TcxGroupSummaryValues& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
   if (items == nullptr || items->Count() == 0 || v.empty()) return String();
-  return items->GetGroupSummaryText(VarArrayOf(v));
+  return items->GetGroupSummaryText(VarArrayOf(v.ToVector()));
 }
 
 Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const {
@@ -1290,7 +1290,7 @@ Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemInd
   if (!info->IsGrouped()) return Null();
   int g = info->DataGroups().GroupIndexOfRowAtLevel(rowIndex, level);
   if (g == -1) return Null();
-  const std::vector<Variant>& v = info->DataGroups().Items(g).SummaryValues;
+  const TcxGroupSummaryValues& v = info->DataGroups().Items(g).SummaryValues;
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count() || std::size_t(itemIndex) >= v.size()) return Null();
   return v[std::size_t(itemIndex)];
@@ -1308,7 +1308,7 @@ String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int it
 void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   TcxDataSummary* summary = controller_->Summary();
   TcxDataGroups old = groups_;
-  std::vector<int> oldList = recordList_;
+  TcxRecordIndexList oldList = recordList_;
   TcxDataGroups fresh;
   for (int i = 0; i < old.LevelCount(); ++i) fresh.AddField(old.FieldAt(i));
   recordList_.clear();
@@ -1323,7 +1323,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
       int idx = items->IndexOf(sorted);
       bool desc = groupingFields_.Items(level).SortOrder == soDescending;
       auto valueOf = [&](int g) {
-        const std::vector<Variant>& v = old.Items(g).SummaryValues;
+        const TcxGroupSummaryValues& v = old.Items(g).SummaryValues;
         return std::size_t(idx) < v.size() ? v[std::size_t(idx)] : Null();
       };
       std::stable_sort(ch.begin(), ch.end(), [&](int a, int b) {

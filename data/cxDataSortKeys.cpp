@@ -39,35 +39,50 @@ T Load(const Byte* p) {
 }
 
 // An array whose elements stay unset until written: the passes that fill it write every one,
-// so growing it costs no pass of zeroes first.
+// so growing it costs no pass of zeroes first. Large arrays take large pages (cxAllocateLarge).
 template <class T>
 class TRawArray {
  public:
+  TRawArray() = default;
+  TRawArray(const TRawArray&) = delete;
+  TRawArray& operator=(const TRawArray&) = delete;
+  ~TRawArray() { Release(); }
   void Resize(std::size_t n) {
     if (n > capacity_) {
-      data_ = std::make_unique_for_overwrite<T[]>(n);
+      Release();
+      data_ = static_cast<T*>(cxAllocateLarge(n * sizeof(T)));
       capacity_ = n;
     }
     size_ = n;
   }
   std::size_t Size() const { return size_; }
-  T* Data() { return data_.get(); }
-  const T* Data() const { return data_.get(); }
+  T* Data() { return data_; }
+  const T* Data() const { return data_; }
   // Takes `n` elements written elsewhere.
   void Adopt(std::unique_ptr<T[]> data, std::size_t n) {
-    data_ = std::move(data);
+    Release();
+    adopted_ = std::move(data);
+    data_ = adopted_.get();
     size_ = capacity_ = n;
   }
   T& operator[](std::size_t i) { return data_[i]; }
   const T& operator[](std::size_t i) const { return data_[i]; }
   void Swap(TRawArray& other) noexcept {
     std::swap(data_, other.data_);
+    std::swap(adopted_, other.adopted_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
   }
 
  private:
-  std::unique_ptr<T[]> data_;
+  void Release() noexcept {
+    if (adopted_ == nullptr) cxFreeLarge(data_, capacity_ * sizeof(T));
+    adopted_.reset();
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+  T* data_ = nullptr;
+  std::unique_ptr<T[]> adopted_;  // elements taken with Adopt, freed as they were made
   std::size_t size_ = 0, capacity_ = 0;
 };
 
@@ -155,7 +170,7 @@ struct TcxDataSortKeys::Order {
   std::vector<int> LevelShift;
   // The sorted records; after a counting sort instead each record's counted key, where the
   // records of each key start and the run of each key.
-  std::vector<int> Sorted;
+  TcxRecordIndexList Sorted;
   bool Counted = false;
   TRawArray<uint32_t> Composite;
   std::vector<uint32_t> Starts, RunOfKey;
@@ -181,7 +196,7 @@ uint64_t cxFloatSortKey(double d) {
   return (b >> 63) != 0 ? ~b : (b | (uint64_t(1) << 63));
 }
 
-bool cxSortRecordIndexes(std::vector<int>& records, int recordCount) {
+bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount) {
   std::size_t i = 1;
   while (i < records.size() && records[i - 1] < records[i]) ++i;
   if (i >= records.size()) return records.empty() || (records.front() >= 0 && records.back() < recordCount);
@@ -441,7 +456,7 @@ int TcxDataSortKeys::RunBreakLevel(std::size_t run) const {
   return runLevels_ - 1;
 }
 
-void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runLevels, int* positions) {
+void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int runLevels, int* positions) {
   Buffers& buf = *buffers_;
   std::size_t m = records.size();
   bool everyRecord = m == std::size_t(storage_->RecordsCount());
@@ -517,7 +532,7 @@ void TcxDataSortKeys::CountingSort(std::vector<int>& records, int bits, int runL
   std::copy(out, out + m, records.begin());
 }
 
-void TcxDataSortKeys::CountOut(const Order& o, std::vector<int>& records, int* positions) const {
+void TcxDataSortKeys::CountOut(const Order& o, TcxRecordIndexList& records, int* positions) const {
   std::vector<uint32_t>& counts = buffers_->Counts;
   counts = o.Starts;
   const uint32_t* ck = o.Composite.Data();
@@ -530,7 +545,7 @@ void TcxDataSortKeys::CountOut(const Order& o, std::vector<int>& records, int* p
   }
 }
 
-void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
+void TcxDataSortKeys::RadixSortWords(TcxRecordIndexList& records, int runLevels) {
   // Pack consecutive fields into 64-bit words, the more significant field in the higher bits.
   std::vector<std::vector<std::size_t>> words;
   int used = 64;
@@ -577,7 +592,7 @@ void TcxDataSortKeys::RadixSortWords(std::vector<int>& records, int runLevels) {
   }
 }
 
-bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels, int* positions) {
+bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels, int* positions) {
   const Order* o = last_.get();
   std::size_t n = o == nullptr ? 0 : (o->Counted ? o->Composite.Size() : o->Sorted.size());
   if (o == nullptr || o->ChangeStamp != storage_->ChangeStamp() || n != records.size() ||
@@ -615,7 +630,7 @@ bool TcxDataSortKeys::ReuseOrder(std::vector<int>& records, int runLevels, int* 
   return true;
 }
 
-void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels, bool counted) {
+void TcxDataSortKeys::KeepOrder(const TcxRecordIndexList& records, int runLevels, bool counted) {
   if (!last_) last_ = std::make_unique<Order>();
   Order& o = *last_;
   o.Serial = ++lastSerial_;
@@ -635,13 +650,13 @@ void TcxDataSortKeys::KeepOrder(const std::vector<int>& records, int runLevels, 
     o.Composite.Swap(buffers_->Composite);
     o.Starts.swap(buffers_->Starts);
     o.RunOfKey.swap(buffers_->RunOfKey);
-    std::vector<int>().swap(o.Sorted);
+    TcxRecordIndexList().swap(o.Sorted);
   } else {
     o.Sorted = records;
   }
 }
 
-bool TcxDataSortKeys::Sort(std::vector<int>& records, int runLevels, std::vector<int>* positions) {
+bool TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels, TcxRecordIndexList* positions) {
   // Ties keep record order: start from the records in index order (a stable sort does the rest).
   cxSortRecordIndexes(records, storage_->RecordsCount());
   runOfKeptRun_.clear();

@@ -26,7 +26,7 @@ inline uint32_t cxFloatTestKey(double d) { return uint32_t(cxFloatSortKey(d) >> 
 // Puts a list of distinct record indexes in index order, in time linear in the list and the
 // record count; false (the list untouched) when an index lies outside [0, recordCount) or
 // appears twice.
-bool cxSortRecordIndexes(std::vector<int>& records, int recordCount);
+bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount);
 
 // The run of each record after a sort of every record that counted the records into place:
 // read from the record's counted key, in index order, without the sorted list.
@@ -65,7 +65,7 @@ class TcxDataSortKeys {
   // into runs of equal values as far as they share the first key word (see the runs below).
   // With `positions`, a sort of every record that counts them into place also writes each
   // record's position into it (true then; the vector is untouched otherwise).
-  bool Sort(std::vector<int>& records, int runLevels = 0, std::vector<int>* positions = nullptr);
+  bool Sort(TcxRecordIndexList& records, int runLevels = 0, TcxRecordIndexList* positions = nullptr);
 
   // The three-way comparison of two records on prepared field `field`, with its direction.
   int Compare(int a, int b, int field) const;
@@ -133,15 +133,15 @@ class TcxDataSortKeys {
   // Counting sort of the records (in index order) by all fields at once, when they fit in
   // `bits` bits; the runs come from the counts. With every record, each record's position goes
   // to `positions` (when given) and the counted keys stay for the kept order.
-  void CountingSort(std::vector<int>& records, int bits, int runLevels, int* positions);
+  void CountingSort(TcxRecordIndexList& records, int bits, int runLevels, int* positions);
   // Every record counted out again into the order of the counts kept.
-  void CountOut(const Order& o, std::vector<int>& records, int* positions) const;
+  void CountOut(const Order& o, TcxRecordIndexList& records, int* positions) const;
   // Radix sort word by word; the runs come from the first word's keys.
-  void RadixSortWords(std::vector<int>& records, int runLevels);
+  void RadixSortWords(TcxRecordIndexList& records, int runLevels);
   // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
   void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
-  bool ReuseOrder(std::vector<int>& records, int runLevels, int* positions);
-  void KeepOrder(const std::vector<int>& records, int runLevels, bool counted);
+  bool ReuseOrder(TcxRecordIndexList& records, int runLevels, int* positions);
+  void KeepOrder(const TcxRecordIndexList& records, int runLevels, bool counted);
 
   TcxDataStorage* storage_ = nullptr;
   std::vector<std::unique_ptr<Column>> columns_;

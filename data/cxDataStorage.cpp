@@ -3,14 +3,58 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
 namespace korvan {
+
+namespace {
+
+std::size_t LargeBlockSize(std::size_t bytes) {
+  return (bytes + cxLargeBlockBytes - 1) / cxLargeBlockBytes * cxLargeBlockBytes;
+}
+
+}  // namespace
+
+void* cxAllocateLarge(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= cxLargeBlockBytes) {
+    // Mapped with room to spare, the part outside the aligned block given back.
+    std::size_t size = LargeBlockSize(bytes), mapped = size + cxLargeBlockBytes;
+    void* m = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    auto begin = reinterpret_cast<std::uintptr_t>(m);
+    std::uintptr_t block = (begin + cxLargeBlockBytes - 1) / cxLargeBlockBytes * cxLargeBlockBytes;
+    if (block > begin) munmap(m, block - begin);
+    std::size_t tail = begin + mapped - (block + size);
+    if (tail > 0) munmap(reinterpret_cast<void*>(block + size), tail);
+    // Only advice: without large pages the block fills page by page as any other.
+    madvise(reinterpret_cast<void*>(block), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(block);
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void cxFreeLarge(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= cxLargeBlockBytes) {
+    munmap(p, LargeBlockSize(bytes));
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
 
 // ---------------------------------------------------------------------------------------------
 // BCD numbers and time stamps

@@ -20,13 +20,57 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "data/cxVariants.h"
 
 namespace korvan {
+
+// ---------------------------------------------------------------------------------------------
+// Memory for large arrays (record lists, sort keys, positions, groups)
+
+// Blocks of at least cxLargeBlockBytes are mapped on their own, on boundaries of that size, and
+// offered to the system for its large pages: a fresh block is then filled at a fault per 2 MB
+// rather than one per 4 KB page, and each such fault costs about as much as writing the page
+// several times over. Smaller blocks come from the ordinary heap.
+constexpr std::size_t cxLargeBlockBytes = std::size_t(2) << 20;
+void* cxAllocateLarge(std::size_t bytes);
+void cxFreeLarge(void* p, std::size_t bytes) noexcept;
+
+// An allocator over cxAllocateLarge. Elements are default-initialised: a vector of numbers
+// grown by resize() holds unset values, which its owner writes (pass an explicit value to
+// assign or resize where zeroes are meant).
+template <class T>
+struct TcxLargeAllocator {
+  using value_type = T;
+  TcxLargeAllocator() = default;
+  template <class U>
+  TcxLargeAllocator(const TcxLargeAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(cxAllocateLarge(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { cxFreeLarge(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  friend bool operator==(const TcxLargeAllocator&, const TcxLargeAllocator<U>&) noexcept {
+    return true;
+  }
+};
+
+// The record list of a controller and the like: record indexes, one per record.
+using TcxRecordIndexList = std::vector<int, TcxLargeAllocator<int>>;
 
 // ---------------------------------------------------------------------------------------------
 // The two platform value kinds without a Variant form of their own.

@@ -1223,10 +1223,10 @@ TEST(DataControllerSummary, GroupSummariesOfTypedColumnsEqualThoseOfTheSameVaria
         ApplyGrouping(c, grouping.groups, grouping.sort, grouping.filterItem);
         const TcxDataGroups& groups = c.Info()->DataGroups();
         ASSERT_GT(groups.Count(), 3);
-        const std::vector<int>& list = c.Info()->RecordList();
+        const TcxRecordIndexList& list = c.Info()->RecordList();
         for (int g = 0; g < groups.Count(); ++g) {
           const TcxDataGroupInfo& gi = groups.Items(g);
-          const std::vector<Variant>& values = gi.SummaryValues;
+          const TcxGroupSummaryValues& values = gi.SummaryValues;
           ASSERT_EQ(values.size(), std::size_t(c.GetItemCount() - first));
           String where = Format("%s, kind %d%s, group %d", {grouping.name, int(kind), nullIgnore ? " ignoring nulls" : "", g});
           for (std::size_t i = 0; i + 1 < values.size(); i += 2) {

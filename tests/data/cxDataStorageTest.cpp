@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -655,3 +656,24 @@ TEST_F(StorageTest, DamagedRecordStreamsNeverCrash) {
 }
 
 }  // namespace
+
+// Arrays on either side of the large-block size: values survive growth across it (blocks move
+// from the heap to their own mapping and between mappings), shrinking, swapping and copying.
+TEST(LargeArrays, KeepValuesAcrossTheBlockSize) {
+  const std::size_t large = cxLargeBlockBytes / sizeof(int);
+  for (std::size_t n : {std::size_t(0), std::size_t(1), large - 1, large, large + 1, 3 * large + 7}) {
+    SCOPED_TRACE(n);
+    TcxRecordIndexList a;
+    for (std::size_t i = 0; i < n; ++i) a.push_back(int(i * 7));
+    TcxRecordIndexList b(a);
+    TcxRecordIndexList c;
+    c.swap(b);
+    ASSERT_EQ(c.size(), n);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(c[i], int(i * 7));
+    c.resize(n / 2);
+    c.shrink_to_fit();
+    for (std::size_t i = 0; i < n / 2; ++i) ASSERT_EQ(c[i], int(i * 7));
+    c.assign(n, -1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), -1), std::ptrdiff_t(n));
+  }
+}
