@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -23,23 +26,65 @@ std::size_t LargeBlockSize(std::size_t bytes) {
   return (bytes + cxLargeBlockBytes - 1) / cxLargeBlockBytes * cxLargeBlockBytes;
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#define KORVAN_LARGE_BLOCKS 1
+
+// Freed blocks kept for the next request of their size: a controller made again (a new grid
+// over the same data) takes the pages of the one before, already in place, where a fresh
+// mapping would take them from the system again (zeroed, and collected into large pages when
+// memory is fragmented). The blocks in use and those kept together never exceed the most the
+// process had in use at once.
+struct TLargeBlocks {
+  std::mutex Lock;
+  std::vector<std::pair<void*, std::size_t>> Kept;
+  std::size_t InUse = 0, Peak = 0, KeptBytes = 0;
+};
+
+TLargeBlocks& LargeBlocks() {
+  // Never destroyed: containers in static objects may free their blocks during exit.
+  static TLargeBlocks* blocks = new TLargeBlocks;
+  return *blocks;
+}
+
+void* MapLargeBlock(std::size_t size) {
+  // Mapped with room to spare, the part outside the aligned block given back.
+  std::size_t mapped = size + cxLargeBlockBytes;
+  void* m = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  auto begin = reinterpret_cast<std::uintptr_t>(m);
+  std::uintptr_t block = (begin + cxLargeBlockBytes - 1) / cxLargeBlockBytes * cxLargeBlockBytes;
+  if (block > begin) munmap(m, block - begin);
+  std::size_t tail = begin + mapped - (block + size);
+  if (tail > 0) munmap(reinterpret_cast<void*>(block + size), tail);
+  // Only advice: without large pages the block fills page by page as any other.
+  madvise(reinterpret_cast<void*>(block), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(block);
+}
+#endif
+
 }  // namespace
 
 void* cxAllocateLarge(std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#ifdef KORVAN_LARGE_BLOCKS
   if (bytes >= cxLargeBlockBytes) {
-    // Mapped with room to spare, the part outside the aligned block given back.
-    std::size_t size = LargeBlockSize(bytes), mapped = size + cxLargeBlockBytes;
-    void* m = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    auto begin = reinterpret_cast<std::uintptr_t>(m);
-    std::uintptr_t block = (begin + cxLargeBlockBytes - 1) / cxLargeBlockBytes * cxLargeBlockBytes;
-    if (block > begin) munmap(m, block - begin);
-    std::size_t tail = begin + mapped - (block + size);
-    if (tail > 0) munmap(reinterpret_cast<void*>(block + size), tail);
-    // Only advice: without large pages the block fills page by page as any other.
-    madvise(reinterpret_cast<void*>(block), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(block);
+    std::size_t size = LargeBlockSize(bytes);
+    TLargeBlocks& blocks = LargeBlocks();
+    {
+      std::lock_guard<std::mutex> hold(blocks.Lock);
+      blocks.InUse += size;
+      blocks.Peak = std::max(blocks.Peak, blocks.InUse);
+      for (std::size_t i = blocks.Kept.size(); i-- > 0;) {
+        if (blocks.Kept[i].second != size) continue;
+        void* p = blocks.Kept[i].first;
+        blocks.Kept.erase(blocks.Kept.begin() + std::ptrdiff_t(i));
+        blocks.KeptBytes -= size;
+        return p;
+      }
+    }
+    if (void* p = MapLargeBlock(size)) return p;
+    std::lock_guard<std::mutex> hold(blocks.Lock);
+    blocks.InUse -= size;
+    throw std::bad_alloc();
   }
 #endif
   return ::operator new(bytes);
@@ -47,9 +92,24 @@ void* cxAllocateLarge(std::size_t bytes) {
 
 void cxFreeLarge(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#ifdef KORVAN_LARGE_BLOCKS
   if (bytes >= cxLargeBlockBytes) {
-    munmap(p, LargeBlockSize(bytes));
+    std::size_t size = LargeBlockSize(bytes);
+    TLargeBlocks& blocks = LargeBlocks();
+    {
+      std::lock_guard<std::mutex> hold(blocks.Lock);
+      blocks.InUse -= size;
+      if (blocks.InUse + blocks.KeptBytes + size <= blocks.Peak) {
+        try {
+          blocks.Kept.emplace_back(p, size);
+          blocks.KeptBytes += size;
+          return;
+        } catch (...) {
+          // No room to note it: the block goes back to the system.
+        }
+      }
+    }
+    munmap(p, size);
     return;
   }
 #endif
