@@ -135,9 +135,12 @@ struct TcxDataSortKeys::Column {
   // The keys, 32 bits wide for the kinds whose keys fit.
   bool Narrow = false;
   TRawArray<uint32_t> NarrowKeys;
+  // Ranks of fewer than 65,536 distinct texts take 16 bits (NarrowKeys stay empty).
+  bool Short = false;
+  TRawArray<uint16_t> ShortKeys;
   TRawArray<uint64_t> WideKeys;
-  uint64_t Key(std::size_t r) const { return Narrow ? NarrowKeys[r] : WideKeys[r]; }
-  std::size_t Size() const { return Narrow ? NarrowKeys.Size() : WideKeys.Size(); }
+  uint64_t Key(std::size_t r) const { return Short ? ShortKeys[r] : Narrow ? NarrowKeys[r] : WideKeys[r]; }
+  std::size_t Size() const { return Short ? ShortKeys.Size() : Narrow ? NarrowKeys.Size() : WideKeys.Size(); }
 };
 
 struct TcxDataSortKeys::TestColumn {
@@ -253,6 +256,7 @@ struct KeyReader {
   int Offset;  // of the null flag; the value follows it
   uint32_t* Narrow;
   uint64_t* Wide;
+  uint16_t* Short;
   uint64_t Top = 0;  // the keys or-ed together
   bool Smallest = false;  // a 64-bit integer column holds INT64_MIN
 };
@@ -288,16 +292,20 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
     if (std::find(filled.begin(), filled.end(), c) != filled.end()) continue;
     TcxValueDef* def = c->Def;
     Kind kind = KindOf(def->ValueType());
+    if (kind == Kind::Text) def->RankPooledTexts();
+    // Ranks run from 1 to at most the number of distinct texts.
+    c->Short = kind == Kind::Text && def->PooledTextCount() < 65536;
     c->Narrow = IsNarrow(kind);
-    c->NarrowKeys.Resize(c->Narrow ? n : 0);
+    c->ShortKeys.Resize(c->Short ? n : 0);
+    c->NarrowKeys.Resize(c->Narrow && !c->Short ? n : 0);
     c->WideKeys.Resize(c->Narrow ? 0 : n);
     c->Ok = true;
     c->Valid = true;
     c->ChangeStamp = storage_->ChangeStamp();
-    if (kind == Kind::Text) def->RankPooledTexts();
     // A column outside the record holds no values: every record reads as Null.
     readers.push_back({def->BufferSize() == 0 ? Kind::None : kind, def->Offset(),
-                       c->Narrow ? c->NarrowKeys.Data() : nullptr, c->Narrow ? nullptr : c->WideKeys.Data()});
+                       c->Narrow && !c->Short ? c->NarrowKeys.Data() : nullptr,
+                       c->Narrow ? nullptr : c->WideKeys.Data(), c->Short ? c->ShortKeys.Data() : nullptr});
     filled.push_back(c);
   }
   if (readers.empty()) return;
@@ -308,7 +316,9 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
     for (KeyReader& k : readers) {
       uint64_t key = k.K == Kind::None ? cxNullSortKey : ReadKey(k, b);
       k.Top |= key;
-      if (k.Narrow != nullptr)
+      if (k.Short != nullptr)
+        k.Short[r] = uint16_t(key);
+      else if (k.Narrow != nullptr)
         k.Narrow[r] = uint32_t(key);
       else
         k.Wide[r] = key;
@@ -464,30 +474,39 @@ void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int ru
   buf.Counts.assign(buckets + 1, 0);
   uint32_t* counts = buf.Counts.data();
   // The composite key of every record: the fields' keys side by side, the first highest; the
-  // last field's pass counts the keys.
+  // last field's pass counts the keys. The records are taken a block at a time, every field
+  // over the block, so the block's composite keys stay in the cache between the fields.
   buf.Composite.Resize(m);
   uint32_t* ck = buf.Composite.Data();
-  for (std::size_t f = 0; f < fields_.size(); ++f) {
-    const Column& c = *fields_[f];
-    int w = width_[f];
-    uint32_t flip = descending_[f] ? uint32_t((uint64_t(1) << w) - 1) : 0;
-    bool first = f == 0, last = f + 1 == fields_.size();
-    auto add = [&](auto key) {
-      for (std::size_t i = 0; i < m; ++i) {
-        uint32_t k = (first ? 0 : ck[i] << w) | (uint32_t(key(i)) ^ flip);
-        ck[i] = k;
-        if (last) ++counts[k + 1];
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t from = 0; from < m; from += kBlock) {
+    std::size_t to = std::min(m, from + kBlock);
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+      const Column& c = *fields_[f];
+      int w = width_[f];
+      uint32_t flip = descending_[f] ? uint32_t((uint64_t(1) << w) - 1) : 0;
+      bool first = f == 0, last = f + 1 == fields_.size();
+      auto add = [&](auto key) {
+        for (std::size_t i = from; i < to; ++i) {
+          uint32_t k = (first ? 0 : ck[i] << w) | (uint32_t(key(i)) ^ flip);
+          ck[i] = k;
+          if (last) ++counts[k + 1];
+        }
+      };
+      // Every record comes in index order: its keys are read in place.
+      if (c.Short) {
+        const uint16_t* keys = c.ShortKeys.Data();
+        if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
+        else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
+      } else if (c.Narrow) {
+        const uint32_t* keys = c.NarrowKeys.Data();
+        if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
+        else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
+      } else {
+        const uint64_t* keys = c.WideKeys.Data();
+        if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
+        else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
       }
-    };
-    // Every record comes in index order: its keys are read in place.
-    if (c.Narrow) {
-      const uint32_t* keys = c.NarrowKeys.Data();
-      if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
-      else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
-    } else {
-      const uint64_t* keys = c.WideKeys.Data();
-      if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
-      else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
     }
   }
   for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];

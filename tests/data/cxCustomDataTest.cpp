@@ -433,6 +433,39 @@ TEST(DataControllerSorting, ManyRecordsSortAndGroupAsTheirValuesCompare) {
   EXPECT_EQ(inner, pairs);
 }
 
+// Text ranks on either side of what 16 bits a record hold (the last rank must not wrap to
+// Null's key): records ordered and grouped by the texts, in both directions.
+TEST(DataControllerSorting, TextsOfManyDistinctValuesOrderAndGroup) {
+  for (int distinct : {65535, 65536}) {
+    SCOPED_TRACE(distinct);
+    TLoggingController c;
+    c.AddTypedItem(kStr);
+    std::vector<std::vector<Variant>> rows;
+    // Texts in a scrambled order, each once, and a Null in the middle.
+    for (int i = 0; i < distinct; ++i) {
+      rows.push_back({Format("t%05d", {int(Int64(i) * 40507 % distinct)})});
+      if (i == distinct / 2) rows.push_back({Null()});
+    }
+    c.Fill(rows);
+    for (TcxDataSortOrder order : {soAscending, soDescending}) {
+      c.ChangeItemSortOrder(0, order);
+      ASSERT_EQ(c.RowCount(), distinct + 1);
+      int nullRow = order == soAscending ? 0 : distinct;
+      EXPECT_TRUE(c.GetValue(c.RowInfoAt(nullRow).RecordIndex, 0).IsNull());
+      String last;
+      for (int r = 0; r <= distinct; ++r) {
+        if (r == nullRow) continue;
+        String text = c.GetValue(c.RowInfoAt(r).RecordIndex, 0).AsString();
+        if (!last.empty()) ASSERT_EQ(order == soAscending ? last < text : last > text, true) << last << " then " << text;
+        last = text;
+      }
+    }
+    c.ClearSorting(false);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    EXPECT_EQ(c.RowCount(), distinct + 1);  // one collapsed group per value, Null's too
+  }
+}
+
 TEST(DataControllerSorting, MixedValuesThatDoNotOrderEachOtherSortWithoutHarm) {
   // Variant values of kinds that do not compare (text against numbers) make the comparison
   // inconsistent; the sort must stay inside its range and keep every record exactly once.
