@@ -23,7 +23,7 @@ namespace korvan {
 namespace {
 
 std::size_t LargeBlockSize(std::size_t bytes) {
-  return (bytes + cxLargeBlockBytes - 1) / cxLargeBlockBytes * cxLargeBlockBytes;
+  return (bytes + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
 }
 
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -48,11 +48,11 @@ TLargeBlocks& LargeBlocks() {
 
 void* MapLargeBlock(std::size_t size) {
   // Mapped with room to spare, the part outside the aligned block given back.
-  std::size_t mapped = size + cxLargeBlockBytes;
+  std::size_t mapped = size + cxLargePageBytes;
   void* m = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return nullptr;
   auto begin = reinterpret_cast<std::uintptr_t>(m);
-  std::uintptr_t block = (begin + cxLargeBlockBytes - 1) / cxLargeBlockBytes * cxLargeBlockBytes;
+  std::uintptr_t block = (begin + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
   if (block > begin) munmap(m, block - begin);
   std::size_t tail = begin + mapped - (block + size);
   if (tail > 0) munmap(reinterpret_cast<void*>(block + size), tail);

@@ -33,11 +33,12 @@ namespace korvan {
 // ---------------------------------------------------------------------------------------------
 // Memory for large arrays (record lists, sort keys, positions, groups)
 
-// Blocks of at least cxLargeBlockBytes are mapped on their own, on boundaries of that size, and
-// offered to the system for its large pages: a fresh block is then filled at a fault per 2 MB
-// rather than one per 4 KB page, and each such fault costs about as much as writing the page
-// several times over. Smaller blocks come from the ordinary heap.
-constexpr std::size_t cxLargeBlockBytes = std::size_t(2) << 20;
+// Blocks of at least cxLargeBlockBytes are mapped on their own, in whole large pages of 2 MB on
+// their boundaries, which the system is asked to give: a fresh block is then filled at a fault
+// per 2 MB rather than one per 4 KB page, and each such fault costs about as much as writing the
+// page several times over. Smaller blocks come from the ordinary heap.
+constexpr std::size_t cxLargeBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t cxLargePageBytes = std::size_t(2) << 20;
 void* cxAllocateLarge(std::size_t bytes);
 void cxFreeLarge(void* p, std::size_t bytes) noexcept;
 
