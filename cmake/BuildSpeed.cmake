@@ -64,6 +64,19 @@ function(korvan_unity TARGET)
   endif()
 endfunction()
 
+# korvan_library_unity(target): in the quick build, compiles a library's units in unity units of
+# KORVAN_LIBRARY_UNITY_BATCH files each, so the headers its files share are parsed once a batch
+# rather than once a file. The files of one library therefore keep their file-local names apart.
+# A unity unit can hide a missing include in one of its files; the developer's build compiles
+# each unit on its own and finds it.
+set(KORVAN_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library units per unity unit in the quick build (0: a whole library)")
+function(korvan_library_unity TARGET)
+  if(NOT KORVAN_DEVELOPER)
+    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${KORVAN_LIBRARY_UNITY_BATCH})
+  endif()
+endfunction()
+
 # korvan_alone(target SOURCES files... DEPS libraries... [PCH headers...]): in the quick build,
 # compiles each file of a unity-built test program once more on its own, syntax only
 # (cmake/syntax-only.sh), with the program's flags, so that a file that compiles only beside its

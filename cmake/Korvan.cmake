@@ -38,6 +38,7 @@ function(korvan_library NAME DIR)
     set(lib_srcs ${srcs})
   endif()
   add_library(${NAME} STATIC ${lib_srcs})
+  korvan_library_unity(${NAME})
   target_include_directories(${NAME} PUBLIC ${KORVAN_ROOT} ${KORVAN_ROOT}/platform)
   target_link_libraries(${NAME} PUBLIC ${K_DEPS} ${K_LIBS})
 

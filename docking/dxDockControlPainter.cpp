@@ -212,7 +212,7 @@ TRect PrepareGlyph(TCanvas* canvas, TRect r, TColor sign, bool shift) {
   return r;
 }
 
-void Line(TCanvas* canvas, Integer x1, Integer y1, Integer x2, Integer y2) {
+void PainterLine(TCanvas* canvas, Integer x1, Integer y1, Integer x2, Integer y2) {
   canvas->MoveTo(x1, y1);
   canvas->LineTo(x2, y2);
 }
@@ -228,8 +228,8 @@ void TdxDockControlPainter::DrawCaptionCloseButton(TCanvas* canvas, TRect r, boo
                                                    bool switched) {
   DrawCaptionButton(canvas, r, active, down, hot);
   r = PrepareGlyph(canvas, r, GetCaptionSignColor(active, down, hot), down && hot);
-  Line(canvas, r.Left + 2, r.Top + 2, r.Right - 3, r.Bottom - 3);
-  Line(canvas, r.Right - 4, r.Top + 2, r.Left + 1, r.Bottom - 3);
+  PainterLine(canvas, r.Left + 2, r.Top + 2, r.Right - 3, r.Bottom - 3);
+  PainterLine(canvas, r.Right - 4, r.Top + 2, r.Left + 1, r.Bottom - 3);
 }
 
 void TdxDockControlPainter::DrawCaptionHideButton(TCanvas* canvas, TRect r, bool active, bool down, bool hot,
@@ -238,14 +238,14 @@ void TdxDockControlPainter::DrawCaptionHideButton(TCanvas* canvas, TRect r, bool
   r = PrepareGlyph(canvas, r, GetCaptionSignColor(active, down, hot), down && hot);
   if (switched) {
     FrameBox(canvas, r.Left + 4, r.Top + 3, r.Right - 3, r.Bottom - 4);
-    Line(canvas, r.Left + 4, r.Top + 2, r.Left + 4, r.Bottom - 3);
-    Line(canvas, r.Left + 4, r.Bottom - 6, r.Right - 3, r.Bottom - 6);
-    Line(canvas, r.Left + 2, r.Top + 5, r.Left + 4, r.Top + 5);
+    PainterLine(canvas, r.Left + 4, r.Top + 2, r.Left + 4, r.Bottom - 3);
+    PainterLine(canvas, r.Left + 4, r.Bottom - 6, r.Right - 3, r.Bottom - 6);
+    PainterLine(canvas, r.Left + 2, r.Top + 5, r.Left + 4, r.Top + 5);
   } else {
     FrameBox(canvas, r.Left + 3, r.Top + 2, r.Right - 4, r.Bottom - 5);
-    Line(canvas, r.Left + 2, r.Bottom - 6, r.Right - 3, r.Bottom - 6);
-    Line(canvas, r.Right - 6, r.Top + 2, r.Right - 6, r.Bottom - 5);
-    Line(canvas, r.Left + 5, r.Bottom - 5, r.Left + 5, r.Bottom - 3);
+    PainterLine(canvas, r.Left + 2, r.Bottom - 6, r.Right - 3, r.Bottom - 6);
+    PainterLine(canvas, r.Right - 6, r.Top + 2, r.Right - 6, r.Bottom - 5);
+    PainterLine(canvas, r.Left + 5, r.Bottom - 5, r.Left + 5, r.Bottom - 3);
   }
 }
 
@@ -295,12 +295,12 @@ void TdxDockControlPainter::DrawTab(TCanvas* canvas, TdxCustomDockControl* contr
     canvas->Pen()->SetColor(LightLightColor(tc));
     canvas->Polyline({TPoint(L, B - 1), TPoint(L, T + 2), TPoint(L + 2, T), TPoint(R - 3, T), TPoint(R - 1, T + 2)});
     canvas->Pen()->SetColor(DarkDarkColor(tc));
-    Line(canvas, R - 1, T + 2, R - 1, active ? B : B - 1);
+    PainterLine(canvas, R - 1, T + 2, R - 1, active ? B : B - 1);
     canvas->Pen()->SetColor(DarkColor(tc));
-    Line(canvas, R - 2, T + 1, R - 2, active ? B : B - 1);
+    PainterLine(canvas, R - 2, T + 1, R - 2, active ? B : B - 1);
   } else {
     canvas->Pen()->SetColor(LightLightColor(tc));
-    Line(canvas, L, active ? T : T + 2, L, B - 2);
+    PainterLine(canvas, L, active ? T : T + 2, L, B - 2);
     canvas->Pen()->SetColor(DarkDarkColor(tc));
     canvas->Polyline(
         {TPoint(L, B - 2), TPoint(L + 2, B), TPoint(R - 3, B), TPoint(R - 1, B - 2), TPoint(R - 1, active ? T - 1 : T + 1)});

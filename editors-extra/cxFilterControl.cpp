@@ -4,19 +4,13 @@
 #include <map>
 
 #include "editors-extra/internal/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterOperatorCodes.h"
 #include "editors/cxTextEdit.h"
 #include "rtl/Finally.h"
 
 namespace korvan {
 
 namespace {
-
-constexpr TcxFilterControlOperator fcoEqual = 1, fcoNotEqual = 2, fcoBlank = 9, fcoNotBlank = 10,
-                                   fcoBetween = 11, fcoNotBetween = 12, fcoInList = 13,
-                                   fcoNotInList = 14;
-
-bool IsPairOperator(TcxFilterControlOperator op) { return op == fcoBetween || op == fcoNotBetween; }
-bool IsListOperator(TcxFilterControlOperator op) { return op == fcoInList || op == fcoNotInList; }
 
 const TcxResourceStringRec* const kBoolOperatorTexts[4] = {
     &cxSFilterBoolOperatorAnd, &cxSFilterBoolOperatorOr, &cxSFilterBoolOperatorNotAnd,

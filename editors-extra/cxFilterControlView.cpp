@@ -7,6 +7,7 @@
 #include "data/cxFilterConsts.h"
 #include "editors-extra/cxFilterControl.h"
 #include "editors-extra/internal/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterOperatorCodes.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
 #include "gdi/Gdi.h"
@@ -14,11 +15,6 @@
 namespace korvan {
 
 namespace {
-
-constexpr TcxFilterControlOperator kBetween = 11, kNotBetween = 12, kInList = 13, kNotInList = 14;
-
-bool IsListCode(TcxFilterControlOperator op) { return op == kInList || op == kNotInList; }
-bool IsPairCode(TcxFilterControlOperator op) { return op == kBetween || op == kNotBetween; }
 
 TcxCustomFilterControl* FilterControlOf(const TcxCustomRowViewInfo* row) {
   return static_cast<TcxCustomFilterControl*>(row->Control());
@@ -98,7 +94,7 @@ void TcxConditionViewInfo::Calculate(TcxFilterControlViewInfo& view_info, const 
 
 Integer TcxConditionViewInfo::RowWidth() const {
   Integer values = 0;
-  if (IsListCode(operator_))
+  if (IsListOperator(operator_))
     values = values_.AddValueRect.Right - OperatorRect.Right;
   else if (HasValues() && !Values().empty())
     values = Values().back().ValueRect.Right - OperatorRect.Right;
@@ -144,9 +140,9 @@ void TcxValuesViewInfo::Calculate(TcxFilterControlViewInfo& view_info) {
   TFont* value_font = control->FontValue();
   Integer pen = row->OperatorRect.Right + 8;
   Separator.clear();
-  if (IsPairCode(op)) {
+  if (IsPairOperator(op)) {
     Separator = LoadReplaceableResString(cxSFilterAndCaption);
-  } else if (IsListCode(op)) {
+  } else if (IsListOperator(op)) {
     pen += view_info.TextSize(value_font, "(").cx;
     Separator = ", ";
   }
@@ -190,9 +186,9 @@ void TcxValuesViewInfo::Calculate(TcxFilterControlViewInfo& view_info) {
     value.ViewInfo.reset(properties->CreateViewInfo());
     data->FillDisplayText(canvas, shown, value.ViewInfo.get());
     data->CalculateViewInfo(canvas, value.ValueRect, TPoint(-1, -1), 0, TShiftState(), value.ViewInfo.get(), false);
-    pen += IsPairCode(op) || IsListCode(op) ? width + separator_width + 8 : width + 4;
+    pen += IsPairOperator(op) || IsListOperator(op) ? width + separator_width + 8 : width + 4;
   }
-  if (IsListCode(op) && !items_.empty()) {
+  if (IsListOperator(op) && !items_.empty()) {
     const Integer height = row_height - 4;
     AddValueRect = Bounds(items_.back().ValueRect.Right + view_info.TextSize(value_font, ")0").cx,
                           row->RowRect.Top + (row_height - height) / 2, view_info.TextSize(value_font, "000").cx, height);
@@ -428,14 +424,14 @@ void TcxFilterControlPainter::PaintRow(TcxFilterControlViewInfo& view_info, TcxC
         if (values[i].ViewInfo) values[i].ViewInfo->PaintTo(canvas);
         if (i + 1 == values.size()) continue;
         const TRect& r = values[i].ValueRect;
-        if (IsPairCode(op))
+        if (IsPairOperator(op))
           PaintText(view_info, condition->ValuesInfo().Separator, control_->FontCondition(),
                     TRect(r.Right + 4, r.Top, r.Right + 4, r.Top), 0);
-        else if (IsListCode(op))
+        else if (IsListOperator(op))
           PaintText(view_info, condition->ValuesInfo().Separator, control_->FontValue(),
                     TRect(r.Right + 2, r.Top, r.Right + 2, r.Top), 0);
       }
-      if (IsListCode(op) && !values.empty()) {
+      if (IsListOperator(op) && !values.empty()) {
         const TRect& op_rect = condition->OperatorRect;
         PaintText(view_info, "(", control_->FontValue(), TRect(op_rect.Right + 4, op_rect.Top - 1, 0, 0), 0);
         const TRect& last = values.back().ValueRect;

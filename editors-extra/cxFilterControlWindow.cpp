@@ -5,6 +5,7 @@
 
 #include "editors-extra/cxFilterControl.h"
 #include "editors-extra/internal/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterOperatorCodes.h"
 #include "editors/cxComboBox.h"
 #include "editors/cxFormats.h"
 #include "editors/cxTextEdit.h"
@@ -17,9 +18,6 @@
 namespace korvan {
 
 namespace {
-
-constexpr TcxFilterControlOperator kInList = 13, kNotInList = 14;
-bool IsListCode(TcxFilterControlOperator op) { return op == kInList || op == kNotInList; }
 
 const TcxResourceStringRec* const kBoolTexts[4] = {&cxSFilterBoolOperatorAnd, &cxSFilterBoolOperatorOr,
                                                    &cxSFilterBoolOperatorNotAnd, &cxSFilterBoolOperatorNotOr};
@@ -641,7 +639,7 @@ void TcxCustomFilterControl::FocusNext(bool jump) {
     case fchValue:
       if (condition && focus_.ValueNumber + 1 < Integer(condition->Values().size()))
         SetFocusedPart(fchValue, focus_.ValueNumber + 1);
-      else if (condition && IsListCode(condition->Operator()))
+      else if (condition && IsListOperator(condition->Operator()))
         SetFocusedPart(fchAddValue);
       else if (jump)
         FocusNextRow(jump);
@@ -710,7 +708,7 @@ void TcxCustomFilterControl::FocusPrevRow(bool jump) {
   auto* condition = static_cast<TcxConditionViewInfo*>(target);
   if (!condition->HasValues())
     SetFocusedPart(fchOperator);
-  else if (IsListCode(condition->Operator()))
+  else if (IsListOperator(condition->Operator()))
     SetFocusedPart(fchAddValue);
   else
     SetFocusedPart(fchValue, Integer(condition->Values().size()) - 1);
@@ -968,7 +966,7 @@ void TcxCustomFilterControl::AddValue() {
 void TcxCustomFilterControl::Remove() {
   if (!HasItems() || !focus_.RowInfo) return;
   TcxConditionViewInfo* condition = FocusedCondition();
-  if (condition && focus_.Code == fchValue && IsListCode(condition->Operator()) && condition->Values().size() > 1) {
+  if (condition && focus_.Code == fchValue && IsListOperator(condition->Operator()) && condition->Values().size() > 1) {
     condition->RemoveValue(focus_.ValueNumber);
     if (focus_.ValueNumber > 0) --focus_.ValueNumber;
     viewInfo_->Calculate();

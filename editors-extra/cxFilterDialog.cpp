@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editors-extra/internal/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterOperatorCodes.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/cxControls.h"
 #include "rtl/Finally.h"
@@ -14,8 +15,6 @@ namespace korvan {
 KORVAN_IMPLEMENT_CLASS(TcxFilterDialog)
 
 namespace {
-
-constexpr TcxFilterControlOperator fcoEqual = 1, fcoNotEqual = 2, fcoBlank = 9, fcoNotBlank = 10;
 
 bool IsComparisonKind(TcxCustomFilterCriteriaItem* node) {
   if (node->IsItemList()) return false;

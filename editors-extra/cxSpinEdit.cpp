@@ -47,7 +47,7 @@ Int64 RoundToInt64(long double v) {
   return Int64(std::llroundl(v));
 }
 
-bool IsNumberValue(const Variant& v) { return IsNumericOrBcdVariant(v) || IsDateTimeVariant(v); }
+bool IsSpinNumberValue(const Variant& v) { return IsNumericOrBcdVariant(v) || IsDateTimeVariant(v); }
 
 // Integer stepping on 128-bit arithmetic: no room or cycle computation overflows.
 bool AddStepInt(Int64 cur, Int64 delta, Int64 min, Int64 max, Integer mode, Int64& out) {
@@ -338,7 +338,7 @@ Variant TcxCustomSpinEditProperties::MinValueAsValue() {
 Variant TcxCustomSpinEditProperties::ConvertValue(const Variant& v) { return SpinValueOfType(v, ValueType()); }
 
 Variant TcxCustomSpinEditProperties::ClampValue(const Variant& v) {
-  if (!IsNumberValue(v)) return v;
+  if (!IsSpinNumberValue(v)) return v;
   if (HasValueBound(0) && v.AsDouble() < MinValue()) return Variant(MinValue());
   if (HasValueBound(1) && v.AsDouble() > MaxValue()) return Variant(MaxValue());
   return v;
@@ -733,10 +733,10 @@ Variant TcxCustomSpinEdit::GetValue() {
     } else {
       v = storedValue_;
     }
-    if (!IsNumberValue(v)) v = zero;
+    if (!IsSpinNumberValue(v)) v = zero;
   } else {
     const Variant ev = ReadEditValue();
-    if (IsNumberValue(ev)) {
+    if (IsSpinNumberValue(ev)) {
       v = ev;
     } else if (ev.IsString() && !VarToStr(ev).empty()) {
       if (!p->TextToNumber(VarToStr(ev), v)) v = zero;
@@ -754,7 +754,7 @@ String TcxCustomSpinEdit::ValueToDisplayText(const Variant& v) {
 }
 
 void TcxCustomSpinEdit::SetValue(const Variant& v) {
-  if (!IsNumberValue(v)) return;
+  if (!IsSpinNumberValue(v)) return;
   Variant value = v;
   if (SpinProperties()->IsEditValueValid(value, Focused())) WriteEditValue(value);
 }

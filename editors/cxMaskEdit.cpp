@@ -268,10 +268,10 @@ class TcxCustomMaskEdit::TModeLink : public IcxMaskModeEdit, public IcxMaskModeP
 
 namespace {
 // Runs a step with a flag set, restoring it afterwards (also on an exception).
-class TFlagScope {
+class TMaskFlagScope {
  public:
-  TFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~TFlagScope() { flag_ = saved_; }
+  TMaskFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~TMaskFlagScope() { flag_ = saved_; }
 
  private:
   bool& flag_;
@@ -300,25 +300,25 @@ void TcxCustomMaskEdit::NewMode(TcxEditMaskKind kind) {
 void TcxCustomMaskEdit::ReapplyText() { InternalSetDisplayValue(Variant(Text())); }
 
 void TcxCustomMaskEdit::SetSelStartGuarded(Integer value) {
-  TFlagScope scope(guardedSelection_, true);
+  TMaskFlagScope scope(guardedSelection_, true);
   SetSelStart(value);
 }
 
 void TcxCustomMaskEdit::SetSelLengthGuarded(Integer value) {
-  TFlagScope scope(guardedSelection_, true);
+  TMaskFlagScope scope(guardedSelection_, true);
   SetSelLength(value);
 }
 
 // Keys and characters go to the inner edit's window, whose own processing the modes rely on.
 void TcxCustomMaskEdit::SendKeyDown(Word key) {
   if (!InnerTextEdit() || !InnerTextEdit()->HandleAllocated()) return;
-  TFlagScope scope(sendingKey_, true);
+  TMaskFlagScope scope(sendingKey_, true);
   SendMessage(InnerTextEdit()->Handle(), WM_KEYDOWN, key, 0);
 }
 
 void TcxCustomMaskEdit::SendChar(char32_t c) {
   if (!InnerTextEdit() || !InnerTextEdit()->HandleAllocated()) return;
-  TFlagScope scope(sendingKey_, true);
+  TMaskFlagScope scope(sendingKey_, true);
   SendMessage(InnerTextEdit()->Handle(), WM_CHAR, WPARAM(c), 0);
 }
 
@@ -492,7 +492,7 @@ void TcxCustomMaskEdit::MouseDown(TMouseButton button, TShiftState shift, Intege
 
 void TcxCustomMaskEdit::MouseMove(TShiftState shift, Integer x, Integer y) {
   if (shift.Contains(ssLeft) && mode_ && IsMasked()) {
-    TFlagScope scope(shiftDown_, true);
+    TMaskFlagScope scope(shiftDown_, true);
     mode_->NoteMouseAction();
   }
   TcxCustomTextEdit::MouseMove(shift, x, y);

@@ -42,7 +42,7 @@ String ResFmt(const char* text, const String& arg) {
   return Format(ReplaceResourceText(text), {arg});
 }
 
-String CharText(char32_t c) {
+String RegExprCharText(char32_t c) {
   String s;
   AppendUtf8(s, c);
   return s;
@@ -55,7 +55,7 @@ char32_t FirstChar(const String& s) {
 
 char32_t UpperChar(char32_t c) {
   if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-  return FirstChar(AnsiUpperCase(CharText(c)));
+  return FirstChar(AnsiUpperCase(RegExprCharText(c)));
 }
 
 // The walk number that makes every state answer once per walk; states of all expressions
@@ -486,7 +486,7 @@ char32_t TcxRegExpr::ReadChar() {
 }
 
 void TcxRegExpr::AddLexem(Byte kind, char32_t c, Integer chr, Integer line) {
-  lexems_.Add(TcxLexem{chr, kind, line, CharText(c)});
+  lexems_.Add(TcxLexem{chr, kind, line, RegExprCharText(c)});
 }
 
 void TcxRegExpr::Tokenize() {
@@ -559,7 +559,7 @@ void TcxRegExpr::ReadEscape() {
         }
         char32_t digit = ReadChar();
         if (!IsHexDigit(digit)) {
-          Error(line_, column_, ResFmt(scxRegExprHexNumberExpected, CharText(digit)));
+          Error(line_, column_, ResFmt(scxRegExprHexNumberExpected, RegExprCharText(digit)));
           return;
         }
         value = value * 16 + HexValue(digit);
@@ -607,7 +607,7 @@ void TcxRegExpr::ReadQuantifierParameters() {
     if (IsRegExprSpace(c)) continue;
     if (c >= '0' && c <= '9') {
       Integer chr = column_;
-      String number = CharText(c);
+      String number = RegExprCharText(c);
       while (!AtEnd() && PeekChar() >= '0' && PeekChar() <= '9') number += char(ReadChar());
       lexems_.Add(TcxLexem{chr, cxlkInteger, line_, number});
       continue;
@@ -618,7 +618,7 @@ void TcxRegExpr::ReadQuantifierParameters() {
       AddLexem(cxlkOperator, c, column_, line_);
       return;
     } else {
-      Error(line_, column_, ResFmt(scxRegExprIllegalSymbol, c == '\'' ? String(" ' ") : CharText(c)));
+      Error(line_, column_, ResFmt(scxRegExprIllegalSymbol, c == '\'' ? String(" ' ") : RegExprCharText(c)));
     }
   }
   Error(line_, column_ + 1, ResFmt(scxRegExprMissing, "}"));

@@ -20,12 +20,12 @@ TClass TcxCustomTextEditProperties::GetLookupDataClass() {
 
 namespace {
 // The first characters of a text (whole UTF-8 sequences).
-String FirstChars(const String& text, Integer count) {
+String LookupFirstChars(const String& text, Integer count) {
   size_t i = 0;
   for (Integer n = 0; n < count && i < text.size(); ++n) DecodeUtf8(text, i);
   return text.substr(0, i);
 }
-Integer CharLength(const String& text) {
+Integer LookupCharLength(const String& text) {
   Integer n = 0;
   for (size_t i = 0; i < text.size(); ++n) DecodeUtf8(text, i);
   return n;
@@ -115,13 +115,13 @@ bool TcxCustomTextEditLookupData::SearchItems(String& text, String& tail, bool e
     SetCurrentKeyIndex(i);
     return true;
   }
-  const Integer length = CharLength(text);
+  const Integer length = LookupCharLength(text);
   if (length > 0) {
     const Integer start = next ? itemIndex_ : -1;
     for (Integer i = start + 1; i < count; ++i) {
       const String item = GetItemText(i);
-      const String head = FirstChars(item, length);
-      if (CharLength(head) == length && AnsiCompareText(head, text) == 0) {
+      const String head = LookupFirstChars(item, length);
+      if (LookupCharLength(head) == length && AnsiCompareText(head, text) == 0) {
         text = head;
         tail = item.substr(head.size());
         SetCurrentKeyIndex(i);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr Integer kNoLimit = 1 << 29;
 
-TRect Moved(const TRect& r, Integer dx, Integer dy) {
+TRect MovedRect(const TRect& r, Integer dx, Integer dy) {
   return TRect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
 }
 
@@ -347,9 +347,9 @@ void TcxCustomTextEditViewInfo::DrawEditor(TcxCanvas* canvas) {
 
 void TcxCustomTextEditViewInfo::TranslateBy(Integer dx, Integer dy) {
   TcxCustomEditViewInfo::TranslateBy(dx, dy);
-  TextRect = Moved(TextRect, dx, dy);
+  TextRect = MovedRect(TextRect, dx, dy);
   if (TextOutData.Prepared) {
-    TextOutData.Rect = Moved(TextOutData.Rect, dx, dy);
+    TextOutData.Rect = MovedRect(TextOutData.Rect, dx, dy);
     for (auto& row : TextOutData.Rows) {
       row.X += dx;
       row.Y += dy;

@@ -16,7 +16,7 @@ KORVAN_IMPLEMENT_CLASS(TcxGridBandedTableViewExport)
 
 namespace {
 
-constexpr Integer cxGroupIndentWidth = 16;
+constexpr Integer kBandedGroupIndentWidth = 16;
 // Kinds of cached styles besides the line kinds.
 constexpr Integer skBandContent = 20, skBandFooter = 21, skBandBackground = 22;
 
@@ -92,8 +92,8 @@ void TcxGridBandedTableViewExport::BuildColumnMap() {
     walkHeaders(band, left, [&](TcxGridBandedColumn*, Integer, Integer pos, Integer width) {
       map_.AddBoundary(pos + width);
     });
-    if (i == 0 && cxGroupIndentWidth * groups >= band->GetContentWidth())
-      firstBandWidth_ = cxGroupIndentWidth * groups + (HasDetails() ? cxGroupIndentWidth : 1);
+    if (i == 0 && kBandedGroupIndentWidth * groups >= band->GetContentWidth())
+      firstBandWidth_ = kBandedGroupIndentWidth * groups + (HasDetails() ? kBandedGroupIndentWidth : 1);
     left += BandExportWidth(i);
     map_.AddBoundary(left);
   }

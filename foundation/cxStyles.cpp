@@ -8,10 +8,8 @@
 
 namespace korvan {
 
-using enum TcxStyleValue;
-
 namespace {
-PTypeInfo StyleValuesType() {
+PTypeInfo StyleValuesSetType() {
   static PTypeInfo element = EnumTypeInfo("TcxStyleValue", {"svBitmap", "svColor", "svFont", "svTextColor"});
   return SetTypeInfo("TcxStyleValues", element);
 }
@@ -74,7 +72,7 @@ bool HasAssignedValue(TcxCustomStyle* style, TcxStyleValue value) {
 // ---- TcxStyle ------------------------------------------------------------------------------
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxStyle) {
-  p.Set("AssignedValues", &TcxStyle::AssignedValues, &TcxStyle::SetAssignedValues, StyleValuesType()).Default(0);
+  p.Set("AssignedValues", &TcxStyle::AssignedValues, &TcxStyle::SetAssignedValues, StyleValuesSetType()).Default(0);
   p.Object("Bitmap", &TcxStyle::Bitmap, &TcxStyle::SetBitmap, TBitmap::StaticClass()).Stored(&TcxStyle::IsBitmapStored);
   p.Int("Color", &TcxStyle::Color, &TcxStyle::SetColor).Stored(&TcxStyle::IsColorStored);
   p.Object("Font", &TcxStyle::Font, &TcxStyle::SetFont, TFont::StaticClass()).Stored(&TcxStyle::IsFontStored);
@@ -102,22 +100,22 @@ void TcxStyle::SetAssignedValues(const TcxStyleValues& v) {
 void TcxStyle::SetColor(TColor v) {
   if (v == color_) return;
   color_ = v;
-  if (v == clDefault) assignedValues_ -= svColor;
-  else assignedValues_ += svColor;
+  if (v == clDefault) assignedValues_ -= TcxStyleValue::svColor;
+  else assignedValues_ += TcxStyleValue::svColor;
   NotifyModified();
 }
 
 void TcxStyle::SetTextColor(TColor v) {
   if (v == textColor_) return;
   textColor_ = v;
-  if (v == clDefault) assignedValues_ -= svTextColor;
-  else assignedValues_ += svTextColor;
+  if (v == clDefault) assignedValues_ -= TcxStyleValue::svTextColor;
+  else assignedValues_ += TcxStyleValue::svTextColor;
   NotifyModified();
 }
 
 void TcxStyle::BitmapChanged(TObject*) {
-  if (bitmap_->Empty()) assignedValues_ -= svBitmap;
-  else assignedValues_ += svBitmap;
+  if (bitmap_->Empty()) assignedValues_ -= TcxStyleValue::svBitmap;
+  else assignedValues_ += TcxStyleValue::svBitmap;
   NotifyModified();
 }
 
@@ -129,7 +127,7 @@ void TcxStyle::SetFont(TFont* v) {
 
 void TcxStyle::FontChanged(TObject*) {
   fontChangeSeen_ = true;
-  assignedValues_ += svFont;
+  assignedValues_ += TcxStyleValue::svFont;
   NotifyModified();
 }
 
@@ -317,6 +315,7 @@ void TcxStyles::DefaultViewParams(Integer index, TObject*, TcxStyleParams& param
 }
 
 void TcxStyles::ResolveViewParams(Integer index, TObject* data, TcxStyle* style, TcxStyleParams& params) {
+  using enum TcxStyleValue;
   auto* s = dynamic_cast<TcxStyle*>(StyleAt(index));
   auto has = [](TcxStyle* st, TcxStyleValue v) { return st && st->AssignedValues().Contains(v); };
   params = TcxStyleParams();
@@ -340,13 +339,13 @@ void TcxStyles::ResolveViewParams(Integer index, TObject* data, TcxStyle* style,
 
 TBitmap* TcxStyles::GetStyleBitmap(Integer index) {
   auto* s = dynamic_cast<TcxStyle*>(StyleAt(index));
-  if (s && s->AssignedValues().Contains(svBitmap) && !s->Bitmap()->Empty()) return s->Bitmap();
+  if (s && s->AssignedValues().Contains(TcxStyleValue::svBitmap) && !s->Bitmap()->Empty()) return s->Bitmap();
   return nullptr;
 }
 
 void TcxStyles::HandleDefaultFontChange(TObject*, TFont* font) {
   for (Integer index = 0; index <= maxDefaultIndex_; ++index) {
-    if (HasAssignedValue(StyleAt(index), svFont)) continue;
+    if (HasAssignedValue(StyleAt(index), TcxStyleValue::svFont)) continue;
     TcxStyleParams defaults;
     DefaultViewParams(index, nullptr, defaults);
     if (defaults.Font == font) ReportIndexChange(index);

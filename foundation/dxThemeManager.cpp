@@ -19,7 +19,7 @@ bool themesActive = false;
 std::vector<TdxThemeChangedNotificator*>* notificators = nullptr;
 
 // The file name part of a path written with either delimiter.
-String FileNamePart(const String& path) {
+String ThemeFileNamePart(const String& path) {
   size_t p = path.find_last_of("\\/");
   return p == String::npos ? path : path.substr(p + 1);
 }
@@ -136,7 +136,7 @@ bool UsesLunaOrRoyaleTheme() {
   if (!AreThemesAvailable()) return false;
   String file, color, size;
   if (FAILED(UxGetCurrentThemeName(file, 1024, color, 1024, size, 1024))) return false;
-  String name = UpperCase(FileNamePart(file));
+  String name = UpperCase(ThemeFileNamePart(file));
   return name == "LUNA.MSSTYLES" || name == "ROYALE.MSSTYLES";
 }
 

@@ -57,7 +57,7 @@ Variant SampleOfType(TVarType t) {
 bool IsIntegerVarType(TVarType t) { return t != varBoolean && VarIsOrdinal(SampleOfType(t)); }
 bool IsNumericVarType(TVarType t) { return IsNumericValue(SampleOfType(t)); }
 
-TcxCustomLookAndFeelPainterClass PainterOf(TcxCustomGridView* view) {
+TcxCustomLookAndFeelPainterClass ChartPainterOf(TcxCustomGridView* view) {
   TcxCustomGrid* grid = view ? view->Control() : nullptr;
   return grid ? grid->CurrentPainter() : TcxStandardLookAndFeelPainter::Class();
 }
@@ -406,7 +406,7 @@ void TcxGridChartDiagramStyles::DefaultViewParams(Integer index, TObject* data, 
       return;
     case dsValueCaptions:
       TcxCustomGridStyles::DefaultViewParams(index, data, params);
-      params.TextColor = PainterOf(view)->ChartValueCaptionTextColor();
+      params.TextColor = ChartPainterOf(view)->ChartValueCaptionTextColor();
       return;
     case dsValues: {
       auto* valueData = dynamic_cast<TcxGridChartDiagramValueData*>(data);
@@ -418,7 +418,7 @@ void TcxGridChartDiagramStyles::DefaultViewParams(Integer index, TObject* data, 
       } else {
         view->GetVisibleSeries(s)->Styles()->GetValueParams(v, diagram->IsCategoriesColored(), params);
       }
-      params.TextColor = PainterOf(view)->ChartValueTextColor();
+      params.TextColor = ChartPainterOf(view)->ChartValueTextColor();
       return;
     }
     default:
@@ -432,7 +432,7 @@ void TcxGridChartDiagramStyles::GetValueParams(Integer visibleSeriesIndex, Integ
 }
 
 void TcxGridChartColumnDiagramStyles::DefaultViewParams(Integer index, TObject* data, TcxStyleParams& params) {
-  TcxCustomLookAndFeelPainterClass painter = PainterOf(GridView());
+  TcxCustomLookAndFeelPainterClass painter = ChartPainterOf(GridView());
   switch (index) {
     case dsAxis:
       TcxCustomGridStyles::DefaultViewParams(index, data, params);
@@ -730,7 +730,7 @@ void TcxGridChartOptionsBehavior::AssignFrom(TPersistent* source) {
 
 void TcxGridChartViewStyles::DefaultViewParams(Integer index, TObject* data, TcxStyleParams& params) {
   TcxCustomGridViewStyles::DefaultViewParams(index, data, params);
-  TcxCustomLookAndFeelPainterClass painter = PainterOf(GridView());
+  TcxCustomLookAndFeelPainterClass painter = ChartPainterOf(GridView());
   if (index == vsTitle) {
     params.TextColor = painter->ContentTextColor();
   } else if (index == vsLegend) {

@@ -857,24 +857,24 @@ void TcxGridTableOptionsView::SetRowSeparatorWidth(Integer v) {
 }
 
 namespace {
-TcxCustomLookAndFeelPainterClass PainterOf(TcxCustomGridView* view) {
+TcxCustomLookAndFeelPainterClass TablePainterOf(TcxCustomGridView* view) {
   TcxCustomGrid* grid = view ? view->Control() : nullptr;
   return grid ? grid->CurrentPainter() : TcxStandardLookAndFeelPainter::Class();
 }
 }  // namespace
 
-TcxCustomLookAndFeelPainterClass GridTableViewPainter(TcxCustomGridView* view) { return PainterOf(view); }
+TcxCustomLookAndFeelPainterClass GridTableViewPainter(TcxCustomGridView* view) { return TablePainterOf(view); }
 
 TColor TcxGridTableOptionsView::GetGridLineColor() const {
-  return gridLineColor_ != clDefault ? gridLineColor_ : PainterOf(GridView())->GridLineColor();
+  return gridLineColor_ != clDefault ? gridLineColor_ : TablePainterOf(GridView())->GridLineColor();
 }
 
 TColor TcxGridTableOptionsView::GetNewItemRowSeparatorColor() const {
-  return newItemRowSeparatorColor_ != clDefault ? newItemRowSeparatorColor_ : PainterOf(GridView())->HeaderColor();
+  return newItemRowSeparatorColor_ != clDefault ? newItemRowSeparatorColor_ : TablePainterOf(GridView())->HeaderColor();
 }
 
 TColor TcxGridTableOptionsView::GetRowSeparatorColor() const {
-  return rowSeparatorColor_ != clDefault ? rowSeparatorColor_ : PainterOf(GridView())->RowSeparatorColor();
+  return rowSeparatorColor_ != clDefault ? rowSeparatorColor_ : TablePainterOf(GridView())->RowSeparatorColor();
 }
 
 void TcxGridTableOptionsView::AssignFrom(TPersistent* source) {

@@ -55,4 +55,6 @@ function(korvan_embed_resources)
     DEPENDS ${E_FILES} ${KORVAN_EMBED_SCRIPT}
     COMMENT "Embedding resources for ${E_TARGET}")
   target_sources(${E_TARGET} PRIVATE ${out})
+  # Each generated unit names its arrays kRes0, kRes1...: compiled on its own in a unity build.
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

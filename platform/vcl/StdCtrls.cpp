@@ -818,7 +818,7 @@ void TCustomEdit::MoveCaret(Integer pos, bool extend) {
 
 namespace {
 // Word characters: letters, digits, the underscore and every character beyond ASCII.
-bool IsWordChar(char32_t c) { return c >= 0x80 || c == U'_' || (c < 0x80 && std::isalnum(int(c))); }
+bool IsEditWordChar(char32_t c) { return c >= 0x80 || c == U'_' || (c < 0x80 && std::isalnum(int(c))); }
 std::vector<char32_t> CharsOf(const String& s) {
   std::vector<char32_t> chars;
   size_t i = 0;
@@ -831,8 +831,8 @@ std::vector<char32_t> CharsOf(const String& s) {
 Integer TCustomEdit::WordStart(Integer pos) {
   auto c = CharsOf(text_);
   Integer i = std::clamp(pos, 0, Integer(c.size()));
-  while (i > 0 && !IsWordChar(c[size_t(i - 1)])) --i;
-  while (i > 0 && IsWordChar(c[size_t(i - 1)])) --i;
+  while (i > 0 && !IsEditWordChar(c[size_t(i - 1)])) --i;
+  while (i > 0 && IsEditWordChar(c[size_t(i - 1)])) --i;
   return i;
 }
 
@@ -841,8 +841,8 @@ Integer TCustomEdit::WordEnd(Integer pos) {
   auto c = CharsOf(text_);
   Integer n = Integer(c.size());
   Integer i = std::clamp(pos, 0, n);
-  while (i < n && IsWordChar(c[size_t(i)])) ++i;
-  while (i < n && !IsWordChar(c[size_t(i)])) ++i;
+  while (i < n && IsEditWordChar(c[size_t(i)])) ++i;
+  while (i < n && !IsEditWordChar(c[size_t(i)])) ++i;
   return i;
 }
 
@@ -1001,8 +1001,8 @@ void TCustomEdit::DblClick() {
   auto c = CharsOf(text_);
   Integer n = Integer(c.size());
   Integer from = caret, to = caret;
-  while (from > 0 && IsWordChar(c[size_t(from - 1)])) --from;
-  while (to < n && IsWordChar(c[size_t(to)])) ++to;
+  while (from > 0 && IsEditWordChar(c[size_t(from - 1)])) --from;
+  while (to < n && IsEditWordChar(c[size_t(to)])) ++to;
   if (from == to && to < n) ++to;  // a lone non-word character
   anchor_ = from;
   MoveCaret(to, true);
