@@ -64,12 +64,14 @@ function(korvan_unity TARGET)
   endif()
 endfunction()
 
-# korvan_library_unity(target): in the quick build, compiles a library's units in unity units of
-# KORVAN_LIBRARY_UNITY_BATCH files each, so the headers its files share are parsed once a batch
-# rather than once a file. The files of one library therefore keep their file-local names apart.
-# A unity unit can hide a missing include in one of its files; the developer's build compiles
-# each unit on its own and finds it.
-set(KORVAN_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library units per unity unit in the quick build (0: a whole library)")
+# korvan_library_unity(target): in the quick build, compiles a library's units as unity units
+# (KORVAN_LIBRARY_UNITY_BATCH files each; 0, the default, puts a whole library into one), so the
+# headers its files share are parsed, and the inline functions and templates they use are
+# optimised, once a unit rather than once a file: at -O2 the latter is most of it (gridviews:
+# 74 CPU-seconds in three units of 8 files, 50 in one). The files of one library therefore keep
+# their file-local names apart. A unity unit can hide a missing include in one of its files; the
+# developer's build compiles each library unit on its own, so it finds one.
+set(KORVAN_LIBRARY_UNITY_BATCH 0 CACHE STRING "Library units per unity unit in the quick build (0: a whole library)")
 function(korvan_library_unity TARGET)
   if(NOT KORVAN_DEVELOPER)
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON
