@@ -76,6 +76,11 @@ function(korvan_library_unity TARGET)
   if(NOT KORVAN_DEVELOPER)
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${KORVAN_LIBRARY_UNITY_BATCH})
+    # GCC takes each unit included into the unity unit for a header and warns that a class
+    # defined in it has a member whose type is in the unit's anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

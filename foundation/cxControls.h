@@ -654,7 +654,6 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelContainer {
   bool panning_ = false;
   bool knownParentBackground_ = true;
   TRect fixedBounds_;
-  bool destroying_ = false;
 };
 
 // A component that belongs to a control (grid views).

@@ -203,7 +203,7 @@ class TcxTabSlants : public TPersistent {
   KORVAN_CLASS(TcxTabSlants, TPersistent)
 
  public:
-  explicit TcxTabSlants(TcxCustomTabControl* control) : control_(control) {}
+  explicit TcxTabSlants(TcxCustomTabControl*) {}
   void Assign(TPersistent* source) override;
   TcxTabSlantKind Kind() const { return kind_; }
   void SetKind(TcxTabSlantKind v);
@@ -213,7 +213,6 @@ class TcxTabSlants : public TPersistent {
 
  private:
   void Changed();
-  TcxCustomTabControl* control_;
   TcxTabSlantKind kind_ = skSlant;
   TcxTabSlantPositions positions_{spLeft};
 };

@@ -25,10 +25,10 @@ class TSystemClock : public TClock {
   }
 };
 TSystemClock system_clock_instance;
-TClock* current = &system_clock_instance;
+TClock* current_clock = &system_clock_instance;
 }  // namespace
 
-TClock& Clock() { return *current; }
-void SetClock(TClock* clock) { current = clock ? clock : &system_clock_instance; }
+TClock& Clock() { return *current_clock; }
+void SetClock(TClock* clock) { current_clock = clock ? clock : &system_clock_instance; }
 
 }  // namespace korvan
