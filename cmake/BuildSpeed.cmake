@@ -9,9 +9,12 @@
 # its neighbours; their own code needs no optimisation to check the optimised libraries they
 # link. Because a unity unit lets a file use what a neighbour included, each test file is also
 # compiled on its own, syntax only (korvan_alone; by clang when it is installed), so a file that
-# does not include what it uses fails the build.
+# does not include what it uses fails the build. Each library compiles as one unity unit too
+# (KORVAN_LIBRARY_UNITY_BATCH): at -O2 most of a library file's time goes to the inline
+# functions and templates of the headers it shares with its neighbours.
 # KORVAN_DEVELOPER=ON (scripts/build.sh with KORVAN_DEV=1): debug information everywhere, test
-# code at -O2, one unit per test file.
+# code at -O2, one unit per test file and per library file, so a library file that does not
+# include what it uses fails there.
 
 option(KORVAN_DEVELOPER "A developer's build: debug information, test code optimised, one unit per test file" OFF)
 set(KORVAN_UNITY_BATCH 0 CACHE STRING "Test files per unity unit in the quick build (0: a whole directory)")
@@ -48,36 +51,24 @@ macro(korvan_test_code)
   endif()
 endmacro()
 
-# korvan_unity(target): compiles a test program's files as a unity build in the quick build.
-# The files of one test directory therefore keep their file-local names apart (shared helpers
-# in the directory's support header, distinct names otherwise); the quick build checks it.
-function(korvan_unity TARGET)
-  if(NOT KORVAN_DEVELOPER)
-    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${KORVAN_UNITY_BATCH})
-    # GCC takes each test file included into the unity unit for a header and warns that a
-    # fixture in its anonymous namespace gives the tests' classes internal linkage, which is
-    # what a test file wants.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
-endfunction()
-
-# korvan_library_unity(target): in the quick build, compiles a library's units as unity units
-# (KORVAN_LIBRARY_UNITY_BATCH files each; 0, the default, puts a whole library into one), so the
-# headers its files share are parsed, and the inline functions and templates they use are
-# optimised, once a unit rather than once a file: at -O2 the latter is most of it (gridviews:
+# korvan_unity(target batch): compiles a target's files as a unity build in the quick build,
+# `batch` files per unit (0: all of them in one).
+# Test programs (KORVAN_UNITY_BATCH): the files of one test directory therefore keep their
+# file-local names apart (shared helpers in the directory's support header, distinct names
+# otherwise); the quick build checks it.
+# Libraries (KORVAN_LIBRARY_UNITY_BATCH; 0, the default, puts a whole library into one unit): the
+# headers their files share are parsed, and the inline functions and templates they use are
+# optimised, once a unit rather than once a file, and at -O2 the latter is most of it (gridviews:
 # 74 CPU-seconds in three units of 8 files, 50 in one). The files of one library therefore keep
-# their file-local names apart. A unity unit can hide a missing include in one of its files; the
-# developer's build compiles each library unit on its own, so it finds one.
+# their file-local names apart too. A unity unit can hide a missing include in one of its files;
+# the developer's build compiles each library unit on its own, so it finds one.
 set(KORVAN_LIBRARY_UNITY_BATCH 0 CACHE STRING "Library units per unity unit in the quick build (0: a whole library)")
-function(korvan_library_unity TARGET)
+function(korvan_unity TARGET BATCH)
   if(NOT KORVAN_DEVELOPER)
-    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${KORVAN_LIBRARY_UNITY_BATCH})
-    # GCC takes each unit included into the unity unit for a header and warns that a class
-    # defined in it has a member whose type is in the unit's anonymous namespace.
+    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BATCH})
+    # GCC takes each file included into the unity unit for a header and warns that a class
+    # has a member of a type in the file's anonymous namespace (a test's fixture, a unit's
+    # helper), which is what the file wants.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
     endif()

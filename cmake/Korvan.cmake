@@ -38,7 +38,7 @@ function(korvan_library NAME DIR)
     set(lib_srcs ${srcs})
   endif()
   add_library(${NAME} STATIC ${lib_srcs})
-  korvan_library_unity(${NAME})
+  korvan_unity(${NAME} ${KORVAN_LIBRARY_UNITY_BATCH})
   target_include_directories(${NAME} PUBLIC ${KORVAN_ROOT} ${KORVAN_ROOT}/platform)
   target_link_libraries(${NAME} PUBLIC ${K_DEPS} ${K_LIBS})
 
@@ -100,7 +100,7 @@ function(korvan_test NAME DIR)
     return()
   endif()
   add_executable(${NAME} ${srcs})
-  korvan_unity(${NAME})
+  korvan_unity(${NAME} ${KORVAN_UNITY_BATCH})
   # The tests of a directory may include its internal headers (tests/platform/user those of
   # platform/), no other directory's.
   file(GLOB hdrs CONFIGURE_DEPENDS ${DIR}/*.h)
