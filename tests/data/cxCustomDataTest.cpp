@@ -456,7 +456,9 @@ TEST(DataControllerSorting, TextsOfManyDistinctValuesOrderAndGroup) {
       for (int r = 0; r <= distinct; ++r) {
         if (r == nullRow) continue;
         String text = c.GetValue(c.RowInfoAt(r).RecordIndex, 0).AsString();
-        if (!last.empty()) ASSERT_EQ(order == soAscending ? last < text : last > text, true) << last << " then " << text;
+        if (!last.empty()) {
+          ASSERT_EQ(order == soAscending ? last < text : last > text, true) << last << " then " << text;
+        }
         last = text;
       }
     }
