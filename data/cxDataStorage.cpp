@@ -1086,10 +1086,16 @@ class TcxRecordArena {
     if (used_ == blockRecords_) {
       // Blocks grow with the store: small stores stay small, large ones need few blocks.
       std::size_t n = reserved_ != 0 ? reserved_ : blocks_.empty() ? 16 : std::min<std::size_t>(blockRecords_ * 2, 65536);
-      // Zeroed by calloc, which takes fresh pages from the system as they are (already zero).
-      Byte* block = static_cast<Byte*>(std::calloc(n, size_));
-      if (block == nullptr) throw EOutOfResources("Out of memory");
-      blocks_.emplace_back(block);
+      // A large block (a load) on large pages, filled with a fault per 2 MB; cleared here, as a
+      // kept block comes back with the values of before.
+      Byte* block;
+      try {
+        block = static_cast<Byte*>(cxAllocateLarge(n * size_));
+      } catch (const std::bad_alloc&) {
+        throw EOutOfResources("Out of memory");
+      }
+      std::memset(block, 0, n * size_);
+      blocks_.emplace_back(block, TFree{n * size_});
       blockRecords_ = n;
       reserved_ = 0;
       used_ = 0;
@@ -1114,7 +1120,8 @@ class TcxRecordArena {
 
  private:
   struct TFree {
-    void operator()(Byte* b) const { std::free(b); }
+    std::size_t Bytes = 0;
+    void operator()(Byte* b) const { cxFreeLarge(b, Bytes); }
   };
   std::size_t size_;
   std::size_t blockRecords_ = 0;

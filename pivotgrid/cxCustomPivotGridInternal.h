@@ -42,7 +42,7 @@ void cxPivotGridSafeSort(std::vector<T>& v, Less less) {
 template <class F>
 void TcxPivotGridGroupItem::ForEachRecord(F&& f) const {
   builder_->EnsureLeafRecords();
-  const std::vector<int>& map = builder_->RecordMap();
+  const auto& map = builder_->RecordMap();
   if (!parent_) {
     for (std::size_t r = 0; r < map.size(); ++r)
       if (map[r] >= 0) f(int(r));

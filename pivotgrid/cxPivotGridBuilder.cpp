@@ -335,7 +335,7 @@ void TcxPivotGridRowItem::FreeCells() {
   for (auto* c : crossCells_) c->~TcxPivotGridCrossCell();
   crossCells_.clear();
   rawExtremesDone_ = false;
-  cellByColumn_.clear();
+  cellSlots_.clear();
   lastColumn_ = nullptr;
   lastCell_ = nullptr;
 }
@@ -369,9 +369,22 @@ void TcxPivotGridRowItem::ClearItems() {
   FreeCells();
 }
 
-// A few cells are searched in the list; a row with many gets a map, so that a wide table does
-// not search its cells once per column.
+// A few cells are searched in the list; a row with many gets a table, so that a wide table does
+// not search its cells once per column. The table is open addressing over positions in the list
+// (no allocation per cell), at most a quarter full.
 constexpr std::size_t kCellMapThreshold = 16;
+
+namespace {
+
+std::size_t CellSlot(const TcxPivotGridGroupItem* column, std::size_t mask) {
+  uint64_t x = reinterpret_cast<uintptr_t>(column);
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  return std::size_t(x) & mask;
+}
+
+}  // namespace
 
 TcxPivotGridCrossCell* TcxPivotGridRowItem::FindCrossCell(TcxPivotGridGroupItem* column) {
   if (column == lastColumn_ && lastCell_) return lastCell_;
@@ -380,8 +393,12 @@ TcxPivotGridCrossCell* TcxPivotGridRowItem::FindCrossCell(TcxPivotGridGroupItem*
       if (c->ColumnItem() == column) return c;
     return nullptr;
   }
-  auto it = cellByColumn_.find(column);
-  return it == cellByColumn_.end() ? nullptr : it->second;
+  const std::size_t mask = cellSlots_.size() - 1;
+  for (std::size_t i = CellSlot(column, mask);; i = (i + 1) & mask) {
+    int at = cellSlots_[i];
+    if (at < 0) return nullptr;
+    if (crossCells_[std::size_t(at)]->ColumnItem() == column) return crossCells_[std::size_t(at)];
+  }
 }
 
 TcxPivotGridCrossCell* TcxPivotGridRowItem::ObtainCrossCell(TcxPivotGridGroupItem* column) {
@@ -389,10 +406,21 @@ TcxPivotGridCrossCell* TcxPivotGridRowItem::ObtainCrossCell(TcxPivotGridGroupIte
   if (!cell) {
     cell = new (builder_->CellStore().Allocate(sizeof(TcxPivotGridCrossCell))) TcxPivotGridCrossCell(this, column);
     crossCells_.push_back(cell);
-    if (crossCells_.size() == kCellMapThreshold + 1)
-      for (auto* c : crossCells_) cellByColumn_.emplace(c->ColumnItem(), c);
-    else if (crossCells_.size() > kCellMapThreshold + 1)
-      cellByColumn_.emplace(column, cell);
+    const std::size_t n = crossCells_.size();
+    if (n > kCellMapThreshold) {
+      auto place = [this](std::size_t at) {
+        const std::size_t mask = cellSlots_.size() - 1;
+        std::size_t i = CellSlot(crossCells_[at]->ColumnItem(), mask);
+        while (cellSlots_[i] >= 0) i = (i + 1) & mask;
+        cellSlots_[i] = int(at);
+      };
+      if (cellSlots_.size() < 4 * n) {
+        cellSlots_.assign(std::max<std::size_t>(128, cellSlots_.size() * 2), -1);
+        for (std::size_t at = 0; at < n; ++at) place(at);
+      } else {
+        place(n - 1);
+      }
+    }
   }
   lastColumn_ = column;
   lastCell_ = cell;
@@ -440,6 +468,41 @@ void TcxPivotGridDataBuilder::RefreshDataItemCaptions() {
 
 // ---- the builder -----------------------------------------------------------------------------------------------
 
+// Running sums of the combinations, m per combination, in blocks that never move: a new
+// combination touches only its own memory (no regrowth copies and fills every sum made so far
+// again, which on fresh memory is most of what a first grouping costs), and a pointer to a
+// combination's sums stays valid while the grouping lasts.
+class TCombinationSums {
+ public:
+  void Reset(std::size_t perCombination) {
+    blocks_.clear();
+    m_ = perCombination;
+    count_ = 0;
+  }
+  // Sums for one more combination, zero.
+  void Append() {
+    if (count_ == 0) blocks_.emplace_back(kFirst * m_);
+    else if (count_ >= kFirst && (count_ - kFirst) % kBlock == 0) blocks_.emplace_back(kBlock * m_);
+    ++count_;
+  }
+  TcxPivotGridRunningSums* At(std::size_t combination) const {
+    std::size_t block = 0;
+    if (combination >= kFirst) {
+      combination -= kFirst;
+      block = 1 + combination / kBlock;
+      combination %= kBlock;
+    }
+    return const_cast<TcxPivotGridRunningSums*>(blocks_[block].data()) + combination * m_;
+  }
+
+ private:
+  // A small first block for small groupings; then 2 MB of sums of one summary column each
+  // (filled on large pages, see cxAllocateLarge).
+  static constexpr std::size_t kFirst = 1024, kBlock = 26214;
+  std::vector<std::vector<TcxPivotGridRunningSums, TcxLargeAllocator<TcxPivotGridRunningSums>>> blocks_;
+  std::size_t m_ = 0, count_ = 0;
+};
+
 // What the records were grouped by and into: a level per row and column field (the field, its
 // item, interval and stored column, and the pool rank of each id's text on levels ordered by
 // rank); what else the grouping read (the storage and its stamp, the records filtered out, the
@@ -474,8 +537,9 @@ struct TcxPivotGridDataBuilder::TCombinations {
   // stay, another layout of the same fields groups the records alike.
   bool Reusable = false;
   bool Valid = false;
-  std::vector<int> Ids, First, RecordCounts, OfRecord;
-  std::vector<TcxPivotGridRunningSums> Sums;
+  std::vector<int> Ids, First, RecordCounts;
+  std::vector<int, TcxLargeAllocator<int>> OfRecord;
+  TCombinationSums Sums;
   int Count() const { return int(First.size()); }
 };
 
@@ -488,12 +552,17 @@ TcxPivotGridDataBuilder::TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid)
 
 TcxPivotGridDataBuilder::~TcxPivotGridDataBuilder() = default;
 
+void TcxPivotGridCellStore::TFree::operator()(std::byte* b) const { cxFreeLarge(b, Bytes); }
+
 void* TcxPivotGridCellStore::Allocate(std::size_t size) {
-  constexpr std::size_t kAlign = alignof(std::max_align_t), kBlock = std::size_t(1) << 20;
+  // Blocks grow with the store up to 2 MB, which fill on large pages (see cxAllocateLarge): a
+  // small grid keeps little memory, a large one faults its cells in a few times.
+  constexpr std::size_t kAlign = alignof(std::max_align_t), kFirstBlock = std::size_t(64) << 10,
+                        kBlock = std::size_t(2) << 20;
   size = (size + kAlign - 1) / kAlign * kAlign;
   if (blocks_.empty() || used_ + size > capacity_) {
-    std::size_t n = std::max(size, kBlock);
-    blocks_.emplace_back(new std::byte[n]);  // not zeroed: every object is constructed in place
+    std::size_t n = std::max(size, blocks_.empty() ? kFirstBlock : std::min(capacity_ * 2, kBlock));
+    blocks_.emplace_back(static_cast<std::byte*>(cxAllocateLarge(n)), TFree{n});
     used_ = 0;
     capacity_ = n;
   }
@@ -537,7 +606,8 @@ void TcxPivotGridDataBuilder::Clear() {
   cubeStore_.Clear();
   cubeColumnParents_.clear();
   std::vector<int>().swap(finestColumns_);
-  std::vector<TcxPivotGridRunningSums>().swap(finestSums_);
+  std::vector<const TcxPivotGridRunningSums*>().swap(finestSums_);
+  std::vector<TcxPivotGridRunningSums>().swap(finestOwn_);
   grid_->SummaryFields().Clear();
   grid_->SetHasVariationFields(false);
   // The large per-record arrays keep their memory from one build to the next.
@@ -1027,9 +1097,9 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   g.Ids.clear();
   g.First.clear();
   g.RecordCounts.clear();
-  g.Sums.clear();
   g.OfRecord.assign(std::size_t(recordCount), -1);
   const std::size_t levelCount = g.Levels.size(), m = columns.Distinct.size();
+  g.Sums.Reset(m);
   // A level's value ids: a memo by stored key (a pooled text's rank, the bytes of a number or
   // date) makes the group value only for the first record of each distinct stored value;
   // other levels make it for every record.
@@ -1124,19 +1194,19 @@ void TcxPivotGridDataBuilder::GroupRecords() {
           g.Ids.push_back(blockIds[i * kBlock + std::size_t(k)]);
           if (!g.Levels[i].Keyed) g.Levels[i].Values.push_back(blockValues[i * kBlock + std::size_t(k)]);
         }
-        g.Sums.resize(g.Sums.size() + m);
+        g.Sums.Append();
       }
       combinations[std::size_t(k)] = combination;
       ++g.RecordCounts[std::size_t(combination)];
       g.OfRecord[std::size_t(records[std::size_t(k)])] = combination;
     }
     for (int k = 0; k < n; ++k) {
-      const char* sums = reinterpret_cast<const char*>(g.Sums.data() + std::size_t(combinations[std::size_t(k)]) * m);
+      const char* sums = reinterpret_cast<const char*>(g.Sums.At(std::size_t(combinations[std::size_t(k)])));
       for (std::size_t at = 0; at < m * sizeof(TcxPivotGridRunningSums); at += 64) __builtin_prefetch(sums + at);
       __builtin_prefetch(sums + m * sizeof(TcxPivotGridRunningSums) - 1);
     }
     for (int k = 0; k < n; ++k) {
-      TcxPivotGridRunningSums* sums = g.Sums.data() + std::size_t(combinations[std::size_t(k)]) * m;
+      TcxPivotGridRunningSums* sums = g.Sums.At(std::size_t(combinations[std::size_t(k)]));
       for (std::size_t j = 0; j < m; ++j) {
         Byte kind;
         long double x;
@@ -1504,15 +1574,15 @@ void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& colum
   // naming its cell by its two leaves (through a table while their pairs are few, else a hash)
   // and adding its values, read in place in sequence.
   const std::size_t m = columns.Distinct.size();
-  std::vector<int> rows, columnsOf;
-  std::vector<TcxPivotGridRunningSums> sums;
   const TCombinations& g = *combinations_;
-  if (combinationsCurrent_ && g.Valid && combinationLeaf_[0].size() == std::size_t(g.Count()) &&
-      combinationLeaf_[1].size() == std::size_t(g.Count())) {
-    rows = combinationLeaf_[0];
-    columnsOf = combinationLeaf_[1];
-    sums = g.Sums;
-  } else {
+  std::vector<TcxPivotGridRunningSums>().swap(finestOwn_);
+  // Each finest cell's row leaf, column leaf and sums.
+  const std::vector<int>* rows = &combinationLeaf_[0];
+  const std::vector<int>* columnsOf = &combinationLeaf_[1];
+  std::vector<int> ownRows, ownColumns;
+  const bool grouped = combinationsCurrent_ && g.Valid && rows->size() == std::size_t(g.Count()) &&
+                       columnsOf->size() == std::size_t(g.Count());
+  if (!grouped) {
     const std::vector<int>& rowLeaf = LeafOfRecord(true);
     const std::vector<int>& columnLeaf = LeafOfRecord(false);
     const uint64_t columnLeaves = leafItems_[1].size();
@@ -1530,13 +1600,13 @@ void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& colum
       if (recordMap_[r] < 0 || rs < 0 || cs < 0) continue;
       int& f = finestOf.Slot(uint64_t(rs) * columnLeaves + uint64_t(cs));
       if (f < 0) {
-        f = int(rows.size());
-        rows.push_back(rs);
-        columnsOf.push_back(cs);
-        sums.resize(sums.size() + m);
+        f = int(ownRows.size());
+        ownRows.push_back(rs);
+        ownColumns.push_back(cs);
+        finestOwn_.resize(finestOwn_.size() + m);
       }
       const Byte* b = buffers ? storage->BufferOf(int(r)) : nullptr;
-      TcxPivotGridRunningSums* to = sums.data() + std::size_t(f) * m;
+      TcxPivotGridRunningSums* to = finestOwn_.data() + std::size_t(f) * m;
       for (std::size_t j = 0; j < m; ++j) {
         Byte kind;
         long double x;
@@ -1544,24 +1614,26 @@ void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& colum
         to[j].Add(kind, x, nullIgnore);
       }
     }
+    rows = &ownRows;
+    columnsOf = &ownColumns;
   }
   // Each row leaf's finest cells in one range (a counting sort by row leaf), each with the
-  // number of its column leaf.
+  // number of its column leaf and its sums where they are.
   const std::vector<TcxPivotGridGroupItem*>& rowLeaves = leafItems_[0];
   std::vector<int> start(rowLeaves.size() + 1, 0);
-  for (int rs : rows) ++start[std::size_t(rs) + 1];
+  for (int rs : *rows) ++start[std::size_t(rs) + 1];
   for (std::size_t s = 0; s < rowLeaves.size(); ++s) {
     auto* leaf = static_cast<TcxPivotGridRowItem*>(rowLeaves[s]);
     start[s + 1] += start[s];
     leaf->finestBegin_ = start[s];
     leaf->finestCount_ = start[s + 1] - start[s];
   }
-  finestColumns_.assign(rows.size(), 0);
-  finestSums_.resize(sums.size());
-  for (std::size_t f = 0; f < rows.size(); ++f) {
-    std::size_t to = std::size_t(start[std::size_t(rows[f])]++);
-    finestColumns_[to] = leafItems_[1][std::size_t(columnsOf[f])]->first_;
-    std::copy_n(sums.begin() + std::ptrdiff_t(f * m), m, finestSums_.begin() + std::ptrdiff_t(to * m));
+  finestColumns_.assign(rows->size(), 0);
+  finestSums_.assign(rows->size(), nullptr);
+  for (std::size_t f = 0; f < rows->size(); ++f) {
+    std::size_t to = std::size_t(start[std::size_t((*rows)[f])]++);
+    finestColumns_[to] = leafItems_[1][std::size_t((*columnsOf)[f])]->first_;
+    finestSums_[to] = grouped ? g.Sums.At(f) : finestOwn_.data() + f * m;
   }
 }
 
@@ -1584,7 +1656,7 @@ void TcxPivotGridDataBuilder::EnsureCubeRow(TcxPivotGridRowItem* row) {
     // A leaf: each finest cell adds to its column leaf and every column item above it.
     for (int f = row->finestBegin_; f < row->finestBegin_ + row->finestCount_; ++f)
       for (int c = finestColumns_[std::size_t(f)]; c >= 0; c = cubeColumnParents_[std::size_t(c)])
-        add(c, finestSums_.data() + std::size_t(f) * m);
+        add(c, finestSums_[std::size_t(f)]);
   } else {
     for (auto* item : row->items_) {
       auto* c = static_cast<TcxPivotGridRowItem*>(item);

@@ -207,7 +207,7 @@ class TcxPivotGridRowItem : public TcxPivotGridGroupItem {
   friend class TcxPivotGridCrossCell;
   void FreeCells();
   std::vector<TcxPivotGridCrossCell*> crossCells_;
-  std::unordered_map<TcxPivotGridGroupItem*, TcxPivotGridCrossCell*> cellByColumn_;
+  std::vector<int> cellSlots_;  // positions in crossCells_ by column item, -1 free (see FindCrossCell)
   bool rawExtremesDone_ = false;
   TcxPivotGridGroupItem* lastColumn_ = nullptr;
   TcxPivotGridCrossCell* lastCell_ = nullptr;
@@ -245,7 +245,11 @@ class TcxPivotGridCellStore {
   void Clear();
 
  private:
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  struct TFree {
+    std::size_t Bytes = 0;
+    void operator()(std::byte* b) const;
+  };
+  std::vector<std::unique_ptr<std::byte, TFree>> blocks_;
   std::size_t used_ = 0, capacity_ = 0;
 };
 
@@ -276,7 +280,7 @@ class TcxPivotGridDataBuilder {
   // Counts the clearings of the trees: a group item kept across a change is stale once it moved.
   int ClearCount() const { return clearCount_; }
   TcxPivotGridCellStore& CellStore() { return cellStore_; }
-  std::vector<int>& RecordMap() { return recordMap_; }
+  std::vector<int, TcxLargeAllocator<int>>& RecordMap() { return recordMap_; }
   bool IsRecordExcluded(int r) const { return recordMap_[std::size_t(r)] < 0; }
   void ExcludeRecord(int r);
 
@@ -355,7 +359,7 @@ class TcxPivotGridDataBuilder {
   std::unique_ptr<TcxPivotGridColumnItem> columnRoot_;
   std::unique_ptr<TcxPivotGridGroupItem> dataRoot_;
   std::unique_ptr<TcxPivotGridRowItem> rowRoot_;
-  std::vector<int> recordMap_;
+  std::vector<int, TcxLargeAllocator<int>> recordMap_;
   int clearCount_ = 0;
   bool excludedAny_ = false;
   bool indexValid_ = false;
@@ -378,13 +382,16 @@ class TcxPivotGridDataBuilder {
   TSummaryColumns summaryColumns_;
   bool summaryColumnsValid_ = false;
   // The cube (see CellSums): the parent's number of each column item by its number, the finest
-  // cells (column number and running sums, each row leaf's in one range), a scratch row of every
-  // column item for combining, and the memory of the rows' sums.
+  // cells (column number and running sums, each row leaf's in one range; the sums stay where
+  // they were made: in the grouping's combinations, or in finestOwn_ when a pass of the
+  // records made them), a scratch row of every column item for combining, and the memory of
+  // the rows' sums.
   bool cubeValid_ = false;
   int cubeStamp_ = 0;
   std::vector<int> cubeColumnParents_;
   std::vector<int> finestColumns_;
-  std::vector<TcxPivotGridRunningSums> finestSums_;
+  std::vector<const TcxPivotGridRunningSums*> finestSums_;
+  std::vector<TcxPivotGridRunningSums> finestOwn_;
   std::vector<TcxPivotGridRunningSums> cubeScratch_;
   std::vector<Byte> cubeInRow_;
   std::vector<int> cubeTouched_;

@@ -303,3 +303,73 @@ TEST(PivotGridTotals, ADataSetEditedAfterALayoutChangeIsCountedAnew) {
   b->RowRoot()->GetCrossCell(b->ColumnRoot())->GetSummaryValue(amount, stSum, total);
   EXPECT_EQ(VarToStr(total), "13.5");
 }
+
+// A grouping of tens of thousands of combinations over two summary columns, as the grouping
+// holds them (past its first block of running sums and past a full one), after the rows and
+// columns trade places (the grouping kept), and under a top-values cut (the finest cells made
+// again from the records); every row meets well over a hundred column items.
+TEST(PivotGridTotals, ManyCombinationsAndWideRowsHoldTheirSums) {
+  constexpr int kRows = 180, kColumns = 160;
+  TPivot p;
+  TcxPivotGridField* row = p.Add("row", "Integer");
+  TcxPivotGridField* column = p.Add("column", "Integer");
+  TcxPivotGridField* amount = p.Add("amount", "Float");
+  TcxPivotGridField* qty = p.Add("qty", "Integer");
+  // Two records per combination, in an order that is neither by row nor by column; sums exact.
+  std::vector<std::vector<Variant>> records;
+  std::vector<double> amounts(kRows * kColumns, 0);
+  std::vector<int> qtys(kRows * kColumns, 0);
+  for (int k = 0; k < 2 * kRows * kColumns; ++k) {
+    int cell = int((long(k) * 7919) % (kRows * kColumns));
+    int r = cell / kColumns, c = cell % kColumns;
+    double a = 0.5 * (k % 97) + 100.0 * r;
+    int q = k % 13;
+    amounts[std::size_t(cell)] += a;
+    qtys[std::size_t(cell)] += q;
+    records.push_back({r, c, a, q});
+  }
+  p.Fill(records);
+  p.Lay({{row, faRow}, {column, faColumn}, {amount, faData}, {qty, faData}});
+  // Every kept row leaf against every column leaf, and the grand totals.
+  auto expect = [&](const char* step, bool rowsInRows, const std::vector<int>& keptRows) {
+    p.grid->CheckChanges();
+    TcxPivotGridGroupItem* rowRoot = p.grid->DataBuilder()->RowRoot();
+    TcxPivotGridGroupItem* columnRoot = p.grid->DataBuilder()->ColumnRoot();
+    ASSERT_EQ(rowRoot->ItemCount(), rowsInRows ? int(keptRows.size()) : kColumns) << step;
+    double amountTotal = 0;
+    for (int i = 0; i < rowRoot->ItemCount(); ++i)
+      for (int j = 0; j < columnRoot->ItemCount(); ++j) {
+        TcxPivotGridGroupItem* ri = rowRoot->Items(i);
+        TcxPivotGridGroupItem* ci = columnRoot->Items(j);
+        if (rowsInRows && j == 0) {
+          ASSERT_EQ(ri->Value().AsInteger(), keptRows[std::size_t(i)]) << step;
+        }
+        int r = (rowsInRows ? ri : ci)->Value().AsInteger(), c = (rowsInRows ? ci : ri)->Value().AsInteger();
+        Variant a, q;
+        ri->GetCrossCell(ci)->GetSummaryValue(amount, stSum, a);
+        ri->GetCrossCell(ci)->GetSummaryValue(qty, stSum, q);
+        std::size_t cell = std::size_t(r * kColumns + c);
+        ASSERT_EQ(a.AsDouble(), amounts[cell]) << step << ": " << r << " x " << c;
+        ASSERT_EQ(q.AsInteger(), qtys[cell]) << step << ": " << r << " x " << c;
+        amountTotal += amounts[cell];
+      }
+    EXPECT_EQ(p.GrandTotal(amount, stSum).AsDouble(), amountTotal) << step;
+  };
+  std::vector<int> every(kRows);
+  for (int r = 0; r < kRows; ++r) every[std::size_t(r)] = r;
+  expect("as grouped", true, every);
+  p.grid->BeginUpdate();
+  row->SetArea(faColumn);
+  column->SetArea(faRow);
+  p.grid->EndUpdate();
+  expect("rows and columns traded", false, every);
+  p.grid->BeginUpdate();
+  row->SetArea(faRow);
+  column->SetArea(faColumn);
+  row->SortBySummaryInfo()->SetField(amount);
+  row->SetSortOrder(soDescending);
+  row->SetTopValueCount(5);
+  p.grid->EndUpdate();
+  // A row's amount grows with the row: the last five are kept, largest first.
+  expect("the five largest rows", true, {kRows - 1, kRows - 2, kRows - 3, kRows - 4, kRows - 5});
+}
