@@ -649,16 +649,18 @@ class TcxDataStorage : public TObject {
   // Lays `defs` out again and moves every buffer of its records to the new layout, keeping
   // the values of the columns that stay in the record; `removed` is a column that left it.
   void Relayout(TcxValueDefs* defs, TcxValueDef* removed = nullptr);
-  std::vector<Byte*>& BuffersOf(TcxValueDefs* defs) { return defs == valueDefs_ ? records_ : internalRecords_; }
+  // The record lists of a store of a million records fill on large pages (see cxAllocateLarge).
+  using TBufferList = std::vector<Byte*, TcxLargeAllocator<Byte*>>;
+  TBufferList& BuffersOf(TcxValueDefs* defs) { return defs == valueDefs_ ? records_ : internalRecords_; }
   // Record buffers of a list of columns come from one arena of their record size.
   TcxRecordArena& ArenaOf(TcxValueDefs* defs);
   std::unique_ptr<TcxRecordArena> recordArena_, internalArena_;
 
   bool destroying_ = false;
-  std::vector<Byte*> internalRecords_;
+  TBufferList internalRecords_;
   TcxInternalValueDefs* internalDefs_;
   bool inRecordValuesOnly_ = false;
-  std::vector<Byte*> records_;
+  TBufferList records_;
   Integer recordIDCounter_ = 1;
   bool recordIDsUsed_ = false;
   TcxValueDefs* valueDefs_;
