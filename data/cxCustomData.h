@@ -889,11 +889,11 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxRecordIndexList positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;
   bool listInOrder_ = false;  // the record list is in index order: searched, no table needed
-  std::unique_ptr<TcxDataSelection> selection_;
+  TOwnedPtr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;
   TcxSortingFieldList totalSortingFields_;
   // Typed sort keys of the sort fields, kept across runs while the stored values stay.
-  std::unique_ptr<TcxDataSortKeys> sortKeys_;
+  TOwnedPtr<TcxDataSortKeys> sortKeys_;
   int fastFieldCount_ = 0;
   // The innermost group of each run of sort keys, when the runs made the groups of this run.
   std::vector<int> groupOfRun_;
@@ -1027,7 +1027,7 @@ class TcxSelectedKeyInfo : public TcxKeyInfo {
 class TcxDetailKeyInfo : public TcxKeyInfo {
  public:
   int ActiveRelationIndex = 0;
-  std::unique_ptr<TcxSaveObject> SubDetail;
+  TOwnedPtr<TcxSaveObject> SubDetail;
 };
 
 // Record keys saved from a controller and matched against its records again afterwards.
@@ -1337,8 +1337,8 @@ class TcxDataSummaryGroup : public TCollectionItem {
  private:
   friend class TcxDataSummary;
   TcxDataSummary* summary_;
-  std::unique_ptr<TcxDataGroupSummaryItems> items_;
-  mutable std::unique_ptr<TcxDataSummaryGroupItemLinks> links_;
+  TOwnedPtr<TcxDataGroupSummaryItems> items_;
+  mutable TOwnedPtr<TcxDataSummaryGroupItemLinks> links_;
 };
 
 class TcxDataSummaryGroups : public TcxCollection {
@@ -1433,9 +1433,9 @@ class TcxDataSummary : public TPersistent {
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;
-  mutable std::unique_ptr<TcxDataGroupSummaryItems> groupItems_;
-  mutable std::unique_ptr<TcxDataFooterSummaryItems> footerItems_;
-  mutable std::unique_ptr<TcxDataSummaryGroups> groups_;
+  mutable TOwnedPtr<TcxDataGroupSummaryItems> groupItems_;
+  mutable TOwnedPtr<TcxDataFooterSummaryItems> footerItems_;
+  mutable TOwnedPtr<TcxDataSummaryGroups> groups_;
   bool destroying_ = false;
   Variant footerValues_ = Null();
   bool inAfterSummary_ = false;
@@ -1501,7 +1501,7 @@ class TcxValueDefUnboundReader : public TcxValueDefReader {
 
  private:
   std::vector<TcxValueDef*> items_;
-  std::vector<std::unique_ptr<Variant>> values_;
+  std::vector<TOwnedPtr<Variant>> values_;
 };
 
 // Reads the values of one record of a controller.
@@ -1595,7 +1595,7 @@ class TcxDetailObject : public TObject {
   int InfoCount() const { return int(infos_.size()); }
 
  private:
-  std::vector<std::unique_ptr<TcxDetailInfoObject>> infos_;
+  std::vector<TOwnedPtr<TcxDetailInfoObject>> infos_;
 };
 
 class TcxCustomDataRelation : public TObject {
@@ -2180,7 +2180,7 @@ class TcxCustomDataController : public TPersistent {
   TcxDataControllerOptions options_;
   int prevSelectedCount_ = 0, prevSelectedRow_ = -1;
   TcxCustomDataField* recordHandlesField_ = nullptr;
-  std::unique_ptr<TcxSaveObject> keptState_;
+  TOwnedPtr<TcxSaveObject> keptState_;
   int keptStateLockCount_ = 0;
   int selectedCount_ = 0, selectedRow_ = -1;
   bool sortingBySummaryChanged_ = false;
@@ -2201,14 +2201,14 @@ class TcxCustomDataController : public TPersistent {
   TcxDataFocusingInfo reportedFocus_;
   std::vector<TcxDataListenerLink*> listenerLinks_;
 
-  std::unique_ptr<TcxDataStorage> storage_;
-  std::unique_ptr<TcxCustomDataFieldList> fields_;
-  std::unique_ptr<TcxDataControllerGroups> groups_;
+  TOwnedPtr<TcxDataStorage> storage_;
+  TOwnedPtr<TcxCustomDataFieldList> fields_;
+  TOwnedPtr<TcxDataControllerGroups> groups_;
   std::vector<TcxDataFilterCriteria*> filters_;
-  std::unique_ptr<TcxDataFilterCriteria> filter_;
-  std::unique_ptr<TcxDataSummary> summary_;
-  std::unique_ptr<TcxDataControllerSearch> search_;
-  std::unique_ptr<TcxCustomDataRelationList> relations_;
+  TOwnedPtr<TcxDataFilterCriteria> filter_;
+  TOwnedPtr<TcxDataSummary> summary_;
+  TOwnedPtr<TcxDataControllerSearch> search_;
+  TOwnedPtr<TcxCustomDataRelationList> relations_;
   TcxCustomDataRelation* masterRelation_ = nullptr;
   int masterRecordIndex_ = -1;
   bool patternRequested_ = false;
@@ -2223,8 +2223,8 @@ class TcxCustomDataController : public TPersistent {
   TcxCustomDataField* incrementalSearchField_ = nullptr;
   bool incrementalSearching_ = false;
   String incrementalSearchText_;
-  std::unique_ptr<TcxCustomDataProvider> provider_;
-  std::unique_ptr<TcxCustomDataControllerInfo> info_;
+  TOwnedPtr<TcxCustomDataProvider> provider_;
+  TOwnedPtr<TcxCustomDataControllerInfo> info_;
 };
 
 // A controller that is active from its creation.

@@ -358,8 +358,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void DoDataSetChanged();
   void RefreshUpdatedRecord();
 
-  std::unique_ptr<TcxDBDataAssignedFields> assignedFields_;
-  std::unique_ptr<TcxDBDataLink> link_;
+  TOwnedPtr<TcxDBDataAssignedFields> assignedFields_;
+  TOwnedPtr<TcxDBDataLink> link_;
   bool inCanInitEditing_ = false;
   bool activatedInInsert_ = false;
   bool incrementalSearching_ = false;
@@ -743,7 +743,7 @@ class TcxDBDataController : public TcxCustomDataController {
   std::unordered_multimap<TSameTextKey, TcxDBDataField*, TSameTextKeyHash> fieldsByName_;
 
   class TNotifier;
-  std::unique_ptr<TcxDBDataModeController> dataModeController_;
+  TOwnedPtr<TcxDBDataModeController> dataModeController_;
   TNotifier* notifier_ = nullptr;
   String bookmark_;
   String detailKeyFieldNames_;

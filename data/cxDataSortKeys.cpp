@@ -227,7 +227,7 @@ namespace {
 
 // The entry of a column in a list of them, added when it has none.
 template <class C>
-C* EntryOf(std::vector<std::unique_ptr<C>>& list, TcxValueDef* def) {
+C* EntryOf(std::vector<TOwnedPtr<C>>& list, TcxValueDef* def) {
   for (auto& c : list)
     if (c->Def == def) return c.get();
   list.push_back(std::make_unique<C>());
@@ -332,7 +332,7 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
 
 void TcxDataSortKeys::DropUnused() {
   columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
-                                [](const std::unique_ptr<Column>& c) { return !c->Sorted; }),
+                                [](const TOwnedPtr<Column>& c) { return !c->Sorted; }),
                  columns_.end());
 }
 
@@ -435,7 +435,7 @@ void TcxDataSortKeys::EndTests() {
   }
   // Keys a load made stay while no pass tested their column, as long as they are valid.
   tests_.erase(std::remove_if(tests_.begin(), tests_.end(),
-                              [this](const std::unique_ptr<TestColumn>& c) {
+                              [this](const TOwnedPtr<TestColumn>& c) {
                                 return !c->Tested && !(c->Loaded && c->Current(storage_));
                               }),
                tests_.end());

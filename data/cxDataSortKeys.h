@@ -144,13 +144,13 @@ class TcxDataSortKeys {
   void KeepOrder(const TcxRecordIndexList& records, int runLevels, bool counted);
 
   TcxDataStorage* storage_ = nullptr;
-  std::vector<std::unique_ptr<Column>> columns_;
-  std::vector<std::unique_ptr<TestColumn>> tests_;
+  std::vector<TOwnedPtr<Column>> columns_;
+  std::vector<TOwnedPtr<TestColumn>> tests_;
   std::vector<Column*> fields_;
   std::vector<bool> descending_;
   std::vector<int> width_;  // bits of each field's key
   // Sort buffers, kept for the next sort.
-  std::unique_ptr<Buffers> buffers_;
+  TOwnedPtr<Buffers> buffers_;
   // Runs of the last sort.
   std::vector<uint32_t> runBegin_;
   std::vector<uint64_t> runKey_;
@@ -160,7 +160,7 @@ class TcxDataSortKeys {
   // The last kept sort of every record (a counting sort, or one cut into runs), reused while
   // the storage, the fields and their directions stay: the sorted records, or after a counting
   // sort the records' counted keys and where each key's records start.
-  std::unique_ptr<Order> last_;
+  TOwnedPtr<Order> last_;
   // Whether the runs of this sort are those of last_'s counted keys, and which run each of
   // last_'s runs became (empty: the same).
   bool runsCounted_ = false;

@@ -467,7 +467,7 @@ class TcxValueDef : public TObject {
   // Releases the value a data area holds (a pooled text or the value type's holder).
   void ReleaseArea(Byte* area) const;
   void NoteChange() const;
-  std::unique_ptr<TcxTextPool> pool_;
+  TOwnedPtr<TcxTextPool> pool_;
   int bufferSize_ = 0;
   int dataSize_ = 0;
   bool inRecord_ = true;
@@ -654,7 +654,7 @@ class TcxDataStorage : public TObject {
   TBufferList& BuffersOf(TcxValueDefs* defs) { return defs == valueDefs_ ? records_ : internalRecords_; }
   // Record buffers of a list of columns come from one arena of their record size.
   TcxRecordArena& ArenaOf(TcxValueDefs* defs);
-  std::unique_ptr<TcxRecordArena> recordArena_, internalArena_;
+  TOwnedPtr<TcxRecordArena> recordArena_, internalArena_;
 
   bool destroying_ = false;
   TBufferList internalRecords_;

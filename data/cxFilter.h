@@ -539,8 +539,8 @@ class TcxFilterCriteriaItem : public TcxCustomFilterCriteriaItem {
   // Set for a pass over many records: the prepared operand and the in-place test, if any.
   bool inPass_ = false;
   Variant passValue_;
-  std::unique_ptr<TcxFilterValueTest> passTest_;
-  std::unique_ptr<TcxFilterOperator> operator_;
+  TOwnedPtr<TcxFilterValueTest> passTest_;
+  TOwnedPtr<TcxFilterOperator> operator_;
   TcxFilterOperatorKind operatorKind_;
   Variant value_;
 };
@@ -708,7 +708,7 @@ class TcxFilterCriteria : public TPersistent {
   Integer maxValueListCount_ = 0;
   TcxFilterCriteriaOptions options_;
   char percentWildcard_ = '%';
-  std::unique_ptr<TcxFilterCriteriaItemList> root_;
+  TOwnedPtr<TcxFilterCriteriaItemList> root_;
   int savedVersion_ = 0;
   bool supportedLike_ = true;
   bool translateBetween_ = false;
@@ -775,7 +775,7 @@ class TcxFilterValueList : public TObject {
  private:
   void InsertAt(int index, TcxFilterValueItemKind kind, const Variant& value, const String& text);
   TcxFilterCriteria* criteria_;
-  std::vector<std::unique_ptr<TcxFilterValueItem>> items_;
+  std::vector<TOwnedPtr<TcxFilterValueItem>> items_;
   bool sortByDisplayText_ = false;
 };
 

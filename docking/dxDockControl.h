@@ -610,7 +610,7 @@ class TdxCustomDockControl : public TCustomControl {
   TdxCustomDockControl* parentDockControl_ = nullptr;
   TdxDockingType dockType_ = dtNone;
   Integer originalWidth_ = 0, originalHeight_ = 0;
-  std::unique_ptr<TdxDockControlPainter> painter_;
+  TOwnedPtr<TdxDockControlPainter> painter_;
   Integer layoutLock_ = 0, visibilityLock_ = 0;
   TdxDockPosition dockPosition_;
   TRect windowRect_, captionRect_, captionTextRect_, captionSeparatorRect_;
@@ -1051,7 +1051,7 @@ class TdxDockSite : public TdxCustomDockSite {
 
   bool autoSize_ = false;
   Integer autoSizeWidth_ = 0, autoSizeHeight_ = 0;
-  std::vector<std::unique_ptr<TdxDockSiteHideBar>> hideBars_;
+  std::vector<TOwnedPtr<TdxDockSiteHideBar>> hideBars_;
   bool timers_[4] = {};
   TdxCustomDockControl* movingControl_ = nullptr;
   TdxDockSiteHideBar* movingHideBar_ = nullptr;
@@ -1419,7 +1419,7 @@ class TdxDockingManager : public TComponent {
   void FontChanged();
   bool registered_ = false;
   TColor color_ = clBtnFace;
-  std::unique_ptr<TFont> font_;
+  TOwnedPtr<TFont> font_;
   TdxDockingOptions options_ = dxDockingDefaultOptions;
   Integer dockZonesWidth_ = 20, resizeZonesWidth_ = 3;
   Integer autoHideInterval_ = 500, autoHideMovingInterval_ = 1, autoHideMovingSize_ = 20;
@@ -1428,10 +1428,10 @@ class TdxDockingManager : public TComponent {
   TdxDockingViewStyle viewStyle_ = vsStandard;
   TdxDockingTypes layoutSiteAllowDockClients_ = dxDockingTypesAll;
   TdxDockControlPainterClass painterClass_ = nullptr;
-  std::unique_ptr<TcxLookAndFeel> lookAndFeel_;
-  std::unique_ptr<TdxFloatDockSiteProperties> floatProperties_;
-  std::unique_ptr<TdxSideContainerDockSiteProperties> horizProperties_, vertProperties_;
-  std::unique_ptr<TdxTabContainerDockSiteProperties> tabProperties_;
+  TOwnedPtr<TcxLookAndFeel> lookAndFeel_;
+  TOwnedPtr<TdxFloatDockSiteProperties> floatProperties_;
+  TOwnedPtr<TdxSideContainerDockSiteProperties> horizProperties_, vertProperties_;
+  TOwnedPtr<TdxTabContainerDockSiteProperties> tabProperties_;
   TCustomImageList* images_ = nullptr;
 };
 
@@ -1581,12 +1581,12 @@ class TdxDockingController : public TObject {
   // Controls whose zones wait for the end of the zone bracket.
   std::vector<TdxCustomDockControl*> zoneList_;
   std::unordered_set<TdxCustomDockControl*> zoneSet_;
-  std::unique_ptr<TFont> defaultFont_;
+  TOwnedPtr<TFont> defaultFont_;
   HWND window_ = nullptr;
   HHOOK hook_ = nullptr;
   HBITMAP patternBitmap_ = nullptr;
   HBRUSH selectionBrush_ = nullptr;
-  std::unique_ptr<TBitmap> frameBitmap_;
+  TOwnedPtr<TBitmap> frameBitmap_;
   TdxCustomDockControl* activeDockControl_ = nullptr;
   TdxCustomDockControl* activatingControl_ = nullptr;
   TdxCustomDockControl* dockingControl_ = nullptr;

@@ -89,7 +89,7 @@ class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   TFreePtr<TDataSource> internalSource_;
   bool syncing_ = false;
   bool changing_ = false;
-  std::unique_ptr<TcxLookupList> textCache_;
+  TOwnedPtr<TcxLookupList> textCache_;
   Integer locateCount_ = 0;
 };
 

@@ -162,7 +162,7 @@ class TcxGroupViewInfo : public TcxCustomRowViewInfo {
 
  private:
   TcxFilterBoolOperatorKind boolOperator_;
-  std::vector<std::unique_ptr<TcxCustomRowViewInfo>> rows_;
+  std::vector<TOwnedPtr<TcxCustomRowViewInfo>> rows_;
 };
 
 struct TcxValueInfo {
@@ -253,7 +253,7 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   TcxFilterControlOperators supported_;
   TcxValueTypeClass valueType_ = nullptr;
   TcxValuesViewInfo values_{this};
-  std::unique_ptr<TcxCustomEditProperties> properties_;
+  TOwnedPtr<TcxCustomEditProperties> properties_;
   TcxCustomEditData* editData_ = nullptr;
 };
 
@@ -318,8 +318,8 @@ class TcxFilterControlModel {
   void AddConditionCriteria(TcxConditionViewInfo* row, TcxFilterCriteriaItemList* group);
 
   IcxFilterControl* link_;
-  std::unique_ptr<TcxFilterControlCriteria> criteria_;
-  std::unique_ptr<TcxGroupViewInfo> root_;
+  TOwnedPtr<TcxFilterControlCriteria> criteria_;
+  TOwnedPtr<TcxGroupViewInfo> root_;
   std::vector<TcxCustomRowViewInfo*> rowList_;
   bool sortItems_ = false;
 };
@@ -389,11 +389,11 @@ class TcxFilterControlViewInfo {
 
  private:
   TcxCustomFilterControl* control_;
-  std::unique_ptr<TcxFilterControlPainter> painter_;
+  TOwnedPtr<TcxFilterControlPainter> painter_;
   TRect addConditionRect_;
   String addConditionCaption_;
-  std::unique_ptr<TBitmap> bitmap_;
-  std::unique_ptr<TcxCanvas> canvas_;
+  TOwnedPtr<TBitmap> bitmap_;
+  TOwnedPtr<TcxCanvas> canvas_;
   TcxButtonState addConditionState_ = cxbsNormal;
   TRect focusRect_;
   Integer maxRowWidth_ = 0;
@@ -401,7 +401,7 @@ class TcxFilterControlViewInfo {
   Integer minValueWidth_ = 0;
   bool enabled_ = false;
   Integer paintedRows_ = 0;
-  std::vector<std::unique_ptr<TBitmap>> keepAlive_;
+  std::vector<TOwnedPtr<TBitmap>> keepAlive_;
 };
 
 enum TcxFilterControlEditMode : Byte {
@@ -593,15 +593,15 @@ class TcxCustomFilterControl : public TcxControl,
   TRect FocusedPartRect();
   void CalculateAndShow();
 
-  std::unique_ptr<TcxFilterControlViewInfo> viewInfo_;
-  std::unique_ptr<TFont> fontBoolOperator_, fontCondition_, fontItem_, fontValue_;
+  TOwnedPtr<TcxFilterControlViewInfo> viewInfo_;
+  TOwnedPtr<TFont> fontBoolOperator_, fontCondition_, fontItem_, fontValue_;
   TcxFilterControlHitInfo focus_;
   TcxFilterControlHitInfo hot_;
   TPopupMenu* menu_ = nullptr;
   TcxComboBox* combo_ = nullptr;
-  std::unique_ptr<TcxInplaceEditList> editList_;
-  std::unique_ptr<TcxTextEditProperties> defaultProperties_;
-  std::unique_ptr<TcxCustomEditStyle> valueStyle_;
+  TOwnedPtr<TcxInplaceEditList> editList_;
+  TOwnedPtr<TcxTextEditProperties> defaultProperties_;
+  TOwnedPtr<TcxCustomEditStyle> valueStyle_;
   TcxCustomEdit* valueEditor_ = nullptr;
   Integer leftOffset_ = 0;
   Integer lockCount_ = 0;

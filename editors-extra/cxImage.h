@@ -62,7 +62,7 @@ class TcxPopupMenuLayout : public TPersistent {
  private:
   TcxPopupMenuItems menuItems_{pmiCut, pmiCopy, pmiPaste, pmiDelete, pmiLoad, pmiSave};
   String customCaption_;
-  std::unique_ptr<TBitmap> glyph_;
+  TOwnedPtr<TBitmap> glyph_;
 };
 
 class TPicture;
@@ -185,8 +185,8 @@ class TcxImageViewInfo : public TcxCustomEditViewInfo {
   TRect PictureRect(const TRect& client) const;
 
  private:
-  std::unique_ptr<TPicture> ownPicture_;
-  std::unique_ptr<TBitmap> tempBitmap_;
+  TOwnedPtr<TPicture> ownPicture_;
+  TOwnedPtr<TBitmap> tempBitmap_;
 };
 
 class TcxImageViewData : public TcxCustomEditViewData {
@@ -276,7 +276,7 @@ class TcxCustomImage : public TcxCustomEdit {
   bool ExecuteDialog(TOpenDialog& dialog);
   // Runs a command with the user-command flag set.
   void UserCommand(const std::function<void()>& command);
-  std::unique_ptr<TPicture> picture_;
+  TOwnedPtr<TPicture> picture_;
   TPopupMenu* menu_ = nullptr;
   bool dialogOpen_ = false;
   bool loadingValue_ = false;

@@ -119,8 +119,8 @@ class TcxCustomImageComboBoxProperties : public TcxCustomComboBoxProperties {
   TcxImageAlign imageAlign_ = iaLeft;
   TCustomImageList* images_ = nullptr;
   TCustomImageList* largeImages_ = nullptr;
-  std::unique_ptr<TChangeLink> imagesLink_, largeImagesLink_;
-  std::unique_ptr<TcxImageComboBoxItems> items_;
+  TOwnedPtr<TChangeLink> imagesLink_, largeImagesLink_;
+  TOwnedPtr<TcxImageComboBoxItems> items_;
   bool multiLineText_ = false;
   bool showDescriptions_ = true;
 };

@@ -106,7 +106,7 @@ class TcxLookupGridColumn : public TCollectionItem, public IcxEditItemListener {
   TcxEditRepositoryItem* repositoryItem_ = nullptr;
   bool sorting_ = true;
   Integer width_ = 64;
-  std::unique_ptr<TcxCustomEditDefaultValuesProvider> provider_;
+  TOwnedPtr<TcxCustomEditDefaultValuesProvider> provider_;
   TFreePtr<TcxEditRepositoryTextItem> textItem_;
 };
 
@@ -236,7 +236,7 @@ class TcxLookupGridColumnViewInfo : public TcxLookupGridPartViewInfo {
   TcxNeighbors Neighbors;
   TcxDataSortOrder SortOrder = soNone;
   String Caption;
-  std::unique_ptr<TcxEditStyle> Style;
+  TOwnedPtr<TcxEditStyle> Style;
 };
 
 // A cell, painted by the editor view info its column's editor properties calculated.
@@ -245,7 +245,7 @@ class TcxLookupGridCellViewInfo : public TcxLookupGridPartViewInfo {
   using TcxLookupGridPartViewInfo::TcxLookupGridPartViewInfo;
   bool Focused = false;
   TRect ContentBounds;
-  std::unique_ptr<TcxCustomEditViewInfo> EditViewInfo;
+  TOwnedPtr<TcxCustomEditViewInfo> EditViewInfo;
 };
 
 class TcxLookupGridColumnsViewInfo : public TcxLookupGridViewInfoList<TcxLookupGridColumnViewInfo> {
@@ -472,13 +472,13 @@ class TcxCustomLookupGrid : public TcxControl {
   TcxLookupGridColumn* focusedColumn_ = nullptr;
   bool popupMode_ = false;
   int lockCount_ = 0;
-  std::unique_ptr<TcxLookupGridOptions> options_;
-  std::unique_ptr<TcxLookupGridPainter> painter_;
+  TOwnedPtr<TcxLookupGridOptions> options_;
+  TOwnedPtr<TcxLookupGridPainter> painter_;
   bool mousePressed_ = false;
   int scrollingState_ = 0;
   TFreePtr<TcxTimer> autoScrollTimer_;
   int topRowIndex_ = 0;
-  std::unique_ptr<TcxLookupGridViewInfo> viewInfo_;
+  TOwnedPtr<TcxLookupGridViewInfo> viewInfo_;
   TFreePtr<TcxCustomDataController> dataController_;
   bool refreshing_ = false;
   bool destroying_ = false;

@@ -154,7 +154,7 @@ class TcxCustomInnerMemo : public TcxCustomInnerTextEdit {
   void AdjustMargins() override;
 
  private:
-  std::unique_ptr<TcxCustomInnerMemoHelper> memoHelper_;
+  TOwnedPtr<TcxCustomInnerMemoHelper> memoHelper_;
   bool escDown_ = false;
   // Raised while the window's text changes without being a new value.
   Integer textSetting_ = 0;

@@ -128,7 +128,7 @@ class TcxCustomSpinEditProperties : public TcxCustomMaskEditProperties {
   TcxSpinEditGetValueEvent OnGetValue;
 
  private:
-  std::unique_ptr<TcxSpinEditButtons> spinButtons_;
+  TOwnedPtr<TcxSpinEditButtons> spinButtons_;
   bool canEdit_ = true;
   bool circular_ = false;
   bool exceptionOnInvalidInput_ = false;

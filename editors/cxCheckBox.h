@@ -153,7 +153,7 @@ class TcxCustomCheckBoxProperties : public TcxCustomEditProperties {
   bool fullFocusRect_ = false, allowGrayed_ = false, multiLine_ = false;
   TcxCheckBoxNullValueShowingStyle nullStyle_ = nssGrayedChecked;
   bool useAlignmentWhenInplace_ = false;
-  std::unique_ptr<TBitmap> glyph_;
+  TOwnedPtr<TBitmap> glyph_;
   Integer glyphCount_ = 6;
   Variant valueChecked_, valueGrayed_, valueUnchecked_;
 };

@@ -141,11 +141,11 @@ class TcxCustomInnerCheckListBox : public TcxInnerListBox {
   void UpdateHotFromCursor();
 
  private:
-  std::unique_ptr<TcxCheckListBoxItems> items_;
+  TOwnedPtr<TcxCheckListBoxItems> items_;
   bool allowGrayed_ = false;
   bool allowDblClickToggle_ = true;
   Integer trackedCheck_ = -1;
-  std::unique_ptr<TBitmap> glyph_;
+  TOwnedPtr<TBitmap> glyph_;
   Integer glyphCount_ = 6;
   Integer hotCheck_ = -1;
   Integer mouseDownCheck_ = -1;
@@ -246,10 +246,10 @@ class TcxCustomCheckListBox : public TcxListBox {
   Variant editValue_;
   TcxCheckStatesValueFormat format_ = cvfInteger;
   TCustomImageList* images_ = nullptr;
-  std::unique_ptr<TChangeLink> imagesLink_;
+  TOwnedPtr<TChangeLink> imagesLink_;
   TcxCheckListBoxImageLayout imageLayout_ = ilBeforeChecks;
   bool statesDerived_ = false;
-  std::unique_ptr<TStringList> sortList_;
+  TOwnedPtr<TStringList> sortList_;
   bool showChecks_ = true;
   bool sorted_ = false;
   bool sorting_ = false;

@@ -399,7 +399,7 @@ class TcxCustomDropDownEdit : public TcxCustomMaskEdit {
   void Initialize();
   bool activatingByMouse_ = false;
   bool hotAndPopup_ = false;
-  std::unique_ptr<TcxEditPopupControlLookAndFeel> popupLookAndFeel_;
+  TOwnedPtr<TcxEditPopupControlLookAndFeel> popupLookAndFeel_;
   bool sizeRemembered_ = false;
   bool popupSizeChanged_ = false;
   bool initialized_ = false;

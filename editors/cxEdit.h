@@ -126,7 +126,7 @@ class TcxEditButton : public TCollectionItem {
   TAlignment contentAlignment_ = taCenter;
   bool default_ = false;
   bool enabled_ = true;
-  std::unique_ptr<TBitmap> glyph_;
+  TOwnedPtr<TBitmap> glyph_;
   TcxEditButtonKind kind_ = bkDown;
   bool leftAlignment_ = false;
   bool stretchable_ = true;
@@ -520,21 +520,21 @@ class TcxCustomEditProperties : public TcxInterfacedPersistent {
 
   bool autoSelect_ = true;
   bool beepOnError_ = false;
-  std::unique_ptr<TcxEditButtons> buttons_;
+  TOwnedPtr<TcxEditButtons> buttons_;
   Byte buttonsViewMode_ = 0;
   bool changedWhileUpdating_ = false;
   TShortCut clearKey_ = 0;
   TShortCut clickKey_ = 16397;
   TFreePtr<TcxFreeNotificator> freeNotificator_;
   bool immediatePost_ = false;
-  std::unique_ptr<TcxEditAlignment> innerAlignment_;
+  TOwnedPtr<TcxEditAlignment> innerAlignment_;
   bool readOnly_ = false;
   bool transparent_ = false;
   Integer updateCount_ = 0;
   bool useLeftAlignmentOnEditing_ = true;
   bool useMouseWheel_ = true;
-  std::unique_ptr<TcxEditAlignment> alignmentView_;
-  std::unique_ptr<TcxCustomEditPropertiesValues> assignedValues_;
+  TOwnedPtr<TcxEditAlignment> alignmentView_;
+  TOwnedPtr<TcxCustomEditPropertiesValues> assignedValues_;
   bool changesLocked_ = false;
   IcxEditDefaultValuesProvider* provider_ = nullptr;
 };
@@ -624,7 +624,7 @@ class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   TcxEditPaintEvent OnPaint;
 
   TcxEditBorderStyle EditBorderStyle = ebsNone;
-  std::vector<std::unique_ptr<TcxEditButtonViewInfo>> Buttons;
+  std::vector<TOwnedPtr<TcxEditButtonViewInfo>> Buttons;
   TcxCustomEditProperties* Properties = nullptr;
   bool Enabled = true;
   bool Focused = false;
@@ -874,7 +874,7 @@ class TcxEditRepositoryItem : public TComponent {
 
  private:
   std::vector<IcxEditItemListener*> listeners_;
-  std::unique_ptr<TcxCustomEditProperties> properties_;
+  TOwnedPtr<TcxCustomEditProperties> properties_;
   TcxEditRepository* repository_ = nullptr;
   TClass propertiesClass_;
 };
@@ -963,7 +963,7 @@ class TcxEditDataBinding : public TPersistent {
 
  private:
   IcxEditControl* edit_;
-  std::unique_ptr<TcxCustomEditDefaultValuesProvider> provider_;
+  TOwnedPtr<TcxCustomEditDefaultValuesProvider> provider_;
 };
 
 // The data controller's binding, published for editors bound to a data controller.
@@ -1274,7 +1274,7 @@ class TcxCustomEdit : public TcxContainer,
   bool inAutoSize_ = false;
   TcxCustomEditData* editData_ = nullptr;
   bool autoSize_ = true;
-  std::unique_ptr<TcxEditChangeEventsCatcher> catcher_;
+  TOwnedPtr<TcxEditChangeEventsCatcher> catcher_;
   Integer valueAssignmentCount_ = 0;
   bool inOnEditing_ = false;
   Integer editValueChangeLock_ = 0;
@@ -1294,9 +1294,9 @@ class TcxCustomEdit : public TcxContainer,
   std::vector<TSavedModifiedState> savedStates_;
   Variant valueSavedOnEnter_;
   TcxEditRepositoryItem* repositoryItem_ = nullptr;
-  std::unique_ptr<TcxEditDataBinding> dataBinding_;
+  TOwnedPtr<TcxEditDataBinding> dataBinding_;
   Variant editValue_;
-  std::unique_ptr<TcxCustomEditProperties> properties_;
+  TOwnedPtr<TcxCustomEditProperties> properties_;
 };
 
 // ---- in-place editors ------------------------------------------------------------------------------

@@ -58,8 +58,8 @@ class TcxGroupBoxViewInfo : public TcxCustomTextEditViewInfo {
   void DrawCaption(TcxCanvas* canvas);
 
  private:
-  std::unique_ptr<TBitmap> captionBitmap_;
-  std::unique_ptr<TcxCanvas> captionCanvas_;
+  TOwnedPtr<TBitmap> captionBitmap_;
+  TOwnedPtr<TcxCanvas> captionCanvas_;
 };
 
 class TcxGroupBoxViewData : public TcxCustomEditViewData {
@@ -128,7 +128,7 @@ class TcxCustomGroupBox : public TcxCustomEdit {
   void CMDialogChar(TMessage& m) override;
 
   TcxCaptionAlignment alignment_ = alTopLeft;
-  std::unique_ptr<TFont> captionFont_;
+  TOwnedPtr<TFont> captionFont_;
   bool selectingFirst_ = false;
   String displayCaption_;
   bool ctl3D_ = true;

@@ -43,7 +43,7 @@ class TcxInnerListBox : public TcxCustomInnerListBox {
   bool AllowsModification() const;
 
  private:
-  std::unique_ptr<TcxCanvas> cxCanvas_;
+  TOwnedPtr<TcxCanvas> cxCanvas_;
 };
 
 using TcxListBoxDrawItemEvent =
@@ -141,7 +141,7 @@ class TcxListBox : public TcxContainer {
 
   TClass innerClass_;
   TcxInnerListBox* inner_ = nullptr;
-  mutable std::unique_ptr<TcxListDataBinding> binding_;
+  mutable TOwnedPtr<TcxListDataBinding> binding_;
   bool integralHeight_ = false;
   bool inExit_ = false;
   TcxListBoxMeasureItemEvent onMeasureItem_;

@@ -63,8 +63,8 @@ class TcxCustomMaskEditProperties : public TcxCustomTextEditProperties {
   TcxEditMaskKind maskKind_ = emkStandard;
   bool correctingMaxLength_ = false;
   class TModeSettings;
-  std::unique_ptr<TModeSettings> settings_;
-  std::unique_ptr<TcxMaskEditCustomMode> tempMode_;  // formats values for cells
+  TOwnedPtr<TModeSettings> settings_;
+  TOwnedPtr<TcxMaskEditCustomMode> tempMode_;  // formats values for cells
   TcxMaskEditCustomMode* TemporaryMode();
   friend class TcxCustomMaskEdit;
 };
@@ -135,8 +135,8 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit {
   class TModeLink;
   void NewMode(TcxEditMaskKind kind);
   String ShownText(const String& text, bool literals_included);
-  std::unique_ptr<TModeLink> link_;
-  std::unique_ptr<TcxMaskEditCustomMode> mode_;
+  TOwnedPtr<TModeLink> link_;
+  TOwnedPtr<TcxMaskEditCustomMode> mode_;
   bool guardedSelection_ = false;
   bool sendingKey_ = false;
   bool shiftDown_ = false;

@@ -201,7 +201,7 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
 
  private:
   Integer TextLength() const;
-  std::unique_ptr<TcxStandardMask> standardMask_;
+  TOwnedPtr<TcxStandardMask> standardMask_;
   Integer pasteSelStart_ = 0;
 };
 
@@ -258,7 +258,7 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
   bool selectionAtStart_ = false;
   String head_;
   Integer headChars_ = 0;
-  std::unique_ptr<TcxRegExpr> regExpr_;
+  TOwnedPtr<TcxRegExpr> regExpr_;
   String cutSelection_;
   String tail_;
   bool resync_ = false;

@@ -75,9 +75,9 @@ class TcxRadioButton : public TRadioButton, public IcxMouseTrackingCaller {
 
  private:
   TRect buttonRect_;
-  std::unique_ptr<TCanvas> drawCanvas_;
-  std::unique_ptr<TcxCanvas> cxCanvas_;
-  std::unique_ptr<TcxLookAndFeel> lookAndFeel_;
+  TOwnedPtr<TCanvas> drawCanvas_;
+  TOwnedPtr<TcxCanvas> cxCanvas_;
+  TOwnedPtr<TcxLookAndFeel> lookAndFeel_;
   Byte state_ = cxrbsNormal;
   bool transparent_ = false;
   bool parentBackground_ = true;
@@ -203,7 +203,7 @@ class TcxCustomButtonGroupProperties : public TcxCustomGroupBoxProperties {
 
  private:
   Integer columns_ = 1;
-  std::unique_ptr<TcxButtonGroupItems> items_;
+  TOwnedPtr<TcxButtonGroupItems> items_;
   bool wordWrap_ = false;
 };
 

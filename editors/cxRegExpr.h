@@ -145,7 +145,7 @@ class TcxRegExprUserEnumeration : public TcxRegExprEnumeration {
   std::unique_ptr<TcxRegExprItem> Duplicate() const override;
 
  private:
-  std::vector<std::unique_ptr<TcxRegExprItem>> items_;
+  std::vector<TOwnedPtr<TcxRegExprItem>> items_;
 };
 
 class TcxRegExprDigit : public TcxRegExprEnumeration {
@@ -281,7 +281,7 @@ class TcxRegExprSimpleState : public TcxRegExprState {
   void SetFinal(bool value) { final_ = value; }
 
  private:
-  std::unique_ptr<TcxRegExprItem> item_;
+  TOwnedPtr<TcxRegExprItem> item_;
   bool final_ = false;
 };
 
@@ -315,7 +315,7 @@ class TcxRegExprParserItem : public TObject {
   const TcxRegExprQuantifier* Quantifier() const { return quantifier_.get(); }
 
  private:
-  std::unique_ptr<TcxRegExprQuantifier> quantifier_;
+  TOwnedPtr<TcxRegExprQuantifier> quantifier_;
 };
 
 class TcxRegExprParserSimpleItem : public TcxRegExprParserItem {
@@ -331,12 +331,12 @@ class TcxRegExprParserSimpleItem : public TcxRegExprParserItem {
   TcxRegExprSimpleState* State() const { return state_.get(); }
 
  private:
-  std::unique_ptr<TcxRegExprSimpleState> state_;
+  TOwnedPtr<TcxRegExprSimpleState> state_;
 };
 
 class TcxRegExprParserAlt {
  public:
-  std::vector<std::unique_ptr<TcxRegExprParserItem>> Items;
+  std::vector<TOwnedPtr<TcxRegExprParserItem>> Items;
   String DumpText() const;
   bool OnlySkippable() const;
   // Marks the final states going backwards, stopping after the first item that is not
@@ -346,7 +346,7 @@ class TcxRegExprParserAlt {
 
 class TcxRegExprParserAlts {
  public:
-  std::vector<std::unique_ptr<TcxRegExprParserAlt>> Items;
+  std::vector<TOwnedPtr<TcxRegExprParserAlt>> Items;
   String DumpText() const;
 };
 
@@ -365,7 +365,7 @@ class TcxRegExprParserBlockItem : public TcxRegExprParserItem {
 
  private:
   TcxRegExprParserAlts alts_;
-  std::unique_ptr<TcxRegExprBlockState> entry_, exit_;
+  TOwnedPtr<TcxRegExprBlockState> entry_, exit_;
 };
 
 // ---- the automaton -------------------------------------------------------------------------
@@ -395,10 +395,10 @@ class TcxRegExprAutomat : public TObject {
 
  private:
   TcxRegExprStates current_;
-  std::unique_ptr<TcxRegExprParserAlts> alts_;
+  TOwnedPtr<TcxRegExprParserAlts> alts_;
   std::vector<TcxRegExprStates> history_;
   TcxRegExpr* owner_;
-  std::unique_ptr<TcxRegExprSimpleState> start_;
+  TOwnedPtr<TcxRegExprSimpleState> start_;
 };
 
 // ---- the expression ------------------------------------------------------------------------
@@ -458,7 +458,7 @@ class TcxRegExpr : public TObject {
   void DoLiteralInserted(char32_t c);
   void DoLiteralRemoved();
 
-  std::unique_ptr<TcxRegExprAutomat> automat_;
+  TOwnedPtr<TcxRegExprAutomat> automat_;
   Integer column_ = 0;
   bool caseInsensitive_ = false;
   bool compiled_ = false;
@@ -467,7 +467,7 @@ class TcxRegExpr : public TObject {
   size_t readPos_ = 0;
   TcxLexems lexems_;
   Integer line_ = 1;
-  std::unique_ptr<TMemoryStream> source_;
+  TOwnedPtr<TMemoryStream> source_;
   std::u32string text_;  // the source decoded into characters
   bool autoComplete_ = false;
 };

@@ -120,7 +120,7 @@ class TcxStandardMask : public TObject {
 
  private:
   char32_t blankChar_ = '_';
-  std::vector<std::unique_ptr<TcxStandardMaskCustomItem>> items_;
+  std::vector<TOwnedPtr<TcxStandardMaskCustomItem>> items_;
   bool rightToLeft_ = false;
   bool saveLiterals_ = true;
   String mask_;

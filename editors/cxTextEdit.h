@@ -186,7 +186,7 @@ class TcxCustomTextEditProperties : public TcxCustomEditProperties,
   bool hideCursor_ = false;
   bool hideSelection_ = true;
   bool incrementalSearch_ = true;
-  std::unique_ptr<TStringList> lookupItems_;
+  TOwnedPtr<TStringList> lookupItems_;
   Integer maxLength_ = 0;
   double maxValue_ = 0, minValue_ = 0;
   char32_t passwordChar_ = 0;
@@ -487,7 +487,7 @@ class TcxCustomInnerTextEdit : public TCustomEdit, public IcxContainerInnerContr
   void ForwardKey(Word& key, bool (TcxCustomInnerTextEdit::*)(Word&, TShiftState), TShiftState shift);
   TAlignment alignment_ = taLeftJustify;
   TcxEditEchoMode echoMode_ = eemNormal;
-  std::unique_ptr<TcxCustomInnerTextEditHelper> helper_;
+  TOwnedPtr<TcxCustomInnerTextEditHelper> helper_;
   Integer imeState_ = 0;
   Byte imeByte_ = 0;
   bool keyConsumed_ = false;
@@ -807,7 +807,7 @@ class TcxCustomTextEdit : public TcxCustomEdit, public IcxFormatSettingsListener
   bool updatingEditValue_ = false;
   TcxCustomInnerTextEdit* inner_ = nullptr;
   IcxInnerTextEdit* innerEdit_ = nullptr;
-  std::unique_ptr<TcxCustomTextEditLookupData> lookupData_;
+  TOwnedPtr<TcxCustomTextEditLookupData> lookupData_;
 };
 
 class TcxTextEdit : public TcxCustomTextEdit {

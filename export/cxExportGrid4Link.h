@@ -67,7 +67,7 @@ class TcxGridExportTableMap : public TObject {
 
  private:
   std::vector<Integer> widths_;
-  std::vector<std::unique_ptr<TcxGridExportTableMapLine>> lines_;
+  std::vector<TOwnedPtr<TcxGridExportTableMapLine>> lines_;
 };
 
 // The base of every grid exporter: the provider of the export type, the options and the

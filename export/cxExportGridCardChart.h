@@ -115,7 +115,7 @@ class TcxGridCardViewExport : public TcxGridCustomExport {
   void ExportSeparators();
 
  private:
-  std::unique_ptr<TcxGridCardViewExportMap> map_;
+  TOwnedPtr<TcxGridCardViewExportMap> map_;
   Integer background_ = -1, leftHalf_ = -1, topHalf_ = -1, rightHalf_ = -1, bottomHalf_ = -1;
 };
 

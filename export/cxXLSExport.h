@@ -179,7 +179,7 @@ class TcxXLSExportProvider : public TcxCustomExportProvider, public IcxExportPro
   void WriteRecords(TStream* stream, Int64 streamStart);
   void CloseAndRemoveTemp();
 
-  std::unique_ptr<TFileStreamEx> stream_;
+  TOwnedPtr<TFileStreamEx> stream_;
   String tempFileName_;
   TcxXLSRecordsList fonts_{0x0031};
   TcxXLSRecordsList xfs_{0x00E0};

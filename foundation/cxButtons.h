@@ -135,7 +135,7 @@ class TcxButtonGlyph : public TObject {
 
  private:
   bool IsEmptyGlyph() const { return glyph_->Width() == 0 && glyph_->Height() == 0; }
-  std::unique_ptr<TBitmap> glyph_;
+  TOwnedPtr<TBitmap> glyph_;
   TcxGlyphList* glyphList_ = nullptr;
   Integer indexes_[4] = {-1, -1, -1, -1};
   TColor transparentColor_ = clOlive;
@@ -243,17 +243,17 @@ class TcxCustomButton : public TButton, public IcxLookAndFeelContainer, public I
 
   bool isDown_ = false;
   bool focusedWhenDrawn_ = false;
-  std::unique_ptr<TcxCanvas> canvas_;
-  std::unique_ptr<TcxButtonColors> colors_;
+  TOwnedPtr<TcxCanvas> canvas_;
+  TOwnedPtr<TcxButtonColors> colors_;
   bool lockDown_ = false;
   TPopupMenu* dropDownMenu_ = nullptr;
   bool isMouseClick_ = false;
   TcxButtonKind kind_ = cxbkStandard;
-  std::unique_ptr<TcxLookAndFeel> lookAndFeel_;
+  TOwnedPtr<TcxLookAndFeel> lookAndFeel_;
   TPopupAlignment popupAlignment_ = paLeft;
   TComponent* popupMenu_ = nullptr;
   bool useSystemPaint_ = false;
-  mutable std::unique_ptr<TcxButtonGlyph> glyph_;
+  mutable TOwnedPtr<TcxButtonGlyph> glyph_;
   TButtonLayout layout_ = blGlyphLeft;
   Integer margin_ = -1;
   bool menuVisible_ = false;

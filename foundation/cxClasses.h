@@ -179,7 +179,7 @@ class TcxAutoWidthObject : public TObject {
   void Distribute();
 
  private:
-  std::vector<std::unique_ptr<TcxAutoWidthItem>> items_;
+  std::vector<TOwnedPtr<TcxAutoWidthItem>> items_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -268,14 +268,14 @@ class TcxContainerStyle : public TPersistent {
   bool detached_ = false;
   Integer fontAssignmentLock_ = 0;
   bool beingFreed_ = false;
-  std::unique_ptr<TcxLookAndFeel> lookAndFeel_;
+  TOwnedPtr<TcxLookAndFeel> lookAndFeel_;
   bool changePending_ = false;
   TPersistent* ownerObject_ = nullptr;
   TcxContainerStyle* baseStyle_ = nullptr;
   TcxContainerStyleState state_ = cssNormal;
   TFontStyles textStyle_;
   Integer updateDepth_ = 0;
-  std::unique_ptr<TFont> displayFont_;
+  TOwnedPtr<TFont> displayFont_;
   TcxContainerStyleValues assignedValues_;
   TcxStyleController* styleController_ = nullptr;
   TColor color_ = clWindow;
@@ -352,7 +352,7 @@ class TcxStyleController : public TComponent {
   bool beingFreed_ = false;
   bool fontScaled_ = false;
   std::vector<TcxContainerStyle*> listeners_;
-  mutable std::unique_ptr<TcxContainerStyles> styles_;
+  mutable TOwnedPtr<TcxContainerStyles> styles_;
 };
 
 // The process-wide style controller: nil until the editors' unit start creates it.
@@ -586,8 +586,8 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   bool internalSetting_ = false;
   bool creating_ = false;
   Integer fontScaleM_ = 1, fontScaleD_ = 1;
-  mutable std::unique_ptr<TcxContainerStyles> styles_;
-  mutable std::unique_ptr<TcxContainerViewInfo> viewInfo_;
+  mutable TOwnedPtr<TcxContainerStyles> styles_;
+  mutable TOwnedPtr<TcxContainerViewInfo> viewInfo_;
 
   // Makes the styles anew when they were made while the base was constructed, before the
   // descendant's StyleClass could count (nothing has been assigned to them yet): a descendant
@@ -775,8 +775,8 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   bool closedByOwnerClick_ = false;
   bool runsModalLoop_ = true;
   TWinControl* ownerControl_ = nullptr;
-  mutable std::unique_ptr<TcxContainerStyle> style_;
-  mutable std::unique_ptr<TcxContainerViewInfo> viewInfo_;
+  mutable TOwnedPtr<TcxContainerStyle> style_;
+  mutable TOwnedPtr<TcxContainerViewInfo> viewInfo_;
 };
 
 bool IsVisiblePopup(TControl* control);

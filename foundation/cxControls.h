@@ -252,7 +252,7 @@ class TcxPopupWindow : public TForm {
   Byte vertAlignment_ = 2;
   Integer frameSpacing_ = 0;
   Byte frameStyle_ = 0;
-  std::unique_ptr<TcxCanvas> formCanvas_;
+  TOwnedPtr<TcxCanvas> formCanvas_;
   Byte openDirection_ = 1;
   TColor frameLineColor_ = clWindowText;
   TRect anchorBounds_;
@@ -620,10 +620,10 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelContainer {
                         Integer& direction, Integer& speed);
   TCursor PanningCursor(Integer direction);
 
-  std::unique_ptr<TcxCanvas> measuringCanvas_;
+  TOwnedPtr<TcxCanvas> measuringCanvas_;
   TcxControlBorderStyle borderStyle_ = cxcbsDefault;
   bool computingScrollLayout_ = false;
-  std::unique_ptr<TcxCanvas> paintCanvas_;
+  TOwnedPtr<TcxCanvas> paintCanvas_;
   bool windowBeingCreated_ = false;
   TCursor standardCursor_ = crDefault;
   TcxDragAndDropObject* dragOperation_ = nullptr;
@@ -639,7 +639,7 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelContainer {
   bool replayingStartState_ = false;
   std::vector<std::pair<bool, bool>> seenBarStates_;
   TcxWantedKeys wantedKeys_;
-  std::unique_ptr<TcxLookAndFeel> lookAndFeel_;
+  TOwnedPtr<TcxLookAndFeel> lookAndFeel_;
   bool buttonHeld_ = false;
   TObject* captureHolder_ = nullptr;
   TPoint downPoint_;

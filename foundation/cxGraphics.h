@@ -214,7 +214,7 @@ class TcxScreenCanvas : public TcxCanvas {
   static TcxScreenCanvas* CreateOnScreen() { return new TcxScreenCanvas(); }
 
  private:
-  std::unique_ptr<TScreenCanvas> screenCanvas_;
+  TOwnedPtr<TScreenCanvas> screenCanvas_;
 };
 
 // Created on first use, freed when the graphics unit ends.

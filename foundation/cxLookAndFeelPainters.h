@@ -758,7 +758,7 @@ class TcxRadioButtonImageList : public TObject {
 
  private:
   TFreePtr<TCustomImageList> images_;
-  std::unique_ptr<TBitmap> mask_;
+  TOwnedPtr<TBitmap> mask_;
 };
 
 TcxRadioButtonImageList* SharedRadioButtonImages();

@@ -136,7 +136,7 @@ class TcxLookAndFeel : public TcxInterfacedPersistent, public IcxLookAndFeelList
   bool isRoot_ = false;
   bool destroying_ = false;
   Integer controllerCount_ = 0;
-  std::unique_ptr<TcxSystemPaletteChangedNotifier> notifier_;
+  TOwnedPtr<TcxSystemPaletteChangedNotifier> notifier_;
 };
 
 // The root look and feel (null before the unit starts and after it ends).

@@ -106,13 +106,13 @@ class TcxScrollBar : public TCustomControl {
   void StorePositionQuietly(Integer v);
 
  private:
-  std::unique_ptr<TBitmap> bufferBitmap_;
+  TOwnedPtr<TBitmap> bufferBitmap_;
   TcxScrollBarPart pressedPart_ = sbpNone;
   TcxScrollBarPart hotPart_ = sbpNone;
   TcxTimer* repeatTimer_ = nullptr;
-  std::unique_ptr<TcxCanvas> bufferCanvas_;
-  std::unique_ptr<TcxLookAndFeel> lookAndFeel_;
-  std::unique_ptr<TdxThemeChangedNotificator> themeNotifier_;
+  TOwnedPtr<TcxCanvas> bufferCanvas_;
+  TOwnedPtr<TcxLookAndFeel> lookAndFeel_;
+  TOwnedPtr<TdxThemeChangedNotificator> themeNotifier_;
   Integer thumbMinSize_ = 8;
   TRect lineUpRect_, lineDownRect_, thumbRect_, pageUpRect_, pageDownRect_;
   TScrollBarKind kind_ = sbHorizontal;

@@ -85,9 +85,9 @@ class TcxStyle : public TcxCustomStyle {
   void BitmapChanged(TObject*);
   void FontChanged(TObject*);
   TcxStyleValues assignedValues_;
-  std::unique_ptr<TBitmap> bitmap_;
+  TOwnedPtr<TBitmap> bitmap_;
   TColor color_ = clDefault;
-  std::unique_ptr<TFont> font_;
+  TOwnedPtr<TFont> font_;
   TColor textColor_ = clDefault;
   bool fontChangeSeen_ = false;
 };
@@ -136,7 +136,7 @@ class TcxCustomStyles : public TcxInterfacedPersistent, public IcxStyleListener 
  private:
   bool IsSheetUsable(TcxCustomStyleSheet* sheet) const;
   void CollectSheetIndexes(TcxCustomStyleSheet* sheet, std::vector<Integer>& indexes) const;
-  std::vector<std::unique_ptr<TcxCustomStylesItem>> entries_;
+  std::vector<TOwnedPtr<TcxCustomStylesItem>> entries_;
   TcxCustomStyleSheet* styleSheet_ = nullptr;
   TcxCustomStyleSheet* hostSheet_ = nullptr;
 };

@@ -431,7 +431,7 @@ class TcxGridDragOpenInfoExpand : public TcxCustomGridDragOpenInfo {
   void OpenTarget() override;
 
  private:
-  std::unique_ptr<TcxGridViewWatch> watch_;
+  TOwnedPtr<TcxGridViewWatch> watch_;
   TcxCustomGridTableView* view_;
   TcxCustomGridRecord* record_;
   Integer rowIndex_;

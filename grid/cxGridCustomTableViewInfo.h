@@ -243,8 +243,8 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   void UpdateHotTrack(const TPoint& p);
   TcxCustomGridTableItem* item_;
   TcxCustomEditProperties* properties_ = nullptr;
-  std::unique_ptr<TcxCustomEditViewInfo> editViewInfo_;
-  std::unique_ptr<TcxCustomEditStyle> editStyle_;
+  TOwnedPtr<TcxCustomEditViewInfo> editViewInfo_;
+  TOwnedPtr<TcxCustomEditStyle> editStyle_;
   bool wasFocusedBeforeClick_ = false;
 };
 

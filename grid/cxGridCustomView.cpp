@@ -136,7 +136,7 @@ TcxCustomGridBackgroundBitmaps::~TcxCustomGridBackgroundBitmaps() = default;
 
 TBitmap* TcxCustomGridBackgroundBitmaps::OwnBitmap(Integer index) {
   if (index >= Integer(bitmaps_.size())) bitmaps_.resize(size_t(index) + 1);
-  std::unique_ptr<TBitmap>& b = bitmaps_[size_t(index)];
+  TOwnedPtr<TBitmap>& b = bitmaps_[size_t(index)];
   if (!b) {
     b = std::make_unique<TBitmap>();
     b->OnChange = [this](TObject*) { Changed(1); };

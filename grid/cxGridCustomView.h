@@ -808,7 +808,7 @@ class TcxCustomGridBackgroundBitmaps : public TcxCustomGridOptions {
   TBitmap* OwnBitmap(Integer index);
 
  private:
-  std::vector<std::unique_ptr<TBitmap>> bitmaps_;
+  std::vector<TOwnedPtr<TBitmap>> bitmaps_;
 };
 
 class TcxCustomGridStyles : public TcxStyles {

@@ -83,7 +83,7 @@ class TcxCustomGridMovingObject : public TcxCustomGridDragAndDropObject {
   void HideArrows();
   TPoint MouseScreenPos();
 
-  std::unique_ptr<TBitmap> dragImage_, screenSave_, arrowSave_;
+  TOwnedPtr<TBitmap> dragImage_, screenSave_, arrowSave_;
   TPoint hotSpot_{0, 0}, imagePos_{-1, -1};
   TRect arrowRects_[2];
   bool imageShown_ = false, arrowsShown_ = false;

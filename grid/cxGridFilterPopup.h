@@ -81,13 +81,6 @@ class TcxGridViewFilterLink : public IcxFilterControl {
 
 // ---- drop-downs --------------------------------------------------------------------------------------
 
-// The owner of an item's filter drop-down (a filter button) names the item to filter.
-class IcxGridFilterItemProvider {
- public:
-  virtual ~IcxGridFilterItemProvider() = default;
-  virtual TcxCustomGridTableItem* GetFilterItem() = 0;
-};
-
 class TcxGridFilterPopupListBox : public TcxGridPopupListBox {
   KORVAN_CLASS(TcxGridFilterPopupListBox, TcxGridPopupListBox)
 
@@ -123,8 +116,8 @@ class TcxGridFilterPopup : public TcxCustomGridPopup {
 
  private:
   TcxCustomGridTableItem* item_ = nullptr;
-  std::unique_ptr<TStringList> strings_;
-  std::unique_ptr<TcxDataFilterValueList> valueList_;
+  TOwnedPtr<TStringList> strings_;
+  TOwnedPtr<TcxDataFilterValueList> valueList_;
   TcxGridFilterPopupListBox* listBox_ = nullptr;
 };
 

@@ -11,6 +11,13 @@ namespace korvan {
 
 class TcxGridFilterMRUItems;
 
+// The owner of an item's filter drop-down (a filter button) names the item to filter.
+class IcxGridFilterItemProvider {
+ public:
+  virtual ~IcxGridFilterItemProvider() = default;
+  virtual TcxCustomGridTableItem* GetFilterItem() = 0;
+};
+
 class TcxCustomGridTableFiltering : public TcxCustomGridOptions {
   KORVAN_CLASS(TcxCustomGridTableFiltering, TcxCustomGridOptions)
 
@@ -59,7 +66,7 @@ class TcxCustomGridTableFiltering : public TcxCustomGridOptions {
   Integer itemMRUItemsListCount_ = 5;
   Integer itemPopupDropDownWidth_ = 0;
   Integer itemPopupMaxDropDownItemCount_ = 15;
-  std::unique_ptr<TcxGridFilterMRUItems> mruItems_;
+  TOwnedPtr<TcxGridFilterMRUItems> mruItems_;
   bool mruItemsList_ = true;
   Integer mruItemsListCount_ = 10;
   TNotifyEvent previousFilterChanged_;

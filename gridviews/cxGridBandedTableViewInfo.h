@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "grid/cxGridCustomizationForm.h"
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"

@@ -7,6 +7,7 @@
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "grid/cxGridFilterPopup.h"
 #include "gridviews/internal/cxGridViewPropertyUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"

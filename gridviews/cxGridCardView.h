@@ -11,7 +11,7 @@
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridCustomTableViewInfo.h"
 #include "grid/cxGridDragAndDrop.h"
-#include "grid/cxGridFilterPopup.h"
+#include "grid/cxGridTableFiltering.h"
 
 namespace korvan {
 
@@ -713,7 +713,7 @@ class TcxGridCardViewColumns : public TObject {
   void Clear() { columns_.clear(); }
 
  private:
-  std::vector<std::unique_ptr<TcxGridCardViewColumn>> columns_;
+  std::vector<TOwnedPtr<TcxGridCardViewColumn>> columns_;
 };
 
 // All cards of the view; the horizontal and the vertical layout place them.
@@ -873,7 +873,7 @@ class TcxGridCardViewViewInfo : public TcxCustomGridTableViewInfo {
   void GetCellVisibilityArea(TRect& r) override;
 
  private:
-  std::unique_ptr<TcxGridCardViewSeparatorsViewInfo> separators_;
+  TOwnedPtr<TcxGridCardViewSeparatorsViewInfo> separators_;
 };
 
 class TcxGridCardViewPainter : public TcxCustomGridTablePainter {
@@ -1012,7 +1012,7 @@ class TcxGridCardViewController : public TcxCustomGridTableController {
 
  private:
   bool ScrollCard();
-  std::unique_ptr<TcxGridCardViewControllerImpl> impl_;
+  TOwnedPtr<TcxGridCardViewControllerImpl> impl_;
   Integer dragScrollRow_ = -1;
   TcxTimer* scrollTimer_ = nullptr;
   Integer scrollRow_ = -1;  // the row index of the scrolled card (wrappers may be remade)

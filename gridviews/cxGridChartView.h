@@ -110,7 +110,7 @@ class TcxGridChartCategories : public TcxCustomGridOptions {
   TcxGridChartView* ChartView() const;
 
  private:
-  std::unique_ptr<TcxGridChartItemDataBinding> binding_;
+  TOwnedPtr<TcxGridChartItemDataBinding> binding_;
 };
 
 // The value parameters' data: (visible series index or -1, value index or -1).
@@ -198,8 +198,8 @@ class TcxGridChartSeries : public TcxComponent {
   friend class TcxGridChartView;
   void JoinView(TcxGridChartView* view);
   TcxGridChartView* view_ = nullptr;
-  std::unique_ptr<TcxGridChartItemDataBinding> binding_;
-  std::unique_ptr<TcxGridChartSeriesStyles> styles_;
+  TOwnedPtr<TcxGridChartItemDataBinding> binding_;
+  TOwnedPtr<TcxGridChartSeriesStyles> styles_;
   String displayText_, valueCaptionFormat_;
   bool visible_ = true;
   Integer visibleIndex_ = -1;
@@ -369,8 +369,8 @@ class TcxGridChartDiagram : public TPersistent {
  private:
   TcxGridChartView* view_;
   bool enabled_ = true;
-  std::unique_ptr<TcxGridChartLegend> legend_;
-  std::unique_ptr<TcxGridChartDiagramStyles> styles_;
+  TOwnedPtr<TcxGridChartLegend> legend_;
+  TOwnedPtr<TcxGridChartDiagramStyles> styles_;
 };
 
 class TcxCustomGridChartDiagramOptions : public TPersistent {
@@ -417,7 +417,7 @@ class TcxGridChartColumnDiagramAxis : public TcxCustomGridChartDiagramOptions {
  private:
   bool gridLines_ = true, tickMarkLabels_ = true, visible_ = true;
   TcxGridChartHistogramTickMarkKind tickMarkKind_ = tmkOutside;
-  std::unique_ptr<TcxGridChartColumnDiagramAxisTitle> title_;
+  TOwnedPtr<TcxGridChartColumnDiagramAxisTitle> title_;
 };
 
 // The category axis: the order of the categories and where the value axis crosses it.
@@ -510,9 +510,9 @@ class TcxGridChartColumnDiagram : public TcxGridChartDiagram {
   void Assign(TPersistent* source) override;
 
  private:
-  std::unique_ptr<TcxGridChartColumnDiagramAxisCategory> axisCategory_;
-  std::unique_ptr<TcxGridChartColumnDiagramAxisValue> axisValue_;
-  std::unique_ptr<TcxGridChartColumnDiagramValues> values_;
+  TOwnedPtr<TcxGridChartColumnDiagramAxisCategory> axisCategory_;
+  TOwnedPtr<TcxGridChartColumnDiagramAxisValue> axisValue_;
+  TOwnedPtr<TcxGridChartColumnDiagramValues> values_;
 };
 
 class TcxGridChartBarDiagram : public TcxGridChartColumnDiagram {

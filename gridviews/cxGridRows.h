@@ -520,7 +520,7 @@ class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
   void OpenTarget() override;
 
  private:
-  std::unique_ptr<TcxGridViewWatch> watch_;
+  TOwnedPtr<TcxGridViewWatch> watch_;
   TcxGridTableView* view_;
   Integer recordIndex_;
 };

@@ -10,7 +10,7 @@
 
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableViewInfo.h"
-#include "grid/cxGridFilterPopup.h"
+#include "grid/cxGridTableFiltering.h"
 #include "gridviews/cxGridTableController.h"
 #include "gridviews/cxGridTableHitTests.h"
 #include "gridviews/cxGridTableView.h"

@@ -120,8 +120,8 @@ class TcxTab : public TPersistent {
   TPoint LayoutOrigin;  // X along the strip, Y across
   Integer NormalWidth = 0;
   TRect RectCorrection;  // deltas added to Left, Top, Right, Bottom
-  std::unique_ptr<TBitmap> PaintBitmap;
-  std::unique_ptr<TBitmap> VerticalTextBitmap;
+  TOwnedPtr<TBitmap> PaintBitmap;
+  TOwnedPtr<TBitmap> VerticalTextBitmap;
   // The tab's length along the strip and its thickness across.
   Integer Length() const;
   Integer Thickness() const;
@@ -176,7 +176,7 @@ class TcxTabs : public TStrings {
   void StructureChanged();
 
   TcxCustomTabControl* control_;
-  std::vector<std::unique_ptr<TcxTab>> tabs_;
+  std::vector<TOwnedPtr<TcxTab>> tabs_;
   std::vector<String> captions_;
   bool updating_ = false;
   bool changedWhileUpdating_ = false;
@@ -249,7 +249,7 @@ class TcxPCImageList : public TComponent {
   TChangeLink link_;
   TcxPCImageRotation rotation_ = irNone;
   struct TRotated {
-    std::unique_ptr<TBitmap> Bitmap;
+    TOwnedPtr<TBitmap> Bitmap;
     TColor Background = clNone;
   };
   std::vector<TRotated> rotated_;
@@ -638,11 +638,11 @@ class TcxCustomTabControl : public TcxControl {
   void ClearHover();
   Integer FindNextEnabledTab(Integer from, bool forward, bool wrap);
 
-  std::unique_ptr<TcxTabs> tabs_;
+  TOwnedPtr<TcxTabs> tabs_;
   TcxVisibleTabList visibleTabs_;
   TFreePtr<TcxPCImageList> images_;
   TcxPCCustomPainter* painter_ = nullptr;
-  std::unique_ptr<TcxTabSlants> tabSlants_;
+  TOwnedPtr<TcxTabSlants> tabSlants_;
   TcxPCGoDialog* goDialog_ = nullptr;
   TcxTimer* timer_ = nullptr;
   Integer tabIndex_ = -1;

@@ -454,11 +454,11 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   int areaIndex_ = -1;
   TSharedString caption_;
   bool isCaptionAssigned_ = false;
-  std::unique_ptr<TcxPivotGridCustomTotalCollection> customTotals_;
-  std::unique_ptr<TcxPivotGridFieldDataBinding> dataBinding_;
+  TOwnedPtr<TcxPivotGridCustomTotalCollection> customTotals_;
+  TOwnedPtr<TcxPivotGridFieldDataBinding> dataBinding_;
   String displayFormat_;
   TcxPivotGridVariantList collapsedValues_;
-  std::unique_ptr<TcxPivotGridFieldFilter> filter_;
+  TOwnedPtr<TcxPivotGridFieldFilter> filter_;
   TcxPivotGridFieldGroup* group_ = nullptr;
   bool groupExpanded_ = true;
   TcxPivotGridVariantList uniqueValues_;
@@ -469,9 +469,9 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   TAlignment imageAlign_ = taLeftJustify;
   int imageIndex_ = -1;
   int minWidth_ = 20;
-  std::unique_ptr<TcxPivotGridFieldOptions> options_;
+  TOwnedPtr<TcxPivotGridFieldOptions> options_;
   TcxDataSortOrder sortOrder_{};  // soNone
-  std::unique_ptr<TcxPivotGridSortBySummaryInfo> sortBySummaryInfo_;
+  TOwnedPtr<TcxPivotGridSortBySummaryInfo> sortBySummaryInfo_;
   int summaryIndex_ = -1;
   TcxPivotGridSummaryType summaryType_ = stSum;
   TcxPivotGridSummaryVariation summaryVariation_ = svNone;
@@ -481,7 +481,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   bool visible_ = false;
   int width_ = 0;
   int headerAreaIndex_ = -1;
-  std::unique_ptr<TcxPivotGridFieldHeaderCellViewInfo> headerCell_;
+  TOwnedPtr<TcxPivotGridFieldHeaderCellViewInfo> headerCell_;
 };
 
 // ---- field groups ------------------------------------------------------------------------------
@@ -767,7 +767,7 @@ class TcxPivotGridOptionsDataField : public TcxPivotGridCustomOptions, public Ic
   bool moving_ = true;
   int minWidth_ = 20;
   int width_ = 105;
-  std::unique_ptr<TcxPivotGridFieldHeaderCellViewInfo> headerCell_;
+  TOwnedPtr<TcxPivotGridFieldHeaderCellViewInfo> headerCell_;
 };
 
 // ---- styles ---------------------------------------------------------------------------------------
@@ -1038,28 +1038,28 @@ class TcxCustomPivotGrid : public TcxControl {
   void ReplaceImages(TCustomImageList*& slot, TCustomImageList* v);
   // One round of CheckChanges: the changes of `flags`, the grid locked while they run.
   void ApplyChanges(Byte flags);
-  std::unique_ptr<TcxPivotGridHitTest> hitTest_;
-  std::unique_ptr<TcxPivotGridPainter> painter_;
-  std::unique_ptr<TChangeLink> imagesChangeLink_;
+  TOwnedPtr<TcxPivotGridHitTest> hitTest_;
+  TOwnedPtr<TcxPivotGridPainter> painter_;
+  TOwnedPtr<TChangeLink> imagesChangeLink_;
   TCustomImageList* fieldHeaderImages_ = nullptr;
   TCustomImageList* groupHeaderImages_ = nullptr;
   std::unordered_map<TcxPivotGridField*, int>* bestFitWidths_ = nullptr;
   std::vector<TcxPivotGridField*> fields_;
-  std::unique_ptr<TcxPivotGridFieldGroupCollection> groups_;
-  std::unique_ptr<TcxPivotGridOptionsView> optionsView_;
-  std::unique_ptr<TcxPivotGridController> controller_;
+  TOwnedPtr<TcxPivotGridFieldGroupCollection> groups_;
+  TOwnedPtr<TcxPivotGridOptionsView> optionsView_;
+  TOwnedPtr<TcxPivotGridController> controller_;
   TFreePtr<TcxCustomDataController> dataController_;
-  std::unique_ptr<TcxPivotGridDataBuilder> dataBuilder_;
-  std::unique_ptr<TcxPivotGridViewInfo> viewInfo_;
-  std::unique_ptr<TcxPivotGridViewData> viewData_;
-  std::unique_ptr<TcxPivotGridOptionsCustomize> optionsCustomize_;
-  std::unique_ptr<TcxPivotGridOptionsBehavior> optionsBehavior_;
-  std::unique_ptr<TcxPivotGridOptionsData> optionsData_;
-  std::unique_ptr<TcxPivotGridOptionsDataField> optionsDataField_;
-  std::unique_ptr<TcxPivotGridOptionsSelection> optionsSelection_;
-  std::unique_ptr<TcxPivotGridStyles> styles_;
-  std::unique_ptr<TcxPivotGridCustomization> customization_;
-  std::unique_ptr<TcxPivotGridPopupMenus> popupMenus_;
+  TOwnedPtr<TcxPivotGridDataBuilder> dataBuilder_;
+  TOwnedPtr<TcxPivotGridViewInfo> viewInfo_;
+  TOwnedPtr<TcxPivotGridViewData> viewData_;
+  TOwnedPtr<TcxPivotGridOptionsCustomize> optionsCustomize_;
+  TOwnedPtr<TcxPivotGridOptionsBehavior> optionsBehavior_;
+  TOwnedPtr<TcxPivotGridOptionsData> optionsData_;
+  TOwnedPtr<TcxPivotGridOptionsDataField> optionsDataField_;
+  TOwnedPtr<TcxPivotGridOptionsSelection> optionsSelection_;
+  TOwnedPtr<TcxPivotGridStyles> styles_;
+  TOwnedPtr<TcxPivotGridCustomization> customization_;
+  TOwnedPtr<TcxPivotGridPopupMenus> popupMenus_;
   TcxPivotGridFields summaryFields_;
   Byte changeFlags_ = 0;
   int lockCount_ = 0;

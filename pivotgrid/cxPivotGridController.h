@@ -121,8 +121,8 @@ class TcxPivotGridController {
   }
 
   TcxCustomPivotGrid* PivotGrid;
-  std::unique_ptr<TcxPivotGridHintController> HintController;
-  std::unique_ptr<TcxPivotGridHotTrackController> HotTrackController;
+  TOwnedPtr<TcxPivotGridHintController> HintController;
+  TOwnedPtr<TcxPivotGridHotTrackController> HotTrackController;
   TFreePtr<TcxTimer> ScrollTimer;
   IcxPivotGridField* PressedField = nullptr;
   TcxPivotGridFilterPopup* FilterPopup = nullptr;

@@ -356,9 +356,9 @@ class TcxPivotGridDataBuilder {
   // Before the roots: the cells they free live in it.
   TcxPivotGridCellStore cellStore_;
   TcxPivotGridFields columnFields_, dataFields_, fields_, filterFields_, rowFields_;
-  std::unique_ptr<TcxPivotGridColumnItem> columnRoot_;
-  std::unique_ptr<TcxPivotGridGroupItem> dataRoot_;
-  std::unique_ptr<TcxPivotGridRowItem> rowRoot_;
+  TOwnedPtr<TcxPivotGridColumnItem> columnRoot_;
+  TOwnedPtr<TcxPivotGridGroupItem> dataRoot_;
+  TOwnedPtr<TcxPivotGridRowItem> rowRoot_;
   std::vector<int, TcxLargeAllocator<int>> recordMap_;
   int clearCount_ = 0;
   bool excludedAny_ = false;
@@ -375,7 +375,7 @@ class TcxPivotGridDataBuilder {
   // and whether the trees still hold the records as grouped (no record excluded, no item
   // joined or merged since).
   struct TCombinations;
-  std::unique_ptr<TCombinations> combinations_;
+  TOwnedPtr<TCombinations> combinations_;
   std::vector<int> combinationLeaf_[2];
   bool combinationsCurrent_ = false;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
@@ -474,7 +474,7 @@ class TcxPivotGridCrossCellSummary {
   TVarType sumType_ = varDouble, averageType_ = varDouble;
   bool finished_ = false;
   bool groupInterval_ = false;
-  std::unique_ptr<TStored> stored_;
+  TOwnedPtr<TStored> stored_;
 };
 
 class TcxPivotGridCrossCell {

@@ -71,7 +71,7 @@ class TcxPivotGridDragAndDropObject : public TcxPivotGridCustomDragDropObject {
   bool Accepted = false;
   TRect MarkBounds{0, 0, 0, 0};
   bool ImageShown = false, ArrowsShown = false;
-  std::unique_ptr<TBitmap> ArrowsBackground, DragImage, ImageBackground, WorkImage;
+  TOwnedPtr<TBitmap> ArrowsBackground, DragImage, ImageBackground, WorkImage;
   TcxPivotGridDragDropAreaInfo DropArea;
   bool HasDropArea = false;
   TSize ImageSize{0, 0};

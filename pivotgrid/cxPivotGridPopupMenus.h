@@ -159,9 +159,9 @@ class TcxPivotGridPopupMenus : public TcxPivotGridCustomOptions {
   TcxPivotGridPopupMenuPopupEvent OnPopup;
 
  private:
-  std::unique_ptr<TcxPivotGridFieldHeaderMenu> fieldHeaderMenu_;
-  std::unique_ptr<TcxPivotGridGroupValueMenu> groupValueMenu_;
-  std::unique_ptr<TcxPivotGridHeaderAreaMenu> headerAreaMenu_;
+  TOwnedPtr<TcxPivotGridFieldHeaderMenu> fieldHeaderMenu_;
+  TOwnedPtr<TcxPivotGridGroupValueMenu> groupValueMenu_;
+  TOwnedPtr<TcxPivotGridHeaderAreaMenu> headerAreaMenu_;
 };
 
 }  // namespace korvan

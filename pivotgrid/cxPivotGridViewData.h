@@ -114,7 +114,7 @@ class TcxPivotGridViewData {
   void Normalize(TRect& r) const;
   TcxCustomPivotGrid* grid_;
   int columnCount_ = 0, leftColumn_ = 0, rowCount_ = 0, topRow_ = 0;
-  std::unique_ptr<TcxPivotGridViewDataItem> columnRoot_, rowRoot_;
+  TOwnedPtr<TcxPivotGridViewDataItem> columnRoot_, rowRoot_;
   std::vector<TcxPivotGridViewDataItem*> columnLeaves_, rowLeaves_;
   TRect selection_{0, 0, 0, 0};
 };

@@ -266,7 +266,7 @@ class TcxPivotGridViewInfo {
   TcxCustomLookAndFeelPainterClass Painter = nullptr;
   TcxPivotGridCells FieldHeaders{false};
   TcxPivotGridCells ColumnHeaders, RowHeaders, Parts, DataCells;
-  std::vector<std::unique_ptr<TcxPivotGridDragDropAreaInfo>> DropAreas;
+  std::vector<TOwnedPtr<TcxPivotGridDragDropAreaInfo>> DropAreas;
   std::vector<TcxPivotGridViewDataItem*> ColumnItems, RowItems;
   std::vector<int> RowFieldOffsets;
   int HeaderHeight = 19, RowHeight_ = 19, FilterAreaHeight = 0, ColumnLevelCount = 1, ColumnHeadersHeight = 0,
@@ -346,8 +346,8 @@ class TcxPivotGridExportController {
  private:
   TcxCustomPivotGrid* grid_;
   bool savedFlags_[2] = {true, true};
-  std::unique_ptr<TcxPivotGridOptionsView> savedOptionsView_;
-  std::unique_ptr<TcxPivotGridStyles> savedStyles_;
+  TOwnedPtr<TcxPivotGridOptionsView> savedOptionsView_;
+  TOwnedPtr<TcxPivotGridStyles> savedStyles_;
 };
 
 }  // namespace korvan

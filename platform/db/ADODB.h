@@ -72,7 +72,7 @@ class TADOQuery : public TCustomADODataSet {
   void GetCommand(String& tableName, Int64& top) const override;
 
  private:
-  std::unique_ptr<TStringList> sql_;
+  TOwnedPtr<TStringList> sql_;
 };
 
 // A whole file by its name, as "SELECT * FROM name" reads it.

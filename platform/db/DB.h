@@ -104,7 +104,7 @@ class TFieldDefs : public TObject {
   void SetUpdated(bool v) { updated_ = v; }
 
  private:
-  std::vector<std::unique_ptr<TFieldDef>> items_;
+  std::vector<TOwnedPtr<TFieldDef>> items_;
   bool updated_ = false;
 };
 
@@ -783,9 +783,9 @@ class TDataSet : public TComponent {
   bool defaultFields_ = false;
   Integer dataFieldCount_ = 0;
   Integer calcFieldCount_ = 0;
-  std::unique_ptr<TFields> fields_;
-  std::unique_ptr<TFields> aggFields_;
-  std::unique_ptr<TFieldDefs> fieldDefs_;
+  TOwnedPtr<TFields> fields_;
+  TOwnedPtr<TFields> aggFields_;
+  TOwnedPtr<TFieldDefs> fieldDefs_;
   std::vector<TDataSource*> dataSources_;
 
   std::vector<TRecordBuffer> buffers_;
@@ -970,7 +970,7 @@ class TParams : public TPersistent {
   void Assign(TPersistent* source) override;
 
  private:
-  std::vector<std::unique_ptr<TParam>> items_;
+  std::vector<TOwnedPtr<TParam>> items_;
 };
 
 // Splits a ";"-separated field list the way data sets do: each name trimmed, an empty part

@@ -112,7 +112,7 @@ class TMemQuery : public TMemDataSet {
   void SetSQL(const String& v) { sql_ = v; }
 
  private:
-  std::unique_ptr<TParams> params_;
+  TOwnedPtr<TParams> params_;
   String sql_;
 };
 

@@ -238,13 +238,108 @@ void FreeAndNil(T*& p) {
   }
 }
 
-// The deleter that ends an object through Free(): `TFreePtr<T>` is the unique_ptr of a component
-// (or of an object whose class has a BeforeDestruction step) owned by one member or scope.
+// The deleter that ends an object through Free() (TFreePtr below).
 struct TFreeObject {
   void operator()(TObject* obj) const { obj->Free(); }
 };
+// The sole owner of an object, with std::unique_ptr's everyday interface (get, reset, release,
+// ->, *, tests and moves, to and from a unique_ptr with the same deleter). Deleter void deletes
+// the object as std::unique_ptr<T> does; otherwise Deleter()(object) ends it. Headers hold their
+// owned parts in it: each distinct std::unique_ptr<T> costs every file that includes the header
+// a deep template instantiation, this class a shallow one.
+template <class T, class Deleter = void>
+class TOwnedPtr {
+  template <class U>
+  using Std = std::unique_ptr<U, std::conditional_t<std::is_void_v<Deleter>, std::default_delete<U>,
+                                                     Deleter>>;
+
+ public:
+  using element_type = T;
+  using pointer = T*;
+
+  constexpr TOwnedPtr() noexcept = default;
+  constexpr TOwnedPtr(std::nullptr_t) noexcept {}
+  explicit TOwnedPtr(T* p) noexcept : ptr_(p) {}
+  TOwnedPtr(TOwnedPtr&& other) noexcept : ptr_(other.release()) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  TOwnedPtr(TOwnedPtr<U, Deleter>&& other) noexcept : ptr_(other.release()) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  TOwnedPtr(Std<U>&& other) noexcept : ptr_(other.release()) {}
+  TOwnedPtr(const TOwnedPtr&) = delete;
+  TOwnedPtr& operator=(const TOwnedPtr&) = delete;
+  ~TOwnedPtr() { End(ptr_); }
+
+  TOwnedPtr& operator=(TOwnedPtr&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  TOwnedPtr& operator=(TOwnedPtr<U, Deleter>&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  TOwnedPtr& operator=(Std<U>&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  TOwnedPtr& operator=(std::nullptr_t) noexcept {
+    reset();
+    return *this;
+  }
+  // Hands the object to a unique_ptr: `std::unique_ptr<T> p = std::move(owned);`.
+  template <class U>
+    requires std::is_convertible_v<T*, U*>
+  operator Std<U>() && noexcept {
+    return Std<U>(release());
+  }
+
+  T* get() const noexcept { return ptr_; }
+  T* operator->() const noexcept { return ptr_; }
+  T& operator*() const noexcept { return *ptr_; }
+  explicit operator bool() const noexcept { return ptr_ != nullptr; }
+  T* release() noexcept {
+    T* p = ptr_;
+    ptr_ = nullptr;
+    return p;
+  }
+  // Ends the object held before, after the new one is in place (as unique_ptr::reset).
+  void reset(T* p = nullptr) noexcept {
+    T* old = ptr_;
+    ptr_ = p;
+    End(old);
+  }
+  void swap(TOwnedPtr& other) noexcept {
+    T* p = ptr_;
+    ptr_ = other.ptr_;
+    other.ptr_ = p;
+  }
+  friend bool operator==(const TOwnedPtr& a, std::nullptr_t) noexcept { return a.ptr_ == nullptr; }
+  friend bool operator==(const TOwnedPtr& a, const TOwnedPtr& b) noexcept {
+    return a.ptr_ == b.ptr_;
+  }
+
+ private:
+  static void End(T* p) noexcept {
+    static_assert(sizeof(T) > 0, "TOwnedPtr ends a complete type only");
+    if constexpr (std::is_void_v<Deleter>) {
+      delete p;
+    } else if (p != nullptr) {
+      Deleter()(p);
+    }
+  }
+
+  T* ptr_ = nullptr;
+};
+
+// The owner of a component (or of an object whose class has a BeforeDestruction step), which it
+// ends through Free().
 template <class T>
-using TFreePtr = std::unique_ptr<T, TFreeObject>;
+using TFreePtr = TOwnedPtr<T, TFreeObject>;
 // make_unique for TFreePtr.
 template <class T, class... Args>
 TFreePtr<T> MakeFreePtr(Args&&... args) {

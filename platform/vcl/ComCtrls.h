@@ -77,7 +77,7 @@ class TStatusBar : public TCustomControl {
  protected:
   void Paint() override;
   TColor DefaultColor() const override { return clBtnFace; }
-  std::unique_ptr<TStatusPanels> panels_;
+  TOwnedPtr<TStatusPanels> panels_;
   bool simplePanel_ = false;
   String simpleText_;
   bool sizeGrip_ = true;

@@ -375,7 +375,7 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool enabled_ = true;
   bool autoSize_ = false;
-  std::unique_ptr<TFont> font_;
+  TOwnedPtr<TFont> font_;
   bool parentFont_ = true;
   TColor color_ = clWindow;
   bool parentColor_ = false;
@@ -390,7 +390,7 @@ class TControl : public TComponent {
   TDragMode dragMode_ = dmManual;
   TCursor dragCursor_ = crDrag;
   TDragKind dragKind_ = dkDrag;
-  std::unique_ptr<TSizeConstraints> constraints_;
+  TOwnedPtr<TSizeConstraints> constraints_;
   bool updatingFont_ = false;
 };
 
@@ -557,7 +557,7 @@ class TWinControl : public TControl {
   Integer alignLevel_ = 0;
   Integer borderWidth_ = 0;
   bool doubleBuffered_ = false;
-  std::unique_ptr<TBrush> brush_;
+  TOwnedPtr<TBrush> brush_;
   TControl* captureControl_ = nullptr;
   bool destroyingHandle_ = false;
 };
@@ -574,7 +574,7 @@ class TCustomControl : public TWinControl {
  protected:
   virtual void Paint() {}
   void PaintWindow(HDC dc) override;
-  std::unique_ptr<TCanvas> canvas_;
+  TOwnedPtr<TCanvas> canvas_;
 };
 
 // A control without a window of its own: painted and given mouse input by its parent.
@@ -590,7 +590,7 @@ class TGraphicControl : public TControl {
  protected:
   virtual void Paint() {}
   TColor DefaultColor() const override { return clBtnFace; }
-  std::unique_ptr<TCanvas> canvas_;
+  TOwnedPtr<TCanvas> canvas_;
 };
 
 // A canvas that draws on a control: the window's device context for a windowed control,

@@ -87,7 +87,7 @@ class TOpenDialog : public TCommonDialog {
 
  protected:
   String fileName_;
-  std::unique_ptr<TStringList> files_;
+  TOwnedPtr<TStringList> files_;
   String filter_;
   Integer filterIndex_ = 1;
   String defaultExt_;

@@ -71,7 +71,7 @@ class TImage : public TGraphicControl {
   void Paint() override;
   bool CanAutoSize(Integer& w, Integer& h) override;
   void PictureChanged(TObject* sender);
-  std::unique_ptr<TPicture> picture_;
+  TOwnedPtr<TPicture> picture_;
   bool stretch_ = false, center_ = false, proportional_ = false, transparent_ = false;
 };
 

@@ -201,8 +201,8 @@ class TCustomForm : public TScrollingWinControl, public TPublishedNames {
   TWinControl* focusedControl_ = nullptr;
   TModalResult modalResult_ = mrNone;
   TFormState formState_;
-  std::unique_ptr<TCanvas> canvas_;
-  std::unique_ptr<TIcon> icon_;
+  TOwnedPtr<TCanvas> canvas_;
+  TOwnedPtr<TIcon> icon_;
   bool active_ = false;
   bool oldCreateOrder_ = false;
   Integer pixelsPerInch_ = 96;
@@ -326,9 +326,9 @@ class TScreen : public TComponent {
   TCustomForm* activeCustomForm_ = nullptr;
   TWinControl* activeControl_ = nullptr;
   TCustomForm* focusedForm_ = nullptr;
-  std::vector<std::unique_ptr<TMonitor>> monitors_;
-  std::unique_ptr<TStringList> fonts_;
-  std::unique_ptr<TFont> hintFont_, menuFont_, iconFont_;
+  std::vector<TOwnedPtr<TMonitor>> monitors_;
+  TOwnedPtr<TStringList> fonts_;
+  TOwnedPtr<TFont> hintFont_, menuFont_, iconFont_;
 };
 
 // ---- application ---------------------------------------------------------------------------

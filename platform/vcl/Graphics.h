@@ -304,9 +304,9 @@ class TCanvas : public TPersistent {
   void CreateBrush();
   void ObjectChanged(TObject* sender);
 
-  std::unique_ptr<TFont> font_;
-  std::unique_ptr<TPen> pen_;
-  std::unique_ptr<TBrush> brush_;
+  TOwnedPtr<TFont> font_;
+  TOwnedPtr<TPen> pen_;
+  TOwnedPtr<TBrush> brush_;
   TPoint penPos_;
   TCopyMode copyMode_ = cmSrcCopy;
   Integer textFlags_ = 0;
@@ -405,7 +405,7 @@ class TBitmap : public TGraphic {
   bool monochrome_ = false;
   TColor transparentColor_ = clDefault;
   TTransparentMode transparentMode_ = tmAuto;
-  std::unique_ptr<TCanvas> canvas_;
+  TOwnedPtr<TCanvas> canvas_;
 };
 
 // An icon: a 32-bit image with per-pixel alpha (stored as PNG).
@@ -429,7 +429,7 @@ class TIcon : public TGraphic {
   void SetBitmap(TBitmap* bmp);
 
  private:
-  std::unique_ptr<TBitmap> bitmap_;
+  TOwnedPtr<TBitmap> bitmap_;
 };
 
 // A JPEG image: decoded through the graphics layer, written with a quality setting.
@@ -456,7 +456,7 @@ class TJPEGImage : public TGraphic {
   TBitmap* Bitmap() const { return bitmap_.get(); }
 
  private:
-  std::unique_ptr<TBitmap> bitmap_;
+  TOwnedPtr<TBitmap> bitmap_;
   Integer quality_ = 90;
 };
 
@@ -568,7 +568,7 @@ class TPicture : public TPersistent {
 
  private:
   void Changed(TObject* sender);
-  std::unique_ptr<TGraphic> graphic_;
+  TOwnedPtr<TGraphic> graphic_;
 };
 
 // The file extension (without the dot) registered last for the class, else for its nearest

@@ -102,7 +102,7 @@ class TCustomImageList : public TComponent {
   TDrawingStyle drawingStyle_ = dsNormal;
   TImageType imageType_ = itImage;
   Integer allocBy_ = 4;
-  std::vector<std::unique_ptr<TBitmap>> images_;
+  std::vector<TOwnedPtr<TBitmap>> images_;
   std::vector<TChangeLink*> links_;
 };
 

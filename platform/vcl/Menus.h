@@ -79,7 +79,7 @@ class TMenuItem : public TComponent {
   TShortCut shortCut_ = 0;
   Integer imageIndex_ = -1;
   String hint_;
-  mutable std::unique_ptr<TBitmap> bitmap_;
+  mutable TOwnedPtr<TBitmap> bitmap_;
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;
   std::vector<TMenuItem*> items_;

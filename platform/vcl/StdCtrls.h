@@ -337,7 +337,7 @@ class TCustomEdit : public TCustomControl {
   String GetText() const override;
   void SetTextValue(const String& v) override;
 
-  std::unique_ptr<TEditLines> lines_;
+  TOwnedPtr<TEditLines> lines_;
   friend class TEditLines;
   Integer maxLength_ = 0;
   bool readOnly_ = false;
@@ -457,8 +457,8 @@ class TEditLines {
 
   TCustomEdit* edit_;
   std::vector<TextLine> lines_;
-  std::unique_ptr<Sums> charSums_, rowSums_;
-  std::unique_ptr<TStrings> strings_;
+  TOwnedPtr<Sums> charSums_, rowSums_;
+  TOwnedPtr<TStrings> strings_;
   TScrollStyle scrollBars_ = ssNone;
   bool wantReturns_ = true, wantTabs_ = false, wordWrap_ = true;
   Integer topRow_ = 0;
@@ -629,7 +629,7 @@ class TCustomListBox : public TCustomControl {
   TColor DefaultColor() const override { return clWindow; }
   void ItemsChanged();
 
-  std::unique_ptr<TStringList> items_;
+  TOwnedPtr<TStringList> items_;
   Integer itemIndex_ = -1;
   Integer topIndex_ = 0;
   Integer itemHeight_ = 0;

@@ -8,6 +8,7 @@
 #include "db/MemDataSet.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "grid/cxGridDBDataDefinitions.h"
+#include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridCardView.h"
 #include "editors/cxTextEdit.h"
 #include "gridviews/internal/cxGridCardViewDragDrop.h"

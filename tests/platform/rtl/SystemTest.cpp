@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "rtl/System.h"
@@ -65,6 +67,85 @@ TEST(Units, StartOnceAndEndInReverseOrderEvenWhenOneEndFails) {
   FinalizeUnits();
   EXPECT_EQ(log, (std::vector<String>{"+a", "+b", "+c", "-c", "-b", "-a"}));
   EXPECT_FALSE(UnitInitialized("a"));
+}
+
+// Counts the objects alive, so that each step shows when the owner ended one.
+struct TTracked {
+  static inline int alive = 0;
+  TTracked() { ++alive; }
+  virtual ~TTracked() { --alive; }
+};
+struct TTrackedPart : TTracked {};
+struct TCountingEnd {
+  static inline int calls = 0;
+  void operator()(TTracked* p) const {
+    ++calls;
+    delete p;
+  }
+};
+
+TEST(OwnedPtr, EndsItsObjectOnceWhereverOwnershipGoes) {
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    int aliveAfter;
+  };
+  TOwnedPtr<TTracked> kept;
+  std::unique_ptr<TTracked> handed;
+  std::vector<TOwnedPtr<TTracked>> list;
+  const Case cases[] = {
+      {"made from new", [&] { kept.reset(new TTracked); }, 1},
+      {"reset to another ends the first", [&] { kept.reset(new TTrackedPart); }, 1},
+      {"taken from a unique_ptr of a derived class",
+       [&] { kept = std::make_unique<TTrackedPart>(); }, 1},
+      {"handed to a unique_ptr",
+       [&] {
+         handed = std::move(kept);
+         EXPECT_FALSE(kept);
+         EXPECT_TRUE(kept == nullptr);
+       },
+       1},
+      {"the unique_ptr ends it", [&] { handed.reset(); }, 0},
+      {"a list grows by moves",
+       [&] {
+         for (int i = 0; i < 20; ++i) list.emplace_back(new TTracked);
+         list.push_back(std::make_unique<TTrackedPart>());
+       },
+       21},
+      {"released objects are the caller's",
+       [&] {
+         TTracked* p = list.back().release();
+         list.pop_back();
+         delete p;
+       },
+       20},
+      {"moving between owners ends nothing",
+       [&] {
+         TOwnedPtr<TTracked> other = std::move(list.front());
+         kept = std::move(other);
+         EXPECT_EQ(list.front().get(), nullptr);
+       },
+       20},
+      {"the list cleared", [&] { list.clear(); }, 1},
+      {"nullptr assigned", [&] { kept = nullptr; }, 0},
+  };
+  for (const Case& c : cases) {
+    c.step();
+    EXPECT_EQ(TTracked::alive, c.aliveAfter) << c.name;
+  }
+}
+
+TEST(OwnedPtr, DeleterRunsForAnObjectOnly) {
+  TCountingEnd::calls = 0;
+  {
+    TOwnedPtr<TTracked, TCountingEnd> empty;
+    TOwnedPtr<TTracked, TCountingEnd> one(new TTracked);
+    one.reset();
+    one.reset(new TTracked);
+    TOwnedPtr<TTracked, TCountingEnd> moved = std::move(one);
+  }
+  EXPECT_EQ(TCountingEnd::calls, 2);
+  EXPECT_EQ(TTracked::alive, 0);
 }
 
 }  // namespace
