@@ -285,7 +285,7 @@ void TcxGridTableDataCellViewInfo::OffsetBounds(Integer dx, Integer dy) {
 
 void TcxGridTableDataCellViewInfo::UpdateHotTrack(const TPoint& p) {
   if (!editViewInfo_ || !properties_) return;
-  std::unique_ptr<TcxCustomEditViewInfo> fresh(properties_->CreateViewInfo());
+  TOwnedPtr<TcxCustomEditViewInfo> fresh(properties_->CreateViewInfo());
   CalculateEditViewInfo(fresh.get(), p);
   std::unique_ptr<TcxRegion> changed(fresh->CreateChangedRegion(editViewInfo_.get()));
   editViewInfo_.swap(fresh);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "gridviews/cxGridTableView.h"
-#include "gridviews/cxGridTableController.h"
 #include "rtl/SysUtils.h"
 
 namespace korvan {

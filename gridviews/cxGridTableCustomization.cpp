@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/cxGrid.h"
+#include "grid/cxGridFilterPopup.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 namespace korvan {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TableViewTestSupport.h"
+#include "grid/cxGridFilterPopup.h"
 #include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 
