@@ -70,15 +70,15 @@ TEST(Units, StartOnceAndEndInReverseOrderEvenWhenOneEndFails) {
 }
 
 // Counts the objects alive, so that each step shows when the owner ended one.
-struct TTracked {
+struct TOwnedProbe {
   static inline int alive = 0;
-  TTracked() { ++alive; }
-  virtual ~TTracked() { --alive; }
+  TOwnedProbe() { ++alive; }
+  virtual ~TOwnedProbe() { --alive; }
 };
-struct TTrackedPart : TTracked {};
-struct TCountingEnd {
+struct TOwnedProbePart : TOwnedProbe {};
+struct TCountingProbeEnd {
   static inline int calls = 0;
-  void operator()(TTracked* p) const {
+  void operator()(TOwnedProbe* p) const {
     ++calls;
     delete p;
   }
@@ -90,14 +90,14 @@ TEST(OwnedPtr, EndsItsObjectOnceWhereverOwnershipGoes) {
     std::function<void()> step;
     int aliveAfter;
   };
-  TOwnedPtr<TTracked> kept;
-  std::unique_ptr<TTracked> handed;
-  std::vector<TOwnedPtr<TTracked>> list;
+  TOwnedPtr<TOwnedProbe> kept;
+  std::unique_ptr<TOwnedProbe> handed;
+  std::vector<TOwnedPtr<TOwnedProbe>> list;
   const Case cases[] = {
-      {"made from new", [&] { kept.reset(new TTracked); }, 1},
-      {"reset to another ends the first", [&] { kept.reset(new TTrackedPart); }, 1},
+      {"made from new", [&] { kept.reset(new TOwnedProbe); }, 1},
+      {"reset to another ends the first", [&] { kept.reset(new TOwnedProbePart); }, 1},
       {"taken from a unique_ptr of a derived class",
-       [&] { kept = std::make_unique<TTrackedPart>(); }, 1},
+       [&] { kept = std::make_unique<TOwnedProbePart>(); }, 1},
       {"handed to a unique_ptr",
        [&] {
          handed = std::move(kept);
@@ -108,20 +108,20 @@ TEST(OwnedPtr, EndsItsObjectOnceWhereverOwnershipGoes) {
       {"the unique_ptr ends it", [&] { handed.reset(); }, 0},
       {"a list grows by moves",
        [&] {
-         for (int i = 0; i < 20; ++i) list.emplace_back(new TTracked);
-         list.push_back(std::make_unique<TTrackedPart>());
+         for (int i = 0; i < 20; ++i) list.emplace_back(new TOwnedProbe);
+         list.push_back(std::make_unique<TOwnedProbePart>());
        },
        21},
       {"released objects are the caller's",
        [&] {
-         TTracked* p = list.back().release();
+         TOwnedProbe* p = list.back().release();
          list.pop_back();
          delete p;
        },
        20},
       {"moving between owners ends nothing",
        [&] {
-         TOwnedPtr<TTracked> other = std::move(list.front());
+         TOwnedPtr<TOwnedProbe> other = std::move(list.front());
          kept = std::move(other);
          EXPECT_EQ(list.front().get(), nullptr);
        },
@@ -131,21 +131,21 @@ TEST(OwnedPtr, EndsItsObjectOnceWhereverOwnershipGoes) {
   };
   for (const Case& c : cases) {
     c.step();
-    EXPECT_EQ(TTracked::alive, c.aliveAfter) << c.name;
+    EXPECT_EQ(TOwnedProbe::alive, c.aliveAfter) << c.name;
   }
 }
 
 TEST(OwnedPtr, DeleterRunsForAnObjectOnly) {
-  TCountingEnd::calls = 0;
+  TCountingProbeEnd::calls = 0;
   {
-    TOwnedPtr<TTracked, TCountingEnd> empty;
-    TOwnedPtr<TTracked, TCountingEnd> one(new TTracked);
+    TOwnedPtr<TOwnedProbe, TCountingProbeEnd> empty;
+    TOwnedPtr<TOwnedProbe, TCountingProbeEnd> one(new TOwnedProbe);
     one.reset();
-    one.reset(new TTracked);
-    TOwnedPtr<TTracked, TCountingEnd> moved = std::move(one);
+    one.reset(new TOwnedProbe);
+    TOwnedPtr<TOwnedProbe, TCountingProbeEnd> moved = std::move(one);
   }
-  EXPECT_EQ(TCountingEnd::calls, 2);
-  EXPECT_EQ(TTracked::alive, 0);
+  EXPECT_EQ(TCountingProbeEnd::calls, 2);
+  EXPECT_EQ(TOwnedProbe::alive, 0);
 }
 
 }  // namespace
