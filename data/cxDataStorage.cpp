@@ -26,7 +26,17 @@ std::size_t LargeBlockSize(std::size_t bytes) {
   return (bytes + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
 }
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Under AddressSanitizer large arrays stay on the checked heap, so that a read past one or
+// after its free is seen there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVAN_ASAN 1
+#endif
+#endif
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(KORVAN_ASAN)
 #define KORVAN_LARGE_BLOCKS 1
 
 // Freed blocks kept for the next request of their size: a controller made again (a new grid
