@@ -888,6 +888,10 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxRecordIndexList filterKept_;  // the records a filter of records one by one keeps, built beside the list
   TcxRecordIndexList positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;
+  // Since the table went stale, the one record whose position was looked for in the list itself
+  // (the focused one, asked again by each step of a change): its position.
+  bool positionsScanned_ = false;
+  int scannedRecord_ = -1, scannedPosition_ = -1;
   bool listInOrder_ = false;  // the record list is in index order: searched, no table needed
   TOwnedPtr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;

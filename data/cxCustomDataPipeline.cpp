@@ -633,7 +633,7 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
-  positionsValid_ = false;
+  positionsValid_ = positionsScanned_ = false;
   listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
   if (FilterRecordNumbers(n)) return;
@@ -734,7 +734,7 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
   TcxCustomDataController* c = controller_;
-  positionsValid_ = false;
+  positionsValid_ = positionsScanned_ = false;
   for (int i = selection_->Count() - 1; i >= 0; --i) {
     const auto& e = selection_->Entries(i);
     if (e.Level != -1 && RecordListIndexOf(e.RecordIndex) == -1) selection_->DeleteEntry(i);
@@ -759,11 +759,20 @@ int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
   auto* self = const_cast<TcxCustomDataControllerInfo*>(this);
   if (!positionsValid_ || int(positions_.size()) != controller_->GetRecordCount()) {
     // A list in index order (unsorted, filtered or not) is searched; others get the table.
+    if (record < 0 || record >= controller_->GetRecordCount()) return -1;
     if (listInOrder_) {
-      if (record < 0 || record >= controller_->GetRecordCount()) return -1;
       auto it = std::lower_bound(recordList_.begin(), recordList_.end(), record);
       return it != recordList_.end() && *it == record ? int(it - recordList_.begin()) : -1;
     }
+    // Lookups of one record after a change (the focused one's, after a sort) read the list
+    // instead, once: the table costs a pass over the list too, and 4 bytes a record of memory.
+    if (!positionsScanned_) {
+      auto it = std::find(recordList_.begin(), recordList_.end(), record);
+      self->positionsScanned_ = true;
+      self->scannedRecord_ = record;
+      self->scannedPosition_ = it != recordList_.end() ? int(it - recordList_.begin()) : -1;
+    }
+    if (record == scannedRecord_) return scannedPosition_;
     self->RebuildPositions();
   }
   if (record < 0 || record >= int(positions_.size())) return -1;
@@ -813,8 +822,8 @@ int TcxCustomDataControllerInfo::CompareFastKeys(int a, int b, int entryFrom, in
 }
 
 void TcxCustomDataControllerInfo::SortFast() {
-  // A counting sort of every record gives each record's position on the way.
-  positionsValid_ = sortKeys_->Sort(recordList_, groupingFields_.Count(), &positions_);
+  // Each record's position is found when it is first asked for (RebuildPositions).
+  sortKeys_->Sort(recordList_, groupingFields_.Count());
 }
 
 void TcxCustomDataControllerInfo::SortRecords() {
@@ -832,7 +841,7 @@ void TcxCustomDataControllerInfo::SortRecords() {
     c->Provider()->NotifyDataSource();
     return;
   }
-  positionsValid_ = false;
+  positionsValid_ = positionsScanned_ = false;
   listInOrder_ = false;
   if (totalSortingFields_.Count() == 0) {
     listInOrder_ = cxSortRecordIndexes(recordList_, c->GetRecordCount());
@@ -1340,7 +1349,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
       else if (r >= record)
         r += delta;
     }
-  positionsValid_ = false;
+  positionsValid_ = positionsScanned_ = false;
   listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;

@@ -1356,7 +1356,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   groups_ = fresh;
   groupsToken_ = 0;  // no longer the groups as cut from the runs
   groups_.Renumber();
-  positionsValid_ = false;
+  positionsValid_ = positionsScanned_ = false;
   listInOrder_ = false;
   selection_->ClearEntries();
 }

@@ -86,6 +86,36 @@ class TRawArray {
   std::size_t size_ = 0, capacity_ = 0;
 };
 
+// The counting sort's composite key of each record: 16 bits when every key fits in them.
+struct CountedKeys {
+  bool Short = false;
+  TRawArray<uint16_t> Keys16;
+  TRawArray<uint32_t> Keys32;
+  std::size_t Size() const { return Short ? Keys16.Size() : Keys32.Size(); }
+  void Resize(std::size_t n, bool shortKeys) {
+    Short = shortKeys;
+    Keys16.Resize(Short ? n : 0);
+    Keys32.Resize(Short ? 0 : n);
+  }
+  void Swap(CountedKeys& other) noexcept {
+    std::swap(Short, other.Short);
+    Keys16.Swap(other.Keys16);
+    Keys32.Swap(other.Keys32);
+  }
+};
+
+// Each counted record i to the next place of its key: place(i, p), counts[key] moving on.
+template <class Place>
+void PlaceCounted(const CountedKeys& ck, uint32_t* counts, Place place) {
+  auto run = [&](const auto* keys) {
+    for (std::size_t i = 0, m = ck.Size(); i < m; ++i) place(i, counts[keys[i]]++);
+  };
+  if (ck.Short)
+    run(ck.Keys16.Data());
+  else
+    run(ck.Keys32.Data());
+}
+
 using Item = std::pair<uint64_t, uint32_t>;  // key, record
 
 // A stable sort of items by key: least significant byte first, skipping bytes that every key
@@ -175,7 +205,7 @@ struct TcxDataSortKeys::Order {
   // records of each key start and the run of each key.
   TcxRecordIndexList Sorted;
   bool Counted = false;
-  TRawArray<uint32_t> Composite;
+  CountedKeys Composite;
   std::vector<uint32_t> Starts, RunOfKey;
 };
 
@@ -184,7 +214,7 @@ struct TcxDataSortKeys::Buffers {
   std::vector<Item> Items, Scratch;
   // The counting sort's composite keys, counts (and where each key starts), output and the
   // run of each key.
-  TRawArray<uint32_t> Composite;
+  CountedKeys Composite;
   std::vector<uint32_t> Counts, Starts, RunOfKey;
   TRawArray<int> Sorted;
 };
@@ -466,18 +496,12 @@ int TcxDataSortKeys::RunBreakLevel(std::size_t run) const {
   return runLevels_ - 1;
 }
 
-void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int runLevels, int* positions) {
-  Buffers& buf = *buffers_;
-  std::size_t m = records.size();
-  bool everyRecord = m == std::size_t(storage_->RecordsCount());
-  std::size_t buckets = std::size_t(1) << bits;
-  buf.Counts.assign(buckets + 1, 0);
-  uint32_t* counts = buf.Counts.data();
+template <class K>
+void TcxDataSortKeys::CountKeys(TcxRecordIndexList& records, K* ck, uint32_t* counts, bool everyRecord) {
   // The composite key of every record: the fields' keys side by side, the first highest; the
   // last field's pass counts the keys. The records are taken a block at a time, every field
   // over the block, so the block's composite keys stay in the cache between the fields.
-  buf.Composite.Resize(m);
-  uint32_t* ck = buf.Composite.Data();
+  std::size_t m = records.size();
   constexpr std::size_t kBlock = 4096;
   for (std::size_t from = 0; from < m; from += kBlock) {
     std::size_t to = std::min(m, from + kBlock);
@@ -488,8 +512,8 @@ void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int ru
       bool first = f == 0, last = f + 1 == fields_.size();
       auto add = [&](auto key) {
         for (std::size_t i = from; i < to; ++i) {
-          uint32_t k = (first ? 0 : ck[i] << w) | (uint32_t(key(i)) ^ flip);
-          ck[i] = k;
+          uint32_t k = (first ? 0 : uint32_t(ck[i]) << w) | (uint32_t(key(i)) ^ flip);
+          ck[i] = K(k);
           if (last) ++counts[k + 1];
         }
       };
@@ -509,6 +533,21 @@ void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int ru
       }
     }
   }
+}
+
+void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int runLevels) {
+  Buffers& buf = *buffers_;
+  std::size_t m = records.size();
+  bool everyRecord = m == std::size_t(storage_->RecordsCount());
+  std::size_t buckets = std::size_t(1) << bits;
+  buf.Counts.assign(buckets + 1, 0);
+  uint32_t* counts = buf.Counts.data();
+  CountedKeys& ck = buf.Composite;
+  ck.Resize(m, bits <= 16);
+  if (ck.Short)
+    CountKeys(records, ck.Keys16.Data(), counts, everyRecord);
+  else
+    CountKeys(records, ck.Keys32.Data(), counts, everyRecord);
   for (std::size_t b = 0; b < buckets; ++b) counts[b + 1] += counts[b];
   // counts[b] is now where key b starts; runs start at the keys that records hold.
   std::vector<std::size_t> firstWord(fields_.size());
@@ -534,34 +573,20 @@ void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int ru
     // The records are 0, 1 ... in order: each goes to its key's next place. Where the keys
     // start stays with the kept order, which counts the records out again from it.
     buf.Starts.assign(counts, counts + buckets);
-    if (positions != nullptr) {
-      for (std::size_t i = 0; i < m; ++i) {
-        uint32_t p = counts[ck[i]]++;
-        records[p] = int(i);
-        positions[i] = int(p);
-      }
-    } else {
-      for (std::size_t i = 0; i < m; ++i) records[counts[ck[i]]++] = int(i);
-    }
+    PlaceCounted(ck, counts, [&records](std::size_t i, uint32_t p) { records[p] = int(i); });
     return;
   }
   buf.Sorted.Resize(m);
   int* out = buf.Sorted.Data();
-  for (std::size_t i = 0; i < m; ++i) out[counts[ck[i]]++] = records[i];
+  PlaceCounted(ck, counts, [out, &records](std::size_t i, uint32_t p) { out[p] = records[i]; });
   std::copy(out, out + m, records.begin());
 }
 
-void TcxDataSortKeys::CountOut(const Order& o, TcxRecordIndexList& records, int* positions) const {
+void TcxDataSortKeys::CountOut(const Order& o, TcxRecordIndexList& records) const {
   std::vector<uint32_t>& counts = buffers_->Counts;
   counts = o.Starts;
-  const uint32_t* ck = o.Composite.Data();
-  std::size_t m = o.Composite.Size();
-  records.resize(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    uint32_t p = counts[ck[i]]++;
-    records[p] = int(i);
-    if (positions != nullptr) positions[i] = int(p);
-  }
+  records.resize(o.Composite.Size());
+  PlaceCounted(o.Composite, counts.data(), [&records](std::size_t i, uint32_t p) { records[p] = int(i); });
 }
 
 void TcxDataSortKeys::RadixSortWords(TcxRecordIndexList& records, int runLevels) {
@@ -611,7 +636,7 @@ void TcxDataSortKeys::RadixSortWords(TcxRecordIndexList& records, int runLevels)
   }
 }
 
-bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels, int* positions) {
+bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
   const Order* o = last_.get();
   std::size_t n = o == nullptr ? 0 : (o->Counted ? o->Composite.Size() : o->Sorted.size());
   if (o == nullptr || o->ChangeStamp != storage_->ChangeStamp() || n != records.size() ||
@@ -620,7 +645,7 @@ bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels, int
   for (std::size_t f = 0; f < fields_.size(); ++f)
     if (o->Defs[f] != fields_[f]->Def) return false;
   if (o->Counted)
-    CountOut(*o, records, positions);
+    CountOut(*o, records);
   else
     records = o->Sorted;
   levelShift_ = o->LevelShift;
@@ -675,7 +700,7 @@ void TcxDataSortKeys::KeepOrder(const TcxRecordIndexList& records, int runLevels
   }
 }
 
-bool TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels, TcxRecordIndexList* positions) {
+void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
   // Ties keep record order: start from the records in index order (a stable sort does the rest).
   cxSortRecordIndexes(records, storage_->RecordsCount());
   runOfKeptRun_.clear();
@@ -683,26 +708,21 @@ bool TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels, TcxRecord
   orderSerial_ = 0;
   std::size_t m = records.size();
   bool everyRecord = m == std::size_t(storage_->RecordsCount());
-  int* out = nullptr;
-  if (positions != nullptr && everyRecord) {
-    positions->resize(m);
-    out = positions->data();
-  }
   // Every record sorted by the same keys as last time: the same order.
-  if (everyRecord && ReuseOrder(records, runLevels, out)) {
+  if (everyRecord && ReuseOrder(records, runLevels)) {
     sortedCount_ = m;
     orderSerial_ = last_->Serial;
-    return out != nullptr && last_->Counted;
+    return;
   }
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
   if (counted)
-    CountingSort(records, bits, runLevels, out);
+    CountingSort(records, bits, runLevels);
   else
     RadixSortWords(records, runLevels);
   sortedCount_ = m;
-  if (!everyRecord) return false;
+  if (!everyRecord) return;
   runsCounted_ = counted && runLevels_ > 0;
   // A counted order is kept at no cost (its counted keys move over); a copy of another order is
   // kept only for groups, which are built again by the same keys more often than a plain sort.
@@ -710,13 +730,15 @@ bool TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels, TcxRecord
     KeepOrder(records, runLevels, counted);
     orderSerial_ = last_->Serial;
   }
-  return out != nullptr && counted;
 }
 
 TcxRecordRuns TcxDataSortKeys::RecordRuns() const {
   TcxRecordRuns runs;
   if (!runsCounted_ || last_ == nullptr || !last_->Counted || sortedCount_ != last_->Composite.Size()) return runs;
-  runs.Key = last_->Composite.Data();
+  if (last_->Composite.Short)
+    runs.ShortKey = last_->Composite.Keys16.Data();
+  else
+    runs.Key = last_->Composite.Keys32.Data();
   runs.RunOfKey = last_->RunOfKey.data();
   runs.Merged = runOfKeptRun_.empty() ? nullptr : runOfKeptRun_.data();
   runs.Count = last_->Composite.Size();

@@ -31,12 +31,13 @@ bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount);
 // The run of each record after a sort of every record that counted the records into place:
 // read from the record's counted key, in index order, without the sorted list.
 struct TcxRecordRuns {
-  const uint32_t* Key = nullptr;       // the counted key of each record
+  const uint32_t* Key = nullptr;       // the counted key of each record, or
+  const uint16_t* ShortKey = nullptr;  // of each record when every key fits in 16 bits
   const uint32_t* RunOfKey = nullptr;  // the run of each key
   const uint32_t* Merged = nullptr;    // the run each of those runs became; nullptr: the same
   std::size_t Count = 0;               // the records; 0 when the runs of records are not known
   uint32_t RunOf(std::size_t record) const {
-    uint32_t run = RunOfKey[Key[record]];
+    uint32_t run = RunOfKey[ShortKey != nullptr ? ShortKey[record] : Key[record]];
     return Merged != nullptr ? Merged[run] : run;
   }
 };
@@ -63,9 +64,7 @@ class TcxDataSortKeys {
   // Sorts distinct record indexes below the storage's record count by the prepared fields,
   // the first most significant, ties by record index. The first `runLevels` fields are cut
   // into runs of equal values as far as they share the first key word (see the runs below).
-  // With `positions`, a sort of every record that counts them into place also writes each
-  // record's position into it (true then; the vector is untouched otherwise).
-  bool Sort(TcxRecordIndexList& records, int runLevels = 0, TcxRecordIndexList* positions = nullptr);
+  void Sort(TcxRecordIndexList& records, int runLevels = 0);
 
   // The three-way comparison of two records on prepared field `field`, with its direction.
   int Compare(int a, int b, int field) const;
@@ -131,16 +130,18 @@ class TcxDataSortKeys {
   void DropUnused();
   uint64_t FieldKey(std::size_t field, int record) const;
   // Counting sort of the records (in index order) by all fields at once, when they fit in
-  // `bits` bits; the runs come from the counts. With every record, each record's position goes
-  // to `positions` (when given) and the counted keys stay for the kept order.
-  void CountingSort(TcxRecordIndexList& records, int bits, int runLevels, int* positions);
+  // `bits` bits; the runs come from the counts. With every record, the counted keys stay for
+  // the kept order.
+  void CountingSort(TcxRecordIndexList& records, int bits, int runLevels);
+  template <class K>
+  void CountKeys(TcxRecordIndexList& records, K* ck, uint32_t* counts, bool everyRecord);
   // Every record counted out again into the order of the counts kept.
-  void CountOut(const Order& o, TcxRecordIndexList& records, int* positions) const;
+  void CountOut(const Order& o, TcxRecordIndexList& records) const;
   // Radix sort word by word; the runs come from the first word's keys.
   void RadixSortWords(TcxRecordIndexList& records, int runLevels);
   // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
   void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
-  bool ReuseOrder(TcxRecordIndexList& records, int runLevels, int* positions);
+  bool ReuseOrder(TcxRecordIndexList& records, int runLevels);
   void KeepOrder(const TcxRecordIndexList& records, int runLevels, bool counted);
 
   TcxDataStorage* storage_ = nullptr;
