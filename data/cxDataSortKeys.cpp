@@ -169,8 +169,13 @@ struct TcxDataSortKeys::Column {
   bool Short = false;
   TRawArray<uint16_t> ShortKeys;
   TRawArray<uint64_t> WideKeys;
+  // The records the keys are for.
+  std::size_t Records = 0;
+  // Keys of such a text column are not made at first: the first counting sort reads the ranks
+  // from the records; a sort after it, or a comparison, makes them.
+  bool Deferred = false;
+  bool ReadOnce = false;
   uint64_t Key(std::size_t r) const { return Short ? ShortKeys[r] : Narrow ? NarrowKeys[r] : WideKeys[r]; }
-  std::size_t Size() const { return Short ? ShortKeys.Size() : Narrow ? NarrowKeys.Size() : WideKeys.Size(); }
 };
 
 struct TcxDataSortKeys::TestColumn {
@@ -313,12 +318,12 @@ uint64_t ReadKey(KeyReader& k, const Byte* b) {
 
 }  // namespace
 
-void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
+void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defer) {
   std::size_t n = std::size_t(storage_->RecordsCount());
   std::vector<KeyReader> readers;
   std::vector<Column*> filled;
   for (Column* c : columns) {
-    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Size() == n) continue;
+    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Records == n) continue;
     if (std::find(filled.begin(), filled.end(), c) != filled.end()) continue;
     TcxValueDef* def = c->Def;
     Kind kind = KindOf(def->ValueType());
@@ -326,6 +331,16 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns) {
     // Ranks run from 1 to at most the number of distinct texts.
     c->Short = kind == Kind::Text && def->PooledTextCount() < 65536;
     c->Narrow = IsNarrow(kind);
+    c->Records = n;
+    c->ReadOnce = false;
+    c->Deferred = defer && c->Short && def->BufferSize() != 0;
+    if (c->Deferred) {
+      c->Ok = true;
+      c->Valid = true;
+      c->ChangeStamp = storage_->ChangeStamp();
+      c->Width = std::max(1, int(std::bit_width(unsigned(def->PooledTextCount()))));
+      continue;
+    }
     c->ShortKeys.Resize(c->Short ? n : 0);
     c->NarrowKeys.Resize(c->Narrow && !c->Short ? n : 0);
     c->WideKeys.Resize(c->Narrow ? 0 : n);
@@ -380,7 +395,7 @@ bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>&
     }
     columns.push_back(ColumnOf(f.Def));
   }
-  FillColumns(columns);
+  FillColumns(columns, true);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     Column* c = columns[i];
     c->Sorted = true;
@@ -518,7 +533,16 @@ void TcxDataSortKeys::CountKeys(TcxRecordIndexList& records, K* ck, uint32_t* co
         }
       };
       // Every record comes in index order: its keys are read in place.
-      if (c.Short) {
+      if (c.Deferred) {
+        // The ranks straight from the records (a Null's key is 0).
+        Byte* const* buffers = storage_->Buffers();
+        int offset = c.Def->Offset();
+        auto rank = [offset](const Byte* b) -> uint32_t {
+          return b == nullptr || b[offset] == 0 ? 0 : uint32_t(Load<const TcxPooledText*>(b + offset + 1)->Rank);
+        };
+        if (everyRecord) add([buffers, rank](std::size_t i) { return rank(buffers[i]); });
+        else add([buffers, rank, &records](std::size_t i) { return rank(buffers[std::size_t(records[i])]); });
+      } else if (c.Short) {
         const uint16_t* keys = c.ShortKeys.Data();
         if (everyRecord) add([keys](std::size_t i) { return keys[i]; });
         else add([keys, &records](std::size_t i) { return keys[std::size_t(records[i])]; });
@@ -717,6 +741,12 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
+  // A counting sort reads a column without keys from the records once; the sorts after it
+  // (other than the kept order again) and the radix sort read its keys.
+  for (Column* c : fields_) {
+    if (c->Deferred && (c->ReadOnce || !counted)) MakeKeys(c);
+    c->ReadOnce = c->Deferred;
+  }
   if (counted)
     CountingSort(records, bits, runLevels);
   else
@@ -745,7 +775,13 @@ TcxRecordRuns TcxDataSortKeys::RecordRuns() const {
   return runs;
 }
 
+void TcxDataSortKeys::MakeKeys(Column* c) {
+  c->Valid = false;
+  FillColumns({c}, false);
+}
+
 int TcxDataSortKeys::Compare(int a, int b, int field) const {
+  if (fields_[std::size_t(field)]->Deferred) const_cast<TcxDataSortKeys*>(this)->MakeKeys(fields_[std::size_t(field)]);
   uint64_t x = fields_[std::size_t(field)]->Key(std::size_t(a));
   uint64_t y = fields_[std::size_t(field)]->Key(std::size_t(b));
   int c = x < y ? -1 : (x > y ? 1 : 0);

@@ -123,8 +123,10 @@ class TcxDataSortKeys {
   struct Buffers;
   Column* ColumnOf(TcxValueDef* def);
   // Computes the keys of the columns that are not valid for the storage's current values, in
-  // one pass over the records.
-  void FillColumns(const std::vector<Column*>& columns);
+  // one pass over the records; with `defer`, short text columns only note their width.
+  void FillColumns(const std::vector<Column*>& columns, bool defer);
+  // The keys of a column that has none yet.
+  void MakeKeys(Column* c);
   void UseStorage(TcxDataStorage* storage);
   // Drops the keys of columns that are no sort field.
   void DropUnused();
