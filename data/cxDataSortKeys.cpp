@@ -328,8 +328,8 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
     TcxValueDef* def = c->Def;
     Kind kind = KindOf(def->ValueType());
     if (kind == Kind::Text) def->RankPooledTexts();
-    // Ranks run from 1 to at most the number of distinct texts.
-    c->Short = kind == Kind::Text && def->PooledTextCount() < 65536;
+    // Ranks run from 1 to at most the number of texts when they were ranked.
+    c->Short = kind == Kind::Text && def->PooledTextTopRank() < 65536;
     c->Narrow = IsNarrow(kind);
     c->Records = n;
     c->ReadOnce = false;
@@ -338,7 +338,7 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
       c->Ok = true;
       c->Valid = true;
       c->ChangeStamp = storage_->ChangeStamp();
-      c->Width = std::max(1, int(std::bit_width(unsigned(def->PooledTextCount()))));
+      c->Width = std::max(1, int(std::bit_width(def->PooledTextTopRank())));
       continue;
     }
     c->ShortKeys.Resize(c->Short ? n : 0);

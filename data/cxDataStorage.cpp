@@ -761,8 +761,11 @@ class TcxTextPool {
       return type->ComparePrepared(&a->Text, &b->Text) < 0;
     });
     for (std::size_t i = 0; i < order.size(); ++i) order[i]->Rank = uint32_t(i + 1);
+    topRank_ = uint32_t(order.size());
     ranked_ = true;
   }
+  // The largest rank given: texts removed since keep theirs, so it may exceed the count.
+  uint32_t TopRank() const { return topRank_; }
 
  private:
   // An open-addressed table (linear probing, at most half full) keeping each entry's hash: a
@@ -794,6 +797,7 @@ class TcxTextPool {
   }
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
+  uint32_t topRank_ = 0;
   bool ranked_ = false;
 };
 
@@ -812,6 +816,8 @@ TcxValueDef::~TcxValueDef() {
 }
 
 int TcxValueDef::PooledTextCount() const { return pool_ ? pool_->Count() : 0; }
+
+uint32_t TcxValueDef::PooledTextTopRank() const { return pool_ ? pool_->TopRank() : 0; }
 
 void TcxValueDef::RankPooledTexts() const {
   if (pool_) pool_->Rank(valueType_);

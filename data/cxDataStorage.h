@@ -427,6 +427,9 @@ class TcxValueDef : public TObject {
   // is computed again only after texts were added since the last call. Ranks of equal texts
   // are equal (a pool holds each text once).
   void RankPooledTexts() const;
+  // The largest rank of the last RankPooledTexts (a text removed since keeps its rank, so this
+  // may exceed the count; 0 for other columns).
+  uint32_t PooledTextTopRank() const;
   // Stores a text value (not null) into a pooled column's record buffer without a Variant.
   void SetRecordPooledText(Byte* b, std::string_view text) const;
   // Stores a value (not null) of a fixed-size type, given in the type's own layout (int32_t

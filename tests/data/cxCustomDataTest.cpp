@@ -433,6 +433,67 @@ TEST(DataControllerSorting, ManyRecordsSortAndGroupAsTheirValuesCompare) {
   EXPECT_EQ(inner, pairs);
 }
 
+// Two text columns of few values sort by one counting sort, which reads the first time from the
+// records and later from keys made then: every step of a sequence (directions, a filter, edits
+// that rank the texts again, the same order again) must give the order of the values, and the
+// position of a record in the list must follow each new order (the same record asked twice,
+// then another).
+TEST(DataControllerSorting, FewTextsSortTheSameFromRecordsAndFromKeys) {
+  const Variant first[] = {Null(), "m", "a", "z", "\xC3\xA9", ""};
+  const Variant second[] = {"k", Null(), "b", "kk", "a"};
+  TLoggingController c;
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kStr);
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 300; ++r) rows.push_back({first[(r * 7) % 6], second[(r * 11 + r / 13) % 5]});
+  c.Fill(rows);
+  using Sort = std::vector<std::pair<int, TcxDataSortOrder>>;
+  struct Step {
+    const char* name;
+    Sort sort;
+    const char* filterAbove;  // records whose first text is above it, or every record
+    std::pair<int, String> edit;  // record and its new first text, or none (-1)
+  };
+  const Step steps[] = {
+      {"both ascending", {{0, soAscending}, {1, soAscending}}, nullptr, {-1, ""}},
+      {"the same again", {{0, soAscending}, {1, soAscending}}, nullptr, {-1, ""}},
+      {"second descending first", {{1, soDescending}, {0, soAscending}}, nullptr, {-1, ""}},
+      {"a new text, filtered", {{0, soDescending}, {1, soAscending}}, "a", {5, "b"}},
+      {"filtered again", {{1, soAscending}, {0, soDescending}}, "a", {-1, ""}},
+      {"another text, second alone", {{1, soAscending}}, nullptr, {6, "zz"}},
+      {"an eighth text", {{0, soAscending}, {1, soAscending}}, nullptr, {7, "y"}},
+      {"the text ranked 8 is above the count of 7 left", {{0, soAscending}, {1, soDescending}}, nullptr, {7, "m"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.edit.first != -1) c.SetValue(step.edit.first, 0, step.edit.second);
+    c.BeginUpdate();
+    c.ClearSorting(false);
+    for (auto [item, order] : step.sort) c.ChangeItemSortOrder(item, order);
+    c.Filter()->RemoveAllItems();
+    if (step.filterAbove != nullptr) c.Filter()->AddItem(nullptr, c.ItemObject(0), foGreater, step.filterAbove, step.filterAbove);
+    c.Filter()->SetActive(step.filterAbove != nullptr);
+    c.EndUpdate();
+    std::vector<int> expected;
+    for (int r = 0; r < c.GetRecordCount(); ++r) {
+      Variant v = c.GetValue(r, 0);
+      if (step.filterAbove == nullptr || (!v.IsNull() && CompareStoredValues(v, step.filterAbove) > 0)) expected.push_back(r);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      for (auto [item, order] : step.sort) {
+        int v = CompareStoredValues(c.GetValue(a, item), c.GetValue(b, item));
+        if (v != 0) return (order == soDescending ? -v : v) < 0;
+      }
+      return false;
+    });
+    std::vector<int> got;
+    for (int p = 0; p < c.FilteredRecordCount(); ++p) got.push_back(c.FilteredRecordIndex(p));
+    ASSERT_EQ(got, expected);
+    for (int p : {int(expected.size()) - 1, int(expected.size()) - 1, 0, int(expected.size()) / 2})
+      EXPECT_EQ(c.FilteredRecordListIndexOf(expected[std::size_t(p)]), p);
+  }
+}
+
 // Text ranks on either side of what 16 bits a record hold (the last rank must not wrap to
 // Null's key): records ordered and grouped by the texts, in both directions.
 TEST(DataControllerSorting, TextsOfManyDistinctValuesOrderAndGroup) {
@@ -447,24 +508,30 @@ TEST(DataControllerSorting, TextsOfManyDistinctValuesOrderAndGroup) {
       if (i == distinct / 2) rows.push_back({Null()});
     }
     c.Fill(rows);
-    for (TcxDataSortOrder order : {soAscending, soDescending}) {
+    // `nulls` records hold Null, the others distinct texts.
+    auto check = [&c, distinct](TcxDataSortOrder order, int nulls) {
       c.ChangeItemSortOrder(0, order);
       ASSERT_EQ(c.RowCount(), distinct + 1);
-      int nullRow = order == soAscending ? 0 : distinct;
-      EXPECT_TRUE(c.GetValue(c.RowInfoAt(nullRow).RecordIndex, 0).IsNull());
+      int firstText = order == soAscending ? nulls : 0;
+      for (int r = 0; r <= distinct; ++r)
+        EXPECT_EQ(c.GetValue(c.RowInfoAt(r).RecordIndex, 0).IsNull(), r < firstText || r > firstText + distinct - nulls) << r;
       String last;
-      for (int r = 0; r <= distinct; ++r) {
-        if (r == nullRow) continue;
+      for (int r = firstText; r <= firstText + distinct - nulls; ++r) {
         String text = c.GetValue(c.RowInfoAt(r).RecordIndex, 0).AsString();
         if (!last.empty()) {
           ASSERT_EQ(order == soAscending ? last < text : last > text, true) << last << " then " << text;
         }
         last = text;
       }
-    }
+    };
+    check(soAscending, 1);
+    check(soDescending, 1);
+    // A text going away leaves the others their ranks: the last stays above the count of texts.
+    c.SetValue(c.RowInfoAt(distinct / 3).RecordIndex, 0, Null());
+    check(soAscending, 2);
     c.ClearSorting(false);
     c.Groups()->ChangeItemGroupIndex(0, 0);
-    EXPECT_EQ(c.RowCount(), distinct + 1);  // one collapsed group per value, Null's too
+    EXPECT_EQ(c.RowCount(), distinct);  // one collapsed group per value left, Null's too
   }
 }
 
