@@ -53,54 +53,128 @@ if [ -n "$pch" ] && [ -f "$pch" ]; then
     needs+=("$line")
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$pch")
 fi
+# Whether the file's includes reach every header in `need`: one pass over the file and the
+# headers its quoted includes name, each looked up as the compiler does (beside the including
+# file, then along `search`; a name found nowhere is left out). Only what is sure counts: an
+# include under #if, #ifdef or #ifndef is not followed, except inside a header's include guard
+# (#ifndef X, then #define X, first in the file), and neither is the rest of a file whose
+# conditionals do not pair up; block comments are skipped. Exits 0 when every header is reached.
+reach='
+function norm(p,  n, a, i, k, part, out) {
+  if (p !~ /^\//) p = pwd "/" p
+  n = split(p, a, "/")
+  k = 0
+  for (i = 1; i <= n; i++) {
+    if (a[i] == "" || a[i] == ".") continue
+    if (a[i] == "..") { if (k > 0) k--; continue }
+    part[++k] = a[i]
+  }
+  out = ""
+  for (i = 1; i <= k; i++) out = out "/" part[i]
+  return out
+}
+function found(path,  line, r) {
+  r = (getline line < path)
+  if (r < 0) return 0
+  close(path)
+  return 1
+}
+function follow(name, here,  i, path, key) {
+  path = ""
+  if (name ~ /^\//) { if (found(name)) path = name }
+  else if (found(here "/" name)) path = here "/" name
+  else for (i = 1; i <= nsearch && path == ""; i++)
+    if (search_[i] != "" && found(search_[i] "/" name)) path = search_[i] "/" name
+  if (path == "") return
+  key = norm(path)
+  if (key in seen) return
+  seen[key] = 1
+  queue[++nqueue] = path
+  if (key in want) { delete want[key]; left-- }
+}
+function scan(file,  here, line, i, rest, kw, arg, lvl, guard, cond, code, gstate, gname) {
+  here = file
+  if (!sub(/\/[^\/]*$/, "", here)) here = "."
+  comment = 0; lvl = 0; cond = 0; code = 0; gstate = 0
+  while ((getline line < file) > 0) {
+    if (comment) {
+      if ((i = index(line, "*/")) == 0) continue
+      line = substr(line, i + 2)
+      comment = 0
+    }
+    while ((i = index(line, "/*")) > 0) {
+      rest = substr(line, i + 2)
+      if (index(rest, "*/") == 0) { line = substr(line, 1, i - 1); comment = 1; break }
+      line = substr(line, 1, i - 1) " " substr(rest, index(rest, "*/") + 2)
+    }
+    if (line !~ /^[ \t]*#/) {
+      if (line ~ /[^ \t]/ && line !~ /^[ \t]*\/\//) {
+        code = 1
+        if (gstate == 1) { gstate = 2; guard[1] = 0; cond++ }
+      }
+      continue
+    }
+    sub(/^[ \t]*#[ \t]*/, "", line)
+    kw = line
+    sub(/[^a-z_].*$/, "", kw)
+    arg = substr(line, length(kw) + 1)
+    sub(/^[ \t]+/, "", arg)
+    if (gstate == 1) {
+      gstate = 2
+      if (kw == "define" && (arg == gname || index(arg, gname) == 1 && substr(arg, length(gname) + 1) ~ /^[ \t(\/]/)) continue
+      guard[1] = 0; cond++
+    }
+    if (kw == "if" || kw == "ifdef" || kw == "ifndef") {
+      lvl++
+      guard[lvl] = 0
+      if (kw == "ifndef" && !code && lvl == 1 && gstate == 0) {
+        guard[lvl] = 1; gstate = 1; gname = arg; sub(/[^A-Za-z0-9_].*$/, "", gname)
+      } else cond++
+    } else if (kw ~ /^(elif|elifdef|elifndef|else)$/) {
+      if (lvl == 0) break
+      if (guard[lvl]) { guard[lvl] = 0; cond++ }
+    } else if (kw == "endif") {
+      if (lvl == 0) break
+      if (!guard[lvl]) cond--
+      lvl--
+    } else if (kw == "include" && cond == 0 && match(arg, /^"[^"]*"/)) {
+      follow(substr(arg, 2, RLENGTH - 2), here)
+      if (left == 0) break
+    }
+    code = 1
+  }
+  close(file)
+}
+BEGIN {
+  n = split(need, a, "\n")
+  for (i = 1; i <= n; i++) if (a[i] != "" && !(norm(a[i]) in want)) { want[norm(a[i])] = 1; left++ }
+  nsearch = split(search, search_, "\n")
+  seen[norm(src)] = 1
+  queue[nqueue = 1] = src
+  for (q = 1; q <= nqueue && left > 0; q++) scan(queue[q])
+  exit (left > 0)
+}'
 use_pch=1
 if [ ${#needs[@]} -gt 0 ]; then
-  # Direct includes first (cheap), resolved as the compiler does: beside the file, then along
-  # the -I folders; the rest through the file's dependency list.
-  dirs=("$(dirname "$src")")
+  # The folders a quoted include is looked up in after the including file's own, in the
+  # compiler's order: -iquote, then -I.
+  quote=()
+  dirs=()
   prev=""
   for a in "${args[@]}"; do
+    case $prev in
+      -iquote) quote+=("$a") ;;
+      -I) dirs+=("$a") ;;
+    esac
     case $a in
-      -I) ;;
-      -I*) dirs+=("${a#-I}") ;;
-      *) [ "$prev" = "-I" ] && dirs+=("$a") ;;
+      -iquote?*) quote+=("${a#-iquote}") ;;
+      -I?*) dirs+=("${a#-I}") ;;
     esac
     prev=$a
   done
-  direct=()
-  while IFS= read -r inc; do
-    for d in "${dirs[@]}"; do
-      if [ -f "$d/$inc" ]; then direct+=("$d/$inc"); break; fi
-    done
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$src")
-  missing=()
-  for h in "${needs[@]}"; do
-    found=0
-    for f in "${direct[@]}"; do
-      if [ "$f" -ef "$h" ]; then found=1; break; fi
-    done
-    [ $found = 1 ] || missing+=("$h")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    plain=()
-    skip=""
-    for a in "${args[@]}"; do
-      if [ -n "$skip" ]; then skip=""; continue; fi
-      case $a in
-        -include | -o | -MF | -MT | -MQ) skip=1; continue ;;
-        -MD | -MMD | -Winvalid-pch) continue ;;
-      esac
-      plain+=("$a")
-    done
-    deps=$("$cc" "${plain[@]}" -M -MG 2>/dev/null | tr ' \\' '\n\n')
-    for h in "${missing[@]}"; do
-      found=0
-      while IFS= read -r f; do
-        case $f in *.h) [ "$f" -ef "$h" ] && { found=1; break; } ;; esac
-      done <<<"$deps"
-      [ $found = 1 ] || { use_pch=0; break; }
-    done
-  fi
+  search=$(printf '%s\n' ${quote[@]+"${quote[@]}"} ${dirs[@]+"${dirs[@]}"})
+  need=$(printf '%s\n' "${needs[@]}")
+  awk -v src="$src" -v search="$search" -v need="$need" -v pwd="$PWD" "$reach" || use_pch=0
 fi
 if [ $use_pch = 0 ]; then
   # Without the shared header: drop "-include <it>" and the check that it was usable.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks cmake/syntax-only.sh, the launcher of the check of each test file on its own: the
 precompiled header the checks share may hold project headers, and a file gets it only when its
-own includes reach each of them, so the shared header never supplies what a file forgot."""
+own includes surely reach each of them (an include under #if does not count), so the shared
+header never supplies what a file forgot."""
 import os
 import shutil
 import subprocess
@@ -11,21 +12,44 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCRIPT = os.path.join(ROOT, "cmake", "syntax-only.sh")
 
-# The project: lib/Shared.h is what the shared header holds; lib/Wrapper.h includes it.
+# The project: lib/Shared.h is what the shared header holds; the others reach it, or seem to.
 HEADERS = {
     "lib/Shared.h": "#pragma once\ninline int Shared() { return 1; }\n",
     "lib/Wrapper.h": '#pragma once\n#include "lib/Shared.h"\ninline int Wrapper() { return Shared(); }\n',
+    "lib/Outer.h": '#pragma once\n#include "lib/Wrapper.h"\n',
+    "lib/Near.h": '#pragma once\n#include "Shared.h"\n',  # beside itself, not the file
+    "lib/Guarded.h": '#ifndef GUARDED_H\n#define GUARDED_H\n#include "lib/Shared.h"\n#endif\n',
     "lib/Other.h": "#pragma once\ninline int Other() { return 2; }\n",
+    "lib/Maybe.h": '#pragma once\n#ifdef WANT_SHARED\n#include "lib/Shared.h"\n#endif\n',
+    "lib/Commented.h": '#pragma once\n/* once:\n#include "lib/Shared.h"\n*/\n',
+    # Reaches it in fact, but under #if: the scan is not sure, so the file goes without it.
+    "lib/Defined.h": '#pragma once\n#define WITH_SHARED 1\n#if WITH_SHARED\n#include "lib/Shared.h"\n#endif\n',
+    "tests/Shared.h": '#pragma once\n#include "lib/Shared.h"\n',
 }
 USE = "int Use() { return Shared(); }\n"
+# A file that compiles says whether it got the shared header (which defines FROM_SHARED_HEADER).
+SAYS_IF_SHARED = """#ifdef FROM_SHARED_HEADER
+static_assert(WITH);
+#else
+static_assert(!WITH);
+#endif
+"""
+SHARED, PLAIN, FAILS = "shared header", "without it", "fails"
 
-# (the test file's includes, passes): the file uses Shared() in every case.
+# (the test file's includes, outcome): the file uses Shared() in every case.
 CASES = [
-    (['"lib/Shared.h"'], True),        # direct, by its path from the include root
-    (['"Shared.h"'], True),            # direct, beside the file (tests/Shared.h below)
-    (['"lib/Wrapper.h"'], True),       # reached through another header
-    (['"lib/Other.h"'], False),        # forgotten: the shared header must not stand in for it
-    ([], False),
+    (['"lib/Shared.h"'], SHARED),      # direct, by its path from the include root
+    (['"Shared.h"'], SHARED),          # direct, beside the file (tests/Shared.h)
+    (['"lib/Wrapper.h"'], SHARED),     # through another header
+    (['"lib/Other.h"', '"lib/Outer.h"'], SHARED),  # through two
+    (['"lib/Near.h"'], SHARED),        # through one that finds it beside itself
+    (['"lib/Guarded.h"'], SHARED),     # inside an include guard
+    (['"lib/Defined.h"'], PLAIN),
+    # Forgotten: the shared header must not stand in for it.
+    (['"lib/Other.h"'], FAILS),
+    ([], FAILS),
+    (['"lib/Maybe.h"'], FAILS),
+    (['"lib/Commented.h"'], FAILS),
 ]
 
 
@@ -38,12 +62,10 @@ class SyntaxOnlyLauncherTest(unittest.TestCase):
                 os.makedirs(os.path.join(tmp, os.path.dirname(path)), exist_ok=True)
                 with open(os.path.join(tmp, path), "w", encoding="utf-8") as f:
                     f.write(text)
-            os.makedirs(os.path.join(tmp, "tests"))
-            with open(os.path.join(tmp, "tests", "Shared.h"), "w", encoding="utf-8") as f:
-                f.write('#pragma once\n#include "lib/Shared.h"\n')
             pch = os.path.join(tmp, "pch.hxx")
             with open(pch, "w", encoding="utf-8") as f:
-                f.write(f'#include "{os.path.join(tmp, "lib", "Shared.h")}"\n')
+                f.write(f'#include "{os.path.join(tmp, "lib", "Shared.h")}"\n'
+                        "#define FROM_SHARED_HEADER\n")
             for cc in compilers:
                 # Its precompiled form, made by the launcher as the build makes it: twice, as a
                 # later build remakes it over the old one (the command includes the header).
@@ -54,16 +76,19 @@ class SyntaxOnlyLauncherTest(unittest.TestCase):
                                            "-o", gch, "-c", pch],
                                           capture_output=True, text=True)
                     self.assertEqual(made.returncode, 0, made.stderr)
-                for includes, passes in CASES:
+                for includes, outcome in CASES:
                     with self.subTest(compiler=cc, includes=includes):
                         src = os.path.join(tmp, "tests", "FileTest.cpp")
                         with open(src, "w", encoding="utf-8") as f:
                             f.write("".join(f"#include {i}\n" for i in includes) + USE)
+                            if outcome != FAILS:
+                                f.write(SAYS_IF_SHARED.replace("WITH", str(outcome == SHARED).lower()))
                         out = os.path.join(tmp, "FileTest.o")
                         run = subprocess.run([SCRIPT, f"--compiler={cc}", cc, "-std=c++20",
                                               f"-I{tmp}", "-Winvalid-pch", "-include", pch,
                                               "-o", out, "-c", src],
                                              capture_output=True, text=True)
+                        passes = outcome != FAILS
                         self.assertEqual(run.returncode == 0, passes, run.stderr)
                         self.assertEqual(os.path.exists(out), passes)
                         if os.path.exists(out):
