@@ -46,19 +46,13 @@ case $out in
     ;;
 esac
 
-# The project headers the shared header holds ('#include "/abs/path.h"' lines).
-needs=()
-if [ -n "$pch" ] && [ -f "$pch" ]; then
-  while IFS= read -r line; do
-    needs+=("$line")
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$pch")
-fi
-# Whether the file's includes reach every header in `need`: one pass over the file and the
-# headers its quoted includes name, each looked up as the compiler does (beside the including
-# file, then along `search`; a name found nowhere is left out). Only what is sure counts: an
-# include under #if, #ifdef or #ifndef is not followed, except inside a header's include guard
-# (#ifndef X, then #define X, first in the file), and neither is the rest of a file whose
-# conditionals do not pair up; block comments are skipped. Exits 0 when every header is reached.
+# Whether the file's includes reach every project header the shared header holds (its
+# '#include "/abs/path.h"' lines): one pass over the file and the headers its quoted includes
+# name, each looked up as the compiler does (beside the including file, then along `search`; a
+# name found nowhere is left out). Only what is sure counts: an include under #if, #ifdef or
+# #ifndef is not followed, except inside a header's include guard (#ifndef X, then #define X,
+# first in the file), and neither is the rest of a file whose conditionals do not pair up; block
+# comments are skipped. Exits 0 when every header is reached.
 reach='
 function norm(p,  n, a, i, k, part, out) {
   if (p !~ /^\//) p = pwd "/" p
@@ -146,8 +140,13 @@ function scan(file,  here, line, i, rest, kw, arg, lvl, guard, cond, code, gstat
   close(file)
 }
 BEGIN {
-  n = split(need, a, "\n")
-  for (i = 1; i <= n; i++) if (a[i] != "" && !(norm(a[i]) in want)) { want[norm(a[i])] = 1; left++ }
+  while ((getline line < pch) > 0)
+    if (match(line, /^[ \t]*#[ \t]*include[ \t]*"[^"]*"/)) {
+      sub(/^[^"]*"/, "", line)
+      sub(/".*$/, "", line)
+      if (!(norm(line) in want)) { want[norm(line)] = 1; left++ }
+    }
+  close(pch)
   nsearch = split(search, search_, "\n")
   seen[norm(src)] = 1
   queue[nqueue = 1] = src
@@ -155,7 +154,7 @@ BEGIN {
   exit (left > 0)
 }'
 use_pch=1
-if [ ${#needs[@]} -gt 0 ]; then
+if [ -n "$pch" ] && [ -f "$pch" ]; then
   # The folders a quoted include is looked up in after the including file's own, in the
   # compiler's order: -iquote, then -I.
   quote=()
@@ -172,9 +171,8 @@ if [ ${#needs[@]} -gt 0 ]; then
     esac
     prev=$a
   done
-  search=$(printf '%s\n' ${quote[@]+"${quote[@]}"} ${dirs[@]+"${dirs[@]}"})
-  need=$(printf '%s\n' "${needs[@]}")
-  awk -v src="$src" -v search="$search" -v need="$need" -v pwd="$PWD" "$reach" || use_pch=0
+  printf -v search '%s\n' ${quote[@]+"${quote[@]}"} ${dirs[@]+"${dirs[@]}"}
+  awk -v src="$src" -v pch="$pch" -v search="$search" -v pwd="$PWD" "$reach" || use_pch=0
 fi
 if [ $use_pch = 0 ]; then
   # Without the shared header: drop "-include <it>" and the check that it was usable.
