@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "data/cxDataConsts.h"
@@ -161,10 +162,17 @@ void TcxCustomDataField::SetItem(TObject* item) {
   if (listed) fieldList_->LinkItem(this);
 }
 
+struct TcxCustomDataFieldList::TItemIndex : std::unordered_map<const TObject*, TcxCustomDataField*> {};
+
+TcxCustomDataFieldList::TcxCustomDataFieldList(TcxCustomDataController* controller)
+    : byItem_(std::make_unique<TItemIndex>()), controller_(controller) {}
+
+TcxCustomDataFieldList::~TcxCustomDataFieldList() { Clear(); }
+
 TcxCustomDataField* TcxCustomDataFieldList::FieldByItem(TObject* item) const {
   if (item != nullptr && !itemsShared_) {
-    auto it = byItem_.find(item);
-    return it == byItem_.end() ? nullptr : it->second;
+    auto it = byItem_->find(item);
+    return it == byItem_->end() ? nullptr : it->second;
   }
   for (auto* f : items_)
     if (f->item_ == item) return f;
@@ -181,13 +189,13 @@ void TcxCustomDataFieldList::AddField(TcxCustomDataField* field) {
 
 void TcxCustomDataFieldList::LinkItem(TcxCustomDataField* field) {
   if (field->item_ == nullptr) return;
-  auto [it, added] = byItem_.emplace(field->item_, field);
+  auto [it, added] = byItem_->emplace(field->item_, field);
   if (!added && it->second != field) itemsShared_ = true;
 }
 
 void TcxCustomDataFieldList::UnlinkItem(TcxCustomDataField* field) {
-  auto it = field->item_ != nullptr ? byItem_.find(field->item_) : byItem_.end();
-  if (it != byItem_.end() && it->second == field) byItem_.erase(it);
+  auto it = field->item_ != nullptr ? byItem_->find(field->item_) : byItem_->end();
+  if (it != byItem_->end() && it->second == field) byItem_->erase(it);
 }
 
 void TcxCustomDataFieldList::Clear() {

@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "data/cxDataConsts.h"
@@ -179,8 +178,8 @@ class TcxCustomDataField : public TObject {
 
 class TcxCustomDataFieldList : public TObject {
  public:
-  explicit TcxCustomDataFieldList(TcxCustomDataController* controller) : controller_(controller) {}
-  ~TcxCustomDataFieldList() override { Clear(); }
+  explicit TcxCustomDataFieldList(TcxCustomDataController* controller);
+  ~TcxCustomDataFieldList() override;
 
   virtual void ComponentRemoved(TComponent* component);
 
@@ -207,7 +206,8 @@ class TcxCustomDataFieldList : public TObject {
   // makes FieldByItem search the list.
   void LinkItem(TcxCustomDataField* field);
   void UnlinkItem(TcxCustomDataField* field);
-  std::unordered_map<const TObject*, TcxCustomDataField*> byItem_;
+  struct TItemIndex;  // a hash map from item to field (cxCustomData.cpp)
+  std::unique_ptr<TItemIndex> byItem_;
   bool itemsShared_ = false;
   TcxCustomDataController* controller_;
   bool fieldDestroyed_ = false;
@@ -521,11 +521,7 @@ class TcxDataSelection : public TObject {
 class TcxGroupSummaryValues {
  public:
   TcxGroupSummaryValues() = default;
-  TcxGroupSummaryValues& operator=(const std::vector<Variant>& values) {
-    clear();
-    for (const Variant& v : values) push_back(v);
-    return *this;
-  }
+  TcxGroupSummaryValues& operator=(const std::vector<Variant>& values);
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   Variant& operator[](std::size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
@@ -534,7 +530,7 @@ class TcxGroupSummaryValues {
     if (size_ == 0)
       first_ = v;
     else
-      rest_.push_back(v);
+      PushRest(v);
     ++size_;
   }
   void clear() {
@@ -542,14 +538,10 @@ class TcxGroupSummaryValues {
     rest_.clear();
     size_ = 0;
   }
-  std::vector<Variant> ToVector() const {
-    std::vector<Variant> all;
-    all.reserve(size_);
-    for (std::size_t i = 0; i < size_; ++i) all.push_back((*this)[i]);
-    return all;
-  }
+  std::vector<Variant> ToVector() const;
 
  private:
+  void PushRest(const Variant& v);
   Variant first_;
   std::vector<Variant> rest_;
   std::size_t size_ = 0;
@@ -583,14 +575,11 @@ class TcxDataGroups {
     topLevel_.clear();
     rowCount_ = 0;
   }
-  void AddField(TcxCustomDataField* field) { fields_.push_back(field); }
+  void AddField(TcxCustomDataField* field);
   // Called once the groups are built: indexes the top-level and last-level groups.
   void FinishBuild();
-  void Reserve(std::size_t groups) { items_.reserve(groups); }
-  TcxDataGroupInfo& AddGroup() {
-    items_.emplace_back();
-    return items_.back();
-  }
+  void Reserve(std::size_t groups);
+  TcxDataGroupInfo& AddGroup();
   int Count() const { return int(items_.size()); }
   TcxDataGroupInfo& Items(int i) { return items_.at(std::size_t(i)); }
   const TcxDataGroupInfo& Items(int i) const { return items_.at(std::size_t(i)); }
@@ -656,9 +645,7 @@ struct TcxDataExpandingInfo {
 class TcxDataExpandingInfos {
  public:
   void AddField(TcxCustomDataField* field);
-  void AddInfo(int level, int recordIndex, int groupIndex, Byte state) {
-    items_.push_back({level, recordIndex, groupIndex, state});
-  }
+  void AddInfo(int level, int recordIndex, int groupIndex, Byte state);
   int IndexOfField(const TcxCustomDataField* field) const;
   void Clear() {
     fields_.clear();

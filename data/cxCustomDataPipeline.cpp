@@ -209,6 +209,15 @@ void TcxDataSelection::SortByRow() {
 // =============================================================================================
 // Groups
 
+void TcxDataGroups::AddField(TcxCustomDataField* field) { fields_.push_back(field); }
+
+void TcxDataGroups::Reserve(std::size_t groups) { items_.reserve(groups); }
+
+TcxDataGroupInfo& TcxDataGroups::AddGroup() {
+  items_.emplace_back();
+  return items_.back();
+}
+
 void TcxDataGroups::FinishBuild() {
   lastLevel_.clear();
   topLevel_.clear();
@@ -1363,6 +1372,10 @@ bool TcxCustomDataControllerInfo::IsGroupingConsistent() const {
   for (int i = 0; i < groups_.LevelCount(); ++i)
     if (groups_.FieldAt(i) != groupingFields_.Items(i).Field) return false;
   return true;
+}
+
+void TcxDataExpandingInfos::AddInfo(int level, int recordIndex, int groupIndex, Byte state) {
+  items_.push_back({level, recordIndex, groupIndex, state});
 }
 
 void TcxDataExpandingInfos::AddField(TcxCustomDataField* field) {

@@ -12,6 +12,21 @@
 
 namespace korvan {
 
+TcxGroupSummaryValues& TcxGroupSummaryValues::operator=(const std::vector<Variant>& values) {
+  clear();
+  for (const Variant& v : values) push_back(v);
+  return *this;
+}
+
+void TcxGroupSummaryValues::PushRest(const Variant& v) { rest_.push_back(v); }
+
+std::vector<Variant> TcxGroupSummaryValues::ToVector() const {
+  std::vector<Variant> all;
+  all.reserve(size_);
+  for (std::size_t i = 0; i < size_; ++i) all.push_back((*this)[i]);
+  return all;
+}
+
 namespace {
 
 bool IsIntegralVarType(TVarType t) {

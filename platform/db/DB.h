@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "rtl/Classes.h"
@@ -511,7 +510,8 @@ class TFields : public TObject {
   KORVAN_CLASS(TFields, TObject)
 
  public:
-  explicit TFields(TDataSet* dataSet) : dataSet_(dataSet) {}
+  explicit TFields(TDataSet* dataSet);
+  ~TFields() override;
   Integer Count() const { return Integer(items_.size()); }
   TField* Fields(Integer index) const;
   TField* operator[](Integer index) const { return Fields(index); }
@@ -525,24 +525,17 @@ class TFields : public TObject {
  private:
   friend class TField;
   friend class TDataSet;
-  void Add(TField* f) {
-    items_.push_back(f);
-    indexed_ = false;
-  }
+  void Add(TField* f);
   void Remove(TField* f);
-  void Clear() {
-    items_.clear();
-    indexed_ = false;
-  }
+  void Clear();
   // Called when a listed field's name changes.
   void NameChanged() { indexed_ = false; }
   TDataSet* dataSet_;
   std::vector<TField*> items_;
-  // FindField's index: the AnsiTextKey of each name to the first field bearing it, built on
-  // demand and dropped when the list or a name changes or the collation locale differs.
-  mutable std::unordered_map<std::string, Integer> index_;
-  // Each field's name as spelt to the field index_ gives for it.
-  mutable std::unordered_map<String, Integer> exactIndex_;
+  // FindField's index (Fields.cpp), built on demand and dropped when the list or a name changes
+  // or the collation locale differs.
+  struct TNameIndex;
+  std::unique_ptr<TNameIndex> index_;
   mutable String indexLocale_;
   mutable bool indexed_ = false;
 };

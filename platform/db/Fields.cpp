@@ -2,6 +2,7 @@
 // texts.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "db/DB.h"
 #include "rtl/SysUtils.h"
@@ -185,6 +186,27 @@ TFieldDef* TFieldDefs::Find(const String& name) const {
 // ---------------------------------------------------------------------------------------------
 // TFields
 
+struct TFields::TNameIndex {
+  // The AnsiTextKey of each name to the first field bearing it.
+  std::unordered_map<std::string, Integer> byKey;
+  // Each field's name as spelt to the field byKey gives for it.
+  std::unordered_map<String, Integer> exact;
+};
+
+TFields::TFields(TDataSet* dataSet) : dataSet_(dataSet), index_(std::make_unique<TNameIndex>()) {}
+
+TFields::~TFields() = default;
+
+void TFields::Add(TField* f) {
+  items_.push_back(f);
+  indexed_ = false;
+}
+
+void TFields::Clear() {
+  items_.clear();
+  indexed_ = false;
+}
+
 TField* TFields::Fields(Integer index) const {
   if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
   return items_[std::size_t(index)];
@@ -202,20 +224,20 @@ TField* TFields::FindField(const String& name) const {
   }
   String locale = CollationLocale();
   if (!indexed_ || indexLocale_ != locale) {
-    index_.clear();
-    exactIndex_.clear();
+    index_->byKey.clear();
+    index_->exact.clear();
     for (Integer i = 0; i < Count(); ++i) {
       const String& fieldName = items_[std::size_t(i)]->FieldName();
-      Integer first = index_.emplace(AnsiTextKey(fieldName), i).first->second;
-      exactIndex_.emplace(fieldName, first);
+      Integer first = index_->byKey.emplace(AnsiTextKey(fieldName), i).first->second;
+      index_->exact.emplace(fieldName, first);
     }
     indexLocale_ = locale;
     indexed_ = true;
   }
   // A name spelt as a field's is answered without making its collation key.
-  if (auto exact = exactIndex_.find(name); exact != exactIndex_.end()) return items_[std::size_t(exact->second)];
-  auto it = index_.find(AnsiTextKey(name));
-  return it == index_.end() ? nullptr : items_[std::size_t(it->second)];
+  if (auto exact = index_->exact.find(name); exact != index_->exact.end()) return items_[std::size_t(exact->second)];
+  auto it = index_->byKey.find(AnsiTextKey(name));
+  return it == index_->byKey.end() ? nullptr : items_[std::size_t(it->second)];
 }
 
 TField* TFields::FieldByName(const String& name) const {

@@ -2,6 +2,7 @@
 #include "rtl/Classes.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "rtl/ClassesInternal.h"
@@ -53,6 +54,8 @@ void CallDefineProperties(TPersistent* obj, TFiler* filer) {
 // TComponent
 
 KORVAN_IMPLEMENT_CLASS(TComponent)
+
+struct TComponent::TNameIndex : std::unordered_multimap<TSameTextKey, TComponent*, TSameTextKeyHash> {};
 
 TComponent::TComponent(TComponent* owner) {
   if (owner != nullptr) owner->InsertComponent(this);
@@ -173,15 +176,17 @@ void TComponent::WantInsertNotifications() {
 }
 
 void TComponent::IndexName(TComponent* c) {
-  if (!c->name_.empty()) names_.emplace(c->name_.SameTextKey(), c);
+  if (c->name_.empty()) return;
+  if (names_ == nullptr) names_ = std::make_unique<TNameIndex>();
+  names_->emplace(c->name_.SameTextKey(), c);
 }
 
 void TComponent::UnindexName(TComponent* c) {
-  if (c->name_.empty()) return;
-  auto range = names_.equal_range(c->name_.SameTextKey());
+  if (c->name_.empty() || names_ == nullptr) return;
+  auto range = names_->equal_range(c->name_.SameTextKey());
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == c) {
-      names_.erase(it);
+      names_->erase(it);
       return;
     }
 }
@@ -192,7 +197,8 @@ TComponent* TComponent::FindComponent(const String& name) const {
 }
 
 TComponent* TComponent::FindComponent(const TSameTextKey& key) const {
-  auto range = names_.equal_range(key);
+  if (names_ == nullptr) return nullptr;
+  auto range = names_->equal_range(key);
   if (range.first == range.second) return nullptr;
   if (std::next(range.first) == range.second) return range.first->second;
   // Several components share the name (the form reader does not check): the first in the list.
@@ -533,18 +539,18 @@ void TBits::Error() { throw EBitsError("Bits index out of range"); }
 
 void TBits::SetSize(Integer value) {
   if (value < 0) Error();
-  bits_.resize(size_t(value), false);
+  bits_.resize(size_t(value), 0);
 }
 
 bool TBits::Bits(Integer index) const {
   if (index < 0 || index >= Size()) Error();
-  return bits_[size_t(index)];
+  return bits_[size_t(index)] != 0;
 }
 
 void TBits::SetBits(Integer index, bool value) {
   if (index < 0) Error();
   if (index >= Size()) SetSize(index + 1);
-  bits_[size_t(index)] = value;
+  bits_[size_t(index)] = value ? 1 : 0;
 }
 
 Integer TBits::OpenBit() const {
@@ -557,6 +563,8 @@ Integer TBits::OpenBit() const {
 // TInterfaceList
 
 KORVAN_IMPLEMENT_CLASS(TInterfaceList)
+
+void TInterfaceList::Clear() { items_.clear(); }
 
 void TInterfaceList::CheckIndex(Integer index) const {
   if (index < 0 || index >= Count()) TList::Error("List index out of bounds (%d)", index);

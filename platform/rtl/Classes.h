@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "rtl/SharedString.h"
@@ -439,7 +438,9 @@ class TComponent : public TPersistent {
   // view of the component's own name: a component leaves the index before its name changes):
   // name lookups and the rename checks stay constant-time on owners of thousands of
   // components.
-  std::unordered_multimap<TSameTextKey, TComponent*, TSameTextKeyHash> names_;
+  // Made when the first named component is inserted (Classes.cpp).
+  struct TNameIndex;
+  std::unique_ptr<TNameIndex> names_;
   std::vector<TComponent*> freeNotifies_;
   // Whether this component asked for opInsert, and how many components of its owned tree
   // (itself included) did: the insert broadcast skips trees where it is 0.
@@ -580,7 +581,7 @@ class TBits : public TObject {
 
  private:
   [[noreturn]] static void Error();
-  std::vector<bool> bits_;
+  std::vector<Byte> bits_;  // a byte a bit: spares every user the packed vector's templates
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -604,7 +605,7 @@ class TInterfaceList : public TObject {
   Integer Remove(const IInterfacePtr& item);
   Integer IndexOf(const IInterfacePtr& item) const;
   void Exchange(Integer index1, Integer index2);
-  void Clear() { items_.clear(); }
+  void Clear();
   Integer Count() const { return Integer(items_.size()); }
   const IInterfacePtr& Items(Integer index) const;
   void SetItems(Integer index, const IInterfacePtr& item);

@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -59,7 +59,7 @@ class TSharedString {
   }
   friend bool operator==(const TSharedString& a, const String& b) { return a.Get() == b; }
   friend bool operator==(const TSharedString& a, const char* b) { return a.Get() == b; }
-  friend String operator+(const TSharedString& a, const TSharedString& b) { return a.Get() + b.Get(); }
+  friend String operator+(const TSharedString& a, const TSharedString& b);
   template <class T>
   friend String operator+(const TSharedString& a, const T& b) {
     return a.Get() + b;
@@ -68,7 +68,7 @@ class TSharedString {
   friend String operator+(const T& a, const TSharedString& b) {
     return a + b.Get();
   }
-  friend std::ostream& operator<<(std::ostream& out, const TSharedString& s) { return out << s.Get(); }
+  friend std::ostream& operator<<(std::ostream& out, const TSharedString& s);
 
  private:
   // A shared text and its hash under SameText, worked out when first asked for (the text never
@@ -82,10 +82,11 @@ class TSharedString {
 
   void Take(String&& s) {
     if (s.size() >= ShareFrom)
-      shared_ = std::make_shared<TShared>(std::move(s));
+      Share(std::move(s));
     else
       own_ = std::move(s);
   }
+  void Share(String&& s);
 
   String own_;
   std::shared_ptr<TShared> shared_;

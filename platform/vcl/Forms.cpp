@@ -1,6 +1,7 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 
 #include "rtl/Finally.h"
@@ -75,8 +76,27 @@ bool FindFormResource(const String& name, String& text) { return FindResourceDat
 
 // ---- published names -----------------------------------------------------------------------
 
+struct TPublishedNames::TNames {
+  std::map<String, std::function<void(TComponent*)>> fields;
+  std::map<String, std::any> methods;
+};
+
+TPublishedNames::TPublishedNames() = default;
+TPublishedNames::~TPublishedNames() = default;
+
+void TPublishedNames::BindField(const String& name, std::function<void(TComponent*)> set) {
+  if (names_ == nullptr) names_ = std::make_unique<TNames>();
+  names_->fields[name] = std::move(set);
+}
+
+void TPublishedNames::BindMethod(const String& name, std::any handler) {
+  if (names_ == nullptr) names_ = std::make_unique<TNames>();
+  names_->methods[name] = std::move(handler);
+}
+
 bool TPublishedNames::SetField(const String& name, TComponent* c) {
-  for (auto& [n, set] : fields_) {
+  if (names_ == nullptr) return false;
+  for (auto& [n, set] : names_->fields) {
     if (SameText(n, name)) {
       set(c);
       return true;
@@ -86,9 +106,14 @@ bool TPublishedNames::SetField(const String& name, TComponent* c) {
 }
 
 std::any TPublishedNames::MethodAddress(const String& name) const {
-  for (auto& [n, m] : methods_)
+  if (names_ == nullptr) return {};
+  for (auto& [n, m] : names_->methods)
     if (SameText(n, name)) return m;
   return {};
+}
+
+bool TPublishedNames::HasMethod(const String& name) const {
+  return names_ != nullptr && names_->methods.count(name) != 0;
 }
 
 // ---- scrolling container -------------------------------------------------------------------
@@ -737,8 +762,8 @@ void TScreen::SetCursor(TCursor v) {
 }
 
 HCURSOR TScreen::Cursors(TCursor id) {
-  auto it = cursors_.find(id);
-  if (it != cursors_.end()) return it->second;
+  for (const auto& [cursor, handle] : cursors_)
+    if (cursor == id) return handle;
   const char* name = IDC_ARROW;
   switch (id) {
     case crCross: name = IDC_CROSS; break;
@@ -762,8 +787,9 @@ HCURSOR TScreen::Cursors(TCursor id) {
 
 void TScreen::SetCursors(TCursor id, HCURSOR handle) {
   if (id == crDefault) return;
-  if (handle) cursors_[id] = handle;
-  else cursors_.erase(id);
+  auto it = std::find_if(cursors_.begin(), cursors_.end(), [id](const auto& c) { return c.first == id; });
+  if (it != cursors_.end()) cursors_.erase(it);
+  if (handle) cursors_.emplace_back(id, handle);
 }
 
 void TScreen::AddForm(TCustomForm* f) {

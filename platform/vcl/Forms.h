@@ -5,7 +5,9 @@
 #pragma once
 
 #include <any>
-#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "vcl/Controls.h"
 
@@ -18,29 +20,33 @@ namespace korvan {
 // assigns handlers by method name.
 class TPublishedNames {
  public:
-  virtual ~TPublishedNames() = default;
+  TPublishedNames();
+  virtual ~TPublishedNames();
   // Binds the component named `name` to a field of the form.
   template <class T>
   void PublishField(const String& name, T** field) {
-    fields_[name] = [field](TComponent* c) {
+    BindField(name, [field](TComponent* c) {
       *field = c ? dynamic_cast<T*>(c) : nullptr;
       if (c && !*field) throw EInvalidCast("Invalid class typecast");
-    };
+    });
   }
   // A method that events can name; `handler` is the event's std::function type.
   template <class F>
   void PublishMethod(const String& name, F handler) {
-    methods_[name] = std::any(std::move(handler));
+    BindMethod(name, std::any(std::move(handler)));
   }
   // Sets the field of that name, if any; false when the form has no such field.
   bool SetField(const String& name, TComponent* c);
   // The handler of that name (an empty std::any when there is none).
   std::any MethodAddress(const String& name) const;
-  bool HasMethod(const String& name) const { return methods_.count(name) != 0; }
+  bool HasMethod(const String& name) const;
 
  private:
-  std::map<String, std::function<void(TComponent*)>> fields_;
-  std::map<String, std::any> methods_;
+  void BindField(const String& name, std::function<void(TComponent*)> set);
+  void BindMethod(const String& name, std::any handler);
+  // The fields and methods by name (Forms.cpp); made when the first one is published.
+  struct TNames;
+  std::unique_ptr<TNames> names_;
 };
 
 // ---- scrolling container -------------------------------------------------------------------
@@ -321,7 +327,7 @@ class TScreen : public TComponent {
   void RefreshMonitors();
 
   TCursor cursor_ = crDefault;
-  std::map<TCursor, HCURSOR> cursors_;
+  std::vector<std::pair<TCursor, HCURSOR>> cursors_;  // the cursors set by SetCursors
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeCustomForm_ = nullptr;
   TWinControl* activeControl_ = nullptr;

@@ -1402,14 +1402,14 @@ void TCustomListBox::SetSelected(Integer index, bool v) {
     return;
   }
   selected_.resize(size_t(Count()), false);
-  if (selected_[size_t(index)] == v) return;
+  if ((selected_[size_t(index)] != 0) == v) return;
   selected_[size_t(index)] = v;
   Invalidate();
 }
 
 Integer TCustomListBox::SelCount() const {
   if (!multiSelect_) return itemIndex_ >= 0 ? 1 : 0;
-  return Integer(std::count(selected_.begin(), selected_.end(), true));
+  return Integer(std::count(selected_.begin(), selected_.end(), Byte(1)));
 }
 
 void TCustomListBox::ClearSelection() {
@@ -1764,7 +1764,7 @@ void TCustomListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, Integer
     if (i >= 0 && multiSelect_) {
       selected_.resize(size_t(Count()), false);
       if (!extendedSelect_ || s.Contains(ssCtrl)) {
-        selected_[size_t(i)] = !selected_[size_t(i)];
+        selected_[size_t(i)] = selected_[size_t(i)] != 0 ? 0 : 1;
         anchor_ = i;
       } else if (s.Contains(ssShift) && anchor_ >= 0) {
         SelectRange(anchor_, i, true);

@@ -635,7 +635,7 @@ class TCustomListBox : public TCustomControl {
   Integer itemHeight_ = 0;
   bool multiSelect_ = false;
   bool extendedSelect_ = true;
-  std::vector<bool> selected_;
+  std::vector<Byte> selected_;  // 0 or 1 each: a byte a flag spares users the packed vector
   Integer anchor_ = -1;  // the fixed end of a Shift selection
   TListBoxStyle style_ = lbStandard;
   Integer scrollWidth_ = 0;

@@ -7,6 +7,7 @@
 #include "docking/internal/dxDockControlXPView.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxUxTheme.h"
+#include "foundation/dxUxThemeScript.h"
 #include "tests/docking/DockingTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "vcl/ImgList.h"

@@ -8,6 +8,7 @@
 #include "editors-extra/cxSpinEdit.h"
 #include "editors/cxEditPaintUtils.h"
 #include "foundation/dxUxTheme.h"
+#include "foundation/dxUxThemeScript.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 

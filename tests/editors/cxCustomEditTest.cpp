@@ -10,6 +10,7 @@
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxTextEdit.h"
 #include "foundation/dxUxTheme.h"
+#include "foundation/dxUxThemeScript.h"
 #include "tests/editors/TestEdit.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"

@@ -6,6 +6,7 @@
 #include "editors/cxEdit.h"
 #include "editors/cxEditPaintUtils.h"
 #include "foundation/dxUxTheme.h"
+#include "foundation/dxUxThemeScript.h"
 #include "gdi/Gdi.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"

@@ -7,6 +7,7 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxUxTheme.h"
+#include "foundation/dxUxThemeScript.h"
 #include "tests/foundation/cxGraphicsTestUtil.h"
 
 using namespace korvan;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/cxLookAndFeels.h"
+#include "foundation/dxUxThemeScript.h"
 #include "rtl/TypInfo.h"
 #include "tests/support/HeadlessFixture.h"
 

@@ -4,6 +4,7 @@
 #include "foundation/cxGraphics.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeManager.h"
+#include "foundation/dxUxThemeScript.h"
 #include "tests/foundation/cxGraphicsTestUtil.h"
 #include "tests/support/HeadlessFixture.h"
 

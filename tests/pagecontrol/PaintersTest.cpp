@@ -4,6 +4,7 @@
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeConsts.h"
 #include "foundation/dxUxTheme.h"
+#include "foundation/dxUxThemeScript.h"
 #include "tests/pagecontrol/PCTestSupport.h"
 
 using namespace korvan;
