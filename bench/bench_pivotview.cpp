@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <unordered_map>
 
 #include "BenchHeadless.h"
 #include "data/cxCustomData.h"

@@ -2,6 +2,7 @@
 // group-value headers and of their data cells.
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "pivotgrid/cxPivotGridViewData.h"

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "data/cxDataSortKeys.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
