@@ -89,6 +89,7 @@ endfunction()
 # every file, and that is most of a check's time. Both compilers build the tree without a warning.
 option(KORVAN_ALONE_CLANG "In a GCC build, check test files alone with clang when it is installed" ON)
 find_program(KORVAN_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
+option(KORVAN_BENCH_CLANG "In a GCC quick build, compile the benchmarks with clang when it is installed" ON)
 function(korvan_alone TARGET)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS;PCH" ${ARGN})
   if(NOT KORVAN_DEVELOPER)
