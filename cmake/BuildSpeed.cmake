@@ -12,6 +12,7 @@
 # does not include what it uses fails the build. Each library compiles as one unity unit too
 # (KORVAN_LIBRARY_UNITY_BATCH): at -O2 most of a library file's time goes to the inline
 # functions and templates of the headers it shares with its neighbours.
+# With clang installed, clang compiles the benchmarks, with precompiled headers (bench/CMakeLists.txt).
 # KORVAN_DEVELOPER=ON (scripts/build.sh with KORVAN_DEV=1): debug information everywhere, test
 # code at -O2, one unit per test file and per library file, so a library file that does not
 # include what it uses fails there.
