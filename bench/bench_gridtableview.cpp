@@ -11,6 +11,7 @@
 
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 
 using namespace korvan;
 

@@ -14,10 +14,10 @@
 #include "BenchHeadless.h"
 #include "data/cxCustomData.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
-#include "pivotgrid/cxPivotGridController.h"
-#include "pivotgrid/cxPivotGridFilterPopup.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridFilterPopup.h"
 
 using namespace korvan;
 

@@ -94,15 +94,6 @@ class TcxCustomGridHandler : public TObject {
   TcxCustomGrid* control_;
 };
 
-// What to open after something has been dragged over it for a while.
-class TcxCustomGridDragOpenInfo : public TObject {
-  KORVAN_CLASS(TcxCustomGridDragOpenInfo, TObject)
-
- public:
-  virtual bool IsSameTarget(TcxCustomGridDragOpenInfo* info) { return info->ClassType() == ClassType(); }
-  virtual void OpenTarget() = 0;
-};
-
 class TcxGridDragOpenInfoTab : public TcxCustomGridDragOpenInfo {
   KORVAN_CLASS(TcxGridDragOpenInfoTab, TcxCustomGridDragOpenInfo)
 

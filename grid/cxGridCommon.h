@@ -1,6 +1,7 @@
 // What every part of the grid shares: cell states, grid notification kinds, the grid's own
 // screen cursor, the receivers of grid notifications and the base of the change objects that
-// the grid runs at once or queues (grid/cxGrid.h holds the queue and the concrete changes).
+// the grid runs at once or queues (grid/cxGrid.h holds the queue and the concrete changes), and
+// the base of what opens after something is dragged over it for a while.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,15 @@ class TcxCustomGridNotification {
   virtual ~TcxCustomGridNotification() = default;
   virtual TcxGridNotificationKinds NotificationKinds() = 0;
   virtual void Notify(TcxGridNotificationKind kind, void* argument, bool& handled) = 0;
+};
+
+// What to open after something has been dragged over it for a while.
+class TcxCustomGridDragOpenInfo : public TObject {
+  KORVAN_CLASS(TcxCustomGridDragOpenInfo, TObject)
+
+ public:
+  virtual bool IsSameTarget(TcxCustomGridDragOpenInfo* info) { return info->ClassType() == ClassType(); }
+  virtual void OpenTarget() = 0;
 };
 
 // ---- change objects ---------------------------------------------------------------------------

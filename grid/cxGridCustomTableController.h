@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableViewInfo.h"
 
 namespace korvan {

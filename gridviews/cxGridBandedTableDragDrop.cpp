@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/cxGrid.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

@@ -5,6 +5,7 @@
 #include "foundation/cxClasses.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gridviews/internal/cxGridBandedTableDragDrop.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/Finally.h"
 
 namespace korvan {
@@ -1460,5 +1461,11 @@ void RegisterGridBandedTableViewInfoPainters() {
                                       return new TcxGridBandedRowsPainter(c, v);
                                     });
 }
+
+// The hit tests these parts answer, whose classes only the view's own units see.
+TClass TcxGridBandedColumnHeaderVertSizingEdgeViewInfo::GetHitTestClass() { return TcxGridColumnHeaderVertSizingEdgeHitTest::StaticClass(); }
+TClass TcxGridBandHeaderViewInfo::GetHitTestClass() { return TcxGridBandHeaderHitTest::StaticClass(); }
+TClass TcxGridBandViewInfo::GetHitTestClass() { return TcxGridBandHitTest::StaticClass(); }
+TClass TcxGridBandedDataRowCellsAreaItemViewInfo::GetHitTestClass() { return TcxGridBandHitTest::StaticClass(); }
 
 }  // namespace korvan

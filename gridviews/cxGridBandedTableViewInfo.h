@@ -1,8 +1,9 @@
 // Layout, painting and control of the banded table view: the header becomes two storeys (band
 // headers, one row per nesting level, over the column headers arranged in band rows); data rows
 // repeat the band structure (a cell sits at its header's left and its band row's line offset);
-// fixed root bands keep their place while the scrollable ones move. Also the banded hit tests,
-// the controller (reading-order Tab, Up and Down through band rows) and the drag objects.
+// fixed root bands keep their place while the scrollable ones move. Also the controller
+// (reading-order Tab, Up and Down through band rows) and the drag objects; the banded hit tests
+// are in gridviews/internal/cxGridTableHitTests.h.
 // Sources: cxGridBandedTableViewInfo.cpp (layout, painting), cxGridBandedTableController.cpp
 // (controller, hit tests), cxGridBandedTableDragDrop.cpp (moving and sizing, Bands page, popup).
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
 namespace korvan {
@@ -22,46 +24,6 @@ class TcxGridBandedHeaderViewInfo;
 class TcxGridBandRowsViewInfo;
 class TcxGridBandRowViewInfo;
 class TcxGridBandsCustomizationPopup;
-
-// ---- hit tests --------------------------------------------------------------------------------
-
-class TcxGridColumnHeaderVertSizingEdgeHitTest : public TcxCustomGridColumnHitTest {
-  KORVAN_CLASS(TcxGridColumnHeaderVertSizingEdgeHitTest, TcxCustomGridColumnHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 251; }
-  TCursor GetCursor() override { return crcxVertSize; }
-  TcxDragAndDropObjectClass DragAndDropObjectClass() override;
-};
-
-// A band: its band, where it is shown (0 header, 1 customization form) and the band row under
-// the point (-1 none; the row count below the last row).
-class TcxGridBandHitTest : public TcxCustomGridViewHitTest {
-  KORVAN_CLASS(TcxGridBandHitTest, TcxCustomGridViewHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 252; }
-  TcxGridBand* Band = nullptr;
-  Integer BandContainerKind = 0;
-  Integer VisibleRowIndex = -1;
-};
-
-class TcxGridBandHeaderHitTest : public TcxGridBandHitTest {
-  KORVAN_CLASS(TcxGridBandHeaderHitTest, TcxGridBandHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 253; }
-  TcxDragAndDropObjectClass DragAndDropObjectClass() override;
-};
-
-class TcxGridBandHeaderSizingEdgeHitTest : public TcxGridBandHitTest {
-  KORVAN_CLASS(TcxGridBandHeaderSizingEdgeHitTest, TcxGridBandHitTest)
-
- public:
-  Integer GetHitTestCode() override { return 254; }
-  TCursor GetCursor() override { return crcxHorzSize; }
-  TcxDragAndDropObjectClass DragAndDropObjectClass() override;
-};
 
 // ---- column headers ----------------------------------------------------------------------------
 
@@ -88,7 +50,7 @@ class TcxGridBandedColumnHeaderVertSizingEdgeViewInfo : public TcxGridColumnHead
   using TcxGridColumnHeaderAreaViewInfo::TcxGridColumnHeaderAreaViewInfo;
   bool OccupiesSpace() override { return false; }
   Integer CalculateHeight() override { return 8; }
-  TClass GetHitTestClass() override { return TcxGridColumnHeaderVertSizingEdgeHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override { return nullptr; }
   void Place(const TRect& whole, TRect& textArea) override;
 };
@@ -115,7 +77,7 @@ class TcxGridBandHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   TcxBorders GetBorders() override { return cxBordersAll; }
   Integer GetBorderWidth(TcxBorder) override;
   Integer AddTextMargins(Integer size) override;
-  TClass GetHitTestClass() override { return TcxGridBandHeaderHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool IsHotTrackable() override;
   bool CalculateMultiLinePainting() override;
@@ -235,7 +197,7 @@ class TcxGridBandViewInfo : public TcxCustomGridViewCellViewInfo {
   Integer GetBorderWidth(TcxBorder side) override;
   TColor GetBorderColor(TcxBorder side) override;
   Integer BorderWidthOf(TcxBorder side);
-  TClass GetHitTestClass() override { return TcxGridBandHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   void GetViewParams(TcxStyleParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
@@ -476,7 +438,7 @@ class TcxGridBandedDataRowCellsAreaItemViewInfo : public TcxCustomGridViewCellVi
   void GetViewParams(TcxStyleParams& params) override;
   TBitmap* GetBackgroundBitmap() override { return nullptr; }
   TRect GetAreaClipBounds() override { return band_->GetAreaClipBounds(); }
-  TClass GetHitTestClass() override { return TcxGridBandHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool HasCustomDrawBackground() override;
   bool CustomDrawBackground(TcxCanvas* canvas) override;

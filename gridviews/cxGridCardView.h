@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridCustomTableViewInfo.h"

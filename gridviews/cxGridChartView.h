@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "data/cxCustomData.h"
-#include "grid/cxGrid.h"
 #include "grid/cxGridLevel.h"
 
 namespace korvan {

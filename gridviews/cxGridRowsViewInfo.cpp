@@ -7,6 +7,7 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/dxOffice11.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "data/cxCustomData.h"
-#include "gridviews/cxGridTableView.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableView.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

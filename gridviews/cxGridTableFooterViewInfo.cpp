@@ -9,6 +9,7 @@
 #include "grid/cxGridCustomizationForm.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/SysUtils.h"
 
 namespace korvan {

@@ -8,6 +8,7 @@
 #include "grid/cxGrid.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 #include "gridviews/internal/cxGridViewPropertyUtils.h"
 #include "rtl/Finally.h"

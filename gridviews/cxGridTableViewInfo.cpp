@@ -5,6 +5,7 @@
 
 #include "data/cxCustomData.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/Finally.h"
 
 namespace korvan {
@@ -1093,5 +1094,19 @@ void RegisterGridTableViewInfoPainters() {
   RegisterGridCellPainter<TcxGridColumnHeaderSortingMarkPainter>();
   RegisterGridCellPainter<TcxGridColumnHeaderGlyphPainter>();
 }
+
+// The hit tests these parts answer, whose classes only the view's own units see.
+TClass TcxGridColumnHeaderHorzSizingEdgeViewInfo::GetHitTestClass() { return TcxGridColumnHeaderHorzSizingEdgeHitTest::StaticClass(); }
+TClass TcxGridColumnHeaderFilterButtonViewInfo::GetHitTestClass() { return TcxGridColumnHeaderFilterButtonHitTest::StaticClass(); }
+TClass TcxGridColumnHeaderViewInfo::GetHitTestClass() { return TcxGridColumnHeaderHitTest::StaticClass(); }
+TClass TcxGridHeaderViewInfo::GetHitTestClass() { return TcxGridHeaderHitTest::StaticClass(); }
+TClass TcxGridGroupByBoxViewInfo::GetHitTestClass() { return TcxGridGroupByBoxHitTest::StaticClass(); }
+TClass TcxGridFooterCellViewInfo::GetHitTestClass() { return TcxGridFooterCellHitTest::StaticClass(); }
+TClass TcxGridFooterViewInfo::GetHitTestClass() { return TcxGridFooterHitTest::StaticClass(); }
+TClass TcxGridRowFooterCellViewInfo::GetHitTestClass() { return TcxGridGroupFooterCellHitTest::StaticClass(); }
+TClass TcxGridRowFooterViewInfo::GetHitTestClass() { return TcxGridGroupFooterHitTest::StaticClass(); }
+TClass TcxCustomGridIndicatorItemViewInfo::GetHitTestClass() { return TcxGridIndicatorHitTest::StaticClass(); }
+TClass TcxGridIndicatorRowItemViewInfo::GetHitTestClass() { return TcxGridRowIndicatorHitTest::StaticClass(); }
+TClass TcxGridIndicatorViewInfo::GetHitTestClass() { return TcxGridIndicatorHitTest::StaticClass(); }
 
 }  // namespace korvan

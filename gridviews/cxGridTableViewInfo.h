@@ -8,11 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableViewInfo.h"
-#include "grid/cxGridTableFiltering.h"
-#include "gridviews/cxGridTableController.h"
-#include "gridviews/cxGridTableHitTests.h"
 #include "gridviews/cxGridTableView.h"
 
 namespace korvan {
@@ -69,7 +65,7 @@ class TcxGridColumnHeaderHorzSizingEdgeViewInfo : public TcxGridColumnHeaderArea
   using TcxGridColumnHeaderAreaViewInfo::TcxGridColumnHeaderAreaViewInfo;
   bool OccupiesSpace() override { return false; }
   Integer CalculateWidth() override { return 8; }
-  TClass GetHitTestClass() override { return TcxGridColumnHeaderHorzSizingEdgeHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override { return nullptr; }
   void Place(const TRect& whole, TRect& textArea) override;
   // A double click best-fits the column.
@@ -89,7 +85,7 @@ class TcxGridColumnHeaderFilterButtonViewInfo : public TcxGridColumnHeaderAreaVi
   TcxCustomGridTableItem* GetFilterItem() override;
   Integer CalculateWidth() override;
   Integer CalculateHeight() override;
-  TClass GetHitTestClass() override { return TcxGridColumnHeaderFilterButtonHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool Active();
 };
@@ -152,7 +148,7 @@ class TcxGridColumnHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
   TcxBorders GetBorders() override;
   Integer GetBorderWidth(TcxBorder side) override { return GetCellFrameWidth(); }
   Integer AddTextMargins(Integer size) override { return size + 4 + 2 * GetCellFrameWidth(); }
-  TClass GetHitTestClass() override { return TcxGridColumnHeaderHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   bool IsHotTrackable() override;
   bool CalculateMultiLine() override;
   bool CalculateMultiLinePainting() override;
@@ -308,7 +304,7 @@ class TcxGridHeaderViewInfo : public TcxGridColumnContainerViewInfo {
   Integer CalculateWidth() override;
   void GetViewParams(TcxStyleParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
-  TClass GetHitTestClass() override { return TcxGridHeaderHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   bool IsPartVisible() override;
   bool IsFullWidth() override { return false; }
   bool ScrollsHorizontally() override { return true; }
@@ -358,7 +354,7 @@ class TcxGridGroupByBoxViewInfo : public TcxGridColumnContainerViewInfo {
   TcxAlignmentVert GetAlignmentVert() override { return vaCenter; }
   TSharedString GetText() override;
   TRect GetTextAreaBounds() override;
-  TClass GetHitTestClass() override { return TcxGridGroupByBoxHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   bool IsPartVisible() override;
   bool IsFullWidth() override { return true; }
@@ -398,7 +394,7 @@ class TcxGridFooterCellViewInfo : public TcxGridColumnHeaderViewInfo {
   TBitmap* GetBackgroundBitmap() override;
   TcxBorders GetBorders() override { return cxBordersAll; }
   Integer GetCellFrameWidth() override;
-  TClass GetHitTestClass() override { return TcxGridFooterCellHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   bool IsHotTrackable() override { return false; }
   bool HasHint() override { return false; }
   TcxCustomGridCellPainterClass GetPainterClass() override;
@@ -424,7 +420,7 @@ class TcxGridFooterViewInfo : public TcxGridHeaderViewInfo {
   Integer CalculateHeight() override;
   void GetViewParams(TcxStyleParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
-  TClass GetHitTestClass() override { return TcxGridFooterHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   TcxGridPartAlignment GetPartAlignment() override { return gpaBottom; }
   bool IsPartVisible() override;
@@ -462,7 +458,7 @@ class TcxGridRowFooterCellViewInfo : public TcxGridFooterCellViewInfo {
 
  public:
   using TcxGridFooterCellViewInfo::TcxGridFooterCellViewInfo;
-  TClass GetHitTestClass() override { return TcxGridGroupFooterCellHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TSharedString GetText() override;
   void GetViewParams(TcxStyleParams& params) override;
   Integer GetSummaryItemIndex() override;
@@ -485,7 +481,7 @@ class TcxGridRowFooterViewInfo : public TcxGridFooterViewInfo {
   Integer GetIndent() override;
   Integer CalculateWidth() override;
   void GetViewParams(TcxStyleParams& params) override;
-  TClass GetHitTestClass() override { return TcxGridGroupFooterHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
   bool IsCellVisible() override { return Visible; }
 
@@ -542,7 +538,7 @@ class TcxCustomGridIndicatorItemViewInfo : public TcxCustomGridViewCellViewInfo 
   bool CustomDraw(TcxCanvas* canvas) override;
   bool HasCustomDraw() override;
   void GetViewParams(TcxStyleParams& params) override;
-  TClass GetHitTestClass() override { return TcxGridIndicatorHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxBorders GetBorders() override { return TcxBorders(); }
 
  private:
@@ -589,7 +585,7 @@ class TcxGridIndicatorRowItemViewInfo : public TcxCustomGridIndicatorItemViewInf
   // The strip around the bottom edge that sizes the row (empty when the row cannot size).
   TRect SizingEdgeBounds();
   TBitmap* GetBackgroundBitmap() override;
-  TClass GetHitTestClass() override { return TcxGridRowIndicatorHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   TcxCustomGridHitTest* GetHitTest(const TPoint& p) override;
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
@@ -644,7 +640,7 @@ class TcxGridIndicatorViewInfo : public TcxCustomGridViewCellViewInfo {
   void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1) override;
   void GetViewParams(TcxStyleParams& params) override;
   TBitmap* GetBackgroundBitmap() override;
-  TClass GetHitTestClass() override { return TcxGridIndicatorHitTest::StaticClass(); }
+  TClass GetHitTestClass() override;
   TcxCustomGridCellPainterClass GetPainterClass() override;
   TcxCustomGridHitTest* GetHitTest(const TPoint& p) override;
   void OffsetRowItems(Integer dy);

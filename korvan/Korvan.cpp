@@ -37,7 +37,7 @@
 #include "gridviews/cxGridDBTableView.h"
 #include "pagecontrol/cxPC.h"
 #include "pivotgrid/cxDBPivotGrid.h"
-#include "pivotgrid/cxPivotGridCustomizationForm.h"
+#include "pivotgrid/cxPivotGridCustomization.h"
 #include "rtl/System.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"

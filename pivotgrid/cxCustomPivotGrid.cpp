@@ -3,13 +3,13 @@
 #include "pivotgrid/cxCustomPivotGrid.h"
 
 #include "pivotgrid/cxCustomPivotGridInternal.h"
-#include "pivotgrid/cxPivotGridController.h"
-#include "pivotgrid/cxPivotGridCustomizationForm.h"
 #include "pivotgrid/cxPivotGridDataControllerInternal.h"
-#include "pivotgrid/cxPivotGridDragDrop.h"
-#include "pivotgrid/cxPivotGridFilterPopup.h"
-#include "pivotgrid/cxPivotGridPopupMenus.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridCustomizationForm.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
+#include "pivotgrid/internal/cxPivotGridFilterPopup.h"
+#include "pivotgrid/internal/cxPivotGridPopupMenus.h"
 
 #include "editors/cxFormats.h"
 #include "foundation/cxClasses.h"

@@ -2,10 +2,10 @@
 // against the control being freed by a handler), the cursor, the drag hooks and the scroll bars.
 #include "pivotgrid/cxCustomPivotGrid.h"
 
-#include "pivotgrid/cxPivotGridDragDrop.h"
-#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

@@ -2,10 +2,10 @@
 // drag's screen picture put away around the paint message, and the custom-draw events.
 #include "pivotgrid/cxCustomPivotGrid.h"
 
-#include "pivotgrid/cxPivotGridDragDrop.h"
-#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

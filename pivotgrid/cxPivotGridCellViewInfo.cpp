@@ -5,11 +5,11 @@
 
 #include "data/cxCustomData.h"
 #include "editors/cxDrawTextUtils.h"
-#include "rtl/Finally.h"
-#include "rtl/SysUtils.h"
-#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "rtl/Finally.h"
+#include "rtl/SysUtils.h"
 
 namespace korvan {
 

@@ -3,10 +3,10 @@
 // field headers, hints over truncated texts, and the grid's input, cursor and scroll-bar hooks.
 #include <algorithm>
 
-#include "pivotgrid/cxPivotGridController.h"
-#include "pivotgrid/cxPivotGridDragDrop.h"
-#include "pivotgrid/cxPivotGridFilterPopup.h"
 #include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
+#include "pivotgrid/internal/cxPivotGridFilterPopup.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

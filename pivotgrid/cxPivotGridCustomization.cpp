@@ -1,8 +1,8 @@
 // The pivot grid's customization holder and the base field list window.
 #include "pivotgrid/cxPivotGridCustomization.h"
 
-#include "pivotgrid/cxPivotGridController.h"
-#include "pivotgrid/cxPivotGridDragDrop.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
 
 #include "user/WinUser.h"
 

@@ -77,4 +77,8 @@ class TcxPivotGridCustomization : public TcxPivotGridCustomOptions {
   TRect formBounds_{0, 0, 0, 0};
 };
 
+// Makes the field list (TcxPivotGridCustomizationForm, a tool window listing the hidden fields)
+// the window class of every grid's Customization holder.
+void InitializeCxPivotGridCustomizationForm();
+
 }  // namespace korvan

@@ -1,10 +1,10 @@
 // The pivot grid's field list window, its list of hidden fields and the drag out of the list.
-#include "pivotgrid/cxPivotGridCustomizationForm.h"
+#include "pivotgrid/internal/cxPivotGridCustomizationForm.h"
 
 #include <algorithm>
 
 #include "pivotgrid/cxCustomPivotGridInternal.h"
-#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
-#include "pivotgrid/cxPivotGridDragDrop.h"
 #include "pivotgrid/cxPivotGridViewData.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

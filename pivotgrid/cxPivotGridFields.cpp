@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "pivotgrid/cxCustomPivotGridInternal.h"
-#include "pivotgrid/cxPivotGridController.h"
-#include "pivotgrid/cxPivotGridDragDrop.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 

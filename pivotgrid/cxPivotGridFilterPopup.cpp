@@ -1,9 +1,9 @@
 // The field filter drop-down of the pivot grid.
-#include "pivotgrid/cxPivotGridFilterPopup.h"
+#include "pivotgrid/internal/cxPivotGridFilterPopup.h"
 
 #include <algorithm>
 
-#include "pivotgrid/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
 #include "rtl/Finally.h"
 #include "rtl/Math.h"
 #include "user/WinUser.h"

@@ -1,11 +1,11 @@
 // The pivot grid's built-in context menus.
-#include "pivotgrid/cxPivotGridPopupMenus.h"
+#include "pivotgrid/internal/cxPivotGridPopupMenus.h"
 
 #include "foundation/cxClasses.h"
 #include "foundation/cxControls.h"
-#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
 #include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 

@@ -3,9 +3,9 @@
 // areas of field drag and drop, laid out from the view data and the fields.
 #include <algorithm>
 
-#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
 #include "rtl/SysUtils.h"
 
 namespace korvan {

@@ -19,6 +19,7 @@
 #include "grid/cxGridFilterBox.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "backend/Headless.h"
 #include "backend/Sdl.h"

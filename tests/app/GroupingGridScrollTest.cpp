@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 
 using namespace korvan;
 

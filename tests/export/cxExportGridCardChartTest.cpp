@@ -10,6 +10,7 @@
 #include "RecorderSheetSupport.h"
 #include "export/cxExportGridCardChart.h"
 #include "foundation/cxGraphics.h"
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridChartView.h"
 #include "tests/support/HeadlessFixture.h"

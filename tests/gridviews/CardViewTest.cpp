@@ -7,6 +7,7 @@
 
 #include "db/MemDataSet.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "grid/cxGrid.h"
 #include "grid/cxGridDBDataDefinitions.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridCardView.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "grid/cxGrid.h"
 #include "gridviews/internal/cxGridChartViewInfo.h"
 #include "rtl/Math.h"
 #include "rtl/SysUtils.h"

@@ -4,6 +4,7 @@
 
 #include "TableViewTestSupport.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 #include "user/Windows.h"
 
 using namespace korvan;

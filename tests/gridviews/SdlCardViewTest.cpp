@@ -7,6 +7,7 @@
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
+#include "grid/cxGrid.h"
 #include "gridviews/internal/cxGridCardViewDragDrop.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"

@@ -7,6 +7,8 @@
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
+#include "grid/cxGrid.h"
+#include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/cxGridTableViewInfo.h"

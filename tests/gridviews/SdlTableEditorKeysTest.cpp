@@ -11,6 +11,7 @@
 #include "grid/cxGrid.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"

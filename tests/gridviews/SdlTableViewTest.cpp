@@ -23,6 +23,7 @@
 #include "gridviews/cxGridDBTableView.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"

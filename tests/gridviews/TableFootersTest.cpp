@@ -9,6 +9,7 @@
 #include "TableViewTestSupport.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
 
 using namespace korvan;
 

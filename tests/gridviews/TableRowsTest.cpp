@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "TableViewTestSupport.h"
-#include "foundation/cxLookAndFeelPainters.h"
-#include "editors/cxTextEdit.h"
-#include "gridviews/cxGridRows.h"
-#include "vcl/StdCtrls.h"
-#include "editors/cxTextEdit.h"
 #include "editors/cxDrawTextUtils.h"
+#include "editors/cxTextEdit.h"
+#include "foundation/cxLookAndFeelPainters.h"
+#include "gridviews/cxGridRows.h"
+#include "gridviews/internal/cxGridTableHitTests.h"
+#include "vcl/StdCtrls.h"
 
 using namespace korvan;
 

@@ -2,7 +2,7 @@
 // and the double click under AllowedAreas, the selection after adding, drags out of the list
 // into every area, the holder's Assign, sheets in each look and feel, and bad input.
 #include "PivotGridViewFixture.h"
-#include "pivotgrid/cxPivotGridCustomizationForm.h"
+#include "pivotgrid/internal/cxPivotGridCustomizationForm.h"
 
 using namespace korvan;
 

@@ -2,7 +2,7 @@
 // with keys and clicks queued for it; the values and their states, "(Show All)", the OK
 // button, when and how "Ok" writes the filter, placement and size, sheets, and bad input.
 #include "PivotGridViewFixture.h"
-#include "pivotgrid/cxPivotGridFilterPopup.h"
+#include "pivotgrid/internal/cxPivotGridFilterPopup.h"
 #include "user/Backend.h"
 
 using namespace korvan;

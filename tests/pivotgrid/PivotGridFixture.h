@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "data/cxCustomData.h"
-#include "tests/support/HeadlessFixture.h"
 #include "db/MemDataSet.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "pivotgrid/cxDBPivotGrid.h"
-#include "pivotgrid/cxPivotGridController.h"
 #include "pivotgrid/cxPivotGridDataBuilder.h"
-#include "pivotgrid/cxPivotGridDragDrop.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridController.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/HeadlessFixture.h"
 
 using namespace korvan;
 

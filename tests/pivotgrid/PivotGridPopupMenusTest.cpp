@@ -3,7 +3,7 @@
 // handled flags; user menus in place of the built-in ones; and the field list shown and hidden.
 #include "PivotGridViewFixture.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
-#include "pivotgrid/cxPivotGridPopupMenus.h"
+#include "pivotgrid/internal/cxPivotGridPopupMenus.h"
 
 using namespace korvan;
 

@@ -4,8 +4,8 @@
 
 #include "db/MemDataSet.h"
 #include "pivotgrid/cxDBPivotGrid.h"
-#include "pivotgrid/cxPivotGridPopupMenus.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "pivotgrid/internal/cxPivotGridPopupMenus.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/FormReader.h"

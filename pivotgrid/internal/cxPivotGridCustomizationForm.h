@@ -2,14 +2,15 @@
 // header. A field goes back into the grid by a drag from the list onto a drop area, or by
 // choosing an area in the combo box and pressing "Add To" (or double-clicking it); a header
 // dragged out of the grid onto the list hides its field. InitializeCxPivotGridCustomizationForm
-// makes this the window class of every grid's Customization holder.
+// (pivotgrid/cxPivotGridCustomization.h) makes this the window class of every grid's
+// Customization holder.
 #pragma once
 
 #include "editors/cxComboBox.h"
 #include "editors/cxListBox.h"
 #include "foundation/cxButtons.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
-#include "pivotgrid/cxPivotGridDragDrop.h"
+#include "pivotgrid/internal/cxPivotGridDragDrop.h"
 #include "vcl/StdCtrls.h"
 
 namespace korvan {
@@ -82,6 +83,5 @@ class TcxPivotGridCustomizationForm : public TcxPivotGridCustomCustomizationForm
   TLabel* HintLabel = nullptr;
 };
 
-void InitializeCxPivotGridCustomizationForm();
 
 }  // namespace korvan

@@ -1,11 +1,15 @@
 // The table view's hit tests: the group-by box, column headers with their sizing edges and
-// filter buttons, footers and group footers, the indicator, row sizing edges and level indents.
+// filter buttons, footers and group footers, the indicator, row sizing edges and level indents;
+// and the banded table view's: bands, band headers and their sizing edges, and the vertical
+// sizing edges of banded column headers.
 #pragma once
 
 #include "grid/cxGridCustomTableView.h"
 #include "gridviews/cxGridTableView.h"
 
 namespace korvan {
+
+class TcxGridBand;
 
 class TcxGridGroupByBoxHitTest : public TcxCustomGridViewHitTest {
   KORVAN_CLASS(TcxGridGroupByBoxHitTest, TcxCustomGridViewHitTest)
@@ -118,6 +122,46 @@ class TcxGridHeaderHitTest : public TcxCustomGridViewHitTest {
 
  public:
   Integer GetHitTestCode() override { return 217; }
+};
+
+// ---- the banded table view's -----------------------------------------------------------------
+
+class TcxGridColumnHeaderVertSizingEdgeHitTest : public TcxCustomGridColumnHitTest {
+  KORVAN_CLASS(TcxGridColumnHeaderVertSizingEdgeHitTest, TcxCustomGridColumnHitTest)
+
+ public:
+  Integer GetHitTestCode() override { return 251; }
+  TCursor GetCursor() override { return crcxVertSize; }
+  TcxDragAndDropObjectClass DragAndDropObjectClass() override;
+};
+
+// A band: its band, where it is shown (0 header, 1 customization form) and the band row under
+// the point (-1 none; the row count below the last row).
+class TcxGridBandHitTest : public TcxCustomGridViewHitTest {
+  KORVAN_CLASS(TcxGridBandHitTest, TcxCustomGridViewHitTest)
+
+ public:
+  Integer GetHitTestCode() override { return 252; }
+  TcxGridBand* Band = nullptr;
+  Integer BandContainerKind = 0;
+  Integer VisibleRowIndex = -1;
+};
+
+class TcxGridBandHeaderHitTest : public TcxGridBandHitTest {
+  KORVAN_CLASS(TcxGridBandHeaderHitTest, TcxGridBandHitTest)
+
+ public:
+  Integer GetHitTestCode() override { return 253; }
+  TcxDragAndDropObjectClass DragAndDropObjectClass() override;
+};
+
+class TcxGridBandHeaderSizingEdgeHitTest : public TcxGridBandHitTest {
+  KORVAN_CLASS(TcxGridBandHeaderSizingEdgeHitTest, TcxGridBandHitTest)
+
+ public:
+  Integer GetHitTestCode() override { return 254; }
+  TCursor GetCursor() override { return crcxHorzSize; }
+  TcxDragAndDropObjectClass DragAndDropObjectClass() override;
 };
 
 }  // namespace korvan
