@@ -601,6 +601,8 @@ TcxCustomGridTableViewInfo::~TcxCustomGridTableViewInfo() {
   delete navigatorViewInfo_;
 }
 
+void TcxCustomGridTableViewInfo::AddPart(TcxCustomGridPartViewInfo* part) { parts_.push_back(part); }
+
 TcxNavigatorViewInfo* TcxCustomGridTableViewInfo::NavigatorViewInfo() {
   if (!navigatorViewInfo_) navigatorViewInfo_ = CreateNavigatorViewInfo();
   return navigatorViewInfo_;

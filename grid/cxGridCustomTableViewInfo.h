@@ -525,7 +525,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
   void VisibilityChanged(bool visible) override;
 
   // Parts add and remove themselves.
-  void AddPart(TcxCustomGridPartViewInfo* part) { parts_.push_back(part); }
+  void AddPart(TcxCustomGridPartViewInfo* part);
   void RemovePart(TcxCustomGridPartViewInfo* part);
   void MovePart(TcxCustomGridPartViewInfo* part, Integer index);
   Integer IndexOfPart(TcxCustomGridPartViewInfo* part) const;

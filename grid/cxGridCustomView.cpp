@@ -214,6 +214,8 @@ TcxCustomGridView::~TcxCustomGridView() {
   if (OwnerControl()) BindControl(nullptr);
 }
 
+void TcxCustomGridView::AddOptions(TcxCustomGridOptions* options) { options_.push_back(options); }
+
 void TcxCustomGridView::BeforeDestruction() {
   TcxControlChildComponent::BeforeDestruction();
   Teardown();

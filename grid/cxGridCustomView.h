@@ -454,7 +454,7 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
   void SetMayHideSite(bool v) { mayHideSite_ = v; }
   void SetInternal(bool v) { internal_ = v; }
   // The registered cells: a cell leaves the list when it is freed.
-  void AddCell(TcxCustomGridCellViewInfo* cell) { cells_.push_back(cell); }
+  void AddCell(TcxCustomGridCellViewInfo* cell);
   void RemoveCell(TcxCustomGridCellViewInfo* cell);
 
  private:
@@ -1051,7 +1051,7 @@ class TcxCustomGridView : public TcxControlChildComponent {
   Integer ListenerLinkCount() const { return Integer(listenerLinks_.size()); }
 
   // Options register themselves here.
-  void AddOptions(TcxCustomGridOptions* options) { options_.push_back(options); }
+  void AddOptions(TcxCustomGridOptions* options);
   void RemoveOptions(TcxCustomGridOptions* options);
   void SetRepository(TComponent* repository);
   bool IsDestroying() const;

@@ -645,6 +645,8 @@ TcxCustomGridViewInfo::~TcxCustomGridViewInfo() {
   }
 }
 
+void TcxCustomGridViewInfo::AddCell(TcxCustomGridCellViewInfo* cell) { cells_.push_back(cell); }
+
 void TcxCustomGridViewInfo::CreateSite() {
   if (site_) return;
   site_ = static_cast<TcxGridSite*>(GetSiteClass()->Create(this));

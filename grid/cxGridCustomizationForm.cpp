@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editors/cxCheckListBox.h"
 #include "foundation/cxClasses.h"
 #include "grid/cxGrid.h"
 #include "grid/cxGridDragAndDrop.h"
+#include "pagecontrol/cxPC.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

@@ -5,17 +5,18 @@
 
 #include <functional>
 
-#include "editors/cxCheckListBox.h"
 #include "editors/cxListBox.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridPopup.h"
-#include "pagecontrol/cxPC.h"
 #include "vcl/Forms.h"
 
 namespace korvan {
 
+class TcxCheckListBox;
 class TcxCustomGridCustomizationForm;
 class TcxCustomGridItemsListBox;
+class TcxPageControl;
+class TcxTabSheet;
 
 // The inner list of a customization list: a press on an item and a move past the drag
 // threshold (or onto another item) start dragging the item into the view.

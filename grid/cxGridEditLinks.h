@@ -4,12 +4,14 @@
 #pragma once
 
 #include "data/cxDataStorage.h"
-#include "db/DB.h"
 
 namespace korvan {
 
-class TcxEditRepositoryItem;
 class IcxEditDefaultValuesProvider;
+class TDataSource;
+class TField;
+class TSharedString;
+class TcxEditRepositoryItem;
 
 TClass GridDefaultValuesProviderClass();
 TClass GridDBDefaultValuesProviderClass();

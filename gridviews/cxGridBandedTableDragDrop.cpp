@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "editors/cxCheckListBox.h"
 #include "grid/cxGrid.h"
 #include "gridviews/internal/cxGridTableHitTests.h"
+#include "pagecontrol/cxPC.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

@@ -1,5 +1,6 @@
 // The card view: rows, cards, options, the card layout in both directions with separators,
 // card painting and the unit start.
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridCardView.h"
 
 #include <algorithm>

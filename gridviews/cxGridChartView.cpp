@@ -1,6 +1,7 @@
 // The chart view's model: data binding, categories, series, palette, titles, legends,
 // diagrams with their axes, values and styles, the data controller, view data, options and the
 // view itself.
+#include "grid/cxGrid.h"
 #include "gridviews/cxGridChartView.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The chart view's value scale, layout, painting, hit tests, the view info class getter, the
 // image rendering and the unit start.
+#include "grid/cxGrid.h"
 #include "gridviews/internal/cxGridChartViewInfo.h"
 
 #include <algorithm>

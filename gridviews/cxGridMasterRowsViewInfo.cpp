@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "data/cxCustomData.h"
+#include "grid/cxGridCustomTableController.h"
 #include "gridviews/cxGridRows.h"
 
 namespace korvan {

@@ -4,6 +4,7 @@
 
 #include "data/cxCustomData.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 #include "gridviews/cxGridTableView.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "gridviews/internal/cxGridTableHitTests.h"

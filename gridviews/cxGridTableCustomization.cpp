@@ -4,6 +4,7 @@
 
 #include "grid/cxGrid.h"
 #include "grid/cxGridFilterPopup.h"
+#include "gridviews/cxGridTableController.h"
 #include "gridviews/internal/cxGridTableHitTests.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 

@@ -515,6 +515,8 @@ TcxGridIndicatorViewInfo::~TcxGridIndicatorViewInfo() {
   }
 }
 
+void TcxGridIndicatorViewInfo::AddItem(TcxCustomGridIndicatorItemViewInfo* item) { items_.push_back(item); }
+
 TcxGridTableViewInfo* TcxGridIndicatorViewInfo::TableViewInfo() const {
   return static_cast<TcxGridTableViewInfo*>(GridViewInfo());
 }

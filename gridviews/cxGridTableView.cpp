@@ -7,6 +7,7 @@
 #include "foundation/dxOffice11.h"
 #include "grid/cxGrid.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "gridviews/internal/cxGridTableHitTests.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"

@@ -4,6 +4,7 @@
 
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomizationForm.h"
+#include "gridviews/cxGridTableController.h"
 #include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/Finally.h"
 

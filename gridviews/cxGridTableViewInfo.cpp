@@ -5,6 +5,7 @@
 
 #include "data/cxCustomData.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "gridviews/cxGridTableController.h"
 #include "gridviews/internal/cxGridTableHitTests.h"
 #include "rtl/Finally.h"
 
@@ -54,6 +55,8 @@ TcxGridColumn* TcxGridColumnHeaderAreaViewInfo::Column() const { return columnHe
 TRect TcxGridColumnHeaderAreaViewInfo::GetAreaClipBounds() { return columnHeader_->GetAreaClipBounds(); }
 
 TcxCanvas* TcxGridColumnHeaderAreaViewInfo::GetCanvas() { return columnHeader_->GetCanvas(); }
+
+void TcxGridColumnHeaderViewInfo::AddAreaViewInfo(TcxGridColumnHeaderAreaViewInfo* area) { areas_.push_back(area); }
 
 TcxCanvas* TcxGridColumnHeaderViewInfo::GetCanvas() { return MeasuringCanvas(GridViewInfo()); }
 

@@ -189,7 +189,7 @@ class TcxGridColumnHeaderViewInfo : public TcxCustomGridViewCellViewInfo {
 
  protected:
   // A descendant's own area (freed with the header).
-  void AddAreaViewInfo(TcxGridColumnHeaderAreaViewInfo* area) { areas_.push_back(area); }
+  void AddAreaViewInfo(TcxGridColumnHeaderAreaViewInfo* area);
   Integer widthCache_ = -1;
 
  private:
@@ -625,7 +625,7 @@ class TcxGridIndicatorViewInfo : public TcxCustomGridViewCellViewInfo {
   bool IsQuickCustomization();
   Integer IndicatorWidth();
 
-  void AddItem(TcxCustomGridIndicatorItemViewInfo* item) { items_.push_back(item); }
+  void AddItem(TcxCustomGridIndicatorItemViewInfo* item);
   void RemoveItem(TcxCustomGridIndicatorItemViewInfo* item);
   TcxCustomGridIndicatorItemViewInfo* AddItemAt(Integer top, Integer height,
                                                 TcxCustomGridIndicatorItemViewInfo* item);

@@ -171,7 +171,7 @@ class TcxPivotGridFields {
   int Count() const { return int(items_.size()); }
   TcxPivotGridField* operator[](int i) const { return items_[std::size_t(i)]; }
   TcxPivotGridField* Items(int i) const { return items_.at(std::size_t(i)); }
-  void Add(TcxPivotGridField* f) { items_.push_back(f); }
+  void Add(TcxPivotGridField* f);
   void Clear() { items_.clear(); }
   int IndexOf(const TcxPivotGridField* f) const;
   // Orders the fields by area, then area index (-1 last), then position in the grid.

@@ -35,6 +35,8 @@ void TcxPivotGridRecords::Intersect(TcxPivotGridRecords* a, TcxPivotGridRecords*
   b->Clear();
 }
 
+void TcxPivotGridFields::Add(TcxPivotGridField* f) { items_.push_back(f); }
+
 int TcxPivotGridFields::IndexOf(const TcxPivotGridField* f) const {
   auto it = std::find(items_.begin(), items_.end(), f);
   return it == items_.end() ? -1 : int(it - items_.begin());

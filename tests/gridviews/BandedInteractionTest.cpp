@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "BandedTestSupport.h"
+#include "editors/cxCheckListBox.h"
+#include "pagecontrol/cxPC.h"
 
 namespace {
 

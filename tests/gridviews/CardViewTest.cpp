@@ -13,6 +13,7 @@
 #include "gridviews/cxGridCardView.h"
 #include "editors/cxTextEdit.h"
 #include "gridviews/internal/cxGridCardViewDragDrop.h"
+#include "pagecontrol/cxPC.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "TableViewTestSupport.h"
+#include "editors/cxCheckListBox.h"
 #include "grid/cxGridFilterPopup.h"
 #include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
+#include "pagecontrol/cxPC.h"
 
 using namespace korvan;
 
