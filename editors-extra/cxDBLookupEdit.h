@@ -4,13 +4,14 @@
 // settings of its own.
 #pragma once
 
-#include "data/cxDBData.h"
 #include "data/cxDataStorage.h"
 #include "db/DB.h"
 #include "editors-extra/cxLookupEdit.h"
 #include "foundation/cxClasses.h"
 
 namespace korvan {
+
+class TcxDBDataController;
 
 class TcxCustomDBLookupEditProperties : public TcxCustomLookupEditProperties {
   KORVAN_CLASS(TcxCustomDBLookupEditProperties, TcxCustomLookupEditProperties)

@@ -6,6 +6,7 @@
 #include "data/cxCustomData.h"
 #include "grid/cxGridCustomTableController.h"
 #include "gridviews/cxGridRows.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 namespace korvan {
 

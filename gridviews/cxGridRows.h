@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "grid/cxGrid.h"
 #include "grid/cxGridDetailsSite.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
@@ -506,23 +505,6 @@ class TcxGridMasterDataRowPainter : public TcxGridDataRowPainter {
   // The expand button cell paints the column's background: the button comes after it.
   bool DrawExpandButtonBeforePaint() override { return false; }
   void DrawCells() override;
-};
-
-// Drag opening of a master row's detail tab: the row is found again by its record when the
-// tab opens (rows are made anew whenever the data controller changes them).
-class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
-  KORVAN_CLASS(TcxGridDragOpenInfoMasterDataRowTab, TcxGridDragOpenInfoTab)
-
- public:
-  TcxGridDragOpenInfoMasterDataRowTab(TcxGridLevel* level, TcxGridMasterDataRow* row);
-  TcxGridMasterDataRow* MasterRow();
-  bool IsSameTarget(TcxCustomGridDragOpenInfo* info) override;
-  void OpenTarget() override;
-
- private:
-  TOwnedPtr<TcxGridViewWatch> watch_;
-  TcxGridTableView* view_;
-  Integer recordIndex_;
 };
 
 // Unit start: the painters of the rows.

@@ -8,6 +8,7 @@
 #include "gridviews/cxGridTableView.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "gridviews/internal/cxGridTableHitTests.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 #include "rtl/Finally.h"
 
 namespace korvan {

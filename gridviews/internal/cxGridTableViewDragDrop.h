@@ -1,14 +1,18 @@
 // Dragging in the table view: a column header moves in the header, groups by a drop on the
 // group-by box, ungroups by leaving the box and hides by a drop outside; a header's right edge
-// sizes its column. The drag image and arrows are the grid's moving object's.
+// sizes its column. The drag image and arrows are the grid's moving object's. Also the drag
+// opening of a master row's detail tab.
 #pragma once
 
 #include <memory>
 
+#include "grid/cxGrid.h"
 #include "grid/cxGridDragAndDrop.h"
 #include "gridviews/cxGridTableViewInfo.h"
 
 namespace korvan {
+
+class TcxGridMasterDataRow;
 
 // Kinds of item container: the source of a drag and the area of a drop.
 enum TcxGridItemContainerKind : Integer { ickNone = 0, ickCustomizationForm = 1, ickHeader = 2, ickGroupByBox = 3 };
@@ -149,5 +153,22 @@ class TcxGridRowSizingObject : public TcxCustomGridSizingObject {
 
 // Fills the table view hit tests' drag object slots (run by the table view unit's start).
 void RegisterGridTableViewDragObjects();
+
+// Drag opening of a master row's detail tab: the row is found again by its record when the
+// tab opens (rows are made anew whenever the data controller changes them).
+class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
+  KORVAN_CLASS(TcxGridDragOpenInfoMasterDataRowTab, TcxGridDragOpenInfoTab)
+
+ public:
+  TcxGridDragOpenInfoMasterDataRowTab(TcxGridLevel* level, TcxGridMasterDataRow* row);
+  TcxGridMasterDataRow* MasterRow();
+  bool IsSameTarget(TcxCustomGridDragOpenInfo* info) override;
+  void OpenTarget() override;
+
+ private:
+  TOwnedPtr<TcxGridViewWatch> watch_;
+  TcxGridTableView* view_;
+  Integer recordIndex_;
+};
 
 }  // namespace korvan

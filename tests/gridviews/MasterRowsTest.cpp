@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TableViewTestSupport.h"
+#include "gridviews/internal/cxGridTableViewDragDrop.h"
 #include "rtl/SysUtils.h"
 #include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridRows.h"
