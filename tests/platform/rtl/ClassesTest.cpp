@@ -59,10 +59,21 @@ class IShapeData {
   virtual ~IShapeData() = default;
   int sides = 4;
 };
+// GCC sees the deleting destructor hand the destroying delete a pointer 16 bytes into the
+// object and warns that it frees a non-heap pointer; the destroying delete frees nothing
+// there but calls Free(), which gives back the memory from the object's start (what the test
+// checks, under the sanitizers too).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
 class TShapedComponent : public IShapeData, public TLogComponent {
  public:
   using TLogComponent::TLogComponent;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(Component, EveryWayToEndOneRunsBeforeDestructionAndFreesTheWholeObject) {
   struct Case {
