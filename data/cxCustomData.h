@@ -207,7 +207,7 @@ class TcxCustomDataFieldList : public TObject {
   void LinkItem(TcxCustomDataField* field);
   void UnlinkItem(TcxCustomDataField* field);
   struct TItemIndex;  // a hash map from item to field (cxCustomData.cpp)
-  std::unique_ptr<TItemIndex> byItem_;
+  TOwnedPtr<TItemIndex> byItem_;
   bool itemsShared_ = false;
   TcxCustomDataController* controller_;
   bool fieldDestroyed_ = false;

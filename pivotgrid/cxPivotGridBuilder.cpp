@@ -379,12 +379,16 @@ constexpr std::size_t kCellMapThreshold = 16;
 
 namespace {
 
-std::size_t CellSlot(const TcxPivotGridGroupItem* column, std::size_t mask) {
-  uint64_t x = reinterpret_cast<uintptr_t>(column);
+// Spreads the bits of a pointer or key over the word, for the open-addressing tables below.
+std::size_t MixBits(uint64_t x) {
   x ^= x >> 33;
   x *= 0xff51afd7ed558ccdULL;
   x ^= x >> 33;
-  return std::size_t(x) & mask;
+  return std::size_t(x);
+}
+
+std::size_t CellSlot(const TcxPivotGridGroupItem* column, std::size_t mask) {
+  return MixBits(reinterpret_cast<uintptr_t>(column)) & mask;
 }
 
 }  // namespace
@@ -776,7 +780,7 @@ class TStoredKeyMemo {
   int& Hashed(uint64_t key) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = MixBits(key) & mask;; i = (i + 1) & mask) {
       TSlot& slot = slots_[i];
       if (slot.Value == kEmpty) {
         slot.Key = key;
@@ -788,12 +792,6 @@ class TStoredKeyMemo {
     }
   }
   static constexpr int kEmpty = -2;
-  static std::size_t Mix(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    return std::size_t(x);
-  }
   // A key and its value side by side: one probe reads one line.
   struct TSlot {
     uint64_t Key = 0;
@@ -804,7 +802,7 @@ class TStoredKeyMemo {
     std::size_t mask = slots.size() - 1;
     for (const TSlot& s : slots_) {
       if (s.Value == kEmpty) continue;
-      std::size_t i = Mix(s.Key) & mask;
+      std::size_t i = MixBits(s.Key) & mask;
       while (slots[i].Value != kEmpty) i = (i + 1) & mask;
       slots[i] = s;
     }
@@ -923,11 +921,7 @@ struct TChildKey {
 
 struct TChildKeyHash {
   std::size_t operator()(const TChildKey& k) const {
-    uint64_t x = reinterpret_cast<uintptr_t>(k.Parent) ^ (uint64_t(uint32_t(k.Id)) << 32);
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    return std::size_t(x);
+    return MixBits(reinterpret_cast<uintptr_t>(k.Parent) ^ (uint64_t(uint32_t(k.Id)) << 32));
   }
 };
 

@@ -535,7 +535,7 @@ class TFields : public TObject {
   // FindField's index (Fields.cpp), built on demand and dropped when the list or a name changes
   // or the collation locale differs.
   struct TNameIndex;
-  std::unique_ptr<TNameIndex> index_;
+  TOwnedPtr<TNameIndex> index_;
   mutable String indexLocale_;
   mutable bool indexed_ = false;
 };

@@ -440,7 +440,7 @@ class TComponent : public TPersistent {
   // components.
   // Made when the first named component is inserted (Classes.cpp).
   struct TNameIndex;
-  std::unique_ptr<TNameIndex> names_;
+  TOwnedPtr<TNameIndex> names_;
   std::vector<TComponent*> freeNotifies_;
   // Whether this component asked for opInsert, and how many components of its owned tree
   // (itself included) did: the insert broadcast skips trees where it is 0.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <any>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,7 +45,7 @@ class TPublishedNames {
   void BindMethod(const String& name, std::any handler);
   // The fields and methods by name (Forms.cpp); made when the first one is published.
   struct TNames;
-  std::unique_ptr<TNames> names_;
+  TOwnedPtr<TNames> names_;
 };
 
 // ---- scrolling container -------------------------------------------------------------------
