@@ -4,10 +4,9 @@
 # tool counts the step as done. The precompiled header they share (its output ends in .gch or
 # .pch) is compiled as it is.
 #
-# --compiler=PATH (first argument): run PATH instead of the build's compiler (clang in a GCC
-# build: its precompiled header also holds the template instantiations its headers need, which
-# GCC makes again in every file). GCC's local shadow check becomes clang's -Wshadow, as in a
-# clang build.
+# --compiler=PATH (first argument): run PATH instead of the build's compiler, through
+# cmake/clang-compile.sh (clang in a GCC build: its precompiled header also holds the template
+# instantiations its headers need, which GCC makes again in every file).
 #
 # The shared header may hold project headers besides the test framework's. A file uses it only
 # when its own includes reach each of them anyway (directly, or through the headers it
@@ -20,15 +19,13 @@ case ${1-} in
 esac
 [ -n "$cc" ] || cc=$1
 shift
+run=("$(dirname "$0")/clang-compile.sh" "--compiler=$cc" "$cc")
 args=()
 out=""
 src=""
 pch=""
 prev=""
 for a in "$@"; do
-  case $a in
-    -Wshadow=local) [ "$cc" = "${cc%clang*}" ] || a=-Wshadow ;;
-  esac
   [ "$prev" = "-o" ] && out=$a
   [ "$prev" = "-c" ] && src=$a
   [ "$prev" = "-include" ] && pch=$a
@@ -36,14 +33,7 @@ for a in "$@"; do
   prev=$a
 done
 case $out in
-  *.gch | *.pch)
-    case $cc in
-      # The command includes the header being precompiled; clang would take the old
-      # precompiled form beside it as a prefix of the new one, so that goes first.
-      *clang*) rm -f "$out"; exec "$cc" "${args[@]}" -fpch-instantiate-templates ;;
-      *) exec "$cc" "${args[@]}" ;;
-    esac
-    ;;
+  *.gch | *.pch) exec "${run[@]}" "${args[@]}" ;;
 esac
 
 # Whether the file's includes reach every project header the shared header holds (its
@@ -188,5 +178,5 @@ if [ $use_pch = 0 ]; then
   done
   args=("${kept[@]}")
 fi
-"$cc" "${args[@]}" -fsyntax-only || exit
+"${run[@]}" "${args[@]}" -fsyntax-only || exit
 [ -z "$out" ] || : >"$out"
