@@ -9,8 +9,7 @@
 // pipeline shows now and change with every rebuild; item indexes are field positions.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxDataConsts.h"

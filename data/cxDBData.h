@@ -10,10 +10,8 @@
 // parameterised query or locates the first detail record.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "data/cxCustomData.h"
@@ -740,7 +738,8 @@ class TcxDBDataController : public TcxCustomDataController {
   // A field leaves it in its own destructor, while it is still whole (the list learns of its
   // removal only after its name is gone).
   void RenameField(TcxDBDataField* field, const TSharedString& name);
-  std::unordered_multimap<TSameTextKey, TcxDBDataField*, TSameTextKeyHash> fieldsByName_;
+  struct TFieldsByName;
+  TOwnedPtr<TFieldsByName> fieldsByName_;
 
   class TNotifier;
   TOwnedPtr<TcxDBDataModeController> dataModeController_;

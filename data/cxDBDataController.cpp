@@ -1,6 +1,7 @@
 // Data-set controller: the controller itself (companions, fields by name, key fields, focus and
 // cursor, loading, grid mode) and the bookmark selection of grid mode.
 #include <algorithm>
+#include <unordered_map>
 
 #include "data/cxDBData.h"
 #include "rtl/Finally.h"
@@ -39,7 +40,12 @@ class TcxDBDataController::TNotifier : public TComponent {
 // =============================================================================================
 // Construction and companions
 
-TcxDBDataController::TcxDBDataController(TComponent* owner) : TcxCustomDataController(owner) {
+struct TcxDBDataController::TFieldsByName {
+  std::unordered_multimap<TSameTextKey, TcxDBDataField*, TSameTextKeyHash> map;
+};
+
+TcxDBDataController::TcxDBDataController(TComponent* owner)
+    : TcxCustomDataController(owner), fieldsByName_(new TFieldsByName) {
   dataModeController_ = std::make_unique<TcxDBDataModeController>(this);
   notifier_ = new TNotifier(this);
   LiveControllers().push_back(this);
@@ -60,7 +66,7 @@ TcxDBDataController::~TcxDBDataController() {
   }
   // The fields outlive this part of the controller (the base frees them): the name index goes
   // now, and with it every field's entry, so that no field leaves it afterwards.
-  fieldsByName_.clear();
+  fieldsByName_->map.clear();
   for (int i = 0; i < Fields()->Count(); ++i)
     if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->fieldName_ = TSharedString();
 }
@@ -385,15 +391,15 @@ void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString
 void TcxDBDataController::RenameField(TcxDBDataField* field, const TSharedString& name) {
   if (field->fieldName_ == name) return;
   if (!field->fieldName_.empty()) {
-    auto range = fieldsByName_.equal_range(field->fieldName_.SameTextKey());
+    auto range = fieldsByName_->map.equal_range(field->fieldName_.SameTextKey());
     for (auto it = range.first; it != range.second; ++it)
       if (it->second == field) {
-        fieldsByName_.erase(it);
+        fieldsByName_->map.erase(it);
         break;
       }
   }
   field->fieldName_ = name;
-  if (!name.empty()) fieldsByName_.emplace(field->fieldName_.SameTextKey(), field);
+  if (!name.empty()) fieldsByName_->map.emplace(field->fieldName_.SameTextKey(), field);
 }
 
 void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedString& names, bool subFieldMode) {
@@ -437,7 +443,7 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
   // holds its own storage.
   TcxCustomDataField* same = nullptr;
   if (!names.empty())
-    for (auto [it, end] = fieldsByName_.equal_range(names.SameTextKey()); it != end; ++it) {
+    for (auto [it, end] = fieldsByName_->map.equal_range(names.SameTextKey()); it != end; ++it) {
       TcxDBDataField* other = it->second;
       const int at = other->Index();
       if (other != field && at >= 0 && other->ReferenceField() == nullptr && other->parent_ == nullptr &&

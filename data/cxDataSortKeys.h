@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxDataStorage.h"

@@ -18,8 +18,7 @@
 #pragma once
 
 #include <cstring>
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <new>
 #include <type_traits>
 #include <utility>

@@ -4,7 +4,7 @@
 // between a control and a data component.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "rtl/Classes.h"
 

@@ -11,8 +11,7 @@
 // GetItemClass). The base versions raise EAbstractError.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxVariants.h"

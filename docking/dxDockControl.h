@@ -4,8 +4,7 @@
 // controller behind every dock control and the docking manager of a form.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>

@@ -2,6 +2,7 @@
 // bracket with its deferred frame work, the zone bracket, the deferred free) and the docking
 // manager.
 #include <algorithm>
+#include <unordered_set>
 
 #include "docking/internal/dxDockConsts.h"
 #include "docking/dxDockControl.h"

@@ -2,6 +2,7 @@
 // the clipboard; the popup calculator that shows its editor's text.
 #include "editors-extra/cxCalc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/cxVariants.h"

@@ -2,8 +2,7 @@
 // view) and the criteria it edits.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxDataStorage.h"

@@ -3,7 +3,7 @@
 // apply, to confirm and to cancel. It remembers its place and size for the program run.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "editors-extra/cxFilterControl.h"
 #include "foundation/cxButtons.h"

@@ -5,8 +5,7 @@
 // TcxLookupGridPainter.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxCustomData.h"

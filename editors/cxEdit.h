@@ -4,7 +4,7 @@
 // paints and edits through it.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"

@@ -5,6 +5,8 @@
 #include "vcl/Clipbrd.h"
 
 #include "editors/cxEditPaintUtils.h"
+#include "editors/cxRegExpr.h"
+#include "editors/cxStandardMask.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
 #include "user/WinUser.h"

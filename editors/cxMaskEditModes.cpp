@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "editors/cxRegExpr.h"
+#include "editors/cxStandardMask.h"
 #include "foundation/cxClasses.h"
 #include "rtl/SysUtils.h"
 #include "user/WinUser.h"
@@ -124,6 +126,10 @@ void TcxMaskEditStandardMode::SetModeMask(const String& mask) {
     standardMask_->SetMask(mask);
   needsEmptyValue_ = !EditAvailable();
 }
+
+String TcxMaskEditStandardMode::EmptyEditValueText() { return standardMask_->EmptyValueText(); }
+
+char32_t TcxMaskEditStandardMode::EmptyCharAt(Integer) { return standardMask_->BlankChar(); }
 
 String TcxMaskEditStandardMode::FormatText(const String& text, bool literals_included) {
   String result = text;

@@ -8,11 +8,9 @@
 // mode has done everything and the key is swallowed.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 
-#include "editors/cxRegExpr.h"
-#include "editors/cxStandardMask.h"
+#include "editors/cxEdit.h"
 #include "vcl/StdCtrls.h"
 
 namespace korvan {
@@ -27,6 +25,8 @@ KORVAN_EXCEPTION(EcxMaskEditError, EcxEditError);
 bool IsBlankMask(const String& text);
 
 class TcxCustomEditProperties;
+class TcxRegExpr;
+class TcxStandardMask;
 
 // The settings a mode reads from its properties.
 class IcxMaskModeProperties {
@@ -175,7 +175,7 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
 
   void FinishPaste() override;
   void SetModeMask(const String& mask) override;
-  String EmptyEditValueText() override { return standardMask_->EmptyValueText(); }
+  String EmptyEditValueText() override;
   String FormatText(const String& text, bool literals_included) override;
   void AbsorbRest() override {}
   bool CaretAtFirst() override;
@@ -195,7 +195,7 @@ class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
   void ApplyEmptyEditValue() override;
   String EditValueOfText(const String& text, bool literals_included) override;
   // The character left in a deleted position (1-based); #0 leaves the position unchanged.
-  virtual char32_t EmptyCharAt(Integer position) { return standardMask_->BlankChar(); }
+  virtual char32_t EmptyCharAt(Integer position);
 
   TcxStandardMask* StandardMask() const { return standardMask_.get(); }
 

@@ -4,8 +4,7 @@
 // literals that the expression forces. Characters are Unicode code points of the UTF-8 text.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "editors/cxEdit.h"

@@ -3,7 +3,7 @@
 // blank character. Positions are characters of the UTF-8 text.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "rtl/System.h"

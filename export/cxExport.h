@@ -6,8 +6,7 @@
 #pragma once
 
 #include <deque>
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <vector>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <map>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <tuple>
 #include <vector>
 

@@ -4,7 +4,7 @@
 // export type.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "export/cxExport.h"

@@ -5,7 +5,7 @@
 
 #include <array>
 #include <map>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <string_view>
 #include <unordered_map>
 #include <vector>

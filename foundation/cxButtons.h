@@ -3,7 +3,7 @@
 // the button glyph and the process-wide cache of glyph image lists.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"

@@ -3,8 +3,7 @@
 // replaceable resource-text access and a few integer, size and text helpers.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "rtl/Classes.h"

@@ -5,8 +5,7 @@
 // that close popups on outside clicks, deactivation and owner changes.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxControls.h"

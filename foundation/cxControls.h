@@ -10,8 +10,7 @@
 // - TcxControlChildComponent, the base of components that belong to a control.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"

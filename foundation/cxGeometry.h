@@ -3,7 +3,7 @@
 // All helpers return new values and leave their inputs unchanged.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "rtl/Classes.h"
 #include "rtl/Types.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxGeometry.h"

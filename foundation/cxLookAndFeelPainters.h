@@ -11,8 +11,7 @@
 // pre-rendered radio-button images.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"

@@ -4,8 +4,7 @@
 // hidden window that turns system colour changes into notifications.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"

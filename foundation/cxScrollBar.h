@@ -3,8 +3,7 @@
 // tolerance rectangle and auto-repeat of arrow and page clicks (400 ms, then 60 ms).
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "foundation/cxGraphics.h"
 #include "foundation/cxLookAndFeelPainters.h"

@@ -4,7 +4,7 @@
 // (explicit style, then the role's style or the sheet's, then the role's default).
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"

@@ -3,7 +3,7 @@
 // and OpenThemeCached returns 0.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "foundation/dxUxTheme.h"
 #include "user/Windows.h"

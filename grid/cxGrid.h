@@ -5,8 +5,7 @@
 // outermost EndUpdate.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCommon.h"

@@ -5,7 +5,7 @@
 // Sources: cxGridCustomTableController.cpp (table controller), cxGridEditingController.cpp.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "grid/cxGridCustomTableViewInfo.h"
 

@@ -1,4 +1,7 @@
 #include "grid/cxGridCustomTableView.h"
+
+#include <algorithm>
+
 #include "grid/cxGridFilterBox.h"
 #include "grid/cxGridFilterPopup.h"
 #include "grid/cxGridCustomTableController.h"

@@ -4,7 +4,7 @@
 // controller and the stored layout come with the following steps.)
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 #include <initializer_list>
 #include <utility>
 #include <vector>

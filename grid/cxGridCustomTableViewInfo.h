@@ -7,8 +7,7 @@
 // (cells).
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCustomTableView.h"

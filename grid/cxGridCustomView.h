@@ -12,8 +12,7 @@
 // cxGridCustomViewSite.cpp (site and controller).
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"

@@ -3,7 +3,7 @@
 // check list of the view's items: a check shows or hides an item).
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "editors/cxListBox.h"
 #include "grid/cxGridCustomTableView.h"

@@ -1,5 +1,7 @@
 #include "grid/cxGridDBDataDefinitions.h"
 
+#include <algorithm>
+
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"

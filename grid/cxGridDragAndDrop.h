@@ -3,7 +3,7 @@
 // covered (no platform drag image, no flicker).
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "grid/cxGridCustomView.h"
 

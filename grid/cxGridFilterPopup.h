@@ -4,7 +4,7 @@
 // values on top), the drop-down of recent filters, and the view as the filter builder's link.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "editors-extra/cxFilterControl.h"
 #include "grid/cxGridCustomTableView.h"

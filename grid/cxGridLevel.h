@@ -2,7 +2,7 @@
 // styles, and the per-master-record clones of a detail level's view.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCustomView.h"

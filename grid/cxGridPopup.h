@@ -2,7 +2,7 @@
 // the list of recent filters, the quick customization list), and the list box they show.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "editors/cxListBox.h"
 #include "grid/cxGridCustomView.h"

@@ -3,7 +3,7 @@
 // dialogs.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "grid/cxGridCustomTableView.h"
 

@@ -4,8 +4,7 @@
 // the navigator's view info (layout, painting, mouse, press repeat and hints).
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxLookAndFeelPainters.h"

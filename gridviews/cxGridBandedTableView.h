@@ -9,7 +9,7 @@
 #pragma once
 
 #include <array>
-#include <functional>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "gridviews/cxGridTableView.h"

@@ -8,7 +8,7 @@
 // (controller, hit tests), cxGridBandedTableDragDrop.cpp (moving and sizing, Bands page, popup).
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "gridviews/cxGridBandedTableView.h"

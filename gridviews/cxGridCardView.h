@@ -3,7 +3,7 @@
 // between them. Source: cxGridCardView.cpp.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCustomTableController.h"

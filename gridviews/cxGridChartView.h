@@ -6,8 +6,7 @@
 // scale, layout, painting, hit tests, controller, image).
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxCustomData.h"

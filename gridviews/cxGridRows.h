@@ -4,7 +4,7 @@
 // Sources: cxGridRows.cpp (rows), cxGridRowsViewInfo.cpp (their layout and painting).
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "grid/cxGridDetailsSite.h"
 #include "gridviews/cxGridTableViewInfo.h"

@@ -5,7 +5,7 @@
 // cxGridTableController.h; layout, painting and hit tests are the library's own.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridTableFiltering.h"

@@ -9,8 +9,7 @@
 // The layout lives in cxPCLayout.cpp, the controls in cxPCControl.cpp.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxControls.h"

@@ -2,6 +2,8 @@
 // registration, the data controller that reports to the grid, and the clipboard.
 #include "pivotgrid/cxCustomPivotGrid.h"
 
+#include <algorithm>
+
 #include "pivotgrid/cxCustomPivotGridInternal.h"
 #include "pivotgrid/cxPivotGridDataControllerInternal.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"

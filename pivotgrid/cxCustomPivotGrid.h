@@ -13,8 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <vector>
 

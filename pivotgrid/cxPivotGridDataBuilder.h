@@ -16,7 +16,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>

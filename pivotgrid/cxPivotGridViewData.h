@@ -3,7 +3,7 @@
 // text of a data cell. Source: cxPivotGridViewData.cpp.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <vector>
 

@@ -4,8 +4,7 @@
 // cxPivotGridExport.cpp.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <vector>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <deque>
-#include <functional>
+#include "rtl/StdParts.h"
 #include <map>
 #include <vector>
 

@@ -3,7 +3,7 @@
 // window manager's input. The only unit that includes SDL (and through it X11) headers.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "user/Backend.h"
 

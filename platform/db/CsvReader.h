@@ -3,7 +3,7 @@
 // values read, and UTF-8, UTF-16 and Shift-JIS text.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 #include <string_view>
 #include <vector>
 

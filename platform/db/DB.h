@@ -5,8 +5,7 @@
 // down in docs/ARCHITECTURE.md ("Data events").
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <string_view>
 #include <vector>
 

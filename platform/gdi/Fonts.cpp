@@ -3,6 +3,7 @@
 // nor installed fall back to the default GUI font.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <memory>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H

@@ -3,8 +3,7 @@
 // the filer interface through which form readers and writers reach defined properties.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <string_view>
 #include <vector>
 

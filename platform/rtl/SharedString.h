@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <string>
 #include <utility>
 

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <exception>
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <new>
 #include <type_traits>
 #include <utility>

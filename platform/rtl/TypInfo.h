@@ -21,9 +21,8 @@
 #pragma once
 
 #include <any>
-#include <functional>
+#include "rtl/StdParts.h"
 #include <initializer_list>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -139,6 +138,15 @@ template <class M>
 using SetterArg = std::decay_t<decltype(SetterArgOf(std::declval<M>()))>;
 template <class S>
 constexpr bool HasSetter = !std::is_null_pointer_v<S>;
+// Calls a getter or a setter: a member function of the object, or a function taking the object
+// first.
+template <class F, class O, class... A>
+decltype(auto) Call(const F& f, O* o, A&&... a) {
+  if constexpr (std::is_member_function_pointer_v<F>)
+    return (o->*f)(std::forward<A>(a)...);
+  else
+    return f(o, std::forward<A>(a)...);
+}
 }  // namespace rtl_detail
 
 // The typed front of TPropertyTableBuilder for class T. Getters are const member functions,
@@ -180,10 +188,10 @@ class TPublisher {
     TPropInfo info;
     info.Name = name;
     info.PropType = type;
-    info.GetOrd = [get](const TObject* o) { return Int64(std::invoke(get, static_cast<const T*>(o))); };
+    info.GetOrd = [get](const TObject* o) { return Int64(rtl_detail::Call(get, static_cast<const T*>(o))); };
     if constexpr (rtl_detail::HasSetter<S>) {
       using A = rtl_detail::SetterArg<S>;
-      info.SetOrd = [set](TObject* o, Int64 v) { std::invoke(set, static_cast<T*>(o), static_cast<A>(v)); };
+      info.SetOrd = [set](TObject* o, Int64 v) { rtl_detail::Call(set, static_cast<T*>(o), static_cast<A>(v)); };
     }
     return Prop(b_.Add(std::move(info)));
   }
@@ -214,11 +222,11 @@ class TPublisher {
     info.Name = name;
     info.PropType = type;
     info.GetOrd = [get](const TObject* o) {
-      return Int64(std::invoke(get, static_cast<const T*>(o)).ToMask());
+      return Int64(rtl_detail::Call(get, static_cast<const T*>(o)).ToMask());
     };
     if constexpr (rtl_detail::HasSetter<S>) {
       using A = rtl_detail::SetterArg<S>;
-      info.SetOrd = [set](TObject* o, Int64 v) { std::invoke(set, static_cast<T*>(o), A::FromMask(uint64_t(v))); };
+      info.SetOrd = [set](TObject* o, Int64 v) { rtl_detail::Call(set, static_cast<T*>(o), A::FromMask(uint64_t(v))); };
     }
     return Prop(b_.Add(std::move(info)));
   }
@@ -227,10 +235,10 @@ class TPublisher {
     TPropInfo info;
     info.Name = name;
     info.PropType = TypeInfoDouble();
-    info.GetFloat = [get](const TObject* o) { return double(std::invoke(get, static_cast<const T*>(o))); };
+    info.GetFloat = [get](const TObject* o) { return double(rtl_detail::Call(get, static_cast<const T*>(o))); };
     if constexpr (rtl_detail::HasSetter<S>) {
       using A = rtl_detail::SetterArg<S>;
-      info.SetFloat = [set](TObject* o, double v) { std::invoke(set, static_cast<T*>(o), static_cast<A>(v)); };
+      info.SetFloat = [set](TObject* o, double v) { rtl_detail::Call(set, static_cast<T*>(o), static_cast<A>(v)); };
     }
     return Prop(b_.Add(std::move(info)));
   }
@@ -239,9 +247,9 @@ class TPublisher {
     TPropInfo info;
     info.Name = name;
     info.PropType = TypeInfoString();
-    info.GetStr = [get](const TObject* o) { return String(std::invoke(get, static_cast<const T*>(o))); };
+    info.GetStr = [get](const TObject* o) { return String(rtl_detail::Call(get, static_cast<const T*>(o))); };
     if constexpr (rtl_detail::HasSetter<S>) {
-      info.SetStr = [set](TObject* o, const String& v) { std::invoke(set, static_cast<T*>(o), v); };
+      info.SetStr = [set](TObject* o, const String& v) { rtl_detail::Call(set, static_cast<T*>(o), v); };
     }
     return Prop(b_.Add(std::move(info)));
   }
@@ -253,11 +261,11 @@ class TPublisher {
     TPropInfo info;
     info.Name = name;
     info.PropType = ClassTypeInfo(cls);
-    info.GetObj = [get](const TObject* o) -> TObject* { return std::invoke(get, static_cast<const T*>(o)); };
+    info.GetObj = [get](const TObject* o) -> TObject* { return rtl_detail::Call(get, static_cast<const T*>(o)); };
     if constexpr (rtl_detail::HasSetter<S>) {
       using A = rtl_detail::SetterArg<S>;
       info.SetObj = [set](TObject* o, TObject* v) {
-        std::invoke(set, static_cast<T*>(o), dynamic_cast<A>(v));
+        rtl_detail::Call(set, static_cast<T*>(o), dynamic_cast<A>(v));
       };
     }
     return Prop(b_.Add(std::move(info)));
@@ -268,9 +276,9 @@ class TPublisher {
     TPropInfo info;
     info.Name = name;
     info.PropType = TypeInfoVariant();
-    info.GetVar = [get](const TObject* o) { return std::invoke(get, static_cast<const T*>(o)); };
+    info.GetVar = [get](const TObject* o) { return rtl_detail::Call(get, static_cast<const T*>(o)); };
     if constexpr (rtl_detail::HasSetter<S>) {
-      info.SetVar = [set](TObject* o, const Variant& v) { std::invoke(set, static_cast<T*>(o), v); };
+      info.SetVar = [set](TObject* o, const Variant& v) { rtl_detail::Call(set, static_cast<T*>(o), v); };
     }
     return Prop(b_.Add(std::move(info)));
   }
@@ -299,22 +307,22 @@ class TPublisher {
   // An event kept behind a getter and a setter (a handler the class guards itself).
   template <class G, class S>
   Prop Event(const char* name, G get, S set, const char* typeName) {
-    using F = std::decay_t<std::invoke_result_t<G, const T*>>;
+    using F = std::decay_t<decltype(rtl_detail::Call(std::declval<G>(), std::declval<const T*>()))>;
     TPropInfo info;
     info.Name = name;
     info.PropType = TypeInfoMethod(typeName);
     info.GetMethod = [get](const TObject* o) {
-      const F& f = std::invoke(get, static_cast<const T*>(o));
+      const F& f = rtl_detail::Call(get, static_cast<const T*>(o));
       return f ? std::any(f) : std::any();
     };
     info.SetMethod = [set, n = String(name)](TObject* o, const std::any& v) {
       if (!v.has_value()) {
-        std::invoke(set, static_cast<T*>(o), F());
+        rtl_detail::Call(set, static_cast<T*>(o), F());
         return;
       }
       const F* f = std::any_cast<F>(&v);
       if (f == nullptr) ThrowBadHandler(n);
-      std::invoke(set, static_cast<T*>(o), *f);
+      rtl_detail::Call(set, static_cast<T*>(o), *f);
     };
     return Prop(b_.Add(std::move(info)));
   }

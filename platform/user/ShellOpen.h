@@ -3,7 +3,7 @@
 // hook stands in front of it, so tests can record what would be opened.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "rtl/System.h"
 

@@ -7,7 +7,7 @@
 // instead of crashing. Text is UTF-8 throughout.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "gdi/Gdi.h"
 #include "gdi/WinDef.h"

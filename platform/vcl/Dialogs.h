@@ -5,7 +5,7 @@
 // SetMessageDlgHook / SetFileDialogHook.
 #pragma once
 
-#include <functional>
+#include "rtl/StdParts.h"
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

@@ -1,7 +1,7 @@
 // Panels, images, paint boxes, bevels and timers.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 
 #include "vcl/StdCtrls.h"
 

@@ -2,8 +2,7 @@
 // context, and the picture classes (bitmap, icon, JPEG image, metafile, picture).
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "gdi/Gdi.h"

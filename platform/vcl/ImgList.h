@@ -3,7 +3,7 @@
 // something is dragged.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "vcl/Controls.h"

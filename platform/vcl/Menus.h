@@ -2,7 +2,7 @@
 // and the keyboard in a modal loop, and shortcuts.
 #pragma once
 
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "vcl/Controls.h"

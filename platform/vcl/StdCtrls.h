@@ -2,8 +2,7 @@
 // edit and list box.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "rtl/StdParts.h"
 #include <vector>
 
 #include "vcl/Controls.h"

@@ -1,6 +1,9 @@
 // Docking by code: the trees that DockTo and UnDock build, the docking rules, original
 // sizes, dock positions, visibility reaching layout sites and closing.
 #include "docking/internal/dxDockConsts.h"
+
+#include <algorithm>
+
 #include "rtl/SysUtils.h"
 #include "tests/docking/DockingTestSupport.h"
 

@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "docking/dxDockControl.h"

@@ -1,6 +1,7 @@
 // The memo kind: display texts, settings and text flags, cell sizes and rows, the memo control's
 // keys standalone and in place, paste under MaxLength, the replace-selection rule, scroll bars,
 // a memo field of the CSV query, and PNG sheets of memo cells and standalone memos.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>

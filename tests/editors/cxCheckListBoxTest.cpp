@@ -1,6 +1,7 @@
 // The list box container (read-only binding, integral height, the binding hooks, messages)
 // and the check list box (states and EditValue in every format, toggling by keys and mouse,
 // geometry, sorting, owner-drawn items on a sheet).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"

@@ -1,5 +1,6 @@
 // The editor control base through the test kind on a headless form: the change sequence,
 // validation, posting, held change events, the repository item, keys and focus.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "editors/cxEdit.h"

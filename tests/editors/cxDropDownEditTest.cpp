@@ -1,6 +1,7 @@
 // The editor popup window's layout, painting and sizing, the drop-down editor's open and close
 // protocol, and the popup editor hosting a control (a check list box in cvfStatesString, the
 // pivot grid's field filter).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "backend/Headless.h"

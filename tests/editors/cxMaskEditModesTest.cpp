@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include "editors/cxRegExpr.h"
+#include "editors/cxStandardMask.h"
 #include "tests/editors/EditorsTestSupport.h"
 #include "user/WinUser.h"
 

@@ -2,6 +2,7 @@
 // layout, one child button per item through item changes, arrows across columns, Tab into
 // the checked button, a read-only group, cells painted by the view info, auto size, a dialog
 // read from form text; and the painted radio button's states, caption rectangles and menus.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "editors/cxRadioGroup.h"

@@ -2,6 +2,7 @@
 // currency format, picture naming and the message texts.
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "ExportTestSupport.h"
 #include "vcl/Graphics.h"

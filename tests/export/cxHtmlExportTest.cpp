@@ -2,6 +2,7 @@
 // must produce, an independent HTML parser reading a page back, and the errors.
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "ExportTestSupport.h"
 #include "vcl/Graphics.h"

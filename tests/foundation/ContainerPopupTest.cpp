@@ -2,6 +2,9 @@
 // application deactivation, a hidden owner, the owner form's caption, and focus return;
 // nested popups, the modal loop, Alt keys and showing again.
 #include "tests/foundation/ContainerTestSupport.h"
+
+#include <algorithm>
+
 #include "vcl/StdCtrls.h"
 
 using namespace korvan;

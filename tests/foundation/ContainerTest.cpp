@@ -2,6 +2,9 @@
 // focused states, the inner control (focus, Tab, keys, child regions), painted scroll bars
 // and the inner list box's type-ahead search.
 #include "tests/foundation/ContainerTestSupport.h"
+
+#include <algorithm>
+
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
 

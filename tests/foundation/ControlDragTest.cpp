@@ -1,5 +1,6 @@
 // Drag and drop of TcxControl: the internal drag past the threshold, Esc and cancel, the
 // drag detection loop and the framework drag with its copy cursor and drag images.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "tests/foundation/ControlTestSupport.h"

@@ -1,5 +1,6 @@
 // The painted scroll bar (layout, repeat, thumb tracking) and the scroll bars of TcxControl
 // (visibility settling, wheel, panning).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "rtl/Math.h"

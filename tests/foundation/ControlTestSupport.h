@@ -3,6 +3,7 @@
 // scrolls by its painted scroll bars.
 #pragma once
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,6 +1,7 @@
 // Streaming of a grid with its levels and views, renaming by prefix, and the site and the
 // controller on the headless backend: the routing of keys, mouse and drag, Tab leaving the
 // grid, cell hints and the deferred resize.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "tests/grid/GridTestSupport.h"

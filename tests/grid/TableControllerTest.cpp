@@ -1,5 +1,6 @@
 // The table controller: walking indexes, the keyboard map, paging, incremental search,
 // refused focus moves, deleting with confirmation, failures and freed views.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "tests/grid/RecordViewTestSupport.h"

@@ -2,6 +2,7 @@
 // and feel, cells with and without summaries, the group-footer modes, the indicator kinds, its
 // header and footer items and custom drawing, the row sizing edge, real clicks on the
 // indicator, best fit over footer widths; a sheet.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>

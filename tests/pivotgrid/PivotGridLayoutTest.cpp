@@ -1,5 +1,6 @@
 // Group trees, totals, data headers, ordering, top values, variations and expanding, read as
 // tree dumps, header leaves and clipboard texts.
+#include <algorithm>
 #include <functional>
 
 #include "PivotGridFixture.h"

@@ -1,5 +1,6 @@
 // Controls: notification numbers, message dispatch, parent font and colour, mouse enter and
 // leave, hints, drag and drop, window recreation, double buffering, timers, cursors.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fstream>
