@@ -22,6 +22,7 @@
 // - sorting by the integer item against std::sort of (key, index) pairs (target 2x);
 // - sorting by the text item of 1,000 values against std::sort of (text, index) pairs.
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include <algorithm>
 #include <chrono>

@@ -2,6 +2,7 @@
 // against filling each cell and framing its button rectangle with plain GDI calls (the target
 // is within 5x of the plain calls).
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include "editors/cxEdit.h"
 #include "gdi/Gdi.h"

@@ -3,6 +3,7 @@
 // stretching them into bitmaps, in the same run. The counter "cells_x_decode" is the cells'
 // time over the baseline's (target: 1.5 or less).
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include <chrono>
 

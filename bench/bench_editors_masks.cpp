@@ -4,6 +4,7 @@
 // is checked to still fit after it). The target: the end of the long text costs within 3x of
 // the short text.
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include "editors/cxMaskEditModes.h"
 #include "rtl/SysUtils.h"

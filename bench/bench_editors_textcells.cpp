@@ -2,6 +2,7 @@
 // properties with one view data per pass, against DrawText of the same strings into the same
 // rectangles (the target is within 4x of DrawText).
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 // target: within 3x). Registering a style and the empty-cell pass against the number of
 // styles that exist (the cost per cell must not grow with it).
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include <cstdio>
 #include <fstream>

@@ -4,8 +4,6 @@
 //   - LIKE '%...%' over 1,000,000 short texts, against std::string::find (target: within 5x).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "data/cxDataStorage.h"
 #include "data/cxFilter.h"
 #include "data/cxLike.h"

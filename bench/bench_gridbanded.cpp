@@ -5,8 +5,6 @@
 // width limits and distributions computed once per layout).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridBandedTableViewInfo.h"
 

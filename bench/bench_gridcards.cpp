@@ -3,8 +3,6 @@
 // within 1.5x at 1,000,000 of the same at 10,000.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "bench/BenchGrid.h"
 #include "gridviews/cxGridCardView.h"
 

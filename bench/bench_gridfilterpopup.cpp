@@ -2,6 +2,7 @@
 // (the value list, its texts, the list sized and shown) against the data controller's value
 // list load alone (target: within 1.5x).
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include "bench/BenchGrid.h"
 #include "grid/cxGridCustomTableController.h"

@@ -4,8 +4,6 @@
 // out calculate their details sites).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "bench/BenchGrid.h"
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"

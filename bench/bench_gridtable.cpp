@@ -4,8 +4,6 @@
 // doing both alone.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "bench/BenchGrid.h"
 #include "editors/cxTextEdit.h"
 #include "tests/grid/RowView.h"

@@ -12,6 +12,7 @@
 // one amount changed and the re-layout after the year moved to the first row level, each
 // against the hash-map group-by of the same cells and totals (BM_SalesHashCube). CPU time.
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include <cfloat>
 #include <filesystem>

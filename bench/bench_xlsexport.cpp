@@ -5,6 +5,7 @@
 // same records (found by hash: the cost must not grow with the number beyond what the bare
 // table's does).
 #include <benchmark/benchmark.h>
+#include <memory>
 
 #include <cstdio>
 #include <cstring>

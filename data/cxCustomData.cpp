@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -165,7 +166,7 @@ void TcxCustomDataField::SetItem(TObject* item) {
 struct TcxCustomDataFieldList::TItemIndex : std::unordered_map<const TObject*, TcxCustomDataField*> {};
 
 TcxCustomDataFieldList::TcxCustomDataFieldList(TcxCustomDataController* controller)
-    : byItem_(std::make_unique<TItemIndex>()), controller_(controller) {}
+    : byItem_(MakeOwned<TItemIndex>()), controller_(controller) {}
 
 TcxCustomDataFieldList::~TcxCustomDataFieldList() { Clear(); }
 
@@ -759,8 +760,8 @@ int TcxCustomDataProvider::AppendSourceRecord() {
 
 TClass TcxCustomDataProvider::GetValueDefReaderClass() const { return TcxValueDefReader::StaticClass(); }
 
-std::unique_ptr<TcxValueDefReader> TcxCustomDataProvider::CreateValueDefReader() {
-  return std::unique_ptr<TcxValueDefReader>(static_cast<TcxValueDefReader*>(GetValueDefReaderClass()->Create()));
+TOwnedPtr<TcxValueDefReader> TcxCustomDataProvider::CreateValueDefReader() {
+  return TOwnedPtr<TcxValueDefReader>(static_cast<TcxValueDefReader*>(GetValueDefReaderClass()->Create()));
 }
 
 // =============================================================================================
@@ -768,14 +769,14 @@ std::unique_ptr<TcxValueDefReader> TcxCustomDataProvider::CreateValueDefReader()
 
 TcxCustomDataController::TcxCustomDataController(TComponent* owner) : owner_(owner) {
   options_ = {dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding};
-  storage_ = std::make_unique<TcxDataStorage>();
-  groups_ = std::make_unique<TcxDataControllerGroups>(this);
-  fields_ = std::make_unique<TcxCustomDataFieldList>(this);
+  storage_ = MakeOwned<TcxDataStorage>();
+  groups_ = MakeOwned<TcxDataControllerGroups>(this);
+  fields_ = MakeOwned<TcxCustomDataFieldList>(this);
   filter_.reset(CreateFilterCriteria());
   search_.reset(CreateSearch());
-  summary_ = std::make_unique<TcxDataSummary>(this);
+  summary_ = MakeOwned<TcxDataSummary>(this);
   provider_.reset(CreateDataProvider());
-  info_ = std::make_unique<TcxCustomDataControllerInfo>(this);
+  info_ = MakeOwned<TcxCustomDataControllerInfo>(this);
   ResetDataChangeInfo();
   storage_->OnClearInternalRecords = [this](TcxDataStorage*) { ClearInternalRecordsHandler(); };
   UpdateUseRecordIDs();
@@ -1014,7 +1015,7 @@ void TcxCustomDataController::EndUpdateFields() {
 void TcxCustomDataController::BeginKeepState() {
   if (keptStateLockCount_++ == 0) {
     BeginUpdate();
-    keptState_ = std::make_unique<TcxSaveObject>();
+    keptState_ = MakeOwned<TcxSaveObject>();
     if (!destroying_ && HasRecordKeys()) keptState_->SaveFrom(this);
   }
 }
@@ -1347,7 +1348,7 @@ void TcxCustomDataController::LoadRecordsFromProvider() {
   if (IsProviderMode()) {
     p->LoadRecordHandles();
   } else {
-    std::unique_ptr<TcxValueDefReader> reader = p->CreateValueDefReader();
+    TOwnedPtr<TcxValueDefReader> reader = p->CreateValueDefReader();
     while (!p->IsEOF()) {
       int r = storage_->AddRecord();
       storage_->LoadRecordFromReader(r, reader.get());
@@ -1629,7 +1630,7 @@ int TcxCustomDataController::LoadStorage() {
     int handle = provider_->AppendSourceRecord();
     r = handle < 0 ? -1 : AppendRecordFromReader(nullptr, handle);
   } else {
-    std::unique_ptr<TcxValueDefReader> reader = provider_->CreateValueDefReader();
+    TOwnedPtr<TcxValueDefReader> reader = provider_->CreateValueDefReader();
     r = AppendRecordFromReader(reader.get());
   }
   // The pipeline must see the new record in both modes, or it stays out of the rows.

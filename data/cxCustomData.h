@@ -9,13 +9,13 @@
 // pipeline shows now and change with every rebuild; item indexes are field positions.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxDataConsts.h"
 #include "data/cxDataStorage.h"
 #include "data/cxDataUtils.h"
 #include "data/cxFilter.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 
@@ -363,7 +363,7 @@ class TcxCustomDataProvider : public TObject {
   // The reader that fills a storage record from the provider's current record.
   // The reader class that loads records; CreateValueDefReader makes one.
   virtual TClass GetValueDefReaderClass() const;
-  std::unique_ptr<TcxValueDefReader> CreateValueDefReader();
+  TOwnedPtr<TcxValueDefReader> CreateValueDefReader();
   void SaveRecord(int recordIndex);
   void FreeSavedRecord();
 
@@ -962,8 +962,8 @@ class TcxDataFilterCriteria : public TcxFilterCriteria {
  protected:
   // Conditions on a stored column: numbers compared in place, texts of a pooled column tested
   // once per distinct text.
-  std::unique_ptr<TcxFilterValueTest> CreateValueTest(TcxFilterCriteriaItem* condition,
-                                                      const Variant& preparedValue) override;
+  TOwnedPtr<TcxFilterValueTest> CreateValueTest(TcxFilterCriteriaItem* condition,
+                                                const Variant& preparedValue) override;
 
  public:
   void RemoveField(TcxCustomDataField* field) { RemoveItemsByItemLink(field); }

@@ -21,7 +21,7 @@ TcxDetailInfoObject::~TcxDetailInfoObject() {
 TcxDetailInfoObject* TcxDetailObject::EnsureInfo(int index) {
   if (index >= int(infos_.size())) infos_.resize(std::size_t(index) + 1);
   auto& slot = infos_[std::size_t(index)];
-  if (!slot) slot = std::make_unique<TcxDetailInfoObject>();
+  if (!slot) slot = MakeOwned<TcxDetailInfoObject>();
   return slot.get();
 }
 
@@ -253,7 +253,7 @@ bool TcxCustomDataRelationList::ClearDetailLinks(int recordIndex, int relationIn
 // Controller side
 
 TcxCustomDataRelationList* TcxCustomDataController::RelationList() {
-  if (!relations_) relations_ = std::make_unique<TcxCustomDataRelationList>(this);
+  if (!relations_) relations_ = MakeOwned<TcxCustomDataRelationList>(this);
   return relations_.get();
 }
 

@@ -390,7 +390,7 @@ void TcxDataGroups::Renumber() {
 // Pipeline: construction and change requests
 
 TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* controller)
-    : controller_(controller), sortKeys_(std::make_unique<TcxDataSortKeys>()) {
+    : controller_(controller), sortKeys_(MakeOwned<TcxDataSortKeys>()) {
   groupingFields_.OnChanged = [this] { GroupingChanged(); };
   sortingFields_.OnChanged = [this] { SortingChanged(); };
   RecreateSelection();

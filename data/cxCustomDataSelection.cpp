@@ -382,7 +382,7 @@ void TcxDetailKeys::DoSave() {
     auto* info = new TcxDetailKeyInfo;
     info->Key = RecordKey(r);
     info->ActiveRelationIndex = d->ActiveRelationIndex;
-    info->SubDetail = std::make_unique<TcxSaveObject>();
+    info->SubDetail = MakeOwned<TcxSaveObject>();
     keys_.push_back(info);
     if (TcxCustomDataController* detail = c->GetDetailDataControllerByLinkObject(d->LinkObjectAt(d->ActiveRelationIndex)))
       if (SharesKeyScheme(c, detail)) info->SubDetail->SaveFrom(detail);
@@ -917,15 +917,15 @@ class TPooledTextTest : public TcxFilterValueTest {
 
 }  // namespace
 
-std::unique_ptr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFilterCriteriaItem* condition,
-                                                                           const Variant& preparedValue) {
+TOwnedPtr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFilterCriteriaItem* condition,
+                                                                     const Variant& preparedValue) {
   auto* item = dynamic_cast<TcxDataFilterCriteriaItem*>(condition);
   TcxCustomDataField* field = item ? item->Field() : nullptr;
   if (field == nullptr || field->OwnerController() != controller_) return nullptr;
   TcxValueDef* def = controller_->InPlaceValueDef(field);
   if (def == nullptr || controller_->GetRecordCount() != controller_->Storage()->RecordsCount()) return nullptr;
   TcxDataStorage* storage = controller_->Storage();
-  if (def->IsPooled()) return std::make_unique<TPooledTextTest>(this, condition, storage, def);
+  if (def->IsPooled()) return MakeOwned<TPooledTextTest>(this, condition, storage, def);
   if (!TStoredNumberTest::Handles(def->ValueType())) return nullptr;
   // Only the operators' own classes: a descendant may test otherwise.
   static const std::pair<TClass, TNumberTest> tests[] = {
@@ -951,7 +951,7 @@ std::unique_ptr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFi
     } else if (!OperandNumber(preparedValue, low)) {
       return nullptr;
     }
-    auto t = std::make_unique<TStoredNumberTest>(storage, def, test, low, high);
+    auto t = MakeOwned<TStoredNumberTest>(storage, def, test, low, high);
     t->UseKeys(controller_->Info()->SortKeys());
     return t;
   }

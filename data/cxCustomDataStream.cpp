@@ -125,7 +125,7 @@ void TcxValueDefUnboundReader::SetValue(TcxValueDef* def, const Variant& value) 
   std::size_t i = std::size_t(it - items_.begin());
   if (it == items_.end()) items_.push_back(def);
   if (values_.size() < items_.size()) values_.resize(items_.size());
-  values_[i] = std::make_unique<Variant>(value);
+  values_[i] = MakeOwned<Variant>(value);
 }
 
 Variant TcxValueDefUnboundReader::ReadValue(TcxValueDef* def) {

@@ -664,18 +664,18 @@ TClass TcxDataSummary::GetItemLinkClass() const { return controller_->GetSummary
 
 TcxDataFooterSummaryItems* TcxDataSummary::FooterSummaryItems() const {
   if (!footerItems_)
-    footerItems_ = std::make_unique<TcxDataFooterSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
+    footerItems_ = MakeOwned<TcxDataFooterSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
   return footerItems_.get();
 }
 
 TcxDataGroupSummaryItems* TcxDataSummary::DefaultGroupSummaryItems() const {
   if (!groupItems_)
-    groupItems_ = std::make_unique<TcxDataGroupSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
+    groupItems_ = MakeOwned<TcxDataGroupSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
   return groupItems_.get();
 }
 
 TcxDataSummaryGroups* TcxDataSummary::Groups() const {
-  if (!groups_) groups_ = std::make_unique<TcxDataSummaryGroups>(const_cast<TcxDataSummary*>(this));
+  if (!groups_) groups_ = MakeOwned<TcxDataSummaryGroups>(const_cast<TcxDataSummary*>(this));
   return groups_.get();
 }
 
@@ -1210,7 +1210,7 @@ TcxDataSummary* SummaryOfGroups(TCollection* collection) {
 
 TcxDataSummaryGroup::TcxDataSummaryGroup(TCollection* collection)
     : TCollectionItem(Holding((SummaryOfGroups(collection), collection))), summary_(SummaryOfGroups(collection)) {
-  items_ = std::make_unique<TcxDataGroupSummaryItems>(summary_, summary_->GetItemClass(), this);
+  items_ = MakeOwned<TcxDataGroupSummaryItems>(summary_, summary_->GetItemClass(), this);
   collection->EndUpdate();
 }
 
@@ -1221,8 +1221,8 @@ TcxDataSummaryGroup::~TcxDataSummaryGroup() {
 
 TcxDataSummaryGroupItemLinks* TcxDataSummaryGroup::GetLinks() const {
   if (!links_)
-    links_ = std::make_unique<TcxDataSummaryGroupItemLinks>(const_cast<TcxDataSummaryGroup*>(this),
-                                                             summary_->GetItemLinkClass());
+    links_ = MakeOwned<TcxDataSummaryGroupItemLinks>(const_cast<TcxDataSummaryGroup*>(this),
+                                                     summary_->GetItemLinkClass());
   return links_.get();
 }
 

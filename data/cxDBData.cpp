@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "data/cxDataSortKeys.h"
 #include "data/cxVariants.h"

@@ -10,12 +10,12 @@
 // parameterised query or locates the first detail record.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <string_view>
 #include <vector>
 
 #include "data/cxCustomData.h"
 #include "db/DB.h"
+#include "rtl/StdParts.h"
 #include "rtl/SysUtils.h"
 
 namespace korvan {

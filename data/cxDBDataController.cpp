@@ -46,7 +46,7 @@ struct TcxDBDataController::TFieldsByName {
 
 TcxDBDataController::TcxDBDataController(TComponent* owner)
     : TcxCustomDataController(owner), fieldsByName_(new TFieldsByName) {
-  dataModeController_ = std::make_unique<TcxDBDataModeController>(this);
+  dataModeController_ = MakeOwned<TcxDBDataModeController>(this);
   notifier_ = new TNotifier(this);
   LiveControllers().push_back(this);
   RecreateCompanions();

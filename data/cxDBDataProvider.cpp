@@ -153,9 +153,9 @@ bool TcxDBDataAssignedFields::Contains(TField* field) const {
 // Provider: construction and sharing
 
 TcxDBDataProvider::TcxDBDataProvider(TcxCustomDataController* controller) : TcxCustomDataProvider(controller) {
-  assignedFields_ = std::make_unique<TcxDBDataAssignedFields>();
+  assignedFields_ = MakeOwned<TcxDBDataAssignedFields>();
   Registry().push_back(this);
-  link_ = std::make_unique<TcxDBDataLink>(this);
+  link_ = MakeOwned<TcxDBDataLink>(this);
 }
 
 TcxDBDataProvider::~TcxDBDataProvider() {

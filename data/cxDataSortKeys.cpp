@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace korvan {
 
@@ -253,7 +254,7 @@ bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount) {
   return true;
 }
 
-TcxDataSortKeys::TcxDataSortKeys() : buffers_(std::make_unique<Buffers>()) {}
+TcxDataSortKeys::TcxDataSortKeys() : buffers_(MakeOwned<Buffers>()) {}
 TcxDataSortKeys::~TcxDataSortKeys() = default;
 
 bool TcxDataSortKeys::CanKey(TcxValueTypeClass type) { return KindOf(type) != Kind::None; }
@@ -265,7 +266,7 @@ template <class C>
 C* EntryOf(std::vector<TOwnedPtr<C>>& list, TcxValueDef* def) {
   for (auto& c : list)
     if (c->Def == def) return c.get();
-  list.push_back(std::make_unique<C>());
+  list.push_back(MakeOwned<C>());
   list.back()->Def = def;
   return list.back().get();
 }
@@ -699,7 +700,7 @@ bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
 }
 
 void TcxDataSortKeys::KeepOrder(const TcxRecordIndexList& records, int runLevels, bool counted) {
-  if (!last_) last_ = std::make_unique<Order>();
+  if (!last_) last_ = MakeOwned<Order>();
   Order& o = *last_;
   o.Serial = ++lastSerial_;
   o.ChangeStamp = storage_->ChangeStamp();

@@ -7,10 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include "rtl/StdParts.h"
+#include <memory>
 #include <vector>
 
 #include "data/cxDataStorage.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -808,7 +809,7 @@ TcxValueDef::TcxValueDef(TcxValueDefs* owner, TcxValueTypeClass valueType) : own
   dataSize_ = valueType_->DataSize();
   // Only the two standard text types: their holders are plain texts converted by VarToStr.
   if (valueType_ == TcxStringValueType::Class() || valueType_ == TcxWideStringValueType::Class())
-    pool_ = std::make_unique<TcxTextPool>();
+    pool_ = MakeOwned<TcxTextPool>();
 }
 
 TcxValueDef::~TcxValueDef() {
@@ -1156,7 +1157,7 @@ TcxRecordArena& TcxDataStorage::ArenaOf(TcxValueDefs* defs) {
   if (arena == nullptr || arena->Size() != size) {
     // Every layout change moves or frees the buffers first (Relayout), so no buffer of the old
     // size is left in use here.
-    arena = std::make_unique<TcxRecordArena>(int(size));
+    arena = MakeOwned<TcxRecordArena>(int(size));
   }
   return *arena;
 }
@@ -1517,7 +1518,7 @@ void TcxDataStorage::Relayout(TcxValueDefs* defs, TcxValueDef* removed) {
   for (TcxValueDef* d : defs->items_) old.push_back({d->offset_, d->bufferSize_, d->laidText_});
   int oldStart = defs->recordOffset_;
   // The old buffers stay in their arena until every record has moved to a fresh one.
-  std::unique_ptr<TcxRecordArena> oldArena = std::move(defs == valueDefs_ ? recordArena_ : internalArena_);
+  TOwnedPtr<TcxRecordArena> oldArena = std::move(defs == valueDefs_ ? recordArena_ : internalArena_);
   LayoutValueDefs(defs);
   int newStart = defs->recordOffset_;
   TcxRecordArena& arena = ArenaOf(defs);

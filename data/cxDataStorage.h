@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstring>
-#include "rtl/StdParts.h"
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "data/cxVariants.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

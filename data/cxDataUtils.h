@@ -4,9 +4,8 @@
 // between a control and a data component.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

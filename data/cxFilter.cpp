@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "data/cxDataUtils.h"
 #include "data/cxFilterConsts.h"
 #include "data/cxLike.h"
 #include "rtl/Clock.h"
 #include "rtl/Finally.h"
+#include "rtl/TypInfo.h"
 #include "rtl/SysUtils.h"
 
 namespace korvan {
@@ -683,7 +685,7 @@ int VersionFromStreamID(Integer id) { return id == -2 ? 3 : (id == -1 ? 2 : 1); 
 Integer StreamIDFromVersion(int version) { return version == 2 ? -1 : (version == 3 ? -2 : 0); }
 
 TcxFilterCriteria::TcxFilterCriteria() {
-  root_ = std::make_unique<TcxFilterCriteriaItemList>(nullptr, fboAnd);
+  root_ = MakeOwned<TcxFilterCriteriaItemList>(nullptr, fboAnd);
   root_->criteria_ = this;
 }
 
@@ -1379,7 +1381,7 @@ int TcxFilterValueList::CompareItem(int index, const Variant& value, const Strin
 }
 
 void TcxFilterValueList::InsertAt(int index, TcxFilterValueItemKind kind, const Variant& value, const String& text) {
-  auto item = std::make_unique<TcxFilterValueItem>();
+  auto item = MakeOwned<TcxFilterValueItem>();
   item->Kind = kind;
   item->Value = value;
   item->DisplayText = text;

@@ -11,11 +11,10 @@
 // GetItemClass). The base versions raise EAbstractError.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxVariants.h"
-#include "rtl/TypInfo.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 
@@ -36,7 +35,8 @@ enum TcxFilterBoolOperatorKind : Byte { fboAnd, fboOr, fboNotAnd, fboNotOr };
 enum TcxFilterCriteriaOption { fcoCaseInsensitive, fcoShowOperatorDescription, fcoSoftNull, fcoSoftCompare, fcoIgnoreNull };
 using TcxFilterCriteriaOptions = TSet<TcxFilterCriteriaOption, 8>;
 // Type information of the published Options property.
-PTypeInfo FilterCriteriaOptionsTypeInfo();
+struct TTypeInfo;
+const TTypeInfo* FilterCriteriaOptionsTypeInfo();  // rtl/TypInfo.h
 
 class TcxFilterCriteria;
 class TcxFilterCriteriaItem;
@@ -672,7 +672,7 @@ class TcxFilterCriteria : public TPersistent {
  protected:
   // A test of `condition` whose operand is `preparedValue` on the records' values in place;
   // nullptr (here) where the values are read through the condition's GetDataValue.
-  virtual std::unique_ptr<TcxFilterValueTest> CreateValueTest(TcxFilterCriteriaItem* condition,
+  virtual TOwnedPtr<TcxFilterValueTest> CreateValueTest(TcxFilterCriteriaItem* condition,
                                                               const Variant& preparedValue) {
     return nullptr;
   }

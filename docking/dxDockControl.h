@@ -4,12 +4,13 @@
 // controller behind every dock control and the docking manager of a form.
 #pragma once
 
-#include "rtl/StdParts.h"
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -247,8 +248,8 @@ class TdxDockControlPainter : public TObject {
 };
 
 // Creates a painter of `cls` (a TdxDockControlPainter class) for `owner`.
-std::unique_ptr<TdxDockControlPainter> CreateDockControlPainter(TdxDockControlPainterClass cls,
-                                                                TdxCustomDockControl* owner);
+TOwnedPtr<TdxDockControlPainter> CreateDockControlPainter(TdxDockControlPainterClass cls,
+                                                          TdxCustomDockControl* owner);
 
 // ---- the dock control ----------------------------------------------------------------------
 

@@ -424,10 +424,10 @@ bool TdxDockSiteHideBar::IsExpanded(TdxCustomDockControl* c) const {
 // ---- the dock site's auto-hide -------------------------------------------------------------
 
 TdxDockSite::TdxDockSite(TComponent* owner) : TdxCustomDockSite(owner) {
-  hideBars_.push_back(std::make_unique<TdxDockSiteTopHideBar>(this));
-  hideBars_.push_back(std::make_unique<TdxDockSiteBottomHideBar>(this));
-  hideBars_.push_back(std::make_unique<TdxDockSiteLeftHideBar>(this));
-  hideBars_.push_back(std::make_unique<TdxDockSiteRightHideBar>(this));
+  hideBars_.push_back(MakeOwned<TdxDockSiteTopHideBar>(this));
+  hideBars_.push_back(MakeOwned<TdxDockSiteBottomHideBar>(this));
+  hideBars_.push_back(MakeOwned<TdxDockSiteLeftHideBar>(this));
+  hideBars_.push_back(MakeOwned<TdxDockSiteRightHideBar>(this));
   useDoubleBufferedNC_ = true;
 }
 

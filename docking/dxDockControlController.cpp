@@ -34,12 +34,12 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TdxDockingManager) {
       .Default(1);
 }
 
-std::unique_ptr<TdxDockControlPainter> CreateDockControlPainter(TdxDockControlPainterClass cls,
-                                                                TdxCustomDockControl* owner) {
-  if (cls == TdxDockControlOfficePainter::StaticClass()) return std::make_unique<TdxDockControlOfficePainter>(owner);
-  if (cls == TdxDockControlNETPainter::StaticClass()) return std::make_unique<TdxDockControlNETPainter>(owner);
-  if (cls == TdxDockControlXPPainter::StaticClass()) return std::make_unique<TdxDockControlXPPainter>(owner);
-  return std::make_unique<TdxDockControlPainter>(owner);
+TOwnedPtr<TdxDockControlPainter> CreateDockControlPainter(TdxDockControlPainterClass cls,
+                                                          TdxCustomDockControl* owner) {
+  if (cls == TdxDockControlOfficePainter::StaticClass()) return MakeOwned<TdxDockControlOfficePainter>(owner);
+  if (cls == TdxDockControlNETPainter::StaticClass()) return MakeOwned<TdxDockControlNETPainter>(owner);
+  if (cls == TdxDockControlXPPainter::StaticClass()) return MakeOwned<TdxDockControlXPPainter>(owner);
+  return MakeOwned<TdxDockControlPainter>(owner);
 }
 
 namespace {
@@ -80,7 +80,7 @@ TdxDockingController::TdxDockingController() {
       UpdatePainters(nullptr, true);
     return DefWindowProc(wnd, msg, wParam, lParam);
   });
-  defaultFont_ = std::make_unique<TFont>();
+  defaultFont_ = MakeOwned<TFont>();
   patternBitmap_ = AllocPatternBitmap(clBlack, clWhite);
   selectionBrush_ = CreatePatternBrush(patternBitmap_);
   hook_ = SetWindowsHookEx(WH_CALLWNDPROC, &TdxDockingController::HookProc, nullptr, GetCurrentThreadId());
@@ -510,7 +510,7 @@ void TdxDockingController::UpdatePainters(TCustomForm* form, bool resetDefaults)
     if (own && m != own) continue;
     TdxDockControlPainterClass cls = m->GetPainterClass();
     if (resetDefaults) {
-      std::unique_ptr<TdxDockControlPainter> view = CreateDockControlPainter(cls, nullptr);
+      TOwnedPtr<TdxDockControlPainter> view = CreateDockControlPainter(cls, nullptr);
       view->InitManagerColor(m);
       view->InitManagerFont(m);
     }
@@ -556,13 +556,13 @@ void TdxDockingController::FormShown(TCustomForm* form) {
 // ---- the docking manager -------------------------------------------------------------------
 
 TdxDockingManager::TdxDockingManager(TComponent* owner) : TComponent(owner) {
-  floatProperties_ = std::make_unique<TdxFloatDockSiteProperties>(this);
-  horizProperties_ = std::make_unique<TdxSideContainerDockSiteProperties>(this);
-  vertProperties_ = std::make_unique<TdxSideContainerDockSiteProperties>(this);
-  tabProperties_ = std::make_unique<TdxTabContainerDockSiteProperties>(this);
-  font_ = std::make_unique<TFont>();
+  floatProperties_ = MakeOwned<TdxFloatDockSiteProperties>(this);
+  horizProperties_ = MakeOwned<TdxSideContainerDockSiteProperties>(this);
+  vertProperties_ = MakeOwned<TdxSideContainerDockSiteProperties>(this);
+  tabProperties_ = MakeOwned<TdxTabContainerDockSiteProperties>(this);
+  font_ = MakeOwned<TFont>();
   font_->OnChange = [this](TObject*) { FontChanged(); };
-  lookAndFeel_ = std::make_unique<TcxLookAndFeel>(this);
+  lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
   lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel*, const TcxLookAndFeelValues&) {
     if (viewStyle_ == vsUseLookAndFeel && registered_) DockingController()->UpdatePainters(ParentForm(), true);
   };
@@ -655,7 +655,7 @@ TdxDockControlPainterClass TdxDockingManager::GetPainterClass() {
 // ---- the frame bitmap ----------------------------------------------------------------------
 
 TCanvas* TdxDockingController::PrepareFrameBitmap(const TRect& r) {
-  if (!frameBitmap_) frameBitmap_ = std::make_unique<TBitmap>();
+  if (!frameBitmap_) frameBitmap_ = MakeOwned<TBitmap>();
   if (frameBitmap_->Width() < r.Width() || frameBitmap_->Height() < r.Height())
     frameBitmap_->SetSize(std::max(frameBitmap_->Width(), r.Width() + 100),
                           std::max(frameBitmap_->Height(), r.Height() + 100));

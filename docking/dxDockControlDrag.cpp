@@ -2,6 +2,7 @@
 // and resizing with their previews on the screen, the keys and cancelling of a drag, and the
 // resize cursor.
 #include <algorithm>
+#include <memory>
 
 #include "docking/internal/dxDockConsts.h"
 #include "docking/internal/dxDockControlBrackets.h"

@@ -109,7 +109,7 @@ String TcxGroupViewInfo::Caption() const {
   return LoadReplaceableResString(Parent() ? cxSFilterGroupCaption : cxSFilterRootGroupCaption);
 }
 
-TcxCustomRowViewInfo* TcxGroupViewInfo::Add(std::unique_ptr<TcxCustomRowViewInfo> row) {
+TcxCustomRowViewInfo* TcxGroupViewInfo::Add(TOwnedPtr<TcxCustomRowViewInfo> row) {
   rows_.push_back(std::move(row));
   return rows_.back().get();
 }
@@ -238,7 +238,7 @@ void TcxConditionViewInfo::RemoveValue(Integer index) {
 // ---- the model ----------------------------------------------------------------------------------
 
 TcxFilterControlModel::TcxFilterControlModel(IcxFilterControl* link)
-    : link_(link), criteria_(std::make_unique<TcxFilterControlCriteria>(this)) {
+    : link_(link), criteria_(MakeOwned<TcxFilterControlCriteria>(this)) {
   ResetRows();
 }
 
@@ -279,7 +279,7 @@ void TcxFilterControlModel::RemoveUnsupportedOperators(TcxFilterControlOperators
 
 void TcxFilterControlModel::ResetRows() {
   rowList_.clear();
-  root_ = std::make_unique<TcxGroupViewInfo>(this, nullptr, nullptr);
+  root_ = MakeOwned<TcxGroupViewInfo>(this, nullptr, nullptr);
   rowList_.push_back(root_.get());
 }
 
@@ -311,10 +311,10 @@ void TcxFilterControlModel::AddGroupRows(TcxGroupViewInfo* row, TcxFilterCriteri
     if (item->IsItemList()) {
       auto* child = static_cast<TcxFilterCriteriaItemList*>(item);
       auto* child_row = static_cast<TcxGroupViewInfo*>(
-          row->Add(std::make_unique<TcxGroupViewInfo>(this, row, child)));
+          row->Add(MakeOwned<TcxGroupViewInfo>(this, row, child)));
       AddGroupRows(child_row, child);
     } else {
-      row->Add(std::make_unique<TcxConditionViewInfo>(this, row,
+      row->Add(MakeOwned<TcxConditionViewInfo>(this, row,
                                                       static_cast<TcxFilterCriteriaItem*>(item)));
     }
   }

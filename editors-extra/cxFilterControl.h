@@ -2,7 +2,7 @@
 // view) and the criteria it edits.
 #pragma once
 
-#include "rtl/StdParts.h"
+#include <memory>
 #include <vector>
 
 #include "data/cxDataStorage.h"
@@ -11,6 +11,7 @@
 #include "editors/cxFormats.h"
 #include "foundation/cxControls.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 
@@ -149,7 +150,7 @@ class TcxGroupViewInfo : public TcxCustomRowViewInfo {
   Integer RowCount() const { return Integer(rows_.size()); }
   TcxCustomRowViewInfo* Rows(Integer index) const { return rows_.at(std::size_t(index)).get(); }
   // The row is owned by this group from now on.
-  TcxCustomRowViewInfo* Add(std::unique_ptr<TcxCustomRowViewInfo> row);
+  TcxCustomRowViewInfo* Add(TOwnedPtr<TcxCustomRowViewInfo> row);
   void Remove(TcxCustomRowViewInfo* row);
   void Clear() { rows_.clear(); }
 

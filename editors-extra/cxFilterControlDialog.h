@@ -3,11 +3,10 @@
 // apply, to confirm and to cancel. It remembers its place and size for the program run.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "editors-extra/cxFilterControl.h"
 #include "foundation/cxButtons.h"
 #include "foundation/cxLookAndFeels.h"
+#include "rtl/StdParts.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

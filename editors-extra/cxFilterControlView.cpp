@@ -3,6 +3,7 @@
 // one off-screen bitmap copied to the window in one block transfer.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "data/cxFilterConsts.h"
 #include "editors-extra/cxFilterControl.h"
@@ -207,9 +208,9 @@ void TcxValuesViewInfo::Calculate(TcxFilterControlViewInfo& view_info) {
 
 TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* control)
     : control_(control),
-      painter_(std::make_unique<TcxFilterControlPainter>(control)),
-      bitmap_(std::make_unique<TBitmap>()) {
-  canvas_ = std::make_unique<TcxCanvas>(bitmap_->Canvas());
+      painter_(MakeOwned<TcxFilterControlPainter>(control)),
+      bitmap_(MakeOwned<TBitmap>()) {
+  canvas_ = MakeOwned<TcxCanvas>(bitmap_->Canvas());
 }
 
 TcxFilterControlViewInfo::~TcxFilterControlViewInfo() = default;
@@ -246,7 +247,7 @@ void TcxFilterControlViewInfo::Calculate() {
     keepAlive_.resize(std::size(fonts));
     for (std::size_t i = 0; i < std::size(fonts); ++i) {
       if (!keepAlive_[i]) {
-        keepAlive_[i] = std::make_unique<TBitmap>();
+        keepAlive_[i] = MakeOwned<TBitmap>();
         keepAlive_[i]->SetSize(1, 1);
       }
       TCanvas* canvas = keepAlive_[i]->Canvas();

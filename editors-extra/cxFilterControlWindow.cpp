@@ -11,6 +11,7 @@
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
 #include "rtl/Finally.h"
+#include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -53,21 +54,21 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxFilterControl) {
 TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner)
     : TcxControl(owner), TcxFilterControlModel(nullptr) {
   viewInfo_.reset(CreateViewInfo());
-  fontBoolOperator_ = std::make_unique<TFont>();
-  fontCondition_ = std::make_unique<TFont>();
-  fontItem_ = std::make_unique<TFont>();
-  fontValue_ = std::make_unique<TFont>();
+  fontBoolOperator_ = MakeOwned<TFont>();
+  fontCondition_ = MakeOwned<TFont>();
+  fontItem_ = MakeOwned<TFont>();
+  fontValue_ = MakeOwned<TFont>();
   InitPartFont(fontBoolOperator_.get(), Font(), clRed, true);
   InitPartFont(fontItem_.get(), Font(), clGreen, true);
   InitPartFont(fontCondition_.get(), Font(), clMaroon, true);
   InitPartFont(fontValue_.get(), Font(), clBlue, false);
   for (TFont* font : {fontBoolOperator_.get(), fontCondition_.get(), fontItem_.get(), fontValue_.get()})
     font->OnChange = [this](TObject* sender) { PartFontChanged(sender); };
-  defaultProperties_ = std::make_unique<TcxTextEditProperties>(nullptr);
-  valueStyle_ = std::make_unique<TcxCustomEditStyle>(nullptr, true);
+  defaultProperties_ = MakeOwned<TcxTextEditProperties>(nullptr);
+  valueStyle_ = MakeOwned<TcxCustomEditStyle>(nullptr, true);
   valueStyle_->LookAndFeel()->AttachToMaster(LookAndFeel());
   valueStyle_->SetButtonTransparency(ebtHideUnselected);
-  editList_ = std::make_unique<TcxInplaceEditList>();
+  editList_ = MakeOwned<TcxInplaceEditList>();
   CreateInternalControls();
   SetBounds(0, 0, 300, 200);
   nullString_ = LoadReplaceableResString(cxSFilterControlNullString);
@@ -931,7 +932,7 @@ TcxGroupViewInfo* TcxCustomFilterControl::GroupOf(TcxCustomRowViewInfo* row) {
 void TcxCustomFilterControl::AddCondition(TcxCustomRowViewInfo* row) {
   if (!HasItems()) return;
   TcxGroupViewInfo* group = GroupOf(row);
-  TcxCustomRowViewInfo* added = group->Add(std::make_unique<TcxConditionViewInfo>(this, group, nullptr));
+  TcxCustomRowViewInfo* added = group->Add(MakeOwned<TcxConditionViewInfo>(this, group, nullptr));
   focus_.RowInfo = added;
   focus_.ValueNumber = -1;
   RebuildRowList();
@@ -947,7 +948,7 @@ void TcxCustomFilterControl::AddCondition(TcxCustomRowViewInfo* row) {
 void TcxCustomFilterControl::AddGroup() {
   if (!HasItems()) return;
   TcxGroupViewInfo* group = GroupOf(focus_.RowInfo);
-  TcxCustomRowViewInfo* added = group->Add(std::make_unique<TcxGroupViewInfo>(this, group, nullptr));
+  TcxCustomRowViewInfo* added = group->Add(MakeOwned<TcxGroupViewInfo>(this, group, nullptr));
   RebuildRowList();
   AddCondition(added);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxFilterControlUtils.h"
@@ -148,7 +149,7 @@ void TcxPopupMenuLayout::Assign(TPersistent* source) {
 }
 
 TBitmap* TcxPopupMenuLayout::CustomMenuItemGlyph() {
-  if (!glyph_) glyph_ = std::make_unique<TBitmap>();
+  if (!glyph_) glyph_ = MakeOwned<TBitmap>();
   return glyph_.get();
 }
 
@@ -260,7 +261,7 @@ TcxCustomEditViewInfo* TcxCustomImageProperties::CreateViewInfo() { return new T
 TcxImageViewInfo::~TcxImageViewInfo() = default;
 
 TPicture* TcxImageViewInfo::CellPicture() {
-  if (!ownPicture_) ownPicture_ = std::make_unique<TPicture>();
+  if (!ownPicture_) ownPicture_ = MakeOwned<TPicture>();
   Picture = ownPicture_.get();
   return Picture;
 }
@@ -318,7 +319,7 @@ void TcxImageViewInfo::DrawEditor(TcxCanvas* canvas) {
     canvas->Canvas()->StretchDraw(p, g);
   } else {
     // A transparent graphic over the background colour, drawn at once.
-    if (!tempBitmap_) tempBitmap_ = std::make_unique<TBitmap>();
+    if (!tempBitmap_) tempBitmap_ = MakeOwned<TBitmap>();
     tempBitmap_->SetSize(p.Width(), p.Height());
     tempBitmap_->Canvas()->Brush()->SetColor(FillColor);
     tempBitmap_->Canvas()->FillRect(TRect(0, 0, p.Width(), p.Height()));
@@ -433,7 +434,7 @@ TCustomImageList* MenuImages() {
 TcxCustomImage::TcxCustomImage(TComponent* owner, TClass properties_class)
     : TcxCustomEdit(owner, false, properties_class) {
   InitializeCxImage();
-  picture_ = std::make_unique<TPicture>();
+  picture_ = MakeOwned<TPicture>();
   picture_->OnChange = [this](TObject*) { PictureChanged(); };
   ChangeAutoSize(false);
   SetBounds(Left(), Top(), 140, 100);

@@ -94,9 +94,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxImageComboBoxProperties) {
 
 TcxCustomImageComboBoxProperties::TcxCustomImageComboBoxProperties(TPersistent* owner)
     : TcxCustomComboBoxProperties(owner),
-      imagesLink_(std::make_unique<TChangeLink>()),
-      largeImagesLink_(std::make_unique<TChangeLink>()),
-      items_(std::make_unique<TcxImageComboBoxItems>(this)) {
+      imagesLink_(MakeOwned<TChangeLink>()),
+      largeImagesLink_(MakeOwned<TChangeLink>()),
+      items_(MakeOwned<TcxImageComboBoxItems>(this)) {
   InitializeCxImageComboBox();
   imagesLink_->OnChange = [this](TObject*) { NotifyPropertiesChanged(); };
   largeImagesLink_->OnChange = [this](TObject*) { NotifyPropertiesChanged(); };

@@ -5,6 +5,7 @@
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
 
 namespace korvan {
 

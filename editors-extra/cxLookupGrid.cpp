@@ -5,6 +5,7 @@
 #include "editors/cxEditRegisteredRepositoryItems.h"
 #include "editors/cxEditRepositoryItems.h"
 #include "rtl/Finally.h"
+#include "rtl/TypInfo.h"
 
 #include "user/Windows.h"
 #include "vcl/Forms.h"
@@ -350,7 +351,7 @@ Integer TcxLookupGridViewInfo::GetHeaderHeight() {
 }
 
 void TcxLookupGridViewInfo::InitColumnStyle(TcxLookupGridColumnViewInfo& column) {
-  column.Style = std::make_unique<TcxEditStyle>(nullptr, true);
+  column.Style = MakeOwned<TcxEditStyle>(nullptr, true);
   column.Style->SetButtonTransparency(ebtHideInactive);
   if (TFont* font = column.Column()->GetContentFont()) column.Style->SetFont(font);
 }
@@ -427,7 +428,7 @@ void TcxLookupGridViewInfo::LayoutColumnHeaders() {
   Integer x = HeaderArea.Left;
   for (Integer i = 0; i < columns->Count(); ++i) {
     TcxLookupGridColumn* c = columns->Column(i);
-    TcxLookupGridColumnViewInfo& v = Columns.Add(std::make_unique<TcxLookupGridColumnViewInfo>(this, int(i)));
+    TcxLookupGridColumnViewInfo& v = Columns.Add(MakeOwned<TcxLookupGridColumnViewInfo>(this, int(i)));
     v.Alignment = c->HeaderAlignment();
     if (!c->IsFirstColumn()) v.Neighbors.Include(nLeft);
     if (!c->IsLastColumn()) v.Neighbors.Include(nRight);
@@ -479,12 +480,12 @@ void TcxLookupGridViewInfo::LayoutRows() {
 Integer TcxLookupGridViewInfo::LayoutRow(int index, Integer top) {
   const TcxGridLines lines = grid_->Options()->GridLines();
   const Integer lineWidth = GetGridLineWidth();
-  auto row = std::make_unique<TcxLookupGridRowViewInfo>();
+  auto row = MakeOwned<TcxLookupGridRowViewInfo>();
   row->RowIndex = index;
   row->Bounds = TRect(RowsArea.Left, top, RowsArea.Right, top + rowHeight_);
   row->ContentBounds = row->Bounds;
   for (size_t c = 0; c < Columns.size(); ++c) {
-    TcxLookupGridCellViewInfo& cell = row->Cells.Add(std::make_unique<TcxLookupGridCellViewInfo>(this, int(c)));
+    TcxLookupGridCellViewInfo& cell = row->Cells.Add(MakeOwned<TcxLookupGridCellViewInfo>(this, int(c)));
     cell.Bounds = TRect(Columns[c].Bounds.Left, row->Bounds.Top, Columns[c].Bounds.Right, row->Bounds.Bottom);
     cell.ContentBounds = cell.Bounds;
     const bool last = c + 1 == Columns.size();
@@ -643,9 +644,9 @@ void TcxLookupGridPainter::PaintCell(const TcxLookupGridCellViewInfo& cell) {
 // ---- grid -----------------------------------------------------------------------------------
 
 TcxCustomLookupGrid::TcxCustomLookupGrid(TComponent* owner) : TcxControl(owner) {
-  options_ = std::make_unique<TcxLookupGridOptions>(this);
-  painter_ = std::make_unique<TcxLookupGridPainter>(this);
-  viewInfo_ = std::make_unique<TcxLookupGridViewInfo>(this);
+  options_ = MakeOwned<TcxLookupGridOptions>(this);
+  painter_ = MakeOwned<TcxLookupGridPainter>(this);
+  viewInfo_ = MakeOwned<TcxLookupGridViewInfo>(this);
   CreateDataController();
   columns_ = new TcxLookupGridColumns(this, GetColumnClass());
   SetColor(clWindow);

@@ -5,7 +5,6 @@
 // TcxLookupGridPainter.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxCustomData.h"
@@ -13,6 +12,7 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxGeometry.h"
 #include "foundation/cxLookAndFeelPainters.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 
@@ -177,7 +177,7 @@ class TcxLookupGridViewInfo;
 // A list owning its view infos, in layout order.
 template <class T>
 class TcxLookupGridViewInfoList {
-  using Items = std::vector<std::unique_ptr<T>>;
+  using Items = std::vector<TOwnedPtr<T>>;
 
  public:
   template <class It>
@@ -191,7 +191,7 @@ class TcxLookupGridViewInfoList {
     }
     bool operator==(const Iterator& o) const { return at == o.at; }
   };
-  T& Add(std::unique_ptr<T> item) {
+  T& Add(TOwnedPtr<T> item) {
     items_.push_back(std::move(item));
     return *items_.back();
   }

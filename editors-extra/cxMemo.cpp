@@ -198,7 +198,7 @@ void TcxCustomInnerMemoHelper::SetWordWrap(bool value) { memo_->MultiLine()->Set
 
 TcxCustomInnerMemo::TcxCustomInnerMemo(TComponent* owner) : TcxCustomInnerTextEdit(owner) {
   MakeMultiLine();
-  memoHelper_ = std::make_unique<TcxCustomInnerMemoHelper>(this);
+  memoHelper_ = MakeOwned<TcxCustomInnerMemoHelper>(this);
   SetParentColor(true);
 }
 

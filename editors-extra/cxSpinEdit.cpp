@@ -249,7 +249,7 @@ void TcxSpinEditPropertiesValues::SetValueType(bool v) {
 // ---- properties ------------------------------------------------------------------------------------
 
 TcxCustomSpinEditProperties::TcxCustomSpinEditProperties(TPersistent* owner)
-    : TcxCustomMaskEditProperties(owner), spinButtons_(std::make_unique<TcxSpinEditButtons>(this)) {
+    : TcxCustomMaskEditProperties(owner), spinButtons_(MakeOwned<TcxSpinEditButtons>(this)) {
   SetAssignedValuesObject(new TcxSpinEditPropertiesValues(this));
   BeginUpdate();
   Buttons()->AddButton();

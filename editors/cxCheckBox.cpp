@@ -3,6 +3,7 @@
 #include "editors/cxCheckBox.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "data/cxVariants.h"
 #include "editors/cxEditPaintUtils.h"
@@ -351,7 +352,7 @@ void TcxCustomCheckBoxProperties::PrepareDisplayValue(const Variant& edit_value,
 
 TBitmap* TcxCustomCheckBoxProperties::EnsureGlyph() {
   if (!glyph_) {
-    glyph_ = std::make_unique<TBitmap>();
+    glyph_ = MakeOwned<TBitmap>();
     glyph_->OnChange = [this](TObject*) { NotifyPropertiesChanged(); };
   }
   return glyph_.get();

@@ -143,7 +143,7 @@ void TcxCheckListBoxItems::Update(TCollectionItem* item) {
 KORVAN_IMPLEMENT_CLASS(TcxCustomInnerCheckListBox)
 
 TcxCustomInnerCheckListBox::TcxCustomInnerCheckListBox(TComponent* owner)
-    : TcxInnerListBox(owner), items_(std::make_unique<TcxCheckListBoxItems>(this)) {
+    : TcxInnerListBox(owner), items_(MakeOwned<TcxCheckListBoxItems>(this)) {
   style_ = lbOwnerDrawFixed;
 }
 
@@ -157,7 +157,7 @@ TcxCustomCheckListBox* TcxCustomInnerCheckListBox::CheckListBox() const {
 }
 
 TBitmap* TcxCustomInnerCheckListBox::Glyph() {
-  if (!glyph_) glyph_ = std::make_unique<TBitmap>();
+  if (!glyph_) glyph_ = MakeOwned<TBitmap>();
   return glyph_.get();
 }
 
@@ -376,8 +376,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomCheckListBox) {
 TcxCustomCheckListBox::TcxCustomCheckListBox(TComponent* owner)
     : TcxListBox(owner, TcxCustomInnerCheckListBox::StaticClass()),
       editValue_(Variant(int64_t(0))),
-      imagesLink_(std::make_unique<TChangeLink>()),
-      sortList_(std::make_unique<TStringList>()) {
+      imagesLink_(MakeOwned<TChangeLink>()),
+      sortList_(MakeOwned<TStringList>()) {
   imagesLink_->OnChange = [this](TObject*) {
     ApplyItemHeight();
     inner_->Invalidate();

@@ -235,7 +235,7 @@ TcxCustomDropDownEdit::TcxCustomDropDownEdit(TComponent* owner, bool in_place, T
 void TcxCustomDropDownEdit::Initialize() {
   if (!InDesignMode()) CreatePopupWindow();
   initialized_ = true;
-  popupLookAndFeel_ = std::make_unique<TcxEditPopupControlLookAndFeel>(this);
+  popupLookAndFeel_ = MakeOwned<TcxEditPopupControlLookAndFeel>(this);
 }
 
 TcxCustomDropDownEdit::~TcxCustomDropDownEdit() {

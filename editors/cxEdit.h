@@ -4,7 +4,6 @@
 // paints and edits through it.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"
@@ -12,6 +11,7 @@
 #include "data/cxDataUtils.h"
 #include "rtl/Classes.h"
 #include "rtl/Finally.h"
+#include "rtl/StdParts.h"
 #include "rtl/Variants.h"
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
@@ -899,7 +899,6 @@ class TcxEditRepository : public TComponent {
  private:
   std::vector<TcxEditRepositoryItem*> items_;
 };
-
 
 // ---- data binding, edit data, change-event catcher ----------------------------------------------
 

@@ -1,6 +1,7 @@
 // The editor control base: value storage, validation, posting, change events, the repository
 // item, keys and focus.
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "data/cxVariants.h"
@@ -67,7 +68,7 @@ TcxCustomEdit::TcxCustomEdit(TComponent* owner, bool in_place, TClass properties
   doubleClickTimer_->SetEnabled(false);
   doubleClickTimer_->SetInterval(GetDoubleClickTime());
   doubleClickTimer_->SetOnTimer([this](TObject*) { doubleClickTimer_->SetEnabled(false); });
-  catcher_ = std::make_unique<TcxEditChangeEventsCatcher>(this);
+  catcher_ = MakeOwned<TcxEditChangeEventsCatcher>(this);
   properties_.reset(static_cast<TcxCustomEditProperties*>(properties_class->Create(this)));
   ControlStyle().Include(csCaptureMouse);
   ControlStyle().Include(csSetCaption);

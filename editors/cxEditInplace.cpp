@@ -1,5 +1,6 @@
 // In-place editors: the host's cache of editors and the editor's activation and deactivation.
 #include <algorithm>
+#include <memory>
 
 #include "editors/cxEdit.h"
 #include "rtl/Finally.h"

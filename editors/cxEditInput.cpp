@@ -1,6 +1,9 @@
 // The editor control's keys, characters and focus: the clear and click keys, Tab, Enter, Esc,
 // navigation keys, entering and leaving.
 #include "editors/cxEdit.h"
+
+#include <memory>
+
 #include "rtl/Finally.h"
 #include "user/WinUser.h"
 #include "vcl/ControlMessages.h"

@@ -3,6 +3,7 @@
 #include "editors/cxEditPaintUtils.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "rtl/TypInfo.h"
 
@@ -86,13 +87,13 @@ TcxCustomEditProperties::TcxCustomEditProperties(TPersistent* owner)
   GlobalPropertiesList().push_back(this);
   freeNotificator_ = MakeFreePtr<TcxFreeNotificator>();
   freeNotificator_->OnComponentFreed = [this](TComponent* c) { ComponentFreed(c); };
-  alignmentView_ = std::make_unique<TcxEditAlignment>(this);
+  alignmentView_ = MakeOwned<TcxEditAlignment>(this);
   alignmentView_->OnChanged = [this](TObject*) { AlignmentChanged(); };
-  assignedValues_ = std::make_unique<TcxCustomEditPropertiesValues>(this);
-  buttons_ = std::make_unique<TcxEditButtons>(this);
+  assignedValues_ = MakeOwned<TcxCustomEditPropertiesValues>(this);
+  buttons_ = MakeOwned<TcxEditButtons>(this);
   buttons_->OnChange = [this](TObject*) { ButtonsChanged(); };
   useLeftAlignmentOnEditing_ = true;
-  innerAlignment_ = std::make_unique<TcxEditAlignment>(this);
+  innerAlignment_ = MakeOwned<TcxEditAlignment>(this);
 }
 
 TcxCustomEditProperties::~TcxCustomEditProperties() {

@@ -3,6 +3,7 @@
 #include "editors/cxEdit.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "editors/cxEditPaintUtils.h"
 #include "foundation/cxContainer.h"

@@ -114,7 +114,7 @@ TcxCustomEditViewInfo::~TcxCustomEditViewInfo() = default;
 
 void TcxCustomEditViewInfo::SetButtonCount(Integer count) {
   while (Integer(Buttons.size()) > count) Buttons.pop_back();
-  while (Integer(Buttons.size()) < count) Buttons.push_back(std::make_unique<TcxEditButtonViewInfo>());
+  while (Integer(Buttons.size()) < count) Buttons.push_back(MakeOwned<TcxEditButtonViewInfo>());
 }
 
 bool TcxCustomEditViewInfo::DoDrawBackground(TcxCanvas* canvas) {

@@ -3,6 +3,7 @@
 #include "editors/cxGroupBox.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "editors/cxEditPaintUtils.h"
 #include "foundation/cxContainer.h"
@@ -164,9 +165,9 @@ void TcxGroupBoxViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& boun
 
 // ---- view info -------------------------------------------------------------------------------------------
 
-TcxGroupBoxViewInfo::TcxGroupBoxViewInfo() : captionBitmap_(std::make_unique<TBitmap>()) {
+TcxGroupBoxViewInfo::TcxGroupBoxViewInfo() : captionBitmap_(MakeOwned<TBitmap>()) {
   captionBitmap_->SetPixelFormat(pf32bit);
-  captionCanvas_ = std::make_unique<TcxCanvas>(captionBitmap_->Canvas());
+  captionCanvas_ = MakeOwned<TcxCanvas>(captionBitmap_->Canvas());
 }
 
 TcxGroupBoxViewInfo::~TcxGroupBoxViewInfo() = default;
@@ -306,7 +307,7 @@ void TcxGroupBoxViewInfo::DrawEditor(TcxCanvas* canvas) {
 // ---- the control -------------------------------------------------------------------------------------------
 
 TcxCustomGroupBox::TcxCustomGroupBox(TComponent* owner, bool in_place, TClass properties_class)
-    : TcxCustomEdit(owner, in_place, properties_class), captionFont_(std::make_unique<TFont>()) {
+    : TcxCustomEdit(owner, in_place, properties_class), captionFont_(MakeOwned<TFont>()) {
   ControlStyle().Include(csAcceptsControls);
   ControlStyle().Include(csCaptureMouse);
   ControlStyle().Include(csClickEvents);

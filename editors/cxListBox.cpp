@@ -18,7 +18,7 @@ TcxInnerListBox::~TcxInnerListBox() = default;
 TcxListBox* TcxInnerListBox::GetListBox() const { return dynamic_cast<TcxListBox*>(Owner()); }
 
 TcxCanvas* TcxInnerListBox::CxCanvas() {
-  if (!cxCanvas_) cxCanvas_ = std::make_unique<TcxCanvas>(Canvas());
+  if (!cxCanvas_) cxCanvas_ = MakeOwned<TcxCanvas>(Canvas());
   return cxCanvas_.get();
 }
 

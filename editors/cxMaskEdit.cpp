@@ -81,7 +81,7 @@ class TcxCustomMaskEditProperties::TModeSettings : public IcxMaskModeProperties 
 };
 
 TcxCustomMaskEditProperties::TcxCustomMaskEditProperties(TPersistent* owner)
-    : TcxCustomTextEditProperties(owner), settings_(std::make_unique<TModeSettings>(this)) {
+    : TcxCustomTextEditProperties(owner), settings_(MakeOwned<TModeSettings>(this)) {
   SetValidateOnEnter(true);
 }
 
@@ -284,7 +284,7 @@ class TMaskFlagScope {
 TcxCustomMaskEdit::TcxCustomMaskEdit(TComponent* owner, bool in_place, TClass properties_class,
                                      TClass inner_edit_class)
     : TcxCustomTextEdit(owner, in_place, properties_class, inner_edit_class),
-      link_(std::make_unique<TModeLink>(this)) {
+      link_(MakeOwned<TModeLink>(this)) {
   InitializeCxMaskEdit();
   NewMode(emkStandard);
   TcxCustomMaskEditProperties* p = EffectiveMaskProperties();

@@ -100,8 +100,8 @@ void RegisterMaskEditModeClass(TClass mode_class, TcxMaskEditModeFactory factory
   MaskEditModeFactories()[mode_class] = std::move(factory);
 }
 
-std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TClass mode_class, IcxMaskModeEdit* edit,
-                                                          IcxMaskModeProperties* properties) {
+TOwnedPtr<TcxMaskEditCustomMode> CreateMaskEditMode(TClass mode_class, IcxMaskModeEdit* edit,
+                                                    IcxMaskModeProperties* properties) {
   auto& factories = MaskEditModeFactories();
   auto it = factories.find(mode_class);
   // A class nobody made known: the standard mode stands in.
@@ -112,7 +112,7 @@ std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TClass mode_class, Icx
 // ---- the standard mode -------------------------------------------------------------------------
 
 TcxMaskEditStandardMode::TcxMaskEditStandardMode(IcxMaskModeEdit* edit, IcxMaskModeProperties* properties)
-    : TcxMaskEditCustomMode(edit, properties), standardMask_(std::make_unique<TcxStandardMask>()) {}
+    : TcxMaskEditCustomMode(edit, properties), standardMask_(MakeOwned<TcxStandardMask>()) {}
 
 TcxMaskEditStandardMode::~TcxMaskEditStandardMode() = default;
 
@@ -309,7 +309,7 @@ void TcxMaskEditStandardMode::ApplyEmptyEditValue() {
 // ---- the regular-expression mode ---------------------------------------------------------------
 
 TcxMaskEditRegExprMode::TcxMaskEditRegExprMode(IcxMaskModeEdit* edit, IcxMaskModeProperties* properties)
-    : TcxMaskEditCustomMode(edit, properties), regExpr_(std::make_unique<TcxRegExpr>()) {
+    : TcxMaskEditCustomMode(edit, properties), regExpr_(MakeOwned<TcxRegExpr>()) {
   IcxMaskModeProperties* resolved = ResolveProperties();
   regExpr_->SetCaseInsensitive(resolved && resolved->CaseInsensitive());
 }
@@ -334,10 +334,10 @@ void TcxMaskEditRegExprMode::SetModeMask(const String& mask) {
   }
 }
 
-std::unique_ptr<TcxRegExpr> TcxMaskEditRegExprMode::PrivateExpr() const {
+TOwnedPtr<TcxRegExpr> TcxMaskEditRegExprMode::PrivateExpr() const {
   TStream* source = regExpr_->CompiledSource();
   if (!source) return nullptr;
-  auto expr = std::make_unique<TcxRegExpr>();
+  auto expr = MakeOwned<TcxRegExpr>();
   IcxMaskModeProperties* properties = ResolveProperties();
   expr->SetCaseInsensitive(properties && properties->CaseInsensitive());
   expr->Compile(source);

@@ -8,9 +8,8 @@
 // mode has done everything and the key is swallowed.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "editors/cxEdit.h"
+#include "rtl/StdParts.h"
 #include "vcl/StdCtrls.h"
 
 namespace korvan {
@@ -140,15 +139,15 @@ class TcxMaskEditCustomMode : public TObject {
 
 // Makes the mode of a mask kind for an edit, or without one for properties.
 using TcxMaskEditModeFactory =
-    std::function<std::unique_ptr<TcxMaskEditCustomMode>(IcxMaskModeEdit*, IcxMaskModeProperties*)>;
+    std::function<TOwnedPtr<TcxMaskEditCustomMode>(IcxMaskModeEdit*, IcxMaskModeProperties*)>;
 // The mode class of a mask kind: the standard, regular-expression or extended mode.
 TClass DefaultMaskModeClass(TcxEditMaskKind kind);
 // Makes a mode of a class; a mode class of another unit registers how it is made first.
 void RegisterMaskEditModeClass(TClass mode_class, TcxMaskEditModeFactory factory);
-std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TClass mode_class, IcxMaskModeEdit* edit,
-                                                          IcxMaskModeProperties* properties);
-inline std::unique_ptr<TcxMaskEditCustomMode> CreateMaskEditMode(TcxEditMaskKind kind, IcxMaskModeEdit* edit,
-                                                                 IcxMaskModeProperties* properties) {
+TOwnedPtr<TcxMaskEditCustomMode> CreateMaskEditMode(TClass mode_class, IcxMaskModeEdit* edit,
+                                                    IcxMaskModeProperties* properties);
+inline TOwnedPtr<TcxMaskEditCustomMode> CreateMaskEditMode(TcxEditMaskKind kind, IcxMaskModeEdit* edit,
+                                                           IcxMaskModeProperties* properties) {
   return CreateMaskEditMode(DefaultMaskModeClass(kind), edit, properties);
 }
 // The class of a mode, made known to CreateMaskEditMode on first use.
@@ -156,7 +155,7 @@ template <class TMode>
 TClass MaskEditModeClass() {
   static const bool registered = [] {
     RegisterMaskEditModeClass(TMode::StaticClass(), [](IcxMaskModeEdit* edit, IcxMaskModeProperties* properties) {
-      return std::unique_ptr<TcxMaskEditCustomMode>(std::make_unique<TMode>(edit, properties));
+      return TOwnedPtr<TcxMaskEditCustomMode>(new TMode(edit, properties));
     });
     return true;
   }();
@@ -246,7 +245,7 @@ class TcxMaskEditRegExprMode : public TcxMaskEditCustomMode {
 
  protected:
   // Compiles a private expression from the mode's source; nullptr when the mode has none.
-  std::unique_ptr<TcxRegExpr> PrivateExpr() const;
+  TOwnedPtr<TcxRegExpr> PrivateExpr() const;
   void Resynchronise();
   bool TailFits();
   void DropTail();

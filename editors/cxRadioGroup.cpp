@@ -3,6 +3,7 @@
 #include "editors/cxRadioGroup.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "data/cxVariants.h"
 #include "editors/cxEditPaintUtils.h"
@@ -78,10 +79,10 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxRadioButton) {
 
 TcxRadioButton::TcxRadioButton(TComponent* owner)
     : TRadioButton(owner),
-      drawCanvas_(std::make_unique<TCanvas>()),
-      lookAndFeel_(std::make_unique<TcxLookAndFeel>(this)) {
+      drawCanvas_(MakeOwned<TCanvas>()),
+      lookAndFeel_(MakeOwned<TcxLookAndFeel>(this)) {
   ControlStyle().Include(csDoubleClicks);
-  cxCanvas_ = std::make_unique<TcxCanvas>(drawCanvas_.get());
+  cxCanvas_ = MakeOwned<TcxCanvas>(drawCanvas_.get());
   SharedRadioButtonImages();
 }
 
@@ -441,7 +442,7 @@ void TcxButtonGroupItems::Update(TCollectionItem* item) {
 
 TcxCustomButtonGroupProperties::TcxCustomButtonGroupProperties(TPersistent* owner)
     : TcxCustomGroupBoxProperties(owner),
-      items_(std::make_unique<TcxButtonGroupItems>(this, TcxButtonGroupItem::StaticClass())) {}
+      items_(MakeOwned<TcxButtonGroupItems>(this, TcxButtonGroupItem::StaticClass())) {}
 
 TcxCustomButtonGroupProperties::~TcxCustomButtonGroupProperties() {
   BeginUpdate();
@@ -653,7 +654,7 @@ void TcxButtonGroupViewData::CalculateButtonsViewInfo(TcxCanvas* canvas, const T
   auto* vi = static_cast<TcxButtonGroupViewInfo*>(view_info);
   const Integer count = GroupProperties()->Items()->Count();
   vi->Buttons.clear();
-  for (Integer i = 0; i < count; ++i) vi->Buttons.push_back(std::make_unique<TcxGroupButtonViewInfo>());
+  for (Integer i = 0; i < count; ++i) vi->Buttons.push_back(MakeOwned<TcxGroupButtonViewInfo>());
   vi->PressedButton = vi->HotButton = -1;
   if (count == 0) return;
   InitButtons(vi);

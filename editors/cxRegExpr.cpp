@@ -102,15 +102,15 @@ bool TcxRegExprSymbol::Matches(char32_t& c, bool case_insensitive) const {
   }
   return false;
 }
-std::unique_ptr<TcxRegExprItem> TcxRegExprSymbol::Duplicate() const {
-  return std::make_unique<TcxRegExprSymbol>(char_);
+TOwnedPtr<TcxRegExprItem> TcxRegExprSymbol::Duplicate() const {
+  return MakeOwned<TcxRegExprSymbol>(char_);
 }
 
 bool TcxRegExprTimeSeparator::Matches(char32_t& c, bool) const {
   return c == char32_t(Byte(FormatSettings.TimeSeparator));
 }
-std::unique_ptr<TcxRegExprItem> TcxRegExprTimeSeparator::Duplicate() const {
-  return std::make_unique<TcxRegExprTimeSeparator>();
+TOwnedPtr<TcxRegExprItem> TcxRegExprTimeSeparator::Duplicate() const {
+  return MakeOwned<TcxRegExprTimeSeparator>();
 }
 bool TcxRegExprTimeSeparator::LiteralChar(char32_t& c) const {
   c = char32_t(Byte(FormatSettings.TimeSeparator));
@@ -120,16 +120,16 @@ bool TcxRegExprTimeSeparator::LiteralChar(char32_t& c) const {
 bool TcxRegExprDateSeparator::Matches(char32_t& c, bool) const {
   return c == char32_t(Byte(FormatSettings.DateSeparator));
 }
-std::unique_ptr<TcxRegExprItem> TcxRegExprDateSeparator::Duplicate() const {
-  return std::make_unique<TcxRegExprDateSeparator>();
+TOwnedPtr<TcxRegExprItem> TcxRegExprDateSeparator::Duplicate() const {
+  return MakeOwned<TcxRegExprDateSeparator>();
 }
 bool TcxRegExprDateSeparator::LiteralChar(char32_t& c) const {
   c = char32_t(Byte(FormatSettings.DateSeparator));
   return true;
 }
 
-std::unique_ptr<TcxRegExprItem> TcxRegExprSubrange::Duplicate() const {
-  return std::make_unique<TcxRegExprSubrange>(first_, last_);
+TOwnedPtr<TcxRegExprItem> TcxRegExprSubrange::Duplicate() const {
+  return MakeOwned<TcxRegExprSubrange>(first_, last_);
 }
 
 bool TcxRegExprUserEnumeration::Matches(char32_t& c, bool case_insensitive) const {
@@ -141,46 +141,46 @@ bool TcxRegExprUserEnumeration::Matches(char32_t& c, bool case_insensitive) cons
     }
   return found != inverse_;
 }
-std::unique_ptr<TcxRegExprItem> TcxRegExprUserEnumeration::Duplicate() const {
-  auto result = std::make_unique<TcxRegExprUserEnumeration>(inverse_);
+TOwnedPtr<TcxRegExprItem> TcxRegExprUserEnumeration::Duplicate() const {
+  auto result = MakeOwned<TcxRegExprUserEnumeration>(inverse_);
   for (const auto& item : items_) result->Add(item->Duplicate());
   return result;
 }
 
-std::unique_ptr<TcxRegExprItem> TcxRegExprDigit::Duplicate() const {
-  return std::make_unique<TcxRegExprDigit>(inverse_);
+TOwnedPtr<TcxRegExprItem> TcxRegExprDigit::Duplicate() const {
+  return MakeOwned<TcxRegExprDigit>(inverse_);
 }
 
 bool TcxRegExprIdLetter::Matches(char32_t& c, bool) const {
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   return letter != inverse_;
 }
-std::unique_ptr<TcxRegExprItem> TcxRegExprIdLetter::Duplicate() const {
-  return std::make_unique<TcxRegExprIdLetter>(inverse_);
+TOwnedPtr<TcxRegExprItem> TcxRegExprIdLetter::Duplicate() const {
+  return MakeOwned<TcxRegExprIdLetter>(inverse_);
 }
 
 bool TcxRegExprSpace::Matches(char32_t& c, bool) const { return IsRegExprSpace(c) != inverse_; }
-std::unique_ptr<TcxRegExprItem> TcxRegExprSpace::Duplicate() const {
-  return std::make_unique<TcxRegExprSpace>(inverse_);
+TOwnedPtr<TcxRegExprItem> TcxRegExprSpace::Duplicate() const {
+  return MakeOwned<TcxRegExprSpace>(inverse_);
 }
 
-std::unique_ptr<TcxRegExprItem> TcxRegExprAll::Duplicate() const {
-  return std::make_unique<TcxRegExprAll>();
+TOwnedPtr<TcxRegExprItem> TcxRegExprAll::Duplicate() const {
+  return MakeOwned<TcxRegExprAll>();
 }
 
 // ---- quantifiers ---------------------------------------------------------------------------
 
-std::unique_ptr<TcxRegExprQuantifier> TcxRegExprSimpleQuantifier::Duplicate() const {
-  return std::make_unique<TcxRegExprSimpleQuantifier>();
+TOwnedPtr<TcxRegExprQuantifier> TcxRegExprSimpleQuantifier::Duplicate() const {
+  return MakeOwned<TcxRegExprSimpleQuantifier>();
 }
-std::unique_ptr<TcxRegExprQuantifier> TcxRegExprQuestionQuantifier::Duplicate() const {
-  return std::make_unique<TcxRegExprQuestionQuantifier>();
+TOwnedPtr<TcxRegExprQuantifier> TcxRegExprQuestionQuantifier::Duplicate() const {
+  return MakeOwned<TcxRegExprQuestionQuantifier>();
 }
-std::unique_ptr<TcxRegExprQuantifier> TcxRegExprStarQuantifier::Duplicate() const {
-  return std::make_unique<TcxRegExprStarQuantifier>();
+TOwnedPtr<TcxRegExprQuantifier> TcxRegExprStarQuantifier::Duplicate() const {
+  return MakeOwned<TcxRegExprStarQuantifier>();
 }
-std::unique_ptr<TcxRegExprQuantifier> TcxRegExprPlusQuantifier::Duplicate() const {
-  return std::make_unique<TcxRegExprPlusQuantifier>();
+TOwnedPtr<TcxRegExprQuantifier> TcxRegExprPlusQuantifier::Duplicate() const {
+  return MakeOwned<TcxRegExprPlusQuantifier>();
 }
 
 // ---- states ------------------------------------------------------------------------------------
@@ -241,8 +241,8 @@ void TcxRegExprSimpleState::StepOn(char32_t& c, bool case_insensitive, TcxRegExp
   if (item_ && Visit(epoch) && item_->Matches(c, case_insensitive)) out.Add(this);
 }
 
-std::unique_ptr<TcxRegExprState> TcxRegExprSimpleState::Duplicate() const {
-  return std::make_unique<TcxRegExprSimpleState>(item_ ? item_->Duplicate() : nullptr);
+TOwnedPtr<TcxRegExprState> TcxRegExprSimpleState::Duplicate() const {
+  return MakeOwned<TcxRegExprSimpleState>(item_ ? item_->Duplicate() : nullptr);
 }
 
 void TcxRegExprSimpleState::Expanded(TcxRegExprStates& out, unsigned long epoch) {
@@ -254,8 +254,8 @@ void TcxRegExprBlockState::StepOn(char32_t& c, bool case_insensitive, TcxRegExpr
   if (Visit(epoch)) TcxRegExprState::StepOn(c, case_insensitive, out, epoch);
 }
 
-std::unique_ptr<TcxRegExprState> TcxRegExprBlockState::Duplicate() const {
-  return std::make_unique<TcxRegExprBlockState>();
+TOwnedPtr<TcxRegExprState> TcxRegExprBlockState::Duplicate() const {
+  return MakeOwned<TcxRegExprBlockState>();
 }
 
 void TcxRegExprBlockState::Expanded(TcxRegExprStates& out, unsigned long epoch) {
@@ -265,24 +265,24 @@ void TcxRegExprBlockState::Expanded(TcxRegExprStates& out, unsigned long epoch) 
 
 // ---- parser items ------------------------------------------------------------------------------
 
-TcxRegExprParserItem::TcxRegExprParserItem(std::unique_ptr<TcxRegExprQuantifier> quantifier)
-    : quantifier_(quantifier ? std::move(quantifier) : std::make_unique<TcxRegExprSimpleQuantifier>()) {}
+TcxRegExprParserItem::TcxRegExprParserItem(TOwnedPtr<TcxRegExprQuantifier> quantifier)
+    : quantifier_(quantifier ? std::move(quantifier) : MakeOwned<TcxRegExprSimpleQuantifier>()) {}
 
 bool TcxRegExprParserItem::HasQuantifier() const {
   return dynamic_cast<const TcxRegExprSimpleQuantifier*>(quantifier_.get()) == nullptr;
 }
 
-void TcxRegExprParserItem::ReplaceQuantifier(std::unique_ptr<TcxRegExprQuantifier> quantifier) {
+void TcxRegExprParserItem::ReplaceQuantifier(TOwnedPtr<TcxRegExprQuantifier> quantifier) {
   if (quantifier) quantifier_ = std::move(quantifier);
 }
 
-TcxRegExprParserSimpleItem::TcxRegExprParserSimpleItem(std::unique_ptr<TcxRegExprItem> item,
-                                                       std::unique_ptr<TcxRegExprQuantifier> quantifier)
+TcxRegExprParserSimpleItem::TcxRegExprParserSimpleItem(TOwnedPtr<TcxRegExprItem> item,
+                                                       TOwnedPtr<TcxRegExprQuantifier> quantifier)
     : TcxRegExprParserItem(std::move(quantifier)),
-      state_(std::make_unique<TcxRegExprSimpleState>(std::move(item))) {}
+      state_(MakeOwned<TcxRegExprSimpleState>(std::move(item))) {}
 
-std::unique_ptr<TcxRegExprParserItem> TcxRegExprParserSimpleItem::Duplicate() const {
-  return std::make_unique<TcxRegExprParserSimpleItem>(
+TOwnedPtr<TcxRegExprParserItem> TcxRegExprParserSimpleItem::Duplicate() const {
+  return MakeOwned<TcxRegExprParserSimpleItem>(
       state_->Item() ? state_->Item()->Duplicate() : nullptr, Quantifier()->Duplicate());
 }
 
@@ -313,10 +313,10 @@ String TcxRegExprParserAlts::DumpText() const {
   return s;
 }
 
-TcxRegExprParserBlockItem::TcxRegExprParserBlockItem(std::unique_ptr<TcxRegExprQuantifier> quantifier)
+TcxRegExprParserBlockItem::TcxRegExprParserBlockItem(TOwnedPtr<TcxRegExprQuantifier> quantifier)
     : TcxRegExprParserItem(std::move(quantifier)),
-      entry_(std::make_unique<TcxRegExprBlockState>()),
-      exit_(std::make_unique<TcxRegExprBlockState>()) {}
+      entry_(MakeOwned<TcxRegExprBlockState>()),
+      exit_(MakeOwned<TcxRegExprBlockState>()) {}
 
 bool TcxRegExprParserBlockItem::MatchesEmpty() const {
   if (AllowsAbsence()) return true;
@@ -327,10 +327,10 @@ bool TcxRegExprParserBlockItem::MatchesEmpty() const {
   return false;
 }
 
-std::unique_ptr<TcxRegExprParserItem> TcxRegExprParserBlockItem::Duplicate() const {
-  auto result = std::make_unique<TcxRegExprParserBlockItem>(Quantifier()->Duplicate());
+TOwnedPtr<TcxRegExprParserItem> TcxRegExprParserBlockItem::Duplicate() const {
+  auto result = MakeOwned<TcxRegExprParserBlockItem>(Quantifier()->Duplicate());
   for (const auto& alt : alts_.Items) {
-    auto copy = std::make_unique<TcxRegExprParserAlt>();
+    auto copy = MakeOwned<TcxRegExprParserAlt>();
     for (const auto& item : alt->Items) copy->Items.push_back(item->Duplicate());
     result->alts_.Items.push_back(std::move(copy));
   }
@@ -396,8 +396,8 @@ void LinkItems(TcxRegExprParserAlt& alt) {
 
 // ---- automaton -------------------------------------------------------------------------------
 
-TcxRegExprAutomat::TcxRegExprAutomat(std::unique_ptr<TcxRegExprParserAlts> alts, TcxRegExpr* owner)
-    : alts_(std::move(alts)), owner_(owner), start_(std::make_unique<TcxRegExprSimpleState>(nullptr)) {
+TcxRegExprAutomat::TcxRegExprAutomat(TOwnedPtr<TcxRegExprParserAlts> alts, TcxRegExpr* owner)
+    : alts_(std::move(alts)), owner_(owner), start_(MakeOwned<TcxRegExprSimpleState>(nullptr)) {
   for (const auto& alt : alts_->Items) {
     LinkItems(*alt);
     alt->MarkFinal();
@@ -466,7 +466,7 @@ void TcxRegExprAutomat::RemoveForcedLiterals() {
 
 // ---- the compiler: reading -------------------------------------------------------------------
 
-TcxRegExpr::TcxRegExpr() : source_(std::make_unique<TMemoryStream>()) {}
+TcxRegExpr::TcxRegExpr() : source_(MakeOwned<TMemoryStream>()) {}
 
 TcxRegExpr::~TcxRegExpr() = default;
 
@@ -637,7 +637,7 @@ struct TcxRegExpr::TParser {
   std::vector<TcxRegExprParserBlockItem*> groups;
   // Groups that a parameter quantifier replaced by their copies: kept until the end of the
   // parse, since the group list still names them and a back reference copies them as written.
-  std::vector<std::unique_ptr<TcxRegExprParserItem>> retired;
+  std::vector<TOwnedPtr<TcxRegExprParserItem>> retired;
   Integer itemCount = 0;
   bool aborted = false;
 
@@ -660,26 +660,26 @@ struct TcxRegExpr::TParser {
     return false;
   }
 
-  std::unique_ptr<TcxRegExprParserAlts> ParseExpression() {
-    auto alts = std::make_unique<TcxRegExprParserAlts>();
+  TOwnedPtr<TcxRegExprParserAlts> ParseExpression() {
+    auto alts = MakeOwned<TcxRegExprParserAlts>();
     TEnd end;
     do {
-      alts->Items.push_back(std::make_unique<TcxRegExprParserAlt>());
+      alts->Items.push_back(MakeOwned<TcxRegExprParserAlt>());
       end = ParseAlternative(*alts->Items.back(), true);
     } while (end == endBar);
     return alts;
   }
 
-  static std::unique_ptr<TcxRegExprItem> ClassOf(const TcxLexem& l) {
+  static TOwnedPtr<TcxRegExprItem> ClassOf(const TcxLexem& l) {
     switch (l.Kind) {
-      case cxlkAny: return std::make_unique<TcxRegExprAll>();
+      case cxlkAny: return MakeOwned<TcxRegExprAll>();
       case cxlkIdLetter: case cxlkNotIdLetter:
-        return std::make_unique<TcxRegExprIdLetter>(l.Kind == cxlkNotIdLetter);
-      case cxlkDigit: case cxlkNotDigit: return std::make_unique<TcxRegExprDigit>(l.Kind == cxlkNotDigit);
-      case cxlkSpace: case cxlkNotSpace: return std::make_unique<TcxRegExprSpace>(l.Kind == cxlkNotSpace);
-      case cxlkDateSeparator: return std::make_unique<TcxRegExprDateSeparator>();
-      case cxlkTimeSeparator: return std::make_unique<TcxRegExprTimeSeparator>();
-      default: return std::make_unique<TcxRegExprSymbol>(FirstChar(l.Text));
+        return MakeOwned<TcxRegExprIdLetter>(l.Kind == cxlkNotIdLetter);
+      case cxlkDigit: case cxlkNotDigit: return MakeOwned<TcxRegExprDigit>(l.Kind == cxlkNotDigit);
+      case cxlkSpace: case cxlkNotSpace: return MakeOwned<TcxRegExprSpace>(l.Kind == cxlkNotSpace);
+      case cxlkDateSeparator: return MakeOwned<TcxRegExprDateSeparator>();
+      case cxlkTimeSeparator: return MakeOwned<TcxRegExprTimeSeparator>();
+      default: return MakeOwned<TcxRegExprSymbol>(FirstChar(l.Text));
     }
   }
 
@@ -698,7 +698,7 @@ struct TcxRegExpr::TParser {
       return endGroup;
     }
     TcxRegExprParserItem* current = nullptr;
-    auto add = [&](std::unique_ptr<TcxRegExprParserItem> item) {
+    auto add = [&](TOwnedPtr<TcxRegExprParserItem> item) {
       current = item.get();
       alt.Items.push_back(std::move(item));
     };
@@ -715,7 +715,7 @@ struct TcxRegExpr::TParser {
             Error(l, Res(scxRegExprTooBigReferenceNumber));
           }
         } else if (Reserve(l, 1)) {
-          add(std::make_unique<TcxRegExprParserSimpleItem>(ClassOf(l)));
+          add(MakeOwned<TcxRegExprParserSimpleItem>(ClassOf(l)));
         }
         continue;
       }
@@ -738,10 +738,10 @@ struct TcxRegExpr::TParser {
           } else if (q != "?" && current->MatchesEmpty()) {
             Error(l, Res(q == "*" ? scxRegExprCantUseStar : scxRegExprCantUsePlus));
           } else {
-            std::unique_ptr<TcxRegExprQuantifier> quantifier;
-            if (q == "?") quantifier = std::make_unique<TcxRegExprQuestionQuantifier>();
-            else if (q == "*") quantifier = std::make_unique<TcxRegExprStarQuantifier>();
-            else quantifier = std::make_unique<TcxRegExprPlusQuantifier>();
+            TOwnedPtr<TcxRegExprQuantifier> quantifier;
+            if (q == "?") quantifier = MakeOwned<TcxRegExprQuestionQuantifier>();
+            else if (q == "*") quantifier = MakeOwned<TcxRegExprStarQuantifier>();
+            else quantifier = MakeOwned<TcxRegExprPlusQuantifier>();
             current = ApplyQuantifier(alt, std::move(quantifier));
           }
           break;
@@ -760,33 +760,33 @@ struct TcxRegExpr::TParser {
   // Gives the last item of the alternative the quantifier, wrapping it in a group of its own
   // when it already has one.
   TcxRegExprParserItem* ApplyQuantifier(TcxRegExprParserAlt& alt,
-                                        std::unique_ptr<TcxRegExprQuantifier> quantifier) {
+                                        TOwnedPtr<TcxRegExprQuantifier> quantifier) {
     auto& last = alt.Items.back();
     if (!last->HasQuantifier()) {
       last->ReplaceQuantifier(std::move(quantifier));
       return last.get();
     }
-    auto group = std::make_unique<TcxRegExprParserBlockItem>(std::move(quantifier));
-    group->Alts().Items.push_back(std::make_unique<TcxRegExprParserAlt>());
+    auto group = MakeOwned<TcxRegExprParserBlockItem>(std::move(quantifier));
+    group->Alts().Items.push_back(MakeOwned<TcxRegExprParserAlt>());
     group->Alts().Items.back()->Items.push_back(std::move(last));
     last = std::move(group);
     return last.get();
   }
 
-  std::unique_ptr<TcxRegExprParserItem> ParseGroup() {
-    auto group = std::make_unique<TcxRegExprParserBlockItem>();
+  TOwnedPtr<TcxRegExprParserItem> ParseGroup() {
+    auto group = MakeOwned<TcxRegExprParserBlockItem>();
     groups.push_back(group.get());
     TEnd end;
     do {
-      group->Alts().Items.push_back(std::make_unique<TcxRegExprParserAlt>());
+      group->Alts().Items.push_back(MakeOwned<TcxRegExprParserAlt>());
       end = ParseAlternative(*group->Alts().Items.back(), false);
     } while (end == endBar);
     return group;
   }
 
-  std::unique_ptr<TcxRegExprParserItem> ParseSet() {
-    auto set = std::make_unique<TcxRegExprUserEnumeration>();
-    auto finish = [&] { return std::make_unique<TcxRegExprParserSimpleItem>(std::move(set)); };
+  TOwnedPtr<TcxRegExprParserItem> ParseSet() {
+    auto set = MakeOwned<TcxRegExprUserEnumeration>();
+    auto finish = [&] { return MakeOwned<TcxRegExprParserSimpleItem>(std::move(set)); };
     if (!HasLexem()) return finish();
     const TcxLexem* l = &Next();
     if (IsOperator(*l, '^')) {
@@ -806,7 +806,7 @@ struct TcxRegExpr::TParser {
         const TcxLexem& e = Next();
         char32_t first = FirstChar(l->Text), last = FirstChar(e.Text);
         if (last > first)
-          set->Add(std::make_unique<TcxRegExprSubrange>(first, last));
+          set->Add(MakeOwned<TcxRegExprSubrange>(first, last));
         else
           Error(e, Res(scxRegExprSubrangeOrder));
         if (!HasLexem()) break;
@@ -884,13 +884,13 @@ struct TcxRegExpr::TParser {
     }
     Integer copies = ml ? m : n + 1;
     if (!Reserve(brace, current->ItemCount() * copies + copies + 1)) return current.get();
-    auto group = std::make_unique<TcxRegExprParserBlockItem>();
-    group->Alts().Items.push_back(std::make_unique<TcxRegExprParserAlt>());
+    auto group = MakeOwned<TcxRegExprParserBlockItem>();
+    group->Alts().Items.push_back(MakeOwned<TcxRegExprParserAlt>());
     auto& items = group->Alts().Items.back()->Items;
     for (Integer i = 0; i < n; ++i) items.push_back(current->Duplicate());
     if (!ml) {
       auto star = current->Duplicate();
-      star->ReplaceQuantifier(std::make_unique<TcxRegExprStarQuantifier>());
+      star->ReplaceQuantifier(MakeOwned<TcxRegExprStarQuantifier>());
       items.push_back(std::move(star));
     } else if (n < m) {
       items.push_back(OptionalChain(*current, n, m));
@@ -902,15 +902,15 @@ struct TcxRegExpr::TParser {
     return current.get();
   }
 
-  std::unique_ptr<TcxRegExprParserItem> OptionalChain(const TcxRegExprParserItem& item, Integer depth,
+  TOwnedPtr<TcxRegExprParserItem> OptionalChain(const TcxRegExprParserItem& item, Integer depth,
                                                       Integer m) {
     if (depth >= m - 1) {
       auto copy = item.Duplicate();
-      copy->ReplaceQuantifier(std::make_unique<TcxRegExprQuestionQuantifier>());
+      copy->ReplaceQuantifier(MakeOwned<TcxRegExprQuestionQuantifier>());
       return copy;
     }
-    auto group = std::make_unique<TcxRegExprParserBlockItem>(std::make_unique<TcxRegExprQuestionQuantifier>());
-    group->Alts().Items.push_back(std::make_unique<TcxRegExprParserAlt>());
+    auto group = MakeOwned<TcxRegExprParserBlockItem>(MakeOwned<TcxRegExprQuestionQuantifier>());
+    group->Alts().Items.push_back(MakeOwned<TcxRegExprParserAlt>());
     group->Alts().Items.back()->Items.push_back(item.Duplicate());
     group->Alts().Items.back()->Items.push_back(OptionalChain(item, depth + 1, m));
     return group;
@@ -945,7 +945,7 @@ void TcxRegExpr::Compile(TStream* stream) {
   TParser parser(*this);
   auto alts = parser.ParseExpression();
   if (errors_.Count() > 0) throw EcxRegExprError(errors_);
-  automat_ = std::make_unique<TcxRegExprAutomat>(std::move(alts), this);
+  automat_ = MakeOwned<TcxRegExprAutomat>(std::move(alts), this);
   compiled_ = true;
   if (autoComplete_) automat_->InsertForcedLiterals();
 }

@@ -4,11 +4,11 @@
 // literals that the expression forces. Characters are Unicode code points of the UTF-8 text.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "editors/cxEdit.h"
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 
@@ -84,7 +84,7 @@ class TcxRegExprItem : public TObject {
  public:
   // Whether c belongs to the class; may replace c (case-insensitive symbols).
   virtual bool Matches(char32_t& c, bool case_insensitive) const = 0;
-  virtual std::unique_ptr<TcxRegExprItem> Duplicate() const = 0;
+  virtual TOwnedPtr<TcxRegExprItem> Duplicate() const = 0;
   // The one character a literal class stands for now (a symbol, or a separator as the locale
   // has it at this moment); False for every other class.
   virtual bool LiteralChar(char32_t&) const { return false; }
@@ -94,7 +94,7 @@ class TcxRegExprSymbol : public TcxRegExprItem {
  public:
   explicit TcxRegExprSymbol(char32_t c) : char_(c) {}
   bool Matches(char32_t& c, bool case_insensitive) const override;
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
   bool LiteralChar(char32_t& c) const override { c = char_; return true; }
 
  private:
@@ -104,14 +104,14 @@ class TcxRegExprSymbol : public TcxRegExprItem {
 class TcxRegExprTimeSeparator : public TcxRegExprItem {
  public:
   bool Matches(char32_t& c, bool) const override;
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
   bool LiteralChar(char32_t& c) const override;
 };
 
 class TcxRegExprDateSeparator : public TcxRegExprItem {
  public:
   bool Matches(char32_t& c, bool) const override;
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
   bool LiteralChar(char32_t& c) const override;
 };
 
@@ -119,7 +119,7 @@ class TcxRegExprSubrange : public TcxRegExprItem {
  public:
   TcxRegExprSubrange(char32_t first, char32_t last) : first_(first), last_(last) {}
   bool Matches(char32_t& c, bool) const override { return first_ <= c && c <= last_; }
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
 
  private:
   char32_t first_, last_;
@@ -138,10 +138,10 @@ class TcxRegExprEnumeration : public TcxRegExprItem {
 class TcxRegExprUserEnumeration : public TcxRegExprEnumeration {
  public:
   explicit TcxRegExprUserEnumeration(bool inverse = false) : TcxRegExprEnumeration(inverse) {}
-  void Add(std::unique_ptr<TcxRegExprItem> item) { items_.push_back(std::move(item)); }
+  void Add(TOwnedPtr<TcxRegExprItem> item) { items_.push_back(std::move(item)); }
   Integer Count() const { return Integer(items_.size()); }
   bool Matches(char32_t& c, bool case_insensitive) const override;
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
 
  private:
   std::vector<TOwnedPtr<TcxRegExprItem>> items_;
@@ -151,27 +151,27 @@ class TcxRegExprDigit : public TcxRegExprEnumeration {
  public:
   using TcxRegExprEnumeration::TcxRegExprEnumeration;
   bool Matches(char32_t& c, bool) const override { return (c >= '0' && c <= '9') != inverse_; }
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
 };
 
 class TcxRegExprIdLetter : public TcxRegExprEnumeration {
  public:
   using TcxRegExprEnumeration::TcxRegExprEnumeration;
   bool Matches(char32_t& c, bool) const override;
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
 };
 
 class TcxRegExprSpace : public TcxRegExprEnumeration {
  public:
   using TcxRegExprEnumeration::TcxRegExprEnumeration;
   bool Matches(char32_t& c, bool) const override;
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
 };
 
 class TcxRegExprAll : public TcxRegExprItem {
  public:
   bool Matches(char32_t&, bool) const override { return true; }
-  std::unique_ptr<TcxRegExprItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprItem> Duplicate() const override;
 };
 
 // Characters 0, 9, 10, 12, 13 and 32: what the dialect skips and "\s" matches.
@@ -183,7 +183,7 @@ class TcxRegExprQuantifier : public TObject {
  public:
   virtual bool AllowsAbsence() const = 0;
   virtual bool AllowsRepetition() const = 0;
-  virtual std::unique_ptr<TcxRegExprQuantifier> Duplicate() const = 0;
+  virtual TOwnedPtr<TcxRegExprQuantifier> Duplicate() const = 0;
   virtual String DumpText() const = 0;
 };
 
@@ -191,7 +191,7 @@ class TcxRegExprSimpleQuantifier : public TcxRegExprQuantifier {
  public:
   bool AllowsAbsence() const override { return false; }
   bool AllowsRepetition() const override { return false; }
-  std::unique_ptr<TcxRegExprQuantifier> Duplicate() const override;
+  TOwnedPtr<TcxRegExprQuantifier> Duplicate() const override;
   String DumpText() const override { return String(); }
 };
 
@@ -199,7 +199,7 @@ class TcxRegExprQuestionQuantifier : public TcxRegExprQuantifier {
  public:
   bool AllowsAbsence() const override { return true; }
   bool AllowsRepetition() const override { return false; }
-  std::unique_ptr<TcxRegExprQuantifier> Duplicate() const override;
+  TOwnedPtr<TcxRegExprQuantifier> Duplicate() const override;
   String DumpText() const override { return "?"; }
 };
 
@@ -207,7 +207,7 @@ class TcxRegExprStarQuantifier : public TcxRegExprQuantifier {
  public:
   bool AllowsAbsence() const override { return true; }
   bool AllowsRepetition() const override { return true; }
-  std::unique_ptr<TcxRegExprQuantifier> Duplicate() const override;
+  TOwnedPtr<TcxRegExprQuantifier> Duplicate() const override;
   String DumpText() const override { return "*"; }
 };
 
@@ -215,7 +215,7 @@ class TcxRegExprPlusQuantifier : public TcxRegExprQuantifier {
  public:
   bool AllowsAbsence() const override { return false; }
   bool AllowsRepetition() const override { return true; }
-  std::unique_ptr<TcxRegExprQuantifier> Duplicate() const override;
+  TOwnedPtr<TcxRegExprQuantifier> Duplicate() const override;
   String DumpText() const override { return "+"; }
 };
 
@@ -253,7 +253,7 @@ class TcxRegExprState : public TObject {
   // The states reached from this one by c, appended to `out`; the walk is `epoch`, so that a
   // state met twice in one walk is asked once (empty-step paths would otherwise multiply).
   virtual void StepOn(char32_t& c, bool case_insensitive, TcxRegExprStates& out, unsigned long epoch);
-  virtual std::unique_ptr<TcxRegExprState> Duplicate() const = 0;
+  virtual TOwnedPtr<TcxRegExprState> Duplicate() const = 0;
   // The simple states standing for this one once empty steps are followed.
   virtual void Expanded(TcxRegExprStates& out, unsigned long epoch);
 
@@ -271,9 +271,9 @@ class TcxRegExprState : public TObject {
 
 class TcxRegExprSimpleState : public TcxRegExprState {
  public:
-  explicit TcxRegExprSimpleState(std::unique_ptr<TcxRegExprItem> item) : item_(std::move(item)) {}
+  explicit TcxRegExprSimpleState(TOwnedPtr<TcxRegExprItem> item) : item_(std::move(item)) {}
   void StepOn(char32_t& c, bool case_insensitive, TcxRegExprStates& out, unsigned long epoch) override;
-  std::unique_ptr<TcxRegExprState> Duplicate() const override;
+  TOwnedPtr<TcxRegExprState> Duplicate() const override;
   void Expanded(TcxRegExprStates& out, unsigned long epoch) override;
   TcxRegExprItem* Item() const { return item_.get(); }
   bool Final() const { return final_; }
@@ -287,7 +287,7 @@ class TcxRegExprSimpleState : public TcxRegExprState {
 class TcxRegExprBlockState : public TcxRegExprState {
  public:
   void StepOn(char32_t& c, bool case_insensitive, TcxRegExprStates& out, unsigned long epoch) override;
-  std::unique_ptr<TcxRegExprState> Duplicate() const override;
+  TOwnedPtr<TcxRegExprState> Duplicate() const override;
   void Expanded(TcxRegExprStates& out, unsigned long epoch) override;
 };
 
@@ -295,9 +295,9 @@ class TcxRegExprBlockState : public TcxRegExprState {
 
 class TcxRegExprParserItem : public TObject {
  public:
-  explicit TcxRegExprParserItem(std::unique_ptr<TcxRegExprQuantifier> quantifier = nullptr);
+  explicit TcxRegExprParserItem(TOwnedPtr<TcxRegExprQuantifier> quantifier = nullptr);
   virtual bool MatchesEmpty() const = 0;
-  virtual std::unique_ptr<TcxRegExprParserItem> Duplicate() const = 0;
+  virtual TOwnedPtr<TcxRegExprParserItem> Duplicate() const = 0;
   virtual String DumpText() const = 0;
   virtual void MarkFinal() = 0;
   // The state the item is entered by and left from (its simple state, or a group's block
@@ -310,7 +310,7 @@ class TcxRegExprParserItem : public TObject {
   bool AllowsAbsence() const { return quantifier_->AllowsAbsence(); }
   bool AllowsRepetition() const { return quantifier_->AllowsRepetition(); }
   bool HasQuantifier() const;
-  void ReplaceQuantifier(std::unique_ptr<TcxRegExprQuantifier> quantifier);
+  void ReplaceQuantifier(TOwnedPtr<TcxRegExprQuantifier> quantifier);
   const TcxRegExprQuantifier* Quantifier() const { return quantifier_.get(); }
 
  private:
@@ -319,10 +319,10 @@ class TcxRegExprParserItem : public TObject {
 
 class TcxRegExprParserSimpleItem : public TcxRegExprParserItem {
  public:
-  explicit TcxRegExprParserSimpleItem(std::unique_ptr<TcxRegExprItem> item,
-                                      std::unique_ptr<TcxRegExprQuantifier> quantifier = nullptr);
+  explicit TcxRegExprParserSimpleItem(TOwnedPtr<TcxRegExprItem> item,
+                                      TOwnedPtr<TcxRegExprQuantifier> quantifier = nullptr);
   bool MatchesEmpty() const override { return AllowsAbsence(); }
-  std::unique_ptr<TcxRegExprParserItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprParserItem> Duplicate() const override;
   String DumpText() const override;
   void MarkFinal() override { state_->SetFinal(true); }
   TcxRegExprState* EntryState() const override { return state_.get(); }
@@ -351,9 +351,9 @@ class TcxRegExprParserAlts {
 
 class TcxRegExprParserBlockItem : public TcxRegExprParserItem {
  public:
-  explicit TcxRegExprParserBlockItem(std::unique_ptr<TcxRegExprQuantifier> quantifier = nullptr);
+  explicit TcxRegExprParserBlockItem(TOwnedPtr<TcxRegExprQuantifier> quantifier = nullptr);
   bool MatchesEmpty() const override;
-  std::unique_ptr<TcxRegExprParserItem> Duplicate() const override;
+  TOwnedPtr<TcxRegExprParserItem> Duplicate() const override;
   String DumpText() const override;
   void MarkFinal() override;
   TcxRegExprState* EntryState() const override { return entry_.get(); }
@@ -376,7 +376,7 @@ class TcxRegExprAutomat : public TObject {
 
  public:
   // Links the tree, marks its final states and starts at the start state.
-  TcxRegExprAutomat(std::unique_ptr<TcxRegExprParserAlts> alts, TcxRegExpr* owner);
+  TcxRegExprAutomat(TOwnedPtr<TcxRegExprParserAlts> alts, TcxRegExpr* owner);
   ~TcxRegExprAutomat() override;
 
   bool Advance(char32_t& c, bool case_insensitive);

@@ -58,24 +58,24 @@ void TcxStandardMask::SetMask(const String& mask) {
     i = 1;
   }
   Byte case_rule = cxmcUnchanged;
-  auto literal = [&](char32_t c) { items_.push_back(std::make_unique<TcxStandardMaskLiteralItem>(c)); };
+  auto literal = [&](char32_t c) { items_.push_back(MakeOwned<TcxStandardMaskLiteralItem>(c)); };
   for (; i < m.size(); ++i) {
     char32_t c = m[i];
     size_t rest = m.size() - i - 1;
     switch (c) {
       case 'L': case 'l':
-        items_.push_back(std::make_unique<TcxStandardMaskAlphaItem>(case_rule, c == 'l'));
+        items_.push_back(MakeOwned<TcxStandardMaskAlphaItem>(case_rule, c == 'l'));
         break;
       case 'A': case 'a':
-        items_.push_back(std::make_unique<TcxStandardMaskAlphaNumericItem>(case_rule, c == 'a'));
+        items_.push_back(MakeOwned<TcxStandardMaskAlphaNumericItem>(case_rule, c == 'a'));
         break;
       case 'C': case 'c':
-        items_.push_back(std::make_unique<TcxStandardMaskASCIIItem>(case_rule, c == 'c'));
+        items_.push_back(MakeOwned<TcxStandardMaskASCIIItem>(case_rule, c == 'c'));
         break;
       case '0': case '9':
-        items_.push_back(std::make_unique<TcxStandardMaskNumericItem>(case_rule, c == '9'));
+        items_.push_back(MakeOwned<TcxStandardMaskNumericItem>(case_rule, c == '9'));
         break;
-      case '#': items_.push_back(std::make_unique<TcxStandardMaskNumericSymbolItem>(case_rule)); break;
+      case '#': items_.push_back(MakeOwned<TcxStandardMaskNumericSymbolItem>(case_rule)); break;
       case '>': case_rule = cxmcUpper; break;
       case '<':
         if (rest > 0 && m[i + 1] == '>') {

@@ -3,9 +3,9 @@
 // blank character. Positions are characters of the UTF-8 text.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
+#include "rtl/StdParts.h"
 #include "rtl/System.h"
 
 namespace korvan {

@@ -1,6 +1,7 @@
 // The text edit control: its inner edit window, display and edit values, composition of typed,
 // pasted and cut text, incremental search and moves through the lookup items.
 #include <algorithm>
+#include <memory>
 
 #include "data/cxVariants.h"
 #include "editors/cxTextEdit.h"

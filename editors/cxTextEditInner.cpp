@@ -1,6 +1,7 @@
 // The inner edit window of the text editors: forwarding of keys, characters, mouse, focus and
 // clipboard to the owner editor, and the helper that implements its interface.
 #include "editors/cxTextEdit.h"
+
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "user/WinUser.h"
@@ -178,7 +179,7 @@ Integer CaretCharIndex(TCustomEdit* control) {
 
 TcxCustomInnerTextEdit::TcxCustomInnerTextEdit(TComponent* owner) : TCustomEdit(owner) {
   creating_ = true;
-  helper_ = std::make_unique<TcxCustomInnerTextEditHelper>(this);
+  helper_ = MakeOwned<TcxCustomInnerTextEditHelper>(this);
   ControlStyle().Include(csDoubleClicks);
   SetParentColor(true);
   SetParentFont(false);

@@ -6,12 +6,13 @@
 #pragma once
 
 #include <deque>
-#include "rtl/StdParts.h"
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "export/cxExportStrs.h"
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 

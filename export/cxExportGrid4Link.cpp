@@ -2,6 +2,7 @@
 #include "export/cxExportGrid4Link.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "data/cxDBData.h"
 #include "editors-extra/cxCalc.h"
@@ -95,7 +96,7 @@ void TcxGridExportTableMap::PositionToColumns(Integer& left, Integer& width) con
 void TcxGridExportTableMap::AddItem(Integer left, Integer line, Integer width, Integer lineCount, Integer itemIndex,
                                     const String& text) {
   PositionToColumns(left, width);
-  while (LineCount() <= line) lines_.push_back(std::make_unique<TcxGridExportTableMapLine>());
+  while (LineCount() <= line) lines_.push_back(MakeOwned<TcxGridExportTableMapLine>());
   lines_[size_t(line)]->AddItem(left, width, lineCount, itemIndex, text);
 }
 

@@ -6,11 +6,12 @@
 #pragma once
 
 #include <map>
-#include "rtl/StdParts.h"
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "export/cxExport.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -143,9 +143,9 @@ TcxGridCardViewExport::TcxGridCardViewExport(const String& fileName, Integer exp
                                              TcxCustomGrid* grid, TcxCustomGridTableViewInfo* viewInfo)
     : TcxGridCustomExport(fileName, exportType, gridView, grid, viewInfo) {
   switch (View()->LayoutDirection()) {
-    case ldHorizontal: map_ = std::make_unique<TcxGridHorizontalCardViewExportMap>(); break;
-    case ldVertical: map_ = std::make_unique<TcxGridVerticalCardViewExportMap>(); break;
-    default: map_ = std::make_unique<TcxGridCardViewExportMap>(); break;
+    case ldHorizontal: map_ = MakeOwned<TcxGridHorizontalCardViewExportMap>(); break;
+    case ldVertical: map_ = MakeOwned<TcxGridVerticalCardViewExportMap>(); break;
+    default: map_ = MakeOwned<TcxGridCardViewExportMap>(); break;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "export/cxExportPivotGridLink.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "export/cxHtmlXmlTxtExport.h"
 #include "export/cxXLSExport.h"

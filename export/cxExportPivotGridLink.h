@@ -4,11 +4,12 @@
 // export type.
 #pragma once
 
-#include "rtl/StdParts.h"
+#include <memory>
 #include <vector>
 
 #include "export/cxExport.h"
 #include "foundation/cxClasses.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

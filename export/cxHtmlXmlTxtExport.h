@@ -3,6 +3,8 @@
 // cell of another, for detail views), the HTML writer and the text writer.
 #pragma once
 
+#include <memory>
+
 #include "export/cxExport.h"
 
 namespace korvan {

@@ -418,7 +418,7 @@ TcxXLSExportProvider::TcxXLSExportProvider(const String& fileName) : TcxCustomEx
   std::copy(std::begin(kDefaultPalette), std::end(kDefaultPalette), palette_);
   sheetName_ = CleanSheetName(UTF8Decode(ChangeFileExt(ExtractFileName(fileName), "")));
   tempFileName_ = TempNameFor(fileName);
-  stream_ = std::make_unique<TFileStreamEx>(tempFileName_, fmCreate);
+  stream_ = MakeOwned<TFileStreamEx>(tempFileName_, fmCreate);
   styleManager_ = TcxExportStyleManager::GetInstance(fileName);
 }
 

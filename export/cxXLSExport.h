@@ -5,12 +5,12 @@
 
 #include <array>
 #include <map>
-#include "rtl/StdParts.h"
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "export/cxExport.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

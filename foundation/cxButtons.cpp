@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "foundation/dxThemeManager.h"
 #include "rtl/Finally.h"
@@ -150,7 +151,7 @@ void TcxGlyphCache::ReturnList(TcxGlyphList* list) {
 KORVAN_IMPLEMENT_CLASS(TcxButtonGlyph)
 
 TcxButtonGlyph::TcxButtonGlyph() {
-  glyph_ = std::make_unique<TBitmap>();
+  glyph_ = MakeOwned<TBitmap>();
   glyph_->OnChange = [this](TObject* s) { HandleBitmapChange(s); };
   if (!GlyphCache) GlyphCache = new TcxGlyphCache();
 }
@@ -373,9 +374,9 @@ TcxButtonGlyph* TcxCustomButton::ButtonGlyph() const {
 }
 
 TcxCustomButton::TcxCustomButton(TComponent* owner) : TButton(owner) {
-  colors_ = std::make_unique<TcxButtonColors>(this);
-  canvas_ = std::make_unique<TcxCanvas>(TButton::Canvas());
-  lookAndFeel_ = std::make_unique<TcxLookAndFeel>(this);
+  colors_ = MakeOwned<TcxButtonColors>(this);
+  canvas_ = MakeOwned<TcxCanvas>(TButton::Canvas());
+  lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
   lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel*, const TcxLookAndFeelValues&) { Invalidate(); };
   SetDoubleBuffered(true);
   ControlStyle() += csOpaque;

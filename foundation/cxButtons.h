@@ -3,12 +3,11 @@
 // the button glyph and the process-wide cache of glyph image lists.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeels.h"
+#include "rtl/StdParts.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"

@@ -156,7 +156,7 @@ void TcxRegisteredClasses::Sort() {
 // TcxAutoWidthObject
 
 TcxAutoWidthItem* TcxAutoWidthObject::AppendItem() {
-  items_.push_back(std::make_unique<TcxAutoWidthItem>());
+  items_.push_back(MakeOwned<TcxAutoWidthItem>());
   return items_.back().get();
 }
 

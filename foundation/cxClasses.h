@@ -3,10 +3,10 @@
 // replaceable resource-text access and a few integer, size and text helpers.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 #include "rtl/System.h"
 
 namespace korvan {

@@ -370,9 +370,9 @@ TcxContainerStyle::TcxContainerStyle(TPersistent* owner, bool detached, TcxConta
     font_ = new TFont();
     font_->OnChange = [this](TObject* s) { HandleFontChange(s); };
   }
-  displayFont_ = std::make_unique<TFont>();
+  displayFont_ = MakeOwned<TFont>();
   if (IsBaseStyle()) {
-    lookAndFeel_ = std::make_unique<TcxLookAndFeel>(this);
+    lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
     lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel* s, const TcxLookAndFeelValues& v) {
       HandleLookAndFeelChange(s, v);
     };

@@ -5,7 +5,6 @@
 // that close popups on outside clicks, deactivation and owner changes.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxControls.h"
@@ -14,6 +13,7 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/cxScrollBar.h"
+#include "rtl/StdParts.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 

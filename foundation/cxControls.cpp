@@ -26,9 +26,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxControl) {
 // ---- construction and teardown -------------------------------------------------------------
 
 TcxControl::TcxControl(TComponent* owner) : TCustomControl(owner) {
-  paintCanvas_ = std::make_unique<TcxCanvas>(TCustomControl::Canvas());
+  paintCanvas_ = MakeOwned<TcxCanvas>(TCustomControl::Canvas());
   standardCursor_ = Cursor();
-  lookAndFeel_ = std::make_unique<TcxLookAndFeel>(this);
+  lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
   lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel* sender, const TcxLookAndFeelValues& changed) {
     LookAndFeelUpdated(sender, changed);
   };
@@ -74,7 +74,7 @@ TcxCanvas* TcxControl::CanvasForDrawing() {
     measuringCanvas_.reset();
     return paintCanvas_.get();
   }
-  if (!measuringCanvas_) measuringCanvas_ = std::make_unique<TcxScreenCanvas>();
+  if (!measuringCanvas_) measuringCanvas_ = MakeOwned<TcxScreenCanvas>();
   return measuringCanvas_.get();
 }
 

@@ -10,7 +10,6 @@
 // - TcxControlChildComponent, the base of components that belong to a control.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"
@@ -18,6 +17,7 @@
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/cxScrollBar.h"
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"

@@ -3,6 +3,7 @@
 // visibility, wheel steps and the middle-button panning loop.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsInternal.h"

@@ -1,6 +1,7 @@
 // Message windows, TcxTimer with its shared timer window, mouse-leave tracking, the popup
 // window base, and the unit's start (cursors) and end.
 #include <algorithm>
+#include <memory>
 
 #include "foundation/cxControls.h"
 #include "foundation/cxControlsInternal.h"
@@ -263,7 +264,7 @@ TcxPopupWindow::TcxPopupWindow(TComponent* owner) : TForm(owner) {
   SetBorderStyle(bsNone);
   SetDefaultMonitor(dmDesktop);
   SetFormStyle(fsStayOnTop);
-  formCanvas_ = std::make_unique<TcxCanvas>(Canvas());
+  formCanvas_ = MakeOwned<TcxCanvas>(Canvas());
 }
 
 TcxPopupWindow::~TcxPopupWindow() = default;

@@ -3,9 +3,8 @@
 // All helpers return new values and leave their inputs unchanged.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 #include "rtl/Types.h"
 
 namespace korvan {

@@ -3,6 +3,7 @@
 #include "foundation/cxGraphics.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/cxGraphicsInternal.h"
 #include "user/Windows.h"
@@ -398,7 +399,7 @@ void TScreenCanvas::ReleaseScreenDC() {
   screenDC_ = nullptr;
 }
 
-TcxScreenCanvas::TcxScreenCanvas() : TcxCanvas(nullptr), screenCanvas_(std::make_unique<TScreenCanvas>()) {
+TcxScreenCanvas::TcxScreenCanvas() : TcxCanvas(nullptr), screenCanvas_(MakeOwned<TScreenCanvas>()) {
   ResetCanvas(screenCanvas_.get());
 }
 

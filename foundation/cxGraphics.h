@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxGeometry.h"
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 #include "vcl/ImgList.h"

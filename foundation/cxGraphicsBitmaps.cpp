@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "foundation/cxGraphics.h"
 #include "foundation/cxGraphicsInternal.h"

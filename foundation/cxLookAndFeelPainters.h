@@ -11,13 +11,13 @@
 // pre-rendered radio-button images.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"
 #include "foundation/cxGraphics.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxThemeManager.h"
+#include "rtl/StdParts.h"
 #include "vcl/StdCtrls.h"
 
 namespace korvan {

@@ -2,6 +2,9 @@
 // colours from the theme. Every themed operation checks its theme class on each call and
 // falls back to the standard look when the class is not available.
 #include "foundation/cxLookAndFeelPainters.h"
+
+#include <memory>
+
 #include "foundation/cxLookAndFeelPaintersInternal.h"
 #include "foundation/dxOffice11.h"
 #include "foundation/dxThemeConsts.h"

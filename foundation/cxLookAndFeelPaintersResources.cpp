@@ -1,6 +1,7 @@
 // The painter unit's shared resources (skin registry, indicator glyphs, scroll-bar patterns,
 // check-box size), the pre-rendered radio-button images and the unit's start and end.
 #include <algorithm>
+#include <memory>
 
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeelPaintersInternal.h"
@@ -274,7 +275,7 @@ TcxRadioButtonImageList::TcxRadioButtonImageList() {
   EnsureRadioMetrics();
   const TRadioMetrics& m = Radio();
   images_ = MakeFreePtr<TImageList>(nullptr, std::max<Integer>(m.w, 1), std::max<Integer>(m.h, 1));
-  mask_ = std::make_unique<TBitmap>();
+  mask_ = MakeOwned<TBitmap>();
   mask_->SetMonochrome(true);
   mask_->SetSize(m.w, m.h);
   TCanvas* c = mask_->Canvas();

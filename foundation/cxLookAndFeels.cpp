@@ -73,7 +73,7 @@ TcxLookAndFeel::TcxLookAndFeel(TPersistent* owner, TRootTag) : TcxInterfacedPers
 void TcxLookAndFeel::Construct() {
   current_ = own_;
   previous_ = own_;
-  notifier_ = std::make_unique<TcxSystemPaletteChangedNotifier>(false);
+  notifier_ = MakeOwned<TcxSystemPaletteChangedNotifier>(false);
   notifier_->OnPaletteChanged = [this] { HandleSystemPaletteChange(); };
 }
 

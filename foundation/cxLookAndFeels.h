@@ -4,11 +4,11 @@
 // hidden window that turns system colour changes into notifications.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"
 #include "foundation/dxThemeManager.h"
+#include "rtl/StdParts.h"
 #include "vcl/Forms.h"
 
 namespace korvan {

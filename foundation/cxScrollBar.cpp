@@ -48,9 +48,9 @@ void ReadSystemScrollBarSizes(TSize& size) {
 }
 
 TcxScrollBar::TcxScrollBar(TComponent* owner) : TCustomControl(owner) {
-  bufferBitmap_ = std::make_unique<TBitmap>();
-  bufferCanvas_ = std::make_unique<TcxCanvas>(bufferBitmap_->Canvas());
-  lookAndFeel_ = std::make_unique<TcxLookAndFeel>(this);
+  bufferBitmap_ = MakeOwned<TBitmap>();
+  bufferCanvas_ = MakeOwned<TcxCanvas>(bufferBitmap_->Canvas());
+  lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
   lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel* sender, const TcxLookAndFeelValues& changed) {
     LookAndFeelChanged(sender, changed);
   };
@@ -58,7 +58,7 @@ TcxScrollBar::TcxScrollBar(TComponent* owner) : TCustomControl(owner) {
   SetControlStyle(TControlStyle{csCaptureMouse, csFramed, csOpaque});
   kind_ = sbHorizontal;
   SetHeight(GetSystemMetrics(SM_CYHSCROLL));
-  themeNotifier_ = std::make_unique<TdxThemeChangedNotificator>();
+  themeNotifier_ = MakeOwned<TdxThemeChangedNotificator>();
   themeNotifier_->OnThemeChanged = [this] { ThemeChanged(); };
   repeatTimer_ = new TcxTimer(nullptr);
   repeatTimer_->SetEnabled(false);

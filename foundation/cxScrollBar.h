@@ -3,11 +3,10 @@
 // tolerance rectangle and auto-repeat of arrow and page clicks (400 ms, then 60 ms).
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "foundation/cxGraphics.h"
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeels.h"
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 
 namespace korvan {

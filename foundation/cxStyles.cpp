@@ -80,9 +80,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxStyle) {
 }
 
 TcxStyle::TcxStyle(TComponent* owner) : TcxCustomStyle(owner) {
-  bitmap_ = std::make_unique<TBitmap>();
+  bitmap_ = MakeOwned<TBitmap>();
   bitmap_->OnChange = [this](TObject* s) { BitmapChanged(s); };
-  font_ = std::make_unique<TFont>();
+  font_ = MakeOwned<TFont>();
   font_->OnChange = [this](TObject* s) { FontChanged(s); };
 }
 
@@ -223,7 +223,7 @@ void TcxCustomStyles::SetStyleAt(Integer index, TcxCustomStyle* style) {
     }
     ReportIndexChange(index);
   } else if (style) {
-    auto item = std::make_unique<TcxCustomStylesItem>();
+    auto item = MakeOwned<TcxCustomStylesItem>();
     item->RoleIndex = index;
     item->Style = style;
     entries_.insert(entries_.begin() + position, std::move(item));
@@ -239,7 +239,7 @@ void TcxCustomStyles::ReportIndexChange(Integer index) {
 }
 
 void TcxCustomStyles::DeleteAt(Integer position) {
-  std::unique_ptr<TcxCustomStylesItem> item = std::move(entries_.at(size_t(position)));
+  TOwnedPtr<TcxCustomStylesItem> item = std::move(entries_.at(size_t(position)));
   entries_.erase(entries_.begin() + position);
   item->Style->Unsubscribe(this);
   ReportIndexChange(item->RoleIndex);

@@ -4,12 +4,12 @@
 // (explicit style, then the role's style or the sheet's, then the role's default).
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

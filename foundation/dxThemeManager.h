@@ -3,9 +3,8 @@
 // and OpenThemeCached returns 0.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "foundation/dxUxTheme.h"
+#include "rtl/StdParts.h"
 #include "user/Windows.h"
 
 namespace korvan {

@@ -5,7 +5,6 @@
 // outermost EndUpdate.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCommon.h"
@@ -13,6 +12,7 @@
 #include "grid/cxGridDetailsSite.h"
 #include "grid/cxGridLevel.h"
 #include "grid/cxNavigator.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -1,6 +1,7 @@
 // Cells of records: the table cell and the data cell that measures, paints and hot-tracks
 // through its item's editor view info and decides when the in-place editor opens.
 #include <algorithm>
+#include <memory>
 
 #include "editors/cxEdit.h"
 #include "editors/cxTextEdit.h"

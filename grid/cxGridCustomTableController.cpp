@@ -3,6 +3,7 @@
 #include "grid/cxGridCustomTableController.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "data/cxDBData.h"
 #include "editors/cxEdit.h"

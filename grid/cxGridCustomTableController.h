@@ -5,9 +5,8 @@
 // Sources: cxGridCustomTableController.cpp (table controller), cxGridEditingController.cpp.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "grid/cxGridCustomTableViewInfo.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -1,11 +1,14 @@
 #include "grid/cxGridCustomTableView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "grid/cxGridFilterBox.h"
+#include "grid/internal/cxGridDataControllerProperties.h"
 #include "grid/cxGridFilterPopup.h"
 #include "grid/cxGridCustomTableController.h"
 #include "editors/cxEdit.h"
+#include "rtl/TypInfo.h"
 
 #include "data/cxDataConsts.h"
 #include "data/cxVariants.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "grid/cxGrid.h"
 #include "rtl/Finally.h"

@@ -7,10 +7,10 @@
 // (cells).
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCustomTableView.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

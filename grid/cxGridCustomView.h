@@ -12,7 +12,6 @@
 // cxGridCustomViewSite.cpp (site and controller).
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxClasses.h"
@@ -21,6 +20,7 @@
 #include "foundation/cxStyles.h"
 #include "grid/cxGridCommon.h"
 #include "rtl/SharedString.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

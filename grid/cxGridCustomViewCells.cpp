@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 
 #include "data/cxCustomData.h"
 #include "foundation/cxContainer.h"

@@ -3,11 +3,10 @@
 // check list of the view's items: a check shows or hides an item).
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "editors/cxListBox.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridPopup.h"
+#include "rtl/StdParts.h"
 #include "vcl/Forms.h"
 
 namespace korvan {

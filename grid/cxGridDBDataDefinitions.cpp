@@ -4,7 +4,9 @@
 
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"
+#include "grid/internal/cxGridDataControllerProperties.h"
 #include "rtl/Finally.h"
+#include "rtl/TypInfo.h"
 
 namespace korvan {
 

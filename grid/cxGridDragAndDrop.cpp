@@ -1,6 +1,7 @@
 #include "grid/cxGridDragAndDrop.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/cxGraphics.h"
 #include "grid/cxGridCustomizationForm.h"
@@ -178,7 +179,7 @@ void TcxCustomGridMovingObject::MoveImage() {
   HDC screen = temporary.DC();
   HDC save = screenSave_->Canvas()->Handle();
   for (const TRect& s : StripsOutside(oldRect, newRect)) BitBltRect(screen, save, s, SRCCOPY, Shifted(s, oldRect.TopLeft()).TopLeft());
-  std::unique_ptr<TBitmap> moved(CreateSizedBitmap(screenSave_->Width(), screenSave_->Height()));
+  TOwnedPtr<TBitmap> moved(CreateSizedBitmap(screenSave_->Width(), screenSave_->Height()));
   HDC m = moved->Canvas()->Handle();
   BitBltRect(m, save, Shifted(common, newRect.TopLeft()), SRCCOPY, Shifted(common, oldRect.TopLeft()).TopLeft());
   for (const TRect& s : StripsOutside(newRect, oldRect)) BitBltRect(m, screen, Shifted(s, newRect.TopLeft()), SRCCOPY, s.TopLeft());

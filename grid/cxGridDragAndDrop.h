@@ -3,9 +3,8 @@
 // covered (no platform drag image, no flicker).
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "grid/cxGridCustomView.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

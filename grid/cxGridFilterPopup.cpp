@@ -11,6 +11,7 @@
 #include "grid/cxGridFilterBox.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
 
 namespace korvan {
 
@@ -100,7 +101,7 @@ void TcxGridFilterMRUItems::ItemRemoving(TcxMRUItem* item) {
 // ---- filtering options ---------------------------------------------------------------------------------
 
 TcxCustomGridTableFiltering::TcxCustomGridTableFiltering(TcxCustomGridView* gridView)
-    : TcxCustomGridOptions(gridView), mruItems_(std::make_unique<TcxGridFilterMRUItems>(this)) {
+    : TcxCustomGridOptions(gridView), mruItems_(MakeOwned<TcxGridFilterMRUItems>(this)) {
   mruItems_->SetCapacityLimit(mruItemsListCount_ + 1);
   // The visible recent filters follow the filter (after whoever listened before).
   if (TcxCustomDataController* dc = TableView()->DataController()) {
@@ -383,7 +384,7 @@ void TcxGridFilterPopupListBox::PaintItem(TcxCanvas* canvas, Integer index, cons
 }
 
 TcxGridFilterPopup::TcxGridFilterPopup(TcxCustomGridView* gridView)
-    : TcxCustomGridPopup(gridView), strings_(std::make_unique<TStringList>()) {
+    : TcxCustomGridPopup(gridView), strings_(MakeOwned<TStringList>()) {
   // Opens leftwards from the filter button: the right edges line up.
   SetHorzAlignment(2);
   listBox_ = new TcxGridFilterPopupListBox(this);

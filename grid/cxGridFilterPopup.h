@@ -4,12 +4,11 @@
 // values on top), the drop-down of recent filters, and the view as the filter builder's link.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "editors-extra/cxFilterControl.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridPopup.h"
 #include "grid/cxGridTableFiltering.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -2,10 +2,10 @@
 // styles, and the per-master-record clones of a detail level's view.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCustomView.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -2,10 +2,9 @@
 // the list of recent filters, the quick customization list), and the list box they show.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "editors/cxListBox.h"
 #include "grid/cxGridCustomView.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -3,9 +3,8 @@
 // dialogs.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "grid/cxGridCustomTableView.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -1,6 +1,7 @@
 #include "grid/cxNavigator.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/cxClasses.h"
 #include "foundation/cxContainer.h"

@@ -4,11 +4,11 @@
 // the navigator's view info (layout, painting, mouse, press repeat and hints).
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeels.h"
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 

@@ -1,6 +1,7 @@
 #include "gridviews/internal/cxGridBandedTableDragDrop.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "editors/cxCheckListBox.h"
 #include "grid/cxGrid.h"

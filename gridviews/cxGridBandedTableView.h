@@ -9,10 +9,10 @@
 #pragma once
 
 #include <array>
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "gridviews/cxGridTableView.h"
+#include "rtl/StdParts.h"
 #include "rtl/SysUtils.h"
 
 namespace korvan {

@@ -1037,10 +1037,10 @@ bool TcxGridBandedRowsViewInfo::NeedsBandCells() {
   return needsBandCells_ == 1;
 }
 
-std::unique_ptr<TcxGridBandedDataRowCellsAreaViewInfo> TcxGridBandedRowsViewInfo::CreateCellsArea(
+TOwnedPtr<TcxGridBandedDataRowCellsAreaViewInfo> TcxGridBandedRowsViewInfo::CreateCellsArea(
     TcxGridDataRowViewInfo* row) {
   if (!row || !row->Calculated() || !NeedsBandCells()) return nullptr;
-  auto area = std::make_unique<TcxGridBandedDataRowCellsAreaViewInfo>(row);
+  auto area = MakeOwned<TcxGridBandedDataRowCellsAreaViewInfo>(row);
   area->Calculate(row->CellsAreaBounds());
   return area;
 }
@@ -1418,7 +1418,7 @@ void TcxGridBandedRowsPainter::Paint() {
   TcxCanvas* canvas = Canvas();
   for (Integer i = 0; i < rows->Count() && i < rows->CalculatedRowCount(); ++i) {
     auto* row = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Items(i));
-    std::unique_ptr<TcxGridBandedDataRowCellsAreaViewInfo> area = rows->CreateCellsArea(row);
+    TOwnedPtr<TcxGridBandedDataRowCellsAreaViewInfo> area = rows->CreateCellsArea(row);
     if (!area) continue;
     for (Integer b = 0; b < area->Count(); ++b) {
       TcxGridBandedDataRowCellsAreaItemViewInfo* item = area->Items(b);

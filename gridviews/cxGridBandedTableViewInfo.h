@@ -8,13 +8,13 @@
 // (controller, hit tests), cxGridBandedTableDragDrop.cpp (moving and sizing, Bands page, popup).
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableController.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 
@@ -407,7 +407,7 @@ class TcxGridBandedRowsViewInfo : public TcxGridRowsViewInfo {
   bool NeedsBandCells();
   // The band background cells of a calculated data row, made for the caller (one paint or
   // query); null when the rows need none.
-  std::unique_ptr<TcxGridBandedDataRowCellsAreaViewInfo> CreateCellsArea(TcxGridDataRowViewInfo* row);
+  TOwnedPtr<TcxGridBandedDataRowCellsAreaViewInfo> CreateCellsArea(TcxGridDataRowViewInfo* row);
   // With left-fixed bands the rows start at the client's left edge (they do not scroll).
   void GetDefaultBounds(TRect& r) override;
   TClass GetPainterClass() override;

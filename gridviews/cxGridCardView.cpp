@@ -4,6 +4,7 @@
 #include "gridviews/cxGridCardView.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
@@ -1209,7 +1210,7 @@ Integer TcxGridCardsViewInfo::CardHeight(TcxGridCardViewInfo* card) {
 }
 
 TcxGridCardViewColumn* TcxGridCardViewColumns::GetColumn(Integer i) {
-  while (i >= GetColumnCount()) columns_.push_back(std::make_unique<TcxGridCardViewColumn>(GetColumnCount()));
+  while (i >= GetColumnCount()) columns_.push_back(MakeOwned<TcxGridCardViewColumn>(GetColumnCount()));
   return columns_[size_t(i)].get();
 }
 
@@ -1431,9 +1432,9 @@ void TcxGridCardViewViewInfo::Calculate() {
   if (RecordsViewInfo() && RecordsViewInfo()->ClassType() != GetRecordsViewInfoClass()) Recalculate();
   TcxCustomGridTableViewInfo::Calculate();
   if (static_cast<TcxGridCardView*>(GridView())->LayoutDirection() == ldHorizontal)
-    separators_ = std::make_unique<TcxGridCardViewSeparatorsHorizontalViewInfo>(GetCardsViewInfo());
+    separators_ = MakeOwned<TcxGridCardViewSeparatorsHorizontalViewInfo>(GetCardsViewInfo());
   else
-    separators_ = std::make_unique<TcxGridCardViewSeparatorsVerticalViewInfo>(GetCardsViewInfo());
+    separators_ = MakeOwned<TcxGridCardViewSeparatorsVerticalViewInfo>(GetCardsViewInfo());
   separators_->Calculate();
 }
 
@@ -1717,9 +1718,9 @@ TcxGridCardViewController::~TcxGridCardViewController() { FreeAndNil(scrollTimer
 
 void TcxGridCardViewController::LayoutDirectionChanged() {
   if (static_cast<TcxGridCardView*>(GridView())->LayoutDirection() == ldHorizontal)
-    impl_ = std::make_unique<TcxGridCardViewControllerHorizontalImpl>(this);
+    impl_ = MakeOwned<TcxGridCardViewControllerHorizontalImpl>(this);
   else
-    impl_ = std::make_unique<TcxGridCardViewControllerVerticalImpl>(this);
+    impl_ = MakeOwned<TcxGridCardViewControllerVerticalImpl>(this);
 }
 
 bool TcxGridCardViewController::HandlesDesignTimeMouse(TcxCustomGridHitTest* hitTest) {

@@ -3,7 +3,6 @@
 // between them. Source: cxGridCardView.cpp.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "grid/cxGridCustomTableController.h"
@@ -11,6 +10,7 @@
 #include "grid/cxGridCustomTableViewInfo.h"
 #include "grid/cxGridDragAndDrop.h"
 #include "grid/cxGridTableFiltering.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

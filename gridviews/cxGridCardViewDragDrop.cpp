@@ -1,6 +1,7 @@
 #include "gridviews/internal/cxGridCardViewDragDrop.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "grid/cxGrid.h"
 #include "rtl/Finally.h"

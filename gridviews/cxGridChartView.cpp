@@ -160,7 +160,7 @@ void TcxGridChartItemDataBinding::Unlink(TObject* item) {
 
 TcxGridChartCategories::TcxGridChartCategories(TcxCustomGridView* view)
     : TcxCustomGridOptions(view),
-      binding_(std::make_unique<TcxGridChartItemDataBinding>(static_cast<TcxGridChartView*>(view), false,
+      binding_(MakeOwned<TcxGridChartItemDataBinding>(static_cast<TcxGridChartView*>(view), false,
                                                              TcxStringValueType::Class())) {}
 
 TcxGridChartCategories::~TcxGridChartCategories() = default;
@@ -218,8 +218,8 @@ TcxGridChartSeries::~TcxGridChartSeries() {
 void TcxGridChartSeries::JoinView(TcxGridChartView* view) {
   view_ = view;
   if (view && !binding_) {
-    binding_ = std::make_unique<TcxGridChartItemDataBinding>(view, true, GetDefaultValueTypeClass());
-    styles_ = std::make_unique<TcxGridChartSeriesStyles>(this);
+    binding_ = MakeOwned<TcxGridChartItemDataBinding>(view, true, GetDefaultValueTypeClass());
+    styles_ = MakeOwned<TcxGridChartSeriesStyles>(this);
   }
 }
 
@@ -473,7 +473,7 @@ TcxGridChartDiagram::TcxGridChartDiagram(TcxGridChartView* view) : view_(view) {
 TcxGridChartDiagram::~TcxGridChartDiagram() = default;
 
 void TcxGridChartDiagram::CreateSubobjects() {
-  legend_ = std::make_unique<TcxGridChartLegend>(view_, view_->Legend());
+  legend_ = MakeOwned<TcxGridChartLegend>(view_, view_->Legend());
   styles_.reset(static_cast<TcxGridChartDiagramStyles*>(GetStylesClass()->Create(this)));
 }
 
@@ -542,7 +542,7 @@ void TcxCustomGridChartDiagramOptions::Changed(Integer kind) { diagram_->Changed
 
 TcxGridChartColumnDiagramAxis::TcxGridChartColumnDiagramAxis(TcxGridChartColumnDiagram* diagram)
     : TcxCustomGridChartDiagramOptions(diagram),
-      title_(std::make_unique<TcxGridChartColumnDiagramAxisTitle>(diagram->GridView(), this)) {}
+      title_(MakeOwned<TcxGridChartColumnDiagramAxisTitle>(diagram->GridView(), this)) {}
 
 TcxGridChartColumnDiagramAxis::~TcxGridChartColumnDiagramAxis() = default;
 
@@ -623,9 +623,9 @@ void TcxGridChartColumnDiagramValues::Assign(TPersistent* source) {
 
 TcxGridChartColumnDiagram::TcxGridChartColumnDiagram(TcxGridChartView* view)
     : TcxGridChartDiagram(view),
-      axisCategory_(std::make_unique<TcxGridChartColumnDiagramAxisCategory>(this)),
-      axisValue_(std::make_unique<TcxGridChartColumnDiagramAxisValue>(this)),
-      values_(std::make_unique<TcxGridChartColumnDiagramValues>(this)) {}
+      axisCategory_(MakeOwned<TcxGridChartColumnDiagramAxisCategory>(this)),
+      axisValue_(MakeOwned<TcxGridChartColumnDiagramAxisValue>(this)),
+      values_(MakeOwned<TcxGridChartColumnDiagramValues>(this)) {}
 
 TcxGridChartColumnDiagram::~TcxGridChartColumnDiagram() = default;
 

@@ -6,11 +6,11 @@
 // scale, layout, painting, hit tests, controller, image).
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "data/cxCustomData.h"
 #include "grid/cxGridLevel.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

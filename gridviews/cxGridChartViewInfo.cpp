@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "rtl/Finally.h"
 #include "rtl/Math.h"

@@ -1,6 +1,7 @@
 #include "gridviews/cxGridDBTableView.h"
 
 #include "data/cxVariants.h"
+#include "rtl/TypInfo.h"
 
 namespace korvan {
 

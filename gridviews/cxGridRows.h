@@ -4,10 +4,9 @@
 // Sources: cxGridRows.cpp (rows), cxGridRowsViewInfo.cpp (their layout and painting).
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "grid/cxGridDetailsSite.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

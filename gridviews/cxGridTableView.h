@@ -5,10 +5,9 @@
 // cxGridTableController.h; layout, painting and hit tests are the library's own.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridTableFiltering.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -1,6 +1,7 @@
 #include "gridviews/internal/cxGridTableViewDragDrop.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomizationForm.h"

@@ -252,7 +252,7 @@ void TcxTabs::SetUpdateState(bool updating) {
 
 void TcxTabs::Insert(Integer index, const String& s) {
   CheckIndex(index, "Insert", true);
-  tabs_.insert(tabs_.begin() + index, std::make_unique<TcxTab>(this, index));
+  tabs_.insert(tabs_.begin() + index, MakeOwned<TcxTab>(this, index));
   captions_.insert(captions_.begin() + index, s);
   Renumber(index);
   if (control_->TabIndex() >= index && control_->TabIndex() >= 0 && !control_->inserting_)
@@ -427,7 +427,7 @@ void TcxPCImageList::Draw(TcxCanvas* canvas, Integer x, Integer y, Integer index
   TRotated& item = rotated_[size_t(index)];
   // Disabled images are made on each call (the enabled look is what is cached).
   if (!item.Bitmap || item.Background != backgroundColor || !enabled) {
-    auto bmp = std::make_unique<TBitmap>();
+    auto bmp = MakeOwned<TBitmap>();
     bmp->SetPixelFormat(pf24bit);
     bmp->SetSize(baseImages_->Width(), baseImages_->Height());
     bmp->Canvas()->Brush()->SetColor(backgroundColor);
@@ -728,7 +728,7 @@ void TcxPCCustomPainter::PaintTabImageAndText(TcxCanvas* canvas, Integer visible
     Integer w = vertical ? tr.Height() : tr.Width(), h = vertical ? tr.Width() : tr.Height();
     if (!tab->VerticalTextBitmap || !vertical || tab->VerticalTextBitmap->Width() != tr.Width() ||
         tab->VerticalTextBitmap->Height() != tr.Height()) {
-      auto bmp = std::make_unique<TBitmap>();
+      auto bmp = MakeOwned<TBitmap>();
       bmp->SetPixelFormat(pf24bit);
       bmp->SetSize(w, h);
       {

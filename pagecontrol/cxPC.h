@@ -9,12 +9,12 @@
 // The layout lives in cxPCLayout.cpp, the controls in cxPCControl.cpp.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "foundation/cxControls.h"
 #include "foundation/cxGraphics.h"
 #include "pagecontrol/cxPCPaintersFactory.h"
+#include "rtl/StdParts.h"
 #include "vcl/ImgList.h"
 
 namespace korvan {

@@ -117,10 +117,10 @@ TcxCustomTabControl::TcxCustomTabControl(TComponent* owner) : TcxControl(owner) 
   SetBorderStyle(cxcbsNone);
   SetBounds(Left(), Top(), 289, 193);
   SetTabStop(true);
-  tabs_ = std::make_unique<TcxTabs>(this);
+  tabs_ = MakeOwned<TcxTabs>(this);
   images_ = MakeFreePtr<TcxPCImageList>();
   images_->OnChange = [this] { ImagesChanged(); };
-  tabSlants_ = std::make_unique<TcxTabSlants>(this);
+  tabSlants_ = MakeOwned<TcxTabSlants>(this);
   tabSlants_->OnChange = [this](TObject*) { LayoutChanged(); };
   ChoosePainter();
   if (!ComponentState().Contains(csDesigning)) goDialog_ = new TcxPCGoDialog(this);

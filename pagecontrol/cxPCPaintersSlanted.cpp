@@ -1,6 +1,7 @@
 // The Slanted and OneNote painters and the outline helpers of the painter unit.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "foundation/dxOffice11.h"
 #include "pagecontrol/internal/cxPCPainters.h"

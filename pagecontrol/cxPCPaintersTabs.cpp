@@ -1,6 +1,7 @@
 // The Tabs and Flat painters and the button painters (Buttons, FlatButtons).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "foundation/cxLookAndFeelPainters.h"
 #include "foundation/cxLookAndFeels.h"

@@ -88,9 +88,9 @@ void TcxCustomPivotGrid::BeforeDestruction() {
 }
 
 void TcxCustomPivotGrid::CreateSubClasses() {
-  imagesChangeLink_ = std::make_unique<TChangeLink>();
+  imagesChangeLink_ = MakeOwned<TChangeLink>();
   imagesChangeLink_->OnChange = [this](TObject* s) { ImagesChanged(s); };
-  groups_ = std::make_unique<TcxPivotGridFieldGroupCollection>(this);
+  groups_ = MakeOwned<TcxPivotGridFieldGroupCollection>(this);
   optionsView_.reset(CreateOptionsView());
   controller_.reset(CreateController());
   dataController_.reset(CreateDataController());
@@ -98,13 +98,13 @@ void TcxCustomPivotGrid::CreateSubClasses() {
   viewInfo_.reset(CreateViewInfo());
   viewData_.reset(CreateViewData());
   painter_.reset(CreatePainter());
-  optionsCustomize_ = std::make_unique<TcxPivotGridOptionsCustomize>(this);
-  optionsBehavior_ = std::make_unique<TcxPivotGridOptionsBehavior>(this);
-  optionsData_ = std::make_unique<TcxPivotGridOptionsData>(this);
-  optionsDataField_ = std::make_unique<TcxPivotGridOptionsDataField>(this);
-  optionsSelection_ = std::make_unique<TcxPivotGridOptionsSelection>(this);
-  customization_ = std::make_unique<TcxPivotGridCustomization>(this);
-  popupMenus_ = std::make_unique<TcxPivotGridPopupMenus>(this);
+  optionsCustomize_ = MakeOwned<TcxPivotGridOptionsCustomize>(this);
+  optionsBehavior_ = MakeOwned<TcxPivotGridOptionsBehavior>(this);
+  optionsData_ = MakeOwned<TcxPivotGridOptionsData>(this);
+  optionsDataField_ = MakeOwned<TcxPivotGridOptionsDataField>(this);
+  optionsSelection_ = MakeOwned<TcxPivotGridOptionsSelection>(this);
+  customization_ = MakeOwned<TcxPivotGridCustomization>(this);
+  popupMenus_ = MakeOwned<TcxPivotGridPopupMenus>(this);
   styles_.reset(CreateStyles());
   hitTest_.reset(CreateHitTest());
   subClassesCreated_ = true;

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "foundation/cxStyles.h"
 #include "rtl/Classes.h"
 #include "rtl/SharedString.h"
+#include "rtl/StdParts.h"
 #include "rtl/Variants.h"
 
 namespace korvan {

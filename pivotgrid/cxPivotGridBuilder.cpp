@@ -552,10 +552,10 @@ struct TcxPivotGridDataBuilder::TCombinations {
 
 TcxPivotGridDataBuilder::TcxPivotGridDataBuilder(TcxCustomPivotGrid* grid)
     : grid_(grid),
-      columnRoot_(std::make_unique<TcxPivotGridColumnItem>(nullptr, nullptr, -1, this)),
-      dataRoot_(std::make_unique<TcxPivotGridGroupItem>(nullptr, nullptr, -1, this)),
-      rowRoot_(std::make_unique<TcxPivotGridRowItem>(nullptr, nullptr, -1, this)),
-      combinations_(std::make_unique<TCombinations>()) {}
+      columnRoot_(MakeOwned<TcxPivotGridColumnItem>(nullptr, nullptr, -1, this)),
+      dataRoot_(MakeOwned<TcxPivotGridGroupItem>(nullptr, nullptr, -1, this)),
+      rowRoot_(MakeOwned<TcxPivotGridRowItem>(nullptr, nullptr, -1, this)),
+      combinations_(MakeOwned<TCombinations>()) {}
 
 TcxPivotGridDataBuilder::~TcxPivotGridDataBuilder() = default;
 

@@ -16,13 +16,14 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
-#include "rtl/StdParts.h"
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
 #include "data/cxDataStorage.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 
@@ -452,7 +453,7 @@ class TcxPivotGridCrossCellSummary {
     Variant Slots[stCustom];
   };
   TStored& Stored() {
-    if (!stored_) stored_ = std::make_unique<TStored>();
+    if (!stored_) stored_ = MakeOwned<TStored>();
     return *stored_;
   }
   // The minimum and maximum of the values themselves (fields with a group interval).

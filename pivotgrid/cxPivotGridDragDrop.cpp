@@ -3,6 +3,7 @@
 // they cover are saved first and put back, so nothing is repainted while dragging.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "pivotgrid/cxPivotGridCustomization.h"
 #include "pivotgrid/cxPivotGridViewData.h"

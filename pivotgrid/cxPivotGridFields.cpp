@@ -230,10 +230,10 @@ TcxPivotGridField::TcxPivotGridField(TComponent* owner) : TComponent(owner) { Cr
 
 void TcxPivotGridField::CreateSubClasses() {
   dataBinding_.reset(CreateDataBinding());
-  customTotals_ = std::make_unique<TcxPivotGridCustomTotalCollection>(this);
-  filter_ = std::make_unique<TcxPivotGridFieldFilter>(this);
-  options_ = std::make_unique<TcxPivotGridFieldOptions>(this);
-  sortBySummaryInfo_ = std::make_unique<TcxPivotGridSortBySummaryInfo>(this);
+  customTotals_ = MakeOwned<TcxPivotGridCustomTotalCollection>(this);
+  filter_ = MakeOwned<TcxPivotGridFieldFilter>(this);
+  options_ = MakeOwned<TcxPivotGridFieldOptions>(this);
+  sortBySummaryInfo_ = MakeOwned<TcxPivotGridSortBySummaryInfo>(this);
 }
 
 TcxPivotGridFieldDataBinding* TcxPivotGridField::CreateDataBinding() { return new TcxPivotGridFieldDataBinding(this); }
@@ -383,7 +383,7 @@ void TcxPivotGridField::HeaderClick() {
 }
 
 TcxPivotGridFieldHeaderCellViewInfo* TcxPivotGridField::GetHeaderViewInfo() {
-  if (!headerCell_) headerCell_ = std::make_unique<TcxPivotGridFieldHeaderCellViewInfo>(this);
+  if (!headerCell_) headerCell_ = MakeOwned<TcxPivotGridFieldHeaderCellViewInfo>(this);
   return headerCell_.get();
 }
 

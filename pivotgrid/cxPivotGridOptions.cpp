@@ -305,7 +305,7 @@ int TcxPivotGridOptionsDataField::GetActualWidth() {
 void TcxPivotGridOptionsDataField::HeaderClick() { SetHeaderState(cxbsNormal); }
 
 TcxPivotGridFieldHeaderCellViewInfo* TcxPivotGridOptionsDataField::GetHeaderViewInfo() {
-  if (!headerCell_) headerCell_ = std::make_unique<TcxPivotGridFieldHeaderCellViewInfo>(this);
+  if (!headerCell_) headerCell_ = MakeOwned<TcxPivotGridFieldHeaderCellViewInfo>(this);
   return headerCell_.get();
 }
 

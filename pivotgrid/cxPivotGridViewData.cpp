@@ -241,8 +241,8 @@ void TcxPivotGridItemsProducer::RemoveEmptyBranches(TcxPivotGridViewDataItem* v)
 
 TcxPivotGridViewData::TcxPivotGridViewData(TcxCustomPivotGrid* grid)
     : grid_(grid),
-      columnRoot_(std::make_unique<TcxPivotGridViewDataItem>(nullptr, grid->DataBuilder()->ColumnRoot())),
-      rowRoot_(std::make_unique<TcxPivotGridViewDataItem>(nullptr, grid->DataBuilder()->RowRoot())) {}
+      columnRoot_(MakeOwned<TcxPivotGridViewDataItem>(nullptr, grid->DataBuilder()->ColumnRoot())),
+      rowRoot_(MakeOwned<TcxPivotGridViewDataItem>(nullptr, grid->DataBuilder()->RowRoot())) {}
 
 TcxPivotGridViewData::~TcxPivotGridViewData() = default;
 

@@ -3,11 +3,11 @@
 // text of a data cell. Source: cxPivotGridViewData.cpp.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <vector>
 
 #include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

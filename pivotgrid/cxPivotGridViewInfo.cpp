@@ -340,7 +340,7 @@ void TcxPivotGridViewInfo::CalculateRowFieldHeaders() {
 void TcxPivotGridViewInfo::AddDropAreas(const TRect& areaBounds, int firstHeader, TcxPivotGridFieldArea area) {
   int count = FieldHeaders.Count();
   if (firstHeader >= count) {
-    auto a = std::make_unique<TcxPivotGridDragDropAreaInfo>();
+    auto a = MakeOwned<TcxPivotGridDragDropAreaInfo>();
     a->Area = area;
     a->AreaIndex = 0;
     a->Bounds = GrowRect(areaBounds, -3, -6);
@@ -371,7 +371,7 @@ void TcxPivotGridViewInfo::AddDropAreas(const TRect& areaBounds, int firstHeader
     bool last = i + 1 >= count || FieldHeaders[i + 1]->Bounds.Top != h->Bounds.Top;
     int bandTop = areaBounds.Top + MulDivInt(height, line, lines);
     int bandBottom = areaBounds.Top + MulDivInt(height, line + 1, lines);
-    auto a = std::make_unique<TcxPivotGridDragDropAreaInfo>();
+    auto a = MakeOwned<TcxPivotGridDragDropAreaInfo>();
     a->Area = area;
     a->AreaIndex = start;
     a->Bounds = TRect(left.Left, bandTop, left.Right, bandBottom);
@@ -382,7 +382,7 @@ void TcxPivotGridViewInfo::AddDropAreas(const TRect& areaBounds, int firstHeader
       right.Right = areaBounds.Right;
       ++line;
     }
-    auto b = std::make_unique<TcxPivotGridDragDropAreaInfo>();
+    auto b = MakeOwned<TcxPivotGridDragDropAreaInfo>();
     b->Area = area;
     b->AreaIndex = position + 1;
     b->Bounds = TRect(right.Left, bandTop, right.Right, bandBottom);

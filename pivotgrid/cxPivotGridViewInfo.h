@@ -4,11 +4,11 @@
 // cxPivotGridExport.cpp.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <unordered_map>
 #include <vector>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

@@ -4,6 +4,8 @@
 // customization popup. Source: cxGridBandedTableDragDrop.cpp.
 #pragma once
 
+#include <memory>
+
 #include "gridviews/cxGridBandedTableViewInfo.h"
 #include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"

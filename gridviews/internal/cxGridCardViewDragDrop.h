@@ -3,6 +3,8 @@
 // and the rows customization form, whose list holds the hidden rows to drag back.
 #pragma once
 
+#include <memory>
+
 #include "grid/cxGridCustomizationForm.h"
 #include "gridviews/cxGridCardView.h"
 #include "gridviews/internal/cxGridTableViewDragDrop.h"

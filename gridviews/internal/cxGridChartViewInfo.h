@@ -3,7 +3,6 @@
 // values and value captions, and their hit tests (codes 51 to 57).
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "gridviews/cxGridChartView.h"

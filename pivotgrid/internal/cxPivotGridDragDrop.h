@@ -2,7 +2,6 @@
 // Source: cxPivotGridDragDrop.cpp.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "pivotgrid/cxPivotGridViewInfo.h"

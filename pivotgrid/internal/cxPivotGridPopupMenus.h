@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "vcl/Menus.h"

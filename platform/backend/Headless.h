@@ -4,11 +4,11 @@
 #pragma once
 
 #include <deque>
-#include "rtl/StdParts.h"
 #include <map>
 #include <vector>
 
 #include "rtl/Clock.h"
+#include "rtl/StdParts.h"
 #include "user/Backend.h"
 
 namespace korvan {

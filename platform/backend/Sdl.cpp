@@ -3,6 +3,7 @@
 #include "backend/internal/XWindowManager.h"
 
 #include <SDL2/SDL.h>
+#include <memory>
 
 #include <algorithm>
 #include <map>

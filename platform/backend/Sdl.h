@@ -3,8 +3,9 @@
 // window manager's input. The only unit that includes SDL (and through it X11) headers.
 #pragma once
 
-#include "rtl/StdParts.h"
+#include <memory>
 
+#include "rtl/StdParts.h"
 #include "user/Backend.h"
 
 namespace korvan {

@@ -3,12 +3,12 @@
 // values read, and UTF-8, UTF-16 and Shift-JIS text.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <string_view>
 #include <vector>
 
 #include "db/MemStorage.h"
 #include "rtl/SharedString.h"
+#include "rtl/StdParts.h"
 #include "rtl/System.h"
 
 namespace korvan {

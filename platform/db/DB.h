@@ -5,13 +5,13 @@
 // down in docs/ARCHITECTURE.md ("Data events").
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <string_view>
 #include <vector>
 
 #include "rtl/Classes.h"
 #include "rtl/Currency.h"
 #include "rtl/SharedString.h"
+#include "rtl/StdParts.h"
 #include "rtl/System.h"
 #include "rtl/Variants.h"
 
@@ -794,7 +794,11 @@ class TDataSet : public TComponent {
   String filterText_;
   bool filtered_ = false;
   TFilterOptions filterOptions_;
-  std::shared_ptr<TFilterExpr> filterExpr_;
+  // Ends a parsed filter text where its type is whole (DataSetFilter.cpp).
+  struct TFilterExprEnd {
+    void operator()(TFilterExpr* expr) const;
+  };
+  TOwnedPtr<TFilterExpr, TFilterExprEnd> filterExpr_;
 };
 
 // ---------------------------------------------------------------------------------------------

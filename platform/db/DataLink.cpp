@@ -302,7 +302,7 @@ void TParam::SetValue(const Variant& v) {
 }
 
 TParam* TParams::CreateParam(TFieldType type, const String& name, TParamType paramType) {
-  items_.push_back(std::make_unique<TParam>(name, type, paramType));
+  items_.push_back(MakeOwned<TParam>(name, type, paramType));
   return items_.back().get();
 }
 

@@ -56,9 +56,9 @@ class TRestore {
 
 TDataSet::TDataSet(TComponent* owner)
     : TComponent(owner),
-      fields_(std::make_unique<TFields>(this)),
-      aggFields_(std::make_unique<TFields>(this)),
-      fieldDefs_(std::make_unique<TFieldDefs>()) {
+      fields_(MakeOwned<TFields>(this)),
+      aggFields_(MakeOwned<TFields>(this)),
+      fieldDefs_(MakeOwned<TFieldDefs>()) {
   buffers_.resize(1);
 }
 

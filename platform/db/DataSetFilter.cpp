@@ -12,6 +12,8 @@
 // that ends with "*" matches by prefix unless foNoPartialCompare is set.
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "db/DB.h"
 #include "rtl/Finally.h"
@@ -294,12 +296,15 @@ bool LikeMatch(const String& s, const String& p) {
 
 }  // namespace
 
+void TDataSet::TFilterExprEnd::operator()(TFilterExpr* expr) const { delete expr; }
+
 void TDataSet::SetFilter(const String& text) {
-  std::shared_ptr<TFilterExpr> expr;
-  if (!Trim(text).empty()) expr = TParser(text).Parse();
+  TOwnedPtr<TFilterExpr, TFilterExprEnd> expr;
+  if (!Trim(text).empty())
+    if (auto root = TParser(text).Parse()) expr.reset(new TFilterExpr(std::move(*root)));
   if (Active() && filtered_) CheckBrowseMode();
   filterText_ = text;
-  filterExpr_ = expr;
+  filterExpr_ = std::move(expr);
   if (Active() && filtered_) {
     FilterChanged();
     First();

@@ -162,7 +162,7 @@ TClass TFieldDef::FieldClass() const { return DefaultFieldClass(type_); }
 
 TFieldDef* TFieldDefs::Add(TSharedString name, TFieldType type, Integer size, bool required) {
   if (IndexOf(name) >= 0) throw EDatabaseError("Duplicate field name '" + name + "'");
-  items_.push_back(std::make_unique<TFieldDef>(std::move(name), type, size, required, Count() + 1));
+  items_.push_back(MakeOwned<TFieldDef>(std::move(name), type, size, required, Count() + 1));
   return items_.back().get();
 }
 
@@ -193,7 +193,7 @@ struct TFields::TNameIndex {
   std::unordered_map<String, Integer> exact;
 };
 
-TFields::TFields(TDataSet* dataSet) : dataSet_(dataSet), index_(std::make_unique<TNameIndex>()) {}
+TFields::TFields(TDataSet* dataSet) : dataSet_(dataSet), index_(MakeOwned<TNameIndex>()) {}
 
 TFields::~TFields() = default;
 

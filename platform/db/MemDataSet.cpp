@@ -496,6 +496,6 @@ Variant TMemDataSet::Lookup(const String& keyFields, const Variant& keyValues, c
   return values.size() == 1 ? values[0] : VarArrayOf(values);
 }
 
-TMemQuery::TMemQuery(TComponent* owner) : TMemDataSet(owner), params_(std::make_unique<TParams>()) {}
+TMemQuery::TMemQuery(TComponent* owner) : TMemDataSet(owner), params_(MakeOwned<TParams>()) {}
 
 }  // namespace korvan

@@ -3,11 +3,11 @@
 // the filer interface through which form readers and writers reach defined properties.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <string_view>
 #include <vector>
 
 #include "rtl/SharedString.h"
+#include "rtl/StdParts.h"
 #include "rtl/SysUtils.h"
 #include "rtl/System.h"
 
@@ -584,36 +584,12 @@ class TBits : public TObject {
 };
 
 // ---------------------------------------------------------------------------------------------
-// TInterfaceList: a list of shared interface references. An interface here is any class
-// derived from IInterface, held by std::shared_ptr: the list keeps what it holds alive.
+// IInterface: the base of the interfaces that objects implement beside their class (export
+// providers, caches). TInterfaceList (rtl/InterfaceList.h) holds them shared.
 
 class IInterface {
  public:
   virtual ~IInterface() = default;
-};
-using IInterfacePtr = std::shared_ptr<IInterface>;
-
-class TInterfaceList : public TObject {
-  KORVAN_CLASS(TInterfaceList, TObject)
-
- public:
-  TInterfaceList() = default;
-  Integer Add(const IInterfacePtr& item);
-  void Insert(Integer index, const IInterfacePtr& item);
-  void Delete(Integer index);
-  Integer Remove(const IInterfacePtr& item);
-  Integer IndexOf(const IInterfacePtr& item) const;
-  void Exchange(Integer index1, Integer index2);
-  void Clear();
-  Integer Count() const { return Integer(items_.size()); }
-  const IInterfacePtr& Items(Integer index) const;
-  void SetItems(Integer index, const IInterfacePtr& item);
-  const IInterfacePtr& First() const { return Items(0); }
-  const IInterfacePtr& Last() const { return Items(Count() - 1); }
-
- private:
-  void CheckIndex(Integer index) const;
-  std::vector<IInterfacePtr> items_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,13 +1,17 @@
 #include "rtl/SharedString.h"
 
-#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 
 namespace korvan {
 
-void TSharedString::Share(String&& s) { shared_ = std::make_shared<TShared>(std::move(s)); }
+void TSharedString::Share(String&& s) {
+  TShared* shared = new TShared(std::move(s));
+  Release(shared_);
+  shared_ = shared;
+  own_.clear();
+}
 
 String operator+(const TSharedString& a, const TSharedString& b) { return a.Get() + b.Get(); }
 

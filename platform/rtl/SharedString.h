@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include "rtl/StdParts.h"
 #include <string>
 #include <utility>
 
@@ -25,6 +24,26 @@ class TSharedString {
   static constexpr std::size_t ShareFrom = 256;
 
   TSharedString() = default;
+  TSharedString(const TSharedString& o) : own_(o.own_), shared_(o.shared_) { Retain(shared_); }
+  TSharedString(TSharedString&& o) noexcept : own_(std::move(o.own_)), shared_(o.shared_) { o.shared_ = nullptr; }
+  TSharedString& operator=(const TSharedString& o) {
+    TShared* s = o.shared_;
+    Retain(s);
+    Release(shared_);
+    own_ = o.own_;
+    shared_ = s;
+    return *this;
+  }
+  TSharedString& operator=(TSharedString&& o) noexcept {
+    if (this != &o) {
+      Release(shared_);
+      own_ = std::move(o.own_);
+      shared_ = o.shared_;
+      o.shared_ = nullptr;
+    }
+    return *this;
+  }
+  ~TSharedString() { Release(shared_); }
   TSharedString(const String& s) { Take(String(s)); }
   TSharedString(String&& s) { Take(std::move(s)); }
   TSharedString(const char* s) : TSharedString(String(s)) {}
@@ -72,13 +91,22 @@ class TSharedString {
 
  private:
   // A shared text and its hash under SameText, worked out when first asked for (the text never
-  // changes, so neither does the hash).
+  // changes, so neither does the hash), with the count of its holders: each copy adds one, the
+  // last to let go deletes it. The count changes atomically, as std::shared_ptr's would; counting
+  // here spares every file that includes this header the cost of <memory>.
   struct TShared {
     explicit TShared(String&& text) : Text(std::move(text)) {}
     const String Text;
     size_t Hash = 0;
     bool Hashed = false;
+    unsigned Holders = 1;
   };
+  static void Retain(TShared* s) noexcept {
+    if (s != nullptr) __atomic_add_fetch(&s->Holders, 1u, __ATOMIC_RELAXED);
+  }
+  static void Release(TShared* s) noexcept {
+    if (s != nullptr && __atomic_sub_fetch(&s->Holders, 1u, __ATOMIC_ACQ_REL) == 0) delete s;
+  }
 
   void Take(String&& s) {
     if (s.size() >= ShareFrom)
@@ -89,7 +117,7 @@ class TSharedString {
   void Share(String&& s);
 
   String own_;
-  std::shared_ptr<TShared> shared_;
+  TShared* shared_ = nullptr;
 };
 
 }  // namespace korvan

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <exception>
-#include "rtl/StdParts.h"
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 
+#include "rtl/StdParts.h"
 #include "rtl/Types.h"
 
 namespace korvan {
@@ -242,16 +243,12 @@ struct TFreeObject {
   void operator()(TObject* obj) const { obj->Free(); }
 };
 // The sole owner of an object, with std::unique_ptr's everyday interface (get, reset, release,
-// ->, *, tests and moves, to and from a unique_ptr with the same deleter). Deleter void deletes
+// ->, *, tests and moves; a unique_ptr hands its object over by release()). Deleter void deletes
 // the object as std::unique_ptr<T> does; otherwise Deleter()(object) ends it. Headers hold their
 // owned parts in it: each distinct std::unique_ptr<T> costs every file that includes the header
 // a deep template instantiation, this class a shallow one.
 template <class T, class Deleter = void>
 class TOwnedPtr {
-  template <class U>
-  using Std = std::unique_ptr<U, std::conditional_t<std::is_void_v<Deleter>, std::default_delete<U>,
-                                                     Deleter>>;
-
  public:
   using element_type = T;
   using pointer = T*;
@@ -263,9 +260,6 @@ class TOwnedPtr {
   template <class U>
     requires std::is_convertible_v<U*, T*>
   TOwnedPtr(TOwnedPtr<U, Deleter>&& other) noexcept : ptr_(other.release()) {}
-  template <class U>
-    requires std::is_convertible_v<U*, T*>
-  TOwnedPtr(Std<U>&& other) noexcept : ptr_(other.release()) {}
   TOwnedPtr(const TOwnedPtr&) = delete;
   TOwnedPtr& operator=(const TOwnedPtr&) = delete;
   ~TOwnedPtr() { End(ptr_); }
@@ -280,23 +274,10 @@ class TOwnedPtr {
     reset(other.release());
     return *this;
   }
-  template <class U>
-    requires std::is_convertible_v<U*, T*>
-  TOwnedPtr& operator=(Std<U>&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
   TOwnedPtr& operator=(std::nullptr_t) noexcept {
     reset();
     return *this;
   }
-  // Hands the object to a unique_ptr: `std::unique_ptr<T> p = std::move(owned);`.
-  template <class U>
-    requires std::is_convertible_v<T*, U*>
-  operator Std<U>() && noexcept {
-    return Std<U>(release());
-  }
-
   T* get() const noexcept { return ptr_; }
   T* operator->() const noexcept { return ptr_; }
   T& operator*() const noexcept { return *ptr_; }
@@ -324,8 +305,8 @@ class TOwnedPtr {
 
  private:
   static void End(T* p) noexcept {
-    static_assert(sizeof(T) > 0, "TOwnedPtr ends a complete type only");
     if constexpr (std::is_void_v<Deleter>) {
+      static_assert(sizeof(T) > 0, "TOwnedPtr deletes a complete type only");
       delete p;
     } else if (p != nullptr) {
       Deleter()(p);
@@ -334,6 +315,12 @@ class TOwnedPtr {
 
   T* ptr_ = nullptr;
 };
+
+// make_unique for TOwnedPtr.
+template <class T, class... Args>
+TOwnedPtr<T> MakeOwned(Args&&... args) {
+  return TOwnedPtr<T>(new T(std::forward<Args>(args)...));
+}
 
 // The owner of a component (or of an object whose class has a BeforeDestruction step), which it
 // ends through Free().

@@ -21,11 +21,11 @@
 #pragma once
 
 #include <any>
-#include "rtl/StdParts.h"
 #include <initializer_list>
 #include <type_traits>
 #include <vector>
 
+#include "rtl/StdParts.h"
 #include "rtl/System.h"
 
 namespace korvan {

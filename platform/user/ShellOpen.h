@@ -4,7 +4,6 @@
 #pragma once
 
 #include "rtl/StdParts.h"
-
 #include "rtl/System.h"
 
 namespace korvan {

@@ -1,4 +1,5 @@
 // The system menu of a window: the frame's commands as entries that a program may delete.
+#include <memory>
 #include <unordered_set>
 
 #include "user/WinInternal.h"

@@ -7,10 +7,9 @@
 // instead of crashing. Text is UTF-8 throughout.
 #pragma once
 
-#include "rtl/StdParts.h"
-
 #include "gdi/Gdi.h"
 #include "gdi/WinDef.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

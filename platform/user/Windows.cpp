@@ -1,6 +1,7 @@
 // Window classes, creation and destruction, the window tree, positions and coordinates.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <unordered_set>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"

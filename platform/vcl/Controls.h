@@ -4,10 +4,10 @@
 // bases), the control canvas, the mouse, the drag manager and the hint window.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/Graphics.h"

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "rtl/StdParts.h"
-
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 

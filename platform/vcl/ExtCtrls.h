@@ -2,7 +2,6 @@
 #pragma once
 
 #include "rtl/StdParts.h"
-
 #include "vcl/StdCtrls.h"
 
 namespace korvan {

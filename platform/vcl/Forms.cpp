@@ -85,12 +85,12 @@ TPublishedNames::TPublishedNames() = default;
 TPublishedNames::~TPublishedNames() = default;
 
 void TPublishedNames::BindField(const String& name, std::function<void(TComponent*)> set) {
-  if (names_ == nullptr) names_ = std::make_unique<TNames>();
+  if (names_ == nullptr) names_ = MakeOwned<TNames>();
   names_->fields[name] = std::move(set);
 }
 
 void TPublishedNames::BindMethod(const String& name, std::any handler) {
-  if (names_ == nullptr) names_ = std::make_unique<TNames>();
+  if (names_ == nullptr) names_ = MakeOwned<TNames>();
   names_->methods[name] = std::move(handler);
 }
 
@@ -837,7 +837,7 @@ void TScreen::RefreshMonitors() {
       HMONITOR m = ::korvan::MonitorFromPoint({x, y}, MONITOR_DEFAULTTONULL);
       if (m && std::find(seen.begin(), seen.end(), m) == seen.end()) seen.push_back(m);
     }
-  for (size_t i = 0; i < seen.size(); ++i) monitors_.push_back(std::make_unique<TMonitor>(Integer(i), seen[i]));
+  for (size_t i = 0; i < seen.size(); ++i) monitors_.push_back(MakeOwned<TMonitor>(Integer(i), seen[i]));
 }
 
 Integer TScreen::MonitorCount() {
@@ -865,7 +865,7 @@ TMonitor* TScreen::MonitorFromRect(const TRect& r) {
 
 TStrings* TScreen::Fonts() {
   if (!fonts_) {
-    fonts_ = std::make_unique<TStringList>();
+    fonts_ = MakeOwned<TStringList>();
     // The names forms use; each maps to an installed family.
     for (const char* n : {"Arial", "Courier New", "MS Sans Serif", "MS UI Gothic", "Segoe UI", "Tahoma",
                           "Times New Roman", "ＭＳ ゴシック", "ＭＳ Ｐゴシック"})

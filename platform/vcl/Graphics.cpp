@@ -1,6 +1,7 @@
 #include "vcl/Graphics.h"
 
 #include <jpeglib.h>
+#include <memory>
 
 #include <algorithm>
 #include <cstring>
@@ -742,7 +743,7 @@ void TBitmap::Deselect() {
 }
 
 TCanvas* TBitmap::Canvas() {
-  if (!canvas_) canvas_ = std::make_unique<TBitmapCanvas>(this);
+  if (!canvas_) canvas_ = MakeOwned<TBitmapCanvas>(this);
   return canvas_.get();
 }
 
@@ -940,7 +941,7 @@ void TIcon::SetBitmap(TBitmap* bmp) {
   if (!bmp) {
     bitmap_.reset();
   } else {
-    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    if (!bitmap_) bitmap_ = MakeOwned<TBitmap>();
     bitmap_->Assign(bmp);
     bitmap_->SetPixelFormat(pf32bit);
   }
@@ -952,7 +953,7 @@ void TIcon::Draw(TCanvas* canvas, const TRect& rect) {
 }
 
 void TIcon::LoadFromStream(TStream* stream) {
-  auto b = std::make_unique<TBitmap>();
+  auto b = MakeOwned<TBitmap>();
   b->LoadFromStream(stream);
   b->SetPixelFormat(pf32bit);
   bitmap_ = std::move(b);
@@ -1359,7 +1360,7 @@ void TPicture::Assign(TPersistent* source) {
 
 void TPicture::SetGraphic(TGraphic* g) {
   if (g == graphic_.get()) return;
-  std::unique_ptr<TGraphic> copy;
+  TOwnedPtr<TGraphic> copy;
   if (g) {
     copy.reset(static_cast<TGraphic*>(g->ClassType()->Create()));
     copy->Assign(g);
@@ -1371,7 +1372,7 @@ void TPicture::SetGraphic(TGraphic* g) {
 
 TBitmap* TPicture::Bitmap() {
   if (!dynamic_cast<TBitmap*>(graphic_.get())) {
-    graphic_ = std::make_unique<TBitmap>();
+    graphic_ = MakeOwned<TBitmap>();
     graphic_->OnChange = [this](TObject* s) { Changed(s); };
     Changed(this);
   }
@@ -1380,7 +1381,7 @@ TBitmap* TPicture::Bitmap() {
 
 TIcon* TPicture::Icon() {
   if (!dynamic_cast<TIcon*>(graphic_.get())) {
-    graphic_ = std::make_unique<TIcon>();
+    graphic_ = MakeOwned<TIcon>();
     graphic_->OnChange = [this](TObject* s) { Changed(s); };
     Changed(this);
   }
@@ -1391,7 +1392,7 @@ void TPicture::LoadFromFile(const String& fileName) {
   String ext = ExtensionOf(fileName);
   auto it = FileFormats().find(ext);
   if (it == FileFormats().end()) throw EInvalidGraphic(Format(vcl_consts::SUnknownExtension, {ext}));
-  std::unique_ptr<TGraphic> g(static_cast<TGraphic*>(it->second.Class->Create()));
+  TOwnedPtr<TGraphic> g(static_cast<TGraphic*>(it->second.Class->Create()));
   g->LoadFromFile(fileName);
   g->OnChange = [this](TObject* s) { Changed(s); };
   graphic_ = std::move(g);
@@ -1442,7 +1443,7 @@ void TPicture::ReadData(TStream& stream) {
   }
   if (!cls || !cls->InheritsFrom(TGraphic::StaticClass()))
     throw EInvalidGraphic(Format(vcl_consts::SClassNotFound, {className}));
-  std::unique_ptr<TGraphic> g(static_cast<TGraphic*>(cls->Create()));
+  TOwnedPtr<TGraphic> g(static_cast<TGraphic*>(cls->Create()));
   g->ReadData(stream);
   g->OnChange = [this](TObject* s) { Changed(s); };
   graphic_ = std::move(g);

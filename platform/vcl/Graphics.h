@@ -2,11 +2,11 @@
 // context, and the picture classes (bitmap, icon, JPEG image, metafile, picture).
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
 #include "gdi/Gdi.h"
 #include "rtl/Classes.h"
+#include "rtl/StdParts.h"
 
 namespace korvan {
 

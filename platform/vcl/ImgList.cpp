@@ -72,7 +72,7 @@ void TCustomImageList::Assign(TPersistent* source) {
     bkColor_ = l->bkColor_;
     images_.clear();
     for (auto& i : l->images_) {
-      auto b = std::make_unique<TBitmap>();
+      auto b = MakeOwned<TBitmap>();
       b->Assign(i.get());
       b->SetPixelFormat(pf32bit);
       images_.push_back(std::move(b));
@@ -117,12 +117,12 @@ TBitmap* TCustomImageList::Image(Integer index) const {
 namespace {
 // Splits a strip into cells; `opacity(x, y, pixel)` gives each source pixel's alpha.
 template <class F>
-std::vector<std::unique_ptr<TBitmap>> Cells(TBitmap* image, Integer w, Integer h, F opacity) {
-  std::vector<std::unique_ptr<TBitmap>> out;
+std::vector<TOwnedPtr<TBitmap>> Cells(TBitmap* image, Integer w, Integer h, F opacity) {
+  std::vector<TOwnedPtr<TBitmap>> out;
   if (!image || image->Empty()) return out;
   Integer n = std::max(1, image->Width() / w);
   for (Integer k = 0; k < n; ++k) {
-    auto b = std::make_unique<TBitmap>();
+    auto b = MakeOwned<TBitmap>();
     b->SetPixelFormat(pf32bit);
     b->SetSize(w, h);
     for (Integer y = 0; y < h; ++y) {
@@ -274,7 +274,7 @@ void TCustomImageList::ReadData(TStream& s) {
   if (n < 0) throw EReadError(vcl_consts::SInvalidImage);
   images_.clear();
   for (Integer i = 0; i < n; ++i) {
-    auto b = std::make_unique<TBitmap>();
+    auto b = MakeOwned<TBitmap>();
     b->ReadData(s);
     b->SetPixelFormat(pf32bit);
     images_.push_back(std::move(b));

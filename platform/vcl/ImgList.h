@@ -3,9 +3,9 @@
 // something is dragged.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 
 namespace korvan {

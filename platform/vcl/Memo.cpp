@@ -173,8 +173,8 @@ class TEditLinesStrings : public TStrings {
 };
 
 TEditLines::TEditLines(TCustomEdit* edit)
-    : edit_(edit), charSums_(std::make_unique<Sums>()), rowSums_(std::make_unique<Sums>()),
-      strings_(std::make_unique<TEditLinesStrings>(this, edit)) {
+    : edit_(edit), charSums_(MakeOwned<Sums>()), rowSums_(MakeOwned<Sums>()),
+      strings_(MakeOwned<TEditLinesStrings>(this, edit)) {
   lines_.resize(1);
   Rebuild();
 }

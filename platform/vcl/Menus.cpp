@@ -70,7 +70,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TMenuItem) {
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 TBitmap* TMenuItem::Bitmap() const {
-  if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+  if (!bitmap_) bitmap_ = MakeOwned<TBitmap>();
   return bitmap_.get();
 }
 

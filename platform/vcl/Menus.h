@@ -2,9 +2,9 @@
 // and the keyboard in a modal loop, and shortcuts.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 
 namespace korvan {

@@ -580,7 +580,7 @@ void TCustomEdit::CreateParams(TCreateParams& params) {
 }
 
 void TCustomEdit::MakeMultiLine() {
-  if (!lines_) lines_ = std::make_unique<TEditLines>(this);
+  if (!lines_) lines_ = MakeOwned<TEditLines>(this);
 }
 
 String TCustomEdit::GetText() const { return lines_ ? lines_->Text() : text_; }

@@ -2,9 +2,9 @@
 // edit and list box.
 #pragma once
 
-#include "rtl/StdParts.h"
 #include <vector>
 
+#include "rtl/StdParts.h"
 #include "vcl/Controls.h"
 
 namespace korvan {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <random>
 
 #include "FilterFixture.h"
+#include "rtl/TypInfo.h"
 #include "tests/support/TestSupport.h"
 
 using namespace filter_fixture;

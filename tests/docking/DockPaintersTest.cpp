@@ -3,6 +3,9 @@
 // the colour shades, edge lines and metrics as tables, the XP view's theme calls and its
 // standard drawing with themes off, and frames painted through the window's frame message.
 #include "docking/internal/dxDockControlNETView.h"
+
+#include <memory>
+
 #include "docking/internal/dxDockControlOfficeView.h"
 #include "docking/internal/dxDockControlXPView.h"
 #include "foundation/dxOffice11.h"

@@ -3,6 +3,7 @@
 // option, docking selections, tab previews clamped into the strip, resizing bars and new
 // sizes with strict bounds, and previews that erase themselves.
 #include <functional>
+#include <memory>
 
 #include "docking/internal/dxDockZones.h"
 #include "tests/docking/DockingTestSupport.h"

@@ -2,6 +2,7 @@
 // icon of each kind with and without data, the default editors of BLOB and picture fields,
 // and a PNG sheet of BLOB cells in the three paint styles.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 

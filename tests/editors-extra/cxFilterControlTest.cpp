@@ -191,7 +191,7 @@ TEST_F(FilterControlModelTest, UnknownItemStopsTheRebuildThere) {
 TEST_F(FilterControlModelTest, NewConditionsTakeTheFirstItem) {
   auto add = [this] {
     return static_cast<TcxConditionViewInfo*>(model_.Root()->Add(
-        std::make_unique<TcxConditionViewInfo>(&model_, model_.Root(), nullptr)));
+        MakeOwned<TcxConditionViewInfo>(&model_, model_.Root(), nullptr)));
   };
   TcxConditionViewInfo* text_row = add();
   EXPECT_EQ(text_row->ItemIndex(), 0);
@@ -228,7 +228,7 @@ TEST_F(FilterControlModelTest, NewConditionsTakeTheFirstItem) {
 TEST_F(FilterControlModelTest, RowsNotReadyLeaveTheCriteria) {
   model_.Criteria()->Root()->AddItem(&link_.items[0], foEqual, "a", "a");
   TcxFilterControlModel unlinked;
-  unlinked.Root()->Add(std::make_unique<TcxConditionViewInfo>(&unlinked, unlinked.Root(), nullptr));
+  unlinked.Root()->Add(MakeOwned<TcxConditionViewInfo>(&unlinked, unlinked.Root(), nullptr));
   unlinked.RebuildRowList();
   unlinked.Criteria()->Root()->AddItem(&link_.items[0], foEqual, "a", "a");
   EXPECT_FALSE(unlinked.AllRowsReady());
@@ -293,7 +293,7 @@ TEST_F(FilterControlModelTest, ApplyCopiesIntoTheLinksCriteria) {
   EXPECT_EQ(static_cast<TcxConditionViewInfo*>(model_.RowList()[1])->ItemText(), "City");
 
   model_.Root()->SetBoolOperator(fboNotOr);
-  model_.Root()->Add(std::make_unique<TcxConditionViewInfo>(&model_, model_.Root(), nullptr));
+  model_.Root()->Add(MakeOwned<TcxConditionViewInfo>(&model_, model_.Root(), nullptr));
   model_.RebuildRowList();
   int fired = 0;
   model_.OnApplyFilter = [&](TObject*) {

@@ -3,6 +3,7 @@
 // and without wrapped descriptions, the drop-down and keys by injected input, the filter
 // helper, and sheets of the open list in each look and feel and of cells.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "editors-extra/cxImageComboBox.h"
 #include "editors/cxEditPaintUtils.h"

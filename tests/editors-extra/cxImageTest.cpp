@@ -3,6 +3,7 @@
 // click and by the context key, the clipboard between two image editors, pictures loaded and
 // saved through the file dialogs, metafile files, bad input, and a PNG sheet of picture cells.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>

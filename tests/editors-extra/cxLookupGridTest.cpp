@@ -2,6 +2,7 @@
 // editors, sorting by header clicks, column and row keys, popup mouse tracking with auto-scroll
 // on the manual clock, and sheets in each look and feel.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "data/cxDataStorage.h"
 #include "editors/cxCheckBox.h"

@@ -3,6 +3,7 @@
 // a memo field of the CSV query, and PNG sheets of memo cells and standalone memos.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>

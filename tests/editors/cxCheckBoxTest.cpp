@@ -3,6 +3,7 @@
 // toggling by keys, mouse and accelerator, ImmediatePost, the action link, form text, and a
 // PNG sheet.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "editors/cxCheckBox.h"
 #include "editors/cxEditPaintUtils.h"

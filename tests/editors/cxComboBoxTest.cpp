@@ -1,6 +1,7 @@
 // The combo box: its list in the popup, selection by keys and mouse, incremental search, the
 // list styles, popup content size and the filter helper.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <random>
 

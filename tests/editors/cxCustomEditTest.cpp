@@ -2,6 +2,7 @@
 // validation, posting, held change events, the repository item, keys and focus.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "editors/cxEdit.h"
 #include "editors/cxCheckBox.h"

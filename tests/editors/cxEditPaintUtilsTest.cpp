@@ -1,6 +1,9 @@
 // Painting utilities: the brush cache, fills and frames, arrows, glyphs and the shared
 // routines.
 #include "editors/cxEditPaintUtils.h"
+
+#include <memory>
+
 #include "editors/cxEdit.h"
 
 #include "tests/support/HeadlessFixture.h"

@@ -6,6 +6,7 @@
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace korvan;
 

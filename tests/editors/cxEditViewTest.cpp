@@ -2,6 +2,7 @@
 // measuring, colours, changed regions and repainting, background modes, hit tests, and PNG
 // sheets of buttons and cells.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "editors/cxEdit.h"
 #include "editors/cxEditPaintUtils.h"

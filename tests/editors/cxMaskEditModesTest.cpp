@@ -30,7 +30,7 @@ class TScriptedEdit : public IcxMaskModeEdit, public IcxMaskModeProperties {
   TEditCharCase CharCase() const override { return charCase; }
   bool IgnoreMaskBlank() const override { return ignoreMaskBlank; }
 
-  std::unique_ptr<TcxMaskEditCustomMode> mode;
+  TOwnedPtr<TcxMaskEditCustomMode> mode;
   std::u32string text;
   Integer anchor = 0, caret = 0;
   bool shiftDown = false;

@@ -4,6 +4,7 @@
 // read from form text; and the painted radio button's states, caption rectangles and menus.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "editors/cxRadioGroup.h"
 #include "gdi/Gdi.h"

@@ -3,6 +3,7 @@
 #include "editors/cxTextEdit.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "editors/cxEditPaintUtils.h"
 #include "gdi/Gdi.h"

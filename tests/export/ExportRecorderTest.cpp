@@ -1,5 +1,8 @@
 // The recording provider that the link tests read back.
 #include "ExportTestSupport.h"
+
+#include <memory>
+
 #include "tests/support/export/ExportRecorder.h"
 
 using namespace korvan;

@@ -1,6 +1,7 @@
 // The grid export link: the column map, a grouped data-set table view laid out headless and
 // exported through the recording provider and the HTML writer, and the link's errors.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <algorithm>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // selections, captions, caption widths and card borders; the chart as a picture and as a table;
 // each view through the recording provider, the text writer and the HTML writer.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The text writer: golden lines for fixed widths, separators, begin and end strings and merged
 // cells; display columns for full-width text.
 #include <functional>
+#include <memory>
 
 #include "ExportTestSupport.h"
 

@@ -3,6 +3,7 @@
 // names and errors.
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "ExportTestSupport.h"
 #include "vcl/Graphics.h"

@@ -1,6 +1,9 @@
 // The push button: state colours, glyph images and their cache, property rules, drop-down
 // kinds, default and cancel keys, hot tracking, and a sheet of buttons in every state.
 #include "tests/foundation/ContainerTestSupport.h"
+
+#include <memory>
+
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 

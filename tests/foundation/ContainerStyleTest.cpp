@@ -2,6 +2,8 @@
 // controllers (chains, refusal of cycles, freeing).
 #include "tests/foundation/ContainerTestSupport.h"
 
+#include <memory>
+
 using namespace korvan;
 
 using namespace containertest;

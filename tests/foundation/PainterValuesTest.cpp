@@ -1,6 +1,8 @@
 // Sizes, offsets, colours and flags of each painter class, and how the look and feel picks them.
 #include "tests/foundation/PainterTestUtil.h"
 
+#include <memory>
+
 using namespace korvan;
 
 using namespace paintertest;

@@ -1,6 +1,7 @@
 // Styles: resolving view parameters (explicit style, role style, style sheet, default),
 // change propagation through style sheets, teardown, and streaming through form text.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "foundation/cxStyles.h"
 #include "rtl/TypInfo.h"

@@ -1,5 +1,6 @@
 // TcxCanvas fills, frames, bevels, clipping, device states, rotation, regions and geometry.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "foundation/cxGeometry.h"
 #include "foundation/cxGraphics.h"

@@ -1,6 +1,7 @@
 // Look and feel: inheritance along masters to the root, painter selection, notification
 // order, the controller and system colour changes.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "data/cxCustomData.h"
 #include "data/cxFilter.h"

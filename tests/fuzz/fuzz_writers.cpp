@@ -3,6 +3,7 @@
 // cells, styles and column widths. Each file is read back by a reader of its own
 // (read_exports.py beside this file: xlrd, xmllint, html5lib, a UTF-8 decode), which must
 // accept it. Input: the writer, the range, then cells.
+#include <memory>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

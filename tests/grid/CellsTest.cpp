@@ -2,6 +2,7 @@
 // every alignment, sizes, states with and without popups, custom draw, the background the view
 // painter fills, the parked site, and a sheet of the test view in each look and feel.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "tests/grid/GridTestSupport.h"
 #include "user/Windows.h"

@@ -3,6 +3,7 @@
 // background; the tab strips on the left and at the top (borders, indents, sizes), the tab hit
 // test, tabs by mouse and by accelerator, and the top site's tabs on the grid's surface.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "tests/grid/GridTestSupport.h"
 #include "gdi/Gdi.h"

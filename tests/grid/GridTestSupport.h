@@ -3,7 +3,6 @@
 // background, its controller records the input it gets and leaves the grid on Tab.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -4,7 +4,6 @@
 // below.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "grid/cxGrid.h"

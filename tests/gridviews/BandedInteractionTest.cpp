@@ -3,6 +3,7 @@
 // line-count sizing that snaps to whole lines, band sizing clamped, the Bands page and the
 // bands popup.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 

@@ -2,6 +2,7 @@
 // the band structure, band widths under the distributions, fixed bands under a horizontal
 // scroll with their separators, best fit, painters made per paint call, and sheets.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 #include <map>
@@ -254,7 +255,7 @@ TEST_F(BandedLayoutTest, BandCellsCarryTheLinesInsideARecord) {
     std::vector<TRect> a;  // band B's single column has no neighbours
     if (c.vert) a.push_back(TRect(by.Left - 1, by.Top, by.Left, by.Bottom));
     if (c.horz) a.push_back(TRect(bz.Left, bz.Top - 1, bz.Right, bz.Top));
-    std::unique_ptr<TcxGridBandedDataRowCellsAreaViewInfo> area = rows->CreateCellsArea(row);
+    TOwnedPtr<TcxGridBandedDataRowCellsAreaViewInfo> area = rows->CreateCellsArea(row);
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->Count(), 2);
     EXPECT_EQ(area->Items(0)->LineBounds(), a);

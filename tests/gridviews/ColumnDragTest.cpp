@@ -2,6 +2,7 @@
 // drop on the group-by box, ungrouping, hiding, sizing by the header edge; and the drag
 // image and arrows on the screen, whose covered pixels come back exactly.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 #include <vector>

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "TableViewTestSupport.h"
 #include "editors/cxDrawTextUtils.h"

@@ -1,5 +1,6 @@
 // Summaries of the cross cells, their result types, group intervals, filters and cell texts.
 #include <cmath>
+#include <memory>
 
 #include "PivotGridFixture.h"
 #include "rtl/DateUtils.h"

@@ -1,6 +1,9 @@
 // Painting of the pivot view: sheets in every look and feel, the paint order and the done flag
 // of the custom-draw events, the resolution of the view params, and handlers that raise.
 #include "PivotGridViewFixture.h"
+
+#include <memory>
+
 #include "foundation/cxStyles.h"
 #include "foundation/dxOffice11.h"
 

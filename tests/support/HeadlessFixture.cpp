@@ -1,6 +1,7 @@
 #include "tests/support/HeadlessFixture.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "tests/support/TestSupport.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rtl/Classes.h"
+#include "rtl/InterfaceList.h"
 #include "rtl/TypInfo.h"
 
 using namespace korvan;

@@ -96,11 +96,11 @@ TEST(OwnedPtr, EndsItsObjectOnceWhereverOwnershipGoes) {
   const Case cases[] = {
       {"made from new", [&] { kept.reset(new TOwnedProbe); }, 1},
       {"reset to another ends the first", [&] { kept.reset(new TOwnedProbePart); }, 1},
-      {"taken from a unique_ptr of a derived class",
-       [&] { kept = std::make_unique<TOwnedProbePart>(); }, 1},
-      {"handed to a unique_ptr",
+      {"taken from MakeOwned of a derived class",
+       [&] { kept = MakeOwned<TOwnedProbePart>(); }, 1},
+      {"handed to a unique_ptr by release",
        [&] {
-         handed = std::move(kept);
+         handed.reset(kept.release());
          EXPECT_FALSE(kept);
          EXPECT_TRUE(kept == nullptr);
        },
@@ -109,7 +109,7 @@ TEST(OwnedPtr, EndsItsObjectOnceWhereverOwnershipGoes) {
       {"a list grows by moves",
        [&] {
          for (int i = 0; i < 20; ++i) list.emplace_back(new TOwnedProbe);
-         list.push_back(std::make_unique<TOwnedProbePart>());
+         list.push_back(MakeOwned<TOwnedProbePart>());
        },
        21},
       {"released objects are the caller's",

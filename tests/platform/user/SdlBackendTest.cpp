@@ -3,6 +3,7 @@
 // become the right messages.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
 #include <cstring>

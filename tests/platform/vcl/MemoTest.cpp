@@ -1,6 +1,7 @@
 // The multi-line edit: lines and their messages, keys, mouse, clipboard, the maximum length,
 // wrapping, scrolling with the window's scroll bars and the notifications to the parent.
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "VclTestSupport.h"
 #include "backend/Headless.h"
