@@ -2,7 +2,6 @@
 // view) and the criteria it edits.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "data/cxDataStorage.h"
@@ -165,12 +164,17 @@ class TcxGroupViewInfo : public TcxCustomRowViewInfo {
   std::vector<TOwnedPtr<TcxCustomRowViewInfo>> rows_;
 };
 
+// Ends an editor's view info where its class is whole (cxFilterControlView.cpp).
+struct TcxEditViewInfoEnd {
+  void operator()(TcxCustomEditViewInfo* viewInfo) const;
+};
+
 struct TcxValueInfo {
   Variant Value = Null();
   String ValueText;
   // Layout: where the value is painted and the editor view info that paints it.
   TRect ValueRect;
-  std::shared_ptr<TcxCustomEditViewInfo> ViewInfo;
+  TOwnedPtr<TcxCustomEditViewInfo, TcxEditViewInfoEnd> ViewInfo;
 };
 
 class TcxConditionViewInfo;

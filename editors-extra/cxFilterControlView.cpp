@@ -15,6 +15,8 @@
 
 namespace korvan {
 
+void TcxEditViewInfoEnd::operator()(TcxCustomEditViewInfo* viewInfo) const { delete viewInfo; }
+
 namespace {
 
 TcxCustomFilterControl* FilterControlOf(const TcxCustomRowViewInfo* row) {
