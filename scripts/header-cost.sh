@@ -7,6 +7,8 @@
 #   --top N    prints only the N heaviest
 #   header...  times these (paths from the top of the tree) instead of every public header
 #   JOBS=n     headers timed side by side (default 1; more is quicker but noisier)
+#   RUNS=n     compiles of each header, the quickest counts (default 3: a virtual machine's
+#              single runs vary by a fifth)
 # Public headers are those the package installs: a library folder's own *.h but *Internal.h.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,12 +23,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 flags=$(pkg-config --cflags freetype2 fontconfig pixman-1 sdl2)
-cost() {  # cost <tree> <header>: prints the seconds
-  local t
+cost() {  # cost <tree> <header>: prints the seconds, the least of RUNS compiles
+  local t i
   t=$(mktemp)
-  (cd "$1" && /usr/bin/time -f "%U %S" -o "$t" \
-    g++ -std=c++20 -fsyntax-only -I. -Iplatform $flags -x c++ "$2" >/dev/null 2>&1) || true
-  awk 'END { printf "%.2f", $1 + $2 }' "$t"
+  for ((i = 0; i < ${RUNS:-3}; i++)); do
+    (cd "$1" && /usr/bin/time -f "%U %S" -a -o "$t" \
+      g++ -std=c++20 -fsyntax-only -I. -Iplatform $flags -x c++ "$2" >/dev/null 2>&1) || true
+  done
+  awk '{ s = $1 + $2; if (NR == 1 || s < m) m = s } END { printf "%.2f", m }' "$t"
   rm -f "$t"
 }
 export -f cost
