@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "rtl/SharedString.h"
 #include "rtl/SysUtils.h"
@@ -49,6 +50,30 @@ TEST(SharedString, AssigningGivesOneHolderAnotherTextAndLeavesTheOthers) {
   EXPECT_FALSE(a.IsShared());
   EXPECT_EQ(a, "short");
   EXPECT_EQ(b, first);
+}
+
+// The holders of a long text count themselves: moves hand the text over, assigning a holder
+// its own text keeps it, and the text lives until the last holder, whichever that is, lets go
+// (the sanitizer build sees a text freed too early, twice or never).
+TEST(SharedString, TheTextLivesUntilItsLastHolderLetsGo) {
+  const String text(300, 't');
+  TSharedString a(text);
+  const char* buffer = a.Get().data();
+  TSharedString& same = a;
+  a = same;
+  a = std::move(same);
+  EXPECT_EQ(a.Get().data(), buffer);
+  TSharedString b(std::move(a));
+  TSharedString c;
+  c = std::move(b);
+  EXPECT_EQ(c.Get().data(), buffer);
+  std::vector<TSharedString> holders(4, c);
+  c = TSharedString(String(300, 'u'));
+  for (size_t drop : {size_t(1), size_t(0), size_t(1)}) {
+    holders.erase(holders.begin() + std::ptrdiff_t(drop));
+    EXPECT_EQ(holders.front().Get().data(), buffer);
+  }
+  EXPECT_EQ(holders.front(), text);
 }
 
 TEST(SharedString, ComparesAndJoinsByText) {
