@@ -23,10 +23,6 @@ namespace korvan {
 
 namespace {
 
-std::size_t LargeBlockSize(std::size_t bytes) {
-  return (bytes + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
-}
-
 // Under AddressSanitizer large arrays stay on the checked heap, so that a read past one or
 // after its free is seen there.
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,6 +35,10 @@ std::size_t LargeBlockSize(std::size_t bytes) {
 
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(KORVAN_ASAN)
 #define KORVAN_LARGE_BLOCKS 1
+
+std::size_t LargeBlockSize(std::size_t bytes) {
+  return (bytes + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
+}
 
 // Freed blocks kept for the next request of their size: a controller made again (a new grid
 // over the same data) takes the pages of the one before, already in place, where a fresh
