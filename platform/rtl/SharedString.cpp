@@ -6,12 +6,8 @@
 
 namespace korvan {
 
-void TSharedString::Share(String&& s) {
-  TShared* shared = new TShared(std::move(s));
-  Release(shared_);
-  shared_ = shared;
-  own_.clear();
-}
+// Only a constructor shares: there is no text held before.
+void TSharedString::Share(String&& s) { shared_ = new TShared(std::move(s)); }
 
 String operator+(const TSharedString& a, const TSharedString& b) { return a.Get() + b.Get(); }
 
