@@ -3,7 +3,10 @@
 # scripts/sanitize.sh) and runs each for a bounded time on a copy of its seed corpus.
 #   scripts/fuzz.sh                 every target, 60 seconds each
 #   scripts/fuzz.sh csv 600         one target (one of the list below), 600 seconds
-#   scripts/fuzz.sh all 300         every target, 300 seconds each
+#   scripts/fuzz.sh all 300         every target, 300 seconds each (the sequence tests too)
+#   scripts/fuzz.sh sequence 300    the sequence tests of the data controller and the pivot grid
+#                                   (tests named *Sequence* in test_data and test_pivotgrid) with
+#                                   fresh seeds, 300 seconds each program
 #   scripts/fuzz.sh deps            installs what the targets need (clang and libFuzzer), once
 # Findings (crash-*, leak-*, timeout-*, oom-*) are written to build-asan/fuzz/<target>/.
 set -euo pipefail
@@ -20,12 +23,19 @@ if [ "${1:-}" = deps ]; then
   exit 0
 fi
 targets=(csv streams formtext pictures masks formats import writers forms docklayout filters operations)
-[ $# -ge 1 ] && [ "$1" != all ] && targets=("$1")
+sequence=1
+if [ $# -ge 1 ] && [ "$1" != all ]; then
+  targets=()
+  [ "$1" = sequence ] || { targets=("$1"); sequence=0; }
+fi
 seconds=${2:-60}
 build=${BUILD_DIR:-build-asan}
 BUILD_DIR=$build scripts/sanitize.sh configure
 cmake -S . -B "$build" -DKORVAN_FUZZ=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+programs=()
+[ ${#targets[@]} -gt 0 ] && programs+=("${targets[@]/#/fuzz_}")
+[ $sequence = 1 ] && programs+=(test_data test_pivotgrid)
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # Record buffers of the data storage are packed: a value's pointer (a memo's text, a display
@@ -40,3 +50,22 @@ for t in "${targets[@]}"; do
   (cd "$work" && "../../tests/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=5 \
      -max_len=65536 corpus)
 done
+
+# The sequence tests: batches of fresh seeds until the time is spent; a failure names its seed
+# (KORVAN_SEQUENCE_SEED=<seed> KORVAN_SEQUENCE_COUNT=1 replays it) and stops the run.
+if [ $sequence = 1 ]; then
+  for program in test_data test_pivotgrid; do
+    echo "fuzz: sequence tests of $program for ${seconds}s"
+    mkdir -p "$build/fuzz"
+    end=$((SECONDS + seconds))
+    batches=0
+    while [ $SECONDS -lt $end ]; do
+      seed=$(( ($(od -An -N4 -tu4 /dev/urandom) % 2000000000) + 1000 ))
+      KORVAN_SEQUENCE_SEED=$seed KORVAN_SEQUENCE_COUNT=${SEQUENCE_BATCH:-50} \
+        "$build/tests/$program" --gtest_filter='*Sequence*' --gtest_brief=1 >"$build/fuzz/sequence-$program.log" 2>&1 \
+        || { cat "$build/fuzz/sequence-$program.log"; echo "fuzz: $program failed in the batch of seeds from $seed"; exit 1; }
+      batches=$((batches + 1))
+    done
+    echo "fuzz: $program: $batches batches of ${SEQUENCE_BATCH:-50} seeds passed"
+  done
+fi
