@@ -82,16 +82,39 @@ String CsvSelectText(const String& fileName) { return "SELECT TOP 100 * FROM " +
 
 void TForm1::cxButton18Click(TObject*) {
   String fileName;  // once chosen
+  // What the query reads now. An import that fails anywhere on its road (the open, the views'
+  // rebuild, their fitting) gives the query this back, and the views are rebuilt from it: the
+  // file before stays shown (nothing, before the first import).
+  const bool wasOpen = tblData->Active();
+  const String connection = tblData->ConnectionString();
+  TStringList statement;
+  statement.Assign(tblData->SQL());
   try {
-    tblData->DisableControls();
-    // The views are rebuilt from whatever fields the query has, also when opening fails (the
-    // failure then goes on to the application's handler).
-    Finally rebuild{[&] { RebuildViews(); }};
-    grvGrouping->ClearItems();
-    grdPivot->DeleteAllFields();
-    if (dlgOpenFile->Execute()) {
-      fileName = dlgOpenFile->FileName();
-      OpenCsvFile(fileName);
+    try {
+      ShowQuery([&] {
+        if (dlgOpenFile->Execute()) {
+          fileName = dlgOpenFile->FileName();
+          OpenCsvFile(fileName);
+        }
+      });
+    } catch (...) {
+      try {
+        ShowQuery([&] {
+          tblData->Close();
+          tblData->SetConnectionString(connection);
+          tblData->SQL()->Assign(&statement);
+          if (wasOpen) tblData->Open();
+        });
+      } catch (...) {
+        // The file before cannot be shown either now: the views stay empty rather than half
+        // built, and the user is told why the new file was not shown.
+        try {
+          grvGrouping->ClearItems();
+          grdPivot->DeleteAllFields();
+        } catch (...) {
+        }
+      }
+      throw;
     }
   } catch (const std::bad_alloc&) {
     // The user reads that memory ran out and during what, not "std::bad_alloc".
@@ -100,37 +123,22 @@ void TForm1::cxButton18Click(TObject*) {
 }
 
 void TForm1::OpenCsvFile(const String& fileName) {
-  // What the query read before: when the new file cannot be read, the query reads that again,
-  // so that the records of the file before stay shown.
-  const bool wasOpen = tblData->Active();
-  const String connection = tblData->ConnectionString();
-  TStringList statement;
-  statement.Assign(tblData->SQL());
-  try {
-    tblData->Close();
-    tblData->SetConnectionString(String());
-    tblData->SetConnectionString(CsvConnectionString(ExtractFileDir(fileName)));
-    // One line as it is: a line break in the file's name stays part of it.
-    tblData->SQL()->Clear();
-    tblData->SQL()->Add(CsvSelectText(ExtractFileName(fileName)));
-    tblData->Open();
-  } catch (...) {
-    tblData->Close();
-    tblData->SetConnectionString(connection);
-    tblData->SQL()->Assign(&statement);
-    try {
-      if (wasOpen) tblData->Open();
-    } catch (...) {
-      // The file before cannot be read either now: the query stays closed, and the user is
-      // told why the new file was not read.
-    }
-    throw;
-  }
+  tblData->Close();
+  tblData->SetConnectionString(String());
+  tblData->SetConnectionString(CsvConnectionString(ExtractFileDir(fileName)));
+  // One line as it is: a line break in the file's name stays part of it.
+  tblData->SQL()->Clear();
+  tblData->SQL()->Add(CsvSelectText(ExtractFileName(fileName)));
+  tblData->Open();
 }
 
-void TForm1::RebuildViews() {
+void TForm1::ShowQuery(const std::function<void()>& load) {
+  tblData->DisableControls();
   {
     Finally enable{[&] { tblData->EnableControls(); }};
+    grvGrouping->ClearItems();
+    grdPivot->DeleteAllFields();
+    load();
     grvGrouping->GetDataController()->CreateAllItems();
     FitGroupingColumns();
     grdPivot->CreateAllFields();

@@ -2,6 +2,8 @@
 // grouping grid ("Grouping Matrix") and the pivot grid ("Pivot Matrix"), both on one CSV query.
 #pragma once
 
+#include <functional>
+
 #include "db/ADODB.h"
 #include "foundation/cxButtons.h"
 #include "foundation/cxStyles.h"
@@ -73,10 +75,11 @@ class TForm1 : public TForm {
   void ExportGroupingMatrix(const String& fileName);
 
  private:
-  // Rebuilds both views from the query's fields and enables its controls again.
-  void RebuildViews();
-  // Opens the query on a CSV file. When the file cannot be read the query reads the file it
-  // read before again (when one was open) and the failure goes on.
+  // With the query's controls disabled: empties both views, runs `load` (which sets the query
+  // up), rebuilds both views from the query's fields and fits them; enables the controls
+  // again also when a step raises.
+  void ShowQuery(const std::function<void()>& load);
+  // Opens the query on a CSV file.
   void OpenCsvFile(const String& fileName);
 };
 

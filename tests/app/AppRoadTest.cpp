@@ -431,6 +431,64 @@ TEST_F(AppFixture, OutOfMemoryDuringAnImportSaysSoNamesTheFileAndKeepsTheFileBef
   }
 }
 
+// The views' rebuild failing after the new file was read (memory running out while the pivot
+// grid makes its fields, as for a file with a column name of many megabytes; injected by the
+// grid's layout handler while the query reads the new file): the file before stays shown,
+// its query, columns, pivot fields and records, and the message names the new file. When the
+// file before cannot be shown either, the views are empty, not half built.
+TEST_F(AppFixture, AnImportWhoseViewsCannotBeRebuiltKeepsTheFileBeforeShown) {
+  const String next = WriteFile("next.csv", "A,B\r\n1,2\r\n");
+  struct Case {
+    const char* Name;
+    Integer RecordsBefore;  // 0: no file before
+    bool Always;            // the rebuild fails for the file before too
+    void (*Raise)();
+    String Message;
+  } cases[] = {
+      // First: no file was read before.
+      {"out of memory on the first import", 0, false, [] { throw std::bad_alloc(); },
+       "Out of memory while importing \"" + next + "\"."},
+      {"out of memory after a file of 3 records", 3, false, [] { throw std::bad_alloc(); },
+       "Out of memory while importing \"" + next + "\"."},
+      {"an error after a file of 4 records", 4, false, [] { throw Exception("The layout failed"); },
+       "The layout failed."},
+      {"the file before failing too", 2, true, [] { throw Exception("The layout failed"); }, "The layout failed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.RecordsBefore > 0) Import(WriteFile("before.csv", MixedCsv(int(c.RecordsBefore))));
+    const String connection = form->tblData->ConnectionString(), statement = form->tblData->SQL()->Text();
+    // While the grid has fields of the new file (of any file when the file before fails too).
+    form->grdPivot->OnLayoutChanged = [this, &c](TObject*) {
+      if (c.Always ? form->grdPivot->FieldCount() > 0 : PivotField("A") != nullptr) c.Raise();
+    };
+    messages.clear();
+    Import(next);
+    form->grdPivot->OnLayoutChanged = nullptr;
+    EXPECT_EQ(messages, std::vector<String>{c.Message});
+    EXPECT_FALSE(form->tblData->ControlsDisabled());
+    EXPECT_EQ(form->tblData->ConnectionString(), connection);
+    EXPECT_EQ(form->tblData->SQL()->Text(), statement);
+    EXPECT_EQ(form->tblData->Active(), c.RecordsBefore > 0);
+    if (c.RecordsBefore > 0) {
+      EXPECT_EQ(form->tblData->RecordCount(), c.RecordsBefore);
+    }
+    const bool shown = c.RecordsBefore > 0 && !c.Always;
+    EXPECT_EQ(form->grvGrouping->GetColumnCount(), shown ? 6 : 0);
+    EXPECT_EQ(form->grvGrouping->GetViewData()->GetRowCount(), shown ? c.RecordsBefore : 0);
+    EXPECT_EQ(form->grdPivot->FieldCount(), shown ? 6 : 0);
+    if (shown) ExpectGroupingColumnsFitTheirTexts("after the failed import");
+    form->Invalidate();
+    Pump();
+  }
+  // The next import goes through.
+  messages.clear();
+  Import(next);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(form->grvGrouping->GetViewData()->GetRowCount(), 1);
+  EXPECT_EQ(form->grdPivot->FieldCount(), 2);
+}
+
 // The chosen file is the file read, whatever its folder's name holds: the folder reaches the
 // query as it is (quoted in the connection string where needed). Decoy files stand where a
 // folder name cut at a ';', a quote or a blank, or a backslash taken for a delimiter, would
