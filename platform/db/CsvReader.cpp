@@ -1305,18 +1305,23 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   std::size_t slash = path.find_last_of('/');
   if (slash != String::npos) file_name = path.substr(slash + 1);
 
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  // Pipes and devices could block or never end. What is tested is the file opened, not the
+  // path looked at before: a pipe put in the file's place meanwhile is refused too. Opening
+  // does not block (a pipe without a writer would wait for one for ever).
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR)
       throw ECsvError("The file " + Quoted(path) + " does not exist");
     throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
   }
-  if (S_ISDIR(st.st_mode)) throw ECsvError(Quoted(path) + " is a folder, not a file");
-  // Pipes and devices could block or never end.
-  if (!S_ISREG(st.st_mode)) throw ECsvError(Quoted(path) + " is not a regular file and cannot be read");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* p) { ::close(*p); });
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw ECsvError(Quoted(path) + " is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) throw ECsvError(Quoted(path) + " is not a regular file and cannot be read");
+  // A regular file's reads wait for the disk as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Read into memory rather than mapped: a file truncated by another program meanwhile must
   // not bring the program down. A file of UTF-8 text is read slice by slice; otherwise, or
   // with a record limit, into one buffer (not cleared first; the file fills it). With a record

@@ -2,11 +2,25 @@
 // raises for files it cannot read.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 #include "db/ADODB.h"
@@ -411,6 +425,93 @@ TEST(CsvQuery, BadInputRaisesAndLeavesTheQueryClosedAndUsable) {
     ASSERT_NO_THROW(q->Open()) << c.sql;
     EXPECT_EQ(q->FieldByName("a")->AsInteger(), 1);
   }
+}
+
+// Hands every open by the calling thread to another thread first (a seccomp filter of the
+// kernel that waits for its listener); answers the listener's descriptor, or -errno when the
+// kernel has no such filter here.
+int HandOpensToAListener() {
+#if defined(__x86_64__)
+  constexpr uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+  return -ENOSYS;
+#endif
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -errno;
+  long fd = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+  return fd < 0 ? -errno : int(fd);
+}
+
+// A pipe put in the file's place between the reader's look at the path and its open (the
+// names swapped while the open waits for the listener) is refused: the reader never opens
+// it to wait for a writer. A writer comes here, so that a reader waiting there goes on.
+TEST(CsvReader, APipePutInTheFilesPlaceJustBeforeItIsOpenedIsRefused) {
+  TempFolder dir;
+  const fs::path folder = dir.Path();
+  const String data = (folder / "data.csv").string(), other = (folder / "other.csv").string(),
+               pipe = (folder / "pipe").string();
+  dir.Write("data.csv", "file\n1\n");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::link(pipe.c_str(), other.c_str()), 0);
+  std::atomic<int> listener{0};
+  std::atomic<bool> done{false};
+  String outcome;
+  std::thread reader([&] {
+    listener = HandOpensToAListener();
+    listener.notify_one();
+    if (listener < 0) return;
+    try {
+      outcome = "read, column " + ReadCsvFile(data).Names.at(0).Get();
+    } catch (const ECsvError& e) {
+      outcome = e.Message();
+    }
+    done = true;
+  });
+  listener.wait(0);
+  if (listener < 0) {
+    reader.join();
+    GTEST_SKIP() << "no seccomp listener: " << std::strerror(-listener);
+  }
+  int swaps = 0;
+  // Until the reader's thread is gone, which ends the filter.
+  for (;;) {
+    pollfd p{listener, POLLIN, 0};
+    if (::poll(&p, 1, -1) < 0 && errno == EINTR) continue;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+    seccomp_notif request{};
+    if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) continue;
+    const bool theFile = data == reinterpret_cast<const char*>(request.data.args[1]);
+    if (theFile && swaps++ == 0) {
+      EXPECT_EQ(::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE), 0) << std::strerror(errno);
+    }
+    seccomp_notif_resp answer{};
+    answer.id = request.id;
+    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+    // A reader that opened the pipe waits for a writer; it then reads the pipe's end.
+    while (theFile && !done) {
+      int w = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (w >= 0) {
+        ::close(w);
+        break;
+      }
+    }
+  }
+  reader.join();
+  ::close(listener);
+  EXPECT_EQ(swaps, 1);
+  EXPECT_NE(outcome.find("data.csv' is not a regular file"), String::npos) << outcome;
 }
 
 TEST(CsvQuery, ReopeningOnAnotherFileReplacesFieldsAndRecords) {
