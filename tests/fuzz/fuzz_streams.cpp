@@ -1,6 +1,8 @@
 // The streams of the data layer on arbitrary bytes: the variant stream, filter criteria (whose
 // texts must never raise once read) and the data controller's "DataController1" stream. The
-// first byte picks the reader.
+// first byte picks the reader. Each reader's documented refusals are expected outcomes: the
+// variant stream's and the filter stream's EReadError, the filter's EcxFilterError for a value
+// of the wrong shape for its operator, the data controller's EcxInvalidDataControllerOperation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       try {
         c.ReadData(*s);
       } catch (const EReadError&) {
+        read = false;
+      } catch (const EcxFilterError&) {
         read = false;
       }
       if (read) {
