@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the package of a build into a fresh prefix and builds the example program against the
 # installed tree only, twice: with find_package(Korvan) (examples/CMakeLists.txt) and with the
-# flags of korvan.pc; runs each with SDL's dummy video driver (no display needed).
+# flags of korvan.pc; runs each with SDL's dummy video driver (no display needed). Then compiles
+# every installed header followed by <X11/Xlib.h>, in the order README gives.
 #   check-installed-package.sh <build dir> <C++ compiler>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -44,4 +45,25 @@ read -ra libs <<<"$(pkg-config --libs korvan)"
   -c "$root/examples/GridAndPivot.cpp" -o "$work/grid_and_pivot.o"
 "$cxx" "$work/grid_and_pivot.o" -o "$work/grid_and_pivot" "${libs[@]}"
 "$work/grid_and_pivot" --check
-echo "the installed package builds and runs the example"
+
+# The order README gives for a unit that also uses Xlib: the library's headers first, Xlib's
+# after them (its macros KeyPress, DisplayWidth, Status, Bool ... would otherwise rewrite names
+# in the library's headers). Every installed header, then Xlib's, and names of both.
+echo "== the installed headers, then <X11/Xlib.h>"
+consumer=$work/headers_then_xlib.cpp
+{
+  (cd "$prefix/include/korvan" && find . -name '*.h' | LC_ALL=C sort | sed 's|^\./\(.*\)$|#include "\1"|')
+  cat <<'EOF'
+#include <X11/Xlib.h>
+
+int main() {
+  Display* display = nullptr;
+  Window window = None;
+  korvan::String title = "Window";
+  korvan::TRect bounds;
+  return display == nullptr && window == None && !title.empty() && bounds.IsEmpty() ? 0 : 1;
+}
+EOF
+} >"$consumer"
+"$cxx" -std=c++20 "${cflags[@]}" -fsyntax-only "$consumer"
+echo "the installed package builds and runs the example; its headers compile before Xlib's"
