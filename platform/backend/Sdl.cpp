@@ -341,7 +341,7 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Before the video starts (XErrors.cpp tells why); without effect for other drivers.
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) IgnoreXEventsToGoneWindows();
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) IgnoreErrorsAboutGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw EOSError(String("Cannot open the display: ") + SDL_GetError());
   // On X11 a window shows its pixels through the X server itself. Through an OpenGL texture
@@ -361,7 +361,10 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
 TSdlBackend::~TSdlBackend() {
   if (Backend() == this) SetBackend(nullptr);
   for (auto& c : impl_->cursors) SDL_FreeCursor(c.second);
-  for (auto& w : impl_->windows) SDL_DestroyWindow(w.second);
+  for (auto& w : impl_->windows) {
+    ForgetProgramWindow(w.second);
+    SDL_DestroyWindow(w.second);
+  }
   SDL_StopTextInput();
   SDL_Quit();
   wm::SetSynthesizeCharsFromKeys(true);
@@ -384,6 +387,7 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
                              std::max(1, std::min(p.bounds.Height(), GetSystemMetrics(SM_CYMINTRACK))));
   impl_->windows[wnd] = win;
   impl_->byId[SDL_GetWindowID(win)] = wnd;
+  NoteProgramWindow(win);
   auto owner = p.owner ? impl_->windows.find(p.owner) : impl_->windows.end();
   if (owner != impl_->windows.end()) SetXTransientFor(win, owner->second);
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
@@ -399,6 +403,7 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
   // A closed dialog that held the keyboard: its focus-lost report comes after the window is
   // gone and names no window of ours, so the keyboard is handed back here.
   const bool hadKeyboard = SDL_GetKeyboardFocus() == it->second;
+  ForgetProgramWindow(it->second);
   SDL_DestroyWindow(it->second);
   impl_->windows.erase(it);
   impl_->knownPos.erase(wnd);

@@ -179,4 +179,10 @@ void RaiseXWindow(SDL_Window* window) {
   XFlush(display);
 }
 
+unsigned long XWindowOf(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  return X11Of(window, display, xwindow) ? xwindow : 0;
+}
+
 }  // namespace korvan

@@ -23,6 +23,7 @@
 #include "gridviews/cxGridTableViewInfo.h"
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
+#include "pivotgrid/cxPivotGridCustomization.h"
 #include "pivotgrid/cxPivotGridViewData.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
@@ -31,6 +32,7 @@
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "tests/support/desktop/DisplayServer.h"
+#include "user/WinUser.h"
 
 using namespace korvan;
 
@@ -645,4 +647,49 @@ TEST(SdlAppTest, DISABLED_MaximizeAndRestoreByTheCaptionButtonAndADoubleClick) {
   const TPoint target = form->cxPageControl1->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
   Xdotool("mousemove --sync " + desktopcheck::AtScreen(target) + " click 1");
   EXPECT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }));
+}
+
+// Another client destroys windows of the program (xdotool's windowclose, an XDestroyWindow over
+// a connection of its own): the pivot grid's field list while the program is busy, which then
+// paints it (its drawing draws the first error about the window gone); the export dialog,
+// which has the focus, while the program takes in events (the input extension's requests
+// about the window that lost the focus draw the first error). What the display answers about
+// windows gone is no reason to end the program: input still works, and the windows are
+// hidden and freed as usual.
+TEST(SdlAppTest, DISABLED_WindowsDestroyedByAnotherClientLeaveTheProgramRunning) {
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  TForm1* form = run.form;
+  TcxPageControl* pages = form->cxPageControl1;
+  auto clickTab = [pages](int index) {
+    const TRect tab = pages->Tabs()->Tabs(index)->FullRect();
+    desktopcheck::ClickAt(pages, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+    return RunUntil([pages, index] { return pages->ActivePageIndex() == index; });
+  };
+  auto destroy = [](const String& title) { return "search --name '^" + title + "$' windowclose"; };
+  auto shownOnTheDisplay = [](TCustomForm* f) {
+    TRect shown;
+    return RunUntil([&] { return desktopcheck::DisplayedBounds(f->Caption(), shown); });
+  };
+  ASSERT_TRUE(clickTab(1));
+  form->grdPivot->Customization()->SetVisible(true);
+  TCustomForm* list = form->grdPivot->Customization()->Form();
+  ASSERT_TRUE(shownOnTheDisplay(list));
+  ASSERT_TRUE(RunUntil(desktopcheck::InputSent));
+  desktopcheck::XdotoolWhileBusy(destroy(list->Caption()));
+  RedrawWindow(list->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Settle();
+  Xdotool("key Right");
+  EXPECT_TRUE(clickTab(0));
+  EXPECT_TRUE(clickTab(1));
+  form->grdPivot->Customization()->SetVisible(false);
+
+  TForm3* wizard = CreateForm<TForm3>(form);
+  wizard->Show();
+  EXPECT_TRUE(shownOnTheDisplay(wizard));
+  EXPECT_TRUE(RunUntil([wizard] { return wizard->Active(); }));
+  desktopcheck::XdotoolAndWait(destroy(wizard->Caption()));
+  EXPECT_TRUE(clickTab(0));
+  wizard->Free();
+  EXPECT_TRUE(clickTab(1));
 }

@@ -48,4 +48,7 @@ void SetXTransientFor(SDL_Window* window, SDL_Window* owner);
 // Raises the window in the X stacking order without activating it.
 void RaiseXWindow(SDL_Window* window);
 
+// The window's X window; 0 when it has none (another video driver).
+unsigned long XWindowOf(SDL_Window* window);
+
 }  // namespace korvan
