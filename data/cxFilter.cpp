@@ -1244,10 +1244,12 @@ bool IsListOf(const Variant& v, int count) {
 
 // What the operator of `condition` takes when its value does not fit it; empty when it fits.
 // BETWEEN takes a pair, IN one value or a list; = and <> on a key of several fields (names
-// joined by ';') take one value per field; every other operator one value.
+// joined by ';') take one value per field; IS NULL and IS NOT NULL none (Null): their filter
+// text would read "= value" while they test for Null; every other operator one value.
 String ValueShapeFault(TcxFilterCriteriaItem* condition) {
   const Variant& v = condition->Value();
   switch (condition->OperatorKind()) {
+    case foIsNull: case foIsNotNull: return v.IsNull() ? String() : "no value";
     case foBetween: case foNotBetween: return IsListOf(v, 2) ? String() : "two values";
     case foInList: case foNotInList:
       return !v.IsArray() || IsListOf(v, -1) ? String() : "one value or a list of values";
@@ -1279,7 +1281,10 @@ void CheckValueShape(TcxFilterCriteria* criteria, TcxFilterCriteriaItem* conditi
   if (takes.empty()) return;
   String field, op;
   criteria->ConditionFieldText(condition, true, field);
-  condition->Operator()->GetExpression(op);
+  // The null operators write "=" and "<>" in the filter text.
+  if (condition->OperatorKind() == foIsNull) op = "IS NULL";
+  else if (condition->OperatorKind() == foIsNotNull) op = "IS NOT NULL";
+  else condition->Operator()->GetExpression(op);
   throw EcxFilterError("The filter condition \"" + field + " " + op + " " +
                        ShapeText(condition->Operator(), condition->Value()) +
                        "\" has a value of the wrong shape: " + op + " takes " + takes);

@@ -456,6 +456,10 @@ TEST_F(CriteriaTest, StreamedValuesMustFitTheirOperator) {
       {foEqual, &key, 1, nullptr, nullptr},
       {foLike, &name, "a%", nullptr, nullptr},
       {foIsNull, &name, Null(), nullptr, nullptr},
+      {foIsNotNull, &name, Null(), nullptr, nullptr},
+      // Read, their filter text said "Customer = 'Rome'" while they tested for Null.
+      {foIsNull, &name, "Rome", "Customer IS NULL 'Rome'", "IS NULL takes no value"},
+      {foIsNotNull, &amount, 0, "Sum IS NOT NULL 0", "IS NOT NULL takes no value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.kind));

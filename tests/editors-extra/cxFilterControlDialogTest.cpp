@@ -350,7 +350,7 @@ TEST_F(FilterBuilderTest, OpenWithoutItemsRaisesTheBuildErrorAndChangesNothing) 
 
 TEST_F(FilterBuilderTest, AFileWithAValueOfTheWrongShapeIsRefusedNamingFileAndCondition) {
   // Saved conditions whose value does not fit the operator: a list for LIKE, a list of one for
-  // =, a single value for BETWEEN. Open shows the file and the condition, and what the dialog
+  // =, a single value for BETWEEN, a value for IS NULL and IS NOT NULL. Open shows the file and the condition, and what the dialog
   // and the link held stays: OK applies the filter of before.
   struct Case {
     TcxFilterOperatorKind kind;
@@ -363,6 +363,13 @@ TEST_F(FilterBuilderTest, AFileWithAValueOfTheWrongShapeIsRefusedNamingFileAndCo
        "The filter condition \"Region = ('a')\" has a value of the wrong shape: = takes one value."},
       {foBetween, "a",
        "The filter condition \"Region BETWEEN 'a'\" has a value of the wrong shape: BETWEEN takes two values."},
+      // Opened, the rows showed "equals Rome" while the link's filter text read "Region = 'Rome'"
+      // and tested for Null.
+      {foIsNull, "Rome",
+       "The filter condition \"Region IS NULL 'Rome'\" has a value of the wrong shape: IS NULL takes no value."},
+      {foIsNotNull, "Rome",
+       "The filter condition \"Region IS NOT NULL 'Rome'\" has a value of the wrong shape: IS NOT NULL takes no "
+       "value."},
   };
   const String path = TempFile("wrong-shape.flt");
   for (const auto& c : cases) {
