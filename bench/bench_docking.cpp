@@ -19,6 +19,10 @@
 // loading, and all 99 levels dock and load in well under a second. Hiding and showing the
 // innermost panel again makes the zones of the tree once each way (each level the change
 // passed rebuilt the zones of its subtree: 140 ms at 99 levels, 7 to 10 ms now).
+// Loading a layout of 10,000 panel sections the form lacks (docked into the site's client
+// area, or as the tabs of one tab container) against 1,000: per panel within 3x (every section
+// read scanned the store's sections, every panel inserted realigned the panels before it, and
+// each tab's frame counted the container's children: the load took minutes).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -260,6 +264,68 @@ void BM_HideAndShowInnermostPanel(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(levels));
 }
 BENCHMARK(BM_HideAndShowInnermostPanel)->Arg(10)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
+
+// A layout listing N panel sections that a form with only a dock site lacks: docked into the
+// site's client area, or the tabs of one tab container in it. Each load goes to a new form,
+// so it creates the N panels.
+enum class TPanelsShape { Client, Tabs };
+
+TMemIniFile* ManyPanelsLayout(TPanelsShape shape, int count) {
+  static std::map<std::pair<TPanelsShape, int>, std::unique_ptr<TMemIniFile>> layouts;
+  std::unique_ptr<TMemIniFile>& layout = layouts[{shape, count}];
+  if (layout) return layout.get();
+  layout = std::make_unique<TMemIniFile>();
+  auto section = [&](int s, const String& cls, const String& name, int children, int first, int type) {
+    const String id = IntToStr(s);
+    layout->WriteString(id, "ClassName", cls);
+    layout->WriteString(id, "Name", name);
+    layout->WriteString(id, "ParentForm", "Panels");
+    layout->WriteInteger(id, "ChildCount", children);
+    for (int k = 0; k < children; ++k) layout->WriteString(id, "Children" + IntToStr(k), IntToStr(first + k));
+    layout->WriteInteger(id, "DockType", type);
+  };
+  int first = 1;
+  if (shape == TPanelsShape::Tabs) {
+    section(0, "TdxDockSite", "Site", 1, 1, dtNone);
+    section(1, "TdxTabContainerDockSite", "Tabs", count, 2, dtClient);
+    first = 2;
+  } else {
+    section(0, "TdxDockSite", "Site", count, 1, dtNone);
+  }
+  for (int i = 0; i < count; ++i) section(first + i, "TdxDockPanel", "P" + IntToStr(i), 0, 0, dtClient);
+  return layout.get();
+}
+
+// Making, showing and freeing the form are left out.
+void LoadPanelsTheFormLacks(benchmark::State& state, TPanelsShape shape) {
+  const int count = int(state.range(0));
+  TMemIniFile* layout = ManyPanelsLayout(shape, count);
+  Form();  // the backend
+  for (auto _ : state) {
+    state.PauseTiming();
+    TForm* form = benchheadless::NewForm(600, 400, false);
+    form->SetName("Panels");
+    auto* site = new TdxDockSite(form);
+    site->SetName("Site");
+    site->SetBounds(0, 0, 580, 380);
+    site->SetParent(form);
+    form->Show();
+    state.ResumeTiming();
+    DockingController()->LoadLayoutFromIniFile(layout, form);
+    state.PauseTiming();
+    if (form->ComponentCount() < count) state.SkipWithError("the panels were not made");
+    form->Hide();  // windows freed on a hidden form expose nothing
+    form->Free();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+void BM_LoadClientPanelsTheFormLacks(benchmark::State& state) { LoadPanelsTheFormLacks(state, TPanelsShape::Client); }
+BENCHMARK(BM_LoadClientPanelsTheFormLacks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTabPanelsTheFormLacks(benchmark::State& state) { LoadPanelsTheFormLacks(state, TPanelsShape::Tabs); }
+BENCHMARK(BM_LoadTabPanelsTheFormLacks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -144,6 +144,12 @@ Integer TdxCustomDockControl::ValidChildCount() const {
   return Integer(std::count_if(children_.begin(), children_.end(), [&](auto* c) { return IsValidChild(c); }));
 }
 
+bool TdxCustomDockControl::HasValidChildren(Integer count) const {
+  for (auto it = children_.begin(); count > 0 && it != children_.end(); ++it)
+    if (IsValidChild(*it)) --count;
+  return count <= 0;
+}
+
 TdxCustomDockControl* TdxCustomDockControl::ValidChildren(Integer index) const {
   for (TdxCustomDockControl* c : children_)
     if (IsValidChild(c) && index-- == 0) return c;

@@ -332,6 +332,9 @@ class TdxCustomDockControl : public TCustomControl {
   TdxCustomDockControl* Children(Integer index) const { return children_[size_t(index)]; }
   Integer DockIndex() const;
   Integer ValidChildCount() const;
+  // At least `count` valid children: stops at the count-th, where the frame and caption rules
+  // ask it of a container with thousands of children for each child.
+  bool HasValidChildren(Integer count) const;
   TdxCustomDockControl* ValidChildren(Integer index) const;
   Integer Depth() const;
   bool IsAncestorOrSelf(const TdxCustomDockControl* c) const;

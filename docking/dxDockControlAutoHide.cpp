@@ -84,7 +84,7 @@ TdxAutoHidePosition TdxCustomDockControl::GetControlAutoHidePosition(TdxCustomDo
 void TdxCustomDockControl::UpdateAutoHideVisibility() {
   if (visibilityLock_ > 0) return;
   TdxCustomDockControl* p = parentDockControl_;
-  if (p && p->autoHide_ && p->ValidChildCount() == 0) p->UpdateAutoHideVisibility();
+  if (p && p->autoHide_ && !p->HasValidChildren(1)) p->UpdateAutoHideVisibility();
   TdxDockSite* host = AutoHideHostSite();
   if (!host) return;
   InVisibilityUpdate(this, [&] {

@@ -154,7 +154,7 @@ Integer TdxContainerDockSite::PrevValidChildIndex(Integer index) const {
 
 void TdxContainerDockSite::ChildVisibilityChanged(TdxCustomDockControl* child) {
   if (Controller()->IsApplyingManagerChanges()) return;
-  bool visible = ValidChildCount() > 0;
+  bool visible = HasValidChildren(1);
   if (visible && AutoHide() && !Visible()) return;
   SetVisible(visible);
 }
@@ -218,7 +218,7 @@ bool TdxSideContainerDockSite::CanAutoHide() {
 
 bool TdxSideContainerDockSite::CanMaximize() {
   TdxSideContainerDockSite* s = SideContainer();
-  return !AutoHide() && s && s->ValidChildCount() > 1;
+  return !AutoHide() && s && s->HasValidChildren(2);
 }
 
 bool TdxSideContainerDockSite::CanDockHost(TdxCustomDockControl* control, TdxDockingType type) {
@@ -241,12 +241,12 @@ bool TdxSideContainerDockSite::CanAcceptTabContainerItems(TdxTabContainerDockSit
 
 bool TdxSideContainerDockSite::HasBorder() {
   return Options().Contains(doSideContainerHasCaption) && ShowCaption() && DockingState() != dsFloating &&
-         ValidChildCount() > 1;
+         HasValidChildren(2);
 }
 
 bool TdxSideContainerDockSite::HasCaption() {
   return Options().Contains(doSideContainerHasCaption) && ShowCaption() && DockingState() != dsFloating &&
-         (ValidChildCount() > 1 || AutoHide());
+         (HasValidChildren(2) || AutoHide());
 }
 
 void TdxSideContainerDockSite::UpdateCaption() {
@@ -533,7 +533,7 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
 void TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
   if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return;
   Integer i = control->DockIndex(), length = GetDimension(width, height);
-  bool resized = length != GetChildSize(i) && ValidChildCount() > 1 && !IsUpdateLayoutLocked();
+  bool resized = length != GetChildSize(i) && HasValidChildren(2) && !IsUpdateLayoutLocked();
   SetChildOriginalSize(i, length);
   if (resized)
     AdjustChildrenBounds(control, true);

@@ -2,7 +2,9 @@
 // and resizing with their previews on the screen, the keys and cancelling of a drag, and the
 // resize cursor.
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "docking/internal/dxDockConsts.h"
 #include "docking/internal/dxDockControlBrackets.h"
@@ -174,9 +176,14 @@ void TdxTabContainerDockSite::CreateDockZones(TdxCustomDockControl* control, Int
   bool captionArea = Options().Contains(doUseCaptionAreaToClientDocking);
   if (!captionArea && TdxTabContainerZone::ValidateDockZone(this, control)) InsertDockZone(new TdxTabContainerZone(this));
   TdxCustomDockControl::CreateDockZones(control, width);
-  if (TdxTabContainerTabZone::ValidateDockZone(this, control))
+  if (TdxTabContainerTabZone::ValidateDockZone(this, control)) {
+    // Each tab's zone goes to the front, the last tab's first: inserted together, not one by
+    // one in front of all the others (a container of 10,000 tabs moved 50 million of them).
+    std::vector<std::unique_ptr<TdxZone>> tabs;
     for (Integer i = 0; i < ChildCount(); ++i)
-      if (IsValidChild(Children(i))) InsertDockZone(new TdxTabContainerTabZone(this, i));
+      if (IsValidChild(Children(i))) tabs.emplace_back(new TdxTabContainerTabZone(this, i));
+    dockZones_.insert(dockZones_.begin(), std::make_move_iterator(tabs.rbegin()), std::make_move_iterator(tabs.rend()));
+  }
   if (captionArea && TdxTabContainerZone::ValidateDockZone(this, control))
     InsertDockZone(new TdxTabContainerCaptionZone(this));
 }

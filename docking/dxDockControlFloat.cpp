@@ -204,7 +204,7 @@ TdxCustomDockControl* TdxFloatDockSite::GetActivatableChild() {
   if (dynamic_cast<TdxDockPanel*>(c)) return c;
   if (auto* sc = dynamic_cast<TdxSideContainerDockSite*>(c)) {
     if (sc->ActiveChild()) return sc->ActiveChild();
-    return sc->ValidChildCount() > 0 ? sc->FirstValidChild() : nullptr;
+    return sc->HasValidChildren(1) ? sc->FirstValidChild() : nullptr;
   }
   if (auto* cs = dynamic_cast<TdxContainerDockSite*>(c)) return cs->ActiveChild();
   return nullptr;

@@ -40,10 +40,54 @@ bool IsCreatedSite(TdxCustomDockControl* c) {
          dynamic_cast<TdxFloatDockSite*>(c);
 }
 
+// Reads the `count` children that `section` names into `parent`. The parent's alignment is
+// held over each run of children not docked to a side: every insertion realigned all the
+// children before it (10,000 client-docked panels took minutes), and the client area takes
+// them all alike, so one alignment after the run places them as the insertions did. A child
+// docked to a side is aligned when it is inserted, the last one first along its edge.
+void ReadChildren(TCustomIniFile* s, TCustomForm* form, const String& section, Integer count,
+                  TdxCustomDockControl* parent) {
+  bool held = false;
+  Finally release{[&] {
+    if (held) parent->EnableAlign();
+  }};
+  for (Integer i = 0; i < count; ++i) {
+    const String child = s->ReadString(section, "Children" + IntToStr(i), "");
+    const Integer type = s->ReadInteger(child, "DockType", dtNone);
+    const bool side = type >= dtLeft && type <= dtBottom;
+    if (side && held) {
+      held = false;
+      parent->EnableAlign();
+    } else if (!side && !held) {
+      parent->DisableAlign();
+      held = true;
+    }
+    DockingController()->LoadControlLayout(s, form, child, parent);
+  }
+}
+
 [[noreturn]] void LayoutError(TCustomIniFile* store, const String& section, const String& fault) {
   String where = store->FileName().empty() ? String("the dock layout") : "\"" + store->FileName() + "\"";
   if (!section.empty()) where += ", section [" + section + "]";
   throw Exception("Cannot load " + where + ": " + fault);
+}
+
+// The child count of a section, 0 without the key. A value that is no integer is refused (it
+// would read as 0 and drop the children), and so is a negative one or one larger than the
+// keys beside it could name, before a single child key is read: a count of a billion was
+// otherwise walked key by key.
+Integer CheckedChildCount(TCustomIniFile* store, const String& section) {
+  if (!store->ValueExists(section, "ChildCount")) return 0;
+  const String text = Trim(store->ReadString(section, "ChildCount", ""));
+  Integer count = 0;
+  if (!TryStrToInt(text, count)) LayoutError(store, section, "the child count \"" + text + "\" is no number");
+  if (count < 0) LayoutError(store, section, "the child count " + IntToStr(count) + " is negative");
+  TStringList keys;
+  store->ReadSection(section, &keys);
+  if (count > keys.Count() - 1)
+    LayoutError(store, section, "the child count " + IntToStr(count) + " is more than the " +
+                                    IntToStr(keys.Count() - 1) + " other keys of the section");
+  return count;
 }
 }  // namespace
 
@@ -179,9 +223,7 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
       if (parentDockControl_ && parentDockControl_ != parentSite) ExcludeFromDock();
       IncludeToDock(parentSite, type, -1);
     }
-    Integer count = s->ReadInteger(section, "ChildCount", 0);
-    for (Integer i = 0; i < count; ++i)
-      Controller()->LoadControlLayout(s, form, s->ReadString(section, "Children" + IntToStr(i), ""), this);
+    ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
     autoHide_ = s->ReadBool(section, "AutoHide", false);
     storedAutoHide_ = s->ReadBool(section, "StoredAutoHide", false);
     if (autoHide_) {
@@ -245,9 +287,7 @@ void TdxDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const 
   InLayoutUpdate(this, [&] {
     SetAllowDockClients(ReadTypes(s, section, "AllowDockClients", AllowDockClients()));
     SetVisible(s->ReadBool(section, "Visible", Visible()));
-    Integer count = s->ReadInteger(section, "ChildCount", 0);
-    for (Integer i = 0; i < count; ++i)
-      Controller()->LoadControlLayout(s, form, s->ReadString(section, "Children" + IntToStr(i), ""), this);
+    ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
     SetWidth(s->ReadInteger(section, "Width", Width()));
     SetHeight(s->ReadInteger(section, "Height", Height()));
     SetOriginalWidth(s->ReadInteger(section, "OriginalWidth", OriginalWidth()));
@@ -271,7 +311,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     String s = sections[i];
     if (!SameText(store->ReadString(s, "ParentForm", ""), form->Name())) continue;
     own.push_back(s);
-    Integer n = store->ReadInteger(s, "ChildCount", 0);
+    Integer n = CheckedChildCount(store, s);
     for (Integer k = 0; k < n; ++k) referenced.insert(store->ReadString(s, "Children" + IntToStr(k), ""));
   }
   // A store without a section of the form (empty, or another form's) would only take the
@@ -313,8 +353,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     Integer position = store->ReadInteger(s, "AutoHidePosition", ahpUndefined);
     if (position < ahpLeft || position > ahpUndefined)
       LayoutError(store, s, "the auto-hide position " + IntToStr(position) + " is out of range");
-    Integer n = store->ReadInteger(s, "ChildCount", 0);
-    if (n < 0) LayoutError(store, s, "the child count " + IntToStr(n) + " is negative");
+    Integer n = CheckedChildCount(store, s);
     for (Integer k = 0; k < n; ++k) {
       String key = "Children" + IntToStr(k);
       if (!store->ValueExists(s, key)) LayoutError(store, s, "the key " + key + " is missing");

@@ -69,15 +69,15 @@ void TdxTabContainerDockSite::Assign(TPersistent* source) {
 
 bool TdxTabContainerDockSite::HasBorder() {
   if (DockingState() == dsFloating) return false;
-  return ValidChildCount() > 1 || AutoHide();
+  return HasValidChildren(2) || AutoHide();
 }
 
 bool TdxTabContainerDockSite::HasCaption() {
   return Options().Contains(doTabContainerHasCaption) && ShowCaption() && DockingState() != dsFloating &&
-         (ValidChildCount() > 1 || AutoHide());
+         (HasValidChildren(2) || AutoHide());
 }
 
-bool TdxTabContainerDockSite::HasTabs() { return !AutoHide() && ValidChildCount() > 1; }
+bool TdxTabContainerDockSite::HasTabs() { return !AutoHide() && HasValidChildren(2); }
 
 bool TdxTabContainerDockSite::IsCaptionActive() {
   if (TdxContainerDockSite::IsCaptionActive()) return true;
@@ -93,7 +93,7 @@ bool TdxTabContainerDockSite::CanAutoHide() {
 
 bool TdxTabContainerDockSite::CanMaximize() {
   TdxSideContainerDockSite* s = SideContainer();
-  return !AutoHide() && s && s->ValidChildCount() > 1;
+  return !AutoHide() && s && s->HasValidChildren(2);
 }
 
 bool TdxTabContainerDockSite::CanAcceptSideContainerItems(TdxSideContainerDockSite* container) {
@@ -318,7 +318,7 @@ Integer TdxTabContainerDockSite::LastVisibleTabIndex() {
     TRect r = windowRect_.IsEmpty() ? Rect(0, 0, Width(), Height()) : windowRect_;
     CalculateNC(r);
   }
-  if (ValidChildCount() <= 1 || firstVisibleTabIndex_ >= TabCount()) return firstVisibleTabIndex_;
+  if (!HasValidChildren(2) || firstVisibleTabIndex_ >= TabCount()) return firstVisibleTabIndex_;
   Integer h = Painter()->GetTabHorizOffset();
   bool buttons = tabsScroll_ && (leftEnabled_ || rightEnabled_);
   Integer limit = std::min(tabsRect_.Right, buttons ? scrollLeftRect_.Left - h : tabsRect_.Right);
@@ -350,9 +350,11 @@ bool TdxTabContainerDockSite::ScrollRight() {
 }
 
 void TdxTabContainerDockSite::MakeActiveTabVisible() {
-  if (IsLoading() || !ActiveChild() || ValidChildCount() < 2) return;
+  if (IsLoading() || !ActiveChild() || !HasValidChildren(2)) return;
   Integer a = ActiveChild()->DockIndex();
-  if (firstVisibleTabIndex_ <= a && a <= LastVisibleTabIndex()) return;
+  // The first visible tab is shown: no need to lay the strip out to know (a container filled
+  // tab by tab, its first tab active, would lay out all its tabs for each one added).
+  if (a == firstVisibleTabIndex_ || (firstVisibleTabIndex_ <= a && a <= LastVisibleTabIndex())) return;
   // One recalculation and one repaint at the end, however many tabs the strip scrolls by.
   BeginUpdateNC();
   {

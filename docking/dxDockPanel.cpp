@@ -49,7 +49,7 @@ bool TdxDockPanel::CanAutoHide() {
 
 bool TdxDockPanel::CanMaximize() {
   TdxSideContainerDockSite* s = SideContainer();
-  return !AutoHide() && s && s->ValidChildCount() > 1;
+  return !AutoHide() && s && s->HasValidChildren(2);
 }
 
 bool TdxDockPanel::CanDockHost(TdxCustomDockControl* control, TdxDockingType type) {
@@ -99,7 +99,7 @@ void TdxDockPanel::AssignTabContainerSiteProperties(TdxTabContainerDockSite* sit
 bool TdxDockPanel::HasBorder() {
   if (DockingState() == dsFloating) return false;
   TdxTabContainerDockSite* tc = TabContainer();
-  if (tc && !AutoHide() && (tc->ValidChildCount() > 1 || tc->AutoHide())) return false;
+  if (tc && !AutoHide() && (tc->HasValidChildren(2) || tc->AutoHide())) return false;
   return true;
 }
 

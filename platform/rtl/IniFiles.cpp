@@ -27,9 +27,6 @@ void TCustomIniFile::WriteBool(const String& section, const String& key, bool va
   WriteString(section, key, value ? "1" : "0");
 }
 
-// Section and key names compare without regard to ASCII case.
-static bool SameName(const String& a, const String& b) { return SameText(a, b); }
-
 TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName) {
   if (fileName.empty() || !FileExists(fileName)) return;
   std::ifstream in(fileName, std::ios::binary);
@@ -39,41 +36,47 @@ TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName) {
   SetText(text.str());
 }
 
+String* TMemIniFile::TSection::Find(const String& key) {
+  auto it = keys.find(key);
+  return it == keys.end() ? nullptr : &values[it->second].second;
+}
+
+void TMemIniFile::TSection::Write(const String& key, const String& value) {
+  if (String* v = Find(key)) {
+    *v = value;
+    return;
+  }
+  keys.emplace(key, values.size());
+  values.emplace_back(key, value);
+}
+
 TMemIniFile::TSection* TMemIniFile::Find(const String& section) {
-  for (TSection& s : sections_)
-    if (SameName(s.name, section)) return &s;
-  return nullptr;
+  auto it = index_.find(section);
+  return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+TMemIniFile::TSection& TMemIniFile::Add(const String& section) {
+  if (TSection* s = Find(section)) return *s;
+  index_.emplace(section, sections_.size());
+  sections_.push_back(TSection{section, {}, {}});
+  return sections_.back();
 }
 
 String TMemIniFile::ReadString(const String& section, const String& key, const String& defaultValue) {
-  if (TSection* s = Find(section))
-    for (auto& kv : s->values)
-      if (SameName(kv.first, key)) return kv.second;
-  return defaultValue;
+  TSection* s = Find(section);
+  String* v = s ? s->Find(key) : nullptr;
+  return v ? *v : defaultValue;
 }
 
 void TMemIniFile::WriteString(const String& section, const String& key, const String& value) {
-  TSection* s = Find(section);
-  if (!s) {
-    sections_.push_back(TSection{section, {}});
-    s = &sections_.back();
-  }
-  for (auto& kv : s->values) {
-    if (SameName(kv.first, key)) {
-      kv.second = value;
-      return;
-    }
-  }
-  s->values.emplace_back(key, value);
+  Add(section).Write(key, value);
 }
 
 bool TMemIniFile::SectionExists(const String& section) { return Find(section) != nullptr; }
 
 bool TMemIniFile::ValueExists(const String& section, const String& key) {
-  if (TSection* s = Find(section))
-    for (auto& kv : s->values)
-      if (SameName(kv.first, key)) return true;
-  return false;
+  TSection* s = Find(section);
+  return s && s->Find(key);
 }
 
 void TMemIniFile::ReadSections(TStrings* sections) {
@@ -88,16 +91,18 @@ void TMemIniFile::ReadSection(const String& section, TStrings* keys) {
 }
 
 void TMemIniFile::EraseSection(const String& section) {
-  for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-    if (SameName(it->name, section)) {
-      sections_.erase(it);
-      return;
-    }
-  }
+  auto it = index_.find(section);
+  if (it == index_.end()) return;
+  const size_t position = it->second;
+  index_.erase(it);
+  sections_.erase(sections_.begin() + std::ptrdiff_t(position));
+  for (auto& [name, p] : index_)
+    if (p > position) --p;
 }
 
 void TMemIniFile::Clear() {
   sections_.clear();
+  index_.clear();
   malformed_.clear();
 }
 
@@ -125,12 +130,7 @@ void TMemIniFile::SetText(const String& text) {
     String t = Trim(line);
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
     if (t.front() == '[' && t.back() == ']') {
-      String name = t.substr(1, t.size() - 2);
-      current = Find(name);
-      if (!current) {
-        sections_.push_back(TSection{name, {}});
-        current = &sections_.back();
-      }
+      current = &Add(t.substr(1, t.size() - 2));
       continue;
     }
     size_t eq = t.find('=');
@@ -138,11 +138,7 @@ void TMemIniFile::SetText(const String& text) {
       malformed_.push_back(lineNo);
       continue;
     }
-    String key = Trim(t.substr(0, eq)), value = t.substr(eq + 1);
-    bool exists = false;
-    for (auto& kv : current->values)
-      if (SameName(kv.first, key)) kv.second = value, exists = true;
-    if (!exists) current->values.emplace_back(key, value);
+    current->Write(Trim(t.substr(0, eq)), t.substr(eq + 1));
   }
 }
 

@@ -3,10 +3,11 @@
 // TMemIniFile, held in memory and read from and written to a UTF-8 file.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 
 namespace korvan {
 
@@ -37,7 +38,9 @@ class TCustomIniFile : public TObject {
   String fileName_;
 };
 
-// Sections in the order they were first written or read, keys in order within each.
+// Sections in the order they were first written or read, keys in order within each. Sections
+// and keys are found through indexes by name, so a read or a write costs the same in a store
+// of 10,000 sections (or a section of 10,000 keys) as in a small one.
 class TMemIniFile : public TCustomIniFile {
   KORVAN_CLASS(TMemIniFile, TCustomIniFile)
 
@@ -68,12 +71,19 @@ class TMemIniFile : public TCustomIniFile {
   const std::vector<Integer>& MalformedLines() const { return malformed_; }
 
  private:
+  // Positions by name, names compared as SameText compares them.
+  using TNameIndex = std::unordered_map<String, size_t, TSameTextHash, TSameTextEqual>;
   struct TSection {
     String name;
     std::vector<std::pair<String, String>> values;
+    TNameIndex keys;
+    String* Find(const String& key);
+    void Write(const String& key, const String& value);
   };
   TSection* Find(const String& section);
+  TSection& Add(const String& section);
   std::vector<TSection> sections_;
+  TNameIndex index_;
   std::vector<Integer> malformed_;
 };
 

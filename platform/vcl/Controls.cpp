@@ -1169,24 +1169,28 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
     c->anchorMove_ = false;
   }
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+    // The order along the edge: the moved control first, then top and left edges by position
+    // in the list's order among equals, bottom and right edges by far edge from the end with
+    // the later control first among equals, the client area in the list's order. One stable
+    // sort, not an insertion walk per control: a parent of thousands of aligned children
+    // aligned them in the square of their number.
     std::vector<TControl*> list;
-    for (TControl* c : controls_) {
-      if (c->align_ != align || !c->visible_) continue;
-      auto before = [align, moved](TControl* c1, TControl* c2) {
-        if (c1 == moved) return true;
-        if (c2 == moved) return false;
-        switch (align) {
-          case alTop: return c1->top_ < c2->top_;
-          case alBottom: return c1->top_ + c1->height_ >= c2->top_ + c2->height_;
-          case alLeft: return c1->left_ < c2->left_;
-          case alRight: return c1->left_ + c1->width_ >= c2->left_ + c2->width_;
-          default: return false;
-        }
-      };
-      auto pos = list.begin();
-      while (pos != list.end() && !before(c, *pos)) ++pos;
-      list.insert(pos, c);
-    }
+    for (TControl* c : controls_)
+      if (c->align_ == align && c->visible_) list.push_back(c);
+    const bool fromEnd = align == alBottom || align == alRight;
+    if (fromEnd) std::reverse(list.begin(), list.end());
+    auto key = [align](TControl* c) -> Integer {
+      switch (align) {
+        case alTop: return c->top_;
+        case alBottom: return -(c->top_ + c->height_);
+        case alLeft: return c->left_;
+        case alRight: return -(c->left_ + c->width_);
+        default: return 0;
+      }
+    };
+    if (align != alClient)
+      std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) { return key(a) < key(b); });
+    if (auto m = std::find(list.begin(), list.end(), moved); m != list.end()) std::rotate(list.begin(), m, m + 1);
     for (TControl* c : list) {
       Integer l = rect.Left, t = rect.Top, w = rect.Width(), h = rect.Height();
       switch (align) {

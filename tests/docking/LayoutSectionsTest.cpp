@@ -265,6 +265,74 @@ TEST_F(LayoutSectionsTest, ADamagedLayoutRaisesAndChangesNothing) {
   EXPECT_EQ(State(), before);
 }
 
+// A store over a layout in memory that names a file and counts the keys read, and refuses
+// reading past a budget: a loader that walks a stated count key by key hits it.
+class TCountingStore : public TCustomIniFile {
+ public:
+  explicit TCountingStore(const String& text) : TCustomIniFile("layout.ini") { ini_.SetText(text); }
+  String ReadString(const String& section, const String& key, const String& defaultValue) override {
+    Count();
+    return ini_.ReadString(section, key, defaultValue);
+  }
+  void WriteString(const String& section, const String& key, const String& value) override {
+    ini_.WriteString(section, key, value);
+  }
+  bool SectionExists(const String& section) override { return ini_.SectionExists(section); }
+  bool ValueExists(const String& section, const String& key) override {
+    Count();
+    return ini_.ValueExists(section, key);
+  }
+  void ReadSections(TStrings* sections) override { ini_.ReadSections(sections); }
+  void ReadSection(const String& section, TStrings* keys) override { ini_.ReadSection(section, keys); }
+  void EraseSection(const String& section) override { ini_.EraseSection(section); }
+
+ private:
+  void Count() {
+    if (++reads_ > 10000) throw Exception("more than 10,000 keys read");
+  }
+  TMemIniFile ini_;
+  Integer reads_ = 0;
+};
+
+// A child count the section cannot hold, or one that does not read as a number, is refused with
+// the file and the section named before any child key is read (a count of a billion with two
+// child keys kept the loader busy for minutes; "x", an empty value and one past the integers
+// read as 0 and loaded the site without its children).
+TEST_F(LayoutSectionsTest, AChildCountThatIsNoNumberOrMoreThanTheKeysIsRefusedAtOnce) {
+  BuildTree();
+  TMemIniFile good;
+  DockingController()->SaveLayoutToIniFile(&good, form);
+  const String root = IntToStr(DockingController()->DockControlIndex(site));
+  TStringList keys;
+  good.ReadSection(root, &keys);
+  const String before = State();
+  struct Case {
+    const char* count;
+    String fault;
+  } cases[] = {
+      {"1000000000", "the child count 1000000000 is more than the " + IntToStr(keys.Count() - 1) +
+                         " other keys of the section"},
+      {"2147483648", "the child count \"2147483648\" is no number"},
+      {"x", "the child count \"x\" is no number"},
+      {"", "the child count \"\" is no number"},
+      {"-1", "the child count -1 is negative"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    TMemIniFile damaged;
+    damaged.SetText(good.Text());
+    damaged.WriteString(root, "ChildCount", c.count);
+    TCountingStore store(damaged.Text());
+    try {
+      DockingController()->LoadLayoutFromIniFile(&store, form);
+      ADD_FAILURE() << "loaded: " << State();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Cannot load \"layout.ini\", section [" + root + "]: " + c.fault);
+    }
+    EXPECT_EQ(State(), before);
+  }
+}
+
 // A layout nested as deep as a layout may be loads whole, and each control's zones are made
 // once, when the load ends (each created window rebuilt its parent's whole subtree, and each
 // closing bracket the zones of every control above it: a few hundred levels took minutes). One

@@ -56,6 +56,26 @@ TEST(IniFilesTest, TextRoundTripAndMalformedLines) {
   EXPECT_EQ(copy.MalformedLines(), (std::vector<Integer>{1}));
 }
 
+// Sections and keys are found by name through indexes: erasing a section keeps the others
+// (and those written later) found under any case, in their order.
+TEST(IniFilesTest, ErasingASectionKeepsTheOthersFound) {
+  TMemIniFile ini;
+  for (const char* s : {"A", "B", "C"}) ini.WriteString(s, "Key", s);
+  ini.EraseSection("b");
+  ini.WriteString("D", "Key", "D");
+  ini.EraseSection("A");
+  ini.WriteString("c", "KEY", "c2");
+  TStringList sections;
+  ini.ReadSections(&sections);
+  ASSERT_EQ(sections.Count(), 2);
+  EXPECT_EQ(sections[0] + sections[1], "CD");
+  EXPECT_EQ(ini.ReadString("C", "key", ""), "c2");
+  EXPECT_EQ(ini.ReadString("d", "Key", ""), "D");
+  EXPECT_FALSE(ini.SectionExists("A"));
+  EXPECT_FALSE(ini.ValueExists("B", "Key"));
+  EXPECT_EQ(ini.Text(), "[C]\nKey=c2\n\n[D]\nKey=D\n\n");
+}
+
 TEST(IniFilesTest, FilesAreWrittenBesideAndRenamedOver) {
   String dir = (std::filesystem::temp_directory_path() / "korvan_ini_XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
