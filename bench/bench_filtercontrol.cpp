@@ -1,7 +1,15 @@
 // The filter control: laying out a filter of 10,000 conditions against measuring its texts
 // (items, operators, values) once on the same canvas (target: within 5x); painting the control
 // with 10,000 rows against with 10 rows (target: about equal, the visible rows only).
+// Loading a filter file of 10,000 and of 100,000 conditions into the control against one of
+// 1,000, all different or all the same: per condition within 3x (each row prepared editor
+// properties of its own, every properties object registered with the format controller and
+// the editors' global list, which search linearly, and freeing the criteria searched each
+// child from the front: 100,000 conditions took 37 s and 371 MB in the builder).
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 #include "BenchHeadless.h"
 #include "editors-extra/cxFilterControl.h"
@@ -96,6 +104,53 @@ BENCHMARK(BM_PaintTenThousandRows)->Unit(benchmark::kMillisecond);
 
 void BM_PaintTenRows(benchmark::State& state) { Paint(state, S().small); }
 BENCHMARK(BM_PaintTenRows)->Unit(benchmark::kMillisecond);
+
+// A filter file of `count` conditions under the root, as the filter control writes it: all
+// different (each item, operator and value in turn) or all the same condition.
+TMemoryStream& FilterFile(int count, bool identical) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<TMemoryStream>> files;
+  std::unique_ptr<TMemoryStream>& file = files[{count, identical}];
+  if (file) return *file;
+  TcxFilterControl* c = S().small;
+  TMemoryStream saved;
+  c->Criteria()->WriteData(saved);
+  const TcxFilterOperatorKind kinds[] = {foEqual, foLike, foGreater, foNotEqual};
+  c->Criteria()->RemoveAllItems();
+  c->Criteria()->LockChanges();
+  for (int i = 0; i < count; ++i) {
+    const int k = identical ? 0 : i;
+    c->Criteria()->Root()->AddItem(&S().link.items[k % 8], kinds[k % 4], "Value " + IntToStr(k), "Value " + IntToStr(k));
+  }
+  c->Criteria()->UnlockChangesSilently();
+  file = std::make_unique<TMemoryStream>();
+  c->Criteria()->WriteData(*file);
+  saved.SetPosition(0);
+  c->Criteria()->ReadData(saved);
+  return *file;
+}
+
+// Loading the file into a filter control on a form, against the data controller's criteria
+// reading the same stream.
+void LoadFile(benchmark::State& state, bool identical) {
+  const int count = int(state.range(0));
+  TMemoryStream& file = FilterFile(count, identical);
+  TcxFilterControl* c = S().Make(0);
+  for (auto _ : state) {
+    TMemoryStream stream;
+    stream.WriteBuffer(file.Memory(), file.Size());
+    stream.SetPosition(0);
+    c->LoadFromStream(stream);
+  }
+  if (c->RowList().size() != size_t(count) + 1) state.SkipWithError("not every condition was loaded");
+  c->Free();
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_LoadFilterFile(benchmark::State& state) { LoadFile(state, false); }
+BENCHMARK(BM_LoadFilterFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFilterFileOfIdenticalConditions(benchmark::State& state) { LoadFile(state, true); }
+BENCHMARK(BM_LoadFilterFileOfIdenticalConditions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

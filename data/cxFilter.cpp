@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "data/cxDataUtils.h"
@@ -539,9 +540,10 @@ void TcxFilterCriteriaItemList::WriteData(TStream& s) {
 }
 
 void TcxFilterCriteriaItemList::RemoveChild(TcxCustomFilterCriteriaItem* item) {
-  auto it = std::find(children_.begin(), children_.end(), item);
-  if (it == children_.end()) return;
-  children_.erase(it);
+  // From the end: the children are freed last first, so freeing 100,000 stays linear.
+  auto it = std::find(children_.rbegin(), children_.rend(), item);
+  if (it == children_.rend()) return;
+  children_.erase(std::next(it).base());
   item->parent_ = nullptr;
   Changed();
 }

@@ -144,7 +144,7 @@ TcxConditionViewInfo::TcxConditionViewInfo(TcxFilterControlModel* control, TcxGr
   } else {
     AddValue(value, criteria_item->DisplayValue());
   }
-  PrepareEditor();
+  PrepareEditor(true);
 }
 
 bool TcxConditionViewInfo::HasValues() const {
@@ -171,8 +171,9 @@ TClass EditPropertiesClass(TClass edit_class) {
 
 }  // namespace
 
-void TcxConditionViewInfo::PrepareEditor() {
-  properties_.reset();
+void TcxConditionViewInfo::PrepareEditor(bool shared) {
+  properties_ = nullptr;
+  ownProperties_.reset();
   editData_ = nullptr;
   IcxFilterControl* link = Control()->HasItems() ? Control()->Link() : nullptr;
   const bool valid = link && itemIndex_ >= 0 && itemIndex_ < link->GetCount();
@@ -181,11 +182,16 @@ void TcxConditionViewInfo::PrepareEditor() {
   if (!helperClass_) helperClass_ = TcxFilterTextEditHelper::StaticClass();
   const TcxCustomFilterEditHelper* helper = FilterEditHelper(helperClass_);
   if (TcxCustomEditProperties* source = ItemProperties()) {
-    const TClass edit_class = helper->ValueEditClass();
-    properties_.reset(edit_class ? static_cast<TcxCustomEditProperties*>(
-                                       EditPropertiesClass(edit_class)->Create(nullptr))
-                                 : source->CreateInstance());
-    helper->PrepareFilterProperties(properties_.get(), source, true);
+    TOwnedPtr<TcxCustomEditProperties>& prepared = shared && valid ? Control()->BuiltProperties(itemIndex_)
+                                                                   : ownProperties_;
+    if (!prepared) {
+      const TClass edit_class = helper->ValueEditClass();
+      prepared.reset(edit_class ? static_cast<TcxCustomEditProperties*>(
+                                      EditPropertiesClass(edit_class)->Create(nullptr))
+                                : source->CreateInstance());
+      helper->PrepareFilterProperties(prepared.get(), source, true);
+    }
+    properties_ = prepared.get();
   }
   valueType_ = valid ? link->GetValueType(itemIndex_) : nullptr;
   helper->SupportedOperators(properties, valueType_, supported_, true);
@@ -277,6 +283,11 @@ void TcxFilterControlModel::RemoveUnsupportedOperators(TcxFilterControlOperators
   std::erase_if(operators, [](TcxFilterControlOperator op) { return op == fcoLike || op == fcoNotLike; });
 }
 
+TOwnedPtr<TcxCustomEditProperties>& TcxFilterControlModel::BuiltProperties(Integer index) {
+  if (std::size_t(index) >= builtProperties_.size()) builtProperties_.resize(std::size_t(index) + 1);
+  return builtProperties_[std::size_t(index)];
+}
+
 void TcxFilterControlModel::ResetRows() {
   rowList_.clear();
   root_ = MakeOwned<TcxGroupViewInfo>(this, nullptr, nullptr);
@@ -324,6 +335,7 @@ void TcxFilterControlModel::BuildViewFromCriteria() {
   // The rows are reset first; a criteria item the link does not list stops the walk there, and
   // the rows built before it stay in their groups and in the flat list.
   ResetRows();
+  builtProperties_.clear();  // the link's items may have changed since the last build
   root_->SetBoolOperator(criteria_->Root()->BoolOperatorKind());
   {
     Finally rebuild{[&] { RebuildRowList(); RowsReset(); }};

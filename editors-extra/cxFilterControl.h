@@ -211,8 +211,10 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   bool IsReady() const override { return !itemText_.empty() && !OperatorText().empty(); }
   // False for the operators that take no value (9, 10 and 15 to 36).
   bool HasValues() const;
-  // Reads the item's properties, helper, value type and supported operators.
-  void PrepareEditor();
+  // Reads the item's properties, helper, value type and supported operators. A row made of
+  // the criteria (`shared`) paints its values with the properties the model prepared for its
+  // item in that build; a row whose item the user picks prepares its own.
+  void PrepareEditor(bool shared = false);
   // -1 picks the first item (by caption under SortItems); resets operator and values.
   void SetItemIndex(Integer index);
   // Keeps the values that the new operator can take when `keep` is set.
@@ -236,7 +238,7 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   // The item's editor properties (the control's default properties when it has none).
   TcxCustomEditProperties* ItemProperties() const;
   // The condition's own properties, prepared by the helper for painting filter values.
-  TcxCustomEditProperties* Properties() const { return properties_.get(); }
+  TcxCustomEditProperties* Properties() const { return properties_; }
   const TcxCustomFilterEditHelper* Helper() const { return FilterEditHelper(helperClass_); }
   TcxCustomEditData*& EditingData() { return editData_; }
 
@@ -257,7 +259,8 @@ class TcxConditionViewInfo : public TcxCustomRowViewInfo {
   TcxFilterControlOperators supported_;
   TcxValueTypeClass valueType_ = nullptr;
   TcxValuesViewInfo values_{this};
-  TOwnedPtr<TcxCustomEditProperties> properties_;
+  TcxCustomEditProperties* properties_ = nullptr;
+  TOwnedPtr<TcxCustomEditProperties> ownProperties_;
   TcxCustomEditData* editData_ = nullptr;
 };
 
@@ -303,6 +306,10 @@ class TcxFilterControlModel {
   Integer ItemIndexOf(TObject* link) const;
   // Index of the item a new condition takes.
   Integer FirstItemIndex() const;
+  // The place of the value properties prepared for the item at `index` in this build of the
+  // rows (empty until a row asks): the rows of one item share them, so a filter of 100,000
+  // conditions prepares a few properties, not 100,000.
+  TOwnedPtr<TcxCustomEditProperties>& BuiltProperties(Integer index);
   // Painting and measuring of Null values; the control keeps one (none for a bare model).
   virtual TcxCustomEditProperties* GetDefaultProperties() { return nullptr; }
   // Released when a condition's item changes while a value editor exists.
@@ -323,6 +330,8 @@ class TcxFilterControlModel {
 
   IcxFilterControl* link_;
   TOwnedPtr<TcxFilterControlCriteria> criteria_;
+  // Before the rows: they paint with these and go first.
+  std::vector<TOwnedPtr<TcxCustomEditProperties>> builtProperties_;
   TOwnedPtr<TcxGroupViewInfo> root_;
   std::vector<TcxCustomRowViewInfo*> rowList_;
   bool sortItems_ = false;

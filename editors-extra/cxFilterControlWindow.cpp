@@ -235,7 +235,7 @@ void TcxCustomFilterControl::ApplyFilter() {
 }
 
 void TcxCustomFilterControl::LoadFromFile(const String& fileName) {
-  TFileStream stream(fileName, fmOpenRead);
+  TFileStream file(fileName, fmOpenRead);
   HideValueEditor(false);
   LockLayout();
   Finally unlock{[&] { UnlockLayout(); }};
@@ -244,6 +244,10 @@ void TcxCustomFilterControl::LoadFromFile(const String& fileName) {
     e.SetMessage("Cannot load the filter file \"" + fileName + "\". " + e.Message());
   };
   try {
+    // Read whole first: the stream reader takes a few bytes at a time and asks for the size
+    // left at every node (two system calls a condition on the file).
+    TMemoryStream stream;
+    stream.LoadFromStream(&file);
     LoadFromStream(stream);
   } catch (EStreamError& e) {
     nameFile(e);
