@@ -20,7 +20,7 @@
 // innermost panel again makes the zones of the tree once each way (each level the change
 // passed rebuilt the zones of its subtree: 140 ms at 99 levels, 7 to 10 ms now).
 // Loading a layout of 10,000 panel sections the form lacks (docked into the site's client
-// area, or as the tabs of one tab container) against 1,000: per panel within 3x (every section
+// area, or as the tabs of one tab container) against 1,000: per panel within 4x (every section
 // read scanned the store's sections, every panel inserted realigned the panels before it, and
 // each tab's frame counted the container's children: the load took minutes).
 #include <benchmark/benchmark.h>
