@@ -370,6 +370,13 @@ void TcxPivotGridRowItem::ClearItems() {
   // Cells of the items below are freed with them; the root's own cells go here.
   TcxPivotGridGroupItem::ClearItems();
   FreeCells();
+  // The root lives from one build to the next: its place in the cube goes with the build. A
+  // root that was the one row leaf (no row field) and is later left without items (every record
+  // filtered out) would otherwise read the finest cells of an earlier cube.
+  finestBegin_ = finestCount_ = 0;
+  cubeStamp_ = cubeCount_ = 0;
+  cubeColumns_ = nullptr;
+  cubeSums_ = nullptr;
 }
 
 // A few cells are searched in the list; a row with many gets a table, so that a wide table does

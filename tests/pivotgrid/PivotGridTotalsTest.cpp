@@ -373,3 +373,53 @@ TEST(PivotGridTotals, ManyCombinationsAndWideRowsHoldTheirSums) {
   // A row's amount grows with the row: the last five are kept, largest first.
   expect("the five largest rows", true, {kRows - 1, kRows - 2, kRows - 3, kRows - 4, kRows - 5});
 }
+
+// The row root outlives every build: laid out first without a row field (the root is the one
+// row leaf), then with row fields, a filter that refuses every record leaves the root without
+// items, and its cells read the cube of this build, not the finest cells of the first one.
+TEST(PivotGridTotals, AFilterThatRefusesEveryRecordAfterLayoutsLeavesNoItemAndNullCells) {
+  const struct {
+    const char* name;
+    bool include;
+    std::vector<Variant> values;
+  } filters[] = {{"include mode, a value no record has", true, {99}},
+                 {"exclude mode, every value", false, {0, 1, 2, 3, 4}}};
+  for (const auto& filter : filters) {
+    SCOPED_TRACE(filter.name);
+    TPivot p;
+    TcxPivotGridField* f = p.Add("f", "Float");
+    TcxPivotGridField* t = p.Add("t", "String");
+    TcxPivotGridField* n = p.Add("n", "Integer");
+    TcxPivotGridField* x = p.Add("x", "Float");
+    std::vector<std::vector<Variant>> records;
+    for (int r = 0; r < 10; ++r) records.push_back({0.5 * (r % 4), String(1, char('a' + r % 3)), r % 5, 1.0 * r});
+    p.Fill(records);
+    auto readEveryCell = [&] {
+      p.grid->CheckChanges();
+      std::vector<TcxPivotGridGroupItem*> rows, columns;
+      TotalsItemsOf(p.grid->DataBuilder()->RowRoot(), rows);
+      TotalsItemsOf(p.grid->DataBuilder()->ColumnRoot(), columns);
+      for (auto* row : rows)
+        for (auto* column : columns) row->GetCrossCell(column);
+    };
+    p.grid->BeginUpdate();
+    f->SetSortOrder(soDescending);
+    t->SetSortOrder(soDescending);
+    x->SetSummaryType(stCount);
+    p.Lay({{f, faColumn}, {t, faColumn}, {x, faData}});
+    p.grid->EndUpdate();
+    readEveryCell();
+    p.grid->BeginUpdate();
+    x->SetSummaryType(stAverage);
+    p.Lay({{n, faRow}, {t, faRow}});
+    p.grid->EndUpdate();
+    readEveryCell();
+    p.grid->BeginUpdate();
+    n->Filter()->SetIncludeMode(filter.include);
+    for (const Variant& v : filter.values) n->Filter()->Values()->Add(v);
+    p.grid->EndUpdate();
+    EXPECT_EQ(p.Tree(true), "");
+    EXPECT_EQ(p.Tree(false), "");
+    for (auto type : {stCount, stSum, stAverage}) EXPECT_TRUE(p.GrandTotal(x, type).IsNull()) << int(type);
+  }
+}
