@@ -24,8 +24,10 @@
 //   and quarter of the date; columns qty in intervals of 100 and the date's day of the week;
 //   the Sum of the amount; every cell and total read), its values set beforehand;
 //   BM_PivotQuery: the same of a pivot grid bound to the open query, loading its controller;
-//   BM_PivotRebuild: the unbound grid after one amount changed; BM_PivotRelayout: the unbound
-//   grid after the year field moved to the first row level (and back, in turn).
+//   BM_PivotRebuild: the unbound grid after one amount changed; BM_PivotUnchanged: the unbound
+//   grid after its data controller reported a change of every record with no value changed;
+//   BM_PivotRelayout: the unbound grid after the year field moved to the first row level (and
+//   back, in turn).
 //
 // KORVAN_ANALYSIS_CSV names the data file (else the program writes one in a temporary folder);
 // `bench_analysis --write-csv=PATH [--records=N]` writes the file and exits. With
@@ -631,6 +633,11 @@ void BM_PivotRebuild(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PivotRebuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PivotUnchanged(benchmark::State& state) {
+  ChangedPivotStep(state, [](UnboundPivot& p, int) { p.grid->DataController()->DataChanged(dckAll, -1, -1); });
+}
+BENCHMARK(BM_PivotUnchanged)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PivotRelayout(benchmark::State& state) {
   ChangedPivotStep(state, [](UnboundPivot& p, int run) { p.fields[kYearField]->SetAreaIndex(run % 2 == 0 ? 0 : 1); });

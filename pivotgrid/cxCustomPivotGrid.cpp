@@ -342,6 +342,12 @@ bool TcxCustomPivotGrid::IsLocked() const {
 }
 
 void TcxCustomPivotGrid::DataChanged() {
+  // A setting changed: the trees are made anew.
+  if (dataBuilder_) dataBuilder_->InvalidateTrees();
+  RequestBuild();
+}
+
+void TcxCustomPivotGrid::RequestBuild() {
   changeFlags_ |= pgchData;
   if (!IsLocked()) CheckChanges();
 }
@@ -485,9 +491,12 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   DataChanged();
 }
 
-void TcxCustomPivotGrid::DataControllerUpdated(TcxUpdateControlInfo*) {
+void TcxCustomPivotGrid::DataControllerUpdated(TcxUpdateControlInfo* info) {
   ResetFieldCaches();
-  DataChanged();
+  // The records changed, or may have: the build learns from the storage's change stamp and
+  // from what the data controller reported what it has to do again.
+  if (dataBuilder_) dataBuilder_->RecordsChanged(info);
+  RequestBuild();
 }
 
 void TcxCustomPivotGrid::DataControllerEditingUpdated() {

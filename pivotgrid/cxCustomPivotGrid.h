@@ -923,6 +923,10 @@ class TcxCustomPivotGrid : public TcxControl {
   // Carries out the changes asked for (the TcxPivotGridChange bits of ChangeFlags) unless the
   // grid is locked.
   void CheckChanges();
+  // Asks for a build (the records changed) and carries it out unless the grid is locked; the
+  // build keeps the trees when the records stay as they were (see TcxPivotGridDataBuilder::Build).
+  // DataChanged also makes the trees anew.
+  void RequestBuild();
   Byte ChangeFlags() const { return changeFlags_; }
   void SetChangeFlags(Byte v) { changeFlags_ = v; }
   // The data cell widths measured once for a whole best-fit run (nullptr outside of one).

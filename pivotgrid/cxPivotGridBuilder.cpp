@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
 
 #include "data/cxDataSortKeys.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
@@ -643,6 +646,7 @@ void TcxPivotGridDataBuilder::Clear() {
   }
   indexValid_ = false;
   excludedAny_ = false;
+  treesCurrent_ = false;
 }
 
 void TcxPivotGridDataBuilder::RegisterSummaryField(TcxPivotGridField* field) {
@@ -1046,6 +1050,8 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   if (recordCount == 0 || dataFields_.Count() == 0) {
     // Nothing to group: no memory is kept for a later layout.
     g = TCombinations();
+    changedValues_.clear();
+    changesKnown_ = true;
     return;
   }
   TcxDataStorage* storage = DataController()->Storage();
@@ -1079,20 +1085,28 @@ void TcxPivotGridDataBuilder::GroupRecords() {
     if (recordMap_[r] < 0) filteredOut.push_back(int(r));
   const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
   const double today = double(grid_->Today());
-  // The same fields in another layout over unchanged stored values: the combinations stay.
-  if (reusable && g.Reusable && g.Storage == storage && g.Stamp == storage->ChangeStamp() &&
-      g.OfRecord.size() == std::size_t(recordCount) && g.FilteredOut == filteredOut && g.SumColumns == sumColumns &&
-      g.NullIgnore == nullIgnore && (!usesToday || g.Today == today) && g.Levels.size() == levels.size() &&
+  // The same fields in another layout over unchanged stored values: the combinations stay. So
+  // they do after values changed that the records are not grouped by (the data controller
+  // said which): the sums of the combinations of those records are made again.
+  if (reusable && g.Reusable && g.Storage == storage && g.OfRecord.size() == std::size_t(recordCount) &&
+      g.FilteredOut == filteredOut && g.SumColumns == sumColumns && g.NullIgnore == nullIgnore &&
+      (!usesToday || g.Today == today) && g.Levels.size() == levels.size() &&
       std::all_of(levels.begin(), levels.end(), [&](const TCombinations::TLevel& l) {
         auto same = [&](const TCombinations::TLevel& o) { return o.SameSource(l); };
         return std::any_of(g.Levels.begin(), g.Levels.end(), same);
-      })) {
+      }) &&
+      (g.Stamp == storage->ChangeStamp() || ApplyChangedValues())) {
     g.Valid = true;
+    changedValues_.clear();
+    changesKnown_ = true;
     return;
   }
   g.Levels = std::move(levels);
   g.Storage = storage;
   g.Stamp = storage->ChangeStamp();
+  // Changes reported from now on are those the pass may not have read.
+  changedValues_.clear();
+  changesKnown_ = true;
   g.FilteredOut.swap(filteredOut);
   g.SumColumns = sumColumns;
   g.NullIgnore = nullIgnore;
@@ -1221,6 +1235,74 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   }
   g.Reusable = reusable;
   g.Valid = true;
+}
+
+bool TcxPivotGridDataBuilder::ApplyChangedValues() {
+  if (!changesKnown_ || changedValues_.empty()) return false;
+  TCombinations& g = *combinations_;
+  TcxCustomDataController* dc = DataController();
+  TcxDataStorage* storage = dc->Storage();
+  // The changed records, and whether a value the records are grouped by is among the changes.
+  std::vector<int> records;
+  bool grouped = false;
+  for (auto [item, record] : changedValues_) {
+    if (record < 0 || std::size_t(record) >= g.OfRecord.size() || item >= dc->GetItemCount()) return false;
+    records.push_back(record);
+    TcxCustomDataField* field = item < 0 ? nullptr : dc->FieldOfItem(item);
+    const TcxValueDef* def = field ? field->ValueDef() : nullptr;
+    for (const TCombinations::TLevel& l : g.Levels)
+      if (item < 0 || l.Item == item || (def != nullptr && l.Def == def)) grouped = true;
+  }
+  std::sort(records.begin(), records.end());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
+  std::vector<Byte> affected(std::size_t(g.Count()), 0);
+  for (int r : records)
+    if (int c = g.OfRecord[std::size_t(r)]; c >= 0) affected[std::size_t(c)] = 1;
+  // One pass over the records of the affected combinations makes their running sums again and
+  // finds in each a record that did not change: a changed record stays in its combination when
+  // its stored keys are still those of such a record. Else (and when every record of the
+  // combination changed) the caller groups every record anew, sums included.
+  const TSummaryColumns& columns = SummaryColumns();
+  const std::size_t m = columns.Distinct.size();
+  std::vector<TSummaryReader> readers;
+  for (std::size_t i : columns.Distinct) readers.emplace_back(*columns.Values[i]);
+  for (int c = 0; c < g.Count(); ++c)
+    if (affected[std::size_t(c)])
+      for (std::size_t j = 0; j < m; ++j) g.Sums.At(std::size_t(c))[j] = TcxPivotGridRunningSums();
+  std::vector<int> unchanged(grouped ? std::size_t(g.Count()) : 0, -1);
+  const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
+  for (std::size_t r = 0; r < g.OfRecord.size(); ++r) {
+    const int c = g.OfRecord[r];
+    if (c < 0 || !affected[std::size_t(c)]) continue;
+    TcxPivotGridRunningSums* sums = g.Sums.At(std::size_t(c));
+    const Byte* b = storage->BufferOf(int(r));
+    for (std::size_t j = 0; j < m; ++j) {
+      Byte kind;
+      long double x;
+      readers[j].Read(b, int(r), kind, x);
+      sums[j].Add(kind, x, nullIgnore);
+    }
+    if (grouped && unchanged[std::size_t(c)] < 0 && !std::binary_search(records.begin(), records.end(), int(r)))
+      unchanged[std::size_t(c)] = int(r);
+  }
+  if (grouped) {
+    std::vector<TStoredKey> keys;
+    for (const TCombinations::TLevel& l : g.Levels) keys.emplace_back(l.Def);
+    for (int r : records) {
+      const int c = g.OfRecord[std::size_t(r)];
+      if (c < 0) continue;
+      const int other = unchanged[std::size_t(c)];
+      if (other < 0) return false;
+      for (const TStoredKey& key : keys) {
+        uint64_t k1 = 0, k2 = 0;
+        bool s1 = false, s2 = false;
+        const bool n1 = !key.Read(storage->BufferOf(r), k1, s1), n2 = !key.Read(storage->BufferOf(other), k2, s2);
+        if (n1 != n2 || (!n1 && (k1 != k2 || s1 != s2))) return false;
+      }
+    }
+  }
+  g.Stamp = storage->ChangeStamp();
+  return true;
 }
 
 void TcxPivotGridDataBuilder::BuildGroups(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root) {
@@ -1400,10 +1482,21 @@ void TcxPivotGridDataBuilder::Order(TcxPivotGridFields& fields, TcxPivotGridGrou
   if (needed) root->ApplyOrdering(other);
 }
 
+static double BNow() { struct timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
 void TcxPivotGridDataBuilder::Build() {
+  double bt0 = BNow();
+  Finally bfin{[&] { if (getenv("PIVOT_TIMES")) fprintf(stderr, "build %.1f ms (records %d)\n", BNow() - bt0, DataController()->GetRecordCount()); }};
+  if (treesCurrent_ && RecordsAsBuilt()) {
+    RefreshTrees();
+    return;
+  }
   Clear();
   grid_->SetToday(Date());
+  TcxDataStorage* storage = DataController()->Storage();
+  builtStorage_ = storage;
+  builtStamp_ = storage ? storage->ChangeStamp() : 0;
   int n = DataController()->GetRecordCount();
+  builtRecords_ = n;
   recordMap_.resize(std::size_t(n));
   for (int i = 0; i < n; ++i) recordMap_[std::size_t(i)] = i;
   DistributeFields();
@@ -1421,6 +1514,69 @@ void TcxPivotGridDataBuilder::Build() {
   Order(columnFields_, columnRoot_.get(), rowRoot_.get());
   // Cells computed while ordering must not keep records that a later top-values cut excluded.
   if (excludedAny_) rowRoot_->MarkAllCellsStale();
+  builtPlaces_ = Places();
+  treesCurrent_ = true;
+}
+
+std::vector<TcxPivotGridDataBuilder::TBuiltPlace> TcxPivotGridDataBuilder::Places() const {
+  std::vector<TBuiltPlace> places;
+  for (int i = 0; i < grid_->FieldCount(); ++i) {
+    TcxPivotGridField* f = grid_->Fields(i);
+    places.push_back({f, f->Area(), f->AreaIndex(), f->Visible()});
+  }
+  // The "Data" header's place numbers the fields after it.
+  TcxPivotGridOptionsDataField* df = grid_->OptionsDataField();
+  places.push_back({nullptr, df->Area() == dfaRow ? faRow : faColumn, df->AreaIndex(), df->Area() != dfaNone});
+  return places;
+}
+
+bool TcxPivotGridDataBuilder::RecordsAsBuilt() {
+  TcxCustomDataController* dc = DataController();
+  TcxDataStorage* storage = dc->Storage();
+  const int n = dc->GetRecordCount();
+  if (storage == nullptr || storage != builtStorage_ || storage->ChangeStamp() != builtStamp_ || n != builtRecords_ ||
+      n != storage->RecordsCount() || grid_->OnCompareAssigned() || Places() != builtPlaces_)
+    return false;
+  for (int i = 0; i < grid_->FieldCount(); ++i) {
+    TcxPivotGridField* f = grid_->Fields(i);
+    // Values that are not the stored ones (a lookup, a provider's field), a handler's group
+    // values or summaries, or ages that count from another day: a build could find others.
+    TcxCustomDataField* field = f->Index() < dc->GetItemCount() ? dc->FieldOfItem(f->Index()) : nullptr;
+    if (field == nullptr || dc->InPlaceValueDef(field) == nullptr || f->GroupInterval() == giCustom ||
+        f->OnCalculateCustomSummary)
+      return false;
+    if (f->GroupInterval() >= giYearAge && f->GroupInterval() <= giDayAge && grid_->Today() != Date()) return false;
+  }
+  return true;
+}
+
+void TcxPivotGridDataBuilder::RefreshTrees() {
+  grid_->SetToday(Date());
+  // As a new item does: expanded unless its field saved its value as collapsed ("Others" is
+  // made expanded), its text made when first asked for.
+  std::vector<TcxPivotGridGroupItem*> stack{rowRoot_.get(), columnRoot_.get()};
+  while (!stack.empty()) {
+    TcxPivotGridGroupItem* item = stack.back();
+    stack.pop_back();
+    for (auto* c : item->items_) {
+      c->displayText_.clear();
+      TcxPivotGridVariantList* collapsed = c->field_->CollapsedValues();
+      c->expanded_ = c->IsOthers() || collapsed->Count() == 0 || collapsed->IndexOf(c->Value()) < 0;
+      stack.push_back(c);
+    }
+  }
+}
+
+void TcxPivotGridDataBuilder::RecordsChanged(TcxUpdateControlInfo* info) {
+  // Values of one record at a time are noted, up to a few thousand (each costs a look at its
+  // combination); records added, deleted or all changed are not.
+  constexpr std::size_t kNoted = 4096;
+  auto* d = dynamic_cast<TcxDataChangedInfo*>(info);
+  if (d == nullptr) return;  // a layout, the selection: no value changed
+  if ((d->Kind == dckValue || d->Kind == dckRecord) && d->RecordIndex >= 0 && changedValues_.size() < kNoted)
+    changedValues_.emplace_back(d->Kind == dckValue ? d->ItemIndex : -1, d->RecordIndex);
+  else
+    changesKnown_ = false;
 }
 
 // ---- record membership -------------------------------------------------------------------------------------------

@@ -264,9 +264,20 @@ class TcxPivotGridDataBuilder {
   virtual void BuildGroups(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root);
   virtual void BuildColumns() { BuildGroups(columnFields_, columnRoot_.get()); }
   virtual void BuildRows() { BuildGroups(rowFields_, rowRoot_.get()); }
+  // Makes the trees from the records. When only the data controller asked for it (no setting
+  // changed since the last build) and the storage reports no change of what was read (its
+  // change stamp), the trees, the record map and the cells stay: the build only does what a new
+  // build would do differently with the same records (expanding from the saved collapsed
+  // values, texts asked for again, `Today`).
   virtual void Build();
   // The data items show their fields' captions: a layout change reads them again.
   void RefreshDataItemCaptions();
+  // A setting of the grid changed: the next build makes the trees anew (the grid's DataChanged).
+  void InvalidateTrees() { treesCurrent_ = false; }
+  // The data controller reported a change (its update info): the next build checks the
+  // storage. A value changed in one record is noted (see TCombinations: the grouping takes
+  // the change in place of grouping every record again); a wider report is not.
+  void RecordsChanged(TcxUpdateControlInfo* info);
 
   TcxCustomPivotGrid* PivotGrid() const { return grid_; }
   TcxCustomDataController* DataController() const;
@@ -346,6 +357,16 @@ class TcxPivotGridDataBuilder {
   // are built from the combinations.
   void GroupRecords();
   void NumberTree(TcxPivotGridGroupItem* root);
+  // The build would make the same trees and cells: no setting changed since the last build, no
+  // stored value, record or position either, and no handler is asked during a build.
+  bool RecordsAsBuilt();
+  // What a build does differently with the same records: each item's expanding from its field's
+  // collapsed values, texts made again when asked for, `Today`.
+  void RefreshTrees();
+  // The grouping after reported value changes of records that stay in their combinations: the
+  // running sums of their combinations are made again (false when the reports do not say which
+  // records changed, or a changed value is one the records are grouped by).
+  bool ApplyChangedValues();
   void EnsureCube();
   // The finest cells (a row leaf and a column leaf) in one pass of the records, each row leaf's
   // in one range.
@@ -379,6 +400,25 @@ class TcxPivotGridDataBuilder {
   TOwnedPtr<TCombinations> combinations_;
   std::vector<int> combinationLeaf_[2];
   bool combinationsCurrent_ = false;
+  // The values the data controller reported changed since the grouping read the records (an
+  // item of a record, -1 for each item of it); not known once a report named more.
+  std::vector<std::pair<int, int>> changedValues_;
+  bool changesKnown_ = true;
+  // What the last whole build read: the trees stay current until a setting changes (see Build);
+  // the storage and its stamp when the build started, the record count and every field's place.
+  bool treesCurrent_ = false;
+  const TcxDataStorage* builtStorage_ = nullptr;
+  uint64_t builtStamp_ = 0;
+  int builtRecords_ = -1;
+  struct TBuiltPlace {
+    const TcxPivotGridField* Field;
+    TcxPivotGridFieldArea Area;
+    int AreaIndex;
+    bool Visible;
+    bool operator==(const TBuiltPlace&) const = default;
+  };
+  std::vector<TBuiltPlace> builtPlaces_;
+  std::vector<TBuiltPlace> Places() const;
   std::unordered_map<const TcxPivotGridField*, TFieldValues> fieldValues_;
   TSummaryColumns summaryColumns_;
   bool summaryColumnsValid_ = false;

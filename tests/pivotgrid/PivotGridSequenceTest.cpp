@@ -693,19 +693,36 @@ class TSeqRun {
     TSeqFieldModel& mf = m_.Fields[std::size_t(k)];
     const String name = kSeqNames[k];
     bool rebuild = true;
-    switch (Pick(20)) {
+    switch (Pick(22)) {
       case 0:
-      case 1: {  // an edited value
+      case 1: {  // an edited value (now and then the value it had)
         if (m_.Records.empty()) return Step();
         const int r = Pick(int(m_.Records.size()));
-        Variant v = NewValue(k);
         Variant& old = m_.Records[std::size_t(r)][std::size_t(k)];
-        if (old.VarType() == v.VarType() && (v.IsNull() || CompareVariantValues(old, v) == 0) &&
-            VarToStr(old) == VarToStr(v))
-          return Step();
+        const Variant v = Chance(10) ? old : NewValue(k);
         Log("edit record " + IntToStr(r) + " field " + name + " to " + SeqVariantText(v));
         old = v;
         Controller()->SetValue(r, k, v);
+        break;
+      }
+      case 20: {  // several values edited at once
+        if (m_.Records.empty()) return Step();
+        String what = "edit at once:";
+        Bracket([&] {
+          for (int i = 1 + Pick(3); i > 0; --i) {
+            const int r = Pick(int(m_.Records.size())), field = Pick(kSeqFieldCount);
+            const Variant v = NewValue(field);
+            what += " record " + IntToStr(r) + " field " + kSeqNames[field] + " to " + SeqVariantText(v) + ";";
+            m_.Records[std::size_t(r)][std::size_t(field)] = v;
+            Controller()->SetValue(r, field, v);
+          }
+        });
+        Log(what);
+        break;
+      }
+      case 21: {  // the data controller reports a change of every record, with nothing changed
+        Log("the data controller reports every record changed, nothing changed");
+        Controller()->DataChanged(dckAll, -1, -1);
         break;
       }
       case 2: {  // a record inserted or appended

@@ -304,6 +304,41 @@ TEST(PivotGridTotals, ADataSetEditedAfterALayoutChangeIsCountedAnew) {
   EXPECT_EQ(VarToStr(total), "13.5");
 }
 
+// A report of the data controller while no stored value changed (the storage's change stamp)
+// keeps the trees and their cells; what a build would still change with the same records
+// happens: a year collapsed under one region is saved as collapsed, so it is collapsed under
+// every region.
+TEST(PivotGridTotals, AReportWithNoStoredChangeKeepsTheTreesAndAppliesTheSavedExpanding) {
+  TTotalsSales s;
+  s.grid->BeginUpdate();
+  s.Move(s.year, faRow, 1);
+  s.Move(s.quarter, faRow, 2);
+  s.city->SetVisible(false);
+  s.grid->EndUpdate();
+  EXPECT_EQ(s.Tree(true), "(2023(Qtr 1)),North((),2023(Qtr 1,Qtr 2),2024(Qtr 1,Qtr 2)),South(2023(Qtr 1),2024(Qtr 3,Qtr 4))");
+  ExpectTotalsOfTheirRecords(s.grid, s.amount, "laid out");
+  TcxPivotGridDataBuilder* b = s.grid->DataBuilder();
+  TcxPivotGridGroupItem* north2023 = b->RowRoot()->Items(1)->Items(1);
+  TcxPivotGridGroupItem* south2023 = b->RowRoot()->Items(2)->Items(0);
+  TcxPivotGridCrossCell* cell = south2023->GetCrossCell(b->ColumnRoot());
+  north2023->SetExpanded(false);
+  EXPECT_TRUE(south2023->Expanded());
+  const int clears = b->ClearCount();
+  s.grid->DataController()->DataChanged(dckAll, -1, -1);
+  s.grid->CheckChanges();
+  // The items are still those of before (a build would have freed them).
+  ASSERT_EQ(b->ClearCount(), clears);
+  EXPECT_EQ(b->RowRoot()->Items(2)->Items(0), south2023);
+  EXPECT_EQ(south2023->GetCrossCell(b->ColumnRoot()), cell);
+  EXPECT_FALSE(north2023->Expanded());
+  EXPECT_FALSE(south2023->Expanded());
+  ExpectTotalsOfTheirRecords(s.grid, s.amount, "after the report");
+  // A stored value changed: a build.
+  s.grid->DataController()->SetValue(0, 5, 11.5);
+  EXPECT_NE(b->ClearCount(), clears);
+  ExpectTotalsOfTheirRecords(s.grid, s.amount, "an amount edited");
+}
+
 // A grouping of tens of thousands of combinations over two summary columns, as the grouping
 // holds them (past its first block of running sums and past a full one), after the rows and
 // columns trade places (the grouping kept), and under a top-values cut (the finest cells made
