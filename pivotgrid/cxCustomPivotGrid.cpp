@@ -491,11 +491,10 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   DataChanged();
 }
 
-void TcxCustomPivotGrid::DataControllerUpdated(TcxUpdateControlInfo* info) {
+void TcxCustomPivotGrid::DataControllerUpdated(TcxUpdateControlInfo*) {
   ResetFieldCaches();
-  // The records changed, or may have: the build learns from the storage's change stamp and
-  // from what the data controller reported what it has to do again.
-  if (dataBuilder_) dataBuilder_->RecordsChanged(info);
+  // The records changed, or may have: the build learns from the storage's change stamp (and
+  // the writes noted, see TcxPivotGridDataBuilder::ValueWriting) what it has to do again.
   RequestBuild();
 }
 

@@ -1050,8 +1050,7 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   if (recordCount == 0 || dataFields_.Count() == 0) {
     // Nothing to group: no memory is kept for a later layout.
     g = TCombinations();
-    changedValues_.clear();
-    changesKnown_ = true;
+    RestartWrites(0);
     return;
   }
   TcxDataStorage* storage = DataController()->Storage();
@@ -1097,16 +1096,14 @@ void TcxPivotGridDataBuilder::GroupRecords() {
       }) &&
       (g.Stamp == storage->ChangeStamp() || ApplyChangedValues())) {
     g.Valid = true;
-    changedValues_.clear();
-    changesKnown_ = true;
+    RestartWrites(g.Stamp);
     return;
   }
   g.Levels = std::move(levels);
   g.Storage = storage;
   g.Stamp = storage->ChangeStamp();
-  // Changes reported from now on are those the pass may not have read.
-  changedValues_.clear();
-  changesKnown_ = true;
+  // Writes from now on are those the pass may not have read.
+  RestartWrites(g.Stamp);
   g.FilteredOut.swap(filteredOut);
   g.SumColumns = sumColumns;
   g.NullIgnore = nullIgnore;
@@ -1238,20 +1235,21 @@ void TcxPivotGridDataBuilder::GroupRecords() {
 }
 
 bool TcxPivotGridDataBuilder::ApplyChangedValues() {
-  if (!changesKnown_ || changedValues_.empty()) return false;
   TCombinations& g = *combinations_;
   TcxCustomDataController* dc = DataController();
   TcxDataStorage* storage = dc->Storage();
-  // The changed records, and whether a value the records are grouped by is among the changes.
+  // Every change of the storage since the grouping was a noted write (see ValueWriting).
+  if (!writesKnown_ || writes_.empty() || writing_ > 0 || storage->ChangeStamp() != writesStamp_) return false;
+  // The written records, and whether a value the records are grouped by was written.
   std::vector<int> records;
   bool grouped = false;
-  for (auto [item, record] : changedValues_) {
-    if (record < 0 || std::size_t(record) >= g.OfRecord.size() || item >= dc->GetItemCount()) return false;
+  for (auto [item, record] : writes_) {
+    if (record < 0 || std::size_t(record) >= g.OfRecord.size() || item < 0 || item >= dc->GetItemCount()) return false;
     records.push_back(record);
-    TcxCustomDataField* field = item < 0 ? nullptr : dc->FieldOfItem(item);
+    TcxCustomDataField* field = dc->FieldOfItem(item);
     const TcxValueDef* def = field ? field->ValueDef() : nullptr;
     for (const TCombinations::TLevel& l : g.Levels)
-      if (item < 0 || l.Item == item || (def != nullptr && l.Def == def)) grouped = true;
+      if (l.Item == item || def == nullptr || l.Def == def) grouped = true;
   }
   std::sort(records.begin(), records.end());
   records.erase(std::unique(records.begin(), records.end()), records.end());
@@ -1567,16 +1565,27 @@ void TcxPivotGridDataBuilder::RefreshTrees() {
   }
 }
 
-void TcxPivotGridDataBuilder::RecordsChanged(TcxUpdateControlInfo* info) {
-  // Values of one record at a time are noted, up to a few thousand (each costs a look at its
-  // combination); records added, deleted or all changed are not.
+void TcxPivotGridDataBuilder::RestartWrites(uint64_t stamp) {
+  writes_.clear();
+  writesKnown_ = true;
+  writesStamp_ = stamp;
+}
+
+void TcxPivotGridDataBuilder::ValueWriting(int record, int item) {
+  // Up to a few thousand writes are noted (each costs a look at its combination); a write that
+  // finds the storage changed since the last one noted (a change made another way) ends the notes.
   constexpr std::size_t kNoted = 4096;
-  auto* d = dynamic_cast<TcxDataChangedInfo*>(info);
-  if (d == nullptr) return;  // a layout, the selection: no value changed
-  if ((d->Kind == dckValue || d->Kind == dckRecord) && d->RecordIndex >= 0 && changedValues_.size() < kNoted)
-    changedValues_.emplace_back(d->Kind == dckValue ? d->ItemIndex : -1, d->RecordIndex);
+  TcxDataStorage* storage = DataController()->Storage();
+  if (record < 0 || storage == nullptr || storage->ChangeStamp() != writesStamp_ || writes_.size() >= kNoted)
+    writesKnown_ = false;
   else
-    changesKnown_ = false;
+    writes_.emplace_back(item, record);
+  ++writing_;
+}
+
+void TcxPivotGridDataBuilder::ValueWritten() {
+  --writing_;
+  if (TcxDataStorage* storage = DataController()->Storage()) writesStamp_ = storage->ChangeStamp();
 }
 
 // ---- record membership -------------------------------------------------------------------------------------------

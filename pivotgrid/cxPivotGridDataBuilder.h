@@ -274,10 +274,12 @@ class TcxPivotGridDataBuilder {
   void RefreshDataItemCaptions();
   // A setting of the grid changed: the next build makes the trees anew (the grid's DataChanged).
   void InvalidateTrees() { treesCurrent_ = false; }
-  // The data controller reported a change (its update info): the next build checks the
-  // storage. A value changed in one record is noted (see TCombinations: the grouping takes
-  // the change in place of grouping every record again); a wider report is not.
-  void RecordsChanged(TcxUpdateControlInfo* info);
+  // The grid's data controller writes a stored value of a record (its SetValue, with the grid
+  // locked, before and after): the writes since the grouping are noted while every change of
+  // the storage is such a write (its change stamp), so that the grouping takes them in place
+  // of grouping every record again (ApplyChangedValues). -1: a write that may change more.
+  void ValueWriting(int record, int item);
+  void ValueWritten();
 
   TcxCustomPivotGrid* PivotGrid() const { return grid_; }
   TcxCustomDataController* DataController() const;
@@ -363,9 +365,9 @@ class TcxPivotGridDataBuilder {
   // What a build does differently with the same records: each item's expanding from its field's
   // collapsed values, texts made again when asked for, `Today`.
   void RefreshTrees();
-  // The grouping after reported value changes of records that stay in their combinations: the
-  // running sums of their combinations are made again (false when the reports do not say which
-  // records changed, or a changed value is one the records are grouped by).
+  // The grouping after noted writes of records that stay in their combinations: the running
+  // sums of their combinations are made again (false when the storage changed otherwise too,
+  // or a written record moves to another combination).
   bool ApplyChangedValues();
   void EnsureCube();
   // The finest cells (a row leaf and a column leaf) in one pass of the records, each row leaf's
@@ -400,10 +402,13 @@ class TcxPivotGridDataBuilder {
   TOwnedPtr<TCombinations> combinations_;
   std::vector<int> combinationLeaf_[2];
   bool combinationsCurrent_ = false;
-  // The values the data controller reported changed since the grouping read the records (an
-  // item of a record, -1 for each item of it); not known once a report named more.
-  std::vector<std::pair<int, int>> changedValues_;
-  bool changesKnown_ = true;
+  // The values written since the grouping read the records (item, record), the storage's stamp
+  // after the last of them, and whether they are every change since (see ValueWriting).
+  std::vector<std::pair<int, int>> writes_;
+  uint64_t writesStamp_ = 0;
+  bool writesKnown_ = false;
+  int writing_ = 0;
+  void RestartWrites(uint64_t stamp);
   // What the last whole build read: the trees stay current until a setting changes (see Build);
   // the storage and its stamp when the build started, the record count and every field's place.
   bool treesCurrent_ = false;

@@ -4,6 +4,8 @@
 #include "data/cxCustomData.h"
 #include "data/cxDBData.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
+#include "pivotgrid/cxPivotGridDataBuilder.h"
+#include "rtl/Finally.h"
 
 namespace korvan {
 
@@ -23,6 +25,22 @@ class TcxPivotGridDataControllerOf : public TBase {
   void UpdateItemIndexes() override {
     grid_->DataControllerItemsUpdated();
     TBase::UpdateItemIndexes();
+  }
+  // A value written into the storage: the builder notes the record (TcxPivotGridDataBuilder::
+  // ValueWriting). The grid is locked meanwhile, so the change it is told of is carried out
+  // once the write is noted.
+  void SetValue(int recordIndex, int itemIndex, const Variant& value) override {
+    TcxPivotGridDataBuilder* builder = grid_->DataBuilder();
+    if (builder == nullptr) {
+      TBase::SetValue(recordIndex, itemIndex, value);
+      return;
+    }
+    grid_->BeginUpdate();
+    Finally end{[this] { grid_->EndUpdate(); }};
+    // A provider's write may reload other records: such a write is not one record's.
+    builder->ValueWriting(this->IsProviderMode() || this->IsGridMode() ? -1 : recordIndex, itemIndex);
+    Finally written{[builder] { builder->ValueWritten(); }};
+    TBase::SetValue(recordIndex, itemIndex, value);
   }
   void UpdateEditingData() override { grid_->DataControllerEditingUpdated(); }
   bool CanInitEditing(int) override { return grid_->CanEditData(); }

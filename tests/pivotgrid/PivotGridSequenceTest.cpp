@@ -1,12 +1,12 @@
 // A sequence test of the pivot grid: random operations on an unbound grid (records inserted,
-// appended, edited and deleted, a new distinct text and Null among the values, data-changed
-// rebuilds with nothing changed, fields moved among the four areas and within them, hidden and
-// shown, sort orders, sorting by a summary, summary types, group intervals, field filters in
-// both modes, totals and grand totals, custom totals, the "Data" header's place, expanding and
-// collapsing), compared after every step with a small reference computed straight from the
-// records by the rules of the grid: every field's area index, both trees (values, texts,
-// order, expansion), the header leaves of the view and every cell, totals included (its value,
-// type and text).
+// appended, edited and deleted, a new distinct text and Null among the values, values written
+// straight into the storage, data-changed rebuilds with nothing changed, fields moved among the
+// four areas and within them, hidden and shown, sort orders, sorting by a summary, summary
+// types, group intervals, field filters in both modes, totals and grand totals, custom totals,
+// the "Data" header's place, expanding and collapsing), compared after every step with a small
+// reference computed straight from the records by the rules of the grid: every field's area
+// index, both trees (values, texts, order, expansion), the header leaves of the view and every
+// cell, totals included (its value, type and text).
 //
 // Seeds and steps: tests/support/SequenceSeeds.h (`KORVAN_SEQUENCE_SEED`, `_COUNT`, `_STEPS`).
 #include <algorithm>
@@ -693,7 +693,7 @@ class TSeqRun {
     TSeqFieldModel& mf = m_.Fields[std::size_t(k)];
     const String name = kSeqNames[k];
     bool rebuild = true;
-    switch (Pick(22)) {
+    switch (Pick(23)) {
       case 0:
       case 1: {  // an edited value (now and then the value it had)
         if (m_.Records.empty()) return Step();
@@ -718,6 +718,27 @@ class TSeqRun {
           }
         });
         Log(what);
+        break;
+      }
+      case 22: {  // a value written straight into the storage and the data controller told afterwards
+        if (m_.Records.empty()) return Step();
+        const int r = Pick(int(m_.Records.size()));
+        const Variant v = NewValue(k);
+        // Now and then another value set the usual way after it, before the build.
+        const int r2 = Pick(int(m_.Records.size())), k2 = Pick(kSeqFieldCount);
+        const Variant v2 = NewValue(k2);
+        const bool also = Chance(50);
+        Log("write record " + IntToStr(r) + " field " + name + " into the storage to " + SeqVariantText(v) +
+            (also ? ", then set record " + IntToStr(r2) + " field " + kSeqNames[k2] + " to " + SeqVariantText(v2) : String()));
+        Bracket([&] {
+          m_.Records[std::size_t(r)][std::size_t(k)] = v;
+          Controller()->Storage()->SetRecordValue(r, Controller()->FieldOfItem(k)->ValueDef(), v);
+          Controller()->DataChanged(dckValue, k, r);
+          if (also) {
+            m_.Records[std::size_t(r2)][std::size_t(k2)] = v2;
+            Controller()->SetValue(r2, k2, v2);
+          }
+        });
         break;
       }
       case 21: {  // the data controller reports a change of every record, with nothing changed
