@@ -1047,7 +1047,7 @@ class TSeqRun {
 
 // Fixed seeds in CTest; scripts/fuzz.sh runs more with fresh ones (see SequenceSeeds.h).
 TEST(PivotGridSequence, RandomOperationsAgreeWithTheReferenceAfterEveryStep) {
-  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 30, 200);
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 40, 300);
   for (int i = 0; i < seeds.Count; ++i) {
     const unsigned seed = seeds.First + unsigned(i);
     TSeqRun run(seed);
