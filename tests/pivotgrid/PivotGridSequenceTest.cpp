@@ -511,14 +511,8 @@ class TSeqModel {
   }
 };
 
-// The texts of a view item and its parents (not the root), joined with "/".
-template <class TItem, class FText>
-String SeqPath(TItem* item, FText text) {
-  String s;
-  for (; item && item->Parent(); item = item->Parent()) s = text(item) + (s.empty() ? "" : "/") + s;
-  return s;
-}
-
+// The texts of a header item of the reference and its parents (not the root), joined with "/"
+// as the fixture's Leaves joins the grid's.
 String SeqModelPath(const TSeqViewItem* item) {
   String s;
   for (; item && item->Parent; item = item->Parent) s = item->Text + (s.empty() ? "" : "/") + s;
@@ -980,12 +974,11 @@ class TSeqRun {
     TSeqModel::TProducer(m_, false).Produce(&m_.ColumnRoot, &columnView);
     TSeqModel::Leaves(&rowView, rowLeaves);
     TSeqModel::Leaves(&columnView, columnLeaves);
-    auto viewText = [](TcxPivotGridViewDataItem* i) { return i->GetDisplayText(); };
     for (bool rows : {true, false}) {
       const auto& leaves = rows ? rowLeaves : columnLeaves;
-      const int n = rows ? vd->RowCount() : vd->ColumnCount();
+      const std::vector<String> texts = p_.Leaves(rows);
       String g, e;
-      for (int i = 0; i < n; ++i) g += (i ? " | " : "") + SeqPath(rows ? vd->RowItem(i) : vd->ColumnItem(i), viewText);
+      for (std::size_t i = 0; i < texts.size(); ++i) g += (i ? " | " : "") + texts[i];
       for (std::size_t i = 0; i < leaves.size(); ++i) e += (i ? " | " : "") + SeqModelPath(leaves[i]);
       if (g != e) return Fail(step, String(rows ? "row" : "column") + " leaves " + g + ", expected " + e), false;
     }
