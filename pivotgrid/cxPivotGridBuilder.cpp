@@ -6,9 +6,6 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
-#include <ctime>
-#include <cstdio>
-#include <cstdlib>
 
 #include "data/cxDataSortKeys.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
@@ -1480,10 +1477,7 @@ void TcxPivotGridDataBuilder::Order(TcxPivotGridFields& fields, TcxPivotGridGrou
   if (needed) root->ApplyOrdering(other);
 }
 
-static double BNow() { struct timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
 void TcxPivotGridDataBuilder::Build() {
-  double bt0 = BNow();
-  Finally bfin{[&] { if (getenv("PIVOT_TIMES")) fprintf(stderr, "build %.1f ms (records %d)\n", BNow() - bt0, DataController()->GetRecordCount()); }};
   if (treesCurrent_ && RecordsAsBuilt()) {
     RefreshTrees();
     return;
