@@ -14,6 +14,7 @@ void UnrefState(DcState& s);
 
 TSurface* Target(HDC__* dc) {
   if (dc->memory) return dc->s.bitmap ? &dc->s.bitmap->surface : nullptr;
+  if (!dc->surface && dc->bindSurface) dc->surface = dc->bindSurface();
   if (dc->surface) dc->surfaceUsed = true;
   return dc->surface;
 }
@@ -429,7 +430,8 @@ BOOL GetDCOrgEx(HDC hdc, POINT* p) {
 int GetDeviceCaps(HDC hdc, int index) {
   HDC__* dc = hdc ? Dc(hdc) : nullptr;
   if (hdc && !dc) return 0;
-  TSurface* s = dc ? Target(dc) : nullptr;
+  // Only the size asks for the pixels: a measuring DC that reads its resolution needs none.
+  TSurface* s = dc && (index == HORZRES || index == VERTRES) ? Target(dc) : nullptr;
   switch (index) {
     case HORZRES: return s ? s->Width() : GetSystemMetrics(SM_CXSCREEN);
     case VERTRES: return s ? s->Height() : GetSystemMetrics(SM_CYSCREEN);

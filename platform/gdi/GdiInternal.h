@@ -162,6 +162,7 @@ struct HDC__ : gdi::Object {
   std::vector<gdi::DcState> saved;
   bool memory = false;
   TSurface* surface = nullptr;  // surface DCs
+  TSurface* (*bindSurface)() = nullptr;  // a deferred surface DC: answers `surface` when first needed
   bool surfaceUsed = false;     // a surface DC's pixels were drawn or read (SurfaceDCUsed)
   POINT origin;                 // device (0, 0) on the surface
   bool hasSystemClip = false;

@@ -468,6 +468,14 @@ HDC CreateSurfaceDC(TSurface* surface, POINT deviceOrigin, HRGN systemClip) {
   return dc;
 }
 
+HDC CreateDeferredSurfaceDC(TSurface* (*bind)()) {
+  if (!bind) return nullptr;
+  auto* dc = Make<HDC__>();
+  InitState(dc);
+  dc->bindSurface = bind;
+  return dc;
+}
+
 BOOL DeleteDC(HDC hdc) {
   HDC__* dc = Dc(hdc);
   if (!dc) return FALSE;

@@ -77,6 +77,11 @@ constexpr COLORREF PixelToColorRef(uint32_t p) {
 // device point (0, 0) lies on the surface; systemClip (surface coordinates, copied; null for
 // the whole surface) bounds everything drawn. Delete with DeleteDC.
 HDC CreateSurfaceDC(TSurface* surface, POINT deviceOrigin, HRGN systemClip);
+// A DC whose surface is asked of `bind` only when a call first draws or reads pixels (or asks
+// for the clip or the surface): the screen's DC, whose pixels a DC that only measures text
+// never needs. `bind` may answer null (no surface: drawing calls fail). Origin (0, 0), no
+// system clip.
+HDC CreateDeferredSurfaceDC(TSurface* (*bind)());
 BOOL SetSurfaceDCOrigin(HDC dc, POINT deviceOrigin);
 BOOL SetSurfaceDCSystemClip(HDC dc, HRGN systemClip);
 // The surface a device context draws into (for a memory DC, its selected bitmap's).

@@ -19,10 +19,8 @@ struct TDcInfo {
 
 struct TPaintState {
   std::map<HDC, TDcInfo> dcs;
-  TSurface screen;
-  TSurface screenBefore;  // the framebuffer when the first screen DC was taken
+  TSurface screen;  // made when something first draws on the screen (or reads it)
   bool overlayActive = false;
-  int screenDcs = 0;
   HWND lockedWindow = nullptr;
 };
 
@@ -124,21 +122,10 @@ void ComposeInto(TSurface& s) {
   }
 }
 
-void CopySurface(const TSurface& from, TSurface& to) {
-  if (to.Width() != from.Width() || to.Height() != from.Height()) to.Resize(from.Width(), from.Height());
-  for (int y = 0; y < from.Height(); ++y) memcpy(to.Row(y), from.Row(y), size_t(from.Width()) * 4);
-}
-
-bool SameSurface(const TSurface& a, const TSurface& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    if (memcmp(a.Row(y), b.Row(y), size_t(a.Width()) * 4) != 0) return false;
-  return true;
-}
-
 // Copies a window's changed pixels onto the framebuffer where no window above covers them.
 void CopyToScreen(HWND top, const RECT& dirty) {
   TSurface& s = P().screen;
+  if (s.Empty()) return;  // not made yet: it is composed when something first draws on the screen
   RECT sr = wm::ScreenRect();
   if (s.Width() != sr.Width() || s.Height() != sr.Height()) {
     ComposeInto(s);
@@ -392,7 +379,7 @@ bool ScreenDrawingHeld() {
 void RecomposeScreen() {
   if (ScreenDrawingHeld()) return;
   PresentPending();
-  ComposeInto(P().screen);
+  if (!P().screen.Empty()) ComposeInto(P().screen);
   P().overlayActive = false;
 }
 
@@ -537,19 +524,23 @@ BOOL EndPaint(HWND wnd, const PAINTSTRUCT* ps) {
 
 // ---- device contexts -----------------------------------------------------------------------
 
+namespace {
+
+// The pixels of a screen DC, asked for when it first draws or reads: what is drawn on the
+// screen goes over the windows as they are now, so the framebuffer is brought up to date first
+// (also while another screen DC is held, as a measuring canvas may be for long).
+TSurface* BindScreen() {
+  wm::PresentPending();
+  return &wm::ScreenBuffer();
+}
+
+}  // namespace
+
 HDC GetDCEx(HWND wnd, HRGN clip, DWORD flags) {
   if (!wnd || wnd == wm::Desktop()) {
-    // What is drawn on the screen goes over the windows as they are now: bring the
-    // framebuffer up to date first (also while another screen DC is held, as a measuring
-    // canvas may be for long), so that ReleaseDC sees only what was drawn here.
-    wm::PresentPending();
-    TSurface& s = wm::ScreenBuffer();
-    if (P().screenDcs == 0) CopySurface(s, P().screenBefore);
-    HDC dc = CreateSurfaceDC(&s, POINT{0, 0}, nullptr);
-    if (dc) {
-      ++P().screenDcs;
-      P().dcs[dc] = TDcInfo{nullptr, nullptr, wm::ScreenRect()};
-    }
+    // Most screen DCs only measure text: they get the framebuffer only if they draw.
+    HDC dc = CreateDeferredSurfaceDC(BindScreen);
+    if (dc) P().dcs[dc] = TDcInfo{nullptr, nullptr, wm::ScreenRect()};
     if (clip) DeleteObject(clip);
     return dc;
   }
@@ -668,8 +659,7 @@ int ReleaseDC(HWND, HDC dc) {
     // taken only to measure text draws nothing, and some are held for long (a control's
     // measuring canvas): what a DC that drew shows is brought out when it is released, not
     // only when the last screen DC goes.
-    --P().screenDcs;
-    if (used || (P().screenDcs == 0 && !SameSurface(P().screen, P().screenBefore))) ShowScreenDrawing();
+    if (used) ShowScreenDrawing();
     return 1;
   }
   if (info.top && wm::Valid(info.top)) wm::MarkDirty(info.top, info.bounds);

@@ -1,5 +1,7 @@
 // Painting: update regions and WM_PAINT, erasing, child and sibling clipping, scrolling
 // pixels, the screen overlay, printing, the caret and window regions.
+#include <sys/resource.h>
+
 #include <cstring>
 
 #include "tests/platform/user/UserTestSupport.h"
@@ -351,6 +353,52 @@ TEST_F(Paint, ScreenContextsUsedOnlyToMeasureLoseNoWindowUpdates) {
     EXPECT_EQ(GetPixel(sdc, 60, 60), color);
     ReleaseDC(nullptr, sdc);
   }
+}
+
+TEST_F(Paint, ScreenContextsThatOnlyMeasureTouchNoScreenSizedMemory) {
+  // Controls measure text on the screen's device context long before anything is drawn on
+  // the screen: that must not make (or copy) a surface of the screen's size. The operating
+  // system counts the fresh pages a process touches; a screen of a size not seen before in
+  // this process would cost thousands of them.
+  std::vector<TMonitorInfo> before = S().Backend().Monitors();
+  const RECT screen{0, 0, 4000, 3001};
+  S().Backend().SetMonitors({{screen, RECT{0, 0, 4000, 2971}}});
+  const long screenPages = long(screen.Width()) * screen.Height() * 4 / 4096;
+  // The font's glyphs are loaded first, on a memory DC.
+  HDC mem = CreateCompatibleDC(nullptr);
+  SIZE warm;
+  GetTextExtentPoint32(mem, "Wg", 2, &warm);
+  DeleteDC(mem);
+  auto minorFaults = [] {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return long(u.ru_minflt);
+  };
+  long faults = minorFaults();
+  HDC dc = GetDC(nullptr);
+  SIZE sz;
+  GetTextExtentPoint32(dc, "Wg", 2, &sz);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  RECT calc{0, 0, 100, 0};
+  DrawText(dc, "Wg Wg Wg", -1, &calc, DT_CALCRECT | DT_WORDBREAK);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  faults = minorFaults() - faults;
+  EXPECT_EQ(sz.cx, warm.cx);
+  EXPECT_EQ(dpi, 96);
+  EXPECT_LT(faults, screenPages / 8) << "measuring touched " << faults << " fresh pages; the screen is " << screenPages;
+  EXPECT_FALSE(wm::ScreenOverlayActive());
+  // A screen DC that draws gets the whole screen, over the windows as they are.
+  dc = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), screen.Width());
+  EXPECT_EQ(GetPixel(dc, 60, 60), PixelAt(top, 10, 10));
+  SetPixel(dc, screen.Right - 1, screen.Bottom - 1, kRed);
+  EXPECT_EQ(GetPixel(dc, screen.Right - 1, screen.Bottom - 1), kRed);
+  ReleaseDC(nullptr, dc);
+  EXPECT_TRUE(wm::ScreenOverlayActive());
+  S().Backend().SetMonitors(before);
+  EXPECT_FALSE(wm::ScreenOverlayActive()) << "a new display drops what was drawn on the old one";
 }
 
 TEST_F(Paint, PrintDrawsTheWindowAndItsChildrenIntoAnyDeviceContext) {
