@@ -5,10 +5,12 @@
 // and qty (an integer 0-499); 1,000,000 records by default (KORVAN_ANALYSIS_RECORDS), 52 MB.
 //
 // Each step is one benchmark, meant to run alone in a fresh process (--benchmark_filter=
-// ^BM_Group/): its first run is the first in the process, then five warm runs. CPU time of the
-// process. Counters: "first_ms", "warm_ms" (median of the warm runs), "min_ms", "max_ms", and
-// for steps with an in-process reference (a plain loop over the stored values) "reference_ms"
-// and "x_reference" (warm over the reference's median). The steps:
+// ^BM_Group/): its first run is the first in the process, then five warm runs. A step holds all
+// the work a user waits for, up to what the screen then shows. CPU time of the process.
+// Counters: "first_ms", "warm_ms" (median of the warm runs), "min_ms", "max_ms", the fresh pages
+// the step touched (minor page faults) "first_faults" and "warm_faults" (median), and for steps
+// with an in-process reference (a plain loop over the stored values) "reference_ms" and
+// "x_reference" (warm over the reference's median). The steps:
 // - BM_Read: the CSV query's Open (read and parse);
 // - BM_Load: Open plus loading a new data-set controller (read + load);
 // - BM_Memory: the peak resident memory of Open plus the load, less the memory before it,
@@ -16,18 +18,25 @@
 // - BM_RangeFilter: amount BETWEEN 1000 AND 2000 (the reference: a loop over the stored
 //   doubles); BM_LikeFilter: subcategory LIKE '%Gold%' (the reference: string_view::find);
 // - BM_Group: the first grouping of a newly loaded controller by category and subcategory with
-//   a group sum of the amount, every group expanded (the reference: a hash group-by);
-//   BM_Regroup: the same keys again on one controller after its grouping was cleared;
+//   a group sum of the amount, every group expanded, and the first screen of rows read as a
+//   grid shows them (a group row's value and sum, a data row's texts; the reference: a hash
+//   group-by); BM_Regroup: the same on one controller after its grouping was cleared (the
+//   controller keeps the groups of the same keys: a cache hit);
 // - BM_FloatSort, BM_TextSort: sorting by amount, by subcategory (the reference: std::sort of
 //   the stored values with their record numbers);
 // - BM_PivotUnbound: the first full calculation of an unbound pivot grid (rows category, year
 //   and quarter of the date; columns qty in intervals of 100 and the date's day of the week;
 //   the Sum of the amount; every cell and total read), its values set beforehand;
 //   BM_PivotQuery: the same of a pivot grid bound to the open query, loading its controller;
-//   BM_PivotRebuild: the unbound grid after one amount changed; BM_PivotUnchanged: the unbound
-//   grid after its data controller reported a change of every record with no value changed;
-//   BM_PivotRelayout: the unbound grid after the year field moved to the first row level (and
-//   back, in turn).
+//   BM_PivotRebuild: one record's amount changed through the unbound grid's data controller,
+//   the rebuild and the first screen of cells read; BM_PivotUnchanged: the same after its data
+//   controller reported a change of every record with no value changed; BM_PivotRelayout: the
+//   year field moved to the first row level (and back, in turn) and the first screen read (the
+//   grid keeps the combinations of the same fields: a cache hit).
+//
+// `bench_analysis --fresh-page-cost` prints the machine's cost of a fresh 4 KiB page (a page
+// of a new anonymous mapping written once; CPU and wall time per page, median of five passes
+// over 64 MB) as JSON and exits: the first run of every step pays it for each page it touches.
 //
 // KORVAN_ANALYSIS_CSV names the data file (else the program writes one in a temporary folder);
 // `bench_analysis --write-csv=PATH [--records=N]` writes the file and exits. With
@@ -39,6 +48,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -48,6 +59,8 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +81,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWarmRuns = 5;
+// What a grid shows at first: rows of about 20 pixels on a 1080-line screen, less its headers,
+// and (a pivot grid) columns of about 90 pixels on a 1920-pixel one.
+constexpr int kScreenRows = 40, kScreenColumns = 20;
 
 // ---------------------------------------------------------------------------------------------
 // The data file
@@ -150,21 +166,34 @@ std::string DumpPath(const char* name) {
 // ---------------------------------------------------------------------------------------------
 // Timing
 
-double CpuSeconds() {
+double Seconds(clockid_t clock) {
   timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The first run and the warm runs of a step, in seconds.
+double CpuSeconds() { return Seconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The fresh pages the process has touched so far.
+long MinorFaults() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+template <class T>
+T MedianOf(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? T() : v[v.size() / 2];
+}
+
+// The first run and the warm runs of a step: seconds and fresh pages.
 struct Runs {
   double first = 0;
+  long firstFaults = 0;
   std::vector<double> warm;
-  double Median() const {
-    std::vector<double> s = warm;
-    std::sort(s.begin(), s.end());
-    return s.empty() ? 0 : s[s.size() / 2];
-  }
+  std::vector<long> warmFaults;
+  double Median() const { return MedianOf(warm); }
 };
 
 // Runs `prepare` (untimed) and `step` (timed) once and then kWarmRuns times.
@@ -172,15 +201,44 @@ Runs Measure(const std::function<void()>& prepare, const std::function<void()>& 
   Runs r;
   for (int i = 0; i <= kWarmRuns; ++i) {
     prepare();
+    long f0 = MinorFaults();
     double t0 = CpuSeconds();
     step();
     double t = CpuSeconds() - t0;
-    if (i == 0)
+    long f = MinorFaults() - f0;
+    if (i == 0) {
       r.first = t;
-    else
+      r.firstFaults = f;
+    } else {
       r.warm.push_back(t);
+      r.warmFaults.push_back(f);
+    }
   }
   return r;
+}
+
+// The cost of a fresh page: each pass maps 64 MB, writes one byte of every 4 KiB page and
+// unmaps it; microseconds of CPU and of wall time per page, the medians of five passes.
+void PrintFreshPageCost() {
+  constexpr std::size_t kBytes = std::size_t(64) << 20, kPage = 4096, kPages = kBytes / kPage;
+  std::vector<double> cpu, wall, faults;
+  for (int pass = 0; pass < 5; ++pass) {
+    void* m = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) {
+      std::perror("mmap");
+      std::exit(1);
+    }
+    auto* bytes = static_cast<volatile char*>(m);
+    long f0 = MinorFaults();
+    double c0 = CpuSeconds(), w0 = Seconds(CLOCK_MONOTONIC);
+    for (std::size_t i = 0; i < kPages; ++i) bytes[i * kPage] = 1;
+    wall.push_back((Seconds(CLOCK_MONOTONIC) - w0) * 1e6 / kPages);
+    cpu.push_back((CpuSeconds() - c0) * 1e6 / kPages);
+    faults.push_back(double(MinorFaults() - f0) / kPages);
+    munmap(m, kBytes);
+  }
+  std::printf("{\"us_per_page_cpu\": %.3f, \"us_per_page_wall\": %.3f, \"faults_per_page\": %.3f, \"pages\": %zu}\n",
+              MedianOf(cpu), MedianOf(wall), MedianOf(faults), kPages);
 }
 
 // The reference's median over kWarmRuns runs.
@@ -191,6 +249,8 @@ void Report(benchmark::State& state, const Runs& r, double reference = 0) {
   state.counters["warm_ms"] = r.Median() * 1e3;
   state.counters["min_ms"] = *std::min_element(r.warm.begin(), r.warm.end()) * 1e3;
   state.counters["max_ms"] = *std::max_element(r.warm.begin(), r.warm.end()) * 1e3;
+  state.counters["first_faults"] = double(r.firstFaults);
+  state.counters["warm_faults"] = double(MedianOf(r.warmFaults));
   if (reference > 0) {
     state.counters["reference_ms"] = reference * 1e3;
     state.counters["x_reference"] = r.Median() / reference;
@@ -391,12 +451,31 @@ void AddGroupSum(Scene& s, TcxDBDataController& d) {
   d.Summary()->DefaultGroupSummaryItems()->AddLinked(&s.s.items[Amount], spGroup, "", skSum);
 }
 
-void GroupByCategoryAndSubcategory(TcxDBDataController& d) {
+// Reads the first screen of rows as a grid shows them: a group row's value and summaries, a
+// data row's texts; answers the number of characters.
+std::size_t ReadFirstScreen(TcxDBDataController& d) {
+  std::size_t chars = 0;
+  int levels = d.Groups()->GroupingLevelCount();
+  for (int row = 0, n = std::min(d.RowCount(), kScreenRows); row < n; ++row) {
+    TcxRowInfo info = d.RowInfoAt(row);
+    if (info.Level < levels) {
+      int item = 0;
+      chars += d.RowDisplayText(info, item).size() + d.Summary()->GroupSummaryText(row).size();
+    } else {
+      for (int item = 0; item < ColumnCount; ++item) chars += d.GetDisplayText(info.RecordIndex, item).size();
+    }
+  }
+  return chars;
+}
+
+// Groups by the two texts, expands every group and reads the first screen.
+std::size_t GroupByCategoryAndSubcategory(TcxDBDataController& d) {
   d.BeginUpdate();
   d.Groups()->ChangeItemGroupIndex(Category, 0);
   d.Groups()->ChangeItemGroupIndex(Subcategory, 1);
   d.EndUpdate();
   d.Groups()->FullExpand();
+  return ReadFirstScreen(d);
 }
 
 // The group rows in the grid's order: category, subcategory (empty on a category's own line),
@@ -422,14 +501,15 @@ void BM_Group(benchmark::State& state) {
   for (auto _ : state) {
     // Each run loads a new controller (untimed) and groups it once.
     TFreePtr<TcxDBDataController> d;
+    std::size_t shown = 0;
     Runs r = Measure(
         [&] {
           d.reset();
           d = s.s.Load();
           AddGroupSum(s, *d);
         },
-        [&] { GroupByCategoryAndSubcategory(*d); });
-    if (d->Summary()->GroupSummaryValueAt(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
+        [&] { shown = GroupByCategoryAndSubcategory(*d); });
+    if (d->Summary()->GroupSummaryValueAt(0, 0, 0).IsNull() || shown == 0) state.SkipWithError("no group sum");
     Report(state, r, reference);
     std::string dump = DumpPath("groups.csv");
     if (!dump.empty()) WriteGroups(*d, dump);
@@ -443,8 +523,9 @@ void BM_Regroup(benchmark::State& state) {
   AddGroupSum(s, s.c);
   GroupByCategoryAndSubcategory(s.c);
   for (auto _ : state) {
-    Runs r = Measure([&] { s.c.Groups()->ClearGrouping(); }, [&] { GroupByCategoryAndSubcategory(s.c); });
-    if (s.c.Summary()->GroupSummaryValueAt(0, 0, 0).IsNull()) state.SkipWithError("no group sum");
+    std::size_t shown = 0;
+    Runs r = Measure([&] { s.c.Groups()->ClearGrouping(); }, [&] { shown = GroupByCategoryAndSubcategory(s.c); });
+    if (s.c.Summary()->GroupSummaryValueAt(0, 0, 0).IsNull() || shown == 0) state.SkipWithError("no group sum");
     Report(state, r, reference);
   }
   s.c.Groups()->ClearGrouping();
@@ -510,15 +591,16 @@ struct Pivot {
   }
   void Calculate() { grid->EndUpdate(); }
 
-  // Reads every cell of the view, totals included; answers their sum.
-  double Cells() {
+  // Reads every cell of the view (or of its first `rows` x `columns`), totals included;
+  // answers their sum.
+  double Cells(int rows = INT_MAX, int columns = INT_MAX) {
     TcxPivotGridViewData* vd = grid->ViewData();
     TcxPivotGridField* data = fields[kAmountField];
     double sum = 0;
-    for (int r = 0; r < vd->RowCount(); ++r) {
+    for (int r = 0, nr = std::min(vd->RowCount(), rows); r < nr; ++r) {
       TcxPivotGridField* df = nullptr;
       TcxPivotGridGroupItem* row = vd->RowItem(r)->GetOwningGroupItem(df);
-      for (int c = 0; c < vd->ColumnCount(); ++c) {
+      for (int c = 0, nc = std::min(vd->ColumnCount(), columns); c < nc; ++c) {
         TcxPivotGridGroupItem* column = vd->ColumnItem(c)->GetOwningGroupItem(df);
         Variant v;
         row->GetCrossCell(column)->GetSummaryValue(data, stSum, v);
@@ -527,6 +609,7 @@ struct Pivot {
     }
     return sum;
   }
+  double FirstScreen() { return Cells(kScreenRows, kScreenColumns); }
 
   // Every cell of the trees, one line each: category, year, quarter, band, weekday, sum (the
   // keys of the levels a total spans are empty).
@@ -609,7 +692,7 @@ void BM_PivotQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_PivotQuery)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A calculated unbound grid, changed by `change` in each run.
+// A calculated unbound grid, changed by `change` in each run, and its first screen read.
 void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundPivot&, int)>& change) {
   UnboundPivot p;
   p.Calculate();
@@ -620,7 +703,7 @@ void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundP
     Runs r = Measure([] {},
                      [&] {
                        change(p, run++);
-                       total = p.Cells();
+                       total = p.FirstScreen();
                      });
     if (total == 0) state.SkipWithError("no sums");
     Report(state, r);
@@ -657,6 +740,10 @@ int main(int argc, char** argv) {
   }
   if (!write.empty()) {
     WriteCsv(write, records);
+    return 0;
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "--fresh-page-cost") {
+    PrintFreshPageCost();
     return 0;
   }
   InitializeCxDBPivotGrid();

@@ -1,6 +1,6 @@
-// Timing shared by the node peers: CPU time of the process (every thread), the first run of a
-// step in a fresh process and the median of five warm runs; the peak resident memory of a step
-// less the memory before it.
+// Timing shared by the node peers: CPU time of the process (every thread) and the fresh pages
+// it touched (minor page faults), the first run of a step in a fresh process and the median of
+// five warm runs; the peak resident memory of a step less the memory before it.
 import fs from "node:fs";
 
 export const WARM_RUNS = 5;
@@ -10,16 +10,22 @@ function cpuMs(since) {
   return (d.user + d.system) / 1e3;
 }
 
+const minorFaults = () => process.resourceUsage().minorPageFault;
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
 export async function measure(step) {
-  const times = [];
+  const times = [], faults = [];
   let result;
   for (let i = 0; i <= WARM_RUNS; ++i) {
+    const f0 = minorFaults();
     const t0 = process.cpuUsage();
     result = await step();
     times.push(cpuMs(t0));
+    faults.push(minorFaults() - f0);
   }
   const warm = times.slice(1).sort((a, b) => a - b);
-  return { first_ms: times[0], warm_ms: warm[Math.floor(WARM_RUNS / 2)], min_ms: warm[0], max_ms: warm[WARM_RUNS - 1], result };
+  return { first_ms: times[0], warm_ms: warm[Math.floor(WARM_RUNS / 2)], min_ms: warm[0], max_ms: warm[WARM_RUNS - 1],
+           first_faults: faults[0], warm_faults: median(faults.slice(1)), result };
 }
 
 function statusKb(key) {

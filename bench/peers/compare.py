@@ -1,10 +1,13 @@
 """Runs the analysis steps of bench_analysis and of the peers (pandas, DuckDB and Polars, one
 thread each), each step in a fresh process pinned to one core, prints the comparison table and
 checks the project's grid groups and pivot cells against DuckDB's. Called by run.sh:
-python3 compare.py [--check] CORE BENCH PEERS_DIR DATA_FILE...
+python3 compare.py [--check | --ab BASE_BENCH BASE_LABEL] CORE BENCH PEERS_DIR DATA_FILE...
 
-The table: CPU time of the step's first run in its process and the median of five warm runs;
-ratios are project / peer (first / warm). Exit status 1 when a check fails or a step fails."""
+First the machine: its CPU, load and the cost of a fresh 4 KiB page. The table: CPU time of the
+step's first run in its process and the median of five warm runs, and the fresh pages (minor page
+faults) of each; ratios are project / peer (first / warm). With --ab, the project's steps of two
+builds (BASE_BENCH, then BENCH) instead, alternated run by run, and no peers. Exit status 1 when
+a check fails or a step fails."""
 import csv
 import json
 import math
@@ -19,21 +22,26 @@ PEER_NAMES = {"pandas": "pandas", "duckdb": "DuckDB", "polars": "Polars"}
 
 # Rows of the table: key, text, project benchmark, peer step, whether the peers' warm time is
 # the comparison for both columns (the step repeats work the peer would run again), target
-# (peer, peer step, largest ratio) where the step has one.
+# (peer, peer step, largest ratio) where the step has one. A step that takes back what an earlier
+# identical step kept says "(cache hit)".
 STEPS = [
     ("read", "read and parse the CSV", "Read", "read", False, ("polars", "read", 1.0)),
     ("load", "read + load into a data controller (vs the peers' read)", "Load", "read", False, ("polars", "read", 1.3)),
     ("range", "range filter (amount between two values)", "RangeFilter", "range", False, ("duckdb", "range_count", 0.5)),
     ("like", "LIKE '%...%' filter", "LikeFilter", "like", False, None),
-    ("group", "first grouping by two texts + group sum", "Group", "group", False, ("duckdb", "group", 0.6)),
-    ("regroup", "regroup by the same keys, warm", "Regroup", "group", True, ("duckdb", "group", 0.3)),
+    ("group", "first grouping by two texts + group sum, to the first screen of rows", "Group", "group", False,
+     ("duckdb", "group", 0.6)),
+    ("regroup", "regroup by the same keys, to the first screen (cache hit)", "Regroup", "group", True,
+     ("duckdb", "group", 0.3)),
     ("fsort", "float sort", "FloatSort", "fsort", False, None),
     ("tsort", "text sort", "TextSort", "tsort", False, None),
     ("pivot", "pivot's first full calculation, unbound grid (3 row x 2 column levels, Sum, every total)",
      "PivotUnbound", "pivot", False, ("duckdb", "pivot", 0.6)),
     ("pivot_query", "the same from the open CSV query", "PivotQuery", "pivot", False, ("duckdb", "pivot", 0.6)),
-    ("rebuild", "pivot rebuild after a data change", "PivotRebuild", "pivot", True, ("duckdb", "pivot", 0.6)),
-    ("relayout", "pivot re-layout (a field moved)", "PivotRelayout", "relayout", True, ("duckdb", "relayout", 0.4)),
+    ("rebuild", "pivot rebuild after one record edited, to the first screen of cells", "PivotRebuild", "pivot", True,
+     ("duckdb", "pivot", 0.6)),
+    ("relayout", "pivot re-layout (a field moved), to the first screen (cache hit)", "PivotRelayout", "relayout", True,
+     ("duckdb", "relayout", 0.4)),
 ]
 MEMORY_TARGET = 2.0
 CHECK_STEPS = ("group", "pivot", "pivot_query")
@@ -63,12 +71,14 @@ class Size:
     def pin(self):
         return ["taskset", "-c", str(self.core)]
 
-    def run_project(self, name):
-        out = run(self.pin() + [self.bench, f"--benchmark_filter=^BM_{name}/", "--benchmark_format=json"],
+    def run_project(self, name, bench=None):
+        """The counters of one benchmark of `bench` (this size's by default); None when it failed
+        or the program has no such benchmark (then it says so)."""
+        out = run(self.pin() + [bench or self.bench, f"--benchmark_filter=^BM_{name}/", "--benchmark_format=json"],
                   {"KORVAN_ANALYSIS_CSV": self.data, "KORVAN_ANALYSIS_DUMP": f"{self.dump}/project"})
         b = out["benchmarks"][0] if out and out.get("benchmarks") else None
         if b is None or b.get("error_occurred"):
-            print(f"bench_analysis BM_{name}: {b.get('error_message') if b else 'no result'}", file=sys.stderr)
+            print(f"{bench or self.bench} BM_{name}: {b.get('error_message') if b else 'no result'}", file=sys.stderr)
             self.failed = True
             return None
         return b
@@ -176,6 +186,13 @@ def pair(a, b, digits=2):
     return f"{fmt(a, digits)} / {fmt(b, digits)}"
 
 
+def pages(m):
+    """A step's fresh pages, first / warm."""
+    if not m or m.get("first_faults") is None:
+        return "–"
+    return f"{int(m['first_faults']):,} / {int(m['warm_faults']):,}"
+
+
 def ratios(ours, theirs, warm_only):
     if not ours or not theirs:
         return None, None
@@ -186,14 +203,15 @@ def ratios(ours, theirs, warm_only):
 def table(size):
     """The table of one size, as markdown lines."""
     lines = [f"### {size.records:,} records ({os.path.getsize(size.data) / 1e6:.0f} MB)", "",
-             "CPU time in ms, first run in a fresh process / median of 5 warm runs; ratios project / peer.", "",
-             "| step | project ms | vs pandas | vs DuckDB, 1 thread | vs Polars, 1 thread | target |",
-             "|---|---|---|---|---|---|"]
+             "CPU time in ms and fresh pages (minor page faults), first run in a fresh process / median of 5 warm runs; "
+             "ratios project / peer.", "",
+             "| step | project ms | project fresh pages | vs pandas | vs DuckDB, 1 thread | vs Polars, 1 thread | target |",
+             "|---|---|---|---|---|---|---|"]
     for key, text, _, peer_step, warm_only, target in STEPS:
         if key not in size.steps:
             continue
         ours = size.project.get(key)
-        cells = [text, pair(ours["first_ms"], ours["warm_ms"], 1) if ours else "failed"]
+        cells = [text, pair(ours["first_ms"], ours["warm_ms"], 1) if ours else "failed", pages(ours)]
         for peer in PEERS:
             cell = pair(*ratios(ours, size.peer[peer].get(peer_step), warm_only))
             if key == "range" and peer == "duckdb":
@@ -211,21 +229,22 @@ def table(size):
     if "memory" in size.steps:
         ours = size.project.get("memory")
         cells = ["peak memory after read + load, x the file size (the peers: after their read)",
-                 fmt(ours["x_file"]) if ours else "failed"]
+                 fmt(ours["x_file"]) if ours else "failed", ""]
         for peer in PEERS:
             m = size.peer[peer].get("memory")
             cells.append(f"{fmt(m['x_file'])} (ratio {fmt(ours['x_file'] / m['x_file'])})" if m and ours else "–")
         held = ours is not None and ours["x_file"] <= MEMORY_TARGET
         cells.append(f"≤ {MEMORY_TARGET}x the file" + (": held" if held else ": **NOT held**"))
         lines.append("| " + " | ".join(cells) + " |")
-    lines += ["", "The peers' own CPU times (ms, first / warm):", "",
+    lines += ["", "The peers' own CPU times in ms and fresh pages (first / warm; every step in its own process, "
+                  "counted around the step):", "",
               "| step | pandas | DuckDB | Polars |", "|---|---|---|---|"]
     for step in sorted({s[3] for s in STEPS if s[0] in size.steps}, key=[s[3] for s in STEPS].index) + \
             (["range_count"] if "range" in size.steps else []):
         cells = [step]
         for peer in PEERS:
             m = size.peer[peer].get(step)
-            cells.append(pair(m["first_ms"], m["warm_ms"], 1) if m else "–")
+            cells.append(f"{pair(m['first_ms'], m['warm_ms'], 1)} ms, {pages(m)} pages" if m else "–")
         lines.append("| " + " | ".join(cells) + " |")
     threads = (size.peer["polars"].get("group") or size.peer["polars"].get("read") or {}).get("threads")
     if threads:
@@ -248,7 +267,104 @@ def loadavg():
     return " ".join(open("/proc/loadavg").read().split()[:3])
 
 
+def huge_pages():
+    """The transparent huge pages' mode: always, madvise or never."""
+    try:
+        text = open("/sys/kernel/mm/transparent_hugepage/enabled").read()
+    except OSError:
+        return "unknown"
+    return text[text.find("[") + 1:text.find("]")] if "[" in text else text.strip()
+
+
+def fresh_page_cost(core, bench):
+    """What a fresh 4 KiB page costs on the core, measured by bench_analysis."""
+    m = run(["taskset", "-c", str(core), bench, "--fresh-page-cost"])
+    return f"{m['us_per_page_cpu']:.1f} us of CPU ({m['us_per_page_wall']:.1f} us of wall time)" if m else "not measured"
+
+
+def start_lines(core, bench):
+    """The machine, its load and its cost of a fresh page, printed before the steps run."""
+    print(f"Machine: {machine()}; every process pinned to CPU {core} (taskset); load average {loadavg()} at the start.")
+    print(f"A fresh 4 KiB page (a new mapping's page written once, the median of five passes over 64 MB; transparent "
+          f"huge pages: {huge_pages()}) costs {fresh_page_cost(core, bench)} at the start.", flush=True)
+
+
+def end_line(core, bench):
+    return f"At the end: load average {loadavg()}; a fresh page costs {fresh_page_cost(core, bench)}."
+
+
+def median_of(runs, key):
+    v = sorted(r[key] for r in runs if key in r)
+    return v[len(v) // 2] if v else None
+
+
+def ab(base_bench, base_label, core, bench, peers, files, steps):
+    """The project's steps of two builds, each step AB_RUNS times (3) per build in fresh processes,
+    the builds alternated and their order swapped from run to run; the medians of the runs'
+    first and warm figures. A step is slower when a median of the second build passes the first's
+    by more than AB_TOLERANCE (0.05)."""
+    runs = int(os.environ.get("AB_RUNS", "3"))
+    tolerance = float(os.environ.get("AB_TOLERANCE", "0.05"))
+    head_label = os.environ.get("AB_LABEL", "this tree")
+    keys = [(k, text, name) for k, text, name, _, _, _ in STEPS if k in steps]
+    if "memory" in steps:
+        keys.append(("memory", "peak memory after read + load, x the file size", "Memory"))
+    out, ok, worse = [], True, []
+    work = tempfile.TemporaryDirectory(prefix="korvan-ab-")
+    for data in files:
+        s = Size(core, bench, peers, data, steps, work.name)
+        out += [f"### {s.records:,} records ({os.path.getsize(data) / 1e6:.0f} MB)", "",
+                f"CPU time in ms and fresh pages (minor page faults), first run in a fresh process / median of 5 warm "
+                f"runs, each the median of {runs} processes; {base_label} and {head_label} alternated.", "",
+                f"| step | {base_label} ms | {head_label} ms | ratio | {base_label} fresh pages | "
+                f"{head_label} fresh pages | no slower, no more pages |", "|---|---|---|---|---|---|---|"]
+        for key, text, name in keys:
+            got = {"base": [], "head": []}
+            for i in range(runs):
+                order = [("base", base_bench), ("head", bench)]
+                for side, b in (order if i % 2 == 0 else order[::-1]):
+                    print(f"  {s.records:,} records: {side} {key} ({i + 1}/{runs}) ...", file=sys.stderr)
+                    m = s.run_project(name, b)
+                    if m:
+                        got[side].append(m)
+            # A program from before a step or its counters has no figures for it.
+            base = [m for m in got["base"] if "first_ms" in m or "x_file" in m]
+            head = got["head"]
+            if not head:
+                ok = False
+            if key == "memory":
+                b, h = median_of(base, "x_file"), median_of(head, "x_file")
+                verdict = "n/a" if b is None or h is None else "held" if h <= b * (1 + tolerance) else "**more memory**"
+                out.append(f"| {text} | {fmt(b)} | {fmt(h)} | {fmt(h / b) if b and h else '–'} |  |  | {verdict} |")
+            else:
+                b = [median_of(base, k) for k in ("first_ms", "warm_ms", "first_faults", "warm_faults")]
+                h = [median_of(head, k) for k in ("first_ms", "warm_ms", "first_faults", "warm_faults")]
+                if not base:
+                    cells = ["n/a", pair(h[0], h[1], 1), "–", "n/a", pages(dict(first_faults=h[2], warm_faults=h[3])), "n/a"]
+                elif not head:
+                    cells = [pair(b[0], b[1], 1), "failed", "–", "", "", "failed"]
+                else:
+                    slower = h[0] > b[0] * (1 + tolerance) or h[1] > b[1] * (1 + tolerance)
+                    more = b[2] is not None and (h[2] > b[2] * (1 + tolerance) + 16 or h[3] > b[3] * (1 + tolerance) + 16)
+                    verdict = " and ".join(w for w, bad in (("**slower**", slower), ("**more fresh pages**", more)) if bad)
+                    cells = [pair(b[0], b[1], 1), pair(h[0], h[1], 1), pair(h[0] / b[0], h[1] / b[1]),
+                             pages(dict(first_faults=b[2], warm_faults=b[3])),
+                             pages(dict(first_faults=h[2], warm_faults=h[3])), verdict or "held"]
+                    if verdict:
+                        worse.append(f"{key} at {s.records:,}")
+                out.append(f"| {text} | " + " | ".join(cells) + " |")
+        out.append("")
+    print("\n".join(out))
+    print(end_line(core, bench))
+    print("Slower or with more fresh pages: " + (", ".join(worse) if worse else "none") +
+          f" (tolerance {tolerance:.0%}, and 16 pages).")
+    return 0 if ok else 1
+
+
 def main(argv):
+    base = None
+    if argv[0] == "--ab":
+        base, argv = argv[1:3], argv[3:]
     check_only = argv[0] == "--check"
     if check_only:
         argv = argv[1:]
@@ -256,7 +372,10 @@ def main(argv):
     steps = os.environ.get("STEPS", "").split() or [s[0] for s in STEPS] + ["memory"]
     if check_only:
         steps = list(CHECK_STEPS)
-    start = loadavg()
+    start_lines(core, bench)
+    print()
+    if base:
+        return ab(base[0], base[1], core, bench, peers, files, steps)
     ok, out = True, []
     work = tempfile.TemporaryDirectory(prefix="korvan-peers-")
     for data in files:
@@ -273,10 +392,8 @@ def main(argv):
         if not check_only:
             out += table(s) + [""]
         out += [f"Checks at {s.records:,} records:"] + [f"- {l}" for l in lines] + [""]
-    print(f"Machine: {machine()}; every process pinned to CPU {core} (taskset); "
-          f"load average {start} at the start, {loadavg()} at the end.")
-    print()
     print("\n".join(out))
+    print(end_line(core, bench))
     if not ok:
         print("A check or a step FAILED.")
     return 0 if ok else 1

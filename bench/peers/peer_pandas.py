@@ -1,9 +1,10 @@
 """One analysis step with pandas on one core, in a fresh process: python3 peer_pandas.py DATA
-STEP. Prints one JSON object: CPU time of the process, the first run and the median of five
-warm runs (or, for "memory", the peak resident memory of the read less the memory before it,
-against the file's size)."""
+STEP. Prints one JSON object: CPU time of the process and the fresh pages it touched (minor page
+faults), the first run and the median of five warm runs (or, for "memory", the peak resident
+memory of the read less the memory before it, against the file's size)."""
 import json
 import os
+import resource
 import statistics
 import sys
 import time
@@ -13,14 +14,20 @@ import pandas as pd
 WARM_RUNS = 5
 
 
+def minor_faults():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+
+
 def measure(step):
-    times, result = [], None
+    times, faults, result = [], [], None
     for _ in range(WARM_RUNS + 1):
-        t0 = time.process_time()
+        f0, t0 = minor_faults(), time.process_time()
         result = step()
         times.append((time.process_time() - t0) * 1e3)
+        faults.append(minor_faults() - f0)
     warm = times[1:]
-    return {"first_ms": times[0], "warm_ms": statistics.median(warm), "min_ms": min(warm), "max_ms": max(warm)}, result
+    return {"first_ms": times[0], "warm_ms": statistics.median(warm), "min_ms": min(warm), "max_ms": max(warm),
+            "first_faults": faults[0], "warm_faults": statistics.median(faults[1:])}, result
 
 
 def status_bytes(key):
