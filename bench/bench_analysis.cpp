@@ -17,11 +17,12 @@
 //   against the file size (counters "peak_MB", "file_MB", "x_file");
 // - BM_RangeFilter: amount BETWEEN 1000 AND 2000 (the reference: a loop over the stored
 //   doubles); BM_LikeFilter: subcategory LIKE '%Gold%' (the reference: string_view::find);
-// - BM_Group: the first grouping of a newly loaded controller by category and subcategory with
-//   a group sum of the amount, every group expanded, and the first screen of rows read as a
-//   grid shows them (a group row's value and sum, a data row's texts; the reference: a hash
-//   group-by); BM_Regroup: the same on one controller after its grouping was cleared (the
-//   controller keeps the groups of the same keys: a cache hit);
+// - BM_Group: the first grouping of a newly loaded controller (its first row focused, as a grid
+//   focuses it) by category and subcategory with a group sum of the amount, every group
+//   expanded, the focused record's new row, and the first screen of rows read as a grid shows
+//   them (a group row's value and sum, a data row's texts; the reference: a hash group-by);
+//   BM_Regroup: the same on one controller after its grouping was cleared (the controller
+//   keeps the groups of the same keys: a cache hit);
 // - BM_FloatSort, BM_TextSort: sorting by amount, by subcategory (the reference: std::sort of
 //   the stored values with their record numbers);
 // - BM_PivotUnbound: the first full calculation of an unbound pivot grid (rows category, year
@@ -451,9 +452,11 @@ void AddGroupSum(Scene& s, TcxDBDataController& d) {
   d.Summary()->DefaultGroupSummaryItems()->AddLinked(&s.s.items[Amount], spGroup, "", skSum);
 }
 
-// Reads the first screen of rows as a grid shows them: a group row's value and summaries, a
-// data row's texts; answers the number of characters.
+// Reads the first screen of rows as a grid shows them: the focused record's row (a grid keeps
+// the record it focused when it opened focused, and shows it), a group row's value and
+// summaries, a data row's texts; answers the number of characters.
 std::size_t ReadFirstScreen(TcxDBDataController& d) {
+  if (d.FocusedRowIndex() < 0) return 0;
   std::size_t chars = 0;
   int levels = d.Groups()->GroupingLevelCount();
   for (int row = 0, n = std::min(d.RowCount(), kScreenRows); row < n; ++row) {
@@ -506,6 +509,7 @@ void BM_Group(benchmark::State& state) {
         [&] {
           d.reset();
           d = s.s.Load();
+          d->ChangeFocusedRowIndex(0);
           AddGroupSum(s, *d);
         },
         [&] { shown = GroupByCategoryAndSubcategory(*d); });
@@ -521,6 +525,7 @@ void BM_Regroup(benchmark::State& state) {
   Scene& s = Shared();
   double reference = HashGroupBySeconds(s);
   AddGroupSum(s, s.c);
+  s.c.ChangeFocusedRowIndex(0);
   GroupByCategoryAndSubcategory(s.c);
   for (auto _ : state) {
     std::size_t shown = 0;

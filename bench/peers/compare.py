@@ -306,7 +306,7 @@ def ab(base_bench, base_label, core, bench, peers, files, steps):
     runs = int(os.environ.get("AB_RUNS", "3"))
     tolerance = float(os.environ.get("AB_TOLERANCE", "0.05"))
     head_label = os.environ.get("AB_LABEL", "this tree")
-    keys = [(k, text, name) for k, text, name, _, _, _ in STEPS if k in steps]
+    keys = [(k, text.replace(" (vs the peers' read)", ""), name) for k, text, name, _, _, _ in STEPS if k in steps]
     if "memory" in steps:
         keys.append(("memory", "peak memory after read + load, x the file size", "Memory"))
     out, ok, worse = [], True, []
