@@ -40,6 +40,8 @@ STEPS = [
     ("pivot_query", "the same from the open CSV query", "PivotQuery", "pivot", False, ("duckdb", "pivot", 0.6)),
     ("rebuild", "pivot rebuild after one record edited, to the first screen of cells", "PivotRebuild", "pivot", True,
      ("duckdb", "pivot", 0.6)),
+    ("unchanged", "pivot after a data report with no value changed, to the first screen", "PivotUnchanged", "pivot",
+     True, None),
     ("relayout", "pivot re-layout (a field moved), to the first screen (cache hit)", "PivotRelayout", "relayout", True,
      ("duckdb", "relayout", 0.4)),
 ]
