@@ -1203,7 +1203,15 @@ int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
   int L = focusingInfo_.Level;
   int levels = groups_.LevelCount();
   if (!afterCollapse) {
-    if (L >= 0 && L < levels && p == groups_.Items(g).FirstPos) return GroupRowAtLevel(g, L);
+    // A focused group row stays on the group of its level that holds its record, whether or not
+    // the record still starts it (a filter, a sort or a deletion may put another record first):
+    // only that group's ancestors open, so a group the user collapsed stays collapsed.
+    if (L >= 0 && L < levels) {
+      int a = g;
+      while (groups_.Items(a).Level != L) a = groups_.Items(a).Parent;
+      if (groups_.ExpandParents(a, false)) ExpandingChanged();
+      return groups_.Items(a).RowIndex;
+    }
     if (L == -1 && p == groups_.Items(g).FirstPos) return GroupRowAtLevel(g, -2);
     return DataRowOfRecordPos(g, p, true);
   }
@@ -1407,8 +1415,16 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   int n = controller_->GetRecordCount();
   auto saveGroup = [&](int gi, bool expanded) {
     const auto& g = groups_.Items(gi);
-    int r = g.FirstPos < int(recordList_.size()) ? recordList_[std::size_t(g.FirstPos)] : -1;
-    if (r < 0 || r >= n) return;
+    // The group is named by its first record that is still there: records deleted since the
+    // list was made show as -1 (or lie beyond the count), and a group keeps its state as long as
+    // any of its records remains.
+    int r = -1;
+    int last = std::min(g.LastPos, int(recordList_.size()) - 1);
+    for (int p = g.FirstPos; p <= last && r == -1; ++p) {
+      int candidate = recordList_[std::size_t(p)];
+      if (candidate >= 0 && candidate < n) r = candidate;
+    }
+    if (r == -1) return;
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
     if (saveSelected && selection_->FindGroupEntry(gi) != -1) state |= esSelected;

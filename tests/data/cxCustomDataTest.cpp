@@ -698,6 +698,95 @@ TEST(DataControllerGrouping, ExpandedGroupWhoseValueDisappearsIsForgotten) {
   EXPECT_EQ(c.RowTexts(1)[0], "g:east") << "east comes back collapsed";
 }
 
+// After each rebuild the groups show the expansion the user left: a group is expanded only by
+// its saved state, or when it holds the focused record's data row. A focused group row stays on
+// its group even when another record starts it now (the filter had hidden its first record, a
+// sort put another first), so a group the user collapsed stays collapsed; a group whose first
+// record was deleted keeps its state while records remain.
+TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
+  auto setFilter = [](TLoggingController& c) {  // hides east and north's first record (cid, 1)
+    c.BeginUpdate();
+    c.Filter()->AddItem(nullptr, c.ItemObject(0), foNotEqual, "east", "east");
+    c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, 1, "1");
+    c.Filter()->SetActive(true);
+    c.EndUpdate();
+  };
+  auto byRegionAndAmount = [](TLoggingController& c) {
+    FillSales(c);
+    c.SetOptions({dcoSaveExpanding});
+    c.ChangeItemSortOrder(2, soAscending);
+    int r = c.InsertRecord(0);
+    c.SetValue(r, 0, "west");
+    c.SetValue(r, 1, "gus");
+    c.SetValue(r, 2, 4);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+  };
+  auto expand = [](TLoggingController& c, int row, bool expanded) { c.Groups()->ChangeRowExpanding(row, expanded, false); };
+  struct Case {
+    const char* name;
+    std::function<void(TLoggingController&)> steps;
+    std::vector<String> rows;
+    int focusedRow;
+  };
+  const Case cases[] = {
+      {"expanded under a filter, then the filter off",
+       [&](TLoggingController& c) {
+         byRegionAndAmount(c);
+         expand(c, 0, true);  // east
+         expand(c, 2, true);  // north
+         expand(c, 6, true);  // south
+         setFilter(c);        // north+ ann fay south+ eve bob west; row 0 focused
+         EXPECT_EQ(c.RowTexts(1), Texts({"g:north+", "ann", "fay", "g:south+", "eve", "bob", "g:west"}));
+         EXPECT_EQ(c.FocusedRowIndex(), 0);
+         expand(c, 0, false);  // north
+         expand(c, 4, true);   // west
+         expand(c, 1, false);  // south
+         c.Filter()->SetActive(false);
+       },
+       Texts({"g:east", "g:north", "g:south", "g:west+", "gus"}), 1},
+      {"regrouped under a filter, then the filter off",
+       [&](TLoggingController& c) {
+         byRegionAndAmount(c);
+         expand(c, 0, true);  // east
+         setFilter(c);
+         c.Groups()->ChangeItemGroupIndex(0, -1);
+         c.Groups()->ChangeItemGroupIndex(0, 0);
+         expand(c, 0, true);  // north
+         expand(c, 0, false);
+         expand(c, 2, true);  // west
+         c.Filter()->SetActive(false);
+       },
+       Texts({"g:east", "g:north", "g:south", "g:west+", "gus"}), 1},
+      {"a focused group row that a sort gives another first record",
+       [&](TLoggingController& c) {
+         FillSales(c);
+         c.Groups()->ChangeItemGroupIndex(0, 0);
+         c.ChangeFocusedRowIndex(1);  // north, whose first record is ann
+         c.ChangeItemSortOrder(2, soDescending);
+       },
+       Texts({"g:east", "g:north", "g:south"}), 1},
+      {"the first record of an expanded group deleted",
+       [&](TLoggingController& c) {
+         c.AddTypedItem(kInt);
+         c.AddTypedItem(kInt);
+         c.Fill({{1, 10}, {1, 10}, {2, 20}});
+         c.BeginUpdate();
+         c.Groups()->ChangeItemGroupIndex(0, 0);
+         c.Groups()->ChangeItemGroupIndex(1, 1);
+         c.EndUpdate();
+         expand(c, 0, true);
+         c.DeleteRecord(0);
+       },
+       Texts({"g:1+", "g:10", "g:2"}), -1},
+  };
+  for (const Case& k : cases) {
+    TLoggingController c;
+    k.steps(c);
+    EXPECT_EQ(c.RowTexts(1), k.rows) << k.name;
+    EXPECT_EQ(c.FocusedRowIndex(), k.focusedRow) << k.name;
+  }
+}
+
 // Grouping by typed keys (two texts counted into one number, a float and a text in two key
 // words, sort items inside the groups, a filter) gives the groups and the record order that the
 // values give; so does every regrouping after an edit, an insertion and a deletion.
