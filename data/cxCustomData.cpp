@@ -385,12 +385,16 @@ void TcxCustomDataProvider::BeginEditing() {
   editingRecordIndex_ = c->GetFocusedRecordIndexForEditing();
   if (editingRecordIndex_ >= 0) {
     prevNeighbour_ = nextNeighbour_ = cxNullEditingRecordIndex;
-    int r = c->FocusedRowIndex();
-    if (r >= 0) {
-      if (r < c->RowCount() - 1)
-        nextNeighbour_ = c->RowInfoAt(r + 1).RecordIndex;
+    // The record keeps its place beside its neighbours in the record list: the record after
+    // it, or before it when it is the last. (For a data row these are the records of the rows
+    // around it; the row after a group row may show the record itself.)
+    const TcxRecordIndexList& list = c->Info()->RecordList();
+    int p = c->FocusedRowIndex() >= 0 ? c->Info()->RecordListIndexOf(editingRecordIndex_) : -1;
+    if (p != -1) {
+      if (p + 1 < int(list.size()))
+        nextNeighbour_ = list[std::size_t(p + 1)];
       else
-        prevNeighbour_ = c->RowInfoAt(r == 0 ? r : r - 1).RecordIndex;
+        prevNeighbour_ = list[std::size_t(p == 0 ? p : p - 1)];
     }
   }
   if (editingRecordIndex_ == cxNullEditingRecordIndex) return;

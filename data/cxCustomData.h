@@ -846,6 +846,9 @@ class TcxCustomDataControllerInfo : public TObject {
   void FixGroupedSelection();
   void FixPlainSelection();
   bool IsGroupingConsistent() const;
+  // The record whose grouping values name the group of the record list's positions first ..
+  // last, -1 when none is left.
+  int GroupNameRecord(int first, int last) const;
   void SyncGroupingOrders();
   int GroupRowAtLevel(int group, int level);
   int DataRowOfRecordPos(int group, int pos, bool expand);

@@ -1259,8 +1259,10 @@ void TcxCustomDataControllerInfo::RestoreFocus() {
   }
   if ((changes_ & dcicFocus) && prevFocusingInfo_.RowIndex > RowCount() - 1) prevFocusingInfo_.RowIndex = -1;
   TcxCustomDataController* c = controller_;
+  // After a filter, a view without a focused row focuses its first row; not while a record is
+  // being inserted: the insertion focuses its record, and this move would post it away first.
   if (c->FilterChangedFlag()) {
-    if (focusingInfo_.RowIndex == -1 && !c->IsNewItemRowEditing()) {
+    if (focusingInfo_.RowIndex == -1 && !c->IsNewItemRowEditing() && !c->Provider()->IsInserting()) {
       c->FilterChangedFlag() = false;
       if (c->Provider()->LocateCount() == 0) {
         focusingInfo_.Reset();
@@ -1375,6 +1377,29 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
 // =============================================================================================
 // Expansion and group selection across rebuilds
 
+int TcxCustomDataControllerInfo::GroupNameRecord(int first, int last) const {
+  // The first record still there (a deletion leaves -1 in the list until it is made again, and
+  // a group keeps its state while any of its records remains) other than the one being inserted
+  // or edited: that one belongs to the group of its values when editing began, or of the next
+  // record it stays before, whatever its values are now. Alone, it names the group by those.
+  int n = controller_->GetRecordCount();
+  TcxCustomDataProvider* p = controller_->Provider();
+  int editing = p->EditingRecordIndex();
+  bool alone = false;
+  last = std::min(last, int(recordList_.size()) - 1);
+  for (int pos = first; pos <= last; ++pos) {
+    int r = recordList_[std::size_t(pos)];
+    if (r == editing && editing != cxNullEditingRecordIndex)
+      alone = true;
+    else if (r >= 0 && r < n)
+      return r;
+  }
+  if (!alone) return -1;
+  if (p->SavedRecordIndex() != 0) return p->SavedRecordIndex();
+  int next = p->NextNeighbourRecord();
+  return next >= 0 && next < n ? next : editing;
+}
+
 bool TcxCustomDataControllerInfo::IsGroupingConsistent() const {
   if (controller_->GetRecordCount() == 0 || groups_.LevelCount() != groupingFields_.Count()) return false;
   for (int i = 0; i < groups_.LevelCount(); ++i)
@@ -1412,18 +1437,9 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   if (!IsGrouped()) return;
   bool saveSelected = (states & esSelected) != 0;
   bool always = GroupsAlwaysExpanded();
-  int n = controller_->GetRecordCount();
   auto saveGroup = [&](int gi, bool expanded) {
     const auto& g = groups_.Items(gi);
-    // The group is named by its first record that is still there: records deleted since the
-    // list was made show as -1 (or lie beyond the count), and a group keeps its state as long as
-    // any of its records remains.
-    int r = -1;
-    int last = std::min(g.LastPos, int(recordList_.size()) - 1);
-    for (int p = g.FirstPos; p <= last && r == -1; ++p) {
-      int candidate = recordList_[std::size_t(p)];
-      if (candidate >= 0 && candidate < n) r = candidate;
-    }
+    int r = GroupNameRecord(g.FirstPos, g.LastPos);
     if (r == -1) return;
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
@@ -1490,7 +1506,7 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
       auto& m = childrenByKey[parent];
       TcxCustomDataField* f = groups_.FieldAt(level);
       groups_.ForEachChildGroup(parent, [&](int g) {
-        int r = recordList_[std::size_t(groups_.Items(g).FirstPos)];
+        int r = GroupNameRecord(groups_.Items(g).FirstPos, groups_.Items(g).LastPos);
         m.emplace(GroupValueKey(controller_->GetComparedValue(r, f), upper), g);
       });
       it = childrenByKey.find(parent);

@@ -1135,6 +1135,32 @@ TEST(DataControllerEditing, InsertAppendPostAndCancel) {
   EXPECT_EQ(c.FocusedRowIndex(), 3) << "the focus stays on the new last row";
 }
 
+// With an active filter and no row focused, the run of a new record focuses the first row,
+// which posted the untouched new record away and left the insertion to focus no record
+// ("RecordIndex out of range"). The new record is kept, focused and posted.
+TEST(DataControllerEditing, NewRecordUnderAFilterWithNoRowFocused) {
+  for (bool append : {true, false}) {
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.Fill({{1}, {2}, {3}});
+    c.Filter()->AddItem(nullptr, c.ItemObject(0), foNotEqual, 2, "2");
+    c.Filter()->SetActive(true);
+    c.ChangeFocusedRowIndex(-1);
+    ASSERT_EQ(c.FocusedRowIndex(), -1);
+    if (append)
+      c.Append();
+    else
+      c.Insert();
+    int record = append ? 3 : 0;
+    EXPECT_TRUE(c.IsEditing()) << append;
+    EXPECT_EQ(c.FocusedRecordIndex(), record) << append;
+    c.SetEditValue(0, 7, 0);
+    c.Post();
+    EXPECT_EQ(c.GetRecordCount(), 4) << append;
+    EXPECT_EQ(c.GetValue(record, 0).AsInteger(), 7) << append;
+  }
+}
+
 TEST(DataControllerEditing, EditedRecordStaysBetweenItsNeighboursUntilPosted) {
   TLoggingController c;
   c.AddTypedItem(kInt);
@@ -1148,6 +1174,52 @@ TEST(DataControllerEditing, EditedRecordStaysBetweenItsNeighboursUntilPosted) {
   c.Post();
   EXPECT_EQ(c.RowInfoAt(1).RecordIndex, 0);
   EXPECT_EQ(c.FocusedRecordIndex(), 0);
+}
+
+// Editing from a focused group row edits the group's first record, which stays where it is
+// until posted. It took the next row's record as its neighbour, which was itself when the
+// group was expanded, so it moved by its new values while they were typed (a new grouping
+// value put it after other groups, in a second group of its old value).
+TEST(DataControllerEditing, RecordEditedFromAGroupRowStaysInItsPlace) {
+  TLoggingController c;
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kInt);
+  c.Fill({{"a", 1}, {"a", 2}, {"b", 3}});
+  c.ChangeItemSortOrder(1, soAscending);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeRowExpanding(0, true, false);
+  ASSERT_EQ(c.RowTexts(1), Texts({"g:a+", "1", "2", "g:b"}));
+  c.ChangeFocusedRowIndex(0);
+  c.Edit();
+  c.SetEditValue(1, 5, 0);
+  EXPECT_EQ(c.RowTexts(1), Texts({"g:a+", "5", "2", "g:b"}));
+  c.Post();
+  EXPECT_EQ(c.RowTexts(1), Texts({"g:a+", "2", "5", "g:b"}));
+}
+
+// While a record is inserted or edited it stays in its group (of its neighbour, or of its
+// values when editing began). Typing a new grouping value into it took the group's expansion
+// to the group of the new value: the other group opened by itself.
+TEST(DataControllerEditing, TypingAGroupingValueOpensNoOtherGroup) {
+  for (bool insert : {true, false}) {
+    TLoggingController c;
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kInt);
+    c.Fill({{"a", 1}, {"b", 2}});
+    c.ChangeItemSortOrder(0, soDescending);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeRowExpanding(1, true, false);
+    ASSERT_EQ(c.RowTexts(1), Texts({"g:b", "g:a+", "1"}));
+    c.ChangeFocusedRowIndex(2);
+    if (insert)
+      c.Insert();
+    else
+      c.Edit();
+    c.SetEditValue(0, "b", 0);
+    EXPECT_EQ(c.RowTexts(1), insert ? Texts({"g:b", "g:b+", "", "1"}) : Texts({"g:b", "g:b+", "1"})) << insert;
+    c.Post();
+    EXPECT_EQ(c.RowTexts(1)[0], "g:b+") << insert << ": the record's new group opens for it";
+  }
 }
 
 TEST(DataControllerEditing, ImmediatePostOnlyWhenTheValueWasAccepted) {
