@@ -541,6 +541,7 @@ class TReference {
     if ((ch & (kGrouping | kSorting)) && Options.Contains(dcoFocusTopRowAfterSorting) &&
         (groupingChangedMark_ || sortingChangedMark_)) {
       FocusRow = FocusRecord = FocusLevel = -1;
+      focusGroupRow_ = false;
       ChangeFocusedRow(0);
     }
     // Restoring: always-expanded groups, then the saved ones, found by their values.
@@ -762,8 +763,10 @@ class TReference {
     if (row >= 0) {
       FocusLevel = Rows[std::size_t(row)].Level;
       FocusRecord = Rows[std::size_t(row)].Record;
+      focusGroupRow_ = FocusLevel < GroupLevels;
     } else {
       FocusLevel = FocusRecord = -1;
+      focusGroupRow_ = false;
     }
     changes_ |= kFocus;
   }
@@ -776,15 +779,18 @@ class TReference {
     int g = InnermostGroupOf(p);
     int L = FocusLevel;
     if (!afterCollapse) {
-      if (L >= 0 && L < GroupLevels) {
+      if (focusGroupRow_ && L >= 0 && L < GroupLevels) {
         // A group row stays on the group of its level that holds the record.
         int a = AncestorAt(g, L);
         ExpandParents(a, false);
         return Groups[std::size_t(a)].Row;
       }
-      if (L == -1 && p == Groups[std::size_t(g)].First) {
+      // A data row whose record starts its group, now that its level groups (or without a
+      // level): the group reached through first children up to that level.
+      if (((L >= 0 && L < GroupLevels) || L == -1) && p == Groups[std::size_t(g)].First) {
         int a = g;
-        while (Groups[std::size_t(a)].Parent != -1 && Groups[std::size_t(Groups[std::size_t(a)].Parent)].First == Groups[std::size_t(a)].First)
+        while (Groups[std::size_t(a)].Level != L && Groups[std::size_t(a)].Parent != -1 &&
+               Groups[std::size_t(Groups[std::size_t(a)].Parent)].First == Groups[std::size_t(a)].First)
           a = Groups[std::size_t(a)].Parent;
         ExpandParents(a, false);
         return Groups[std::size_t(a)].Row;
@@ -814,6 +820,7 @@ class TReference {
     if (filterChangedMark_ && FocusRow == -1 && !edit_.Inserting) {
       filterChangedMark_ = false;
       FocusRow = FocusRecord = FocusLevel = -1;
+      focusGroupRow_ = false;
       ChangeFocusedRow(0);
     }
   }
@@ -947,6 +954,7 @@ class TReference {
   bool checkFocusAfterFilter_ = false, filterChangedMark_ = false;
   bool groupingChangedMark_ = false, sortingChangedMark_ = false;
   int nearest_ = -1;
+  bool focusGroupRow_ = false;  // the focused row was a group row when it was focused
 };
 
 // ---------------------------------------------------------------------------------------------

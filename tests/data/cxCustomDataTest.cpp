@@ -701,8 +701,9 @@ TEST(DataControllerGrouping, ExpandedGroupWhoseValueDisappearsIsForgotten) {
 // After each rebuild the groups show the expansion the user left: a group is expanded only by
 // its saved state, or when it holds the focused record's data row. A focused group row stays on
 // its group even when another record starts it now (the filter had hidden its first record, a
-// sort put another first), so a group the user collapsed stays collapsed; a group whose first
-// record was deleted keeps its state while records remain.
+// sort put another first), so a group the user collapsed stays collapsed (a focused data row
+// still opens its group); a group whose first record was deleted keeps its state while records
+// remain.
 TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
   auto setFilter = [](TLoggingController& c) {  // hides east and north's first record (cid, 1)
     c.BeginUpdate();
@@ -765,6 +766,13 @@ TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
          c.ChangeItemSortOrder(2, soDescending);
        },
        Texts({"g:east", "g:north", "g:south"}), 1},
+      {"a data row focused before grouping stays a data row",
+       [&](TLoggingController& c) {
+         FillSales(c);
+         c.ChangeFocusedRowIndex(2);  // cid, not the first of north
+         c.Groups()->ChangeItemGroupIndex(0, 0);
+       },
+       Texts({"g:east", "g:north+", "ann", "cid", "fay", "g:south"}), 3},
       {"the first record of an expanded group deleted",
        [&](TLoggingController& c) {
          c.AddTypedItem(kInt);
