@@ -314,22 +314,13 @@ class TReference {
     if (!expanded) FocusAfterCollapse();
     Unlock();
   }
-  void FullExpand() {
+  // Every group expanded or collapsed; the focus moves to the group row that hides its record
+  // (after a full collapse too, else the run would open the focused record's groups again).
+  void FullExpandOrCollapse(bool expanded) {
     if (Groups.empty() || AlwaysExpanded()) return;
-    for (auto& g : Groups) g.Expanded = true;
+    for (auto& g : Groups) g.Expanded = expanded;
     Renumber();
     changes_ |= kExpanding;
-    Lock();
-    FocusAfterCollapse();
-    Unlock();
-  }
-  void FullCollapse() {
-    if (Groups.empty() || AlwaysExpanded()) return;
-    for (auto& g : Groups) g.Expanded = false;
-    Renumber();
-    changes_ |= kExpanding;
-    // The focus moves to the group row that hides its record (else the run would open the
-    // focused record's groups again).
     Lock();
     FocusAfterCollapse();
     Unlock();
@@ -1216,13 +1207,11 @@ class TSequence {
       case 15: {  // full expand or collapse
         bool expand = Chance(50);
         Note(expand ? "full expand" : "full collapse");
-        if (expand) {
+        if (expand)
           c_.Groups()->FullExpand();
-          ref_.FullExpand();
-        } else {
+        else
           c_.Groups()->FullCollapse();
-          ref_.FullCollapse();
-        }
+        ref_.FullExpandOrCollapse(expand);
         break;
       }
       case 16: {  // focus a row, or move the focus
