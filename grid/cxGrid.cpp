@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "data/cxCustomData.h"
+#include "grid/cxGridCustomTableView.h"
 #include "editors-extra/cxFilterControlDialog.h"
 #include "editors-extra/cxFilterDialog.h"
 #include "rtl/Finally.h"
@@ -244,8 +245,7 @@ void TcxGridSizeChange::Execute() {
 bool TcxGridSizeChange::IsCoveredBy(TcxCustomGridChange* change) {
   if (auto* size = dynamic_cast<TcxGridSizeChange*>(change))
     return size->GridView() == GridView() && size->keepMaster_ == keepMaster_ && updateGridViewOnly_;
-  // The data change of a record view (its class comes with the table views) covers the view's
-  // size changes through the data cover key.
+  if (auto* data = dynamic_cast<TcxGridDataChange*>(change)) return data->GridView() == GridView();
   return false;
 }
 

@@ -932,8 +932,7 @@ void TcxCustomGridTableController::SelectAll() { DataController()->SelectAll(); 
 
 void TcxCustomGridTableController::InvalidateFocusedRecord() {
   RefreshRecordLooks();
-  if (TcxCustomGridRecord* record = FocusedRecord())
-    if (record->ViewInfo) record->ViewInfo->Invalidate();
+  if (TcxCustomGridRecord* record = FocusedRecord()) record->Invalidate();
 }
 
 // The selected records take the active or the inactive selection look.
@@ -1654,7 +1653,7 @@ void TcxCustomGridTableController::SetDragHighlightedRecord(TcxCustomGridRecord*
   TcxCustomGridRecord* prev = dragHighlightedRecord_;
   dragHighlightedRecord_ = record;
   for (TcxCustomGridRecord* r : {prev, record})
-    if (r && r->ViewInfo) r->ViewInfo->Invalidate();
+    if (r) r->Invalidate();
 }
 
 void TcxCustomGridTableController::GetDragDropText(String& text) {

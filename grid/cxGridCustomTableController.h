@@ -265,6 +265,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   virtual void GetDragDropTextViewParams(TcxStyleParams& params);
   TcxCustomGridRecord* DragHighlightedRecord() const { return dragHighlightedRecord_; }
   void SetDragHighlightedRecord(TcxCustomGridRecord* record);
+  // Forgets it without a repaint: the view's records are about to be made anew.
+  void DropDragHighlightedRecord() { dragHighlightedRecord_ = nullptr; }
   bool DragScrollTimerRunning() const { return dragScrollTimer_ != nullptr; }
   Integer DragScrollDirection() const { return dragScrollDirection_; }
   String DragText() const { return dragText_; }

@@ -1061,6 +1061,10 @@ class TcxCustomGridRecord : public TObject {
   virtual void SetDisplayText(Integer itemIndex, const String& text);
   virtual void SetValue(Integer itemIndex, const Variant& value);
 
+  // Repaints the record, or only its cell of `item` (null: the whole record), through the
+  // grid's change queue (a TcxGridRecordChange).
+  virtual void Invalidate(TcxCustomGridTableItem* item = nullptr);
+
   void SetExpanded(bool value);
   // Expands (recursively: the whole branch) or collapses the record for a key stroke, whose
   // character is then dropped (KeyConsumed).
@@ -1079,6 +1083,46 @@ class TcxCustomGridRecord : public TObject {
   TcxCustomGridTableViewData* viewData_;
   Integer index_;
   TcxRowInfo rowInfo_;
+};
+
+// The data of a record view changed: its records follow the data controller's rows
+// (RecordCountChanged). Never deferred: it runs when it comes, also in a locked grid, so the
+// records never lag behind the rows they wrap.
+class TcxGridDataChange : public TcxCustomGridViewChange {
+  KORVAN_CLASS(TcxGridDataChange, TcxCustomGridViewChange)
+
+ public:
+  explicit TcxGridDataChange(TcxCustomGridView* gridView) : TcxCustomGridViewChange(gridView) {}
+  void Execute() override;
+  bool IsDeferrable() override { return false; }
+  void CoverKeys(TcxGridChangeKeys& keys) override;
+};
+
+// A repaint of one record, or of one cell of it, recalculated first (its looks follow the
+// focus, the selection and drag highlighting). Covered by a layout, size or data change of
+// the same view; a duplicate of another with the same view, record, row index and item.
+// The record and the item are only compared until they are found alive in the view: either
+// may be freed while the change waits in the queue.
+class TcxGridRecordChange : public TcxCustomGridViewChange {
+  KORVAN_CLASS(TcxGridRecordChange, TcxCustomGridViewChange)
+
+ public:
+  TcxGridRecordChange(TcxCustomGridView* gridView, TcxCustomGridRecord* record, Integer recordIndex,
+                      TcxCustomGridTableItem* item)
+      : TcxCustomGridViewChange(gridView), record_(record), recordIndex_(recordIndex), item_(item) {}
+  TcxCustomGridRecord* Record() const { return record_; }
+  Integer RecordIndex() const { return recordIndex_; }
+  TcxCustomGridTableItem* Item() const { return item_; }
+  void Execute() override;
+  bool IsCoveredBy(TcxCustomGridChange* change) override;
+  bool IsDuplicateOf(TcxCustomGridChange* change) override;
+  TcxGridChangeKey DuplicateKey() override;
+  void CoveringKeys(TcxGridChangeKeys& keys) override;
+
+ private:
+  TcxCustomGridRecord* record_;
+  Integer recordIndex_;
+  TcxCustomGridTableItem* item_;
 };
 
 // Hit tests on records: the record (106), a data cell of it (107, with its item) and its

@@ -1,6 +1,7 @@
 // Records of the record-based view and the view data that makes them on demand.
 #include <algorithm>
 
+#include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableView.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridCustomTableViewInfo.h"
@@ -14,6 +15,8 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableViewData)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordCellHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridExpandButtonHitTest)
+KORVAN_IMPLEMENT_CLASS(TcxGridDataChange)
+KORVAN_IMPLEMENT_CLASS(TcxGridRecordChange)
 
 // ---- record -------------------------------------------------------------------------------
 
@@ -62,6 +65,11 @@ void TcxCustomGridRecord::SetDisplayText(Integer itemIndex, const String& text) 
 
 void TcxCustomGridRecord::SetValue(Integer itemIndex, const Variant& value) {
   if (IsDataRecord()) DataController()->SetValue(rowInfo_.RecordIndex, itemIndex, value);
+}
+
+void TcxCustomGridRecord::Invalidate(TcxCustomGridTableItem* item) {
+  TcxCustomGridTableView* view = GridView();
+  view->AddChange(new TcxGridRecordChange(view, this, index_, item));
 }
 
 void TcxCustomGridRecord::SetExpanded(bool value) {
@@ -180,6 +188,64 @@ void TcxCustomGridTableViewData::CheckNewItemRecord() {
   }
 }
 
+// ---- record changes ---------------------------------------------------------------------------
+
+void TcxGridDataChange::Execute() {
+  if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView())) view->RecordCountChanged();
+}
+
+void TcxGridDataChange::CoverKeys(TcxGridChangeKeys& keys) { keys.push_back({gckData, GridView(), 0}); }
+
+void TcxGridRecordChange::Execute() {
+  auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView());
+  auto* viewInfo = view ? dynamic_cast<TcxCustomGridTableViewInfo*>(view->ViewInfo()) : nullptr;
+  TcxCustomGridRecordsViewInfo* records = viewInfo ? viewInfo->RecordsViewInfo() : nullptr;
+  if (!records || !record_) return;
+  // Looked up by address: a record view info lets go of its record when the record is freed,
+  // so a record that went with its rows is not found.
+  TcxCustomGridRecordViewInfo* recordInfo = records->GetViewInfoOfRecord(record_);
+  if (!recordInfo || recordInfo->GridRecord()->Index() != recordIndex_) return;
+  if (item_) {
+    bool ofView = false;
+    for (Integer i = 0; i < view->ItemCount() && !ofView; ++i) ofView = view->Items(i) == item_;
+    if (!ofView || !item_->GetActuallyVisible()) return;
+  }
+  if (!view->CanUpdateLayout()) return;
+  // The recalculation may ask for changes (a layout would free the record view info under
+  // it): they wait for the end of the bracket, with the repaint.
+  view->HoldChanges([&] {
+    recordInfo->Recalculate();
+    TRect bounds;
+    recordInfo->GetItemAreaBounds(item_, bounds);
+    view->QueueRepaint(bounds);
+  });
+}
+
+bool TcxGridRecordChange::IsCoveredBy(TcxCustomGridChange* change) {
+  if (!dynamic_cast<TcxGridLayoutChange*>(change) && !dynamic_cast<TcxGridSizeChange*>(change) &&
+      !dynamic_cast<TcxGridDataChange*>(change))
+    return false;
+  return static_cast<TcxCustomGridViewChange*>(change)->GridView() == GridView();
+}
+
+bool TcxGridRecordChange::IsDuplicateOf(TcxCustomGridChange* change) {
+  if (!TcxCustomGridViewChange::IsDuplicateOf(change)) return false;
+  auto* other = static_cast<TcxGridRecordChange*>(change);
+  return other->record_ == record_ && other->recordIndex_ == recordIndex_ && other->item_ == item_;
+}
+
+TcxGridChangeKey TcxGridRecordChange::DuplicateKey() {
+  TcxGridChangeKey key = TcxCustomGridViewChange::DuplicateKey();
+  key.extra = GridChangeKeyHash({reinterpret_cast<std::size_t>(record_), item_, std::size_t(recordIndex_)});
+  return key;
+}
+
+void TcxGridRecordChange::CoveringKeys(TcxGridChangeKeys& keys) {
+  keys.push_back({gckLayout, GridView(), 0});
+  keys.push_back({gckSize, GridView(), 0});
+  keys.push_back({gckData, GridView(), 0});
+}
+
 // ---- the view's reaction to the data controller --------------------------------------------
 
 TcxCustomGridTableViewData* TcxCustomGridTableView::TableViewData() const {
@@ -243,9 +309,9 @@ void TcxCustomGridTableView::RecordChanged(Integer) {
 }
 
 void TcxCustomGridTableView::DataChanged() {
+  if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->DropDragHighlightedRecord();
   for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
-  // The data change is never deferred: the records follow the row count at once.
-  RecordCountChanged();
+  AddChange(new TcxGridDataChange(this));
 }
 
 void TcxCustomGridTableView::LayoutChanged() {

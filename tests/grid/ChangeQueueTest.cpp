@@ -3,9 +3,11 @@
 // the queue runs, a raising change, lock, unlock and cancel).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "tests/grid/GridTestSupport.h"
+#include "tests/grid/RowView.h"
 
 using namespace korvan;
 
@@ -48,6 +50,18 @@ class TRecRepaint : public TcxGridViewChange {
   std::string label_;
 };
 
+class TRecRecordChange : public TcxGridRecordChange {
+  KORVAN_CLASS(TRecRecordChange, TcxGridRecordChange)
+ public:
+  TRecRecordChange(TcxCustomGridView* v, TcxCustomGridRecord* r, TcxCustomGridTableItem* item, std::string label)
+      : TcxGridRecordChange(v, r, r->Index(), item), label_(std::move(label)) {
+    ++gAlive;
+  }
+  ~TRecRecordChange() override { --gAlive; }
+  void Execute() override { gRun.push_back(label_); }
+  std::string label_;
+};
+
 // A change of the tests: its run flags and what it does when run are configurable.
 class TTestChange : public TcxCustomGridViewChange {
   KORVAN_CLASS(TTestChange, TcxCustomGridViewChange)
@@ -71,6 +85,7 @@ class TTestChange : public TcxCustomGridViewChange {
 KORVAN_IMPLEMENT_CLASS(TRecLayout)
 KORVAN_IMPLEMENT_CLASS(TRecSize)
 KORVAN_IMPLEMENT_CLASS(TRecRepaint)
+KORVAN_IMPLEMENT_CLASS(TRecRecordChange)
 KORVAN_IMPLEMENT_CLASS(TTestChange)
 
 namespace {
@@ -154,6 +169,50 @@ TEST_F(ChangeQueueTest, ALockedBatchRunsCompacted) {
   }
 }
 
+TEST_F(ChangeQueueTest, RecordRepaintsRunCompacted) {
+  // Two record views: "C:D#1.0" repaints record 1 of D for item 0, "C:D#1" all of it.
+  std::map<char, TRowsView*> views;
+  for (char name : {'D', 'E'}) {
+    auto* view = static_cast<TRowsView*>(grid_->CreateView(TRowsView::StaticClass()));
+    grid_->Levels()->Add()->SetGridView(view);
+    view->CreateItem();
+    view->CreateItem();
+    view->DataController()->SetRecordCount(3);
+    views[name] = view;
+  }
+  auto make = [&](const std::string& text) -> TcxCustomGridChange* {
+    if (text[0] != 'C') {
+      TcxCustomGridView* v = text[2] == '*' ? nullptr : views.at(text[2]);
+      return text[0] == 'L' ? static_cast<TcxCustomGridChange*>(new TRecLayout(v, text)) : new TRecSize(v, false, false, text);
+    }
+    TRowsView* v = views.at(text[2]);
+    TcxCustomGridRecord* record = v->TableViewData()->FetchRecord(text[4] - '0');
+    TcxCustomGridTableItem* item = text.size() > 5 ? v->Items(text[6] - '0') : nullptr;
+    return new TRecRecordChange(v, record, item, text);
+  };
+  const TCompactionCase cases[] = {
+      {{"C:D#1", "C:D#1"}, {"C:D#1"}},                                    // the same record runs once
+      {{"C:D#1.0", "C:D#1.0"}, {"C:D#1.0"}},                              // ... so does the same cell
+      {{"C:D#1", "C:D#2", "C:D#1.0", "C:D#1.1"}, {"C:D#1", "C:D#2", "C:D#1.0", "C:D#1.1"}},
+      {{"C:D#1", "L:D"}, {"L:D"}},                                        // a layout of its view covers it
+      {{"L:D", "C:D#1.0"}, {"L:D"}},
+      {{"C:D#1", "S:D"}, {"S:D"}},                                        // ... so does a size change
+      {{"C:D#1", "L:E"}, {"C:D#1", "L:E"}},                               // another view's do not
+      {{"C:D#1", "S:E"}, {"C:D#1", "S:E"}},
+      {{"C:D#1", "L:*"}, {"C:D#1", "L:*"}},                               // nor the whole grid's layout
+  };
+  for (const TCompactionCase& c : cases) {
+    gRun.clear();
+    grid_->BeginUpdate();
+    for (const std::string& q : c.queued) grid_->AddChange(make(q));
+    EXPECT_TRUE(gRun.empty());
+    grid_->EndUpdate();
+    std::ostringstream q;
+    for (auto& s : c.queued) q << s << ' ';
+    EXPECT_EQ(gRun, c.executed) << q.str();
+  }
+}
+
 TEST_F(ChangeQueueTest, LockUnlockAndCancel) {
   // Unlocked: at once.
   grid_->AddChange(Make("L:A"));
@@ -189,6 +248,15 @@ TEST_F(ChangeQueueTest, ANonDeferrableChangeRunsAtOnceWhileLocked) {
   data->deferrable_ = false;
   grid_->AddChange(data);
   EXPECT_EQ(gRun, (std::vector<std::string>{"data(locked)"}));
+  grid_->EndUpdate();
+
+  // A record view's data change is one: its records follow the rows inside the bracket.
+  auto* view = static_cast<TRowsView*>(grid_->CreateView(TRowsView::StaticClass()));
+  grid_->Levels()->Add()->SetGridView(view);
+  view->CreateItem();
+  grid_->BeginUpdate();
+  view->DataController()->SetRecordCount(5);
+  EXPECT_EQ(view->TableViewData()->CountRecords(), 5);
   grid_->EndUpdate();
 }
 

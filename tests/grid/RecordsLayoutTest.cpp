@@ -55,6 +55,36 @@ TEST_F(RecordsLayoutTest, RowsFillTheRecordsAreaAndAnswerHitTests) {
   EXPECT_EQ(area, view_->Info()->TcxCustomGridViewInfo::GetClientBounds());
 }
 
+// A record repaints through the grid's queue, calculated again first (its texts and looks):
+// all of it or one cell; nothing for a record that is not shown or an item that is hidden.
+TEST_F(RecordsLayoutTest, ARecordRepaintsItselfOrOneCell) {
+  Build(100, 3);
+  HWND site = view_->Site()->Handle();
+  auto updated = [&] {
+    RECT r{};
+    return GetUpdateRect(site, &r, FALSE) ? r : TRect();
+  };
+  TcxCustomGridRecord* record = view_->TableViewData()->FetchRecord(2);
+  auto* info = static_cast<TRowRecordViewInfo*>(record->ViewInfo);
+  ASSERT_NE(info, nullptr);
+  String mark;
+  view_->Items(1)->OnGetDataText = [&](TcxCustomGridTableItem*, Integer, String& text) { text += mark; };
+  ASSERT_TRUE(updated().IsEmpty());
+  mark = "!";
+  record->Invalidate(view_->Items(1));
+  EXPECT_EQ(updated(), info->Cell(1)->Bounds);
+  EXPECT_EQ(info->Cell(1)->Text, "r2c1!");
+  Pump();
+  record->Invalidate();
+  EXPECT_EQ(updated(), info->Bounds);
+  Pump();
+  view_->Items(2)->SetVisible(false);
+  Pump();
+  record->Invalidate(view_->Items(2));
+  view_->TableViewData()->FetchRecord(99)->Invalidate();
+  EXPECT_TRUE(updated().IsEmpty());
+}
+
 TEST_F(RecordsLayoutTest, PartsStackOnBothSidesTheFirstOutermost) {
   Build(10);
   view_->Info()->PartSpecs = {{gpaBottom, 10}, {gpaTop, 12}, {gpaBottom, 15}, {gpaTop, 7}};

@@ -202,6 +202,23 @@ TEST_F(SelectionTest, DraggingRecords) {
   EXPECT_EQ(Ctrl()->DragHighlightedRecord(), nullptr);
 }
 
+// The records are made anew when the data changes: the one that was drag-highlighted goes,
+// and the drag goes on over the new ones.
+TEST_F(SelectionTest, ADataChangeDropsTheDragHighlightedRecord) {
+  Start(10);
+  bool accept = true;
+  POINT p = RowPoint(3);
+  Ctrl()->DragOver(nullptr, p.X, p.Y, dsDragMove, accept);
+  ASSERT_NE(Ctrl()->DragHighlightedRecord(), nullptr);
+  dc_->SetRecordCount(8);
+  EXPECT_EQ(Ctrl()->DragHighlightedRecord(), nullptr);
+  Pump();
+  p = RowPoint(5);
+  Ctrl()->DragOver(nullptr, p.X, p.Y, dsDragMove, accept);
+  EXPECT_EQ(Ctrl()->DragHighlightedRecord(), view_->TableViewData()->FetchRecord(5));
+  Ctrl()->DragOver(nullptr, p.X, p.Y, dsDragLeave, accept);
+}
+
 TEST_F(SelectionTest, LeavingTheViewUnselectsALoneFocusedRecord) {
   Start(10);
   Ctrl()->FocusRowAtIndex(3);
