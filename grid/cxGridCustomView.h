@@ -116,12 +116,24 @@ T* GetPooledHitTest(const TPoint& p) {
 
 // ---- cells ----------------------------------------------------------------------------------------
 
+// The owner of a grid popup (a cell of the view): where the popup opens, whether it closes
+// when another owner takes it, and the news that it closed.
+class IcxCustomGridPopupOwner {
+ public:
+  virtual ~IcxCustomGridPopupOwner() = default;
+  // Whether the popup closes when its owner changes away from this one.
+  virtual bool ClosesPopup() = 0;
+  // Where the popup is placed (site coordinates).
+  virtual void GetBounds(TRect& r) = 0;
+  virtual void PopupClosed() = 0;
+};
+
 // A popup that a cell may own (the grid popups come with the moving objects).
 class IcxCustomGridPopup {
  public:
   virtual ~IcxCustomGridPopup() = default;
-  virtual TcxCustomGridCellViewInfo* PopupOwner() = 0;
-  virtual void SetPopupOwner(TcxCustomGridCellViewInfo* owner) = 0;
+  virtual IcxCustomGridPopupOwner* PopupOwner() = 0;
+  virtual void SetPopupOwner(IcxCustomGridPopupOwner* owner) = 0;
   virtual bool PopupVisible() = 0;
   virtual void PopupShow() = 0;
 };
@@ -129,7 +141,7 @@ class IcxCustomGridPopup {
 class TcxCustomGridCellPainter;
 using TcxCustomGridCellPainterClass = TClass;
 
-class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
+class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea, public IcxCustomGridPopupOwner {
   KORVAN_CLASS(TcxCustomGridCellViewInfo, TObject)
   // Free() runs BeforeDestruction (lets go of the hit test, popup, capture and state); a view
   // info deletes its own cells while the view's items may already be gone, so that step,
@@ -143,6 +155,12 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   // IcxMouseTrackingArea
   void MouseLeave() override;
   bool PtInCaller(const TPoint& p) override { return HasPoint(p); }
+
+  // IcxCustomGridPopupOwner: the popup opens at the cell and closes when another cell takes
+  // it; its closing leaves the cell's pressed state.
+  bool ClosesPopup() override { return true; }
+  void GetBounds(TRect& r) override { r = Bounds; }
+  void PopupClosed() override { SetState(gcsNone); }
 
   virtual void ResetHotTrackState();
   virtual void AfterCalculateBounds();
@@ -215,11 +233,8 @@ class TcxCustomGridCellViewInfo : public TObject, public IcxMouseTrackingArea {
   virtual void SetBoundsWidth(Integer w);
   virtual void StateChanged();
   virtual void ShowPopup();
-  virtual void PopupClosed() { SetState(gcsNone); }
-  virtual bool PopupClosesOnOwner() { return true; }
   virtual bool IsPopupOwner() { return false; }
   virtual IcxCustomGridPopup* GetPopup() { return nullptr; }
-  virtual TRect GetPopupOwnerBounds() { return Bounds; }
   virtual void ResetCalculated() {
     calculated_ = false;
     textAndParamsCalculated_ = false;

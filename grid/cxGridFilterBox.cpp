@@ -178,11 +178,10 @@ IcxCustomGridPopup* TcxGridFilterDropDownButtonViewInfo::GetPopup() {
   return controller && controller->HasFilterMRUItemsPopup() ? controller->FilterMRUItemsPopup() : nullptr;
 }
 
-TRect TcxGridFilterDropDownButtonViewInfo::GetPopupOwnerBounds() {
-  TRect r = Bounds;
+void TcxGridFilterDropDownButtonViewInfo::GetBounds(TRect& r) {
+  r = Bounds;
   auto* popup = dynamic_cast<TcxGridFilterMRUItemsPopup*>(GetPopup());
   if (popup) r.Left = FilterViewInfo()->GetTextAreaBounds().Left - popup->FrameExtent(0) - popup->GetTextIndent();
-  return r;
 }
 
 void TcxGridFilterDropDownButtonViewInfo::Click() { TableViewOf(GridViewInfo())->ShowFilterMRUItemsPopup(); }

@@ -161,7 +161,7 @@ class TcxGridFilterDropDownButtonViewInfo : public TcxCustomGridFilterButtonView
   IcxCustomGridPopup* GetPopup() override;
   // The drop-down opens under the filter text: from the text's left, less the drop-down's frame
   // and its list's text indent (the texts line up), to the button's right.
-  TRect GetPopupOwnerBounds() override;
+  void GetBounds(TRect& r) override;
   void Click() override;
 };
 

@@ -22,16 +22,23 @@ TcxCustomGridPopup::TcxCustomGridPopup(TcxCustomGridView* gridView)
 
 TcxCustomGridPopup::~TcxCustomGridPopup() = default;
 
-void TcxCustomGridPopup::SetPopupOwner(TcxCustomGridCellViewInfo* owner) {
-  if (!owner && Visible() && owner_ && owner_->PopupClosesOnOwner()) {
+void TcxCustomGridPopup::SetPopupOwner(IcxCustomGridPopupOwner* owner) {
+  IcxCustomGridPopupOwner* old = PopupOwner();
+  if (!owner && Visible() && old && old->ClosesPopup()) {
     // The owner goes away: close first, without telling the owner (it is leaving).
     owner_ = nullptr;
+    ownerObject_ = nullptr;
     ClosePopup();
   }
   owner_ = owner;
+  ownerObject_ = dynamic_cast<TObject*>(owner);
 }
 
-TRect TcxCustomGridPopup::GetOwnerBounds() { return owner_ ? owner_->GetPopupOwnerBounds() : TRect(); }
+TRect TcxCustomGridPopup::GetOwnerBounds() {
+  TRect r;
+  if (IcxCustomGridPopupOwner* owner = PopupOwner()) owner->GetBounds(r);
+  return r;
+}
 
 Integer TcxCustomGridPopup::GetMinWidth() { return GetOwnerBounds().Width() - HorzFrameExtent(); }
 
@@ -51,7 +58,7 @@ void TcxCustomGridPopup::Popup() {
 
 void TcxCustomGridPopup::FireClosed() {
   TcxCustomPopupWindow::FireClosed();
-  if (owner_) owner_->PopupClosed();
+  if (IcxCustomGridPopupOwner* owner = PopupOwner()) owner->PopupClosed();
 }
 
 void TcxCustomGridPopup::KeyDown(Word& key, TShiftState shift) {

@@ -18,9 +18,9 @@ class TcxCustomGridPopup : public TcxCustomPopupWindow, public IcxCustomGridPopu
   ~TcxCustomGridPopup() override;
 
   // IcxCustomGridPopup: the owner is a cell of the view.
-  TcxCustomGridCellViewInfo* PopupOwner() override { return owner_.Get(); }
+  IcxCustomGridPopupOwner* PopupOwner() override { return ownerObject_ ? owner_ : nullptr; }
   // A null owner closes a visible popup when the old owner asks for it.
-  void SetPopupOwner(TcxCustomGridCellViewInfo* owner) override;
+  void SetPopupOwner(IcxCustomGridPopupOwner* owner) override;
   bool PopupVisible() override { return Visible(); }
   void PopupShow() override { Popup(); }
 
@@ -42,8 +42,10 @@ class TcxCustomGridPopup : public TcxCustomPopupWindow, public IcxCustomGridPopu
  private:
   TcxCustomGridView* gridView_;
   // Weak: a layout may delete the owning cell while the popup stays open (an owner that
-  // keeps its popup across layouts, such as the indicator's header).
-  TWeakRef<TcxCustomGridCellViewInfo> owner_;
+  // keeps its popup across layouts, such as the indicator's header). The owner counts only
+  // while the object that implements it lives.
+  IcxCustomGridPopupOwner* owner_ = nullptr;
+  TWeakRef<TObject> ownerObject_;
 };
 
 class TcxGridPopupListBox;

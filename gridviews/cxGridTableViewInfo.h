@@ -566,7 +566,7 @@ class TcxGridIndicatorHeaderItemViewInfo : public TcxCustomGridIndicatorItemView
   bool HasPopup() override;
   IcxCustomGridPopup* GetPopup() override;
   void ShowPopup() override;
-  bool PopupClosesOnOwner() override { return false; }
+  bool ClosesPopup() override { return false; }
   // The list glyph of a quick customization shows.
   virtual bool ShowsQuickCustomizationGlyph();
 };

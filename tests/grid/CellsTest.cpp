@@ -115,14 +115,14 @@ TEST_F(CellsTest, SizesBordersAndTheirRectangles) {
 
 class TFakePopup : public IcxCustomGridPopup {
  public:
-  TcxCustomGridCellViewInfo* PopupOwner() override { return owner; }
-  void SetPopupOwner(TcxCustomGridCellViewInfo* o) override { owner = o; }
+  IcxCustomGridPopupOwner* PopupOwner() override { return owner; }
+  void SetPopupOwner(IcxCustomGridPopupOwner* o) override { owner = o; }
   bool PopupVisible() override { return visible; }
   void PopupShow() override {
     visible = true;
     ++shows;
   }
-  TcxCustomGridCellViewInfo* owner = nullptr;
+  IcxCustomGridPopupOwner* owner = nullptr;
   bool visible = false;
   int shows = 0;
 };
