@@ -501,8 +501,14 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelContainer {
                             Integer position, bool allowed, bool hideWhenFits);
   bool IsHScrollBarShown();
   bool IsVScrollBarShown();
+  // Holds back scroll bar refreshes (a nesting count): the first lock forgets a refresh asked
+  // for before it, an unlock without a lock does nothing, and the unlock that ends the lock
+  // refreshes the bars when a refresh was asked for meanwhile.
   void BeginScrollBarsUpdate();
   void EndScrollBarsUpdate();
+  // The same lock under the names the grid's controllers use.
+  void LockScrollBars() { BeginScrollBarsUpdate(); }
+  void UnlockScrollBars() { EndScrollBarsUpdate(); }
   void CreateScrollParts();
   void DestroyScrollParts();
   void SyncScrollPartsExistence();

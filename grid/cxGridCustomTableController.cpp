@@ -556,9 +556,9 @@ void TcxCustomGridTableController::MakeRecordVisible(TcxCustomGridRecord* record
   if (visible == 0) return;
   if (row < topRecordIndex_ + visible) return;
   TcxGridSite* site = Site();
-  if (site) site->BeginScrollBarsUpdate();
+  if (site) site->LockScrollBars();
   Finally unlock{[&] {
-    if (site) site->EndScrollBarsUpdate();
+    if (site) site->UnlockScrollBars();
   }};
   // One measured page ending at the record sets the top; a few more steps only when a
   // record partly shown still leaves it outside (bounded whatever the record count).

@@ -296,6 +296,27 @@ TEST_F(ControlBarsTest, LockDefersRefreshToTheLastUnlock) {
   EXPECT_TRUE(c->VerticalBar()->Visible());
 }
 
+TEST_F(ControlBarsTest, TheLockForgetsEarlierRequestsAndIgnoresAnUnmatchedUnlock) {
+  auto* c = MakeControl();
+  c->ContentHeight = 100;
+  c->RefreshScrollBars();
+  // A refresh asked for under one lock runs at its unlock and is not asked again by the next.
+  c->LockScrollBars();
+  c->RefreshScrollBars();
+  c->UnlockScrollBars();
+  c->ContentHeight = 900;
+  c->LockScrollBars();
+  c->UnlockScrollBars();
+  EXPECT_FALSE(c->VerticalBar()->Visible());
+  // An unlock without a lock leaves the count at 0: the next lock still holds a refresh back.
+  c->UnlockScrollBars();
+  c->LockScrollBars();
+  c->RefreshScrollBars();
+  EXPECT_FALSE(c->VerticalBar()->Visible());
+  c->UnlockScrollBars();
+  EXPECT_TRUE(c->VerticalBar()->Visible());
+}
+
 TEST_F(ControlBarsTest, PagesOf32768OrMoreNeverStepBackwards) {
   auto* c = MakeControl();
   for (Integer page : {32767, 32768, 40000, 65536}) {
