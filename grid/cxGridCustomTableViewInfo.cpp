@@ -24,6 +24,7 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridRecordsPainter)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableViewInfo)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableViewInfoCache)
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTablePainter)
+KORVAN_IMPLEMENT_CLASS(TcxCustomGridPartPainter)
 
 namespace {
 const TcxResourceStringRec scxGridNoDataInfoText{"scxGridNoDataInfoText", "<No data to display>"};
@@ -38,6 +39,10 @@ struct TRecordPainterRegistration {
     RegisterGridCellPainterFactory(TcxCustomGridRecordPainter::StaticClass(),
                                    [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) -> TcxCustomGridCellPainter* {
                                      return new TcxCustomGridRecordPainter(c, v);
+                                   });
+    RegisterGridCellPainterFactory(TcxCustomGridPartPainter::StaticClass(),
+                                   [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) -> TcxCustomGridCellPainter* {
+                                     return new TcxCustomGridPartPainter(c, v);
                                    });
     RegisterGridCellPainterFactory(TcxNavigatorSitePainter::StaticClass(),
                                    [](TcxCanvas* c, TcxCustomGridCellViewInfo* v) -> TcxCustomGridCellPainter* {
@@ -117,6 +122,10 @@ void TcxCustomGridPartViewInfo::CalculateShown() {
   TRect r;
   GetLayoutBounds(r);
   CalculateInRect(r);
+}
+
+TcxCustomGridCellPainterClass TcxCustomGridPartViewInfo::GetPainterClass() {
+  return TcxCustomGridPartPainter::StaticClass();
 }
 
 bool TcxCustomGridPartViewInfo::HasCustomDrawBackground() {

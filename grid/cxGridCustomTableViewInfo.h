@@ -66,12 +66,22 @@ class TcxCustomGridPartViewInfo : public TcxCustomGridViewCellViewInfo {
   // Whether the part is shown in this calculation.
   virtual bool IsPartVisible() { return false; }
   TClass GetHitTestClass() override { return TcxGridViewNoneHitTest::StaticClass(); }
+  TcxCustomGridCellPainterClass GetPainterClass() override;
   bool HasCustomDrawBackground() override;
   bool CustomDrawBackground(TcxCanvas* canvas) override;
 
  private:
   Integer height_ = 0;
   bool registered_ = false;
+};
+
+// The painter of a part: the plain cell painter, and the base of the parts' own painters
+// (the filter box bar's, the column containers').
+class TcxCustomGridPartPainter : public TcxCustomGridCellPainter {
+  KORVAN_CLASS(TcxCustomGridPartPainter, TcxCustomGridCellPainter)
+
+ public:
+  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
 };
 
 class TcxGridFilterButtonsViewInfo;

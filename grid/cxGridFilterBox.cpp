@@ -359,7 +359,7 @@ void TcxGridFilterPainter::DrawText() {
   const bool underline = bar->IsHotTrackable() && bar->State() != gcsNone && font &&
                          !font->Style().Contains(fsUnderline);
   if (!underline) {
-    TcxCustomGridCellPainter::DrawText();
+    TcxCustomGridPartPainter::DrawText();
     return;
   }
   const TFontStyles saved = font->Style();
@@ -367,11 +367,11 @@ void TcxGridFilterPainter::DrawText() {
   styles.Include(fsUnderline);
   font->SetStyle(styles);
   Finally restore{[&] { font->SetStyle(saved); }};
-  TcxCustomGridCellPainter::DrawText();
+  TcxCustomGridPartPainter::DrawText();
 }
 
 void TcxGridFilterPainter::DrawContent() {
-  TcxCustomGridCellPainter::DrawContent();
+  TcxCustomGridPartPainter::DrawContent();
   static_cast<TcxGridFilterViewInfo*>(ViewInfo())->ButtonsViewInfo()->Paint(Canvas());
 }
 

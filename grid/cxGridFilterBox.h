@@ -194,11 +194,11 @@ class TcxGridFilterButtonsViewInfo : public TObject {
 
 // ---- painters ----------------------------------------------------------------------------------------------
 
-class TcxGridFilterPainter : public TcxCustomGridCellPainter {
-  KORVAN_CLASS(TcxGridFilterPainter, TcxCustomGridCellPainter)
+class TcxGridFilterPainter : public TcxCustomGridPartPainter {
+  KORVAN_CLASS(TcxGridFilterPainter, TcxCustomGridPartPainter)
 
  public:
-  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  using TcxCustomGridPartPainter::TcxCustomGridPartPainter;
   void DrawText() override;
   void DrawContent() override;
   // The rows painted after the bar stay out of it (a partly shown last row reaches into it).

@@ -740,9 +740,9 @@ void TcxGridColumnContainerPainter::DrawContent() {
   canvas->IntersectClip(ViewInfo()->Bounds);
   if (Container()->PaintsItemsFirst()) {
     DrawItems();
-    TcxCustomGridCellPainter::DrawContent();
+    TcxCustomGridPartPainter::DrawContent();
   } else {
-    TcxCustomGridCellPainter::DrawContent();
+    TcxCustomGridPartPainter::DrawContent();
     DrawItems();
   }
 }

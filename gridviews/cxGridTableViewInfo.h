@@ -653,11 +653,11 @@ class TcxGridIndicatorViewInfo : public TcxCustomGridViewCellViewInfo {
 
 // ---- painters ----------------------------------------------------------------------------------------
 
-class TcxGridColumnContainerPainter : public TcxCustomGridCellPainter {
-  KORVAN_CLASS(TcxGridColumnContainerPainter, TcxCustomGridCellPainter)
+class TcxGridColumnContainerPainter : public TcxCustomGridPartPainter {
+  KORVAN_CLASS(TcxGridColumnContainerPainter, TcxCustomGridPartPainter)
 
  public:
-  using TcxCustomGridCellPainter::TcxCustomGridCellPainter;
+  using TcxCustomGridPartPainter::TcxCustomGridPartPainter;
   TcxGridColumnContainerViewInfo* Container() const {
     return static_cast<TcxGridColumnContainerViewInfo*>(ViewInfo());
   }
