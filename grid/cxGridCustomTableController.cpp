@@ -968,6 +968,7 @@ void TcxCustomGridTableController::CheckFocusedRecordSelectionWhenExit(TcxCustom
 void TcxCustomGridTableController::ItemRemoved(TcxCustomGridTableItem* item) {
   if (editingController_->EditingItem() == item) editingController_->HideEdit(false);
   if (focusedItem_ == item) focusedItem_ = nullptr;
+  if (MovingItem == item) MovingItem = nullptr;
   if (GetIncSearchedItem() == item) CancelIncSearching();
   if (TableView()->TableOptionsBehavior()->IncSearchItem() == item) TableView()->TableOptionsBehavior()->SetIncSearchItem(nullptr);
 }

@@ -142,6 +142,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void SetTopRecordIndexChecked(Integer value);
   Integer VisibleRecordCount() const;
   TcxCustomGridTableController* GetMasterController() const;
+  // The item being dragged to another place, from its drag's start to its end (null
+  // otherwise; an item that leaves the view is forgotten).
+  TcxCustomGridTableItem* MovingItem = nullptr;
 
   // Flags read by cells and the editing controller.
   bool AllowCheckEdit = true;

@@ -193,8 +193,8 @@ void TcxGridCardRowMovingObject::MoveRow() {
   Row()->SetIndex(index);
 }
 
-void TcxGridCardRowMovingObject::BeforeFinishDrag(bool accepted) {
-  TcxCustomGridTableItemMovingObject::BeforeFinishDrag(accepted);
+void TcxGridCardRowMovingObject::EndDrag(bool accepted) {
+  TcxCustomGridTableItemMovingObject::EndDrag(accepted);
   if (auto* controller = dynamic_cast<TcxGridCardViewController*>(Controller())) controller->SetScrollDirection(0);
   TcxGridCardViewRow* row = Row();
   if (!accepted || !row) return;

@@ -45,7 +45,14 @@ void TcxCustomGridTableItemMovingObject::CheckDestinationArea(Integer& areaKind)
 void TcxCustomGridTableItemMovingObject::StartDrag() {
   if (auto* form = dynamic_cast<TcxCustomGridTableCustomizationForm*>(Controller()->CustomizationForm()))
     form->ActivatePage(form->ItemsPage());
-  TcxCustomGridMovingObject::StartDrag();
+  if (TcxCustomGridTableController* controller = GetTableController())
+    controller->MovingItem = dynamic_cast<TcxCustomGridTableItem*>(SourceItem);
+  TcxCustomGridTableMovingObject::StartDrag();
+}
+
+void TcxCustomGridTableItemMovingObject::EndDrag(bool accepted) {
+  TcxCustomGridTableMovingObject::BeforeFinishDrag(accepted);
+  if (TcxCustomGridTableController* controller = GetTableController()) controller->MovingItem = nullptr;
 }
 
 TcxCustomGridItemsListBox* TcxCustomGridTableItemMovingObject::GetCustomizationListBox() {
@@ -193,8 +200,8 @@ void TcxGridColumnHeaderMovingObject::MoveInHeader() {
   Column()->SetIndex(index);
 }
 
-void TcxGridColumnHeaderMovingObject::BeforeFinishDrag(bool accepted) {
-  TcxCustomGridTableItemMovingObject::BeforeFinishDrag(accepted);
+void TcxGridColumnHeaderMovingObject::EndDrag(bool accepted) {
+  TcxCustomGridTableItemMovingObject::EndDrag(accepted);
   TcxGridColumn* column = Column();
   if (!accepted || !column) return;
   TcxGridTableView* view = TableView();

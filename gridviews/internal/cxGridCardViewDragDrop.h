@@ -47,7 +47,7 @@ class TcxGridCardRowMovingObject : public TcxCustomGridTableItemMovingObject {
   bool IsDestinationChange() override;
   void GetDestinationArea(const TPoint& p, Integer& areaKind, std::unique_ptr<TcxGridItemContainerZone>& zone) override;
   void MoveDrag(const TPoint& p, bool& accepted) override;
-  void BeforeFinishDrag(bool accepted) override;
+  void EndDrag(bool accepted) override;
 
  private:
   TcxGridCardViewInfo* CardOf(TcxCustomGridRecord* record);

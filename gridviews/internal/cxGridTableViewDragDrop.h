@@ -44,8 +44,14 @@ class TcxCustomGridTableItemMovingObject : public TcxCustomGridTableMovingObject
   virtual void CheckDestinationArea(Integer& areaKind);
   virtual bool IsDestinationChange() = 0;
   void MoveDrag(const TPoint& p, bool& accepted) override;
-  // With the customization form open, the drag shows its items page.
+  // With the customization form open, the drag shows its items page; the table controller's
+  // moving item is the dragged item until EndDrag.
   void StartDrag() override;
+  // The end of an item's drag, accepted or not: the base's end (image and arrows go), then the
+  // table controller's moving item is cleared; descendants apply their drop after it.
+  virtual void EndDrag(bool accepted);
+  // An item moving object ends its drag in EndDrag.
+  void BeforeFinishDrag(bool accepted) final { EndDrag(accepted); }
   bool IsDraggedFromCustomizationForm() override { return SourceItemContainerKind == ickCustomizationForm; }
   TcxCustomGridItemsListBox* GetCustomizationListBox() override;
 
@@ -63,7 +69,7 @@ class TcxGridColumnHeaderMovingObject : public TcxCustomGridTableItemMovingObjec
   TcxGridTableViewInfo* TableViewInfo() const { return static_cast<TcxGridTableViewInfo*>(ViewInfo()); }
 
   TcxCustomGridDragAndDropObject* InitDrag(const TPoint& p, TcxCustomGridHitTest* hitTest) override;
-  void BeforeFinishDrag(bool accepted) override;
+  void EndDrag(bool accepted) override;
   bool CanRemove() override;
   TRect CalculateDestinationPoints() override;
   TRect GetArrowAreaBounds() override;

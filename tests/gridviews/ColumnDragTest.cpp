@@ -113,6 +113,9 @@ TEST_F(ColumnDragFixture, DragScriptsMoveGroupUngroupAndHideColumns) {
     DragTo(v, from, to, [&] {
       auto* moving = dynamic_cast<TcxCustomGridMovingObject*>(v->Site()->DragOperation());
       ASSERT_NE(moving, nullptr);
+      // The controller knows the column on the move while its drag runs.
+      EXPECT_NE(v->GetController()->MovingItem, nullptr);
+      EXPECT_EQ(v->GetController()->MovingItem, moving->SourceItem);
       EXPECT_TRUE(moving->ImageShown());
       EXPECT_EQ(moving->ArrowsShown(), m.arrows);
       if (m.arrows) {
@@ -122,6 +125,7 @@ TEST_F(ColumnDragFixture, DragScriptsMoveGroupUngroupAndHideColumns) {
       }
       if (m.esc) S().PressKey(VK_ESCAPE);
     });
+    EXPECT_EQ(v->GetController()->MovingItem, nullptr);
     for (Integer i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
       TcxGridColumn* c = cols[i];
