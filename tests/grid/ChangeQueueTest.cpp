@@ -3,6 +3,7 @@
 // the queue runs, a raising change, lock, unlock and cancel).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -90,8 +91,25 @@ KORVAN_IMPLEMENT_CLASS(TTestChange)
 
 namespace {
 
+struct TCompactionCase {
+  std::vector<std::string> queued;
+  std::vector<std::string> executed;
+};
+
 class ChangeQueueTest : public GridFixture {
  protected:
+  // Queues the case's changes (made by `make`) in one bracket and checks what ran.
+  void ExpectRun(const TCompactionCase& c, const std::function<TcxCustomGridChange*(const std::string&)>& make) {
+    gRun.clear();
+    grid_->BeginUpdate();
+    for (const std::string& q : c.queued) grid_->AddChange(make(q));
+    EXPECT_TRUE(gRun.empty());
+    grid_->EndUpdate();
+    std::ostringstream q;
+    for (auto& s : c.queued) q << s << ' ';
+    EXPECT_EQ(gRun, c.executed) << q.str();
+    EXPECT_EQ(grid_->QueuedChangeCount(), 0);
+  }
   void SetUp() override {
     GridFixture::SetUp();
     a_ = AddView(nullptr, "A");
@@ -129,11 +147,6 @@ class ChangeQueueTest : public GridFixture {
   TTestView *a_ = nullptr, *b_ = nullptr, *c_ = nullptr;
 };
 
-struct TCompactionCase {
-  std::vector<std::string> queued;
-  std::vector<std::string> executed;
-};
-
 TEST_F(ChangeQueueTest, ALockedBatchRunsCompacted) {
   const TCompactionCase cases[] = {
       {{"L:A", "L:A"}, {"L:A"}},                                 // duplicates run once
@@ -156,17 +169,7 @@ TEST_F(ChangeQueueTest, ALockedBatchRunsCompacted) {
       {{"S:A/u", "S:A/k"}, {"S:A/u", "S:A/k"}},                  // different KeepMaster: both
       {{"L:C", "R:C@5", "L:A", "S:C", "R:A@7"}, {"L:A", "S:C"}},  // mixed, order kept
   };
-  for (const TCompactionCase& c : cases) {
-    gRun.clear();
-    grid_->BeginUpdate();
-    for (const std::string& q : c.queued) grid_->AddChange(Make(q));
-    EXPECT_TRUE(gRun.empty());
-    grid_->EndUpdate();
-    std::ostringstream q;
-    for (auto& s : c.queued) q << s << ' ';
-    EXPECT_EQ(gRun, c.executed) << q.str();
-    EXPECT_EQ(grid_->QueuedChangeCount(), 0);
-  }
+  for (const TCompactionCase& c : cases) ExpectRun(c, [this](const std::string& text) { return Make(text); });
 }
 
 TEST_F(ChangeQueueTest, RecordRepaintsRunCompacted) {
@@ -201,16 +204,7 @@ TEST_F(ChangeQueueTest, RecordRepaintsRunCompacted) {
       {{"C:D#1", "S:E"}, {"C:D#1", "S:E"}},
       {{"C:D#1", "L:*"}, {"C:D#1", "L:*"}},                               // nor the whole grid's layout
   };
-  for (const TCompactionCase& c : cases) {
-    gRun.clear();
-    grid_->BeginUpdate();
-    for (const std::string& q : c.queued) grid_->AddChange(make(q));
-    EXPECT_TRUE(gRun.empty());
-    grid_->EndUpdate();
-    std::ostringstream q;
-    for (auto& s : c.queued) q << s << ' ';
-    EXPECT_EQ(gRun, c.executed) << q.str();
-  }
+  for (const TCompactionCase& c : cases) ExpectRun(c, make);
 }
 
 TEST_F(ChangeQueueTest, LockUnlockAndCancel) {
