@@ -309,7 +309,9 @@ void TcxCustomGridTableView::RecordChanged(Integer) {
 }
 
 void TcxCustomGridTableView::DataChanged() {
-  if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->DropDragHighlightedRecord();
+  // The data change frees every record wrapper.
+  if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller()))
+    controller->DropDragHighlightedRecord();
   for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
   AddChange(new TcxGridDataChange(this));
 }
