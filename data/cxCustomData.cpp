@@ -1115,9 +1115,7 @@ bool TcxCustomDataController::IsNewItemRecord(int recordIndex) {
 
 void TcxCustomDataController::NotifyDataChanged() {
   Finally reset{[this] { ResetDataChangeInfo(); }};
-  Byte kind = dataChangeKind_;
-  if (kind == dckValue && dataChangeItem_ == -1) kind = dckRecord;
-  if (kind < dckAdded && dataChangeRecord_ == -1 && !IsNewItemRecord(dataChangeRecord_)) kind = dckAll;
+  const Byte kind = DeliveredDataChangeKind(dataChangeKind_, dataChangeItem_, dataChangeRecord_);
   dataChangeKind_ = kind;
   NotifyControl(new TcxDataChangedInfo(kind, dataChangeItem_, dataChangeRecord_));
   DoDataChanged();
@@ -1155,26 +1153,37 @@ void TcxCustomDataController::RemoveDataChangedListener(TObject* object) {
     }
 }
 
+Byte TcxCustomDataController::DeliveredDataChangeKind(Byte kind, int itemIndex, int recordIndex) {
+  if (kind == dckValue && itemIndex == -1) kind = dckRecord;
+  if (kind < dckAdded && recordIndex == -1 && !IsNewItemRecord(recordIndex)) kind = dckAll;
+  return kind;
+}
+
 void TcxCustomDataController::DataChanged(Byte kind, int itemIndex, int recordIndex) {
-  // Merge the new change into the pending description. A pending change of several records
-  // (added, deleted or everything) stays that wide: a later value change must not make the
-  // owner believe that only one value changed.
-  bool recordPending = dataChangeSet_ && (dataChangeRecord_ != -1 || IsNewItemRecord(dataChangeRecord_));
-  if (dataChangeSet_ && dataChangeKind_ >= dckAdded && kind < dckAdded) {
-    // keep the wide kind
-  } else if (dataChangeSet_ && ((dataChangeKind_ == dckAdded && kind == dckDeleted) ||
-                                (dataChangeKind_ == dckDeleted && kind == dckAdded) ||
-                                (dataChangeKind_ == dckAll))) {
-    dataChangeKind_ = dckAll;
-  } else if (recordPending && recordIndex != dataChangeRecord_) {
-    dataChangeKind_ = dckAll;
-  } else if (!dataChangeSet_ || kind != dckValue || dataChangeItem_ == -1 || itemIndex == dataChangeItem_) {
-    dataChangeKind_ = kind;
-  } else {
-    dataChangeKind_ = dckRecord;
-    itemIndex = -1;
+  // Merge the new change into the pending description, which never names less than what
+  // changed (an owner may refresh only what it names): values of one item of one record stay
+  // a value change, other values of that record make a record change, which further values
+  // of it leave as it is; a change of another record or of an unknown one makes a change of
+  // everything, until it is delivered. A pending change of several records (added, deleted)
+  // stays that wide when changes of single records follow; added and deleted are everything.
+  Byte merged = kind;
+  if (dataChangeSet_) {
+    const Byte pending = DeliveredDataChangeKind(dataChangeKind_, dataChangeItem_, dataChangeRecord_);
+    if (pending == dckAll || kind == dckAll) {
+      merged = dckAll;
+    } else if (pending >= dckAdded || kind >= dckAdded) {
+      merged = (kind < dckAdded || kind == pending) ? pending : Byte(dckAll);
+    } else if (recordIndex != dataChangeRecord_) {
+      merged = dckAll;
+    } else if (pending == dckValue && kind == dckValue && itemIndex == dataChangeItem_) {
+      merged = dckValue;
+    } else {
+      merged = dckRecord;
+      itemIndex = -1;
+    }
   }
-  bool wide = dataChangeKind_ == dckAdded || dataChangeKind_ == dckDeleted;
+  dataChangeKind_ = merged;
+  const bool wide = merged == dckAdded || merged == dckDeleted;
   dataChangeItem_ = wide ? -1 : itemIndex;
   dataChangeRecord_ = wide ? -1 : recordIndex;
   dataChangeSet_ = true;

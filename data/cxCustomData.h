@@ -2124,6 +2124,9 @@ class TcxCustomDataController : public TPersistent {
   void DoDeleteFocused();
   void DispatchChanges();
   void NotifyDataChanged();
+  // The kind a data-change description is delivered as: a value change without an item is a
+  // change of its record, a change of a record that names none is a change of everything.
+  Byte DeliveredDataChangeKind(Byte kind, int itemIndex, int recordIndex);
   void NotifyFocusChanged();
   void NotifySelectionChanged();
   void ResetDataChangeInfo();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "DataControllerFixture.h"
@@ -69,10 +70,28 @@ TEST(DataControllerChanges, MergesDataChangesInsideOneBracket) {
       {"append then value", [](auto& c) { int r = c.AppendRecord(); c.SetValue(r, 0, 5); }, "Data(2,-1,-1)"},
       {"delete then value", [](auto& c) { c.DeleteRecord(0); c.SetValue(0, 0, 5); }, "Data(3,-1,-1)"},
       {"append then delete", [](auto& c) { c.AppendRecord(); c.DeleteRecord(0); }, "Data(4,-1,-1)"},
+      {"value then append", [](auto& c) { c.SetValue(1, 0, 1); c.AppendRecord(); }, "Data(4,-1,-1)"},
+      {"value, then its record", [](auto& c) { c.SetValue(1, 0, 1); c.DataChanged(dckRecord, -1, 1); }, "Data(1,-1,1)"},
+      // A merged report never names less than what changed: once a record changed as a whole
+      // (several of its values, or posted), more values of it leave it a record change; a
+      // change of an unknown record is a change of everything until it is delivered.
+      {"three items of one record", [](auto& c) { c.SetValue(1, 0, 1); c.SetValue(1, 1, 2); c.SetValue(1, 2, 3); },
+       "Data(1,-1,1)"},
+      {"two items, then the first again", [](auto& c) { c.SetValue(1, 0, 1); c.SetValue(1, 1, 2); c.SetValue(1, 0, 3); },
+       "Data(1,-1,1)"},
+      {"a record, then a value of it", [](auto& c) { c.DataChanged(dckRecord, -1, 1); c.SetValue(1, 0, 1); },
+       "Data(1,-1,1)"},
+      {"a value of no item, then a value", [](auto& c) { c.DataChanged(dckValue, -1, 1); c.SetValue(1, 0, 1); },
+       "Data(1,-1,1)"},
+      {"an unknown record, then a value", [](auto& c) { c.DataChanged(dckRecord, -1, -1); c.SetValue(1, 0, 1); },
+       "Data(4,0,1)"},
+      {"a record copied, then a value of another",
+       [](auto& c) { c.LoadRecord(0, 1); c.SetValue(2, 0, 1); }, "Data(4,0,2)"},
       {"nothing", [](auto&) {}, ""},
   };
   for (const auto& tc : cases) {
     TLoggingController c;
+    c.AddTypedItem(kInt);
     c.AddTypedItem(kInt);
     c.AddTypedItem(kInt);
     c.SetRecordCount(3);
@@ -92,6 +111,85 @@ TEST(DataControllerChanges, MergesDataChangesInsideOneBracket) {
       EXPECT_EQ(data[0], tc.expected) << tc.name;
       EXPECT_EQ(fired, 1) << tc.name;
     }
+  }
+}
+
+namespace {
+
+// An owner that trusts the data-change reports, as a view repainting only what changed would:
+// it shows a copy of every value and reads again only what a report names (one value, one
+// record, or everything).
+class TReportTrustingController : public TLoggingController {
+ public:
+  void UpdateControl(TcxUpdateControlInfo* info) override {
+    TLoggingController::UpdateControl(info);
+    auto* d = dynamic_cast<TcxDataChangedInfo*>(info);
+    if (d == nullptr) return;
+    for (int r = 0; r < GetRecordCount(); ++r)
+      for (int i = 0; i < GetItemCount(); ++i)
+        if (d->Kind >= dckAdded || (d->RecordIndex == r && (d->Kind == dckRecord || d->ItemIndex == i)))
+          shown_[{r, i}] = GetDisplayText(r, i);
+  }
+  // The values shown that are not the stored ones, as "record:item".
+  std::vector<String> Stale() {
+    std::vector<String> out;
+    for (int r = 0; r < GetRecordCount(); ++r)
+      for (int i = 0; i < GetItemCount(); ++i)
+        if (shown_[{r, i}] != GetDisplayText(r, i)) out.push_back(Format("%d:%d", {r, i}));
+    return out;
+  }
+
+ private:
+  std::map<std::pair<int, int>, String> shown_;
+};
+
+}  // namespace
+
+// Several changes inside one bracket reach the owner as one report; an owner that refreshes
+// what it names showed old values when the report named less than what changed.
+TEST(DataControllerChanges, OwnerRefreshingWhatIsReportedShowsNoStaleValue) {
+  struct Case {
+    const char* name;
+    std::function<void(TReportTrustingController&)> act;
+  };
+  const Case cases[] = {
+      {"three values of one record",
+       [](auto& c) {
+         c.BeginUpdate();
+         c.SetValue(1, 0, 7);
+         c.SetValue(1, 1, 8);
+         c.SetValue(1, 2, 9);
+         c.EndUpdate();
+       }},
+      {"values typed and posted, then one more value of the record",
+       [](auto& c) {
+         c.BeginUpdate();
+         c.ChangeFocusedRecordIndex(1);
+         c.Edit();
+         c.SetEditValue(0, 7, 0);
+         c.SetEditValue(1, 8, 0);
+         c.Post();
+         c.SetValue(1, 2, 9);
+         c.EndUpdate();
+       }},
+      {"an edit cancelled, then a value of another record",
+       [](auto& c) {
+         c.ChangeFocusedRecordIndex(0);
+         c.Edit();
+         c.SetEditValue(0, 7, 0);
+         c.BeginUpdate();
+         c.Cancel();
+         c.SetValue(2, 0, 9);
+         c.EndUpdate();
+       }},
+  };
+  for (const Case& tc : cases) {
+    TReportTrustingController c;
+    for (int i = 0; i < 3; ++i) c.AddTypedItem(kInt);
+    c.Fill({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    ASSERT_TRUE(c.Stale().empty()) << tc.name;
+    tc.act(c);
+    EXPECT_EQ(c.Stale(), std::vector<String>{}) << tc.name;
   }
 }
 
