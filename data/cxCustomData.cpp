@@ -559,7 +559,10 @@ void TcxCustomDataProvider::ResetEditing() {
 }
 
 void TcxCustomDataProvider::DataChanged(Byte kind, int itemIndex, int recordIndex) {
-  if (notificationLockCount_ == 0) controller_->DataChanged(kind, itemIndex, recordIndex);
+  if (notificationLockCount_ == 0)
+    controller_->DataChanged(kind, itemIndex, recordIndex);
+  else
+    changedWhileLocked_ = true;
   if (dataChangedLocked_)
     EndChanging();
   else
@@ -1342,7 +1345,20 @@ void TcxCustomDataController::ClearData() {
     CheckFocusing();
   }
   Change({dccData});
+  // The load read whatever the provider was told of while it walked the records.
+  provider_->ForgetChangeWhileLocked();
   DataLoaded();
+}
+
+void TcxCustomDataController::DataLoaded() {
+  if (DetailMode() == 2) changes_ += dccDetailData;
+  // A walk that cancelled the data set's pending insert or edit held the lock when the data
+  // set reported it: that change reaches this controller now that the walk is over.
+  if (provider_->ChangedWhileLocked() && provider_->NotificationLockCount() == 0) {
+    provider_->ForgetChangeWhileLocked();
+    DataChanged(dckAll, -1, -1);
+  }
+  DoDataLoaded();
 }
 
 void TcxCustomDataController::LoadRecordsFromProvider() {

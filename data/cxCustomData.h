@@ -381,6 +381,11 @@ class TcxCustomDataProvider : public TObject {
   void SetSavedRecordIndex(int v) { savedRecordIndex_ = v; }
   int LocateCount() const { return locateCount_; }
   int NotificationLockCount() const { return notificationLockCount_; }
+  // A data change reported while the notification lock was held (the walk holding it cancelled
+  // the data set's pending edit, say): the controller takes it when the walk ends, unless the
+  // walk loaded the records, which read it.
+  bool ChangedWhileLocked() const { return changedWhileLocked_; }
+  void ForgetChangeWhileLocked() { changedWhileLocked_ = false; }
   bool DataChangedLocked() const { return dataChangedLocked_; }
   bool Activating() const { return activating_; }
   bool RecreatedFields() const { return recreatedFields_; }
@@ -407,6 +412,7 @@ class TcxCustomDataProvider : public TObject {
   bool inUpdateData_ = false;
   int locateCount_ = 0;
   int notificationLockCount_ = 0;
+  bool changedWhileLocked_ = false;
   bool modified_ = false;
   int savedRecordIndex_ = 0;
   bool inserting_ = false;
@@ -1764,10 +1770,7 @@ class TcxCustomDataController : public TPersistent {
   virtual void CopyStoredValue(TcxValueDef* def, int sourceRecord, int destRecord);
   virtual void ComponentRemoved(TComponent* component);
   virtual void UpdateStructure();
-  virtual void DataLoaded() {
-    if (DetailMode() == 2) changes_ += dccDetailData;
-    DoDataLoaded();
-  }
+  virtual void DataLoaded();
   virtual void UpdateFields();
   virtual void CheckFocusing();
   virtual bool NeedsRecordIDs() { return false; }

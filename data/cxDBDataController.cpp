@@ -637,6 +637,8 @@ void TcxDBDataController::ClearData() {
       CheckFocusing();
     }
     Change({dccData});
+    // The load read whatever the provider was told of while it walked the data set.
+    Provider()->ForgetChangeWhileLocked();
     DataLoaded();
   }
   DBProvider()->ClearPostLocate();

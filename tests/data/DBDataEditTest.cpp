@@ -164,6 +164,19 @@ TEST(DBDataEdit, AnotherControllersWalkPostsTypedValuesAndDropsEmptyEdits) {
   }
 }
 
+// A load walks the data set and abandons its pending untouched new record first: the load
+// reads the records without it, once.
+TEST(DBDataEdit, LoadWhileTheDataSetAppendsReadsTheRecordsOnce) {
+  EditScene s;
+  s.p.ds.Append();
+  ASSERT_EQ(s.c.RowCount(), 5);
+  const int loads = s.c.LoadCount();
+  s.c.UpdateItems(true);
+  EXPECT_EQ(s.p.ds.State(), dsBrowse);
+  EXPECT_EQ(s.c.LoadCount(), loads + 1);
+  EXPECT_EQ(s.c.Column(s.name), (std::vector<String>{"n1", "n2", "n3", "n4"}));
+}
+
 TEST(DBDataEdit, DeletesRemoveExactlyTheChosenDataSetRecords) {
   {
     EditScene s(6);

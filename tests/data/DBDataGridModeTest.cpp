@@ -167,6 +167,21 @@ TEST(DBDataGridMode, SelectingAllRecordsOutsideTheWindow) {
   EXPECT_EQ(s.c.GetSelectedRowIndex(42), 42);
 }
 
+// Selecting every record walks the data set, which abandons a pending untouched new record.
+// The data set's report of that change came while the walk held the notification lock and was
+// dropped: the window kept an empty row for the record that was gone.
+TEST(DBDataGridMode, SelectingAllWhileTheDataSetAppendsLeavesNoRowOfTheAbandonedRecord) {
+  GridScene s(30);
+  s.c.SetMultiSelect(true);
+  s.p.ds.Append();
+  ASSERT_EQ(s.c.RowCount(), 31) << "the new record is shown";
+  s.c.SelectAll();
+  EXPECT_EQ(s.p.ds.State(), dsBrowse);
+  EXPECT_EQ(s.c.RowCount(), 30);
+  EXPECT_EQ(s.Last(), "30");
+  EXPECT_EQ(s.c.CountSelectedRows(), 30);
+}
+
 TEST(DBDataGridMode, RangeSelectionGrowsAndShrinksAtItsFreeEnd) {
   GridScene s(50, 20);
   s.c.SetMultiSelect(true);
