@@ -20,9 +20,10 @@
 // innermost panel again makes the zones of the tree once each way (each level the change
 // passed rebuilt the zones of its subtree: 140 ms at 99 levels, 7 to 10 ms now).
 // Loading a layout of 10,000 panel sections the form lacks (docked into the site's client
-// area, or as the tabs of one tab container) against 1,000: per panel within 4x (every section
-// read scanned the store's sections, every panel inserted realigned the panels before it, and
-// each tab's frame counted the container's children: the load took minutes).
+// area, as the tabs of one tab container, to one side of the site, or to each side in turn
+// and the client area) against 1,000: per panel within 4x (every section read scanned the
+// store's sections, every panel inserted realigned the panels before it, and each tab's frame
+// counted the container's children: the load took minutes).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -266,9 +267,22 @@ void BM_HideAndShowInnermostPanel(benchmark::State& state) {
 BENCHMARK(BM_HideAndShowInnermostPanel)->Arg(10)->Arg(dxMaxLayoutNesting - 1)->Unit(benchmark::kMillisecond);
 
 // A layout listing N panel sections that a form with only a dock site lacks: docked into the
-// site's client area, or the tabs of one tab container in it. Each load goes to a new form,
-// so it creates the N panels.
-enum class TPanelsShape { Client, Tabs };
+// site's client area, the tabs of one tab container in it, docked to one side of the site, or
+// to each side in turn and its client area. Each load goes to a new form, so it creates the N
+// panels.
+enum class TPanelsShape { Client, Tabs, Left, Top, Right, Bottom, Mixed };
+
+TdxDockingType PanelDockType(TPanelsShape shape, int i) {
+  static const TdxDockingType mixed[] = {dtLeft, dtTop, dtClient, dtRight, dtBottom};
+  switch (shape) {
+    case TPanelsShape::Left: return dtLeft;
+    case TPanelsShape::Top: return dtTop;
+    case TPanelsShape::Right: return dtRight;
+    case TPanelsShape::Bottom: return dtBottom;
+    case TPanelsShape::Mixed: return mixed[i % 5];
+    default: return dtClient;
+  }
+}
 
 TMemIniFile* ManyPanelsLayout(TPanelsShape shape, int count) {
   static std::map<std::pair<TPanelsShape, int>, std::unique_ptr<TMemIniFile>> layouts;
@@ -292,7 +306,7 @@ TMemIniFile* ManyPanelsLayout(TPanelsShape shape, int count) {
   } else {
     section(0, "TdxDockSite", "Site", count, 1, dtNone);
   }
-  for (int i = 0; i < count; ++i) section(first + i, "TdxDockPanel", "P" + IntToStr(i), 0, 0, dtClient);
+  for (int i = 0; i < count; ++i) section(first + i, "TdxDockPanel", "P" + IntToStr(i), 0, 0, PanelDockType(shape, i));
   return layout.get();
 }
 
@@ -326,6 +340,19 @@ BENCHMARK(BM_LoadClientPanelsTheFormLacks)->Arg(1000)->Arg(10000)->Unit(benchmar
 
 void BM_LoadTabPanelsTheFormLacks(benchmark::State& state) { LoadPanelsTheFormLacks(state, TPanelsShape::Tabs); }
 BENCHMARK(BM_LoadTabPanelsTheFormLacks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Docked to a side, each panel goes first along its edge: aligned one by one, each moved all
+// those before it (3,000 took about 3 s); the load holds the site's alignment and aligns once.
+void BM_LoadSidePanelsTheFormLacks(benchmark::State& state) {
+  static const TPanelsShape shapes[] = {TPanelsShape::Left, TPanelsShape::Top, TPanelsShape::Right,
+                                        TPanelsShape::Bottom, TPanelsShape::Mixed};
+  static const char* const names[] = {"left", "top", "right", "bottom", "mixed with the client area"};
+  state.SetLabel(names[state.range(1)]);
+  LoadPanelsTheFormLacks(state, shapes[state.range(1)]);
+}
+BENCHMARK(BM_LoadSidePanelsTheFormLacks)
+    ->ArgsProduct({{1000, 10000}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

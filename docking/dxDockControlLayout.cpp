@@ -40,16 +40,21 @@ bool IsCreatedSite(TdxCustomDockControl* c) {
          dynamic_cast<TdxFloatDockSite*>(c);
 }
 
-// Reads the `count` children that `section` names into `parent`. The parent's alignment is
-// held over each run of children not docked to a side: every insertion realigned all the
-// children before it (10,000 client-docked panels took minutes), and the client area takes
-// them all alike, so one alignment after the run places them as the insertions did. A child
-// docked to a side is aligned when it is inserted, the last one first along its edge.
+// Reads the `count` children that `section` names into `parent`, its alignment held over all
+// of them: each insertion realigned all the children before it (10,000 panels took minutes).
+// The hold keeps the order in which they asked for alignment, so the release places a child
+// docked to a side first along its edge, the last first, as aligning each insertion did. Runs
+// of children not docked to a side are held once more and aligned after the run, as they were
+// before the whole read was held: where the held order could come out otherwise than aligning
+// one by one (a child of no length), the hold aligns at each request, and those runs then
+// still align once.
 void ReadChildren(TCustomIniFile* s, TCustomForm* form, const String& section, Integer count,
                   TdxCustomDockControl* parent) {
+  parent->DisableAlignInRequestOrder();
   bool held = false;
   Finally release{[&] {
     if (held) parent->EnableAlign();
+    parent->EnableAlign();
   }};
   for (Integer i = 0; i < count; ++i) {
     const String child = s->ReadString(section, "Children" + IntToStr(i), "");

@@ -237,6 +237,7 @@ TPoint TControl::ClientToParent(TPoint pt, TWinControl* parent) {
 }
 
 void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
+  if (parent_) parent_->PlaceAsRequested(this);
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
@@ -284,6 +285,7 @@ TPoint TControl::ClientOrigin() {
 
 void TControl::SetAlign(TAlign v) {
   if (v == align_) return;
+  if (parent_) parent_->PlaceAsRequested(this);
   TAlign old = align_;
   align_ = v;
   anchors_ = (v == alNone || v == alCustom) ? TAnchors{akLeft, akTop}
@@ -337,6 +339,7 @@ void TControl::Resize() {
 void TControl::SetVisible(bool v) {
   if (v == visible_) return;
   VisibleChanging();
+  if (!v && parent_) parent_->PlaceAsRequested(this);
   visible_ = v;
   Perform(CM_VISIBLECHANGED, v);
   NotifyDockHost(this, CM_VISIBLECHANGED);
@@ -923,6 +926,7 @@ void TWinControl::InsertControl(TControl* c) {
 void TWinControl::RemoveControl(TControl* c) {
   auto it = std::find(controls_.begin(), controls_.end(), c);
   if (it == controls_.end()) return;
+  PlaceAsRequested(c);
   Perform(CM_CONTROLCHANGE, reinterpret_cast<NativeUInt>(c), 0);
   if (auto* w = dynamic_cast<TWinControl*>(c)) {
     if (TCustomForm* f = GetParentForm(this)) f->DefocusControl(w, true);
@@ -1126,17 +1130,55 @@ void TWinControl::SetParentBackground(bool v) {
 
 void TWinControl::DisableAlign() { ++alignLevel_; }
 
+namespace {
+// Stamps of the requests made under ordered holds: later requests have larger ones.
+UInt64 alignRequests = 0;
+
+bool IsSideAlign(TAlign a) { return a == alTop || a == alBottom || a == alLeft || a == alRight; }
+}  // namespace
+
+void TWinControl::DisableAlignInRequestOrder() {
+  if (alignLevel_++ > 0) return;  // inside another hold the requests wait unordered
+  alignOrder_ = {true, true, alignRequests, 0};
+  for (TControl* c : controls_)
+    if (!KeepsRequestOrder(c)) {
+      alignOrder_.recording = false;
+      break;
+    }
+}
+
 void TWinControl::EnableAlign() {
-  if (--alignLevel_ == 0 && controlState_.Contains(csAlignmentNeeded)) Realign();
+  --alignLevel_;
+  if (alignLevel_ == 0 && alignOrder_.held) {
+    // The children that asked go first along their edges, the last first.
+    const TAlignOrder order = alignOrder_;
+    alignOrder_ = {};
+    if (!controlState_.Contains(csAlignmentNeeded)) return;
+    if (order.recording) alignFirstAfter_ = order.from;
+    Finally clear{[&] { alignFirstAfter_ = kNoneAsked; }};
+    Realign();
+    return;
+  }
+  // An inner hold released under an ordered one: its alignment is a request to that one.
+  if ((alignLevel_ == 0 || (alignLevel_ == 1 && alignOrder_.held)) && controlState_.Contains(csAlignmentNeeded))
+    Realign();
 }
 
 void TWinControl::Realign() { AlignControl(nullptr); }
 
 void TWinControl::AlignControl(TControl* c) {
-  if (alignLevel_ > 0 || IsLoading() || ComponentState().Contains(csDestroying)) {
+  const bool ordered = alignLevel_ == 1 && alignOrder_.held;  // the ordered hold alone
+  if (IsLoading() || ComponentState().Contains(csDestroying) || (alignLevel_ > 0 && !ordered)) {
     controlState_ += csAlignmentNeeded;
     return;
   }
+  if (ordered)
+    TakeOrderedRequest(c);
+  else
+    AlignNow(c);
+}
+
+void TWinControl::AlignNow(TControl* c) {
   ++alignLevel_;
   {
     Finally restore{[&] { --alignLevel_; }};
@@ -1144,6 +1186,55 @@ void TWinControl::AlignControl(TControl* c) {
     AlignControls(c, r);
   }
   controlState_ -= csAlignmentNeeded;
+}
+
+// A request under an ordered hold alone: stamped to be aligned at the release, or aligned at
+// once after the hold stopped keeping the order.
+void TWinControl::TakeOrderedRequest(TControl* c) {
+  if (!alignOrder_.recording) {
+    AlignNow(c);
+    return;
+  }
+  if (c) c->alignRequest_ = ++alignRequests;
+  controlState_ += csAlignmentNeeded;
+  if (KeepsRequestOrder(c)) return;
+  // Placed now as at each request so far, and from here on at each request.
+  alignOrder_.recording = false;
+  AlignRequestsFirst();
+}
+
+// Aligns now under the ordered hold, the children that asked under it first, the last first.
+void TWinControl::AlignRequestsFirst() {
+  alignFirstAfter_ = alignOrder_.from;
+  Finally clear{[&] { alignFirstAfter_ = kNoneAsked; }};
+  AlignNow(nullptr);
+}
+
+// Before a child placed by alignment changes under an ordered hold (its bounds set, hidden,
+// taken away, aligned otherwise) the children are placed as aligning at each request so far
+// did: the change starts from the bounds the child would have had (whether new bounds change
+// it, the length across its old edge that it keeps on a new one, where it stays when hidden).
+// Those placed keep their order at the release, by their requests or their positions alike.
+void TWinControl::PlaceAsRequested(TControl* c) {
+  if (!alignOrder_.held || !alignOrder_.recording || alignLevel_ != 1 || IsLoading() ||
+      ComponentState().Contains(csDestroying) || c->ComponentState().Contains(csDestroying))
+    return;
+  if (c->visible_ && c->align_ != alNone && c->align_ != alCustom) AlignRequestsFirst();
+}
+
+// Whether one alignment at the release still places the children as aligning at each request
+// would, with `c` (a child that asked, or none) counted. Aligned at each request, an edge keeps
+// its order while the positions along it grow strictly: every child but the last has a length,
+// and no position reaches the coordinate limit, where it would be clamped.
+bool TWinControl::KeepsRequestOrder(TControl* c) {
+  if (c && c->visible_ && IsSideAlign(c->align_)) {
+    const Integer length = c->align_ == alLeft || c->align_ == alRight ? c->width_ : c->height_;
+    if (length <= 0) return false;
+    alignOrder_.reach += length;
+  }
+  const TRect r = ClientRect();
+  const Int64 extent = std::max({Int64(r.Right), Int64(r.Bottom), -Int64(r.Left), -Int64(r.Top)});
+  return extent + alignOrder_.reach <= MaxCoord / 2;
 }
 
 void TWinControl::AlignControls(TControl* moved, TRect& rect) {
@@ -1168,6 +1259,9 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
     c->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
     c->anchorMove_ = false;
   }
+  // After an ordered hold the children that asked under it come first, the last first.
+  const UInt64 firstAfter = alignFirstAfter_;
+  auto asked = [firstAfter](TControl* c) { return c->alignRequest_ > firstAfter; };
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     // The order along the edge: the moved control first, then top and left edges by position
     // in the list's order among equals, bottom and right edges by far edge from the end with
@@ -1189,7 +1283,11 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
       }
     };
     if (align != alClient)
-      std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) { return key(a) < key(b); });
+      std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) {
+        const bool askedA = asked(a), askedB = asked(b);
+        if (askedA != askedB) return askedA;
+        return askedA ? a->alignRequest_ > b->alignRequest_ : key(a) < key(b);
+      });
     if (auto m = std::find(list.begin(), list.end(), moved); m != list.end()) std::rotate(list.begin(), m, m + 1);
     for (TControl* c : list) {
       Integer l = rect.Left, t = rect.Top, w = rect.Width(), h = rect.Height();
@@ -1215,6 +1313,7 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
 }
 
 void TWinControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
+  if (parent_) parent_->PlaceAsRequested(this);
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;

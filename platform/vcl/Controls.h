@@ -370,6 +370,7 @@ class TControl : public TComponent {
   TRect anchorRect_;
   TSize anchorParentSize_{-1, -1};
   bool anchorMove_ = false;
+  UInt64 alignRequest_ = 0;  // when it last asked a parent's ordered hold for alignment
   bool visible_ = true;
   bool enabled_ = true;
   bool autoSize_ = false;
@@ -444,6 +445,18 @@ class TWinControl : public TControl {
 
   // Alignment.
   void DisableAlign();
+  // Holds the alignment as DisableAlign does and, where no other hold is in force, keeps the
+  // order in which the children ask for it meanwhile (inserted, resized, shown, aligned
+  // otherwise): EnableAlign places them as aligning at each request would have, along each
+  // edge the last to ask first, then the others by position. A parent given thousands of
+  // side-aligned children one by one moved all those before along the edge for each. Before a
+  // child placed by alignment changes (its bounds set, hidden, taken away, aligned otherwise)
+  // the children are placed as so far, so it changes from where it would have stood. Where
+  // one alignment could place them otherwise (a child of no length along its edge ties with
+  // the next; positions clamped towards the coordinate limit), the hold places what it kept at
+  // once and from then on aligns at each request, as without it. Inside another hold within
+  // it requests wait as under any hold; releasing that one asks for alignment once.
+  void DisableAlignInRequestOrder();
   void EnableAlign();
   void Realign();
   bool AlignDisabled() const { return alignLevel_ > 0; }
@@ -537,6 +550,11 @@ class TWinControl : public TControl {
   void UpdateControlState();
   virtual bool IsControlMouseMsg(TMessage& m);
   void AlignControl(TControl* control);
+  void AlignNow(TControl* control);
+  void TakeOrderedRequest(TControl* control);
+  void AlignRequestsFirst();
+  bool KeepsRequestOrder(TControl* control);
+  void PlaceAsRequested(TControl* control);
   virtual void ShowControl(TControl* c) {}
   void SetZOrderPosition(TControl* c, bool topMost);
   void InvalidateFrame() {}
@@ -553,6 +571,16 @@ class TWinControl : public TControl {
   Integer loadedTabOrder_ = -1;
   bool showing_ = false;
   Integer alignLevel_ = 0;
+  // The hold of DisableAlignInRequestOrder, the outermost one.
+  struct TAlignOrder {
+    bool held = false;
+    bool recording = false;  // requests are stamped, not aligned at once
+    UInt64 from = 0;         // the requests stamped after it came under the hold
+    Int64 reach = 0;         // at least the lengths along their edges of the children aligned
+  } alignOrder_;
+  // While aligning at the release of an ordered hold: the children that asked after it go first.
+  static constexpr UInt64 kNoneAsked = ~UInt64(0);
+  UInt64 alignFirstAfter_ = kNoneAsked;
   Integer borderWidth_ = 0;
   bool doubleBuffered_ = false;
   TOwnedPtr<TBrush> brush_;

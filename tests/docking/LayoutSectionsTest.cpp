@@ -374,4 +374,153 @@ TEST_F(LayoutSectionsTest, ANestedLayoutLoadsWithOneZoneUpdatePerControlAndADeep
   EXPECT_GT(p[0]->DockZoneCount(), 0);
 }
 
+// A layout section for the side-docking tables: `children` name the sections of the controls
+// docked into it, in order; a width or height of -1 is left out of the section.
+struct TSideSection {
+  const char* name;
+  const char* cls;
+  TdxDockingType type;
+  Integer width, height;
+  std::vector<const char*> children = {};
+  bool visible = true;
+  bool autoHide = false;
+};
+
+// The bounds of every control below `c` in tree order with the numbers of its dock and resize
+// zones, "Name l,t,w,h d/r", one a line.
+String BoundsBelow(TdxCustomDockControl* c) {
+  String s;
+  for (Integer i = 0; i < c->ChildCount(); ++i) {
+    TdxCustomDockControl* k = c->Children(i);
+    s += k->Name() + " " + IntToStr(k->Left()) + "," + IntToStr(k->Top()) + "," + IntToStr(k->Width()) + "," +
+         IntToStr(k->Height()) + " " + IntToStr(k->DockZoneCount()) + "/" + IntToStr(k->ResizeZoneCount()) + "\n" +
+         BoundsBelow(k);
+  }
+  return s;
+}
+
+// Panels docked to every side of the site and of a layout site in it, mixed with panels in the
+// client area, a side container, a hidden panel and one of no width, load to the bounds that
+// inserting and aligning them one by one gave (held and aligned once, the last docked to a side
+// goes first along its edge all the same).
+TEST_F(LayoutSectionsTest, SideDockedPanelsLoadToTheBoundsOfOneByOne) {
+  struct Case {
+    const char* what;
+    std::vector<TSideSection> sections;  // the site first
+    const char* tree;
+    const char* bounds;
+  } cases[] = {
+      {"every side mixed with the client area",
+       {{"Site", "TdxDockSite", dtNone, -1, -1, {"P1", "A1", "C1", "A2", "A3", "P2", "A4", "V1", "C2", "A5", "A6", "L1"}},
+        {"P1", "TdxDockPanel", dtLeft, 50, 40},
+        {"A1", "TdxDockPanel", dtTop, 30, 40},
+        {"C1", "TdxDockPanel", dtClient, 20, 20},
+        {"A2", "TdxDockPanel", dtRight, 60, 30},
+        {"A3", "TdxDockPanel", dtBottom, 70, 30},
+        {"P2", "TdxDockPanel", dtLeft, 35, 50},
+        {"A4", "TdxDockPanel", dtTop, 80, 25},
+        {"V1", "TdxVertContainerDockSite", dtLeft, 70, 200, {"B1", "B2"}},
+        {"B1", "TdxDockPanel", dtTop, 70, 100},
+        {"B2", "TdxDockPanel", dtTop, 70, 80},
+        {"C2", "TdxDockPanel", dtClient, 20, 20},
+        {"A5", "TdxDockPanel", dtRight, 45, 30},
+        {"A6", "TdxDockPanel", dtBottom, 30, 20},
+        {"L1", "TdxLayoutDockSite", dtClient, -1, -1, {"D1", "D2", "D3", "D4"}},
+        {"D1", "TdxDockPanel", dtLeft, 30, 30},
+        {"D2", "TdxDockPanel", dtBottom, 30, 20},
+        {"D3", "TdxDockPanel", dtLeft, 25, 30},
+        {"D4", "TdxDockPanel", dtClient, 30, 30}},
+       "Site(P1:left,A1:top,C1:client,A2:right,A3:bottom,P2:left,A4:top,V(B1:top,B2:top):left,C2:client,A5:right,"
+       "A6:bottom,L(D1:left,D2:bottom,D3:left,D4:client):client)",
+       "P1 105,65,50,259 9/1\n"
+       "A1 0,25,492,40 7/1\n"
+       "C1 155,65,232,259 9/0\n"
+       "A2 387,65,60,259 9/1\n"
+       "A3 0,324,492,30 7/1\n"
+       "P2 70,65,35,259 9/1\n"
+       "A4 0,0,492,25 7/1\n"
+       "V1 0,65,70,259 4/1\n"
+       "B1 0,0,70,129 9/2\n"
+       "B2 0,129,70,130 9/1\n"
+       "C2 155,65,232,259 9/0\n"
+       "A5 447,65,45,259 9/1\n"
+       "A6 0,354,492,20 7/1\n"
+       "L1 155,65,232,259 8/0\n"
+       "D1 25,0,30,239 13/1\n"
+       "D2 0,239,232,20 11/1\n"
+       "D3 0,0,25,239 13/1\n"
+       "D4 55,0,177,239 13/0\n"},
+      {"hidden panels and panels of no length",
+       {{"Site", "TdxDockSite", dtNone, -1, -1, {"E1", "E2", "E3", "Z1", "E4", "E5", "E6", "E7", "Z2", "E8", "E9"}},
+        {"E1", "TdxDockPanel", dtLeft, 50, 40},
+        {"E2", "TdxDockPanel", dtLeft, 40, 40, {}, false},
+        {"E3", "TdxDockPanel", dtTop, 30, 40},
+        {"Z1", "TdxDockPanel", dtLeft, 0, 40},
+        {"E4", "TdxDockPanel", dtClient, 20, 40},
+        {"E5", "TdxDockPanel", dtLeft, 30, 40},
+        {"E6", "TdxDockPanel", dtClient, 20, 40},
+        {"E7", "TdxDockPanel", dtLeft, 20, 40},
+        {"Z2", "TdxDockPanel", dtBottom, 20, 0},
+        {"E8", "TdxDockPanel", dtBottom, 20, 30},
+        {"E9", "TdxDockPanel", dtBottom, 20, 25, {}, false}},
+       "Site(E1:left,E2:left,E3:top,Z1:left,E4:client,E5:left,E6:client,E7:left,Z2:bottom,E8:bottom,E9:bottom)",
+       "E1 50,40,50,304 9/1\n"
+       "E2 0,0,40,40 9/1\n"
+       "E3 0,0,492,40 7/1\n"
+       "Z1 100,40,0,304 9/1\n"
+       "E4 100,40,392,304 9/0\n"
+       "E5 20,40,30,304 9/1\n"
+       "E6 100,40,392,304 9/0\n"
+       "E7 0,40,20,304 9/1\n"
+       "Z2 0,344,492,0 7/1\n"
+       "E8 0,344,492,30 7/1\n"
+       "E9 0,0,20,25 9/1\n"},
+      {"hidden and auto-hidden after they were docked",
+       {{"Site", "TdxDockSite", dtNone, -1, -1, {"G1", "V2", "G2", "G3", "G4", "G5"}},
+        {"G1", "TdxDockPanel", dtLeft, 50, 40},
+        {"V2", "TdxVertContainerDockSite", dtLeft, 70, 200, {"F1", "F2"}},
+        {"F1", "TdxDockPanel", dtTop, 70, 100, {}, false},
+        {"F2", "TdxDockPanel", dtTop, 70, 80, {}, false},
+        {"G2", "TdxDockPanel", dtLeft, 40, 40},
+        {"G3", "TdxDockPanel", dtRight, 60, 40, {}, true, true},
+        {"G4", "TdxDockPanel", dtTop, 30, 35},
+        {"G5", "TdxDockPanel", dtRight, 45, 40}},
+       "Site(G1:left,V(F1:top,F2:top):left,G2:left,G3:right,G4:top,G5:right)",
+       "G1 40,35,50,339 9/1\n"
+       "V2 0,0,70,374 4/1\n"
+       "F1 0,0,70,100 9/1\n"
+       "F2 0,0,70,80 9/1\n"
+       "G2 0,35,40,339 9/1\n"
+       "G3 0,0,60,140 9/1\n"
+       "G4 0,0,464,35 9/1\n"
+       "G5 419,35,45,339 9/1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemIniFile ini;
+    for (const TSideSection& s : c.sections) {
+      ini.WriteString(s.name, "ClassName", s.cls);
+      ini.WriteString(s.name, "Name", s.name);
+      ini.WriteString(s.name, "ParentForm", "Form1");
+      ini.WriteInteger(s.name, "ChildCount", Integer(s.children.size()));
+      for (size_t k = 0; k < s.children.size(); ++k) ini.WriteString(s.name, "Children" + IntToStr(Integer(k)), s.children[k]);
+      ini.WriteInteger(s.name, "DockType", s.type);
+      if (s.width >= 0) ini.WriteInteger(s.name, "Width", s.width);
+      if (s.height >= 0) ini.WriteInteger(s.name, "Height", s.height);
+      ini.WriteBool(s.name, "Visible", s.visible);
+      ini.WriteBool(s.name, "AutoHide", s.autoHide);
+    }
+    DockingController()->LoadLayoutFromIniFile(&ini, form);
+    Pump();
+    EXPECT_EQ(Tree(site), c.tree);
+    EXPECT_EQ(BoundsBelow(site), c.bounds);
+    EXPECT_EQ(CheckInvariants(site), "");
+    // The zones made at the end are those a fresh update makes.
+    const String bounds = BoundsBelow(site);
+    site->UpdateDockZones();
+    site->UpdateResizeZones();
+    EXPECT_EQ(BoundsBelow(site), bounds);
+  }
+}
+
 }  // namespace

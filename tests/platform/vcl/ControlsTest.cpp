@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
+#include <vector>
 
 #include "VclTestSupport.h"
 #include "vcl/ExtCtrls.h"
@@ -453,6 +455,78 @@ TEST_F(ControlsTest, PopupMenuOpensSubmenusFromTheKeyboard) {
   menu->Popup(100, 100);
   ASSERT_NE(open, nullptr);
   EXPECT_FALSE(IsWindow(open));
+}
+
+// Seeded steps on a parent's aligned children, windowed and graphic: inserted on any edge or in the client area,
+// resized (some to no length, some towards the coordinate limit), shown, hidden, moved to
+// another edge, taken away, the parent resized, and runs of client-aligned children inserted
+// inside a plain hold. Under an ordered hold the children end where aligning at each step put
+// them, those hidden or taken away on the way included.
+TEST_F(ControlsTest, AnOrderedAlignHoldPlacesTheChildrenAsAligningAtEachStep) {
+  struct TStep {
+    int kind, child, align, length;
+  };
+  const TAlign aligns[] = {alTop, alBottom, alLeft, alRight, alClient};
+  auto run = [&](const std::vector<TStep>& steps, bool ordered) {
+    auto* parent = new TPanel(form_);
+    parent->SetBounds(0, 0, 300, 200);
+    parent->SetParent(form_);
+    std::vector<TControl*> children;  // windowed and graphic ones in turn
+    auto insert = [&](TAlign align, int length, bool visible) {
+      TControl* c = children.size() % 2 ? static_cast<TControl*>(new TPaintBox(form_)) : new TPanel(form_);
+      c->SetBounds(0, 0, length, length);
+      c->SetVisible(visible);
+      c->SetAlign(align);
+      c->SetParent(parent);
+      children.push_back(c);
+    };
+    if (ordered) parent->DisableAlignInRequestOrder();
+    for (const TStep& st : steps) {
+      TControl* c = children.empty() ? nullptr : children[size_t(st.child) % children.size()];
+      switch (st.kind) {
+        case 0: insert(aligns[st.align], st.length, true); break;
+        case 1: insert(aligns[st.align], st.length, false); break;
+        case 2: if (c) c->SetBounds(c->Left(), c->Top(), st.length, st.length); break;
+        case 3: if (c) c->SetVisible(!c->Visible()); break;
+        case 4: if (c) c->SetAlign(aligns[st.align]); break;
+        case 5: if (c && c->Parent()) c->SetParent(nullptr); break;
+        case 6: parent->SetBounds(0, 0, 200 + st.length, 150 + st.length); break;
+        default:
+          parent->DisableAlign();
+          for (int k = 0; k <= st.child % 3; ++k) insert(alClient, st.length, true);
+          parent->EnableAlign();
+      }
+    }
+    if (ordered) parent->EnableAlign();
+    String placed;
+    for (TControl* c : children)
+      placed += IntToStr(c->Left()) + "," + IntToStr(c->Top()) + "," + IntToStr(c->Width()) + "," +
+                IntToStr(c->Height()) + (c->Parent() ? " " : " away ");
+    for (TControl* c : children)
+      if (!c->Parent()) c->Free();
+    parent->Free();  // with the children on it
+    return placed;
+  };
+  std::vector<std::vector<TStep>> lists = {
+      // Right-aligned children beyond the coordinate limit: aligned one by one, the clamped one
+      // last came ahead of the one inserted after it.
+      {{0, 0, 3, 1000}, {0, 0, 3, 10}, {0, 0, 3, TControl::MaxCoord}, {0, 0, 3, 5}},
+      // The first of two left-aligned children set to its size before the alignment: aligned
+      // one by one it had the parent's height, so the size moved it first along the edge.
+      {{0, 0, 2, 20}, {0, 0, 2, 30}, {2, 0, 0, 20}},
+      {{0, 0, 4, 5}, {0, 0, 2, 20}, {0, 0, 2, 30}, {2, 1, 0, 20}},
+  };
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<TStep>& steps = lists.emplace_back();
+    for (int i = 0; i < 24; ++i) {
+      const int roll = pick(20), length = roll < 1 ? 0 : roll < 6 ? TControl::MaxCoord / 3 + pick(40) : 1 + pick(40);
+      steps.push_back({pick(8) == 0 ? pick(8) : pick(3), pick(100), pick(5), length});
+      if (pick(3) == 0) steps.back().kind = 2 + pick(6);
+    }
+  }
+  for (size_t i = 0; i < lists.size(); ++i) ASSERT_EQ(run(lists[i], true), run(lists[i], false)) << "steps " << i;
 }
 
 }  // namespace
