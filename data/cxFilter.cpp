@@ -1247,10 +1247,14 @@ bool IsListOf(const Variant& v, int count) {
 // What the operator of `condition` takes when its value does not fit it; empty when it fits.
 // BETWEEN takes a pair, IN one value or a list; = and <> on a key of several fields (names
 // joined by ';') take one value per field; IS NULL and IS NOT NULL none (Null): their filter
-// text would read "= value" while they test for Null; every other operator one value.
+// text would read "= value" while they test for Null; the date periods none either: they test
+// the range of dates they make and show no value, so a value would stand in the stream unseen;
+// every other operator one value.
 String ValueShapeFault(TcxFilterCriteriaItem* condition) {
   const Variant& v = condition->Value();
-  switch (condition->OperatorKind()) {
+  const TcxFilterOperatorKind kind = condition->OperatorKind();
+  if (kind >= foYesterday && kind <= foInFuture) return v.IsNull() ? String() : "no value";
+  switch (kind) {
     case foIsNull: case foIsNotNull: return v.IsNull() ? String() : "no value";
     case foBetween: case foNotBetween: return IsListOf(v, 2) ? String() : "two values";
     case foInList: case foNotInList:

@@ -460,6 +460,14 @@ TEST_F(CriteriaTest, StreamedValuesMustFitTheirOperator) {
       // Read, their filter text said "Customer = 'Rome'" while they tested for Null.
       {foIsNull, &name, "Rome", "Customer IS NULL 'Rome'", "IS NULL takes no value"},
       {foIsNotNull, &amount, 0, "Sum IS NOT NULL 0", "IS NOT NULL takes no value"},
+      {foToday, &when, Null(), nullptr, nullptr},
+      {foLast7Days, &when, Null(), nullptr, nullptr},
+      {foInFuture, &when, Null(), nullptr, nullptr},
+      // Read, the value stood in the criteria unseen: the date periods test the range they make.
+      {foToday, &when, "Rome", "Date is today 'Rome'", "is today takes no value"},
+      {foYesterday, &amount, 3, "Sum is yesterday 3", "is yesterday takes no value"},
+      {foLast30Days, &when, VarArrayOf({1, 2}), "Date is last 30 days (1, 2)", "is last 30 days takes no value"},
+      {foInFuture, &when, "", "Date is future ''", "is future takes no value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.kind));
@@ -487,6 +495,32 @@ TEST_F(CriteriaTest, StreamedValuesMustFitTheirOperator) {
     EXPECT_EQ(crit.FilterTextValue(), "(Amount > 7)");
     EXPECT_EQ(crit.changes, 0);
     EXPECT_EQ(crit.LockCount(), 0);
+  }
+}
+
+// Every operator with the value the program gives it (a pair for BETWEEN, a list for IN, none
+// for the null tests and the date periods, one value for the others) reads back from the
+// stream the criteria write, and copies through Assign: the shape check refuses none of them.
+TEST_F(CriteriaTest, EveryOperatorReadsBackWithTheValueItTakes) {
+  for (int k = 0; k < cxFilterOperatorKindCount; ++k) {
+    const auto kind = TcxFilterOperatorKind(k);
+    SCOPED_TRACE(k);
+    const bool none = kind == foIsNull || kind == foIsNotNull || (kind >= foYesterday && kind <= foInFuture);
+    const Variant value = none                                          ? Null()
+                          : kind == foBetween || kind == foNotBetween   ? Pair(1, 5)
+                          : kind == foInList || kind == foNotInList     ? VarArrayOf({1, 2, 3})
+                                                                        : Variant(5);
+    TTestCriteria src(Fields(), 3);
+    src.AddItem(nullptr, &when, kind, value, "shown");
+    TMemoryStream m;
+    src.WriteData(m, 0);
+    m.SetPosition(0);
+    TTestCriteria back(Fields(), 3);
+    ASSERT_NO_THROW(back.ReadData(m));
+    EXPECT_TRUE(back.SameItemsAs(&src));
+    TTestCriteria copy(Fields(), 3);
+    ASSERT_NO_THROW(copy.Assign(&src));
+    EXPECT_TRUE(copy.SameItemsAs(&src));
   }
 }
 

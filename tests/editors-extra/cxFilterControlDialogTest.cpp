@@ -350,8 +350,9 @@ TEST_F(FilterBuilderTest, OpenWithoutItemsRaisesTheBuildErrorAndChangesNothing) 
 
 TEST_F(FilterBuilderTest, AFileWithAValueOfTheWrongShapeIsRefusedNamingFileAndCondition) {
   // Saved conditions whose value does not fit the operator: a list for LIKE, a list of one for
-  // =, a single value for BETWEEN, a value for IS NULL and IS NOT NULL. Open shows the file and the condition, and what the dialog
-  // and the link held stays: OK applies the filter of before.
+  // =, a single value for BETWEEN, a value for IS NULL, IS NOT NULL and a date period. Open
+  // shows the file and the condition, and what the dialog and the link held stays: OK applies
+  // the filter of before.
   struct Case {
     TcxFilterOperatorKind kind;
     Variant value;
@@ -370,6 +371,13 @@ TEST_F(FilterBuilderTest, AFileWithAValueOfTheWrongShapeIsRefusedNamingFileAndCo
       {foIsNotNull, "Rome",
        "The filter condition \"Region IS NOT NULL 'Rome'\" has a value of the wrong shape: IS NOT NULL takes no "
        "value."},
+      // Opened, the value stood in the rows and the link's criteria unseen and was saved again:
+      // a date period tests the range of dates it makes.
+      {foToday, "Rome",
+       "The filter condition \"Region is today 'Rome'\" has a value of the wrong shape: is today takes no value."},
+      {foLastTwoWeeks, 14,
+       "The filter condition \"Region is last two weeks 14\" has a value of the wrong shape: is last two weeks "
+       "takes no value."},
   };
   const String path = TempFile("wrong-shape.flt");
   for (const auto& c : cases) {

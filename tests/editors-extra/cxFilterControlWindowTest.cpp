@@ -14,6 +14,7 @@
 #include "editors-extra/cxFilterControl.h"
 #include "tests/editors-extra/FilterControlTestLink.h"
 #include "editors-extra/internal/cxFilterControlStrs.h"
+#include "editors-extra/internal/cxFilterOperatorCodes.h"
 #include "editors-extra/cxSpinEdit.h"
 #include "editors/cxComboBox.h"
 #include "editors/cxTextEdit.h"
@@ -685,6 +686,49 @@ TEST_F(FilterControlInputTest, FilterFiles) {
   link_.count = 4;
   std::remove(path.c_str());
   std::remove((path + ".2").c_str());
+}
+
+// Every operator the builder offers for a text, a number and a date item, with values where
+// it takes them, goes through a filter file and comes back the same: the stream's value check
+// refuses none of what the builder writes (no value for is blank and the date periods).
+TEST_F(FilterControlInputTest, EveryOfferedOperatorComesBackFromAFilterFile) {
+  c_ = MakeControl();
+  const Variant samples[3][2] = {{"a%", "b"}, {5, 10}, {Variant(TDateTime(45000)), Variant(TDateTime(45010))}};
+  auto addRow = [&](Integer item) {
+    c_->AddCondition();
+    auto* row = static_cast<TcxConditionViewInfo*>(c_->RowList().back());
+    row->SetItemIndex(item);
+    return row;
+  };
+  Integer conditions = 0;
+  for (Integer item = 0; item < 3; ++item) {
+    TcxConditionViewInfo* row = addRow(item);
+    const TcxFilterControlOperators offered = row->SupportedOperators();
+    for (std::size_t i = 0; i < offered.size(); ++i, ++conditions) {
+      if (i > 0) row = addRow(item);
+      row->SetOperator(offered[i]);
+      if (!row->HasValues()) continue;
+      if (IsListOperator(offered[i])) row->AddValue();
+      for (std::size_t k = 0; k < row->Values().size(); ++k)
+        row->Values()[k] = {samples[item][k % 2], VarToStr(samples[item][k % 2])};
+    }
+  }
+  ASSERT_GT(conditions, 40);
+  const String path = String(::testing::TempDir()) + "korvan_every_operator.flt";
+  c_->SaveToFile(path);
+  const String caption = c_->FilterCaptionText();
+  auto stream = [&] {
+    TMemoryStream m;
+    c_->Criteria()->WriteData(m, 0);
+    return std::string(static_cast<const char*>(m.Memory()), size_t(m.Size()));
+  };
+  const std::string saved = stream();
+  c_->Clear();
+  ASSERT_NO_THROW(c_->LoadFromFile(path));
+  EXPECT_EQ(c_->RowCount(), conditions + 1);
+  EXPECT_EQ(c_->FilterCaptionText(), caption);
+  EXPECT_EQ(stream(), saved);
+  std::remove(path.c_str());
 }
 
 TEST_F(FilterControlInputTest, RowMenuShowsImagesOnlyWithAnImageList) {
