@@ -1301,11 +1301,13 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
       c->anchorMove_ = true;
       c->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
       c->anchorMove_ = false;
+      // Kept within the coordinate limit, where the positions are clamped anyway: the lengths
+      // along an edge could add up past the integers.
       switch (align) {
-        case alTop: rect.Top += c->height_; break;
-        case alBottom: rect.Bottom -= c->height_; break;
-        case alLeft: rect.Left += c->width_; break;
-        case alRight: rect.Right -= c->width_; break;
+        case alTop: rect.Top = ClampCoord(Int64(rect.Top) + c->height_); break;
+        case alBottom: rect.Bottom = ClampCoord(Int64(rect.Bottom) - c->height_); break;
+        case alLeft: rect.Left = ClampCoord(Int64(rect.Left) + c->width_); break;
+        case alRight: rect.Right = ClampCoord(Int64(rect.Right) - c->width_); break;
         default: break;
       }
     }

@@ -457,6 +457,34 @@ TEST_F(ControlsTest, PopupMenuOpensSubmenusFromTheKeyboard) {
   EXPECT_FALSE(IsWindow(open));
 }
 
+// Twenty children of the largest length on each edge: their lengths add up past the integers,
+// and each stays on its side of the client area, at the coordinate limit (the sum overflowed
+// and the later ones went to the other side).
+TEST_F(ControlsTest, ChildrenAlignedPastTheCoordinateLimitStayOnTheirSide) {
+  for (TAlign align : {alTop, alBottom, alLeft, alRight}) {
+    SCOPED_TRACE(int(align));
+    auto* parent = new TPanel(form_);
+    parent->SetBounds(0, 0, 300, 200);
+    parent->SetParent(form_);
+    for (int i = 0; i < 20; ++i) {
+      auto* c = new TPanel(form_);
+      c->SetBounds(0, 0, TControl::MaxCoord, TControl::MaxCoord);
+      c->SetAlign(align);
+      c->SetParent(parent);
+    }
+    for (Integer i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      switch (align) {
+        case alTop: EXPECT_GE(c->Top(), 0) << i; break;
+        case alLeft: EXPECT_GE(c->Left(), 0) << i; break;
+        case alBottom: EXPECT_LE(c->Top() + c->Height(), parent->ClientHeight()) << i; break;
+        default: EXPECT_LE(c->Left() + c->Width(), parent->ClientWidth()) << i; break;
+      }
+    }
+    parent->Free();
+  }
+}
+
 // Seeded steps on a parent's aligned children, windowed and graphic: inserted on any edge or in the client area,
 // resized (some to no length, some towards the coordinate limit), shown, hidden, moved to
 // another edge, taken away, the parent resized, and runs of client-aligned children inserted
