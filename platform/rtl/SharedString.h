@@ -26,11 +26,13 @@ class TSharedString {
   TSharedString() = default;
   TSharedString(const TSharedString& o) : own_(o.own_), shared_(o.shared_) { Retain(shared_); }
   TSharedString(TSharedString&& o) noexcept : own_(std::move(o.own_)), shared_(o.shared_) { o.shared_ = nullptr; }
+  // Copies first and lets go of the old text only then: when the copy throws (no memory), the
+  // holder keeps its old text (a string's assignment that throws changes nothing).
   TSharedString& operator=(const TSharedString& o) {
+    own_ = o.own_;
     TShared* s = o.shared_;
     Retain(s);
     Release(shared_);
-    own_ = o.own_;
     shared_ = s;
     return *this;
   }
@@ -62,14 +64,18 @@ class TSharedString {
   // True when the text is kept once for every copy (a long text).
   bool IsShared() const noexcept { return shared_ != nullptr; }
   // The text as an index key under SameText (TSameTextKey): a shared text works its hash out
-  // on the first call and keeps it for every copy; a short one hashes each time.
+  // on the first call and keeps it for every copy; a short one hashes each time. Copies on
+  // other threads may ask at once: the hash is one word, read and written atomically (each
+  // writes the same value), and 0 means not worked out yet (a text whose hash is 0 works it
+  // out each time).
   TSameTextKey SameTextKey() const {
     if (shared_ == nullptr) return TSameTextKey(own_);
-    if (!shared_->Hashed) {
-      shared_->Hash = TSameTextHash()(shared_->Text);
-      shared_->Hashed = true;
+    size_t hash = __atomic_load_n(&shared_->Hash, __ATOMIC_RELAXED);
+    if (hash == 0) {
+      hash = TSameTextHash()(shared_->Text);
+      __atomic_store_n(&shared_->Hash, hash, __ATOMIC_RELAXED);
     }
-    return TSameTextKey(shared_->Text, shared_->Hash);
+    return TSameTextKey(shared_->Text, hash);
   }
 
   // Two holders of one shared text are equal without reading it.
@@ -91,14 +97,14 @@ class TSharedString {
 
  private:
   // A shared text and its hash under SameText, worked out when first asked for (the text never
-  // changes, so neither does the hash), with the count of its holders: each copy adds one, the
-  // last to let go deletes it. The count changes atomically, as std::shared_ptr's would; counting
-  // here spares every file that includes this header the cost of <memory>.
+  // changes, so neither does the hash; 0 until then), with the count of its holders: each copy
+  // adds one, the last to let go deletes it. Count and hash change atomically, as
+  // std::shared_ptr's count would; doing it here spares every file that includes this header
+  // the cost of <memory> and <atomic>.
   struct TShared {
     explicit TShared(String&& text) : Text(std::move(text)) {}
     const String Text;
     size_t Hash = 0;
-    bool Hashed = false;
     unsigned Holders = 1;
   };
   static void Retain(TShared* s) noexcept {

@@ -2,7 +2,10 @@
 // short one is held in place; assigning gives a holder another text and leaves the others'.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -10,6 +13,26 @@
 #include "rtl/SysUtils.h"
 
 using namespace korvan;
+
+namespace {
+
+// While set, the next allocation of this thread fails as it would without memory.
+thread_local bool failNextAllocation = false;
+
+}  // namespace
+
+// The program's allocation, which a test can make fail once. Not inlined: the compiler would pair
+// a `new` it sees with the `free` inside and warn of a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (failNextAllocation) {
+    failNextAllocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -50,6 +73,22 @@ TEST(SharedString, AssigningGivesOneHolderAnotherTextAndLeavesTheOthers) {
   EXPECT_FALSE(a.IsShared());
   EXPECT_EQ(a, "short");
   EXPECT_EQ(b, first);
+}
+
+// A copy that fails for want of memory leaves the holder as it was: it still holds its long text,
+// which lives as long as the holder, whichever holder lets go first.
+TEST(SharedString, ACopyThatFailsLeavesTheHolderWithItsText) {
+  const String text(300, 'k');
+  const TSharedString shortText(String(100, 's'));
+  TSharedString holder(text);
+  {
+    TSharedString other = holder;
+    failNextAllocation = true;
+    EXPECT_THROW(holder = shortText, std::bad_alloc);
+    failNextAllocation = false;
+  }
+  EXPECT_TRUE(holder.IsShared());
+  EXPECT_EQ(holder, text);
 }
 
 // The holders of a long text count themselves: moves hand the text over, assigning a holder
@@ -98,6 +137,21 @@ TEST(SharedString, CarriesItsSameTextKey) {
     EXPECT_EQ(key.Text.data(), a.Get().data()) << "a view of the held text";
     EXPECT_TRUE(copy.SameTextKey() == key);
     EXPECT_TRUE(TSameTextKey(UpperCase(text)) == key);
+  }
+}
+
+// Copies of one text on several threads ask for its key at once: each gets the text's own hash
+// (the sanitizer builds of threads see the cached hash written and read without a race).
+TEST(SharedString, CopiesOnSeveralThreadsGetTheSameKey) {
+  for (int round = 0; round < 20; ++round) {
+    const TSharedString text(String(300, 'h') + IntToStr(round));
+    const size_t expected = TSameTextHash()(text.Get());
+    std::vector<size_t> seen(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+      threads.emplace_back([&seen, t, copy = text] { seen[t] = copy.SameTextKey().Hash; });
+    for (std::thread& t : threads) t.join();
+    for (size_t hash : seen) EXPECT_EQ(hash, expected);
   }
 }
 
