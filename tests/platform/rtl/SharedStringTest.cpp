@@ -141,7 +141,8 @@ TEST(SharedString, CarriesItsSameTextKey) {
 }
 
 // Copies of one text on several threads ask for its key at once: each gets the text's own hash
-// (the sanitizer builds of threads see the cached hash written and read without a race).
+// (built with -fsanitize=thread, which no build here does, it shows the cached hash written and
+// read without a race).
 TEST(SharedString, CopiesOnSeveralThreadsGetTheSameKey) {
   for (int round = 0; round < 20; ++round) {
     const TSharedString text(String(300, 'h') + IntToStr(round));
