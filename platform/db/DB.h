@@ -141,24 +141,26 @@ class TField : public TComponent {
 
   // The label shown to users: the display label when set, else the field name.
   const String& DisplayLabel() const { return SharedDisplayName(); }
-  void SetDisplayLabel(const String& v) { displayLabel_ = v; PropertyChanged(true); }
+  // Tells the links only when the label shown changes (setting it to what it shows tells
+  // nothing, so a handler that sets it while a control paints does not make it lay out again).
+  void SetDisplayLabel(const String& v);
   const String& DisplayName() const { return DisplayLabel(); }
   const TSharedString& SharedDisplayName() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
   // Width in characters; the type's default until set.
   Integer DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : GetDefaultWidth(); }
-  void SetDisplayWidth(Integer v) { displayWidth_ = v; PropertyChanged(true); }
+  void SetDisplayWidth(Integer v) { if (v != displayWidth_) { displayWidth_ = v; PropertyChanged(true); } }
   TAlignment Alignment() const { return alignment_; }
-  void SetAlignment(TAlignment v) { alignment_ = v; PropertyChanged(false); }
+  void SetAlignment(TAlignment v) { if (v != alignment_) { alignment_ = v; PropertyChanged(false); } }
   const String& EditMask() const { return editMask_; }
-  void SetEditMask(const String& v) { editMask_ = v; PropertyChanged(false); }
+  void SetEditMask(const String& v) { if (v != editMask_) { editMask_ = v; PropertyChanged(false); } }
   Integer Size() const { return size_; }
   void SetSize(Integer v);
   bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool v) { readOnly_ = v; PropertyChanged(false); }
+  void SetReadOnly(bool v) { if (v != readOnly_) { readOnly_ = v; PropertyChanged(false); } }
   bool Required() const { return required_; }
   void SetRequired(bool v) { required_ = v; }
   bool Visible() const { return visible_; }
-  void SetVisible(bool v) { visible_ = v; PropertyChanged(true); }
+  void SetVisible(bool v) { if (v != visible_) { visible_ = v; PropertyChanged(true); } }
   const String& Origin() const { return origin_; }
   void SetOrigin(const String& v) { origin_ = v; }
 
@@ -275,9 +277,9 @@ class TNumericField : public TField {
  public:
   explicit TNumericField(TComponent* owner);
   const String& DisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(const String& v) { displayFormat_ = v; PropertyChanged(false); }
+  void SetDisplayFormat(const String& v) { if (v != displayFormat_) { displayFormat_ = v; PropertyChanged(false); } }
   const String& EditFormat() const { return editFormat_; }
-  void SetEditFormat(const String& v) { editFormat_ = v; PropertyChanged(false); }
+  void SetEditFormat(const String& v) { if (v != editFormat_) { editFormat_ = v; PropertyChanged(false); } }
   bool IsValidChar(char32_t c) const override;
  private:
   String displayFormat_;
@@ -344,9 +346,12 @@ class TFloatField : public TNumericField {
   explicit TFloatField(TComponent* owner);
   // Shows values as money in the locale's currency format.
   bool Currency() const { return currency_; }
-  void SetCurrency(bool v) { currency_ = v; PropertyChanged(false); }
+  void SetCurrency(bool v) { if (v != currency_) { currency_ = v; PropertyChanged(false); } }
   Integer Precision() const { return precision_; }
-  void SetPrecision(Integer v) { precision_ = v < 2 ? 2 : (v > 15 ? 15 : v); PropertyChanged(false); }
+  void SetPrecision(Integer v) {
+    v = v < 2 ? 2 : (v > 15 ? 15 : v);
+    if (v != precision_) { precision_ = v; PropertyChanged(false); }
+  }
   double MinValue() const { return minValue_; }
   void SetMinValue(double v) { minValue_ = v; }
   double MaxValue() const { return maxValue_; }
@@ -374,10 +379,10 @@ class TBCDField : public TNumericField {
  public:
   explicit TBCDField(TComponent* owner);
   bool Currency() const { return currency_; }
-  void SetCurrency(bool v) { currency_ = v; PropertyChanged(false); }
+  void SetCurrency(bool v) { if (v != currency_) { currency_ = v; PropertyChanged(false); } }
   // Significant digits (the field's size is the decimals).
   Integer Precision() const { return precision_; }
-  void SetPrecision(Integer v) { precision_ = v; PropertyChanged(false); }
+  void SetPrecision(Integer v) { if (v != precision_) { precision_ = v; PropertyChanged(false); } }
   ::korvan::Currency MinValue() const { return minValue_; }
   void SetMinValue(::korvan::Currency v) { minValue_ = v; }
   ::korvan::Currency MaxValue() const { return maxValue_; }
@@ -422,7 +427,7 @@ class TDateTimeField : public TField {
  public:
   explicit TDateTimeField(TComponent* owner);
   const String& DisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(const String& v) { displayFormat_ = v; PropertyChanged(false); }
+  void SetDisplayFormat(const String& v) { if (v != displayFormat_) { displayFormat_ = v; PropertyChanged(false); } }
   void SetAsString(const String& v) override;
  protected:
   Variant ConvertValue(const Variant& v) const override;

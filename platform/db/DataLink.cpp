@@ -45,11 +45,18 @@ void TDataSource::Notification(TComponent* c, TOperation operation) {
   }
 }
 
+// The links let go of the old data set before they take the new one: each hears that it became
+// inactive, then active again, as if one data set closed and the other opened (the state alone
+// may stay dsBrowse, which would tell them nothing).
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
+  TWeakRef<TDataSource> self(this);
   if (dataSet_ != nullptr) {
     dataSet_->RemoveDataSource(this);
     dataSet_->RemoveFreeNotification(this);
+    dataSet_ = nullptr;
+    UpdateState();
+    if (!self) return;  // a link's handler freed the source
   }
   dataSet_ = dataSet;
   if (dataSet_ != nullptr) {

@@ -327,6 +327,13 @@ void TField::SetLookupDataSet(TDataSet* v) {
   if (v) v->FreeNotification(this);
 }
 
+void TField::SetDisplayLabel(const String& v) {
+  if (v == displayLabel_) return;
+  const bool shownChanges = (v.empty() ? fieldName_.Get() : v) != DisplayLabel();
+  displayLabel_ = v;
+  if (shownChanges) PropertyChanged(true);
+}
+
 void TField::PropertyChanged(bool layoutAffected) {
   if (dataSet_ != nullptr && dataSet_->Active())
     dataSet_->DataEvent(layoutAffected ? deLayoutChange : deDataSetChange, 0);
@@ -571,6 +578,7 @@ TFMTBCDField::TFMTBCDField(TComponent* owner) : TFloatField(owner) { SetDataType
 TBooleanField::TBooleanField(TComponent* owner) : TField(owner) { SetDataType(ftBoolean); }
 
 void TBooleanField::SetDisplayValues(const String& v) {
+  if (v == displayValues_) return;
   std::size_t p = v.find(';');
   if (p == String::npos) {
     trueText_ = v;

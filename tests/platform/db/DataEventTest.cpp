@@ -162,6 +162,30 @@ const EventCase kEventCases[] = {
      },
      {"LayoutChange"}},
     {"field layout change", nullptr, [](TMemDataSet& d) { d.FieldByName("name")->SetVisible(false); }, {"LayoutChange"}},
+    {"display label set to the name it shows", nullptr, [](TMemDataSet& d) { d.FieldByName("name")->SetDisplayLabel("name"); },
+     {}},
+    {"field settings set to what they hold",
+     [](TMemDataSet& d) {
+       TField* f = d.FieldByName("name");
+       f->SetDisplayLabel("Name");
+       f->SetDisplayWidth(12);
+       f->SetEditMask("a");
+       auto* amount = static_cast<TIntegerField*>(d.FieldByName("id"));
+       amount->SetDisplayFormat("#,0");
+     },
+     [](TMemDataSet& d) {
+       TField* f = d.FieldByName("name");
+       f->SetDisplayLabel("Name");
+       f->SetDisplayWidth(12);
+       f->SetEditMask("a");
+       f->SetVisible(true);
+       f->SetReadOnly(false);
+       f->SetAlignment(taLeftJustify);
+       auto* amount = static_cast<TIntegerField*>(d.FieldByName("id"));
+       amount->SetDisplayFormat("#,0");
+       amount->SetEditFormat("");
+     },
+     {}},
     {"focus a field", nullptr, [](TMemDataSet& d) { d.FieldByName("name")->FocusControl(); }, {"FocusControl"}},
 };
 
@@ -265,6 +289,37 @@ TEST(DataEventOrder, ALinkMayFreeItsDataSourceDuringAnEvent) {
     EXPECT_EQ(freeing.DataSource(), nullptr);
     EXPECT_NE(std::find(other.begin(), other.end(), c.heard), other.end());
   }
+}
+
+// A source switched from one open data set to another: its links let go of the first (inactive)
+// and take the second (active), though the state stays dsBrowse, and they see the second's
+// records; switching back gives them the first's again. A link that frees the source when it
+// hears the first change ends the switch.
+TEST(DataEventOrder, ASourceSwitchedToAnotherOpenDataSetTellsItsLinks) {
+  Fixture f;
+  Fixture other(2);
+  f.ds.Open();
+  other.ds.Open();
+  other.ds.Last();
+  Log log;
+  LogLink link(&f.src, &log, "", 10);
+  int stateChanges = 0;
+  f.src.OnStateChange = [&](TObject*) { ++stateChanges; };
+  for (TMemDataSet* to : {&other.ds, &f.ds}) {
+    log.clear();
+    f.src.SetDataSet(to);
+    EXPECT_EQ(log, (Log{"UpdateState", "inactive", "UpdateState", "active"}));
+    EXPECT_EQ(link.DataSet(), to);
+    EXPECT_EQ(link.RecordCount(), to->RecordCount());
+    EXPECT_EQ(link.ActiveRecord(), to->RecNo() - 1);
+  }
+  EXPECT_EQ(stateChanges, 4);
+
+  auto* doomed = new TDataSource(nullptr);
+  doomed->SetDataSet(&f.ds);
+  FreeingLink freeing(doomed, deUpdateState);
+  doomed->SetDataSet(&other.ds);
+  EXPECT_EQ(freeing.DataSource(), nullptr);
 }
 
 // The window a link sees: BufferCount records of the data set, the active record's row in it,
