@@ -1526,10 +1526,13 @@ bool TcxCustomDataController::DoDetailExpandingOrCollapsing(int recordIndex, boo
 // Values and records
 
 void TcxCustomDataController::CheckRecordRange(int recordIndex) {
+  if (!IsRecordInRange(recordIndex)) cxDataControllerError(cxSDataRecordIndexError);
+}
+
+bool TcxCustomDataController::IsRecordInRange(int recordIndex) {
   GetNewItemRecordIndex();
-  if ((recordIndex < 0 || recordIndex >= GetRecordCount()) && recordIndex != newItemRecordIndex_ &&
-      (recordIndex == -1 || recordIndex != provider_->SavedRecordIndex()))
-    cxDataControllerError(cxSDataRecordIndexError);
+  return (recordIndex >= 0 && recordIndex < GetRecordCount()) || recordIndex == newItemRecordIndex_ ||
+         (recordIndex != -1 && recordIndex == provider_->SavedRecordIndex());
 }
 
 int TcxCustomDataController::GetNewItemRecordIndex() {

@@ -1899,6 +1899,8 @@ class TcxCustomDataController : public TPersistent {
   bool IsInfoReady() const { return !info_->InCalculation(); }
   void CheckItemRange(int itemIndex) const;
   void CheckRecordRange(int recordIndex);
+  // The record index is one CheckRecordRange accepts (a record that exists, the new item record).
+  bool IsRecordInRange(int recordIndex);
   TcxValueTypeClass ItemValueTypeClass(int itemIndex);
   bool GetItemValueCompare(int itemIndex);
   bool GetItemTextStored(int itemIndex);

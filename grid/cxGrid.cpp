@@ -630,6 +630,7 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
 void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
   Finally release{[change] { FreeChange(change); }};
   if (IsDestroying()) return;
+  TcxGridViewInUse use(change->ChangeView());
   change->SetControl(this);
   change->Execute();
 }

@@ -366,12 +366,19 @@ void TcxCustomGridTableController::FocusedItemChanged(TcxCustomGridTableItem* pr
   MakeFocusedItemVisible();
   if (TcxCustomGridRecord* record = FocusedRecord())
     if (record->ViewInfo) {
-      // After items were shown or hidden the cells keep their old places until the next layout:
-      // only a cell that still shows the item is refreshed now.
-      for (TcxCustomGridTableItem* item : {prevItem, focusedItem_})
-        if (item)
-          if (TcxGridTableDataCellViewInfo* cell = record->ViewInfo->GetCellViewInfoByItem(item))
-            if (cell->Item() == item) cell->RefreshCell(true);
+      if (view->IsUpdateLocked()) {
+        // Inside the view's update bracket (an item leaving the view moves the focus there, and
+        // so may a handler while the view paints) the cells may show items that are leaving
+        // until the layout that ends it: the record takes its look before the next paint.
+        InvalidateFocusedRecord();
+      } else {
+        // After items were shown or hidden the cells keep their old places until the next
+        // layout: only a cell that still shows the item is refreshed now.
+        for (TcxCustomGridTableItem* item : {prevItem, focusedItem_})
+          if (item)
+            if (TcxGridTableDataCellViewInfo* cell = record->ViewInfo->GetCellViewInfoByItem(item))
+              if (cell->Item() == item) cell->RefreshCell(true);
+      }
     }
   // Editing needs a focused item: the navigator's edit button follows its coming and going.
   if (!prevItem || !focusedItem_) view->UpdateNavigatorState();
@@ -966,9 +973,10 @@ void TcxCustomGridTableController::CheckFocusedRecordSelectionWhenExit(TcxCustom
 }
 
 void TcxCustomGridTableController::ItemRemoved(TcxCustomGridTableItem* item) {
-  if (editingController_->EditingItem() == item) editingController_->HideEdit(false);
+  editingController_->ItemRemoved(item);
   if (focusedItem_ == item) focusedItem_ = nullptr;
   if (MovingItem == item) MovingItem = nullptr;
+  if (lastPulledItem_ == item) lastPulledItem_ = nullptr;
   if (GetIncSearchedItem() == item) CancelIncSearching();
   if (TableView()->TableOptionsBehavior()->IncSearchItem() == item) TableView()->TableOptionsBehavior()->SetIncSearchItem(nullptr);
 }

@@ -81,6 +81,8 @@ class TcxGridEditingController : public TObject {
   void CheckEditAlwaysShown();
   void StartEditShowingTimer(TcxCustomGridTableItem* item);
   void StopEditShowingTimer();
+  // An item leaves the view: its editor hides and a pending click-to-edit of it ends.
+  void ItemRemoved(TcxCustomGridTableItem* item);
 
  private:
   void EditShowingTimerTick(TObject*);
@@ -319,8 +321,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   void RefreshRecordLooks();
   // The unselect-on-exit rule for a record that loses the focus.
   void CheckFocusedRecordSelectionWhenExit(TcxCustomGridRecord* record);
-  // An item leaves the view: it is no longer focused, edited or searched.
-  void ItemRemoved(TcxCustomGridTableItem* item);
+  // An item leaves the view: it is no longer focused, edited, searched or held in any other way
+  // (descendants drop what they hold of it).
+  virtual void ItemRemoved(TcxCustomGridTableItem* item);
   // Moves the focus to the form's next (or previous) control, only while the grid holds it.
   void FocusNextControl(bool forward);
 

@@ -143,6 +143,18 @@ TcxEditRepositoryItem* TcxGridItemDataBinding::GetDefaultRepositoryItem() {
 
 TcxCustomGridTableItem::TcxCustomGridTableItem(TComponent* owner) : TcxComponent(owner) {}
 
+bool TcxCustomGridTableItem::DefersFree() {
+  if (freeing_) return true;
+  return gridView_ && !ComponentState().Contains(csDestroying) && gridView_->DeferFree(this);
+}
+
+void TcxCustomGridTableItem::BeforeDestruction() {
+  freeing_ = true;
+  TcxComponent::BeforeDestruction();
+  LeavingView();
+  if (gridView_) gridView_->RemoveItem(this);
+}
+
 TcxCustomGridTableItem::~TcxCustomGridTableItem() {
   SetRepositoryItem(nullptr);
   if (gridView_) gridView_->RemoveItem(this);
@@ -194,7 +206,9 @@ void TcxCustomGridTableItem::SetVisible(bool value) {
 Integer TcxCustomGridTableItem::MinWidth() const { return HasFixedWidth() ? Width() : minWidth_; }
 
 void TcxCustomGridTableItem::SetMinWidth(Integer value) {
-  minWidth_ = value < 0 ? 0 : value;
+  if (value < 0) value = 0;
+  if (value == minWidth_) return;  // a handler that sets it while the view paints lays nothing out
+  minWidth_ = value;
   if (IsItemLoading()) return;
   if (Width() < minWidth_)
     SetWidth(minWidth_);
@@ -353,9 +367,11 @@ void TcxCustomGridTableView::ClearItems() {
   BeginUpdate();
   {
     Finally end{[&] { EndUpdate(); }};
-    while (!items_.empty()) items_.back()->Free();
+    // By index from the end: while the view is in use the items stay until the use is over.
+    for (std::size_t i = items_.size(); i-- > 0;)
+      if (i < items_.size()) items_[i]->Free();
   }
-  nextID_ = 0;
+  if (items_.empty()) nextID_ = 0;
 }
 
 TcxCustomGridTableItem* TcxCustomGridTableView::FindItemByID(Integer id) const {

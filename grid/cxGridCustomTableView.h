@@ -251,6 +251,12 @@ class TcxCustomGridTableItem : public TcxComponent {
   using CreateArgType = TComponent*;
   explicit TcxCustomGridTableItem(TComponent* owner);
   ~TcxCustomGridTableItem() override;
+  // Put off while the view is in use (a handler may free the item the view is laying out or
+  // painting): see TcxCustomGridView::InUse. A free asked for while one runs does nothing.
+  bool DefersFree() override;
+  // The item leaves its view here, while it is whole: what the view does meanwhile (moving the
+  // focus, refreshing the cells of the focused record) may ask it as what it is.
+  void BeforeDestruction() override;
 
   TcxCustomGridTableView* GridView() const { return gridView_; }
   Integer ID() const { return id_; }
@@ -413,6 +419,8 @@ class TcxCustomGridTableItem : public TcxComponent {
   virtual void SetGridView(TcxCustomGridTableView* value);
   virtual void ValueTypeClassChanged();
   // The field behind the item changed: the binding takes it again.
+  // What a descendant lets go of in its view before the item leaves it (BeforeDestruction).
+  virtual void LeavingView() {}
   virtual void DataChanged() {
     if (dataBinding_) dataBinding_->Init();
   }
@@ -459,6 +467,7 @@ class TcxCustomGridTableItem : public TcxComponent {
   Integer index_ = -1;
   TSharedString caption_;
   bool isCaptionAssigned_ = false;
+  bool freeing_ = false;  // Free() runs: a handler called meanwhile that frees the item again does nothing
   bool visible_ = false;
   Integer minWidth_ = 20;
   Integer width_ = 0;

@@ -518,7 +518,9 @@ void TcxCustomGridTableView::DoAssign(TcxCustomGridView* source) {
         ChangeItemIndex(item, i);
         item->AssignFrom(from);
       }
-      while (ItemCount() > s->ItemCount()) items_.back()->Free();
+      // By index from the end: while the view is in use the items stay until the use is over.
+      for (std::size_t i = items_.size(); i-- > std::size_t(s->ItemCount());)
+        if (i < items_.size()) items_[i]->Free();
       nextID_ = s->nextID_;
       navigatorButtons_->AssignFrom(s->navigatorButtons_);
       optionsCustomize_->AssignFrom(s->optionsCustomize_);

@@ -50,14 +50,20 @@ TcxCustomGridRecord* TcxCustomGridRecord::GetParentRecord() {
   return nullptr;
 }
 
+// A handler may delete records (or close the data set) while the view lays out or paints; the
+// view makes its records anew when that is over, and meanwhile a record gone shows nothing.
 String TcxCustomGridRecord::GetDisplayText(Integer itemIndex) {
+  if (!DataController()->IsRecordInRange(rowInfo_.RecordIndex)) return String();
   int i = itemIndex;
   return DataController()->RowDisplayText(rowInfo_, i);
 }
 
 Integer TcxCustomGridRecord::GetValueCount() { return DataController()->GetItemCount(); }
 
-Variant TcxCustomGridRecord::GetValue(Integer itemIndex) { return DataController()->RowValue(rowInfo_, itemIndex); }
+Variant TcxCustomGridRecord::GetValue(Integer itemIndex) {
+  if (!DataController()->IsRecordInRange(rowInfo_.RecordIndex)) return Variant();
+  return DataController()->RowValue(rowInfo_, itemIndex);
+}
 
 void TcxCustomGridRecord::SetDisplayText(Integer itemIndex, const String& text) {
   if (IsDataRecord()) DataController()->SetDisplayText(rowInfo_.RecordIndex, itemIndex, text);

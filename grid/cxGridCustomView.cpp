@@ -626,7 +626,33 @@ void TcxCustomGridView::CancelUpdate() {
   if (lockCount_ > 0 && --lockCount_ == 0) synchronizationNeeded_ = false;
 }
 
+bool TcxCustomGridView::DeferFree(TObject* object) {
+  if (inUse_ == 0 || IsDestroying()) return false;
+  for (const TWeakRef<TObject>& deferred : deferredFrees_)
+    if (deferred.Get() == object) return true;
+  deferredFrees_.emplace_back(object);
+  return true;
+}
+
+TcxGridViewInUse::TcxGridViewInUse(TcxCustomGridView* view) : view_(view), pending_(std::uncaught_exceptions()) {
+  if (view) ++view->inUse_;
+}
+
+TcxGridViewInUse::~TcxGridViewInUse() noexcept(false) {
+  TcxCustomGridView* view = view_.Get();
+  if (!view || --view->inUse_ > 0 || view->deferredFrees_.empty()) return;
+  // What a free sets off may free the view or put more off: the list is taken first.
+  std::vector<TWeakRef<TObject>> frees;
+  frees.swap(view->deferredFrees_);
+  auto free = [&frees] {
+    for (const TWeakRef<TObject>& deferred : frees)
+      if (TObject* object = deferred.Get()) object->Free();
+  };
+  RunEndStep(free, pending_);
+}
+
 void TcxCustomGridView::HoldChanges(const std::function<void()>& paint) {
+  TcxGridViewInUse use(this);
   BeginUpdate();
   Finally end{[this] { EndUpdate(); }};
   paint();

@@ -1023,6 +1023,14 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // records made anew during it would free those being laid out. (Grid changes asked for during
   // a layout are dropped: the layout under way shows the state it ends with.)
   void HoldDataChanges(const std::function<void()>& calculate);
+  // The view in use (TcxGridViewInUse): while it lays out, paints, handles a message of its site
+  // or of its in-place editor, or runs a change of the grid's queue, every handler it calls may
+  // free any of its items (its own item too). Such a Free() is put off (the item stays whole)
+  // and taken when the outermost use is over, so nothing under way meets a freed item.
+  bool InUse() const { return inUse_ > 0; }
+  // Puts off the free of `object`, one of the view's items, while the view is in use; false
+  // when it is not (the caller frees it now).
+  bool DeferFree(TObject* object);
   void Changed(Integer kind);
   bool AddChange(TcxCustomGridChange* change);
   bool QueueLayoutChange(bool forView = true);
@@ -1105,9 +1113,26 @@ class TcxCustomGridView : public TcxControlChildComponent {
   String storingName_;
   Integer storedVersion_ = 0;
   Integer lockCount_ = 0;
+  friend class TcxGridViewInUse;
+  Integer inUse_ = 0;
+  std::vector<TWeakRef<TObject>> deferredFrees_;
   bool synchronization_ = true;
   bool synchronizationNeeded_ = false, synchronizationAssignNeeded_ = false;
   bool assigningPattern_ = false, synchronizing_ = false;
+};
+
+// A use of the view (see TcxCustomGridView::InUse) for the scope: items freed meanwhile are freed
+// when the outermost use of their view ends. The view itself may go meanwhile.
+class TcxGridViewInUse {
+ public:
+  explicit TcxGridViewInUse(TcxCustomGridView* view);
+  ~TcxGridViewInUse() noexcept(false);
+  TcxGridViewInUse(const TcxGridViewInUse&) = delete;
+  TcxGridViewInUse& operator=(const TcxGridViewInUse&) = delete;
+
+ private:
+  TWeakRef<TcxCustomGridView> view_;
+  int pending_;
 };
 
 // The registered view classes, sorted by description; descriptions that begin with "DB" come

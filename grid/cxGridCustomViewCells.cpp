@@ -773,6 +773,7 @@ void TcxCustomGridViewInfo::VisibilityChanged(bool visible) {
 
 void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
   if (calculating_) return;
+  TcxGridViewInUse use(GridView());
   GridView()->HoldDataChanges([&] {
     BeforeCalculation();
     calculating_ = true;

@@ -89,6 +89,7 @@ void TcxGridSite::ResizeTimerTick(TObject*) {
 }
 
 void TcxGridSite::WndProc(TMessage& m) {
+  TcxGridViewInUse use(GridView());
   if (TcxCustomGridController* c = GridView()->Controller()) {
     c->WndProcHook(m);
     if (m.Msg == 0) return;

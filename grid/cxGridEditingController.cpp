@@ -180,30 +180,48 @@ void GridViewUpdateEditingData(TcxCustomGridTableView* view) {
     controller->EditingController()->UpdateValue();
 }
 
+// The editor's events are uses of the view (TcxGridViewInUse): an item a handler frees
+// meanwhile is freed when the editor is done with the event.
 void TcxGridEditingController::AssignEditEvents() {
-  edit_->OnAfterKeyDown = [this](TObject*, Word& key, TShiftState shift) { EditAfterKeyDown(key, shift); };
+  edit_->OnAfterKeyDown = [this](TObject*, Word& key, TShiftState shift) {
+    TcxGridViewInUse use(GridView());
+    EditAfterKeyDown(key, shift);
+  };
   edit_->OnEditing = [this](TObject*, bool& allow) {
+    TcxGridViewInUse use(GridView());
     initiating_ = true;
     Finally done{[this] { initiating_ = false; }};
     allow = CanInitEditing();
   };
-  edit_->OnPostEditValue = [this](TObject*) { UpdateValue(); };
-  edit_->OnExit = [this](TObject*) { EditExit(); };
-  edit_->OnKeyDown = [this](TObject*, Word& key, TShiftState shift) { EditKeyDown(key, shift); };
+  edit_->OnPostEditValue = [this](TObject*) {
+    TcxGridViewInUse use(GridView());
+    UpdateValue();
+  };
+  edit_->OnExit = [this](TObject*) {
+    TcxGridViewInUse use(GridView());
+    EditExit();
+  };
+  edit_->OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
+    TcxGridViewInUse use(GridView());
+    EditKeyDown(key, shift);
+  };
   edit_->OnKeyPress = [this](TObject*, char32_t& key) {
     TcxCustomGridTableView* view = GridView();
+    TcxGridViewInUse use(view);
     if (view->OnEditKeyPress) view->OnEditKeyPress(view, editingItem_, edit_, key);
   };
   if (TcxCustomEditProperties* properties = edit_->GetEffectiveProperties()) {
     properties->OnChange = [this](TObject* sender) {
+      TcxCustomGridTableView* view = GridView();
+      TcxGridViewInUse use(view);
       EditChanged();
       if (savedChange_) savedChange_(sender);
-      TcxCustomGridTableView* view = GridView();
       if (view->OnEditChanged) view->OnEditChanged(view, editingItem_);
     };
     properties->OnEditValueChanged = [this](TObject* sender) {
-      if (savedEditValueChanged_) savedEditValueChanged_(sender);
       TcxCustomGridTableView* view = GridView();
+      TcxGridViewInUse use(view);
+      if (savedEditValueChanged_) savedEditValueChanged_(sender);
       if (view->OnEditValueChanged) view->OnEditValueChanged(view, editingItem_);
     };
   }
@@ -417,6 +435,14 @@ void TcxGridEditingController::StopEditShowingTimer() {
   TcxTimer* timer = timer_;
   timer_ = nullptr;
   timer->Free();
+}
+
+void TcxGridEditingController::ItemRemoved(TcxCustomGridTableItem* item) {
+  if (editingItem_ == item) HideEdit(false);
+  if (timerItem_ == item) {
+    StopEditShowingTimer();
+    timerItem_ = nullptr;
+  }
 }
 
 void TcxGridEditingController::EditShowingTimerTick(TObject*) {

@@ -1157,6 +1157,12 @@ TcxGridBandedColumn::TcxGridBandedColumn(TComponent* owner) : TcxGridColumn(owne
   position_ = new TcxGridBandedColumnPosition(this);
 }
 
+// The column leaves its band before it leaves the view, so no layout meanwhile shows it in a band.
+void TcxGridBandedColumn::LeavingView() {
+  position_->SetBandIndex(-1);
+  TcxGridColumn::LeavingView();
+}
+
 TcxGridBandedColumn::~TcxGridBandedColumn() {
   position_->SetBandIndex(-1);
   delete position_;

@@ -449,6 +449,7 @@ class TcxGridBandedColumn : public TcxGridColumn {
  public:
   explicit TcxGridBandedColumn(TComponent* owner);
   ~TcxGridBandedColumn() override;
+  void LeavingView() override;
   TcxGridBandedTableView* GridView() const;
   TcxGridBandedColumnPosition* Position() const { return position_; }
   void SetPosition(TcxGridBandedColumnPosition* v) { position_->AssignFrom(v); }

@@ -157,6 +157,14 @@ void TcxGridTableController::Scroll(TScrollBarKind kind, TScrollCode code, Integ
 
 // ---- the pressed column and header clicks ---------------------------------------------------------------------
 
+// A column that leaves the view (a header click handler may free it) is neither pressed nor the
+// anchor of a column selection any more.
+void TcxGridTableController::ItemRemoved(TcxCustomGridTableItem* item) {
+  TcxCustomGridTableController::ItemRemoved(item);
+  if (pressedColumn_ == item) SetPressedColumn(nullptr);
+  if (cellSelectionAnchor_ == item) cellSelectionAnchor_ = nullptr;
+}
+
 void TcxGridTableController::SetPressedColumn(TcxGridColumn* value) {
   if (value == pressedColumn_) return;
   TcxGridColumn* previous = pressedColumn_;

@@ -40,6 +40,7 @@ class TcxGridTableController : public TcxCustomGridTableController {
   void UngroupAll();
   // A header click: sorts by the column (Shift adds, Ctrl removes), grouping with GroupBySorting.
   void ProcessHeaderClick(TcxGridColumn* column, TShiftState shift);
+  void ItemRemoved(TcxCustomGridTableItem* item) override;
   // 1 left, 2 right (LeftPos by 10 pixels), 3 up, 4 down (one record).
   void ScrollData(Integer direction) override;
   bool CanScrollData(Integer direction) override;

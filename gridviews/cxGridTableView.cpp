@@ -366,10 +366,13 @@ TcxGridColumn::TcxGridColumn(TComponent* owner) : TcxCustomGridTableItem(owner),
   headerGlyph_->OnChange = [this](TObject*) { Changed(1); };
 }
 
-TcxGridColumn::~TcxGridColumn() {
-  if (TcxGridTableView* view = GridView()) {
+void TcxGridColumn::LeavingView() {
+  if (TcxGridTableView* view = GridView())
     if (view->Preview()) view->Preview()->ColumnFreed(this);
-  }
+}
+
+TcxGridColumn::~TcxGridColumn() {
+  LeavingView();  // a column ended without Free() leaves here
   selected_ = false;
   if (summary_) summary_->Free();
   headerGlyph_->Free();

@@ -125,6 +125,7 @@ class TcxGridColumn : public TcxCustomGridTableItem {
  public:
   explicit TcxGridColumn(TComponent* owner);
   ~TcxGridColumn() override;
+  void LeavingView() override;
 
   TcxGridTableView* GridView() const;
   TcxGridColumnOptions* GetOptions() { return static_cast<TcxGridColumnOptions*>(Options()); }

@@ -47,7 +47,8 @@ void TDataSource::Notification(TComponent* c, TOperation operation) {
 
 // The links let go of the old data set before they take the new one: each hears that it became
 // inactive, then active again, as if one data set closed and the other opened (the state alone
-// may stay dsBrowse, which would tell them nothing).
+// may stay dsBrowse, which would tell them nothing). A link's handler may meanwhile free the
+// source or give it a data set itself, which then stands.
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
   TWeakRef<TDataSource> self(this);
@@ -56,7 +57,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     dataSet_->RemoveFreeNotification(this);
     dataSet_ = nullptr;
     UpdateState();
-    if (!self) return;  // a link's handler freed the source
+    if (!self || dataSet_ != nullptr) return;
   }
   dataSet_ = dataSet;
   if (dataSet_ != nullptr) {

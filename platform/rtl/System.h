@@ -196,6 +196,7 @@ class TObject {
   // docs/ARCHITECTURE.md: components and classes with a BeforeDestruction step end here
   // (KORVAN_FREED_BY_FREE refuses their `delete`); other objects may be deleted.
   void Free() {
+    if (DefersFree()) return;
     ClearWeakRefs();
     BeforeDestruction();
     // Not `delete this`, which for a class with KORVAN_FREED_BY_FREE comes back here.
@@ -206,6 +207,10 @@ class TObject {
   // Called by Free before the destructors run (TComponent marks itself csDestroying here,
   // so that the destructors of its descendants see it).
   virtual void BeforeDestruction() {}
+  // Asked by Free first: an object that work under way still uses answers true, stays whole
+  // (its weak references too) and is freed when that work is over (a grid item that a handler
+  // frees while its view lays out, paints or handles a message).
+  virtual bool DefersFree() { return false; }
 
   // Makes every weak reference to this object read nullptr (done by Free and on
   // destruction; an object may call it earlier when it starts tearing down).

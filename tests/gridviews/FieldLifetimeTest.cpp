@@ -7,55 +7,13 @@
 #include <functional>
 
 #include "TableViewTestSupport.h"
-#include "gridviews/cxGridTableViewInfo.h"
 #include "tests/support/RandomRun.h"
 
 using namespace korvan;
 
 namespace {
 
-// A data-set table view of (Country, City, Amount) rows, one column per field, on a form of its
-// own; made anew for each case of a test.
-struct TShownView {
-  TForm* form;
-  TcxGridDBTableView* view;
-  TMemDataSet ds{nullptr};
-  TDataSource source{nullptr};
-
-  explicit TShownView(const std::function<void(TcxGridDBTableView*)>& before = nullptr) {
-    InitializeADODB();
-    InitializeCxGridDBTableView();
-    form = new TForm(Application);
-    form->SetBounds(100, 100, 420, 320);
-    auto* grid = new TcxGrid(form);
-    grid->SetBounds(10, 10, 380, 260);
-    grid->SetParent(form);
-    view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
-    grid->Levels()->Add()->SetGridView(view);
-    ds.AddFieldDef("Country", ftString, 20);
-    ds.AddFieldDef("City", ftString, 20);
-    ds.AddFieldDef("Amount", ftInteger);
-    for (const auto& r : std::vector<std::vector<Variant>>{
-             {"Norway", "Oslo", 1}, {"Italy", "Rome", 2}, {"Italy", "Milan", 3}, {"Peru", "Lima", 4}})
-      ds.AppendRow(r);
-    ds.Open();
-    source.SetDataSet(&ds);
-    view->GetDataController()->SetDataSource(&source);
-    view->GetDataController()->CreateAllItems();
-    for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetWidth(70);
-    if (before) before(view);
-    form->Show();
-  }
-  ~TShownView() { form->Free(); }
-  TcxGridDBColumn* Column(Integer i) const { return static_cast<TcxGridDBColumn*>(view->GetColumn(i)); }
-  // The text the header of a column shows ("<none>" when the column has no header).
-  String HeaderText(Integer column) const {
-    TcxGridHeaderViewInfo* headers = static_cast<TcxGridTableViewInfo*>(view->ViewInfo())->HeaderViewInfo();
-    for (Integer i = 0; i < headers->GetItemViewInfoCount(); ++i)
-      if (headers->GetItemViewInfo(i)->Column() == view->GetColumn(column)) return headers->GetItemViewInfo(i)->Text;
-    return "<none>";
-  }
-};
+using gridviewstest::TShownView;
 
 class FieldLifetimeTest : public testing_support::THeadlessFixture {
  protected:

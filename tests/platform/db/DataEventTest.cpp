@@ -291,6 +291,23 @@ TEST(DataEventOrder, ALinkMayFreeItsDataSourceDuringAnEvent) {
   }
 }
 
+// A link that gives its source another data set the first time it hears it become inactive.
+class SwitchingLink : public TDataLink {
+ public:
+  SwitchingLink(TDataSource* ds, TDataSet* to) : to_(to) { SetDataSource(ds); }
+
+ protected:
+  void ActiveChanged() override {
+    if (Active() || !to_) return;
+    TDataSet* to = to_;
+    to_ = nullptr;
+    DataSource()->SetDataSet(to);
+  }
+
+ private:
+  TDataSet* to_;
+};
+
 // A source switched from one open data set to another: its links let go of the first (inactive)
 // and take the second (active), though the state stays dsBrowse, and they see the second's
 // records; switching back gives them the first's again. A link that frees the source when it
@@ -320,6 +337,18 @@ TEST(DataEventOrder, ASourceSwitchedToAnotherOpenDataSetTellsItsLinks) {
   FreeingLink freeing(doomed, deUpdateState);
   doomed->SetDataSet(&other.ds);
   EXPECT_EQ(freeing.DataSource(), nullptr);
+
+  // A link that gives the source a third data set when it hears the first go: the third stands,
+  // and only it lists the source (the data sets' destructors let go of the sources they list).
+  Fixture third(3);
+  third.ds.Open();
+  SwitchingLink switching(&f.src, &third.ds);
+  f.src.SetDataSet(&other.ds);
+  EXPECT_EQ(f.src.DataSet(), &third.ds);
+  EXPECT_EQ(link.DataSet(), &third.ds);
+  EXPECT_EQ(link.RecordCount(), 3);
+  f.src.SetDataSet(nullptr);
+  EXPECT_EQ(link.DataSet(), nullptr);
 }
 
 // The window a link sees: BufferCount records of the data set, the active record's row in it,

@@ -1,0 +1,374 @@
+// Call sequences that free or change what the grid is using: handlers that free items (their own
+// item too) while the view lays out, paints or handles a click, a card view's focused row freed,
+// a data source switched between data sets, and random sequences of all of it with handlers that
+// do the same while the views lay out and paint (run them under the sanitizer build too, with
+// more seeds: KORVAN_SEQUENCE_SEED, KORVAN_SEQUENCE_COUNT, KORVAN_SEQUENCE_STEPS).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "TableViewTestSupport.h"
+#include "grid/cxGridCustomTableController.h"
+#include "gridviews/cxGridCardView.h"
+#include "gridviews/cxGridTableViewInfo.h"
+#include "rtl/SysUtils.h"
+#include "tests/support/RandomRun.h"
+#include "tests/support/SequenceSeeds.h"
+
+using namespace korvan;
+
+namespace {
+
+using gridviewstest::TShownView;
+
+TcxCustomGridTableController* TableControllerOfView(TcxCustomGridTableView* view) {
+  return static_cast<TcxCustomGridTableController*>(view->Controller());
+}
+
+class CallSequenceTest : public testing_support::THeadlessFixture {
+ protected:
+  // With a footer sum of Amount; grouped by Country when `grouped`.
+  static std::function<void(TcxGridDBTableView*)> Table(bool grouped) {
+    return [grouped](TcxGridDBTableView* v) {
+      v->GetOptionsView()->SetFooter(true);
+      v->GetColumn(2)->Summary()->SetFooterKind(skSum);
+      if (grouped) {
+        v->GetColumn(0)->SetGroupIndex(0);
+        v->DataController()->Groups()->FullExpand();
+      }
+    };
+  }
+};
+
+// A handler of an item frees the item, while the view lays out (its display text, data text,
+// style, properties), paints (custom draw of its header or its cells) or handles a click on it.
+// The view finishes what it was doing with the item whole; the item goes when it is done, and the
+// view lays out and paints without it. (A grouped column that freed itself in its display-text
+// handler showed "List index out of bounds (0)", the others used the freed item.)
+TEST_F(CallSequenceTest, AnItemMayFreeItselfInItsOwnHandlers) {
+  using TFree = std::function<void()>;
+  struct Case {
+    const char* name;
+    bool grouped;
+    std::function<void(TcxGridColumn*, const TFree&)> install;
+    bool click;  // the handler runs on a click on the column's first data cell
+  };
+  const Case cases[] = {
+      {"display text of its group rows", true,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->OnGetDisplayText = [free](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) { free(); };
+       }},
+      {"data text", false,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->OnGetDataText = [free](TcxCustomGridTableItem*, Integer, String&) { free(); };
+       }},
+      {"content style", false,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->GetStyles()->OnGetContentStyle = [free](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                                    TcxCustomGridTableItem*, TcxStyle*&) { free(); };
+       }},
+      {"properties", false,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->OnGetProperties = [free](TcxCustomGridTableItem*, TcxCustomGridRecord*, TcxCustomEditProperties*&) {
+           free();
+         };
+       }},
+      {"custom draw of its header", false,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->OnCustomDrawHeader = [free](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { free(); };
+       }},
+      {"custom draw of its cells", false,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->OnCustomDrawCell = [free](TcxCustomGridTableItem*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+           free();
+         };
+       }},
+      {"the view's custom draw of its cells", false,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->GridView()->OnCustomDrawCell = [c, free](TcxCustomGridTableView*, TcxCanvas*,
+                                                     TcxCustomGridCellViewInfo* cell, bool&) {
+           if (static_cast<TcxGridTableDataCellViewInfo*>(cell)->Item() == c) free();
+         };
+       }},
+      {"a click on its cell", false,
+       [](TcxGridColumn* c, const TFree& free) {
+         c->GridView()->OnCellClick = [free](TcxCustomGridTableView*, TcxCustomGridCellViewInfo*, TMouseButton,
+                                             TShiftState, bool&) { free(); };
+       },
+       true},
+      {"its header clicked", false,
+       [](TcxGridColumn* c, const TFree& free) { c->OnHeaderClick = [free](TObject*) { free(); }; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TcxGridColumn* column = nullptr;
+    int calls = 0;
+    TShownView s([&](TcxGridDBTableView* v) {
+      Table(c.grouped)(v);
+      column = v->GetColumn(c.grouped ? 0 : 1);
+      c.install(column, [&] {
+        if (calls++ == 0) column->Free();
+      });
+    });
+    TcxGridDBTableView* v = s.view;
+    TWeakRef<TcxGridColumn> alive(column);
+    EXPECT_NO_THROW({
+      Pump();
+      if (c.click) {
+        TRect r = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->HeaderViewInfo()->GetItemViewInfo(1)->Bounds;
+        if (String(c.name) == "a click on its cell") r = TRect(r.Left, r.Bottom + 2, r.Right, r.Bottom + 2 + r.Height());
+        S().Click(v->Site()->Handle(), Center(r));
+      }
+      v->Site()->Invalidate();
+      Pump();
+      v->QueueLayoutChange();
+      Pump();
+    });
+    EXPECT_GT(calls, 0);
+    EXPECT_FALSE(alive) << "the item is freed once the view is done with it";
+    EXPECT_EQ(v->GetColumnCount(), 2);
+    for (Integer i = 0; i < v->GetColumnCount(); ++i) EXPECT_NE(v->GetColumn(i), column);
+  }
+}
+
+// A card view's focused row freed by a plain Free(): the focus moves to another row while the
+// freed one leaves the view whole (its cell was refreshed as a card row after it had stopped
+// being one: the sanitizer build reported the downcast), and the cards show the rows left.
+TEST_F(CallSequenceTest, ACardViewsFocusedRowMayBeFreed) {
+  InitializeCxGridCardView();
+  TShownView s;
+  auto* grid = new TcxGrid(s.form);
+  grid->SetBounds(10, 10, 380, 260);
+  grid->SetParent(s.form);
+  auto* cards = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
+  grid->Levels()->Add()->SetGridView(cards);
+  for (const char* caption : {"Name", "City", "Amount"}) cards->CreateRow()->SetCaption(caption);
+  TcxCustomDataController* dc = cards->DataController();
+  dc->SetRecordCount(3);
+  for (Integer r = 0; r < 3; ++r) dc->SetValue(r, 0, Variant("P" + IntToStr(r)));
+  grid->SetFocusedView(cards);
+  Pump();
+  for (Integer freed : {1, 1, 0}) {
+    SCOPED_TRACE(freed);
+    TcxCustomGridTableController* controller = TableControllerOfView(cards);
+    dc->SetFocusedRowIndex(0);
+    controller->SetFocusedItem(cards->GetRow(freed));
+    Pump();
+    ASSERT_EQ(controller->FocusedItem(), cards->GetRow(freed));
+    const Integer rows = cards->ItemCount();
+    cards->GetRow(freed)->Free();
+    Pump();
+    EXPECT_EQ(cards->ItemCount(), rows - 1);
+    EXPECT_GT(cards->GetViewInfo()->GetCardsViewInfo()->ShownCount(), 0);
+  }
+}
+
+// A data source switched from one open data set to another: the view shows the other's records,
+// and switching back shows the first's again (the view kept the records it had).
+TEST_F(CallSequenceTest, AViewFollowsItsDataSourceToAnotherDataSet) {
+  TShownView s;
+  TMemDataSet other(nullptr);
+  other.AddFieldDef("Country", ftString, 20);
+  other.AddFieldDef("City", ftString, 20);
+  other.AddFieldDef("Amount", ftInteger);
+  other.AppendRow({"Chile", "Santiago", 10});
+  other.AppendRow({"Japan", "Osaka", 20});
+  other.Open();
+  Pump();
+  TcxCustomDataController* dc = s.view->DataController();
+  struct Step {
+    TMemDataSet* to;
+    Integer records;
+    const char* firstCity;
+  };
+  for (const Step& step : {Step{&other, 2, "Santiago"}, Step{&s.ds, 4, "Oslo"}, Step{&other, 2, "Santiago"}}) {
+    SCOPED_TRACE(step.firstCity);
+    s.source.SetDataSet(step.to);
+    Pump();
+    EXPECT_EQ(dc->GetRecordCount(), step.records);
+    EXPECT_EQ(dc->GetValue(0, 1), Variant(step.firstCity));
+    EXPECT_EQ(s.Column(1)->DataBinding()->Field(), step.to->FieldByName("City"));
+    EXPECT_EQ(s.HeaderText(1), "City");
+  }
+}
+
+// Random sequences over a data-set table view and a card view: freeing items (the focused one
+// too), captions, display labels, values, records added and deleted, the data source switched
+// between two data sets, the data set closed and opened, focusing, grouping and adding items; the
+// views' handlers (display and data texts, styles, custom draw, focus changes) take the same steps
+// while the views lay out and paint. When the grid is idle, every item freed is gone, the table
+// shows the records of its data set and each header its caption; the sanitizer build sees any
+// freed item, cell or record that is used.
+TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
+  InitializeCxGridCardView();
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 40);
+  const char* names[] = {"Country", "City", "Amount"};
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // A failure names the seed, an exception too.
+    auto runSeed = [&] {
+      TShownView s(Table(false));
+      TcxGridDBTableView* v = s.view;
+      TMemDataSet other(nullptr);
+      other.AddFieldDef("Country", ftString, 20);
+      other.AddFieldDef("City", ftString, 20);
+      other.AddFieldDef("Amount", ftInteger);
+      other.AppendRow({"Chile", "Santiago", 10});
+      other.Open();
+      auto* grid = new TcxGrid(s.form);
+      grid->SetBounds(10, 150, 380, 120);
+      grid->SetParent(s.form);
+      auto* cards = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
+      grid->Levels()->Add()->SetGridView(cards);
+      for (const char* caption : names) cards->CreateRow()->SetCaption(caption);
+      cards->DataController()->SetRecordCount(5);
+      Pump();
+      std::vector<TWeakRef<TObject>> freed;
+      int text = 0;
+      auto view = [&](int which) -> TcxCustomGridTableView* { return which == 0 ? static_cast<TcxCustomGridTableView*>(v) : cards; };
+      std::function<void()> arm;
+      // Handlers the views call while they lay out or move the focus may also run inside the
+      // data set's own events (a layout follows an edit at once): there they free items and set
+      // captions and labels only, as a data set changed from inside its own event is undefined.
+      bool inLayout = false;
+      testing_support::TRandomRun run(seed, 7, [&](int kind) {
+        if (inLayout && kind >= 4) return;
+        TcxCustomGridTableView* target = view(run.Pick(2));
+        TcxCustomDataController* dc = target->DataController();
+        TcxCustomGridTableItem* item = target->ItemCount() > 0 ? target->Items(run.Pick(target->ItemCount())) : nullptr;
+        TDataSet* ds = s.source.DataSet();
+        switch (kind) {
+          case 0:  // free an item
+            if (item) {
+              freed.emplace_back(item);
+              item->Free();
+            }
+            break;
+          case 1:  // free the focused item
+            if (TcxCustomGridTableItem* focused = TableControllerOfView(target)->FocusedItem()) {
+              freed.emplace_back(focused);
+              focused->Free();
+            }
+            break;
+          case 2:
+            if (item) item->SetCaption("C" + IntToStr(++text));
+            break;
+          case 3:  // a display label, the one shown or a new one
+            if (TField* f = ds ? ds->FindField(names[run.Pick(3)]) : nullptr)
+              f->SetDisplayLabel(run.Pick(2) == 0 ? f->DisplayLabel() : "L" + IntToStr(++text));
+            break;
+          case 4:  // a value, or a record deleted
+            if (target == cards) {
+              const Integer records = dc->GetRecordCount();
+              if (records > 0 && run.Pick(2) == 0) {
+                if (dc->GetItemCount() > 0)
+                  dc->SetValue(run.Pick(records), run.Pick(dc->GetItemCount()), Variant("V" + IntToStr(++text)));
+              } else if (records > 0) {
+                dc->DeleteRecord(run.Pick(records));
+              }
+            } else if (ds && ds->Active() && ds->State() == dsBrowse && !ds->IsEmpty()) {
+              // Handlers run meanwhile may close the data set or switch to the other.
+              if (run.Pick(2) == 0) {
+                ds->Edit();
+                if (ds->State() == dsEdit) ds->FieldByName("City")->SetAsString("V" + IntToStr(++text));
+                if (ds->State() == dsEdit) ds->Post();
+              } else {
+                ds->Delete();
+              }
+            }
+            break;
+          case 5:  // the data source switched to the other data set
+            s.source.SetDataSet(ds == &s.ds ? static_cast<TDataSet*>(&other) : &s.ds);
+            break;
+          case 6:
+            if (ds) ds->Active() ? ds->Close() : ds->Open();
+            break;
+          case 7: {  // focus a record and an item, kept while the handlers run meanwhile free items
+            TcxGridViewInUse use(target);
+            if (dc->RowCount() > 0) dc->SetFocusedRowIndex(run.Pick(dc->RowCount()));
+            if (item) TableControllerOfView(target)->SetFocusedItem(item);
+            break;
+          }
+          case 8:  // a new item, likewise
+            if (target->ItemCount() < 6) {
+              TcxGridViewInUse use(target);
+              TcxCustomGridTableItem* made = target->CreateItem();
+              if (auto* column = dynamic_cast<TcxGridDBColumn*>(made))
+                column->DataBinding()->SetFieldName(String(names[run.Pick(3)]));
+              else
+                made->SetCaption("R" + IntToStr(++text));
+            }
+            break;
+          case 9:  // group by a column or not
+            if (v->GetColumnCount() > 0) v->GetColumn(run.Pick(v->GetColumnCount()))->SetGroupIndex(run.Pick(2) - 1);
+            break;
+          case 10:  // a record added
+            if (target == cards) {
+              dc->AppendRecord();
+            } else if (ds && ds->Active() && ds->State() == dsBrowse) {
+              ds->Append();
+              if (ds->State() == dsInsert) ds->FieldByName("Country")->SetAsString("New");
+              if (ds->State() == dsInsert) ds->Post();
+            }
+            break;
+        }
+      });
+      // Every handler a view calls while it lays out, paints or moves its focus may take a step.
+      auto drawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { run.Handler(); };
+      auto drawTable = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { run.Handler(); };
+      auto drawItem = [&](TcxCustomGridTableItem*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { run.Handler(); };
+      auto layoutHandler = [&] {
+        const bool was = inLayout;
+        inLayout = true;
+        run.Handler();
+        inLayout = was;
+      };
+      auto style = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridTableItem*, TcxStyle*&) {
+        layoutHandler();
+      };
+      for (TcxCustomGridTableView* each : {static_cast<TcxCustomGridTableView*>(v), static_cast<TcxCustomGridTableView*>(cards)}) {
+        each->OnCustomDrawCell = drawCell;
+        each->OnCustomDrawPartBackground = drawCell;
+        each->OnFocusedItemChanged = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomGridTableItem*) {
+          layoutHandler();
+        };
+        each->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*, bool) {
+          layoutHandler();
+        };
+      }
+      v->OnCustomDrawColumnHeader = drawTable;
+      v->OnCustomDrawFooterCell = drawTable;
+      v->OnCustomDrawGroupCell = drawTable;
+      arm = [&] {
+        for (TcxCustomGridTableView* each : {static_cast<TcxCustomGridTableView*>(v), static_cast<TcxCustomGridTableView*>(cards)})
+          for (Integer i = 0; i < each->ItemCount(); ++i) {
+            TcxCustomGridTableItem* item = each->Items(i);
+            item->OnGetDataText = [&](TcxCustomGridTableItem*, Integer, String&) { layoutHandler(); };
+            item->OnGetDisplayText = [&](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) { layoutHandler(); };
+            item->OnCustomDrawCell = drawItem;
+            item->Styles()->OnGetContentStyle = style;
+            if (auto* column = dynamic_cast<TcxGridColumn*>(item)) column->OnCustomDrawHeader = drawTable;
+          }
+        v->Site()->Invalidate();
+        cards->Site()->Invalidate();
+      };
+      Pump();
+      run.Run(seeds.Steps, 11, arm, [&] {
+        Pump();
+        for (const TWeakRef<TObject>& item : freed) EXPECT_FALSE(item) << "a freed item is gone once the grid is idle";
+        TDataSet* ds = s.source.DataSet();
+        EXPECT_EQ(v->DataController()->GetRecordCount(), ds && ds->Active() ? ds->RecordCount() : 0);
+      });
+      v->QueueLayoutChange();
+      Pump();
+      for (Integer i = 0; i < v->GetColumnCount(); ++i)
+        if (v->GetColumn(i)->GroupIndex() < 0) {
+          EXPECT_EQ(s.HeaderText(i), v->GetColumn(i)->Caption()) << i;
+        }
+    };
+    EXPECT_NO_THROW(runSeed());
+  }
+}
+
+}  // namespace
