@@ -193,6 +193,42 @@ TEST_F(CallSequenceTest, AViewFollowsItsDataSourceToAnotherDataSet) {
   }
 }
 
+// A header custom-draw handler that sets what is already set (a caption, a width, a minimum
+// width, a field's display label, also to the name it shows) changes nothing: the view paints
+// once and lays nothing out again. (A minimum width or a display label always reported a change,
+// so each paint laid the view out again.)
+TEST_F(CallSequenceTest, HandlersThatSetWhatIsSetLayNothingOut) {
+  const struct {
+    const char* name;
+    std::function<void(TShownView&)> set;
+  } cases[] = {
+      {"caption", [](TShownView& s) { s.Column(1)->SetCaption(s.Column(1)->Caption()); }},
+      {"width", [](TShownView& s) { s.Column(1)->SetWidth(s.Column(1)->Width()); }},
+      {"minimum width", [](TShownView& s) { s.Column(1)->SetMinWidth(s.Column(1)->MinWidth()); }},
+      {"display label", [](TShownView& s) { s.ds.FieldByName("City")->SetDisplayLabel("Town"); }},
+      {"display label to the name", [](TShownView& s) { s.ds.FieldByName("City")->SetDisplayLabel("City"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int headers = 0, layouts = 0;
+    std::function<void()> set;
+    TShownView s([&](TcxGridDBTableView* v) {
+      v->OnCustomDrawColumnHeader = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+        ++headers;
+        set();
+      };
+      static_cast<TcxGrid*>(v->Control())->OnLayoutChanged = [&](TcxCustomGrid*, TcxCustomGridView*) { ++layouts; };
+    });
+    set = [&] { c.set(s); };
+    Pump();
+    headers = layouts = 0;
+    s.view->Site()->Invalidate();
+    Pump();
+    EXPECT_EQ(headers, s.view->GetVisibleColumnCount());
+    EXPECT_EQ(layouts, 0);
+  }
+}
+
 // Random sequences over a data-set table view and a card view: freeing items (the focused one
 // too), captions, display labels, values, records added and deleted, the data source switched
 // between two data sets, the data set closed and opened, focusing, grouping and adding items; the
