@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "TableViewTestSupport.h"
@@ -244,14 +245,17 @@ TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // A failure names the seed, an exception too.
     auto runSeed = [&] {
-      TShownView s(Table(false));
-      TcxGridDBTableView* v = s.view;
+      // The other data set outlives the views, whose handlers use what is declared below.
       TMemDataSet other(nullptr);
       other.AddFieldDef("Country", ftString, 20);
       other.AddFieldDef("City", ftString, 20);
       other.AddFieldDef("Amount", ftInteger);
       other.AppendRow({"Chile", "Santiago", 10});
       other.Open();
+      // The form goes before the handlers' state below (they may run while it goes).
+      std::optional<TShownView> shown;
+      TShownView& s = shown.emplace(Table(false));
+      TcxGridDBTableView* v = s.view;
       auto* grid = new TcxGrid(s.form);
       grid->SetBounds(10, 150, 380, 120);
       grid->SetParent(s.form);
@@ -402,6 +406,7 @@ TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
         if (v->GetColumn(i)->GroupIndex() < 0) {
           EXPECT_EQ(s.HeaderText(i), v->GetColumn(i)->Caption()) << i;
         }
+      shown.reset();
     };
     EXPECT_NO_THROW(runSeed());
   }
