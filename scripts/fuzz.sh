@@ -4,9 +4,10 @@
 #   scripts/fuzz.sh                 every target, 60 seconds each
 #   scripts/fuzz.sh csv 600         one target (one of the list below), 600 seconds
 #   scripts/fuzz.sh all 300         every target, 300 seconds each (the sequence tests too)
-#   scripts/fuzz.sh sequence 300    the sequence tests of the data controller and the pivot grid
-#                                   (tests named *Sequence* in test_data and test_pivotgrid) with
-#                                   fresh seeds, 300 seconds each program
+#   scripts/fuzz.sh sequence 300    the sequence tests of the data controller, the pivot grid and
+#                                   the grid views (tests named *Sequence* in test_data,
+#                                   test_pivotgrid and test_gridviews) with fresh seeds, 300
+#                                   seconds each program
 #   scripts/fuzz.sh deps            installs what the targets need (clang and libFuzzer), once
 # Findings (crash-*, leak-*, timeout-*, oom-*) are written to build-asan/fuzz/<target>/.
 set -euo pipefail
@@ -34,7 +35,7 @@ BUILD_DIR=$build scripts/sanitize.sh configure
 cmake -S . -B "$build" -DKORVAN_FUZZ=ON >/dev/null
 programs=()
 [ ${#targets[@]} -gt 0 ] && programs+=("${targets[@]/#/fuzz_}")
-[ $sequence = 1 ] && programs+=(test_data test_pivotgrid)
+[ $sequence = 1 ] && programs+=(test_data test_pivotgrid test_gridviews)
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
@@ -54,7 +55,7 @@ done
 # The sequence tests: batches of fresh seeds until the time is spent; a failure names its seed
 # (KORVAN_SEQUENCE_SEED=<seed> KORVAN_SEQUENCE_COUNT=1 replays it) and stops the run.
 if [ $sequence = 1 ]; then
-  for program in test_data test_pivotgrid; do
+  for program in test_data test_pivotgrid test_gridviews; do
     echo "fuzz: sequence tests of $program for ${seconds}s"
     mkdir -p "$build/fuzz"
     end=$((SECONDS + seconds))
