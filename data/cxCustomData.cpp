@@ -903,6 +903,13 @@ void TcxCustomDataController::RemoveItem(TObject* item) {
   if (f == nullptr) return;
   BeginInfoUpdate();
   Finally end{[this] { EndInfoUpdate(); }};
+  // A column that leaves the records lays every record out again. While the owner is being
+  // destroyed (a view frees its columns one by one) the records go with it: they are let go
+  // once, before the first column, instead of laid out anew for each.
+  if (IsDestroying() && !IsProviderMode() && storage_->RecordsCount() > 0) {
+    storage_->ClearAll(true);
+    info_->RefreshRecords();
+  }
   info_->RemoveField(f);
   delete f;
 }

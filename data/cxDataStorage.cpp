@@ -15,6 +15,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -40,15 +43,24 @@ std::size_t LargeBlockSize(std::size_t bytes) {
   return (bytes + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
 }
 
-// Freed blocks kept for the next request of their size: a controller made again (a new grid
-// over the same data) takes the pages of the one before, already in place, where a fresh
-// mapping would take them from the system again (zeroed, and collected into large pages when
-// memory is fragmented). The blocks in use and those kept together never exceed the most the
-// process had in use at once.
+// Freed blocks kept for the next request of their size (a controller made again takes the
+// mapping of the one before): at most a few blocks, or an eighth of the bytes in use, whichever
+// is more, checked whenever a block is freed. A kept block's pages go back to the system at
+// once, so it holds no memory while it waits; they fill again on their next use as a fresh
+// mapping's would, at a fault per 2 MB.
+constexpr std::size_t kKeptBlocksFloor = std::size_t(8) << 20;
+// When the bytes in use fall to a quarter of the most in use since the heap was last trimmed,
+// and that most was at least this much (a large data set, its controllers and grids went), the
+// heap's free pages go back to the system as well: the allocator keeps them otherwise, below
+// the top of its heap, after the texts and small arrays that went with the data.
+constexpr std::size_t kTrimAfterBytes = std::size_t(64) << 20;
+
 struct TLargeBlocks {
   std::mutex Lock;
   std::vector<std::pair<void*, std::size_t>> Kept;
-  std::size_t InUse = 0, Peak = 0, KeptBytes = 0;
+  std::size_t InUse = 0, KeptBytes = 0;
+  std::size_t MostSinceTrim = 0, Most = 0;
+  std::size_t KeptLimit() const { return std::max(kKeptBlocksFloor, InUse / 8); }
 };
 
 TLargeBlocks& LargeBlocks() {
@@ -83,7 +95,8 @@ void* cxAllocateLarge(std::size_t bytes) {
     {
       std::lock_guard<std::mutex> hold(blocks.Lock);
       blocks.InUse += size;
-      blocks.Peak = std::max(blocks.Peak, blocks.InUse);
+      blocks.MostSinceTrim = std::max(blocks.MostSinceTrim, blocks.InUse);
+      blocks.Most = std::max(blocks.Most, blocks.InUse);
       for (std::size_t i = blocks.Kept.size(); i-- > 0;) {
         if (blocks.Kept[i].second != size) continue;
         void* p = blocks.Kept[i].first;
@@ -107,24 +120,54 @@ void cxFreeLarge(void* p, std::size_t bytes) noexcept {
   if (bytes >= cxLargeBlockBytes) {
     std::size_t size = LargeBlockSize(bytes);
     TLargeBlocks& blocks = LargeBlocks();
+    bool trim = false;
     {
       std::lock_guard<std::mutex> hold(blocks.Lock);
       blocks.InUse -= size;
-      if (blocks.InUse + blocks.KeptBytes + size <= blocks.Peak) {
+      // Fewer bytes in use leave less room for kept blocks: the oldest go first.
+      while (!blocks.Kept.empty() && blocks.KeptBytes > blocks.KeptLimit()) {
+        munmap(blocks.Kept.front().first, blocks.Kept.front().second);
+        blocks.KeptBytes -= blocks.Kept.front().second;
+        blocks.Kept.erase(blocks.Kept.begin());
+      }
+      bool kept = false;
+      if (blocks.KeptBytes + size <= blocks.KeptLimit() && madvise(p, size, MADV_DONTNEED) == 0) {
         try {
           blocks.Kept.emplace_back(p, size);
           blocks.KeptBytes += size;
-          return;
+          kept = true;
         } catch (...) {
           // No room to note it: the block goes back to the system.
         }
       }
+      if (!kept) munmap(p, size);
+      if (blocks.MostSinceTrim >= kTrimAfterBytes && blocks.InUse <= blocks.MostSinceTrim / 4) {
+        blocks.MostSinceTrim = blocks.InUse;
+        trim = true;
+      }
     }
-    munmap(p, size);
+#if defined(__GLIBC__)
+    if (trim) malloc_trim(0);
+#endif
     return;
   }
 #endif
   ::operator delete(p);
+}
+
+TcxLargeBlockUsage cxLargeBlockUsage(bool restartMost) {
+  TcxLargeBlockUsage usage;
+#ifdef KORVAN_LARGE_BLOCKS
+  TLargeBlocks& blocks = LargeBlocks();
+  std::lock_guard<std::mutex> hold(blocks.Lock);
+  usage.InUse = blocks.InUse;
+  usage.Kept = blocks.KeptBytes;
+  usage.Most = blocks.Most;
+  if (restartMost) blocks.Most = blocks.InUse;
+#else
+  (void)restartMost;
+#endif
+  return usage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1218,6 +1261,15 @@ void TcxDataStorage::FreeBuffer(Byte*& slot, TcxValueDefs* defs) {
   ArenaOf(defs).Release(b);
 }
 
+void TcxDataStorage::FreeAllBuffers(TcxValueDefs* defs) {
+  for (Byte*& slot : BuffersOf(defs)) {
+    if (slot == nullptr) continue;
+    for (TcxValueDef* d : defs->items_) d->ReleaseRecordValue(slot);
+    slot = nullptr;
+  }
+  (defs == valueDefs_ ? recordArena_ : internalArena_).reset();
+}
+
 void TcxDataStorage::ReleaseBuffer(int index) {
   NoteChange();
   FreeBuffer(SlotOf(index), ValueDefsOf(index));
@@ -1380,23 +1432,21 @@ void TcxDataStorage::ForEachValueDefOf(int index, void* argument, const TForEach
 void TcxDataStorage::ClearAll(bool keepInternal) {
   NoteChange();
   if (!keepInternal) ClearInternal();
-  for (auto& slot : records_) FreeBuffer(slot, valueDefs_);
+  FreeAllBuffers(valueDefs_);
   records_.clear();
-  recordArena_.reset();
   recordIDCounter_ = 1;
 }
 
 void TcxDataStorage::ClearInternal() {
-  for (auto& slot : internalRecords_) FreeBuffer(slot, internalDefs_);
+  FreeAllBuffers(internalDefs_);
   internalRecords_.clear();
-  internalArena_.reset();
   if (OnClearInternalRecords && !destroying_) OnClearInternalRecords(this);
 }
 
 void TcxDataStorage::SetInRecordValuesOnly(bool value) {
   NoteChange();
   if (inRecordValuesOnly_ == value) return;
-  for (auto& slot : records_) FreeBuffer(slot, valueDefs_);
+  FreeAllBuffers(valueDefs_);
   inRecordValuesOnly_ = value;
   LayoutValueDefs(valueDefs_);
   Relayout(internalDefs_);
@@ -1406,7 +1456,7 @@ void TcxDataStorage::SetInRecordValuesOnly(bool value) {
 void TcxDataStorage::SetRecordIDsUsed(bool value) {
   NoteChange();
   if (recordIDsUsed_ == value) return;
-  for (auto& slot : records_) FreeBuffer(slot, valueDefs_);
+  FreeAllBuffers(valueDefs_);
   recordIDsUsed_ = value;
   LayoutValueDefs(valueDefs_);
   Relayout(internalDefs_);
@@ -1493,7 +1543,7 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
     if (d != def && d->bufferSize_ > 0) onlyInRecord = false;
   if (onlyInRecord) {
     // The last column in the record goes: the records keep no buffer at all.
-    for (auto& slot : BuffersOf(defs)) FreeBuffer(slot, defs);
+    FreeAllBuffers(defs);
     defs->items_.erase(std::find(defs->items_.begin(), defs->items_.end(), def));
     LayoutValueDefs(defs);
     return;

@@ -40,6 +40,14 @@ constexpr std::size_t cxLargeBlockBytes = std::size_t(1) << 20;
 constexpr std::size_t cxLargePageBytes = std::size_t(2) << 20;
 void* cxAllocateLarge(std::size_t bytes);
 void cxFreeLarge(void* p, std::size_t bytes) noexcept;
+// The bytes of the mapped blocks: in use, freed but kept for a later request (their pages
+// given back), and the most in use at once since the last call with `restartMost`, which starts
+// that count again once it is read. All 0 where every block comes from the heap (under
+// AddressSanitizer).
+struct TcxLargeBlockUsage {
+  std::size_t InUse = 0, Kept = 0, Most = 0;
+};
+TcxLargeBlockUsage cxLargeBlockUsage(bool restartMost = false);
 
 // An allocator over cxAllocateLarge. Elements are default-initialised: a vector of numbers
 // grown by resize() holds unset values, which its owner writes (pass an explicit value to
@@ -643,6 +651,9 @@ class TcxDataStorage : public TObject {
   Byte* EnsureBuffer(int index);
   void ReleaseBuffer(int index);
   void FreeBuffer(Byte*& slot, TcxValueDefs* defs);
+  // Frees every buffer of the records of `defs` and their arena with them (no buffer goes onto
+  // the arena's free list, which would grow by a pointer a record while the store is freed).
+  void FreeAllBuffers(TcxValueDefs* defs);
   // The definition to use for a record: internal records use the mirror of an ordinary one.
   TcxValueDef* Resolve(int index, TcxValueDef* def) const;
   void AddValueDefToRecords(TcxValueDef* def, int position);

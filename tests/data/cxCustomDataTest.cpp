@@ -2573,3 +2573,24 @@ TEST(DataControllerFilter, ChangeOverManyRecordsKeepsOrderAndTheEditedRecord) {
   expected.erase(std::find(expected.begin(), expected.end(), edited));
   EXPECT_EQ(kept(), expected);
 }
+
+// A view frees its columns one by one while it is being destroyed, before its data controller:
+// the records go with the controller, so no column's leaving lays them out again in fresh
+// memory (which took more memory than the records held, and most of the time of the free).
+TEST(DataControllerMemory, ColumnsFreedWithTheOwnerTakeNoNewRecordMemory) {
+  auto owner = MakeFreePtr<TComponent>(nullptr);
+  TLoggingController c(owner.get());
+  for (int i = 0; i < 4; ++i) c.AddTypedItem(kInt);
+  constexpr int kRecords = 300000;
+  c.BeginUpdate();
+  c.SetRecordCount(kRecords);
+  for (int r = 0; r < kRecords; ++r) c.SetValue(r, r % 4, r);
+  c.EndUpdate();
+  ASSERT_EQ(c.GetValue(kRecords - 1, 3).AsInteger(), kRecords - 1);
+  TcxLargeBlockUsage held = cxLargeBlockUsage(true);
+  if (held.InUse == 0) GTEST_SKIP() << "large arrays come from the heap in this build";
+  owner->Destroying();
+  for (int i = 3; i >= 0; --i) c.RemoveItem(c.ItemObject(i));
+  EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "freeing the columns took new memory";
+  EXPECT_EQ(c.GetItemCount(), 0);
+}

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "data/cxDataStorage.h"
 #include "rtl/SysUtils.h"
@@ -676,4 +679,46 @@ TEST(LargeArrays, KeepValuesAcrossTheBlockSize) {
     c.assign(n, -1);
     EXPECT_EQ(std::count(c.begin(), c.end(), -1), std::ptrdiff_t(n));
   }
+}
+
+namespace {
+
+// Whether any page of [p, p + bytes) is resident (an unmapped range holds none).
+bool AnyPageResident(void* p, std::size_t bytes) {
+  std::vector<unsigned char> pages((bytes + 4095) / 4096);
+  if (mincore(p, bytes, pages.data()) != 0) return false;
+  return std::any_of(pages.begin(), pages.end(), [](unsigned char v) { return (v & 1) != 0; });
+}
+
+}  // namespace
+
+// Freed large blocks kept for reuse stay few next to those in use, and hold no pages while they
+// wait: one block of 64 MB freed and then 64 MB taken in 2 MB blocks keep at most a few blocks
+// or a small share of the blocks in use, never the 64 MB again beside them.
+TEST(LargeArrays, KeptBlocksStayFewAndHoldNoPages) {
+  constexpr std::size_t kMB = std::size_t(1) << 20, kBig = 64 * kMB, kSmall = 2 * kMB;
+  std::size_t before = cxLargeBlockUsage().InUse;
+  void* big = cxAllocateLarge(kBig);
+  if (cxLargeBlockUsage().InUse == before) {
+    cxFreeLarge(big, kBig);
+    GTEST_SKIP() << "large arrays come from the heap in this build";
+  }
+  std::memset(big, 1, kBig);
+  cxFreeLarge(big, kBig);
+  EXPECT_FALSE(AnyPageResident(big, kBig)) << "a freed block keeps its pages";
+  auto bounded = [&](const char* when) {
+    TcxLargeBlockUsage u = cxLargeBlockUsage();
+    EXPECT_LE(u.Kept, 16 * kMB + u.InUse / 4) << when << ": " << u.Kept / kMB << " MB kept beside "
+                                              << u.InUse / kMB << " MB in use";
+  };
+  bounded("after the large block");
+  std::vector<void*> small;
+  for (std::size_t taken = 0; taken < kBig; taken += kSmall) {
+    small.push_back(cxAllocateLarge(kSmall));
+    std::memset(small.back(), 2, kSmall);
+    bounded("while taking small blocks");
+  }
+  for (void* p : small) cxFreeLarge(p, kSmall);
+  bounded("after every block went");
+  for (void* p : small) EXPECT_FALSE(AnyPageResident(p, kSmall)) << "a freed block keeps its pages";
 }
