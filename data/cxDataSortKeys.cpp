@@ -117,34 +117,40 @@ void PlaceCounted(const CountedKeys& ck, uint32_t* counts, Place place) {
     run(ck.Keys32.Data());
 }
 
-using Item = std::pair<uint64_t, uint32_t>;  // key, record
+// A record and its key. Left unset when the arrays grow (every item is written before it is
+// read), and the arrays of a large sort take large pages (cxAllocateLarge).
+struct Item {
+  uint64_t Key;
+  uint32_t Record;
+};
+using TItems = std::vector<Item, TcxLargeAllocator<Item>>;
 
 // A stable sort of items by key: least significant byte first, skipping bytes that every key
 // shares.
-void RadixSort(std::vector<Item>& a, std::vector<Item>& t) {
+void RadixSort(TItems& a, TItems& t) {
   std::size_t n = a.size();
   if (n < 2) return;
   if (n < 256) {
-    std::stable_sort(a.begin(), a.end(), [](const Item& x, const Item& y) { return x.first < y.first; });
+    std::stable_sort(a.begin(), a.end(), [](const Item& x, const Item& y) { return x.Key < y.Key; });
     return;
   }
   t.resize(n);
   std::vector<std::size_t> counts(8 * 256, 0);
   for (const Item& it : a) {
-    uint64_t k = it.first;
+    uint64_t k = it.Key;
     for (int b = 0; b < 8; ++b) ++counts[std::size_t(b) * 256 + ((k >> (8 * b)) & 255)];
   }
   for (int b = 0; b < 8; ++b) {
     std::size_t* c = &counts[std::size_t(b) * 256];
     int shift = 8 * b;
-    if (c[(a[0].first >> shift) & 255] == n) continue;
+    if (c[(a[0].Key >> shift) & 255] == n) continue;
     std::size_t sum = 0;
     for (int v = 0; v < 256; ++v) {
       std::size_t x = c[v];
       c[v] = sum;
       sum += x;
     }
-    for (const Item& it : a) t[c[(it.first >> shift) & 255]++] = it;
+    for (const Item& it : a) t[c[(it.Key >> shift) & 255]++] = it;
     a.swap(t);
   }
 }
@@ -217,7 +223,7 @@ struct TcxDataSortKeys::Order {
 
 struct TcxDataSortKeys::Buffers {
   // The radix sort's (key, record) pairs and its scratch.
-  std::vector<Item> Items, Scratch;
+  TItems Items, Scratch;
   // The counting sort's composite keys, counts (and where each key starts), output and the
   // run of each key.
   CountedKeys Composite;
@@ -627,23 +633,23 @@ void TcxDataSortKeys::RadixSortWords(TcxRecordIndexList& records, int runLevels)
     used += width_[f];
   }
   std::size_t m = records.size();
-  std::vector<Item>& items = buffers_->Items;
+  TItems& items = buffers_->Items;
   items.resize(m);
-  for (std::size_t i = 0; i < m; ++i) items[i].second = uint32_t(records[i]);
+  for (std::size_t i = 0; i < m; ++i) items[i].Record = uint32_t(records[i]);
   // Least significant word first; each pass is stable.
   for (std::size_t w = words.size(); w-- > 0;) {
     const auto& word = words[w];
     for (Item& it : items) {
       uint64_t k = 0;
       for (std::size_t f : word) {
-        uint64_t v = FieldKey(f, int(it.second));
+        uint64_t v = FieldKey(f, int(it.Record));
         k = width_[f] >= 64 ? v : ((k << width_[f]) | v);
       }
-      it.first = k;
+      it.Key = k;
     }
     RadixSort(items, buffers_->Scratch);
   }
-  for (std::size_t i = 0; i < m; ++i) records[i] = int(items[i].second);
+  for (std::size_t i = 0; i < m; ++i) records[i] = int(items[i].Record);
   // The first word's fields are cut into runs by its keys, which the items hold now.
   SetRunLevels(words.empty() ? std::vector<std::size_t>{} : words[0], runLevels);
   runBegin_.clear();
@@ -651,9 +657,9 @@ void TcxDataSortKeys::RadixSortWords(TcxRecordIndexList& records, int runLevels)
   if (runLevels_ > 0 && m > 0) {
     uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
     runBegin_.push_back(0);
-    runKey_.push_back(items[0].first & mask);
+    runKey_.push_back(items[0].Key & mask);
     for (std::size_t i = 1; i < m; ++i) {
-      uint64_t key = items[i].first & mask;
+      uint64_t key = items[i].Key & mask;
       if (key == runKey_.back()) continue;
       runBegin_.push_back(uint32_t(i));
       runKey_.push_back(key);
