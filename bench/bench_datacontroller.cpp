@@ -3,7 +3,10 @@
 // - grouping by two items with every group expanded against that sort (target 5x);
 // - footer summaries (count, sum, min, max, average) over one item against a plain loop that
 //   reads the same stored values and computes the same five results (target 3x);
-// - group summaries for two grouping levels against the grouping itself (target 2x);
+// - group summaries for two grouping levels (two items added after the grouping, then the
+//   values asked for again) against the grouping itself (target 2x);
+// - the positions of two records asked for after a grouping (a search each, no table of every
+//   record's position);
 // - focusing the last row and reading its values (constant time);
 // - the rebuild after one value change of a sorted controller (about one sort);
 // - incremental search typing an 8-character key into a column sorted by it: each character
@@ -18,6 +21,8 @@
 //   3,000,000 within 1.5x of at 100,000);
 // - grouping again by the same two text items after the grouping was cleared, against the same
 //   hash-map group-by;
+// - a group sum item added after that grouping (computed once, each record's group read from
+//   the grouping's kept order), against the same hash-map group-by;
 // - sorting by the float item against std::sort of (float, index) pairs (target 2x);
 // - sorting by the integer item against std::sort of (key, index) pairs (target 2x);
 // - sorting by the text item of 1,000 values against std::sort of (text, index) pairs.
@@ -172,13 +177,43 @@ void BM_GroupSummariesTwoLevels(benchmark::State& state) {
   c.Groups()->ChangeItemGroupIndex(2, 1);
   c.EndUpdate();
   auto* items = c.Summary()->DefaultGroupSummaryItems();
-  items->AddLinked(c.GetItem(0), spGroup, "", skSum);
-  items->AddLinked(c.GetItem(0), spGroup, "", skCount);
-  for (auto _ : state) c.Summary()->CalculateGroups();
+  // The items added to the grouped controller in one change (one calculation; the second
+  // item's kind changes from run to run, so that each run computes), then the values asked for
+  // again.
+  bool count = true;
+  for (auto _ : state) {
+    c.BeginUpdate();
+    items->Clear();
+    items->AddLinked(c.GetItem(0), spGroup, "", skSum);
+    items->AddLinked(c.GetItem(0), spGroup, "", count ? skCount : skMax);
+    c.EndUpdate();
+    c.Summary()->CalculateGroups();
+    count = !count;
+  }
   items->Clear();
   c.Groups()->ClearGrouping();
 }
 BENCHMARK(BM_GroupSummariesTwoLevels)->Unit(benchmark::kMillisecond);
+
+// The positions of two records in the list, asked for after each grouping (untimed; by each of
+// two items in turn, so that no kept order is taken back).
+void BM_PositionsAfterGrouping(benchmark::State& state) {
+  TcxDataController& c = Shared();
+  int item = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.BeginUpdate();
+    c.Groups()->ClearGrouping();
+    c.Groups()->ChangeItemGroupIndex(item, 0);
+    c.EndUpdate();
+    item = 3 - item;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(c.FilteredRecordListIndexOf(kRecords / 3) + c.FilteredRecordListIndexOf(kRecords / 2));
+  }
+  c.Groups()->ClearGrouping();
+}
+// A fixed number of runs: the untimed grouping takes far longer than the timed part.
+BENCHMARK(BM_PositionsAfterGrouping)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Text keys "k0000000" ... in random order, searched by typing one of them.
 TcxDataController& TextController() {
@@ -374,6 +409,39 @@ void BM_RegroupByTwoTextItemsWithSum(benchmark::State& state) {
   c.Groups()->ClearGrouping();
 }
 BENCHMARK(BM_RegroupByTwoTextItemsWithSum)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A group summary item added to the controller grouped by the two text items (its kind changes
+// from run to run, so that each run computes), then the values asked for again; against the
+// same hash-map group-by.
+void BM_GroupSumAddedAfterGroupingByTwoTextItems(benchmark::State& state) {
+  FrameScene& s = Frames(kRecords);
+  TcxDataController& c = *s.C;
+  double baseline = BestSeconds([&] { benchmark::DoNotOptimize(HashGroupBy(s.Data)); });
+  auto* items = c.Summary()->DefaultGroupSummaryItems();
+  c.BeginUpdate();
+  items->Clear();
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+  c.EndUpdate();
+  bool sum = true;
+  double best = 1e9;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    items->AddLinked(&s.Items[2], spGroup, "", sum ? skSum : skMax);
+    c.Summary()->CalculateGroups();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    items->Clear();
+    sum = !sum;
+    state.ResumeTiming();
+  }
+  state.counters["x_baseline"] = best / baseline;
+  c.BeginUpdate();
+  c.Groups()->ClearGrouping();
+  items->AddLinked(&s.Items[2], spGroup, "", skSum);
+  c.EndUpdate();
+}
+BENCHMARK(BM_GroupSumAddedAfterGroupingByTwoTextItems)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 template <class K>
 std::size_t SortPairs(const std::vector<K>& keys) {

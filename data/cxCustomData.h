@@ -31,6 +31,7 @@ class TcxDataSummary;
 class TcxDataSummaryItems;
 class TcxDataFilterValueList;
 class TcxDataSortKeys;
+struct TcxRecordRuns;
 
 // No record is being edited (distinct from -1, no record).
 constexpr int cxNullEditingRecordIndex = -2147483647;
@@ -827,6 +828,13 @@ class TcxCustomDataControllerInfo : public TObject {
   // When this run's groups are those of an earlier run, built again: their summary values of
   // then, moved into the groups. The summary takes them when it knows they still hold.
   bool TakeCarriedSummaries();
+  // A number that changes whenever the groups are built or replaced: summary values computed
+  // into the groups of one build stay theirs while it holds.
+  uint64_t GroupsBuild() const { return groupsBuild_; }
+  // After the run that cut them, while the groups are those cut from the runs of the kept
+  // order of every record and the stored values stay: the run of each record (see
+  // TcxDataSortKeys::KeptRecordRuns; `merged` its scratch) and the innermost group of each run.
+  bool KeptGroupRuns(TcxRecordRuns& runs, std::vector<uint32_t>& merged, std::vector<int>& groupOfRun) const;
 
  private:
   friend class TcxCustomDataController;
@@ -893,6 +901,10 @@ class TcxCustomDataControllerInfo : public TObject {
   bool positionsScanned_ = false;
   int scannedRecord_ = -1, scannedPosition_ = -1;
   bool listInOrder_ = false;  // the record list is in index order: searched, no table needed
+  // The record list as the typed keys sorted it (by their keys, ties by record index) over the
+  // values of that change stamp: a record is searched for by its keys.
+  bool keyedList_ = false;
+  uint64_t keyedListStamp_ = 0;
   TOwnedPtr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;
   TcxSortingFieldList totalSortingFields_;
@@ -905,6 +917,7 @@ class TcxCustomDataControllerInfo : public TObject {
   // build, which takes them back when it would cut the same groups; their summary values are
   // carried through that run.
   uint64_t groupsToken_ = 0;
+  uint64_t groupsBuild_ = 0;
   TcxDataGroups keptGroups_;
   uint64_t keptGroupsToken_ = 0;
   std::vector<TcxGroupSummaryValues> carriedSummaries_;
@@ -1457,6 +1470,7 @@ class TcxDataSummary : public TPersistent {
   };
   TMergedFrom MergedFromNow(TcxDataSummaryItems* items) const;
   TMergedFrom mergedFrom_;
+  uint64_t mergedBuild_ = 0;  // the groups' build (see GroupsBuild) that holds those values
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -473,6 +473,7 @@ void TcxCustomDataControllerInfo::RemoveField(TcxCustomDataField* field) {
     if (used) {
       groups_.Clear();
       groupsToken_ = 0;
+      ++groupsBuild_;
       changes_ |= dcicGrouping;
     }
   }
@@ -643,7 +644,7 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
-  positionsValid_ = positionsScanned_ = false;
+  positionsValid_ = positionsScanned_ = keyedList_ = false;
   listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
   if (FilterRecordNumbers(n)) return;
@@ -744,7 +745,7 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
   TcxCustomDataController* c = controller_;
-  positionsValid_ = positionsScanned_ = false;
+  positionsValid_ = positionsScanned_ = keyedList_ = false;
   for (int i = selection_->Count() - 1; i >= 0; --i) {
     const auto& e = selection_->Entries(i);
     if (e.Level != -1 && RecordListIndexOf(e.RecordIndex) == -1) selection_->DeleteEntry(i);
@@ -773,6 +774,12 @@ int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
     if (listInOrder_) {
       auto it = std::lower_bound(recordList_.begin(), recordList_.end(), record);
       return it != recordList_.end() && *it == record ? int(it - recordList_.begin()) : -1;
+    }
+    // A list sorted by typed keys, its values as they were: searched by the record's keys. A
+    // record not met there (filtered out) is looked for as below.
+    if (keyedList_ && keyedListStamp_ == controller_->Storage()->ChangeStamp()) {
+      int p = sortKeys_->PositionOf(recordList_, record);
+      if (p != -1) return p;
     }
     // Lookups of one record after a change (the focused one's, after a sort) read the list
     // instead, once: the table costs a pass over the list too, and 4 bytes a record of memory.
@@ -832,11 +839,14 @@ int TcxCustomDataControllerInfo::CompareFastKeys(int a, int b, int entryFrom, in
 }
 
 void TcxCustomDataControllerInfo::SortFast() {
-  // Each record's position is found when it is first asked for (RebuildPositions).
+  // A record's position is searched for by its keys while the list and the values stay.
   sortKeys_->Sort(recordList_, groupingFields_.Count());
+  keyedList_ = true;
+  keyedListStamp_ = controller_->Storage()->ChangeStamp();
 }
 
 void TcxCustomDataControllerInfo::SortRecords() {
+  keyedList_ = false;
   totalSortingFields_.Clear();
   totalSortingFields_.Merge(groupingFields_);
   totalSortingFields_.Merge(sortingFields_);
@@ -922,6 +932,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     keptGroupsToken_ = groupsToken_;
   }
   groupsToken_ = 0;
+  ++groupsBuild_;
   carriedSummaries_.clear();
   groupOfRun_.clear();
   groups_.Clear();
@@ -1036,6 +1047,20 @@ bool TcxCustomDataControllerInfo::ReuseKeptGroups() {
   }
   groups_.Renumber();
   return true;
+}
+
+bool TcxCustomDataControllerInfo::KeptGroupRuns(TcxRecordRuns& runs, std::vector<uint32_t>& merged,
+                                                std::vector<int>& groupOfRun) const {
+  // The token names the kept order and the levels its runs were cut into (see BuildGroups);
+  // each run is one innermost group, in the order of the groups.
+  if (groupsToken_ == 0) return false;
+  runs = sortKeys_->KeptRecordRuns(groupsToken_ / 64, int(groupsToken_ % 64), merged);
+  if (runs.Count == 0) return false;
+  int last = groups_.LevelCount() - 1;
+  groupOfRun.clear();
+  for (int g = 0; g < groups_.Count(); ++g)
+    if (groups_.Items(g).Level == last) groupOfRun.push_back(g);
+  return groupOfRun.size() == runs.RunCount;
 }
 
 bool TcxCustomDataControllerInfo::TakeCarriedSummaries() {
@@ -1372,7 +1397,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
       else if (r >= record)
         r += delta;
     }
-  positionsValid_ = positionsScanned_ = false;
+  positionsValid_ = positionsScanned_ = keyedList_ = false;
   listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "data/cxCustomData.h"
 #include "data/cxDataSortKeys.h"
@@ -931,34 +932,71 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   if (items->OnSummary || onSelection || groups.Count() == 0) return false;
   for (int l = 0; l < groups.LevelCount(); ++l)
     if (GroupSummaryItemsOfLevel(l) != items) return false;
-  // The groups of an earlier run, cut again from the same order of the same values: their
-  // values of then still hold when the items are the same.
   TMergedFrom from = MergedFromNow(items);
-  if (from.GroupsToken != 0 && from == mergedFrom_ && info->TakeCarriedSummaries()) return true;
+  uint64_t build = info->GroupsBuild();
+  if (from == mergedFrom_) {
+    // These very groups hold the values merged from the same items over the same values (a
+    // handler after the summary may have changed them: then they are merged again).
+    if (build == mergedBuild_ && !OnAfterSummary) return true;
+    // The groups of an earlier run, cut again from the same order of the same values: their
+    // values of then still hold.
+    if (from.GroupsToken != 0 && info->TakeCarriedSummaries()) {
+      mergedBuild_ = build;
+      return true;
+    }
+  }
   mergedFrom_ = TMergedFrom();
   int n = items->Count();
   std::size_t gcount = std::size_t(groups.Count());
   int last = groups.LevelCount() - 1;
   const TcxRecordIndexList& list = info->RecordList();
   int records = controller_->GetRecordCount();
-  // The innermost group of each record: through the runs of the sort that cut the groups, or
-  // from the groups' records.
+  // The innermost group of each record: through the runs of the sort that cut the groups (in
+  // the run that cut them, or after it while they are the groups cut from the kept order), or
+  // from a table of every record's group made from the groups' records.
   TcxRecordRuns runs = info->SortKeys()->RecordRuns();
   const int* groupOfRun = info->GroupOfRun().data();
   bool byRuns = runs.Count == std::size_t(std::max(records, 0)) && !info->GroupOfRun().empty();
-  std::vector<int> groupOfRecord;
+  std::vector<uint32_t> mergedRuns;
+  std::vector<int> keptGroupOfRun;
+  if (!byRuns && info->KeptGroupRuns(runs, mergedRuns, keptGroupOfRun) &&
+      runs.Count == std::size_t(std::max(records, 0))) {
+    byRuns = true;
+    groupOfRun = keptGroupOfRun.data();
+  }
+  std::unique_ptr<int[]> groupOfRecord;
   if (!byRuns) {
-    groupOfRecord.assign(std::size_t(std::max(records, 0)), -1);
-    for (int g = 0; g < groups.Count(); ++g) {
-      const auto& gi = groups.Items(g);
-      if (gi.Level != last) continue;
-      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
-        int r = list[std::size_t(p)];
-        if (r >= 0 && r < records) groupOfRecord[std::size_t(r)] = g;
+    // Unset at first: when the groups hold every record, each entry is written once.
+    std::size_t all = std::size_t(std::max(records, 0));
+    groupOfRecord = std::make_unique_for_overwrite<int[]>(all);
+    auto fill = [&] {
+      std::size_t written = 0;
+      for (int g = 0; g < groups.Count(); ++g) {
+        const auto& gi = groups.Items(g);
+        if (gi.Level != last) continue;
+        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+          int r = list[std::size_t(p)];
+          if (r < 0 || r >= records) continue;
+          groupOfRecord[std::size_t(r)] = g;
+          ++written;
+        }
       }
+      return written;
+    };
+    if (list.size() != all || fill() != all) {
+      std::fill(groupOfRecord.get(), groupOfRecord.get() + all, -1);
+      fill();
     }
   }
-  auto groupOfRecordAt = [&](int r) { return byRuns ? groupOfRun[runs.RunOf(std::size_t(r))] : groupOfRecord[std::size_t(r)]; };
+  // Keys of 16 bits: the group of each key, read once per record.
+  std::vector<int> groupOfKey;
+  if (byRuns && runs.ShortKey != nullptr && runs.KeyCount <= 65536) {
+    groupOfKey.resize(runs.KeyCount);
+    for (std::size_t k = 0; k < runs.KeyCount; ++k) {
+      uint32_t run = runs.RunOfKey[k];
+      groupOfKey[k] = run == cxNoRun ? -1 : groupOfRun[runs.Merged != nullptr ? runs.Merged[run] : run];
+    }
+  }
   // Items over a stored Integer, LargeInt, Float or DateTime column read it typed.
   bool nullIgnore = options_.Contains(soNullIgnore);
   TcxDataStorage* storage = controller_->Storage();
@@ -984,11 +1022,16 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
       default: AccumulateTyped<TRunTag::Double>(t, storage, all, groupOf, nullIgnore); break;
     }
   };
+  const uint16_t* shortKey = runs.ShortKey;
+  const int* groupOfShortKey = groupOfKey.data();
+  const int* groupOfEach = groupOfRecord.get();
   for (TTypedSummary& t : typed) {
-    if (byRuns)
+    if (!groupOfKey.empty())
+      accumulate(t, [shortKey, groupOfShortKey](std::size_t r) { return groupOfShortKey[shortKey[r]]; });
+    else if (byRuns)
       accumulate(t, [&runs, groupOfRun](std::size_t r) { return groupOfRun[runs.RunOf(r)]; });
     else
-      accumulate(t, [&groupOfRecord](std::size_t r) { return groupOfRecord[r]; });
+      accumulate(t, [groupOfEach](std::size_t r) { return groupOfEach[r]; });
   }
   // The other items through their Variant values.
   std::vector<TcxCustomDataField*> fields;
@@ -1004,8 +1047,9 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   std::vector<int> counts(values.size(), 0);
   std::vector<Variant> read(fields.size());
   for (int r = 0; anyGeneral && r < records; ++r) {
-    int g = groupOfRecordAt(r);
-    if (g == -1) continue;
+    std::size_t at = std::size_t(r);
+    int g = !groupOfKey.empty() ? groupOfShortKey[shortKey[at]] : byRuns ? groupOfRun[runs.RunOf(at)] : groupOfEach[at];
+    if (g < 0) continue;
     for (std::size_t f = 0; f < fields.size(); ++f)
       if (readField[f]) read[f] = controller_->GetValueByField(r, fields[f]);
     std::size_t base = std::size_t(g) * std::size_t(n);
@@ -1060,6 +1104,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     groups.Items(g).SummaryValues = v;
   }
   mergedFrom_ = std::move(from);
+  mergedBuild_ = build;
   return true;
 }
 
@@ -1370,8 +1415,9 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   fresh.FinishBuild();
   groups_ = fresh;
   groupsToken_ = 0;  // no longer the groups as cut from the runs
+  ++groupsBuild_;
   groups_.Renumber();
-  positionsValid_ = positionsScanned_ = false;
+  positionsValid_ = positionsScanned_ = keyedList_ = false;
   listInOrder_ = false;
   selection_->ClearEntries();
 }

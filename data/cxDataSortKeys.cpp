@@ -597,7 +597,7 @@ void TcxDataSortKeys::CountingSort(TcxRecordIndexList& records, int bits, int ru
           runKey_.push_back(key);
         }
       }
-      if (everyRecord) buf.RunOfKey[b] = uint32_t(runKey_.size() - 1);
+      if (everyRecord) buf.RunOfKey[b] = runKey_.empty() ? cxNoRun : uint32_t(runKey_.size() - 1);
     }
   }
   if (everyRecord) {
@@ -693,16 +693,25 @@ bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
     return true;
   }
   // Fewer levels than the kept order was cut into: the runs that break below them merge.
-  uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
-  for (std::size_t i = 0; i < o->RunBegin.size(); ++i) {
-    uint64_t key = o->RunKey[i] & mask;
-    if (runKey_.empty() || runKey_.back() != key) {
-      runBegin_.push_back(o->RunBegin[i]);
-      runKey_.push_back(key);
-    }
-    runOfKeptRun_.push_back(uint32_t(runKey_.size() - 1));
-  }
+  MergeRuns(*o, runLevels_, runOfKeptRun_, &runBegin_, &runKey_);
   return true;
+}
+
+void TcxDataSortKeys::MergeRuns(const Order& o, int runLevels, std::vector<uint32_t>& runOfKeptRun,
+                                std::vector<uint32_t>* runBegin, std::vector<uint64_t>* runKey) const {
+  uint64_t mask = ~uint64_t(0) << o.LevelShift[std::size_t(runLevels - 1)];
+  uint64_t last = 0;
+  uint32_t runs = 0;
+  for (std::size_t i = 0; i < o.RunBegin.size(); ++i) {
+    uint64_t key = o.RunKey[i] & mask;
+    if (runs == 0 || key != last) {
+      if (runBegin != nullptr) runBegin->push_back(o.RunBegin[i]);
+      if (runKey != nullptr) runKey->push_back(key);
+      last = key;
+      ++runs;
+    }
+    runOfKeptRun.push_back(runs - 1);
+  }
 }
 
 void TcxDataSortKeys::KeepOrder(const TcxRecordIndexList& records, int runLevels, bool counted) {
@@ -779,6 +788,30 @@ TcxRecordRuns TcxDataSortKeys::RecordRuns() const {
   runs.RunOfKey = last_->RunOfKey.data();
   runs.Merged = runOfKeptRun_.empty() ? nullptr : runOfKeptRun_.data();
   runs.Count = last_->Composite.Size();
+  runs.RunCount = runBegin_.size();
+  runs.KeyCount = last_->RunOfKey.size();
+  return runs;
+}
+
+TcxRecordRuns TcxDataSortKeys::KeptRecordRuns(uint64_t serial, int runLevels, std::vector<uint32_t>& merged) const {
+  TcxRecordRuns runs;
+  const Order* o = last_.get();
+  if (o == nullptr || !o->Counted || o->Serial != serial || storage_ == nullptr ||
+      o->ChangeStamp != storage_->ChangeStamp() || runLevels <= 0 || runLevels > o->RunLevels)
+    return runs;
+  merged.clear();
+  if (runLevels < o->RunLevels) {
+    MergeRuns(*o, runLevels, merged, nullptr, nullptr);
+    runs.Merged = merged.data();
+  }
+  if (o->Composite.Short)
+    runs.ShortKey = o->Composite.Keys16.Data();
+  else
+    runs.Key = o->Composite.Keys32.Data();
+  runs.RunOfKey = o->RunOfKey.data();
+  runs.Count = o->Composite.Size();
+  runs.RunCount = merged.empty() ? o->RunBegin.size() : std::size_t(merged.back()) + 1;
+  runs.KeyCount = o->RunOfKey.size();
   return runs;
 }
 
@@ -793,6 +826,38 @@ int TcxDataSortKeys::Compare(int a, int b, int field) const {
   uint64_t y = fields_[std::size_t(field)]->Key(std::size_t(b));
   int c = x < y ? -1 : (x > y ? 1 : 0);
   return descending_[std::size_t(field)] ? -c : c;
+}
+
+int TcxDataSortKeys::PositionOf(const TcxRecordIndexList& sorted, int record) const {
+  if (storage_ == nullptr || fields_.empty() || record < 0 || record >= storage_->RecordsCount()) return -1;
+  for (const Column* c : fields_)
+    if (!c->Deferred && std::size_t(record) >= c->Records) return -1;
+  // Each field's key with its direction, as the sort packed it; a column whose keys were not
+  // made reads its ranks from the records.
+  Byte* const* buffers = storage_->Buffers();
+  auto key = [&](std::size_t f, int r) -> uint64_t {
+    const Column& c = *fields_[f];
+    uint64_t k;
+    if (c.Deferred) {
+      const Byte* b = buffers[r];
+      int offset = c.Def->Offset();
+      k = b == nullptr || b[offset] == 0 ? 0 : Load<const TcxPooledText*>(b + offset + 1)->Rank;
+    } else {
+      k = c.Key(std::size_t(r));
+    }
+    if (!descending_[f]) return k;
+    int w = width_[f];
+    return (w >= 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1)) - k;
+  };
+  auto before = [&](int a, int b) {
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+      uint64_t x = key(f, a), y = key(f, b);
+      if (x != y) return x < y;
+    }
+    return a < b;
+  };
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), record, before);
+  return it != sorted.end() && *it == record ? int(it - sorted.begin()) : -1;
 }
 
 void TcxDataSortKeys::EndRun() {

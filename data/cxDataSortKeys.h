@@ -31,12 +31,15 @@ bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount);
 
 // The run of each record after a sort of every record that counted the records into place:
 // read from the record's counted key, in index order, without the sorted list.
+constexpr uint32_t cxNoRun = ~uint32_t(0);  // the run of a key below the first key a record holds
 struct TcxRecordRuns {
   const uint32_t* Key = nullptr;       // the counted key of each record, or
   const uint16_t* ShortKey = nullptr;  // of each record when every key fits in 16 bits
-  const uint32_t* RunOfKey = nullptr;  // the run of each key
+  const uint32_t* RunOfKey = nullptr;  // the run of each key (cxNoRun: see above)
   const uint32_t* Merged = nullptr;    // the run each of those runs became; nullptr: the same
   std::size_t Count = 0;               // the records; 0 when the runs of records are not known
+  std::size_t RunCount = 0;            // the runs
+  std::size_t KeyCount = 0;            // the keys RunOfKey holds a run for
   uint32_t RunOf(std::size_t record) const {
     uint32_t run = RunOfKey[ShortKey != nullptr ? ShortKey[record] : Key[record]];
     return Merged != nullptr ? Merged[run] : run;
@@ -69,6 +72,9 @@ class TcxDataSortKeys {
 
   // The three-way comparison of two records on prepared field `field`, with its direction.
   int Compare(int a, int b, int field) const;
+  // The position of `record` in records this object sorted by the prepared fields (the values
+  // unchanged since), found by its keys; -1 when it is not among them.
+  int PositionOf(const TcxRecordIndexList& sorted, int record) const;
 
   // After Sort: the records with equal values in the first RunLevels() fields lie in runs,
   // run i starting at position RunBegin(i) of the sorted list (run 0 at 0). RunBreakLevel(i)
@@ -86,6 +92,10 @@ class TcxDataSortKeys {
   // After a Sort of every record that counted them into place (or gave such a kept order
   // again) and cut runs: the run of each record (Count 0 otherwise).
   TcxRecordRuns RecordRuns() const;
+  // The same later, while the counted order that sort gave (OrderSerial) is kept for the
+  // storage's values as they are: its runs of `runLevels` fields (Count 0 otherwise). `merged`
+  // holds which run each of the kept order's runs became when it was cut into more fields.
+  TcxRecordRuns KeptRecordRuns(uint64_t serial, int runLevels, std::vector<uint32_t>& merged) const;
 
   // Forgets what belongs to one run (the runs); column keys and the last sorted order stay
   // for the next run.
@@ -145,6 +155,10 @@ class TcxDataSortKeys {
   // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
   void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
   bool ReuseOrder(TcxRecordIndexList& records, int runLevels);
+  // The run each of a kept order's runs becomes when it is cut into `runLevels` of its fields
+  // only (fewer than it was cut into); with the merged runs' starts and keys when asked.
+  void MergeRuns(const Order& o, int runLevels, std::vector<uint32_t>& runOfKeptRun, std::vector<uint32_t>* runBegin,
+                 std::vector<uint64_t>* runKey) const;
   void KeepOrder(const TcxRecordIndexList& records, int runLevels, bool counted);
 
   TcxDataStorage* storage_ = nullptr;

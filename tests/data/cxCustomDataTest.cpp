@@ -2594,3 +2594,145 @@ TEST(DataControllerMemory, ColumnsFreedWithTheOwnerTakeNoNewRecordMemory) {
   EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "freeing the columns took new memory";
   EXPECT_EQ(c.GetItemCount(), 0);
 }
+
+namespace {
+
+// Records of a text of 40 values, an integer of 7 and a float (every 13th Null), for positions
+// and group sums: the floats mix magnitudes, so that their sum depends on the order they are
+// added in.
+void FillMixed(TLoggingController& c, int n) {
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kInt);
+  c.AddTypedItem(TcxFloatValueType::Class());
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < n; ++r) {
+    double f = (r % 3 == 0 ? 1e16 : r % 3 == 1 ? -1e16 : 1.0) * (1 + (r * 7919) % 11) + (r % 5) * 0.1;
+    rows.push_back({Format("t%02d", {(r * 31) % 40}), (r * 17) % 7, r % 13 == 0 ? Null() : Variant(f)});
+  }
+  c.Fill(rows);
+}
+
+struct PositionCase {
+  const char* name;
+  TItemOrders groups, sort;
+  int filterItem;
+};
+
+}  // namespace
+
+// A record's position in the list after a sort by typed keys is found by its keys: the same as
+// where the list holds it, -1 for a record filtered out, also while a value changed since.
+TEST(DataControllerPositions, EveryRecordFoundWhereTheListHoldsIt) {
+  const PositionCase cases[] = {
+      {"grouped by the text", {{0, soAscending}}, {}, -1},
+      {"grouped by the text descending and the integer", {{0, soDescending}, {1, soAscending}}, {}, -1},
+      {"grouped, sorted by the float descending", {{0, soAscending}}, {{2, soDescending}}, -1},
+      {"sorted by the float", {}, {{2, soAscending}}, -1},
+      {"grouped and filtered", {{1, soAscending}}, {{0, soAscending}}, 1},
+  };
+  for (const PositionCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c;
+    FillMixed(c, 3000);
+    ApplyGrouping(c, tc.groups, tc.sort, tc.filterItem);
+    auto check = [&](const char* when) {
+      std::vector<int> expected(std::size_t(c.GetRecordCount()), -1);
+      for (int p = 0; p < c.FilteredRecordCount(); ++p) expected[std::size_t(c.FilteredRecordIndex(p))] = p;
+      for (int r : {0, 1, 77, 2999, 1500, 13})
+        EXPECT_EQ(c.FilteredRecordListIndexOf(r), expected[std::size_t(r)]) << when << ", record " << r;
+      for (int r = 0; r < c.GetRecordCount(); ++r)
+        ASSERT_EQ(c.FilteredRecordListIndexOf(r), expected[std::size_t(r)]) << when << ", record " << r;
+    };
+    check("after the sort");
+    c.BeginUpdate();
+    c.SetValue(77, 0, "a new text first of all");
+    c.SetValue(1500, 2, -1e300);
+    check("values changed, the list not yet sorted again");
+    c.EndUpdate();
+    check("sorted again");
+  }
+}
+
+// The first positions asked for after a grouping are found without a table of every record's
+// position (4 bytes a record, built in full for one record).
+TEST(DataControllerMemory, PositionsAfterAGroupingTakeNoTable) {
+  TLoggingController c;
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kInt);
+  constexpr int kRecords = 400000;
+  c.BeginUpdate();
+  c.SetRecordCount(kRecords);
+  for (int r = 0; r < kRecords; ++r) {
+    c.SetValue(r, 0, Format("g%d", {r % 50}));
+    c.SetValue(r, 1, r);
+  }
+  c.EndUpdate();
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  TcxLargeBlockUsage held = cxLargeBlockUsage(true);
+  if (held.InUse == 0) GTEST_SKIP() << "large arrays come from the heap in this build";
+  for (int r : {5, 77, 1234, 399999}) {
+    int p = c.FilteredRecordListIndexOf(r);
+    ASSERT_NE(p, -1);
+    EXPECT_EQ(c.FilteredRecordIndex(p), r);
+  }
+  EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "a table of positions was built";
+}
+
+// Group sums computed outside the grouping's run (an item added after the grouping) add each
+// group's records in the order the grouping's own sums add them, record order: the same sums to
+// the last bit, whether the groups list their records in that order or not.
+TEST(DataControllerSummary, GroupSumsAddedLaterEqualThoseOfTheGrouping) {
+  const PositionCase cases[] = {
+      {"grouped by the text", {{0, soAscending}}, {}, -1},
+      {"grouped by the integer and the text", {{1, soAscending}, {0, soDescending}}, {}, -1},
+      {"grouped, sorted by the float descending", {{0, soAscending}}, {{2, soDescending}}, -1},
+      {"grouped and filtered", {{0, soAscending}}, {}, 1},
+  };
+  for (const PositionCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    // The sums in record order of each innermost group row, from the group's records (the
+    // groups above merge their children's).
+    auto expectedSums = [](TLoggingController& c) {
+      std::vector<double> sums;
+      int levels = c.Groups()->GroupingLevelCount();
+      for (int row = 0; row < c.RowCount(); ++row) {
+        TcxRowInfo ri = c.RowInfoAt(row);
+        if (ri.Level != levels - 1) continue;
+        std::vector<int> records;
+        c.Groups()->CollectGroupRecords(records, ri.GroupIndex);
+        std::sort(records.begin(), records.end());
+        double sum = 0;
+        bool any = false;
+        for (int r : records) {
+          Variant v = c.GetValue(r, 2);
+          if (v.IsNull()) continue;
+          sum = any ? sum + v.AsDouble() : v.AsDouble();
+          any = true;
+        }
+        sums.push_back(sum);
+      }
+      return sums;
+    };
+    // The sums of the group rows of every level, or of the innermost only.
+    auto sums = [](TLoggingController& c, bool innermost) {
+      std::vector<double> out;
+      int levels = c.Groups()->GroupingLevelCount();
+      for (int row = 0; row < c.RowCount(); ++row) {
+        TcxRowInfo ri = c.RowInfoAt(row);
+        if (ri.Level < levels && (!innermost || ri.Level == levels - 1))
+          out.push_back(c.Summary()->GroupSummaryValueAt(row, ri.Level, 0).AsDouble());
+      }
+      return out;
+    };
+    TLoggingController first, later;
+    for (TLoggingController* c : {&first, &later}) FillMixed(*c, 3000);
+    first.Summary()->DefaultGroupSummaryItems()->AddLinked(first.ItemObject(2), spGroup, "", skSum);
+    ApplyGrouping(first, tc.groups, tc.sort, tc.filterItem);
+    ApplyGrouping(later, tc.groups, tc.sort, tc.filterItem);
+    later.Summary()->DefaultGroupSummaryItems()->AddLinked(later.ItemObject(2), spGroup, "", skSum);
+    first.Groups()->FullExpand();
+    later.Groups()->FullExpand();
+    EXPECT_EQ(sums(later, false), sums(first, false));
+    EXPECT_EQ(sums(later, true), expectedSums(later));
+  }
+}
