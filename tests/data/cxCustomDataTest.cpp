@@ -2588,11 +2588,13 @@ TEST(DataControllerMemory, ColumnsFreedWithTheOwnerTakeNoNewRecordMemory) {
   c.EndUpdate();
   ASSERT_EQ(c.GetValue(kRecords - 1, 3).AsInteger(), kRecords - 1);
   TcxLargeBlockUsage held = cxLargeBlockUsage(true);
-  if (held.InUse == 0) GTEST_SKIP() << "large arrays come from the heap in this build";
   owner->Destroying();
   for (int i = 3; i >= 0; --i) c.RemoveItem(c.ItemObject(i));
-  EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "freeing the columns took new memory";
   EXPECT_EQ(c.GetItemCount(), 0);
+  // Where large arrays come from the heap (under AddressSanitizer) only the road is checked.
+  if (held.InUse != 0) {
+    EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "freeing the columns took new memory";
+  }
 }
 
 namespace {
