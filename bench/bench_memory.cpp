@@ -199,6 +199,7 @@ void BM_MemoryRoad(benchmark::State& state) {
   benchheadless::StartHeadless({InitializeADODB, InitializeCxGridDBTableView, InitializeCxDBPivotGrid});
 
   std::vector<Step> steps;
+  long records = 0;  // of the big file, as the query read them
   for (auto _ : state) {
     steps.push_back(Measure("start"));
     {
@@ -211,6 +212,7 @@ void BM_MemoryRoad(benchmark::State& state) {
     }
     steps.push_back(Measure("warm"));
     auto query = std::make_unique<Query>(big);
+    records = long(query->q.RecordCount());
     steps.push_back(Measure("open"));
     auto form = std::make_unique<GridForm>(*query);
     steps.push_back(Measure("grid"));
@@ -264,7 +266,7 @@ void BM_MemoryRoad(benchmark::State& state) {
   }
 
   double warm = steps[1].rss;
-  std::printf("\n%ld records (%s); MB but the CPU time\n%-12s %8s %8s %13s %13s %8s %8s\n", gRecords,
+  std::printf("\n%ld records (%s); MB but the CPU time\n%-12s %8s %8s %13s %13s %8s %8s\n", records,
               big.string().c_str(), "step", "RSS", "heap", "large in use", "(most in it)", "kept", "CPU ms");
   for (const Step& s : steps)
     std::printf("%-12s %8.1f %8.1f %13.1f %13.1f %8.1f %8.1f\n", s.name.c_str(), s.rss, s.heap, s.largeInUse,
