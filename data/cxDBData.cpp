@@ -534,7 +534,7 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
     const TMemColumn* Column;
     TStep How;
     std::vector<TcxPooledText*> Entries;  // a coded text column's entry for each code
-    std::unique_ptr<uint32_t[]> TestKeys;  // a float or date column's filter test keys
+    TcxLoadedTestKeys TestKeys;  // a float or date column's filter test keys
   };
   std::vector<TColumnRead> reads;
   for (const Step& s : plan_) {
@@ -572,13 +572,13 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
   // Keys of every record only: a load after other records leaves them to the filter.
   if (testKeys != nullptr && first == 0)
     for (TColumnRead& r : reads)
-      if (r.How == TStep::Float) r.TestKeys = std::make_unique_for_overwrite<uint32_t[]>(n);
+      if (r.How == TStep::Float) r.TestKeys.resize(n);  // unset until written, on large pages
   // A slice of records at a time, every column of it, so that its buffers stay in the cache
   // while each column is written.
   constexpr std::size_t kSlice = 2048;
   for (std::size_t from = 0; from < n; from += kSlice) {
     const std::size_t to = std::min(n, from + kSlice);
-    for (const TColumnRead& r : reads) {
+    for (TColumnRead& r : reads) {
       const TMemColumn& c = *r.Column;
       const TcxValueDef& d = *r.Def;
       auto each = [&](auto store) {
@@ -592,7 +592,7 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
         case TStep::LargeInt: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int64_t(c.Int(row))); }); break;
         case TStep::Float:
           each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, c.Float(row)); });
-          if (uint32_t* keys = r.TestKeys.get())
+          if (uint32_t* keys = r.TestKeys.empty() ? nullptr : r.TestKeys.data())
             for (std::size_t k = from; k < to; ++k) {
               std::size_t row = rowOf(k);
               keys[k] = c.IsNull(row) ? 0 : cxFloatTestKey(c.Float(row));
@@ -611,7 +611,7 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
   }
   storage->NoteChange();
   for (TColumnRead& r : reads)
-    if (r.TestKeys) testKeys->TakeLoadedTestKeys(storage, r.Def, std::move(r.TestKeys), n);
+    if (!r.TestKeys.empty()) testKeys->TakeLoadedTestKeys(storage, r.Def, std::move(r.TestKeys), n);
   return true;
 }
 

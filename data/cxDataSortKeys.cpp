@@ -60,10 +60,10 @@ class TRawArray {
   T* Data() { return data_; }
   const T* Data() const { return data_; }
   // Takes `n` elements written elsewhere.
-  void Adopt(std::unique_ptr<T[]> data, std::size_t n) {
+  void Adopt(std::vector<T, TcxLargeAllocator<T>>&& data, std::size_t n) {
     Release();
     adopted_ = std::move(data);
-    data_ = adopted_.get();
+    data_ = adopted_.data();
     size_ = capacity_ = n;
   }
   T& operator[](std::size_t i) { return data_[i]; }
@@ -77,13 +77,13 @@ class TRawArray {
 
  private:
   void Release() noexcept {
-    if (adopted_ == nullptr) cxFreeLarge(data_, capacity_ * sizeof(T));
-    adopted_.reset();
+    if (adopted_.empty()) cxFreeLarge(data_, capacity_ * sizeof(T));
+    std::vector<T, TcxLargeAllocator<T>>().swap(adopted_);
     data_ = nullptr;
     size_ = capacity_ = 0;
   }
   T* data_ = nullptr;
-  std::unique_ptr<T[]> adopted_;  // elements taken with Adopt, freed as they were made
+  std::vector<T, TcxLargeAllocator<T>> adopted_;  // elements taken with Adopt
   std::size_t size_ = 0, capacity_ = 0;
 };
 
@@ -450,9 +450,10 @@ void TcxDataSortKeys::KeysMade(TcxValueDef* def, std::size_t count) {
     if (c->Def == def && c->Making) c->Made += count;
 }
 
-void TcxDataSortKeys::TakeLoadedTestKeys(TcxDataStorage* storage, TcxValueDef* def, std::unique_ptr<uint32_t[]> keys,
+void TcxDataSortKeys::TakeLoadedTestKeys(TcxDataStorage* storage, TcxValueDef* def, TcxLoadedTestKeys keys,
                                          std::size_t count) {
-  if (KindOf(def->ValueType()) != Kind::Float || count != std::size_t(storage->RecordsCount())) return;
+  if (KindOf(def->ValueType()) != Kind::Float || count != std::size_t(storage->RecordsCount()) || keys.size() != count)
+    return;
   UseStorage(storage);
   TestColumn* c = EntryOf(tests_, def);
   c->Keys.Adopt(std::move(keys), count);

@@ -46,6 +46,9 @@ struct TcxRecordRuns {
   }
 };
 
+// The test keys of a column written by a load (see TakeLoadedTestKeys), on large pages.
+using TcxLoadedTestKeys = std::vector<uint32_t, TcxLargeAllocator<uint32_t>>;
+
 class TcxDataSortKeys {
  public:
   struct Field {
@@ -120,8 +123,7 @@ class TcxDataSortKeys {
   // storage's values as they are now: the first pass of tests over the column reads them, not
   // the records. Until a pass tests the column they stay through passes that do not (a filter
   // on another column first); after that the rules above hold.
-  void TakeLoadedTestKeys(TcxDataStorage* storage, TcxValueDef* def, std::unique_ptr<uint32_t[]> keys,
-                          std::size_t count);
+  void TakeLoadedTestKeys(TcxDataStorage* storage, TcxValueDef* def, TcxLoadedTestKeys keys, std::size_t count);
   // Whether the column has test keys for the storage's current values (a pass reads them).
   bool HasTestKeys(const TcxDataStorage* storage, const TcxValueDef* def) const;
   void BeginTests();
