@@ -920,7 +920,7 @@ class TcxCustomDataControllerInfo : public TObject {
   uint64_t groupsBuild_ = 0;
   TcxDataGroups keptGroups_;
   uint64_t keptGroupsToken_ = 0;
-  std::vector<TcxGroupSummaryValues> carriedSummaries_;
+  std::vector<TcxGroupSummaryValues, TcxLargeAllocator<TcxGroupSummaryValues>> carriedSummaries_;  // one a group
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -192,8 +192,10 @@ struct TTypedSummary {
   TcxSummaryKind Kind = skNone;
   int Offset = 0;  // of the column's null flag in a record buffer
   TRunTag Tag = TRunTag::Empty;  // of the column's values
-  std::vector<TRunValue> Values;
-  std::vector<int> Counts;
+  // One of each a group: large with many groups, so on large pages (a fresh heap array of that
+  // size would be mapped and faulted in page by page at every calculation).
+  std::vector<TRunValue, TcxLargeAllocator<TRunValue>> Values;
+  std::vector<int, TcxLargeAllocator<int>> Counts;
 };
 
 // The tag of a column's values; Empty for a column the typed summaries do not read.
@@ -1010,8 +1012,8 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     TcxValueDef* def = controller_->InPlaceValueDef(field);
     if (def == nullptr || def->BufferSize() == 0 || ColumnTag(def->ValueType()) == TRunTag::Empty) continue;
     typedOf[std::size_t(i)] = int(typed.size());
-    typed.push_back({kind, def->Offset(), ColumnTag(def->ValueType()), std::vector<TRunValue>(gcount),
-                     std::vector<int>(gcount, 0)});
+    typed.push_back({kind, def->Offset(), ColumnTag(def->ValueType()), decltype(TTypedSummary::Values)(gcount),
+                     decltype(TTypedSummary::Counts)(gcount, 0)});
   }
   auto accumulate = [&](TTypedSummary& t, auto groupOf) {
     std::size_t all = std::size_t(records);

@@ -65,7 +65,19 @@ struct TLargeBlocks {
 
 TLargeBlocks& LargeBlocks() {
   // Never destroyed: containers in static objects may free their blocks during exit.
-  static TLargeBlocks* blocks = new TLargeBlocks;
+  static TLargeBlocks* blocks = [] {
+#if defined(__GLIBC__)
+    // The allocator raises its thresholds as large chunks come and go through it, and so kept
+    // the heap of a freed grid for the next one; the large arrays no longer pass through it, so
+    // they would stay at their start (128 KB) and the heap's top would go back to the system at
+    // every free, to be faulted in again by the next grid. Set them where that rule took them:
+    // what is smaller than a large block comes from the heap, whose top keeps up to 8 MB free.
+    // The heap is trimmed whole when a large data set goes (cxFreeLarge).
+    mallopt(M_MMAP_THRESHOLD, int(cxLargeBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, int(kKeptBlocksFloor));
+#endif
+    return new TLargeBlocks;
+  }();
   return *blocks;
 }
 
