@@ -345,7 +345,10 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
     Finally ending{[&] { EndUpdate(); }};
     item->SetVisible(false);
     if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
-    items_.erase(it);
+    // Hiding it and taking the focus from it run handlers, which may free other items: the
+    // place found above may be gone.
+    it = std::find(items_.begin(), items_.end(), item);
+    if (it != items_.end()) items_.erase(it);
     item->index_ = -1;
     RenumberItems();
     if (DataController()) DataController()->RemoveItem(item);

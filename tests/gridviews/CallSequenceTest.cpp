@@ -165,6 +165,31 @@ TEST_F(CallSequenceTest, ACardViewsFocusedRowMayBeFreed) {
   }
 }
 
+// The focused column freed: taking the focus from it runs the focus handler, which frees another
+// column. The removal kept its place in the list across the handler, so it erased the wrong
+// entry and left the freed column listed (used after its free by the next layout).
+TEST_F(CallSequenceTest, AFocusHandlerThatFreesAnotherColumnWhileOneIsRemovedLeavesNeitherListed) {
+  TShownView s(Table(false));
+  TcxGridDBTableView* v = s.view;
+  TcxGridColumn* kept = v->GetColumn(1);
+  TWeakRef<TObject> other(v->GetColumn(0)), focused(v->GetColumn(2));
+  TableControllerOfView(v)->SetFocusedItem(v->GetColumn(2));
+  Pump();
+  bool once = false;
+  v->OnFocusedItemChanged = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomGridTableItem*) {
+    if (once) return;
+    once = true;
+    if (TObject* o = other.Get()) o->Free();
+  };
+  focused.Get()->Free();
+  Pump();
+  ASSERT_TRUE(once);
+  EXPECT_FALSE(other);
+  EXPECT_FALSE(focused);
+  ASSERT_EQ(v->ItemCount(), 1);
+  EXPECT_EQ(v->Items(0), kept);
+}
+
 // A data source switched from one open data set to another: the view shows the other's records,
 // and switching back shows the first's again (the view kept the records it had).
 TEST_F(CallSequenceTest, AViewFollowsItsDataSourceToAnotherDataSet) {
