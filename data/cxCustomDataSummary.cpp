@@ -192,7 +192,7 @@ struct TTypedSummary {
   TcxSummaryKind Kind = skNone;
   int Offset = 0;  // of the column's null flag in a record buffer
   TRunTag Tag = TRunTag::Empty;  // of the column's values
-  // One of each a group: large with many groups, so on large pages (a fresh heap array of that
+  // One entry a group: large with many groups, so on large pages (a fresh heap array of that
   // size would be mapped and faulted in page by page at every calculation).
   std::vector<TRunValue, TcxLargeAllocator<TRunValue>> Values;
   std::vector<int, TcxLargeAllocator<int>> Counts;
