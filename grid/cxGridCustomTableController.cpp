@@ -366,10 +366,12 @@ void TcxCustomGridTableController::FocusedItemChanged(TcxCustomGridTableItem* pr
   MakeFocusedItemVisible();
   if (TcxCustomGridRecord* record = FocusedRecord())
     if (record->ViewInfo) {
-      if (view->IsUpdateLocked()) {
+      if (view->IsUpdateLocked() || view->InUse()) {
         // Inside the view's update bracket (an item leaving the view moves the focus there, and
         // so may a handler while the view paints) the cells may show items that are leaving
-        // until the layout that ends it: the record takes its look before the next paint.
+        // until the layout that ends it; while the view is in use, a handler run by the cell's
+        // refresh may lay the records out again under it: the record takes its look before the
+        // next paint.
         InvalidateFocusedRecord();
       } else {
         // After items were shown or hidden the cells keep their old places until the next
