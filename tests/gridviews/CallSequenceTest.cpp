@@ -5,6 +5,7 @@
 // more seeds: KORVAN_SEQUENCE_SEED, KORVAN_SEQUENCE_COUNT, KORVAN_SEQUENCE_STEPS).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -265,8 +266,13 @@ TEST_F(CallSequenceTest, HandlersThatSetWhatIsSetLayNothingOut) {
 TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   InitializeCxGridCardView();
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 40);
+  std::vector<unsigned> seedList;
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) seedList.push_back(seed);
+  // Seeds of longer runs that found faults, kept with the defaults (a focus change while the
+  // view was in use refreshed a card's cell that its handlers had just laid out anew).
+  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr) seedList.push_back(508747902);
   const char* names[] = {"Country", "City", "Amount"};
-  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
+  for (unsigned seed : seedList) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // A failure names the seed, an exception too.
     auto runSeed = [&] {
