@@ -686,14 +686,9 @@ struct TcxDataFocusingInfo {
   int PrevRecordIndex = -1;
   int RecordIndex = -1;
   int RowIndex = -1;
-  bool GroupRow = false;  // the row was a group row when it was focused
-  void Reset() {
-    Level = RecordIndex = RowIndex = -1;
-    GroupRow = false;
-  }
+  void Reset() { Level = RecordIndex = RowIndex = -1; }
   void CopyFrom(const TcxDataFocusingInfo& o) {
     Level = o.Level;
-    GroupRow = o.GroupRow;
     PrevRecordIndex = o.PrevRecordIndex;
     RecordIndex = o.RecordIndex;
     RowIndex = o.RowIndex;

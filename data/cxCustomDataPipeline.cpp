@@ -421,7 +421,6 @@ void TcxCustomDataControllerInfo::RefreshRecords() {
 void TcxCustomDataControllerInfo::CheckFocusingRecord() {
   changes_ |= dcicFocusedRecord;
   focusingInfo_.Level = -1;
-  focusingInfo_.GroupRow = false;
   focusingInfo_.RecordIndex = controller_->GetSyncFocusedRecordIndex();
   CheckChanges();
 }
@@ -1150,14 +1149,12 @@ void TcxCustomDataControllerInfo::ChangeFocusedRow(int row, bool force) {
       if (r >= 0) {
         TcxRowInfo ri = RowInfo(r);
         focusingInfo_.Level = ri.Level;
-        focusingInfo_.GroupRow = ri.Level < groups_.LevelCount();
         focusingInfo_.RecordIndex = controller_->GetSyncFocusedRecordIndex();
         focusingInfo_.PrevRecordIndex = focusingInfo_.RecordIndex;
         if (ri.RecordIndex != focusingInfo_.RecordIndex)
           focusingInfo_.RowIndex = std::clamp(FocusedRecordRowIndex(false), -1, RowCount() - 1);
       } else {
         focusingInfo_.Level = -1;
-        focusingInfo_.GroupRow = false;
         focusingInfo_.RecordIndex = -1;
         focusingInfo_.PrevRecordIndex = -1;
       }
@@ -1231,15 +1228,9 @@ int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
   int L = focusingInfo_.Level;
   int levels = groups_.LevelCount();
   if (!afterCollapse) {
-    // A focused group row stays on the group of its level that holds its record, whether or not
-    // the record still starts it (a filter, a sort or a deletion may put another record first):
-    // only that group's ancestors open, so a group the user collapsed stays collapsed.
-    if (focusingInfo_.GroupRow && L >= 0 && L < levels) {
-      int a = g;
-      while (groups_.Items(a).Level != L) a = groups_.Items(a).Parent;
-      if (groups_.ExpandParents(a, false)) ExpandingChanged();
-      return groups_.Items(a).RowIndex;
-    }
+    // A record that starts its innermost group keeps a group row of its level focused (or the
+    // group reached through first children); any other record opens its group and focuses its
+    // data row, also when a filter, a sort or a deletion put another record first in its group.
     if (L >= 0 && L < levels && p == groups_.Items(g).FirstPos) return GroupRowAtLevel(g, L);
     if (L == -1 && p == groups_.Items(g).FirstPos) return GroupRowAtLevel(g, -2);
     return DataRowOfRecordPos(g, p, true);

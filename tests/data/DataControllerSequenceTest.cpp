@@ -532,7 +532,6 @@ class TReference {
     if ((ch & (kGrouping | kSorting)) && Options.Contains(dcoFocusTopRowAfterSorting) &&
         (groupingChangedMark_ || sortingChangedMark_)) {
       FocusRow = FocusRecord = FocusLevel = -1;
-      focusGroupRow_ = false;
       ChangeFocusedRow(0);
     }
     // Restoring: always-expanded groups, then the saved ones, found by their values.
@@ -754,10 +753,8 @@ class TReference {
     if (row >= 0) {
       FocusLevel = Rows[std::size_t(row)].Level;
       FocusRecord = Rows[std::size_t(row)].Record;
-      focusGroupRow_ = FocusLevel < GroupLevels;
     } else {
       FocusLevel = FocusRecord = -1;
-      focusGroupRow_ = false;
     }
     changes_ |= kFocus;
   }
@@ -770,14 +767,10 @@ class TReference {
     int g = InnermostGroupOf(p);
     int L = FocusLevel;
     if (!afterCollapse) {
-      if (focusGroupRow_ && L >= 0 && L < GroupLevels) {
-        // A group row stays on the group of its level that holds the record.
-        int a = AncestorAt(g, L);
-        ExpandParents(a, false);
-        return Groups[std::size_t(a)].Row;
-      }
-      // A data row whose record starts its group, now that its level groups (or without a
-      // level): the group reached through first children up to that level.
+      // A record that starts its innermost group, focused at a grouping level (or at none): the
+      // group reached from there through first children, up to that level, with its ancestors
+      // expanded. Any other record (one that a filter, a sort or a deletion no longer put first
+      // in its group): its group and the group's ancestors expanded, its data row.
       if (((L >= 0 && L < GroupLevels) || L == -1) && p == Groups[std::size_t(g)].First) {
         int a = g;
         while (Groups[std::size_t(a)].Level != L && Groups[std::size_t(a)].Parent != -1 &&
@@ -811,7 +804,6 @@ class TReference {
     if (filterChangedMark_ && FocusRow == -1 && !edit_.Inserting) {
       filterChangedMark_ = false;
       FocusRow = FocusRecord = FocusLevel = -1;
-      focusGroupRow_ = false;
       ChangeFocusedRow(0);
     }
   }
@@ -945,7 +937,6 @@ class TReference {
   bool checkFocusAfterFilter_ = false, filterChangedMark_ = false;
   bool groupingChangedMark_ = false, sortingChangedMark_ = false;
   int nearest_ = -1;
-  bool focusGroupRow_ = false;  // the focused row was a group row when it was focused
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -797,11 +797,10 @@ TEST(DataControllerGrouping, ExpandedGroupWhoseValueDisappearsIsForgotten) {
 }
 
 // After each rebuild the groups show the expansion the user left: a group is expanded only by
-// its saved state, or when it holds the focused record's data row. A focused group row stays on
-// its group even when another record starts it now (the filter had hidden its first record, a
-// sort put another first), so a group the user collapsed stays collapsed (a focused data row
-// still opens its group); a group whose first record was deleted keeps its state while records
-// remain.
+// its saved state, or when it holds the focused record's data row. A focused group row whose
+// record no longer starts its group (the filter had hidden its first record, a sort put another
+// first) opens that group and focuses the record's data row; the other groups the user collapsed
+// stay collapsed; a group whose first record was deleted keeps its state while records remain.
 TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
   auto setFilter = [](TLoggingController& c) {  // hides east and north's first record (cid, 1)
     c.BeginUpdate();
@@ -840,9 +839,9 @@ TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
          expand(c, 0, false);  // north
          expand(c, 4, true);   // west
          expand(c, 1, false);  // south
-         c.Filter()->SetActive(false);
+         c.Filter()->SetActive(false);  // ann, which north focused, follows cid now
        },
-       Texts({"g:east", "g:north", "g:south", "g:west+", "gus"}), 1},
+       Texts({"g:east", "g:north+", "cid", "ann", "fay", "g:south", "g:west+", "gus"}), 3},
       {"regrouped under a filter, then the filter off",
        [&](TLoggingController& c) {
          byRegionAndAmount(c);
@@ -853,9 +852,9 @@ TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
          expand(c, 0, true);  // north
          expand(c, 0, false);
          expand(c, 2, true);  // west
-         c.Filter()->SetActive(false);
+         c.Filter()->SetActive(false);  // ann, which north focused, follows cid now
        },
-       Texts({"g:east", "g:north", "g:south", "g:west+", "gus"}), 1},
+       Texts({"g:east", "g:north+", "cid", "ann", "fay", "g:south", "g:west+", "gus"}), 3},
       {"a focused group row that a sort gives another first record",
        [&](TLoggingController& c) {
          FillSales(c);
@@ -863,7 +862,7 @@ TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
          c.ChangeFocusedRowIndex(1);  // north, whose first record is ann
          c.ChangeItemSortOrder(2, soDescending);
        },
-       Texts({"g:east", "g:north", "g:south"}), 1},
+       Texts({"g:east", "g:north+", "fay", "ann", "cid", "g:south"}), 3},
       {"a data row focused before grouping stays a data row",
        [&](TLoggingController& c) {
          FillSales(c);
@@ -890,6 +889,54 @@ TEST(DataControllerGrouping, ExpansionTheUserLeftSurvivesRebuilds) {
     k.steps(c);
     EXPECT_EQ(c.RowTexts(1), k.rows) << k.name;
     EXPECT_EQ(c.FocusedRowIndex(), k.focusedRow) << k.name;
+  }
+}
+
+// A focused group row whose record no longer starts its group after a rebuild: the record's
+// innermost group and its ancestors open and its data row takes the focus. A record that starts
+// its innermost group but not that group's parent focuses that group's row, its ancestors open.
+// A record that still starts the group keeps the group row focused and opens nothing.
+// Records (A, B, C) = (1, 2, 7), (1, 1, 7), (2, 3, 8), sorted by B; the group row of A = 1 is
+// focused while the filter hides the records with B = `hidden`, then the filter goes off.
+TEST(DataControllerGrouping, FocusedGroupRowFollowsItsRecordWhenTheFilterGoesOff) {
+  struct Case {
+    const char* name;
+    std::vector<int> grouping;  // items by level
+    bool saveExpanding;
+    int hidden;
+    std::vector<String> rows;  // item 1 (B) for data rows
+    int focusedRow;
+    int focusedRecord;
+  };
+  const Case cases[] = {
+      {"grouped by A", {0}, false, 1, Texts({"g:1+", "1", "2", "g:2"}), 2, 0},
+      {"grouped by A, saving the expansion", {0}, true, 1, Texts({"g:1+", "1", "2", "g:2"}), 2, 0},
+      {"grouped by A, then B", {0, 1}, false, 1, Texts({"g:1+", "g:1", "g:2", "g:2"}), 2, 0},
+      {"grouped by A, then B, saving the expansion", {0, 1}, true, 1, Texts({"g:1+", "g:1", "g:2", "g:2"}), 2, 0},
+      {"grouped by A, then C", {0, 2}, false, 1, Texts({"g:1+", "g:7+", "1", "2", "g:2"}), 3, 0},
+      {"grouped by A, then C, saving the expansion", {0, 2}, true, 1, Texts({"g:1+", "g:7+", "1", "2", "g:2"}), 3, 0},
+      {"the record still starts its group", {0}, false, 2, Texts({"g:1", "g:2"}), 0, 1},
+      {"the record still starts its groups", {0, 2}, true, 2, Texts({"g:1", "g:2"}), 0, 1},
+  };
+  for (const Case& k : cases) {
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.AddTypedItem(kInt);
+    c.AddTypedItem(kInt);
+    c.Fill({{1, 2, 7}, {1, 1, 7}, {2, 3, 8}});
+    if (k.saveExpanding) c.SetOptions({dcoSaveExpanding});
+    c.BeginUpdate();
+    c.ChangeItemSortOrder(1, soAscending);
+    for (std::size_t level = 0; level < k.grouping.size(); ++level) c.Groups()->ChangeItemGroupIndex(k.grouping[level], int(level));
+    c.Filter()->AddItem(nullptr, c.ItemObject(1), foNotEqual, k.hidden, IntToStr(k.hidden));
+    c.Filter()->SetActive(true);
+    c.EndUpdate();
+    c.ChangeFocusedRowIndex(0);
+    ASSERT_EQ(c.FocusedRecordIndex(), k.hidden == 1 ? 0 : 1) << k.name;
+    c.Filter()->SetActive(false);
+    EXPECT_EQ(c.RowTexts(1), k.rows) << k.name;
+    EXPECT_EQ(c.FocusedRowIndex(), k.focusedRow) << k.name;
+    EXPECT_EQ(c.FocusedRecordIndex(), k.focusedRecord) << k.name;
   }
 }
 
