@@ -212,8 +212,20 @@ bool TcxGridGroupRow::GetExpandable() { return !DataController()->GetOptions().C
 
 TcxGridColumn* TcxGridGroupRow::GetGroupedColumn() { return GridView()->GetGroupedColumn(Level()); }
 
+String TcxGridGroupRow::GetGroupValueText() {
+  // A BLOB field's own text names its type ("(MEMO)"), which tells no group from another; where
+  // the column's cells show the value through the column's properties instead, so does the row.
+  TcxGridColumn* column = GetGroupedColumn();
+  TcxCustomEditProperties* properties = column ? column->GetProperties() : nullptr;
+  IcxEditDefaultValuesProvider* provider = properties ? properties->DefaultValuesProvider() : nullptr;
+  if (provider && provider->IsBlob() && properties->IsDisplayTextKind() && !properties->UsesFieldDisplayText(false) &&
+      DataController()->IsRecordInRange(RecordIndex()))
+    return properties->ValueToDisplayText(DataController()->RowValue(RowInfo(), -1), false, true);
+  return GetDisplayText(-1);
+}
+
 String TcxGridGroupRow::GetGroupText() {
-  String text = Format("%s : %s", {GetGroupedColumn()->Caption(), GetDisplayText(-1)});
+  String text = Format("%s : %s", {GetGroupedColumn()->Caption(), GetGroupValueText()});
   String summary = DataController()->Summary()->GroupSummaryText(Index());
   if (!summary.empty()) text += " " + summary;
   return text;

@@ -90,6 +90,8 @@ class TcxGridGroupRow : public TcxCustomGridRow {
   bool GetExpandable() override;
   bool GetExpanded() override { return RowInfo().Expanded; }
   TcxGridColumn* GetGroupedColumn();
+  // The group's value as the grouped column's cells show it.
+  String GetGroupValueText();
   // "Caption : value", then a blank and the group summary text when there is one.
   String GetGroupText();
   bool IsParent() override { return true; }

@@ -402,6 +402,64 @@ TEST_F(cxExportGrid4Link, EveryCellOfAColumnHasTheColumnsAlignmentWhateverTheRow
   }
 }
 
+// Grouped by a memo column (a BLOB field, whose own text is "(MEMO)"): every writer writes each
+// group row with the group's value as the column's cells show it in the grid (the first line of
+// the text), read back from the file by an independent reader.
+TEST_F(cxExportGrid4Link, GroupRowsOfAMemoColumnCarryTheirValues) {
+  struct Case {
+    const char* what;
+    Integer type;
+    const char* file;
+    const char* reader;  // prints the text of every cell, one a line
+  };
+  const Case cases[] = {
+      {"HTML", cxExportToHtml, "grid.html",
+       "import sys, html5lib\n"
+       "with open(sys.argv[1], 'rb') as f:\n"
+       "    doc = html5lib.parse(f, treebuilder='etree', namespaceHTMLElements=False)\n"
+       "for td in doc.find('.//table').iter('td'):\n"
+       "    print(''.join(td.itertext()).replace('\\xa0', ' ').strip())\n"},
+      {"XML", cxExportToXml, "grid.xml",
+       "import sys, xml.etree.ElementTree as ET\n"
+       "for cell in ET.parse(sys.argv[1]).getroot().iter('CELL'):\n"
+       "    print((cell.text or '').strip())\n"},
+      {"Excel", cxExportToExcel, "grid.xls",
+       "import os, sys, xlrd\n"
+       "sheet = xlrd.open_workbook(sys.argv[1], logfile=open(os.devnull, 'w')).sheet_by_index(0)\n"
+       "for r in range(sheet.nrows):\n"
+       "    for c in range(sheet.ncols): print(str(sheet.cell_value(r, c)).strip())\n"},
+      {"text", cxExportToText, "grid.txt",
+       "import sys\n"
+       "for line in open(sys.argv[1], encoding='utf-8-sig'):\n"
+       "    for cell in line.split('|'): print(cell.strip())\n"},
+  };
+  TcxGridDBTableView* v = AddView();
+  ds_.AddFieldDef("Country", ftString, 20);
+  ds_.AddFieldDef("Codes", ftMemo);
+  for (const auto& [country, codes] : std::vector<std::pair<const char*, const char*>>{
+           {"Aruba", "+297"}, {"Peru", "+51"}, {"Bonaire", "+297"}, {"Japan", "+81\r\n+82"}})
+    ds_.AppendRow({Variant(country), Variant(codes)});
+  ds_.Open();
+  source_.SetDataSet(&ds_);
+  v->GetDataController()->SetDataSource(&source_);
+  v->GetDataController()->CreateAllItems();
+  ShowWithColumnWidth(v, 100);
+  v->GetColumn(1)->SetGroupIndex(0);
+  Relayout(v);
+  InitializeCxExportGrid4Link();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder dir;
+    ExportGridToFile(dir.File(c.file), c.type, grid_, false, true, false, "|", "", "", "");
+    std::vector<String> groups;
+    for (const String& cell : SplitString(RunPythonScript(dir, c.reader, dir.File(c.file)), '\n')) {
+      EXPECT_EQ(cell.find("(MEMO)"), String::npos) << cell;
+      if (cell.rfind("Codes : ", 0) == 0) groups.push_back(cell);
+    }
+    EXPECT_EQ(groups, std::vector<String>({"Codes : +297", "Codes : +51", "Codes : +81"}));
+  }
+}
+
 // An export to Excel of more rows than a sheet holds: 65,536 records under the header line.
 // The file holds the rows that fit (the header and the first 65,535 records, read back by
 // xlrd), and then the caller learns how many rows were left out; without the header line

@@ -14,27 +14,44 @@ using namespace korvan;
 
 namespace {
 
-class MemoColumnFixture : public gridviewstest::GridFormFixture {};
+class MemoColumnFixture : public gridviewstest::GridFormFixture {
+ protected:
+  void TearDown() override {
+    source_.SetDataSet(nullptr);
+    query_.Close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    GridFormFixture::TearDown();
+  }
+  // A data-set table view with one column per field over the CSV query of a file of `content`.
+  TcxGridDBTableView* ViewOfCsv(const std::string& name, const std::string& content) {
+    namespace fs = std::filesystem;
+    dir_ = fs::temp_directory_path() / ("korvan_memo_column_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    {
+      std::ofstream f(dir_ / name, std::ios::binary);
+      f << content;
+    }
+    query_.SetCursorType(ctStatic);
+    query_.SetLockType(ltReadOnly);
+    query_.SetConnectionString("Provider=TextProvider;Extended Properties=\"DRIVER={Text Driver (*.txt; *.csv)};DBQ=" +
+                               dir_.string() + "\"");
+    query_.SQL()->SetText("SELECT * FROM " + name);
+    query_.Open();
+    TcxGridDBTableView* view = AddView();
+    source_.SetDataSet(&query_);
+    view->GetDataController()->SetDataSource(&source_);
+    view->GetDataController()->CreateAllItems();
+    return view;
+  }
+  std::filesystem::path dir_;
+  TADOQuery query_{nullptr};
+};
 
 TEST_F(MemoColumnFixture, LongTextColumnOfTheCsvQueryTakesAReadOnlyMemo) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("korvan_memo_column_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  {
-    std::ofstream f(dir / "notes.csv", std::ios::binary);
-    f << "id,note\r\n1,\"first line\r\nsecond line " << String(400, 'z') << "\"\r\n2,short\r\n";
-  }
-  TADOQuery q(nullptr);
-  q.SetCursorType(ctStatic);
-  q.SetLockType(ltReadOnly);
-  q.SetConnectionString("Provider=TextProvider;Extended Properties=\"DRIVER={Text Driver (*.txt; *.csv)};DBQ=" +
-                        dir.string() + "\"");
-  q.SQL()->SetText("SELECT * FROM notes.csv");
-  q.Open();
-  TcxGridDBTableView* view = AddView();
-  source_.SetDataSet(&q);
-  view->GetDataController()->SetDataSource(&source_);
-  view->GetDataController()->CreateAllItems();
+  TcxGridDBTableView* view =
+      ViewOfCsv("notes.csv", "id,note\r\n1,\"first line\r\nsecond line " + String(400, 'z') + "\"\r\n2,short\r\n");
+  TADOQuery& q = query_;
   ASSERT_EQ(view->ItemCount(), 2);
   auto* memo = dynamic_cast<TcxMemoProperties*>(view->GetColumn(1)->GetProperties());
   ASSERT_NE(memo, nullptr);
@@ -56,10 +73,28 @@ TEST_F(MemoColumnFixture, LongTextColumnOfTheCsvQueryTakesAReadOnlyMemo) {
   Pump();
   EXPECT_FALSE(view->GetColumn(1)->Editing());
   EXPECT_EQ(q.State(), dsBrowse);
-  source_.SetDataSet(nullptr);
-  q.Close();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+}
+
+// Grouped by a column that became a memo (one value is longer than 255 characters): each group
+// row shows its value as the column's cells show it (the first line of the text), not the
+// field's own "(MEMO)", which would tell no group from another.
+TEST_F(MemoColumnFixture, GroupRowsOfAMemoColumnShowTheirValues) {
+  TcxGridDBTableView* view = ViewOfCsv("codes.csv", "country,callingCodes\r\nAruba,+297\r\nPeru,+51\r\nBonaire,+297\r\n"
+                                                   "Longland,+1 " + String(368, '9') + "\r\nJapan,\"+81\r\n+82\"\r\n");
+  ASSERT_NE(dynamic_cast<TcxMemoProperties*>(view->GetColumn(1)->GetProperties()), nullptr);
+  ShowWithColumnWidth(view, 120);
+  view->GetColumn(1)->SetGroupIndex(0);
+  Relayout(view);
+  std::vector<String> rows, painted;
+  for (Integer i = 0; i < view->GetViewData()->GetRowCount(); ++i)
+    rows.push_back(static_cast<TcxGridGroupRow*>(view->GetViewData()->GetRow(i))->GetGroupText());
+  auto* shown = static_cast<TcxGridRowsViewInfo*>(view->GetViewInfo()->RecordsViewInfo());
+  for (Integer i = 0; i < shown->Count(); ++i)
+    painted.push_back(static_cast<TcxGridGroupRowViewInfo*>(shown->Items(i))->GroupCell()->GetText());
+  const std::vector<String> expected = {"callingCodes : +1 " + String(247, '9'), "callingCodes : +297",
+                                        "callingCodes : +51", "callingCodes : +81"};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(painted, expected);
 }
 
 }  // namespace
