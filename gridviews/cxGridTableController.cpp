@@ -374,11 +374,14 @@ void TcxGridTableController::SelectColumns(TcxGridColumn* fromColumn, TcxGridCol
       auto it = std::find(columns.begin(), columns.end(), column);
       return column && it != columns.end() ? Integer(it - columns.begin()) : missing;
     };
-    Integer from = indexOf(fromColumn, 0);
-    Integer to = indexOf(toColumn, count - 1);
-    if (from > to) std::swap(from, to);
     for (Integer i = view->GetColumnCount() - 1; i >= 0; --i) view->GetColumn(i)->SetSelected(false);
-    for (Integer i = from; i <= to && i < count; ++i) columns[size_t(i)]->SetSelected(true);
+    // Without a visible column there is nothing to select.
+    if (count > 0) {
+      Integer from = indexOf(fromColumn, 0);
+      Integer to = indexOf(toColumn, count - 1);
+      if (from > to) std::swap(from, to);
+      for (Integer i = from; i <= to; ++i) columns[size_t(i)]->SetSelected(true);
+    }
     InvalidateSelection();
   }
   view->DoSelectionChanged();
