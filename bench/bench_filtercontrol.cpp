@@ -1,18 +1,25 @@
 // The filter control: laying out a filter of 10,000 conditions against measuring its texts
 // (items, operators, values) once on the same canvas (target: within 5x); painting the control
 // with 10,000 rows against with 10 rows (target: about equal, the visible rows only).
-// Loading a filter file of 10,000 and of 100,000 conditions into the control against one of
-// 1,000, all different or all the same: per condition within 3x (each row prepared editor
-// properties of its own, every properties object registered with the format controller and
-// the editors' global list, which search linearly, and freeing the criteria searched each
-// child from the front: 100,000 conditions took 37 s and 371 MB in the builder).
+// Reading a filter file of 10,000 and of 100,000 conditions from disk into the control on a
+// form, as the builder's Open does, over items of text, number and date columns, against a file
+// of 1,000: per condition within 1.3x, in time and in heap kept (counters `us_per_condition` and
+// `heap_bytes_per_condition`); a file of one condition repeated, likewise; and against the same
+// file read into the builder's criteria alone (no rows, no layout), as a data controller reads it.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 
 #include "BenchHeadless.h"
+#include "editors-extra/cxCalendar.h"
 #include "editors-extra/cxFilterControl.h"
+#include "editors-extra/cxSpinEdit.h"
 #include "editors/cxTextEdit.h"
 #include "rtl/SysUtils.h"
 
@@ -22,19 +29,34 @@ namespace {
 
 class TItem : public TObject {};
 
+// Eight text items; or, typed, items as a grid's columns give them: texts, whole numbers and
+// dates in turn, each with its editor.
 class TLink : public IcxFilterControl {
  public:
-  TLink() : properties(nullptr) {}
+  explicit TLink(bool typed = false) : typed_(typed), text(nullptr), number(nullptr), date(nullptr) {}
   TItem items[8];
-  TcxTextEditProperties properties;
   String GetCaption(Integer i) override { return "Column " + IntToStr(i); }
   Integer GetCount() override { return 8; }
   TcxFilterCriteria* GetCriteria() override { return nullptr; }
   TObject* GetItemLink(Integer i) override { return &items[i]; }
   String GetItemLinkName(Integer i) override { return GetCaption(i); }
   String GetFieldName(Integer i) override { return GetCaption(i); }
-  TcxCustomEditProperties* GetProperties(Integer) override { return &properties; }
-  TcxValueTypeClass GetValueType(Integer) override { return TcxStringValueType::Class(); }
+  TcxCustomEditProperties* GetProperties(Integer i) override {
+    if (typed_ && i % 3 == 1) return &number;
+    if (typed_ && i % 3 == 2) return &date;
+    return &text;
+  }
+  TcxValueTypeClass GetValueType(Integer i) override {
+    if (typed_ && i % 3 == 1) return TcxIntegerValueType::Class();
+    if (typed_ && i % 3 == 2) return TcxDateTimeValueType::Class();
+    return TcxStringValueType::Class();
+  }
+
+ private:
+  bool typed_;
+  TcxTextEditProperties text;
+  TcxSpinEditProperties number;
+  TcxDateEditProperties date;
 };
 
 struct Session {
@@ -105,52 +127,112 @@ BENCHMARK(BM_PaintTenThousandRows)->Unit(benchmark::kMillisecond);
 void BM_PaintTenRows(benchmark::State& state) { Paint(state, S().small); }
 BENCHMARK(BM_PaintTenRows)->Unit(benchmark::kMillisecond);
 
-// A filter file of `count` conditions under the root, as the filter control writes it: all
-// different (each item, operator and value in turn) or all the same condition.
-TMemoryStream& FilterFile(int count, bool identical) {
-  static std::map<std::pair<int, bool>, std::unique_ptr<TMemoryStream>> files;
-  std::unique_ptr<TMemoryStream>& file = files[{count, identical}];
-  if (file) return *file;
+TLink& Typed() {
+  static TLink link(true);
+  return link;
+}
+
+// A filter file of `count` conditions under the root, as the builder writes it, in a folder of
+// the run: all different (each item, operator and value in turn) or one condition repeated.
+String FilterFile(int count, bool identical) {
+  static const struct TRunFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("korvan-bench-filtercontrol-" + std::to_string(::getpid()));
+    TRunFolder() { std::filesystem::create_directories(path); }
+    ~TRunFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } folder;
+  const String name = (folder.path / ((identical ? "same-" : "all-") + std::to_string(count) + ".flt")).string();
+  if (std::filesystem::exists(name)) return name;
   TcxFilterControl* c = S().small;
   TMemoryStream saved;
   c->Criteria()->WriteData(saved);
-  const TcxFilterOperatorKind kinds[] = {foEqual, foLike, foGreater, foNotEqual};
+  c->SetLink(&Typed());
+  const TcxFilterOperatorKind kinds[] = {foEqual, foGreater, foNotEqual, foLessEqual};
   c->Criteria()->RemoveAllItems();
   c->Criteria()->LockChanges();
   for (int i = 0; i < count; ++i) {
     const int k = identical ? 0 : i;
-    c->Criteria()->Root()->AddItem(&S().link.items[k % 8], kinds[k % 4], "Value " + IntToStr(k), "Value " + IntToStr(k));
+    Variant value;
+    if (k % 8 % 3 == 1)
+      value = k;
+    else if (k % 8 % 3 == 2)
+      value = VarFromDateTime(40000.0 + k % 5000);
+    else
+      value = String("Value " + IntToStr(k));
+    c->Criteria()->Root()->AddItem(&Typed().items[k % 8], kinds[k % 4], value, VarToStr(value));
   }
   c->Criteria()->UnlockChangesSilently();
-  file = std::make_unique<TMemoryStream>();
-  c->Criteria()->WriteData(*file);
+  {
+    TFileStream file(name, fmCreate);
+    c->Criteria()->WriteData(file);
+  }
+  c->SetLink(&S().link);
   saved.SetPosition(0);
   c->Criteria()->ReadData(saved);
-  return *file;
+  c->BuildViewFromCriteria();
+  return name;
 }
 
-// Loading the file into a filter control on a form, against the data controller's criteria
-// reading the same stream.
-void LoadFile(benchmark::State& state, bool identical) {
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Reading the file into a new filter control on the form (Open of the builder), timed in CPU
+// seconds of the process; the heap the control keeps for the conditions, after the first read.
+void ReadFile(benchmark::State& state, bool identical) {
   const int count = int(state.range(0));
-  TMemoryStream& file = FilterFile(count, identical);
+  const String file = FilterFile(count, identical);
   TcxFilterControl* c = S().Make(0);
+  c->SetLink(&Typed());
+  Application->ProcessMessages();
+  const std::size_t before = mallinfo2().uordblks;
+  std::size_t after = 0;
+  double seconds = 0;
   for (auto _ : state) {
-    TMemoryStream stream;
-    stream.WriteBuffer(file.Memory(), file.Size());
-    stream.SetPosition(0);
-    c->LoadFromStream(stream);
+    const double start = ProcessSeconds();
+    c->LoadFromFile(file);
+    seconds += ProcessSeconds() - start;
+    if (after == 0) after = mallinfo2().uordblks;
   }
-  if (c->RowList().size() != size_t(count) + 1) state.SkipWithError("not every condition was loaded");
+  if (c->RowList().size() != size_t(count) + 1) state.SkipWithError("not every condition was read");
   c->Free();
   state.SetItemsProcessed(state.iterations() * count);
+  state.counters["us_per_condition"] = seconds * 1e6 / double(state.iterations()) / count;
+  state.counters["heap_bytes_per_condition"] = double(after > before ? after - before : 0) / count;
 }
 
-void BM_LoadFilterFile(benchmark::State& state) { LoadFile(state, false); }
-BENCHMARK(BM_LoadFilterFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void BM_ReadFilterFile(benchmark::State& state) { ReadFile(state, false); }
+BENCHMARK(BM_ReadFilterFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadFilterFileOfIdenticalConditions(benchmark::State& state) { LoadFile(state, true); }
-BENCHMARK(BM_LoadFilterFileOfIdenticalConditions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_ReadFilterFileOfIdenticalConditions(benchmark::State& state) { ReadFile(state, true); }
+BENCHMARK(BM_ReadFilterFileOfIdenticalConditions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same file read into the builder's criteria alone (no rows, no layout), as a
+// data controller's filter reads it.
+void BM_ReadFilterFileIntoTheCriteriaAlone(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const String file = FilterFile(count, false);
+  TcxFilterControlModel model(&Typed());
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = ProcessSeconds();
+    TFileStream stream(file, fmOpenRead);
+    TMemoryStream whole;
+    whole.LoadFromStream(&stream);
+    model.Criteria()->RemoveAllItems();
+    model.Criteria()->ReadData(whole);
+    seconds += ProcessSeconds() - start;
+  }
+  if (model.Criteria()->Root()->ItemCount() != count) state.SkipWithError("not every condition was read");
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["us_per_condition"] = seconds * 1e6 / double(state.iterations()) / count;
+}
+BENCHMARK(BM_ReadFilterFileIntoTheCriteriaAlone)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

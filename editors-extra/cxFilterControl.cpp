@@ -66,10 +66,25 @@ TObject* TcxFilterControlCriteria::GetItemLinkByID(Integer id) {
 
 TObject* TcxFilterControlCriteria::GetItemLinkByName(const String& name) {
   if (!control_->HasItems()) return nullptr;
-  for (Integer i = 0; i < control_->Link()->GetCount(); ++i)
-    if (AnsiCompareText(control_->Link()->GetItemLinkName(i), name) == 0)
-      return control_->Link()->GetItemLink(i);
-  return nullptr;
+  // Every condition of a stream names its item, and the names compare through the locale's
+  // collation: a read looks each name up once.
+  if (reading_)
+    for (const auto& [known, link] : itemsByName_)
+      if (known == name) return link;
+  TObject* found = nullptr;
+  for (Integer i = 0; i < control_->Link()->GetCount() && !found; ++i)
+    if (AnsiCompareText(control_->Link()->GetItemLinkName(i), name) == 0) found = control_->Link()->GetItemLink(i);
+  if (reading_) itemsByName_.emplace_back(name, found);
+  return found;
+}
+
+void TcxFilterControlCriteria::ReadData(TStream& s) {
+  reading_ = true;
+  Finally done{[this] {
+    reading_ = false;
+    itemsByName_.clear();
+  }};
+  TcxFilterCriteria::ReadData(s);
 }
 
 TcxFilterCriteriaItemClass TcxFilterControlCriteria::GetItemClass() {

@@ -69,10 +69,14 @@ class TcxFilterControlCriteria : public TcxFilterCriteria {
   TObject* GetItemLinkByName(const String& name) override;
   TcxFilterCriteriaItemClass GetItemClass() override;
   void AssignEvents(TcxFilterCriteria*) override {}
+  void ReadData(TStream& s) override;
   TcxFilterControlModel* Control() const { return control_; }
 
  private:
   TcxFilterControlModel* control_;
+  // While a stream is read: the item of each name met so far.
+  bool reading_ = false;
+  std::vector<std::pair<String, TObject*>> itemsByName_;
 };
 
 class TcxGroupViewInfo;
@@ -414,6 +418,10 @@ class TcxFilterControlViewInfo {
   Integer minValueWidth_ = 0;
   bool enabled_ = false;
   Integer paintedRows_ = 0;
+  // While Calculate runs: the sizes of the texts measured so far, by font (every row measures
+  // its button, item and operator texts, which many rows share).
+  struct TMeasuredTexts;
+  TOwnedPtr<TMeasuredTexts> measured_;
   std::vector<TOwnedPtr<TBitmap>> keepAlive_;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "data/cxFilterConsts.h"
 #include "editors-extra/cxFilterControl.h"
@@ -12,6 +13,7 @@
 #include "editors/cxTextEdit.h"
 #include "foundation/cxGeometry.h"
 #include "gdi/Gdi.h"
+#include "rtl/Finally.h"
 
 namespace korvan {
 
@@ -158,6 +160,11 @@ void TcxValuesViewInfo::Calculate(TcxFilterControlViewInfo& view_info) {
   const Integer row_height = view_info.RowHeight();
   TcxCustomEditStyle* style = view_info.ValueStyle();
   const TcxCustomFilterEditHelper* helper = row->Helper();
+  // Only a row that painting reaches (one in the content area, or the first below it) keeps a
+  // laid-out view info of its values; the others are measured for their widths alone, so a
+  // filter of many conditions keeps no view info per value.
+  const TRect content = view_info.ContentRect();
+  const bool painted = row->RowRect.Bottom > content.Top && row->RowRect.Top <= content.Bottom;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     TcxValueInfo& value = items_[i];
     const bool null = VarIsNull(value.Value);
@@ -186,9 +193,13 @@ void TcxValuesViewInfo::Calculate(TcxFilterControlViewInfo& view_info) {
     MeasureEditValueExtent(data.get(), canvas, shown, TcxEditSizeProperties{-1, 1, -1}, nullptr, size);
     Integer width = active ? std::max(size.cx, view_info.MinValueWidth()) : size.cx;
     value.ValueRect = Bounds(pen, row->RowRect.Top + (row_height - size.cy) / 2, width, size.cy);
-    value.ViewInfo.reset(properties->CreateViewInfo());
-    data->FillDisplayText(canvas, shown, value.ViewInfo.get());
-    data->CalculateViewInfo(canvas, value.ValueRect, TPoint(-1, -1), 0, TShiftState(), value.ViewInfo.get(), false);
+    if (painted) {
+      value.ViewInfo.reset(properties->CreateViewInfo());
+      data->FillDisplayText(canvas, shown, value.ViewInfo.get());
+      data->CalculateViewInfo(canvas, value.ValueRect, TPoint(-1, -1), 0, TShiftState(), value.ViewInfo.get(), false);
+    } else {
+      value.ViewInfo.reset();
+    }
     pen += IsPairOperator(op) || IsListOperator(op) ? width + separator_width + 8 : width + 4;
   }
   if (IsListOperator(op) && !items_.empty()) {
@@ -215,6 +226,10 @@ TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* contr
   canvas_ = MakeOwned<TcxCanvas>(bitmap_->Canvas());
 }
 
+struct TcxFilterControlViewInfo::TMeasuredTexts {
+  std::unordered_map<const TFont*, std::unordered_map<String, TSize>> sizes;
+};
+
 TcxFilterControlViewInfo::~TcxFilterControlViewInfo() = default;
 
 TRect TcxFilterControlViewInfo::ContentRect() const {
@@ -224,8 +239,16 @@ TRect TcxFilterControlViewInfo::ContentRect() const {
 }
 
 TSize TcxFilterControlViewInfo::TextSize(TFont* font, const String& text) {
+  TSize* known = nullptr;
+  if (measured_) {
+    auto [at, added] = measured_->sizes[font].try_emplace(text);
+    if (!added) return at->second;
+    known = &at->second;
+  }
   canvas_->CurrentFont()->Assign(font);
-  return canvas_->MeasureTextSize(text);
+  const TSize size = canvas_->MeasureTextSize(text);
+  if (known) *known = size;
+  return size;
 }
 
 TRect TcxFilterControlViewInfo::TextRect(TFont* font, const String& text, Integer left, const TRect& row) {
@@ -238,6 +261,8 @@ TRect TcxFilterControlViewInfo::TextRect(TFont* font, const String& text, Intege
 TcxCustomEditStyle* TcxFilterControlViewInfo::ValueStyle() { return control_->valueStyle_.get(); }
 
 void TcxFilterControlViewInfo::Calculate() {
+  measured_ = MakeOwned<TMeasuredTexts>();
+  Finally forget{[this] { measured_.reset(); }};
   const Integer width = std::max<Integer>(control_->Width(), 1), height = std::max<Integer>(control_->Height(), 1);
   if (bitmap_->Width() != width || bitmap_->Height() != height) bitmap_->SetSize(width, height);
   enabled_ = control_->HasItems() && control_->Enabled();

@@ -259,6 +259,8 @@ TEST_F(FilterControlModelTest, StreamsResolveItemsByName) {
   root->AddItem(&link_.items[0], foLike, "a%", "a%");
   root->AddItem(&link_.items[1], foEqual, 4, "4");
   root->AddItemList(fboOr)->AddItem(&link_.items[2], foEqual, "x", "x");
+  root->AddItem(&link_.items[0], foEqual, "b", "b");  // names met before, found and missing
+  root->AddItem(&link_.items[1], foEqual, 5, "5");
   model_.BuildViewFromCriteria();
   TMemoryStream stream;
   model_.SaveToStream(stream);
@@ -270,11 +272,13 @@ TEST_F(FilterControlModelTest, StreamsResolveItemsByName) {
   EXPECT_EQ(other.Criteria()->LoadedVersion(), 3);
   // The integer item is left out; the others keep their items though their indexes moved.
   const auto& rows = other.RowList();
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[1])->ItemText(), "Name");
   EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[1])->ItemIndex(), 1);
   EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[3])->ItemText(), "City");
   EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[3])->ItemIndex(), 0);
+  EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[4])->ItemText(), "Name");
+  EXPECT_EQ(static_cast<TcxConditionViewInfo*>(rows[4])->ItemIndex(), 1);
 
   // Without items the load fails before anything changes.
   TcxFilterControlModel unlinked;

@@ -144,6 +144,40 @@ TEST_F(FilterControlWindowTest, LayoutMetricsOnAnOffScreenCanvas) {
   EXPECT_EQ(vi->MaxRowWidth(), std::max(widest, add.Width() + rows.back()->Indent + 4));
 }
 
+// A filter longer than the control: only the rows that painting reaches keep a laid-out view
+// info of their values (the others are measured for their widths alone); rows scrolled into
+// view get theirs and show their values.
+TEST_F(FilterControlWindowTest, ValuesOfRowsScrolledIntoViewArePainted) {
+  TcxFilterControl* c = MakeControl();
+  for (Integer i = 0; i < 40; ++i) c->Criteria()->Root()->AddItem(&link_.items[0], foEqual, "W" + IntToStr(i), "W" + IntToStr(i));
+  c->BuildViewFromCriteria();
+  Pump();
+  auto laidOut = [&] {
+    std::vector<Integer> rows;
+    for (std::size_t i = 1; i < c->RowList().size(); ++i)
+      if (Condition(c, Integer(i))->Values()[0].ViewInfo) rows.push_back(Integer(i));
+    return rows;
+  };
+  auto shown = [&] {
+    std::vector<Integer> rows;
+    const TRect content = c->ViewInfo()->ContentRect();
+    for (std::size_t i = 1; i < c->RowList().size(); ++i) {
+      const TRect& r = c->RowList()[i]->RowRect;
+      if (r.Bottom > content.Top && r.Top <= content.Bottom) rows.push_back(Integer(i));
+    }
+    return rows;
+  };
+  ASSERT_LT(shown().size(), 20u);
+  EXPECT_EQ(laidOut(), shown());
+  const Integer last = Integer(c->RowList().size()) - 1;
+  c->SetTopRow(c->MaxTopRow());
+  Pump();
+  EXPECT_EQ(laidOut(), shown());
+  ASSERT_EQ(shown().back(), last);
+  const TRect value = Condition(c, last)->Values()[0].ValueRect;
+  EXPECT_FALSE(testing_support::InkBox(c->Handle(), value).IsEmpty()) << "the value of the last row is painted";
+}
+
 TEST_F(FilterControlWindowTest, HitCodes) {
   TcxFilterControl c(nullptr);
   c.SetBounds(0, 0, 600, 300);
