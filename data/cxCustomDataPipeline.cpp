@@ -645,7 +645,8 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
   positionsValid_ = positionsScanned_ = keyedList_ = false;
-  // A list that never held a record: nothing was sized by records.
+  // No record left (the data set closed, the source unbound): what the records took goes now. A
+  // list that never held one has nothing to give back.
   if (n == 0 && recordList_.capacity() != 0) ReleaseRecordArrays();
   listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
