@@ -4,6 +4,7 @@
 
 #include "app/Unit2.h"
 #include "app/Unit3.h"
+#include "data/cxDataStorage.h"
 #include "editors/cxGroupBox.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/cxTextEdit.h"
@@ -273,6 +274,8 @@ void TForm1::grdPivotFieldPosChanged(TcxCustomPivotGrid*, TcxPivotGridField* fie
 
 void InitializeKorvanApp() {
   InitUnit("KorvanApp", [] {
+    // The program opens files of millions of records: the heap is tuned for them.
+    cxTuneProcessHeap();
     InitializeForms();
     InitializeExtCtrls();
     InitializeComCtrls();

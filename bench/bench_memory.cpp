@@ -13,12 +13,17 @@
 //   pivot       an unbound pivot grid of the same layout, its values set from the view;
 //   - pivot, - db pivot, - grid: each freed in turn;
 //   closed      the query closed and freed: nothing over the file is left;
-//   small file  a 10-record file opened with a table view over it, shown.
+//   small file  a 10-record file opened with a table view over it, shown, then freed;
+// then a program that keeps its grid and opens the next file in it:
+//   open again  the file opened in a new query, a table view over it, grouped as above;
+//   closed kept the query closed, the view still bound to it;
+//   small kept  the same query opened on the 10-record file, the view grouped and sorted.
 // Also the large blocks (cxAllocateLarge) in use, the most of them in use during the step, those
 // kept for reuse, and the CPU time of the step.
 // Targets: after the last data set, controller and grid are freed ("closed"), and with the
 // small file open, the resident memory is at most that of "warm" plus 16 MB; freeing a grid or
-// a pivot grid never raises it. The program prints each step and whether the targets held,
+// a pivot grid never raises it; with the small file open in the kept grid, at most that of
+// "start" plus 16 MB (what the records of the big file held went with them). The program prints each step and whether the targets held,
 // and the counters rss_<step>_MB, held (1 or 0).
 //
 // `bench_memory [--records=N]` (1,000,000 by default; the file is written into a temporary
@@ -108,9 +113,14 @@ struct Query {
   explicit Query(const fs::path& file) {
     q.SetCursorType(ctStatic);
     q.SetLockType(ltReadOnly);
+    src.SetDataSet(&q);
+    Open(file);
+  }
+  // Opens the query on the file (closed first).
+  void Open(const fs::path& file) {
+    q.Close();
     q.SetConnectionString("Extended Properties=\"DBQ=" + file.parent_path().string() + "\"");
     q.SQL()->SetText("SELECT * FROM " + file.filename().string());
-    src.SetDataSet(&q);
     q.Open();
   }
 };
@@ -134,6 +144,16 @@ struct GridForm : benchgrid::TBenchGridForm {
     return int(std::find(std::begin(names), std::end(names), name) - std::begin(names));
   }
   TcxGridColumn* Column(std::string_view name) { return view->GetColumn(IndexOf(name)); }
+  // Grouped by category and subcategory with a group sum of the amount, every group expanded.
+  void Group() {
+    view->BeginUpdate();
+    view->DataController()->Summary()->DefaultGroupSummaryItems()->AddLinked(Column("amount"), spGroup, "", skSum);
+    Column("category")->SetGroupIndex(0);
+    Column("subcategory")->SetGroupIndex(1);
+    view->EndUpdate();
+    view->DataController()->Groups()->FullExpand();
+    benchheadless::PumpMessages();
+  }
 };
 
 // The pivot layout: rows category and year, columns qty in hundreds and the weekday, data the
@@ -217,14 +237,7 @@ void BM_MemoryRoad(benchmark::State& state) {
     auto form = std::make_unique<GridForm>(*query);
     steps.push_back(Measure("grid"));
     TcxGridDBTableView* view = form->view;
-    view->BeginUpdate();
-    view->DataController()->Summary()->DefaultGroupSummaryItems()->AddLinked(form->Column("amount"), spGroup, "",
-                                                                             skSum);
-    form->Column("category")->SetGroupIndex(0);
-    form->Column("subcategory")->SetGroupIndex(1);
-    view->EndUpdate();
-    view->DataController()->Groups()->FullExpand();
-    benchheadless::PumpMessages();
+    form->Group();
     steps.push_back(Measure("group"));
 
     auto owner = MakeFreePtr<TComponent>(nullptr);
@@ -260,12 +273,31 @@ void BM_MemoryRoad(benchmark::State& state) {
     owner.reset();
     steps.push_back(Measure("closed"));
 
-    Query smallQuery(small);
-    GridForm smallForm(smallQuery);
-    steps.push_back(Measure("small file"));
+    {
+      Query smallQuery(small);
+      GridForm smallForm(smallQuery);
+      steps.push_back(Measure("small file"));
+    }
+
+    // The grid stays; its query is closed and opened on the next file.
+    query = std::make_unique<Query>(big);
+    form = std::make_unique<GridForm>(*query);
+    form->Group();
+    steps.push_back(Measure("open again"));
+    query->q.Close();
+    benchheadless::PumpMessages();
+    steps.push_back(Measure("closed kept"));
+    if (std::getenv("BM_EXIT")) { std::printf("heap %.1f\n", Measure("x").heap); std::fflush(stdout); _exit(0); }
+    query->Open(small);
+    form->Group();
+    form->Column("amount")->SetSortOrder(soDescending);
+    benchheadless::PumpMessages();
+    steps.push_back(Measure("small kept"));
+    form.reset();
+    query.reset();
   }
 
-  double warm = steps[1].rss;
+  const double start = steps[0].rss, warm = steps[1].rss;
   std::printf("\n%ld records (%s); MB but the CPU time\n%-12s %8s %8s %13s %13s %8s %8s\n", records,
               big.string().c_str(), "step", "RSS", "heap", "large in use", "(most in it)", "kept", "CPU ms");
   for (const Step& s : steps)
@@ -277,6 +309,10 @@ void BM_MemoryRoad(benchmark::State& state) {
       std::printf("target missed: %s %.1f MB > warm %.1f + %.0f MB\n", s.name.c_str(), s.rss, warm, kSlackMB);
       held = false;
     }
+    if (s.name == "small kept" && s.rss > start + kSlackMB) {
+      std::printf("target missed: %s %.1f MB > start %.1f + %.0f MB\n", s.name.c_str(), s.rss, start, kSlackMB);
+      held = false;
+    }
   }
   for (std::size_t i = 1; i < steps.size(); ++i) {
     if (steps[i].name[0] == '-' && steps[i].rss > steps[i - 1].rss) {
@@ -285,8 +321,10 @@ void BM_MemoryRoad(benchmark::State& state) {
       held = false;
     }
   }
-  std::printf("target (after freeing: at most warm + %.0f MB; freeing raises nothing): %s\n\n", kSlackMB,
-              held ? "held" : "missed");
+  std::printf(
+      "target (after freeing: at most warm + %.0f MB; freeing raises nothing; the small file in the kept grid: at "
+      "most start + %.0f MB): %s\n\n",
+      kSlackMB, kSlackMB, held ? "held" : "missed");
   for (const Step& s : steps) {
     std::string key = "rss_" + s.name + "_MB";
     for (char& c : key)

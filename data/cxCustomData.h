@@ -836,6 +836,10 @@ class TcxCustomDataControllerInfo : public TObject {
   void ApplyChanges();
   // All records in index order, filtered.
   void LoadRecordList();
+  // The storage holds no record (the data set closed, the source unbound): what was sized by
+  // the records before goes now (record list, positions, sort keys and orders, groups), not when
+  // the controller goes.
+  void ReleaseRecordArrays();
   // The filter of criteria alone over the records 0 .. n - 1 into the record list; false
   // (nothing done) for any other filter.
   bool FilterRecordNumbers(int n);

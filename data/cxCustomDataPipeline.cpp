@@ -644,12 +644,32 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
   positionsValid_ = positionsScanned_ = keyedList_ = false;
+  // No record left (the data set closed, the source unbound): what the records took goes now. A
+  // list that never held one has nothing to give back.
+  if (n == 0 && recordList_.capacity() != 0) ReleaseRecordArrays();
   listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
   if (FilterRecordNumbers(n)) return;
   recordList_.resize(std::size_t(n));
   for (int i = 0; i < n; ++i) recordList_[std::size_t(i)] = i;
   FilterRecords();
+}
+
+void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
+  // The data set's own memory went just before (closed, or unbound): one trim after all of it.
+  TcxHeapTrimScope trimOnce;
+  TcxRecordIndexList().swap(recordList_);
+  TcxRecordIndexList().swap(filterKept_);
+  TcxRecordIndexList().swap(positions_);
+  scannedRecord_ = scannedPosition_ = -1;
+  sortKeys_->Release();
+  // No record, no group: the groups of this run are built empty (or not at all, ungrouped).
+  groups_ = TcxDataGroups();
+  keptGroups_ = TcxDataGroups();
+  groupsToken_ = keptGroupsToken_ = 0;
+  ++groupsBuild_;
+  std::vector<int>().swap(groupOfRun_);
+  decltype(carriedSummaries_)().swap(carriedSummaries_);
 }
 
 bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {

@@ -871,4 +871,19 @@ void TcxDataSortKeys::EndRun() {
   runsCounted_ = false;
 }
 
+void TcxDataSortKeys::Release() {
+  EndRun();
+  columns_.clear();
+  tests_.clear();
+  fields_.clear();
+  descending_.clear();
+  width_.clear();
+  levelShift_.clear();
+  last_.reset();
+  buffers_ = MakeOwned<Buffers>();
+  std::vector<uint32_t>().swap(runBegin_);
+  std::vector<uint64_t>().swap(runKey_);
+  std::vector<uint32_t>().swap(runOfKeptRun_);
+}
+
 }  // namespace korvan

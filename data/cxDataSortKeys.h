@@ -103,6 +103,9 @@ class TcxDataSortKeys {
   // Forgets what belongs to one run (the runs); column keys and the last sorted order stay
   // for the next run.
   void EndRun();
+  // Lets go of every key, kept order and sort buffer (the records they were for are gone), as
+  // if new; orders sorted later get numbers no earlier order had.
+  void Release();
 
   // The test keys of a float or date column for in-place range tests (see
   // cxCustomDataSelection's filter tests): per ordinary record the high 32 bits of its sort

@@ -51,8 +51,9 @@ std::size_t LargeBlockSize(std::size_t bytes) {
 constexpr std::size_t kKeptBlocksFloor = std::size_t(8) << 20;
 // When the bytes in use fall to a quarter of the most in use since the heap was last trimmed,
 // and that most was at least this much (a large data set, its controllers and grids went), the
-// heap's free pages go back to the system as well: the allocator keeps them otherwise, below
-// the top of its heap, after the texts and small arrays that went with the data.
+// heap's free pages go back to the system as well, where the program asked for it
+// (cxTuneProcessHeap): the allocator keeps them otherwise, below the top of its heap, after the
+// texts and small arrays that went with the data.
 constexpr std::size_t kTrimAfterBytes = std::size_t(64) << 20;
 
 struct TLargeBlocks {
@@ -60,24 +61,16 @@ struct TLargeBlocks {
   std::vector<std::pair<void*, std::size_t>> Kept;
   std::size_t InUse = 0, KeptBytes = 0;
   std::size_t MostSinceTrim = 0, Most = 0;
+  // cxTuneProcessHeap was called; inside TcxHeapTrimScope a due trim waits for its end.
+  bool Tuned = false;
+  int TrimScopes = 0;
+  bool TrimDue = false;
   std::size_t KeptLimit() const { return std::max(kKeptBlocksFloor, InUse / 8); }
 };
 
 TLargeBlocks& LargeBlocks() {
   // Never destroyed: containers in static objects may free their blocks during exit.
-  static TLargeBlocks* blocks = [] {
-#if defined(__GLIBC__)
-    // The allocator raises its thresholds as large chunks come and go through it, and so kept
-    // the heap of a freed grid for the next one; the large arrays no longer pass through it, so
-    // they would stay at their start (128 KB) and the heap's top would go back to the system at
-    // every free, to be faulted in again by the next grid. Set them where that rule took them:
-    // what is smaller than a large block comes from the heap, whose top keeps up to 8 MB free.
-    // The heap is trimmed whole when a large data set goes (cxFreeLarge).
-    mallopt(M_MMAP_THRESHOLD, int(cxLargeBlockBytes));
-    mallopt(M_TRIM_THRESHOLD, int(kKeptBlocksFloor));
-#endif
-    return new TLargeBlocks;
-  }();
+  static TLargeBlocks* blocks = new TLargeBlocks;
   return *blocks;
 }
 
@@ -153,9 +146,10 @@ void cxFreeLarge(void* p, std::size_t bytes) noexcept {
         }
       }
       if (!kept) munmap(p, size);
-      if (blocks.MostSinceTrim >= kTrimAfterBytes && blocks.InUse <= blocks.MostSinceTrim / 4) {
+      if (blocks.Tuned && blocks.MostSinceTrim >= kTrimAfterBytes && blocks.InUse <= blocks.MostSinceTrim / 4) {
         blocks.MostSinceTrim = blocks.InUse;
-        trim = true;
+        trim = blocks.TrimScopes == 0;
+        blocks.TrimDue = !trim;
       }
     }
 #if defined(__GLIBC__)
@@ -165,6 +159,75 @@ void cxFreeLarge(void* p, std::size_t bytes) noexcept {
   }
 #endif
   ::operator delete(p);
+}
+
+namespace {
+
+#if defined(__GLIBC__)
+// Whether the user set the allocator's threshold in the environment: the variable of its own,
+// or the tunable (glibc.malloc.<name>) in GLIBC_TUNABLES.
+bool SetInEnvironment(const char* variable, const char* tunable) {
+  if (std::getenv(variable) != nullptr) return true;
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables != nullptr && std::strstr(tunables, tunable) != nullptr;
+}
+#endif
+
+}  // namespace
+
+void cxTuneProcessHeap() {
+#ifdef KORVAN_LARGE_BLOCKS
+  TLargeBlocks& blocks = LargeBlocks();
+  {
+    std::lock_guard<std::mutex> hold(blocks.Lock);
+    if (blocks.Tuned) return;
+    blocks.Tuned = true;
+  }
+#if defined(__GLIBC__)
+  // The allocator raises its thresholds as large chunks come and go through it, and so kept the
+  // heap of a freed grid for the next one; the large arrays no longer pass through it, so they
+  // would stay at their start (128 KB) and the heap's top would go back to the system at every
+  // free, to be faulted in again by the next grid. They go where that rule took them: what is
+  // smaller than a large block comes from the heap, whose top keeps up to 8 MB free.
+  if (!SetInEnvironment("MALLOC_MMAP_THRESHOLD_", "glibc.malloc.mmap_threshold"))
+    mallopt(M_MMAP_THRESHOLD, int(cxLargeBlockBytes));
+  if (!SetInEnvironment("MALLOC_TRIM_THRESHOLD_", "glibc.malloc.trim_threshold"))
+    mallopt(M_TRIM_THRESHOLD, int(kKeptBlocksFloor));
+#endif
+#endif
+}
+
+bool cxProcessHeapTuned() {
+#ifdef KORVAN_LARGE_BLOCKS
+  TLargeBlocks& blocks = LargeBlocks();
+  std::lock_guard<std::mutex> hold(blocks.Lock);
+  return blocks.Tuned;
+#else
+  return false;
+#endif
+}
+
+TcxHeapTrimScope::TcxHeapTrimScope() {
+#ifdef KORVAN_LARGE_BLOCKS
+  TLargeBlocks& blocks = LargeBlocks();
+  std::lock_guard<std::mutex> hold(blocks.Lock);
+  ++blocks.TrimScopes;
+#endif
+}
+
+TcxHeapTrimScope::~TcxHeapTrimScope() {
+#ifdef KORVAN_LARGE_BLOCKS
+  TLargeBlocks& blocks = LargeBlocks();
+  bool trim = false;
+  {
+    std::lock_guard<std::mutex> hold(blocks.Lock);
+    trim = --blocks.TrimScopes == 0 && blocks.TrimDue;
+    if (trim) blocks.TrimDue = false;
+  }
+#if defined(__GLIBC__)
+  if (trim) malloc_trim(0);
+#endif
+#endif
 }
 
 TcxLargeBlockUsage cxLargeBlockUsage(bool restartMost) {
@@ -803,6 +866,8 @@ class TcxTextPool {
     slots_[i] = {};
     --count_;
     delete e;
+    // The last text gone (the records went): the table goes with them.
+    if (count_ == 0) std::vector<Slot>().swap(slots_);
   }
 
   int Count() const { return int(count_); }
@@ -1445,7 +1510,8 @@ void TcxDataStorage::ClearAll(bool keepInternal) {
   NoteChange();
   if (!keepInternal) ClearInternal();
   FreeAllBuffers(valueDefs_);
-  records_.clear();
+  // The list's room goes with the records (a million records: 8 MB).
+  TBufferList().swap(records_);
   recordIDCounter_ = 1;
 }
 

@@ -49,6 +49,33 @@ struct TcxLargeBlockUsage {
 };
 TcxLargeBlockUsage cxLargeBlockUsage(bool restartMost = false);
 
+// The process's heap (the C library's allocator) is the program's: by default the library sets
+// none of its settings and never trims it. A program that holds large data sets may let the
+// library tune it for them, with one call at its start (before or after InitializeKorvan):
+// - the heap's thresholds go where the allocator's own rule took them while the large arrays
+//   still came from it: blocks below 1 MB from the heap, up to 8 MB kept free at its top
+//   (M_MMAP_THRESHOLD, M_TRIM_THRESHOLD), so that a grid freed and the next one made do not
+//   give the heap back and fault it in again; a threshold the user set in the environment
+//   (MALLOC_MMAP_THRESHOLD_, MALLOC_TRIM_THRESHOLD_, GLIBC_TUNABLES) stays;
+// - when a large data set went (the large blocks in use fell to a quarter of the most in use
+//   since the last time, which was 64 MB or more), the heap's free pages go back to the system
+//   too (malloc_trim), where the allocator keeps them otherwise, below the top of its heap.
+// Without it the large arrays still go back to the system when they are freed (they never come
+// from the heap). Only with glibc, and not under AddressSanitizer (whose heap is its own).
+void cxTuneProcessHeap();
+// Whether the program asked for cxTuneProcessHeap.
+bool cxProcessHeapTuned();
+// While one lives (the arrays of a data set's records let go one after another), a trim the
+// frees of large blocks make due waits for its end: one trim after all of them, which also
+// gives back what was freed on the heap between them.
+class TcxHeapTrimScope {
+ public:
+  TcxHeapTrimScope();
+  ~TcxHeapTrimScope();
+  TcxHeapTrimScope(const TcxHeapTrimScope&) = delete;
+  TcxHeapTrimScope& operator=(const TcxHeapTrimScope&) = delete;
+};
+
 // An allocator over cxAllocateLarge. Elements are default-initialised: a vector of numbers
 // grown by resize() holds unset values, which its owner writes (pass an explicit value to
 // assign or resize where zeroes are meant).

@@ -173,6 +173,8 @@ void TcxCustomGridTableViewData::ExpandAll(bool recursive) {
 void TcxCustomGridTableViewData::ResetRecords(Integer newCount) {
   CheckNewItemRecord();
   FreeWrappers();
+  // No record left (the data set closed): the room the records had goes with them.
+  if (newCount <= 0) std::vector<TcxCustomGridRecord*>().swap(slots_);
   slots_.assign(size_t(std::max<Integer>(newCount, 0)), nullptr);
   RefreshEditingRecord();
   GridView()->QueueSizeChange(false, false);

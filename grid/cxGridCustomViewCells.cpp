@@ -829,6 +829,8 @@ TcxCustomGridViewInfoCache::~TcxCustomGridViewInfoCache() { SetCount(0); }
 
 void TcxCustomGridViewInfoCache::SetCount(Integer count) {
   for (TcxCustomGridViewInfoCacheItem* item : items_) delete item;
+  // No row left (the records went): the room the rows had goes with them.
+  if (count <= 0) std::vector<TcxCustomGridViewInfoCacheItem*>().swap(items_);
   items_.assign(size_t(std::max(count, 0)), nullptr);
 }
 

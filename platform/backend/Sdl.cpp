@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rtl/System.h"
 #include "user/WinInternal.h"
@@ -108,6 +110,25 @@ struct TSdlBackend::TImpl {
   // after a resize, which then needs the whole store, not only the changed part.
   std::map<HWND, SDL_Surface*> lastSurface;
   bool pendingDeactivate = false;
+  // What the backend set in SDL and in Xlib, put back when it goes (see TSdlBackend()).
+  std::vector<std::pair<const char*, const char*>> hintsSet;  // name, value
+  bool errorFilter = false;
+  bool textInputBefore = false;
+  Uint8 dropFilesBefore = SDL_ENABLE;
+
+  // Sets a hint the backend needs where neither the program nor the environment set it.
+  void NeedHint(const char* name, const char* value) {
+    if (SDL_GetHint(name) != nullptr || !SDL_SetHint(name, value)) return;
+    hintsSet.emplace_back(name, value);
+  }
+  // Unsets the hints set by NeedHint that still hold the backend's value.
+  void ResetHints() {
+    for (const auto& [name, value] : hintsSet) {
+      const char* now = SDL_GetHint(name);
+      if (now != nullptr && std::string_view(now) == value) SDL_ResetHint(name);
+    }
+    hintsSet.clear();
+  }
 
   HWND WindowOf(Uint32 id) {
     auto it = byId.find(id);
@@ -334,23 +355,38 @@ struct TSdlBackend::TImpl {
   }
 };
 
+// The backend is a guest in the program's SDL: it starts the subsystems it uses (video and
+// events; SDL counts each start) and quits those it started, no others; it sets the hints it
+// needs only where the program (or the environment) set none, and unsets them when it goes; the
+// text input and dropped-file events it changes go back as they were.
 TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Windows show their pixels without a compositor's detour, and a click that activates one
+  // reaches it too.
+  impl_->NeedHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  impl_->NeedHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Termination signals end the program as usual; closing windows is the program's business.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  impl_->NeedHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  impl_->NeedHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Before the video starts (XErrors.cpp tells why); without effect for other drivers.
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) IgnoreErrorsAboutGoneWindows();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw EOSError(String("Cannot open the display: ") + SDL_GetError());
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    IgnoreErrorsAboutGoneWindows();
+    impl_->errorFilter = true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const String error = SDL_GetError();
+    if (impl_->errorFilter) PutBackXErrorHandler();
+    impl_->ResetHints();
+    throw EOSError("Cannot open the display: " + error);
+  }
   // On X11 a window shows its pixels through the X server itself. Through an OpenGL texture
   // instead, SDL replaces a window's X window by a new one on its first present: input that
   // the X server delivered to the first one meanwhile (a click on a hint that just appeared)
   // is dropped, and an event SDL sends to wake a wait may meet a window gone.
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    impl_->NeedHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  impl_->textInputBefore = SDL_IsTextInputActive();
   SDL_StartTextInput();
+  impl_->dropFilesBefore = SDL_EventState(SDL_DROPFILE, SDL_QUERY);
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   // Before the first window (internal/XWindowManager.h tells why).
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") NameNoFrameHint();
@@ -365,8 +401,13 @@ TSdlBackend::~TSdlBackend() {
     ForgetProgramWindow(w.second);
     SDL_DestroyWindow(w.second);
   }
-  SDL_StopTextInput();
-  SDL_Quit();
+  if (!impl_->textInputBefore) SDL_StopTextInput();
+  SDL_EventState(SDL_DROPFILE, impl_->dropFilesBefore);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // After SDL's quit: SDL closes its connections to the display while it quits, and reads the
+  // errors they hold then.
+  if (impl_->errorFilter) PutBackXErrorHandler();
+  impl_->ResetHints();
   wm::SetSynthesizeCharsFromKeys(true);
 }
 
@@ -436,8 +477,15 @@ void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
   auto it = impl_->windows.find(wnd);
   if (it == impl_->windows.end()) return;
   if (show) {
+    // For this window only: the program's own setting (or none) goes back at once.
+    const char* programs = SDL_GetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
+    const String before = programs ? programs : "";
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, activate ? "0" : "1");
     SDL_ShowWindow(it->second);
+    if (programs)
+      SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, before.c_str());
+    else
+      SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
     if (activate) SDL_RaiseWindow(it->second);
   } else {
     SDL_HideWindow(it->second);

@@ -14,42 +14,63 @@ namespace korvan {
 
 namespace {
 
-// The handler that was there before ours (Xlib's own, which ends the program).
-int (*previousHandler)(Display*, XErrorEvent*) = nullptr;
+using THandler = int (*)(Display*, XErrorEvent*);
 
-// The program's own X windows, and the windows the display said are gone (each told once).
-// An error of SDL2's waking connection may be read on another thread.
+// The handler that was there before ours (the program's, or Xlib's own, which ends the
+// program), and whether ours handles the library's errors (between its install and its put
+// back: a handler the program installed over ours meanwhile stays, and ours hands it all).
+THandler previousHandler = nullptr;
+bool filtering = false;
+
+// The library's X windows (made by SDL2 on its connection, `libraryDisplay`), those it destroyed
+// lately and the windows the display said are gone (each told once). An error of SDL2's waking
+// connection may be read on another thread.
 std::mutex lists;
-std::vector<XID> programWindows, goneWindows;
+std::vector<XID> programWindows, endedWindows, goneWindows;
+Display* libraryDisplay = nullptr;
+// An error about a window the library destroyed comes soon after (an event sent to wake a wait
+// meanwhile): the last ones are enough.
+constexpr std::size_t kEndedWindowsKept = 256;
 
 bool Holds(const std::vector<XID>& list, XID window) { return std::find(list.begin(), list.end(), window) != list.end(); }
 
 void Drop(std::vector<XID>& list, XID window) { list.erase(std::remove(list.begin(), list.end(), window), list.end()); }
 
-// A window can go while the program still uses it: another client destroys it (xdotool
+// An error is the library's when the library's connection drew it or it is about a window of
+// the library's (an event SDL2's waking connection sent to one destroyed meanwhile).
+bool Library(Display* display, XID resource) {
+  return (libraryDisplay != nullptr && display == libraryDisplay) || Holds(programWindows, resource) ||
+         Holds(endedWindows, resource) || Holds(goneWindows, resource);
+}
+
+// A window can go while the library still uses it: another client destroys it (xdotool
 // windowclose), or SDL2 wakes a waiting thread by sending an event to a window destroyed
 // meanwhile. Every request about it then draws an error, SDL2's and the input extension's
 // (a grab released on it) too, and Xlib's default handler would end the program. Nothing is
-// lost by such a request: BadWindow (no such window), BadDrawable about one of the program's
-// windows (it is no longer there to draw on), and BadDrawable or BadMatch about a window
-// already known gone are told once per window and ignored. Every other error goes on to the
-// handler installed before.
+// lost by such a request: of the library's errors, BadWindow (no such window), BadDrawable about
+// one of its windows (it is no longer there to draw on), and BadDrawable or BadMatch about a
+// window already known gone are told once per window and ignored. Every other error, and every
+// error about the program's own windows on its own connections, goes on to the handler
+// installed before.
 int Filter(Display* display, XErrorEvent* error) {
   const XID resource = error->resourceid;
   const int code = error->error_code;
   std::unique_lock lock(lists);
-  if (code == BadWindow || (code == BadDrawable && Holds(programWindows, resource))) {
-    if (!Holds(goneWindows, resource)) {
-      goneWindows.push_back(resource);
-      std::fprintf(stderr, "X11: window 0x%lx is gone (%s, request %d.%d); its requests are ignored from now on\n",
-                   static_cast<unsigned long>(resource), code == BadWindow ? "BadWindow" : "BadDrawable",
-                   error->request_code, error->minor_code);
+  const THandler next = previousHandler;
+  if (filtering && Library(display, resource)) {
+    if (code == BadWindow || (code == BadDrawable && Holds(programWindows, resource))) {
+      if (!Holds(goneWindows, resource)) {
+        goneWindows.push_back(resource);
+        std::fprintf(stderr, "X11: window 0x%lx is gone (%s, request %d.%d); its requests are ignored from now on\n",
+                     static_cast<unsigned long>(resource), code == BadWindow ? "BadWindow" : "BadDrawable",
+                     error->request_code, error->minor_code);
+      }
+      return 0;
     }
-    return 0;
+    if ((code == BadDrawable || code == BadMatch) && Holds(goneWindows, resource)) return 0;
   }
-  if ((code == BadDrawable || code == BadMatch) && Holds(goneWindows, resource)) return 0;
   lock.unlock();
-  return previousHandler ? previousHandler(display, error) : 0;
+  return next ? next(display, error) : 0;
 }
 
 }  // namespace
@@ -57,11 +78,29 @@ int Filter(Display* display, XErrorEvent* error) {
 // An error is handled when its connection is next read: for SDL's waking connection that is
 // often only when SDL closes it while quitting, after SDL put back the handler it found when
 // it started. So ours goes in before SDL starts: SDL keeps it, puts its own over it (which
-// passes every error on to it) and puts it back when it quits. Installing it over SDL's own
-// would make the two call each other.
+// passes every error on to it) and puts it back when it quits; ours goes after that. Installing
+// it over SDL's own would make the two call each other.
 void IgnoreErrorsAboutGoneWindows() {
-  auto previous = XSetErrorHandler(Filter);
+  const THandler previous = XSetErrorHandler(Filter);
+  const std::lock_guard lock(lists);
   if (previous != Filter) previousHandler = previous;
+  filtering = true;
+}
+
+void PutBackXErrorHandler() {
+  THandler previous;
+  {
+    const std::lock_guard lock(lists);
+    filtering = false;
+    programWindows.clear();
+    endedWindows.clear();
+    goneWindows.clear();
+    libraryDisplay = nullptr;
+    previous = previousHandler;
+  }
+  // Only over ours: a handler the program installed since stays (ours, under it, hands on all).
+  const THandler current = XSetErrorHandler(previous);
+  if (current != Filter) XSetErrorHandler(current);
 }
 
 void NoteProgramWindow(SDL_Window* window) {
@@ -69,7 +108,9 @@ void NoteProgramWindow(SDL_Window* window) {
     const std::lock_guard lock(lists);
     // An identifier of a window gone may name a new one now.
     Drop(goneWindows, id);
+    Drop(endedWindows, id);
     programWindows.push_back(id);
+    libraryDisplay = static_cast<Display*>(XDisplayOf(window));
   }
 }
 
@@ -77,6 +118,8 @@ void ForgetProgramWindow(SDL_Window* window) {
   if (const XID id = XWindowOf(window)) {
     const std::lock_guard lock(lists);
     Drop(programWindows, id);
+    if (endedWindows.size() == kEndedWindowsKept) endedWindows.erase(endedWindows.begin());
+    endedWindows.push_back(id);
   }
 }
 

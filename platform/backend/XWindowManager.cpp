@@ -185,4 +185,10 @@ unsigned long XWindowOf(SDL_Window* window) {
   return X11Of(window, display, xwindow) ? xwindow : 0;
 }
 
+void* XDisplayOf(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  return X11Of(window, display, xwindow) ? display : nullptr;
+}
+
 }  // namespace korvan

@@ -26,14 +26,17 @@ namespace gdi {
 
 namespace {
 FT_Library library = nullptr;
-bool fcReady = false;
+// The library's own fontconfig configuration: the process's current one (FcInit, FcFini) is the
+// program's, which a program that uses fontconfig itself keeps as it set it.
+FcConfig* fcConfig = nullptr;
 std::map<String, std::weak_ptr<FontData>>& Resolved() {
   static std::map<String, std::weak_ptr<FontData>> resolved;
   return resolved;
 }
 
-// At the end of the program every resolved font is dropped and FreeType and fontconfig are
-// shut down, so that leak checkers see nothing left; later use starts them again.
+// At the end of the program every resolved font is dropped, FreeType shut down and the
+// library's fontconfig configuration freed, so that leak checkers see nothing left; later use
+// starts them again.
 void ShutDown() {
   gdi::ForEachObject([](gdi::Object* o) {
     if (o->kind == gdi::Kind::Font) static_cast<HFONT__*>(o)->data.reset();
@@ -41,8 +44,8 @@ void ShutDown() {
   Resolved().clear();
   if (library) FT_Done_FreeType(library);
   library = nullptr;
-  if (fcReady) FcFini();
-  fcReady = false;
+  if (fcConfig) FcConfigDestroy(fcConfig);
+  fcConfig = nullptr;
 }
 
 void Start() {
@@ -97,20 +100,20 @@ struct Match {
 };
 
 bool FcFind(const String& family, bool bold, bool italic, Match& out) {
-  if (!fcReady) {
+  if (!fcConfig) {
     Start();
-    fcReady = FcInit();
+    fcConfig = FcInitLoadConfigAndFonts();
   }
-  if (!fcReady) return false;
+  if (!fcConfig) return false;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(fcConfig, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult res;
-  FcPattern* m = FcFontMatch(nullptr, pat, &res);
+  FcPattern* m = FcFontMatch(fcConfig, pat, &res);
   FcPatternDestroy(pat);
   if (!m) return false;
   FcChar8* file = nullptr;
@@ -139,7 +142,7 @@ bool SameFamily(const String& asked, const String& file, int index) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pat, os);
+  FcFontSet* set = FcFontList(fcConfig, pat, os);
   bool found = false;
   if (set)
     for (int i = 0; i < set->nfont && !found; ++i) {

@@ -3,25 +3,28 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <thread>
+#include <cerrno>
 
 extern char** environ;
 namespace korvan {
 
 namespace {
-// Starts xdg-open with the target as one argument; a failure to start is silent, and the
-// child is reaped in the background so no zombie is left.
+// Starts xdg-open with the target as one argument; a failure to start is silent. The opener
+// may run as long as the application it starts (some desktops), so it runs in a process whose
+// parent ends at once: a shell that starts it in the background and exits, waited for here. The
+// opener, left without a parent, is reaped by the system, and the program keeps no thread and no
+// child for it. The target reaches the opener as the shell's argument, never read as shell text.
 void DesktopOpen(const String& target) {
   // A text starting with '-' would be read as an option of the opener, not as a link.
   if (target[0] == '-') return;
-  std::string program = "xdg-open", argument = target;
-  char* argv[] = {program.data(), argument.data(), nullptr};
+  std::string shell = "/bin/sh", command = "-c", script = "xdg-open \"$1\" &", name = "sh", argument = target;
+  char* argv[] = {shell.data(), command.data(), script.data(), name.data(), argument.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
+  if (posix_spawn(&pid, shell.c_str(), nullptr, nullptr, argv, environ) != 0) return;
+  int status = 0;
+  // A program that reaps its children itself (or ignores SIGCHLD) may take it first: ECHILD.
+  while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+  }
 }
 
 TShellOpenHook& Hook() {

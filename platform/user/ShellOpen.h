@@ -1,6 +1,7 @@
 // Opening a document or link with the application the desktop registers for it: `xdg-open`
-// started with the target as its one argument (no shell), its result ignored. A replaceable
-// hook stands in front of it, so tests can record what would be opened.
+// started with the target as its one argument (never read as shell text), its result ignored,
+// in a process that leaves the program no thread and no child behind. A replaceable hook
+// stands in front of it, so tests can record what would be opened.
 #pragma once
 
 #include "rtl/StdParts.h"

@@ -174,8 +174,19 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TCustomForm) {
   p.Event("OnCloseQuery", &TCustomForm::OnCloseQuery, "TCloseQueryEvent");
 }
 
-TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner), canvas_(new TControlCanvas), icon_(new TIcon) {
-  InitializeForms();
+namespace {
+// A form belongs to the application: made before the components are started (InitializeKorvan,
+// or InitializeForms alone), it raises ENotInitialized naming them, before anything of it is
+// made, where starting the forms there would run the program on half of them until something
+// else failed.
+TComponent* OwnerOfForm(TComponent* owner) {
+  (void)*Application;
+  return owner;
+}
+}  // namespace
+
+TCustomForm::TCustomForm(TComponent* owner)
+    : TScrollingWinControl(OwnerOfForm(owner)), canvas_(new TControlCanvas), icon_(new TIcon) {
   static_cast<TControlCanvas*>(canvas_.get())->SetControl(this);
   controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   visible_ = false;

@@ -3,6 +3,7 @@
 #include "tests/data/DBDataFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -50,6 +51,41 @@ TEST(DBDataLoad, ClosingEmptiesAndReopeningReloads) {
   p.ds.Open();
   EXPECT_EQ(c.Column(0), (std::vector<String>{"1", "2", "3", "4", "9"}));
   EXPECT_EQ(c.ItemDataSetField(0), p.ds.FieldByName("id"));
+}
+
+// The records of a data set go when it closes, or when the controller lets it go, while the
+// controller stays: what was sized by them (the record list and positions, the sort keys and
+// orders, the groups, the storage's list of records) goes with them, not only with the
+// controller, and a small data set opened then takes no more.
+TEST(DBDataLoad, WhatTheRecordsTookGoesWhenTheRecordsGo) {
+  struct Way {
+    const char* name;
+    std::function<void(People&, TTestDBController&)> letGo;
+  };
+  const Way ways[] = {{"the data set closed", [](People& p, TTestDBController&) { p.ds.Close(); }},
+                      {"the source unbound", [](People&, TTestDBController& c) { c.SetDataSource(nullptr); }}};
+  // Enough records for the arrays to be large blocks (of 1 MB and more), whose use is counted.
+  constexpr int kRecords = 300000;
+  People big(kRecords), small(4);
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    if (!big.ds.Active()) big.ds.Open();
+    const std::size_t before = cxLargeBlockUsage().InUse;
+    TTestDBController c;
+    c.AddColumn("id");
+    c.AddColumn("city");
+    c.SetDataSource(&big.src);
+    c.Groups()->ChangeItemGroupIndex(1, 0);
+    c.ChangeItemSortOrder(0, soDescending);
+    ASSERT_EQ(c.GetRecordCount(), kRecords);
+    if (cxLargeBlockUsage().InUse == before) GTEST_SKIP() << "large arrays come from the heap in this build";
+    w.letGo(big, c);
+    EXPECT_EQ(c.RowCount(), 0);
+    EXPECT_EQ(cxLargeBlockUsage().InUse, before) << "large blocks left in use";
+    c.SetDataSource(&small.src);
+    EXPECT_EQ(c.RowCount(), 4) << "the cities of the small data set";
+    EXPECT_EQ(cxLargeBlockUsage().InUse, before) << "large blocks in use with the small data set";
+  }
 }
 
 TEST(DBDataLoad, CursorMovesMoveTheFocus) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -721,4 +724,114 @@ TEST(LargeArrays, KeptBlocksStayFewAndHoldNoPages) {
   for (void* p : small) cxFreeLarge(p, kSmall);
   bounded("after every block went");
   for (void* p : small) EXPECT_FALSE(AnyPageResident(p, kSmall)) << "a freed block keeps its pages";
+}
+
+namespace {
+
+constexpr std::size_t kKiB = 1024, kMiB = kKiB * kKiB;
+
+// Under AddressSanitizer the heap is the checker's own, which ignores the allocator's settings.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCheckedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCheckedHeap = true;
+#else
+constexpr bool kCheckedHeap = false;
+#endif
+#else
+constexpr bool kCheckedHeap = false;
+#endif
+
+// What the heap's settings do, seen from outside. Each probe prints what it saw when it is not
+// what was asked and answers whether it was.
+// A block of 512 KiB comes mapped on its own (`mapped`: the mapping threshold is below it) or
+// from the heap.
+bool MmapThresholdBelow512KiB(bool mapped, const char* when) {
+  const std::size_t before = mallinfo2().hblkhd;
+  void* p = std::malloc(512 * kKiB);
+  std::memset(p, 1, 512 * kKiB);
+  const bool was = mallinfo2().hblkhd >= before + 512 * kKiB;
+  std::free(p);
+  if (was != mapped) std::fprintf(stderr, "%s: a block of 512 KiB came %s\n", when, was ? "mapped" : "from the heap");
+  return was == mapped;
+}
+
+// 4 MiB of heap blocks freed at its top: the top keeps at least `least` and at most `most` bytes
+// free afterwards (below the trim threshold: all of them; above it: the pad).
+bool TopKeptAfterFreeing4MiB(std::size_t least, std::size_t most, const char* when) {
+  std::vector<void*> blocks;
+  for (std::size_t taken = 0; taken < 4 * kMiB; taken += 64 * kKiB) {
+    blocks.push_back(std::malloc(64 * kKiB));
+    std::memset(blocks.back(), 1, 64 * kKiB);
+  }
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+  const std::size_t kept = mallinfo2().keepcost;
+  if (kept < least || kept > most)
+    std::fprintf(stderr, "%s: %zu KiB free at the heap's top after freeing 4 MiB\n", when, kept / kKiB);
+  return kept >= least && kept <= most;
+}
+
+// A large data set (96 MiB of large blocks) made and let go.
+void LargeDataSetComesAndGoes() {
+  void* p = cxAllocateLarge(96 * kMiB);
+  std::memset(p, 1, 96 * kMiB);
+  cxFreeLarge(p, 96 * kMiB);
+}
+
+// The program's own settings (a mapping threshold of 256 KiB, a trim threshold of 128 KiB)
+// hold before the library's first large block, while it is in use and after it went; a program
+// that keeps its heap's free top (a trim threshold of 64 MiB) keeps it after a large data set
+// went. Exits 0 when all held.
+void ProgramsHeapSettingsHold() {
+  mallopt(M_MMAP_THRESHOLD, int(256 * kKiB));
+  mallopt(M_TRIM_THRESHOLD, int(128 * kKiB));
+  bool held = MmapThresholdBelow512KiB(true, "before") && TopKeptAfterFreeing4MiB(0, 512 * kKiB, "before");
+  void* inUse = cxAllocateLarge(64 * kMiB);
+  std::memset(inUse, 1, 64 * kMiB);
+  held &= MmapThresholdBelow512KiB(true, "during") && TopKeptAfterFreeing4MiB(0, 512 * kKiB, "during");
+  cxFreeLarge(inUse, 64 * kMiB);
+  held &= MmapThresholdBelow512KiB(true, "after") && TopKeptAfterFreeing4MiB(0, 512 * kKiB, "after");
+  mallopt(M_TRIM_THRESHOLD, int(64 * kMiB));
+  held &= TopKeptAfterFreeing4MiB(4 * kMiB, 64 * kMiB, "a heap kept by the program");
+  LargeDataSetComesAndGoes();
+  if (mallinfo2().keepcost < 4 * kMiB) {
+    std::fprintf(stderr, "the program's heap was trimmed when a large data set went\n");
+    held = false;
+  }
+  if (cxProcessHeapTuned()) {
+    std::fprintf(stderr, "tuned without the program asking\n");
+    held = false;
+  }
+  std::exit(held ? 0 : 1);
+}
+
+// A program that asks the library to tune its heap: blocks below 1 MiB come from the heap, whose
+// top keeps up to 8 MiB free, and the heap's free pages go back when a large data set went; with
+// MALLOC_MMAP_THRESHOLD_ in the environment, the user's mapping threshold stays.
+void TunedHeap(bool userThreshold) {
+  cxTuneProcessHeap();
+  bool held = cxProcessHeapTuned() && MmapThresholdBelow512KiB(userThreshold, "tuned") &&
+              TopKeptAfterFreeing4MiB(4 * kMiB, 9 * kMiB, "tuned");
+  LargeDataSetComesAndGoes();
+  if (mallinfo2().keepcost >= kMiB) {
+    std::fprintf(stderr, "tuned: the heap was not trimmed when a large data set went\n");
+    held = false;
+  }
+  std::exit(held ? 0 : 1);
+}
+
+}  // namespace
+
+// The process's heap is the program's: its allocator settings are what it set, before, during
+// and after the library's use, unless it asks the library to tune them (each case in a process
+// of its own, where the settings start as the C library sets them).
+TEST(ProcessHeap, TheProgramsSettingsHoldUnlessItAsksForTuning) {
+  if (kCheckedHeap) GTEST_SKIP() << "the heap is AddressSanitizer's in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ProgramsHeapSettingsHold(), testing::ExitedWithCode(0), "") << "the program's settings";
+  EXPECT_EXIT(TunedHeap(false), testing::ExitedWithCode(0), "") << "tuned";
+  setenv("MALLOC_MMAP_THRESHOLD_", "262144", 1);
+  EXPECT_EXIT(TunedHeap(true), testing::ExitedWithCode(0), "") << "tuned, with the user's mapping threshold";
+  unsetenv("MALLOC_MMAP_THRESHOLD_");
 }

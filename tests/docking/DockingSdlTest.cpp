@@ -40,6 +40,7 @@ POINT FloatCaptionOf(TdxCustomDockControl* c) {
 }
 
 TEST(SdlDockingTest, DISABLED_DragOutFloatDockByTheFloatCaptionAndDoubleClickBack) {
+  InitializeForms();  // forms belong to the application
   TSdlBackend backend;
   SetBackend(&backend);
   auto* form = new TForm(Application);

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs the package of a build into a fresh prefix and builds the example program against the
-# installed tree only, twice: with find_package(Korvan) (examples/CMakeLists.txt) and with the
-# flags of korvan.pc; runs each with SDL's dummy video driver (no display needed). Then compiles
-# every installed header followed by <X11/Xlib.h>, in the order README gives.
+# Installs the package of a build into a fresh prefix and checks it as a program of its own uses
+# it, against the installed tree only:
+# - the archive defines no strong symbol twice (a unit compiled into two libraries): with the
+#   system's default linker that stops a program's link, whatever the order of its references;
+# - the example program (examples/) and a small program for each part (grid views, pivot grid,
+#   export, docking, editors: tests/package/consumers/) are built twice, with find_package(Korvan)
+#   and with the flags of korvan.pc as README gives them, and linked by GNU ld (the build's own
+#   programs are linked by lld); each runs with SDL's dummy video driver or the headless
+#   backend (no display needed);
+# - every installed header compiles followed by <X11/Xlib.h>, in the order README gives.
 #   check-installed-package.sh <build dir> <C++ compiler>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -10,6 +16,7 @@ cxx=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$build/package-check
 prefix=$work/prefix
+jobs=${JOBS:-2}
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -17,6 +24,17 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 # The installed package names no file of the source or build tree.
 if grep -rlF "$root" "$prefix/lib/cmake" "$prefix/lib/pkgconfig"; then
   echo "the installed package configuration names the source or build tree" >&2
+  exit 1
+fi
+
+echo "== strong symbols defined once in libkorvan.a"
+# Defined symbols of every member (code, data, read-only, small and common data); weak and
+# unique ones (inline functions, templates) may come from several members.
+twice=$(nm --defined-only "$prefix/lib/libkorvan.a" 2>/dev/null |
+  awk 'NF == 3 && $2 ~ /^[TDBRGSC]$/ { print $3 }' | LC_ALL=C sort | uniq -d)
+if [ -n "$twice" ]; then
+  echo "libkorvan.a defines $(wc -l <<<"$twice") strong symbols in more than one member, for example:" >&2
+  head -5 <<<"$twice" | c++filt >&2
   exit 1
 fi
 
@@ -29,22 +47,43 @@ fi
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 export SDL_VIDEODRIVER=dummy
+# The system's default linker, named: a program's build does not use lld unless it asks.
+link=-fuse-ld=bfd
+consumers=(GridViews PivotGrid Export Docking Editors)
 
-echo "== find_package(Korvan)"
-cmake -S "$root/examples" -B "$work/cmake" "${gen[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
-  ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$work/configure.log"
-cmake --build "$work/cmake"
-"$work/cmake/grid_and_pivot" --check
+echo "== find_package(Korvan), linked by GNU ld"
+for project in examples tests/package/consumers; do
+  dir=$work/cmake-${project//\//-}
+  cmake -S "$root/$project" -B "$dir" "${gen[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_EXE_LINKER_FLAGS=$link \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
+  cmake --build "$dir" -j "$jobs" >"$dir.build.log" || { cat "$dir.build.log" >&2; exit 1; }
+done
+"$work/cmake-examples/grid_and_pivot" --check
+for c in "${consumers[@]}"; do "$work/cmake-tests-package-consumers/$c"; done
 
-echo "== pkg-config korvan"
+echo "== pkg-config korvan, linked by GNU ld"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 read -ra cflags <<<"$(pkg-config --cflags korvan)"
 read -ra libs <<<"$(pkg-config --libs korvan)"
-"${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" -DEXAMPLE_CSV="\"$root/examples/orders.csv\"" \
-  -c "$root/examples/GridAndPivot.cpp" -o "$work/grid_and_pivot.o"
-"$cxx" "$work/grid_and_pivot.o" -o "$work/grid_and_pivot" "${libs[@]}"
+# README's line, c++ -std=c++20 $(pkg-config --cflags korvan) main.cpp $(pkg-config --libs korvan),
+# in its two steps so that the compiler cache keeps the compile.
+build_one() {  # name source [flags...]
+  local name=$1 source=$2
+  shift 2
+  { "${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" "$@" -c "$source" -o "$work/$name.o" &&
+    "$cxx" $link "$work/$name.o" -o "$work/$name" "${libs[@]}"; } || touch "$work/failed"
+}
+build_one grid_and_pivot "$root/examples/GridAndPivot.cpp" -DEXAMPLE_CSV="\"$root/examples/orders.csv\"" &
+for c in "${consumers[@]}"; do
+  # At most `jobs` at once.
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  build_one "$c" "$root/tests/package/consumers/$c.cpp" &
+done
+wait
+[ ! -e "$work/failed" ] || exit 1
 "$work/grid_and_pivot" --check
+for c in "${consumers[@]}"; do "$work/$c"; done
 
 # The order README gives for a unit that also uses Xlib: the library's headers first, Xlib's
 # after them (its macros KeyPress, DisplayWidth, Status, Bool ... would otherwise rewrite names
@@ -53,7 +92,7 @@ echo "== the installed headers, then <X11/Xlib.h>"
 consumer=$work/headers_then_xlib.cpp
 {
   (cd "$prefix/include/korvan" && find . -name '*.h' | LC_ALL=C sort | sed 's|^\./\(.*\)$|#include "\1"|')
-  cat <<'EOF'
+  cat <<'EOT'
 #include <X11/Xlib.h>
 
 int main() {
@@ -63,7 +102,7 @@ int main() {
   korvan::TRect bounds;
   return display == nullptr && window == None && !title.empty() && bounds.IsEmpty() ? 0 : 1;
 }
-EOF
+EOT
 } >"$consumer"
 "$cxx" -std=c++20 "${cflags[@]}" -fsyntax-only "$consumer"
-echo "the installed package builds and runs the example; its headers compile before Xlib's"
+echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; its headers compile before Xlib's"

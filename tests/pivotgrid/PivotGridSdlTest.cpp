@@ -38,6 +38,7 @@ using desktopcheck::Settle;
 using desktopcheck::Sync;
 
 TEST(SdlPivotTest, DISABLED_DragAFilterFieldIntoTheDataArea) {
+  InitializeForms();  // forms belong to the application
   TSdlBackend backend;
   SetBackend(&backend);
   auto* form = new TForm(Application);
@@ -91,6 +92,7 @@ TEST(SdlPivotTest, DISABLED_DragAFilterFieldIntoTheDataArea) {
 // clicks (sent by a timer once the drop-down shows, since its loop runs meanwhile): their rows
 // go.
 TEST(SdlPivotTest, DISABLED_FilterDropDownByRealClicks) {
+  InitializeForms();  // forms belong to the application
   TSdlBackend backend;
   SetBackend(&backend);
   auto* form = new TForm(Application);
@@ -209,6 +211,7 @@ TFieldListScene ShowFieldList(const String& caption) {
 
 // The field list shown, a hidden field dragged by real input from the list into the row area.
 TEST(SdlPivotTest, DISABLED_DragFromTheFieldListIntoTheRowArea) {
+  InitializeForms();  // forms belong to the application
   TSdlBackend backend;
   SetBackend(&backend);
   const TFieldListScene s = ShowFieldList("Pivot field list");
@@ -238,6 +241,7 @@ TEST(SdlPivotTest, DISABLED_DragFromTheFieldListIntoTheRowArea) {
 // activates it, leaves the list in front of it on the screen (with a window manager too, which
 // is told the owner); the list stays shown and takes a header dragged out of the grid.
 TEST(SdlPivotTest, DISABLED_TheFieldListStaysInFrontOfTheGridsWindow) {
+  InitializeForms();  // forms belong to the application
   TSdlBackend backend;
   SetBackend(&backend);
   const TFieldListScene s = ShowFieldList("Pivot owner");
@@ -293,6 +297,7 @@ TDisplayed DisplayedOver(TForm* form, const TRect& screen, TColor color) {
 // pointer and the arrows at the insert position, over the grid and beside it on the form; after
 // the drop the display shows the form's own pixels again.
 TEST(SdlPivotTest, DISABLED_TheDragPictureAndTheArrowsShowOnTheDisplay) {
+  InitializeForms();  // forms belong to the application
   TSdlBackend backend;
   SetBackend(&backend);
   auto* form = new TForm(Application);

@@ -50,5 +50,7 @@ void RaiseXWindow(SDL_Window* window);
 
 // The window's X window; 0 when it has none (another video driver).
 unsigned long XWindowOf(SDL_Window* window);
+// SDL2's connection to the display that the window is on (a Display*); nullptr when none.
+void* XDisplayOf(SDL_Window* window);
 
 }  // namespace korvan

@@ -1,5 +1,6 @@
 // Fonts and text: measured extents against drawn ink, DrawText layout, ellipses, Japanese,
 // and lines longer than any screen.
+#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "GdiTestUtil.h"
+#include "rtl/Finally.h"
+#include "rtl/System.h"
 
 namespace {
 HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, bool italic = false) {
@@ -47,6 +50,25 @@ TEST(GdiFonts, FaceNamesMapToInstalledFamilies) {
   HFONT jp = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "No Such Font 123");
   EXPECT_EQ(GetFontFamilyName(jp), "IPAPGothic");
   DeleteObject(jp);
+}
+
+// The process's fontconfig configuration is the program's: the library resolves fonts through a
+// configuration of its own and frees only that one at its end.
+TEST(GdiFonts, TheProgramsFontconfigConfigurationStaysItsOwn) {
+  ASSERT_TRUE(FcInit());
+  FcConfig* programs = FcConfigGetCurrent();
+  const int interval = FcConfigGetRescanInterval(programs);
+  FcConfigSetRescanInterval(programs, 4321);
+  Finally restore{[&] { FcConfigSetRescanInterval(FcConfigGetCurrent(), interval); }};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "the first start" : "started again after the end");
+    HFONT f = MakeFont("Tahoma", -12);
+    EXPECT_EQ(GetFontFamilyName(f), "Liberation Sans");
+    DeleteObject(f);
+    FinalizeUnits();  // the fonts' unit ends too
+    EXPECT_EQ(FcConfigGetCurrent(), programs);
+    EXPECT_EQ(FcConfigGetRescanInterval(nullptr), 4321) << "the program's configuration is not what it set";
+  }
 }
 
 TEST(GdiFonts, MetricsFollowTheRequestedHeight) {

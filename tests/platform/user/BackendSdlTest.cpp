@@ -1,8 +1,8 @@
 // The SDL2 backend on a desktop, driven by real input from xdotool: a click that comes while
-// the program is still busy showing a window reaches it; the display's error answer to an event sent to a window that is gone (SDL2 wakes
-// a waiting thread so, over a connection it reads again only when it closes it while quitting)
-// never ends the program, while a backend runs nor after it quit, for every backend the program
-// makes. Run alone:
+// the program is still busy showing a window reaches it; the display's error answer to an event
+// sent to a window of the backend's that is gone (SDL2 wakes a waiting thread so) never ends the
+// program, for every backend the program makes; the program's own errors reach its own handler
+// before, while and after a backend runs. Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_user --gtest_filter=SdlBackend*
 #include <gtest/gtest.h>
 
@@ -104,18 +104,28 @@ TEST(SdlBackendInput, DISABLED_ADoubleClickOnTheSamePointOfTheCaptionRestoresWha
   SetBackend(nullptr);
 }
 
-// Two backends one after the other, as the checks make them, each with an error answer read
-// while it runs and one read after it quit; then the program ends as usual.
-void ErrorsWhileRunningAndAfterQuitting() {
+// A window of the library's, shown and destroyed; its X window.
+unsigned long GoneLibraryWindow() {
+  HWND w = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Gone", {40, 40, 240, 140}, nullptr);
+  desktopcheck::Sync();
+  const unsigned long x = desktopcheck::XWindowTitled("Gone");
+  EXPECT_NE(x, 0u);
+  DestroyWindow(w);
+  return x;
+}
+
+// Two backends one after the other, as the checks make them, each with an error answer about a
+// window of its own that is gone, read while it runs (as SDL2's waking connection reads one);
+// then the program ends as usual.
+void ErrorsWhileRunning() {
+  InitializeForms();  // the checks' helpers run the application's message loop
   for (int round = 0; round < 2; ++round) {
     auto backend = std::make_unique<TSdlBackend>();
     SetBackend(backend.get());
-    desktopcheck::TEventToGoneWindow whileRunning;
-    desktopcheck::TEventToGoneWindow afterQuitting;
+    desktopcheck::TEventToGoneWindow whileRunning(GoneLibraryWindow());
     whileRunning.Close();
     SetBackend(nullptr);
     backend.reset();
-    afterQuitting.Close();
   }
   std::exit(0);
 }
@@ -123,7 +133,28 @@ void ErrorsWhileRunningAndAfterQuitting() {
 TEST(SdlBackendXErrors, DISABLED_AnEventSentToAGoneWindowNeverEndsTheProgram) {
   // Xlib's own handler ends the program: the case runs in a process of its own.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ErrorsWhileRunningAndAfterQuitting(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ErrorsWhileRunning(), testing::ExitedWithCode(0), "");
+}
+
+// The backend handles only the errors about its own windows: those about the program's own
+// windows, on the program's own connection, reach the program's handler before the backend,
+// while it runs and after it; the program's handler is back once the backend went.
+TEST(SdlBackendXErrors, DISABLED_TheProgramsOwnErrorsReachItsHandlerBeforeDuringAndAfterTheBackend) {
+  InitializeForms();
+  desktopcheck::TProgramXErrors program;
+  EXPECT_EQ(program.ErrorsAboutOwnGoneWindow(), 1) << "before the backend";
+  {
+    TSdlBackend backend;
+    SetBackend(&backend);
+    EXPECT_EQ(program.ErrorsAboutOwnGoneWindow(), 1) << "while the backend runs";
+    desktopcheck::TEventToGoneWindow libraryError(GoneLibraryWindow());
+    const int before = program.Errors();
+    libraryError.Close();
+    EXPECT_EQ(program.Errors(), before) << "the error about the library's window went to the library";
+    SetBackend(nullptr);
+  }
+  EXPECT_TRUE(program.HandlerInstalled()) << "the program's handler is back after the backend";
+  EXPECT_EQ(program.ErrorsAboutOwnGoneWindow(), 1) << "after the backend";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/Sdl.h"
+#include "rtl/Finally.h"
 #include "tests/support/HeadlessFixture.h"
 #include "user/Windows.h"
 
@@ -58,6 +59,63 @@ TEST(SdlBackend, ShowsPaintsPresentsAndWaitsWithoutADisplay) {
   DestroyWindow(w);
   EXPECT_FALSE(IsWindow(popup)) << "the owned popup went with its owner";
   SetBackend(nullptr);
+}
+
+// The backend is a guest in the program's SDL: the subsystems the program started stay
+// started when the backend goes (only those the backend started quit), and the hints the
+// program set stay its own while the backend runs and after it (those the backend set go with
+// it), showing a window included.
+TEST(SdlBackend, LeavesTheProgramsSubsystemsAndHintsAsTheProgramSetThem) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  static const bool registered = [] {
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "SdlGuestTestWnd";
+    return RegisterClass(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  const struct {
+    const char* name;
+    Uint32 programs;
+  } cases[] = {{"the program runs nothing of SDL", 0},
+               {"the program runs a timer", SDL_INIT_TIMER},
+               {"the program runs a timer and video of its own", SDL_INIT_TIMER | SDL_INIT_VIDEO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(SDL_WasInit(0), 0u) << "SDL runs before the case";
+    ASSERT_EQ(SDL_InitSubSystem(c.programs), 0) << SDL_GetError();
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "0");
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    Finally programEnds{[&] {
+      SDL_ResetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
+      SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
+      SDL_QuitSubSystem(c.programs);
+    }};
+    ASSERT_EQ(SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), nullptr);
+    {
+      TSdlBackend backend;
+      SetBackend(&backend);
+      Finally unset{[] { SetBackend(nullptr); }};
+      EXPECT_STREQ(SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), "0") << "a hint the backend needs, unset before";
+      HWND w = CreateWindowEx(0, "SdlGuestTestWnd", "Guest", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 120, nullptr,
+                              nullptr, nullptr, nullptr);
+      ASSERT_TRUE(w);
+      DestroyWindow(w);
+      EXPECT_STREQ(SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH), "0") << "while the backend runs";
+      EXPECT_STREQ(SDL_GetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN), "1") << "after a window was shown";
+    }
+    // (Video brings the events with it.)
+    const Uint32 running = c.programs & SDL_INIT_VIDEO ? c.programs | SDL_INIT_EVENTS : c.programs;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), running) << "what runs after the backend went";
+    if (c.programs & SDL_INIT_TIMER) {
+      const SDL_TimerID timer = SDL_AddTimer(1000, [](Uint32, void*) -> Uint32 { return 0; }, nullptr);
+      EXPECT_NE(timer, 0) << "the program's timer takes timers: " << SDL_GetError();
+      SDL_RemoveTimer(timer);
+    }
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH), "0") << "after the backend";
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN), "1") << "after the backend";
+    EXPECT_EQ(SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE), nullptr) << "the backend's hint went with it";
+  }
 }
 
 // SDL events pushed into the queue the backend reads, as SDL reports them for one window.

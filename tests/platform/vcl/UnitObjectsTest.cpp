@@ -1,7 +1,10 @@
 // The framework's global objects before their unit starts: using one raises an error that says
-// what to call, instead of following a null pointer.
+// what to call, instead of following a null pointer; so does making a form, instead of starting
+// the forms behind the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "VclTestSupport.h"
@@ -40,6 +43,28 @@ TEST_F(UnitObjectsTest, UsingAGlobalObjectBeforeItsUnitStartsRaisesNamingTheStar
   }
   EXPECT_TRUE(Application == application);
   EXPECT_TRUE(Screen == screen);
+}
+
+// A program that forgot the start (no unit started) makes its first form: the error comes there,
+// naming the start, and nothing was started behind the program. Exits 0 when so.
+void FirstFormWithoutTheStart() {
+  FinalizeUnits();
+  try {
+    new TForm(Application);
+    std::fprintf(stderr, "the form was made\n");
+  } catch (const ENotInitialized& e) {
+    const bool named = e.Message().find("InitializeKorvan()") != String::npos;
+    if (!named) std::fprintf(stderr, "the message names no start: %s\n", e.Message().c_str());
+    if (Application) std::fprintf(stderr, "the form started the application object\n");
+    std::exit(named && !Application ? 0 : 1);
+  }
+  std::exit(1);
+}
+
+TEST_F(UnitObjectsTest, TheFirstFormWithoutTheStartRaisesNamingIt) {
+  // The units' end is the process's: the case runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FirstFormWithoutTheStart(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -119,12 +119,20 @@ bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels) {
   return true;
 }
 
-TEventToGoneWindow::TEventToGoneWindow() {
+unsigned long XWindowTitled(const String& title) {
+  SDL_SysWMinfo info;
+  return X11Of(WindowTitled(title), info) ? info.info.x11.window : 0;
+}
+
+TEventToGoneWindow::TEventToGoneWindow(unsigned long window) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return;
   display_ = display;
-  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  XDestroyWindow(display, gone);
+  Window gone = window;
+  if (!gone) {
+    gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+  }
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = gone;
@@ -136,6 +144,45 @@ TEventToGoneWindow::TEventToGoneWindow() {
 void TEventToGoneWindow::Close() {
   if (display_) XCloseDisplay(static_cast<Display*>(display_));
   display_ = nullptr;
+}
+
+namespace {
+
+int programErrors = 0;
+int CountProgramError(Display*, XErrorEvent*) {
+  ++programErrors;
+  return 0;
+}
+
+}  // namespace
+
+TProgramXErrors::TProgramXErrors() {
+  before_ = reinterpret_cast<int (*)(void*, void*)>(XSetErrorHandler(CountProgramError));
+  display_ = XOpenDisplay(nullptr);
+}
+
+TProgramXErrors::~TProgramXErrors() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+  XSetErrorHandler(reinterpret_cast<XErrorHandler>(before_));
+}
+
+int TProgramXErrors::ErrorsAboutOwnGoneWindow() {
+  auto* display = static_cast<Display*>(display_);
+  if (!display) return -1;
+  const int before = programErrors;
+  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XMapWindow(display, gone);
+  XSync(display, False);
+  return programErrors - before;
+}
+
+int TProgramXErrors::Errors() const { return programErrors; }
+
+bool TProgramXErrors::HandlerInstalled() const {
+  const XErrorHandler now = XSetErrorHandler(CountProgramError);
+  XSetErrorHandler(now);
+  return now == CountProgramError;
 }
 
 }  // namespace desktopcheck

@@ -33,18 +33,42 @@ bool StackedInFront(const String& upper, const String& lower);
 // window manager (WM_TRANSIENT_FOR); empty when none of the program's windows.
 String OwnerTitle(const String& title);
 
-// A connection of its own to the display that sent an event to a window already gone (made
-// and destroyed on it). The display answers with an error, handled (by the program's error
-// handler) when the connection is read: on Close, as when a library closes a connection of
-// its own.
+// The X window of the program's window with the title; 0 when there is none.
+unsigned long XWindowTitled(const String& title);
+
+// A connection of its own to the display that sent an event to a window already gone: `window`
+// (one of the library's, destroyed since), or one made and destroyed on this connection. The
+// display answers with an error, handled (by the error handler installed then) when the
+// connection is read: on Close, as when SDL2 closes its waking connection while it quits.
 class TEventToGoneWindow {
  public:
-  TEventToGoneWindow();
+  explicit TEventToGoneWindow(unsigned long window = 0);
   ~TEventToGoneWindow() { Close(); }
   void Close();
 
  private:
   void* display_ = nullptr;
+};
+
+// The program's own handler of X errors, installed over the one before (put back at the end),
+// and a connection of the program's own to the display.
+class TProgramXErrors {
+ public:
+  TProgramXErrors();
+  ~TProgramXErrors();
+  TProgramXErrors(const TProgramXErrors&) = delete;
+  TProgramXErrors& operator=(const TProgramXErrors&) = delete;
+  // Draws an error about a window of the program's own (made, destroyed, then mapped on its
+  // connection) and answers how many errors the handler installed now passed to the program's.
+  int ErrorsAboutOwnGoneWindow();
+  // The errors the program's handler got so far.
+  int Errors() const;
+  // Whether the handler installed now is the program's.
+  bool HandlerInstalled() const;
+
+ private:
+  void* display_ = nullptr;
+  int (*before_)(void*, void*) = nullptr;
 };
 
 }  // namespace desktopcheck
