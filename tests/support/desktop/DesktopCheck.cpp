@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "rtl/SysUtils.h"
 #include "tests/support/desktop/DisplayServer.h"
@@ -186,6 +191,53 @@ void HoverAndClick(TPoint s) {
   XdotoolAndWait("mousemove --sync " + AtScreen(TPoint(s.X + 3, s.Y + 3)) + " mousemove --sync " + AtScreen(s));
   Sync();
   Xdotool("click 1");
+}
+
+struct THangWatch::TState {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::chrono::steady_clock::time_point deadline;
+  int seconds = 0;
+  String doing;
+  bool done = false;
+  std::thread watcher;
+};
+
+THangWatch::THangWatch(int seconds) : state_(new TState) {
+  state_->seconds = seconds;
+  state_->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  state_->watcher = std::thread([this, seconds] {
+    TState& s = *state_;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (!s.done) {
+      if (s.wake.wait_until(lock, s.deadline) == std::cv_status::timeout && !s.done &&
+          std::chrono::steady_clock::now() >= s.deadline) {
+        std::fprintf(stderr, "desktop check: the program hung for %d s while: %s\n", seconds, s.doing.c_str());
+        // Where it waits, when a debugger is at hand.
+        if (std::system("command -v gdb >/dev/null 2>&1") == 0)
+          std::system(("gdb -batch -p " + std::to_string(getpid()) + " -ex 'thread apply all bt 40' 1>&2 2>/dev/null").c_str());
+        std::fflush(stderr);
+        std::abort();
+      }
+    }
+  });
+}
+
+THangWatch::~THangWatch() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->done = true;
+  }
+  state_->wake.notify_all();
+  state_->watcher.join();
+  delete state_;
+}
+
+void THangWatch::Kick(const String& doing) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->doing = doing;
+  state_->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(state_->seconds);
+  state_->wake.notify_all();
 }
 
 void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<void()> act) {

@@ -83,4 +83,21 @@ void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<
 // before it is placed.
 void WhenShown(TCustomForm* form, std::function<void()> act);
 
+// Ends the program with a message on standard error when it is not kicked in time: a check
+// whose program blocks in a call that waits for the display (no timer, no RunUntil bound can
+// end that) fails instead of hanging, and says what it was doing.
+class THangWatch {
+ public:
+  explicit THangWatch(int seconds);
+  ~THangWatch();
+  THangWatch(const THangWatch&) = delete;
+  THangWatch& operator=(const THangWatch&) = delete;
+  // Starts the time again; `doing` is what the message tells.
+  void Kick(const String& doing);
+
+ private:
+  struct TState;
+  TState* state_;
+};
+
 }  // namespace desktopcheck
