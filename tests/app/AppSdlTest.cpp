@@ -695,38 +695,6 @@ TEST(SdlAppTest, DISABLED_WindowsDestroyedByAnotherClientLeaveTheProgramRunning)
   EXPECT_TRUE(clickTab(1));
 }
 
-namespace {
-
-// The first shown top-level window of a window class (a menu's window: "TMenuWindow").
-HWND ShownWindowOfClass(const char* name) {
-  struct TSearch {
-    const char* name;
-    HWND found;
-  } search{name, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<TSearch*>(p);
-        char cls[64] = {};
-        if (!IsWindowVisible(w) || !GetClassName(w, cls, sizeof cls) || String(cls) != s->name) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// "windowclose <id>" of the X window that shows a window of the program: another client
-// destroys it (an XDestroyWindow over a connection of its own).
-String DestroyFromAnotherClient(HWND w) {
-  RECT r;
-  GetWindowRect(w, &r);
-  const unsigned long id = desktopcheck::DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom));
-  EXPECT_NE(id, 0ul) << "no window shown at the bounds of the one to destroy";
-  return "windowclose " + IntToStr(Integer(id));
-}
-
-}  // namespace
-
 // Another client destroys a window of the program while the program waits in it (an
 // XDestroyWindow over a connection of its own): the pivot grid's field header menu, then
 // Escape; each modal dialog (About, the export dialog, the save dialog after it, the open
@@ -769,14 +737,14 @@ TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedByAnotherClientEndAsIfCl
   Settle();
 
   watch.Kick("the field header menu destroyed, then Escape");
-  WhenTrue(form, [] { return ShownWindowOfClass("TMenuWindow") != nullptr; }, [] {
-    Xdotool(DestroyFromAnotherClient(ShownWindowOfClass("TMenuWindow")));
+  WhenTrue(form, [] { return desktopcheck::ShownWindowOfClass("TMenuWindow") != nullptr; }, [] {
+    Xdotool(desktopcheck::DestroyFromAnotherClient(desktopcheck::ShownWindowOfClass("TMenuWindow")));
     Xdotool("key Escape");
   });
   const TRect header = field("Region")->GetHeaderViewInfo()->Bounds;
   Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, (header.Top + header.Bottom) / 2)) +
           " click 3");
-  EXPECT_TRUE(RunUntil([] { return InputSent() && !ShownWindowOfClass("TMenuWindow"); }));
+  EXPECT_TRUE(RunUntil([] { return InputSent() && !desktopcheck::ShownWindowOfClass("TMenuWindow"); }));
   takesInput("the menu");
 
   // Each dialog shown is destroyed; the export dialog first answers Save when the save dialog
@@ -786,7 +754,7 @@ TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedByAnotherClientEndAsIfCl
   SetDialogShowHook([&](TCustomForm* d) {
     shown.push_back(d->ClassName());
     if (toTheSaveDialog && dynamic_cast<TForm3*>(d)) WhenShown(d, [] { Xdotool("key alt+s"); });
-    else WhenShown(d, [d] { Xdotool(DestroyFromAnotherClient(d->Handle())); });
+    else WhenShown(d, [d] { Xdotool(desktopcheck::DestroyFromAnotherClient(d->Handle())); });
   });
   struct Dialog {
     const char* name;

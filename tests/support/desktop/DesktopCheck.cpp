@@ -193,6 +193,31 @@ void HoverAndClick(TPoint s) {
   Xdotool("click 1");
 }
 
+String DestroyFromAnotherClient(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  const unsigned long id = DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom));
+  EXPECT_NE(id, 0ul) << "no window shown at the bounds of the one to destroy";
+  return "windowclose " + IntToStr(Integer(id));
+}
+
+HWND ShownWindowOfClass(const String& name) {
+  struct TSearch {
+    const String& name;
+    HWND found;
+  } search{name, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<TSearch*>(p);
+        char cls[64] = {};
+        if (!IsWindowVisible(w) || !GetClassName(w, cls, sizeof cls) || s->name != cls) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 struct THangWatch::TState {
   std::mutex mutex;
   std::condition_variable wake;
