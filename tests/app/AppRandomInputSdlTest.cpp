@@ -28,6 +28,8 @@
 
 #include "app/Unit1.h"
 #include "backend/Sdl.h"
+#include "gridviews/cxGridTableViewInfo.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/SequenceSeeds.h"
@@ -161,14 +163,62 @@ class TRandomInput {
     }
     const POINT minimize = testing_support::CaptionButtonPoint(form_->Handle(), HTMINBUTTON);
     if (std::abs(p.X - minimize.X) < 14 && std::abs(p.Y - minimize.Y) < 14) p = TPoint(r.Left + r.Width() / 2, r.Top + r.Height() / 2);
-    const TRect screen = Screen->WorkAreaRect();
-    return TPoint(std::clamp(p.X, screen.Left, screen.Right - 1), std::clamp(p.Y, screen.Top, screen.Bottom - 1));
+    return p;
   }
 
+  // "x y" of a screen point, kept on the screen (a window may have been dragged partly off it).
+  static String At(TPoint p) {
+    const TRect screen = Screen->WorkAreaRect();
+    return desktopcheck::AtScreen(
+        TPoint(std::clamp(p.X, screen.Left, screen.Right - 3), std::clamp(p.Y, screen.Top, screen.Bottom - 3)));
+  }
   // "mousemove" there, from a pixel beside it (a pointer already there brings no motion).
-  static String MoveTo(TPoint p) {
-    return "mousemove --sync " + desktopcheck::AtScreen(TPoint(p.X + 2, p.Y + 1)) + " mousemove --sync " +
-           desktopcheck::AtScreen(p);
+  static String MoveTo(TPoint p) { return "mousemove --sync " + At(TPoint(p.X + 2, p.Y + 1)) + " mousemove --sync " + At(p); }
+
+  // On the page shown: a pivot field's header dragged into one of the areas (into the data area
+  // it brings Set Summary Type), or a click on the filter button of a grid column (its
+  // drop-down leads to the custom filter dialog). False when there is none.
+  bool TargetedDrag(bool pivotField) {
+    TcxPageControl* pages = form_->cxPageControl1;
+    if (pages->ActivePageIndex() != (pivotField ? 1 : 0)) {
+      const TRect tab = pages->Tabs()->Tabs(pivotField ? 1 : 0)->FullRect();
+      const TPoint p = pages->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+      Send("a click on the tab of the other page", MoveTo(p) + " click 1");
+      return true;
+    }
+    if (pivotField) {
+      TcxCustomPivotGrid* pivot = form_->grdPivot;
+      pivot->CheckChanges();
+      std::vector<TRect> areas;
+      TcxPivotGridCells& parts = pivot->ViewInfo()->Parts;
+      for (int i = 0; i < parts.Count(); ++i)
+        if (auto* b = dynamic_cast<TcxPivotGridHeaderBackgroundCellViewInfo*>(parts[i])) areas.push_back(b->Bounds);
+      if (areas.empty() || pivot->FieldCount() == 0) return false;
+      TcxPivotGridField* field = pivot->Fields(Pick(pivot->FieldCount()));
+      if (!field->GetHeaderViewInfo()) return false;
+      const TRect from = field->GetHeaderViewInfo()->Bounds, to = areas[size_t(Pick(int(areas.size())))];
+      if (from.IsEmpty()) return false;
+      const TPoint a = pivot->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
+      const TPoint b = pivot->ClientToScreen(TPoint(to.Left + 4 + Pick(std::max(1, to.Width() - 8)), (to.Top + to.Bottom) / 2));
+      Send("field " + field->Caption() + " dragged to " + At(b),
+           MoveTo(a) + " mousedown 1 mousemove --sync " + At(TPoint(a.X + 6, a.Y + 6)) +
+               " mousemove --sync " + At(TPoint((a.X + b.X) / 2, (a.Y + b.Y) / 2)) + " mousemove --sync " +
+               At(b) + " mouseup 1");
+      return true;
+    }
+    {
+      TcxGridTableViewInfo* info = form_->grvGrouping->GetViewInfo();
+      if (!info || !info->HeaderViewInfo() || info->HeaderViewInfo()->GetItemViewInfoCount() == 0) return false;
+      TcxGridColumnHeaderViewInfo* header = info->HeaderViewInfo()->GetItemViewInfo(Pick(info->HeaderViewInfo()->GetItemViewInfoCount()));
+      for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
+        if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) {
+          const TPoint p = form_->grvGrouping->Site()->ClientToScreen(
+              TPoint((b->Bounds.Left + b->Bounds.Right) / 2, (b->Bounds.Top + b->Bounds.Bottom) / 2));
+          Send("the filter button of a column", MoveTo(p) + " click 1");
+          return true;
+        }
+    }
+    return false;
   }
 
   void Step() {
@@ -194,17 +244,18 @@ class TRandomInput {
         return;
       }
     }
+    if (kind < 18 && GetActiveWindow() == form_->Handle() && TargetedDrag(kind < 14)) return;
     if (kind < 34) {
       const TPoint p = Somewhere();
       const String button = kButtons[Pick(5)];
-      Send("click " + button + " at " + desktopcheck::AtScreen(p), MoveTo(p) + " click " + button);
+      Send("click " + button + " at " + At(p), MoveTo(p) + " click " + button);
     } else if (kind < 42) {
       const TPoint p = Somewhere();
-      Send("double click at " + desktopcheck::AtScreen(p), MoveTo(p) + " click --repeat 2 --delay 40 1");
+      Send("double click at " + At(p), MoveTo(p) + " click --repeat 2 --delay 40 1");
     } else if (kind < 46) {
       const TPoint p = Somewhere();
       const char* modifier = Chance(50) ? "ctrl" : "shift";
-      Send(String(modifier) + " click at " + desktopcheck::AtScreen(p),
+      Send(String(modifier) + " click at " + At(p),
            MoveTo(p) + " keydown " + modifier + " click 1 keyup " + modifier);
     } else if (kind < 58) {
       const TPoint from = Somewhere(), to = Somewhere();
@@ -212,12 +263,12 @@ class TRandomInput {
       const int moves = 2 + Pick(4);
       for (int i = 1; i <= moves; ++i)
         command += " mousemove --sync " +
-                   desktopcheck::AtScreen(TPoint(from.X + (to.X - from.X) * i / moves, from.Y + (to.Y - from.Y) * i / moves + (i == 1 ? 6 : 0)));
-      Send("drag from " + desktopcheck::AtScreen(from) + " to " + desktopcheck::AtScreen(to), command + " mouseup 1");
+                   At(TPoint(from.X + (to.X - from.X) * i / moves, from.Y + (to.Y - from.Y) * i / moves + (i == 1 ? 6 : 0)));
+      Send("drag from " + At(from) + " to " + At(to), command + " mouseup 1");
     } else if (kind < 66) {
       const TPoint p = Somewhere();
       const String wheel = IntToStr(4 + Pick(4));
-      Send("wheel " + wheel + " at " + desktopcheck::AtScreen(p), MoveTo(p) + " click --repeat " + IntToStr(1 + Pick(3)) + " " + wheel);
+      Send("wheel " + wheel + " at " + At(p), MoveTo(p) + " click --repeat " + IntToStr(1 + Pick(3)) + " " + wheel);
     } else if (kind < 90) {
       const String key = kKeys[Pick(int(std::size(kKeys)))];
       Send("key " + key, "key " + key);
@@ -284,8 +335,12 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
         << "the steps did not end: " << run.Doing();
     tick->Free();
     EXPECT_FALSE(Application->Terminated()) << "the program ended after " << run.Doing();
-    // Still taking input: a click on the other page's tab.
+    // Still taking input: a click on the other page's tab (the window back on the screen first:
+    // the steps may have dragged it partly off it).
     if (!Application->Terminated()) {
+      ShowWindow(form->Handle(), SW_RESTORE);
+      form->SetBounds(20, 20, form->Width(), form->Height());
+      desktopcheck::Sync();
       TcxPageControl* pages = form->cxPageControl1;
       const int other = 1 - pages->ActivePageIndex();
       const TRect tab = pages->Tabs()->Tabs(other)->FullRect();
