@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <set>
 #include <vector>
 
 #include <unistd.h>
@@ -78,18 +77,19 @@ class TRandomInput {
   // What the last step was (for the watch and the failure messages).
   const String& Doing() const { return doing_; }
 
-  void Tick() {
-    if (finished_ || !desktopcheck::InputSent()) return;
-    if (TFileDialogForm* files = ShownFileDialog()) {
+  // Takes the next step once the input before has gone out; true when it sent input.
+  bool Tick() {
+    if (finished_ || !desktopcheck::InputSent()) return false;
+    const int before = sent_;
+    if (auto* files = dynamic_cast<TFileDialogForm*>(FindControl(GetActiveWindow()))) {
       Answer(files);
-      return;
-    }
-    if (step_ >= steps_) {
+    } else if (step_ >= steps_) {
       Close();
-      return;
+    } else {
+      ++step_;
+      Step();
     }
-    ++step_;
-    Step();
+    return sent_ != before;
   }
 
  private:
@@ -97,24 +97,19 @@ class TRandomInput {
   bool Chance(int percent) { return Pick(100) < percent; }
 
   void Send(const String& what, const String& command) {
+    ++sent_;
     doing_ = "seed " + IntToStr(Integer(seed_)) + ", step " + IntToStr(step_) + ": " + what;
     if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "random input: %s\n", doing_.c_str());
     desktopcheck::Xdotool(command);
   }
 
-  static TFileDialogForm* ShownFileDialog() {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (auto* f = dynamic_cast<TFileDialogForm*>(Screen->Forms(i)); f && f->HandleAllocated() && IsWindowVisible(f->Handle()))
-        return f;
-    return nullptr;
-  }
-
-  // A file dialog: cancelled, or a name typed and Enter. Opened: the sample, a file this run
-  // saved, or a name that does not exist; saved: a file in the run's folder.
+  // The active file dialog: cancelled, or a name typed and Enter (again when it stays: the name
+  // was refused; cancelled after three answers, and once the steps are over). Opened: the
+  // sample, a file this run saved, or a name that does not exist; saved: a file in the run's
+  // folder.
   void Answer(TFileDialogForm* files) {
-    if (answered_.count(files->Handle())) return;
-    answered_.insert(files->Handle());
-    if (Chance(25)) {
+    const int answers = answered_[files->Handle()]++;
+    if (answers >= 3 || step_ >= steps_ || Chance(25)) {
       Send("a file dialog cancelled", "key Escape");
       return;
     }
@@ -283,10 +278,11 @@ class TRandomInput {
   int steps_;
   int step_ = 0;
   int closing_ = 0;
+  int sent_ = 0;  // the inputs sent
   bool finished_ = false;
   TForm1* form_;
   std::filesystem::path folder_;
-  std::set<HWND> answered_;
+  std::map<HWND, int> answered_;  // the answers given to each file dialog
   String doing_;
 };
 
@@ -326,9 +322,9 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
     TRandomInput run(seed, seeds.Steps, form, folder);
     auto* tick = new TTimer(nullptr);
     tick->SetInterval(15);
+    // The watch counts from the last input sent: a minute without one is a hang.
     tick->SetOnTimer([&](TObject*) {
-      run.Tick();
-      watch.Kick(run.Doing());
+      if (run.Tick()) watch.Kick(run.Doing());
     });
     // The bound is far beyond what the steps take; a step that hangs meets the watch first.
     EXPECT_TRUE(desktopcheck::RunUntil([&] { return run.Finished() || Application->Terminated(); }, 60000 + seeds.Steps * 2000))
