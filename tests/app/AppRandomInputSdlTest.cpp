@@ -34,6 +34,7 @@
 #include "tests/support/SequenceSeeds.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/DisplayServer.h"
 #include "user/ShellOpen.h"
 #include "user/WinUser.h"
 #include "vcl/Consts.h"
@@ -161,14 +162,28 @@ class TRandomInput {
     return p;
   }
 
-  // "x y" of a screen point, kept on the screen (a window may have been dragged partly off it).
-  static String At(TPoint p) {
+  // A screen point kept on the screen (a window may have been dragged partly off it).
+  static TPoint OnScreen(TPoint p) {
     const TRect screen = Screen->WorkAreaRect();
-    return desktopcheck::AtScreen(
-        TPoint(std::clamp(p.X, screen.Left, screen.Right - 3), std::clamp(p.Y, screen.Top, screen.Bottom - 3)));
+    return TPoint(std::clamp(p.X, screen.Left, screen.Right - 1), std::clamp(p.Y, screen.Top, screen.Bottom - 1));
   }
-  // "mousemove" there, from a pixel beside it (a pointer already there brings no motion).
-  static String MoveTo(TPoint p) { return "mousemove --sync " + At(TPoint(p.X + 2, p.Y + 1)) + " mousemove --sync " + At(p); }
+  static String At(TPoint p) { return desktopcheck::AtScreen(OnScreen(p)); }
+  // " mousemove --sync" there; nothing when the pointer is there already (xdotool would wait for
+  // a motion that never comes). `pointer_` is where the command built so far leaves it.
+  String Move(TPoint p) {
+    p = OnScreen(p);
+    if (p == pointer_) return String();
+    pointer_ = p;
+    return " mousemove --sync " + desktopcheck::AtScreen(p);
+  }
+  // The pointer taken there from a pixel beside it (a pointer already there brings no motion),
+  // from where it is now.
+  String MoveTo(TPoint p) {
+    pointer_ = desktopcheck::PointerPosition();
+    const TPoint to = OnScreen(p);
+    const TPoint beside = OnScreen(TPoint(to.X + 2, to.Y + 1)) != to ? TPoint(to.X + 2, to.Y + 1) : TPoint(to.X - 2, to.Y - 1);
+    return Move(beside) + Move(to);
+  }
 
   // On the page shown: a pivot field's header dragged into one of the areas (into the data area
   // it brings Set Summary Type), or a click on the filter button of a grid column (its
@@ -196,9 +211,8 @@ class TRandomInput {
       const TPoint a = pivot->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
       const TPoint b = pivot->ClientToScreen(TPoint(to.Left + 4 + Pick(std::max(1, to.Width() - 8)), (to.Top + to.Bottom) / 2));
       Send("field " + field->Caption() + " dragged to " + At(b),
-           MoveTo(a) + " mousedown 1 mousemove --sync " + At(TPoint(a.X + 6, a.Y + 6)) +
-               " mousemove --sync " + At(TPoint((a.X + b.X) / 2, (a.Y + b.Y) / 2)) + " mousemove --sync " +
-               At(b) + " mouseup 1");
+           MoveTo(a) + " mousedown 1" + Move(TPoint(a.X + 6, a.Y + 6)) + Move(TPoint((a.X + b.X) / 2, (a.Y + b.Y) / 2)) +
+               Move(b) + " mouseup 1");
       return true;
     }
     {
@@ -257,8 +271,7 @@ class TRandomInput {
       String command = MoveTo(from) + " mousedown 1";
       const int moves = 2 + Pick(4);
       for (int i = 1; i <= moves; ++i)
-        command += " mousemove --sync " +
-                   At(TPoint(from.X + (to.X - from.X) * i / moves, from.Y + (to.Y - from.Y) * i / moves + (i == 1 ? 6 : 0)));
+        command += Move(TPoint(from.X + (to.X - from.X) * i / moves, from.Y + (to.Y - from.Y) * i / moves + (i == 1 ? 6 : 0)));
       Send("drag from " + At(from) + " to " + At(to), command + " mouseup 1");
     } else if (kind < 66) {
       const TPoint p = Somewhere();
@@ -282,7 +295,8 @@ class TRandomInput {
   bool finished_ = false;
   TForm1* form_;
   std::filesystem::path folder_;
-  std::map<HWND, int> answered_;  // the answers given to each file dialog
+  std::map<HWND, int> answered_;
+  TPoint pointer_;  // the answers given to each file dialog
   String doing_;
 };
 

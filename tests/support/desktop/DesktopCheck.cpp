@@ -66,7 +66,9 @@ class TInputQueue {
       const String args = queued_.front();
       queued_.pop_front();
       lock.unlock();
-      const String command = "xdotool " + args + " >/dev/null 2>&1";
+      // Bounded: a command that waits for something that never comes ("mousemove --sync" to where
+      // the pointer is already) fails the check instead of holding up the input for good.
+      const String command = "timeout 30 xdotool " + args + " >/dev/null 2>&1";
       if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] xdotool %s\n", (unsigned long long)GetTickCount(), args.c_str());
       const int result = std::system(command.c_str());
       if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] done %d\n", (unsigned long long)GetTickCount(), result);

@@ -111,6 +111,12 @@ unsigned long DisplayedWindowWithBounds(const TRect& bounds) {
   return X11Of(shown, info) ? info.info.x11.window : 0;
 }
 
+TPoint PointerPosition() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return TPoint(x, y);
+}
+
 bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels) {
   pixels.clear();
   SDL_Window* any = SDL_GetMouseFocus();

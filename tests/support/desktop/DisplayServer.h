@@ -34,6 +34,9 @@ bool StackedInFront(const String& upper, const String& lower);
 // no shown window has them.
 unsigned long DisplayedWindowWithBounds(const TRect& bounds);
 
+// Where the display has the pointer (screen coordinates).
+TPoint PointerPosition();
+
 // The title of the program's window that the window titled `title` is marked as owned by for a
 // window manager (WM_TRANSIENT_FOR); empty when none of the program's windows.
 String OwnerTitle(const String& title);
