@@ -1,6 +1,7 @@
 // The program on a desktop driven by seeded random real input from xdotool: clicks, double
 // clicks, drags, the wheel, keys and typed text at random places of its windows (mostly on their
-// controls), and the dialogs they open used the same way; the file dialogs are answered with the
+// controls), now and then a window destroyed by another client, and the dialogs they open used
+// the same way; the file dialogs are answered with the
 // sample, a file of the run or a name that does not exist, or cancelled, never browsed at random
 // (the program would read whatever the file system holds). The main window refuses to close, so
 // that the run goes on.
@@ -80,9 +81,13 @@ class TRandomInput {
 
   // Takes the next step once the input before has gone out; true when it sent input.
   bool Tick() {
-    if (finished_ || !desktopcheck::InputSent()) return false;
+    if (!desktopcheck::InputSent()) return false;
     const int before = sent_;
-    if (auto* files = dynamic_cast<TFileDialogForm*>(FindControl(GetActiveWindow()))) {
+    if (finished_) {
+      // Still ticking after the end: a loop of the program that is not modal holds the test's
+      // own loop up (panning by the middle button, say), and waits for input to end.
+      if (++afterEnd_ % 10 == 0) Send("ending a loop of the program", afterEnd_ % 20 ? "key Escape" : "click 1");
+    } else if (auto* files = dynamic_cast<TFileDialogForm*>(FindControl(GetActiveWindow()))) {
       Answer(files);
     } else if (step_ >= steps_) {
       Close();
@@ -254,6 +259,20 @@ class TRandomInput {
       }
     }
     if (kind < 18 && GetActiveWindow() == form_->Handle() && TargetedDrag(kind < 14)) return;
+    if (kind == 18) {
+      // Another client destroys a window of the program (not the main one: it refuses to close
+      // in this run, and would stay without a window on the display).
+      std::vector<HWND> others;
+      for (HWND w : ShownTopLevelWindows())
+        if (w != form_->Handle()) others.push_back(w);
+      if (!others.empty()) {
+        const HWND w = others[size_t(Pick(int(others.size())))];
+        char cls[64] = {};
+        GetClassName(w, cls, sizeof cls);
+        Send(String("a window destroyed by another client (") + cls + ")", desktopcheck::DestroyFromAnotherClient(w));
+        return;
+      }
+    }
     if (kind < 34) {
       const TPoint p = Somewhere();
       const String button = kButtons[Pick(5)];
@@ -292,6 +311,7 @@ class TRandomInput {
   int step_ = 0;
   int closing_ = 0;
   int sent_ = 0;  // the inputs sent
+  int afterEnd_ = 0;  // the ticks after the end
   bool finished_ = false;
   TForm1* form_;
   std::filesystem::path folder_;
