@@ -36,6 +36,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "tests/support/desktop/DisplayServer.h"
+#include "user/Backend.h"
 #include "user/ShellOpen.h"
 #include "user/WinUser.h"
 #include "vcl/Consts.h"
@@ -136,9 +137,15 @@ class TRandomInput {
   // stays is cancelled after a while).
   void Close() {
     if (Application->ModalLevel() == 0) {
-      finished_ = true;
+      // Over once the program has taken in the input sent: what the display has for it becomes
+      // its input now, which comes before the next tick (the last step may open a dialog yet).
+      finished_ = settled_;
+      settled_ = true;
+      desktopcheck::DisplayRoundTrip();
+      Backend()->PollEvents();
       return;
     }
+    settled_ = false;
     if (++closing_ > 20)
       for (Integer i = 0; i < Screen->FormCount(); ++i)
         if (Screen->Forms(i)->FormState().Contains(fsModal)) Screen->Forms(i)->SetModalResult(mrCancel);
@@ -313,6 +320,7 @@ class TRandomInput {
   int sent_ = 0;  // the inputs sent
   int afterEnd_ = 0;  // the ticks after the end
   bool finished_ = false;
+  bool settled_ = false;  // no modal loop at the last tick, the display's input taken in
   TForm1* form_;
   std::filesystem::path folder_;
   std::map<HWND, int> answered_;
