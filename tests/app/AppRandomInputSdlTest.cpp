@@ -374,7 +374,8 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
     tick->Free();
     EXPECT_FALSE(Application->Terminated()) << "the program ended after " << run.Doing();
     // Still taking input: a click on the other page's tab (the window back on the screen first:
-    // the steps may have dragged it partly off it).
+    // the steps may have dragged it partly off it). A first click may only close a drop-down
+    // left open: up to three.
     if (!Application->Terminated()) {
       ShowWindow(form->Handle(), SW_RESTORE);
       form->SetBounds(20, 20, form->Width(), form->Height());
@@ -382,9 +383,20 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
       TcxPageControl* pages = form->cxPageControl1;
       const int other = 1 - pages->ActivePageIndex();
       const TRect tab = pages->Tabs()->Tabs(other)->FullRect();
-      desktopcheck::ClickAt(pages, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
-      EXPECT_TRUE(desktopcheck::RunUntil([&] { return pages->ActivePageIndex() == other; }))
-          << "the main window took no click after " << run.Doing();
+      const TPoint at = pages->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+      bool switched = false;
+      String state;
+      for (int click = 0; click < 3 && !switched; ++click) {
+        HWND under = WindowFromPoint(POINT{at.X, at.Y});
+        char cls[64] = {};
+        GetClassName(under, cls, sizeof cls);
+        state += "\n  click " + IntToStr(click + 1) + ": main window " + (IsWindowEnabled(form->Handle()) ? "enabled" : "disabled") +
+                 ", active " + (GetActiveWindow() == form->Handle() ? "main" : "other") + ", capture " +
+                 (GetCapture() ? "held" : "none") + ", under the tab " + cls + ", modal level " + IntToStr(Application->ModalLevel());
+        desktopcheck::ClickAt(at);
+        switched = desktopcheck::RunUntil([&] { return pages->ActivePageIndex() == other; }, 5000);
+      }
+      EXPECT_TRUE(switched) << "the main window took no click after " << run.Doing() << state;
     }
     SetDialogShowHook(nullptr);
     String seen;
