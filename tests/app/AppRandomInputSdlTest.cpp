@@ -351,6 +351,7 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
     form->OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
     form->Show();
     desktopcheck::Sync();
+    const TRect shown = form->BoundsRect();
     SetFileDialogHook([](TOpenDialog* d) {
       d->SetFileName(testing_support::SamplePath("sales.csv"));
       return true;
@@ -373,12 +374,12 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
         << "the steps did not end: " << run.Doing();
     tick->Free();
     EXPECT_FALSE(Application->Terminated()) << "the program ended after " << run.Doing();
-    // Still taking input: a click on the other page's tab (the window back on the screen first:
-    // the steps may have dragged it partly off it). A first click may only close a drop-down
-    // left open: up to three.
+    // Still taking input: a click on the other page's tab (the window back on the screen at its
+    // size first: the steps may have dragged it partly off it, or sized it down to its caption).
+    // A first click may only close a drop-down left open: up to three.
     if (!Application->Terminated()) {
       ShowWindow(form->Handle(), SW_RESTORE);
-      form->SetBounds(20, 20, form->Width(), form->Height());
+      form->SetBounds(20, 20, shown.Width(), shown.Height());
       desktopcheck::Sync();
       TcxPageControl* pages = form->cxPageControl1;
       const int other = 1 - pages->ActivePageIndex();
@@ -392,7 +393,10 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
         GetClassName(under, cls, sizeof cls);
         state += "\n  click " + IntToStr(click + 1) + ": main window " + (IsWindowEnabled(form->Handle()) ? "enabled" : "disabled") +
                  ", active " + (GetActiveWindow() == form->Handle() ? "main" : "other") + ", capture " +
-                 (GetCapture() ? "held" : "none") + ", under the tab " + cls + ", modal level " + IntToStr(Application->ModalLevel());
+                 (GetCapture() ? "held" : "none") + ", under the tab (" + desktopcheck::AtScreen(at) + ") " + cls + ", modal level " +
+                 IntToStr(Application->ModalLevel()) + ", window " + IntToStr(form->Left()) + "," + IntToStr(form->Top()) + " " +
+                 IntToStr(form->Width()) + "x" + IntToStr(form->Height()) + (IsWindowVisible(form->Handle()) ? "" : " hidden") +
+                 (IsIconic(form->Handle()) ? " minimized" : "") + (IsZoomed(form->Handle()) ? " maximized" : "");
         desktopcheck::ClickAt(at);
         switched = desktopcheck::RunUntil([&] { return pages->ActivePageIndex() == other; }, 5000);
       }
