@@ -3,11 +3,15 @@
 # scripts/sanitize.sh) and runs each for a bounded time on a copy of its seed corpus.
 #   scripts/fuzz.sh                 every target, 60 seconds each
 #   scripts/fuzz.sh csv 600         one target (one of the list below), 600 seconds
-#   scripts/fuzz.sh all 300         every target, 300 seconds each (the sequence tests too)
+#   scripts/fuzz.sh all 300         every target, 300 seconds each (the sequence tests and the
+#                                   random input too)
 #   scripts/fuzz.sh sequence 300    the sequence tests of the data controller, the pivot grid and
 #                                   the grid views (tests named *Sequence* in test_data,
 #                                   test_pivotgrid and test_gridviews) with fresh seeds, 300
 #                                   seconds each program
+#   scripts/fuzz.sh input 300       the random real input on the program's windows (the desktop
+#                                   check SdlAppRandomInput of test_app, on a virtual display of
+#                                   its own) with fresh seeds, 300 seconds
 #   scripts/fuzz.sh deps            installs what the targets need (clang and libFuzzer), once
 # Findings (crash-*, leak-*, timeout-*, oom-*) are written to build-asan/fuzz/<target>/.
 set -euo pipefail
@@ -25,9 +29,16 @@ if [ "${1:-}" = deps ]; then
 fi
 targets=(csv streams formtext pictures masks formats import writers forms docklayout filters operations)
 sequence=1
+input=1
 if [ $# -ge 1 ] && [ "$1" != all ]; then
   targets=()
-  [ "$1" = sequence ] || { targets=("$1"); sequence=0; }
+  sequence=0
+  input=0
+  case $1 in
+    sequence) sequence=1 ;;
+    input) input=1 ;;
+    *) targets=("$1") ;;
+  esac
 fi
 seconds=${2:-60}
 build=${BUILD_DIR:-build-asan}
@@ -36,6 +47,7 @@ cmake -S . -B "$build" -DKORVAN_FUZZ=ON >/dev/null
 programs=()
 [ ${#targets[@]} -gt 0 ] && programs+=("${targets[@]/#/fuzz_}")
 [ $sequence = 1 ] && programs+=(test_data test_pivotgrid test_gridviews)
+[ $input = 1 ] && programs+=(test_app)
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
@@ -69,4 +81,25 @@ if [ $sequence = 1 ]; then
     done
     echo "fuzz: $program: $batches batches of ${SEQUENCE_BATCH:-50} seeds passed"
   done
+fi
+
+# The random input: batches of fresh seeds (KORVAN_SEQUENCE_SEED, KORVAN_SEQUENCE_COUNT, steps
+# KORVAN_SEQUENCE_STEPS) on a virtual display of their own until the time is spent; a crash, a
+# hang or a failed check names its seed (the check prints "random input: seed <n>" as each
+# starts) and stops the run. KORVAN_SEQUENCE_SEED=<seed> KORVAN_SEQUENCE_COUNT=1 with
+# tests/support/desktop/run-desktop-checks.sh replays one.
+if [ $input = 1 ]; then
+  echo "fuzz: random input on the program's windows for ${seconds}s"
+  mkdir -p "$build/fuzz"
+  end=$((SECONDS + seconds))
+  batches=0
+  while [ $SECONDS -lt $end ]; do
+    seed=$(( ($(od -An -N4 -tu4 /dev/urandom) % 2000000000) + 1000 ))
+    KORVAN_SEQUENCE_SEED=$seed KORVAN_SEQUENCE_COUNT=${INPUT_BATCH:-5} KORVAN_SEQUENCE_STEPS=${INPUT_STEPS:-300} \
+      tests/support/desktop/run-desktop-checks.sh "$build/tests/test_app" --gtest_filter='SdlAppRandomInput.*' \
+      >"$build/fuzz/random-input.log" 2>&1 \
+      || { cat "$build/fuzz/random-input.log"; echo "fuzz: random input failed in the batch of seeds from $seed (the last seed the log names)"; exit 1; }
+    batches=$((batches + 1))
+  done
+  echo "fuzz: random input: $batches batches of ${INPUT_BATCH:-5} seeds of ${INPUT_STEPS:-300} steps passed"
 fi

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -96,6 +97,15 @@ SDL_SystemCursor SystemCursorOf(int id) {
 struct TSdlBackend::TImpl {
   std::map<Uint32, HWND> byId;
   std::map<HWND, SDL_Window*> windows;
+  std::map<unsigned long, HWND> byXWindow;  // each window's X window (X11)
+  // Windows whose X window another client destroyed. SDL is not called for them any more (it
+  // would wait for an event about the window: its showing, say) until the window manager lets
+  // go of them.
+  std::set<HWND> gone;
+  // The active window was gone: the keyboard it held went nowhere, and goes to the window
+  // activated next.
+  bool keyboardAdrift = false;
+  Uint8 sysWmEventsBefore = SDL_DISABLE;  // whether SDL reported the window system's events before
   // Where each window is: set when we move it (the window system does not report moves
   // that the program made) and when the window system reports a move of its own.
   std::map<HWND, POINT> knownPos;
@@ -134,6 +144,32 @@ struct TSdlBackend::TImpl {
     auto it = byId.find(id);
     return it == byId.end() ? nullptr : wm::Valid(it->second);
   }
+  // Destroys SDL's window of a window. SDL hides it first, and for a window gone that SDL takes
+  // for shown it would wait for a report of its unmapping that came already.
+  void DestroySdlWindow(HWND w, SDL_Window* window) {
+    ForgetProgramWindow(window);
+    if (gone.count(w) && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) QueueUnmapOfGoneWindow(window);
+    SDL_DestroyWindow(window);
+  }
+  // SDL's window of a window whose X window is there (as far as is known); null otherwise.
+  SDL_Window* Live(HWND w) {
+    auto it = windows.find(w);
+    return it == windows.end() || gone.count(w) ? nullptr : it->second;
+  }
+  // Tells the window manager, once, that the window's X window is gone: it lets go of the
+  // native window (maybe at once: `w` must not be used after this) and closes the window.
+  void WindowGone(HWND w) {
+    if (!gone.insert(w).second) return;
+    if (GetActiveWindow() == w) keyboardAdrift = true;
+    InputNativeDestroyed(w);
+  }
+  // Whether the window's X window is gone, asking the display: before a call for which SDL
+  // waits for an event about the window. Told to the window manager as WindowGone does.
+  bool FoundGone(HWND w, SDL_Window* window) {
+    if (XWindowExists(window)) return false;
+    WindowGone(w);
+    return true;
+  }
   // A point of an event: window coordinates plus where the window was when the event
   // happened (the window may have moved since, while being dragged by its caption).
   POINT ScreenPoint(Uint32 id, int x, int y) {
@@ -157,8 +193,7 @@ struct TSdlBackend::TImpl {
   // keyboard that a drop-down, a hidden or a destroyed window held goes nowhere.
   void KeyboardBackToActive(HWND lost) {
     HWND active = GetActiveWindow();
-    auto it = active && active != lost ? windows.find(active) : windows.end();
-    if (it != windows.end()) SDL_SetWindowInputFocus(it->second);
+    if (SDL_Window* window = active && active != lost ? Live(active) : nullptr) SDL_SetWindowInputFocus(window);
   }
   Uint32 lastMotionWindow = 0;  // the window of the last motion reported
   POINT lastMotionPoint{0, 0};  // where it put the pointer, in that window's coordinates
@@ -263,9 +298,16 @@ struct TSdlBackend::TImpl {
         // The input method's text being composed (empty once it is committed or dropped).
         InputComposition(e.edit.text);
         break;
+      case SDL_SYSWMEVENT: {
+        // Another client destroyed a window (the program's own destroying comes after the
+        // window left the list).
+        auto destroyed = byXWindow.find(DestroyedXWindow(e.syswm.msg));
+        if (destroyed != byXWindow.end() && wm::Valid(destroyed->second)) WindowGone(destroyed->second);
+        break;
+      }
       case SDL_WINDOWEVENT: {
         HWND w = WindowOf(e.window.windowID);
-        if (!w) break;
+        if (!w || gone.count(w)) break;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: InputNativeClose(w); break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -291,7 +333,11 @@ struct TSdlBackend::TImpl {
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED: InputNativeExposed(w); break;
           // A window manager (its task bar, say) minimized a window or brought it back.
-          case SDL_WINDOWEVENT_MINIMIZED: InputNativeMinimized(w, true); break;
+          // (SDL takes every unmapping for one: a window destroyed by another client is
+          // unmapped first, and nothing is minimized then.)
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!FoundGone(w, SDL_GetWindowFromID(e.window.windowID))) InputNativeMinimized(w, true);
+            break;
           // Maximized or restored by the window manager (its own keys, or as the program
           // asked): what it shows is the truth, read from the window (SDL2's restored also
           // stands for a window coming back from being minimized).
@@ -388,6 +434,8 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
   SDL_StartTextInput();
   impl_->dropFilesBefore = SDL_EventState(SDL_DROPFILE, SDL_QUERY);
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  // The window system's own events: a window destroyed by another client is seen in them.
+  impl_->sysWmEventsBefore = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Before the first window (internal/XWindowManager.h tells why).
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") NameNoFrameHint();
   // Typed characters come as text events of their own.
@@ -397,12 +445,10 @@ TSdlBackend::TSdlBackend() : impl_(std::make_unique<TImpl>()) {
 TSdlBackend::~TSdlBackend() {
   if (Backend() == this) SetBackend(nullptr);
   for (auto& c : impl_->cursors) SDL_FreeCursor(c.second);
-  for (auto& w : impl_->windows) {
-    ForgetProgramWindow(w.second);
-    SDL_DestroyWindow(w.second);
-  }
+  for (auto& w : impl_->windows) impl_->DestroySdlWindow(w.first, w.second);
   if (!impl_->textInputBefore) SDL_StopTextInput();
   SDL_EventState(SDL_DROPFILE, impl_->dropFilesBefore);
+  SDL_EventState(SDL_SYSWMEVENT, impl_->sysWmEventsBefore);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   // After SDL's quit: SDL closes its connections to the display while it quits, and reads the
   // errors they hold then.
@@ -428,6 +474,7 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
                              std::max(1, std::min(p.bounds.Height(), GetSystemMetrics(SM_CYMINTRACK))));
   impl_->windows[wnd] = win;
   impl_->byId[SDL_GetWindowID(win)] = wnd;
+  if (const unsigned long x = XWindowOf(win)) impl_->byXWindow[x] = wnd;
   NoteProgramWindow(win);
   auto owner = p.owner ? impl_->windows.find(p.owner) : impl_->windows.end();
   if (owner != impl_->windows.end()) SetXTransientFor(win, owner->second);
@@ -441,22 +488,23 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
   auto it = impl_->windows.find(wnd);
   if (it == impl_->windows.end()) return;
   impl_->byId.erase(SDL_GetWindowID(it->second));
+  impl_->byXWindow.erase(XWindowOf(it->second));
   // A closed dialog that held the keyboard: its focus-lost report comes after the window is
   // gone and names no window of ours, so the keyboard is handed back here.
   const bool hadKeyboard = SDL_GetKeyboardFocus() == it->second;
-  ForgetProgramWindow(it->second);
-  SDL_DestroyWindow(it->second);
+  impl_->DestroySdlWindow(wnd, it->second);
   impl_->windows.erase(it);
   impl_->knownPos.erase(wnd);
   impl_->knownSize.erase(wnd);
   impl_->shownMaximized.erase(wnd);
   impl_->lastSurface.erase(wnd);
+  impl_->gone.erase(wnd);
   if (hadKeyboard) impl_->KeyboardBackToActive(wnd);
 }
 
 void TSdlBackend::SetNativeBounds(HWND wnd, const RECT& b) {
-  auto it = impl_->windows.find(wnd);
-  if (it == impl_->windows.end()) return;
+  SDL_Window* win = impl_->Live(wnd);
+  if (!win) return;
   // Compared with where the window is known to be (as set, or as the window system reported
   // it): a move and a size reported together come one after the other, and the first one must
   // not send the other part back as it was.
@@ -466,96 +514,102 @@ void TSdlBackend::SetNativeBounds(HWND wnd, const RECT& b) {
   const SIZE newSize{std::max(b.Width(), 1), std::max(b.Height(), 1)};
   // A window manager places the windows it maximizes.
   const bool placed = impl_->managed && wm::Valid(wnd) && wnd->maximized;
-  if (!placed && pos != newPos) SDL_SetWindowPosition(it->second, newPos.X, newPos.Y);
+  if (!placed && pos != newPos) SDL_SetWindowPosition(win, newPos.X, newPos.Y);
   if (!placed && (size.cx != newSize.cx || size.cy != newSize.cy))
-    SDL_SetWindowSize(it->second, newSize.cx, newSize.cy);
+    SDL_SetWindowSize(win, newSize.cx, newSize.cy);
   pos = newPos;
   size = newSize;
 }
 
 void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
-  auto it = impl_->windows.find(wnd);
-  if (it == impl_->windows.end()) return;
+  SDL_Window* win = impl_->Live(wnd);
+  if (!win) return;
   if (show) {
+    // SDL waits for the window to be mapped, which a window gone never is.
+    if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) && impl_->FoundGone(wnd, win)) return;
     // For this window only: the program's own setting (or none) goes back at once.
     const char* programs = SDL_GetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
     const String before = programs ? programs : "";
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, activate ? "0" : "1");
-    SDL_ShowWindow(it->second);
+    SDL_ShowWindow(win);
     if (programs)
       SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, before.c_str());
     else
       SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
-    if (activate) SDL_RaiseWindow(it->second);
+    if (activate) SDL_RaiseWindow(win);
   } else {
-    SDL_HideWindow(it->second);
+    SDL_HideWindow(win);
   }
 }
 
 void TSdlBackend::SetNativeTitle(HWND wnd, const String& title) {
-  auto it = impl_->windows.find(wnd);
-  if (it != impl_->windows.end()) SDL_SetWindowTitle(it->second, title.c_str());
+  if (SDL_Window* win = impl_->Live(wnd)) SDL_SetWindowTitle(win, title.c_str());
 }
 
 void TSdlBackend::RaiseNativeWindow(HWND wnd) {
-  auto it = impl_->windows.find(wnd);
-  if (it == impl_->windows.end() || !wm::Valid(wnd)) return;
-  SDL_SetWindowAlwaysOnTop(it->second, (wnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+  SDL_Window* win = impl_->Live(wnd);
+  if (!win || !wm::Valid(wnd)) return;
+  SDL_SetWindowAlwaysOnTop(win, (wnd->exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
   // Raising through SDL also activates, which a popup that must not activate cannot have.
-  if ((SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) SDL_RaiseWindow(it->second);
+  if ((SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) {
+    SDL_RaiseWindow(win);
+    if (impl_->keyboardAdrift && GetActiveWindow() == wnd) SDL_SetWindowInputFocus(win);
+    impl_->keyboardAdrift = false;
+  }
 }
 
 void TSdlBackend::StackNativeWindowInFront(HWND wnd) {
-  auto it = impl_->windows.find(wnd);
-  if (it != impl_->windows.end()) RaiseXWindow(it->second);
+  if (SDL_Window* win = impl_->Live(wnd)) RaiseXWindow(win);
 }
 
 void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {
-  auto it = impl_->windows.find(wnd);
-  if (it == impl_->windows.end()) return;
+  SDL_Window* win = impl_->Live(wnd);
+  if (!win) return;
   if (minimized) {
-    SDL_MinimizeWindow(it->second);
+    SDL_MinimizeWindow(win);
+  } else if (impl_->FoundGone(wnd, win)) {
+    // (SDL waits for the window to be mapped again.)
   } else if (impl_->managed && wm::Valid(wnd) && wnd->maximized) {
     // Restoring would also take the window manager's maximized state away: shown again only.
-    SDL_ShowWindow(it->second);
-    SDL_RaiseWindow(it->second);
+    SDL_ShowWindow(win);
+    SDL_RaiseWindow(win);
   } else {
-    SDL_RestoreWindow(it->second);
+    SDL_RestoreWindow(win);
   }
 }
 
 void TSdlBackend::SetNativeMaximized(HWND wnd, bool maximized) {
-  auto it = impl_->windows.find(wnd);
-  if (it == impl_->windows.end()) return;
+  SDL_Window* win = impl_->Live(wnd);
+  if (!win) return;
   // Without a window manager the program's own bounds are all there is.
-  impl_->managed = WindowManagerRuns(it->second);
-  if (!impl_->managed || AskToMaximize(it->second, maximized)) return;
+  impl_->managed = WindowManagerRuns(win);
+  if (!impl_->managed || AskToMaximize(win, maximized)) return;
   // Not shown yet: the window manager takes the state when it shows the window.
   if (maximized) {
-    SDL_MaximizeWindow(it->second);
+    SDL_MaximizeWindow(win);
     impl_->shownMaximized[wnd] = true;
-  } else {
-    SDL_RestoreWindow(it->second);
+  } else if (!impl_->FoundGone(wnd, win)) {  // (SDL waits for the window to be mapped again)
+    SDL_RestoreWindow(win);
     impl_->shownMaximized.erase(wnd);
   }
 }
 
 bool TSdlBackend::NativeMovesAndSizes(HWND wnd) {
-  auto it = impl_->windows.find(wnd);
-  if (it != impl_->windows.end()) impl_->managed = WindowManagerRuns(it->second);
-  return it != impl_->windows.end() && impl_->managed;
+  SDL_Window* win = impl_->Live(wnd);
+  if (win) impl_->managed = WindowManagerRuns(win);
+  return win && impl_->managed;
 }
 
 bool TSdlBackend::BeginNativeMoveSize(HWND wnd, LRESULT hit, POINT screen) {
-  auto it = impl_->windows.find(wnd);
-  if (it == impl_->windows.end()) return false;
-  return AskToMoveOrSize(it->second, hit, screen);
+  SDL_Window* win = impl_->Live(wnd);
+  if (!win) return false;
+  return AskToMoveOrSize(win, hit, screen);
 }
 
 void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {
-  auto it = impl_->windows.find(wnd);
-  if (it == impl_->windows.end() || source.IsEmpty()) return;
-  SDL_Surface* target = SDL_GetWindowSurface(it->second);
+  SDL_Window* win = impl_->Live(wnd);
+  if (!win || source.IsEmpty()) return;
+  SDL_Surface* target = SDL_GetWindowSurface(win);
   if (!target) return;
   const uint32_t* origin = pixels.Row(source.Top) + source.Left;
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(origin), source.Width(),
@@ -571,7 +625,7 @@ void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, 
   SDL_Rect d = r;
   SDL_BlitSurface(src, &r, target, &d);
   SDL_FreeSurface(src);
-  SDL_UpdateWindowSurfaceRects(it->second, &r, 1);
+  SDL_UpdateWindowSurfaceRects(win, &r, 1);
 }
 
 void TSdlBackend::WaitForEvents(int timeoutMs) {

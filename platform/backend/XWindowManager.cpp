@@ -191,4 +191,29 @@ void* XDisplayOf(SDL_Window* window) {
   return X11Of(window, display, xwindow) ? display : nullptr;
 }
 
+bool XWindowExists(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  XWindowAttributes attributes;
+  // The answer about a window gone is an error (BadWindow), which the backend's handler takes.
+  return !X11Of(window, display, xwindow) || XGetWindowAttributes(display, xwindow, &attributes) != 0;
+}
+
+void QueueUnmapOfGoneWindow(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return;
+  XEvent unmap{};
+  unmap.xunmap.type = UnmapNotify;
+  unmap.xunmap.display = display;
+  unmap.xunmap.event = xwindow;
+  unmap.xunmap.window = xwindow;
+  XPutBackEvent(display, &unmap);
+}
+
+unsigned long DestroyedXWindow(const SDL_SysWMmsg* message) {
+  if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify) return 0;
+  return message->msg.x11.event.xdestroywindow.window;
+}
+
 }  // namespace korvan

@@ -117,6 +117,10 @@ void InputComposition(const String& utf8);
 // application became active).
 void InputNativeActivate(HWND wnd);
 void InputNativeClose(HWND wnd);
+// The window system destroyed one of our windows' native windows (another client did): the
+// native window is let go of (showing the window again makes a new one), and a window that was
+// shown closes, as when the window system asks to close it.
+void InputNativeDestroyed(HWND wnd);
 void InputNativeMoved(HWND wnd, POINT screenTopLeft);
 void InputNativeResized(HWND wnd, SIZE size);
 void InputNativeExposed(HWND wnd);

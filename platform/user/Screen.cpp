@@ -244,6 +244,14 @@ void InputNativeClose(HWND wnd) {
   if (wm::Valid(wnd)) PostMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+void InputNativeDestroyed(HWND wnd) {
+  HWND w = wm::Valid(wnd);
+  if (!w || !w->hasNative) return;
+  w->hasNative = false;
+  if (Backend()) Backend()->DestroyNativeWindow(w);
+  if (w->style & WS_VISIBLE) PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 void InputNativeMoved(HWND wnd, POINT p) {
   HWND w = wm::Valid(wnd);
   if (!w || (w->rect.Left == p.X && w->rect.Top == p.Y)) return;

@@ -12,6 +12,9 @@
 
 #include "app/Unit1.h"
 #include "app/Unit3.h"
+#include "grid/cxGridFilterPopup.h"
+#include "gridviews/cxGridTableController.h"
+#include "gridviews/cxGridTableViewInfo.h"
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
 #include "rtl/SysUtils.h"
@@ -259,6 +262,66 @@ TEST(SdlManagedApp, DISABLED_DialogsShowOneFrame) {
         << c.button->Name();
     EXPECT_EQ(framed, c.dialogs) << c.button->Name();
   }
+}
+
+// Under the window manager, another client destroys the grouping grid's filter drop-down (then
+// Escape and a click on the grid), and the About box: each ends as if it had been closed (the
+// drop-down closes, the modal loop ends), and the main window takes clicks and keys again. The
+// program never waits for an event about a window that is gone (the watch ends it if it does).
+TEST(SdlManagedApp, DISABLED_ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeKorvanApp();
+  Application->SetTitle("Korvan for CSV");
+  ManagedProgram program;
+  TForm1* form = program.form;
+  const String sample = testing_support::SamplePath("sales.csv");
+  SetFileDialogHook([&](TOpenDialog* d) {
+    d->SetFileName(sample);
+    return true;
+  });
+  desktopcheck::ClickAt(form->cxButton18, TPoint(form->cxButton18->Width() / 2, form->cxButton18->Height() / 2));
+  ASSERT_TRUE(RunUntil([&] { return form->grdPivot->FieldCount() == 9; })) << "the sample was not imported";
+  SetFileDialogHook(nullptr);
+  desktopcheck::THangWatch watch(40);
+  TcxGridDBTableView* view = form->grvGrouping;
+  TcxGridTableController* controller = view->GetController();
+  TcxControl* site = view->Site();
+  // A click on a cell of the second record and Down: the grid takes both.
+  auto takesInput = [&](const String& after) {
+    const TRect row = view->GetViewInfo()->RecordsViewInfo()->Items(1)->Bounds;
+    desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
+    EXPECT_TRUE(RunUntil([&] { return controller->FocusedRowIndex() == 1; })) << "a click, after " << after;
+    Xdotool("key Down");
+    EXPECT_TRUE(RunUntil([&] { return controller->FocusedRowIndex() == 2; })) << "Down, after " << after;
+  };
+
+  watch.Kick("the filter drop-down destroyed, then Escape and a click");
+  view->QueueLayoutChange();
+  desktopcheck::Settle();
+  TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1);
+  TRect button;
+  for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
+    if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
+  ASSERT_FALSE(button.IsEmpty());
+  auto opened = [&] { return controller->HasFilterPopup() && controller->FilterPopup()->PopupVisible(); };
+  desktopcheck::HoverAndClick(site->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
+  ASSERT_TRUE(RunUntil(opened));
+  desktopcheck::XdotoolAndWait(desktopcheck::DestroyFromAnotherClient(controller->FilterPopup()->Handle()));
+  Xdotool("key Escape");
+  EXPECT_TRUE(RunUntil([&] { return !opened(); })) << "the drop-down stayed open";
+  takesInput("the drop-down");
+
+  watch.Kick("the About box destroyed");
+  std::vector<String> shown;
+  SetDialogShowHook([&](TCustomForm* d) {
+    shown.push_back(d->ClassName());
+    WhenShown(d, [d] { Xdotool(desktopcheck::DestroyFromAnotherClient(d->Handle())); });
+  });
+  desktopcheck::ClickAt(form->cxButton7, TPoint(10, 10));
+  EXPECT_TRUE(RunUntil([&] { return shown.size() == 1 && Application->ModalLevel() == 0; }));
+  EXPECT_EQ(shown, std::vector<String>{"TForm"});
+  takesInput("the About box");
 }
 
 // On a display without a window manager yet (one started later takes the windows in as they

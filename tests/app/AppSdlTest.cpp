@@ -38,6 +38,7 @@ using namespace korvan;
 
 namespace {
 
+using desktopcheck::InputSent;
 using desktopcheck::RunUntil;
 using desktopcheck::Settle;
 using desktopcheck::WhenShown;
@@ -692,4 +693,111 @@ TEST(SdlAppTest, DISABLED_WindowsDestroyedByAnotherClientLeaveTheProgramRunning)
   EXPECT_TRUE(clickTab(0));
   wizard->Free();
   EXPECT_TRUE(clickTab(1));
+}
+
+// Another client destroys a window of the program while the program waits in it (an
+// XDestroyWindow over a connection of its own): the pivot grid's field header menu, then
+// Escape; each modal dialog (About, the export dialog, the save dialog after it, the open
+// dialog, Set Summary Type). A window that is gone ends as if it had been closed: the menu
+// closes, each modal loop ends (Set Summary Type applies its choice, as closing it by any means
+// does), and the main window takes clicks and keys again. The program never waits for an event
+// about a window that is gone: the watch ends it, naming the step, if it does.
+TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedByAnotherClientEndAsIfClosed) {
+  ProgramWithTheSample run;
+  ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(40);
+  TForm1* form = run.form;
+  TcxPageControl* pages = form->cxPageControl1;
+  TcxCustomPivotGrid* pivot = form->grdPivot;
+  auto field = [pivot](const String& name) -> TcxPivotGridField* {
+    for (int i = 0; i < pivot->FieldCount(); ++i)
+      if (static_cast<TcxDBPivotGridField*>(pivot->Fields(i))->DataBinding()->FieldName() == name) return pivot->Fields(i);
+    return nullptr;
+  };
+  // The main window takes clicks and keys: a click on the grouping grid's page and on a cell of
+  // its second record, Down to the third record, and a click back on the pivot grid's page.
+  auto takesInput = [&](const String& after) {
+    auto clickTab = [pages](int index) {
+      const TRect tab = pages->Tabs()->Tabs(index)->FullRect();
+      desktopcheck::ClickAt(pages, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+      return RunUntil([pages, index] { return pages->ActivePageIndex() == index; });
+    };
+    EXPECT_TRUE(clickTab(0)) << "a click, after " << after;
+    TcxGridTableController* grid = form->grvGrouping->GetController();
+    const TRect row = form->grvGrouping->GetViewInfo()->RecordsViewInfo()->Items(1)->Bounds;
+    desktopcheck::ClickAt(form->grvGrouping->Site(), TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
+    EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == 1; })) << "a click on a record, after " << after;
+    Xdotool("key Down");
+    EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == 2; })) << "Down, after " << after;
+    EXPECT_TRUE(clickTab(1)) << "a click, after " << after;
+  };
+  takesInput("nothing");
+  field("Region")->SetArea(faRow);
+  pivot->CheckChanges();
+  Settle();
+
+  watch.Kick("the field header menu destroyed, then Escape");
+  WhenTrue(form, [] { return desktopcheck::ShownWindowOfClass("TMenuWindow") != nullptr; }, [] {
+    Xdotool(desktopcheck::DestroyFromAnotherClient(desktopcheck::ShownWindowOfClass("TMenuWindow")));
+    Xdotool("key Escape");
+  });
+  const TRect header = field("Region")->GetHeaderViewInfo()->Bounds;
+  Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, (header.Top + header.Bottom) / 2)) +
+          " click 3");
+  EXPECT_TRUE(RunUntil([] { return InputSent() && !desktopcheck::ShownWindowOfClass("TMenuWindow"); }));
+  takesInput("the menu");
+
+  // Each dialog shown is destroyed; the export dialog first answers Save when the save dialog
+  // after it is the one to destroy.
+  std::vector<String> shown;
+  bool toTheSaveDialog = false;
+  SetDialogShowHook([&](TCustomForm* d) {
+    shown.push_back(d->ClassName());
+    if (toTheSaveDialog && dynamic_cast<TForm3*>(d)) WhenShown(d, [] { Xdotool("key alt+s"); });
+    else WhenShown(d, [d] { Xdotool(desktopcheck::DestroyFromAnotherClient(d->Handle())); });
+  });
+  struct Dialog {
+    const char* name;
+    std::function<void()> open;
+    std::vector<String> shown;
+  } dialogs[] = {
+      {"About", [&] { ClickMiddle(form->cxButton7); }, {"TForm"}},
+      {"the export dialog", [&] { ClickMiddle(form->cxButton16); }, {"TForm3"}},
+      {"the save dialog",
+       [&] {
+         toTheSaveDialog = true;
+         ClickMiddle(form->cxButton16);
+       },
+       {"TForm3", "TFileDialogForm"}},
+      {"the open dialog", [&] { ClickMiddle(form->cxButton18); }, {"TFileDialogForm"}},
+      {"Set Summary Type",
+       [&] {
+         // Quantity dragged into the data area.
+         TcxPivotGridField* quantity = field("Quantity");
+         pivot->CheckChanges();
+         TRect to;
+         TcxPivotGridCells& parts = pivot->ViewInfo()->Parts;
+         for (int i = 0; i < parts.Count(); ++i)
+           if (auto* b = dynamic_cast<TcxPivotGridHeaderBackgroundCellViewInfo*>(parts[i]); b && b->Area == faData)
+             to = b->Bounds;
+         const TRect from = quantity->GetHeaderViewInfo()->Bounds;
+         const TPoint a = pivot->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
+         const TPoint b = pivot->ClientToScreen(TPoint((to.Left + to.Right) / 2, (to.Top + to.Bottom) / 2));
+         desktopcheck::DragOnScreen(a.X, a.Y, b.X, b.Y);
+       },
+       {"T_SummaryTypeEditor"}},
+  };
+  for (const Dialog& dialog : dialogs) {
+    watch.Kick(String(dialog.name) + " destroyed");
+    shown.clear();
+    toTheSaveDialog = false;
+    dialog.open();
+    EXPECT_TRUE(RunUntil([&] { return shown.size() == dialog.shown.size() && Application->ModalLevel() == 0; }))
+        << dialog.name;
+    EXPECT_EQ(shown, dialog.shown) << dialog.name;
+    takesInput(dialog.name);
+  }
+  // Closed by its destruction, Set Summary Type applied its first choice.
+  EXPECT_EQ(field("Quantity")->Area(), faData);
+  EXPECT_EQ(field("Quantity")->Caption(), "Quantity(Average)");
 }

@@ -7,6 +7,7 @@
 #include "gdi/WinDef.h"
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 namespace korvan {
 
 // Names the atom of the hint that asks a window manager for no frame (_MOTIF_WM_HINTS) on the
@@ -52,5 +53,19 @@ void RaiseXWindow(SDL_Window* window);
 unsigned long XWindowOf(SDL_Window* window);
 // SDL2's connection to the display that the window is on (a Display*); nullptr when none.
 void* XDisplayOf(SDL_Window* window);
+
+// Whether the window's X window still exists: another client may have destroyed it. Asks the
+// display (a round trip); true for a window of another video driver.
+bool XWindowExists(SDL_Window* window);
+
+// Puts a report of the window's unmapping in front of the events SDL reads. For a window another
+// client destroyed that SDL takes for shown: SDL's destroying of a window hides it first and
+// waits for that report, which the display sent once, maybe read already. (SDL may take a window
+// gone for shown again: what the display answers about it is an error, and SDL reads the window's
+// state from the answer all the same.) Left unread, SDL drops it once the window is destroyed.
+void QueueUnmapOfGoneWindow(SDL_Window* window);
+
+// The X window that a window-system event reports destroyed (DestroyNotify); 0 for any other.
+unsigned long DestroyedXWindow(const SDL_SysWMmsg* message);
 
 }  // namespace korvan

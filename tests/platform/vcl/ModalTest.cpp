@@ -5,6 +5,7 @@
 
 #include "VclTestSupport.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 using namespace korvan;
@@ -214,6 +215,70 @@ TEST_F(ModalTest, WindowProcReplacesTheEntryOfEveryMessage) {
   EXPECT_EQ(seen, std::vector<Cardinal>{WM_LBUTTONDOWN});
   EXPECT_EQ(clicks, 1);
   f->Free();
+}
+
+// The window system destroyed a window's native window (another client did): the window ends
+// as if it had been closed, and a window shown again gets a new native window. Each case runs
+// what the program waits in (a modal loop, a popup menu) and has its native window destroyed
+// from the loop.
+TEST_F(ModalTest, AWindowWhoseNativeWindowIsDestroyedEndsAsIfClosed) {
+  TForm* main = MakeForm("Main", mrNone);
+  main->Show();
+  Process();
+  auto destroyedLater = [this](std::function<HWND()> window) {
+    S().Backend().OnIdle([this, window] {
+      const HWND w = window();
+      ASSERT_TRUE(S().Backend().NativeExists(w));
+      InputNativeDestroyed(w);
+      EXPECT_FALSE(S().Backend().NativeExists(w));
+    });
+  };
+
+  // A modal form: its loop ends as on a close by the window system.
+  TForm* dialog = MakeForm("Dialog", mrOk);
+  destroyedLater([dialog] { return dialog->Handle(); });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+  // Shown again, it has a native window again.
+  dialog->Show();
+  Process();
+  EXPECT_TRUE(S().Backend().NativeExists(dialog->Handle()));
+  EXPECT_TRUE(S().Backend().NativeShown(dialog->Handle()));
+  // Shown and not modal: closed (hidden).
+  InputNativeDestroyed(dialog->Handle());
+  EXPECT_FALSE(S().Backend().NativeExists(dialog->Handle()));
+  Process();
+  EXPECT_FALSE(dialog->Visible());
+  // Hidden: it stays so, with no native window until it is shown again.
+  dialog->Show();
+  Process();
+  dialog->Hide();
+  Process();
+  InputNativeDestroyed(dialog->Handle());
+  Process();
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_FALSE(S().Backend().NativeExists(dialog->Handle()));
+  dialog->Show();
+  Process();
+  EXPECT_TRUE(dialog->Visible());
+  EXPECT_TRUE(S().Backend().NativeShown(dialog->Handle()));
+  dialog->Free();
+
+  // A popup menu: it closes, nothing chosen; then it opens again.
+  auto* menu = new TPopupMenu(main);
+  auto* item = new TMenuItem(menu);
+  item->SetCaption("&Item");
+  menu->Items()->Add(item);
+  int clicks = 0;
+  item->OnClick = [&](TObject*) { ++clicks; };
+  destroyedLater([menu] { return menu->MenuWindows().front()->Handle(); });
+  menu->Popup(100, 100);
+  EXPECT_TRUE(menu->MenuWindows().empty());
+  S().Backend().OnIdle([] { InputText("i"); });
+  menu->Popup(100, 100);
+  EXPECT_EQ(clicks, 1);
+  main->Free();
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "rtl/SysUtils.h"
 #include "tests/support/desktop/DisplayServer.h"
@@ -61,7 +66,9 @@ class TInputQueue {
       const String args = queued_.front();
       queued_.pop_front();
       lock.unlock();
-      const String command = "xdotool " + args + " >/dev/null 2>&1";
+      // Bounded: a command that waits for something that never comes ("mousemove --sync" to where
+      // the pointer is already) fails the check instead of holding up the input for good.
+      const String command = "timeout 30 xdotool " + args + " >/dev/null 2>&1";
       if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] xdotool %s\n", (unsigned long long)GetTickCount(), args.c_str());
       const int result = std::system(command.c_str());
       if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] done %d\n", (unsigned long long)GetTickCount(), result);
@@ -186,6 +193,78 @@ void HoverAndClick(TPoint s) {
   XdotoolAndWait("mousemove --sync " + AtScreen(TPoint(s.X + 3, s.Y + 3)) + " mousemove --sync " + AtScreen(s));
   Sync();
   Xdotool("click 1");
+}
+
+String DestroyFromAnotherClient(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  const unsigned long id = DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom));
+  EXPECT_NE(id, 0ul) << "no window shown at the bounds of the one to destroy";
+  return "windowclose " + IntToStr(Integer(id));
+}
+
+HWND ShownWindowOfClass(const String& name) {
+  struct TSearch {
+    const String& name;
+    HWND found;
+  } search{name, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<TSearch*>(p);
+        char cls[64] = {};
+        if (!IsWindowVisible(w) || !GetClassName(w, cls, sizeof cls) || s->name != cls) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct THangWatch::TState {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::chrono::steady_clock::time_point deadline;
+  int seconds = 0;
+  String doing;
+  bool done = false;
+  std::thread watcher;
+};
+
+THangWatch::THangWatch(int seconds) : state_(new TState) {
+  state_->seconds = seconds;
+  state_->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  state_->watcher = std::thread([this, seconds] {
+    TState& s = *state_;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (!s.done) {
+      if (s.wake.wait_until(lock, s.deadline) == std::cv_status::timeout && !s.done &&
+          std::chrono::steady_clock::now() >= s.deadline) {
+        std::fprintf(stderr, "desktop check: the program hung for %d s while: %s\n", seconds, s.doing.c_str());
+        // Where it waits, when a debugger is at hand.
+        if (std::system("command -v gdb >/dev/null 2>&1") == 0)
+          std::system(("gdb -batch -p " + std::to_string(getpid()) + " -ex 'thread apply all bt 40' 1>&2 2>/dev/null").c_str());
+        std::fflush(stderr);
+        std::abort();
+      }
+    }
+  });
+}
+
+THangWatch::~THangWatch() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->done = true;
+  }
+  state_->wake.notify_all();
+  state_->watcher.join();
+  delete state_;
+}
+
+void THangWatch::Kick(const String& doing) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->doing = doing;
+  state_->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(state_->seconds);
+  state_->wake.notify_all();
 }
 
 void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<void()> act) {

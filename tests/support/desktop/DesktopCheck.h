@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "gdi/WinDef.h"
 #include "rtl/System.h"
 #include "rtl/Types.h"
 
@@ -82,5 +83,29 @@ void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<
 // Runs `act` once the form is shown at its place on the screen. A dialog's show hook runs
 // before it is placed.
 void WhenShown(TCustomForm* form, std::function<void()> act);
+
+// The xdotool command with which another client destroys the X window that shows a top-level
+// window of the program ("windowclose <id>": an XDestroyWindow over a connection of its own).
+String DestroyFromAnotherClient(HWND w);
+// The first shown top-level window of a window class (a popup menu's: "TMenuWindow"); null when
+// none is shown.
+HWND ShownWindowOfClass(const String& name);
+
+// Ends the program with a message on standard error when it is not kicked in time: a check
+// whose program blocks in a call that waits for the display (no timer, no RunUntil bound can
+// end that) fails instead of hanging, and says what it was doing.
+class THangWatch {
+ public:
+  explicit THangWatch(int seconds);
+  ~THangWatch();
+  THangWatch(const THangWatch&) = delete;
+  THangWatch& operator=(const THangWatch&) = delete;
+  // Starts the time again; `doing` is what the message tells.
+  void Kick(const String& doing);
+
+ private:
+  struct TState;
+  TState* state_;
+};
 
 }  // namespace desktopcheck

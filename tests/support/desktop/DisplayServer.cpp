@@ -100,6 +100,23 @@ bool DisplayedBounds(const String& title, TRect& bounds) {
   return true;
 }
 
+unsigned long DisplayedWindowWithBounds(const TRect& bounds) {
+  SDL_Window* shown = FindWindow([&](SDL_Window* w) {
+    int x, y, width, height;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+    return (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) && TRect(x, y, x + width, y + height) == bounds;
+  });
+  SDL_SysWMinfo info;
+  return X11Of(shown, info) ? info.info.x11.window : 0;
+}
+
+TPoint PointerPosition() {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return TPoint(x, y);
+}
+
 bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels) {
   pixels.clear();
   SDL_Window* any = SDL_GetMouseFocus();

@@ -29,6 +29,14 @@ bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels);
 // when either is not shown.
 bool StackedInFront(const String& upper, const String& lower);
 
+// The identifier of the X window that shows the program's top-level window with these bounds
+// (screen coordinates), for a command of another client ("xdotool windowclose <id>"); 0 when
+// no shown window has them.
+unsigned long DisplayedWindowWithBounds(const TRect& bounds);
+
+// Where the display has the pointer (screen coordinates).
+TPoint PointerPosition();
+
 // The title of the program's window that the window titled `title` is marked as owned by for a
 // window manager (WM_TRANSIENT_FOR); empty when none of the program's windows.
 String OwnerTitle(const String& title);
