@@ -62,7 +62,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   bind("cxButton7Click", &TForm1::cxButton7Click);
   bind("cxButton13Click", &TForm1::cxButton13Click);
   PublishMethod("grdPivotFieldPosChanged",
-                std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*)>(
+                TcxPivotGridFieldPosChangedEvent(
                     [this](TcxCustomPivotGrid* g, TcxPivotGridField* f) { grdPivotFieldPosChanged(g, f); }));
 }
 

@@ -956,7 +956,7 @@ class TcxDataControllerGroups : public TObject {
 // The controller's filter
 
 class TcxDataFilterValueList;
-using TcxDataFilterGetValueListEvent = std::function<void(TcxFilterCriteria*, int itemIndex, TcxDataFilterValueList*)>;
+using TcxDataFilterGetValueListEvent = TEvent<void(TcxFilterCriteria*, int itemIndex, TcxDataFilterValueList*)>;
 
 class TcxDataFilterCriteria : public TcxFilterCriteria {
   KORVAN_CLASS(TcxDataFilterCriteria, TcxFilterCriteria)
@@ -1121,10 +1121,10 @@ struct TcxSummaryEventOutArguments;
 // Running values and counts of a summary calculation, one per item.
 using TcxDataSummaryValues = std::vector<Variant>;
 using TcxDataSummaryCountValues = std::vector<int>;
-using TcxDataSummaryItemGetTextEvent = std::function<void(TcxDataSummaryItem*, const Variant&, bool isFooter, String& text)>;
+using TcxDataSummaryItemGetTextEvent = TEvent<void(TcxDataSummaryItem*, const Variant&, bool isFooter, String& text)>;
 using TcxSummaryEvent =
-    std::function<void(TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&)>;
-using TcxAfterSummaryEvent = std::function<void(TcxDataSummary*)>;
+    TEvent<void(TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&)>;
+using TcxAfterSummaryEvent = TEvent<void(TcxDataSummary*)>;
 
 class TcxDataSummaryGroup;
 
@@ -1677,17 +1677,17 @@ class TcxCustomDataRelationList : public TObject {
 // ---------------------------------------------------------------------------------------------
 // The controller
 
-using TcxDataControllerNotifyEvent = std::function<void(TcxCustomDataController*)>;
-using TcxDataRecordEvent = std::function<void(TcxCustomDataController*, int recordIndex)>;
-using TcxDataFilterRecordEvent = std::function<void(TcxCustomDataController*, int recordIndex, bool& accept)>;
-using TcxDataControllerCompareEvent = std::function<void(TcxCustomDataController*, int record1, int record2,
+using TcxDataControllerNotifyEvent = TEvent<void(TcxCustomDataController*)>;
+using TcxDataRecordEvent = TEvent<void(TcxCustomDataController*, int recordIndex)>;
+using TcxDataFilterRecordEvent = TEvent<void(TcxCustomDataController*, int recordIndex, bool& accept)>;
+using TcxDataControllerCompareEvent = TEvent<void(TcxCustomDataController*, int record1, int record2,
                                                          int itemIndex, const Variant& v1, const Variant& v2,
                                                          int& compare)>;
-using TcxDataRecordChangedEvent = std::function<void(TcxCustomDataController*, int recordIndex, int itemIndex)>;
+using TcxDataRecordChangedEvent = TEvent<void(TcxCustomDataController*, int recordIndex, int itemIndex)>;
 // A detail was expanded or collapsed: (data controller, record index).
 using TcxDataDetailExpandedEvent = TcxDataRecordEvent;
-using TcxDataDetailExpandingEvent = std::function<void(TcxCustomDataController*, int recordIndex, bool& allow)>;
-using TcxSenderEvent = std::function<void(TObject* sender)>;
+using TcxDataDetailExpandingEvent = TEvent<void(TcxCustomDataController*, int recordIndex, bool& allow)>;
+using TcxSenderEvent = TEvent<void(TObject* sender)>;
 
 class TcxDataListenerLink {
  public:

@@ -393,9 +393,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
 
 class TcxDBDataModeController;
 using TcxDBDataModeControllerDetailFirstEvent =
-    std::function<void(TcxDBDataModeController*, TDataSet*, const String&, const Variant&, bool& reopened)>;
+    TEvent<void(TcxDBDataModeController*, TDataSet*, const String&, const Variant&, bool& reopened)>;
 using TcxDBDataModeControllerDetailIsCurrentQueryEvent =
-    std::function<bool(TcxDBDataModeController*, TDataSet*, const String&, const Variant&)>;
+    TEvent<bool(TcxDBDataModeController*, TDataSet*, const String&, const Variant&)>;
 
 class TcxDBDataModeController : public TPersistent {
   // A class descriptor of its own, so that form descriptions reach its settings.
@@ -442,9 +442,9 @@ class TcxDBDataFilterCriteriaItem : public TcxDataFilterCriteriaItem {
 };
 
 class TcxDBDataFilterCriteria;
-using TcxDBDataFilterBeforeChangeEvent = std::function<void(TcxDBDataFilterCriteria*, TDataSet*, const String& filterText)>;
+using TcxDBDataFilterBeforeChangeEvent = TEvent<void(TcxDBDataFilterCriteria*, TDataSet*, const String& filterText)>;
 using TcxDBDataFilterFormatFilterTextValueEvent =
-    std::function<void(TcxDBDataFilterCriteria*, const Variant& value, String& displayValue)>;
+    TEvent<void(TcxDBDataFilterCriteria*, const Variant& value, String& displayValue)>;
 
 class TcxDBDataFilterCriteria : public TcxDataFilterCriteria {
   KORVAN_CLASS(TcxDBDataFilterCriteria, TcxDataFilterCriteria)
@@ -567,7 +567,7 @@ class TcxDBDataController;
 // Whether a master record has detail records: (controller, record index, relation index, the
 // master key field names and values, var answer).
 using TcxDBDataDetailHasChildrenEvent =
-    std::function<void(TcxDBDataController* sender, int recordIndex, int relationIndex, const String& masterDetailKeyFieldNames,
+    TEvent<void(TcxDBDataController* sender, int recordIndex, int relationIndex, const String& masterDetailKeyFieldNames,
                        const Variant& masterDetailKeyValues, bool& hasChildren)>;
 
 class TcxDBDataController : public TcxCustomDataController {

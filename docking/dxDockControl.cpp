@@ -106,6 +106,12 @@ void TdxCustomDockControl::BeforeDestruction() {
   DetachFromLayout();
 }
 
+void TdxCustomDockControl::Withdraw() {
+  if (!CanDestroy()) throw Exception(sdxInvalidFloatingDeleting);
+  TCustomControl::Withdraw();
+  DetachFromLayout();
+}
+
 bool TdxCustomDockControl::IsDestroying() const {
   return ComponentState().Contains(csDestroying) || destroying_ ||
          (Application && Application->ComponentState().Contains(csDestroying));
@@ -963,6 +969,11 @@ bool TdxLayoutDockSite::CanDestroy() {
 void TdxLayoutDockSite::BeforeDestruction() {
   if (!CanDestroy()) throw Exception(sdxInvalidLayoutSiteDeleting);
   TdxCustomDockSite::BeforeDestruction();
+}
+
+void TdxLayoutDockSite::Withdraw() {
+  if (!CanDestroy()) throw Exception(sdxInvalidLayoutSiteDeleting);
+  TdxCustomDockSite::Withdraw();
 }
 
 void TdxLayoutDockSite::SetParent(TWinControl* parent) {

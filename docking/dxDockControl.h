@@ -90,35 +90,35 @@ struct TdxDockPosition {
   TdxCustomDockControl* SiblingBefore = nullptr;
 };
 
-using TdxDockControlNotifyEvent = std::function<void(TdxCustomDockControl* Sender)>;
+using TdxDockControlNotifyEvent = TEvent<void(TdxCustomDockControl* Sender)>;
 // Asked before docking resizes a control to the new size (the control's own bounds changes
 // do not ask it).
 using TdxCanResizeEvent =
-    std::function<void(TdxCustomDockControl* Sender, Integer NewWidth, Integer NewHeight, bool& Resize)>;
-using TdxDockControlCloseQueryEvent = std::function<void(TdxCustomDockControl* Sender, bool& CanClose)>;
-using TdxActivateEvent = std::function<void(TdxCustomDockControl* Sender, bool Active)>;
-using TdxDockEvent = std::function<void(TdxCustomDockControl* Sender, TdxCustomDockControl* Site,
+    TEvent<void(TdxCustomDockControl* Sender, Integer NewWidth, Integer NewHeight, bool& Resize)>;
+using TdxDockControlCloseQueryEvent = TEvent<void(TdxCustomDockControl* Sender, bool& CanClose)>;
+using TdxActivateEvent = TEvent<void(TdxCustomDockControl* Sender, bool Active)>;
+using TdxDockEvent = TEvent<void(TdxCustomDockControl* Sender, TdxCustomDockControl* Site,
                                         TdxDockingType ADockType, Integer AIndex)>;
-using TdxUnDockEvent = std::function<void(TdxCustomDockControl* Sender, TdxCustomDockControl* Site)>;
-using TdxCreateLayoutSiteEvent = std::function<void(TdxCustomDockControl* Sender, TdxCustomDockControl* ASite)>;
-using TdxDockPositionEvent = std::function<void(TdxCustomDockControl* Sender, TdxDockPosition& APosition)>;
-using TdxStartDockingEvent = std::function<void(TdxCustomDockControl* Sender, Integer X, Integer Y)>;
-using TdxEndDockingEvent = std::function<void(TdxCustomDockControl* Sender, TdxZone* Zone, Integer X, Integer Y)>;
+using TdxUnDockEvent = TEvent<void(TdxCustomDockControl* Sender, TdxCustomDockControl* Site)>;
+using TdxCreateLayoutSiteEvent = TEvent<void(TdxCustomDockControl* Sender, TdxCustomDockControl* ASite)>;
+using TdxDockPositionEvent = TEvent<void(TdxCustomDockControl* Sender, TdxDockPosition& APosition)>;
+using TdxStartDockingEvent = TEvent<void(TdxCustomDockControl* Sender, Integer X, Integer Y)>;
+using TdxEndDockingEvent = TEvent<void(TdxCustomDockControl* Sender, TdxZone* Zone, Integer X, Integer Y)>;
 using TdxDockingEvent =
-    std::function<void(TdxCustomDockControl* Sender, TdxZone* Zone, Integer X, Integer Y, bool& Accept)>;
-using TdxCanDockingEvent = std::function<void(TdxCustomDockControl* Sender, TdxCustomDockControl* Source,
+    TEvent<void(TdxCustomDockControl* Sender, TdxZone* Zone, Integer X, Integer Y, bool& Accept)>;
+using TdxCanDockingEvent = TEvent<void(TdxCustomDockControl* Sender, TdxCustomDockControl* Source,
                                               TdxZone* Zone, Integer X, Integer Y, bool& Accept)>;
-using TdxResizingEvent = std::function<void(TdxCustomDockControl* Sender, TdxZone* Zone, Integer X, Integer Y)>;
-using TdxCustomDrawSelectionEvent = std::function<void(TdxCustomDockControl* Sender, HDC DC, TdxZone* Zone,
+using TdxResizingEvent = TEvent<void(TdxCustomDockControl* Sender, TdxZone* Zone, Integer X, Integer Y)>;
+using TdxCustomDrawSelectionEvent = TEvent<void(TdxCustomDockControl* Sender, HDC DC, TdxZone* Zone,
                                                        TRect ARect, bool Erasing, bool& Handled)>;
 using TdxZoneList = std::vector<std::unique_ptr<TdxZone>>;
-using TdxUpdateZonesEvent = std::function<void(TdxCustomDockControl* Sender, TdxZoneList& AZones)>;
-using TdxSetFloatFormCaptionEvent = std::function<void(TdxCustomDockControl* Sender, TdxFloatForm* AFloatForm)>;
-using TdxMakeFloatingEvent = std::function<void(TdxCustomDockControl* Sender, Integer X, Integer Y)>;
+using TdxUpdateZonesEvent = TEvent<void(TdxCustomDockControl* Sender, TdxZoneList& AZones)>;
+using TdxSetFloatFormCaptionEvent = TEvent<void(TdxCustomDockControl* Sender, TdxFloatForm* AFloatForm)>;
+using TdxMakeFloatingEvent = TEvent<void(TdxCustomDockControl* Sender, Integer X, Integer Y)>;
 using TdxGetAutoHidePositionEvent =
-    std::function<void(TdxCustomDockControl* Sender, TdxAutoHidePosition& APosition)>;
-using TdxAutoHideControlEvent = std::function<void(TdxDockSite* Sender, TdxCustomDockControl* AControl)>;
-using TdxActiveChildChangeEvent = std::function<void(TdxContainerDockSite* Sender, TdxCustomDockControl* Child)>;
+    TEvent<void(TdxCustomDockControl* Sender, TdxAutoHidePosition& APosition)>;
+using TdxAutoHideControlEvent = TEvent<void(TdxDockSite* Sender, TdxCustomDockControl* AControl)>;
+using TdxActiveChildChangeEvent = TEvent<void(TdxContainerDockSite* Sender, TdxCustomDockControl* Child)>;
 enum TdxTabContainerTabsPosition { tctpTop, tctpBottom };
 
 // The painter of dock control frames (the standard view): colours, metrics and the drawing
@@ -262,6 +262,12 @@ class TdxCustomDockControl : public TCustomControl {
   explicit TdxCustomDockControl(TComponent* owner);
   ~TdxCustomDockControl() override;
   void BeforeDestruction() override;
+ protected:
+  // Freed while work is under way: refused as BeforeDestruction refuses; the control leaves
+  // its parent and its dock layout at once.
+  void Withdraw() override;
+
+ public:
 
   // Docking operations.
   void DockTo(TdxCustomDockControl* site, TdxDockingType type, Integer index);
@@ -647,6 +653,11 @@ class TdxLayoutDockSite : public TdxCustomDockSite {
  public:
   explicit TdxLayoutDockSite(TComponent* owner);
   void BeforeDestruction() override;
+ protected:
+  // Freed while work is under way: refused as BeforeDestruction refuses.
+  void Withdraw() override;
+
+ public:
   TdxCustomDockControl* SiblingDockControl() const;
   bool CanDockHost(TdxCustomDockControl* control, TdxDockingType type) override;
   bool CanDestroy() override;
@@ -1197,6 +1208,11 @@ class TdxFloatDockSite : public TdxCustomDockSite {
   explicit TdxFloatDockSite(TComponent* owner);
   ~TdxFloatDockSite() override;
   void BeforeDestruction() override;
+ protected:
+  // Freed while work is under way: refused as BeforeDestruction refuses.
+  void Withdraw() override;
+
+ public:
   void Loaded() override;
 
   TdxFloatForm* FloatFormOf() const { return floatForm_; }

@@ -94,6 +94,11 @@ void TdxFloatDockSite::BeforeDestruction() {
   TdxCustomDockSite::BeforeDestruction();
 }
 
+void TdxFloatDockSite::Withdraw() {
+  if (!CanDestroy()) throw Exception(sdxInvalidFloatSiteDeleting);
+  TdxCustomDockSite::Withdraw();
+}
+
 bool TdxFloatDockSite::CanDestroy() {
   TdxCustomDockControl* c = Child();
   return ChildCount() == 0 || (c && c->IsDestroying());

@@ -32,8 +32,8 @@ struct TcxCalcButton {
 // Engine status: starting a new number, typing a number, showing the error.
 enum TcxCalcStatus : Byte { csStart, csTyping, csError };
 
-using TcxCalcButtonPressEvent = std::function<void(TObject* sender, TcxCalcButtonKind& kind)>;
-using TcxCalcPopupHideEvent = std::function<void(TObject* sender, Byte reason)>;
+using TcxCalcButtonPressEvent = TEvent<void(TObject* sender, TcxCalcButtonKind& kind)>;
+using TcxCalcPopupHideEvent = TEvent<void(TObject* sender, Byte reason)>;
 
 // The text the calculator shows on an error.
 String CalcErrorText();

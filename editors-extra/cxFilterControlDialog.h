@@ -14,7 +14,7 @@
 
 namespace korvan {
 
-using TcxFilterControlDialogShowEvent = std::function<void(TObject* dialog)>;
+using TcxFilterControlDialogShowEvent = TEvent<void(TObject* dialog)>;
 
 // Shows the builder for the link's criteria with a filter control of `filterControlClass`
 // (a TcxCustomFilterControl class); `onApply` becomes the control's apply handler and `onShow` the

@@ -66,12 +66,12 @@ class TcxPopupMenuLayout : public TPersistent {
 };
 
 class TPicture;
-using TcxImageAssignPictureEvent = std::function<void(TObject* sender, TPicture* picture)>;
+using TcxImageAssignPictureEvent = TEvent<void(TObject* sender, TPicture* picture)>;
 // (item, record index, pasting from the clipboard, var graphic class)
 using TcxImageGraphicClassEvent =
-    std::function<void(TObject* item, Integer record_index, bool pasting, TGraphicClass& graphic_class)>;
+    TEvent<void(TObject* item, Integer record_index, bool pasting, TGraphicClass& graphic_class)>;
 using TcxImageEditGraphicClassEvent =
-    std::function<void(TObject* sender, bool pasting, TGraphicClass& graphic_class)>;
+    TEvent<void(TObject* sender, bool pasting, TGraphicClass& graphic_class)>;
 
 class TcxCustomImageProperties : public TcxCustomEditProperties {
   KORVAN_CLASS(TcxCustomImageProperties, TcxCustomEditProperties)

@@ -359,7 +359,7 @@ class TcxCustomLookupGrid : public TcxControl {
   KORVAN_CLASS(TcxCustomLookupGrid, TcxControl)
 
  public:
-  using TCloseRequestEvent = std::function<void(TObject* sender, bool accept)>;
+  using TCloseRequestEvent = TEvent<void(TObject* sender, bool accept)>;
   static constexpr Cardinal kAutoScrollInterval = 50;
 
   explicit TcxCustomLookupGrid(TComponent* owner);

@@ -9,7 +9,7 @@ namespace korvan {
 
 class TcxCustomMRUEditProperties;
 using TcxMRUEditDeleteLookupItemEvent =
-    std::function<void(TcxCustomMRUEditProperties* properties, Integer item_index)>;
+    TEvent<void(TcxCustomMRUEditProperties* properties, Integer item_index)>;
 
 class TcxCustomMRUEditProperties : public TcxCustomComboBoxProperties {
   KORVAN_CLASS(TcxCustomMRUEditProperties, TcxCustomComboBoxProperties)

@@ -65,7 +65,7 @@ class TcxSpinEditPropertiesValues : public TcxTextEditPropertiesValues {
   bool valueType_ = false;
 };
 
-using TcxSpinEditGetValueEvent = std::function<void(TObject* sender, const String& text, Variant& value,
+using TcxSpinEditGetValueEvent = TEvent<void(TObject* sender, const String& text, Variant& value,
                                                     String& error_text, bool& error)>;
 
 class TcxCustomSpinEdit;

@@ -82,7 +82,7 @@ class TcxCheckListBoxItems : public TOwnedCollection, public IcxCheckItemCaption
 };
 
 using TcxClickCheckEvent =
-    std::function<void(TObject* sender, Integer index, TcxCheckBoxState prev_state, TcxCheckBoxState new_state)>;
+    TEvent<void(TObject* sender, Integer index, TcxCheckBoxState prev_state, TcxCheckBoxState new_state)>;
 
 // The inner list: always owner-drawn; items with check states; the tracked, hot and pressed
 // checks of the mouse.
@@ -155,9 +155,9 @@ class TcxCustomInnerCheckListBox : public TcxInnerListBox {
 
 enum TcxCheckListBoxImageLayout { ilBeforeChecks, ilAfterChecks };
 using TcxCheckStatesToEditValueEvent =
-    std::function<void(TObject* sender, const TcxCheckStates& states, Variant& edit_value)>;
+    TEvent<void(TObject* sender, const TcxCheckStates& states, Variant& edit_value)>;
 using TcxEditValueToCheckStatesEvent =
-    std::function<void(TObject* sender, const Variant& edit_value, TcxCheckStates& states)>;
+    TEvent<void(TObject* sender, const Variant& edit_value, TcxCheckStates& states)>;
 
 // The binding of a check list box: with checks it stands for the EditValue, without for the
 // selected item's text.

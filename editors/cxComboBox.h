@@ -11,7 +11,7 @@ class TcxCustomComboBox;
 
 enum TcxEditDropDownListStyle { lsEditFixedList, lsEditList, lsFixedList };
 
-using TcxEditDrawItemEvent = std::function<void(TcxCustomComboBox* control, TcxCanvas* canvas, Integer index,
+using TcxEditDrawItemEvent = TEvent<void(TcxCustomComboBox* control, TcxCanvas* canvas, Integer index,
                                                 const TRect& rect, TOwnerDrawState state)>;
 
 class TcxCustomComboBoxProperties : public TcxCustomDropDownEditProperties {

@@ -23,7 +23,7 @@ constexpr Byte crClosedOtherwise = 0, crTab = 1, crDropDownKey = 2, crCancel = 3
 
 class TcxCustomEditPopupWindowViewInfo;
 using TcxEditPopupCustomDrawBorderEvent =
-    std::function<void(TcxCustomEditPopupWindowViewInfo* view_info, TcxCanvas* canvas, Integer& border_width,
+    TEvent<void(TcxCustomEditPopupWindowViewInfo* view_info, TcxCanvas* canvas, Integer& border_width,
                        bool& handled, TRect& r)>;
 
 class TcxCustomEditPopupWindowViewInfo : public TcxContainerViewInfo {

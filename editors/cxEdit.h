@@ -367,10 +367,10 @@ constexpr Word esoAlwaysHotTrack = 0x001, esoAutoHeight = 0x002, esoEditing = 0x
 constexpr Byte dfoSupports = 1, dfoNoCurrencyValue = 2;
 
 class TcxCustomEditProperties;
-using TcxEditButtonClickEvent = std::function<void(TObject* sender, Integer button_index)>;
-using TcxEditValidateEvent = std::function<void(TObject* sender, Variant& display_value,
+using TcxEditButtonClickEvent = TEvent<void(TObject* sender, Integer button_index)>;
+using TcxEditValidateEvent = TEvent<void(TObject* sender, Variant& display_value,
                                                 String& error_text, bool& error)>;
-using TcxEditClosePopupEvent = std::function<void(TObject* sender, Integer reason)>;
+using TcxEditClosePopupEvent = TEvent<void(TObject* sender, Integer reason)>;
 
 // What validation needs of an editor (the editor control implements it).
 class IcxEditValidator {
@@ -597,17 +597,17 @@ Integer ButtonContentVerticalOffset(TcxCanvas* canvas, TcxEditButtonStyle style,
 void PaintEditViewBackground(TcxCanvas* canvas, TcxCustomEditViewInfo* view_info, bool fill_client,
                              Integer content_mode);
 
-using TcxEditDrawBackgroundEvent = std::function<void(TObject* sender, TcxCanvas* canvas, bool& handled)>;
+using TcxEditDrawBackgroundEvent = TEvent<void(TObject* sender, TcxCanvas* canvas, bool& handled)>;
 using TcxEditDrawButtonEvent =
-    std::function<void(TObject* sender, TcxCanvas* canvas, Integer index, bool& handled)>;
-using TcxEditDrawButtonBackgroundEvent = std::function<void(
+    TEvent<void(TObject* sender, TcxCanvas* canvas, Integer index, bool& handled)>;
+using TcxEditDrawButtonBackgroundEvent = TEvent<void(
     TObject* sender, TcxCanvas* canvas, const TRect& r, Integer index, bool& handled)>;
 using TcxEditDrawButtonBorderEvent =
-    std::function<void(TObject* sender, TcxCanvas* canvas, Integer index, const TRect& bounds,
+    TEvent<void(TObject* sender, TcxCanvas* canvas, Integer index, const TRect& bounds,
                        TRect& content, bool& handled)>;
 using TcxEditGetButtonStateEvent =
-    std::function<void(TObject* sender, Integer index, TcxEditButtonState& state)>;
-using TcxEditPaintEvent = std::function<void(TObject* sender, TcxCanvas* canvas)>;
+    TEvent<void(TObject* sender, Integer index, TcxEditButtonState& state)>;
+using TcxEditPaintEvent = TEvent<void(TObject* sender, TcxCanvas* canvas)>;
 
 class TcxCustomEditViewInfo : public TcxContainerViewInfo {
   KORVAN_CLASS(TcxCustomEditViewInfo, TcxContainerViewInfo)
@@ -716,8 +716,8 @@ struct TcxEditContentMetrics {
 };
 
 using TcxEditGetDefaultButtonWidthEvent =
-    std::function<void(TObject* sender, Integer index, Integer& width)>;
-using TcxEditGetDisplayTextEvent = std::function<void(TObject* sender, String& text)>;
+    TEvent<void(TObject* sender, Integer index, Integer& width)>;
+using TcxEditGetDisplayTextEvent = TEvent<void(TObject* sender, String& text)>;
 
 class TcxCustomEditViewData : public TPersistent {
   KORVAN_CLASS(TcxCustomEditViewData, TPersistent)
@@ -1013,8 +1013,8 @@ class TcxEditChangeEventsCatcher : public TObject {
 KORVAN_EXCEPTION(EcxEditError, Exception);
 KORVAN_EXCEPTION(EcxEditValidationError, EcxEditError);
 
-using TcxEditEditingEvent = std::function<void(TObject* sender, bool& can_edit)>;
-using TcxEditTrailingKeyEvent = std::function<void(TObject* sender, Word& key, TShiftState shift)>;
+using TcxEditEditingEvent = TEvent<void(TObject* sender, bool& can_edit)>;
+using TcxEditTrailingKeyEvent = TEvent<void(TObject* sender, Word& key, TShiftState shift)>;
 
 // The base of every editor control. It works through a properties object, its own or a
 // repository item's, holds its value as a variant, validates its display text into that value,

@@ -47,8 +47,8 @@ class TcxInnerListBox : public TcxCustomInnerListBox {
 };
 
 using TcxListBoxDrawItemEvent =
-    std::function<void(TcxListBox* control, TcxCanvas* canvas, Integer index, const TRect& rect, TOwnerDrawState state)>;
-using TcxListBoxMeasureItemEvent = std::function<void(TcxListBox* control, Integer index, Integer& height)>;
+    TEvent<void(TcxListBox* control, TcxCanvas* canvas, Integer index, const TRect& rect, TOwnerDrawState state)>;
+using TcxListBoxMeasureItemEvent = TEvent<void(TcxListBox* control, Integer index, Integer& height)>;
 
 class TcxListBox : public TcxContainer {
   KORVAN_CLASS(TcxListBox, TcxContainer)

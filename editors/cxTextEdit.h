@@ -17,7 +17,7 @@ enum TcxEditEchoMode { eemNormal, eemPassword };
 enum TcxTextEditingStyle { tesFreeText, tesListOrText, tesListOnly, tesNoTyping };
 enum TcxTextEditViewStyle { vsNormal, vsHideCursor, vsButtonsOnly, vsButtonsAutoWidth };
 
-using TcxNewLookupDisplayTextEvent = std::function<void(TObject* sender, const String& text)>;
+using TcxNewLookupDisplayTextEvent = TEvent<void(TObject* sender, const String& text)>;
 
 class TcxTextEditPropertiesValues : public TcxCustomEditPropertiesValues {
   KORVAN_CLASS(TcxTextEditPropertiesValues, TcxCustomEditPropertiesValues)

@@ -143,9 +143,9 @@ class TcxButtonGlyph : public TObject {
 
 // ---- button ----------------------------------------------------------------------------------
 
-using TcxButtonDropDownMenuPopupEvent = std::function<void(TObject* sender, TPopupMenu*& menu, bool& handled)>;
+using TcxButtonDropDownMenuPopupEvent = TEvent<void(TObject* sender, TPopupMenu*& menu, bool& handled)>;
 using TcxButtonGetDrawParamsEvent =
-    std::function<void(TcxCustomButton* sender, TcxButtonState state, TColor& color, TFont* font)>;
+    TEvent<void(TcxCustomButton* sender, TcxButtonState state, TColor& color, TFont* font)>;
 
 class TcxCustomButton : public TButton, public IcxLookAndFeelContainer, public IcxMouseTrackingCaller {
   KORVAN_CLASS(TcxCustomButton, TButton)

@@ -24,6 +24,11 @@ void TcxComponent::BeforeDestruction() {
   TComponent::BeforeDestruction();
 }
 
+void TcxComponent::Withdraw() {
+  TComponent::Withdraw();
+  ClearObjectLinksTo(this);
+}
+
 void TcxComponent::AfterLoad() {
   TComponent::Loaded();
   RefreshFakeLinks();

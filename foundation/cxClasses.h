@@ -42,6 +42,12 @@ class TcxComponent : public TComponent {
   ~TcxComponent() override;
   void BeforeDestruction() override;
 
+ protected:
+  // Freed while work is under way: its object links read nil at once.
+  void Withdraw() override;
+
+ public:
+
   TComponent* FakeComponentLink1() const { return fakeLinks_[0]; }
   TComponent* FakeComponentLink2() const { return fakeLinks_[1]; }
   TComponent* FakeComponentLink3() const { return fakeLinks_[2]; }

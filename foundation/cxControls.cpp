@@ -63,6 +63,11 @@ void TcxControl::BeforeDestruction() {
   TCustomControl::BeforeDestruction();
 }
 
+void TcxControl::Withdraw() {
+  TCustomControl::Withdraw();
+  ClearObjectLinksTo(this);
+}
+
 bool TcxControl::IsBeingDestroyed() const { return ComponentState().Contains(csDestroying); }
 
 void TcxControl::EnterDestroyingState() {

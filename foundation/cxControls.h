@@ -379,6 +379,12 @@ class TcxControl : public TCustomControl, public IcxLookAndFeelContainer {
   ~TcxControl() override;
   void BeforeDestruction() override;
 
+ protected:
+  // Freed while work is under way: its object links read nil at once.
+  void Withdraw() override;
+
+ public:
+
   // IcxLookAndFeelContainer
   TcxLookAndFeel* GetLookAndFeel() override { return LookAndFeelObject(); }
 

@@ -39,7 +39,7 @@ using TcxHeaderArrows = TSet<TcxHeaderArrow, 2>;
 enum TcxScrollBarPart { sbpNone, sbpLineUp, sbpLineDown, sbpThumb, sbpPageUp, sbpPageDown };
 
 // Supplied by the owner of a cell: true when it painted the background itself.
-using TcxDrawBackgroundEvent = std::function<bool(TcxCanvas* canvas, const TRect& bounds)>;
+using TcxDrawBackgroundEvent = TEvent<bool(TcxCanvas* canvas, const TRect& bounds)>;
 
 // 0 lfFlat, 2 lfUltraFlat, 4 lfOffice11, every other style lfStandard.
 TcxLookAndFeelKind LookAndFeelKindOfStyle(Integer style);

@@ -200,10 +200,10 @@ class TcxGridTopDetailsSiteViewInfo : public TcxCustomGridDetailsSiteViewInfo {
 
 // ---- the grid ---------------------------------------------------------------------------------
 
-using TcxGridActiveTabChangedEvent = std::function<void(TcxCustomGrid* sender, TcxGridLevel* level)>;
+using TcxGridActiveTabChangedEvent = TEvent<void(TcxCustomGrid* sender, TcxGridLevel* level)>;
 using TcxGridFocusedViewChangedEvent =
-    std::function<void(TcxCustomGrid* sender, TcxCustomGridView* prevFocusedView, TcxCustomGridView* focusedView)>;
-using TcxGridLayoutChangedEvent = std::function<void(TcxCustomGrid* sender, TcxCustomGridView* gridView)>;
+    TEvent<void(TcxCustomGrid* sender, TcxCustomGridView* prevFocusedView, TcxCustomGridView* focusedView)>;
+using TcxGridLayoutChangedEvent = TEvent<void(TcxCustomGrid* sender, TcxCustomGridView* gridView)>;
 
 class TcxCustomGrid : public TcxControl, public IcxNavigator {
   KORVAN_CLASS(TcxCustomGrid, TcxControl)

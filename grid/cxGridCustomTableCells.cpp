@@ -372,11 +372,14 @@ bool TcxGridTableDataCellViewInfo::MouseUp(TcxCustomGridHitTest* hitTest, TMouse
   controller->PressedDataCell = nullptr;
   bool showOnUp = controller->ShowEditOnMouseUp;
   controller->ShowEditOnMouseUp = false;
-  TcxGridViewWatch watch(view);
+  // What the click handler changes (it may delete the clicked record or close the data) is
+  // laid out when the click is done with the cell.
+  view->BeginUpdate();
+  Finally layout{[view] { view->EndUpdate(); }};
   if (view->OnCellClick) {
     bool handled = false;
     view->OnCellClick(view, this, button, shift, handled);
-    if (handled || !watch.Alive()) return true;
+    if (handled || view->IsFreed() || GridRecord() == nullptr || !IsFocusedCell()) return true;
   }
   if (button != mbLeft || shift.Contains(ssShift) || shift.Contains(ssCtrl) || !IsFocusedCell()) return result;
   if (IsEditing()) return true;

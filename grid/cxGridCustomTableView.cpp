@@ -143,13 +143,7 @@ TcxEditRepositoryItem* TcxGridItemDataBinding::GetDefaultRepositoryItem() {
 
 TcxCustomGridTableItem::TcxCustomGridTableItem(TComponent* owner) : TcxComponent(owner) {}
 
-bool TcxCustomGridTableItem::DefersFree() {
-  if (freeing_) return true;
-  return gridView_ && !ComponentState().Contains(csDestroying) && gridView_->DeferFree(this);
-}
-
 void TcxCustomGridTableItem::BeforeDestruction() {
-  freeing_ = true;
   TcxComponent::BeforeDestruction();
   LeavingView();
   if (gridView_) gridView_->RemoveItem(this);

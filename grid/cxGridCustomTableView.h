@@ -198,7 +198,7 @@ class TcxCustomGridTableItemOptions : public TcxCustomGridTableItemCustomOptions
 
 // The style asked for a cell: (view, record, item) -> style.
 using TcxGridGetCellStyleEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
                        TcxStyle*& style)>;
 
 // Styles of an item; their defaults are the view's.
@@ -225,24 +225,24 @@ class TcxCustomGridTableItemStyles : public TcxCustomGridStyles {
 
 // ---- items --------------------------------------------------------------------------------
 
-using TcxGridGetDataTextEvent = std::function<void(TcxCustomGridTableItem* sender, Integer recordIndex, String& text)>;
+using TcxGridGetDataTextEvent = TEvent<void(TcxCustomGridTableItem* sender, Integer recordIndex, String& text)>;
 // The editor properties of a record's cell: a handler may hand other properties.
-using TcxGridGetPropertiesEvent = std::function<void(TcxCustomGridTableItem* sender, TcxCustomGridRecord* record,
+using TcxGridGetPropertiesEvent = TEvent<void(TcxCustomGridTableItem* sender, TcxCustomGridRecord* record,
                                                      TcxCustomEditProperties*& properties)>;
 using TcxGridTableDataCellCustomDrawEvent =
-    std::function<void(TcxCustomGridTableItem* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo, bool& done)>;
-using TcxGridTableItemGetStoredPropertiesEvent = std::function<void(TcxCustomGridTableItem* sender, TStrings* properties)>;
+    TEvent<void(TcxCustomGridTableItem* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo, bool& done)>;
+using TcxGridTableItemGetStoredPropertiesEvent = TEvent<void(TcxCustomGridTableItem* sender, TStrings* properties)>;
 using TcxGridTableItemGetStoredPropertyValueEvent =
-    std::function<void(TcxCustomGridTableItem* sender, const String& name, Variant& value)>;
+    TEvent<void(TcxCustomGridTableItem* sender, const String& name, Variant& value)>;
 using TcxGridTableItemSetStoredPropertyValueEvent =
-    std::function<void(TcxCustomGridTableItem* sender, const String& name, const Variant& value)>;
+    TEvent<void(TcxCustomGridTableItem* sender, const String& name, const Variant& value)>;
 using TcxGridGetFilterDisplayTextEvent =
-    std::function<void(TcxCustomGridTableItem* sender, const Variant& value, String& displayText)>;
-using TcxGridGetFilterValuesEvent = std::function<void(TcxCustomGridTableItem* sender, TcxDataFilterValueList* valueList)>;
+    TEvent<void(TcxCustomGridTableItem* sender, const Variant& value, String& displayText)>;
+using TcxGridGetFilterValuesEvent = TEvent<void(TcxCustomGridTableItem* sender, TcxDataFilterValueList* valueList)>;
 using TcxGridUserFilteringEvent =
-    std::function<void(TcxCustomGridTableItem* sender, const Variant& value, const String& displayText)>;
+    TEvent<void(TcxCustomGridTableItem* sender, const Variant& value, const String& displayText)>;
 using TcxGridGetDisplayTextEvent =
-    std::function<void(TcxCustomGridTableItem* sender, TcxCustomGridRecord* record, String& text)>;
+    TEvent<void(TcxCustomGridTableItem* sender, TcxCustomGridRecord* record, String& text)>;
 
 class TcxCustomGridTableItem : public TcxComponent {
   KORVAN_CLASS(TcxCustomGridTableItem, TcxComponent)
@@ -251,9 +251,6 @@ class TcxCustomGridTableItem : public TcxComponent {
   using CreateArgType = TComponent*;
   explicit TcxCustomGridTableItem(TComponent* owner);
   ~TcxCustomGridTableItem() override;
-  // Put off while the view is in use (a handler may free the item the view is laying out or
-  // painting): see TcxCustomGridView::InUse. A free asked for while one runs does nothing.
-  bool DefersFree() override;
   // The item leaves its view here, while it is whole: what the view does meanwhile (moving the
   // focus, refreshing the cells of the focused record) may ask it as what it is.
   void BeforeDestruction() override;
@@ -467,7 +464,6 @@ class TcxCustomGridTableItem : public TcxComponent {
   Integer index_ = -1;
   TSharedString caption_;
   bool isCaptionAssigned_ = false;
-  bool freeing_ = false;  // Free() runs: a handler called meanwhile that frees the item again does nothing
   bool visible_ = false;
   Integer minWidth_ = 20;
   Integer width_ = 0;
@@ -723,35 +719,35 @@ class TcxGridCellPos : public TObject {
 };
 
 // Events of table views.
-using TcxGridCustomTableViewEvent = std::function<void(TcxCustomGridTableView* sender)>;
-using TcxGridCustomTableItemEvent = std::function<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item)>;
+using TcxGridCustomTableViewEvent = TEvent<void(TcxCustomGridTableView* sender)>;
+using TcxGridCustomTableItemEvent = TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item)>;
 using TcxGridAllowRecordOperationEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, bool& allow)>;
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, bool& allow)>;
 using TcxGridGetCellHeightEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, TcxCustomGridTableItem* item,
                        TcxCustomGridCellViewInfo* cellViewInfo, Integer& height)>;
-using TcxGridCellClickEvent = std::function<void(TcxCustomGridTableView* sender, TcxCustomGridCellViewInfo* cellViewInfo,
+using TcxGridCellClickEvent = TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridCellViewInfo* cellViewInfo,
                                                  TMouseButton button, TShiftState shift, bool& handled)>;
 using TcxGridTableCustomDrawCellEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo, bool& done)>;
+    TEvent<void(TcxCustomGridTableView* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo, bool& done)>;
 using TcxGridPartCustomDrawBackgroundEvent = TcxGridTableCustomDrawCellEvent;
-using TcxGridFocusedItemChangedEvent = std::function<void(
+using TcxGridFocusedItemChangedEvent = TEvent<void(
     TcxCustomGridTableView* sender, TcxCustomGridTableItem* prevFocusedItem, TcxCustomGridTableItem* focusedItem)>;
 using TcxGridFocusedRecordChangedEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* prevFocusedRecord,
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* prevFocusedRecord,
                        TcxCustomGridRecord* focusedRecord, bool newItemRecordFocusingChanged)>;
 using TcxGridEditingEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item, bool& allow)>;
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item, bool& allow)>;
 using TcxGridInitEditEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item, TcxCustomEdit* edit)>;
-using TcxGridEditKeyEvent = std::function<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item,
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item, TcxCustomEdit* edit)>;
+using TcxGridEditKeyEvent = TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item,
                                                TcxCustomEdit* edit, Word& key, TShiftState shift)>;
-using TcxGridEditKeyPressEvent = std::function<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item,
+using TcxGridEditKeyPressEvent = TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item,
                                                     TcxCustomEdit* edit, char32_t& key)>;
 using TcxGridFilterDialogShowEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item, bool& done)>;
-using TcxGridFilterCustomizationEvent = std::function<void(TcxCustomGridTableView* sender, bool& done)>;
-using TcxGridGetDragDropTextEvent = std::function<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record,
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridTableItem* item, bool& done)>;
+using TcxGridFilterCustomizationEvent = TEvent<void(TcxCustomGridTableView* sender, bool& done)>;
+using TcxGridGetDragDropTextEvent = TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record,
                                                        TcxCustomGridTableItem* item, String& text)>;
 
 class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
@@ -948,7 +944,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   virtual bool DoFilterCustomization();
   TcxGridFilterDialogShowEvent OnFilterDialogShow;
   TcxGridFilterCustomizationEvent OnFilterCustomization;
-  std::function<void(TObject* dialog)> OnFilterControlDialogShow;
+  TEvent<void(TObject* dialog)> OnFilterControlDialogShow;
 
  protected:
   void CreateHandlers() override;

@@ -219,6 +219,20 @@ void TcxCustomGridView::AddOptions(TcxCustomGridOptions* options) { options_.pus
 void TcxCustomGridView::BeforeDestruction() {
   TcxControlChildComponent::BeforeDestruction();
   Teardown();
+  if (OwnerControl()) BindControl(nullptr);
+}
+
+void TcxCustomGridView::Withdraw() {
+  TcxControlChildComponent::Withdraw();
+  if (TcxCustomGrid* grid = Control()) grid->ViewRemoved(this);
+  if (level_) level_->SetGridView(nullptr);
+  if (patternGridView_) patternGridView_->RemoveClone(this);
+  patternGridView_ = nullptr;
+  for (TcxCustomGridView* clone : clones_) clone->patternGridView_ = nullptr;
+  clones_.clear();
+  std::vector<TcxGridListenerLink*> links;
+  links.swap(listenerLinks_);
+  for (TcxGridListenerLink* link : links) link->Clear();
 }
 
 TcxCustomGridView* TcxCustomGridView::CreateForGrid(TClass cls, TcxControl* control) {
@@ -626,29 +640,13 @@ void TcxCustomGridView::CancelUpdate() {
   if (lockCount_ > 0 && --lockCount_ == 0) synchronizationNeeded_ = false;
 }
 
-bool TcxCustomGridView::DeferFree(TObject* object) {
-  if (inUse_ == 0 || IsDestroying()) return false;
-  for (const TWeakRef<TObject>& deferred : deferredFrees_)
-    if (deferred.Get() == object) return true;
-  deferredFrees_.emplace_back(object);
-  return true;
-}
-
-TcxGridViewInUse::TcxGridViewInUse(TcxCustomGridView* view) : view_(view), pending_(std::uncaught_exceptions()) {
+TcxGridViewInUse::TcxGridViewInUse(TcxCustomGridView* view) : use_(view, TInUse::kWithContents), view_(view) {
   if (view) ++view->inUse_;
 }
 
-TcxGridViewInUse::~TcxGridViewInUse() noexcept(false) {
-  TcxCustomGridView* view = view_.Get();
-  if (!view || --view->inUse_ > 0 || view->deferredFrees_.empty()) return;
-  // What a free sets off may free the view or put more off: the list is taken first.
-  std::vector<TWeakRef<TObject>> frees;
-  frees.swap(view->deferredFrees_);
-  auto free = [&frees] {
-    for (const TWeakRef<TObject>& deferred : frees)
-      if (TObject* object = deferred.Get()) object->Free();
-  };
-  RunEndStep(free, pending_);
+// The view, freed meanwhile or not, is whole until the hold ends.
+TcxGridViewInUse::~TcxGridViewInUse() {
+  if (view_) --view_->inUse_;
 }
 
 void TcxCustomGridView::HoldChanges(const std::function<void()>& paint) {

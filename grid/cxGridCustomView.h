@@ -879,12 +879,12 @@ TcxDataControllerClass DataControllerClassOf() {
   return [](TComponent* owner) -> TcxCustomDataController* { return new T(owner); };
 }
 
-using TcxGridInitStoredObjectEvent = std::function<void(TcxCustomGridView* sender, TObject* object)>;
-using TcxGridGetStoredPropertiesEvent = std::function<void(TcxCustomGridView* sender, TStrings* properties)>;
+using TcxGridInitStoredObjectEvent = TEvent<void(TcxCustomGridView* sender, TObject* object)>;
+using TcxGridGetStoredPropertiesEvent = TEvent<void(TcxCustomGridView* sender, TStrings* properties)>;
 using TcxGridGetStoredPropertyValueEvent =
-    std::function<void(TcxCustomGridView* sender, const String& name, Variant& value)>;
+    TEvent<void(TcxCustomGridView* sender, const String& name, Variant& value)>;
 using TcxGridSetStoredPropertyValueEvent =
-    std::function<void(TcxCustomGridView* sender, const String& name, const Variant& value)>;
+    TEvent<void(TcxCustomGridView* sender, const String& name, const Variant& value)>;
 
 class TcxCustomGridView : public TcxControlChildComponent {
   KORVAN_CLASS(TcxCustomGridView, TcxControlChildComponent)
@@ -892,6 +892,7 @@ class TcxCustomGridView : public TcxControlChildComponent {
  public:
   explicit TcxCustomGridView(TComponent* owner);
   ~TcxCustomGridView() override;
+  // Takes the view apart and takes it out of its grid.
   void BeforeDestruction() override;
   // The view for a control, owned by the control's owner and transient (never streamed).
   static TcxCustomGridView* CreateForGrid(TClass cls, TcxControl* control);
@@ -999,6 +1000,14 @@ class TcxCustomGridView : public TcxControlChildComponent {
   virtual void SizeChanged(bool updateGridViewOnly, bool keepMaster);
 
   void BindControl(TcxControl* control) override;
+
+ protected:
+  // Freed while work is under way: the grid, the level, the pattern view, the clones and the
+  // listeners let go of the view now; the view keeps its companions (and its grid, which it
+  // leaves in BeforeDestruction) for the code under way.
+  void Withdraw() override;
+
+ public:
   TComponent* GetParentComponent() const override;
   bool HasParent() const override;
   void SetParentComponent(TComponent* value) override;
@@ -1023,14 +1032,10 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // records made anew during it would free those being laid out. (Grid changes asked for during
   // a layout are dropped: the layout under way shows the state it ends with.)
   void HoldDataChanges(const std::function<void()>& calculate);
-  // The view in use (TcxGridViewInUse): while it lays out, paints, handles a message of its site
-  // or of its in-place editor, or runs a change of the grid's queue, every handler it calls may
-  // free any of its items (its own item too). Such a Free() is put off (the item stays whole)
-  // and taken when the outermost use is over, so nothing under way meets a freed item.
+  // The view in use (TcxGridViewInUse): it lays out, paints, handles a message of its site or
+  // of its in-place editor, or runs a change of the grid's queue. What a handler frees
+  // meanwhile stays whole until that is over (TFreeHold).
   bool InUse() const { return inUse_ > 0; }
-  // Puts off the free of `object`, one of the view's items, while the view is in use; false
-  // when it is not (the caller frees it now).
-  bool DeferFree(TObject* object);
   void Changed(Integer kind);
   bool AddChange(TcxCustomGridChange* change);
   bool QueueLayoutChange(bool forView = true);
@@ -1115,24 +1120,25 @@ class TcxCustomGridView : public TcxControlChildComponent {
   Integer lockCount_ = 0;
   friend class TcxGridViewInUse;
   Integer inUse_ = 0;
-  std::vector<TWeakRef<TObject>> deferredFrees_;
   bool synchronization_ = true;
   bool synchronizationNeeded_ = false, synchronizationAssignNeeded_ = false;
   bool assigningPattern_ = false, synchronizing_ = false;
 };
 
-// A use of the view (see TcxCustomGridView::InUse) for the scope: items freed meanwhile are freed
-// when the outermost use of their view ends. The view itself may go meanwhile.
+// A use of the view (see TcxCustomGridView::InUse) for the scope, which is work under way: the
+// view, what encloses it and what it encloses (items, records, cells), freed meanwhile, stay
+// whole until the program is back in its message loop.
 class TcxGridViewInUse {
  public:
   explicit TcxGridViewInUse(TcxCustomGridView* view);
-  ~TcxGridViewInUse() noexcept(false);
+  ~TcxGridViewInUse();
   TcxGridViewInUse(const TcxGridViewInUse&) = delete;
   TcxGridViewInUse& operator=(const TcxGridViewInUse&) = delete;
 
  private:
-  TWeakRef<TcxCustomGridView> view_;
-  int pending_;
+  TFreeHold hold_;
+  TInUse use_;
+  TcxCustomGridView* view_;
 };
 
 // The registered view classes, sorted by description; descriptions that begin with "DB" come

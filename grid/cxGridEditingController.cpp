@@ -91,7 +91,7 @@ void TcxGridEditingController::SetEditingItem(TcxCustomGridTableItem* item) {
     bool allow = true;
     TcxCustomGridTableView* view = GridView();
     if (view->OnEditing) view->OnEditing(view, item, allow);
-    if (!allow) return;
+    if (!allow || view->IsFreed()) return;
     item->SetFocused(true);
     if (controller_->FocusedItem() != item) return;
   }

@@ -15,11 +15,11 @@ class TcxGridLevel;
 enum TcxGridDetailTabsPosition { dtpNone, dtpLeft, dtpTop };
 
 using TcxGridLevelGetGridViewEvent =
-    std::function<void(TcxGridLevel* sender, TcxCustomGridRecord* masterRecord, TcxCustomGridView*& gridView)>;
+    TEvent<void(TcxGridLevel* sender, TcxCustomGridRecord* masterRecord, TcxCustomGridView*& gridView)>;
 using TcxGridLevelGetOwnTabStyleEvent =
-    std::function<void(TcxGridLevel* sender, TcxCustomGridRecord* masterRecord, TcxStyle*& style)>;
+    TEvent<void(TcxGridLevel* sender, TcxCustomGridRecord* masterRecord, TcxStyle*& style)>;
 using TcxGridLevelGetTabStyleEvent =
-    std::function<void(TcxGridLevel* sender, TcxGridLevel* tabLevel, TcxStyle*& style)>;
+    TEvent<void(TcxGridLevel* sender, TcxGridLevel* tabLevel, TcxStyle*& style)>;
 
 class TcxGridLevelOptions : public TPersistent {
   KORVAN_CLASS(TcxGridLevelOptions, TPersistent)

@@ -119,7 +119,7 @@ class TcxNavigatorButton : public TPersistent {
   TNotifyEvent onClick_;
 };
 
-using TcxNavigatorButtonClickEvent = std::function<void(TObject* sender, Integer buttonIndex, bool& done)>;
+using TcxNavigatorButtonClickEvent = TEvent<void(TObject* sender, Integer buttonIndex, bool& done)>;
 
 // The fifteen buttons of a navigator with their images and the delete-confirmation switch.
 class TcxCustomNavigatorButtons : public TPersistent {

@@ -28,16 +28,16 @@ class TcxGridBandedTableController;
 
 enum TcxGridBandFixedKind : Byte { fkNone, fkLeft, fkRight };
 
-using TcxGridBandEvent = std::function<void(TcxGridBandedTableView* sender, TcxGridBand* band)>;
-using TcxGridBandGetStoredPropertiesEvent = std::function<void(TcxGridBand* sender, TStrings* properties)>;
+using TcxGridBandEvent = TEvent<void(TcxGridBandedTableView* sender, TcxGridBand* band)>;
+using TcxGridBandGetStoredPropertiesEvent = TEvent<void(TcxGridBand* sender, TStrings* properties)>;
 using TcxGridBandGetStoredPropertyValueEvent =
-    std::function<void(TcxGridBand* sender, const String& name, Variant& value)>;
+    TEvent<void(TcxGridBand* sender, const String& name, Variant& value)>;
 using TcxGridBandSetStoredPropertyValueEvent =
-    std::function<void(TcxGridBand* sender, const String& name, const Variant& value)>;
+    TEvent<void(TcxGridBand* sender, const String& name, const Variant& value)>;
 using TcxGridBandGetHeaderStyle =
     std::function<void(TcxGridBandedTableView* sender, TcxGridBand* band, TcxStyle*& style)>;
 using TcxGridBandCustomDrawHeaderEvent =
-    std::function<void(TcxGridBandedTableView* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo,
+    TEvent<void(TcxGridBandedTableView* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo,
                        bool& done)>;
 
 // The entry of a derived list; an index outside it raises EListError.

@@ -225,8 +225,8 @@ class TcxGridCardViewOptionsCustomize : public TcxCustomGridTableOptionsCustomiz
 };
 
 using TcxGridGetRecordStyleEvent =
-    std::function<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, TcxStyle*& style)>;
-using TcxGridCardRowEvent = std::function<void(TcxGridCardView* sender, TcxGridCardViewRow* row)>;
+    TEvent<void(TcxCustomGridTableView* sender, TcxCustomGridRecord* record, TcxStyle*& style)>;
+using TcxGridCardRowEvent = TEvent<void(TcxGridCardView* sender, TcxGridCardViewRow* row)>;
 
 // The card view's data and selection options: the table options under the card view's own
 // types, which its published OptionsData and OptionsSelection carry.

@@ -120,14 +120,14 @@ class TcxGridChartDiagramValueData : public TObject {
 };
 
 using TcxGridChartSeriesGetValueStyleEvent =
-    std::function<void(TcxGridChartSeries* sender, Integer valueIndex, TcxStyle*& style)>;
-using TcxGridChartDiagramEvent = std::function<void(TcxGridChartView* sender, TcxGridChartDiagram* diagram)>;
+    TEvent<void(TcxGridChartSeries* sender, Integer valueIndex, TcxStyle*& style)>;
+using TcxGridChartDiagramEvent = TEvent<void(TcxGridChartView* sender, TcxGridChartDiagram* diagram)>;
 using TcxGridChartLegendCustomDrawEvent =
-    std::function<void(TcxGridChartView* sender, TcxCanvas* canvas, TcxGridChartLegendViewInfo* viewInfo, bool& done)>;
-using TcxGridChartLegendItemCustomDrawEvent = std::function<void(
+    TEvent<void(TcxGridChartView* sender, TcxCanvas* canvas, TcxGridChartLegendViewInfo* viewInfo, bool& done)>;
+using TcxGridChartLegendItemCustomDrawEvent = TEvent<void(
     TcxGridChartView* sender, TcxCanvas* canvas, TcxGridChartLegendItemViewInfo* viewInfo, bool& done)>;
 using TcxGridChartGetValueHintEvent =
-    std::function<void(TcxGridChartView* sender, TcxGridChartSeries* series, Integer valueIndex, String& hint)>;
+    TEvent<void(TcxGridChartView* sender, TcxGridChartSeries* series, Integer valueIndex, String& hint)>;
 
 class TcxGridChartSeriesStyles : public TcxCustomGridStyles {
   KORVAN_CLASS(TcxGridChartSeriesStyles, TcxCustomGridStyles)
@@ -148,7 +148,7 @@ class TcxGridChartSeriesStyles : public TcxCustomGridStyles {
 
 class TcxGridChartDiagramValueViewInfo;
 using TcxGridChartSeriesValueCustomDrawEvent =
-    std::function<void(TcxGridChartSeries*, TcxCanvas*, TcxGridChartDiagramValueViewInfo*, bool&)>;
+    TEvent<void(TcxGridChartSeries*, TcxCanvas*, TcxGridChartDiagramValueViewInfo*, bool&)>;
 
 class TcxGridChartSeries : public TcxComponent {
   KORVAN_CLASS(TcxGridChartSeries, TcxComponent)
@@ -328,11 +328,11 @@ class TcxGridChartColumnDiagramStyles : public TcxGridChartDiagramStyles {
 };
 
 using TcxGridChartDiagramLegendCustomDrawEvent =
-    std::function<void(TcxGridChartDiagram*, TcxCanvas*, TcxGridChartLegendViewInfo*, bool&)>;
+    TEvent<void(TcxGridChartDiagram*, TcxCanvas*, TcxGridChartLegendViewInfo*, bool&)>;
 using TcxGridChartDiagramLegendItemCustomDrawEvent =
-    std::function<void(TcxGridChartDiagram*, TcxCanvas*, TcxGridChartLegendItemViewInfo*, bool&)>;
+    TEvent<void(TcxGridChartDiagram*, TcxCanvas*, TcxGridChartLegendItemViewInfo*, bool&)>;
 using TcxGridChartDiagramValueCustomDrawEvent =
-    std::function<void(TcxGridChartDiagram*, TcxCanvas*, TcxGridChartDiagramValueViewInfo*, bool&)>;
+    TEvent<void(TcxGridChartDiagram*, TcxCanvas*, TcxGridChartDiagramValueViewInfo*, bool&)>;
 
 class TcxGridChartDiagram : public TPersistent {
   KORVAN_CLASS(TcxGridChartDiagram, TPersistent)
@@ -477,7 +477,7 @@ class TcxGridChartColumnDiagramValues : public TcxCustomGridChartDiagramOptions 
   bool varyColorsByCategory_ = false;
 };
 
-using TcxGridChartColumnDiagramPlotCustomDrawEvent = std::function<void(
+using TcxGridChartColumnDiagramPlotCustomDrawEvent = TEvent<void(
     TcxGridChartColumnDiagram*, TcxCanvas*, TcxGridChartColumnDiagramViewInfo*, const TRect&, bool&)>;
 
 class TcxGridChartColumnDiagram : public TcxGridChartDiagram {

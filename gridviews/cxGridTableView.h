@@ -25,20 +25,20 @@ enum TcxGridGroupFootersMode : Byte { gfInvisible, gfVisibleWhenExpanded, gfAlwa
 enum TcxGridGroupRowStyle : Byte { grsStandard, grsOffice11 };
 enum TcxGridPreviewPlace : Byte { ppBottom, ppTop };
 
-using TcxGridColumnEvent = std::function<void(TcxGridTableView* sender, TcxGridColumn* column)>;
+using TcxGridColumnEvent = TEvent<void(TcxGridTableView* sender, TcxGridColumn* column)>;
 using TcxGridColumnCustomDrawHeaderEvent =
-    std::function<void(TcxGridTableView* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo, bool& done)>;
+    TEvent<void(TcxGridTableView* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo, bool& done)>;
 using TcxGridTableCellCustomDrawEvent = TcxGridColumnCustomDrawHeaderEvent;
 using TcxGridIndicatorCellCustomDrawEvent = TcxGridColumnCustomDrawHeaderEvent;
-using TcxGridGetFooterStyleExEvent = std::function<void(TcxGridTableView* sender, TcxCustomGridRow* row,
+using TcxGridGetFooterStyleExEvent = TEvent<void(TcxGridTableView* sender, TcxCustomGridRow* row,
                                                         TcxGridColumn* column, Integer footerGroupLevel, TcxStyle*& style)>;
-using TcxGridGetHeaderStyleEvent = std::function<void(TcxGridTableView* sender, TcxGridColumn* column, TcxStyle*& style)>;
+using TcxGridGetHeaderStyleEvent = TEvent<void(TcxGridTableView* sender, TcxGridColumn* column, TcxStyle*& style)>;
 using TcxGridGetGroupStyleEvent =
-    std::function<void(TcxGridTableView* sender, TcxCustomGridRecord* record, Integer level, TcxStyle*& style)>;
+    TEvent<void(TcxGridTableView* sender, TcxCustomGridRecord* record, Integer level, TcxStyle*& style)>;
 using TcxGridColumnCompareValuesEvent =
-    std::function<void(TcxGridColumn* sender, TcxCustomEditProperties* properties1, const Variant& value1,
+    TEvent<void(TcxGridColumn* sender, TcxCustomEditProperties* properties1, const Variant& value1,
                        TcxCustomEditProperties* properties2, const Variant& value2, bool& areEqual)>;
-using TcxGridColumnCompareRowValuesEvent = std::function<void(
+using TcxGridColumnCompareRowValuesEvent = TEvent<void(
     TcxGridColumn* sender, TcxCustomGridRow* row1, TcxCustomEditProperties* properties1, const Variant& value1,
     TcxCustomGridRow* row2, TcxCustomEditProperties* properties2, const Variant& value2, bool& areEqual)>;
 

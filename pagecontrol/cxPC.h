@@ -426,12 +426,12 @@ class TcxPCCustomPainter : public TObject {
 
 // ---- the tab control -----------------------------------------------------------------------
 
-using TcxPCCanCloseEvent = std::function<void(TObject* sender, bool& canClose)>;
-using TcxPageChangingEvent = std::function<void(TObject* sender, TcxTabSheet* newPage, bool& allowChange)>;
-using TcxTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
-using TcxDrawTabEvent = std::function<void(TcxCustomTabControl* control, TcxTab* tab, bool& defaultDraw)>;
-using TcxDrawTabExEvent = std::function<void(TcxCustomTabControl* control, TcxTab* tab, TFont* font)>;
-using TcxGetTabImageEvent = std::function<void(TObject* sender, Integer tabIndex, Integer& imageIndex)>;
+using TcxPCCanCloseEvent = TEvent<void(TObject* sender, bool& canClose)>;
+using TcxPageChangingEvent = TEvent<void(TObject* sender, TcxTabSheet* newPage, bool& allowChange)>;
+using TcxTabChangingEvent = TEvent<void(TObject* sender, bool& allowChange)>;
+using TcxDrawTabEvent = TEvent<void(TcxCustomTabControl* control, TcxTab* tab, bool& defaultDraw)>;
+using TcxDrawTabExEvent = TEvent<void(TcxCustomTabControl* control, TcxTab* tab, TFont* font)>;
+using TcxGetTabImageEvent = TEvent<void(TObject* sender, Integer tabIndex, Integer& imageIndex)>;
 
 class TcxCustomTabControl : public TcxControl {
   KORVAN_CLASS(TcxCustomTabControl, TcxControl)

@@ -61,30 +61,30 @@ enum TcxDataSortOrder : Byte;
 KORVAN_EXCEPTION(EcxPivotGrid, Exception);
 
 // The event types of the fields, the styles and the grid.
-using TcxPivotGridCalculateCustomSummaryEvent = std::function<void(TcxPivotGridField*, TcxPivotGridCrossCellSummary*)>;
+using TcxPivotGridCalculateCustomSummaryEvent = TEvent<void(TcxPivotGridField*, TcxPivotGridCrossCellSummary*)>;
 using TcxPivotGridGetDisplayTextEvent =
-    std::function<void(TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&)>;
-using TcxPivotGridGetGroupValueEvent = std::function<void(TcxPivotGridField*, int, Variant&)>;
-using TcxPivotGridGetGroupValueDisplayTextEvent = std::function<void(TcxPivotGridField*, const Variant&, String&)>;
+    TEvent<void(TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&)>;
+using TcxPivotGridGetGroupValueEvent = TEvent<void(TcxPivotGridField*, int, Variant&)>;
+using TcxPivotGridGetGroupValueDisplayTextEvent = TEvent<void(TcxPivotGridField*, const Variant&, String&)>;
 using TcxPivotGridFieldGetGroupImageIndex =
     std::function<void(TcxPivotGridField*, TcxPivotGridViewDataItem*, int&, TAlignment&, TcxAlignmentVert&)>;
 using TcxPivotGridGetHeaderItemStyleEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxPivotGridViewDataItem*, TcxStyle*&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxPivotGridViewDataItem*, TcxStyle*&)>;
 using TcxPivotGridGetContentStyleEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxPivotGridDataCellViewInfo*, TcxStyle*&)>;
-using TcxPivotGridGetFieldHeaderStyleEvent = std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*, TcxStyle*&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxPivotGridDataCellViewInfo*, TcxStyle*&)>;
+using TcxPivotGridGetFieldHeaderStyleEvent = TEvent<void(TcxCustomPivotGrid*, TcxPivotGridField*, TcxStyle*&)>;
 using TcxPivotGridCompareEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&)>;
 // The field is null for the "Data" header.
-using TcxPivotGridFieldPosChangedEvent = std::function<void(TcxCustomPivotGrid*, TcxPivotGridField*)>;
+using TcxPivotGridFieldPosChangedEvent = TEvent<void(TcxCustomPivotGrid*, TcxPivotGridField*)>;
 using TcxPivotGridCustomDrawFieldHeaderEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*, bool&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*, bool&)>;
 using TcxPivotGridCustomDrawGroupHeaderEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&)>;
 using TcxPivotGridCustomDrawCellEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&)>;
 using TcxPivotGridCustomDrawPartEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&)>;
 
 enum TcxPivotGridFieldArea : Byte { faColumn, faRow, faFilter, faData };
 using TcxPivotGridFieldAreas = TSet<TcxPivotGridFieldArea>;

@@ -121,9 +121,9 @@ class TcxPivotGridHeaderAreaMenu : public TcxPivotGridCustomPopupMenu {
   void CreateItems() override;
 };
 
-using TcxPivotGridPopupMenuClickEvent = std::function<void(TcxCustomPivotGrid*, TMenuItem*, bool&)>;
+using TcxPivotGridPopupMenuClickEvent = TEvent<void(TcxCustomPivotGrid*, TMenuItem*, bool&)>;
 using TcxPivotGridPopupMenuPopupEvent =
-    std::function<void(TcxCustomPivotGrid*, TcxPivotGridCustomPopupMenu*, bool&)>;
+    TEvent<void(TcxCustomPivotGrid*, TcxPivotGridCustomPopupMenu*, bool&)>;
 
 // The grid's `PopupMenus`: the three menus and the handlers that see every popup and click.
 class TcxPivotGridPopupMenus : public TcxPivotGridCustomOptions {

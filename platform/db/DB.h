@@ -109,9 +109,9 @@ class TFieldDefs : public TObject {
 // ---------------------------------------------------------------------------------------------
 // Fields
 
-using TFieldNotifyEvent = std::function<void(TField* sender)>;
-using TFieldGetTextEvent = std::function<void(TField* sender, String& text, bool displayText)>;
-using TFieldSetTextEvent = std::function<void(TField* sender, const String& text)>;
+using TFieldNotifyEvent = TEvent<void(TField* sender)>;
+using TFieldGetTextEvent = TEvent<void(TField* sender, String& text, bool displayText)>;
+using TFieldSetTextEvent = TEvent<void(TField* sender, const String& text)>;
 
 class TField : public TComponent {
   KORVAN_CLASS(TField, TComponent)
@@ -575,8 +575,8 @@ struct TRecordBuffer {
   std::vector<Variant> CalcValues;   // calculated and lookup values
 };
 
-using TDataSetNotifyEvent = std::function<void(TDataSet* dataSet)>;
-using TFilterRecordEvent = std::function<void(TDataSet* dataSet, bool& accept)>;
+using TDataSetNotifyEvent = TEvent<void(TDataSet* dataSet)>;
+using TFilterRecordEvent = TEvent<void(TDataSet* dataSet, bool& accept)>;
 
 class TDataSet : public TComponent {
   KORVAN_CLASS(TDataSet, TComponent)
@@ -809,7 +809,7 @@ class TDataSet : public TComponent {
 // ---------------------------------------------------------------------------------------------
 // Data source: the bridge between one data set and its data links.
 
-using TDataChangeEvent = std::function<void(TDataSource* sender, TField* field)>;
+using TDataChangeEvent = TEvent<void(TDataSource* sender, TField* field)>;
 
 class TDataSource : public TComponent {
   KORVAN_CLASS(TDataSource, TComponent)

@@ -63,6 +63,12 @@ TComponent::TComponent(TComponent* owner) {
 
 TComponent::~TComponent() {
   Destroying();
+  RemoveFreeNotifications(false);
+  DestroyComponents();
+  if (owner_ != nullptr) owner_->RemoveComponent(this);
+}
+
+void TComponent::RemoveFreeNotifications(bool bothWays) {
   // Tell every linked component; each drops its link to this one in Notification.
   while (!freeNotifies_.empty()) {
     TComponent* c = freeNotifies_.back();
@@ -72,10 +78,21 @@ TComponent::~TComponent() {
     other.erase(std::remove(other.begin(), other.end(), this), other.end());
     if (other.empty()) c->state_.Exclude(csFreeNotification);
     c->Notification(this, opRemove);
+    if (bothWays) Notification(c, opRemove);
   }
   state_.Exclude(csFreeNotification);
-  DestroyComponents();
+}
+
+TObject* TComponent::EnclosingObject() const {
+  if (TComponent* parent = GetParentComponent()) return parent;
+  return owner_;
+}
+
+void TComponent::Withdraw() {
+  Destroying();
+  RemoveFreeNotifications(true);
   if (owner_ != nullptr) owner_->RemoveComponent(this);
+  TPersistent::Withdraw();
 }
 
 void TComponent::BeforeDestruction() {

@@ -16,7 +16,7 @@ namespace korvan {
 KORVAN_EXCEPTION(EBitsError, Exception);
 
 using Pointer = void*;
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TNotifyEvent = TEvent<void(TObject* Sender)>;
 
 class TStream;
 class TFiler;
@@ -346,6 +346,8 @@ class TComponent : public TPersistent {
   // Called by Free before the destructors run: sets csDestroying on this component and on
   // everything it owns, so that descendants' destructors see it.
   void BeforeDestruction() override;
+  // Its parent component (a control's parent, an item's view), else its owner.
+  TObject* EnclosingObject() const override;
   void Destroying();
   // Frees every owned component, the last first.
   void DestroyComponents();
@@ -411,6 +413,11 @@ class TComponent : public TPersistent {
   virtual void ValidateInsert(TComponent* c);
   virtual void ValidateContainer(TComponent* c);
   virtual void ChangeName(TSharedString newName);
+  // Kept whole for work under way after Free: the component and what it owns turn
+  // csDestroying, it tells every component linked by free notification, both ways (they drop
+  // it, it drops them), and leaves its owner (its list and name index), as its destructor
+  // would.
+  void Withdraw() override;
   // Sets or clears csLoading etc. directly (form readers).
   void SetComponentState(const TComponentState& state) { state_ = state; }
   // A component whose Notification reacts to opInsert calls this (once, usually in its
@@ -424,6 +431,9 @@ class TComponent : public TPersistent {
   // Adds `delta` to the insert listener count of this component and of its owners.
   void AddInsertListeners(int delta);
   void RemoveNotification(TComponent* c);
+  // Tells every component linked by free notification that this one goes, and drops the links;
+  // `bothWays` also tells this one that each of them goes (it forgets them).
+  void RemoveFreeNotifications(bool bothWays);
   void IndexName(TComponent* c);
   void UnindexName(TComponent* c);
   TComponent* FindComponent(const TSameTextKey& key) const;

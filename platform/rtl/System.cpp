@@ -20,6 +20,148 @@ TObject* TClassInfo::Create(TObject* arg) const {
   return factory_(arg);
 }
 
+// ---- lifetime ---------------------------------------------------------------------------------
+
+namespace {
+// The objects Free() kept whole for code under way, in the order they were freed.
+std::vector<TObject*>& HeldObjects() {
+  static std::vector<TObject*> held;
+  return held;
+}
+// The uses under way (TInUse), innermost last.
+std::vector<rtl_detail::WeakBlock*>& Uses() {
+  static std::vector<rtl_detail::WeakBlock*> uses;
+  return uses;
+}
+// ReleaseHeldObjects runs: what the held objects free as they end goes at once, as in any
+// destructor.
+bool releasing = false;
+
+void ReleaseBlock(rtl_detail::WeakBlock* block) noexcept {
+  if (--block->refs == 0) delete block;
+}
+}  // namespace
+
+TObject::~TObject() {
+  if (rtl_detail::WeakBlock* block = WeakBlock()) {
+    block->target = nullptr;
+    block->object = nullptr;
+    ReleaseBlock(block);
+  }
+}
+
+rtl_detail::WeakBlock* TObject::EnsureWeakBlock() {
+  if (rtl_detail::WeakBlock* block = WeakBlock()) return block;
+  auto* block = new rtl_detail::WeakBlock{FreeBegan() ? nullptr : this, 1, this, 0};
+  weak_ = reinterpret_cast<uintptr_t>(block) | (weak_ & kFreedBit);
+  return block;
+}
+
+TInUse::TInUse(const TObject* object, TScope scope) : contents_(scope == kWithContents) {
+  if (object == nullptr) return;
+  block_ = const_cast<TObject*>(object)->EnsureWeakBlock();
+  ++block_->refs;
+  ++block_->uses;
+  if (contents_) ++block_->contentUses;
+  Uses().push_back(block_);
+}
+
+TInUse::~TInUse() {
+  if (block_ == nullptr) return;
+  --block_->uses;
+  if (contents_) --block_->contentUses;
+  std::vector<rtl_detail::WeakBlock*>& uses = Uses();
+  // Usually the last one; scopes end in reverse order.
+  for (size_t i = uses.size(); i-- > 0;)
+    if (uses[i] == block_) {
+      uses.erase(uses.begin() + std::ptrdiff_t(i));
+      break;
+    }
+  ReleaseBlock(block_);
+}
+
+bool TObject::InUse() const {
+  const std::vector<rtl_detail::WeakBlock*>& uses = Uses();
+  if (uses.empty()) return false;
+  if (rtl_detail::WeakBlock* block = WeakBlock())
+    if (block->uses > 0) return true;
+  for (rtl_detail::WeakBlock* use : uses) {
+    // What encloses an object in use (its view, grid, form) stays for it.
+    for (const TObject* o = use->object; o != nullptr; o = o->EnclosingObject())
+      if (o == this) return true;
+  }
+  // What an object in use with its contents encloses (a view's items, records and cells)
+  // stays for it.
+  for (const TObject* o = EnclosingObject(); o != nullptr; o = o->EnclosingObject())
+    if (rtl_detail::WeakBlock* block = o->WeakBlock())
+      if (block->contentUses > 0) return true;
+  return false;
+}
+
+bool TObject::IsFreed() const noexcept {
+  for (const TObject* o = this; o != nullptr; o = o->EnclosingObject())
+    if (o->FreeBegan()) return true;
+  return false;
+}
+
+void TObject::Free() {
+  if (FreeBegan()) return;
+  const bool hold = InUse();
+  // What is held may still point to this object: it goes first.
+  if (!hold) ReleaseHeldObjects();
+  ClearWeakRefs();
+  weak_ |= kFreedBit;
+  try {
+    if (hold) {
+      Withdraw();
+      HeldObjects().push_back(this);
+      return;
+    }
+    BeforeDestruction();
+  } catch (...) {
+    // A step that raises (an object that refuses to go) leaves the object alive.
+    weak_ &= ~kFreedBit;
+    throw;
+  }
+  Destroy();
+}
+
+void TObject::Destroy() noexcept {
+  // Not `delete this`, which for a class with KORVAN_FREED_BY_FREE comes back to Free.
+  void* memory = dynamic_cast<void*>(this);  // the start of the whole object
+  this->~TObject();                          // virtual: the whole object's destructors
+  ::operator delete(memory);
+}
+
+void ReleaseHeldObjects() {
+  if (TFreeHold::Active() || releasing) return;
+  std::vector<TObject*>& held = HeldObjects();
+  if (held.empty()) return;
+  releasing = true;
+  std::exception_ptr first;
+  // In turns until none is left (ending one may run a handler that frees and holds more).
+  // Each turn first runs every object's BeforeDestruction, while all of them are whole, then
+  // every destructor: after BeforeDestruction an object touches nothing outside what it owns,
+  // so the order among the held does not matter. A step that raises keeps nothing alive; the
+  // first failure is raised when all are gone.
+  while (!held.empty()) {
+    std::vector<TObject*> batch;
+    batch.swap(held);
+    for (TObject* object : batch) {
+      try {
+        object->BeforeDestruction();
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    for (TObject* object : batch) object->Destroy();
+  }
+  releasing = false;
+  if (first) std::rethrow_exception(first);
+}
+
+size_t HeldObjectCount() { return HeldObjects().size(); }
+
 TClass TObject::StaticClass() {
   static const TClassInfo info("TObject", nullptr, nullptr);
   return &info;
@@ -96,6 +238,7 @@ void RaiseNotInitialized(const String& what, const char* unitStart) {
 }
 
 void FinalizeUnits() {
+  ReleaseHeldObjects();
   while (!Units().empty()) {
     UnitEntry e = std::move(Units().back());
     Units().pop_back();
@@ -105,6 +248,7 @@ void FinalizeUnits() {
     } catch (...) {
       // A failing unit end must not keep the others from running.
     }
+    ReleaseHeldObjects();
   }
 }
 

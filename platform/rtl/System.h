@@ -164,13 +164,43 @@ constexpr TClassInfo::Factory FactoryOf() {
  private:
 
 namespace rtl_detail {
-// The shared state of the weak references to one object: the target, cleared when the
-// object is destroyed, and the number of references plus one for the object while it lives.
+// The shared state of the weak references to one object and of its uses (TInUse): the target
+// for weak references (nullptr from Free on), the object for its uses (nullptr once it is
+// destroyed), the number of references and uses plus one for the object while it lives, and
+// the number of uses.
 struct WeakBlock {
   TObject* target;
   long refs;
+  TObject* object = nullptr;
+  int uses = 0;
+  int contentUses = 0;  // uses that take in what the object encloses
 };
 }  // namespace rtl_detail
+
+// Work under way that has called out to code it does not control: an event handler running
+// (TEvent), a window message being handled. While one lives, objects freed while in use
+// (TInUse) stay whole; they are destroyed when the program is back in its message loop
+// (ReleaseHeldObjects). UI thread only; nests.
+class TFreeHold {
+ public:
+  TFreeHold() noexcept { ++depth_; }
+  ~TFreeHold() { --depth_; }
+  TFreeHold(const TFreeHold&) = delete;
+  TFreeHold& operator=(const TFreeHold&) = delete;
+  static bool Active() noexcept { return depth_ > 0; }
+
+ private:
+  static inline int depth_ = 0;
+};
+
+// Destroys the objects that Free() kept whole for code under way, in turns (and what their
+// ends free in turn). Does nothing while work is under way (TFreeHold). The message loop calls
+// it (GetMessage, PeekMessage with PM_REMOVE), so does a Free when no work is under way, and
+// FinalizeUnits; a program that runs no loop may call it where its own code holds no freed
+// object.
+void ReleaseHeldObjects();
+// The number of objects kept whole for code under way (tests, diagnostics).
+size_t HeldObjectCount();
 
 class TObject {
  public:
@@ -181,7 +211,7 @@ class TObject {
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() { ClearWeakRefs(); }
+  virtual ~TObject();
 
   static TClass StaticClass();
   virtual TClass ClassType() const { return StaticClass(); }
@@ -190,42 +220,64 @@ class TObject {
   template <class T>
   bool Is() const { return dynamic_cast<const T*>(this) != nullptr; }
 
-  // Frees the object, the platform's Free: weak references see nullptr from here on, then
-  // BeforeDestruction runs while the object is whole, then the destructors. Who frees what
-  // (owners, TFreePtr, unique_ptr, plain delete) is the ownership table of
-  // docs/ARCHITECTURE.md: components and classes with a BeforeDestruction step end here
-  // (KORVAN_FREED_BY_FREE refuses their `delete`); other objects may be deleted.
-  void Free() {
-    if (DefersFree()) return;
-    ClearWeakRefs();
-    BeforeDestruction();
-    // Not `delete this`, which for a class with KORVAN_FREED_BY_FREE comes back here.
-    void* memory = dynamic_cast<void*>(this);  // the start of the whole object
-    this->~TObject();                          // virtual: the whole object's destructors
-    ::operator delete(memory);
-  }
+  // Frees the object, the platform's Free, with one meaning everywhere: the object is gone at
+  // once for every observer. Its weak references read nullptr and IsFreed() turns true.
+  // Usually BeforeDestruction runs while the object is whole (components leave their
+  // owner's list and name index, controls their parent, items their view), then the
+  // destructors, and the memory goes. An object in use by code under way (TInUse: handed to
+  // the handler that runs, used by the view that lays out, or holding or held by such an
+  // object) instead leaves every list, link and name through which others reach it
+  // (Withdraw; components are csDestroying from here on) and stays whole, so that the code
+  // under way can finish; BeforeDestruction and the destructors run when the program is back
+  // in its message loop (ReleaseHeldObjects). Code under way that called out tests IsFreed()
+  // (or csDestroying) of what it goes on with and stops when it is set. A second Free of a
+  // freed object does nothing.
+  void Free();
+  // True from the start of Free() of the object, or of an object that encloses it (its view,
+  // grid or form: EnclosingObject), on: the object is gone for every observer, though code
+  // under way may still hold it whole.
+  bool IsFreed() const noexcept;
   // Called by Free before the destructors run (TComponent marks itself csDestroying here,
   // so that the destructors of its descendants see it).
   virtual void BeforeDestruction() {}
-  // Asked by Free first: an object that work under way still uses answers true, stays whole
-  // (its weak references too) and is freed when that work is over (a grid item that a handler
-  // frees while its view lays out, paints or handles a message).
-  virtual bool DefersFree() { return false; }
+  // The object that contains this one and ends it when it goes (a control's parent, an item's
+  // view, a component's owner): an object in use keeps what contains it and what it contains
+  // whole when they are freed. Components answer their parent component, else their owner.
+  virtual TObject* EnclosingObject() const { return nullptr; }
 
   // Makes every weak reference to this object read nullptr (done by Free and on
   // destruction; an object may call it earlier when it starts tearing down).
-  void ClearWeakRefs() {
-    if (weak_ != nullptr) {
-      weak_->target = nullptr;
-      if (--weak_->refs == 0) delete weak_;
-      weak_ = nullptr;
-    }
+  void ClearWeakRefs() noexcept {
+    if (rtl_detail::WeakBlock* block = WeakBlock()) block->target = nullptr;
   }
+
+ protected:
+  // Called by Free instead of BeforeDestruction when the object is kept whole for work under
+  // way: it leaves every list, link and name through which other objects reach it (its
+  // owner's and parent's lists, free notifications both ways, a view's or a grid's lists, data
+  // links), without taking apart what it owns, which code under way may still use. What it
+  // leaves here its BeforeDestruction and destructors, run later, find left. Overrides call
+  // the inherited step.
+  virtual void Withdraw() {}
 
  private:
   template <class T>
   friend class TWeakRef;
-  rtl_detail::WeakBlock* weak_ = nullptr;
+  friend class TInUse;
+  friend void ReleaseHeldObjects();
+  static constexpr uintptr_t kFreedBit = 1;
+  bool FreeBegan() const noexcept { return (weak_ & kFreedBit) != 0; }
+  rtl_detail::WeakBlock* WeakBlock() const noexcept {
+    return reinterpret_cast<rtl_detail::WeakBlock*>(weak_ & ~kFreedBit);
+  }
+  // The block, made on first need.
+  rtl_detail::WeakBlock* EnsureWeakBlock();
+  // In use by code under way: used itself, or enclosing or enclosed by what is used.
+  bool InUse() const;
+  // Runs the destructors and frees the memory.
+  void Destroy() noexcept;
+  // The weak block's address, with kFreedBit once Free() began.
+  uintptr_t weak_ = 0;
 };
 
 // Frees the object (through Free for TObject descendants) and sets the pointer to nullptr
@@ -371,8 +423,9 @@ class TWeakRef {
   void Attach(T* obj) {
     if (obj == nullptr) return;
     TObject* o = obj;
-    if (o->weak_ == nullptr) o->weak_ = new rtl_detail::WeakBlock{o, 1};
-    block_ = o->weak_;
+    // A freed object kept whole for code under way is gone: its references read nullptr.
+    if (o->FreeBegan()) return;
+    block_ = o->EnsureWeakBlock();
     ++block_->refs;
   }
   // The object and every reference share the block; the last one to let go frees it. GCC 12
@@ -389,6 +442,108 @@ class TWeakRef {
 #pragma GCC diagnostic pop
 #endif
   rtl_detail::WeakBlock* block_ = nullptr;
+};
+
+// Marks an object in use by the code under way for the scope (nullptr: none): freed meanwhile,
+// by a handler or by anything the code calls, it stays whole until the program is back in its
+// message loop, and so does what encloses it, and with kWithContents what it encloses
+// (TObject::Free). Raising an event marks every object it hands the handler; a control marks
+// itself while it handles a message, a view itself and its contents (items, records, cells)
+// while it lays out, paints or handles a message. UI thread only.
+class TInUse {
+ public:
+  enum TScope { kObject, kWithContents };
+  explicit TInUse(const TObject* object, TScope scope = kObject);
+  ~TInUse();
+  TInUse(const TInUse&) = delete;
+  TInUse& operator=(const TInUse&) = delete;
+
+ private:
+  rtl_detail::WeakBlock* block_ = nullptr;
+  bool contents_ = false;
+};
+
+namespace rtl_detail {
+// The object an event's argument hands the handler, if it is one.
+template <class A>
+const TObject* ObjectOf(const A&) {
+  return nullptr;
+}
+// (Handles point to types never defined: those are no objects.)
+template <class T>
+  requires(requires { sizeof(T); }) && std::is_base_of_v<TObject, T>
+const TObject* ObjectOf(T* const& object) {
+  return object;
+}
+}  // namespace rtl_detail
+
+// An event: the handler a program assigns (the platform's method pointer), a function of any
+// kind. Raising it runs the handler as work under way (TFreeHold) with every object it is handed
+// in use (TInUse): whatever of those the handler frees, the sender and what encloses it
+// included, stays whole for the code that raised the event, which tests IsFreed() before it
+// goes on. The handler may also assign or clear the
+// event itself while it runs. Test it before raising it: `if (OnClick) OnClick(this);`.
+template <class Sig>
+class TEvent;
+template <class R, class... A>
+class TEvent<R(A...)> {
+ public:
+  using Function = std::function<R(A...)>;
+
+  TEvent() noexcept = default;
+  TEvent(std::nullptr_t) noexcept {}
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             std::is_invocable_r_v<R, std::remove_cvref_t<F>&, A...>)
+  TEvent(F&& f) {
+    Function fn(std::forward<F>(f));
+    if (fn) block_ = new Block{std::move(fn), 1};
+  }
+  TEvent(const TEvent& o) noexcept : block_(o.block_) {
+    if (block_) ++block_->refs;
+  }
+  TEvent(TEvent&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
+  TEvent& operator=(TEvent o) noexcept {
+    Block* b = block_;
+    block_ = o.block_;
+    o.block_ = b;
+    return *this;
+  }
+  ~TEvent() { Release(block_); }
+
+  explicit operator bool() const noexcept { return block_ != nullptr; }
+  friend bool operator==(const TEvent& e, std::nullptr_t) noexcept { return e.block_ == nullptr; }
+  // The handler as a plain function that raises this event's handler of now.
+  operator Function() const {
+    if (!block_) return Function();
+    return [event = *this](A... args) -> R { return event(std::forward<A>(args)...); };
+  }
+
+  R operator()(A... args) const {
+    Block* b = block_;
+    if (!b) throw std::bad_function_call();
+    // The handler stays for its own call, whatever it assigns to the event.
+    ++b->refs;
+    struct Keep {
+      Block* b;
+      ~Keep() { Release(b); }
+    } keep{b};
+    TFreeHold hold;
+    // What the handler is handed stays whole for the code that raised the event.
+    const TInUse uses[sizeof...(A) + 1]{TInUse(rtl_detail::ObjectOf(args))..., TInUse(nullptr)};
+    return b->fn(std::forward<A>(args)...);
+  }
+
+ private:
+  struct Block {
+    Function fn;
+    long refs;
+  };
+  static void Release(Block* b) noexcept {
+    if (b && --b->refs == 0) delete b;
+  }
+  Block* block_ = nullptr;
 };
 
 // Checked cast, the platform's "as": raises EInvalidCast.

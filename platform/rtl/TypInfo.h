@@ -282,8 +282,9 @@ class TPublisher {
     }
     return Prop(b_.Add(std::move(info)));
   }
-  // An event: a public std::function member. Form loaders assign handlers found by method
-  // name through SetMethodProp with a std::any holding the same std::function type.
+  // An event: a public TEvent (or std::function) member. Form loaders assign handlers found by
+  // method name through SetMethodProp with a std::any holding the event's type or the plain
+  // std::function of its signature.
   template <class F>
   Prop Event(const char* name, F T::*member, const char* typeName = "TNotifyEvent") {
     TPropInfo info;
@@ -298,9 +299,7 @@ class TPublisher {
         static_cast<T*>(o)->*member = F();
         return;
       }
-      const F* f = std::any_cast<F>(&v);
-      if (f == nullptr) ThrowBadHandler(n);
-      static_cast<T*>(o)->*member = *f;
+      static_cast<T*>(o)->*member = HandlerOf<F>(v, n);
     };
     return Prop(b_.Add(std::move(info)));
   }
@@ -320,14 +319,21 @@ class TPublisher {
         rtl_detail::Call(set, static_cast<T*>(o), F());
         return;
       }
-      const F* f = std::any_cast<F>(&v);
-      if (f == nullptr) ThrowBadHandler(n);
-      rtl_detail::Call(set, static_cast<T*>(o), *f);
+      rtl_detail::Call(set, static_cast<T*>(o), HandlerOf<F>(v, n));
     };
     return Prop(b_.Add(std::move(info)));
   }
 
  private:
+  // The handler `v` holds as the event's type F; an event (TEvent) also takes the plain
+  // function of its signature.
+  template <class F>
+  static F HandlerOf(const std::any& v, const String& name) {
+    if (const F* f = std::any_cast<F>(&v)) return *f;
+    if constexpr (requires { typename F::Function; })
+      if (const auto* f = std::any_cast<typename F::Function>(&v)) return F(*f);
+    ThrowBadHandler(name);
+  }
   [[noreturn]] static void ThrowBadHandler(const String& name) {
     throw EPropertyError("Invalid property value: the handler does not match event '" + name + "'");
   }

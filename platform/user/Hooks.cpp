@@ -110,6 +110,7 @@ LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam) {
   int slot = Slot(kind);
   if (slot < 0 || s.chains[slot].empty()) return 0;
   HHOOK first = s.chains[slot].front();
+  TFreeHold hold;  // a hook runs code of the program's: work under way
   return Invoke(s, first, code, wParam, lParam);
 }
 

@@ -259,6 +259,9 @@ void RemoveMessagesFor(HWND w) {
 
 LRESULT CallProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc = w->proc ? w->proc : DefWindowProc;
+  // A message being handled is work under way: what its handlers free stays whole until the
+  // program is back in its message loop.
+  TFreeHold hold;
   return proc(w, msg, wParam, lParam);
 }
 
@@ -340,6 +343,9 @@ void BroadcastSystemChange(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
+  // Taking the next message is the return to the message loop: what was freed while the last
+  // one was handled goes now (unless this loop runs inside work under way).
+  if (removeFlags & PM_REMOVE) ReleaseHeldObjects();
   if (wnd && wnd != reinterpret_cast<HWND>(intptr_t(-1)) && !wm::Valid(wnd)) return FALSE;
   if (PeekInternal(msg, wnd, filterMin, filterMax, removeFlags)) return TRUE;
   wm::PresentPending();
@@ -348,6 +354,7 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax, UINT remove
 
 BOOL GetMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax) {
   if (!msg) return -1;
+  ReleaseHeldObjects();
   for (;;) {
     if (wnd && wnd != reinterpret_cast<HWND>(intptr_t(-1)) && !wm::Valid(wnd)) return -1;
     if (PeekInternal(msg, wnd, filterMin, filterMax, PM_REMOVE))
@@ -447,6 +454,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    TFreeHold hold;
     proc(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), GetTickCount());
     return 0;
   }

@@ -52,7 +52,7 @@ class TStatusPanels : public TCollection {
   TStatusBar* bar_;
 };
 
-using TDrawPanelEvent = std::function<void(TStatusBar* bar, TStatusPanel* panel, const TRect& rect)>;
+using TDrawPanelEvent = TEvent<void(TStatusBar* bar, TStatusPanel* panel, const TRect& rect)>;
 
 class TStatusBar : public TCustomControl {
   KORVAN_CLASS(TStatusBar, TCustomControl)

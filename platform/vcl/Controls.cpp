@@ -80,6 +80,9 @@ LRESULT ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (!c) return DefWindowProc(wnd, msg, wParam, lParam);
   TMessage m{msg, wParam, lParam, 0};
+  // The control handling a message is in use: freed meanwhile, it stays whole until the
+  // message is over.
+  TInUse use(c);
   try {
     if (c->WindowProc) c->WindowProc(m);
     else c->WndProc(m);
@@ -196,6 +199,15 @@ TControl::~TControl() {
 
 void TControl::BeforeDestruction() {
   TComponent::BeforeDestruction();
+  LeaveParent();
+}
+
+void TControl::Withdraw() {
+  TComponent::Withdraw();
+  LeaveParent();
+}
+
+void TControl::LeaveParent() {
   ApplicationControlDestroyed(this);
   TDragManager::Instance().ControlDestroyed(this);
   if (parent_) SetParent(nullptr);
@@ -770,6 +782,11 @@ TWinControl::~TWinControl() {
   if (parent_) parent_->RemoveControl(this);
 }
 
+void TWinControl::Withdraw() {
+  TControl::Withdraw();
+  DestroyHandle();
+}
+
 HWND TWinControl::Handle() {
   if (!handle_) {
     if (parent_) parent_->HandleNeeded();
@@ -841,7 +858,8 @@ void TWinControl::CreateWnd() {
 }
 
 void TWinControl::CreateHandle() {
-  if (handle_) return;
+  // A control freed while work under way still holds it gets no window again.
+  if (handle_ || IsFreed()) return;
   controlState_ += csCreating;
   {
     Finally restore{[&] { controlState_ -= csCreating; }};

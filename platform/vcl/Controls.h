@@ -61,7 +61,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 using TScrollBarInc = SmallInt;
-using TScrollEvent = std::function<void(TObject* sender, TScrollCode scrollCode, Integer& scrollPos)>;
+using TScrollEvent = TEvent<void(TObject* sender, TScrollCode scrollCode, Integer& scrollPos)>;
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 using TBevelWidth = Integer;
 using TCaption = String;
@@ -76,17 +76,17 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
                   crHandPoint = -21, crSizeAll = -22;
 
-using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y)>;
-using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, Integer x, Integer y)>;
-using TKeyEvent = std::function<void(TObject* sender, Word& key, TShiftState shift)>;
-using TKeyPressEvent = std::function<void(TObject* sender, char32_t& key)>;
-using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled)>;
-using TContextPopupEvent = std::function<void(TObject* sender, TPoint mousePos, bool& handled)>;
-using TDragOverEvent = std::function<void(TObject* sender, TObject* source, Integer x, Integer y, TDragState state, bool& accept)>;
-using TDragDropEvent = std::function<void(TObject* sender, TObject* source, Integer x, Integer y)>;
-using TStartDragEvent = std::function<void(TObject* sender, TDragObject*& dragObject)>;
-using TEndDragEvent = std::function<void(TObject* sender, TObject* target, Integer x, Integer y)>;
-using TCanResizeEvent = std::function<void(TObject* sender, Integer& newWidth, Integer& newHeight, bool& resize)>;
+using TMouseEvent = TEvent<void(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y)>;
+using TMouseMoveEvent = TEvent<void(TObject* sender, TShiftState shift, Integer x, Integer y)>;
+using TKeyEvent = TEvent<void(TObject* sender, Word& key, TShiftState shift)>;
+using TKeyPressEvent = TEvent<void(TObject* sender, char32_t& key)>;
+using TMouseWheelEvent = TEvent<void(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled)>;
+using TContextPopupEvent = TEvent<void(TObject* sender, TPoint mousePos, bool& handled)>;
+using TDragOverEvent = TEvent<void(TObject* sender, TObject* source, Integer x, Integer y, TDragState state, bool& accept)>;
+using TDragDropEvent = TEvent<void(TObject* sender, TObject* source, Integer x, Integer y)>;
+using TStartDragEvent = TEvent<void(TObject* sender, TDragObject*& dragObject)>;
+using TEndDragEvent = TEvent<void(TObject* sender, TObject* target, Integer x, Integer y)>;
+using TCanResizeEvent = TEvent<void(TObject* sender, Integer& newWidth, Integer& newHeight, bool& resize)>;
 
 // The shift state of a mouse message's key flags, or of the keyboard now.
 TShiftState KeysToShiftState(Word keys);
@@ -144,6 +144,16 @@ class TControl : public TComponent {
   explicit TControl(TComponent* owner);
   ~TControl() override;
   void BeforeDestruction() override;
+
+ protected:
+  // Kept whole for work under way: the control also leaves its parent, the application's and
+  // the drag manager's references, as BeforeDestruction does.
+  void Withdraw() override;
+
+ private:
+  void LeaveParent();
+
+ public:
 
   // Parent and position.
   TWinControl* Parent() const { return parent_; }
@@ -403,6 +413,12 @@ class TWinControl : public TControl {
  public:
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
+
+ protected:
+  // Freed while work is under way: its window (and its children's) goes at once.
+  void Withdraw() override;
+
+ public:
 
   // The window. Handle() makes it (and the parents' windows) when it does not exist.
   HWND Handle();

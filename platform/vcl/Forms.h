@@ -83,8 +83,8 @@ using TModalResult = Integer;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                        mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
-using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
-using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+using TCloseEvent = TEvent<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = TEvent<void(TObject* sender, bool& canClose)>;
 
 class TCustomForm : public TScrollingWinControl, public TPublishedNames {
   KORVAN_CLASS(TCustomForm, TScrollingWinControl)
@@ -338,8 +338,8 @@ class TScreen : public TComponent {
 
 // ---- application ---------------------------------------------------------------------------
 
-using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
-using TExceptionEvent = std::function<void(TObject* sender, const Exception& e)>;
+using TIdleEvent = TEvent<void(TObject* sender, bool& done)>;
+using TExceptionEvent = TEvent<void(TObject* sender, const Exception& e)>;
 struct THintInfo {
   TControl* HintControl;
   TPoint CursorPos;
@@ -348,7 +348,7 @@ struct THintInfo {
   Integer HideTimeout;
   Integer ReshowTimeout;
 };
-using TShowHintEvent = std::function<void(String& hintStr, bool& canShow, THintInfo& info)>;
+using TShowHintEvent = TEvent<void(String& hintStr, bool& canShow, THintInfo& info)>;
 // A message box shown to the user; returns the id of the button chosen (IDOK ...).
 using TMessageBoxHook = std::function<Integer(const String& text, const String& caption, UINT flags)>;
 

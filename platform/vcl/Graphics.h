@@ -100,7 +100,7 @@ enum TPenMode {
 };
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
-using TNotifyEvent = std::function<void(TObject* sender)>;
+using TNotifyEvent = TEvent<void(TObject* sender)>;
 
 class TBitmap;
 

@@ -501,12 +501,12 @@ class TMemo : public TCustomMemo {
 // odComboBoxEdit: the item is drawn in a combo box's text area, not in its list.
 enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odComboBoxEdit };
 using TOwnerDrawState = TSet<TOwnerDrawStateItem, 16>;
-using TDrawItemEvent = std::function<void(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state)>;
-using TMeasureItemEvent = std::function<void(TWinControl* control, Integer index, Integer& height)>;
+using TDrawItemEvent = TEvent<void(TWinControl* control, Integer index, TRect rect, TOwnerDrawState state)>;
+using TMeasureItemEvent = TEvent<void(TWinControl* control, Integer index, Integer& height)>;
 // Virtual mode: the text and the object of an item, and the index of a text (-1 when none).
-using TLBGetDataEvent = std::function<void(TWinControl* control, Integer index, String& data)>;
-using TLBGetDataObjectEvent = std::function<void(TWinControl* control, Integer index, TObject*& object)>;
-using TLBFindDataEvent = std::function<Integer(TWinControl* control, const String& text)>;
+using TLBGetDataEvent = TEvent<void(TWinControl* control, Integer index, String& data)>;
+using TLBGetDataObjectEvent = TEvent<void(TWinControl* control, Integer index, TObject*& object)>;
+using TLBFindDataEvent = TEvent<Integer(TWinControl* control, const String& text)>;
 
 // List box messages (the range 0x0180-0x01B0) and its selection-change notification.
 constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,

@@ -7,11 +7,20 @@
 
 using namespace korvan;
 
+namespace {
+// What a test's handlers freed while work was under way goes when the test ends, as it would
+// when a program is back in its message loop.
+class TReleaseHeldObjects : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { ReleaseHeldObjects(); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Tests never depend on the machine's locale: English (United States) formats and order.
   FormatSettings = TFormatSettings::EnglishUS();
   SetCollationLocale("en_US");
+  testing::UnitTest::GetInstance()->listeners().Append(new TReleaseHeldObjects);
   int result = RUN_ALL_TESTS();
   FinalizeUnits();
   return result;

@@ -1,0 +1,167 @@
+// Handlers of a table view that free or close what the view is using: the clicked record, the
+// data set, the data source, the view, the grid, the form; and what such a free looks like to
+// everyone else while the view is still busy (the freed item is gone from the lists and its
+// name is free at once).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TableViewTestSupport.h"
+#include "grid/cxGridCustomTableController.h"
+#include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableViewInfo.h"
+#include "rtl/SysUtils.h"
+
+using namespace korvan;
+
+namespace {
+
+using gridviewstest::TShownView;
+
+class HandlerFreesTest : public testing_support::THeadlessFixture {
+ protected:
+  // The centre of the first data cell of the view's `column`, in the site's coordinates
+  // (grouped views: the first data row under the first group row).
+  static POINT DataCellCenter(TcxGridDBTableView* v, Integer column, Integer row = 0) {
+    auto* info = static_cast<TcxGridTableViewInfo*>(v->ViewInfo());
+    TcxCustomGridRecordsViewInfo* rows = info->RecordsViewInfo();
+    Integer seen = 0;
+    for (Integer i = 0; i < rows->Count(); ++i) {
+      auto* data = dynamic_cast<TcxGridDataRowViewInfo*>(rows->Items(i));
+      if (!data) continue;
+      if (seen++ < row) continue;
+      if (TcxGridTableDataCellViewInfo* cell = data->GetCellViewInfoByItem(v->GetColumn(column)))
+        return Center(cell->Bounds);
+    }
+    ADD_FAILURE() << "no data cell of column " << column << " in row " << row;
+    return POINT{0, 0};
+  }
+};
+
+// A click handler of a grouped view that deletes the clicked record, closes or frees the data
+// set, or frees the data source: the click ends on whatever is left, and the view shows the
+// data set's records afterwards. (The cell went on with its freed view info after the handler.)
+TEST_F(HandlerFreesTest, ACellClickHandlerMayDeleteTheRecordOrEndTheData) {
+  struct Case {
+    const char* name;
+    std::function<void(TShownView&)> act;
+    Integer recordsAfter;  // -1: the view has no data set left
+  };
+  const Case cases[] = {
+      {"deletes the clicked record", [](TShownView& s) { s.ds.Delete(); }, 3},
+      {"closes the data set", [](TShownView& s) { s.ds.Close(); }, 0},
+      {"unbinds the data source", [](TShownView& s) { s.source.SetDataSet(nullptr); }, 0},
+  };
+  for (const Case& c : cases)
+    for (Integer row : {0, 1, 2}) {
+      SCOPED_TRACE(String(c.name) + ", row " + IntToStr(row));
+      TShownView s([](TcxGridDBTableView* v) {
+        v->GetColumn(0)->SetGroupIndex(0);
+        v->DataController()->Groups()->FullExpand();
+      });
+      TcxGridDBTableView* v = s.view;
+      Pump();
+      int calls = 0;
+      v->OnCellClick = [&](TcxCustomGridTableView*, TcxCustomGridCellViewInfo*, TMouseButton, TShiftState, bool&) {
+        if (calls++ == 0) c.act(s);
+      };
+      S().Click(v->Site()->Handle(), DataCellCenter(v, 1, row));
+      Pump();
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(v->DataController()->GetRecordCount(), c.recordsAfter);
+      v->Site()->Invalidate();
+      Pump();
+    }
+}
+
+// Handlers that free what the data comes from or the view itself, on the roads a user takes: a
+// click on a cell, F2 on the focused cell (OnEditing), a focus change, a scroll, a custom draw.
+// Nothing freed is touched afterwards (the sanitizer build and the test allocator see it), and
+// what is left works.
+TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheForm) {
+  enum What { kDataSet, kSource, kView, kGrid, kForm };
+  enum Road { kClick, kEditing, kFocus, kScroll, kCustomDraw };
+  const char* whatNames[] = {"data set", "data source", "view", "grid", "form"};
+  const char* roadNames[] = {"cell click", "F2 editing", "focus change", "scroll", "custom draw"};
+  InitializeADODB();
+  InitializeCxGridDBTableView();
+  for (What what : {kDataSet, kSource, kView, kGrid, kForm})
+    for (Road road : {kClick, kEditing, kFocus, kScroll, kCustomDraw}) {
+      SCOPED_TRACE(String(whatNames[what]) + " freed by " + roadNames[road]);
+      // Everything may be freed, so it is made here rather than by TShownView.
+      auto* ds = new TMemDataSet(nullptr);
+      ds->AddFieldDef("Country", ftString, 20);
+      ds->AddFieldDef("City", ftString, 20);
+      ds->AddFieldDef("Amount", ftInteger);
+      for (Integer i = 0; i < 40; ++i)
+        ds->AppendRow({Variant("C" + IntToStr(i % 3)), Variant("T" + IntToStr(i)), Variant(i)});
+      ds->Open();
+      auto* source = new TDataSource(nullptr);
+      source->SetDataSet(ds);
+      auto* f = new TForm(Application);
+      f->SetBounds(100, 100, 420, 320);
+      auto* grid = new TcxGrid(f);
+      grid->SetBounds(10, 10, 380, 260);
+      grid->SetParent(f);
+      auto* v = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+      grid->Levels()->Add()->SetGridView(v);
+      v->GetOptionsData()->SetEditing(true);
+      v->GetDataController()->SetDataSource(source);
+      v->GetDataController()->CreateAllItems();
+      for (Integer i = 0; i < v->GetColumnCount(); ++i) v->GetColumn(i)->SetWidth(70);
+      f->Show();
+      TWeakRef<TForm> form(f);
+      TWeakRef<TMemDataSet> dsAlive(ds);
+      TWeakRef<TDataSource> sourceAlive(source);
+      Pump();
+      int calls = 0;
+      auto act = [&] {
+        if (calls++ > 0) return;
+        switch (what) {
+          case kDataSet: dsAlive->Free(); break;
+          case kSource: sourceAlive->Free(); break;
+          case kView: v->Free(); break;
+          case kGrid: v->Control()->Free(); break;
+          case kForm: form->Free(); break;
+        }
+      };
+      switch (road) {
+        case kClick:
+          v->OnCellClick = [&](TcxCustomGridTableView*, TcxCustomGridCellViewInfo*, TMouseButton, TShiftState,
+                               bool&) { act(); };
+          S().Click(v->Site()->Handle(), DataCellCenter(v, 1, 1));
+          break;
+        case kEditing:
+          v->OnEditing = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, bool&) { act(); };
+          S().Click(v->Site()->Handle(), DataCellCenter(v, 1, 1));
+          Pump();
+          S().PressKey(VK_F2);
+          break;
+        case kFocus:
+          v->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*,
+                                          bool) { act(); };
+          S().Click(v->Site()->Handle(), DataCellCenter(v, 1, 2));
+          break;
+        case kScroll:
+          v->OnTopRecordIndexChanged = [&](TObject*) { act(); };
+          S().PressKey(VK_NEXT);
+          S().PressKey(VK_NEXT);
+          break;
+        case kCustomDraw:
+          v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { act(); };
+          v->Site()->Invalidate();
+          break;
+      }
+      Pump();
+      EXPECT_GE(calls, 1);
+      if (form) {
+        form->Invalidate();
+        Pump();
+      }
+      if (form) form->Free();
+      if (dsAlive) dsAlive->Free();
+      if (sourceAlive) sourceAlive->Free();
+    }
+}
+
+}  // namespace
