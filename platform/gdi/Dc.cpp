@@ -601,6 +601,14 @@ TSurface* GetDCSurface(HDC hdc) {
   return Target(dc);
 }
 
+void RetargetSurfaceDC(HDC hdc, TSurface* surface) {
+  HDC__* dc = Dc(hdc);
+  if (!dc || dc->memory) return;
+  dc->surface = surface;
+  dc->bindSurface = nullptr;
+  InvalidateClip(dc);
+}
+
 bool SurfaceDCUsed(HDC hdc) {
   HDC__* dc = Dc(hdc);
   return dc && dc->surfaceUsed;

@@ -89,6 +89,9 @@ TSurface* GetDCSurface(HDC dc);
 // Whether a surface DC's pixels were drawn into or read since it was made (a DC taken only to
 // measure text never touches them): the window manager asks it of its screen DCs.
 bool SurfaceDCUsed(HDC dc);
+// Points a surface DC at another surface (its window's surface was made anew), or at none
+// (its window is gone: it draws nothing from here on).
+void RetargetSurfaceDC(HDC dc, TSurface* surface);
 
 // PNG snapshots. Without alpha every pixel is written opaque.
 bool SaveSurfaceToPng(const TSurface& surface, const String& path, bool withAlpha = false);

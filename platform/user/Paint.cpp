@@ -286,6 +286,18 @@ RECT SurfaceBox(HWND top) {
   return {0, 0, std::min(top->rect.Width(), screens.Width()), std::min(top->rect.Height(), screens.Height())};
 }
 
+void SurfaceReplaced(HWND w, bool windowGone) {
+  for (auto& [dc, info] : P().dcs) {
+    if (info.top != w && info.wnd != w) continue;
+    TSurface* target = !windowGone && info.top && info.top->surface ? info.top->surface.get() : nullptr;
+    if (windowGone && info.wnd == w) {
+      info.wnd = nullptr;
+      info.top = nullptr;
+    }
+    RetargetSurfaceDC(dc, target);
+  }
+}
+
 bool EnsureSurface(HWND top) {
   if (!top || top->isDesktop || top->messageOnly) return false;
   RECT box = SurfaceBox(top);
@@ -295,9 +307,11 @@ bool EnsureSurface(HWND top) {
     if (!s->Resize(w, h)) return false;
     s->Fill(ColorRefToPixel(GetSysColor(COLOR_BTNFACE)));
     top->surface = std::move(s);
+    SurfaceReplaced(top, false);
   } else if (top->surface->Width() != w || top->surface->Height() != h) {
     if (!top->surface->Resize(w, h)) {
       top->surface.reset();
+      SurfaceReplaced(top, false);
       return false;
     }
   }

@@ -151,6 +151,10 @@ HWND FindWindowToPaint(HWND filter);
 // be had (the window then has no surface and draws nothing).
 RECT SurfaceBox(HWND top);
 bool EnsureSurface(HWND top);
+// A window's surface was made anew or freed, or the window is being freed: the DCs drawing on
+// it (held across a change that a handler made while they paint) draw on the new surface, or
+// on nothing once the window is gone.
+void SurfaceReplaced(HWND w, bool windowGone);
 void MarkDirty(HWND top, const RECT& windowRect);
 void PresentPending();
 void PresentWindow(HWND top);

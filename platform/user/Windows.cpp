@@ -141,6 +141,8 @@ void FreeWindow(HWND w) {
   w->magic = 0;
   if (w->update) DeleteObject(w->update), w->update = nullptr;
   if (w->windowRgn) DeleteObject(w->windowRgn), w->windowRgn = nullptr;
+  // A DC still painting it (its window freed by a handler meanwhile) draws nothing from here on.
+  wm::SurfaceReplaced(w, true);
   w->surface.reset();
   w->systemMenu.reset();
   w->handler = nullptr;
@@ -583,6 +585,7 @@ HWND SetParent(HWND wnd, HWND newParent) {
     Backend()->DestroyNativeWindow(w);
     w->hasNative = false;
     w->surface.reset();
+    wm::SurfaceReplaced(w, false);
   }
   w->parent = np;
   w->messageOnly = false;
@@ -875,6 +878,7 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
       } else {
         w->surface.reset();
       }
+      wm::SurfaceReplaced(w, false);
     }
     if (Backend()) {
       if (show && !w->hasNative) {
