@@ -307,6 +307,25 @@ void BM_Read(benchmark::State& state) {
 }
 BENCHMARK(BM_Read)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The read with a record limit: `SELECT TOP n *`, n above the file's records (BM_ReadTopAll,
+// as fast as BM_Read) and 100 (BM_ReadTop100, the program's preview: only the file's beginning).
+void ReadTopStep(benchmark::State& state, long long top, long long expected) {
+  Source s;
+  s.q.SQL()->SetText("SELECT TOP " + std::to_string(top) + " * FROM " + File().Table());
+  for (auto _ : state) {
+    Runs r = Measure([&] { s.q.Close(); }, [&] { s.q.Open(); });
+    if (expected > 0 && s.q.RecordCount() != expected) state.SkipWithError("not the records asked for");
+    if (s.q.RecordCount() <= 0) state.SkipWithError("no records read");
+    Report(state, r);
+  }
+}
+
+void BM_ReadTopAll(benchmark::State& state) { ReadTopStep(state, 1000000000, 0); }
+BENCHMARK(BM_ReadTopAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTop100(benchmark::State& state) { ReadTopStep(state, 100, 100); }
+BENCHMARK(BM_ReadTop100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_Load(benchmark::State& state) {
   Source s;
   TFreePtr<TcxDBDataController> d;
@@ -519,6 +538,99 @@ void SortStep(benchmark::State& state, int item, const std::vector<K>& keys) {
 
 void BM_FloatSort(benchmark::State& state) { SortStep(state, Amount, Columns(Shared()).amount); }
 BENCHMARK(BM_FloatSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A new controller (loaded untimed) grouped by the two texts with every group expanded, as the
+// steps over a grouping start.
+TFreePtr<TcxDBDataController> GroupedController(Scene& s) {
+  TFreePtr<TcxDBDataController> d = s.s.Load();
+  d->ChangeFocusedRowIndex(0);
+  GroupByCategoryAndSubcategory(*d);
+  return d;
+}
+
+// The first float sort after a grouping: each run groups a new controller (untimed) and sorts
+// it by the amount within the groups, to the first screen of rows.
+void BM_GroupedFloatSort(benchmark::State& state) {
+  Scene& s = Shared();
+  for (auto _ : state) {
+    TFreePtr<TcxDBDataController> d;
+    std::size_t shown = 0;
+    Runs r = Measure(
+        [&] {
+          d.reset();
+          d = GroupedController(s);
+        },
+        [&] {
+          d->ChangeItemSortOrder(Amount, soAscending);
+          shown = ReadFirstScreen(*d);
+        });
+    if (shown == 0) state.SkipWithError("nothing shown");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_GroupedFloatSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The row of every record of an expanded grouping (as a program that marks or finds records
+// asks for them), after the rows moved (the grouping made again, untimed).
+void BM_Positions(benchmark::State& state) {
+  Scene& s = Shared();
+  TFreePtr<TcxDBDataController> d = GroupedController(s);
+  for (auto _ : state) {
+    long long sum = 0;
+    Runs r = Measure(
+        [&] {
+          d->Groups()->ClearGrouping();
+          GroupByCategoryAndSubcategory(*d);
+        },
+        [&] {
+          sum = 0;
+          for (int rec = 0, n = d->GetRecordCount(); rec < n; ++rec) sum += d->RowIndexOfRecord(rec, false);
+        });
+    if (sum <= 0) state.SkipWithError("no rows");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_Positions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Selecting every row of an expanded grouping (multiple selection on).
+void BM_SelectAll(benchmark::State& state) {
+  Scene& s = Shared();
+  TFreePtr<TcxDBDataController> d = GroupedController(s);
+  d->SetMultiSelect(true);
+  for (auto _ : state) {
+    Runs r = Measure([&] { d->ClearSelection(); }, [&] { d->SelectAll(); });
+    if (d->CountSelectedRows() != d->RowCount()) state.SkipWithError("not every row selected");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_SelectAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The rows move while every row of an expanded grouping is selected: a sort by the amount
+// (BM_SelectedSort) and that sort cleared (BM_SelectedUnsort), to the first screen of rows.
+void SelectedRowsMoveStep(benchmark::State& state, bool sort) {
+  Scene& s = Shared();
+  TFreePtr<TcxDBDataController> d = GroupedController(s);
+  d->SetMultiSelect(true);
+  d->SelectAll();
+  int selected = d->CountSelectedRows();
+  std::function<void()> sorted = [&] { d->ChangeItemSortOrder(Amount, soAscending); };
+  std::function<void()> unsorted = [&] { d->ClearSorting(true); };
+  for (auto _ : state) {
+    std::size_t shown = 0;
+    Runs r = Measure(sort ? unsorted : sorted, [&] {
+      (sort ? sorted : unsorted)();
+      shown = ReadFirstScreen(*d);
+    });
+    if (d->CountSelectedRows() != selected || shown == 0) state.SkipWithError("the selection was not kept");
+    Report(state, r);
+  }
+}
+
+void BM_SelectedSort(benchmark::State& state) { SelectedRowsMoveStep(state, true); }
+BENCHMARK(BM_SelectedSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SelectedUnsort(benchmark::State& state) { SelectedRowsMoveStep(state, false); }
+BENCHMARK(BM_SelectedUnsort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TextSort(benchmark::State& state) { SortStep(state, Subcategory, Columns(Shared()).subcategory); }
 BENCHMARK(BM_TextSort)->Iterations(1)->Unit(benchmark::kMillisecond);
