@@ -1054,7 +1054,8 @@ class TRecordReader {
       if (records_ == 1024) ReserveRows(offset + split.Position());
     }
   }
-  bool Done() const { return records_ >= limit_; }
+  // The header is read and the record limit reached.
+  bool Done() const { return header_ && records_ >= limit_; }
 
   // Where the data records start in the CSV text, and whether records must be read again.
   uint64_t DataStart() const { return data_start_; }
