@@ -11,7 +11,8 @@
 // the step touched (minor page faults) "first_faults" and "warm_faults" (median), and for steps
 // with an in-process reference (a plain loop over the stored values) "reference_ms" and
 // "x_reference" (warm over the reference's median). The steps:
-// - BM_Read: the CSV query's Open (read and parse);
+// - BM_Read: the CSV query's Open (read and parse); BM_ReadTopAll: the same with `SELECT TOP n`,
+//   n above the file's records; BM_ReadTop100: `SELECT TOP 100` (the program's preview);
 // - BM_Load: Open plus loading a new data-set controller (read + load);
 // - BM_Memory: the peak resident memory of Open plus the load, less the memory before it,
 //   against the file size (counters "peak_MB", "file_MB", "x_file");
@@ -24,13 +25,17 @@
 //   BM_Regroup: the same on one controller after its grouping was cleared (the controller
 //   keeps the groups of the same keys: a cache hit);
 // - BM_FloatSort, BM_TextSort: sorting by amount, by subcategory (the reference: std::sort of
-//   the stored values with their record numbers);
+//   the stored values with their record numbers); BM_GroupedFloatSort: the first sort by amount
+//   after the grouping above, to the first screen of rows (each run groups a new controller);
+// - BM_Positions: the row of every record of that grouping, expanded, after the rows moved;
+//   BM_SelectAll: every row of it selected; BM_SelectedSort, BM_SelectedUnsort: with every row
+//   selected, the sort by amount within the groups and that sort cleared, to the first screen;
 // - BM_PivotUnbound: the first full calculation of an unbound pivot grid (rows category, year
 //   and quarter of the date; columns qty in intervals of 100 and the date's day of the week;
 //   the Sum of the amount; every cell and total read), its values set beforehand;
 //   BM_PivotQuery: the same of a pivot grid bound to the open query, loading its controller;
 //   BM_PivotRebuild: one record's amount changed through the unbound grid's data controller,
-//   the rebuild and the first screen of cells read; BM_PivotUnchanged: the same after its data
+//   the rebuild and every cell and total read; BM_PivotUnchanged: the same after its data
 //   controller reported a change of every record with no value changed; BM_PivotRelayout: the
 //   year field moved to the first row level (and back, in turn) and the first screen read (the
 //   grid keeps the combinations of the same fields: a cache hit).
@@ -773,8 +778,10 @@ void BM_PivotQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_PivotQuery)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A calculated unbound grid, changed by `change` in each run, and its first screen read.
-void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundPivot&, int)>& change) {
+// A calculated unbound grid, changed by `change` in each run, and its first screen read (or,
+// with `every`, every cell and total).
+void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundPivot&, int)>& change,
+                      bool every = false) {
   UnboundPivot p;
   p.Calculate();
   p.Cells();
@@ -784,7 +791,7 @@ void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundP
     Runs r = Measure([] {},
                      [&] {
                        change(p, run++);
-                       total = p.FirstScreen();
+                       total = every ? p.Cells() : p.FirstScreen();
                      });
     if (total == 0) state.SkipWithError("no sums");
     Report(state, r);
@@ -792,9 +799,9 @@ void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundP
 }
 
 void BM_PivotRebuild(benchmark::State& state) {
-  ChangedPivotStep(state, [](UnboundPivot& p, int run) {
-    p.grid->DataController()->SetValue(run, kAmountField, 1234.5 + run);
-  });
+  ChangedPivotStep(
+      state, [](UnboundPivot& p, int run) { p.grid->DataController()->SetValue(run, kAmountField, 1234.5 + run); },
+      true);
 }
 BENCHMARK(BM_PivotRebuild)->Iterations(1)->Unit(benchmark::kMillisecond);
 
