@@ -680,22 +680,26 @@ bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
     CountOut(*o, records);
   else
     records = o->Sorted;
-  levelShift_ = o->LevelShift;
-  runLevels_ = std::min(o->RunLevels, runLevels);
+  TakeKeptRuns(*o, runLevels);
+  return true;
+}
+
+void TcxDataSortKeys::TakeKeptRuns(const Order& o, int runLevels) {
+  levelShift_ = o.LevelShift;
+  runLevels_ = std::min(o.RunLevels, runLevels);
   levelShift_.resize(std::size_t(runLevels_));
   runBegin_.clear();
   runKey_.clear();
   runOfKeptRun_.clear();
-  runsCounted_ = o->Counted && runLevels_ > 0;
-  if (runLevels_ == 0) return true;
-  if (runLevels_ == o->RunLevels) {
-    runBegin_ = o->RunBegin;
-    runKey_ = o->RunKey;
-    return true;
+  runsCounted_ = o.Counted && runLevels_ > 0;
+  if (runLevels_ == 0) return;
+  if (runLevels_ == o.RunLevels) {
+    runBegin_ = o.RunBegin;
+    runKey_ = o.RunKey;
+    return;
   }
   // Fewer levels than the kept order was cut into: the runs that break below them merge.
-  MergeRuns(*o, runLevels_, runOfKeptRun_, &runBegin_, &runKey_);
-  return true;
+  MergeRuns(o, runLevels_, runOfKeptRun_, &runBegin_, &runKey_);
 }
 
 void TcxDataSortKeys::MergeRuns(const Order& o, int runLevels, std::vector<uint32_t>& runOfKeptRun,
@@ -828,19 +832,7 @@ bool TcxDataSortKeys::SortWithinKeptOrder(TcxRecordIndexList& records, int runLe
   }
   for (std::size_t i = 0; i < m; ++i) records[i] = int(out[i].Record);
   // The runs of the leading fields are the kept order's: the same records at the same places.
-  levelShift_ = o->LevelShift;
-  runLevels_ = std::min(o->RunLevels, runLevels);
-  levelShift_.resize(std::size_t(runLevels_));
-  runBegin_.clear();
-  runKey_.clear();
-  runOfKeptRun_.clear();
-  runsCounted_ = runLevels_ > 0;
-  if (runLevels_ == o->RunLevels) {
-    runBegin_ = o->RunBegin;
-    runKey_ = o->RunKey;
-  } else if (runLevels_ > 0) {
-    MergeRuns(*o, runLevels_, runOfKeptRun_, &runBegin_, &runKey_);
-  }
+  TakeKeptRuns(*o, runLevels);
   return true;
 }
 
