@@ -485,6 +485,7 @@ class TcxDataSelection : public TObject {
     Changed();
   }
   bool FindRow(int row, int& position) const;
+  void Reserve(std::size_t count) { entries_.reserve(count); }
 
   void ClearRows() {
     ClearEntries();
