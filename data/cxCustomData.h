@@ -583,6 +583,7 @@ class TcxDataGroups {
     items_.clear();
     lastLevel_.clear();
     lastLevelBegin_.clear();
+    lastLevelSearches_ = 0;
     topLevel_.clear();
     rowCount_ = 0;
   }
@@ -638,7 +639,9 @@ class TcxDataGroups {
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataGroupInfo, TcxLargeAllocator<TcxDataGroupInfo>> items_;
   std::vector<int> lastLevel_;
-  std::vector<int> lastLevelBegin_;  // the first position (BeginIndex) of each last-level group
+  // The first position (BeginIndex) of each last-level group, made after many searches.
+  mutable std::vector<int> lastLevelBegin_;
+  mutable int lastLevelSearches_ = 0;
   std::vector<int> topLevel_;
   int rowCount_ = 0;
 };

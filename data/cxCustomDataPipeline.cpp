@@ -233,14 +233,12 @@ TcxDataGroupInfo& TcxDataGroups::AddGroup() {
 void TcxDataGroups::FinishBuild() {
   lastLevel_.clear();
   lastLevelBegin_.clear();
+  lastLevelSearches_ = 0;
   topLevel_.clear();
   int last = LevelCount() - 1;
   for (int i = 0; i < Count(); ++i) {
     if (items_[std::size_t(i)].Level == 0) topLevel_.push_back(i);
-    if (items_[std::size_t(i)].Level == last) {
-      lastLevel_.push_back(i);
-      lastLevelBegin_.push_back(items_[std::size_t(i)].BeginIndex);
-    }
+    if (items_[std::size_t(i)].Level == last) lastLevel_.push_back(i);
   }
   rowCount_ = int(topLevel_.size());
 }
@@ -288,10 +286,23 @@ TcxRowInfo TcxDataGroups::RowInfo(int row) const {
 int TcxDataGroups::FirstRecordPos(int groupIndex) const { return items_[std::size_t(groupIndex)].FirstPos; }
 
 int TcxDataGroups::LastLevelGroupOfRecordPos(int recordPos) const {
-  // Searched among the groups' first positions side by side, not through each group.
-  auto it = std::upper_bound(lastLevelBegin_.begin(), lastLevelBegin_.end(), recordPos);
-  if (it == lastLevelBegin_.begin()) return -1;
-  int g = lastLevel_[std::size_t(it - lastLevelBegin_.begin() - 1)];
+  // Searched through each group's first position; after many searches among those positions
+  // side by side, made once (4 bytes a group).
+  int g;
+  if (lastLevelBegin_.size() != lastLevel_.size() && ++lastLevelSearches_ > 64) {
+    lastLevelBegin_.resize(lastLevel_.size());
+    for (std::size_t i = 0; i < lastLevel_.size(); ++i) lastLevelBegin_[i] = items_[std::size_t(lastLevel_[i])].BeginIndex;
+  }
+  if (lastLevelBegin_.size() == lastLevel_.size()) {
+    auto it = std::upper_bound(lastLevelBegin_.begin(), lastLevelBegin_.end(), recordPos);
+    if (it == lastLevelBegin_.begin()) return -1;
+    g = lastLevel_[std::size_t(it - lastLevelBegin_.begin() - 1)];
+  } else {
+    auto it = std::upper_bound(lastLevel_.begin(), lastLevel_.end(), recordPos,
+                               [this](int p, int group) { return p < items_[std::size_t(group)].BeginIndex; });
+    if (it == lastLevel_.begin()) return -1;
+    g = *(it - 1);
+  }
   return recordPos <= items_[std::size_t(g)].EndIndex ? g : -1;
 }
 
