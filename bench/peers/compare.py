@@ -12,6 +12,7 @@ import csv
 import json
 import math
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -327,7 +328,7 @@ def median_of(runs, key):
 def ab(bases, core, bench, peers, files, steps):
     """The project's steps of several builds (`bases`: (program, label) of each older tree, then
     this one), each step AB_RUNS times (3) per build in fresh processes, the builds alternated
-    and their order turned from run to run; the medians of the runs' first and warm figures. A
+    in an order drawn anew for each run; the medians of the runs' first and warm figures. A
     step is slower when a median of this build passes an older one's by more than AB_TOLERANCE
     (0.05)."""
     runs = int(os.environ.get("AB_RUNS", "3"))
@@ -344,7 +345,7 @@ def ab(bases, core, bench, peers, files, steps):
         s = Size(core, bench, peers, data, steps, work.name)
         out += [f"### {s.records:,} records ({os.path.getsize(data) / 1e6:.0f} MB)", "",
                 f"CPU time in ms and fresh pages (minor page faults), first run in a fresh process / median of 5 warm "
-                f"runs, each the median of {runs} processes; {', '.join(labels)} alternated; ratios "
+                f"runs, each the median of {runs} processes; {', '.join(labels)} alternated in a new order each run; ratios "
                 f"{head_label} / each older tree.", "",
                 "| step | " + " | ".join(f"{l} ms" for l in labels) + " | " +
                 " | ".join(f"ratio to {l}" for l in labels[:-1]) + " | " +
@@ -352,11 +353,13 @@ def ab(bases, core, bench, peers, files, steps):
                 "|---" * (3 * len(labels)) + "|---|"]
         for key, text, name in keys:
             got = [[] for _ in programs]
+            # A new order each run, drawn (with a fixed seed) so that no tree always follows the
+            # same one: a process's first run can depend on the memory the one before it left
+            # (whether the kernel has free large pages at hand).
+            shuffle = random.Random(f"{key} {s.records}")
             for i in range(runs):
                 order = list(range(len(programs)))
-                order = order[i % len(order):] + order[:i % len(order)]
-                if i % 2 == 1:
-                    order.reverse()
+                shuffle.shuffle(order)
                 for k in order:
                     print(f"  {s.records:,} records: {labels[k]} {key} ({i + 1}/{runs}) ...", file=sys.stderr)
                     m = s.run_project(name, programs[k][0])
