@@ -11,7 +11,8 @@
 // the step touched (minor page faults) "first_faults" and "warm_faults" (median), and for steps
 // with an in-process reference (a plain loop over the stored values) "reference_ms" and
 // "x_reference" (warm over the reference's median). The steps:
-// - BM_Read: the CSV query's Open (read and parse);
+// - BM_Read: the CSV query's Open (read and parse); BM_ReadTopAll: the same with `SELECT TOP n`,
+//   n above the file's records; BM_ReadTop100: `SELECT TOP 100` (the program's preview);
 // - BM_Load: Open plus loading a new data-set controller (read + load);
 // - BM_Memory: the peak resident memory of Open plus the load, less the memory before it,
 //   against the file size (counters "peak_MB", "file_MB", "x_file");
@@ -24,13 +25,17 @@
 //   BM_Regroup: the same on one controller after its grouping was cleared (the controller
 //   keeps the groups of the same keys: a cache hit);
 // - BM_FloatSort, BM_TextSort: sorting by amount, by subcategory (the reference: std::sort of
-//   the stored values with their record numbers);
+//   the stored values with their record numbers); BM_GroupedFloatSort: the first sort by amount
+//   after the grouping above, to the first screen of rows (each run groups a new controller);
+// - BM_Positions: the row of every record of that grouping, expanded, after the rows moved;
+//   BM_SelectAll: every row of it selected; BM_SelectedSort, BM_SelectedUnsort: with every row
+//   selected, the sort by amount within the groups and that sort cleared, to the first screen;
 // - BM_PivotUnbound: the first full calculation of an unbound pivot grid (rows category, year
 //   and quarter of the date; columns qty in intervals of 100 and the date's day of the week;
 //   the Sum of the amount; every cell and total read), its values set beforehand;
 //   BM_PivotQuery: the same of a pivot grid bound to the open query, loading its controller;
 //   BM_PivotRebuild: one record's amount changed through the unbound grid's data controller,
-//   the rebuild and the first screen of cells read; BM_PivotUnchanged: the same after its data
+//   the rebuild and every cell and total read; BM_PivotUnchanged: the same after its data
 //   controller reported a change of every record with no value changed; BM_PivotRelayout: the
 //   year field moved to the first row level (and back, in turn) and the first screen read (the
 //   grid keeps the combinations of the same fields: a cache hit).
@@ -307,6 +312,25 @@ void BM_Read(benchmark::State& state) {
 }
 BENCHMARK(BM_Read)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The read with a record limit: `SELECT TOP n *`, n above the file's records (BM_ReadTopAll,
+// as fast as BM_Read) and 100 (BM_ReadTop100, the program's preview: only the file's beginning).
+void ReadTopStep(benchmark::State& state, long long top, long long expected) {
+  Source s;
+  s.q.SQL()->SetText("SELECT TOP " + std::to_string(top) + " * FROM " + File().Table());
+  for (auto _ : state) {
+    Runs r = Measure([&] { s.q.Close(); }, [&] { s.q.Open(); });
+    if (expected > 0 && s.q.RecordCount() != expected) state.SkipWithError("not the records asked for");
+    if (s.q.RecordCount() <= 0) state.SkipWithError("no records read");
+    Report(state, r);
+  }
+}
+
+void BM_ReadTopAll(benchmark::State& state) { ReadTopStep(state, 1000000000, 0); }
+BENCHMARK(BM_ReadTopAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTop100(benchmark::State& state) { ReadTopStep(state, 100, 100); }
+BENCHMARK(BM_ReadTop100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_Load(benchmark::State& state) {
   Source s;
   TFreePtr<TcxDBDataController> d;
@@ -520,6 +544,99 @@ void SortStep(benchmark::State& state, int item, const std::vector<K>& keys) {
 void BM_FloatSort(benchmark::State& state) { SortStep(state, Amount, Columns(Shared()).amount); }
 BENCHMARK(BM_FloatSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A new controller (loaded untimed) grouped by the two texts with every group expanded, as the
+// steps over a grouping start.
+TFreePtr<TcxDBDataController> GroupedController(Scene& s) {
+  TFreePtr<TcxDBDataController> d = s.s.Load();
+  d->ChangeFocusedRowIndex(0);
+  GroupByCategoryAndSubcategory(*d);
+  return d;
+}
+
+// The first float sort after a grouping: each run groups a new controller (untimed) and sorts
+// it by the amount within the groups, to the first screen of rows.
+void BM_GroupedFloatSort(benchmark::State& state) {
+  Scene& s = Shared();
+  for (auto _ : state) {
+    TFreePtr<TcxDBDataController> d;
+    std::size_t shown = 0;
+    Runs r = Measure(
+        [&] {
+          d.reset();
+          d = GroupedController(s);
+        },
+        [&] {
+          d->ChangeItemSortOrder(Amount, soAscending);
+          shown = ReadFirstScreen(*d);
+        });
+    if (shown == 0) state.SkipWithError("nothing shown");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_GroupedFloatSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The row of every record of an expanded grouping (as a program that marks or finds records
+// asks for them), after the rows moved (the grouping made again, untimed).
+void BM_Positions(benchmark::State& state) {
+  Scene& s = Shared();
+  TFreePtr<TcxDBDataController> d = GroupedController(s);
+  for (auto _ : state) {
+    long long sum = 0;
+    Runs r = Measure(
+        [&] {
+          d->Groups()->ClearGrouping();
+          GroupByCategoryAndSubcategory(*d);
+        },
+        [&] {
+          sum = 0;
+          for (int rec = 0, n = d->GetRecordCount(); rec < n; ++rec) sum += d->RowIndexOfRecord(rec, false);
+        });
+    if (sum <= 0) state.SkipWithError("no rows");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_Positions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Selecting every row of an expanded grouping (multiple selection on).
+void BM_SelectAll(benchmark::State& state) {
+  Scene& s = Shared();
+  TFreePtr<TcxDBDataController> d = GroupedController(s);
+  d->SetMultiSelect(true);
+  for (auto _ : state) {
+    Runs r = Measure([&] { d->ClearSelection(); }, [&] { d->SelectAll(); });
+    if (d->CountSelectedRows() != d->RowCount()) state.SkipWithError("not every row selected");
+    Report(state, r);
+  }
+}
+BENCHMARK(BM_SelectAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The rows move while every row of an expanded grouping is selected: a sort by the amount
+// (BM_SelectedSort) and that sort cleared (BM_SelectedUnsort), to the first screen of rows.
+void SelectedRowsMoveStep(benchmark::State& state, bool sort) {
+  Scene& s = Shared();
+  TFreePtr<TcxDBDataController> d = GroupedController(s);
+  d->SetMultiSelect(true);
+  d->SelectAll();
+  int selected = d->CountSelectedRows();
+  std::function<void()> sorted = [&] { d->ChangeItemSortOrder(Amount, soAscending); };
+  std::function<void()> unsorted = [&] { d->ClearSorting(true); };
+  for (auto _ : state) {
+    std::size_t shown = 0;
+    Runs r = Measure(sort ? unsorted : sorted, [&] {
+      (sort ? sorted : unsorted)();
+      shown = ReadFirstScreen(*d);
+    });
+    if (d->CountSelectedRows() != selected || shown == 0) state.SkipWithError("the selection was not kept");
+    Report(state, r);
+  }
+}
+
+void BM_SelectedSort(benchmark::State& state) { SelectedRowsMoveStep(state, true); }
+BENCHMARK(BM_SelectedSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SelectedUnsort(benchmark::State& state) { SelectedRowsMoveStep(state, false); }
+BENCHMARK(BM_SelectedUnsort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_TextSort(benchmark::State& state) { SortStep(state, Subcategory, Columns(Shared()).subcategory); }
 BENCHMARK(BM_TextSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -661,8 +778,10 @@ void BM_PivotQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_PivotQuery)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A calculated unbound grid, changed by `change` in each run, and its first screen read.
-void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundPivot&, int)>& change) {
+// A calculated unbound grid, changed by `change` in each run, and its first screen read (or,
+// with `every`, every cell and total).
+void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundPivot&, int)>& change,
+                      bool every = false) {
   UnboundPivot p;
   p.Calculate();
   p.Cells();
@@ -672,7 +791,7 @@ void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundP
     Runs r = Measure([] {},
                      [&] {
                        change(p, run++);
-                       total = p.FirstScreen();
+                       total = every ? p.Cells() : p.FirstScreen();
                      });
     if (total == 0) state.SkipWithError("no sums");
     Report(state, r);
@@ -680,9 +799,9 @@ void ChangedPivotStep(benchmark::State& state, const std::function<void(UnboundP
 }
 
 void BM_PivotRebuild(benchmark::State& state) {
-  ChangedPivotStep(state, [](UnboundPivot& p, int run) {
-    p.grid->DataController()->SetValue(run, kAmountField, 1234.5 + run);
-  });
+  ChangedPivotStep(
+      state, [](UnboundPivot& p, int run) { p.grid->DataController()->SetValue(run, kAmountField, 1234.5 + run); },
+      true);
 }
 BENCHMARK(BM_PivotRebuild)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -476,12 +476,16 @@ class TcxDataSelection : public TObject {
   virtual void InsertEntry(int position, int row, int level, int record);
   virtual void ClearEntries() { entries_.clear(); }
   virtual void DeleteEntry(int position);
+  // Deletes the entries whose flag is set (one a position) in one pass, as DeleteEntry deletes
+  // one.
+  virtual void DeleteEntries(const std::vector<bool>& drop);
   virtual void ResizeTo(int count);
   void AddEntry(int position, int row, int level, int record) {
     InsertEntry(position, row, level, record);
     Changed();
   }
   bool FindRow(int row, int& position) const;
+  void Reserve(std::size_t count) { entries_.reserve(count); }
 
   void ClearRows() {
     ClearEntries();
@@ -578,6 +582,8 @@ class TcxDataGroups {
     fields_.clear();
     items_.clear();
     lastLevel_.clear();
+    lastLevelBegin_.clear();
+    lastLevelSearches_ = 0;
     topLevel_.clear();
     rowCount_ = 0;
   }
@@ -633,6 +639,9 @@ class TcxDataGroups {
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataGroupInfo, TcxLargeAllocator<TcxDataGroupInfo>> items_;
   std::vector<int> lastLevel_;
+  // The first position (BeginIndex) of each last-level group, made after many searches.
+  mutable std::vector<int> lastLevelBegin_;
+  mutable int lastLevelSearches_ = 0;
   std::vector<int> topLevel_;
   int rowCount_ = 0;
 };
@@ -760,6 +769,9 @@ class TcxCustomDataControllerInfo : public TObject {
   int FocusedRowIndex() const { return focusingInfo_.RowIndex; }
   int FocusedRecordIndex() const;
   int RecordListIndexOf(int record) const;  // position in the record list, -1
+  // The positions of about `count` records are about to be asked for: makes the table at once
+  // when that many searches would cost more.
+  void ExpectPositions(int count);
 
   // Focus.
   void ChangeFocusedRow(int row, bool force);
@@ -899,6 +911,8 @@ class TcxCustomDataControllerInfo : public TObject {
   // (the focused one, asked again by each step of a change): its position.
   bool positionsScanned_ = false;
   int scannedRecord_ = -1, scannedPosition_ = -1;
+  // Positions searched for since the table went stale: after enough of them the table is made.
+  int positionSearches_ = 0;
   bool listInOrder_ = false;  // the record list is in index order: searched, no table needed
   // The record list as the typed keys sorted it (by their keys, ties by record index) over the
   // values of that change stamp: a record is searched for by its keys.

@@ -166,6 +166,18 @@ void TcxDataSelection::DeleteEntry(int position) {
   entries_.erase(entries_.begin() + position);
 }
 
+void TcxDataSelection::DeleteEntries(const std::vector<bool>& drop) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i < drop.size() && drop[i]) {
+      if (entries_[i].RowIndex == anchorRowIndex_) ClearAnchor();
+      continue;
+    }
+    entries_[kept++] = entries_[i];
+  }
+  entries_.resize(kept);
+}
+
 void TcxDataSelection::ResizeTo(int count) {
   while (Count() > count) DeleteEntry(Count() - 1);
   while (Count() < count) entries_.push_back({0, Count(), Count()});
@@ -220,6 +232,8 @@ TcxDataGroupInfo& TcxDataGroups::AddGroup() {
 
 void TcxDataGroups::FinishBuild() {
   lastLevel_.clear();
+  lastLevelBegin_.clear();
+  lastLevelSearches_ = 0;
   topLevel_.clear();
   int last = LevelCount() - 1;
   for (int i = 0; i < Count(); ++i) {
@@ -272,10 +286,23 @@ TcxRowInfo TcxDataGroups::RowInfo(int row) const {
 int TcxDataGroups::FirstRecordPos(int groupIndex) const { return items_[std::size_t(groupIndex)].FirstPos; }
 
 int TcxDataGroups::LastLevelGroupOfRecordPos(int recordPos) const {
-  auto it = std::upper_bound(lastLevel_.begin(), lastLevel_.end(), recordPos,
-                             [this](int p, int g) { return p < items_[std::size_t(g)].BeginIndex; });
-  if (it == lastLevel_.begin()) return -1;
-  int g = *(it - 1);
+  // Searched through each group's first position; after many searches among those positions
+  // side by side, made once (4 bytes a group).
+  int g;
+  if (lastLevelBegin_.size() != lastLevel_.size() && ++lastLevelSearches_ > 64) {
+    lastLevelBegin_.resize(lastLevel_.size());
+    for (std::size_t i = 0; i < lastLevel_.size(); ++i) lastLevelBegin_[i] = items_[std::size_t(lastLevel_[i])].BeginIndex;
+  }
+  if (lastLevelBegin_.size() == lastLevel_.size()) {
+    auto it = std::upper_bound(lastLevelBegin_.begin(), lastLevelBegin_.end(), recordPos);
+    if (it == lastLevelBegin_.begin()) return -1;
+    g = lastLevel_[std::size_t(it - lastLevelBegin_.begin() - 1)];
+  } else {
+    auto it = std::upper_bound(lastLevel_.begin(), lastLevel_.end(), recordPos,
+                               [this](int p, int group) { return p < items_[std::size_t(group)].BeginIndex; });
+    if (it == lastLevel_.begin()) return -1;
+    g = *(it - 1);
+  }
   return recordPos <= items_[std::size_t(g)].EndIndex ? g : -1;
 }
 
@@ -644,6 +671,7 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
   positionsValid_ = positionsScanned_ = keyedList_ = false;
+  positionSearches_ = 0;
   // No record left (the data set closed, the source unbound): what the records took goes now. A
   // list that never held one has nothing to give back.
   if (n == 0 && recordList_.capacity() != 0) ReleaseRecordArrays();
@@ -765,9 +793,17 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
   TcxCustomDataController* c = controller_;
   positionsValid_ = positionsScanned_ = keyedList_ = false;
-  for (int i = selection_->Count() - 1; i >= 0; --i) {
-    const auto& e = selection_->Entries(i);
-    if (e.Level != -1 && RecordListIndexOf(e.RecordIndex) == -1) selection_->DeleteEntry(i);
+  positionSearches_ = 0;
+  int count = selection_->Count();
+  if (count != 0) {
+    ExpectPositions(count);
+    std::vector<bool> drop(std::size_t(count), false);
+    bool dropped = false;
+    for (int i = 0; i < count; ++i) {
+      const auto& e = selection_->Entries(i);
+      if (e.Level != -1 && RecordListIndexOf(e.RecordIndex) == -1) drop[std::size_t(i)] = dropped = true;
+    }
+    if (dropped) selection_->DeleteEntries(drop);
   }
   if (c->FocusCheckAfterFilter()) {
     c->SetFocusCheckAfterFilter(false);
@@ -777,7 +813,9 @@ void TcxCustomDataControllerInfo::RecordsFilteredOut() {
 
 void TcxCustomDataControllerInfo::RebuildPositions() {
   int n = controller_->GetRecordCount();
-  positions_.assign(std::size_t(std::max(n, 0)), -1);
+  // Unset at first (see TcxLargeAllocator): a list of every record writes each entry once.
+  positions_.resize(std::size_t(std::max(n, 0)));
+  if (recordList_.size() != positions_.size()) std::fill(positions_.begin(), positions_.end(), -1);
   for (std::size_t p = 0; p < recordList_.size(); ++p) {
     int r = recordList_[p];
     if (r >= 0 && r < n) positions_[std::size_t(r)] = int(p);
@@ -785,20 +823,39 @@ void TcxCustomDataControllerInfo::RebuildPositions() {
   positionsValid_ = true;
 }
 
+// Searches for positions (about 20 cache misses each at a million records) cost more than the
+// table (a pass over the list) once there are this many of them for a list of `n` records.
+static int SearchesBeforeTable(int n) { return 64 + n / 256; }
+
+void TcxCustomDataControllerInfo::ExpectPositions(int count) {
+  int n = controller_->GetRecordCount();
+  if ((positionsValid_ && int(positions_.size()) == n) || (listInOrder_ && int(recordList_.size()) == n)) return;
+  if (count >= SearchesBeforeTable(n)) RebuildPositions();
+}
+
 int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
   auto* self = const_cast<TcxCustomDataControllerInfo*>(this);
-  if (!positionsValid_ || int(positions_.size()) != controller_->GetRecordCount()) {
-    // A list in index order (unsorted, filtered or not) is searched; others get the table.
-    if (record < 0 || record >= controller_->GetRecordCount()) return -1;
-    if (listInOrder_) {
-      auto it = std::lower_bound(recordList_.begin(), recordList_.end(), record);
-      return it != recordList_.end() && *it == record ? int(it - recordList_.begin()) : -1;
-    }
-    // A list sorted by typed keys, its values as they were: searched by the record's keys. A
-    // record not met there (filtered out) is looked for as below.
-    if (keyedList_ && keyedListStamp_ == controller_->Storage()->ChangeStamp()) {
+  int n = controller_->GetRecordCount();
+  if (!positionsValid_ || int(positions_.size()) != n) {
+    if (record < 0 || record >= n) return -1;
+    // A list in index order (unsorted, filtered or not) is searched (a list of every record
+    // holds each at its own index); others get the table. A list sorted by typed keys, its
+    // values as they were, is searched by the record's keys: a record not met there (filtered
+    // out) is looked for as below. Searches take a record's position until so many were asked
+    // for that the table costs less.
+    if (listInOrder_ && int(recordList_.size()) == n) return record;
+    bool keyed = keyedList_ && keyedListStamp_ == controller_->Storage()->ChangeStamp();
+    bool searched = listInOrder_ || keyed;
+    if (searched && self->positionSearches_++ < SearchesBeforeTable(n)) {
+      if (listInOrder_) {
+        auto it = std::lower_bound(recordList_.begin(), recordList_.end(), record);
+        return it != recordList_.end() && *it == record ? int(it - recordList_.begin()) : -1;
+      }
       int p = sortKeys_->PositionOf(recordList_, record);
       if (p != -1) return p;
+    } else if (searched) {
+      self->RebuildPositions();
+      return positions_[std::size_t(record)];
     }
     // Lookups of one record after a change (the focused one's, after a sort) read the list
     // instead, once: the table costs a pass over the list too, and 4 bytes a record of memory.
@@ -881,6 +938,7 @@ void TcxCustomDataControllerInfo::SortRecords() {
     return;
   }
   positionsValid_ = positionsScanned_ = false;
+  positionSearches_ = 0;
   listInOrder_ = false;
   if (totalSortingFields_.Count() == 0) {
     listInOrder_ = cxSortRecordIndexes(recordList_, c->GetRecordCount());
@@ -1366,6 +1424,7 @@ void TcxCustomDataControllerInfo::ChangeRowSelection(int row, bool selected) {
 }
 
 void TcxCustomDataControllerInfo::UpdateSelectionRows() {
+  ExpectPositions(selection_->Count());
   for (int i = 0; i < selection_->Count(); ++i) {
     auto& e = selection_->Entries(i);
     if (e.Level == -1)
@@ -1409,6 +1468,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
         r += delta;
     }
   positionsValid_ = positionsScanned_ = keyedList_ = false;
+  positionSearches_ = 0;
   listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
@@ -1477,13 +1537,24 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   if (!IsGrouped()) return;
   bool saveSelected = (states & esSelected) != 0;
   bool always = GroupsAlwaysExpanded();
+  // The selected groups, read from the selection once (a selection of every row holds every
+  // group: one search of it per group took time in the square of the rows).
+  std::vector<bool> selectedGroup;
+  if (saveSelected) {
+    selectedGroup.assign(std::size_t(groups_.Count()), false);
+    for (int i = 0; i < selection_->Count(); ++i) {
+      const auto& e = selection_->Entries(i);
+      if (e.Level == -1 && e.RecordIndex >= 0 && e.RecordIndex < groups_.Count())
+        selectedGroup[std::size_t(e.RecordIndex)] = true;
+    }
+  }
   auto saveGroup = [&](int gi, bool expanded) {
     const auto& g = groups_.Items(gi);
     int r = GroupNameRecord(g.FirstPos, g.LastPos);
     if (r == -1) return;
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
-    if (saveSelected && selection_->FindGroupEntry(gi) != -1) state |= esSelected;
+    if (saveSelected && selectedGroup[std::size_t(gi)]) state |= esSelected;
     if (state != 0) expandingInfos_.AddInfo(g.Level, r, gi, state);
   };
   int d = 0;
@@ -1511,9 +1582,15 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
     return;
   }
   int levels = groups_.LevelCount();
-  for (int i = selection_->Count() - 1; i >= 0; --i) {
-    const auto& e = selection_->Entries(i);
-    if (e.Level == -1 || e.Level != levels) selection_->DeleteEntry(i);
+  {
+    // In one pass: a selection of every row holds as many groups as there are.
+    std::vector<bool> drop(std::size_t(selection_->Count()), false);
+    bool dropped = false;
+    for (int i = 0; i < selection_->Count(); ++i) {
+      const auto& e = selection_->Entries(i);
+      if (e.Level == -1 || e.Level != levels) drop[std::size_t(i)] = dropped = true;
+    }
+    if (dropped) selection_->DeleteEntries(drop);
   }
   if (IsGrouped()) {
     Finally fix{[this, states] {
@@ -1583,32 +1660,37 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
 }
 
 void TcxCustomDataControllerInfo::FixGroupedSelection() {
-  if (selection_->Count() == 0) return;
-  for (int i = 0; i < selection_->Count(); ++i) {
+  int count = selection_->Count();
+  if (count == 0) return;
+  ExpectPositions(count);
+  for (int i = 0; i < count; ++i) {
     auto& e = selection_->Entries(i);
     e.RowIndex = e.Level == -1 ? -1 : RecordListIndexOf(e.RecordIndex);
   }
   selection_->SortByRow();
+  // Entries left out are noted and deleted at the end, in one pass.
+  std::vector<bool> drop(std::size_t(count), false);
+  bool dropped = false;
   int cursor = 0;
-  while (cursor < selection_->Count() && selection_->Entries(cursor).Level == -1) ++cursor;
+  while (cursor < count && selection_->Entries(cursor).Level == -1) ++cursor;
   int last = groups_.LevelCount() - 1;
   int d = 0;
-  for (int i = 0; i < groups_.Count() && cursor < selection_->Count(); ++i) {
+  for (int i = 0; i < groups_.Count() && cursor < count; ++i) {
     const auto& g = groups_.Items(i);
     if (g.Level > d) continue;
     d = g.Expanded ? g.Level + 1 : g.Level;
     if (g.Level != last) continue;
-    while (cursor < selection_->Count() && selection_->Entries(cursor).RowIndex < g.BeginIndex)
-      selection_->DeleteEntry(cursor);
+    while (cursor < count && selection_->Entries(cursor).RowIndex < g.BeginIndex) drop[std::size_t(cursor++)] = dropped = true;
     if (g.Expanded) {
-      while (cursor < selection_->Count() && selection_->Entries(cursor).RowIndex <= g.EndIndex) {
+      while (cursor < count && selection_->Entries(cursor).RowIndex <= g.EndIndex) {
         auto& e = selection_->Entries(cursor);
         e.RowIndex = g.RowIndex + e.RowIndex - g.BeginIndex + 1;
         ++cursor;
       }
     }
   }
-  while (cursor < selection_->Count()) selection_->DeleteEntry(cursor);
+  while (cursor < count) drop[std::size_t(cursor++)] = dropped = true;
+  if (dropped) selection_->DeleteEntries(drop);
   for (int i = 0; i < selection_->Count(); ++i) {
     auto& e = selection_->Entries(i);
     if (e.Level == -1) e.RowIndex = groups_.Items(e.RecordIndex).RowIndex;
@@ -1617,11 +1699,16 @@ void TcxCustomDataControllerInfo::FixGroupedSelection() {
 }
 
 void TcxCustomDataControllerInfo::FixPlainSelection() {
-  for (int i = selection_->Count() - 1; i >= 0; --i) {
+  int count = selection_->Count();
+  ExpectPositions(count);
+  std::vector<bool> drop(std::size_t(count), false);
+  bool dropped = false;
+  for (int i = 0; i < count; ++i) {
     auto& e = selection_->Entries(i);
     e.RowIndex = RecordListIndexOf(e.RecordIndex);
-    if (e.RowIndex == -1) selection_->DeleteEntry(i);
+    if (e.RowIndex == -1) drop[std::size_t(i)] = dropped = true;
   }
+  if (dropped) selection_->DeleteEntries(drop);
   selection_->SortByRow();
 }
 

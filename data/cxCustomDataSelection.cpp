@@ -170,6 +170,8 @@ void TcxCustomDataController::SelectRows(int row1, int row2) {
   if (row1 > row2) std::swap(row1, row2);
   BeginInfoUpdate();
   Finally end{[this] { EndInfoUpdate(); }};
+  // Room for every row at once: the list grows by one entry a row.
+  info_->Selection()->Reserve(std::size_t(info_->Selection()->Count()) + std::size_t(row2 - row1) + 1);
   for (int r = row1; r <= row2; ++r) info_->ChangeRowSelection(r, true);
 }
 

@@ -1420,6 +1420,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   ++groupsBuild_;
   groups_.Renumber();
   positionsValid_ = positionsScanned_ = keyedList_ = false;
+  positionSearches_ = 0;
   listInOrder_ = false;
   selection_->ClearEntries();
 }

@@ -487,6 +487,7 @@ class TcxDBDataSelection : public TcxDataSelection {
   void InsertEntry(int position, int row, int level, int record) override;
   void ClearEntries() override;
   void DeleteEntry(int position) override;
+  void DeleteEntries(const std::vector<bool>& drop) override;
 
   int CompareBookmarks(const String& a, const String& b);
   bool FindBookmark(const String& bookmark, int& position);

@@ -1113,6 +1113,22 @@ void TcxDBDataSelection::DeleteEntry(int position) {
   bookmarks_.erase(bookmarks_.begin() + position);
 }
 
+void TcxDBDataSelection::DeleteEntries(const std::vector<bool>& drop) {
+  // The bookmarks of grid mode go with their entries.
+  if (GridMode() && !inSelectAll_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
+      if (i < drop.size() && drop[i]) {
+        if (!anchorBookmark_.empty() && CompareBookmarks(bookmarks_[i], anchorBookmark_) == 0) ClearAnchor();
+        continue;
+      }
+      bookmarks_[kept++] = std::move(bookmarks_[i]);
+    }
+    bookmarks_.resize(kept);
+  }
+  TcxDataSelection::DeleteEntries(drop);
+}
+
 int TcxDBDataSelection::CompareBookmarks(const String& a, const String& b) {
   return DBController()->DBProvider()->CompareBookmarks(a, b);
 }

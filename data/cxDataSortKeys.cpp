@@ -680,22 +680,26 @@ bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
     CountOut(*o, records);
   else
     records = o->Sorted;
-  levelShift_ = o->LevelShift;
-  runLevels_ = std::min(o->RunLevels, runLevels);
+  TakeKeptRuns(*o, runLevels);
+  return true;
+}
+
+void TcxDataSortKeys::TakeKeptRuns(const Order& o, int runLevels) {
+  levelShift_ = o.LevelShift;
+  runLevels_ = std::min(o.RunLevels, runLevels);
   levelShift_.resize(std::size_t(runLevels_));
   runBegin_.clear();
   runKey_.clear();
   runOfKeptRun_.clear();
-  runsCounted_ = o->Counted && runLevels_ > 0;
-  if (runLevels_ == 0) return true;
-  if (runLevels_ == o->RunLevels) {
-    runBegin_ = o->RunBegin;
-    runKey_ = o->RunKey;
-    return true;
+  runsCounted_ = o.Counted && runLevels_ > 0;
+  if (runLevels_ == 0) return;
+  if (runLevels_ == o.RunLevels) {
+    runBegin_ = o.RunBegin;
+    runKey_ = o.RunKey;
+    return;
   }
   // Fewer levels than the kept order was cut into: the runs that break below them merge.
-  MergeRuns(*o, runLevels_, runOfKeptRun_, &runBegin_, &runKey_);
-  return true;
+  MergeRuns(o, runLevels_, runOfKeptRun_, &runBegin_, &runKey_);
 }
 
 void TcxDataSortKeys::MergeRuns(const Order& o, int runLevels, std::vector<uint32_t>& runOfKeptRun,
@@ -755,6 +759,12 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
     orderSerial_ = last_->Serial;
     return;
   }
+  // The kept counted order of the leading fields (a grouping's) with more fields after them:
+  // each of its keys' records sorted by the fields that follow.
+  if (everyRecord && SortWithinKeptOrder(records, runLevels)) {
+    sortedCount_ = m;
+    return;
+  }
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
@@ -777,6 +787,53 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
     KeepOrder(records, runLevels, counted);
     orderSerial_ = last_->Serial;
   }
+}
+
+bool TcxDataSortKeys::SortWithinKeptOrder(TcxRecordIndexList& records, int runLevels) {
+  const Order* o = last_.get();
+  std::size_t lead = o == nullptr ? 0 : o->Defs.size();
+  if (o == nullptr || !o->Counted || o->ChangeStamp != storage_->ChangeStamp() || lead == 0 ||
+      lead >= fields_.size() || o->Composite.Size() != records.size() || runLevels > int(lead) ||
+      o->RequestedRunLevels < runLevels)
+    return false;
+  for (std::size_t f = 0; f < lead; ++f)
+    if (o->Defs[f] != fields_[f]->Def || o->Descending[f] != descending_[f]) return false;
+  // The fields that follow, packed into one word.
+  int restBits = 0;
+  for (std::size_t f = lead; f < fields_.size(); ++f) restBits += width_[f];
+  if (restBits > 64) return false;
+  for (std::size_t f = lead; f < fields_.size(); ++f) {
+    Column* c = fields_[f];
+    if (c->Deferred) MakeKeys(c);
+    c->ReadOnce = false;
+  }
+  auto restKey = [this, lead](std::size_t record) {
+    uint64_t k = 0;
+    for (std::size_t f = lead; f < fields_.size(); ++f) {
+      uint64_t v = FieldKey(f, int(record));
+      k = width_[f] >= 64 ? v : ((k << width_[f]) | v);
+    }
+    return k;
+  };
+  // Every record counted out to its key's place with the key of the fields that follow, in
+  // index order; then each key's records sorted by that key (ties stay in index order).
+  const std::size_t m = records.size();
+  TItems& items = buffers_->Items;
+  items.resize(m);
+  std::vector<uint32_t>& counts = buffers_->Counts;
+  counts = o->Starts;
+  Item* out = items.data();
+  PlaceCounted(o->Composite, counts.data(),
+               [out, &restKey](std::size_t i, uint32_t p) { out[p] = {restKey(i), uint32_t(i)}; });
+  auto before = [](const Item& x, const Item& y) { return x.Key < y.Key || (x.Key == y.Key && x.Record < y.Record); };
+  for (std::size_t b = 0, keys = o->Starts.size(); b < keys; ++b) {
+    std::size_t from = o->Starts[b], to = b + 1 < keys ? o->Starts[b + 1] : m;
+    if (to - from > 1) std::sort(out + from, out + to, before);
+  }
+  for (std::size_t i = 0; i < m; ++i) records[i] = int(out[i].Record);
+  // The runs of the leading fields are the kept order's: the same records at the same places.
+  TakeKeptRuns(*o, runLevels);
+  return true;
 }
 
 TcxRecordRuns TcxDataSortKeys::RecordRuns() const {

@@ -160,6 +160,12 @@ class TcxDataSortKeys {
   // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
   void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
   bool ReuseOrder(TcxRecordIndexList& records, int runLevels);
+  // The runs of the kept order `o`, cut into at most `runLevels` fields, as this sort's.
+  void TakeKeptRuns(const Order& o, int runLevels);
+  // Every record sorted by more fields than the kept counted order (cut into runs of at most
+  // its fields): each of its keys' records sorted by the fields that follow. False when the
+  // kept order is not such a beginning of the fields.
+  bool SortWithinKeptOrder(TcxRecordIndexList& records, int runLevels);
   // The run each of a kept order's runs becomes when it is cut into `runLevels` of its fields
   // only (fewer than it was cut into); with the merged runs' starts and keys when asked.
   void MergeRuns(const Order& o, int runLevels, std::vector<uint32_t>& runOfKeptRun, std::vector<uint32_t>* runBegin,

@@ -1,17 +1,18 @@
 """Runs the analysis steps of bench_analysis and of the peers (pandas, DuckDB and Polars, one
 thread each), each step in a fresh process pinned to one core, prints the comparison table and
 checks the project's grid groups and pivot cells against DuckDB's. Called by run.sh:
-python3 compare.py [--check | --ab BASE_BENCH BASE_LABEL] CORE BENCH PEERS_DIR DATA_FILE...
+python3 compare.py [--check | --ab BASE_BENCH BASE_LABEL [--ab ...]] CORE BENCH PEERS_DIR DATA_FILE...
 
 First the machine: its CPU, load and the cost of a fresh 4 KiB page. The table: CPU time of the
 step's first run in its process and the median of five warm runs, and the fresh pages (minor page
-faults) of each; ratios are project / peer (first / warm). With --ab, the project's steps of two
-builds (BASE_BENCH, then BENCH) instead, alternated run by run, and no peers. Exit status 1 when
+faults) of each; ratios are project / peer (first / warm). With --ab, the project's steps of
+older builds (each BASE_BENCH) and BENCH instead, alternated run by run, and no peers. Exit status 1 when
 a check fails or a step fails."""
 import csv
 import json
 import math
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -26,6 +27,9 @@ PEER_NAMES = {"pandas": "pandas", "duckdb": "DuckDB", "polars": "Polars"}
 # identical step kept says "(cache hit)".
 STEPS = [
     ("read", "read and parse the CSV", "Read", "read", False, ("polars", "read", 1.0)),
+    ("read_top", "the same with SELECT TOP n, n above the file's records", "ReadTopAll", "read", False,
+     ("polars", "read", 1.0)),
+    ("read_top100", "SELECT TOP 100 (the program's preview)", "ReadTop100", None, False, None),
     ("load", "read + load into a data controller (vs the peers' read)", "Load", "read", False, ("polars", "read", 1.3)),
     ("range", "range filter (amount between two values)", "RangeFilter", "range", False, ("duckdb", "range_count", 0.5)),
     ("like", "LIKE '%...%' filter", "LikeFilter", "like", False, None),
@@ -33,12 +37,20 @@ STEPS = [
      ("duckdb", "group", 0.6)),
     ("regroup", "regroup by the same keys, to the first screen (cache hit)", "Regroup", "group", True,
      ("duckdb", "group", 0.3)),
-    ("fsort", "float sort", "FloatSort", "fsort", False, None),
+    ("fsort", "float sort (the peers: the row ids in the amount's order)", "FloatSort", "fsort", False, None),
+    ("gsort", "first float sort after the grouping, within the groups, to the first screen (the peers: the row ids "
+     "in the order of category, subcategory, amount)", "GroupedFloatSort", "gsort", False, None),
+    ("positions", "the row of every record of the expanded grouping, after the rows moved", "Positions", None, False,
+     None),
+    ("select_all", "every row of the expanded grouping selected", "SelectAll", None, False, None),
+    ("selected_sort", "that float sort with every row selected (the selection follows its rows)", "SelectedSort",
+     "gsort", False, None),
+    ("selected_unsort", "that sort cleared with every row selected", "SelectedUnsort", None, False, None),
     ("tsort", "text sort", "TextSort", "tsort", False, None),
     ("pivot", "pivot's first full calculation, unbound grid (3 row x 2 column levels, Sum, every total)",
      "PivotUnbound", "pivot", False, ("duckdb", "pivot", 0.6)),
     ("pivot_query", "the same from the open CSV query", "PivotQuery", "pivot", False, ("duckdb", "pivot", 0.6)),
-    ("rebuild", "pivot rebuild after one record edited, to the first screen of cells", "PivotRebuild", "pivot", True,
+    ("rebuild", "pivot rebuild after one record edited, every cell and total read", "PivotRebuild", "pivot", True,
      ("duckdb", "pivot", 0.6)),
     ("unchanged", "pivot after a data report with no value changed, to the first screen", "PivotUnchanged", "pivot",
      True, None),
@@ -49,9 +61,19 @@ MEMORY_TARGET = 2.0
 CHECK_STEPS = ("group", "pivot", "pivot_query")
 
 
+# A step's process that runs longer than this (STEP_TIMEOUT seconds) is stopped and counts as
+# failed: an older tree's step whose time grows with the square of the records.
+STEP_TIMEOUT = float(os.environ.get("STEP_TIMEOUT", "900"))
+
+
 def run(cmd, env=None):
     """Runs one step; answers its JSON, or None (and says why) when it failed."""
-    p = subprocess.run(cmd, capture_output=True, text=True, env={**os.environ, **(env or {})})
+    try:
+        p = subprocess.run(cmd, capture_output=True, text=True, env={**os.environ, **(env or {})},
+                           timeout=STEP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        print(f"stopped after {STEP_TIMEOUT:.0f} s: {' '.join(cmd)}", file=sys.stderr)
+        return None
     if p.returncode != 0:
         print(f"failed ({p.returncode}): {' '.join(cmd)}\n{p.stderr[-2000:]}", file=sys.stderr)
         return None
@@ -103,7 +125,7 @@ class Size:
         if "memory" in self.steps:
             print(f"  {self.records:,} records: project memory ...", file=sys.stderr)
             self.project["memory"] = self.run_project("Memory")
-        peer_steps = sorted({s[3] for s in keys} | ({"memory"} if "memory" in self.steps else set()))
+        peer_steps = sorted({s[3] for s in keys if s[3]} | ({"memory"} if "memory" in self.steps else set()))
         if "range" in self.steps:
             peer_steps.append("range_count")
         for peer in PEERS:
@@ -215,6 +237,9 @@ def table(size):
         ours = size.project.get(key)
         cells = [text, pair(ours["first_ms"], ours["warm_ms"], 1) if ours else "failed", pages(ours)]
         for peer in PEERS:
+            if peer_step is None:
+                cells.append("")
+                continue
             cell = pair(*ratios(ours, size.peer[peer].get(peer_step), warm_only))
             if key == "range" and peer == "duckdb":
                 cell += f" (its count(*): {pair(*ratios(ours, size.peer[peer].get('range_count'), False))})"
@@ -241,7 +266,7 @@ def table(size):
     lines += ["", "The peers' own CPU times in ms and fresh pages (first / warm; every step in its own process, "
                   "counted around the step):", "",
               "| step | pandas | DuckDB | Polars |", "|---|---|---|---|"]
-    for step in sorted({s[3] for s in STEPS if s[0] in size.steps}, key=[s[3] for s in STEPS].index) + \
+    for step in sorted({s[3] for s in STEPS if s[0] in size.steps and s[3]}, key=[s[3] for s in STEPS].index) + \
             (["range_count"] if "range" in size.steps else []):
         cells = [step]
         for peer in PEERS:
@@ -300,73 +325,103 @@ def median_of(runs, key):
     return v[len(v) // 2] if v else None
 
 
-def ab(base_bench, base_label, core, bench, peers, files, steps):
-    """The project's steps of two builds, each step AB_RUNS times (3) per build in fresh processes,
-    the builds alternated and their order swapped from run to run; the medians of the runs'
-    first and warm figures. A step is slower when a median of the second build passes the first's
-    by more than AB_TOLERANCE (0.05)."""
+def ab(bases, core, bench, peers, files, steps):
+    """The project's steps of several builds (`bases`: (program, label) of each older tree, then
+    this one), each step AB_RUNS times (3) per build in fresh processes, the builds alternated
+    in an order drawn anew for each run; the medians of the runs' first and warm figures. A
+    step is slower when a median of this build passes an older one's by more than AB_TOLERANCE
+    (0.05)."""
     runs = int(os.environ.get("AB_RUNS", "3"))
     tolerance = float(os.environ.get("AB_TOLERANCE", "0.05"))
     head_label = os.environ.get("AB_LABEL", "this tree")
+    programs = [(b, label) for b, label in bases] + [(bench, head_label)]
     keys = [(k, text.replace(" (vs the peers' read)", ""), name) for k, text, name, _, _, _ in STEPS if k in steps]
     if "memory" in steps:
         keys.append(("memory", "peak memory after read + load, x the file size", "Memory"))
     out, ok, worse = [], True, []
     work = tempfile.TemporaryDirectory(prefix="korvan-ab-")
+    labels = [label for _, label in programs]
     for data in files:
         s = Size(core, bench, peers, data, steps, work.name)
         out += [f"### {s.records:,} records ({os.path.getsize(data) / 1e6:.0f} MB)", "",
                 f"CPU time in ms and fresh pages (minor page faults), first run in a fresh process / median of 5 warm "
-                f"runs, each the median of {runs} processes; {base_label} and {head_label} alternated.", "",
-                f"| step | {base_label} ms | {head_label} ms | ratio | {base_label} fresh pages | "
-                f"{head_label} fresh pages | no slower, no more pages |", "|---|---|---|---|---|---|---|"]
+                f"runs, each the median of {runs} processes; {', '.join(labels)} alternated in a new order each run; ratios "
+                f"{head_label} / each older tree.", "",
+                "| step | " + " | ".join(f"{l} ms" for l in labels) + " | " +
+                " | ".join(f"ratio to {l}" for l in labels[:-1]) + " | " +
+                " | ".join(f"{l} fresh pages" for l in labels) + " | no slower, no more pages |",
+                "|---" * (3 * len(labels)) + "|---|"]
         for key, text, name in keys:
-            got = {"base": [], "head": []}
+            got = [[] for _ in programs]
+            # A new order each run, drawn (with a fixed seed) so that no tree always follows the
+            # same one: a process's first run can depend on the memory the one before it left
+            # (whether the kernel has free large pages at hand).
+            shuffle = random.Random(f"{key} {s.records}")
             for i in range(runs):
-                order = [("base", base_bench), ("head", bench)]
-                for side, b in (order if i % 2 == 0 else order[::-1]):
-                    print(f"  {s.records:,} records: {side} {key} ({i + 1}/{runs}) ...", file=sys.stderr)
-                    m = s.run_project(name, b)
+                order = list(range(len(programs)))
+                shuffle.shuffle(order)
+                for k in order:
+                    print(f"  {s.records:,} records: {labels[k]} {key} ({i + 1}/{runs}) ...", file=sys.stderr)
+                    m = s.run_project(name, programs[k][0])
                     if m:
-                        got[side].append(m)
-            # A program from before a step or its counters has no figures for it.
-            base = [m for m in got["base"] if "first_ms" in m or "x_file" in m]
-            head = got["head"]
+                        got[k].append(m)
+            head = got[-1]
             if not head:
                 ok = False
             if key == "memory":
-                b, h = median_of(base, "x_file"), median_of(head, "x_file")
-                verdict = "n/a" if b is None or h is None else "held" if h <= b * (1 + tolerance) else "**more memory**"
-                out.append(f"| {text} | {fmt(b)} | {fmt(h)} | {fmt(h / b) if b and h else '–'} |  |  | {verdict} |")
+                x = [median_of(g, "x_file") for g in got]
+                h = x[-1]
+                bad = [labels[k] for k in range(len(bases)) if x[k] is not None and h is not None and h > x[k] * (1 + tolerance)]
+                verdict = "n/a" if h is None else ("**more memory** than " + ", ".join(bad) if bad else "held")
+                if bad:
+                    worse.append(f"{key} at {s.records:,}")
+                out.append(f"| {text} | " + " | ".join(fmt(v) for v in x) + " | " +
+                           " | ".join(fmt(h / v) if h and v else "–" for v in x[:-1]) + " | " +
+                           " | ".join("" for _ in x) + f" | {verdict} |")
+                continue
+            # A program from before a step or its counters has no figures for it.
+            figures = []
+            for g in got:
+                g = [m for m in g if "first_ms" in m]
+                figures.append([median_of(g, k) for k in ("first_ms", "warm_ms", "first_faults", "warm_faults")]
+                               if g else None)
+            h = figures[-1]
+            times = [pair(f[0], f[1], 1) if f else "n/a" for f in figures]
+            ratio_cells, page_cells, verdicts = [], [], []
+            for k in range(len(bases)):
+                b = figures[k]
+                if b is None or h is None:
+                    ratio_cells.append("–")
+                    continue
+                ratio_cells.append(pair(h[0] / b[0], h[1] / b[1]))
+                slower = h[0] > b[0] * (1 + tolerance) or h[1] > b[1] * (1 + tolerance)
+                more = h[2] > b[2] * (1 + tolerance) + 16 or h[3] > b[3] * (1 + tolerance) + 16
+                what = " and ".join(w for w, bad in (("**slower**", slower), ("**more fresh pages**", more)) if bad)
+                if what:
+                    verdicts.append(f"{what} than {labels[k]}")
+            for f in figures:
+                page_cells.append(pages(dict(first_faults=f[2], warm_faults=f[3])) if f else "n/a")
+            if h is None:
+                verdict = "failed"
             else:
-                b = [median_of(base, k) for k in ("first_ms", "warm_ms", "first_faults", "warm_faults")]
-                h = [median_of(head, k) for k in ("first_ms", "warm_ms", "first_faults", "warm_faults")]
-                if not base:
-                    cells = ["n/a", pair(h[0], h[1], 1), "–", "n/a", pages(dict(first_faults=h[2], warm_faults=h[3])), "n/a"]
-                elif not head:
-                    cells = [pair(b[0], b[1], 1), "failed", "–", "", "", "failed"]
-                else:
-                    slower = h[0] > b[0] * (1 + tolerance) or h[1] > b[1] * (1 + tolerance)
-                    more = b[2] is not None and (h[2] > b[2] * (1 + tolerance) + 16 or h[3] > b[3] * (1 + tolerance) + 16)
-                    verdict = " and ".join(w for w, bad in (("**slower**", slower), ("**more fresh pages**", more)) if bad)
-                    cells = [pair(b[0], b[1], 1), pair(h[0], h[1], 1), pair(h[0] / b[0], h[1] / b[1]),
-                             pages(dict(first_faults=b[2], warm_faults=b[3])),
-                             pages(dict(first_faults=h[2], warm_faults=h[3])), verdict or "held"]
-                    if verdict:
-                        worse.append(f"{key} at {s.records:,}")
-                out.append(f"| {text} | " + " | ".join(cells) + " |")
+                verdict = "; ".join(verdicts) or "held"
+            if verdicts:
+                worse.append(f"{key} at {s.records:,}")
+            out.append(f"| {text} | " + " | ".join(times + ratio_cells + page_cells) + f" | {verdict} |")
         out.append("")
     print("\n".join(out))
     print(end_line(core, bench))
     print("Slower or with more fresh pages: " + (", ".join(worse) if worse else "none") +
-          f" (tolerance {tolerance:.0%}, and 16 pages).")
+          f" (tolerance {tolerance:.0%}, and 16 pages; n/a: a tree without the step, or one stopped after "
+          f"{STEP_TIMEOUT:.0f} s).")
     return 0 if ok else 1
 
 
 def main(argv):
-    base = None
-    if argv[0] == "--ab":
-        base, argv = argv[1:3], argv[3:]
+    bases = []
+    while argv[0] == "--ab":
+        bases.append((argv[1], argv[2]))
+        argv = argv[3:]
     check_only = argv[0] == "--check"
     if check_only:
         argv = argv[1:]
@@ -376,8 +431,8 @@ def main(argv):
         steps = list(CHECK_STEPS)
     start_lines(core, bench)
     print()
-    if base:
-        return ab(base[0], base[1], core, bench, peers, files, steps)
+    if bases:
+        return ab(bases, core, bench, peers, files, steps)
     ok, out = True, []
     work = tempfile.TemporaryDirectory(prefix="korvan-peers-")
     for data in files:

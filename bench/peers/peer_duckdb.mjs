@@ -1,6 +1,6 @@
 // One analysis step with DuckDB on one thread, in a fresh process: node peer_duckdb.mjs DATA
-// STEP [FOLDER]. Prints one JSON object (see common.mjs). A filter or grouping keeps its result
-// as a table; "range_count" counts the matching records only. "dump" writes groups.csv and
+// STEP [FOLDER]. Prints one JSON object (see common.mjs). A filter, grouping or sort keeps its
+// result as a table (a sort: the row ids in their new order); "range_count" counts the matching records only. "dump" writes groups.csv and
 // pivot.csv to FOLDER in the shapes bench_analysis writes, for the checks.
 import { DuckDBInstance } from "@duckdb/node-api";
 import { measure, memory, print } from "./common.mjs";
@@ -24,7 +24,9 @@ const steps = {
   range_count: () => conn.run("SELECT count(*) FROM sales WHERE amount BETWEEN 1000 AND 2000"),
   like: table("SELECT * FROM sales WHERE subcategory LIKE '%Gold%'"),
   group: table("SELECT category, subcategory, sum(amount) FROM sales GROUP BY category, subcategory ORDER BY category, subcategory"),
-  fsort: table("SELECT * FROM sales ORDER BY amount"),
+  // The sorts give the records' order (their row ids), as a grid's sort gives its record list.
+  fsort: table("SELECT rowid FROM sales ORDER BY amount"),
+  gsort: table("SELECT rowid FROM sales ORDER BY category, subcategory, amount"),
   tsort: table("SELECT * FROM sales ORDER BY subcategory"),
   pivot: table(pivot(["c", "y", "q"])),
   relayout: table(pivot(["y", "c", "q"])),

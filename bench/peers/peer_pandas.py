@@ -71,7 +71,10 @@ def main(path, step):
         "range": lambda: df[(df.amount >= 1000) & (df.amount <= 2000)],
         "like": lambda: df[df.subcategory.str.contains("Gold", regex=False)],
         "group": lambda: df.groupby(["category", "subcategory"], sort=True).amount.sum(),
-        "fsort": lambda: df.sort_values("amount"),
+        # The sorts give the records' order (their row numbers), as a grid's sort gives its list.
+        "fsort": lambda: df.amount.argsort(kind="stable"),
+        "gsort": lambda: df[["category", "subcategory", "amount"]].sort_values(
+            ["category", "subcategory", "amount"], kind="stable").index,
         "tsort": lambda: df.sort_values("subcategory"),
         "pivot": lambda: pivot(df, ["category", "year", "quarter"]),
         "relayout": lambda: pivot(df, ["year", "category", "quarter"]),

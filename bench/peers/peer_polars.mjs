@@ -34,7 +34,9 @@ const steps = {
   range: (df) => df.filter(col("amount").gtEq(1000).and(col("amount").ltEq(2000))),
   like: (df) => df.filter(col("subcategory").str.contains("Gold", true)),
   group: (df) => df.groupBy(["category", "subcategory"]).agg(col("amount").sum()).sort(["category", "subcategory"]),
-  fsort: (df) => df.sort("amount"),
+  // The sorts give the records' order (their row numbers), as a grid's sort gives its list.
+  fsort: (df) => df.getColumn("amount").argSort(),
+  gsort: (df) => df.select("category", "subcategory", "amount", "rowid").sort(["category", "subcategory", "amount"]).getColumn("rowid"),
   tsort: (df) => df.sort("subcategory"),
   pivot: (df) => pivot(df, ["category", "year", "quarter"]),
   relayout: (df) => pivot(df, ["year", "category", "quarter"]),
@@ -46,7 +48,8 @@ if (step === "memory") {
 } else if (step === "read") {
   out = await measure(read);
 } else {
-  const df = read();
+  let df = read();
+  if (step === "gsort") df = df.withColumn(pl.Series("rowid", Array.from({ length: df.height }, (_, i) => i)));
   out = await measure(() => steps[step](df));
   if (step === "pivot" || step === "relayout") out.cells = out.result;
 }

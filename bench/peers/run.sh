@@ -2,16 +2,16 @@
 # Compares the analysis steps of bench_analysis with pandas, DuckDB and Polars (one thread each)
 # on one data file per size, every step in a fresh process pinned to one core, and checks that
 # the grid's groups and the pivot's cells equal DuckDB's:
-#   bench/peers/run.sh [--check | --ab BASE_TREE] [core] [records...]
+#   bench/peers/run.sh [--check | --ab BASE_TREE [--ab BASE_TREE ...]] [core] [records...]
 # It prints the machine's cost of a fresh page first, and every step's fresh pages (minor page
 # faults) beside its CPU time. Core 2 and 1,000,000 and 10,000,000 records by default; --check
 # runs only the checks (at 100,000, 1,000,000 and 10,000,000 records by default). STEPS="group
 # pivot" runs only those rows (keys in compare.py; "memory" for the memory row). Exits non-zero
 # when a check fails.
-# --ab BASE_TREE: an A/B of this tree's steps against an older checkout instead of the peers
-# (e.g. `git worktree add ../ab-e09 e09ddc2`): ab_build.py builds that tree and this tree's
-# bench_analysis.cpp against its libraries, then each step runs AB_RUNS times (3) per tree in
-# fresh processes, the trees alternated, and one table compares them.
+# --ab BASE_TREE: an A/B of this tree's steps against older checkouts instead of the peers
+# (e.g. `git worktree add ../ab-e09 e09ddc2`; --ab once per tree): ab_build.py builds each tree
+# and this tree's bench_analysis.cpp against its libraries, then each step runs AB_RUNS times
+# (3) per tree in fresh processes, the trees alternated, and one table compares them.
 # Needs a developer's build in build-dev/ (`KORVAN_DEV=1 JOBS=3 scripts/build.sh bench_analysis`;
 # or $BUILD_DIR), whose benchmark code is optimised, Debian's python3-pandas and node; DuckDB's
 # and Polars' node packages are installed once into $KORVAN_PEERS_DIR (default
@@ -22,14 +22,15 @@ root="$here/../.."
 build="${BUILD_DIR:-$root/build-dev}"
 bench="$build/bench/bench_analysis"
 check=()
-base_tree=
+base_trees=()
 if [ "${1:-}" = --check ]; then
   check=(--check)
   shift
-elif [ "${1:-}" = --ab ]; then
-  base_tree="$(cd "${2:?--ab needs the older tree}" && pwd)"
-  shift 2
 fi
+while [ "${1:-}" = --ab ]; do
+  base_trees+=("$(cd "${2:?--ab needs the older tree}" && pwd)")
+  shift 2
+done
 core="${1:-2}"
 [ $# -gt 0 ] && shift
 sizes=("$@")
@@ -52,12 +53,15 @@ data_file() {
 }
 files=()
 for n in "${sizes[@]}"; do files+=("$(data_file "$n")"); done
-if [ -n "$base_tree" ]; then
-  base_bench="$($py "$here/ab_build.py" "$base_tree" "$root/bench/bench_analysis.cpp" "$peers/ab/$(basename "$base_tree")")"
+if [ ${#base_trees[@]} -gt 0 ]; then
+  ab=()
+  for tree in "${base_trees[@]}"; do
+    base_bench="$($py "$here/ab_build.py" "$tree" "$root/bench/bench_analysis.cpp" "$peers/ab/$(basename "$tree")")"
+    ab+=(--ab "$base_bench" "$(git -C "$tree" rev-parse --short HEAD)")
+  done
   head_label="$(git -C "$root" rev-parse --short HEAD)"
   [ -z "$(git -C "$root" status --porcelain)" ] || head_label="$head_label with changes"
-  AB_LABEL="$head_label" exec $py "$here/compare.py" --ab "$base_bench" "$(git -C "$base_tree" rev-parse --short HEAD)" \
-    "$core" "$bench" "$peers" "${files[@]}"
+  AB_LABEL="$head_label" exec $py "$here/compare.py" "${ab[@]}" "$core" "$bench" "$peers" "${files[@]}"
 fi
 $py -c "import pandas" 2>/dev/null || { echo "python3-pandas is missing: apt-get install python3-pandas" >&2; exit 1; }
 # The native part of Polars is named explicitly: npm leaves the optional package out on this node.

@@ -1054,7 +1054,8 @@ class TRecordReader {
       if (records_ == 1024) ReserveRows(offset + split.Position());
     }
   }
-  bool Done() const { return records_ >= limit_; }
+  // The header is read and the record limit reached.
+  bool Done() const { return header_ && records_ >= limit_; }
 
   // Where the data records start in the CSV text, and whether records must be read again.
   uint64_t DataStart() const { return data_start_; }
@@ -1212,12 +1213,15 @@ std::size_t ReadUpTo(int fd, char* to, std::size_t count, const String& path) {
 // used again (it grows only while a single record does not fit): `take` answers how much of
 // the slice it read and whether to go on; the rest comes again at the start of the next slice.
 // Each slice's new bytes are checked as UTF-8 first; false when they are not (or hold a NUL).
+// `start` (of `slice` bytes), when given, holds the first `started` bytes from `from`, and the
+// file is read on from there.
 bool StreamSlices(int fd, uint64_t from, std::size_t slice, const String& path,
-                  const std::function<bool(std::string_view text, bool last, std::size_t& used)>& take) {
-  if (::lseek(fd, off_t(from), SEEK_SET) < 0)
+                  const std::function<bool(std::string_view text, bool last, std::size_t& used)>& take,
+                  std::unique_ptr<char[]> start = nullptr, std::size_t started = 0) {
+  if (!start && ::lseek(fd, off_t(from), SEEK_SET) < 0)
     throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
-  std::unique_ptr<char[]> buffer(new char[slice]);
-  std::size_t capacity = slice, filled = 0, checked = 0;
+  std::unique_ptr<char[]> buffer = start ? std::move(start) : std::unique_ptr<char[]>(new char[slice]);
+  std::size_t capacity = slice, filled = started, checked = 0;
   for (;;) {
     std::size_t got = ReadUpTo(fd, buffer.get() + filled, capacity - filled, path);
     filled += got;
@@ -1262,16 +1266,27 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
   std::size_t multi = 0, invalid = 0;
   CountUtf8(bytes.substr(bom), got < kEncodingSample || size <= kEncodingSample, multi, invalid);
   if (invalid != 0 || std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return false;
-  head.reset();
+  // The beginning read is the first slice when slices are of its size (a few records asked for
+  // read no more of the file); otherwise the slices read it again.
+  std::size_t started = 0;
+  if (slice == kEncodingSample) {
+    std::memmove(head.get(), head.get() + bom, got - bom);
+    started = got - bom;
+  } else {
+    head.reset();
+  }
 
   TRecordReader reader(options, file_name, size - bom);
   uint64_t offset = 0;
   try {
-    bool ok = StreamSlices(fd, bom, slice, path, [&](std::string_view text, bool last, std::size_t& used) {
-      used = reader.Read(text, offset, last);
-      offset += used;
-      return !reader.Done();
-    });
+    bool ok = StreamSlices(
+        fd, bom, slice, path,
+        [&](std::string_view text, bool last, std::size_t& used) {
+          used = reader.Read(text, offset, last);
+          offset += used;
+          return !reader.Done();
+        },
+        std::move(head), started);
     if (!ok) return false;
     if (reader.ReadsAgain()) {
       ok = StreamSlices(fd, bom + reader.DataStart(), slice, path, [&](std::string_view text, bool last, std::size_t& used) {
@@ -1323,12 +1338,12 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   // A regular file's reads wait for the disk as usual.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Read into memory rather than mapped: a file truncated by another program meanwhile must
-  // not bring the program down. A file of UTF-8 text is read slice by slice; otherwise, or
-  // with a record limit, into one buffer (not cleared first; the file fills it). With a record
-  // limit only the beginning that holds those records is read (a few records of a huge file
-  // need not fill the memory).
+  // not bring the program down. A file of UTF-8 text is read slice by slice (with a record
+  // limit, up to the slice that holds the last record kept); otherwise into one buffer (not
+  // cleared first; the file fills it). With a record limit only the beginning that holds those
+  // records is read (a few records of a huge file need not fill the memory).
   const bool limited = options.MaxRecords >= 0;
-  if (!limited) {
+  {
     TCsvTable table;
     if (ReadCsvSlices(fd, uint64_t(st.st_size), options, path, file_name, table)) return table;
     if (::lseek(fd, 0, SEEK_SET) < 0)

@@ -2702,6 +2702,59 @@ TEST(DataControllerPositions, EveryRecordFoundWhereTheListHoldsIt) {
   }
 }
 
+// A sort added to a grouping takes each group's records in the grouping's kept order and sorts
+// them by the fields that follow: the list is the order of all the fields at once (ties by
+// record), each record's position where the list holds it, and taking the sort away again gives
+// the grouping's order back.
+TEST(DataControllerSorting, ASortAddedToAGroupingOrdersTheRecordsOfEachGroup) {
+  const PositionCase cases[] = {
+      {"the text, then the float", {{0, soAscending}}, {{2, soAscending}}, -1},
+      {"the text descending and the integer, then the float descending",
+       {{0, soDescending}, {1, soAscending}}, {{2, soDescending}}, -1},
+      {"the text, then the integer descending", {{0, soAscending}}, {{1, soDescending}}, -1},
+      {"the integer, then the float and the text descending", {{1, soAscending}}, {{2, soAscending}, {0, soDescending}}, -1},
+      {"the integer filtered, then the float", {{1, soAscending}}, {{2, soAscending}}, 1},
+  };
+  for (const PositionCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c;
+    FillMixed(c, 3000);
+    ApplyGrouping(c, tc.groups, {}, tc.filterItem);
+    auto check = [&](const TItemOrders& sort, const char* when) {
+      std::vector<int> expected;
+      for (int r = 0; r < c.GetRecordCount(); ++r)
+        if (tc.filterItem == -1 || c.GetValue(r, tc.filterItem).AsDouble() > 0) expected.push_back(r);
+      TItemOrders all = tc.groups;
+      all.insert(all.end(), sort.begin(), sort.end());
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        for (auto [item, order] : all) {
+          int v = CompareStoredValues(c.GetValue(a, item), c.GetValue(b, item));
+          if (v != 0) return (order == soDescending ? -v : v) < 0;
+        }
+        return false;
+      });
+      std::vector<int> got;
+      for (int p = 0; p < c.FilteredRecordCount(); ++p) got.push_back(c.FilteredRecordIndex(p));
+      ASSERT_EQ(got, expected) << when;
+      for (std::size_t p = 0; p < expected.size(); ++p)
+        ASSERT_EQ(c.FilteredRecordListIndexOf(expected[p]), int(p)) << when << ", record " << expected[p];
+    };
+    check({}, "grouped");
+    c.BeginUpdate();
+    for (auto [item, order] : tc.sort) c.ChangeItemSortOrder(item, order);
+    c.EndUpdate();
+    check(tc.sort, "sorted within the groups");
+    c.ClearSorting(true);
+    check({}, "the sort taken away");
+    c.BeginUpdate();
+    for (auto [item, order] : tc.sort) c.ChangeItemSortOrder(item, order == soAscending ? soDescending : soAscending);
+    c.EndUpdate();
+    TItemOrders reversed;
+    for (auto [item, order] : tc.sort) reversed.push_back({item, order == soAscending ? soDescending : soAscending});
+    check(reversed, "sorted the other way");
+  }
+}
+
 // The first positions asked for after a grouping are found without a table of every record's
 // position (4 bytes a record, built in full for one record).
 TEST(DataControllerMemory, PositionsAfterAGroupingTakeNoTable) {

@@ -681,10 +681,20 @@ String ReadOutcome(const String& path, const TCsvOptions& options) {
   }
 }
 
-// A file read slice by slice (the road of UTF-8 files) gives what reading it whole gives,
-// whatever the slices cut: records, quoted values with line breaks, characters of several
-// bytes, blank lines, a header longer than a slice, columns that turn to text late (their
-// earlier texts read again), and the errors (the road gives way to the whole-file one).
+// The outcome of reading a text whole, at once.
+String WholeOutcome(const String& text, const TCsvOptions& options) {
+  try {
+    return DumpTable(ReadCsvBytes(text, options, "t.csv"));
+  } catch (const ECsvError& e) {
+    return "error: " + e.Message();
+  }
+}
+
+// A file read slice by slice (the road of UTF-8 files, with a record limit or without) gives
+// what reading it whole gives, whatever the slices cut: records, quoted values with line
+// breaks, characters of several bytes, blank lines, a header longer than a slice, columns that
+// turn to text late (their earlier texts read again), a limit reached inside a slice, and the
+// errors (the road gives way to the whole-file one).
 TEST(CsvReader, SlicesGiveWhatTheWholeFileGives) {
   TempFolder dir;
   std::vector<String> texts;
@@ -702,19 +712,20 @@ TEST(CsvReader, SlicesGiveWhatTheWholeFileGives) {
     for (std::size_t k = 0, n = rnd(80); k < n; ++k) text += alphabet[rnd(sizeof alphabet)];
     texts.push_back(text);
   }
-  TCsvOptions whole;
-  whole.MaxRecords = 1 << 30;  // a record limit reads the file whole
-  whole.Locale.CurrentYear = 2026;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     dir.Write("t.csv", texts[i]);
     const String path = dir.Path() + "/t.csv";
-    const String expected = ReadOutcome(path, whole);
-    for (std::size_t slice : {std::size_t(1), std::size_t(3), std::size_t(16), std::size_t(0)}) {
-      TCsvOptions sliced;
-      sliced.Locale.CurrentYear = 2026;
-      sliced.ReadSlice = slice;
-      ASSERT_EQ(ReadOutcome(path, sliced), expected) << "text " << i << " " << testing::PrintToString(texts[i])
-                                                     << " in slices of " << slice;
+    for (int64_t limit : {int64_t(-1), int64_t(0), int64_t(1), int64_t(2), int64_t(7), int64_t(1) << 30}) {
+      TCsvOptions whole;
+      whole.MaxRecords = limit;
+      whole.Locale.CurrentYear = 2026;
+      const String expected = WholeOutcome(texts[i], whole);
+      for (std::size_t slice : {std::size_t(1), std::size_t(3), std::size_t(16), std::size_t(0)}) {
+        TCsvOptions sliced = whole;
+        sliced.ReadSlice = slice;
+        ASSERT_EQ(ReadOutcome(path, sliced), expected) << "text " << i << " " << testing::PrintToString(texts[i])
+                                                       << " in slices of " << slice << ", limit " << limit;
+      }
     }
   }
 }
