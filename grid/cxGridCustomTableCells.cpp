@@ -140,11 +140,14 @@ bool TcxGridTableDataCellViewInfo::IsAutoHeight() { return RecordViewInfo()->Has
 Integer TcxGridTableDataCellViewInfo::GetMaxLineCount() { return TableView()->TableOptionsView()->CellTextMaxLineCount(); }
 
 void TcxGridTableDataCellViewInfo::GetCellValue(Variant& value) {
-  value = GridRecord() ? GridRecord()->GetValue(item_->Index()) : Variant();
+  // An item freed by a handler during the layout or paint under way has left the data
+  // controller: its cell, still listed until that ends, shows nothing.
+  value = GridRecord() && !item_->IsFreed() ? GridRecord()->GetValue(item_->Index()) : Variant();
 }
 
 void TcxGridTableDataCellViewInfo::GetCellDisplayValue(Variant& value) {
-  if (properties_ && properties_->IsDisplayTextKind() && properties_->UsesFieldDisplayText(false) && GridRecord())
+  if (properties_ && properties_->IsDisplayTextKind() && properties_->UsesFieldDisplayText(false) && GridRecord() &&
+      !item_->IsFreed())
     value = Variant(GridRecord()->GetDisplayText(item_->Index()));
   else
     GetCellValue(value);
