@@ -256,3 +256,31 @@ TEST_F(HandlerFreesTest, ACaptionOrWidthSetDuringALayoutShowsInIt) {
 }
 
 }  // namespace
+
+// A handler run by the layout a typed value starts changes a field's label: the reload that asks
+// for posts the edit, and the records are read once (they were read twice, the data set's own
+// reload inside the grid's).
+TEST_F(HandlerFreesTest, AFieldChangedByAHandlerWhileAValueIsTypedReloadsOnce) {
+  for (const char* field : {"Country", "City", "Amount"}) {
+    SCOPED_TRACE(field);
+    TShownView s;
+    TcxGridDBTableView* v = s.view;
+    bool armed = false;
+    auto change = [&] {
+      if (armed && s.ds.State() == dsEdit) s.ds.FindField(field)->SetDisplayLabel("Changed");
+    };
+    for (Integer i = 0; i < v->GetColumnCount(); ++i) {
+      v->GetColumn(i)->OnGetDisplayText = [&](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) { change(); };
+      v->GetColumn(i)->Styles()->OnGetContentStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                                          TcxCustomGridTableItem*, TcxStyle*&) { change(); };
+    }
+    Pump();
+    s.ds.Edit();
+    armed = true;
+    s.ds.FieldByName("City")->SetAsString("Bergen");
+    if (s.ds.State() == dsEdit) s.ds.Post();
+    Pump();
+    EXPECT_EQ(v->DataController()->GetRecordCount(), s.ds.RecordCount());
+    EXPECT_EQ(s.ds.FieldByName("City")->AsString(), "Bergen");
+  }
+}
