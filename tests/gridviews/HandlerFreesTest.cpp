@@ -75,18 +75,19 @@ TEST_F(HandlerFreesTest, ACellClickHandlerMayDeleteTheRecordOrEndTheData) {
 }
 
 // Handlers that free what the data comes from or the view itself, on the roads a user takes: a
-// click on a cell, F2 on the focused cell (OnEditing), a focus change, a scroll, a custom draw.
+// click on a cell, F2 on the focused cell (OnEditing), a focus change, a scroll, a custom draw, a
+// change of the data.
 // Nothing freed is touched afterwards (the sanitizer build and the test allocator see it), and
 // what is left works.
 TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheForm) {
   enum What { kDataSet, kSource, kView, kGrid, kForm };
-  enum Road { kClick, kEditing, kFocus, kScroll, kCustomDraw };
+  enum Road { kClick, kEditing, kFocus, kScroll, kCustomDraw, kDataChange };
   const char* whatNames[] = {"data set", "data source", "view", "grid", "form"};
-  const char* roadNames[] = {"cell click", "F2 editing", "focus change", "scroll", "custom draw"};
+  const char* roadNames[] = {"cell click", "F2 editing", "focus change", "scroll", "custom draw", "data change"};
   InitializeADODB();
   InitializeCxGridDBTableView();
   for (What what : {kDataSet, kSource, kView, kGrid, kForm})
-    for (Road road : {kClick, kEditing, kFocus, kScroll, kCustomDraw}) {
+    for (Road road : {kClick, kEditing, kFocus, kScroll, kCustomDraw, kDataChange}) {
       SCOPED_TRACE(String(whatNames[what]) + " freed by " + roadNames[road]);
       // Everything may be freed, so it is made here rather than by TShownView.
       auto* ds = new TMemDataSet(nullptr);
@@ -150,6 +151,12 @@ TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheFo
         case kCustomDraw:
           v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { act(); };
           v->Site()->Invalidate();
+          break;
+        case kDataChange:
+          v->DataController()->OnDataChanged = [&](TObject*) { act(); };
+          ds->Edit();
+          if (dsAlive && ds->State() == dsEdit) ds->FieldByName("City")->SetAsString("Changed");
+          if (dsAlive && ds->State() == dsEdit) ds->Post();
           break;
       }
       Pump();
