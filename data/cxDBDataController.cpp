@@ -600,11 +600,15 @@ void TcxDBDataController::LoadFromDataSet() {
     p->LoadGridModeBuffer();
     return;
   }
+  const int loads = loadCount_;
   p->LockNotification();
   Finally unlock{[p] {
     p->loading_ = p->savedPosLoaded_ = false;
     p->UnlockNotification();
   }};
+  // Posting a pending edit (LockNotification) makes the data set reload its controls: the
+  // records that reload read stand, and reading them again would list each twice.
+  if (loadCount_ != loads) return;
   p->BeginLoad();
   p->First();
   if (p->RecreatedFields()) UpdateFields();

@@ -86,13 +86,14 @@ void TcxGridTableCellViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
 
 bool TcxGridTableCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
   TcxCustomGridTableViewInfo* info = TableViewInfoOf(this);
-  TcxGridViewWatch watch(GridView());
+  TcxCustomGridView* const view = GridView();
+  TInUse use(view);
   info->PressedCell = this;
   Finally clear{[&] {
-    if (watch.Alive() && info->PressedCell == this) info->PressedCell = nullptr;
+    if (!view->IsFreed() && info->PressedCell == this) info->PressedCell = nullptr;
   }};
   bool result = recordViewInfo_->MouseDown(hitTest, button, shift);
-  if (result && watch.Alive() && info->PressedCell == this)
+  if (result && !view->IsFreed() && info->PressedCell == this)
     TcxCustomGridViewCellViewInfo::MouseDown(hitTest, button, shift);
   return result;
 }
@@ -139,11 +140,14 @@ bool TcxGridTableDataCellViewInfo::IsAutoHeight() { return RecordViewInfo()->Has
 Integer TcxGridTableDataCellViewInfo::GetMaxLineCount() { return TableView()->TableOptionsView()->CellTextMaxLineCount(); }
 
 void TcxGridTableDataCellViewInfo::GetCellValue(Variant& value) {
-  value = GridRecord() ? GridRecord()->GetValue(item_->Index()) : Variant();
+  // An item freed by a handler during the layout or paint under way has left the data
+  // controller: its cell, still listed until that ends, shows nothing.
+  value = GridRecord() && !item_->IsFreed() ? GridRecord()->GetValue(item_->Index()) : Variant();
 }
 
 void TcxGridTableDataCellViewInfo::GetCellDisplayValue(Variant& value) {
-  if (properties_ && properties_->IsDisplayTextKind() && properties_->UsesFieldDisplayText(false) && GridRecord())
+  if (properties_ && properties_->IsDisplayTextKind() && properties_->UsesFieldDisplayText(false) && GridRecord() &&
+      !item_->IsFreed())
     value = Variant(GridRecord()->GetDisplayText(item_->Index()));
   else
     GetCellValue(value);
@@ -313,12 +317,12 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMou
   // A new press (the second of a double click too) ends a pending click-to-edit.
   controller->EditingController()->StopEditShowingTimer();
   TcxCustomGridTableItem* item = item_;
-  TcxGridViewWatch watch(view);
+  TInUse use(view);
   controller->AllowCheckEdit = false;
   controller->SynchronizingOrClicking = true;
   bool itemFocused = false;
   Finally done{[&] {
-    if (!watch.Alive()) return;
+    if (view->IsFreed()) return;
     controller->SynchronizingOrClicking = false;
     controller->AllowCheckEdit = true;
     if (!itemFocused) controller->CheckEditNeeded = true;
@@ -327,12 +331,12 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMou
     bool handled = false;
     info->PressedCell = this;
     view->OnCellDblClick(view, this, button, shift, handled);
-    bool gone = !watch.Alive() || info->PressedCell != this;
+    bool gone = view->IsFreed() || info->PressedCell != this;
     if (!gone) info->PressedCell = nullptr;
     if (handled || gone) return true;
   }
   bool result = TcxGridTableCellViewInfo::MouseDown(hitTest, button, shift);
-  if (!watch.Alive()) return result;
+  if (view->IsFreed()) return result;
   // Focusing may have rebuilt the layout: the press goes on with the item's cell as shown now
   // (this cell when it is still there, compared by address only).
   TcxGridTableDataCellViewInfo* cell = CellStillShown(info, item, this) ? this : nullptr;
@@ -343,14 +347,14 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMou
   };
   if (result && !controller->EditingController()->IsErrorOnEditExit()) {
     item->SetFocused(true);
-    if (!watch.Alive()) return result;
+    if (view->IsFreed()) return result;
     itemFocused = controller->FocusedItem() == item;
     if (itemFocused && button != mbMiddle && !shift.Contains(ssShift) && !shift.Contains(ssCtrl)) {
       cell = currentCell();
       if (cell && cell->CanShowEditorOnMouseDown(button)) {
         TPoint p = hitTest ? hitTest->Pos() : TPoint();
         controller->EditingController()->ShowEditByMouse(item, shift, p.X, p.Y);
-        if (!watch.Alive()) return result;
+        if (view->IsFreed()) return result;
       } else {
         controller->ShowEditOnMouseUp = true;
       }

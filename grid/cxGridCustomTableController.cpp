@@ -128,8 +128,9 @@ void TcxCustomGridRecord::KeyDown(Word& key, TShiftState shift) {
 }
 
 void TcxCustomGridRecord::ExpandByKey(bool expand, bool recursive) {
-  TcxCustomGridTableController* c = TableControllerOf(GridView());
-  TcxGridViewWatch watch(GridView());
+  TcxCustomGridTableView* view = GridView();
+  TcxCustomGridTableController* c = TableControllerOf(view);
+  TInUse use(view);
   KeyConsumed = true;
   if (recursive)
     ExpandRecord(true);
@@ -137,7 +138,7 @@ void TcxCustomGridRecord::ExpandByKey(bool expand, bool recursive) {
     SetExpanded(expand);
   // A change of the row count makes the records anew, this one among them: the record focused
   // now carries the mark on to the key's character.
-  if (watch.Alive() && c)
+  if (!view->IsFreed() && c)
     if (TcxCustomGridRecord* focused = c->FocusedRecord()) focused->KeyConsumed = true;
 }
 
@@ -393,7 +394,7 @@ bool TcxCustomGridTableController::FocusRowAtIndex(Integer row) {
   Integer was = FocusedRowIndex();
   // The grid holds its changes until the data controller is done, so handlers of the focus
   // change (which may even free the view) run outside its notification.
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   TcxCustomGrid* grid = GridView()->Control();
   if (grid) grid->BeginUpdate();
   bool result;
@@ -401,7 +402,7 @@ bool TcxCustomGridTableController::FocusRowAtIndex(Integer row) {
     Finally end{[&] { if (grid) grid->EndUpdate(); }};
     result = DataController()->ChangeFocusedRowIndex(row);
   }
-  if (!watch.Alive()) return false;
+  if (GridView()->IsFreed()) return false;
   if (result && FocusOnRecordFocusing) {
     if (was == row) MakeFocusedRecordVisible();
     if (FocusedRecord() && GridView()->Control()) GridView()->Control()->SetFocusedView(GridView());
@@ -439,9 +440,9 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
 void TcxGridFocusedRecordChange::Execute() {
   auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView());
   if (!view) return;
-  TcxGridViewWatch watch(view);
+  TInUse use(view);
   if (TcxCustomGrid* grid = view->Control()) grid->SendNotifications(gnkFocusedRecordChanged);
-  if (!watch.Alive() || !view->OnFocusedRecordChanged) return;
+  if (view->IsFreed() || !view->OnFocusedRecordChanged) return;
   TcxCustomGridTableViewData* data = view->TableViewData();
   view->OnFocusedRecordChanged(view, data->RecordAtRowIndex(prevRow_), data->RecordAtRowIndex(row_), newItemRow_);
 }
@@ -680,9 +681,9 @@ void TcxCustomGridTableController::FocusPrevPage(bool select) {
 }
 
 void TcxCustomGridTableController::FocusPageRow(Integer row, bool select) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   bool focused = FocusRowAtIndex(row);
-  if (!watch.Alive()) return;
+  if (GridView()->IsFreed()) return;
   if (focused && select && SupportsMultiSelect(true) && FocusedRowIndex() == row) SelectAtAnchor(true);
   if (Site()) Site()->Update();
 }
@@ -705,11 +706,11 @@ Integer TcxCustomGridTableController::FindNextFocusableRecordIndex(Integer row, 
                        [&](Integer i) { return data->FetchRecord(i)->CanFocus(); }, cycled);
 }
 
-bool TcxCustomGridTableController::PrepareRecordMove(Integer& row, bool forward, TcxGridListenerLink* link) {
+bool TcxCustomGridTableController::PrepareRecordMove(Integer& row, bool forward) {
   TcxCustomDataController* dc = DataController();
   if (!dc->IsEditing()) return false;
   editingController_->UpdateValue();
-  if (!link->GridView()) return true;
+  if (GridView()->IsFreed()) return true;
   if (!IsModified(dc)) {
     if (IsInserting(dc) && !(dc->GetEditFlags() & dceChanging) &&
         ((forward && !dc->IsEOF()) || (!forward && dc->IsEOF()))) {
@@ -719,24 +720,24 @@ bool TcxCustomGridTableController::PrepareRecordMove(Integer& row, bool forward,
     return false;
   }
   dc->Post();
-  if (!link->GridView()) return true;
+  if (GridView()->IsFreed()) return true;
   row = FocusedRowIndex();
   return false;
 }
 
 bool TcxCustomGridTableController::FocusNextFocusableRecord(Integer row, bool forward, bool cycle, bool intoDetails,
                                                             bool outOfDetails) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   bool wasFocusedView = GridView()->IsFocused();
   TcxCustomGridRecord* before = FocusedRecord();
-  if (PrepareRecordMove(row, forward, watch.Link())) return true;
+  if (PrepareRecordMove(row, forward)) return true;
   TcxCustomDataController* dc = DataController();
   if (dc->IsGridMode() && row == -1) {
     if (forward)
       dc->GotoFirst();
     else if (cycle)
       dc->GotoLast();
-    if (!watch.Alive()) return true;
+    if (GridView()->IsFreed()) return true;
   }
   TcxCustomGridTableViewData* data = TableViewData();
   // Forward from an expanded master record: into its details.
@@ -779,15 +780,15 @@ bool TcxCustomGridTableController::FocusNextFocusableRecord(Integer row, bool fo
     return true;
   }
   bool result = FocusRowAtIndex(candidate->Index());
-  if (watch.Alive() && result && GridView()->IsFocused() != wasFocusedView && before)
+  if (!GridView()->IsFreed() && result && GridView()->IsFocused() != wasFocusedView && before)
     CheckFocusedRecordSelectionWhenExit(before);
   return result;
 }
 
 bool TcxCustomGridTableController::GoToRecord(Integer row, bool forward, bool cycle, bool throughDetails, bool select) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   bool result = FocusNextFocusableRecord(row, forward, cycle, throughDetails, throughDetails);
-  if (!watch.Alive()) return result;
+  if (GridView()->IsFreed()) return result;
   if (result && select && SupportsMultiSelect(true)) SelectAtAnchor(true);
   return result;
 }
@@ -829,9 +830,9 @@ bool TcxCustomGridTableController::FocusNextItem(Integer index, bool forward, bo
       DataController()->Post();
       if (TcxCustomGridRecord* again = TableViewData()->NewItemRecord()) again->SetFocused(true);
     } else {
-      TcxGridViewWatch watch(GridView());
+      TInUse use(GridView());
       if (!FocusNextFocusableRecord(FocusedRowIndex(), forward, false, false, false)) return false;
-      if (!watch.Alive() || !HasFocusableCells(FocusedRecord())) return false;
+      if (GridView()->IsFreed() || !HasFocusableCells(FocusedRecord())) return false;
     }
   }
   if (next < 0 || next >= TableView()->VisibleItemCount()) return false;
@@ -844,9 +845,9 @@ bool TcxCustomGridTableController::FocusNextCell(bool forward, bool keepRecord, 
   if (HasFocusableCells(FocusedRecord()))
     return FocusNextItem(GetFocusedItemIndex(), forward, false, mayChangeRecord && behavior->FocusCellOnCycle());
   if (keepRecord || !behavior->FocusCellOnCycle()) return false;
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   if (!FocusNextFocusableRecord(FocusedRowIndex(), forward, false, false, false)) return false;
-  if (watch.Alive() && HasFocusableCells(FocusedRecord())) FocusNextItem(-1, forward, true, false);
+  if (!GridView()->IsFreed() && HasFocusableCells(FocusedRecord())) FocusNextItem(-1, forward, true, false);
   return true;
 }
 
@@ -1061,23 +1062,23 @@ void TcxCustomGridTableController::FocusNextControl(bool forward) {
 }
 
 void TcxCustomGridTableController::KeyDown(Word& key, TShiftState shift) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   Integer top = topRecordIndex_;
   if (IsIncSearching()) {
     ProcessIncSearchKeyDown(key, shift);
-    if (!watch.Alive()) {
+    if (GridView()->IsFreed()) {
       key = 0;
       return;
     }
   }
   Integer row = FocusedRowIndex();
   if (key != 0) HandleKeyDown(key, shift);
-  if (!watch.Alive()) {
+  if (GridView()->IsFreed()) {
     key = 0;
     return;
   }
   if (IsSelectionKey(key, shift, row != FocusedRowIndex())) DoKeyboardSelection(key, shift);
-  if (!watch.Alive()) {
+  if (GridView()->IsFreed()) {
     key = 0;
     return;
   }
@@ -1085,12 +1086,12 @@ void TcxCustomGridTableController::KeyDown(Word& key, TShiftState shift) {
 }
 
 void TcxCustomGridTableController::HandleKeyDown(Word& key, TShiftState shift) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   TcxCustomGridTableView* view = TableView();
   if (!SuppressRecordKeys)
     if (TcxCustomGridRecord* record = FocusedRecord()) {
       record->KeyDown(key, shift);
-      if (!watch.Alive() || key == 0) return;
+      if (GridView()->IsFreed() || key == 0) return;
     }
   auto* behavior = view->TableOptionsBehavior();
   const bool plain = shift.Empty();
@@ -1102,7 +1103,7 @@ void TcxCustomGridTableController::HandleKeyDown(Word& key, TShiftState shift) {
       if (plain || shiftOnly) {
         if (FocusNextCell(plain, false, true)) {
           key = 0;
-        } else if (watch.Alive() && !IsEditing()) {
+        } else if (!GridView()->IsFreed() && !IsEditing()) {
           FocusNextControl(plain);
           key = 0;
         }
@@ -1120,7 +1121,7 @@ void TcxCustomGridTableController::HandleKeyDown(Word& key, TShiftState shift) {
     case VK_ESCAPE:
       if (DataController()->IsEditing()) {
         DataController()->Cancel();
-        if (watch.Alive() && !DataController()->IsEditing() && view->TableOptionsSelection()->MultiSelect())
+        if (!GridView()->IsFreed() && !DataController()->IsEditing() && view->TableOptionsSelection()->MultiSelect())
           if (TcxCustomGridRecord* r = FocusedRecord()) ChangeRecordSelection(r, true);
       }
       break;
@@ -1473,14 +1474,14 @@ void TcxCustomGridTableController::DoMouseUpSelection(TcxCustomGridHitTest* hitT
 }
 
 void TcxCustomGridTableController::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   auto after = [&] {
-    if (!watch.Alive()) return;
+    if (GridView()->IsFreed()) return;
     TcxCustomGridHitTest* hitTest = ViewInfo()->GetHitTest(x, y);
     auto* viewHit = dynamic_cast<TcxCustomGridViewHitTest*>(hitTest);
     if (viewHit && viewHit->GridView() != GridView()) return;
     if (IsSelectionClick(hitTest, shift)) DoMouseDownSelection(hitTest, shift);
-    if (!watch.Alive()) return;
+    if (GridView()->IsFreed()) return;
     bool leftOnly = button == mbLeft && !shift.Contains(ssShift) && !shift.Contains(ssCtrl) &&
                     !shift.Contains(ssAlt) && !shift.Contains(ssRight) && !shift.Contains(ssMiddle);
     if (leftOnly && dynamic_cast<TcxGridRecordHitTest*>(hitTest) && SupportsPullFocusing() && Site() &&
@@ -1522,15 +1523,15 @@ void TcxCustomGridTableController::MouseMove(TShiftState shift, Integer x, Integ
 }
 
 void TcxCustomGridTableController::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   TcxCustomGridController::MouseUp(button, shift, x, y);
-  if (!watch.Alive()) return;
+  if (GridView()->IsFreed()) return;
   StopPullFocusing();
   if (button == mbLeft) {
     TcxCustomGridHitTest* hitTest = ViewInfo()->GetHitTest(x, y);
     if (IsSelectionClick(hitTest, shift)) DoMouseUpSelection(hitTest, shift);
   }
-  if (watch.Alive()) CancelPostponedSelection();
+  if (!GridView()->IsFreed()) CancelPostponedSelection();
 }
 
 void TcxCustomGridTableController::CancelMode() {
@@ -1572,12 +1573,12 @@ bool TcxCustomGridTableController::PulledChanged() {
 void TcxCustomGridTableController::DoPullFocusing(TcxCustomGridHitTest* hitTest) {
   auto* recordHit = dynamic_cast<TcxGridRecordHitTest*>(hitTest);
   if (!recordHit || !recordHit->GridRecord) return;
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   recordHit->GridRecord->SetFocused(true);
-  if (!watch.Alive()) return;
+  if (GridView()->IsFreed()) return;
   if (auto* cellHit = dynamic_cast<TcxGridRecordCellHitTest*>(hitTest))
     if (cellHit->Item) cellHit->Item->SetFocused(true);
-  if (watch.Alive() && TableView()->TableOptionsSelection()->MultiSelect() && PulledChanged()) DoRangeSelection(true);
+  if (!GridView()->IsFreed() && TableView()->TableOptionsSelection()->MultiSelect() && PulledChanged()) DoRangeSelection(true);
 }
 
 void TcxCustomGridTableController::DoPullFocusingScrolling(Integer direction) {
@@ -1763,15 +1764,14 @@ void TcxCustomGridTableController::PaintDragImage(TcxCanvas* canvas, const TRect
 KORVAN_IMPLEMENT_CLASS(TcxGridDragOpenInfoExpand)
 
 TcxGridDragOpenInfoExpand::TcxGridDragOpenInfoExpand(TcxCustomGridRecord* record)
-    : watch_(new TcxGridViewWatch(record->GridView())),
-      view_(record->GridView()),
+    : view_(record->GridView()),
       record_(record),
       rowIndex_(record->Index()) {}
 
 TcxGridDragOpenInfoExpand::~TcxGridDragOpenInfoExpand() = default;
 
 TcxCustomGridRecord* TcxGridDragOpenInfoExpand::GridRecord() {
-  if (!watch_->Alive() || view_->IsDestroying()) return nullptr;
+  if (!view_ || view_->IsDestroying()) return nullptr;
   TcxCustomGridTableViewData* data = view_->TableViewData();
   if (!data || rowIndex_ < 0 || rowIndex_ >= data->CountRecords()) return nullptr;
   // Compared before any use: a record made anew is another target.

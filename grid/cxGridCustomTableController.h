@@ -379,7 +379,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
 
  protected:
   // Posts or drops a pending edit before the focus moves; true ends the move.
-  bool PrepareRecordMove(Integer& row, bool forward, TcxGridListenerLink* link);
+  bool PrepareRecordMove(Integer& row, bool forward);
   // Focuses the first or last row of the page (selecting it alone when asked).
   void FocusPageRow(Integer row, bool select);
 
@@ -437,8 +437,7 @@ class TcxGridDragOpenInfoExpand : public TcxCustomGridDragOpenInfo {
   void OpenTarget() override;
 
  private:
-  TOwnedPtr<TcxGridViewWatch> watch_;
-  TcxCustomGridTableView* view_;
+  TWeakRef<TcxCustomGridTableView> view_;  // kept across the wait: a reference, not a use
   TcxCustomGridRecord* record_;
   Integer rowIndex_;
 };

@@ -149,6 +149,14 @@ void TcxCustomGridTableItem::BeforeDestruction() {
   if (gridView_) gridView_->RemoveItem(this);
 }
 
+void TcxCustomGridTableItem::Withdraw() {
+  TcxComponent::Withdraw();
+  // Out of the view's lists at once; the item keeps its view and binding for the code under
+  // way and lets go of them in BeforeDestruction.
+  LeavingView();
+  if (gridView_) gridView_->TakeItemOut(this);
+}
+
 TcxCustomGridTableItem::~TcxCustomGridTableItem() {
   SetRepositoryItem(nullptr);
   if (gridView_) gridView_->RemoveItem(this);
@@ -332,6 +340,14 @@ void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
 }
 
 void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
+  TakeItemOut(item);
+  if (item->gridView_ != this) return;
+  item->SetGridView(nullptr);
+  // Recent filters that held only conditions on the item are gone with it.
+  if (filtering_ && !IsDestroying()) filtering_->MRUItems()->DeleteEmptyItems();
+}
+
+void TcxCustomGridTableView::TakeItemOut(TcxCustomGridTableItem* item) {
   auto it = std::find(items_.begin(), items_.end(), item);
   if (it == items_.end()) return;
   BeginUpdate();
@@ -350,9 +366,6 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
     if (filtering_) filtering_->MRUItems()->DeleteEmptyItems();
     RefreshVisibleItemsList();
   }
-  item->SetGridView(nullptr);
-  // Recent filters that held only conditions on the item are gone with it.
-  if (filtering_ && !IsDestroying()) filtering_->MRUItems()->DeleteEmptyItems();
   if (item->id_ == nextID_ - 1) --nextID_;
 }
 

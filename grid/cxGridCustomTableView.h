@@ -255,6 +255,11 @@ class TcxCustomGridTableItem : public TcxComponent {
   // focus, refreshing the cells of the focused record) may ask it as what it is.
   void BeforeDestruction() override;
 
+ protected:
+  void Withdraw() override;
+
+ public:
+
   TcxCustomGridTableView* GridView() const { return gridView_; }
   Integer ID() const { return id_; }
   Integer Index() const { return index_; }
@@ -832,6 +837,12 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   // the list is out of date; the outermost end rebuilds it once, so that making n items does
   // not sort the list n times. Nothing inside the bracket may rely on the visible list.
   void BeginVisibleItemsUpdate() { ++visibleItemsLock_; }
+  void HoldItemLists(bool hold) override {
+    if (hold)
+      BeginVisibleItemsUpdate();
+    else
+      EndVisibleItemsUpdate();
+  }
   void EndVisibleItemsUpdate();
   // Moves an item (the index clamped to the list).
   virtual void ChangeItemIndex(TcxCustomGridTableItem* item, Integer newIndex);
@@ -881,6 +892,10 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   virtual TClass GetItemDataBindingClass();
   virtual void AddItem(TcxCustomGridTableItem* item);
   virtual void RemoveItem(TcxCustomGridTableItem* item);
+  // Takes the item out of the view's lists, the data controller and the focus, and leaves the
+  // item its view and binding (an item freed while the view is in use: TcxCustomGridTableItem's
+  // Withdraw). RemoveItem does this first.
+  void TakeItemOut(TcxCustomGridTableItem* item);
   virtual void ItemVisibilityChanged(TcxCustomGridTableItem* item, bool value);
   // Text of a value through the item's editor properties; false leaves it to the data
   // controller. (The properties' own text conversion joins with the items' properties.)

@@ -210,9 +210,11 @@ bool TcxCustomGridRecordViewInfo::IsFocusDrawn() {
 
 bool TcxCustomGridRecordViewInfo::FocusRecordOnClick(TShiftState shift) {
   if (shift.Contains(ssDouble)) return true;
-  TcxGridViewWatch watch(TableView());
+  // Focusing may lay the records out again: this record view info may go, the view stays whole.
+  TcxCustomGridTableView* view = TableView();
+  TInUse use(view);
   if (record_) record_->SetFocused(true);
-  return watch.Alive();
+  return !view->IsFreed();
 }
 
 void TcxCustomGridRecordViewInfo::GetItemAreaBounds(TcxCustomGridTableItem* item, TRect& r) {
@@ -280,9 +282,9 @@ bool TcxCustomGridRecordViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMous
     const Integer row = record_->Index();
     const bool inPart = controller && (row < controller->TopRecordIndex() ||
                                        row >= controller->TopRecordIndex() + controller->VisibleRecordCount());
-    TcxGridViewWatch watch(view);
+    TInUse use(view);
     record_->SetExpanded(!Expanded());
-    if (inPart && watch.Alive() && view->TableViewData())
+    if (inPart && !view->IsFreed() && view->TableViewData())
       controller->MakeRecordVisible(view->TableViewData()->RecordAtRowIndex(row));
     return true;
   }

@@ -21,21 +21,6 @@ class TcxCustomGridRecordViewInfo;
 class TcxCustomEditViewInfo;
 class TcxCustomEditStyle;
 
-// Watches a view for one step that may destroy it: Alive() turns false once it is gone.
-class TcxGridViewWatch {
- public:
-  explicit TcxGridViewWatch(TcxCustomGridView* view) : link_(view->AddListenerLink()) {}
-  // The link leaves its view (when the view still exists) as it goes.
-  ~TcxGridViewWatch() { delete link_; }
-  TcxGridViewWatch(const TcxGridViewWatch&) = delete;
-  TcxGridViewWatch& operator=(const TcxGridViewWatch&) = delete;
-  bool Alive() const { return link_->GridView() != nullptr; }
-  TcxGridListenerLink* Link() const { return link_; }
-
- private:
-  TcxGridListenerLink* link_;
-};
-
 // ---- parts ---------------------------------------------------------------------------------
 
 enum TcxGridPartAlignment : Byte { gpaTop, gpaBottom };

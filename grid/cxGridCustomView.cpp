@@ -652,12 +652,18 @@ TcxGridViewInUse::~TcxGridViewInUse() {
 void TcxCustomGridView::HoldChanges(const std::function<void()>& paint) {
   TcxGridViewInUse use(this);
   BeginUpdate();
-  Finally end{[this] { EndUpdate(); }};
+  HoldItemLists(true);
+  Finally end{[this] {
+    HoldItemLists(false);
+    EndUpdate();
+  }};
   paint();
 }
 
 void TcxCustomGridView::HoldDataChanges(const std::function<void()>& calculate) {
   TcxCustomDataController* dc = dataController_;
+  HoldItemLists(true);
+  Finally items{[this] { HoldItemLists(false); }};
   if (!dc) {
     calculate();
     return;
@@ -685,6 +691,11 @@ bool TcxCustomGridView::AddChange(TcxCustomGridChange* change) {
   TcxCustomGridView* master = dataController_ && IsDetailView() ? MasterGridView() : nullptr;
   if (BeingLoaded() || IsDestroying() || (master && master->IsDestroying()) || !viewInfo_ ||
       viewInfo_->Calculating()) {
+    // A layout or size change asked for while the view lays out (a handler that sets a caption
+    // or a width) makes that layout run again when it is done.
+    if (viewInfo_ && viewInfo_->Calculating() &&
+        (dynamic_cast<TcxGridLayoutChange*>(change) || dynamic_cast<TcxGridSizeChange*>(change)))
+      viewInfo_->CalculateAgainWhenDone();
     change->Free();
     return false;
   }

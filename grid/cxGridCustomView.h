@@ -461,6 +461,8 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
   Integer NeededWidth(Integer maxWidth);
   TcxGridSite* SiteWindow() const { return site_; }
   bool Calculating() const { return calculating_; }
+  // A change asked for while the view lays out: the layout runs again when it is done.
+  void CalculateAgainWhenDone() { calculateAgain_ = true; }
   bool UpdatingSiteVisibility() const { return updatingSiteVisibility_; }
   bool CalculatingNeededSize() const { return calculatingNeededSize_; }
   TPoint MousePos() const { return mousePos_; }
@@ -478,6 +480,7 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
   std::vector<TcxCustomGridCellViewInfo*> cells_;
   TPoint mousePos_;
   bool calculating_ = false, updatingSiteVisibility_ = false, calculatingNeededSize_ = false;
+  bool calculateAgain_ = false;  // a layout was asked for while one ran
   bool internal_ = false, mayHideSite_ = true, checkCoordinates_ = true;
 };
 
@@ -1032,6 +1035,10 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // records made anew during it would free those being laid out. (Grid changes asked for during
   // a layout are dropped: the layout under way shows the state it ends with.)
   void HoldDataChanges(const std::function<void()>& calculate);
+  // While the view lays out or paints (HoldDataChanges, HoldChanges), the list of visible items
+  // it goes by stays as it began: an item a handler hides or frees meanwhile leaves it when the
+  // layout or paint is over (its cells and headers were made by position in it).
+  virtual void HoldItemLists(bool hold) {}
   // The view in use (TcxGridViewInUse): it lays out, paints, handles a message of its site or
   // of its in-place editor, or runs a change of the grid's queue. What a handler frees
   // meanwhile stays whole until that is over (TFreeHold).

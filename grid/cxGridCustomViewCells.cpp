@@ -772,16 +772,27 @@ void TcxCustomGridViewInfo::VisibilityChanged(bool visible) {
 }
 
 void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
-  if (calculating_) return;
-  TcxGridViewInUse use(GridView());
-  GridView()->HoldDataChanges([&] {
-    BeforeCalculation();
-    calculating_ = true;
-    Finally restore{[&] { calculating_ = false; CompleteCalculation(); UpdateSiteVisibility(true); }};
-    if (site_) site_->SetBoundsRect(bounds);
-    if (!assignedClientBounds_ && site_) site_->ContentBounds(clientBounds_);
-    Calculate();
-  });
+  // A layout asked for while one runs (a handler that sets a caption or a width meanwhile) runs
+  // again when this one is done, so the view shows the state the handlers leave. Setters that
+  // change nothing ask for nothing: a second pass that changes nothing ends it.
+  if (calculating_) {
+    calculateAgain_ = true;
+    return;
+  }
+  TcxCustomGridView* view = GridView();
+  TcxGridViewInUse use(view);
+  for (int pass = 0; pass < 3; ++pass) {
+    calculateAgain_ = false;
+    view->HoldDataChanges([&] {
+      BeforeCalculation();
+      calculating_ = true;
+      Finally restore{[&] { calculating_ = false; CompleteCalculation(); UpdateSiteVisibility(true); }};
+      if (site_) site_->SetBoundsRect(bounds);
+      if (!assignedClientBounds_ && site_) site_->ContentBounds(clientBounds_);
+      Calculate();
+    });
+    if (!calculateAgain_ || view->IsFreed()) break;
+  }
 }
 
 void TcxCustomGridViewInfo::UpdateSiteVisibility(bool useViewVisibility) {

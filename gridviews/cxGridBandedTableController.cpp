@@ -370,9 +370,9 @@ void TcxGridBandedTableController::HandleKeyDown(Word& key, TShiftState shift) {
     return;
   }
   TcxCustomGridRecord* before = FocusedRecord();
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   TcxGridTableController::HandleKeyDown(key, shift);
-  if (!watch.Alive() || !vertical) return;
+  if (GridView()->IsFreed() || !vertical) return;
   TcxCustomDataController* dc = DataController();
   const bool gridModeMove = dc->IsGridMode() && (down ? !dc->IsEOF() : !dc->IsBOF());
   if ((FocusedRecord() != before || gridModeMove) && cellFocus())

@@ -1533,9 +1533,9 @@ bool TcxGridCardViewController::IsKeyForController(Word key, TShiftState shift, 
 }
 
 void TcxGridCardViewController::HandleKeyDown(Word& key, TShiftState shift) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   TcxCustomGridTableController::HandleKeyDown(key, shift);
-  if (!watch.Alive() || key == 0) return;
+  if (GridView()->IsFreed() || key == 0) return;
   const bool plain = !shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
   // The rows of the focused card, with cell selection.
   if (FocusedRowIndex() >= 0 && TableView()->TableOptionsSelection()->CellSelect()) {
@@ -1544,19 +1544,19 @@ void TcxGridCardViewController::HandleKeyDown(Word& key, TShiftState shift) {
       if ((key == VK_HOME || key == VK_END) && plain) {
         // From before the first or after the last row.
         FocusNextItem(key == VK_HOME ? -1 : TableView()->VisibleItemCount(), key == VK_HOME, false, false);
-        if (watch.Alive()) MakeFocusedItemVisible();
+        if (!GridView()->IsFreed()) MakeFocusedItemVisible();
         key = 0;
         return;
       }
       if ((key == VK_UP || key == VK_DOWN) && FocusNextCell(key == VK_DOWN, false, true)) {
-        if (watch.Alive()) MakeFocusedItemVisible();
+        if (!GridView()->IsFreed()) MakeFocusedItemVisible();
         key = 0;
         return;
       }
-      if (!watch.Alive()) return;
+      if (GridView()->IsFreed()) return;
     } else if (key == VK_F2) {
       FocusFirstItem();
-      if (watch.Alive()) MakeFocusedItemVisible();
+      if (!GridView()->IsFreed()) MakeFocusedItemVisible();
       key = 0;
       return;
     }
@@ -1677,9 +1677,9 @@ Integer TcxGridCardViewControllerVerticalImpl::GetScrollCardCount() {
 }
 
 void TcxGridCardViewControllerVerticalImpl::FocusNextRecord(bool forward, bool details) {
-  TcxGridViewWatch watch(CardView());
+  TInUse use(CardView());
   TcxGridCardViewControllerImpl::FocusNextRecord(forward, details);
-  if (watch.Alive()) Controller()->MakeFocusedItemVisible();
+  if (!CardView()->IsFreed()) Controller()->MakeFocusedItemVisible();
 }
 
 // Up and Down: the card one card row above or below; a target not shown scrolls the cards a

@@ -380,19 +380,18 @@ void TcxGridMasterDataRowPainter::DrawCells() {
 TcxGridDragOpenInfoMasterDataRowTab::TcxGridDragOpenInfoMasterDataRowTab(TcxGridLevel* level,
                                                                          TcxGridMasterDataRow* row)
     : TcxGridDragOpenInfoTab(level),
-      watch_(new TcxGridViewWatch(row->GridView())),
       view_(row->GridView()),
       recordIndex_(row->RecordIndex()) {}
 
 TcxGridMasterDataRow* TcxGridDragOpenInfoMasterDataRowTab::MasterRow() {
-  if (!watch_->Alive() || !view_->TableViewData()) return nullptr;
+  if (!view_ || !view_->TableViewData()) return nullptr;
   return dynamic_cast<TcxGridMasterDataRow*>(view_->TableViewData()->RecordByRecordIndex(recordIndex_));
 }
 
 bool TcxGridDragOpenInfoMasterDataRowTab::IsSameTarget(TcxCustomGridDragOpenInfo* info) {
   if (!TcxGridDragOpenInfoTab::IsSameTarget(info)) return false;
   auto* other = static_cast<TcxGridDragOpenInfoMasterDataRowTab*>(info);
-  return other->view_ == view_ && other->recordIndex_ == recordIndex_;
+  return other->view_.Get() == view_.Get() && other->recordIndex_ == recordIndex_;
 }
 
 void TcxGridDragOpenInfoMasterDataRowTab::OpenTarget() {

@@ -210,13 +210,18 @@ void TcxGridGroupRow::ExpandRecord(bool recursive) {
 
 bool TcxGridGroupRow::GetExpandable() { return !DataController()->GetOptions().Contains(dcoGroupsAlwaysExpanded); }
 
-TcxGridColumn* TcxGridGroupRow::GetGroupedColumn() { return GridView()->GetGroupedColumn(Level()); }
+// Null for a row whose grouping a handler took away during the layout or paint under way (the
+// rows are made anew when it ends).
+TcxGridColumn* TcxGridGroupRow::GetGroupedColumn() {
+  return Level() < GridView()->GetGroupedColumnCount() ? GridView()->GetGroupedColumn(Level()) : nullptr;
+}
 
 String TcxGridGroupRow::GetGroupValueText() {
   // A BLOB field's own text names its type ("(MEMO)"), which tells no group from another; where
   // the column's cells show the value through the column's properties instead, so does the row.
   TcxGridColumn* column = GetGroupedColumn();
-  TcxCustomEditProperties* properties = column ? column->GetProperties() : nullptr;
+  if (!column) return String();
+  TcxCustomEditProperties* properties = column->GetProperties();
   IcxEditDefaultValuesProvider* provider = properties ? properties->DefaultValuesProvider() : nullptr;
   if (provider && provider->IsBlob() && properties->IsDisplayTextKind() && !properties->UsesFieldDisplayText(false) &&
       DataController()->IsRecordInRange(RecordIndex()))
@@ -225,7 +230,9 @@ String TcxGridGroupRow::GetGroupValueText() {
 }
 
 String TcxGridGroupRow::GetGroupText() {
-  String text = Format("%s : %s", {GetGroupedColumn()->Caption(), GetGroupValueText()});
+  TcxGridColumn* column = GetGroupedColumn();
+  if (!column) return String();
+  String text = Format("%s : %s", {column->Caption(), GetGroupValueText()});
   String summary = DataController()->Summary()->GroupSummaryText(Index());
   if (!summary.empty()) text += " " + summary;
   return text;

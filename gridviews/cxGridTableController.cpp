@@ -438,10 +438,10 @@ void TcxGridTableController::MakeItemVisible(TcxCustomGridTableItem* item) {
 // ---- column cell multi-selection through clicks and keys ---------------------------------------------------
 
 void TcxGridTableController::KeyDown(Word& key, TShiftState shift) {
-  TcxGridViewWatch watch(GridView());
+  TInUse use(GridView());
   TcxGridColumn* prevFocused = FocusedColumn();
   TcxCustomGridTableController::KeyDown(key, shift);
-  if (watch.Alive() && CanChangeColumnSelectionOnKey(prevFocused)) SelectColumnsOnKey(key, shift);
+  if (!GridView()->IsFreed() && CanChangeColumnSelectionOnKey(prevFocused)) SelectColumnsOnKey(key, shift);
 }
 
 bool TcxGridTableController::CanChangeColumnSelectionOnKey(TcxGridColumn* prevFocusedColumn) {

@@ -172,8 +172,7 @@ class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
   void OpenTarget() override;
 
  private:
-  TOwnedPtr<TcxGridViewWatch> watch_;
-  TcxGridTableView* view_;
+  TWeakRef<TcxGridTableView> view_;  // kept across the wait: a reference, not a use
   Integer recordIndex_;
 };
 

@@ -1,5 +1,6 @@
 #include "rtl/System.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -144,9 +145,19 @@ void ReleaseHeldObjects() {
   // every destructor: after BeforeDestruction an object touches nothing outside what it owns,
   // so the order among the held does not matter. A step that raises keeps nothing alive; the
   // first failure is raised when all are gone.
+  std::vector<TObject*> kept;
   while (!held.empty()) {
     std::vector<TObject*> batch;
     batch.swap(held);
+    // What code under way still marks in use (it called out with no message handled, and
+    // goes on) stays held for a later turn.
+    batch.erase(std::remove_if(batch.begin(), batch.end(),
+                               [&kept](TObject* object) {
+                                 if (!object->InUse()) return false;
+                                 kept.push_back(object);
+                                 return true;
+                               }),
+                batch.end());
     for (TObject* object : batch) {
       try {
         object->BeforeDestruction();
@@ -156,6 +167,7 @@ void ReleaseHeldObjects() {
     }
     for (TObject* object : batch) object->Destroy();
   }
+  held.swap(kept);
   releasing = false;
   if (first) std::rethrow_exception(first);
 }

@@ -75,18 +75,19 @@ TEST_F(HandlerFreesTest, ACellClickHandlerMayDeleteTheRecordOrEndTheData) {
 }
 
 // Handlers that free what the data comes from or the view itself, on the roads a user takes: a
-// click on a cell, F2 on the focused cell (OnEditing), a focus change, a scroll, a custom draw.
+// click on a cell, F2 on the focused cell (OnEditing), a focus change, a scroll, a custom draw, a
+// change of the data.
 // Nothing freed is touched afterwards (the sanitizer build and the test allocator see it), and
 // what is left works.
 TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheForm) {
   enum What { kDataSet, kSource, kView, kGrid, kForm };
-  enum Road { kClick, kEditing, kFocus, kScroll, kCustomDraw };
+  enum Road { kClick, kEditing, kFocus, kScroll, kCustomDraw, kDataChange };
   const char* whatNames[] = {"data set", "data source", "view", "grid", "form"};
-  const char* roadNames[] = {"cell click", "F2 editing", "focus change", "scroll", "custom draw"};
+  const char* roadNames[] = {"cell click", "F2 editing", "focus change", "scroll", "custom draw", "data change"};
   InitializeADODB();
   InitializeCxGridDBTableView();
   for (What what : {kDataSet, kSource, kView, kGrid, kForm})
-    for (Road road : {kClick, kEditing, kFocus, kScroll, kCustomDraw}) {
+    for (Road road : {kClick, kEditing, kFocus, kScroll, kCustomDraw, kDataChange}) {
       SCOPED_TRACE(String(whatNames[what]) + " freed by " + roadNames[road]);
       // Everything may be freed, so it is made here rather than by TShownView.
       auto* ds = new TMemDataSet(nullptr);
@@ -151,6 +152,12 @@ TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheFo
           v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { act(); };
           v->Site()->Invalidate();
           break;
+        case kDataChange:
+          v->DataController()->OnDataChanged = [&](TObject*) { act(); };
+          ds->Edit();
+          if (dsAlive && ds->State() == dsEdit) ds->FieldByName("City")->SetAsString("Changed");
+          if (dsAlive && ds->State() == dsEdit) ds->Post();
+          break;
       }
       Pump();
       EXPECT_GE(calls, 1);
@@ -165,3 +172,122 @@ TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheFo
 }
 
 }  // namespace
+
+namespace {
+
+// Free() means the same inside a handler as outside it: the freed column leaves the view and
+// its name at once, so a loop that frees the first column until none is left ends, and a new
+// column may take the freed one's name (a freed column used to stay listed, and its name taken,
+// until the paint was over).
+TEST_F(HandlerFreesTest, AFreeInsideAHandlerTakesTheItemOutAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(TcxGridDBTableView*, TForm*)> inHandler;
+    std::function<void(TcxGridDBTableView*, TForm*)> check;
+  };
+  const Case cases[] = {
+      {"every column freed by a loop",
+       [](TcxGridDBTableView* v, TForm*) {
+         while (v->GetColumnCount() > 0) v->GetColumn(0)->Free();
+       },
+       [](TcxGridDBTableView* v, TForm*) { EXPECT_EQ(v->GetColumnCount(), 0); }},
+      {"a column freed and one of its name made",
+       [](TcxGridDBTableView* v, TForm* f) {
+         TComponent* old = f->FindComponent("colQuantity");
+         ASSERT_NE(old, nullptr);
+         const Integer count = v->GetColumnCount();
+         old->Free();
+         EXPECT_EQ(f->FindComponent("colQuantity"), nullptr);
+         EXPECT_EQ(v->GetColumnCount(), count - 1);
+         auto* fresh = static_cast<TcxGridColumn*>(v->CreateItem());
+         fresh->SetName("colQuantity");
+         fresh->SetCaption("Quantity again");
+       },
+       [](TcxGridDBTableView* v, TForm* f) {
+         auto* fresh = dynamic_cast<TcxGridColumn*>(f->FindComponent("colQuantity"));
+         ASSERT_NE(fresh, nullptr);
+         EXPECT_EQ(fresh->Caption(), "Quantity again");
+         EXPECT_EQ(v->GetColumn(v->GetColumnCount() - 1), fresh);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShownView s([](TcxGridDBTableView* v) { v->GetColumn(2)->SetName("colQuantity"); });
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    int calls = 0;
+    v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+      if (calls++ == 0) EXPECT_NO_THROW(c.inHandler(v, s.form));
+    };
+    v->Site()->Invalidate();
+    Pump();
+    ASSERT_EQ(calls > 0, true);
+    c.check(v, s.form);
+    v->Site()->Invalidate();
+    Pump();
+  }
+}
+
+// A caption or a width that a handler sets while the view lays out (a content style, a data
+// text) shows in that layout, not only in some later one.
+TEST_F(HandlerFreesTest, ACaptionOrWidthSetDuringALayoutShowsInIt) {
+  struct Case {
+    const char* name;
+    bool useStyleEvent;
+  };
+  for (const Case& c : {Case{"content style", true}, Case{"data text", false}}) {
+    SCOPED_TRACE(c.name);
+    TShownView s;
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    TcxGridColumn* column = v->GetColumn(1);
+    bool armed = false;
+    auto change = [&] {
+      if (!armed) return;
+      column->SetCaption("Town");
+      column->SetWidth(111);
+    };
+    if (c.useStyleEvent)
+      column->GetStyles()->OnGetContentStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                                   TcxCustomGridTableItem*, TcxStyle*&) { change(); };
+    else
+      column->OnGetDataText = [&](TcxCustomGridTableItem*, Integer, String&) { change(); };
+    armed = true;
+    v->QueueLayoutChange();
+    Pump();
+    EXPECT_EQ(s.HeaderText(1), "Town");
+    auto* headers = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->HeaderViewInfo();
+    EXPECT_EQ(headers->GetItemViewInfo(1)->Bounds.Width(), 111);
+    armed = false;
+  }
+}
+
+}  // namespace
+
+// A handler run by the layout a typed value starts changes a field's label: the reload that asks
+// for posts the edit, and the records are read once (they were read twice, the data set's own
+// reload inside the grid's).
+TEST_F(HandlerFreesTest, AFieldChangedByAHandlerWhileAValueIsTypedReloadsOnce) {
+  for (const char* field : {"Country", "City", "Amount"}) {
+    SCOPED_TRACE(field);
+    TShownView s;
+    TcxGridDBTableView* v = s.view;
+    bool armed = false;
+    auto change = [&] {
+      if (armed && s.ds.State() == dsEdit) s.ds.FindField(field)->SetDisplayLabel("Changed");
+    };
+    for (Integer i = 0; i < v->GetColumnCount(); ++i) {
+      v->GetColumn(i)->OnGetDisplayText = [&](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) { change(); };
+      v->GetColumn(i)->Styles()->OnGetContentStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                                          TcxCustomGridTableItem*, TcxStyle*&) { change(); };
+    }
+    Pump();
+    s.ds.Edit();
+    armed = true;
+    s.ds.FieldByName("City")->SetAsString("Bergen");
+    if (s.ds.State() == dsEdit) s.ds.Post();
+    Pump();
+    EXPECT_EQ(v->DataController()->GetRecordCount(), s.ds.RecordCount());
+    EXPECT_EQ(s.ds.FieldByName("City")->AsString(), "Bergen");
+  }
+}

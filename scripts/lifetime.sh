@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# What must never break: code under way never touches what a handler freed. Builds the test
+# programs that hold the lifetime tests (the object system's own, and each component's
+# handler-frees and random call-sequence tests) with clang's AddressSanitizer in build-lifetime
+# (-O1, no debug information, no benchmarks) and runs those tests: a use after free, a double
+# free or a leak fails the run. scripts/test.sh, and so CI, runs it after the quick build's tests.
+#   scripts/lifetime.sh             build and run
+#   scripts/lifetime.sh programs    print the test programs (scripts/fuzz.sh sequence runs them)
+# BUILD_DIR (default build-lifetime) and JOBS as for scripts/build.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+programs=(test_rtl test_data test_gridviews test_pivotgrid test_docking test_pagecontrol test_editors
+  test_editors_extra test_export)
+if [ "${1:-}" = programs ]; then
+  printf '%s\n' "${programs[@]}"
+  exit 0
+fi
+# The tests: Lifetime.* (the rule itself), *HandlerFrees* (a handler frees what raised its event,
+# its owner, the data or the form), *Sequence* (random call sequences whose handlers free and
+# change things).
+filter=${LIFETIME_FILTER:-'Lifetime.*:*HandlerFrees*:*Sequence*'}
+scripts/deps.sh
+build=${BUILD_DIR:-build-lifetime}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  gen=()
+  command -v ninja >/dev/null && gen=(-G Ninja)
+  cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
+    -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_C_COMPILER="${CC:-clang}" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" \
+    -DKORVAN_SANITIZE=ON -DKORVAN_BENCH=OFF >/dev/null
+fi
+targets=()
+for p in "${programs[@]}"; do targets+=(--target "$p"); done
+cmake --build "$build" -j "${JOBS:-$(nproc)}" "${targets[@]}"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# Record buffers of the data storage are packed (scripts/sanitize.sh).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:use_unaligned=1}
+export SDL_VIDEODRIVER=dummy
+failed=()
+cd "$build"
+for p in "${programs[@]}"; do
+  log="tests/$p.lifetime.log"
+  if "tests/$p" --gtest_filter="$filter" --gtest_brief=1 >"$log" 2>&1; then
+    echo "lifetime: $p passed"
+  else
+    cat "$log"
+    echo "lifetime: $p FAILED (log: $build/$log)"
+    failed+=("$p")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "lifetime: failed: ${failed[*]}"
+  exit 1
+fi
