@@ -1559,8 +1559,7 @@ void TcxPivotGridDataBuilder::Build() {
   builtStamp_ = storage ? storage->ChangeStamp() : 0;
   int n = DataController()->GetRecordCount();
   builtRecords_ = n;
-  recordMap_.resize(std::size_t(n));
-  for (int i = 0; i < n; ++i) recordMap_[std::size_t(i)] = i;
+  recordMap_.assign(std::size_t(n), 0);
   DistributeFields();
   FilterRecords();
   GroupRecords();
