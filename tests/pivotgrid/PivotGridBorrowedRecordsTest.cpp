@@ -35,13 +35,8 @@ String Cells(TcxCustomPivotGrid* grid) {
   grid->CheckChanges();
   TcxPivotGridDataBuilder* b = grid->DataBuilder();
   std::vector<TcxPivotGridGroupItem*> rows, columns;
-  std::function<void(TcxPivotGridGroupItem*, std::vector<TcxPivotGridGroupItem*>&)> walk =
-      [&](TcxPivotGridGroupItem* item, std::vector<TcxPivotGridGroupItem*>& out) {
-        out.push_back(item);
-        for (int i = 0; i < item->ItemCount(); ++i) walk(item->Items(i), out);
-      };
-  walk(b->RowRoot(), rows);
-  walk(b->ColumnRoot(), columns);
+  TreeItems(b->RowRoot(), rows);
+  TreeItems(b->ColumnRoot(), columns);
   String s = "rows " + TPivot::Dump(b->RowRoot()) + "\ncolumns " + TPivot::Dump(b->ColumnRoot()) + "\n";
   for (auto* row : rows)
     for (auto* column : columns) {
