@@ -888,7 +888,7 @@ void TcxCustomDataControllerInfo::UnprepareSortFields() {
 bool TcxCustomDataControllerInfo::BuildFastKeys() {
   // Typed keys are used when every field compares its raw stored values, nothing decides
   // per record pair (no compare handler, no edited record held between neighbours) and the
-  // values live in the controller's own storage.
+  // values live in the controller's own storage, in its record buffers (not borrowed).
   TcxCustomDataController* c = controller_;
   fastFieldCount_ = 0;
   if (c->IsProviderMode() || c->HasCompareHandler() || c->Provider()->HasNeighbour()) return false;
@@ -901,7 +901,9 @@ bool TcxCustomDataControllerInfo::BuildFastKeys() {
     if (e.Field->CompareMark() != -1 || def == nullptr || !TcxDataSortKeys::CanKey(def->ValueType())) return false;
     fields.push_back({def, e.SortOrder == soDescending});
   }
-  if (c->GetRecordCount() != c->Storage()->RecordsCount() || !sortKeys_->Prepare(c->Storage(), fields)) return false;
+  if (c->GetRecordCount() != c->Storage()->RecordsCount() || c->Storage()->IsBorrowed() ||
+      !sortKeys_->Prepare(c->Storage(), fields))
+    return false;
   fastFieldCount_ = nf;
   return true;
 }

@@ -925,8 +925,9 @@ TOwnedPtr<TcxFilterValueTest> TcxDataFilterCriteria::CreateValueTest(TcxFilterCr
   TcxCustomDataField* field = item ? item->Field() : nullptr;
   if (field == nullptr || field->OwnerController() != controller_) return nullptr;
   TcxValueDef* def = controller_->InPlaceValueDef(field);
-  if (def == nullptr || controller_->GetRecordCount() != controller_->Storage()->RecordsCount()) return nullptr;
   TcxDataStorage* storage = controller_->Storage();
+  // Borrowed records have no buffers to test in place.
+  if (def == nullptr || controller_->GetRecordCount() != storage->RecordsCount() || storage->IsBorrowed()) return nullptr;
   if (def->IsPooled()) return MakeOwned<TPooledTextTest>(this, condition, storage, def);
   if (!TStoredNumberTest::Handles(def->ValueType())) return nullptr;
   // Only the operators' own classes: a descendant may test otherwise.

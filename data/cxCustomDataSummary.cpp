@@ -1008,7 +1008,9 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     TcxDataSummaryItem* item = items->Items(i);
     TcxCustomDataField* field = item->DataField();
     TcxSummaryKind kind = item->Kind();
-    if (!item->CanCalculate() || field == nullptr || kind == skNone || records != storage->RecordsCount()) continue;
+    if (!item->CanCalculate() || field == nullptr || kind == skNone || records != storage->RecordsCount() ||
+        storage->IsBorrowed())
+      continue;
     TcxValueDef* def = controller_->InPlaceValueDef(field);
     if (def == nullptr || def->BufferSize() == 0 || ColumnTag(def->ValueType()) == TRunTag::Empty) continue;
     typedOf[std::size_t(i)] = int(typed.size());

@@ -522,86 +522,60 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
   }
 }
 
-bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count,
-                                            TcxDataSortKeys* testKeys) {
-  Plan(storage);
-  TStoredRecords records;
-  if (dataSet == nullptr || !dataSet->GetStoredRecords(records) || records.Count > std::size_t(INT_MAX)) return false;
-  // Each column to fill, with the storage's column it reads; any column that needs the
-  // field's Value (or a column of another kind than its field promises) makes the load walk.
-  struct TColumnRead {
-    TcxValueDef* Def;
-    const TMemColumn* Column;
-    TStep How;
-    std::vector<TcxPooledText*> Entries;  // a coded text column's entry for each code
-    TcxLoadedTestKeys TestKeys;  // a float or date column's filter test keys
-  };
-  std::vector<TColumnRead> reads;
-  for (const Step& s : plan_) {
-    if (s.How == TStep::Skip) continue;
-    if (s.How == TStep::Value || s.Source->DataSet() != dataSet) return false;
-    const TMemColumn* column = dataSet->StoredColumn(s.Source);
-    if (column == nullptr) return false;
-    TMemColumnKind kind = s.How == TStep::Text                             ? TMemColumnKind::Text
-                          : s.How == TStep::Integer || s.How == TStep::LargeInt ? TMemColumnKind::Int
-                                                                                : TMemColumnKind::Float;
-    int size = s.How == TStep::Integer ? 4 : 8;
-    if (column->Kind() != kind || s.Def->BufferSize() == 0 || (kind != TMemColumnKind::Text && s.Def->DataSize() != size))
-      return false;
-    reads.push_back({s.Def, column, s.How, {}});
-  }
-  const std::size_t n = records.Count;
-  auto rowOf = [&records](std::size_t k) { return records.Rows ? records.Rows[k] : k; };
-  // A coded text column takes each distinct text from the pool once, with as many references
-  // as records hold it.
-  for (TColumnRead& r : reads) {
-    if (r.How != TStep::Text || !r.Column->TextsCoded()) continue;
-    const TMemTextCodes& codes = r.Column->TextCodes();
+namespace {
+
+// Writes the values of `columns` for records k = 0 .. n - 1, lying in rows rows[k] (row k when
+// `rows` is null), into buffers[k], all null before. A coded text column takes each distinct text
+// from the pool once, with as many references as records hold it. With `testKeys` (one list per
+// column, or null), a float or date column whose list is not empty notes each record's filter
+// test key in it.
+void FillRecords(Byte* const* buffers, std::size_t n, const std::size_t* rows,
+                 const std::vector<TcxBorrowedColumn>& columns, std::vector<TcxLoadedTestKeys>* testKeys) {
+  auto rowOf = [rows](std::size_t k) { return rows ? rows[k] : k; };
+  // A coded text column's entry for each code.
+  std::vector<std::vector<TcxPooledText*>> entries(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TcxBorrowedColumn& r = columns[i];
+    if (r.Kind != TcxBorrowedKind::Text || !r.Values->TextsCoded()) continue;
+    const TMemTextCodes& codes = r.Values->TextCodes();
     std::vector<uint32_t> uses(codes.DistinctCount());
     for (std::size_t k = 0; k < n; ++k) {
       std::size_t row = rowOf(k);
-      if (!r.Column->IsNull(row)) ++uses[codes.Code(row)];
+      if (!r.Values->IsNull(row)) ++uses[codes.Code(row)];
     }
-    r.Entries.assign(uses.size(), nullptr);
+    entries[i].assign(uses.size(), nullptr);
     for (std::size_t c = 0; c < uses.size(); ++c)
-      if (uses[c] != 0) r.Entries[c] = r.Def->AcquirePooledText(codes.Distinct(uint32_t(c)), uses[c]);
+      if (uses[c] != 0) entries[i][c] = r.Def->AcquirePooledText(codes.Distinct(uint32_t(c)), uses[c]);
   }
-  count = int(n);
-  first = storage->AddRecords(count);
-  Byte* const* buffers = storage->Buffers() + first;
-  // Keys of every record only: a load after other records leaves them to the filter.
-  if (testKeys != nullptr && first == 0)
-    for (TColumnRead& r : reads)
-      if (r.How == TStep::Float) r.TestKeys.resize(n);  // unset until written, on large pages
   // A slice of records at a time, every column of it, so that its buffers stay in the cache
   // while each column is written.
   constexpr std::size_t kSlice = 2048;
   for (std::size_t from = 0; from < n; from += kSlice) {
     const std::size_t to = std::min(n, from + kSlice);
-    for (TColumnRead& r : reads) {
-      const TMemColumn& c = *r.Column;
-      const TcxValueDef& d = *r.Def;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const TMemColumn& c = *columns[i].Values;
+      const TcxValueDef& d = *columns[i].Def;
       auto each = [&](auto store) {
         for (std::size_t k = from; k < to; ++k) {
           std::size_t row = rowOf(k);
           if (!c.IsNull(row)) store(buffers[k], row);
         }
       };
-      switch (r.How) {
-        case TStep::Integer: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int32_t(c.Int(row))); }); break;
-        case TStep::LargeInt: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int64_t(c.Int(row))); }); break;
-        case TStep::Float:
+      switch (columns[i].Kind) {
+        case TcxBorrowedKind::Int32: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int32_t(c.Int(row))); }); break;
+        case TcxBorrowedKind::Int64: each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, int64_t(c.Int(row))); }); break;
+        case TcxBorrowedKind::Double:
           each([&](Byte* b, std::size_t row) { d.StoreLoadedFixed(b, c.Float(row)); });
-          if (uint32_t* keys = r.TestKeys.empty() ? nullptr : r.TestKeys.data())
+          if (uint32_t* keys = testKeys == nullptr || (*testKeys)[i].empty() ? nullptr : (*testKeys)[i].data())
             for (std::size_t k = from; k < to; ++k) {
               std::size_t row = rowOf(k);
               keys[k] = c.IsNull(row) ? 0 : cxFloatTestKey(c.Float(row));
             }
           break;
-        default:
-          if (!r.Entries.empty()) {
+        case TcxBorrowedKind::Text:
+          if (!entries[i].empty()) {
             const TMemTextCodes& codes = c.TextCodes();
-            each([&](Byte* b, std::size_t row) { d.StoreLoadedPooledText(b, r.Entries[codes.Code(row)]); });
+            each([&](Byte* b, std::size_t row) { d.StoreLoadedPooledText(b, entries[i][codes.Code(row)]); });
           } else {
             each([&](Byte* b, std::size_t row) { d.StoreLoadedPooledText(b, d.AcquirePooledText(c.Text(row), 1)); });
           }
@@ -609,9 +583,88 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
       }
     }
   }
+}
+
+// A data set's columns that a storage borrowed, held as they were (the data set changes copies).
+class TDataSetColumns : public TcxBorrowedRecords {
+ public:
+  std::vector<TMemColumnHold> Holds;
+  void Fill(Byte* const* buffers, std::size_t count, const std::vector<TcxBorrowedColumn>& columns) const override {
+    FillRecords(buffers, count, nullptr, columns, nullptr);
+  }
+};
+
+}  // namespace
+
+bool TcxValueDefDBReader::StoredColumns(TcxDataStorage* storage, TDataSet* dataSet,
+                                        std::vector<TcxBorrowedColumn>& columns, std::vector<TField*>* sources) {
+  Plan(storage);
+  // Each column to fill, with the storage's column it reads; any column that needs the
+  // field's Value (or a column of another kind than its field promises) makes the load walk.
+  for (const Step& s : plan_) {
+    if (s.How == TStep::Skip) continue;
+    if (s.How == TStep::Value || s.Source->DataSet() != dataSet) return false;
+    const TMemColumn* column = dataSet->StoredColumn(s.Source);
+    if (column == nullptr) return false;
+    TcxBorrowedKind kind = s.How == TStep::Text      ? TcxBorrowedKind::Text
+                           : s.How == TStep::Integer  ? TcxBorrowedKind::Int32
+                           : s.How == TStep::LargeInt ? TcxBorrowedKind::Int64
+                                                      : TcxBorrowedKind::Double;
+    TMemColumnKind stored = kind == TcxBorrowedKind::Text     ? TMemColumnKind::Text
+                            : kind == TcxBorrowedKind::Double ? TMemColumnKind::Float
+                                                              : TMemColumnKind::Int;
+    int size = kind == TcxBorrowedKind::Int32 ? 4 : 8;
+    if (column->Kind() != stored || s.Def->BufferSize() == 0 || (kind != TcxBorrowedKind::Text && s.Def->DataSize() != size))
+      return false;
+    columns.push_back({s.Def, column, kind});
+    if (sources) sources->push_back(s.Source);
+  }
+  return true;
+}
+
+bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count,
+                                            TcxDataSortKeys* testKeys) {
+  TStoredRecords records;
+  std::vector<TcxBorrowedColumn> columns;
+  if (dataSet == nullptr || !StoredColumns(storage, dataSet, columns) || !dataSet->GetStoredRecords(records) ||
+      records.Count > std::size_t(INT_MAX))
+    return false;
+  const std::size_t n = records.Count;
+  count = int(n);
+  first = storage->AddRecords(count);
+  // Keys of every record only: a load after other records leaves them to the filter.
+  std::vector<TcxLoadedTestKeys> keys(columns.size());
+  if (testKeys != nullptr && first == 0)
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].Kind == TcxBorrowedKind::Double) keys[i].resize(n);  // unset until written, on large pages
+  FillRecords(storage->Buffers() + first, n, records.Rows, columns, &keys);
   storage->NoteChange();
-  for (TColumnRead& r : reads)
-    if (!r.TestKeys.empty()) testKeys->TakeLoadedTestKeys(storage, r.Def, std::move(r.TestKeys), n);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (!keys[i].empty())
+      testKeys->TakeLoadedTestKeys(storage, const_cast<TcxValueDef*>(columns[i].Def), std::move(keys[i]), n);
+  return true;
+}
+
+bool TcxValueDefDBReader::BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count) {
+  TStoredRecords records;
+  std::vector<TcxBorrowedColumn> columns;
+  std::vector<TField*> sources;
+  // Every record in its row (no filtered view), into an empty storage of plain records.
+  if (dataSet == nullptr || storage->RecordsCount() != 0 || storage->RecordIDsUsed() ||
+      storage->InRecordValuesOnly() || !StoredColumns(storage, dataSet, columns, &sources) ||
+      !dataSet->GetStoredRecords(records) || records.Rows != nullptr || records.Count == 0 ||
+      records.Count > std::size_t(INT_MAX))
+    return false;
+  auto owner = MakeOwned<TDataSetColumns>();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    TMemColumnHold hold;
+    if (!dataSet->HoldStoredColumn(sources[i], hold) || hold.Column.get() != columns[i].Values ||
+        hold.Column->Count() < records.Count)
+      return false;
+    owner->Holds.push_back(std::move(hold));
+  }
+  count = int(records.Count);
+  storage->BorrowRecords(std::move(owner), std::move(columns), count);
   return true;
 }
 

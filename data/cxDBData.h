@@ -182,6 +182,12 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   // made from the values on their way into the records.
   bool LoadStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& first, int& count,
                          TcxDataSortKeys* testKeys = nullptr);
+  // Instead of copying, lets an empty storage borrow every record a walk would load, when
+  // LoadStoredRecords could load them all in the data set's own order and the data set hands
+  // its columns out (TDataSet::HoldStoredColumn): the storage reads the held columns, which stay
+  // as they are now while the data set changes copies of its own (TcxDataStorage::BorrowRecords).
+  // Answers how many; false, borrowing nothing, otherwise.
+  bool BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count);
 
  private:
   struct Entry {
@@ -200,6 +206,10 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   TStep StepOf(TcxValueDef* def);
   void Plan(TcxDataStorage* storage);
   void ReadThroughValue(TcxDataStorage* storage, int index, TcxValueDef* def);
+  // The data set's typed column of every column LoadStoredRecords reads (with their fields in
+  // `sources`); false when a column must be read through its field.
+  bool StoredColumns(TcxDataStorage* storage, TDataSet* dataSet, std::vector<TcxBorrowedColumn>& columns,
+                     std::vector<TField*>* sources = nullptr);
   std::vector<Entry> cache_;
   std::vector<Step> plan_;
   TcxDataStorage* planned_ = nullptr;
@@ -649,6 +659,11 @@ class TcxDBDataController : public TcxCustomDataController {
   virtual void SequencedScrolled() {}
   // Focuses the control of an item for a field the data set asks to focus; a view sets `done`.
   virtual void FocusItemControl(int itemIndex, bool& done) {}
+  // Whether a load lets the storage borrow the data set's typed columns instead of copying the
+  // records (TcxValueDefDBReader::BorrowStoredRecords): for a controller whose owner reads the
+  // values mostly through the storage's borrowed columns or one by one, since filters, sorts and
+  // summaries of the controller's own then read each value as a Variant instead of in place.
+  virtual bool BorrowsRecords() { return false; }
   TcxDBProviderDetailFilterAdapter* GetDetailFilterAdapter();
 
   // Properties.

@@ -616,7 +616,9 @@ void TcxDBDataController::LoadFromDataSet() {
   TcxDataStorage* s = Storage();
   // A detail's records end where its master's key changes: those are walked.
   int first = 0, count = 0;
-  if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
+  if (!IsDetailMode() && !p->IsEOF() && BorrowsRecords() && reader.BorrowStoredRecords(s, p->DataSet(), count)) {
+    p->RecordsAppended(first, count);
+  } else if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
     p->RecordsAppended(first, count);
   } else {
     while (!p->IsEOF()) {

@@ -19,6 +19,7 @@
 #include <malloc.h>
 #endif
 
+#include "db/MemStorage.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -1309,6 +1310,7 @@ TcxValueDefs* TcxDataStorage::ValueDefsOf(int recordIndex) const {
 }
 
 Byte* TcxDataStorage::OtherBufferOf(int index) const {
+  if (index >= 0 && index < RecordsCount()) return nullptr;  // a borrowed record
   if (index >= 0) TList::Error("List index out of bounds (%d)", index);
   std::size_t slot = std::size_t(-(int64_t(index) + 1));
   return slot < internalRecords_.size() ? internalRecords_[slot] : nullptr;
@@ -1316,6 +1318,8 @@ Byte* TcxDataStorage::OtherBufferOf(int index) const {
 
 Byte*& TcxDataStorage::SlotOf(int index) {
   if (index >= 0) {
+    // A record's buffer is wanted for writing.
+    CopyBorrowedRecords();
     if (index >= RecordsCount()) TList::Error("List index out of bounds (%d)", index);
     return records_[std::size_t(index)];
   }
@@ -1371,6 +1375,7 @@ void TcxDataStorage::EnsureRecordID(int index) {
 }
 
 int TcxDataStorage::AddRecord() {
+  CopyBorrowedRecords();
   NoteChange();
   records_.push_back(nullptr);
   int index = RecordsCount() - 1;
@@ -1379,6 +1384,7 @@ int TcxDataStorage::AddRecord() {
 }
 
 int TcxDataStorage::AddRecords(int count) {
+  CopyBorrowedRecords();
   NoteChange();
   int first = RecordsCount();
   records_.reserve(records_.size() + std::size_t(count));
@@ -1392,6 +1398,7 @@ int TcxDataStorage::AddRecords(int count) {
 }
 
 void TcxDataStorage::InsertRecordAt(int index) {
+  CopyBorrowedRecords();
   NoteChange();
   if (index < 0 || index > RecordsCount()) TList::Error("List index out of bounds (%d)", index);
   records_.insert(records_.begin() + index, nullptr);
@@ -1404,6 +1411,7 @@ void TcxDataStorage::RemoveRecord(int index) {
     RemoveInternalRecord(index);
     return;
   }
+  CopyBorrowedRecords();
   if (index >= RecordsCount()) TList::Error("List index out of bounds (%d)", index);
   ReleaseBuffer(index);
   records_.erase(records_.begin() + index);
@@ -1427,10 +1435,77 @@ void TcxDataStorage::RemoveInternalRecord(int index) {
   if (slot < internalRecords_.size()) FreeBuffer(internalRecords_[slot], internalDefs_);
 }
 
+// A borrowed record's value in the form of its definition's data area (a pooled text's area
+// points at a holder whose first member is the text; here the text itself).
+struct TcxDataStorage::TBorrowedArea {
+  alignas(8) Byte Data[8] = {};
+  String Text;
+  const String* Holder = nullptr;
+};
+
+bool TcxDataStorage::BorrowedArea(int index, const TcxValueDef* def, TBorrowedArea& area) const {
+  const TcxBorrowedColumn* c = BorrowedColumnOf(def);
+  if (c == nullptr || def->bufferSize_ == 0) return false;
+  const TMemColumn& values = *c->Values;
+  const std::size_t row = std::size_t(index);
+  if (values.IsNull(row)) return false;
+  switch (c->Kind) {
+    case TcxBorrowedKind::Int32: Store<int32_t>(area.Data, int32_t(values.Int(row))); break;
+    case TcxBorrowedKind::Int64: Store<int64_t>(area.Data, int64_t(values.Int(row))); break;
+    case TcxBorrowedKind::Double: Store<double>(area.Data, values.Float(row)); break;
+    case TcxBorrowedKind::Text:
+      area.Text = String(values.Text(row));
+      area.Holder = &area.Text;
+      Store<const String*>(area.Data, area.Holder);
+      break;
+  }
+  return true;
+}
+
+const TcxBorrowedColumn* TcxDataStorage::BorrowedColumnOf(const TcxValueDef* def) const {
+  if (borrowedCount_ == 0) return nullptr;
+  for (const TcxBorrowedColumn& c : borrowedColumns_)
+    if (c.Def == def) return &c;
+  return nullptr;
+}
+
+void TcxDataStorage::BorrowRecords(TOwnedPtr<TcxBorrowedRecords> owner, std::vector<TcxBorrowedColumn> columns,
+                                   int count) {
+  if (RecordsCount() != 0) TList::Error("List index out of bounds (%d)", RecordsCount());
+  NoteChange();
+  if (count <= 0) return;
+  borrowedOwner_ = std::move(owner);
+  borrowedColumns_ = std::move(columns);
+  borrowedCount_ = count;
+}
+
+void TcxDataStorage::CopyBorrowedRecords() {
+  if (borrowedCount_ == 0) return;
+  const int n = borrowedCount_;
+  borrowedCount_ = 0;
+  try {
+    AddRecords(n);
+    borrowedOwner_->Fill(records_.data(), std::size_t(n), borrowedColumns_);
+  } catch (...) {
+    FreeAllBuffers(valueDefs_);
+    TBufferList().swap(records_);
+    borrowedCount_ = n;
+    throw;
+  }
+  // The columns stay alive until ClearAll: a pass that reads them may be under way.
+  copiedOwners_.push_back(std::move(borrowedOwner_));
+  borrowedColumns_.clear();
+}
+
 Variant TcxDataStorage::RecordValue(int index, TcxValueDef* def) const {
+  Variant v = Null();
+  if (index >= 0 && index < borrowedCount_) {
+    TBorrowedArea area;
+    if (BorrowedArea(index, def, area)) def->valueType_->DataToVariant(area.Data, v);
+    return v;
+  }
   Byte* b = BufferOf(index);
   TcxValueDef* d = Resolve(index, def);
-  Variant v = Null();
   if (b != nullptr && d != nullptr) d->RecordValue(b, v);
   return v;
 }
@@ -1442,6 +1517,14 @@ void TcxDataStorage::SetRecordValue(int index, TcxValueDef* def, const Variant& 
 }
 
 String TcxDataStorage::RecordText(int index, TcxValueDef* def) const {
+  if (index >= 0 && index < borrowedCount_) {
+    // A display text slot of a borrowed record was never written: empty, as in a copy.
+    String s;
+    TBorrowedArea area;
+    if (!def->laidText_ && BorrowedArea(index, def, area))
+      def->valueType_->GetDisplayText(area.Data, s);
+    return s;
+  }
   Byte* b = BufferOf(index);
   TcxValueDef* d = Resolve(index, def);
   String s;
@@ -1456,6 +1539,28 @@ void TcxDataStorage::SetRecordText(int index, TcxValueDef* def, const String& s)
 }
 
 int TcxDataStorage::CompareRecordsOn(int index1, int index2, TcxValueDef* def) const {
+  if ((index1 >= 0 && index1 < borrowedCount_) || (index2 >= 0 && index2 < borrowedCount_)) {
+    // Each side's data area: a borrowed record's from its column, an internal record's from
+    // its buffer through its own layout.
+    TBorrowedArea a1, a2;
+    auto areaOf = [&](int index, TBorrowedArea& a, const void*& p) {
+      if (index >= 0) {
+        if (index >= borrowedCount_) BufferOf(index);  // out of bounds: raises
+        p = a.Data;
+        return BorrowedArea(index, def, a);
+      }
+      TcxValueDef* d = Resolve(index, def);
+      const Byte* b = BufferOf(index);
+      if (d == nullptr || d->bufferSize_ == 0 || d->IsNullIn(b)) return false;
+      p = d->DataArea(b);
+      return true;
+    };
+    const void* p1 = nullptr;
+    const void* p2 = nullptr;
+    bool n1 = !areaOf(index1, a1, p1), n2 = !areaOf(index2, a2, p2);
+    if (n1 || n2) return n1 == n2 ? 0 : (n1 ? -1 : 1);
+    return def->valueType_->CompareBuffers(p1, p2);
+  }
   TcxValueDef* d1 = Resolve(index1, def);
   TcxValueDef* d2 = Resolve(index2, def);
   if (d1 == def && d2 == def) return def->CompareRecordValues(BufferOf(index1), BufferOf(index2));
@@ -1469,6 +1574,8 @@ int TcxDataStorage::CompareRecordsOn(int index1, int index2, TcxValueDef* def) c
 }
 
 bool TcxDataStorage::PreparedValueOf(int index, TcxValueDef* def, const void*& p) const {
+  // Asked for internal records (a provider's comparison); a borrowed record has no area to point at.
+  if (index >= 0 && index < borrowedCount_) const_cast<TcxDataStorage*>(this)->CopyBorrowedRecords();
   Byte* b = BufferOf(index);
   TcxValueDef* d = Resolve(index, def);
   if (d == nullptr || d->IsNullIn(b) || d->bufferSize_ == 0) return true;
@@ -1509,6 +1616,10 @@ void TcxDataStorage::ForEachValueDefOf(int index, void* argument, const TForEach
 void TcxDataStorage::ClearAll(bool keepInternal) {
   NoteChange();
   if (!keepInternal) ClearInternal();
+  borrowedCount_ = 0;
+  borrowedColumns_.clear();
+  borrowedOwner_.reset();
+  copiedOwners_.clear();
   FreeAllBuffers(valueDefs_);
   // The list's room goes with the records (a million records: 8 MB).
   TBufferList().swap(records_);
@@ -1524,6 +1635,7 @@ void TcxDataStorage::ClearInternal() {
 void TcxDataStorage::SetInRecordValuesOnly(bool value) {
   NoteChange();
   if (inRecordValuesOnly_ == value) return;
+  CopyBorrowedRecords();
   FreeAllBuffers(valueDefs_);
   inRecordValuesOnly_ = value;
   LayoutValueDefs(valueDefs_);
@@ -1534,6 +1646,7 @@ void TcxDataStorage::SetInRecordValuesOnly(bool value) {
 void TcxDataStorage::SetRecordIDsUsed(bool value) {
   NoteChange();
   if (recordIDsUsed_ == value) return;
+  CopyBorrowedRecords();
   FreeAllBuffers(valueDefs_);
   recordIDsUsed_ = value;
   LayoutValueDefs(valueDefs_);
@@ -1553,6 +1666,7 @@ void TcxDataStorage::FinishStreaming() {
 }
 
 void TcxDataStorage::SaveRecordToStream(int index, TStream& s) {
+  if (index >= 0) CopyBorrowedRecords();
   Byte* b = BufferOf(index);
   if (b == nullptr) {
     StreamWriteByte(s, 1);
@@ -1608,6 +1722,8 @@ void TcxDataStorage::AddValueDefToRecords(TcxValueDef* def, int position) {
 
 void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
   NoteChange();
+  // A borrowed column goes with its definition, as its values would.
+  std::erase_if(borrowedColumns_, [def](const TcxBorrowedColumn& c) { return c.Def == def; });
   TcxValueDefs* defs = def->owner_;
   auto it = std::find(defs->items_.begin(), defs->items_.end(), def);
   if (it == defs->items_.end()) return;

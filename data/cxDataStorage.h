@@ -592,8 +592,44 @@ class TcxValueDefReader : public TObject {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Records borrowed from a data set's typed columns (TcxDataStorage::BorrowRecords)
+
+class TMemColumn;
+
+// How a borrowed column's values would lie in the data area of its definition: a 32-bit or
+// 64-bit integer, a double (floats and dates) or a pooled text.
+enum class TcxBorrowedKind : uint8_t { Int32, Int64, Double, Text };
+
+// The values of one column definition for every borrowed record: record r is row r of Values.
+struct TcxBorrowedColumn {
+  const TcxValueDef* Def = nullptr;
+  const TMemColumn* Values = nullptr;
+  TcxBorrowedKind Kind = TcxBorrowedKind::Int32;
+};
+
+// What keeps borrowed columns as they were when borrowed (the data set changes copies of
+// columns that are held), and writes them into record buffers as a load would.
+class TcxBorrowedRecords {
+ public:
+  virtual ~TcxBorrowedRecords() = default;
+  // Writes the values of `columns` for records 0 .. count - 1 into `buffers` (fresh, all null).
+  virtual void Fill(Byte* const* buffers, std::size_t count, const std::vector<TcxBorrowedColumn>& columns) const = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The record store. Ordinary records count from 0; internal records have the indexes -1, -2 ...
 // A record without a buffer reads as all null.
+//
+// Borrowed records: a store may hold its records as a data set's typed columns instead of
+// copies in its buffers (BorrowRecords, into an empty store). They read as the copy would
+// (RecordValue, RecordText, CompareRecordsOn); they have no buffers (BufferOf answers nullptr,
+// Buffers() must not be read), so code that reads buffers in place asks IsBorrowed first and
+// takes the values through the store, or reads the columns themselves (BorrowedColumnOf).
+// Whatever changes a record (a value written, a record added, inserted or removed, a stream
+// read, the record IDs or in-record setting changed) first copies every borrowed record into
+// buffers, as a load from the columns would have (CopyBorrowedRecords), so from then on the
+// store is as if it had copied them at the start. Columns added meanwhile read as null, removed
+// ones go; ClearAll lets the records go.
 
 class TcxDataStorage : public TObject {
  public:
@@ -608,7 +644,7 @@ class TcxDataStorage : public TObject {
   TcxInternalValueDefs* InternalValueDefs() const { return internalDefs_; }
   int ValueDefsStart() const { return recordIDsUsed_ ? 5 : 1; }
 
-  int RecordsCount() const { return int(records_.size()); }
+  int RecordsCount() const { return int(records_.size()) + borrowedCount_; }
   void ChangeRecordsCount(int n);
   int AddRecord();
   // Appends `count` records with buffers, every value null, for a load that fills them column
@@ -662,7 +698,18 @@ class TcxDataStorage : public TObject {
 
   std::function<void(TcxDataStorage*)> OnClearInternalRecords;
 
-  // The buffers of the records 0 .. RecordsCount() - 1 (nullptr for a record without one).
+  // Takes `count` records whose values are `columns` (every other column null) into the empty
+  // store, kept alive by `owner` until the store lets the records go.
+  void BorrowRecords(TOwnedPtr<TcxBorrowedRecords> owner, std::vector<TcxBorrowedColumn> columns, int count);
+  bool IsBorrowed() const { return borrowedCount_ != 0; }
+  // The borrowed column of `def` (nullptr when the records are not borrowed or hold no column
+  // of it). Valid until the store lets the records go (ClearAll): copying them keeps it.
+  const TcxBorrowedColumn* BorrowedColumnOf(const TcxValueDef* def) const;
+  // Copies the borrowed records into buffers of the store's own (see above).
+  void CopyBorrowedRecords();
+
+  // The buffers of the records 0 .. RecordsCount() - 1 (nullptr for a record without one); not
+  // while the records are borrowed.
   Byte* const* Buffers() const { return records_.data(); }
   // The record buffer (nullptr when none); for internal records the slot's buffer.
   Byte* BufferOf(int index) const {
@@ -707,6 +754,16 @@ class TcxDataStorage : public TObject {
   bool streaming_ = false;
   std::vector<TcxValueDef*> streamingOrder_;
   uint64_t changeStamp_ = 0;
+  // Borrowed records (see above): their count, columns and owner; owners of records copied
+  // since stay until ClearAll, as buffers would (a reader in the middle of a pass keeps them).
+  int borrowedCount_ = 0;
+  std::vector<TcxBorrowedColumn> borrowedColumns_;
+  TOwnedPtr<TcxBorrowedRecords> borrowedOwner_;
+  std::vector<TOwnedPtr<TcxBorrowedRecords>> copiedOwners_;
+  // A borrowed record's value of `def` as its data area would hold it, in `area`; false for
+  // Null.
+  struct TBorrowedArea;
+  bool BorrowedArea(int index, const TcxValueDef* def, TBorrowedArea& area) const;
 };
 
 // ---------------------------------------------------------------------------------------------

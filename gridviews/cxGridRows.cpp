@@ -1,5 +1,6 @@
 #include "gridviews/cxGridRows.h"
 
+#include "editors/cxEdit.h"
 #include "grid/cxGrid.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"

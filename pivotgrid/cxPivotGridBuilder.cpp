@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "data/cxDataSortKeys.h"
+#include "db/MemStorage.h"
 #include "pivotgrid/cxCustomPivotGridInternal.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
@@ -712,15 +713,49 @@ T Load(const Byte* p) {
   return x;
 }
 
+// The column a pass reads a stored value from: a record's buffer, or the storage's borrowed
+// column (TcxDataStorage::BorrowRecords; the records have no buffers then), by record.
+struct TStoredSource {
+  TStoredSource(const TcxDataStorage* storage, const TcxValueDef* def) : Def(def) {
+    if (const TcxBorrowedColumn* c = def && storage ? storage->BorrowedColumnOf(def) : nullptr) Borrowed = *c;
+  }
+  bool IsBorrowed() const { return Borrowed.Values != nullptr; }
+  const TcxValueDef* Def;
+  TcxBorrowedColumn Borrowed;
+};
+
+// An integral day (or number) takes its own small key; others are their bytes.
+inline uint64_t DoubleKey(double d, bool& small) {
+  small = d >= 0 && d < double(kSmallKeys) && double(uint32_t(d)) == d;
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return small ? uint64_t(d) : bits;
+}
+
 // A stored value as a key of memos by value (value ids of a level, filter results): the pool
-// rank of a pooled text, the bytes of a value of at most 8 bytes held in the record, or a small
-// key (below TStoredKeyMemo::kTable) for a small rank, integer or integral date. Equal keys
-// are equal values; equal values may have other keys (-0 and +0), which the memo's values then
-// join.
+// rank of a pooled text (a borrowed coded text: the rank of its text among the column's texts
+// in byte order, which is how pooled texts rank), the bytes of a value of at most 8 bytes held
+// in the record, or a small key (below TStoredKeyMemo::kTable) for a small rank, integer or
+// integral date. Equal keys are equal values; equal values may have other keys (-0 and +0),
+// which the memo's values then join.
 class TStoredKey {
  public:
-  explicit TStoredKey(TcxValueDef* def) : def_(def) {
+  TStoredKey(const TcxDataStorage* storage, TcxValueDef* def) : source_(storage, def) {
     if (def == nullptr) return;
+    if (source_.IsBorrowed()) {
+      const TMemColumn& c = *source_.Borrowed.Values;
+      switch (source_.Borrowed.Kind) {
+        case TcxBorrowedKind::Text:
+          // Plain texts have no code to rank: no key.
+          if (c.TextsCoded()) RankCodes(c.TextCodes());
+          size_ = c.TextsCoded() ? -1 : 0;
+          break;
+        case TcxBorrowedKind::Double: size_ = kDouble; break;
+        case TcxBorrowedKind::Int32: size_ = 4; break;
+        case TcxBorrowedKind::Int64: size_ = 8; break;
+      }
+      return;
+    }
     TcxValueTypeClass t = def->ValueType();
     if (def->IsPooled()) {
       def->RankPooledTexts();
@@ -735,10 +770,14 @@ class TStoredKey {
     }
   }
   bool Usable() const { return size_ != 0; }
-  // The key of the value in a record's buffer and whether it is small; false for Null.
-  bool Read(const Byte* b, uint64_t& key, bool& small) const {
-    if (def_->IsNullIn(b)) return false;
-    const Byte* p = def_->DataArea(b);
+  bool ReadsBuffer() const { return size_ != 0 && !source_.IsBorrowed(); }
+  // The key of the value of record `r` (whose buffer is `b`) and whether it is small; false
+  // for Null.
+  bool Read(const Byte* b, int r, uint64_t& key, bool& small) const {
+    if (source_.IsBorrowed()) return ReadBorrowed(std::size_t(r), key, small);
+    const TcxValueDef* def = source_.Def;
+    if (def->IsNullIn(b)) return false;
+    const Byte* p = def->DataArea(b);
     switch (size_) {
       case -1: {
         const TcxPooledText* text;
@@ -746,13 +785,7 @@ class TStoredKey {
         key = text->Rank;
         break;
       }
-      case kDouble: {
-        // An integral day (or number) takes its own small key; others are their bytes.
-        double d = Load<double>(p);
-        small = d >= 0 && d < double(kSmallKeys) && double(uint32_t(d)) == d;
-        key = small ? uint64_t(d) : Load<uint64_t>(p);
-        return true;
-      }
+      case kDouble: key = DoubleKey(Load<double>(p), small); return true;
       case 1: key = p[0]; break;
       case 2: key = Load<uint16_t>(p); break;
       case 4: key = Load<uint32_t>(p); break;
@@ -763,9 +796,31 @@ class TStoredKey {
   }
 
  private:
+  // As Read for a borrowed column: the key its value would have in a record's buffer.
+  bool ReadBorrowed(std::size_t row, uint64_t& key, bool& small) const {
+    const TMemColumn& c = *source_.Borrowed.Values;
+    if (c.IsNull(row)) return false;
+    switch (size_) {
+      case -1: key = ranks_[c.TextCodes().Code(row)]; break;
+      case kDouble: key = DoubleKey(c.Float(row), small); return true;
+      case 4: key = uint32_t(int32_t(c.Int(row))); break;
+      default: key = uint64_t(c.Int(row)); break;
+    }
+    small = key < kSmallKeys;
+    return true;
+  }
+  // Each code's rank among the distinct texts in byte order, from 1.
+  void RankCodes(const TMemTextCodes& codes) {
+    std::vector<uint32_t> order(codes.DistinctCount());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return codes.Distinct(a) < codes.Distinct(b); });
+    ranks_.assign(order.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) ranks_[order[k]] = uint32_t(k + 1);
+  }
   static constexpr int kDouble = 9;
-  TcxValueDef* def_;
+  TStoredSource source_;
   int size_ = 0;  // -1 a pooled text, 0 no key, kDouble a float or date, else the bytes
+  std::vector<uint32_t> ranks_;
 };
 
 // A memo by stored key (see TStoredKey): an int per distinct key, -1 until the caller sets it.
@@ -974,16 +1029,28 @@ TStoredNumber StoredNumberOf(const TcxValueDef* def) {
 }
 
 // The value of a summary column for a record as its running sums take it: read in place from
-// the record's buffer (a stored number column), or from the loaded numbers and kinds.
+// the record's buffer or the storage's borrowed column (a stored number column), or from the
+// loaded numbers and kinds.
 class TSummaryReader {
  public:
-  explicit TSummaryReader(const TcxPivotGridDataBuilder::TFieldValues& v)
-      : values_(v), type_(StoredNumberOf(v.Stored)) {}
-  bool ReadsBuffer() const { return type_ != TStoredNumber::None; }
+  TSummaryReader(const TcxDataStorage* storage, const TcxPivotGridDataBuilder::TFieldValues& v)
+      : values_(v), type_(StoredNumberOf(v.Stored)), source_(storage, v.Stored) {}
+  bool ReadsBuffer() const { return type_ != TStoredNumber::None && !source_.IsBorrowed(); }
   void Read(const Byte* b, int r, Byte& kind, long double& x) const {
     if (type_ == TStoredNumber::None) {
       kind = values_.Kind[std::size_t(r)];
       x = values_.Number[std::size_t(r)];
+      return;
+    }
+    if (source_.IsBorrowed()) {
+      // A borrowed column holds the value the buffer would: a float, or an integer of the
+      // column's width.
+      const TMemColumn& c = *source_.Borrowed.Values;
+      kind = c.IsNull(std::size_t(r)) ? 1 : 0;
+      if (kind != 0) x = 0;
+      else if (source_.Borrowed.Kind == TcxBorrowedKind::Double) x = c.Float(std::size_t(r));
+      else if (source_.Borrowed.Kind == TcxBorrowedKind::Int64) x = static_cast<long double>(c.Int(std::size_t(r)));
+      else x = int32_t(c.Int(std::size_t(r)));
       return;
     }
     if (values_.Stored->IsNullIn(b)) {
@@ -1005,6 +1072,7 @@ class TSummaryReader {
  private:
   const TcxPivotGridDataBuilder::TFieldValues& values_;
   TStoredNumber type_;
+  TStoredSource source_;
 };
 
 
@@ -1018,7 +1086,7 @@ void TcxPivotGridDataBuilder::FilterRecords() {
   // A field over a stored column tests each distinct value once.
   TcxDataStorage* storage = DataController()->Storage();
   std::vector<TStoredKey> keys;
-  for (auto* f : candidates) keys.emplace_back(StoredColumnOf(DataController(), f, true));
+  for (auto* f : candidates) keys.emplace_back(storage, StoredColumnOf(DataController(), f, true));
   std::vector<TStoredKeyMemo> passes(candidates.size());
   for (std::size_t r = 0; r < recordMap_.size(); ++r)
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -1026,7 +1094,7 @@ void TcxPivotGridDataBuilder::FilterRecords() {
       if (keys[i].Usable()) {
         uint64_t key = 0;
         bool small = false;
-        bool isNull = !keys[i].Read(storage->BufferOf(int(r)), key, small);
+        bool isNull = !keys[i].Read(storage->BufferOf(int(r)), int(r), key, small);
         int& memo = passes[i].Slot(isNull, small, key);
         if (memo < 0) memo = candidates[i]->PassesFilter(int(r));
         pass = memo != 0;
@@ -1066,7 +1134,7 @@ void TcxPivotGridDataBuilder::GroupRecords() {
       // items of such a level (no group interval) note their rank for ordering.
       l.RankOrdered = l.Def != nullptr && l.Def->IsPooled() && l.Def->ValueType() == TcxStringValueType::Class() &&
                       l.Interval == giDefault;
-      reusable = reusable && TStoredKey(l.Def).Usable();
+      reusable = reusable && TStoredKey(storage, l.Def).Usable();
       usesToday = usesToday || (l.Interval >= giYearAge && l.Interval <= giDayAge);
       levels.push_back(std::move(l));
     }
@@ -1120,13 +1188,15 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   std::vector<TValueIds> ids(levelCount);
   bool buffers = false;
   for (auto& l : g.Levels) {
-    keys.emplace_back(l.Def);
+    keys.emplace_back(storage, l.Def);
     l.Keyed = keys.back().Usable();
-    buffers = buffers || l.Keyed;
+    // Ranks come with the keys (a borrowed column of plain texts has none).
+    l.RankOrdered = l.RankOrdered && l.Keyed;
+    buffers = buffers || keys.back().ReadsBuffer();
   }
   std::vector<TSummaryReader> readers;
   for (std::size_t i : columns.Distinct) {
-    readers.emplace_back(*columns.Values[i]);
+    readers.emplace_back(storage, *columns.Values[i]);
     buffers = buffers || readers.back().ReadsBuffer();
   }
   // A combination is found by its row part and its column part (a row leaf and a column leaf
@@ -1165,7 +1235,7 @@ void TcxPivotGridDataBuilder::GroupRecords() {
         }
         uint64_t key = 0;
         bool small = false;
-        bool isNull = !keys[i].Read(blockBuffers[std::size_t(k)], key, small);
+        bool isNull = !keys[i].Read(blockBuffers[std::size_t(k)], records[std::size_t(k)], key, small);
         int& memo = idByKey[i].Slot(isNull, small, key);
         if (memo < 0) {
           l.Field->GetGroupValue(records[std::size_t(k)], value);
@@ -1260,7 +1330,7 @@ bool TcxPivotGridDataBuilder::ApplyChangedValues() {
   const TSummaryColumns& columns = SummaryColumns();
   const std::size_t m = columns.Distinct.size();
   std::vector<TSummaryReader> readers;
-  for (std::size_t i : columns.Distinct) readers.emplace_back(*columns.Values[i]);
+  for (std::size_t i : columns.Distinct) readers.emplace_back(storage, *columns.Values[i]);
   for (int c = 0; c < g.Count(); ++c)
     if (affected[std::size_t(c)])
       for (std::size_t j = 0; j < m; ++j) g.Sums.At(std::size_t(c))[j] = TcxPivotGridRunningSums();
@@ -1282,7 +1352,7 @@ bool TcxPivotGridDataBuilder::ApplyChangedValues() {
   }
   if (grouped) {
     std::vector<TStoredKey> keys;
-    for (const TCombinations::TLevel& l : g.Levels) keys.emplace_back(l.Def);
+    for (const TCombinations::TLevel& l : g.Levels) keys.emplace_back(storage, l.Def);
     for (int r : records) {
       const int c = g.OfRecord[std::size_t(r)];
       if (c < 0) continue;
@@ -1291,7 +1361,7 @@ bool TcxPivotGridDataBuilder::ApplyChangedValues() {
       for (const TStoredKey& key : keys) {
         uint64_t k1 = 0, k2 = 0;
         bool s1 = false, s2 = false;
-        const bool n1 = !key.Read(storage->BufferOf(r), k1, s1), n2 = !key.Read(storage->BufferOf(other), k2, s2);
+        const bool n1 = !key.Read(storage->BufferOf(r), r, k1, s1), n2 = !key.Read(storage->BufferOf(other), other, k2, s2);
         if (n1 != n2 || (!n1 && (k1 != k2 || s1 != s2))) return false;
       }
     }
@@ -1489,8 +1559,7 @@ void TcxPivotGridDataBuilder::Build() {
   builtStamp_ = storage ? storage->ChangeStamp() : 0;
   int n = DataController()->GetRecordCount();
   builtRecords_ = n;
-  recordMap_.resize(std::size_t(n));
-  for (int i = 0; i < n; ++i) recordMap_[std::size_t(i)] = i;
+  recordMap_.assign(std::size_t(n), 0);
   DistributeFields();
   FilterRecords();
   GroupRecords();
@@ -1749,13 +1818,13 @@ void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& colum
     const std::vector<int>& rowLeaf = LeafOfRecord(true);
     const std::vector<int>& columnLeaf = LeafOfRecord(false);
     const uint64_t columnLeaves = leafItems_[1].size();
+    TcxDataStorage* storage = DataController()->Storage();
     std::vector<TSummaryReader> readers;
     bool buffers = false;
     for (std::size_t i : columns.Distinct) {
-      readers.emplace_back(*columns.Values[i]);
+      readers.emplace_back(storage, *columns.Values[i]);
       buffers = buffers || readers.back().ReadsBuffer();
     }
-    TcxDataStorage* storage = DataController()->Storage();
     const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
     TStoredKeyMemo finestOf;
     for (std::size_t r = 0; r < recordMap_.size(); ++r) {

@@ -294,7 +294,8 @@ class TcxPivotGridDataBuilder {
   // Counts the clearings of the trees: a group item kept across a change is stale once it moved.
   int ClearCount() const { return clearCount_; }
   TcxPivotGridCellStore& CellStore() { return cellStore_; }
-  std::vector<int, TcxLargeAllocator<int>>& RecordMap() { return recordMap_; }
+  // Per record: 0 while it is taken, -1 once filtered out or excluded.
+  std::vector<int8_t, TcxLargeAllocator<int8_t>>& RecordMap() { return recordMap_; }
   bool IsRecordExcluded(int r) const { return recordMap_[std::size_t(r)] < 0; }
   void ExcludeRecord(int r);
 
@@ -383,7 +384,7 @@ class TcxPivotGridDataBuilder {
   TOwnedPtr<TcxPivotGridColumnItem> columnRoot_;
   TOwnedPtr<TcxPivotGridGroupItem> dataRoot_;
   TOwnedPtr<TcxPivotGridRowItem> rowRoot_;
-  std::vector<int, TcxLargeAllocator<int>> recordMap_;
+  std::vector<int8_t, TcxLargeAllocator<int8_t>> recordMap_;
   int clearCount_ = 0;
   bool excludedAny_ = false;
   bool indexValid_ = false;

@@ -55,10 +55,13 @@ class TcxPivotGridDataController : public TcxPivotGridDataControllerOf<TcxCustom
   using TcxPivotGridDataControllerOf::TcxPivotGridDataControllerOf;
 };
 
-// The data-set variant ignores the focus changes of the data set's cursor.
+// The data-set variant ignores the focus changes of the data set's cursor. Its records are the
+// data set's own typed columns where it can (TcxDBDataController::BorrowsRecords): the builder
+// reads them in place, and the controller itself neither sorts, groups nor sums.
 class TcxDBPivotGridDataController : public TcxPivotGridDataControllerOf<TcxDBDataController> {
  public:
   using TcxPivotGridDataControllerOf::TcxPivotGridDataControllerOf;
+  bool BorrowsRecords() override { return true; }
 
  protected:
   bool IgnoresInfo(TcxUpdateControlInfo* info) override {

@@ -24,6 +24,7 @@ class TField;
 class TFields;
 class TFieldDefs;
 class TMemColumn;
+struct TMemColumnHold;
 
 KORVAN_EXCEPTION(EDatabaseError, Exception);
 
@@ -650,6 +651,10 @@ class TDataSet : public TComponent {
   // every record. Then walk and read the fields.
   bool GetStoredRecords(TStoredRecords& records) const;
   const TMemColumn* StoredColumn(const TField* field) const;
+  // The same column, held (db/MemStorage.h): the holder's values stay as they are now, whatever
+  // the data set does later, until the holder lets go. False when StoredColumn gives none or
+  // the storage cannot hand its columns out.
+  bool HoldStoredColumn(const TField* field, TMemColumnHold& hold) const;
 
   // Editing.
   void Edit();
@@ -716,6 +721,7 @@ class TDataSet : public TComponent {
   // called only while browsing.
   virtual bool GetStoredRecordList(TStoredRecords& records) const { return false; }
   virtual const TMemColumn* GetStoredColumn(Integer fieldNo) const { return nullptr; }
+  virtual bool GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const { return false; }
   virtual void InternalEdit() {}
   virtual void InternalInitRecord(TRecordBuffer& buf);
   virtual void InternalPost() = 0;      // writes the active buffer (dsEdit or dsInsert)

@@ -662,6 +662,10 @@ const TMemColumn* TDataSet::StoredColumn(const TField* field) const {
   return GetStoredColumn(field->fieldNo_);
 }
 
+bool TDataSet::HoldStoredColumn(const TField* field, TMemColumnHold& hold) const {
+  return StoredColumn(field) != nullptr && GetHeldStoredColumn(field->fieldNo_, hold);
+}
+
 bool TDataSet::GetFieldValue(const TField* field, Variant& value) const {
   TRecordBuffer* buf = ReadBuffer();
   if (buf == nullptr) {

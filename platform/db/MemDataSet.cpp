@@ -49,7 +49,7 @@ void TMemDataSet::AddFieldDef(const String& name, TFieldType type, Integer size,
   (void)required;
   EmptyDataSet();
   defs_.push_back({name, type, size});
-  columns_.emplace_back(KindOf(type));
+  columns_.push_back(std::make_shared<TMemColumn>(KindOf(type)));
   others_.emplace_back();
 }
 
@@ -61,8 +61,15 @@ void TMemDataSet::ClearFieldDefs() {
   EmptyDataSet();
 }
 
+TMemColumn& TMemDataSet::Writable(std::size_t col) {
+  std::shared_ptr<TMemColumn>& c = columns_[col];
+  if (c.use_count() > 1) c = std::make_shared<TMemColumn>(*c);
+  return *c;
+}
+
 void TMemDataSet::EmptyDataSet() {
-  for (TMemColumn& c : columns_) c.Clear();
+  // New columns: a reader that shares the old ones keeps them as they are.
+  for (auto& c : columns_) c = std::make_shared<TMemColumn>(c->Kind());
   for (auto& o : others_) o.clear();
   ids_.clear();
   idsIdentity_ = true;
@@ -88,10 +95,11 @@ void TMemDataSet::AppendRow(const std::vector<Variant>& values) {
 
 void TMemDataSet::LoadColumns(std::vector<TColumnDef> defs, std::vector<TMemColumn> columns, std::size_t rows) {
   defs_ = std::move(defs);
-  columns_ = std::move(columns);
+  columns_.clear();
+  for (TMemColumn& c : columns) columns_.push_back(std::make_shared<TMemColumn>(std::move(c)));
   others_.assign(defs_.size(), {});
   for (std::size_t c = 0; c < defs_.size(); ++c)
-    if (columns_[c].Kind() == TMemColumnKind::Other) others_[c].assign(rows, Null());
+    if (Column(c).Kind() == TMemColumnKind::Other) others_[c].assign(rows, Null());
   ids_.clear();
   idsIdentity_ = true;
   rows_ = rows;
@@ -103,7 +111,7 @@ void TMemDataSet::LoadColumns(std::vector<TColumnDef> defs, std::vector<TMemColu
 
 void TMemDataSet::InsertRow(std::size_t row) {
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    TMemColumn& col = columns_[c];
+    TMemColumn& col = Writable(c);
     if (row == col.Count()) col.AppendNull();
     else col.InsertNull(row);
     if (col.Kind() == TMemColumnKind::Other) others_[c].insert(others_[c].begin() + std::ptrdiff_t(row), Null());
@@ -177,7 +185,7 @@ void TMemDataSet::FilterChanged() {
 // Cells
 
 Variant TMemDataSet::ReadCell(std::size_t row, std::size_t col) const {
-  const TMemColumn& c = columns_[col];
+  const TMemColumn& c = Column(col);
   if (c.IsNull(row)) return Null();
   switch (c.Kind()) {
     case TMemColumnKind::Int: {
@@ -207,7 +215,7 @@ Variant TMemDataSet::ReadCell(std::size_t row, std::size_t col) const {
 }
 
 void TMemDataSet::WriteCell(std::size_t row, std::size_t col, const Variant& value) {
-  TMemColumn& c = columns_[col];
+  TMemColumn& c = Writable(col);
   if (VarIsNull(value) || VarIsEmpty(value)) {
     c.SetNull(row);
     if (c.Kind() == TMemColumnKind::Other) others_[col][row] = Null();
@@ -241,7 +249,7 @@ bool TMemDataSet::GetStoredCell(const TRecordBuffer& buf, Integer fieldNo, TStor
   Integer row = RowOfId(buf.Pos);
   std::size_t col = std::size_t(fieldNo - 1);
   if (row < 0 || col >= columns_.size()) return false;
-  const TMemColumn& c = columns_[col];
+  const TMemColumn& c = Column(col);
   if (c.IsNull(std::size_t(row))) {
     cell.Kind = TStoredCell::TKind::Null;
     return true;
@@ -272,8 +280,15 @@ bool TMemDataSet::GetStoredRecordList(TStoredRecords& records) const {
 
 const TMemColumn* TMemDataSet::GetStoredColumn(Integer fieldNo) const {
   std::size_t col = std::size_t(fieldNo - 1);
-  if (col >= columns_.size() || columns_[col].Kind() == TMemColumnKind::Other) return nullptr;
-  return &columns_[col];
+  if (col >= columns_.size() || Column(col).Kind() == TMemColumnKind::Other) return nullptr;
+  return columns_[col].get();
+}
+
+bool TMemDataSet::GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const {
+  std::size_t col = std::size_t(fieldNo - 1);
+  if (col >= columns_.size() || Column(col).Kind() == TMemColumnKind::Other) return false;
+  hold.Column = columns_[col];
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -413,8 +428,8 @@ void TMemDataSet::InternalDelete() {
   std::size_t row = std::size_t(r);
   Integer pos = ViewPosOfRow(row);
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    columns_[c].Erase(row);
-    if (columns_[c].Kind() == TMemColumnKind::Other) others_[c].erase(others_[c].begin() + std::ptrdiff_t(row));
+    Writable(c).Erase(row);
+    if (Column(c).Kind() == TMemColumnKind::Other) others_[c].erase(others_[c].begin() + std::ptrdiff_t(row));
   }
   KeepIds();
   ids_.erase(ids_.begin() + std::ptrdiff_t(row));

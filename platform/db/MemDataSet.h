@@ -62,6 +62,7 @@ class TMemDataSet : public TDataSet {
   bool GetStoredCell(const TRecordBuffer& buf, Integer fieldNo, TStoredCell& cell) const override;
   bool GetStoredRecordList(TStoredRecords& records) const override;
   const TMemColumn* GetStoredColumn(Integer fieldNo) const override;
+  bool GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const override;
   void InternalPost() override;
   void InternalDelete() override;
   bool GetCanModify() const override { return !readOnly_; }
@@ -80,7 +81,11 @@ class TMemDataSet : public TDataSet {
   Integer FindRow(const String& keyFields, const Variant& keyValues, TLocateOptions options);
 
   std::vector<TColumnDef> defs_;
-  std::vector<TMemColumn> columns_;
+  // The columns, which a reader may share (GetSharedStoredColumn): a shared column is copied
+  // before it changes (Writable), so the reader keeps the values it took.
+  std::vector<std::shared_ptr<TMemColumn>> columns_;
+  const TMemColumn& Column(std::size_t col) const { return *columns_[col]; }
+  TMemColumn& Writable(std::size_t col);
   std::vector<std::vector<Variant>> others_;  // values of columns of kind Other
   // The record id of each row; while the rows are those loaded or appended in order, row r
   // has id r and the list is not kept (a row costs no more than its values).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -612,6 +613,13 @@ class TMemColumn {
   static constexpr std::size_t kNoCursor = std::size_t(-2);
   static constexpr std::size_t kMostCodedTexts = 16384;
   mutable std::size_t cursorRow_ = kNoCursor, cursorOffset_ = 0;
+};
+
+// A column as a reader took it (TDataSet::HoldStoredColumn): while the reader holds it, the
+// data set changes a copy of its own instead, so the values the reader holds stay as they were
+// (and stay after the data set closes or goes).
+struct TMemColumnHold {
+  std::shared_ptr<const TMemColumn> Column;
 };
 
 }  // namespace korvan

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "rtl/Finally.h"
+#include "rtl/System.h"
 #include "user/WinInternal.h"
 
 namespace korvan {

@@ -225,7 +225,7 @@ namespace {
 struct KindsDataSet {
   TMemDataSet ds{nullptr};
   TDataSource src{nullptr};
-  explicit KindsDataSet(bool withBoolean) {
+  explicit KindsDataSet(bool withBoolean, int count = 5000) {
     ds.AddFieldDef("id", ftInteger);
     ds.AddFieldDef("big", ftLargeint);
     ds.AddFieldDef("x", ftFloat);
@@ -233,7 +233,7 @@ struct KindsDataSet {
     ds.AddFieldDef("s", ftString, 20);
     ds.AddFieldDef("u", ftString, 20);
     if (withBoolean) ds.AddFieldDef("b", ftBoolean);
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto unless = [i](int every, Variant v) { return i % every == every - 1 ? Null() : v; };
       std::vector<Variant> row = {unless(97, i), unless(89, Variant(Int64(i) * 3000000000LL)), unless(83, i * 0.25),
                                   unless(79, VarFromDateTime(45000 + i % 400 + 0.5)),
@@ -321,6 +321,95 @@ TEST(DBDataLoad, ColumnLoadGivesWhatTheWalkGives) {
       counter.SetDataSource(nullptr);
     }
   }
+}
+
+// A controller that borrows the data set's typed columns instead of copying the records (as the
+// pivot grid's does) shows what a copying one shows: every value, the records sorted by each
+// column both ways, filtered by ranges, LIKE and Null, grouped with group and footer sums, and
+// after an edit of its own posted to the data set and a reload. Its own sorts, filters and
+// summaries read the values through the storage, which has no record buffers to read in place.
+class TBorrowingDBController : public TTestDBController {
+ public:
+  bool BorrowsRecords() override { return true; }
+};
+
+std::vector<String> Rows(TTestDBController& c) {
+  std::vector<String> out;
+  for (int r = 0; r < c.RowCount(); ++r) {
+    TcxRowInfo info = c.RowInfoAt(r);
+    String line = std::to_string(info.Level) + (info.Expanded ? "+" : "") + ":";
+    if (info.Level < c.Groups()->GroupingLevelCount()) {
+      line += c.GetDisplayText(info.RecordIndex, c.Groups()->ItemIndexOfLevel(info.Level)) + " " +
+              VarToStr(c.Summary()->GroupSummaryValueAt(r, info.Level, 0));
+    } else {
+      for (int i = 0; i < c.GetItemCount(); ++i) line += c.GetDisplayText(info.RecordIndex, i) + "|";
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(DBDataLoad, ABorrowingControllerShowsWhatACopyingOneShows) {
+  KindsDataSet borrowedKinds(false, 900), copiedKinds(false, 900);
+  TBorrowingDBController borrowing;
+  TTestDBController copying;
+  auto both = [&](const std::function<void(TTestDBController&)>& f) {
+    f(borrowing);
+    f(copying);
+  };
+  for (auto [c, k] : {std::pair<TTestDBController*, KindsDataSet*>{&borrowing, &borrowedKinds}, {&copying, &copiedKinds}}) {
+    k->ds.Open();
+    c->SetDataSource(&k->src);
+    c->ColumnsFromDataSet();
+  }
+  ASSERT_TRUE(borrowing.Storage()->IsBorrowed());
+  ASSERT_FALSE(copying.Storage()->IsBorrowed());
+  auto expectSame = [&](const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(Records(borrowing), Records(copying));
+    EXPECT_EQ(Rows(borrowing), Rows(copying));
+    EXPECT_EQ(VarToStr(borrowing.Summary()->FooterSummaryValueAt(0)), VarToStr(copying.Summary()->FooterSummaryValueAt(0)));
+  };
+  both([](TTestDBController& c) { c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(2), spFooter, "", skSum); });
+  expectSame("loaded");
+  for (int i = 0; i < borrowing.GetItemCount(); ++i)
+    for (TcxDataSortOrder order : {soAscending, soDescending}) {
+      both([&](TTestDBController& c) { c.ChangeItemSortOrder(i, order); });
+      expectSame(("sorted by " + std::to_string(i) + (order == soAscending ? " up" : " down")).c_str());
+      both([](TTestDBController& c) { c.ClearSorting(false); });
+    }
+  both([](TTestDBController& c) {
+    c.Filter()->SetActive(true);
+    c.Filter()->AddItem(nullptr, c.ItemObject(2), foBetween, VarArrayOf({Variant(100.0), Variant(700.0)}), "");
+  });
+  expectSame("a range");
+  both([](TTestDBController& c) { c.Filter()->AddItem(nullptr, c.ItemObject(5), foLike, "%7%", "%7%"); });
+  expectSame("a range and LIKE");
+  both([](TTestDBController& c) {
+    for (int i = 0; i < c.GetItemCount(); ++i) c.Filter()->RemoveItemsByItemLink(c.ItemObject(i));
+    c.Filter()->AddItem(nullptr, c.ItemObject(3), foEqual, Null(), "");
+  });
+  expectSame("Null dates");
+  both([](TTestDBController& c) {
+    for (int i = 0; i < c.GetItemCount(); ++i) c.Filter()->RemoveItemsByItemLink(c.ItemObject(i));
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(1), spGroup, "", skSum);
+    c.Groups()->ChangeItemGroupIndex(4, 0);
+    c.Groups()->FullExpand();
+  });
+  expectSame("grouped");
+  EXPECT_TRUE(borrowing.Storage()->IsBorrowed());
+  // An edit of the controller's own goes to the data set, which the controller loads anew.
+  both([](TTestDBController& c) {
+    c.ChangeFocusedRecordIndex(7);
+    c.Edit();
+    c.SetEditValue(2, 12345.5, 0);
+    c.SetEditValue(4, "s edited", 0);
+    c.Post();
+  });
+  expectSame("edited");
+  both([](TTestDBController& c) { c.UpdateItems(true); });
+  expectSame("reloaded");
+  EXPECT_TRUE(borrowing.Storage()->IsBorrowed());
 }
 
 // A load from the data set's columns makes the filter test keys of its float and date columns

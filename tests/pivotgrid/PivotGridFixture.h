@@ -135,6 +135,12 @@ inline TcxDBPivotGridField* AddBoundField(TcxDBPivotGrid* grid, const char* name
   return f;
 }
 
+// The items of a tree, the root first, each before its children.
+inline void TreeItems(TcxPivotGridGroupItem* item, std::vector<TcxPivotGridGroupItem*>& out) {
+  out.push_back(item);
+  for (int i = 0; i < item->ItemCount(); ++i) TreeItems(item->Items(i), out);
+}
+
 inline std::vector<String> Texts(std::initializer_list<const char*> l) {
   std::vector<String> v;
   for (auto* s : l) v.push_back(s);

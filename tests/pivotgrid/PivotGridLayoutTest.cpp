@@ -402,13 +402,8 @@ TEST(PivotGridLayout, SummariesAreComputedOnFirstDemandNotByTheBuild) {
   // The cells of every row item and column item that are computed.
   auto calculated = [b] {
     std::vector<TcxPivotGridGroupItem*> rows, columns;
-    std::function<void(TcxPivotGridGroupItem*, std::vector<TcxPivotGridGroupItem*>&)> walk =
-        [&](TcxPivotGridGroupItem* item, std::vector<TcxPivotGridGroupItem*>& out) {
-          out.push_back(item);
-          for (int i = 0; i < item->ItemCount(); ++i) walk(item->Items(i), out);
-        };
-    walk(b->RowRoot(), rows);
-    walk(b->ColumnRoot(), columns);
+    TreeItems(b->RowRoot(), rows);
+    TreeItems(b->ColumnRoot(), columns);
     int n = 0;
     for (auto* r : rows)
       for (auto* c : columns)
