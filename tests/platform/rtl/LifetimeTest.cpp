@@ -112,6 +112,8 @@ TEST_F(Lifetime, FreeOfAnObjectHandedToAHandlerIsGoneForEveryObserverYetWhole) {
     bool handled = false;
     TLifeEvent event = [&](TObject*, TLifeComponent*) {
       victim->Free();
+      // Whole for the code under way (checked first: nothing below may touch it otherwise).
+      ASSERT_FALSE(LifeDestroyed(label)) << "destroyed while a handler it was handed runs";
       // Gone for every observer.
       EXPECT_EQ(ref.Get(), nullptr);
       EXPECT_TRUE(victim->IsFreed());
@@ -127,8 +129,6 @@ TEST_F(Lifetime, FreeOfAnObjectHandedToAHandlerIsGoneForEveryObserverYetWhole) {
       TLifeComponent* successor = nullptr;
       EXPECT_NO_THROW(successor = new TLifeComponent(owner.get(), label.c_str()));
       EXPECT_EQ(owner->FindComponent(label.c_str()), successor);
-      // Yet whole for the code under way.
-      EXPECT_FALSE(LifeDestroyed(label));
       EXPECT_EQ(victim->value, 42);
       EXPECT_EQ(HeldObjectCount(), 1u);
       // Nothing is released while the handler runs; a second Free does nothing.
@@ -145,9 +145,9 @@ TEST_F(Lifetime, FreeOfAnObjectHandedToAHandlerIsGoneForEveryObserverYetWhole) {
       event(sender, argument);
       ASSERT_TRUE(handled);
       // The code that raised the event reads the freed object after the handler returns.
+      ASSERT_FALSE(LifeDestroyed(label));
       EXPECT_EQ(victim->value, 42);
       EXPECT_TRUE(victim->IsFreed());
-      EXPECT_FALSE(LifeDestroyed(label));
       // Released by the first ReleaseHeldObjects with no work under way, not before.
       ReleaseHeldObjects();
       EXPECT_EQ(LifeDestroyed(label), !c.outerHold);
@@ -227,24 +227,27 @@ TEST_F(Lifetime, FreeOfWhatEnclosesAnObjectInUseHoldsItAndTheUsedObjectIsFreed) 
     auto* panel = new TLifeComponent(form, "Panel");
     auto* button = new TLifeComponent(panel, "Button");
     TLifeComponent* freed = c.formFreed ? form : panel;
+    bool handled = false;
     TLifeEvent event = [&](TObject*, TLifeComponent*) {
       freed->Free();
+      ASSERT_FALSE(LifeDestroyed("Button")) << "the used button was destroyed";
+      ASSERT_FALSE(LifeDestroyed(freed->label)) << "the owner of the used button was destroyed";
       EXPECT_TRUE(freed->IsFreed());
       EXPECT_TRUE(panel->IsFreed());
       EXPECT_TRUE(button->IsFreed()) << "what a freed owner encloses is freed";
       EXPECT_EQ(form->IsFreed(), c.formFreed);
       EXPECT_EQ(form->ComponentCount(), c.formFreed ? 1 : 0);
       EXPECT_EQ(HeldObjectCount(), 1u);
-      EXPECT_TRUE(gLifeLog.empty() || !LifeDestroyed("Button")) << "the used button was destroyed";
-      EXPECT_FALSE(LifeDestroyed(freed->label)) << "the owner of the used button was destroyed";
+      handled = true;
     };
     event(button, nullptr);
+    ASSERT_TRUE(handled);
     // Whole for the code that raised the event.
+    ASSERT_FALSE(LifeDestroyed("Button"));
     EXPECT_TRUE(button->IsFreed());
     EXPECT_EQ(button->value, 42);
     EXPECT_EQ(button->Owner(), panel);
     EXPECT_EQ(panel->value, 42);
-    EXPECT_FALSE(LifeDestroyed("Button"));
     ReleaseHeldObjects();
     EXPECT_EQ(LifeLogCount("~Button"), 1u);
     EXPECT_EQ(LifeLogCount("~Panel"), 1u);
@@ -281,7 +284,7 @@ TEST_F(Lifetime, AnObjectInUseWithItsContentsHoldsWhatItEnclosesFreedMeanwhile) 
       TFreeHold work;
       TInUse use(container.get(), c.scope);
       item->Free();
-      EXPECT_EQ(LifeDestroyed("Item"), !c.held);
+      ASSERT_EQ(LifeDestroyed("Item"), !c.held);
       EXPECT_EQ(HeldObjectCount(), c.held ? 1u : 0u);
       EXPECT_EQ(itemOwner->FindComponent("Item"), nullptr);
       if (c.held) {
@@ -347,9 +350,10 @@ TEST_F(Lifetime, ABeforeDestructionThatRaisesKeepsNoHeldObjectAliveAndIsRaisedAf
     TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
     TLifeComponent* objects[] = {new TLifeComponent(owner.get(), "A"), new TLifeComponent(owner.get(), "B"),
                            new TLifeComponent(owner.get(), "C")};
-    for (int i : c.raising) objects[i]->raiseInBeforeDestruction = true;
     FreeAllInAHandler(objects[0], objects[1], objects[2]);
     ASSERT_EQ(HeldObjectCount(), 3u);
+    // Held, hence whole: they refuse when the release ends them.
+    for (int i : c.raising) objects[i]->raiseInBeforeDestruction = true;
     gLifeLog.clear();
     bool raised = false;
     try {
