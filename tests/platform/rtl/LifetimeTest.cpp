@@ -210,6 +210,36 @@ TEST_F(Lifetime, FreeOfAnObjectNotInUseEndsItAtOnce) {
   }
 }
 
+// An object whose BeforeDestruction refuses (raises) when it is not in use stays alive and where
+// it was: not freed, in its owner's list under its name, and a later Free ends it.
+TEST_F(Lifetime, AnObjectThatRefusesToGoStaysAliveAndInItsOwner) {
+  TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+  auto* refusing = new TLifeComponent(owner.get(), "Refusing");
+  refusing->raiseInBeforeDestruction = true;
+  EXPECT_THROW(refusing->Free(), Exception);
+  ASSERT_FALSE(LifeDestroyed("Refusing"));
+  EXPECT_FALSE(refusing->IsFreed());
+  EXPECT_FALSE(refusing->ComponentState().Contains(csDestroying));
+  EXPECT_EQ(owner->FindComponent("Refusing"), refusing);
+  EXPECT_EQ(HeldObjectCount(), 0u);
+  refusing->raiseInBeforeDestruction = false;
+  refusing->Free();
+  EXPECT_EQ(LifeLogCount("~Refusing"), 1u);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+}
+
+// Fails as the rule stands: Free clears the weak references before BeforeDestruction runs and
+// does not restore them when it refuses, so the object that stays alive reads as gone.
+TEST_F(Lifetime, DISABLED_WeakReferencesToAnObjectThatRefusesToGoStillReachIt) {
+  auto* refusing = new TLifeComponent(nullptr, "Refusing");
+  TWeakRef<TLifeComponent> ref(refusing);
+  refusing->raiseInBeforeDestruction = true;
+  EXPECT_THROW(refusing->Free(), Exception);
+  EXPECT_EQ(ref.Get(), refusing);
+  refusing->raiseInBeforeDestruction = false;
+  refusing->Free();
+}
+
 // ---------------------------------------------------------------------------------------------
 // What encloses an object in use, and what an object in use with its contents encloses
 
