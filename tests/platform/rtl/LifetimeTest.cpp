@@ -20,7 +20,9 @@ namespace {
 // "X -Y" (X told that Y goes).
 std::vector<std::string> gLifeLog;
 
-size_t LifeLogCount(const std::string& entry) { return size_t(std::count(gLifeLog.begin(), gLifeLog.end(), entry)); }
+size_t LifeLogCount(const std::string& entry) {
+  return size_t(std::count(gLifeLog.begin(), gLifeLog.end(), entry));
+}
 bool LifeDestroyed(const std::string& label) { return LifeLogCount("~" + label) > 0; }
 
 // A component that logs its ends and its removal notifications; its BeforeDestruction reads
@@ -29,7 +31,8 @@ class TLifeComponent : public TComponent {
   KORVAN_CLASS(TLifeComponent, TComponent)
 
  public:
-  explicit TLifeComponent(TComponent* owner, const String& name = String()) : TComponent(owner), label(name.c_str()) {
+  explicit TLifeComponent(TComponent* owner, const String& name = String())
+      : TComponent(owner), label(name.c_str()) {
     if (!name.empty()) SetName(name);
   }
   ~TLifeComponent() override {
@@ -335,11 +338,12 @@ TEST_F(Lifetime, AnObjectInUseWithItsContentsHoldsWhatItEnclosesFreedMeanwhile) 
 
 // Frees the components inside a handler they are handed, so that all are held.
 void FreeAllInAHandler(TLifeComponent* a, TLifeComponent* b, TLifeComponent* c = nullptr) {
-  TEvent<void(TLifeComponent*, TLifeComponent*, TLifeComponent*)> event = [](TLifeComponent* x, TLifeComponent* y, TLifeComponent* z) {
-    x->Free();
-    y->Free();
-    if (z != nullptr) z->Free();
-  };
+  TEvent<void(TLifeComponent*, TLifeComponent*, TLifeComponent*)> event =
+      [](TLifeComponent* x, TLifeComponent* y, TLifeComponent* z) {
+        x->Free();
+        y->Free();
+        if (z != nullptr) z->Free();
+      };
   event(a, b, c);
 }
 
@@ -378,8 +382,9 @@ TEST_F(Lifetime, ABeforeDestructionThatRaisesKeepsNoHeldObjectAliveAndIsRaisedAf
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
-    TLifeComponent* objects[] = {new TLifeComponent(owner.get(), "A"), new TLifeComponent(owner.get(), "B"),
-                           new TLifeComponent(owner.get(), "C")};
+    TLifeComponent* objects[] = {new TLifeComponent(owner.get(), "A"),
+                                 new TLifeComponent(owner.get(), "B"),
+                                 new TLifeComponent(owner.get(), "C")};
     FreeAllInAHandler(objects[0], objects[1], objects[2]);
     ASSERT_EQ(HeldObjectCount(), 3u);
     // Held, hence whole: they refuse when the release ends them.
@@ -393,13 +398,15 @@ TEST_F(Lifetime, ABeforeDestructionThatRaisesKeepsNoHeldObjectAliveAndIsRaisedAf
       EXPECT_EQ(std::string(e.Message().c_str()), c.raised);
       // Raised when all are gone.
       EXPECT_EQ(HeldObjectCount(), 0u);
-      for (const char* label : {"A", "B", "C"}) EXPECT_EQ(LifeLogCount(std::string("~") + label), 1u) << label;
+      for (const char* label : {"A", "B", "C"})
+        EXPECT_EQ(LifeLogCount(std::string("~") + label), 1u) << label;
     }
     EXPECT_TRUE(raised);
     EXPECT_EQ(HeldObjectCount(), 0u);
     // A later release finds nothing left and raises nothing.
     EXPECT_NO_THROW(ReleaseHeldObjects());
-    for (const char* label : {"A", "B", "C"}) EXPECT_EQ(LifeLogCount(std::string("~") + label), 1u) << label;
+    for (const char* label : {"A", "B", "C"})
+      EXPECT_EQ(LifeLogCount(std::string("~") + label), 1u) << label;
   }
 }
 
@@ -416,7 +423,7 @@ void HeldObjectStillInUseStaysHeld(TLifeUse use) {
   auto* bPart = new TLifeComponent(b, "BPart");
   auto* unrelated = new TLifeComponent(nullptr, "Unrelated");
   {
-    const TObject* used = use == kItself            ? static_cast<TObject*>(b)
+    const TObject* used = use == kItself           ? static_cast<TObject*>(b)
                           : use == kWhatItEncloses ? static_cast<TObject*>(bPart)
                                                    : static_cast<TObject*>(owner.get());
     // Code under way that called out with no message handled, and goes on with B.
@@ -496,14 +503,16 @@ TEST_F(Lifetime, AHandlerLoopThatFreesTheFirstComponentUntilNoneIsLeftEnds) {
     {
       std::optional<TInUse> use;
       if (c.use != kSenderAmongThem)
-        use.emplace(owner.get(), c.use == kOwnerWithContents ? TInUse::kWithContents : TInUse::kObject);
+        use.emplace(owner.get(),
+                    c.use == kOwnerWithContents ? TInUse::kWithContents : TInUse::kObject);
       event(c.use == kSenderAmongThem ? static_cast<TObject*>(first) : owner.get(), nullptr);
     }
     EXPECT_EQ(frees, 3);
     EXPECT_EQ(owner->ComponentCount(), 0);
     EXPECT_EQ(HeldObjectCount(), c.held);
     ReleaseHeldObjects();
-    for (const char* label : {"C0", "C1", "C2"}) EXPECT_EQ(LifeLogCount(std::string("~") + label), 1u) << label;
+    for (const char* label : {"C0", "C1", "C2"})
+      EXPECT_EQ(LifeLogCount(std::string("~") + label), 1u) << label;
   }
 }
 
