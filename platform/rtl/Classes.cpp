@@ -64,7 +64,8 @@ TComponent::TComponent(TComponent* owner) {
 TComponent::~TComponent() {
   Destroying();
   RemoveFreeNotifications(false);
-  DestroyComponents();
+  // A destructor cannot raise: an owned component's refusal reaches the Free that ends this one.
+  if (std::exception_ptr failure = FreeComponents()) rtl_detail::KeepDestructionFailure(failure);
   if (owner_ != nullptr) owner_->RemoveComponent(this);
 }
 
@@ -85,13 +86,19 @@ void TComponent::RemoveFreeNotifications(bool bothWays) {
 
 TObject* TComponent::EnclosingObject() const {
   if (TComponent* parent = GetParentComponent()) return parent;
-  return owner_;
+  if (owner_ != nullptr) return owner_;
+  // A held component left its owner (Withdraw) and is still enclosed by it for the code under
+  // way, unless the owner went too.
+  return formerOwner_.Get();
 }
 
 void TComponent::Withdraw() {
   Destroying();
   RemoveFreeNotifications(true);
-  if (owner_ != nullptr) owner_->RemoveComponent(this);
+  if (owner_ != nullptr) {
+    formerOwner_ = owner_;
+    owner_->RemoveComponent(this);
+  }
   TPersistent::Withdraw();
 }
 
@@ -107,6 +114,13 @@ void TComponent::Destroying() {
 }
 
 void TComponent::DestroyComponents() {
+  if (std::exception_ptr failure = FreeComponents()) std::rethrow_exception(failure);
+}
+
+std::exception_ptr TComponent::FreeComponents() {
+  // One that refuses to go (its BeforeDestruction raises) stays alive without an owner; the
+  // others go all the same, and the first failure is returned.
+  std::exception_ptr first;
   while (!components_.empty()) {
     TComponent* instance = components_.back();
     // Components linked by free notification and owned components of an inline frame in the
@@ -118,8 +132,13 @@ void TComponent::DestroyComponents() {
     } else {
       Remove(instance);
     }
-    instance->Free();
+    try {
+      instance->Free();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
   }
+  return first;
 }
 
 TComponent* TComponent::Components(Integer index) const {

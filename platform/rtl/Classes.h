@@ -434,11 +434,14 @@ class TComponent : public TPersistent {
   // Tells every component linked by free notification that this one goes, and drops the links;
   // `bothWays` also tells this one that each of them goes (it forgets them).
   void RemoveFreeNotifications(bool bothWays);
+  // Frees the owned components; returns the first failure of one that refused to go.
+  std::exception_ptr FreeComponents();
   void IndexName(TComponent* c);
   void UnindexName(TComponent* c);
   TComponent* FindComponent(const TSameTextKey& key) const;
 
   TComponent* owner_ = nullptr;
+  TWeakRef<TComponent> formerOwner_;  // the owner a held component left (Withdraw)
   TSharedString name_;  // a name made from a long field name is kept once, with its hash
   NativeInt tag_ = 0;
   TComponentState state_;

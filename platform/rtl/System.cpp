@@ -37,6 +37,18 @@ std::vector<rtl_detail::WeakBlock*>& Uses() {
 // ReleaseHeldObjects runs: what the held objects free as they end goes at once, as in any
 // destructor.
 bool releasing = false;
+// Where KeepDestructionFailure puts a failure: the Free or release whose destructors run.
+std::exception_ptr* destructionFailure = nullptr;
+
+// Runs an object's destructors and returns the first failure its owned components raised.
+std::exception_ptr DestroyKeepingFailure(TObject* object, void (*destroy)(TObject*)) {
+  std::exception_ptr failure;
+  std::exception_ptr* outer = destructionFailure;
+  destructionFailure = &failure;
+  destroy(object);
+  destructionFailure = outer;
+  return failure;
+}
 
 void ReleaseBlock(rtl_detail::WeakBlock* block) noexcept {
   if (--block->refs == 0) delete block;
@@ -120,11 +132,18 @@ void TObject::Free() {
     }
     BeforeDestruction();
   } catch (...) {
-    // A step that raises (an object that refuses to go) leaves the object alive.
+    // A step that raises (an object that refuses to go) leaves the object alive, its weak
+    // references reaching it again.
     weak_ &= ~kFreedBit;
+    if (rtl_detail::WeakBlock* block = WeakBlock()) block->target = this;
     throw;
   }
-  Destroy();
+  if (std::exception_ptr failure = DestroyKeepingFailure(this, [](TObject* o) { o->Destroy(); }))
+    std::rethrow_exception(failure);
+}
+
+void rtl_detail::KeepDestructionFailure(std::exception_ptr failure) noexcept {
+  if (destructionFailure != nullptr && !*destructionFailure) *destructionFailure = failure;
 }
 
 void TObject::Destroy() noexcept {
@@ -165,7 +184,9 @@ void ReleaseHeldObjects() {
         if (!first) first = std::current_exception();
       }
     }
-    for (TObject* object : batch) object->Destroy();
+    for (TObject* object : batch)
+      if (std::exception_ptr failure = DestroyKeepingFailure(object, [](TObject* o) { o->Destroy(); }))
+        if (!first) first = failure;
   }
   held.swap(kept);
   releasing = false;

@@ -175,6 +175,11 @@ struct WeakBlock {
   int uses = 0;
   int contentUses = 0;  // uses that take in what the object encloses
 };
+// A failure raised while an object's destructors ran (an owned component that refused to go,
+// freed by its owner's destructor, which cannot raise it): kept for the Free or the release that
+// ran those destructors, which raises it when the object is gone. Dropped where no Free or
+// release runs them (the destructor of a local object).
+void KeepDestructionFailure(std::exception_ptr failure) noexcept;
 }  // namespace rtl_detail
 
 // Work under way that has called out to code it does not control: an event handler running

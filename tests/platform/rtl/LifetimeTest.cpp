@@ -231,9 +231,9 @@ TEST_F(Lifetime, AnObjectThatRefusesToGoStaysAliveAndInItsOwner) {
   EXPECT_EQ(owner->ComponentCount(), 0);
 }
 
-// Fails as the rule stands: Free clears the weak references before BeforeDestruction runs and
-// does not restore them when it refuses, so the object that stays alive reads as gone.
-TEST_F(Lifetime, DISABLED_WeakReferencesToAnObjectThatRefusesToGoStillReachIt) {
+// Free clears the weak references before BeforeDestruction runs: an object that refuses to go
+// and stays alive must be reached by them again.
+TEST_F(Lifetime, WeakReferencesToAnObjectThatRefusesToGoStillReachIt) {
   auto* refusing = new TLifeComponent(nullptr, "Refusing");
   TWeakRef<TLifeComponent> ref(refusing);
   refusing->raiseInBeforeDestruction = true;
@@ -411,7 +411,7 @@ TEST_F(Lifetime, ABeforeDestructionThatRaisesKeepsNoHeldObjectAliveAndIsRaisedAf
 }
 
 // What keeps B in use in HeldObjectStillInUseStaysHeld.
-enum TLifeUse { kItself, kWhatItEncloses, kWhatEnclosesItWithContents };
+enum TLifeUse { kItself, kWhatItEncloses };
 
 // A and B are held; B is still in use when the code that used A is done and a Free at no work
 // under way (of an unrelated object) releases what is held: A goes, B stays.
@@ -423,11 +423,9 @@ void HeldObjectStillInUseStaysHeld(TLifeUse use) {
   auto* bPart = new TLifeComponent(b, "BPart");
   auto* unrelated = new TLifeComponent(nullptr, "Unrelated");
   {
-    const TObject* used = use == kItself           ? static_cast<TObject*>(b)
-                          : use == kWhatItEncloses ? static_cast<TObject*>(bPart)
-                                                   : static_cast<TObject*>(owner.get());
+    const TObject* used = use == kItself ? static_cast<TObject*>(b) : static_cast<TObject*>(bPart);
     // Code under way that called out with no message handled, and goes on with B.
-    TInUse useB(used, use == kWhatEnclosesItWithContents ? TInUse::kWithContents : TInUse::kObject);
+    TInUse useB(used);
     FreeAllInAHandler(a, b);
     ASSERT_EQ(HeldObjectCount(), 2u);
     unrelated->Free();
@@ -464,11 +462,65 @@ TEST_F(Lifetime, AHeldObjectStillInUseStaysHeldWhenAFreeWithNoWorkUnderWayReleas
   }
 }
 
-// Fails as the rule stands: Withdraw takes the freed component out of its owner, so the use of
-// the owner with its contents no longer reaches it, and the release ends it while the code
-// under way may still touch it.
-TEST_F(Lifetime, DISABLED_AHeldComponentStaysHeldWhileItsFormerOwnerIsInUseWithContents) {
-  HeldObjectStillInUseStaysHeld(kWhatEnclosesItWithContents);
+// Withdraw takes the freed component out of its owner; the use of the owner with its contents
+// must still reach it, or the release would end it while the code under way may touch it.
+TEST_F(Lifetime, AHeldComponentStaysHeldWhileItsFormerOwnerIsInUseWithContents) {
+  TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+  auto* b = new TLifeComponent(owner.get(), "B");
+  auto* unrelated = new TLifeComponent(nullptr, "Unrelated");
+  {
+    TInUse use(owner.get(), TInUse::kWithContents);
+    TEvent<void(TLifeComponent*)> event = [](TLifeComponent* x) { x->Free(); };
+    event(b);
+    EXPECT_EQ(owner->ComponentCount(), 0);
+    unrelated->Free();
+    ASSERT_FALSE(LifeDestroyed("B")) << "the held component was released while its owner is in use";
+    EXPECT_EQ(b->value, 42);
+  }
+  ReleaseHeldObjects();
+  EXPECT_EQ(LifeLogCount("~B"), 1u);
+  // Freed after its owner went, a held component is no longer enclosed by it.
+  auto* c = new TLifeComponent(owner.get(), "C");
+  {
+    TInUse use(c);
+    c->Free();
+    owner.reset();
+  }
+  ReleaseHeldObjects();
+  EXPECT_EQ(LifeLogCount("~C"), 1u);
+  EXPECT_EQ(HeldObjectCount(), 0u);
+}
+
+// An owned component that refuses to go while its owner ends (its owner's destructor frees it,
+// and a destructor cannot raise): the owner and the other owned components go, the refusing one
+// stays alive without an owner, and the Free or the release that ended the owner raises the
+// failure (the program ended at once before).
+TEST_F(Lifetime, AnOwnedComponentThatRefusesToGoWithItsOwnerFailsTheFreeOfTheOwner) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "owner held, then released" : "owner freed");
+    gLifeLog.clear();
+    auto* owner = new TLifeComponent(nullptr, "Owner");
+    auto* refusing = new TLifeComponent(owner, "Refusing");
+    new TLifeComponent(owner, "Other");
+    refusing->raiseInBeforeDestruction = true;
+    if (held) {
+      {
+        TInUse use(owner);
+        owner->Free();
+      }
+      EXPECT_THROW(ReleaseHeldObjects(), Exception);
+    } else {
+      EXPECT_THROW(owner->Free(), Exception);
+    }
+    EXPECT_TRUE(LifeDestroyed("Owner"));
+    EXPECT_TRUE(LifeDestroyed("Other"));
+    ASSERT_FALSE(LifeDestroyed("Refusing"));
+    EXPECT_EQ(refusing->Owner(), nullptr);
+    EXPECT_EQ(HeldObjectCount(), 0u);
+    refusing->raiseInBeforeDestruction = false;
+    refusing->Free();
+    EXPECT_TRUE(LifeDestroyed("Refusing"));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
