@@ -18,13 +18,14 @@
 #include "tests/editors/HandlerFreesSupport.h"
 #include "user/Backend.h"
 #include "user/WinUser.h"
-#include "vcl/Clipbrd.h"
 
 using namespace korvan;
 
 namespace {
 
+using editors_test::FocusAndType;
 using editors_test::FreesCase;
+using editors_test::TypingCases;
 using editors_test::THandlerFreesCase;
 using TFree = std::function<void()>;
 using testing_support::THeadlessSession;
@@ -44,121 +45,9 @@ class EditorsHandlerFreesTest : public editors_test::THandlerFreesFixture {
   }
 };
 
-void FocusAndType(THeadlessSession& s, TWinControl* c, const String& text) {
-  c->SetFocus();
-  s.Pump();
-  s.TypeText(text);
-}
-
-// The events every text-like edit raises while the user types, presses keys, clicks, enters
-// and leaves, and while the program sets its value.
-template <class T>
-std::vector<THandlerFreesCase> TypingCases(const std::function<void(T*)>& prepare = nullptr) {
-  using TAct = std::function<void(THeadlessSession&, T*)>;
-  const TAct type = [](THeadlessSession& s, T* e) { FocusAndType(s, e, "ab"); };
-  const TAct typeAndLeave = [](THeadlessSession& s, T* e) {
-    FocusAndType(s, e, "ab");
-    s.PressKey(VK_TAB);
-  };
-  const TAct typeAndEnter = [](THeadlessSession& s, T* e) {
-    FocusAndType(s, e, "ab");
-    s.PressKey(VK_RETURN);
-  };
-  const TAct click = [](THeadlessSession& s, T* e) { s.Click(e->Handle(), POINT{20, 10}); };
-  const TAct setValue = [](THeadlessSession&, T* e) { e->SetEditValue(Variant(String("x"))); };
-  return {
-      FreesCase<T>("OnChange, typing", [](T* e, const TFree& f) { e->Properties()->OnChange = [f](TObject*) { f(); }; },
-                   type, prepare),
-      FreesCase<T>("OnChange, a value set by the program",
-                   [](T* e, const TFree& f) { e->Properties()->OnChange = [f](TObject*) { f(); }; }, setValue, prepare),
-      FreesCase<T>("OnEditValueChanged, typing and leaving",
-                   [](T* e, const TFree& f) { e->Properties()->OnEditValueChanged = [f](TObject*) { f(); }; },
-                   typeAndLeave, prepare),
-      FreesCase<T>("OnEditValueChanged, a value set by the program",
-                   [](T* e, const TFree& f) { e->Properties()->OnEditValueChanged = [f](TObject*) { f(); }; },
-                   setValue, prepare),
-      FreesCase<T>("OnChange, Escape restoring the value",
-                   [](T* e, const TFree& f) {
-                     e->SetEditValue(Variant(String("old")));
-                     e->Properties()->OnChange = [f](TObject*) { f(); };
-                   },
-                   [](THeadlessSession& s, T* e) {
-                     FocusAndType(s, e, "ab");
-                     s.PressKey(VK_ESCAPE);
-                   },
-                   prepare),
-      FreesCase<T>("OnValidate, leaving",
-                   [](T* e, const TFree& f) {
-                     e->Properties()->OnValidate = [f](TObject*, Variant&, String&, bool&) { f(); };
-                   },
-                   typeAndLeave, prepare),
-      FreesCase<T>("OnValidate, Enter",
-                   [](T* e, const TFree& f) {
-                     e->Properties()->SetValidateOnEnter(true);
-                     e->Properties()->OnValidate = [f](TObject*, Variant&, String&, bool&) { f(); };
-                   },
-                   typeAndEnter, prepare),
-      FreesCase<T>("OnValidate raising an error, leaving",
-                   [](T* e, const TFree& f) {
-                     e->Properties()->OnValidate = [f](TObject*, Variant&, String& text, bool& error) {
-                       f();
-                       error = true;
-                       text = "no";
-                     };
-                   },
-                   typeAndLeave, prepare),
-      FreesCase<T>("OnEditing", [](T* e, const TFree& f) { e->OnEditing = [f](TObject*, bool&) { f(); }; }, type, prepare),
-      FreesCase<T>("OnKeyDown", [](T* e, const TFree& f) { e->OnKeyDown = [f](TObject*, Word&, TShiftState) { f(); }; },
-                   type, prepare),
-      FreesCase<T>("OnKeyPress", [](T* e, const TFree& f) { e->OnKeyPress = [f](TObject*, char32_t&) { f(); }; }, type,
-                   prepare),
-      FreesCase<T>("OnKeyUp", [](T* e, const TFree& f) { e->OnKeyUp = [f](TObject*, Word&, TShiftState) { f(); }; }, type,
-                   prepare),
-      FreesCase<T>("OnKeyDown, Enter",
-                   [](T* e, const TFree& f) { e->OnKeyDown = [f](TObject*, Word&, TShiftState) { f(); }; },
-                   [](THeadlessSession& s, T* e) {
-                     e->SetFocus();
-                     s.Pump();
-                     s.PressKey(VK_RETURN);
-                   },
-                   prepare),
-      FreesCase<T>("OnAfterKeyDown",
-                   [](T* e, const TFree& f) { e->OnAfterKeyDown = [f](TObject*, Word&, TShiftState) { f(); }; },
-                   [](THeadlessSession& s, T* e) {
-                     e->SetFocus();
-                     s.Pump();
-                     s.PressKey(VK_PRIOR);
-                   },
-                   prepare),
-      FreesCase<T>("OnEnter", [](T* e, const TFree& f) { e->OnEnter = [f](TObject*) { f(); }; }, click, prepare),
-      FreesCase<T>("OnExit", [](T* e, const TFree& f) { e->OnExit = [f](TObject*) { f(); }; }, typeAndLeave, prepare),
-      FreesCase<T>("OnMouseDown",
-                   [](T* e, const TFree& f) {
-                     e->OnMouseDown = [f](TObject*, TMouseButton, TShiftState, Integer, Integer) { f(); };
-                   },
-                   click, prepare),
-      FreesCase<T>("OnMouseUp",
-                   [](T* e, const TFree& f) {
-                     e->OnMouseUp = [f](TObject*, TMouseButton, TShiftState, Integer, Integer) { f(); };
-                   },
-                   click, prepare),
-      FreesCase<T>("OnDblClick", [](T* e, const TFree& f) { e->OnDblClick = [f](TObject*) { f(); }; },
-                   [](THeadlessSession& s, T* e) { s.DoubleClick(e->Handle(), POINT{20, 10}); }, prepare),
-      FreesCase<T>("OnChange, pasting",
-                   [](T* e, const TFree& f) { e->Properties()->OnChange = [f](TObject*) { f(); }; },
-                   [](THeadlessSession& s, T* e) {
-                     Clipboard()->SetAsText("pasted");
-                     e->SetFocus();
-                     s.Pump();
-                     s.PressKey('V', false, true);
-                   },
-                   prepare),
-  };
-}
-
 TEST_F(EditorsHandlerFreesTest, TextEdits) {
-  Run(TypingCases<TcxTextEdit>());
-  Run(TypingCases<TcxMaskEdit>([](TcxMaskEdit* e) { e->Properties()->SetEditMask("llll;0;_"); }));
+  Run(TypingCases<TcxTextEdit>("text edit"));
+  Run(TypingCases<TcxMaskEdit>("mask edit", [](TcxMaskEdit* e) { e->Properties()->SetEditMask("llll;0;_"); }));
 }
 
 TEST_F(EditorsHandlerFreesTest, ButtonEdit) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "rtl/SysUtils.h"
+#include "rtl/Variants.h"
+#include "user/WinUser.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -135,5 +137,133 @@ class THandlerFreesFixture : public testing_support::THeadlessFixture {
 
   std::vector<String> errors_;
 };
+
+using testing_support::THeadlessSession;
+
+// The cases but those whose names end with one of `names` (events a kind does not raise so).
+inline std::vector<THandlerFreesCase> Except(std::vector<THandlerFreesCase> cases, const std::vector<std::string>& names) {
+  std::erase_if(cases, [&](const THandlerFreesCase& c) {
+    for (const std::string& n : names)
+      if (c.name.size() >= n.size() && c.name.compare(c.name.size() - n.size(), n.size(), n) == 0) return true;
+    return false;
+  });
+  return cases;
+}
+
+inline void FocusAndType(THeadlessSession& s, TWinControl* c, const String& text) {
+  c->SetFocus();
+  s.Pump();
+  s.TypeText(text);
+}
+
+// The events every text-like edit raises while the user types (`typed`, which the kind
+// accepts), presses keys, clicks, enters and leaves, and while the program sets its value
+// (`value`, another than `old`).
+template <class T>
+std::vector<THandlerFreesCase> TypingCases(const std::string& kind, const std::function<void(T*)>& prepare = nullptr,
+                                           const String& typed = "ab", const Variant& value = Variant(String("x")),
+                                           const Variant& old = Variant(String("old"))) {
+  using TFree = std::function<void()>;
+  using TAct = std::function<void(THeadlessSession&, T*)>;
+  const TAct type = [typed](THeadlessSession& s, T* e) { FocusAndType(s, e, typed); };
+  const TAct typeAndLeave = [typed](THeadlessSession& s, T* e) {
+    FocusAndType(s, e, typed);
+    s.PressKey(VK_TAB);
+  };
+  const TAct typeAndEnter = [typed](THeadlessSession& s, T* e) {
+    FocusAndType(s, e, typed);
+    s.PressKey(VK_RETURN);
+  };
+  const TAct click = [](THeadlessSession& s, T* e) { s.Click(e->Handle(), POINT{20, 10}); };
+  const TAct setValue = [value](THeadlessSession&, T* e) { e->SetEditValue(value); };
+  return {
+      FreesCase<T>(kind + " OnChange, typing", [](T* e, const TFree& f) { e->Properties()->OnChange = [f](TObject*) { f(); }; },
+                   type, prepare),
+      FreesCase<T>(kind + " OnChange, a value set by the program",
+                   [](T* e, const TFree& f) { e->Properties()->OnChange = [f](TObject*) { f(); }; }, setValue, prepare),
+      FreesCase<T>(kind + " OnEditValueChanged, typing and leaving",
+                   [](T* e, const TFree& f) { e->Properties()->OnEditValueChanged = [f](TObject*) { f(); }; },
+                   typeAndLeave, prepare),
+      FreesCase<T>(kind + " OnEditValueChanged, a value set by the program",
+                   [](T* e, const TFree& f) { e->Properties()->OnEditValueChanged = [f](TObject*) { f(); }; },
+                   setValue, prepare),
+      FreesCase<T>(kind + " OnChange, Escape restoring the value",
+                   [old](T* e, const TFree& f) {
+                     e->SetEditValue(old);
+                     e->Properties()->OnChange = [f](TObject*) { f(); };
+                   },
+                   [typed](THeadlessSession& s, T* e) {
+                     FocusAndType(s, e, typed);
+                     s.PressKey(VK_ESCAPE);
+                   },
+                   prepare),
+      FreesCase<T>(kind + " OnValidate, leaving",
+                   [](T* e, const TFree& f) {
+                     e->Properties()->OnValidate = [f](TObject*, Variant&, String&, bool&) { f(); };
+                   },
+                   typeAndLeave, prepare),
+      FreesCase<T>(kind + " OnValidate, Enter",
+                   [](T* e, const TFree& f) {
+                     e->Properties()->SetValidateOnEnter(true);
+                     e->Properties()->OnValidate = [f](TObject*, Variant&, String&, bool&) { f(); };
+                   },
+                   typeAndEnter, prepare),
+      FreesCase<T>(kind + " OnValidate raising an error, leaving",
+                   [](T* e, const TFree& f) {
+                     e->Properties()->OnValidate = [f](TObject*, Variant&, String& text, bool& error) {
+                       f();
+                       error = true;
+                       text = "no";
+                     };
+                   },
+                   typeAndLeave, prepare),
+      FreesCase<T>(kind + " OnEditing", [](T* e, const TFree& f) { e->OnEditing = [f](TObject*, bool&) { f(); }; }, type, prepare),
+      FreesCase<T>(kind + " OnKeyDown", [](T* e, const TFree& f) { e->OnKeyDown = [f](TObject*, Word&, TShiftState) { f(); }; },
+                   type, prepare),
+      FreesCase<T>(kind + " OnKeyPress", [](T* e, const TFree& f) { e->OnKeyPress = [f](TObject*, char32_t&) { f(); }; }, type,
+                   prepare),
+      FreesCase<T>(kind + " OnKeyUp", [](T* e, const TFree& f) { e->OnKeyUp = [f](TObject*, Word&, TShiftState) { f(); }; }, type,
+                   prepare),
+      FreesCase<T>(kind + " OnKeyDown, Enter",
+                   [](T* e, const TFree& f) { e->OnKeyDown = [f](TObject*, Word&, TShiftState) { f(); }; },
+                   [](THeadlessSession& s, T* e) {
+                     e->SetFocus();
+                     s.Pump();
+                     s.PressKey(VK_RETURN);
+                   },
+                   prepare),
+      FreesCase<T>(kind + " OnAfterKeyDown",
+                   [](T* e, const TFree& f) { e->OnAfterKeyDown = [f](TObject*, Word&, TShiftState) { f(); }; },
+                   [](THeadlessSession& s, T* e) {
+                     e->SetFocus();
+                     s.Pump();
+                     s.PressKey(VK_PRIOR);
+                   },
+                   prepare),
+      FreesCase<T>(kind + " OnEnter", [](T* e, const TFree& f) { e->OnEnter = [f](TObject*) { f(); }; }, click, prepare),
+      FreesCase<T>(kind + " OnExit", [](T* e, const TFree& f) { e->OnExit = [f](TObject*) { f(); }; }, typeAndLeave, prepare),
+      FreesCase<T>(kind + " OnMouseDown",
+                   [](T* e, const TFree& f) {
+                     e->OnMouseDown = [f](TObject*, TMouseButton, TShiftState, Integer, Integer) { f(); };
+                   },
+                   click, prepare),
+      FreesCase<T>(kind + " OnMouseUp",
+                   [](T* e, const TFree& f) {
+                     e->OnMouseUp = [f](TObject*, TMouseButton, TShiftState, Integer, Integer) { f(); };
+                   },
+                   click, prepare),
+      FreesCase<T>(kind + " OnDblClick", [](T* e, const TFree& f) { e->OnDblClick = [f](TObject*) { f(); }; },
+                   [](THeadlessSession& s, T* e) { s.DoubleClick(e->Handle(), POINT{20, 10}); }, prepare),
+      FreesCase<T>(kind + " OnChange, pasting",
+                   [](T* e, const TFree& f) { e->Properties()->OnChange = [f](TObject*) { f(); }; },
+                   [typed](THeadlessSession& s, T* e) {
+                     s.Backend().SetClipboardText(typed);
+                     e->SetFocus();
+                     s.Pump();
+                     s.PressKey('V', false, true);
+                   },
+                   prepare),
+  };
+}
 
 }  // namespace editors_test
