@@ -474,6 +474,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* c) {
         if (!guard || c->IsFreed()) return false;
       }
       while (focusedControl_ != c) {
+        // A handler that moved the focus elsewhere meanwhile has ended this change.
+        if (!focusedControl_ || !focusedControl_->ContainsControl(c)) return false;
         TWinControl* t = c;
         while (t->Parent() != focusedControl_) t = t->Parent();
         focusedControl_ = t;

@@ -230,6 +230,22 @@ TEST_F(EditorsHandlerFreesTest, DropDowns) {
       prepareCombo(e);
       if (e->PopupWindow()) e->PopupWindow()->SetRunsModalLoop(false);
     }));
+  // A click on the edit beside it closes the list (through the popup's mouse hook) before the
+  // click is taken: the freed form takes the clicked window and its input with it.
+  cases.push_back(FreesCase<TCombo>(
+      "combo box OnCloseUp, a click on the edit beside it",
+      [](TCombo* e, const TFree& f) { e->ActiveProperties()->OnCloseUp = [f](TObject*) { f(); }; },
+      [open](THeadlessSession& s, TCombo* e) {
+        open(s, e);
+        s.Pump();
+        if (!e->DroppedDown()) return;
+        auto* other = static_cast<TWinControl*>(GetParentForm(e)->FindComponent("Other"));
+        s.Click(other->Handle(), POINT{5, 5});
+      },
+      [prepareCombo](TCombo* e) {
+        prepareCombo(e);
+        if (e->PopupWindow()) e->PopupWindow()->SetRunsModalLoop(false);
+      }));
   // A popup edit with a panel in its popup, which runs its own message loop while open: the
   // input that closes it comes while the loop waits.
   auto preparePopup = [](TcxPopupEdit* e) {
