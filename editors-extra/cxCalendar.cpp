@@ -761,9 +761,8 @@ void TcxCustomCalendar::NotifyMouseLeave(TControl* control) {
 }
 
 void TcxCustomCalendar::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TcxCustomCalendar> self(this);
   TcxControl::MouseDown(button, shift, x, y);
-  if (!self || button != mbLeft) return;
+  if (IsFreed() || button != mbLeft) return;
   UpdateHotElement();
   const TPoint p(x, y);
   const TDateTime d = DateAtPoint(p);
@@ -799,9 +798,8 @@ void TcxCustomCalendar::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TcxCustomCalendar::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TcxCustomCalendar> self(this);
   TcxControl::MouseUp(button, shift, x, y);
-  if (!self) return;
+  if (IsFreed()) return;
   if (arrowTimer_->Enabled()) {
     arrowTimer_->SetEnabled(false);
     return;
@@ -812,7 +810,7 @@ void TcxCustomCalendar::MouseUp(TMouseButton button, TShiftState shift, Integer 
     if (ClientRect().Contains(p) && !monthRect_.Contains(p) && !yearRect_.Contains(p)) {
       const bool on_day = DateAtPoint(p) != NoDateValue;
       HidePopups(4);
-      if (self && on_day) FireDateTimeChanged();
+      if (!IsFreed() && on_day) FireDateTimeChanged();
     }
   } else if (selectDate_ != NoDateValue) {
     SetFirstDate(std::trunc(selectDate_));
@@ -820,16 +818,15 @@ void TcxCustomCalendar::MouseUp(TMouseButton button, TShiftState shift, Integer 
 }
 
 void TcxCustomCalendar::DblClick() {
-  TWeakRef<TcxCustomCalendar> self(this);
   TcxControl::DblClick();
-  if (!self || kind_ != ckDateTime) return;
+  if (IsFreed() || kind_ != ckDateTime) return;
   TPoint p;
   QueryCursorPos(p);
   const TDateTime d = DateAtPoint(ScreenToClient(p));
   if (d == NoDateValue) return;
   SelectDateInternal(false, d);
   HidePopups(4);
-  if (self) FireDateTimeChanged();
+  if (!IsFreed()) FireDateTimeChanged();
 }
 
 bool TcxCustomCalendar::DoMouseWheel(TShiftState shift, Integer delta, TPoint mouse_pos) {
@@ -857,15 +854,14 @@ void TcxPopupCalendar::HidePopups(Integer reason) {
 }
 
 void TcxPopupCalendar::KeyDown(Word& key, TShiftState shift) {
-  TWeakRef<TcxPopupCalendar> self(this);
   const Word k = key;
   TcxCustomCalendar::KeyDown(key, shift);
-  if (!self) return;
+  if (IsFreed()) return;
   switch (k) {
     case VK_TAB:
       if (Kind() == ckDate) {
         if (PostPopupValueOnTab) FireDateTimeChanged();
-        if (self && OnOwnerKeyDown) {
+        if (!IsFreed() && OnOwnerKeyDown) {
           Word tab = VK_TAB;
           OnOwnerKeyDown(tab, shift);
         }
@@ -874,7 +870,7 @@ void TcxPopupCalendar::KeyDown(Word& key, TShiftState shift) {
     case VK_RETURN:
       if (!MonthList()->Visible()) {
         HidePopups(4);
-        if (self) FireDateTimeChanged();
+        if (!IsFreed()) FireDateTimeChanged();
       }
       break;
     case VK_ESCAPE:
@@ -1051,9 +1047,8 @@ void TMonthListBox::Click() {
 }
 
 void TMonthListBox::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TMonthListBox> self(this);
   TcxCustomPopupWindow::MouseUp(button, shift, x, y);
-  if (self && ShowsYears()) CloseList();
+  if (!IsFreed() && ShowsYears()) CloseList();
 }
 
 }  // namespace korvan

@@ -216,10 +216,20 @@ class TcxPopupCalendar : public TcxCustomCalendar {
   bool PostPopupValueOnTab = false;
   std::function<void(TObject* sender, Integer reason)> OnHidePopup;
   void KeyDown(Word& key, TShiftState shift) override;
+  // The edit it belongs to, which ends it: outside the popup (its parent) it encloses the
+  // calendar, so that a freed edit leaves its calendar freed too.
+  void SetOwnerEdit(TComponent* edit) { ownerEdit_ = edit; }
+  TObject* EnclosingObject() const override {
+    if (TObject* parent = TcxCustomCalendar::EnclosingObject()) return parent;
+    return ownerEdit_;
+  }
 
  protected:
   bool TracksHotElement() override { return !PopupShown || PopupShown(); }
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
+
+ private:
+  TComponent* ownerEdit_ = nullptr;
 };
 
 // The popup list of months opened from the month name in the header.

@@ -503,6 +503,7 @@ bool TcxCustomDateEdit::ValidateMaskChar(char32_t& c, Integer position) {
 TcxPopupCalendar* TcxCustomDateEdit::CreateCalendar() {
   if (calendar_) return calendar_;
   calendar_ = new TcxPopupCalendar(nullptr);
+  calendar_->SetOwnerEdit(this);
   calendar_->OwnerDate = [this] { return Date(); };
   calendar_->PopupShown = [this] { return DroppedDown(); };
   calendar_->OnHidePopup = [this](TObject*, Integer reason) { CloseUp(Byte(reason)); };
@@ -592,7 +593,7 @@ String TcxCustomDateEdit::DateToEditText(TDateTime d) {
 }
 
 void TcxCustomDateEdit::AcceptCalendarValue(TObject*) {
-  if (!calendar_) return;
+  if (!calendar_ || IsFreed()) return;
   TcxCustomDateEditProperties* p = DateProperties();
   TDateTime d = calendar_->SelectDate();
   if (p->Kind() == ckDateTime && d != NoDateValue) {
@@ -606,6 +607,7 @@ void TcxCustomDateEdit::AcceptCalendarValue(TObject*) {
   LockChangeEvents(true);
   Finally unlock{[&] { LockChangeEvents(false); }};
   SetEditValue(DateVariant(d));
+  if (IsFreed()) return;
   SetChangedSinceEnter(true);
   SetValidatedDisplayValue(Variant(text));
   SelectWholeText();
@@ -643,14 +645,13 @@ bool TcxDateEditPopupWindow::IsPopupKey(Word key, TShiftState shift) {
 }
 
 void TcxDateEditPopupWindow::KeyDown(Word& key, TShiftState shift) {
-  TWeakRef<TcxDateEditPopupWindow> self(this);
   // Enter and Escape belong to the control that has the focus inside the popup: the calendar
   // picks its day on Enter (or closes its month list on Escape first), the time edit resets
   // its text on Escape. Handing them to the edit's drop-down keys would close the popup
   // before the calendar sees them, dropping the picked day.
   if ((key == VK_RETURN || key == VK_ESCAPE) && !shift.Contains(ssAlt)) TcxCustomPopupWindow::KeyDown(key, shift);
   else TcxPopupEditPopupWindow::KeyDown(key, shift);
-  if (!self || key == 0 || !IsPopupKey(key, shift)) return;
+  if (IsFreed() || key == 0 || !IsPopupKey(key, shift)) return;
   if (auto* edit = dynamic_cast<TcxCustomDateEdit*>(OwnerControl()))
     if (TcxPopupCalendar* c = edit->Calendar()) {
       c->KeyDown(key, shift);

@@ -460,8 +460,14 @@ void TcxFilterControlModel::ApplyFilter() {
   if (!target) return;
   BuildCriteriaFromView();
   const bool other = target != criteria_.get();
+  // The control this model is may be freed by the handler: then nothing is rebuilt.
+  TObject* sender = ApplyFilterSender();
   {
-    Finally rebuild{[&] { if (other) criteria_->Assign(target); BuildViewFromCriteria(); }};
+    Finally rebuild{[&] {
+      if (sender && sender->IsFreed()) return;
+      if (other) criteria_->Assign(target);
+      BuildViewFromCriteria();
+    }};
     if (other && !target->SameItemsAs(criteria_.get())) {
       TMemoryStream stream;
       criteria_->WriteData(stream, target->FormatVersion());
@@ -473,7 +479,7 @@ void TcxFilterControlModel::ApplyFilter() {
         target->ReadData(stream);
       }
     }
-    if (OnApplyFilter) OnApplyFilter(ApplyFilterSender());
+    if (OnApplyFilter) OnApplyFilter(sender);
   }
 }
 

@@ -226,10 +226,14 @@ void TcxCustomFilterControl::Clear() {
 }
 
 void TcxCustomFilterControl::ApplyFilter() {
-  if (!Link() || !Link()->GetCriteria()) return;
+  if (!Link() || !Link()->GetCriteria() || IsFreed()) return;
+  // The program may apply it: its handler may free it meanwhile.
+  TInUse use(this);
   LockLayout();
   {
-    Finally unlock{[&] { UnlockLayout(); }};
+    Finally unlock{[&] {
+      if (!IsFreed()) UnlockLayout();
+    }};
     TcxFilterControlModel::ApplyFilter();
   }
 }

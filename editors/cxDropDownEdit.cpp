@@ -292,9 +292,8 @@ void TcxCustomDropDownEdit::SetDroppedDown(bool v) {
 }
 
 void TcxCustomDropDownEdit::FireEvent(TNotifyEvent TcxCustomDropDownEditProperties::*event) {
-  TWeakRef<TcxCustomDropDownEdit> self(this);
   if (auto& own = DropDownProperties()->*event) own(this);
-  if (!self || !RepositoryItem()) return;
+  if (IsFreed() || !RepositoryItem()) return;
   if (auto* p = dynamic_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties()))
     if (auto& item = p->*event) item(this);
 }
@@ -308,6 +307,7 @@ void TcxCustomDropDownEdit::DoInitPopup() {
       popupInitialized_ = false;
       throw;
     }
+    if (IsFreed()) return;
   }
   if (UsesLookupData()) QueryLookupData()->InitPopup();
 }
@@ -319,9 +319,12 @@ void TcxCustomDropDownEdit::DoFinalizePopup() {
 }
 
 void TcxCustomDropDownEdit::DropDown() {
-  if (!HandleAllocated() || !IsWindowVisible(Handle()) || !popupWindow_) return;
+  if (!HandleAllocated() || !IsWindowVisible(Handle()) || !popupWindow_ || InDestruction()) return;
+  // The program may drop it down: the initialising handlers may free it meanwhile.
+  TInUse use(this);
   closeUpReason_ = crClosedOtherwise;  // a popup closed by other means than CloseUp
   DoInitPopup();
+  if (IsFreed()) return;
   if (CanDropDown()) {
     PositionPopupWindow();
     popupWindow_->HandleNeeded();
@@ -401,12 +404,12 @@ TWinControl* TcxCustomDropDownEdit::PopupFocusControl() {
 }
 
 void TcxCustomDropDownEdit::PopupWindowShown() {
-  TWeakRef<TcxCustomDropDownEdit> self(this);
+  if (IsFreed()) return;
   UpdateViewInfoAtCursor();
   popupWindow_->CalculateViewInfo();
   PositionPopupContent(popupWindow_->GetPopupViewInfo()->ClientArea);
   FirePopup();
-  if (!self) return;
+  if (IsFreed()) return;
   RefreshDisplayText();
   TcxCustomDropDownEditProperties* p = EffectiveDropDownProperties();
   if (UsesLookupData() && FindSelection() && p->ImmediateDropDown() && p->PopupTakesFocus()) {
@@ -422,32 +425,35 @@ void TcxCustomDropDownEdit::FirePopup() {
 }
 
 void TcxCustomDropDownEdit::CloseUp(Byte reason) {
-  if (!DroppedDown()) return;
-  TWeakRef<TcxCustomDropDownEdit> self(this);
+  if (!DroppedDown() || IsFreed()) return;
+  // The program may close it: committing the value raises handlers that may free it.
+  TInUse use(this);
   LockChangeEvents(true);
   {
-    Finally unlockEvents{[&] { if (self) LockChangeEvents(false); }};
+    Finally unlockEvents{[&] { LockChangeEvents(false); }};
     if (reason == crTab || reason == crDropDownKey || reason == crAccept) {
       if (UsesLookupData()) {
         const Variant key = QueryLookupData()->ReadCurrentKey();
         LockValueAssignment(true);
         {
-          Finally unlock{[&] { if (self) LockValueAssignment(false); }};
+          Finally unlock{[&] { LockValueAssignment(false); }};
           QueryLookupData()->CommitListItem();
         }
+        if (IsFreed()) return;
         if (ChangedSinceEnter() && !SameVariantValues(key, QueryLookupData()->ReadCurrentKey())) ModifiedByUser();
+        if (IsFreed()) return;
       }
       TcxCustomDropDownEditProperties* p = EffectiveDropDownProperties();
       if (!p->PostsOnPopupClosed() && p->ImmediatePost() && CanPostEditValue()) PostEditValue();
     }
   }
-  if (!self) return;
+  if (IsFreed()) return;
   closeUpReason_ = reason;
   popupWindow_->ClosePopup();
 }
 
 void TcxCustomDropDownEdit::PopupWindowClosed() {
-  TWeakRef<TcxCustomDropDownEdit> self(this);
+  if (IsFreed()) return;
   TcxCustomDropDownEditProperties* p = EffectiveDropDownProperties();
   if (p->PopupSizeable() && popupSizeChanged_) {
     if (InPlace()) {
@@ -462,29 +468,31 @@ void TcxCustomDropDownEdit::PopupWindowClosed() {
     }
   }
   DoFinalizePopup();
-  if (!self) return;
+  if (IsFreed()) return;
   if (p->GetEditingStyle() == tesListOnly) UpdateViewInfoAtCursor();
   DoCloseUp();
-  if (!self) return;
+  if (IsFreed()) return;
   LockChangeEvents(true);
   {
-    Finally unlock{[&] { if (self) LockChangeEvents(false); }};
-    if (p->PostsOnPopupClosed() && p->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) PostEditValue();
+    Finally unlock{[&] { LockChangeEvents(false); }};
+    if (p->PostsOnPopupClosed() && p->ImmediatePost() && CanPostEditValue() && ValidateEdit(true) && !IsFreed())
+      PostEditValue();
   }
-  if (!self) return;
+  if (IsFreed()) return;
   UpdateViewInfoAtCursor();
   if (!HandleAllocated()) hotAndPopup_ = false;
 }
 
 void TcxCustomDropDownEdit::DoCloseUp() {
-  TWeakRef<TcxCustomDropDownEdit> self(this);
   NotifyPopupClosed(closeUpReason_);
-  if (self) FireEvent(&TcxCustomDropDownEditProperties::OnCloseUp);
+  if (!IsFreed()) FireEvent(&TcxCustomDropDownEditProperties::OnCloseUp);
 }
 
 bool TcxCustomDropDownEdit::PopupWindowCloseQuery() {
+  if (IsFreed()) return true;
   bool can = true;
   if (DropDownProperties()->OnCloseQuery) DropDownProperties()->OnCloseQuery(this, can);
+  if (IsFreed()) return true;
   if (can && RepositoryItem())
     if (auto* p = dynamic_cast<TcxCustomDropDownEditProperties*>(RepositoryItem()->Properties()); p && p->OnCloseQuery)
       p->OnCloseQuery(this, can);
@@ -527,9 +535,9 @@ void TcxCustomDropDownEdit::FillViewInfoState(TcxCustomEditViewData* view_data) 
 }
 
 bool TcxCustomDropDownEdit::RefreshState(const TPoint& p, Integer button, TShiftState shift, bool is_mouse_event) {
-  TWeakRef<TcxCustomDropDownEdit> self(this);
+  TInUse use(this);
   const bool result = TcxCustomMaskEdit::RefreshState(p, button, shift, is_mouse_event);
-  if (!self) return result;
+  if (IsFreed()) return result;
   if (is_mouse_event && !(button == 0 && shift.Contains(ssDouble))) {
     TcxCustomEditViewInfo* vi = GetEditViewInfo();
     hotAndPopup_ = DroppedDown() && vi && vi->StateFlags.Contains(csfHot);
@@ -547,7 +555,6 @@ void TcxCustomDropDownEdit::PropertiesChanged(TcxCustomEditProperties* propertie
 // ---- keys, mouse, focus ------------------------------------------------------------------------------
 
 bool TcxCustomDropDownEdit::HandleDropDownKey(Word& key, TShiftState shift) {
-  TWeakRef<TcxCustomDropDownEdit> self(this);
   if (((key == VK_UP || key == VK_DOWN) && shift.Contains(ssAlt)) || (key == VK_F4 && !shift.Contains(ssAlt))) {
     if (DroppedDown()) CloseUp(crDropDownKey);
     else SetDroppedDown(true);
@@ -559,10 +566,14 @@ bool TcxCustomDropDownEdit::HandleDropDownKey(Word& key, TShiftState shift) {
     const bool saved = UserChange();
     SetUserChange(true);
     {
-      Finally restore{[&] { if (self) SetUserChange(saved); }};
-      CloseUp(key == VK_RETURN && CanModify() ? crAccept : crCancel);
+      Finally restore{[&] { SetUserChange(saved); }};
+      const bool accept = key == VK_RETURN && CanModify();
+      if (!IsFreed()) CloseUp(accept ? crAccept : crCancel);
     }
-    if (!self) return true;
+    if (IsFreed()) {
+      key = 0;
+      return true;
+    }
     if (!DroppedDown()) {
       if (key == VK_ESCAPE && GetCapture()) ReleaseCapture();
       key = 0;
@@ -578,7 +589,7 @@ void TcxCustomDropDownEdit::DoEditKeyDown(Word& key, TShiftState shift) {
 }
 
 void TcxCustomDropDownEdit::PopupKeyDown(Word& key, TShiftState shift) {
-  if (HandleDropDownKey(key, shift)) return;
+  if (HandleDropDownKey(key, shift) || IsFreed()) return;
   if (key == VK_TAB && DroppedDown() && EffectiveDropDownProperties()->PostPopupValueOnTab()) {
     CloseUp(crTab);
     key = 0;
@@ -587,13 +598,17 @@ void TcxCustomDropDownEdit::PopupKeyDown(Word& key, TShiftState shift) {
 
 void TcxCustomDropDownEdit::HandleTabKey(TShiftState shift) {
   if (DroppedDown() && EffectiveDropDownProperties()->PostPopupValueOnTab()) CloseUp(crTab);
-  TcxCustomMaskEdit::HandleTabKey(shift);
+  if (!IsFreed()) TcxCustomMaskEdit::HandleTabKey(shift);
 }
 
 void TcxCustomDropDownEdit::DoEditKeyPress(char32_t& key) {
   TcxCustomDropDownEditProperties* p = EffectiveDropDownProperties();
   if (key >= 32 && p->ImmediateDropDown() && !DroppedDown()) {
     DropDown();
+    if (IsFreed()) {
+      key = 0;
+      return;
+    }
     if (p->PopupTakesFocus() && key != U'\r' && CanDropDown() && PopupFocusControl() && popupWindow_ &&
         popupWindow_->HandleAllocated()) {
       PostMessage(popupWindow_->Handle(), DXM_POPUPFORWARDCHAR, WPARAM(key), 0);
@@ -606,16 +621,15 @@ void TcxCustomDropDownEdit::DoEditKeyPress(char32_t& key) {
 
 void TcxCustomDropDownEdit::DoButtonClick(Integer index) {
   if (index == EffectiveDropDownProperties()->GetDropDownButtonIndex()) SetDroppedDown(true);
-  TcxCustomMaskEdit::DoButtonClick(index);
+  if (!IsFreed()) TcxCustomMaskEdit::DoButtonClick(index);
 }
 
 void TcxCustomDropDownEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   // A press while the popup is open closes it (the drop-down button cannot be pressed then).
   const bool wasOpen = DroppedDown();
   if (wasOpen) hotAndPopup_ = true;
-  TWeakRef<TcxCustomDropDownEdit> self(this);
   TcxCustomMaskEdit::MouseDown(button, shift, x, y);
-  if (!self) return;
+  if (IsFreed()) return;
   if (wasOpen && button == mbLeft) {
     CloseUp(crClosedOtherwise);
     return;
@@ -643,21 +657,27 @@ void TcxCustomDropDownEdit::NotifyFocusChanged() {
   if (!EffectiveDropDownProperties()->PopupTakesFocus() && InnerTextEdit() && InnerTextEdit()->HandleAllocated() &&
       GetFocus() != InnerTextEdit()->Handle())
     CloseUp(crClosedOtherwise);
-  TcxCustomMaskEdit::NotifyFocusChanged();
+  if (!IsFreed()) TcxCustomMaskEdit::NotifyFocusChanged();
 }
 
 void TcxCustomDropDownEdit::DoExit() {
-  TWeakRef<TcxCustomDropDownEdit> self(this);
+  // Told by Perform, which does not mark the edit in use.
+  TInUse use(this);
   CloseUp(crClosedOtherwise);
-  if (!self) return;
+  if (IsFreed()) return;
   TcxCustomMaskEdit::NotifyFocusChanged();
-  if (!self) return;
+  if (IsFreed()) return;
   TcxCustomMaskEdit::DoExit();
 }
 
 void TcxCustomDropDownEdit::DestroyWnd() {
-  CloseUp(crClosedOtherwise);
-  if (popupInitialized_) DoFinalizePopup();
+  if (IsFreed()) {
+    // Freed while code under way holds it: its popup goes out of sight without a word.
+    if (popupWindow_) popupWindow_->ClosePopup();
+  } else {
+    CloseUp(crClosedOtherwise);
+  }
+  if (popupInitialized_ && !IsFreed()) DoFinalizePopup();
   if (popupWindow_ && popupWindow_->HandleAllocated()) {
     if (PurgeShowMessage()) PopupWindowClosed();
     popupWindow_->FreeWindowHandle();
@@ -741,10 +761,11 @@ void TcxCustomDropDownEdit::ActivateByKey(char32_t key, TcxCustomEditData*& edit
 }
 
 void TcxCustomDropDownEdit::ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& edit_data) {
+  // The host activates it: its handlers may free it meanwhile.
+  TInUse use(this);
   activatingByMouse_ = true;
-  TWeakRef<TcxCustomDropDownEdit> self(this);
   {
-    Finally restore{[&] { if (self) activatingByMouse_ = false; }};
+    Finally restore{[&] { activatingByMouse_ = false; }};
     TcxCustomMaskEdit::ActivateByMouse(shift, x, y, edit_data);
   }
 }

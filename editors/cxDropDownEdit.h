@@ -91,6 +91,9 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   explicit TcxCustomEditPopupWindow(TWinControl* owner_control);
   ~TcxCustomEditPopupWindow() override;
   TcxCustomDropDownEdit* GetOwnerControl() const;
+  // The edit it drops down from, which ends it: its handling a message keeps the edit and its
+  // form whole, and a freed edit leaves it freed too.
+  TObject* EnclosingObject() const override;
   TcxCustomEditPopupWindowViewInfo* GetPopupViewInfo() const {
     return static_cast<TcxCustomEditPopupWindowViewInfo*>(ViewInfo());
   }

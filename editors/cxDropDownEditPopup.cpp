@@ -335,6 +335,11 @@ TcxCustomDropDownEdit* TcxCustomEditPopupWindow::GetOwnerControl() const {
   return dynamic_cast<TcxCustomDropDownEdit*>(OwnerControl());
 }
 
+TObject* TcxCustomEditPopupWindow::EnclosingObject() const {
+  if (TObject* edit = OwnerControl()) return edit;
+  return TcxCustomPopupWindow::EnclosingObject();
+}
+
 void TcxCustomEditPopupWindow::SetBorderStyle(TcxEditPopupBorderStyle v) {
   borderStyle_ = v;
   GetPopupViewInfo()->BorderStyle = v;
@@ -468,6 +473,7 @@ void TcxCustomEditPopupWindow::ApplyPopupWindowRegion() {
 }
 
 void TcxCustomEditPopupWindow::ShowPopup(TWinControl* focus_control) {
+  if (IsFreed()) return;
   TcxCustomDropDownEdit* edit = GetOwnerControl();
   if (edit && (!edit->HandleAllocated() || !IsWindowVisible(edit->Handle()))) {
     edit->DoFinalizePopup();
@@ -493,6 +499,7 @@ void TcxCustomEditPopupWindow::FireClosing() {
 }
 
 void TcxCustomEditPopupWindow::FinishModal() {
+  if (IsFreed()) return;
   TcxCustomDropDownEdit* edit = GetOwnerControl();
   const TModalResult result = ModalResult();
   if (!edit) {
@@ -518,10 +525,9 @@ void TcxCustomEditPopupWindow::WndProc(TMessage& m) {
 }
 
 void TcxCustomEditPopupWindow::KeyDown(Word& key, TShiftState shift) {
-  TWeakRef<TcxCustomEditPopupWindow> self(this);
   if (TcxCustomDropDownEdit* edit = GetOwnerControl(); edit && TakesFocus()) {
     edit->PopupKeyDown(key, shift);
-    if (!self || key == 0) return;
+    if (IsFreed() || key == 0) return;
   }
   TcxCustomPopupWindow::KeyDown(key, shift);
 }
@@ -701,9 +707,8 @@ void TcxCustomEditPopupWindow::MouseMove(TShiftState shift, Integer x, Integer y
 }
 
 void TcxCustomEditPopupWindow::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TcxCustomEditPopupWindow> self(this);
   TcxCustomPopupWindow::MouseUp(button, shift, x, y);
-  if (!self) return;
+  if (IsFreed()) return;
   TcxCustomEditPopupWindowViewInfo* vi = GetPopupViewInfo();
   if (Dragging()) {
     if (HoldsCapture()) ReleaseCapture();
@@ -720,10 +725,10 @@ void TcxCustomEditPopupWindow::MouseUp(TMouseButton button, TShiftState shift, I
   }
   if (vi->CloseButtonState == cxbsPressed) {
     const TPoint p(x, y);
-    if (PtInRect(&vi->CloseButtonRect, p) && CloseQuery()) {
+    if (PtInRect(&vi->CloseButtonRect, p) && CloseQuery() && !IsFreed()) {
       if (TcxCustomDropDownEdit* edit = GetOwnerControl()) edit->CloseUp(crClosedOtherwise);
       else ClosePopup();
-      if (!self || !IsWindowVisible(Handle())) return;
+      if (IsFreed() || !IsWindowVisible(Handle())) return;
     }
     vi->CloseButtonState = PtInRect(&vi->CloseButtonRect, p) ? cxbsHot : cxbsNormal;
     InvalidateRect(Handle(), &vi->CloseButtonRect, FALSE);

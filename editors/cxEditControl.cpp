@@ -435,6 +435,7 @@ bool TcxCustomEdit::CanModify() {
       Finally unlock{[&] { LockEditValueChanges(false); }};
       OnEditing(this, can_edit);
     }
+    if (IsFreed()) return false;
   }
   if (!inPlace_ && can_edit) {
     LockEditValueChanges(true);
@@ -495,7 +496,7 @@ void TcxCustomEdit::InternalSetEditValue(const Variant& value, bool) {
     SetModifiedFlag(false);
   if (changed) {
     NotifyEditValueChanged();
-    if (!properties->IsDisplayTextKind()) NotifyChange();
+    if (!properties->IsDisplayTextKind() && !IsFreed()) NotifyChange();
   }
 }
 
@@ -526,33 +527,35 @@ bool TcxCustomEdit::HasValidateHandlers() {
   return properties_->OnValidate || GetEffectiveProperties()->OnValidate;
 }
 
+// Each event is raised by the edit's own properties, then by its repository item's, unless the
+// first handler freed the edit.
 void TcxCustomEdit::FireChange() {
   if (properties_->OnChange) properties_->OnChange(this);
-  if (repositoryItem_ && repositoryItem_->Properties()->OnChange)
+  if (!IsFreed() && repositoryItem_ && repositoryItem_->Properties()->OnChange)
     repositoryItem_->Properties()->OnChange(this);
 }
 
 void TcxCustomEdit::DoEditValueChanged() {
   if (properties_->OnEditValueChanged) properties_->OnEditValueChanged(this);
-  if (repositoryItem_ && repositoryItem_->Properties()->OnEditValueChanged)
+  if (!IsFreed() && repositoryItem_ && repositoryItem_->Properties()->OnEditValueChanged)
     repositoryItem_->Properties()->OnEditValueChanged(this);
 }
 
 void TcxCustomEdit::FireValidateEvents(Variant& display_value, String& error_text, bool& error) {
   if (properties_->OnValidate) properties_->OnValidate(this, display_value, error_text, error);
-  if (repositoryItem_ && repositoryItem_->Properties()->OnValidate)
+  if (!IsFreed() && repositoryItem_ && repositoryItem_->Properties()->OnValidate)
     repositoryItem_->Properties()->OnValidate(this, display_value, error_text, error);
 }
 
 void TcxCustomEdit::DoButtonClick(Integer index) {
   if (properties_->OnButtonClick) properties_->OnButtonClick(this, index);
-  if (repositoryItem_ && repositoryItem_->Properties()->OnButtonClick)
+  if (!IsFreed() && repositoryItem_ && repositoryItem_->Properties()->OnButtonClick)
     repositoryItem_->Properties()->OnButtonClick(this, index);
 }
 
 void TcxCustomEdit::NotifyPopupClosed(Integer reason) {
   if (properties_->OnPopupClosed) properties_->OnPopupClosed(this, reason);
-  if (repositoryItem_ && repositoryItem_->Properties()->OnPopupClosed)
+  if (!IsFreed() && repositoryItem_ && repositoryItem_->Properties()->OnPopupClosed)
     repositoryItem_->Properties()->OnPopupClosed(this, reason);
 }
 
@@ -571,19 +574,20 @@ void TcxCustomEdit::FireChangeEvent(void (TcxCustomEdit::*fire)()) {
 }
 
 void TcxCustomEdit::NotifyChange() {
-  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  if (ComponentState().Contains(csLoading) || InDestruction()) return;
   if (HasChangeHandlers()) {
     if (catcher_->IsLocked())
       catcher_->OnChangeEvent = true;
     else
       FireChangeEvent(&TcxCustomEdit::FireChange);
+    if (IsFreed()) return;
   }
   TcxCustomEditProperties* properties = GetEffectiveProperties();
   if (!properties->IsDisplayTextKind() && !properties->ComparesEditValues()) NotifyEditValueChanged();
 }
 
 void TcxCustomEdit::NotifyEditValueChanged() {
-  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  if (ComponentState().Contains(csLoading) || InDestruction()) return;
   if (!HasEditValueChangedHandlers()) return;
   if (catcher_->IsLocked())
     catcher_->OnEditValueChangedEvent = true;
@@ -623,13 +627,15 @@ bool TcxCustomEdit::ValidateEdit(bool raise_on_error) {
   TcxCustomEditProperties* properties = GetEffectiveProperties();
   if (properties->CanValidate())
     properties->ValidateDisplayValue(display_value, error_text, error, this);
+  // A validation handler that freed the edit leaves nothing to validate.
+  if (IsFreed()) return false;
   if (error) {
     if (!raise_on_error) return false;
     // The error step lets messages run: the edit may be freed meanwhile, and then it is not
     // touched again.
     TWeakRef<TcxCustomEdit> self(this);
     auto restore = [&] {
-      if (!self) return;
+      if (!self || self->IsFreed()) return;
       if (AnsiCompareStr(VarToStr(CurrentDisplayText()), VarToStr(display_value)) != 0)
         SetValidatedDisplayValue(display_value);
       if (Visible()) {
@@ -657,15 +663,14 @@ void TcxCustomEdit::HandleValidationError(const String& error_text) {
     validated_ = true;
     return;
   }
-  TWeakRef<TcxCustomEdit> self(this);
   if (Visible() && !Focused()) {
-    // Focusing runs messages: the flag is put back only on a live edit.
+    // Focusing sends messages whose handlers may free the edit.
     focusingForError_ = true;
     {
-      Finally restore{[&] { if (self) focusingForError_ = false; }};
+      Finally restore{[&] { focusingForError_ = false; }};
       ActiveInnerControl()->SetFocus();
     }
-    if (!self) return;
+    if (IsFreed()) return;
   }
   SelectWholeText();
   if (GetEffectiveProperties()->BeepOnError()) MessageBeep(0);
@@ -697,7 +702,7 @@ void TcxCustomEdit::PostEditValue(bool validate_first) {
     }
   } catch (...) {
     if (inPlace_) return;
-    HandleValidationError("");
+    if (!IsFreed()) HandleValidationError("");
     throw;
   }
 }

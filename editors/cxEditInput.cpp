@@ -31,7 +31,7 @@ void TcxCustomEdit::FireTrailingKeyEvent(Word& key, TShiftState shift) {
 void TcxCustomEdit::KeyDown(Word& key, TShiftState shift) {
   escPending_ = false;
   if (!IsClickKey(key, shift)) TcxContainer::KeyDown(key, shift);
-  if (key != 0) DoEditKeyDown(key, shift);
+  if (key != 0 && !IsFreed()) DoEditKeyDown(key, shift);
 }
 
 bool TcxCustomEdit::ValidateKeyDown(Word& key, TShiftState shift) {
@@ -64,7 +64,7 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     return;
   }
   if (!ValidateKeyDown(key, shift)) {
-    FireTrailingKeyEvent(key, shift);
+    if (!IsFreed()) FireTrailingKeyEvent(key, shift);
     key = 0;
     return;
   }
@@ -72,7 +72,11 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     case VK_TAB:
       if (Focused() && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && !properties->KeepsTabKey()) {
         HandleTabKey(shift);
-        FireTrailingKeyEvent(key, shift);
+        if (!IsFreed()) FireTrailingKeyEvent(key, shift);
+        if (IsFreed()) {
+          key = 0;
+          return;
+        }
         if (key != 0) {
           key = 0;
           if (TCustomForm* form = GetParentForm(this))
@@ -85,7 +89,7 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
       if (properties->ValidateOnEnter()) {
         key = 0;
         TChangeEventsLock lock(this);
-        if (ValidateEdit(true) && CanPostEditValue()) PostEditValue(false);
+        if (ValidateEdit(true) && !IsFreed() && CanPostEditValue()) PostEditValue(false);
       }
       break;
     case VK_ESCAPE:
@@ -102,6 +106,10 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     default:
       break;
   }
+  if (IsFreed()) {
+    key = 0;
+    return;
+  }
   if (!HandlesNavigationKeys() && key >= VK_PRIOR && key <= VK_DOWN) {
     FireTrailingKeyEvent(key, shift);
     key = 0;
@@ -115,7 +123,7 @@ void TcxCustomEdit::KeyPress(char32_t& key) {
     return;
   }
   TcxContainer::KeyPress(key);
-  if (key != 0) DoEditKeyPress(key);
+  if (key != 0 && !IsFreed()) DoEditKeyPress(key);
 }
 
 void TcxCustomEdit::DoEditKeyPress(char32_t& key) { ValidateKeyPress(key); }
@@ -135,7 +143,7 @@ bool TcxCustomEdit::ValidateKeyPress(char32_t& key) {
 
 void TcxCustomEdit::KeyUp(Word& key, TShiftState shift) {
   TcxContainer::KeyUp(key, shift);
-  if (key != 0) DoEditKeyUp(key, shift);
+  if (key != 0 && !IsFreed()) DoEditKeyUp(key, shift);
 }
 
 // ---- messages -------------------------------------------------------------------------------------
@@ -307,7 +315,9 @@ void TcxCustomEdit::EnterEdit() {
   {
     Finally pop{[&] { PopModifiedState(); }};
     TcxContainer::DoEnter();
+    if (IsFreed()) return;
     if (SynchronizesOnEnterExit()) DataBinding()->SynchronizeEditor();
+    if (IsFreed()) return;
     if (GetEffectiveProperties()->CanResetEditValue()) valueSavedOnEnter_ = ReadEditValue();
     if (SynchronizesOnEnterExit()) SynchronizeDisplayValue();
   }
@@ -315,13 +325,16 @@ void TcxCustomEdit::EnterEdit() {
 }
 
 void TcxCustomEdit::DoEnter() {
-  if (ComponentState().Contains(csDestroying)) return;
+  if (InDestruction()) return;
   if (!focusingForError_) EnterEdit();
   RefreshStateAtCursor(false);
 }
 
 void TcxCustomEdit::DoExit() {
-  if (ComponentState().Contains(csDestroying) || focusingForError_) return;
+  if (InDestruction() || focusingForError_) return;
+  // The form tells the exit by Perform, which does not mark the edit in use: posting the
+  // value may run handlers of others (the data set's) that free it.
+  TInUse use(this);
   const bool saved = userChange_;
   userChange_ = false;
   {
@@ -337,10 +350,13 @@ void TcxCustomEdit::ExitEdit(bool call_on_exit) {
     LockChangeEvents(true);
     {
       Finally unlock{[&] { LockChangeEvents(false, true); }};
-      if (!ValidateEdit(true)) return;
+      if (!ValidateEdit(true) || IsFreed()) return;
       if (!inPlace_ && CanPostEditValue()) PostEditValue(false);
     }
+    // The change events held back meanwhile ran as the lock ended.
+    if (IsFreed()) return;
     if (SynchronizesOnEnterExit()) DataBinding()->SynchronizeEditor();
+    if (IsFreed()) return;
     RefreshDisplayText();
     RefreshStateAtCursor(false);
   }

@@ -408,6 +408,8 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller, public Ic
   void SetInnerMouseDown(bool v) { innerMouseDown_ = v; }
 
   bool RefreshStateAtCursor(bool isMouseEvent);
+  // Being destroyed, or freed (itself or what encloses it: its parent, its form) while code
+  // under way still holds it.
   bool InDestruction() const;
   TcxContainerStyle* StyleForCurrentState();
   void SuspendAlignment(bool lock);

@@ -162,7 +162,7 @@ void TcxContainer::BeforeDestruction() {
 }
 
 bool TcxContainer::InDestruction() const {
-  return beingFreed_ || ComponentState().Contains(csDestroying);
+  return beingFreed_ || ComponentState().Contains(csDestroying) || IsFreed();
 }
 
 void TcxContainer::AfterLoading() {

@@ -23,7 +23,8 @@ void RemoveShown(const TcxCustomPopupWindow* p) {
   if (it != gShownPopups.end()) gShownPopups.erase(it);
 }
 
-bool Destroying(TComponent* c) { return !c || c->ComponentState().Contains(csDestroying); }
+// Gone, going, or freed while code under way holds it (itself or what encloses it).
+bool Destroying(TComponent* c) { return !c || c->ComponentState().Contains(csDestroying) || c->IsFreed(); }
 }  // namespace
 
 const std::vector<TcxCustomPopupWindow*>& ShownPopups() { return gShownPopups; }
@@ -230,8 +231,9 @@ bool TcxCustomPopupWindow::OwnerIsShowing() {
 }
 
 void TcxCustomPopupWindow::ShowPopup(TWinControl* focusControl) {
-  if (IsShown(this) || !OwnerIsShowing()) return;
-  TWeakRef<TcxCustomPopupWindow> self(this);
+  if (IsShown(this) || IsFreed() || !OwnerIsShowing()) return;
+  // Its handlers may free it, or what it belongs to, meanwhile.
+  TInUse use(this);
   Style();
   ViewInfo();
   InitFont();
@@ -240,10 +242,10 @@ void TcxCustomPopupWindow::ShowPopup(TWinControl* focusControl) {
   FitToWorkArea(p);
   gShownPopups.push_back(this);
   FireShowing();
-  if (!self) return;
+  if (IsFreed()) return;
   SetBounds(p.X, p.Y, Width(), Height());
   Show();
-  if (!self) return;
+  if (IsFreed()) return;
   if (takesFocus_) {
     TWinControl* target = this;
     if (focusControl) {
@@ -262,24 +264,26 @@ void TcxCustomPopupWindow::ShowPopup(TWinControl* focusControl) {
     focusTarget_ = focusControl;
     if (focusControl && focusControl->CanFocus()) focusControl->SetFocus();
   }
-  if (!self) return;
+  if (IsFreed()) return;
   TCustomForm* form = ownerControl_ ? GetParentForm(ownerControl_) : nullptr;
   bool topmost = !takesFocus_ || !form || (GetWindowLong(form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
   SetWindowPos(Handle(), topmost ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   SetModalResult(mrNone);
   FireShowed();
-  if (!self || !takesFocus_ || !runsModalLoop_) return;
-  while (self && Visible() && !Application->Terminated()) {
+  if (IsFreed() || !takesFocus_ || !runsModalLoop_) return;
+  // The loop runs messages: a freed popup may end there, so it is followed by a weak reference.
+  TWeakRef<TcxCustomPopupWindow> self(this);
+  while (self && !IsFreed() && Visible() && !Application->Terminated()) {
     MSG msg;
     if (PeekMessage(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE) &&
         (msg.wParam == VK_RETURN || msg.wParam == VK_MENU || msg.wParam == VK_SPACE))
       PeekMessage(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE);
     if (ModalResult() != mrNone) {
-      if (CloseQuery()) FinishModal();
-      else SetModalResult(mrNone);
+      if (CloseQuery() && !IsFreed()) FinishModal();
+      else if (!IsFreed()) SetModalResult(mrNone);
     }
-    if (!self || !Visible()) break;
+    if (!self || IsFreed() || !Visible()) break;
     Application->HandleMessage();
   }
 }
@@ -296,15 +300,20 @@ void TcxCustomPopupWindow::CMShowingChanged(TMessage& m) {
 
 void TcxCustomPopupWindow::ClosePopup() {
   if (!IsShown(this)) return;
-  TWeakRef<TcxCustomPopupWindow> self(this);
   RemoveShown(this);
+  // Freed (or what it belongs to): it goes out of sight and tells no one.
+  if (IsFreed()) {
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+    return;
+  }
+  TInUse use(this);
   FireClosing();
-  if (!self) return;
+  if (IsFreed()) return;
   if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
   Hide();
-  if (!self) return;
+  if (IsFreed()) return;
   FireClosed();
-  if (!self || !HandleAllocated()) return;
+  if (IsFreed() || !HandleAllocated()) return;
   HWND cap = GetCapture();
   if (cap && (cap == Handle() || IsChild(Handle(), cap))) ReleaseCapture();
 }
@@ -322,8 +331,7 @@ void TcxCustomPopupWindow::VisibilityChanged() {
 
 void TcxCustomPopupWindow::HandleDeactivate() {
   TForm::Deactivate();
-  if (closingByHook_) return;
-  TWeakRef<TcxCustomPopupWindow> self(this);
+  if (closingByHook_ || IsFreed()) return;
   // The activation went to a shown popup (one opened from this popup): the popups below it
   // stay open, this one included.
   if (!gShownPopups.empty()) {
@@ -335,7 +343,7 @@ void TcxCustomPopupWindow::HandleDeactivate() {
       if (p->HandleAllocated() && IsWindowEnabled(p->Handle())) p->ClosePopup();
     }
   }
-  if (self && !gShownPopups.empty()) ClosePopup();
+  if (!IsFreed() && !gShownPopups.empty()) ClosePopup();
 }
 
 void TcxCustomPopupWindow::HandleKeyDown(Word& key, TShiftState shift) {
@@ -407,15 +415,12 @@ void TcxCustomPopupWindow::HandleEraseBackground(TMessage& m) {
 
 // A hook asks the popup to close: the owner control gets the focus back.
 void TcxCustomPopupWindow::HandleCloseRequest() {
-  TWeakRef<TcxCustomPopupWindow> self(this);
   closingByHook_ = true;
   {
-    Finally clear{[&self] {
-      if (self) self->closingByHook_ = false;
-    }};
+    Finally clear{[this] { closingByHook_ = false; }};
     ClosePopup();
   }
-  if (self && ownerControl_ && ownerControl_->HandleAllocated() && ownerControl_->CanFocus()) ownerControl_->SetFocus();
+  if (!IsFreed() && !korvan::Destroying(ownerControl_) && ownerControl_ && ownerControl_->HandleAllocated() && ownerControl_->CanFocus()) ownerControl_->SetFocus();
 }
 
 void TcxCustomPopupWindow::HandleReshowRequest() { ShowPopup(focusTarget_); }
@@ -458,10 +463,10 @@ void HandleCallWndProc(const CWPSTRUCT& c) {
       for (TcxCustomPopupWindow* p : std::vector<TcxCustomPopupWindow*>(gShownPopups)) {
         if (Destroying(p) || !IsShown(p)) continue;
         if (p->HandleAllocated() && p->Handle() == target) {
-          TWeakRef<TcxCustomPopupWindow> self(p);
+          TInUse use(p);
           TWinControl* owner = p->OwnerControl();
-          if (p->CloseQuery()) p->ClosePopup();
-          if (self && !IsShown(p) && p->TakesFocus() && owner && !Destroying(owner) && owner->HandleAllocated())
+          if (p->CloseQuery() && !p->IsFreed()) p->ClosePopup();
+          if (!p->IsFreed() && !IsShown(p) && p->TakesFocus() && owner && !Destroying(owner) && owner->HandleAllocated())
             if (HWND top = TopLevelWindowOf(owner->Handle())) PostMessage(top, WM_CLOSE, 0, 0);
           break;
         }
@@ -508,7 +513,7 @@ void HandleCallWndProc(const CWPSTRUCT& c) {
         if (!activeFocusPopup && p->HandleAllocated() && IsWindowEnabled(p->Handle())) {
           TWeakRef<TWinControl> o(owner);
           p->ClosePopup();
-          if (auto* c2 = dynamic_cast<TcxContainer*>(o.Get())) c2->NotifyFocusChanged();
+          if (auto* c2 = dynamic_cast<TcxContainer*>(o.Get()); c2 && !c2->IsFreed()) c2->NotifyFocusChanged();
           i = 0;
           continue;
         }
@@ -574,14 +579,15 @@ bool PopupsCheckMouseClick(HWND wnd, UINT msg, const POINT& pt) {
           if (q->OwnerHandlesClick(msg, CurrentShiftState(), pt.X, pt.Y)) q->SetClosedByOwnerClick(true);
         }
       }
-      TWeakRef<TcxCustomPopupWindow> qs(q);
+      TInUse use(q);
+      // The owner is no part of the popup everywhere: it is followed by a weak reference.
       TWeakRef<TWinControl> os(owner);
       gPopupClosingByMouse = true;
       q->SetClosingByHook(true);
       {
-        Finally clear{[qs] {
+        Finally clear{[q] {
           gPopupClosingByMouse = false;
-          if (qs) qs->SetClosingByHook(false);
+          q->SetClosingByHook(false);
         }};
         q->ClosePopup();
       }

@@ -110,6 +110,11 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
       continue;
     }
     MSG m = e.msg;
+    // A hook's handlers may destroy the target window, which takes its input with it.
+    auto taken = [&] {
+      return i >= q.input.size() || q.input[i].msg.hwnd != m.hwnd || q.input[i].msg.message != m.message ||
+             q.input[i].msg.time != m.time;
+    };
     if (IsMouseMsg(m.message) && wm::HasHooks(WH_MOUSE)) {
       MOUSEHOOKSTRUCT mh;
       mh.pt = m.pt;
@@ -117,6 +122,7 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
       mh.wHitTestCode = UINT(m.message >= WM_MOUSEFIRST ? HTCLIENT : m.wParam);
       LRESULT r = wm::CallHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, m.message,
                                 reinterpret_cast<LPARAM>(&mh));
+      if (taken()) continue;
       if (r && remove) {
         // The hook discards the message; its button state still counts.
         TInputEntry gone = q.input[i];
@@ -127,6 +133,7 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     }
     if (IsKeyMsg(m.message) && wm::HasHooks(WH_KEYBOARD)) {
       LRESULT r = wm::CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, m.wParam, m.lParam);
+      if (taken()) continue;
       if (r && remove) {
         TInputEntry gone = q.input[i];
         q.input.erase(q.input.begin() + long(i));

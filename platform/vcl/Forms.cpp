@@ -471,14 +471,16 @@ bool TCustomForm::SetFocusedControl(TWinControl* c) {
         TWinControl* leaving = focusedControl_;
         focusedControl_ = focusedControl_->Parent();
         leaving->Perform(CM_EXIT);
-        if (!guard) return false;
+        if (!guard || c->IsFreed()) return false;
       }
       while (focusedControl_ != c) {
+        // A handler that moved the focus elsewhere meanwhile has ended this change.
+        if (!focusedControl_ || !focusedControl_->ContainsControl(c)) return false;
         TWinControl* t = c;
         while (t->Parent() != focusedControl_) t = t->Parent();
         focusedControl_ = t;
         t->Perform(CM_ENTER);
-        if (!guard) return false;
+        if (!guard || c->IsFreed()) return false;
       }
       Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<NativeInt>(c));
     }

@@ -201,6 +201,9 @@ TEST(DBEditorRegistry, ItemByFieldClassAndSettings) {
   TcxEditDBRegisteredRepositoryItems* r = GetDefaultEditDBRepositoryItems();
   TcxEditRepositoryItem* text = r->GetItemByField(nullptr);
   ASSERT_NE(text, nullptr);
+  // (What an earlier test left registered: the lookup combo box's own item, say.)
+  const TcxEditRegisteredRepositoryItemsDataArray lookupBefore = r->LookupEntries();
+  TcxEditRepositoryItem* lookupDefault = lookupBefore.empty() ? text : lookupBefore.front().Item;
   EXPECT_TRUE(text->InheritsFrom(TcxEditRepositoryMaskItem::StaticClass()));
   FieldFixture x;
   auto* s = x.Add<TStringField>("s", ftString, 10);
@@ -234,8 +237,8 @@ TEST(DBEditorRegistry, ItemByFieldClassAndSettings) {
   EXPECT_EQ(r->GetItemByField(s), lookupItem);
   // A freed item leaves every list.
   lookupItem->Free();
-  EXPECT_TRUE(r->LookupEntries().empty());
-  EXPECT_EQ(r->GetItemByField(s), text);
+  EXPECT_EQ(r->LookupEntries().size(), lookupBefore.size());
+  EXPECT_EQ(r->GetItemByField(s), lookupDefault);
   r->UnregisterItem(ftBoolean, 1);
   EXPECT_EQ(r->GetItemByField(b), checkBox);
   currencyItem->Free();

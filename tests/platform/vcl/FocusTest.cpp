@@ -102,4 +102,23 @@ TEST_F(FocusTest, AFocusedControlOwnedElsewhereIsForgottenWhenFreed) {
   EXPECT_EQ(host_->ActiveControl(), other_);
 }
 
+// A handler of the focus change (the panel entered on the way) moves the focus elsewhere: that
+// change ends the one under way, which walked on from a control no longer on its road.
+TEST_F(FocusTest, AnEnterHandlerThatMovesTheFocusElsewhereEndsTheChange) {
+  auto* edit = new TEdit(host_);
+  edit->SetBounds(10, 10, 100, 21);
+  edit->SetParent(panel_);
+  other_->SetFocus();
+  Process();
+  int enters = 0;
+  panel_->OnEnter = [&](TObject*) {
+    if (enters++ == 0) other_->SetFocus();
+  };
+  edit->SetFocus();
+  Process();
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(host_->ActiveControl(), other_);
+  EXPECT_TRUE(other_->Focused());
+}
+
 }  // namespace
