@@ -48,7 +48,7 @@ bool TcxPivotGridCrossCellSummary::VariationNullIgnore() const {
 }
 
 void TcxPivotGridCrossCellSummary::GetResultTypes(TVarType& sumType, TVarType& averageType) {
-  TcxValueTypeClass c = cell_->PivotGrid()->DataController()->ItemValueTypeClass(field_->Index());
+  TcxValueTypeClass c = cell_->PivotGrid()->DataController()->ItemValueTypeClass(field_->ItemIndex());
   if (!c || field_->IsCurrencyValueType(c)) {
     sumType = averageType = varCurrency;
     return;
