@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include "pivotgrid/cxPivotGridCustomization.h"
+#include "pivotgrid/internal/cxPivotGridCustomizationForm.h"
+#include "pivotgrid/internal/cxPivotGridPopupMenus.h"
 #include "rtl/SysUtils.h"
 
 using namespace korvan;
@@ -119,6 +122,233 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesAFieldWhileTheGridBuildsLaysOutOrPa
       EXPECT_EQ(s.Table(), expected);
       s.grid->Invalidate();
       s.session.Pump();
+    }
+}
+
+// A pivot grid on a form that owns it and its fields, either of which a handler may free:
+// regions and cities in the rows, years in the columns, amounts summed, a hidden country.
+struct TFreeablePivot {
+  testing_support::THeadlessSession session;
+  TWeakRef<TForm> form;
+  TWeakRef<TcxCustomPivotGrid> grid;
+  TcxPivotGridField *country, *region, *city, *year, *amount;
+
+  TFreeablePivot() {
+    InitializeCxCustomPivotGrid();
+    session.Clock().SetNow(45000.5);
+    auto* f = new TForm(Application);
+    f->SetBounds(0, 0, 680, 460);
+    auto* g = new TcxCustomPivotGrid(f);
+    g->SetParent(f);
+    g->SetBounds(8, 8, 640, 400);
+    form = f;
+    grid = g;
+    auto add = [&](const char* name, const char* type) {
+      TcxPivotGridField* field = g->CreateField();
+      field->SetName(name);
+      field->DataBinding()->SetValueType(type);
+      return field;
+    };
+    country = add("Country", "String");
+    region = add("Region", "String");
+    city = add("City", "String");
+    year = add("Year", "Integer");
+    amount = add("Amount", "Float");
+    const std::vector<std::vector<Variant>> rows = {{"NO", "North", "Oslo", 2023, 10.0},
+                                                    {"NO", "North", "Bergen", 2024, 5.5},
+                                                    {"IT", "South", "Rome", 2023, 7.0},
+                                                    {"IT", "South", "Lima", 2024, 1.0}};
+    g->BeginUpdate();
+    TcxCustomDataController* dc = g->DataController();
+    dc->SetRecordCount(int(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t i = 0; i < rows[r].size(); ++i) dc->SetValue(int(r), int(i), rows[r][i]);
+    for (auto [field, area] : {std::pair{region, faRow}, std::pair{city, faRow}, std::pair{year, faColumn},
+                               std::pair{amount, faData}}) {
+      field->SetArea(area);
+      field->SetVisible(true);
+    }
+    g->EndUpdate();
+    f->Show();
+    session.Pump();
+  }
+  ~TFreeablePivot() {
+    if (form) form->Free();
+  }
+  HWND Wnd() { return grid->Handle(); }
+  POINT HeaderCenter(TcxPivotGridField* f) {
+    grid->CheckChanges();
+    return TShownPivot::Center(f->GetHeaderViewInfo()->Bounds);
+  }
+  POINT LastDataCellCenter() {
+    grid->CheckChanges();
+    // The last one: the first is selected from the start.
+    TcxPivotGridCells& cells = grid->ViewInfo()->DataCells;
+    return TShownPivot::Center(cells[cells.Count() - 1]->Bounds);
+  }
+};
+
+// A road a user or the program takes, and the handler on it that frees the grid or its form.
+struct TGridRoad {
+  const char* name;
+  // Installs the handler (which calls `act`), then takes the road.
+  std::function<void(TFreeablePivot&, const std::function<void()>& act)> take;
+};
+
+const TGridRoad kGridRoads[] = {
+    {"OnCustomDrawCell",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawFieldHeader",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                               bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawRowHeader",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawRowHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&) {
+         act();
+       };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawPart",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawPart = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+    {"a data field's OnGetDisplayText",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.amount->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
+       p.grid->LayoutChanged();
+     }},
+    {"a data field's OnCalculateCustomSummary",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.amount->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary*) { act(); };
+       p.amount->SetSummaryType(stCustom);
+     }},
+    {"OnFieldPosChanged of a field dragged",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnFieldPosChanged = [act](TcxCustomPivotGrid*, TcxPivotGridField*) { act(); };
+       p.session.Advance(1000);
+       p.session.Drag(p.grid->ClientToScreen(p.HeaderCenter(p.city)), p.grid->ClientToScreen(p.HeaderCenter(p.year)));
+     }},
+    {"OnCompare of the sort a click on a field header asks for",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
+         act();
+       };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnLayoutChanged of the sort a click on a field header asks for",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnLayoutChanged = [act](TObject*) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnMouseDown on a field header",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnMouseDown = [act](TObject*, TMouseButton, TShiftState, Integer, Integer) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnMouseUp on a field header",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnMouseUp = [act](TObject*, TMouseButton, TShiftState, Integer, Integer) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnClick on a field header",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnClick = [act](TObject*) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnSelectionChanged of a click on a data cell",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnSelectionChanged = [act](TObject*) { act(); };
+       p.session.Click(p.Wnd(), p.LastDataCellCenter());
+     }},
+    {"the field header menu's OnPopup",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->PopupMenus()->OnPopup = [act](TcxCustomPivotGrid*, TcxPivotGridCustomPopupMenu*, bool&) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region), kMouseRight);
+     }},
+    {"OnCustomization as the field list shows",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomization = [act](TObject*) { act(); };
+       p.grid->Customization()->SetVisible(true);
+     }},
+    {"OnCustomization as the field list closes",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       p.grid->OnCustomization = [act](TObject*) { act(); };
+       p.grid->Customization()->FormIfCreated()->Close();
+     }},
+    {"OnCustomDrawFieldHeader as the field list paints a hidden field",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                               bool&) { act(); };
+       p.grid->Customization()->FormIfCreated()->Invalidate();
+       if (auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(p.grid->Customization()->FormIfCreated()))
+         list->FieldList->InnerListBox()->Invalidate();
+     }},
+    {"OnFieldPosChanged of a field dragged out of the field list",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(p.grid->Customization()->FormIfCreated());
+       ASSERT_NE(list, nullptr);
+       ASSERT_GT(list->FieldList->Count(), 0);
+       p.grid->OnFieldPosChanged = [act](TcxCustomPivotGrid*, TcxPivotGridField*) { act(); };
+       TRect item = list->FieldList->ItemRect(0);
+       TPoint from = list->FieldList->ClientToScreen(TShownPivot::Center(item));
+       p.session.Advance(1000);
+       p.session.Drag(POINT{from.X, from.Y}, p.grid->ClientToScreen(p.HeaderCenter(p.year)), 6);
+     }},
+    {"OnFieldPosChanged of the field list's Add To",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(p.grid->Customization()->FormIfCreated());
+       ASSERT_NE(list, nullptr);
+       ASSERT_GT(list->FieldList->Count(), 0);
+       p.grid->OnFieldPosChanged = [act](TcxCustomPivotGrid*, TcxPivotGridField*) { act(); };
+       p.grid->OnLayoutChanged = [act](TObject*) { act(); };
+       TcxButton* add = list->AddButton;
+       p.session.Click(add->Handle(), POINT{add->Width() / 2, add->Height() / 2});
+     }},
+};
+
+// A handler on each road frees the grid, or the form that holds it: nothing freed is touched
+// afterwards (the sanitizer build sees it; the plain build crashed on several roads), the road
+// ends, and both are gone once the program is back in its message loop.
+TEST(PivotGridHandlerFreesTest, AHandlerFreesTheGridOrItsForm) {
+  for (const TGridRoad& road : kGridRoads)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(String(road.name) + (freeForm ? " frees the form" : " frees the grid"));
+      TFreeablePivot p;
+      int calls = 0;
+      TWeakRef<TcxCustomPivotGrid> grid = p.grid;
+      TWeakRef<TForm> form = p.form;
+      EXPECT_NO_THROW({
+        road.take(p, [&, freeForm] {
+          if (calls++ > 0) return;
+          if (freeForm)
+            form->Free();
+          else
+            grid->Free();
+          // Gone for everyone at once (the grid with the form that holds it).
+          EXPECT_EQ(bool(form), !freeForm);
+          EXPECT_FALSE(grid && !grid->IsFreed());
+        });
+        p.session.Pump();
+      });
+      EXPECT_GE(calls, 1);
+      EXPECT_FALSE(grid);
+      EXPECT_EQ(bool(form), !freeForm);
+      EXPECT_EQ(HeldObjectCount(), 0u);
     }
 }
 
