@@ -407,41 +407,59 @@ void TcxCustomPivotGrid::CheckChanges() {
   controller_->UpdateHitTest();
 }
 
+void TcxCustomPivotGrid::HoldRecords(const std::function<void()>& work) {
+  ++recordsHeld_;
+  {
+    Finally release{[this] { --recordsHeld_; }};
+    work();
+  }
+  if (recordsHeld_ > 0 || !recordsOutdated_ || destroying_ || IsFreed()) return;
+  recordsOutdated_ = false;
+  dataController_->ClearData();
+}
+
 void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
   controller_->Clear();
   {
     // The data controller is held too: records a handler's change would drop (a closed data
-    // set) stay until the round is over, so the trees never name records that are gone.
+    // set, a deleted record) stay until the round is over, so the trees never name records
+    // that are gone; they are loaded again at its end (the grid still locked: the next round
+    // builds them).
     ++lockCount_;
     Finally unlock{[this] { --lockCount_; }};
-    dataController_->BeginUpdate();
-    Finally endData{[this] { dataController_->EndUpdate(); }};
-    if (flags & pgchData) {
-      try {
-        dataBuilder_->Build();
-      } catch (...) {
-        // A failed build leaves no half-built trees behind, and no header item pointing at them.
-        dataBuilder_->Clear();
-        viewData_->Calculate();
-        throw;
+    HoldRecords([&] {
+      dataController_->BeginUpdate();
+      Finally endData{[this] { dataController_->EndUpdate(); }};
+      if (flags & pgchData) {
+        try {
+          dataBuilder_->Build();
+        } catch (...) {
+          // A failed build leaves no half-built trees behind, and no header item pointing at
+          // them.
+          dataBuilder_->Clear();
+          viewData_->Calculate();
+          throw;
+        }
+        // A handler freed the grid: nothing more is done with it.
+        if (IsFreed()) return;
+        flags = pgchLayout;
+        // The field list shows the fields as they now are.
+        if (customization_) customization_->Refresh();
       }
+      if (flags & pgchLayout) {
+        dataBuilder_->RefreshDataItemCaptions();
+        viewData_->Calculate();
+        flags |= pgchView;
+      }
+      DoLayoutChanged();
       if (IsFreed()) return;
-      flags = pgchLayout;
-      // The field list shows the fields as they now are.
-      if (customization_) customization_->Refresh();
-    }
-    if (flags & pgchLayout) {
-      dataBuilder_->RefreshDataItemCaptions();
-      viewData_->Calculate();
-      flags |= pgchView;
-    }
-    DoLayoutChanged();
-    if (IsFreed()) return;
-    if (flags & pgchView) {
-      viewInfo_->Recalculate();
-      Invalidate();
-    }
+      if (flags & pgchView) {
+        viewInfo_->Recalculate();
+        Invalidate();
+      }
+    });
   }
+  if (IsFreed()) return;
   // Bars that appear or go change the content bounds: the control then lays out again (the
   // grid is unlocked for it).
   if ((flags & pgchView) && !viewInfo_->ExportMode) RefreshScrollBars();

@@ -983,6 +983,11 @@ class TcxCustomPivotGrid : public TcxControl {
   void SetFieldHeaderImages(TCustomImageList* v);
   TCustomImageList* GroupHeaderImages() const { return groupHeaderImages_; }
   void SetGroupHeaderImages(TCustomImageList* v);
+  // The records stay as loaded while a round or a paint runs (the trees and cells name them): a
+  // data-set change made meanwhile (by a handler) reloads them when it is over, which asks for
+  // a rebuild. The data controller asks before it reloads (ClearData).
+  bool HoldsRecords() const { return recordsHeld_ > 0; }
+  void NoteRecordsOutdated() { recordsOutdated_ = true; }
   // The export controller runs a layout while the grid is locked.
   int LockCount() const { return lockCount_; }
   void SetLockCount(int v) { lockCount_ = v; }
@@ -1061,6 +1066,9 @@ class TcxCustomPivotGrid : public TcxControl {
   void ReplaceImages(TCustomImageList*& slot, TCustomImageList* v);
   // One round of CheckChanges: the changes of `flags`, the grid locked while they run.
   void ApplyChanges(Byte flags);
+  // Holds the records (HoldsRecords) for the scope's work; the outermost hold reloads what a
+  // data-set change left outdated meanwhile.
+  void HoldRecords(const std::function<void()>& work);
   TOwnedPtr<TcxPivotGridHitTest> hitTest_;
   TOwnedPtr<TcxPivotGridPainter> painter_;
   TOwnedPtr<TChangeLink> imagesChangeLink_;
@@ -1091,6 +1099,8 @@ class TcxCustomPivotGrid : public TcxControl {
   bool destroying_ = false;
   bool subClassesCreated_ = false;
   bool losingFocus_ = false;  // while WM_KILLFOCUS is handled
+  int recordsHeld_ = 0;
+  bool recordsOutdated_ = false;
   TDateTime today_ = 0;
 };
 

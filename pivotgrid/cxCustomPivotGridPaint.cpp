@@ -25,12 +25,12 @@ void TcxCustomPivotGrid::Paint() {
   RefreshScrollBars();
   TcxControl::Paint();
   try {
-    // What a custom-draw handler changes while the grid paints (a caption, the data set) is
-    // carried out when the paint is over, as after an update bracket: a layout now would free
-    // the cells being painted.
+    // What a custom-draw handler changes while the grid paints (a caption, the data set, its
+    // records) is carried out when the paint is over, as after an update bracket: a layout now
+    // would free the cells being painted.
     BeginUpdate();
     Finally end{[this] { EndUpdate(); }};
-    painter_->Paint(Canvas());
+    HoldRecords([this] { painter_->Paint(Canvas()); });
   } catch (...) {
     // Reported, not passed on: a raising custom-draw handler must not break the message loop.
     HandleControlException(this);

@@ -46,6 +46,14 @@ class TcxPivotGridDataControllerOf : public TBase {
     TBase::SetValue(recordIndex, itemIndex, value);
   }
   void UpdateEditingData() override { grid_->DataControllerEditingUpdated(); }
+  // A reload of the records (a data-set change) waits while the grid holds them.
+  void ClearData() override {
+    if (grid_->HoldsRecords()) {
+      grid_->NoteRecordsOutdated();
+      return;
+    }
+    TBase::ClearData();
+  }
   bool CanInitEditing(int) override { return grid_->CanEditData(); }
 
  protected:

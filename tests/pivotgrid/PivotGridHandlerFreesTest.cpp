@@ -352,4 +352,150 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesTheGridOrItsForm) {
     }
 }
 
+// A data-set pivot grid on a form, over one of two open data sets: "A" in the rows, "B" in the
+// columns, "N" summed, "C" hidden in the filter area.
+struct TTwoDataSetPivot {
+  testing_support::THeadlessSession session;
+  TMemDataSet ds{nullptr}, other{nullptr};
+  TDataSource source{nullptr};
+  TForm* form;
+  TcxDBPivotGrid* grid;
+  TcxDBPivotGridField *a, *b, *n, *c;
+
+  TTwoDataSetPivot() {
+    InitializeCxDBPivotGrid();
+    for (TMemDataSet* d : {&ds, &other}) {
+      d->AddFieldDef("A", ftString, 10);
+      d->AddFieldDef("B", ftString, 10);
+      d->AddFieldDef("N", ftInteger);
+      d->AddFieldDef("C", ftString, 10);
+    }
+    for (const auto& r : std::vector<std::vector<Variant>>{
+             {"x", "p", 1, "k"}, {"y", "q", 2, "k"}, {"x", "q", 3, "m"}, {"z", "p", 4, "m"}})
+      ds.AppendRow(r);
+    for (const auto& r : std::vector<std::vector<Variant>>{{"u", "p", 10, "k"}, {"v", "r", 20, "m"}})
+      other.AppendRow(r);
+    ds.Open();
+    other.Open();
+    source.SetDataSet(&ds);
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 520, 400);
+    grid = new TcxDBPivotGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(5, 5, 500, 380);
+    grid->SetDataSource(&source);
+    grid->BeginUpdate();
+    a = AddBoundField(grid, "A", faRow);
+    b = AddBoundField(grid, "B", faColumn);
+    n = AddBoundField(grid, "N", faData);
+    c = AddBoundField(grid, "C", faFilter);
+    c->SetVisible(false);
+    grid->EndUpdate();
+    form->Show();
+    session.Pump();
+  }
+  ~TTwoDataSetPivot() { form->Free(); }
+  String Table() {
+    session.Pump();
+    return grid->ClipboardText(true);
+  }
+};
+
+// The handlers of a data-set grid that run while it builds, lays out or paints.
+struct TDataSetRoad {
+  const char* name;
+  std::function<void(TTwoDataSetPivot&, const std::function<void()>& act)> install;
+};
+
+const TDataSetRoad kDataSetRoads[] = {
+    {"OnCompare during the build",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
+         act();
+       };
+       p.grid->DataChanged();
+     }},
+    {"a row field's OnGetGroupValueDisplayText",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.a->OnGetGroupValueDisplayText = [act](TcxPivotGridField*, const Variant&, String&) { act(); };
+       p.a->SetGroupInterval(giCustom);
+     }},
+    {"the data field's OnCalculateCustomSummary",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.n->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* s) {
+         s->SetValue(stCustom, 1);
+         act();
+       };
+       p.n->SetSummaryType(stCustom);
+     }},
+    {"the data field's OnGetDisplayText",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.n->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
+       p.grid->LayoutChanged();
+     }},
+    {"OnCustomDrawCell",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) {
+         act();
+       };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawFieldHeader",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                               bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+};
+
+// What a handler changes.
+struct TDataSetChange {
+  const char* name;
+  std::function<void(TTwoDataSetPivot&)> change;
+};
+
+const TDataSetChange kDataSetChanges[] = {
+    {"moves the row field to the columns", [](TTwoDataSetPivot& p) { p.a->SetArea(faColumn); }},
+    {"hides the column field", [](TTwoDataSetPivot& p) { p.b->SetVisible(false); }},
+    {"shows the hidden field in the rows", [](TTwoDataSetPivot& p) {
+       p.c->SetArea(faRow);
+       p.c->SetVisible(true);
+     }},
+    {"counts instead of summing", [](TTwoDataSetPivot& p) { p.n->SetSummaryType(stCount); }},
+    {"filters the row field", [](TTwoDataSetPivot& p) { p.a->Filter()->Values()->Add(Variant("x")); }},
+    {"closes the data set", [](TTwoDataSetPivot& p) { p.ds.Close(); }},
+    {"switches the data source to the other data set", [](TTwoDataSetPivot& p) { p.source.SetDataSet(&p.other); }},
+    {"unbinds the data source", [](TTwoDataSetPivot& p) { p.source.SetDataSet(nullptr); }},
+    {"deletes a record", [](TTwoDataSetPivot& p) {
+       p.ds.First();
+       p.ds.Delete();
+     }},
+};
+
+// A handler that runs while the grid builds, lays out or paints changes the layout or the data:
+// the grid goes on with what it was using and then shows what a grid changed beforehand shows.
+TEST(PivotGridHandlerFreesTest, AHandlerChangesTheLayoutOrTheDataWhileTheGridBuildsOrPaints) {
+  for (const TDataSetRoad& road : kDataSetRoads)
+    for (const TDataSetChange& change : kDataSetChanges) {
+      SCOPED_TRACE(String(road.name) + " " + change.name);
+      String expected;
+      {
+        TTwoDataSetPivot reference;
+        road.install(reference, [] {});
+        change.change(reference);
+        expected = reference.Table();
+      }
+      TTwoDataSetPivot p;
+      int calls = 0;
+      EXPECT_NO_THROW({
+        road.install(p, [&] {
+          if (calls++ == 0) change.change(p);
+        });
+        p.session.Pump();
+      });
+      EXPECT_GE(calls, 1);
+      EXPECT_EQ(p.Table(), expected);
+    }
+}
+
 }  // namespace
