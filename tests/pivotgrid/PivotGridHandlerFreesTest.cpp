@@ -1,11 +1,14 @@
 // Handlers of the pivot grid that free or change what the grid is using while it builds, lays
 // out or paints: a field (the one the handler is about, or another), the grid, its form; the
-// layout and the data set. A freed field is gone for everyone at once (out of the grid's list,
-// its name free), the grid goes on with what it had and shows the new state afterwards.
+// layout and the data set (also the one a table view shares). A freed field is gone for everyone
+// at once (out of the grid's list, its name free), the grid goes on with what it had and shows
+// the new state afterwards.
 #include "PivotGridViewFixture.h"
 
 #include <functional>
 
+#include "grid/cxGrid.h"
+#include "gridviews/cxGridDBTableView.h"
 #include "pivotgrid/cxPivotGridCustomization.h"
 #include "pivotgrid/internal/cxPivotGridCustomizationForm.h"
 #include "pivotgrid/internal/cxPivotGridPopupMenus.h"
@@ -496,6 +499,95 @@ TEST(PivotGridHandlerFreesTest, AHandlerChangesTheLayoutOrTheDataWhileTheGridBui
       EXPECT_GE(calls, 1);
       EXPECT_EQ(p.Table(), expected);
     }
+}
+
+// Two open data sets of the same fields and different records, one source, and a form with a
+// data-set pivot grid and a table view on that source.
+struct TSharedSource {
+  testing_support::THeadlessSession session;
+  TMemDataSet first{nullptr}, second{nullptr};
+  TDataSource source{nullptr};
+  TForm* form;
+  TcxDBPivotGrid* pivot;
+  TcxDBPivotGridField* amount;
+  TcxGridDBTableView* view;
+
+  TSharedSource() {
+    InitializeCxDBPivotGrid();
+    InitializeCxGridDBTableView();
+    for (TMemDataSet* d : {&first, &second}) {
+      d->AddFieldDef("Country", ftString, 20);
+      d->AddFieldDef("Amount", ftInteger);
+    }
+    for (const auto& r : std::vector<std::vector<Variant>>{{"Norway", 1}, {"Italy", 2}, {"Peru", 3}}) first.AppendRow(r);
+    for (const auto& r : std::vector<std::vector<Variant>>{{"Chile", 10}, {"Spain", 20}}) second.AppendRow(r);
+    first.Open();
+    second.Open();
+    source.SetDataSet(&first);
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 820, 420);
+    pivot = new TcxDBPivotGrid(form);
+    pivot->SetParent(form);
+    pivot->SetBounds(5, 5, 400, 400);
+    pivot->SetDataSource(&source);
+    pivot->BeginUpdate();
+    auto* country = static_cast<TcxDBPivotGridField*>(pivot->CreateField());
+    country->DataBinding()->SetFieldName(String("Country"));
+    country->SetArea(faRow);
+    country->SetVisible(true);
+    amount = static_cast<TcxDBPivotGridField*>(pivot->CreateField());
+    amount->DataBinding()->SetFieldName(String("Amount"));
+    amount->SetArea(faData);
+    amount->SetVisible(true);
+    pivot->EndUpdate();
+    auto* grid = new TcxGrid(form);
+    grid->SetBounds(410, 5, 400, 400);
+    grid->SetParent(form);
+    view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(view);
+    view->GetDataController()->SetDataSource(&source);
+    view->GetDataController()->CreateAllItems();
+    form->Show();
+    session.Pump();
+  }
+  ~TSharedSource() { form->Free(); }
+  // The countries the table view's records hold, in order, joined with ",".
+  String ViewCountries() {
+    TcxCustomDataController* dc = view->DataController();
+    String s;
+    for (int r = 0; r < dc->GetRecordCount(); ++r) s += (r ? "," : "") + VarToStr(dc->GetValue(r, 0));
+    return s;
+  }
+  // The countries of the data set the source has.
+  String SourceCountries() {
+    return source.DataSet() == &first ? "Norway,Italy,Peru" : source.DataSet() == &second ? "Chile,Spain" : "";
+  }
+};
+
+// The pivot grid's data field's OnGetDisplayText switches the source between the two data sets
+// while the pivot grid paints, once or back and forth: afterwards the table view shows the
+// records of the data set the source has, and so does the pivot grid.
+TEST(PivotGridHandlerFreesTest, ADisplayTextHandlerSwitchesTheSourceWhileThePivotGridPaints) {
+  for (int switches : {1, 2, 3}) {
+    SCOPED_TRACE(IntToStr(switches) + " switches");
+    TSharedSource s;
+    // Laid out anew with the pointer over the first data cell: the hit test at the end of the
+    // layout gives that cell its text, the pivot grid's paint the others.
+    TRect first = s.pivot->ViewInfo()->DataCells[0]->Bounds;
+    s.session.MoveMouse(s.pivot->Handle(), POINT{(first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2});
+    s.pivot->LayoutChanged();
+    int done = 0;
+    s.amount->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) {
+      if (done >= switches) return;
+      ++done;
+      s.source.SetDataSet(s.source.DataSet() == &s.first ? &s.second : &s.first);
+    };
+    s.session.Pump();
+    s.amount->OnGetDisplayText = nullptr;
+    EXPECT_EQ(done, switches);
+    EXPECT_EQ(s.ViewCountries(), s.SourceCountries());
+    EXPECT_EQ(s.pivot->DataController()->GetRecordCount(), s.source.DataSet()->RecordCount());
+  }
 }
 
 }  // namespace
