@@ -418,6 +418,17 @@ void TcxCustomPivotGrid::HoldRecords(const std::function<void()>& work) {
   dataController_->ClearData();
 }
 
+void TcxCustomPivotGrid::HoldTrees(const std::function<void()>& work) {
+  {
+    // Records a data-set change dropped meanwhile are loaded again at the end (the data set's
+    // next events find them as they are), the grid still locked: the rebuild waits too.
+    ++lockCount_;
+    Finally unlock{[this] { --lockCount_; }};
+    HoldRecords(work);
+  }
+  if (changeFlags_ != 0 && !IsLocked() && !IsFreed()) Invalidate();
+}
+
 void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
   controller_->Clear();
   {

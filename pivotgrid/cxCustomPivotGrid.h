@@ -988,6 +988,10 @@ class TcxCustomPivotGrid : public TcxControl {
   // a rebuild. The data controller asks before it reloads (ClearData).
   bool HoldsRecords() const { return recordsHeld_ > 0; }
   void NoteRecordsOutdated() { recordsOutdated_ = true; }
+  // Runs work that raises handlers while its caller keeps trees and cells (a cell's summaries
+  // computed when first asked for, outside a round or a paint): the rebuild that what the
+  // handlers change asks for waits for the next round (the next paint).
+  void HoldTrees(const std::function<void()>& work);
   // The export controller runs a layout while the grid is locked.
   int LockCount() const { return lockCount_; }
   void SetLockCount(int v) { lockCount_ = v; }

@@ -501,6 +501,42 @@ TEST(PivotGridHandlerFreesTest, AHandlerChangesTheLayoutOrTheDataWhileTheGridBui
     }
 }
 
+// A program reads the cells (the table as text) of a grid too small to show any, so their
+// summaries are computed as it reads them; the custom-summary handler changes the layout or the
+// data on the first: the read goes on with the cells it has, and once the grid has painted it
+// shows what a grid changed beforehand shows.
+TEST(PivotGridHandlerFreesTest, ACustomSummaryHandlerChangesTheLayoutOrTheDataWhileAProgramReadsCells) {
+  auto make = [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+    p.grid->SetBounds(5, 5, 40, 30);
+    p.n->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* s) {
+      s->SetValue(stCustom, 1);
+      act();
+    };
+    p.n->SetSummaryType(stCustom);
+    p.session.Pump();
+  };
+  for (const TDataSetChange& change : kDataSetChanges) {
+    SCOPED_TRACE(change.name);
+    String expected;
+    {
+      TTwoDataSetPivot reference;
+      make(reference, [] {});
+      change.change(reference);
+      expected = reference.Table();
+    }
+    TTwoDataSetPivot p;
+    int calls = 0;
+    bool armed = false;
+    make(p, [&] {
+      if (armed && calls++ == 0) change.change(p);
+    });
+    armed = true;
+    EXPECT_NO_THROW(p.grid->ClipboardText(true));
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(p.Table(), expected);
+  }
+}
+
 // Two open data sets of the same fields and different records, one source, and a form with a
 // data-set pivot grid and a table view on that source.
 struct TSharedSource {
