@@ -209,7 +209,9 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
             if (live.size() < 6) {
               String name;
               if (!freed.empty() && run.Pick(2) == 0) name = freed.back().second;
-              s.AddField(kSequenceFieldNames[run.Pick(3)], areas[run.Pick(4)], name);
+              // One pick after the other: a seed takes the same steps whatever the compiler.
+              const char* bound = kSequenceFieldNames[run.Pick(3)];
+              s.AddField(bound, areas[run.Pick(4)], name);
             }
             break;
           case 8:  // every field freed, one after the other
