@@ -121,6 +121,13 @@ void TcxCustomPivotGrid::DestroySubClasses() {
   popupMenus_.reset();
   // The fields still attached are freed with the grid, without notifications (it is
   // destroying); they leave their owner as they go.
+  // A field withdrawn from the grid and not ended yet (WithdrawField) has only its data item
+  // here (the items are the fields): it forgets the grid now.
+  if (dataController_)
+    for (int i = 0; i < dataController_->GetItemCount(); ++i) {
+      auto* f = static_cast<TcxPivotGridField*>(dataController_->Fields()->Items(i)->Item());
+      if (IndexOfField(f) < 0) f->pivotGrid_ = nullptr;
+    }
   std::vector<TcxPivotGridField*> fields;
   fields.swap(fields_);
   for (auto* f : fields) {
@@ -270,7 +277,6 @@ void TcxCustomPivotGrid::FieldRemoving(TcxPivotGridField* field) {
   if (auto* drag = dynamic_cast<TcxPivotGridDragAndDropObject*>(DragOperation())) drag->FieldFreed(field);
   if (auto* resize = dynamic_cast<TcxPivotGridResizingObject*>(DragOperation()))
     if (resize->ResizeObject == static_cast<IcxPivotGridSizableObject*>(field)) resize->ResizeObject = nullptr;
-  if (viewInfo_) viewInfo_->ClearCells();
   if (popupMenus_) popupMenus_->FieldRemoving(field);
   if (controller_ && controller_->FilterPopup) controller_->FilterPopup->FieldRemoving(field);
   if (customization_) customization_->FieldRemoving(field);
@@ -279,16 +285,19 @@ void TcxCustomPivotGrid::FieldRemoving(TcxPivotGridField* field) {
 void TcxCustomPivotGrid::SetPopupMenus(TcxPivotGridPopupMenus* v) { popupMenus_->Assign(v); }
 
 void TcxCustomPivotGrid::DoCustomization() {
-  if (OnCustomization) OnCustomization(this);
+  if (!OnCustomization || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnCustomization(this);
 }
 
 void TcxCustomPivotGrid::DoContextPopup(TPoint mousePos, bool& handled) {
-  TcxObjectLinkGuard link(this);
+  // The menu's loop may end the grid when it was freed meanwhile (outside of a message).
+  TWeakRef<TcxCustomPivotGrid> self(this);
   if (!handled && popupMenus_ && !InDesignMode()) {
     TPoint p = (mousePos.X == -1 && mousePos.Y == -1) ? TPoint(0, 0) : mousePos;
     handled = popupMenus_->Popup(ClientToScreen(p));
   }
-  if (!handled && link.Alive()) TcxControl::DoContextPopup(mousePos, handled);
+  if (!handled && self) TcxControl::DoContextPopup(mousePos, handled);
 }
 
 TcxCustomDataController* TcxCustomPivotGrid::CreateDataController() { return new TcxPivotGridDataController(this); }
@@ -375,6 +384,11 @@ void TcxCustomPivotGrid::SelectionChanged() {
 
 void TcxCustomPivotGrid::CheckChanges() {
   if (IsLocked()) return;
+  // The rounds are work under way on the grid and its fields: a field freed meanwhile (by a
+  // handler, or by what the data set's events do) leaves the lists at once and asks for the
+  // next round, and stays whole for the trees and cells that still name it.
+  TFreeHold hold;
+  TInUse use(this, TInUse::kWithContents);
   onCompareAssigned_ = bool(OnCompare);
   // A change asked for while a round makes the trees, rows and cells (a handler that changes a
   // caption or closes the data set) only sets its bit, since the grid is locked meanwhile:
@@ -387,43 +401,76 @@ void TcxCustomPivotGrid::CheckChanges() {
     const Byte flags = changeFlags_;
     changeFlags_ = 0;
     ApplyChanges(flags);
+    // A handler freed the grid: it is gone, nothing more is done with it.
+    if (IsFreed()) return;
   }
   controller_->UpdateHitTest();
+}
+
+void TcxCustomPivotGrid::HoldRecords(const std::function<void()>& work) {
+  ++recordsHeld_;
+  {
+    Finally release{[this] { --recordsHeld_; }};
+    work();
+  }
+  if (recordsHeld_ > 0 || !recordsOutdated_ || destroying_ || IsFreed()) return;
+  recordsOutdated_ = false;
+  dataController_->ClearData();
+}
+
+void TcxCustomPivotGrid::HoldTrees(const std::function<void()>& work) {
+  {
+    // Records a data-set change dropped meanwhile are loaded again at the end (the data set's
+    // next events find them as they are), the grid still locked: the rebuild waits too.
+    ++lockCount_;
+    Finally unlock{[this] { --lockCount_; }};
+    HoldRecords(work);
+  }
+  if (changeFlags_ != 0 && !IsLocked() && !IsFreed()) Invalidate();
 }
 
 void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
   controller_->Clear();
   {
     // The data controller is held too: records a handler's change would drop (a closed data
-    // set) stay until the round is over, so the trees never name records that are gone.
+    // set, a deleted record) stay until the round is over, so the trees never name records
+    // that are gone; they are loaded again at its end (the grid still locked: the next round
+    // builds them).
     ++lockCount_;
     Finally unlock{[this] { --lockCount_; }};
-    dataController_->BeginUpdate();
-    Finally endData{[this] { dataController_->EndUpdate(); }};
-    if (flags & pgchData) {
-      try {
-        dataBuilder_->Build();
-      } catch (...) {
-        // A failed build leaves no half-built trees behind, and no header item pointing at them.
-        dataBuilder_->Clear();
-        viewData_->Calculate();
-        throw;
+    HoldRecords([&] {
+      dataController_->BeginUpdate();
+      Finally endData{[this] { dataController_->EndUpdate(); }};
+      if (flags & pgchData) {
+        try {
+          dataBuilder_->Build();
+        } catch (...) {
+          // A failed build leaves no half-built trees behind, and no header item pointing at
+          // them.
+          dataBuilder_->Clear();
+          viewData_->Calculate();
+          throw;
+        }
+        // A handler freed the grid: nothing more is done with it.
+        if (IsFreed()) return;
+        flags = pgchLayout;
+        // The field list shows the fields as they now are.
+        if (customization_) customization_->Refresh();
       }
-      flags = pgchLayout;
-      // The field list shows the fields as they now are.
-      if (customization_) customization_->Refresh();
-    }
-    if (flags & pgchLayout) {
-      dataBuilder_->RefreshDataItemCaptions();
-      viewData_->Calculate();
-      flags |= pgchView;
-    }
-    DoLayoutChanged();
-    if (flags & pgchView) {
-      viewInfo_->Recalculate();
-      Invalidate();
-    }
+      if (flags & pgchLayout) {
+        dataBuilder_->RefreshDataItemCaptions();
+        viewData_->Calculate();
+        flags |= pgchView;
+      }
+      DoLayoutChanged();
+      if (IsFreed()) return;
+      if (flags & pgchView) {
+        viewInfo_->Recalculate();
+        Invalidate();
+      }
+    });
   }
+  if (IsFreed()) return;
   // Bars that appear or go change the content bounds: the control then lays out again (the
   // grid is unlocked for it).
   if ((flags & pgchView) && !viewInfo_->ExportMode) RefreshScrollBars();
@@ -474,14 +521,16 @@ void TcxCustomPivotGrid::AddField(TcxPivotGridField* field) {
 
 void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   if (destroying_) return;
-  int i = IndexOfField(field);
-  if (i < 0) return;
+  const int i = IndexOfField(field);
+  // A field withdrawn before (WithdrawField) is out of the list but still has its data item.
+  if (i < 0 && dataController_->Fields()->FieldByItem(field) == nullptr) return;
   FieldRemoving(field);
+  viewInfo_->ClearCells();
   dataController_->BeginUpdate();
   {
     Finally end{[&] { dataController_->EndUpdate(); }};
     dataController_->RemoveItem(field);
-    fields_.erase(fields_.begin() + i);
+    if (i >= 0) fields_.erase(fields_.begin() + i);
     int s = summaryFields_.IndexOf(field);
     if (s >= 0) summaryFields_.List().erase(summaryFields_.List().begin() + s);
   }
@@ -489,6 +538,20 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   dataBuilder_->Clear();
   viewData_->Calculate();
   DataChanged();
+}
+
+void TcxCustomPivotGrid::WithdrawField(TcxPivotGridField* field) {
+  const int i = IndexOfField(field);
+  if (destroying_ || i < 0) return;
+  // Locked: what the group and the others do as the field leaves them only asks for the
+  // rebuild, which the round under way (or the next change run) carries out.
+  ++lockCount_;
+  Finally unlock{[this] { --lockCount_; }};
+  field->LeaveGroupAndSortLinks();
+  FieldRemoving(field);
+  fields_.erase(fields_.begin() + IndexOfField(field));
+  DataChanged();
+  Invalidate();
 }
 
 void TcxCustomPivotGrid::DataControllerUpdated(TcxUpdateControlInfo*) {
@@ -507,25 +570,38 @@ void TcxCustomPivotGrid::DataControllerItemsUpdated() { DataChanged(); }
 
 // ---- events ---------------------------------------------------------------------------------------
 
+// The grid's handlers run with the grid and its fields in use: what they free goes out of
+// every list at once and stays whole for the code that called them. A freed grid raises none.
 void TcxCustomPivotGrid::DoCompare(TcxPivotGridField* field, const Variant& v1, const Variant& v2, int& compare) {
-  if (OnCompare) OnCompare(this, field, v1, v2, compare);
+  if (!OnCompare || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnCompare(this, field, v1, v2, compare);
 }
 
 void TcxCustomPivotGrid::DoFieldPosChanged(TcxPivotGridField* field) {
-  if (OnFieldPosChanged) OnFieldPosChanged(this, field);
+  if (!OnFieldPosChanged || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnFieldPosChanged(this, field);
 }
 
 void TcxCustomPivotGrid::DoLayoutChanged() {
-  if (OnLayoutChanged) OnLayoutChanged(this);
+  if (!OnLayoutChanged || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnLayoutChanged(this);
 }
 
 void TcxCustomPivotGrid::DoSelectionChanged() {
-  if (OnSelectionChanged) OnSelectionChanged(this);
+  if (!OnSelectionChanged || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnSelectionChanged(this);
 }
 
 // ---- clipboard --------------------------------------------------------------------------------------
 
 String TcxCustomPivotGrid::ClipboardText(bool all) {
+  // The cells' handlers run meanwhile (see CheckChanges).
+  TFreeHold hold;
+  TInUse use(this, TInUse::kWithContents);
   CheckChanges();
   TRect r = all ? TRect(0, 0, cxPivotGridMaxIndex, cxPivotGridMaxIndex) : viewData_->NormalizedSelection();
   r.Right = std::min(r.Right, viewData_->ColumnCount() - 1);

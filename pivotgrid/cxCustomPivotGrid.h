@@ -67,7 +67,7 @@ using TcxPivotGridGetDisplayTextEvent =
 using TcxPivotGridGetGroupValueEvent = TEvent<void(TcxPivotGridField*, int, Variant&)>;
 using TcxPivotGridGetGroupValueDisplayTextEvent = TEvent<void(TcxPivotGridField*, const Variant&, String&)>;
 using TcxPivotGridFieldGetGroupImageIndex =
-    std::function<void(TcxPivotGridField*, TcxPivotGridViewDataItem*, int&, TAlignment&, TcxAlignmentVert&)>;
+    TEvent<void(TcxPivotGridField*, TcxPivotGridViewDataItem*, int&, TAlignment&, TcxAlignmentVert&)>;
 using TcxPivotGridGetHeaderItemStyleEvent =
     TEvent<void(TcxCustomPivotGrid*, TcxPivotGridViewDataItem*, TcxStyle*&)>;
 using TcxPivotGridGetContentStyleEvent =
@@ -309,7 +309,12 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* c) override;
+  // The place in the grid's Fields (-1 once freed).
   int Index() const;
+  // The field's item in the grid's data controller, which its values are read through: its
+  // Index(), except for a field freed while the grid was in use, whose item stays until the
+  // field ends (code under way may still read its values).
+  int ItemIndex() const;
 
   // Virtual operations.
   bool CanMove() override;
@@ -446,6 +451,13 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   void StoreGroup(TcxPivotGridFieldGroup* g) { group_ = g; }
   bool IsLoading() const;
   void CreateSubClasses();
+  // Freed while the grid is in use (it builds, lays out or paints, or a handler of its runs):
+  // the field leaves the grid's list, its group and its name at once; its data item and the
+  // trees and cells that name it stay for the code under way until the field ends, and the
+  // grid builds without it in its next round.
+  void Withdraw() override;
+  // The links of the other fields and of the group to this one go.
+  void LeaveGroupAndSortLinks();
 
   TcxCustomPivotGrid* pivotGrid_ = nullptr;
   TcxPivotGridFieldAreas allowedAreas_{faColumn, faRow, faFilter, faData};
@@ -940,7 +952,13 @@ class TcxCustomPivotGrid : public TcxControl {
   TcxPivotGridField* Fields(int i) const { return fields_.at(std::size_t(i)); }
   int IndexOfField(const TcxPivotGridField* f) const;
   void AddField(TcxPivotGridField* field);
+  // The field leaves the grid: its data item goes, and the trees and cells go with it (they
+  // may name it). Also for a field withdrawn before, when it ends.
   void RemoveField(TcxPivotGridField* field);
+  // A field freed while the grid is in use (TcxPivotGridField::Withdraw): it leaves the list,
+  // its group and every link at once, and the next round builds without it; its data item,
+  // the trees and the cells stay for the code under way (RemoveField when the field ends).
+  void WithdrawField(TcxPivotGridField* field);
   bool ChangeFieldPosition(TObject* object, TcxPivotGridFieldArea area, int& index);
   TcxPivotGridFields& SummaryFields() { return summaryFields_; }
   bool HasVariationFields() const { return hasVariationFields_; }
@@ -965,12 +983,23 @@ class TcxCustomPivotGrid : public TcxControl {
   void SetFieldHeaderImages(TCustomImageList* v);
   TCustomImageList* GroupHeaderImages() const { return groupHeaderImages_; }
   void SetGroupHeaderImages(TCustomImageList* v);
+  // The records stay as loaded while a round or a paint runs (the trees and cells name them): a
+  // data-set change made meanwhile (by a handler) reloads them when it is over, which asks for
+  // a rebuild. The data controller asks before it reloads (ClearData).
+  bool HoldsRecords() const { return recordsHeld_ > 0; }
+  void NoteRecordsOutdated() { recordsOutdated_ = true; }
+  // Runs work that raises handlers while its caller keeps trees and cells (a cell's summaries
+  // computed when first asked for, outside a round or a paint): the rebuild that what the
+  // handlers change asks for waits for the next round (the next paint).
+  void HoldTrees(const std::function<void()>& work);
   // The export controller runs a layout while the grid is locked.
   int LockCount() const { return lockCount_; }
   void SetLockCount(int v) { lockCount_ = v; }
   // The painter currently in use (the look and feel's).
   TcxCustomLookAndFeelPainterClass ViewPainter() { return CurrentPainter(); }
-  // A field is being freed: the view and a running drag forget it.
+  // A field is being freed: the controller, a running drag, the menus, the filter drop-down
+  // and the field list forget it (the cells that show it go with the next layout, or with
+  // RemoveField).
   void FieldRemoving(TcxPivotGridField* field);
   // Whether the grid paints as focused (the input focus, or its filter drop-down has it); not
   // while it is told it loses the focus (the platform moves the focus only afterwards).
@@ -1041,6 +1070,9 @@ class TcxCustomPivotGrid : public TcxControl {
   void ReplaceImages(TCustomImageList*& slot, TCustomImageList* v);
   // One round of CheckChanges: the changes of `flags`, the grid locked while they run.
   void ApplyChanges(Byte flags);
+  // Holds the records (HoldsRecords) for the scope's work; the outermost hold reloads what a
+  // data-set change left outdated meanwhile.
+  void HoldRecords(const std::function<void()>& work);
   TOwnedPtr<TcxPivotGridHitTest> hitTest_;
   TOwnedPtr<TcxPivotGridPainter> painter_;
   TOwnedPtr<TChangeLink> imagesChangeLink_;
@@ -1071,6 +1103,8 @@ class TcxCustomPivotGrid : public TcxControl {
   bool destroying_ = false;
   bool subClassesCreated_ = false;
   bool losingFocus_ = false;  // while WM_KILLFOCUS is handled
+  int recordsHeld_ = 0;
+  bool recordsOutdated_ = false;
   TDateTime today_ = 0;
 };
 

@@ -1,5 +1,6 @@
-// The grid's input: mouse, keyboard and focus hooks (each handed to the controller, guarded
-// against the control being freed by a handler), the cursor, the drag hooks and the scroll bars.
+// The grid's input: mouse, keyboard and focus hooks (each handed to the controller; a handler
+// that frees the grid ends the hook: the grid handling a message is in use and stays whole),
+// the cursor, the drag hooks and the scroll bars.
 #include "pivotgrid/cxCustomPivotGrid.h"
 
 #include "pivotgrid/cxPivotGridViewData.h"
@@ -11,54 +12,47 @@
 namespace korvan {
 
 void TcxCustomPivotGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TcxObjectLinkGuard link(this);
   hitTest_->SetHitPoint(TPoint(x, y));
   controller_->MouseDown(button, shift, x, y);
-  if (!link.Alive()) return;
+  if (IsFreed()) return;
   TcxControl::MouseDown(button, shift, x, y);
 }
 
 void TcxCustomPivotGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
-  TcxObjectLinkGuard link(this);
   hitTest_->SetHitPoint(TPoint(x, y));
   controller_->MouseMove(shift, x, y);
-  if (!link.Alive()) return;
+  if (IsFreed()) return;
   TcxControl::MouseMove(shift, x, y);
 }
 
 void TcxCustomPivotGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TcxObjectLinkGuard link(this);
   hitTest_->SetHitPoint(TPoint(x, y));
   controller_->MouseUp(button, shift, x, y);
-  if (!link.Alive()) return;
+  if (IsFreed()) return;
   TcxControl::MouseUp(button, shift, x, y);
 }
 
 void TcxCustomPivotGrid::KeyDown(Word& key, TShiftState shift) {
-  TcxObjectLinkGuard link(this);
   controller_->KeyDown(key, shift);
-  if (!link.Alive()) return;
+  if (IsFreed()) return;
   TcxControl::KeyDown(key, shift);
 }
 
 void TcxCustomPivotGrid::KeyPress(char32_t& key) {
-  TcxObjectLinkGuard link(this);
   controller_->KeyPress(key);
-  if (!link.Alive()) return;
+  if (IsFreed()) return;
   TcxControl::KeyPress(key);
 }
 
 void TcxCustomPivotGrid::DblClick() {
-  TcxObjectLinkGuard link(this);
   controller_->DblClick();
-  if (!link.Alive()) return;
+  if (IsFreed()) return;
   TcxControl::DblClick();
 }
 
 void TcxCustomPivotGrid::CMMouseLeave(TMessage& m) {
-  TcxObjectLinkGuard link(this);
   TcxControl::CMMouseLeave(m);
-  if (!link.Alive() || !controller_) return;
+  if (IsFreed() || !controller_) return;
   controller_->MouseLeave();
 }
 
@@ -80,10 +74,9 @@ void TcxCustomPivotGrid::WndProc(TMessage& m) {
     TcxControl::WndProc(m);
     return;
   }
-  TcxObjectLinkGuard link(this);
   losingFocus_ = true;
   {
-    Finally restore{[&] { if (link.Alive()) losingFocus_ = false; }};
+    Finally restore{[&] { losingFocus_ = false; }};
     TcxControl::WndProc(m);
   }
 }

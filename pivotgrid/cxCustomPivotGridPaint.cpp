@@ -11,6 +11,9 @@
 namespace korvan {
 
 void TcxCustomPivotGrid::Paint() {
+  // The paint is work under way on the grid and its fields (see CheckChanges).
+  TFreeHold hold;
+  TInUse use(this, TInUse::kWithContents);
   // A handler that raised during the last paint left flags behind: this paint starts afresh.
   try {
     CheckChanges();
@@ -22,16 +25,17 @@ void TcxCustomPivotGrid::Paint() {
   RefreshScrollBars();
   TcxControl::Paint();
   try {
-    // What a custom-draw handler changes while the grid paints (a caption, the data set) is
-    // carried out when the paint is over, as after an update bracket: a layout now would free
-    // the cells being painted.
+    // What a custom-draw handler changes while the grid paints (a caption, the data set, its
+    // records) is carried out when the paint is over, as after an update bracket: a layout now
+    // would free the cells being painted.
     BeginUpdate();
     Finally end{[this] { EndUpdate(); }};
-    painter_->Paint(Canvas());
+    HoldRecords([this] { painter_->Paint(Canvas()); });
   } catch (...) {
     // Reported, not passed on: a raising custom-draw handler must not break the message loop.
     HandleControlException(this);
   }
+  if (IsFreed()) return;
   if (DragPhase() == dphActive && DragOperation()) DragOperation()->DirtyToggled();
 }
 
@@ -42,31 +46,40 @@ void TcxCustomPivotGrid::WMPaint(TMessage& m) {
     TcxControl::WMPaint(m);
     return;
   }
-  TcxObjectLinkGuard link(this);
   drag->UpdateDirty(true);
   TcxControl::WMPaint(m);
-  if (link.Alive() && DragOperation() == drag) drag->UpdateDirty(false);
+  if (!IsFreed() && DragOperation() == drag) drag->UpdateDirty(false);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawFieldHeader(TcxCanvas* canvas, TcxPivotGridFieldHeaderCellViewInfo* cell,
                                                  bool& done) {
-  if (OnCustomDrawFieldHeader) OnCustomDrawFieldHeader(this, canvas, cell, done);
+  if (!OnCustomDrawFieldHeader || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnCustomDrawFieldHeader(this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawColumnHeader(TcxCanvas* canvas, TcxPivotGridHeaderCellViewInfo* cell, bool& done) {
-  if (OnCustomDrawColumnHeader) OnCustomDrawColumnHeader(this, canvas, cell, done);
+  if (!OnCustomDrawColumnHeader || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnCustomDrawColumnHeader(this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawPart(TcxCanvas* canvas, TcxPivotGridCustomCellViewInfo* cell, bool& done) {
-  if (OnCustomDrawPart) OnCustomDrawPart(this, canvas, cell, done);
+  if (!OnCustomDrawPart || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnCustomDrawPart(this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawRowHeader(TcxCanvas* canvas, TcxPivotGridHeaderCellViewInfo* cell, bool& done) {
-  if (OnCustomDrawRowHeader) OnCustomDrawRowHeader(this, canvas, cell, done);
+  if (!OnCustomDrawRowHeader || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnCustomDrawRowHeader(this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawCell(TcxCanvas* canvas, TcxPivotGridDataCellViewInfo* cell, bool& done) {
-  if (OnCustomDrawCell) OnCustomDrawCell(this, canvas, cell, done);
+  if (!OnCustomDrawCell || IsFreed()) return;
+  TInUse use(this, TInUse::kWithContents);
+  OnCustomDrawCell(this, canvas, cell, done);
 }
 
 }  // namespace korvan

@@ -46,17 +46,17 @@ TcxDBPivotGridDataController* TcxDBPivotGridFieldDataBinding::Controller() const
 
 const TSharedString& TcxDBPivotGridFieldDataBinding::FieldName() const {
   TcxDBPivotGridDataController* c = Controller();
-  return c && Field()->Index() >= 0 ? c->ItemFieldName(Field()->Index()) : fieldName_;
+  return c && Field()->ItemIndex() >= 0 ? c->ItemFieldName(Field()->ItemIndex()) : fieldName_;
 }
 
 void TcxDBPivotGridFieldDataBinding::SetFieldName(const TSharedString& name) {
   fieldName_ = name;
-  if (TcxDBPivotGridDataController* c = Controller()) c->ChangeItemFieldName(Field()->Index(), name);
+  if (TcxDBPivotGridDataController* c = Controller()) c->ChangeItemFieldName(Field()->ItemIndex(), name);
 }
 
 TField* TcxDBPivotGridFieldDataBinding::DataSetField() const {
   TcxDBPivotGridDataController* c = Controller();
-  return c && Field()->Index() >= 0 ? c->ItemDataSetField(Field()->Index()) : nullptr;
+  return c && Field()->ItemIndex() >= 0 ? c->ItemDataSetField(Field()->ItemIndex()) : nullptr;
 }
 
 TSharedString TcxDBPivotGridFieldDataBinding::DisplayName() const {

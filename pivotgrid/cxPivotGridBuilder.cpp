@@ -696,7 +696,8 @@ namespace {
 // of the record's value alone.
 TcxValueDef* StoredColumnOf(TcxCustomDataController* c, TcxPivotGridField* field, bool grouped = false) {
   if (field->GroupInterval() != giDefault && (!grouped || field->GroupInterval() == giCustom)) return nullptr;
-  TcxCustomDataField* f = field->Index() >= 0 && field->Index() < c->GetItemCount() ? c->FieldOfItem(field->Index()) : nullptr;
+  const int item = field->ItemIndex();
+  TcxCustomDataField* f = item >= 0 && item < c->GetItemCount() ? c->FieldOfItem(item) : nullptr;
   TcxValueDef* def = f ? c->InPlaceValueDef(f) : nullptr;
   if (def == nullptr || def->BufferSize() == 0 || c->GetRecordCount() != c->Storage()->RecordsCount()) return nullptr;
   return def;
@@ -1126,7 +1127,7 @@ void TcxPivotGridDataBuilder::GroupRecords() {
       TcxPivotGridField* f = (*fields)[i];
       TCombinations::TLevel l;
       l.Field = f;
-      l.Item = f->Index();
+      l.Item = f->ItemIndex();
       l.Interval = f->GroupInterval();
       l.Range = f->GroupIntervalRange();
       l.Def = StoredColumnOf(DataController(), f, true);
@@ -1602,7 +1603,8 @@ bool TcxPivotGridDataBuilder::RecordsAsBuilt() {
     TcxPivotGridField* f = grid_->Fields(i);
     // Values that are not the stored ones (a lookup, a provider's field), a handler's group
     // values or summaries, or ages that count from another day: a build could find others.
-    TcxCustomDataField* field = f->Index() < dc->GetItemCount() ? dc->FieldOfItem(f->Index()) : nullptr;
+    const int item = f->ItemIndex();
+    TcxCustomDataField* field = item >= 0 && item < dc->GetItemCount() ? dc->FieldOfItem(item) : nullptr;
     if (field == nullptr || dc->InPlaceValueDef(field) == nullptr || f->GroupInterval() == giCustom ||
         f->OnCalculateCustomSummary)
       return false;

@@ -48,7 +48,7 @@ bool TcxPivotGridCrossCellSummary::VariationNullIgnore() const {
 }
 
 void TcxPivotGridCrossCellSummary::GetResultTypes(TVarType& sumType, TVarType& averageType) {
-  TcxValueTypeClass c = cell_->PivotGrid()->DataController()->ItemValueTypeClass(field_->Index());
+  TcxValueTypeClass c = cell_->PivotGrid()->DataController()->ItemValueTypeClass(field_->ItemIndex());
   if (!c || field_->IsCurrencyValueType(c)) {
     sumType = averageType = varCurrency;
     return;
@@ -255,6 +255,11 @@ TcxPivotGridCrossCell* TcxPivotGridCrossCell::FindPreviousCell() {
 
 void TcxPivotGridCrossCell::EnsureSummariesCalculated() {
   if (calculated_ || calculating_) return;
+  // The custom-summary handlers may change the grid: the cells stay until the next round.
+  PivotGrid()->HoldTrees([this] { CalculateSummaries(); });
+}
+
+void TcxPivotGridCrossCell::CalculateSummaries() {
   if (!PivotGrid()->HasVariationFields()) {
     previousCell_ = nullptr;
     calculating_ = true;

@@ -563,6 +563,7 @@ class TcxPivotGridCrossCell {
   template <class F>
   void ForEachRecord(F&& f);
   TcxPivotGridCrossCell* FindPreviousCell();
+  void CalculateSummaries();
 
   friend class TcxPivotGridRowItem;
   // Makes the summaries of the cell afresh, their running sums those of the cube (empty when

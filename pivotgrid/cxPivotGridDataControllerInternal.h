@@ -10,13 +10,16 @@
 namespace korvan {
 
 // A data controller whose items are the grid's fields and which reports to the grid; `TBase`
-// is the plain or the data-set controller.
+// is the plain or the data-set controller. Its items are in the grid's order; a field freed
+// while the grid was in use keeps its item until it ends (TcxPivotGridField::ItemIndex).
 template <class TBase>
 class TcxPivotGridDataControllerOf : public TBase {
  public:
   explicit TcxPivotGridDataControllerOf(TcxCustomPivotGrid* grid) : TBase(grid), grid_(grid) {}
-  TObject* GetItem(int index) override { return grid_->Fields(index); }
-  int GetItemID(TObject* item) override { return grid_->IndexOfField(dynamic_cast<TcxPivotGridField*>(item)); }
+  int GetItemID(TObject* item) override {
+    TcxCustomDataField* field = this->Fields()->FieldByItem(item);
+    return field ? field->Index() : -1;
+  }
   void UpdateControl(TcxUpdateControlInfo* info) override {
     TBase::UpdateControl(info);
     if (IgnoresInfo(info)) return;
@@ -43,6 +46,14 @@ class TcxPivotGridDataControllerOf : public TBase {
     TBase::SetValue(recordIndex, itemIndex, value);
   }
   void UpdateEditingData() override { grid_->DataControllerEditingUpdated(); }
+  // A reload of the records (a data-set change) waits while the grid holds them.
+  void ClearData() override {
+    if (grid_->HoldsRecords()) {
+      grid_->NoteRecordsOutdated();
+      return;
+    }
+    TBase::ClearData();
+  }
   bool CanInitEditing(int) override { return grid_->CanEditData(); }
 
  protected:

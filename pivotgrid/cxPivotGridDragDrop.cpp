@@ -423,7 +423,8 @@ void TcxPivotGridDragAndDropObject::DropTo(TcxPivotGridFieldArea area, int index
   TcxCustomPivotGrid* grid = PivotGrid();
   if (!DragField) return;
   auto* field = dynamic_cast<TcxPivotGridField*>(DragFieldObject);
-  TcxObjectLinkGuard link(field ? static_cast<TObject*>(field) : grid);
+  // The move rebuilds the grid, whose handlers may free the field or the grid.
+  TInUse use(field);
   if (!IsSamePosition()) {
     PushHourglassCursor();
     Finally pop{[] { PopHourglassCursor(); }};
@@ -438,11 +439,12 @@ void TcxPivotGridDragAndDropObject::DropTo(TcxPivotGridFieldArea area, int index
       Finally end{[&] { grid->EndUpdate(); }};
       field->SetAreaPosition(area, index);
     }
+    if (grid->IsFreed()) return;
     grid->NotifyDesignerModified();
   }
   // Every drop is reported, one at the place it came from too: the handler may act on the
   // field's area whether or not it moved.
-  grid->DoFieldPosChanged(field && link.Alive() ? field : nullptr);
+  grid->DoFieldPosChanged(field && !field->IsFreed() ? field : nullptr);
 }
 
 void TcxPivotGridDragAndDropObject::DirtyToggled() {

@@ -213,7 +213,7 @@ void TcxPivotGridFieldDataBinding::Assign(TPersistent* source) {
 String TcxPivotGridFieldDataBinding::ValueType() const {
   TcxCustomPivotGrid* g = field_->PivotGrid();
   if (!g) return String();
-  TcxValueTypeClass c = g->DataController()->ItemValueTypeClass(field_->Index());
+  TcxValueTypeClass c = g->DataController()->ItemValueTypeClass(field_->ItemIndex());
   return c ? c->Caption() : String();
 }
 
@@ -221,7 +221,7 @@ void TcxPivotGridFieldDataBinding::SetValueType(const String& caption) {
   valueTypeStored_ = true;
   TcxCustomPivotGrid* g = field_->PivotGrid();
   if (!g) return;
-  g->DataController()->ChangeValueTypeClass(field_->Index(), GetValueTypeClassList().ItemByCaption(caption));
+  g->DataController()->ChangeValueTypeClass(field_->ItemIndex(), GetValueTypeClassList().ItemByCaption(caption));
 }
 
 // ---- field ------------------------------------------------------------------------------------------
@@ -239,16 +239,24 @@ void TcxPivotGridField::CreateSubClasses() {
 TcxPivotGridFieldDataBinding* TcxPivotGridField::CreateDataBinding() { return new TcxPivotGridFieldDataBinding(this); }
 
 void TcxPivotGridField::BeforeDestruction() {
-  if (group_) group_->RemoveField(this);
-  if (pivotGrid_) {
-    // Other fields sorting by this one's summaries forget it.
-    for (int i = 0; i < pivotGrid_->FieldCount(); ++i) {
-      TcxPivotGridSortBySummaryInfo* s = pivotGrid_->Fields(i)->SortBySummaryInfo();
-      if (s->field_ == this) s->field_ = nullptr;
-    }
-    SetPivotGrid(nullptr);
-  }
+  LeaveGroupAndSortLinks();
+  if (pivotGrid_) SetPivotGrid(nullptr);
   TComponent::BeforeDestruction();
+}
+
+void TcxPivotGridField::LeaveGroupAndSortLinks() {
+  if (group_) group_->RemoveField(this);
+  if (!pivotGrid_) return;
+  // Other fields sorting by this one's summaries forget it.
+  for (int i = 0; i < pivotGrid_->FieldCount(); ++i) {
+    TcxPivotGridSortBySummaryInfo* s = pivotGrid_->Fields(i)->SortBySummaryInfo();
+    if (s->field_ == this) s->field_ = nullptr;
+  }
+}
+
+void TcxPivotGridField::Withdraw() {
+  TComponent::Withdraw();
+  if (pivotGrid_) pivotGrid_->WithdrawField(this);
 }
 
 TcxPivotGridField::~TcxPivotGridField() {
@@ -274,6 +282,13 @@ void TcxPivotGridField::SetParentComponent(TComponent* c) {
 }
 
 int TcxPivotGridField::Index() const { return pivotGrid_ ? pivotGrid_->IndexOfField(this) : -1; }
+
+int TcxPivotGridField::ItemIndex() const {
+  if (!pivotGrid_ || !pivotGrid_->DataController()) return -1;
+  TcxCustomDataField* item =
+      pivotGrid_->DataController()->Fields()->FieldByItem(const_cast<TcxPivotGridField*>(this));
+  return item ? item->Index() : -1;
+}
 
 bool TcxPivotGridField::IsLoading() const {
   return ComponentState().Contains(csLoading) || (pivotGrid_ && pivotGrid_->ComponentState().Contains(csLoading));
@@ -320,18 +335,26 @@ void TcxPivotGridField::DataChanged() {
   if (pivotGrid_) pivotGrid_->DataChanged();
 }
 
+// A field's handlers run with its grid and the grid's fields in use (see the grid's DoCompare);
+// a freed field raises none.
 void TcxPivotGridField::DoCalculateCustomSummary(TcxPivotGridCrossCellSummary* summary) {
-  if (OnCalculateCustomSummary) OnCalculateCustomSummary(this, summary);
+  if (!OnCalculateCustomSummary || IsFreed()) return;
+  TInUse use(pivotGrid_, TInUse::kWithContents);
+  OnCalculateCustomSummary(this, summary);
 }
 
 void TcxPivotGridField::DoGetGroupValue(const Variant& value, int recordIndex, Variant& result) {
   result = value;
-  if (OnGetGroupValue) OnGetGroupValue(this, recordIndex, result);
+  if (!OnGetGroupValue || IsFreed()) return;
+  TInUse use(pivotGrid_, TInUse::kWithContents);
+  OnGetGroupValue(this, recordIndex, result);
 }
 
 void TcxPivotGridField::DoGetGroupValueDisplayText(const Variant& value, String& text) {
   text = VarToStr(value);
-  if (OnGetGroupValueDisplayText) OnGetGroupValueDisplayText(this, value, text);
+  if (!OnGetGroupValueDisplayText || IsFreed()) return;
+  TInUse use(pivotGrid_, TInUse::kWithContents);
+  OnGetGroupValueDisplayText(this, value, text);
 }
 
 bool TcxPivotGridField::IsCurrencyValueType(TcxValueTypeClass c) {
@@ -391,12 +414,17 @@ void TcxPivotGridField::SetHeaderState(TcxButtonState state) { GetHeaderViewInfo
 
 int TcxPivotGridField::GetGroupImageIndex(TcxPivotGridViewDataItem* item, TAlignment& alignHorz,
                                           TcxAlignmentVert& alignVert) {
-  if (!pivotGrid_ || !pivotGrid_->GroupHeaderImages() || !OnGetGroupImageIndex) return -1;
+  if (!pivotGrid_ || !pivotGrid_->GroupHeaderImages() || !OnGetGroupImageIndex || IsFreed()) return -1;
   alignHorz = taLeftJustify;
   alignVert = vaTop;
   int index = -1;
-  OnGetGroupImageIndex(this, item, index, alignHorz, alignVert);
-  if (index < 0 || index >= pivotGrid_->GroupHeaderImages()->Count()) index = -1;
+  {
+    TInUse use(pivotGrid_, TInUse::kWithContents);
+    OnGetGroupImageIndex(this, item, index, alignHorz, alignVert);
+  }
+  // The handler may have freed the image list (or the field).
+  TCustomImageList* images = pivotGrid_ ? pivotGrid_->GroupHeaderImages() : nullptr;
+  if (!images || index < 0 || index >= images->Count()) index = -1;
   return index;
 }
 

@@ -244,9 +244,10 @@ void TcxPivotGridFilterPopup::ApplyFilter() {
 }
 
 void TcxPivotGridFilterPopup::DoCloseUp() {
-  TcxObjectLinkGuard self(this);
+  // The close-up handlers and the filter's rebuild may free the drop-down or its grid.
+  TInUse use(this);
   TcxCustomPopupEdit::DoCloseUp();
-  if (!self.Alive()) return;
+  if (IsFreed()) return;
   TcxPivotGridField* field = Field;
   if (field) {
     TcxPivotGridFieldHeaderCellViewInfo* header = field->GetHeaderViewInfo();
@@ -254,7 +255,7 @@ void TcxPivotGridFilterPopup::DoCloseUp() {
     pivotGrid_->InvalidateRect(header->Bounds);
   }
   if (CloseUpReason() != crCancel && ShowAllState != cbsUnchecked && ValuesChanged) ApplyFilter();
-  if (!self.Alive()) return;
+  if (IsFreed()) return;
   if (Field) {
     Field->Filter()->DropDownWidth = PopupWindow()->Width();
     Field->Filter()->DropDownHeight = PopupWindow()->Height();

@@ -101,16 +101,17 @@ bool TcxPivotGridCustomPopupMenu::Popup(int x, int y) {
   // A popup asked for from a click of this menu would free the menu that is running it.
   if (popping_) return false;
   TcxCustomPivotGrid* grid = PivotGrid();
-  TcxObjectLinkGuard link(grid);
   FreeAndNil(builtInMenu_);
   builtInMenu_ = new TPopupMenu(nullptr);
   CreateItems();
   bool handled = false;
   owner_->DoPopup(this, handled);
-  if (handled || !link.Alive()) return handled;
-  // The flag is put back however the menu ends (a handler may raise, or free the grid).
+  if (handled || grid->IsFreed()) return handled;
+  // The flag is put back however the menu ends (a handler may raise, or free the grid, which
+  // the menu's own loop may then end: the menu goes with it).
+  TWeakRef<TcxCustomPivotGrid> alive(grid);
   Finally popping{[&] {
-    if (link.Alive()) popping_ = false;
+    if (alive) popping_ = false;
   }};
   popping_ = true;
   return InvokePopupMenu(grid, useBuiltInMenu_ ? builtInMenu_ : popupMenu_, x, y);
@@ -119,10 +120,10 @@ bool TcxPivotGridCustomPopupMenu::Popup(int x, int y) {
 void TcxPivotGridCustomPopupMenu::MenuItemClick(TObject* sender) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!item) return;
-  TcxObjectLinkGuard link(PivotGrid());
+  TcxCustomPivotGrid* grid = PivotGrid();
   bool handled = false;
   owner_->DoClick(item, handled);
-  if (handled || !link.Alive()) return;
+  if (handled || grid->IsFreed()) return;
   ExecuteCommand(int(item->Tag()));
 }
 
@@ -331,11 +332,15 @@ void TcxPivotGridPopupMenus::Assign(TPersistent* source) {
 }
 
 void TcxPivotGridPopupMenus::DoClick(TMenuItem* item, bool& handled) {
-  if (OnClick) OnClick(PivotGrid(), item, handled);
+  if (!OnClick || PivotGrid()->IsFreed()) return;
+  TInUse use(PivotGrid(), TInUse::kWithContents);
+  OnClick(PivotGrid(), item, handled);
 }
 
 void TcxPivotGridPopupMenus::DoPopup(TcxPivotGridCustomPopupMenu* menu, bool& handled) {
-  if (OnPopup) OnPopup(PivotGrid(), menu, handled);
+  if (!OnPopup || PivotGrid()->IsFreed()) return;
+  TInUse use(PivotGrid(), TInUse::kWithContents);
+  OnPopup(PivotGrid(), menu, handled);
 }
 
 void TcxPivotGridPopupMenus::Notification(TComponent* component, TOperation operation) {

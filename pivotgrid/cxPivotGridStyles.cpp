@@ -116,6 +116,7 @@ void TcxPivotGridStyles::GetContentParams(TcxPivotGridDataCellViewInfo* cell, Tc
       cell->Calculate();
       cell->Calculated = true;
     }
+    TInUse use(Grid(), TInUse::kWithContents);
     OnGetContentStyle(Grid(), cell, style);
   }
   ResolveViewParams(cell->IsTotal() ? psTotal : psContent, nullptr, style, params);
@@ -130,19 +131,28 @@ void TcxPivotGridStyles::GetContentParams(TcxPivotGridDataCellViewInfo* cell, Tc
 
 void TcxPivotGridStyles::GetColumnHeaderParams(TcxPivotGridViewDataItem* item, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (OnGetColumnHeaderStyle) OnGetColumnHeaderStyle(Grid(), item, style);
+  if (OnGetColumnHeaderStyle) {
+    TInUse use(Grid(), TInUse::kWithContents);
+    OnGetColumnHeaderStyle(Grid(), item, style);
+  }
   ResolveViewParams(psColumnHeader, nullptr, style, params);
 }
 
 void TcxPivotGridStyles::GetRowHeaderParams(TcxPivotGridViewDataItem* item, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (OnGetRowHeaderStyle) OnGetRowHeaderStyle(Grid(), item, style);
+  if (OnGetRowHeaderStyle) {
+    TInUse use(Grid(), TInUse::kWithContents);
+    OnGetRowHeaderStyle(Grid(), item, style);
+  }
   ResolveViewParams(psRowHeader, nullptr, style, params);
 }
 
 void TcxPivotGridStyles::GetFieldHeaderParams(TcxPivotGridField* field, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (OnGetFieldHeaderStyle) OnGetFieldHeaderStyle(Grid(), field, style);
+  if (OnGetFieldHeaderStyle) {
+    TInUse use(Grid(), TInUse::kWithContents);
+    OnGetFieldHeaderStyle(Grid(), field, style);
+  }
   ResolveViewParams(psFieldHeader, field, style, params);
 }
 

@@ -118,7 +118,7 @@ bool TcxPivotGridFieldFilter::PassValue(const Variant& value) {
 // ---- group values -------------------------------------------------------------------------------------
 
 void TcxPivotGridField::GetRecordValue(int recordIndex, Variant& value) {
-  value = pivotGrid_->DataController()->GetValue(recordIndex, Index());
+  value = pivotGrid_->DataController()->GetValue(recordIndex, ItemIndex());
 }
 
 namespace {
@@ -279,9 +279,10 @@ void TcxPivotGridField::DoGetDisplayText(TcxPivotGridDataCellViewInfo* cell) {
   bool isPercent = !cell->CustomTotal() && summaryVariation_ == svPercent;
   String text;
   cxPivotGridFormatValue(cell->Value(), format, isPercent, text);
-  if (OnGetDisplayText) {
+  if (OnGetDisplayText && !IsFreed()) {
     // The handler changes the text it is given; the cell shows the formatted text meanwhile.
     cell->DisplayText = text;
+    TInUse use(pivotGrid_, TInUse::kWithContents);
     OnGetDisplayText(this, cell, text);
   }
   cell->DisplayText = std::move(text);

@@ -1,0 +1,629 @@
+// Handlers of the pivot grid that free or change what the grid is using while it builds, lays
+// out or paints: a field (the one the handler is about, or another), the grid, its form; the
+// layout and the data set (also the one a table view shares). A freed field is gone for everyone
+// at once (out of the grid's list, its name free), the grid goes on with what it had and shows
+// the new state afterwards.
+#include "PivotGridViewFixture.h"
+
+#include <functional>
+
+#include "grid/cxGrid.h"
+#include "gridviews/cxGridDBTableView.h"
+#include "pivotgrid/cxPivotGridCustomization.h"
+#include "pivotgrid/internal/cxPivotGridCustomizationForm.h"
+#include "pivotgrid/internal/cxPivotGridPopupMenus.h"
+#include "rtl/SysUtils.h"
+
+using namespace korvan;
+
+using namespace pivot_fixture;
+
+namespace {
+
+// The handlers that run while the grid builds (OnCompare), lays out (a data field's display
+// text and custom summary) or paints (custom draw), each set to call `act` once.
+struct THandlerRoad {
+  const char* name;
+  std::function<void(TShownPivot&, const std::function<void()>& act)> install;
+};
+
+const THandlerRoad kBuildAndPaintRoads[] = {
+    {"OnCompare during the build",
+     [](TShownPivot& s, const std::function<void()>& act) {
+       s.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
+         act();
+       };
+       s.grid->DataChanged();
+     }},
+    {"a data field's OnCalculateCustomSummary",
+     [](TShownPivot& s, const std::function<void()>& act) {
+       s.amount->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* summary) {
+         summary->SetValue(stCustom, 1);
+         act();
+       };
+       s.amount->SetSummaryType(stCustom);
+     }},
+    {"a data field's OnGetDisplayText",
+     [](TShownPivot& s, const std::function<void()>& act) {
+       s.amount->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
+       s.grid->LayoutChanged();
+     }},
+    {"OnCustomDrawCell",
+     [](TShownPivot& s, const std::function<void()>& act) {
+       s.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) {
+         act();
+       };
+       s.grid->Invalidate();
+     }},
+};
+
+// The fields of the shown grid a handler frees.
+struct TFreedFields {
+  const char* name;
+  std::function<std::vector<TcxPivotGridField*>(TShownPivot&)> fields;
+};
+
+const TFreedFields kFreedFields[] = {
+    {"the data field", [](TShownPivot& s) { return std::vector<TcxPivotGridField*>{s.amount}; }},
+    {"a row field", [](TShownPivot& s) { return std::vector<TcxPivotGridField*>{s.city}; }},
+    {"the column field", [](TShownPivot& s) { return std::vector<TcxPivotGridField*>{s.year}; }},
+    {"every field", [](TShownPivot& s) { return std::vector<TcxPivotGridField*>{}; }},
+};
+
+// A handler that runs while the grid builds, lays out or paints frees a field: the field is out
+// of the grid's list and its name is free at once (a new field takes it in the handler), the
+// handler's own loop over the fields ends, and the grid then shows the fields that are left as
+// a grid that never had the freed ones. (RemoveField cleared the trees and cells under the code
+// that was using them.)
+TEST(PivotGridHandlerFreesTest, AHandlerFreesAFieldWhileTheGridBuildsLaysOutOrPaints) {
+  for (const THandlerRoad& road : kBuildAndPaintRoads)
+    for (const TFreedFields& freed : kFreedFields) {
+      SCOPED_TRACE(String(road.name) + " frees " + freed.name);
+      String expected;
+      {
+        // The grid that never had the fields, with the same handlers.
+        TShownPivot reference;
+        road.install(reference, [] {});
+        std::vector<TcxPivotGridField*> gone = freed.fields(reference);
+        if (gone.empty())
+          while (reference.grid->FieldCount() > 0) reference.grid->Fields(0)->Free();
+        for (TcxPivotGridField* f : gone) f->Free();
+        reference.session.Pump();
+        expected = reference.Table();
+      }
+      TShownPivot s;
+      std::vector<TcxPivotGridField*> gone = freed.fields(s);
+      int calls = 0;
+      std::vector<TWeakRef<TcxPivotGridField>> refs;
+      road.install(s, [&] {
+        if (calls++ > 0) return;
+        const int before = s.grid->FieldCount();
+        if (gone.empty()) {
+          for (int i = 0; i < s.grid->FieldCount(); ++i) refs.emplace_back(s.grid->Fields(i));
+          // Ends: each field leaves the list as it is freed.
+          while (s.grid->FieldCount() > 0) s.grid->Fields(0)->Free();
+          EXPECT_EQ(s.grid->FieldCount(), 0);
+        } else {
+          for (TcxPivotGridField* f : gone) {
+            const String name = f->Name();
+            refs.emplace_back(f);
+            f->Free();
+            EXPECT_EQ(s.grid->IndexOfField(f), -1);
+            EXPECT_EQ(s.owner.FindComponent(name), nullptr);
+            // The name is free: a component of the name may be made at once.
+            auto* other = new TComponent(&s.owner);
+            EXPECT_NO_THROW(other->SetName(name));
+            other->Free();
+          }
+          EXPECT_EQ(s.grid->FieldCount(), before - int(gone.size()));
+        }
+        for (const auto& r : refs) EXPECT_FALSE(r);
+      });
+      s.session.Pump();
+      EXPECT_GE(calls, 1);
+      for (const auto& r : refs) EXPECT_FALSE(r);
+      EXPECT_EQ(s.Table(), expected);
+      s.grid->Invalidate();
+      s.session.Pump();
+    }
+}
+
+// A pivot grid on a form that owns it and its fields, either of which a handler may free:
+// regions and cities in the rows, years in the columns, amounts summed, a hidden country.
+struct TFreeablePivot {
+  testing_support::THeadlessSession session;
+  TWeakRef<TForm> form;
+  TWeakRef<TcxCustomPivotGrid> grid;
+  TcxPivotGridField *country, *region, *city, *year, *amount;
+
+  TFreeablePivot() {
+    InitializeCxCustomPivotGrid();
+    session.Clock().SetNow(45000.5);
+    auto* f = new TForm(Application);
+    f->SetBounds(0, 0, 680, 460);
+    auto* g = new TcxCustomPivotGrid(f);
+    g->SetParent(f);
+    g->SetBounds(8, 8, 640, 400);
+    form = f;
+    grid = g;
+    auto add = [&](const char* name, const char* type) {
+      TcxPivotGridField* field = g->CreateField();
+      field->SetName(name);
+      field->DataBinding()->SetValueType(type);
+      return field;
+    };
+    country = add("Country", "String");
+    region = add("Region", "String");
+    city = add("City", "String");
+    year = add("Year", "Integer");
+    amount = add("Amount", "Float");
+    const std::vector<std::vector<Variant>> rows = {{"NO", "North", "Oslo", 2023, 10.0},
+                                                    {"NO", "North", "Bergen", 2024, 5.5},
+                                                    {"IT", "South", "Rome", 2023, 7.0},
+                                                    {"IT", "South", "Lima", 2024, 1.0}};
+    g->BeginUpdate();
+    TcxCustomDataController* dc = g->DataController();
+    dc->SetRecordCount(int(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t i = 0; i < rows[r].size(); ++i) dc->SetValue(int(r), int(i), rows[r][i]);
+    for (auto [field, area] : {std::pair{region, faRow}, std::pair{city, faRow}, std::pair{year, faColumn},
+                               std::pair{amount, faData}}) {
+      field->SetArea(area);
+      field->SetVisible(true);
+    }
+    g->EndUpdate();
+    f->Show();
+    session.Pump();
+  }
+  ~TFreeablePivot() {
+    if (form) form->Free();
+  }
+  HWND Wnd() { return grid->Handle(); }
+  POINT HeaderCenter(TcxPivotGridField* f) {
+    grid->CheckChanges();
+    return TShownPivot::Center(f->GetHeaderViewInfo()->Bounds);
+  }
+  POINT LastDataCellCenter() {
+    grid->CheckChanges();
+    // The last one: the first is selected from the start.
+    TcxPivotGridCells& cells = grid->ViewInfo()->DataCells;
+    return TShownPivot::Center(cells[cells.Count() - 1]->Bounds);
+  }
+};
+
+// A road a user or the program takes, and the handler on it that frees the grid or its form.
+struct TGridRoad {
+  const char* name;
+  // Installs the handler (which calls `act`), then takes the road.
+  std::function<void(TFreeablePivot&, const std::function<void()>& act)> take;
+};
+
+const TGridRoad kGridRoads[] = {
+    {"OnCustomDrawCell",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawFieldHeader",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                               bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawRowHeader",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawRowHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridHeaderCellViewInfo*, bool&) {
+         act();
+       };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawPart",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawPart = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridCustomCellViewInfo*, bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+    {"a data field's OnGetDisplayText",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.amount->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
+       p.grid->LayoutChanged();
+     }},
+    {"a data field's OnCalculateCustomSummary",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.amount->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary*) { act(); };
+       p.amount->SetSummaryType(stCustom);
+     }},
+    {"OnFieldPosChanged of a field dragged",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnFieldPosChanged = [act](TcxCustomPivotGrid*, TcxPivotGridField*) { act(); };
+       p.session.Advance(1000);
+       p.session.Drag(p.grid->ClientToScreen(p.HeaderCenter(p.city)), p.grid->ClientToScreen(p.HeaderCenter(p.year)));
+     }},
+    {"OnCompare of the sort a click on a field header asks for",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
+         act();
+       };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnLayoutChanged of the sort a click on a field header asks for",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnLayoutChanged = [act](TObject*) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnMouseDown on a field header",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnMouseDown = [act](TObject*, TMouseButton, TShiftState, Integer, Integer) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnMouseUp on a field header",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnMouseUp = [act](TObject*, TMouseButton, TShiftState, Integer, Integer) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnClick on a field header",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnClick = [act](TObject*) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region));
+     }},
+    {"OnSelectionChanged of a click on a data cell",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnSelectionChanged = [act](TObject*) { act(); };
+       p.session.Click(p.Wnd(), p.LastDataCellCenter());
+     }},
+    {"the field header menu's OnPopup",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->PopupMenus()->OnPopup = [act](TcxCustomPivotGrid*, TcxPivotGridCustomPopupMenu*, bool&) { act(); };
+       p.session.Click(p.Wnd(), p.HeaderCenter(p.region), kMouseRight);
+     }},
+    {"OnCustomization as the field list shows",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomization = [act](TObject*) { act(); };
+       p.grid->Customization()->SetVisible(true);
+     }},
+    {"OnCustomization as the field list closes",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       p.grid->OnCustomization = [act](TObject*) { act(); };
+       p.grid->Customization()->FormIfCreated()->Close();
+     }},
+    {"OnCustomDrawFieldHeader as the field list paints a hidden field",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                               bool&) { act(); };
+       p.grid->Customization()->FormIfCreated()->Invalidate();
+       if (auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(p.grid->Customization()->FormIfCreated()))
+         list->FieldList->InnerListBox()->Invalidate();
+     }},
+    {"OnFieldPosChanged of a field dragged out of the field list",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(p.grid->Customization()->FormIfCreated());
+       ASSERT_NE(list, nullptr);
+       ASSERT_GT(list->FieldList->Count(), 0);
+       p.grid->OnFieldPosChanged = [act](TcxCustomPivotGrid*, TcxPivotGridField*) { act(); };
+       TRect item = list->FieldList->ItemRect(0);
+       TPoint from = list->FieldList->ClientToScreen(TShownPivot::Center(item));
+       p.session.Advance(1000);
+       p.session.Drag(POINT{from.X, from.Y}, p.grid->ClientToScreen(p.HeaderCenter(p.year)), 6);
+     }},
+    {"OnFieldPosChanged of the field list's Add To",
+     [](TFreeablePivot& p, const std::function<void()>& act) {
+       p.grid->Customization()->SetVisible(true);
+       p.session.Pump();
+       auto* list = dynamic_cast<TcxPivotGridCustomizationForm*>(p.grid->Customization()->FormIfCreated());
+       ASSERT_NE(list, nullptr);
+       ASSERT_GT(list->FieldList->Count(), 0);
+       p.grid->OnFieldPosChanged = [act](TcxCustomPivotGrid*, TcxPivotGridField*) { act(); };
+       p.grid->OnLayoutChanged = [act](TObject*) { act(); };
+       TcxButton* add = list->AddButton;
+       p.session.Click(add->Handle(), POINT{add->Width() / 2, add->Height() / 2});
+     }},
+};
+
+// A handler on each road frees the grid, or the form that holds it: nothing freed is touched
+// afterwards (the sanitizer build sees it; the plain build crashed on several roads), the road
+// ends, and both are gone once the program is back in its message loop.
+TEST(PivotGridHandlerFreesTest, AHandlerFreesTheGridOrItsForm) {
+  for (const TGridRoad& road : kGridRoads)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(String(road.name) + (freeForm ? " frees the form" : " frees the grid"));
+      TFreeablePivot p;
+      int calls = 0;
+      TWeakRef<TcxCustomPivotGrid> grid = p.grid;
+      TWeakRef<TForm> form = p.form;
+      EXPECT_NO_THROW({
+        road.take(p, [&, freeForm] {
+          if (calls++ > 0) return;
+          if (freeForm)
+            form->Free();
+          else
+            grid->Free();
+          // Gone for everyone at once (the grid with the form that holds it).
+          EXPECT_EQ(bool(form), !freeForm);
+          EXPECT_FALSE(grid && !grid->IsFreed());
+        });
+        p.session.Pump();
+      });
+      EXPECT_GE(calls, 1);
+      EXPECT_FALSE(grid);
+      EXPECT_EQ(bool(form), !freeForm);
+      EXPECT_EQ(HeldObjectCount(), 0u);
+    }
+}
+
+// A data-set pivot grid on a form, over one of two open data sets: "A" in the rows, "B" in the
+// columns, "N" summed, "C" hidden in the filter area.
+struct TTwoDataSetPivot {
+  testing_support::THeadlessSession session;
+  TMemDataSet ds{nullptr}, other{nullptr};
+  TDataSource source{nullptr};
+  TForm* form;
+  TcxDBPivotGrid* grid;
+  TcxDBPivotGridField *a, *b, *n, *c;
+
+  TTwoDataSetPivot() {
+    InitializeCxDBPivotGrid();
+    for (TMemDataSet* d : {&ds, &other}) {
+      d->AddFieldDef("A", ftString, 10);
+      d->AddFieldDef("B", ftString, 10);
+      d->AddFieldDef("N", ftInteger);
+      d->AddFieldDef("C", ftString, 10);
+    }
+    for (const auto& r : std::vector<std::vector<Variant>>{
+             {"x", "p", 1, "k"}, {"y", "q", 2, "k"}, {"x", "q", 3, "m"}, {"z", "p", 4, "m"}})
+      ds.AppendRow(r);
+    for (const auto& r : std::vector<std::vector<Variant>>{{"u", "p", 10, "k"}, {"v", "r", 20, "m"}})
+      other.AppendRow(r);
+    ds.Open();
+    other.Open();
+    source.SetDataSet(&ds);
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 520, 400);
+    grid = new TcxDBPivotGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(5, 5, 500, 380);
+    grid->SetDataSource(&source);
+    grid->BeginUpdate();
+    a = AddBoundField(grid, "A", faRow);
+    b = AddBoundField(grid, "B", faColumn);
+    n = AddBoundField(grid, "N", faData);
+    c = AddBoundField(grid, "C", faFilter);
+    c->SetVisible(false);
+    grid->EndUpdate();
+    form->Show();
+    session.Pump();
+  }
+  ~TTwoDataSetPivot() { form->Free(); }
+  String Table() {
+    session.Pump();
+    return grid->ClipboardText(true);
+  }
+};
+
+// The handlers of a data-set grid that run while it builds, lays out or paints.
+struct TDataSetRoad {
+  const char* name;
+  std::function<void(TTwoDataSetPivot&, const std::function<void()>& act)> install;
+};
+
+const TDataSetRoad kDataSetRoads[] = {
+    {"OnCompare during the build",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
+         act();
+       };
+       p.grid->DataChanged();
+     }},
+    {"a row field's OnGetGroupValueDisplayText",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.a->OnGetGroupValueDisplayText = [act](TcxPivotGridField*, const Variant&, String&) { act(); };
+       p.a->SetGroupInterval(giCustom);
+     }},
+    {"the data field's OnCalculateCustomSummary",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.n->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* s) {
+         s->SetValue(stCustom, 1);
+         act();
+       };
+       p.n->SetSummaryType(stCustom);
+     }},
+    {"the data field's OnGetDisplayText",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.n->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
+       p.grid->LayoutChanged();
+     }},
+    {"OnCustomDrawCell",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) {
+         act();
+       };
+       p.grid->Invalidate();
+     }},
+    {"OnCustomDrawFieldHeader",
+     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+       p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                               bool&) { act(); };
+       p.grid->Invalidate();
+     }},
+};
+
+// What a handler changes.
+struct TDataSetChange {
+  const char* name;
+  std::function<void(TTwoDataSetPivot&)> change;
+};
+
+const TDataSetChange kDataSetChanges[] = {
+    {"moves the row field to the columns", [](TTwoDataSetPivot& p) { p.a->SetArea(faColumn); }},
+    {"hides the column field", [](TTwoDataSetPivot& p) { p.b->SetVisible(false); }},
+    {"shows the hidden field in the rows", [](TTwoDataSetPivot& p) {
+       p.c->SetArea(faRow);
+       p.c->SetVisible(true);
+     }},
+    {"counts instead of summing", [](TTwoDataSetPivot& p) { p.n->SetSummaryType(stCount); }},
+    {"filters the row field", [](TTwoDataSetPivot& p) { p.a->Filter()->Values()->Add(Variant("x")); }},
+    {"closes the data set", [](TTwoDataSetPivot& p) { p.ds.Close(); }},
+    {"switches the data source to the other data set", [](TTwoDataSetPivot& p) { p.source.SetDataSet(&p.other); }},
+    {"unbinds the data source", [](TTwoDataSetPivot& p) { p.source.SetDataSet(nullptr); }},
+    {"deletes a record", [](TTwoDataSetPivot& p) {
+       p.ds.First();
+       p.ds.Delete();
+     }},
+};
+
+// A handler that runs while the grid builds, lays out or paints changes the layout or the data:
+// the grid goes on with what it was using and then shows what a grid changed beforehand shows.
+TEST(PivotGridHandlerFreesTest, AHandlerChangesTheLayoutOrTheDataWhileTheGridBuildsOrPaints) {
+  for (const TDataSetRoad& road : kDataSetRoads)
+    for (const TDataSetChange& change : kDataSetChanges) {
+      SCOPED_TRACE(String(road.name) + " " + change.name);
+      String expected;
+      {
+        TTwoDataSetPivot reference;
+        road.install(reference, [] {});
+        change.change(reference);
+        expected = reference.Table();
+      }
+      TTwoDataSetPivot p;
+      int calls = 0;
+      EXPECT_NO_THROW({
+        road.install(p, [&] {
+          if (calls++ == 0) change.change(p);
+        });
+        p.session.Pump();
+      });
+      EXPECT_GE(calls, 1);
+      EXPECT_EQ(p.Table(), expected);
+    }
+}
+
+// A program reads the cells (the table as text) of a grid too small to show any, so their
+// summaries are computed as it reads them; the custom-summary handler changes the layout or the
+// data on the first: the read goes on with the cells it has, and once the grid has painted it
+// shows what a grid changed beforehand shows.
+TEST(PivotGridHandlerFreesTest, ACustomSummaryHandlerChangesTheLayoutOrTheDataWhileAProgramReadsCells) {
+  auto make = [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+    p.grid->SetBounds(5, 5, 40, 30);
+    p.n->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* s) {
+      s->SetValue(stCustom, 1);
+      act();
+    };
+    p.n->SetSummaryType(stCustom);
+    p.session.Pump();
+  };
+  for (const TDataSetChange& change : kDataSetChanges) {
+    SCOPED_TRACE(change.name);
+    String expected;
+    {
+      TTwoDataSetPivot reference;
+      make(reference, [] {});
+      change.change(reference);
+      expected = reference.Table();
+    }
+    TTwoDataSetPivot p;
+    int calls = 0;
+    bool armed = false;
+    make(p, [&] {
+      if (armed && calls++ == 0) change.change(p);
+    });
+    armed = true;
+    EXPECT_NO_THROW(p.grid->ClipboardText(true));
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(p.Table(), expected);
+  }
+}
+
+// Two open data sets of the same fields and different records, one source, and a form with a
+// data-set pivot grid and a table view on that source.
+struct TSharedSource {
+  testing_support::THeadlessSession session;
+  TMemDataSet first{nullptr}, second{nullptr};
+  TDataSource source{nullptr};
+  TForm* form;
+  TcxDBPivotGrid* pivot;
+  TcxDBPivotGridField* amount;
+  TcxGridDBTableView* view;
+
+  TSharedSource() {
+    InitializeCxDBPivotGrid();
+    InitializeCxGridDBTableView();
+    for (TMemDataSet* d : {&first, &second}) {
+      d->AddFieldDef("Country", ftString, 20);
+      d->AddFieldDef("Amount", ftInteger);
+    }
+    for (const auto& r : std::vector<std::vector<Variant>>{{"Norway", 1}, {"Italy", 2}, {"Peru", 3}}) first.AppendRow(r);
+    for (const auto& r : std::vector<std::vector<Variant>>{{"Chile", 10}, {"Spain", 20}}) second.AppendRow(r);
+    first.Open();
+    second.Open();
+    source.SetDataSet(&first);
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 820, 420);
+    pivot = new TcxDBPivotGrid(form);
+    pivot->SetParent(form);
+    pivot->SetBounds(5, 5, 400, 400);
+    pivot->SetDataSource(&source);
+    pivot->BeginUpdate();
+    auto* country = static_cast<TcxDBPivotGridField*>(pivot->CreateField());
+    country->DataBinding()->SetFieldName(String("Country"));
+    country->SetArea(faRow);
+    country->SetVisible(true);
+    amount = static_cast<TcxDBPivotGridField*>(pivot->CreateField());
+    amount->DataBinding()->SetFieldName(String("Amount"));
+    amount->SetArea(faData);
+    amount->SetVisible(true);
+    pivot->EndUpdate();
+    auto* grid = new TcxGrid(form);
+    grid->SetBounds(410, 5, 400, 400);
+    grid->SetParent(form);
+    view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(view);
+    view->GetDataController()->SetDataSource(&source);
+    view->GetDataController()->CreateAllItems();
+    form->Show();
+    session.Pump();
+  }
+  ~TSharedSource() { form->Free(); }
+  // The countries the table view's records hold, in order, joined with ",".
+  String ViewCountries() {
+    TcxCustomDataController* dc = view->DataController();
+    String s;
+    for (int r = 0; r < dc->GetRecordCount(); ++r) s += (r ? "," : "") + VarToStr(dc->GetValue(r, 0));
+    return s;
+  }
+  // The countries of the data set the source has.
+  String SourceCountries() {
+    return source.DataSet() == &first ? "Norway,Italy,Peru" : source.DataSet() == &second ? "Chile,Spain" : "";
+  }
+};
+
+// The pivot grid's data field's OnGetDisplayText switches the source between the two data sets
+// while the pivot grid paints, once or back and forth: afterwards the table view shows the
+// records of the data set the source has, and so does the pivot grid.
+TEST(PivotGridHandlerFreesTest, ADisplayTextHandlerSwitchesTheSourceWhileThePivotGridPaints) {
+  for (int switches : {1, 2, 3}) {
+    SCOPED_TRACE(IntToStr(switches) + " switches");
+    TSharedSource s;
+    // Laid out anew with the pointer over the first data cell: the hit test at the end of the
+    // layout gives that cell its text, the pivot grid's paint the others.
+    TRect first = s.pivot->ViewInfo()->DataCells[0]->Bounds;
+    s.session.MoveMouse(s.pivot->Handle(), POINT{(first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2});
+    s.pivot->LayoutChanged();
+    int done = 0;
+    s.amount->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) {
+      if (done >= switches) return;
+      ++done;
+      s.source.SetDataSet(s.source.DataSet() == &s.first ? &s.second : &s.first);
+    };
+    s.session.Pump();
+    s.amount->OnGetDisplayText = nullptr;
+    EXPECT_EQ(done, switches);
+    EXPECT_EQ(s.ViewCountries(), s.SourceCountries());
+    EXPECT_EQ(s.pivot->DataController()->GetRecordCount(), s.source.DataSet()->RecordCount());
+  }
+}
+
+}  // namespace
