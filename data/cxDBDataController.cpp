@@ -11,21 +11,6 @@
 
 namespace korvan {
 
-namespace {
-
-// Every live data-set controller: a call that may destroy one (posting an edit runs the
-// owner's handlers) is checked against it afterwards.
-std::vector<const TcxDBDataController*>& LiveControllers() {
-  static std::vector<const TcxDBDataController*> list;
-  return list;
-}
-bool IsAlive(const TcxDBDataController* c) {
-  auto& l = LiveControllers();
-  return std::find(l.begin(), l.end(), c) != l.end();
-}
-
-}  // namespace
-
 // Tells the controller when a data-set field it is bound to is destroyed.
 class TcxDBDataController::TNotifier : public TComponent {
  public:
@@ -48,13 +33,17 @@ TcxDBDataController::TcxDBDataController(TComponent* owner)
     : TcxCustomDataController(owner), fieldsByName_(new TFieldsByName) {
   dataModeController_ = MakeOwned<TcxDBDataModeController>(this);
   notifier_ = new TNotifier(this);
-  LiveControllers().push_back(this);
   RecreateCompanions();
 }
 
+// Freed while code under way uses it: it leaves its data source at once (its link, which the
+// source reaches, hears nothing more).
+void TcxDBDataController::Withdraw() {
+  TcxCustomDataController::Withdraw();
+  DBProvider()->SetDataSource(nullptr);
+}
+
 TcxDBDataController::~TcxDBDataController() {
-  auto& live = LiveControllers();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // The link goes first: closing data sets must not reach a half-destroyed controller.
   DBProvider()->SetDataSource(nullptr);
   notifier_->controller_ = nullptr;
@@ -256,12 +245,12 @@ bool TcxDBDataController::CanChangeFocusedRow() {
   TcxCustomDataController* m = GetMasterDataController();
   if (m == nullptr) return true;
   if (!m->CanChangeFocusedRow()) return false;
-  // Pending edits up the chain are posted first; either controller may be gone afterwards.
-  auto* dbMaster = dynamic_cast<TcxDBDataController*>(m);
+  // Pending edits up the chain are posted first; either controller may be freed meanwhile.
+  TInOperation op(this), masterOp(m);
   m->EnsureBrowseMode();
-  if (!IsAlive(this) || (dbMaster != nullptr && !IsAlive(dbMaster))) return false;
+  if (IsFreed() || m->IsFreed()) return false;
   EnsureBrowseMode();
-  return IsAlive(this) && (dbMaster == nullptr || IsAlive(dbMaster));
+  return !IsFreed() && !m->IsFreed();
 }
 
 void TcxDBDataController::SyncMastersFromDataSet() {
@@ -600,6 +589,15 @@ void TcxDBDataController::LoadFromDataSet() {
     p->LoadGridModeBuffer();
     return;
   }
+  // The walk runs the data set's handlers (scrolls, calculated fields, display texts), which may
+  // free, close or change the data set, switch the source or free the controller: the records
+  // already read stay until the walk is over, and are read anew then when the data set's records
+  // changed meanwhile.
+  TDataSet* ds = p->DataSet();
+  TInOperation op(this), dataSetOp(ds);
+  const bool wasLoading = loadingRecords_;
+  loadingRecords_ = true;
+  Finally loaded{[this, wasLoading] { loadingRecords_ = wasLoading; }};
   p->LockNotification();
   Finally unlock{[p] {
     p->loading_ = p->savedPosLoaded_ = false;
@@ -607,7 +605,9 @@ void TcxDBDataController::LoadFromDataSet() {
   }};
   p->BeginLoad();
   p->First();
+  if (IsFreed()) return;
   if (p->RecreatedFields()) UpdateFields();
+  const unsigned stamp = ds != nullptr ? ds->RecordsStamp() : 0;
   TcxValueDefDBReader reader;
   TcxDataStorage* s = Storage();
   // A detail's records end where its master's key changes: those are walked.
@@ -615,13 +615,16 @@ void TcxDBDataController::LoadFromDataSet() {
   if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
     p->RecordsAppended(first, count);
   } else {
-    while (!p->IsEOF()) {
+    while (!p->IsEOF() && !IsFreed()) {
       int r = s->AddRecord();
       reader.LoadRecord(s, r);
       RecordAppended(r);
       p->Next();
     }
   }
+  if (IsFreed()) return;
+  if (p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
+    RecordsChangedMeanwhile();
   StorageLoadedFlag() = p->IsActivating();
   p->EndLoad();
 }
