@@ -475,7 +475,11 @@ void TcxValueDefDBReader::ReadThroughValue(TcxDataStorage* storage, int index, T
 }
 
 void TcxValueDefDBReader::Plan(TcxDataStorage* storage) {
-  if (planned_ == storage) return;
+  // Handlers run between two records (a scroll, calculated fields) may have freed a field or
+  // switched the data set: the plan holds while every column reads the field it was made for.
+  if (planned_ == storage &&
+      std::all_of(plan_.begin(), plan_.end(), [](const Step& s) { return (s.Field ? s.Field->SourceField() : nullptr) == s.Source; }))
+    return;
   plan_.clear();
   TcxValueDefs* defs = storage->ValueDefs();
   for (int i = 0; i < defs->DefCount(); ++i) {
@@ -491,14 +495,11 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
   Byte* b = storage->RecordBuffer(index);
   TStoredCell cell;
   // A display text may run a handler that frees a field (or closes the data set, freeing its
-  // fields): a column whose field left it is not read, and the next record is planned anew.
+  // fields): a column whose field left it is not read (the next record is planned anew).
   bool calledOut = false;
   for (const Step& s : plan_) {
     if (s.How == TStep::Skip) continue;
-    if (calledOut && s.Field->SourceField() != s.Source) {
-      planned_ = nullptr;
-      continue;
-    }
+    if (calledOut && s.Field->SourceField() != s.Source) continue;
     if (s.How == TStep::Value || !s.Source->DataSet()->ReadStoredCell(s.Source, cell)) {
       ReadThroughValue(storage, index, s.Def);
       calledOut = calledOut || s.Def->HoldsText();

@@ -235,6 +235,16 @@ const TEventCase kEventCases[] = {
     {"AfterScroll on a focus move", false, DS_EVENT(AfterScroll), [](TScene& s) { s.dc->ChangeFocusedRowIndex(3); }},
     {"AfterScroll on Last", false, DS_EVENT(AfterScroll), [](TScene& s) { s.ds->Last(); }},
     {"AfterScroll on a locate", false, DS_EVENT(AfterScroll), [](TScene& s) { s.ds->Locate("id", 4, {}); }},
+    // The controller walks the records (a display-text handler makes it read each through its
+    // fields) and the handler runs between two of them.
+    {"AfterScroll while the controller loads", false,
+     [](TScene& s, TFire f) {
+       s.ds->AfterScroll = [f](TDataSet* d) {
+         if (d->RecNo() == 2) f();
+       };
+     },
+     [](TScene& s) { s.ds->Refresh(); },
+     [](TScene& s) { s.ds->FieldByName("city")->OnGetText = [](TField*, String& text, bool) { text = "c"; }; }},
     {"BeforeInsert", false, DS_EVENT(BeforeInsert), [](TScene& s) { s.ds->Insert(); }},
     {"AfterInsert", false, DS_EVENT(AfterInsert), [](TScene& s) { s.ds->Append(); }},
     {"AfterInsert by the controller", false, DS_EVENT(AfterInsert), [](TScene& s) { s.dc->Append(); }},
