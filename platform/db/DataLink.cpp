@@ -59,12 +59,14 @@ void TDataSource::Notification(TComponent* c, TOperation operation) {
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
   TInOperation op(this);
+  // Letting go of the old data set runs the links' handlers, which may free the new one.
+  TInUse use(dataSet);
   if (dataSet_ != nullptr) {
     dataSet_->RemoveDataSource(this);
     dataSet_->RemoveFreeNotification(this);
     dataSet_ = nullptr;
     UpdateState();
-    if (IsFreed() || dataSet_ != nullptr) return;
+    if (IsFreed() || dataSet_ != nullptr || (dataSet != nullptr && dataSet->IsFreed())) return;
   }
   dataSet_ = dataSet;
   if (dataSet_ != nullptr) {

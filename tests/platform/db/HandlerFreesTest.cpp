@@ -273,6 +273,23 @@ TEST(DataSetHandlerStops, ABeforeHandlerThatClosesTheDataSetEndsTheOperation) {
   }
 }
 
+// A source switched to another data set lets go of the old one first; a handler run then that
+// frees the new one leaves the source without a data set.
+TEST(DataSetHandlerStops, ASourceWhoseHandlerFreesTheDataSetItSwitchesToHoldsNone) {
+  TPeople p;
+  TWeakRef<TMemDataSet> other(new TMemDataSet(p.form.get()));
+  other->AddFieldDef("id", ftInteger);
+  other->Open();
+  p.src->OnStateChange = [&other](TObject*) {
+    if (other) other->Free();
+  };
+  p.src->SetDataSet(other.Get());
+  ReleaseHeldObjects();
+  EXPECT_FALSE(other);
+  EXPECT_EQ(p.src->DataSet(), nullptr);
+  EXPECT_EQ(p.form->ComponentCount(), 2) << "the data set and the source are left";
+}
+
 // Inside OnCalcFields and OnFilterRecord the data set reads a record for a fetch of its own:
 // what would change its cursor or its records there raises EDatabaseError, and the fetch ends
 // as it began.
