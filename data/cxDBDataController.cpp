@@ -604,26 +604,39 @@ void TcxDBDataController::LoadFromDataSet() {
     p->UnlockNotification();
   }};
   p->BeginLoad();
+  // Taken before the first move: its scroll handlers may change the records already.
+  const unsigned stamp = ds != nullptr ? ds->RecordsStamp() : 0;
   p->First();
   if (IsFreed()) return;
+  // A scroll handler that moved the cursor elsewhere leaves the walk without some records (or
+  // with some twice): the walk stops there and the records are read anew when it is over.
+  bool movedOn = !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
+  const bool numbered = !IsDetailMode() && ds != nullptr && ds->IsSequenced();
   if (p->RecreatedFields()) UpdateFields();
-  const unsigned stamp = ds != nullptr ? ds->RecordsStamp() : 0;
   TcxValueDefDBReader reader;
   TcxDataStorage* s = Storage();
   // A detail's records end where its master's key changes: those are walked.
   int first = 0, count = 0;
   if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
     p->RecordsAppended(first, count);
+    movedOn = false;  // read whole, wherever the cursor is
   } else {
-    while (!p->IsEOF() && !IsFreed()) {
+    // Each record read is the one after the last; the walk ends on the last record read.
+    Integer read = 0;
+    for (; !p->IsEOF() && !IsFreed(); ++read) {
+      if (numbered && ds->RecNo() != read + 1) {
+        movedOn = true;
+        break;
+      }
       int r = s->AddRecord();
       reader.LoadRecord(s, r);
       RecordAppended(r);
       p->Next();
     }
+    if (numbered && !movedOn && !IsFreed() && !ds->IsFreed() && ds->Active() && ds->RecNo() != read) movedOn = true;
   }
   if (IsFreed()) return;
-  if (p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
+  if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
     RecordsChangedMeanwhile();
   StorageLoadedFlag() = p->IsActivating();
   p->EndLoad();

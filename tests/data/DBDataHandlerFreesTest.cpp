@@ -151,7 +151,9 @@ void ExpectConsistent(TScene& s) {
   }
   if (ds->State() != dsBrowse) ds->Cancel();
   if (ds->FindField("id") == nullptr) return;
-  EXPECT_EQ(ControllerIds(s.dc.Get(), s.id), DataSetIds(ds));
+  // Read first: the walk over the data set makes the controller read its records anew.
+  const std::vector<Integer> shown = ControllerIds(s.dc.Get(), s.id);
+  EXPECT_EQ(shown, DataSetIds(ds));
 }
 
 // What a handler does, once.
@@ -401,5 +403,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, DBDataHandlerFreesTest, testing::ValuesIn(AllCas
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
+
+}  // namespace
+
+namespace {
+
+// Scroll handlers the controller's walk over the records runs (a display-text handler makes it
+// walk) that change the records or move the cursor: once the load is over, the controller holds
+// the data set's records, each once.
+TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandlersDid) {
+  struct Case {
+    const char* name;
+    TDataSetNotifyEvent TDataSet::*event;
+    Integer atRecord;  // the handler acts on this record once
+    std::function<void(TDataSet*)> act;
+  } cases[] = {
+      {"BeforeScroll of the first move appends", &TDataSet::BeforeScroll, 1,
+       [](TDataSet* d) {
+         d->Append();
+         d->FieldByName("id")->SetAsInteger(9);
+         d->Post();
+       }},
+      {"AfterScroll of the first move moves on", &TDataSet::AfterScroll, 1, [](TDataSet* d) { d->MoveBy(2); }},
+      {"AfterScroll of the first move goes to the last", &TDataSet::AfterScroll, 1, [](TDataSet* d) { d->Last(); }},
+      {"AfterScroll of a later move goes to the last", &TDataSet::AfterScroll, 2, [](TDataSet* d) { d->Last(); }},
+      {"AfterScroll of a later move goes back", &TDataSet::AfterScroll, 3, [](TDataSet* d) { d->First(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScene s;
+    s.ds->FieldByName("city")->OnGetText = [](TField*, String& text, bool) { text = "c"; };
+    bool acted = false, loading = true;
+    s.ds.Get()->*c.event = [&](TDataSet* d) {
+      if (!loading || acted || d->RecNo() != c.atRecord) return;
+      acted = true;
+      c.act(d);
+    };
+    s.ds->Refresh();
+    loading = false;
+    EXPECT_TRUE(acted);
+    ExpectConsistent(s);
+  }
+}
 
 }  // namespace
