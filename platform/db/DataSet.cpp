@@ -246,6 +246,8 @@ std::vector<TDataLink*> TDataSet::AllLinks() const {
 }
 
 void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
+  // The sources' links run handlers, which may free the data set.
+  TInOperation op(this);
   switch (event) {
     case deFieldChange: {
       auto* f = reinterpret_cast<TField*>(info);
@@ -269,7 +271,7 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
   }
   // By index: a handler may detach a data source (the next one then moves up and is
   // skipped for this one event).
-  for (std::size_t i = 0; i < dataSources_.size(); ++i) dataSources_[i]->DataEvent(event, info);
+  for (std::size_t i = 0; i < dataSources_.size() && !IsFreed(); ++i) dataSources_[i]->DataEvent(event, info);
 }
 
 void TDataSet::DisableControls() {

@@ -290,6 +290,27 @@ TEST(DataSetHandlerStops, ASourceWhoseHandlerFreesTheDataSetItSwitchesToHoldsNon
   EXPECT_EQ(p.form->ComponentCount(), 2) << "the data set and the source are left";
 }
 
+// A change of a field's display label reaches the links as a layout change; a link that frees
+// the data set then ends the event there.
+TEST(DataSetHandlerStops, ALinkThatFreesTheDataSetOnAFieldsLayoutChangeEndsTheEvent) {
+  class TFreeingLink : public TDataLink {
+   public:
+    TWeakRef<TMemDataSet>* target = nullptr;
+    void DataEvent(TDataEvent event, NativeInt info) override {
+      TDataLink::DataEvent(event, info);
+      if (event == deLayoutChange && *target) (*target)->Free();
+    }
+  };
+  TPeople p;
+  TFreeingLink freeing;
+  freeing.target = &p.ds;
+  freeing.SetDataSource(p.src.Get());
+  p.ds->FieldByName("name")->SetDisplayLabel("Name");
+  ReleaseHeldObjects();
+  EXPECT_FALSE(p.ds);
+  EXPECT_EQ(p.src->DataSet(), nullptr);
+}
+
 // Inside OnCalcFields and OnFilterRecord the data set reads a record for a fetch of its own:
 // what would change its cursor or its records there raises EDatabaseError, and the fetch ends
 // as it began.
