@@ -897,8 +897,17 @@ void TcxDBDataController::ReadEditingRecord() {
 }
 
 void TcxDBDataController::ReadRecordFromDataSet(int recordIndex) {
-  TcxValueDefDBReader reader;
-  Storage()->LoadRecordFromReader(recordIndex, &reader);
+  // A display-text handler the read runs may switch the source or change the fields: as in a
+  // load, what that changes waits until the record is read (the columns stay as they are).
+  {
+    TInOperation op(this);
+    const bool wasLoading = loadingRecords_;
+    loadingRecords_ = true;
+    Finally loaded{[this, wasLoading] { loadingRecords_ = wasLoading; }};
+    TcxValueDefDBReader reader;
+    Storage()->LoadRecordFromReader(recordIndex, &reader);
+    if (IsFreed()) return;
+  }
   RecordAppended(recordIndex);
   if (!DBProvider()->InCanInitEditing()) Change({dccUpdateRecord});
 }

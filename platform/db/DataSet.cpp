@@ -246,8 +246,9 @@ std::vector<TDataLink*> TDataSet::AllLinks() const {
 }
 
 void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
-  // The sources' links run handlers, which may free the data set.
+  // The sources' links run handlers, which may free the data set or the field changed.
   TInOperation op(this);
+  TInUse changed(event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
   switch (event) {
     case deFieldChange: {
       auto* f = reinterpret_cast<TField*>(info);

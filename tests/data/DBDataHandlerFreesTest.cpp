@@ -446,4 +446,27 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
   }
 }
 
+// A record read anew after a post runs the display-text handler of a column that keeps its
+// texts; a handler that switches the source there changes the controller's columns once the
+// read is over, and the controller shows the other data set.
+TEST(DBDataLoadWithScrollHandlers, ATextHandlerThatSwitchesTheSourceWhileARecordIsReadAgain) {
+  TScene s;
+  s.dc->ChangeTextStored(s.name, true);
+  bool armed = false;
+  TScene* scene = &s;
+  s.ds->FieldByName("name")->OnGetText = [&armed, scene](TField*, String& text, bool) {
+    text = "t";
+    if (!armed) return;
+    armed = false;
+    scene->src->SetDataSet(scene->other.Get());
+  };
+  s.ds->Edit();
+  s.ds->FieldByName("name")->SetAsString("edited");
+  armed = true;
+  s.ds->Post();
+  EXPECT_FALSE(armed);
+  EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
+  ExpectConsistent(s);
+}
+
 }  // namespace

@@ -311,6 +311,30 @@ TEST(DataSetHandlerStops, ALinkThatFreesTheDataSetOnAFieldsLayoutChangeEndsTheEv
   EXPECT_EQ(p.src->DataSet(), nullptr);
 }
 
+// A link that frees the field whose change it hears: the source's OnDataChange after it is
+// handed the field freed but whole.
+TEST(DataSetHandlerStops, ALinkThatFreesTheFieldChangedLeavesItWholeForTheSourcesHandler) {
+  class TFreeingLink : public TDataLink {
+   public:
+    void DataEvent(TDataEvent event, NativeInt info) override {
+      TDataLink::DataEvent(event, info);
+      if (event == deFieldChange) reinterpret_cast<TField*>(info)->Free();
+    }
+  };
+  TPeople p;
+  TFreeingLink freeing;
+  freeing.SetDataSource(p.src.Get());
+  bool heardFreed = false;
+  p.src->OnDataChange = [&heardFreed](TDataSource*, TField* field) {
+    if (field != nullptr) heardFreed = field->IsFreed();
+  };
+  p.ds->Edit();
+  p.ds->FieldByName("name")->SetAsString("x");
+  EXPECT_TRUE(heardFreed);
+  ReleaseHeldObjects();
+  EXPECT_EQ(p.ds->FindField("name"), nullptr);
+}
+
 // Inside OnCalcFields and OnFilterRecord the data set reads a record for a fetch of its own:
 // what would change its cursor or its records there raises EDatabaseError, and the fetch ends
 // as it began.
