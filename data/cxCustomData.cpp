@@ -816,8 +816,6 @@ TcxCustomDataController::~TcxCustomDataController() {
   storage_.reset();
   provider_.reset();
   search_.reset();
-  for (auto it = listenerLinks_.rbegin(); it != listenerLinks_.rend(); ++it) (*it)->DataController = nullptr;
-  listenerLinks_.clear();
 }
 
 void TcxCustomDataController::BeforeDestruction() {
@@ -1015,8 +1013,10 @@ void TcxCustomDataController::FieldRemoved(TcxCustomDataField* field) {
 // Brackets and change delivery
 
 void TcxCustomDataController::EndInfoUpdate() {
+  TFreeHold hold;
+  TInUse use(this);
   info_->Unlock();
-  CheckChanges();
+  if (!IsFreed()) CheckChanges();
 }
 
 void TcxCustomDataController::EndUpdateFields() {
@@ -1064,8 +1064,12 @@ void TcxCustomDataController::Change(TcxDataControllerChanges changes) {
   CheckChanges();
 }
 
+// The owner's reaction may free the controller (or the owner): a freed controller tells nobody.
 void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo* info) {
   std::unique_ptr<TcxUpdateControlInfo> owned(info);
+  if (IsFreed()) return;
+  TFreeHold hold;
+  TInUse use(this);
   inNotifyControl_ = true;
   Finally f{[this] { inNotifyControl_ = false; }};
   UpdateControl(info);
@@ -1076,16 +1080,21 @@ void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* info) {
 }
 
 void TcxCustomDataController::CheckChanges() {
-  if (info_->LockCount() != 0) return;
+  if (info_->LockCount() != 0 || IsFreed()) return;
+  TFreeHold hold;
+  TInUse use(this);
   BeforeNotifyChanges();
-  if (changes_.Empty()) return;
+  if (changes_.Empty() || IsFreed()) return;
   if (structureChanged_) {
     structureChanged_ = false;
     LayoutChanged(1);
+    if (IsFreed()) return;
   }
   DispatchChanges();
 }
 
+// Each step tells the owner or runs a handler, which may free the controller: the steps after
+// it are not taken then.
 void TcxCustomDataController::DispatchChanges() {
   TcxDataControllerChanges c = changes_;
   changes_.Clear();
@@ -1095,16 +1104,23 @@ void TcxCustomDataController::DispatchChanges() {
     NotifyControl(new TcxLayoutChangedInfo);
   } else if (c.Contains(dccUpdateRecord)) {
     NotifyControl(new TcxUpdateRecordInfo(FocusedRecordIndex()));
+    if (IsFreed()) return;
     search_->Cancel();
   }
+  if (IsFreed()) return;
   if (c.Contains(dccFocus)) NotifyFocusChanged();
+  if (IsFreed()) return;
   if (c.Contains(dccSelection)) NotifySelectionChanged();
+  if (IsFreed()) return;
   if (c.Contains(dccSearch)) NotifyControl(new TcxSearchChangedInfo);
   if (c.Contains(dccBookmark)) NotifyControl(new TcxBookmarkChangedInfo);
+  if (IsFreed()) return;
   bool reading = owner_ && owner_->ComponentState().Contains(csReading);
   if (c.Contains(dccDetailData) && DetailMode() == 2)
     if (TcxCustomDataController* pattern = GetPatternDataController()) pattern->CheckFocusing();
+  if (IsFreed()) return;
   if (c.Contains(dccGrouping) && !reading && OnGroupingChanged) OnGroupingChanged(this);
+  if (IsFreed()) return;
   if (c.Contains(dccSorting) && !reading && !inSortingChangedEvent_ && OnSortingChanged) {
     inSortingChangedEvent_ = true;
     Finally f{[this] { inSortingChangedEvent_ = false; }};
@@ -1143,11 +1159,16 @@ void TcxCustomDataController::DoDataChanged() {
     if (dataChangeKind_ < dckAdded && (dataChangeRecord_ != -1 || IsNewItemRecord(dataChangeRecord_)) &&
         OnRecordChanged)
       OnRecordChanged(this, dataChangeRecord_, dataChangeItem_);
+    if (IsFreed()) return;
     if (OnDataChanged) OnDataChanged(this);
+    if (IsFreed()) return;
   }
   if (!(IsGridMode() && provider_->LocateCount() != 0)) {
     auto listeners = dataChangedListeners_;
-    for (auto& l : listeners) l.Handler(this);
+    for (auto& l : listeners) {
+      l.Handler(this);
+      if (IsFreed()) return;
+    }
   }
 }
 
@@ -1249,8 +1270,10 @@ void TcxCustomDataController::DoPendingNotifications() {
 
 void TcxCustomDataController::NotifyGroupingChanging() { NotifyControl(new TcxGroupingChangingInfo); }
 
+// Freed (itself or its owner) while code under way still uses it: it acts as it does while
+// being destroyed, and tells nobody of changes any more.
 bool TcxCustomDataController::IsDestroying() const {
-  return destroying_ || (owner_ && owner_->ComponentState().Contains(csDestroying));
+  return destroying_ || IsFreed() || (owner_ && owner_->ComponentState().Contains(csDestroying));
 }
 
 bool TcxCustomDataController::IsLoading() const { return owner_ && owner_->ComponentState().Contains(csLoading); }
@@ -1274,7 +1297,20 @@ void TcxCustomDataController::UpdateItems(bool updateFields) {
   if (IsStructureRecreated()) UpdateData(updateFields);
 }
 
+void TcxCustomDataController::RecordsChangedMeanwhile() {
+  structureChanged_ = true;
+  changes_ += dccLayout;
+}
+
 void TcxCustomDataController::UpdateData(bool updateFields) {
+  // A change of the data reached the controller while its records are in use: its pipeline runs
+  // over them (a compare, filter or summary handler changed the data set) or they are being
+  // loaded (a handler the load ran did). The run or the load goes on with the records it has,
+  // which are read anew when it is over (CheckChanges).
+  if (info_->InCalculation() || loadingRecords_) {
+    RecordsChangedMeanwhile();
+    return;
+  }
   BeginUpdate();
   Finally end{[this] {
     updatingItems_ = false;
@@ -1832,12 +1868,17 @@ bool TcxCustomDataController::CanFocusRecord(int recordIndex) {
   return true;
 }
 
+// Moving the focus moves the data set, whose handlers may free the controller.
 bool TcxCustomDataController::ChangeFocusedRowIndex(int rowIndex) {
+  TFreeHold hold;
+  TInUse use(this);
   if (provider_->IsSyncMode() && !provider_->InInserting() && rowIndex != FocusedRowIndex() &&
       !CanChangeFocusedRow())
     return false;
+  if (IsFreed()) return false;
   if (rowIndex != FocusedRowIndex()) UpdateDetailControllers();
   info_->FocusRow(rowIndex);
+  if (IsFreed()) return false;
   int record = FocusedRecordIndex();
   if (provider_->IsSyncMode() && IsDetailFocusSynchronized() && record != -1) {
     inFocusDetails_ = true;
@@ -1947,45 +1988,57 @@ bool TcxCustomDataController::IsImmediatePost() {
 
 bool TcxCustomDataController::HasRecordKeys() { return IsProviderMode() && provider_->IsRecordIdSupported(); }
 
+// Editing runs the data set's and the owner's handlers, which may free the controller: it is in
+// use meanwhile, and stops when it was freed.
 void TcxCustomDataController::Append() {
+  TFreeHold hold;
+  TInUse use(this);
   if (provider_->CanAppend()) provider_->Append();
 }
 void TcxCustomDataController::Insert() {
+  TFreeHold hold;
+  TInUse use(this);
   if (provider_->CanInsert()) provider_->Insert();
 }
 void TcxCustomDataController::Edit() {
+  TFreeHold hold;
+  TInUse use(this);
   if (provider_->CanModify()) provider_->Edit();
 }
 
+// Posting runs the owner's and the data set's handlers, which may free the controller.
 void TcxCustomDataController::Post() {
-  auto* link = new TcxDataListenerLink(this);
-  listenerLinks_.push_back(link);
+  TFreeHold hold;
+  TInUse use(this);
   focusCheckAfterFilter_ = true;
-  Finally f{[link] {
-    TcxCustomDataController* c = link->DataController;
-    if (c != nullptr) {
-      c->provider_->SetInsertedRecordIndex(-1);
-      auto& l = c->listenerLinks_;
-      l.erase(std::remove(l.begin(), l.end(), link), l.end());
-    }
-    delete link;
+  Finally f{[this] {
+    if (!IsFreed()) provider_->SetInsertedRecordIndex(-1);
   }};
   if (provider_->IsEditing()) provider_->Post();
 }
 
 void TcxCustomDataController::Cancel() {
   if (inCancel_) return;
+  TFreeHold hold;
+  TInUse use(this);
   inCancel_ = true;
   Finally f{[this] { inCancel_ = false; }};
   int row = FocusedRowIndex();
   if (provider_->IsEditing()) provider_->Cancel();
+  if (IsFreed()) return;
   if (row > RowCount() - 1) row = RowCount() - 1;
   if (!info_->InCanFocusCheck()) SetFocusedRowIndex(row);
 }
 
-void TcxCustomDataController::PostEditingData() { provider_->PostEditingData(); }
+void TcxCustomDataController::PostEditingData() {
+  TFreeHold hold;
+  TInUse use(this);
+  provider_->PostEditingData();
+}
 
 bool TcxCustomDataController::CanInitEditing(int itemIndex) {
+  TFreeHold hold;
+  TInUse use(this);
   TcxCustomDataField* f = FieldOfItem(itemIndex);
   if (!provider_->CanModify() && !f->IsUnboundField()) return false;
   if (!f->CanStoreValue(GetItemValueSource(itemIndex))) return false;
@@ -1999,11 +2052,13 @@ Variant TcxCustomDataController::GetEditValue(int itemIndex, int valueSource) {
 }
 
 bool TcxCustomDataController::SetEditValue(int itemIndex, const Variant& value, int valueSource) {
+  TFreeHold hold;
+  TInUse use(this);
   bool result = false;
-  if (CanInitEditing(itemIndex))
+  if (CanInitEditing(itemIndex) && !IsFreed())
     result = provider_->SetEditValue(GetEditingRecordIndex(), FieldOfItem(itemIndex), valueSource, value);
-  if (result && IsImmediatePost()) Post();
-  return result;
+  if (result && !IsFreed() && IsImmediatePost()) Post();
+  return result && !IsFreed();
 }
 
 int TcxCustomDataController::GetEditingRecordIndex() {
@@ -2023,8 +2078,12 @@ bool TcxCustomDataController::IsNewItemRowEditing() const {
 
 void TcxCustomDataController::DeleteFocused() {
   if (FocusedRowIndex() == -1 || !provider_->CanDelete()) return;
+  TFreeHold hold;
+  TInUse use(this);
   provider_->SaveNearestRecord();
-  Finally clear{[this] { provider_->ClearNearestRecord(); }};
+  Finally clear{[this] {
+    if (!IsFreed()) provider_->ClearNearestRecord();
+  }};
   TcxRowInfo row = RowInfoAt(FocusedRowIndex());
   if (row.Level < groups_->GroupingLevelCount()) {
     std::vector<int> list;
@@ -2033,7 +2092,7 @@ void TcxCustomDataController::DeleteFocused() {
   } else {
     DoDeleteFocused();
   }
-  ClearSelection();
+  if (!IsFreed()) ClearSelection();
 }
 
 // Deletes the records (in any order, repeats allowed); the record focused afterwards moves
@@ -2048,7 +2107,7 @@ void TcxCustomDataController::DoDeleteRecords(std::vector<int>& list) {
   try {
     provider_->Delete(list);
   } catch (...) {
-    nearestRecordIndex_ = FocusedRecordIndex();
+    if (!IsFreed()) nearestRecordIndex_ = FocusedRecordIndex();
     throw;
   }
 }
@@ -2058,15 +2117,19 @@ void TcxCustomDataController::DoDeleteFocused() {
   try {
     provider_->DeleteFocused();
   } catch (...) {
-    nearestRecordIndex_ = FocusedRecordIndex();
+    if (!IsFreed()) nearestRecordIndex_ = FocusedRecordIndex();
     throw;
   }
 }
 
 void TcxCustomDataController::DeleteSelection() {
   if (CountSelectedRows() == 0 || !provider_->CanDelete()) return;
+  TFreeHold hold;
+  TInUse use(this);
   provider_->SaveNearestRecord();
-  Finally clear{[this] { provider_->ClearNearestRecord(); }};
+  Finally clear{[this] {
+    if (!IsFreed()) provider_->ClearNearestRecord();
+  }};
   if (IsSingleSelection()) {
     DoDeleteFocused();
   } else {

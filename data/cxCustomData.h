@@ -1154,6 +1154,9 @@ class TcxCustomDataSummaryItem : public TCollectionItem {
   // Links the item the own controller finds for the source's linked item (same ID).
   void Assign(TPersistent* source) override;
   virtual TcxCustomDataController* DataController() const = 0;
+  // Its collection, and so the summary and the controller, enclose it (a handler it is handed
+  // to may free the controller or its owner).
+  TObject* EnclosingObject() const override { return Collection(); }
   TcxCustomDataField* Field() const { return field_; }
   TObject* LinkedItem() const;
   // Links the controller's field of `item` (none for an item without a field).
@@ -1227,6 +1230,7 @@ class TcxDataSummaryItems : public TcxCollection {
  public:
   TcxDataSummaryItems(TcxDataSummary* summary, TClass itemClass);
   ~TcxDataSummaryItems() override;
+  TObject* EnclosingObject() const override;
   TcxDataSummaryItem* Add();
   TcxDataSummaryItem* AddLinked(TObject* item, TcxSummaryPosition position, const String& format, TcxSummaryKind kind);
   TcxDataSummaryItem* Items(int i) const { return static_cast<TcxDataSummaryItem*>(TcxCollection::Items(i)); }
@@ -1396,6 +1400,7 @@ class TcxDataSummary : public TPersistent {
  public:
   explicit TcxDataSummary(TcxCustomDataController* controller);
   ~TcxDataSummary() override;
+  TObject* EnclosingObject() const override;
 
   void StartCalculation() { CalculateFooter(); }
   void FinishCalculation() {
@@ -1703,12 +1708,6 @@ using TcxDataDetailExpandedEvent = TcxDataRecordEvent;
 using TcxDataDetailExpandingEvent = TEvent<void(TcxCustomDataController*, int recordIndex, bool& allow)>;
 using TcxSenderEvent = TEvent<void(TObject* sender)>;
 
-class TcxDataListenerLink {
- public:
-  explicit TcxDataListenerLink(TcxCustomDataController* c) : DataController(c) {}
-  TcxCustomDataController* DataController;
-};
-
 class TcxCustomDataController : public TPersistent {
   // Ends through Free(): BeforeDestruction marks it destroying before the destructors run.
   KORVAN_FREED_BY_FREE(TcxCustomDataController)
@@ -1718,6 +1717,9 @@ class TcxCustomDataController : public TPersistent {
   ~TcxCustomDataController() override;
   void BeforeDestruction() override;
   void Assign(TPersistent* source) override;
+  // The owner (a view, a pivot grid) encloses the controller: freed while the controller is in
+  // use, it stays whole for it, and the controller is freed with it (IsFreed).
+  TObject* EnclosingObject() const override { return owner_; }
 
   int AddRefNoCount() { return -1; }
   int ReleaseNoCount() { return -1; }
@@ -2163,6 +2165,12 @@ class TcxCustomDataController : public TPersistent {
   void NotifySelectionChanged();
   void ResetDataChangeInfo();
   void LoadRecordsFromProvider();
+  // The records are read anew when the update under way ends (a change of the data that
+  // reached the controller while its records were in use: a run of the pipeline, a load).
+  void RecordsChangedMeanwhile();
+  // Set while a descendant loads the records (walking its data set, whose handlers may change
+  // it): changes of the data wait until the load is over.
+  bool loadingRecords_ = false;
 
  private:
   friend class TcxCustomDataControllerInfo;
@@ -2232,7 +2240,6 @@ class TcxCustomDataController : public TPersistent {
   bool inDeleteSelection_ = false;
   int nearestRecordIndex_ = -1;
   TcxDataFocusingInfo reportedFocus_;
-  std::vector<TcxDataListenerLink*> listenerLinks_;
 
   TOwnedPtr<TcxDataStorage> storage_;
   TOwnedPtr<TcxCustomDataFieldList> fields_;

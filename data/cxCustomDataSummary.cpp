@@ -518,6 +518,8 @@ TcxDataSummaryItems::TcxDataSummaryItems(TcxDataSummary* summary, TClass itemCla
 
 TcxDataSummaryItems::~TcxDataSummaryItems() { Clear(); }
 
+TObject* TcxDataSummaryItems::EnclosingObject() const { return summary_; }
+
 TPersistent* TcxDataSummaryItems::GetOwner() const { return summary_; }
 
 void TcxDataSummaryItems::Update(TCollectionItem* item) {
@@ -651,6 +653,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxDataSummary) {
 }
 
 TcxDataSummary::TcxDataSummary(TcxCustomDataController* controller) : controller_(controller) {}
+
+TObject* TcxDataSummary::EnclosingObject() const { return controller_; }
 
 TcxDataSummary::~TcxDataSummary() {
   destroying_ = true;

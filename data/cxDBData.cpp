@@ -425,22 +425,23 @@ void TcxDBDataField::NotifyTypeChanged() {
 // =============================================================================================
 // The storage reader
 
+TField* TcxValueDefDBReader::Entry::Source() const { return Field ? Field->SourceField() : nullptr; }
+
 const TcxValueDefDBReader::Entry& TcxValueDefDBReader::Lookup(TcxValueDef* def) {
   for (const Entry& e : cache_)
     if (e.Def == def) return e;
-  auto* f = dynamic_cast<TcxDBDataField*>(def->LinkedObject());
-  cache_.push_back({def, f, f ? f->SourceField() : nullptr});
+  cache_.push_back({def, dynamic_cast<TcxDBDataField*>(def->LinkedObject())});
   return cache_.back();
 }
 
 String TcxValueDefDBReader::ReadDisplayText(TcxValueDef* def) {
-  const Entry& e = Lookup(def);
-  return e.Source ? e.Source->DisplayText() : TcxValueDefReader::ReadDisplayText(def);
+  TField* source = Lookup(def).Source();
+  return source ? source->DisplayText() : TcxValueDefReader::ReadDisplayText(def);
 }
 
 Variant TcxValueDefDBReader::ReadValue(TcxValueDef* def) {
-  const Entry& e = Lookup(def);
-  return e.Source ? ReadFieldValue(e.Source) : TcxValueDefReader::ReadValue(def);
+  TField* source = Lookup(def).Source();
+  return source ? ReadFieldValue(source) : TcxValueDefReader::ReadValue(def);
 }
 
 bool TcxValueDefDBReader::IsSkipped(TcxValueDef* def) {
@@ -450,11 +451,11 @@ bool TcxValueDefDBReader::IsSkipped(TcxValueDef* def) {
 
 TcxValueDefDBReader::TStep TcxValueDefDBReader::StepOf(TcxValueDef* def) {
   if (IsSkipped(def)) return TStep::Skip;
-  const Entry& e = Lookup(def);
+  TField* source = Lookup(def).Source();
   // Only the standard field classes: their conversion of a stored value of the storage's own
   // kind leaves it as it is, so the stored value is what Value would give.
-  if (e.Source == nullptr || def->HoldsText()) return TStep::Value;
-  TClass cls = e.Source->ClassType();
+  if (source == nullptr || def->HoldsText()) return TStep::Value;
+  TClass cls = source->ClassType();
   TcxValueTypeClass type = def->ValueType();
   if (type == TcxIntegerValueType::Class() &&
       (cls == TIntegerField::StaticClass() || cls == TAutoIncField::StaticClass()))
@@ -474,12 +475,17 @@ void TcxValueDefDBReader::ReadThroughValue(TcxDataStorage* storage, int index, T
 }
 
 void TcxValueDefDBReader::Plan(TcxDataStorage* storage) {
-  if (planned_ == storage) return;
+  // Handlers run between two records (a scroll, calculated fields) may have freed a field or
+  // switched the data set: the plan holds while every column reads the field it was made for.
+  if (planned_ == storage &&
+      std::all_of(plan_.begin(), plan_.end(), [](const Step& s) { return (s.Field ? s.Field->SourceField() : nullptr) == s.Source; }))
+    return;
   plan_.clear();
   TcxValueDefs* defs = storage->ValueDefs();
   for (int i = 0; i < defs->DefCount(); ++i) {
     TcxValueDef* d = defs->DefAt(i);
-    plan_.push_back({d, Lookup(d).Source, StepOf(d)});
+    const Entry& e = Lookup(d);
+    plan_.push_back({d, e.Field, e.Source(), StepOf(d)});
   }
   planned_ = storage;
 }
@@ -488,10 +494,15 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
   Plan(storage);
   Byte* b = storage->RecordBuffer(index);
   TStoredCell cell;
+  // A display text may run a handler that frees a field (or closes the data set, freeing its
+  // fields): a column whose field left it is not read (the next record is planned anew).
+  bool calledOut = false;
   for (const Step& s : plan_) {
     if (s.How == TStep::Skip) continue;
+    if (calledOut && s.Field->SourceField() != s.Source) continue;
     if (s.How == TStep::Value || !s.Source->DataSet()->ReadStoredCell(s.Source, cell)) {
       ReadThroughValue(storage, index, s.Def);
+      calledOut = calledOut || s.Def->HoldsText();
       continue;
     }
     if (cell.Kind == TStoredCell::TKind::Null) {

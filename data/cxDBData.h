@@ -190,16 +190,19 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   bool BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count);
 
  private:
+  // The data-set field is read from the controller's field at each use: a display-text handler
+  // run by a read may free a field, which then leaves the controller's field.
   struct Entry {
     TcxValueDef* Def;
     TcxDBDataField* Field;
-    TField* Source;
+    TField* Source() const;
   };
   // How LoadRecord reads a column.
   enum class TStep : Byte { Skip, Value, Integer, LargeInt, Float, Text };
   struct Step {
     TcxValueDef* Def;
-    TField* Source;
+    TcxDBDataField* Field;
+    TField* Source;  // as planned
     TStep How;
   };
   const Entry& Lookup(TcxValueDef* def);
@@ -380,6 +383,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   std::vector<TcxDBDataProvider*> listeners_;
   bool postLocate_ = false;
   bool endingWalk_ = false;
+  // The data sets whose controls the walks under way disabled (LockNotification), innermost last.
+  std::vector<TWeakRef<TDataSet>> disabledDataSets_;
   int dataSetRecordIndex_ = 0;
   struct SavePos {
     String Bookmark;
@@ -586,6 +591,11 @@ class TcxDBDataController : public TcxCustomDataController {
   explicit TcxDBDataController(TComponent* owner);
   ~TcxDBDataController() override;
   void Assign(TPersistent* source) override;
+
+ protected:
+  void Withdraw() override;
+
+ public:
 
   // Companions.
   TcxCustomDataField* NewField() override;

@@ -11,21 +11,6 @@
 
 namespace korvan {
 
-namespace {
-
-// Every live data-set controller: a call that may destroy one (posting an edit runs the
-// owner's handlers) is checked against it afterwards.
-std::vector<const TcxDBDataController*>& LiveControllers() {
-  static std::vector<const TcxDBDataController*> list;
-  return list;
-}
-bool IsAlive(const TcxDBDataController* c) {
-  auto& l = LiveControllers();
-  return std::find(l.begin(), l.end(), c) != l.end();
-}
-
-}  // namespace
-
 // Tells the controller when a data-set field it is bound to is destroyed.
 class TcxDBDataController::TNotifier : public TComponent {
  public:
@@ -48,13 +33,17 @@ TcxDBDataController::TcxDBDataController(TComponent* owner)
     : TcxCustomDataController(owner), fieldsByName_(new TFieldsByName) {
   dataModeController_ = MakeOwned<TcxDBDataModeController>(this);
   notifier_ = new TNotifier(this);
-  LiveControllers().push_back(this);
   RecreateCompanions();
 }
 
+// Freed while code under way uses it: it leaves its data source at once (its link, which the
+// source reaches, hears nothing more).
+void TcxDBDataController::Withdraw() {
+  TcxCustomDataController::Withdraw();
+  DBProvider()->SetDataSource(nullptr);
+}
+
 TcxDBDataController::~TcxDBDataController() {
-  auto& live = LiveControllers();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // The link goes first: closing data sets must not reach a half-destroyed controller.
   DBProvider()->SetDataSource(nullptr);
   notifier_->controller_ = nullptr;
@@ -256,12 +245,12 @@ bool TcxDBDataController::CanChangeFocusedRow() {
   TcxCustomDataController* m = GetMasterDataController();
   if (m == nullptr) return true;
   if (!m->CanChangeFocusedRow()) return false;
-  // Pending edits up the chain are posted first; either controller may be gone afterwards.
-  auto* dbMaster = dynamic_cast<TcxDBDataController*>(m);
+  // Pending edits up the chain are posted first; either controller may be freed meanwhile.
+  TInOperation op(this), masterOp(m);
   m->EnsureBrowseMode();
-  if (!IsAlive(this) || (dbMaster != nullptr && !IsAlive(dbMaster))) return false;
+  if (IsFreed() || m->IsFreed()) return false;
   EnsureBrowseMode();
-  return IsAlive(this) && (dbMaster == nullptr || IsAlive(dbMaster));
+  return !IsFreed() && !m->IsFreed();
 }
 
 void TcxDBDataController::SyncMastersFromDataSet() {
@@ -600,6 +589,15 @@ void TcxDBDataController::LoadFromDataSet() {
     p->LoadGridModeBuffer();
     return;
   }
+  // The walk runs the data set's handlers (scrolls, calculated fields, display texts), which may
+  // free, close or change the data set, switch the source or free the controller: the records
+  // already read stay until the walk is over, and are read anew then when the data set's records
+  // changed meanwhile.
+  TDataSet* ds = p->DataSet();
+  TInOperation op(this), dataSetOp(ds);
+  const bool wasLoading = loadingRecords_;
+  loadingRecords_ = true;
+  Finally loaded{[this, wasLoading] { loadingRecords_ = wasLoading; }};
   const int loads = loadCount_;
   p->LockNotification();
   Finally unlock{[p] {
@@ -610,7 +608,14 @@ void TcxDBDataController::LoadFromDataSet() {
   // records that reload read stand, and reading them again would list each twice.
   if (loadCount_ != loads) return;
   p->BeginLoad();
+  // Taken before the first move: its scroll handlers may change the records already.
+  const unsigned stamp = ds != nullptr ? ds->RecordsStamp() : 0;
   p->First();
+  if (IsFreed()) return;
+  // A scroll handler that moved the cursor elsewhere leaves the walk without some records (or
+  // with some twice): the walk stops there and the records are read anew when it is over.
+  bool movedOn = !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
+  const bool numbered = !IsDetailMode() && ds != nullptr && ds->IsSequenced();
   if (p->RecreatedFields()) UpdateFields();
   TcxValueDefDBReader reader;
   TcxDataStorage* s = Storage();
@@ -618,16 +623,28 @@ void TcxDBDataController::LoadFromDataSet() {
   int first = 0, count = 0;
   if (!IsDetailMode() && !p->IsEOF() && BorrowsRecords() && reader.BorrowStoredRecords(s, p->DataSet(), count)) {
     p->RecordsAppended(first, count);
+    movedOn = false;  // read whole, wherever the cursor is
   } else if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
     p->RecordsAppended(first, count);
+    movedOn = false;  // read whole, wherever the cursor is
   } else {
-    while (!p->IsEOF()) {
+    // Each record read is the one after the last; the walk ends on the last record read.
+    Integer read = 0;
+    for (; !p->IsEOF() && !IsFreed(); ++read) {
+      if (numbered && ds->RecNo() != read + 1) {
+        movedOn = true;
+        break;
+      }
       int r = s->AddRecord();
       reader.LoadRecord(s, r);
       RecordAppended(r);
       p->Next();
     }
+    if (numbered && !movedOn && !IsFreed() && !ds->IsFreed() && ds->Active() && ds->RecNo() != read) movedOn = true;
   }
+  if (IsFreed()) return;
+  if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
+    RecordsChangedMeanwhile();
   StorageLoadedFlag() = p->IsActivating();
   p->EndLoad();
 }
@@ -887,8 +904,17 @@ void TcxDBDataController::ReadEditingRecord() {
 }
 
 void TcxDBDataController::ReadRecordFromDataSet(int recordIndex) {
-  TcxValueDefDBReader reader;
-  Storage()->LoadRecordFromReader(recordIndex, &reader);
+  // A display-text handler the read runs may switch the source or change the fields: as in a
+  // load, what that changes waits until the record is read (the columns stay as they are).
+  {
+    TInOperation op(this);
+    const bool wasLoading = loadingRecords_;
+    loadingRecords_ = true;
+    Finally loaded{[this, wasLoading] { loadingRecords_ = wasLoading; }};
+    TcxValueDefDBReader reader;
+    Storage()->LoadRecordFromReader(recordIndex, &reader);
+    if (IsFreed()) return;
+  }
   RecordAppended(recordIndex);
   if (!DBProvider()->InCanInitEditing()) Change({dccUpdateRecord});
 }

@@ -33,18 +33,27 @@ TField* SourceOf(TcxCustomDataField* field) {
 
 TcxDBDataLink::TcxDBDataLink(TcxDBDataProvider* provider) : provider_(provider) { SetVisualControl(true); }
 
+// What the data set tells the link runs the controller's pipeline and its owner's and its own
+// handlers, which may free the controller (or its owner): the controller is in use meanwhile, and
+// a freed one hears nothing more.
 void TcxDBDataLink::DataEvent(TDataEvent event, NativeInt info) {
+  TcxDBDataController* c = provider_->DBController();
+  if (c->IsFreed()) return;
+  TInOperation op(c);
   TDataLink::DataEvent(event, info);
-  if (event == deDisabledStateChange && info == 0) layoutChangePending_ = true;
+  if (!c->IsFreed() && event == deDisabledStateChange && info == 0) layoutChangePending_ = true;
 }
 
 void TcxDBDataLink::ActiveChanged() {
   TcxDBDataProvider* p = provider_;
+  if (p->DBController()->IsFreed()) return;
+  TInOperation op(p->DBController());
   {
     p->activating_ = true;
     Finally reset{[p] { p->activating_ = false; }};
     p->ActiveChanged(Active());
     TcxDBDataController* c = p->DBController();
+    if (c->IsFreed()) return;
     if (c->IsLoading()) c->loaded_ = true;
   }
   p->activatedInInsert_ = DataSet() != nullptr && DataSet()->State() == dsInsert;
@@ -69,8 +78,9 @@ void TcxDBDataLink::DataSetScrolled(Integer distance) { provider_->LayoutChanged
 
 void TcxDBDataLink::EditingChanged() {
   TcxDBDataProvider* p = provider_;
-  if (!p->IsSyncMode()) return;
   TcxDBDataController* c = p->DBController();
+  if (c->IsFreed() || !p->IsSyncMode()) return;
+  TInOperation op(c);
   TDataSet* ds = DataSet();
   if (Active() && ds->State() == dsEdit) {
     c->inUnboundCopy_ = true;
@@ -341,14 +351,15 @@ void TcxDBDataProvider::First() {
   SetDataSetCurrent(true);
 }
 
+// A handler run meanwhile may have closed the data set: a closed one does not move.
 void TcxDBDataProvider::Prior() {
-  if (DataSet()) DataSet()->Prior();
+  if (DataSet() && DataSet()->Active()) DataSet()->Prior();
 }
 void TcxDBDataProvider::Next() {
-  if (DataSet()) DataSet()->Next();
+  if (DataSet() && DataSet()->Active()) DataSet()->Next();
 }
 void TcxDBDataProvider::MoveBy(int distance) {
-  if (DataSet()) DataSet()->MoveBy(distance);
+  if (DataSet() && DataSet()->Active()) DataSet()->MoveBy(distance);
 }
 void TcxDBDataProvider::Last() {
   if (DataSet() && DataSet()->Active()) DataSet()->Last();
@@ -395,6 +406,7 @@ void TcxDBDataProvider::BeginLocate() {
 
 void TcxDBDataProvider::LockNotification() {
   TDataSet* ds = DataSet();
+  TInOperation op(ds);
   // A pending edit holding typed values is posted (as moving the cursor would post it) before
   // the walk; an edit without changes is abandoned.
   if (ds != nullptr && ds->Active() && EditingState(ds) && ds->Modified()) {
@@ -402,6 +414,10 @@ void TcxDBDataProvider::LockNotification() {
     ds->CheckBrowseMode();
   }
   TcxCustomDataProvider::LockNotification();
+  // The data set whose controls this walk disables gets them back at its end, whatever the
+  // source holds by then (a handler may give it another data set).
+  if (ds != nullptr && ds->IsFreed()) ds = nullptr;
+  disabledDataSets_.emplace_back(ds);
   if (ds == nullptr) return;
   ds->DisableControls();
   if (ds->Active() && EditingState(ds)) {
@@ -418,10 +434,15 @@ bool TcxDBDataProvider::IsOtherProviderEndingWalk() {
 }
 
 void TcxDBDataProvider::UnlockNotification() {
-  if (DataSet() != nullptr) {
+  TDataSet* ds = nullptr;
+  if (!disabledDataSets_.empty()) {
+    ds = disabledDataSets_.back().Get();
+    disabledDataSets_.pop_back();
+  }
+  if (ds != nullptr) {
     endingWalk_ = true;
     Finally reset{[this] { endingWalk_ = false; }};
-    DataSet()->EnableControls();
+    ds->EnableControls();
   }
   TcxCustomDataProvider::UnlockNotification();
 }

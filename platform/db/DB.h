@@ -62,6 +62,16 @@ using TFilterOptions = TSet<TFilterOption, 8>;
 
 using TBookmarkStr = String;
 
+// An operation of a data set, a data source or a data controller that calls out (data events,
+// handlers): the object is in use for its length, so that a handler that frees it leaves it
+// whole (and withdrawn) until the operation is over, and nothing freed meanwhile is ended before
+// then. The operation tests IsFreed() after each call out and stops when it is set.
+struct TInOperation {
+  explicit TInOperation(const TObject* object) : use(object) {}
+  TFreeHold hold;
+  TInUse use;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Field definitions: what the data set's storage offers, before fields exist.
 
@@ -223,6 +233,9 @@ class TField : public TComponent {
   void Notification(TComponent* c, TOperation operation) override;
 
  protected:
+  // Freed while code under way uses it: out of the data set's field list at once; it reads no
+  // values afterwards.
+  void Withdraw() override;
   // The stored value converted to the field's own variant type.
   virtual Variant ConvertValue(const Variant& v) const { return v; }
   // Text of a non-null value: the display text or the edit text.
@@ -682,6 +695,11 @@ class TDataSet : public TComponent {
   TFilterOptions FilterOptions() const { return filterOptions_; }
   void SetFilterOptions(TFilterOptions value);
 
+  // Changes whenever the records the data set shows change (opened or closed, a record posted or
+  // deleted, the filter changed, records added or removed by the storage), not when it moves: a
+  // reader that walks the records sees by it whether a handler changed them meanwhile.
+  unsigned RecordsStamp() const { return recordsStamp_; }
+
   // Silences the visual data links until the matching EnableControls (nested).
   void DisableControls();
   void EnableControls();
@@ -744,7 +762,17 @@ class TDataSet : public TComponent {
   void Resync(bool positioned, bool center);
   void CheckActive() const;
   void CheckBrowseModeOnly() const;
+  // Inside OnCalcFields and OnFilterRecord the data set reads a record for a fetch of its own:
+  // closing it, moving it, editing or filtering anew are refused (EDatabaseError), as the fetch
+  // goes on afterwards.
+  void CheckNotReading() const;
   Integer DataFieldCount() const { return dataFieldCount_; }
+  // After a call out: whether the operation goes on, that is the data set is not freed and is
+  // still in `state`. A handler that freed it, closed it or put it into another state ends the
+  // operation, and what it did stands.
+  bool Continues(TDataSetState state) const { return !IsFreed() && state_ == state; }
+  // The records changed (RecordsStamp).
+  void RecordsChanged() { ++recordsStamp_; }
 
  private:
   friend class TField;
@@ -768,9 +796,12 @@ class TDataSet : public TComponent {
   void ShiftLinks(Integer delta);
   void UpdateCursorPos();
   void CalculateFields(TRecordBuffer& buf);
-  void BeginInsertAppend();
+  bool BeginInsertAppend();
   void EndInsertAppend();
-  void DoEvent(const TDataSetNotifyEvent& e) { if (e) e(this); }
+  // A freed data set raises no more events.
+  void DoEvent(const TDataSetNotifyEvent& e) {
+    if (e && !IsFreed()) e(this);
+  }
   bool GetFieldValue(const TField* field, Variant& value) const;
   void SetFieldValue(TField* field, const Variant& value);
   void AddDataSource(TDataSource* ds);
@@ -798,6 +829,7 @@ class TDataSet : public TComponent {
   Integer currentRecord_ = -1;  // the buffer the storage cursor stands on
   TRecordBuffer* tempBuffer_ = nullptr;  // the record read in dsCalcFields or dsFilter
 
+  unsigned recordsStamp_ = 0;
   Integer disableCount_ = 0;
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
@@ -842,6 +874,11 @@ class TDataSource : public TComponent {
   TNotifyEvent OnUpdateData;
 
   void Notification(TComponent* c, TOperation operation) override;
+
+ protected:
+  // Freed while code under way uses it: its links let go of it (each hears that it became
+  // inactive) and it of its data set, at once.
+  void Withdraw() override;
 
  private:
   friend class TDataSet;

@@ -34,6 +34,13 @@ TDataSource::~TDataSource() {
   }
 }
 
+void TDataSource::Withdraw() {
+  std::vector<TDataLink*> links = links_;
+  for (TDataLink* l : links) l->SetDataSource(nullptr);
+  // The free notifications both ways: the data set lets go of this source and it of the data set.
+  TComponent::Withdraw();
+}
+
 void TDataSource::Notification(TComponent* c, TOperation operation) {
   TComponent::Notification(c, operation);
   if (operation == opRemove && c == dataSet_) {
@@ -51,13 +58,15 @@ void TDataSource::Notification(TComponent* c, TOperation operation) {
 // source or give it a data set itself, which then stands.
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
-  TWeakRef<TDataSource> self(this);
+  TInOperation op(this);
+  // Letting go of the old data set runs the links' handlers, which may free the new one.
+  TInUse use(dataSet);
   if (dataSet_ != nullptr) {
     dataSet_->RemoveDataSource(this);
     dataSet_->RemoveFreeNotification(this);
     dataSet_ = nullptr;
     UpdateState();
-    if (!self || dataSet_ != nullptr) return;
+    if (IsFreed() || dataSet_ != nullptr || (dataSet != nullptr && dataSet->IsFreed())) return;
   }
   dataSet_ = dataSet;
   if (dataSet_ != nullptr) {
@@ -80,6 +89,7 @@ void TDataSource::SetState(TDataSetState value) {
   if (state_ == value) return;
   TDataSetState prior = state_;
   state_ = value;
+  TInOperation op(this);
   if (!NotifyDataLinks(deUpdateState, 0, true)) return;
   if (OnStateChange && !(prior == dsInactive && value == dsInactive)) OnStateChange(this);
 }
@@ -91,9 +101,10 @@ void TDataSource::Edit() {
 // Links with a window of several records (grids) hear an event before single-record links;
 // within each group the newest link first.
 // By index from the end: a link that a handler removes is not called afterwards. False when
-// a handler freed the data source itself (its owner may drop it when the data it shows goes).
+// a handler freed the data source itself (its owner may drop it when the data it shows goes):
+// its links have let go of it then.
 bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
-  TWeakRef<TDataSource> self(this);
+  TInOperation op(this);
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = links_.size(); i-- > 0;) {
       if (i >= links_.size()) continue;
@@ -101,10 +112,10 @@ bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualT
       if ((pass == 0) != (l->BufferCount() > 1)) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
       l->DataEvent(event, info);
-      if (!self) return false;
+      if (IsFreed()) return false;
     }
   }
-  return true;
+  return !IsFreed();
 }
 
 // While the data set's controls are disabled, visual links hear only the disabled-state

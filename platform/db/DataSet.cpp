@@ -94,30 +94,49 @@ void TDataSet::CheckBrowseModeOnly() const {
   if (state_ != dsBrowse) DatabaseError("Dataset not in browse mode", this);
 }
 
+void TDataSet::CheckNotReading() const {
+  if (state_ == dsCalcFields || state_ == dsFilter)
+    DatabaseError("Cannot perform this operation while the dataset calculates or filters a record", this);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Opening and closing
 
+// A handler may free the data set, or open or close it itself: what it did stands. The links
+// hear of a close while the fields still exist; a handler that opens the data set again then
+// finds it open, and the close ends there.
 void TDataSet::SetActive(bool value) {
   if (value == Active()) return;
+  CheckNotReading();
+  TInOperation op(this);
   if (value) {
     DoEvent(BeforeOpen);
+    if (IsFreed() || Active()) return;
     OpenCursor();
     SetState(dsBrowse);
+    if (!Continues(dsBrowse)) return;
     DoEvent(AfterOpen);
     if (!IsEmpty()) DoEvent(AfterScroll);
   } else {
+    // A freed data set still closes (its destructors do), without events.
     if (!ComponentState().Contains(csDestroying)) DoEvent(BeforeClose);
+    if (!Active()) return;
     SetState(dsInactive);
+    if (state_ != dsInactive) return;
     CloseCursor();
     if (!ComponentState().Contains(csDestroying)) DoEvent(AfterClose);
   }
 }
 
 void TDataSet::OpenCursor() {
+  RecordsChanged();
   try {
     fieldDefs_->Clear();
     InternalOpen();
     fieldDefs_->SetUpdated(true);
+    // Opened again while its links heard it close (by one of their handlers): the default
+    // fields of the first opening are made anew from what is read now.
+    if (defaultFields_) DestroyDefaultFields();
     defaultFields_ = fields_->Count() == 0;
     if (defaultFields_) CreateFields();
     BindFields(true);
@@ -149,6 +168,7 @@ void TDataSet::OpenCursor() {
 }
 
 void TDataSet::CloseCursor() {
+  RecordsChanged();
   ClearBuffers();
   bof_ = true;
   eof_ = true;
@@ -226,6 +246,9 @@ std::vector<TDataLink*> TDataSet::AllLinks() const {
 }
 
 void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
+  // The sources' links run handlers, which may free the data set or the field changed.
+  TInOperation op(this);
+  TInUse changed(event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
   switch (event) {
     case deFieldChange: {
       auto* f = reinterpret_cast<TField*>(info);
@@ -249,7 +272,7 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
   }
   // By index: a handler may detach a data source (the next one then moves up and is
   // skipped for this one event).
-  for (std::size_t i = 0; i < dataSources_.size(); ++i) dataSources_[i]->DataEvent(event, info);
+  for (std::size_t i = 0; i < dataSources_.size() && !IsFreed(); ++i) dataSources_[i]->DataEvent(event, info);
 }
 
 void TDataSet::DisableControls() {
@@ -263,11 +286,13 @@ void TDataSet::DisableControls() {
 void TDataSet::EnableControls() {
   if (disableCount_ == 0) return;
   if (--disableCount_ != 0) return;
+  TInOperation op(this);
   // Handlers of these events may disable and enable the controls again (a walk of the
   // records): the state and event saved for this bracket are read before they run.
   TDataSetState saved = disableState_;
   TDataEvent event = enableEvent_;
   if (saved != state_) DataEvent(deUpdateState, 0);
+  if (IsFreed()) return;
   if (saved != dsInactive && state_ != dsInactive) DataEvent(event, 0);
 }
 
@@ -458,8 +483,11 @@ void TDataSet::Resync(bool positioned, bool center) {
 // Navigation
 
 void TDataSet::First() {
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return;
   DoEvent(BeforeScroll);
+  if (!Continues(dsBrowse)) return;
   ClearBuffers();
   InternalFirst();
   GetNextRecords();
@@ -471,8 +499,11 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
   if (IsUniDirectional()) DatabaseError("Operation not allowed on a unidirectional dataset", this);
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return;
   DoEvent(BeforeScroll);
+  if (!Continues(dsBrowse)) return;
   ClearBuffers();
   InternalLast();
   while (recordCount_ < bufferCount_ && GetPriorRecord()) {
@@ -485,10 +516,13 @@ void TDataSet::Last() {
 }
 
 Integer TDataSet::MoveBy(Integer distance) {
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return 0;
   Integer result = 0;
   if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
     DoEvent(BeforeScroll);
+    if (!Continues(dsBrowse)) return 0;
     bof_ = false;
     eof_ = false;
     Integer oldCount = recordCount_;
@@ -529,6 +563,7 @@ Integer TDataSet::MoveBy(Integer distance) {
     } else {
       DataEvent(deDataSetScroll, scroll);
     }
+    if (!Continues(dsBrowse)) return result;
     DoEvent(AfterScroll);
   }
   return result;
@@ -547,9 +582,12 @@ bool TDataSet::BookmarkAvailable() const {
 }
 
 void TDataSet::SetBookmark(const TBookmarkStr& bookmark) {
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return;
   if (!BookmarkValid(bookmark)) DatabaseError("Record not found", this);
   DoEvent(BeforeScroll);
+  if (!Continues(dsBrowse) || !BookmarkValid(bookmark)) return;
   InternalGotoBookmark(bookmark);
   Resync(true, true);
   DoEvent(AfterScroll);
@@ -562,7 +600,9 @@ Integer TDataSet::CompareBookmarks(const TBookmarkStr& a, const TBookmarkStr& b)
 
 // The base searches by walking the records; storages answer faster.
 bool TDataSet::Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options) {
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return false;
   std::vector<TField*> list;
   GetFieldList(list, keyFields);
   auto matches = [&]() {
@@ -594,26 +634,28 @@ bool TDataSet::Locate(const String& keyFields, const Variant& keyValues, TLocate
   {
     Finally enable{[&] { EnableControls(); }};
     First();
-    while (!Eof()) {
+    while (Continues(dsBrowse) && !Eof()) {
       if (matches()) {
         found = true;
         break;
       }
       Next();
     }
+    if (!Continues(dsBrowse)) return false;
     if (!found && !start.empty() && BookmarkValid(start)) SetBookmark(start);
   }
   return found;
 }
 
 Variant TDataSet::Lookup(const String& keyFields, const Variant& keyValues, const String& resultFields) {
+  TInOperation op(this);
   TBookmarkStr start = Bookmark();
   Variant result = Null();
   DisableControls();
   {
     Finally enable{[&] { EnableControls(); }};
     if (Locate(keyFields, keyValues, {})) result = FieldValues(resultFields);
-    if (!start.empty() && BookmarkValid(start)) SetBookmark(start);
+    if (Continues(dsBrowse) && !start.empty() && BookmarkValid(start)) SetBookmark(start);
   }
   return result;
 }
@@ -706,17 +748,22 @@ void TDataSet::SetFieldValue(TField* field, const Variant& value) {
   Variant old = slot;
   slot = value;
   if (state_ == dsCalcFields) return;
+  // The handlers below may free the field or the data set, or end the edit: the record's
+  // buffer is then no longer this edit's, and nothing more is done.
+  TInOperation op(this);
+  const TDataSetState state = state_;
   if (field->OnValidate) {
     // The handler reads the new value from the field; raising refuses it.
     try {
       field->OnValidate(field);
     } catch (...) {
-      slot = old;
+      if (Continues(state) && ReadBuffer() == buf) slot = old;
       throw;
     }
+    if (!Continues(state) || field->IsFreed()) return;
   }
   DataEvent(deFieldChange, NativeInt(field));
-  if (field->OnChange) field->OnChange(field);
+  if (!IsFreed() && !field->IsFreed() && field->OnChange) field->OnChange(field);
 }
 
 void TDataSet::CalculateFields(TRecordBuffer& buf) {
@@ -752,11 +799,15 @@ void TDataSet::InternalInitRecord(TRecordBuffer& buf) {
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
+  CheckNotReading();
+  TInOperation op(this);
   DataEvent(deCheckBrowseMode, 0);
+  if (IsFreed()) return;
   switch (state_) {
     case dsEdit:
     case dsInsert:
       UpdateRecord();
+      if (IsFreed()) return;
       if (modified_) Post();
       else Cancel();
       break;
@@ -770,6 +821,7 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::UpdateRecord() {
   if (!IsEditState(state_)) DatabaseError("Dataset not in edit or insert mode", this);
+  TInOperation op(this);
   DataEvent(deUpdateRecord, 0);
 }
 
@@ -779,9 +831,12 @@ void TDataSet::Edit() {
     Insert();
     return;
   }
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse) || recordCount_ == 0) return;
   if (!GetCanModify()) DatabaseError("Cannot modify a read-only dataset", this);
   DoEvent(BeforeEdit);
+  if (!Continues(dsBrowse) || recordCount_ == 0) return;
   UpdateCursorPos();
   TRecordBuffer& buf = buffers_[std::size_t(activeRecord_)];
   // Every stored value, also of columns no field shows, so that Post writes them back as
@@ -791,27 +846,36 @@ void TDataSet::Edit() {
   buf.HasValues = true;
   InternalEdit();
   SetState(dsEdit);
+  if (!Continues(dsEdit)) return;
   DataEvent(deRecordChange, 0);
   DoEvent(AfterEdit);
 }
 
-void TDataSet::BeginInsertAppend() {
+// False when a handler freed the data set or took it out of browse mode meanwhile.
+bool TDataSet::BeginInsertAppend() {
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return false;
   if (!GetCanModify()) DatabaseError("Cannot modify a read-only dataset", this);
   DoEvent(BeforeInsert);
+  if (!Continues(dsBrowse)) return false;
   DoEvent(BeforeScroll);
+  return Continues(dsBrowse);
 }
 
 void TDataSet::EndInsertAppend() {
   SetState(dsInsert);
+  if (!Continues(dsInsert)) return;
   try {
     if (calcFieldCount_ > 0) CalculateFields(*ActiveBuffer());
-    if (OnNewRecord) OnNewRecord(this);
+    if (OnNewRecord && !IsFreed()) OnNewRecord(this);
   } catch (...) {
-    SetState(dsBrowse);
-    Resync(false, false);
+    if (Continues(dsInsert)) {
+      SetState(dsBrowse);
+      if (Continues(dsBrowse)) Resync(false, false);
+    }
     throw;
   }
+  if (!Continues(dsInsert)) return;
   modified_ = false;
   DataEvent(deDataSetChange, 0);
   DoEvent(AfterInsert);
@@ -819,7 +883,8 @@ void TDataSet::EndInsertAppend() {
 }
 
 void TDataSet::Insert() {
-  BeginInsertAppend();
+  TInOperation op(this);
+  if (!BeginInsertAppend()) return;
   // The new record takes the active record's row; the window's last record drops out when
   // the window is full.
   UpdateCursorPos();
@@ -839,7 +904,8 @@ void TDataSet::Insert() {
 }
 
 void TDataSet::Append() {
-  BeginInsertAppend();
+  TInOperation op(this);
+  if (!BeginInsertAppend()) return;
   TRecordBuffer buf;
   InternalInitRecord(buf);
   buf.Flag = bfEOF;
@@ -860,27 +926,38 @@ void TDataSet::Append() {
 }
 
 void TDataSet::Post() {
+  TInOperation op(this);
   UpdateRecord();
-  if (state_ != dsEdit && state_ != dsInsert) return;
+  if (IsFreed() || (state_ != dsEdit && state_ != dsInsert)) return;
+  const TDataSetState state = state_;
   DataEvent(deCheckBrowseMode, 0);
+  if (!Continues(state)) return;
   for (TField* f : fields_->items_)
     if (f->required_ && f->fieldKind_ == fkData && f->IsNull())
       DatabaseError("Field '" + f->DisplayName() + "' must have a value", this);
   DoEvent(BeforePost);
+  if (!Continues(state)) return;
   InternalPost();  // leaves the storage cursor on the posted record
+  RecordsChanged();
   TRecordBuffer& buf = buffers_[std::size_t(activeRecord_)];
   buf.HasValues = false;
   buf.Values.clear();
   SetState(dsBrowse);
+  if (!Continues(dsBrowse)) return;
   Resync(true, false);
+  if (IsFreed()) return;
   UpdateBufferCount();
   DoEvent(AfterPost);
 }
 
 void TDataSet::Cancel() {
   if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey) return;
+  TInOperation op(this);
+  const TDataSetState state = state_;
   DataEvent(deCheckBrowseMode, 0);
+  if (!Continues(state)) return;
   DoEvent(BeforeCancel);
+  if (!Continues(state)) return;
   bool inserting = state_ == dsInsert;
   InternalCancel();
   TRecordBuffer* buf = ActiveBuffer();
@@ -899,6 +976,7 @@ void TDataSet::Cancel() {
     currentRecord_ = -1;
   }
   SetState(dsBrowse);
+  if (!Continues(dsBrowse)) return;
   if (recordCount_ > 0) {
     Resync(false, false);
   } else if (inserting) {
@@ -915,50 +993,66 @@ void TDataSet::Cancel() {
     ClearBuffers();
     DataEvent(deDataSetChange, 0);
   }
+  if (IsFreed()) return;
   UpdateBufferCount();
   DoEvent(AfterCancel);
 }
 
 void TDataSet::Delete() {
   CheckActive();
+  CheckNotReading();
   if (state_ == dsInsert || state_ == dsSetKey) {
     Cancel();
     return;
   }
   if (recordCount_ == 0) DatabaseError("Cannot perform this operation on an empty dataset", this);
+  TInOperation op(this);
+  const TDataSetState state = state_;
+  // A handler that frees or closes the data set, ends an edit or deletes the record itself ends
+  // the deletion.
+  auto goesOn = [&] { return Continues(state) && recordCount_ > 0; };
   DataEvent(deCheckBrowseMode, 0);
+  if (!goesOn()) return;
   DoEvent(BeforeDelete);
+  if (!goesOn()) return;
   DoEvent(BeforeScroll);
+  if (!goesOn()) return;
   UpdateCursorPos();
   InternalDelete();  // leaves the cursor on the record after the deleted one, or the last
+  RecordsChanged();
   if (TRecordBuffer* buf = ActiveBuffer()) {
     buf->HasValues = false;
     buf->Values.clear();
   }
   SetState(dsBrowse);
+  if (!Continues(dsBrowse)) return;
   Resync(true, false);
   DoEvent(AfterDelete);
   DoEvent(AfterScroll);
 }
 
 void TDataSet::Refresh() {
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return;
   UpdateCursorPos();
   Resync(false, false);
 }
 
 void TDataSet::InsertRecord(const std::vector<Variant>& values) {
+  TInOperation op(this);
   Insert();
-  for (std::size_t i = 0; i < values.size() && i < std::size_t(fields_->Count()); ++i)
+  for (std::size_t i = 0; i < values.size() && i < std::size_t(fields_->Count()) && Continues(dsInsert); ++i)
     if (!VarIsEmpty(values[i])) fields_->items_[i]->SetValue(values[i]);
-  Post();
+  if (Continues(dsInsert)) Post();
 }
 
 void TDataSet::AppendRecord(const std::vector<Variant>& values) {
+  TInOperation op(this);
   Append();
-  for (std::size_t i = 0; i < values.size() && i < std::size_t(fields_->Count()); ++i)
+  for (std::size_t i = 0; i < values.size() && i < std::size_t(fields_->Count()) && Continues(dsInsert); ++i)
     if (!VarIsEmpty(values[i])) fields_->items_[i]->SetValue(values[i]);
-  Post();
+  if (Continues(dsInsert)) Post();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -967,10 +1061,19 @@ void TDataSet::AppendRecord(const std::vector<Variant>& values) {
 void TDataSet::SetFiltered(bool value) {
   if (value == filtered_) return;
   if (Active()) {
+    TInOperation op(this);
     CheckBrowseMode();
+    if (!Continues(dsBrowse)) return;
     filtered_ = value;
-    FilterChanged();
-    First();
+    RecordsChanged();
+    try {
+      FilterChanged();
+    } catch (...) {
+      // A filter handler raised: the filter stays as it was.
+      filtered_ = !value;
+      throw;
+    }
+    if (Continues(dsBrowse)) First();
   } else {
     filtered_ = value;
   }
@@ -978,11 +1081,16 @@ void TDataSet::SetFiltered(bool value) {
 
 void TDataSet::SetFilterOptions(TFilterOptions value) {
   if (value == filterOptions_) return;
-  if (Active()) CheckBrowseMode();
+  TInOperation op(this);
+  if (Active()) {
+    CheckBrowseMode();
+    if (!Continues(dsBrowse)) return;
+  }
   filterOptions_ = value;
   if (Active() && filtered_) {
+    RecordsChanged();
     FilterChanged();
-    First();
+    if (Continues(dsBrowse)) First();
   }
 }
 

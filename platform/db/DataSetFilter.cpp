@@ -302,12 +302,17 @@ void TDataSet::SetFilter(const String& text) {
   TOwnedPtr<TFilterExpr, TFilterExprEnd> expr;
   if (!Trim(text).empty())
     if (auto root = TParser(text).Parse()) expr.reset(new TFilterExpr(std::move(*root)));
-  if (Active() && filtered_) CheckBrowseMode();
+  TInOperation op(this);
+  if (Active() && filtered_) {
+    CheckBrowseMode();
+    if (!Continues(dsBrowse)) return;
+  }
   filterText_ = text;
   filterExpr_ = std::move(expr);
   if (Active() && filtered_) {
+    RecordsChanged();
     FilterChanged();
-    First();
+    if (Continues(dsBrowse)) First();
   }
 }
 

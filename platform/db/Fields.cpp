@@ -277,6 +277,12 @@ TField::~TField() {
   if (dataSet_ != nullptr) dataSet_->fields_->Remove(this);
 }
 
+void TField::Withdraw() {
+  TComponent::Withdraw();
+  if (dataSet_ != nullptr) dataSet_->fields_->Remove(this);
+  dataSet_ = nullptr;
+}
+
 void TField::Notification(TComponent* c, TOperation operation) {
   TComponent::Notification(c, operation);
   if (operation == opRemove && c == lookupDataSet_) lookupDataSet_ = nullptr;

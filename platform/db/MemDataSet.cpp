@@ -68,6 +68,9 @@ TMemColumn& TMemDataSet::Writable(std::size_t col) {
 }
 
 void TMemDataSet::EmptyDataSet() {
+  // Not under a fetch of its own, which reads the rows on.
+  if (Active()) CheckNotReading();
+  RecordsChanged();
   // New columns: a reader that shares the old ones keeps them as they are.
   for (auto& c : columns_) c = std::make_shared<TMemColumn>(c->Kind());
   for (auto& o : others_) o.clear();
@@ -87,6 +90,7 @@ void TMemDataSet::EmptyDataSet() {
 void TMemDataSet::AppendRow(const std::vector<Variant>& values) {
   if (Active() && State() != dsBrowse) DatabaseError("Dataset not in browse mode", this);
   std::size_t row = rows_;
+  RecordsChanged();
   InsertRow(row);
   for (std::size_t c = 0; c < columns_.size() && c < values.size(); ++c)
     if (!VarIsEmpty(values[c]) && !VarIsNull(values[c])) WriteCell(row, c, values[c]);
@@ -94,6 +98,7 @@ void TMemDataSet::AppendRow(const std::vector<Variant>& values) {
 }
 
 void TMemDataSet::LoadColumns(std::vector<TColumnDef> defs, std::vector<TMemColumn> columns, std::size_t rows) {
+  RecordsChanged();
   defs_ = std::move(defs);
   columns_.clear();
   for (TMemColumn& c : columns) columns_.push_back(std::make_shared<TMemColumn>(std::move(c)));
@@ -168,11 +173,21 @@ void TMemDataSet::RebuildView() {
   filtering_ = Filtered() && (OnFilterRecord || !Filter().empty());
   view_.clear();
   if (!filtering_) return;
+  // OnFilterRecord may free the data set: the rows are read on from the whole object.
+  TInOperation op(this);
   TRecordBuffer buf;
-  for (std::size_t r = 0; r < rows_; ++r) {
-    buf.Pos = IdOfRow(r);
-    buf.CalcValues.clear();
-    if (RecordAccepted(buf)) view_.push_back(r);
+  try {
+    for (std::size_t r = 0; r < rows_; ++r) {
+      buf.Pos = IdOfRow(r);
+      buf.CalcValues.clear();
+      if (RecordAccepted(buf)) view_.push_back(r);
+    }
+  } catch (...) {
+    // A handler that raised: the records are shown unfiltered (rows may have moved since the
+    // view was last made) until the filter changes again.
+    filtering_ = false;
+    view_.clear();
+    throw;
   }
 }
 
@@ -386,15 +401,18 @@ Integer TMemDataSet::RecNo() const {
 }
 
 void TMemDataSet::SetRecNo(Integer value) {
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return;
   Integer count = ViewCount();
   if (count == 0) return;
   value = std::clamp(value, 1, count);
   if (value == RecNo()) return;
   if (BeforeScroll) BeforeScroll(this);
-  cursor_ = value - 1;
+  if (!Continues(dsBrowse)) return;
+  cursor_ = std::min(value, ViewCount()) - 1;
   Resync(true, false);
-  if (AfterScroll) AfterScroll(this);
+  if (AfterScroll && !IsFreed()) AfterScroll(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -487,14 +505,20 @@ Integer TMemDataSet::FindRow(const String& keyFields, const Variant& keyValues, 
 }
 
 bool TMemDataSet::Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options) {
+  TInOperation op(this);
   CheckBrowseMode();
+  if (!Continues(dsBrowse)) return false;
   Integer pos = FindRow(keyFields, keyValues, options);
   if (pos == -2) return TDataSet::Locate(keyFields, keyValues, options);
   if (pos < 0) return false;
   if (BeforeScroll) BeforeScroll(this);
+  if (!Continues(dsBrowse)) return false;
+  // The handler may have changed the records: the record is looked for again.
+  pos = FindRow(keyFields, keyValues, options);
+  if (pos < 0) return false;
   cursor_ = pos;
   Resync(true, true);
-  if (AfterScroll) AfterScroll(this);
+  if (AfterScroll && !IsFreed()) AfterScroll(this);
   return true;
 }
 

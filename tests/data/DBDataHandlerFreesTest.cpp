@@ -1,0 +1,472 @@
+// Handlers of the data set, its fields, the data source and a bound data controller that free or
+// change what they are handed or what surrounds it: the data set, the data source, a field, the
+// controller or its owner, or that close the data set, switch the source to another data set or
+// delete the current record. Nothing freed is touched afterwards (the sanitizer build sees it),
+// what was freed is gone from the lists at once, and the controller's records stay the data
+// set's.
+#include <functional>
+#include <optional>
+
+#include "rtl/Finally.h"
+#include "tests/data/DBDataFixture.h"
+
+using namespace korvan;
+
+using namespace dbdata_fixture;
+
+namespace {
+
+class TOwnedController;
+using TFocusChangedEvent = TEvent<void(TcxDBDataController* sender)>;
+
+// A bound controller without a grid: its owner hears the focus move through its own event.
+class TOwnedController : public TcxDBDataController {
+ public:
+  explicit TOwnedController(TComponent* owner) : TcxDBDataController(owner) {}
+  int AddColumn(const String& fieldName) {
+    items_.push_back(std::make_unique<TObject>());
+    AddItem(items_.back().get());
+    const int index = GetItemCount() - 1;
+    ChangeItemFieldName(index, fieldName);
+    return index;
+  }
+  TObject* ItemObject(int i) const { return items_.at(std::size_t(i)).get(); }
+  void UpdateControl(TcxUpdateControlInfo* info) override {
+    if (dynamic_cast<TcxFocusedRecordChangedInfo*>(info) && OnFocusedRecordChanged) OnFocusedRecordChanged(this);
+  }
+  TFocusChangedEvent OnFocusedRecordChanged;
+
+ private:
+  std::vector<std::unique_ptr<TObject>> items_;
+};
+
+// What owns the controller (a view without a grid): the controller goes with it.
+class TControllerOwner : public TComponent {
+ public:
+  explicit TControllerOwner(TComponent* owner) : TComponent(owner), controller_(new TOwnedController(this)) {}
+  ~TControllerOwner() override {
+    if (TOwnedController* c = controller_.Get()) c->Free();
+  }
+  TOwnedController* Controller() const { return controller_.Get(); }
+
+ private:
+  TWeakRef<TOwnedController> controller_;
+};
+
+// A form with a data set of people (id, name, city), its data source, another data set and a
+// controller's owner; everything a handler may free is made with new.
+struct TScene {
+  TFreePtr<TComponent> form{new TComponent(nullptr)};
+  TWeakRef<TMemDataSet> ds, other;
+  TWeakRef<TDataSource> src;
+  TWeakRef<TControllerOwner> owner;
+  TWeakRef<TOwnedController> dc;
+  TWeakRef<TField> calc;  // with persistent fields only
+  int id = -1, name = -1, city = -1;
+
+  explicit TScene(bool persistentFields = false) {
+    ds = MakePeople(5, "n");
+    other = MakePeople(3, "o");
+    if (persistentFields) {
+      auto field = [&](TField* f, const char* n, TFieldKind kind) {
+        f->SetFieldName(n);
+        f->SetFieldKind(kind);
+        f->SetDataSet(ds.Get());
+        return f;
+      };
+      field(new TIntegerField(form.get()), "id", fkData);
+      field(new TStringField(form.get()), "name", fkData);
+      field(new TStringField(form.get()), "city", fkData);
+      calc = field(new TStringField(form.get()), "calc", fkCalculated);
+    }
+    auto* source = new TDataSource(form.get());
+    src = source;
+    source->SetDataSet(ds.Get());
+    ds->Open();
+    other->Open();
+    owner = new TControllerOwner(form.get());
+    dc = owner->Controller();
+    id = dc->AddColumn("id");
+    name = dc->AddColumn("name");
+    city = dc->AddColumn("city");
+    dc->SetDataSource(source);
+  }
+
+  TMemDataSet* MakePeople(int count, const char* prefix) {
+    auto* d = new TMemDataSet(form.get());
+    d->AddFieldDef("id", ftInteger);
+    d->AddFieldDef("name", ftString, 20);
+    d->AddFieldDef("city", ftString, 20);
+    const char* cities[] = {"Oslo", "Rome", "Lima", "Kyiv"};
+    for (int i = 1; i <= count; ++i) d->AppendRow({i, prefix + std::to_string(i), cities[(i - 1) % 4]});
+    return d;
+  }
+};
+
+// The ids of a data set's records, walked from the first; the cursor is put back.
+std::vector<Integer> DataSetIds(TDataSet* ds) {
+  std::vector<Integer> ids;
+  const TBookmarkStr saved = ds->Bookmark();
+  ds->DisableControls();
+  Finally enable{[ds] { ds->EnableControls(); }};
+  ds->First();
+  while (!ds->Eof()) {
+    ids.push_back(ds->FieldByName("id")->AsInteger());
+    ds->Next();
+  }
+  if (!saved.empty() && ds->BookmarkValid(saved)) ds->SetBookmark(saved);
+  return ids;
+}
+
+// The ids of the controller's records, in storage order.
+std::vector<Integer> ControllerIds(TcxDBDataController* dc, int item) {
+  std::vector<Integer> ids;
+  for (int r = 0; r < dc->GetRecordCount(); ++r) {
+    const Variant v = dc->GetValue(r, item);
+    ids.push_back(v.IsNull() ? -1 : v.AsInteger());
+  }
+  return ids;
+}
+
+// What must hold once the program is back in its loop: what was freed is gone from the lists,
+// and a controller still bound shows the records of its data set.
+void ExpectConsistent(TScene& s) {
+  ReleaseHeldObjects();
+  EXPECT_EQ(HeldObjectCount(), 0u);
+  if (s.src) {
+    const bool bound = s.dc && s.dc->DataSource() == s.src.Get();
+    EXPECT_EQ(s.src->DataLinkCount(), bound ? 1 : 0) << "a freed controller left the source";
+    if (s.src->DataSet() != nullptr) {
+      EXPECT_TRUE(s.src->DataSet() == s.ds.Get() || s.src->DataSet() == s.other.Get());
+    }
+  }
+  if (!s.dc) return;
+  if (s.owner) {
+    EXPECT_EQ(s.owner->Controller(), s.dc.Get());
+  }
+  TDataSet* ds = s.dc->BoundDataSet();
+  if (ds == nullptr || !ds->Active()) {
+    EXPECT_EQ(s.dc->GetRecordCount(), 0) << "no data set, no records";
+    return;
+  }
+  if (ds->State() != dsBrowse) ds->Cancel();
+  if (ds->FindField("id") == nullptr) return;
+  // Read first: the walk over the data set makes the controller read its records anew.
+  const std::vector<Integer> shown = ControllerIds(s.dc.Get(), s.id);
+  EXPECT_EQ(shown, DataSetIds(ds));
+}
+
+// What a handler does, once.
+enum class TAction {
+  FreeDataSet, CloseDataSet, FreeSource, SwitchDataSet, FreeField, DeleteRecord, FreeOwner, FreeController
+};
+const TAction kActions[] = {TAction::FreeDataSet, TAction::CloseDataSet,  TAction::FreeSource,
+                            TAction::SwitchDataSet, TAction::FreeField,   TAction::DeleteRecord,
+                            TAction::FreeOwner,     TAction::FreeController};
+const char* ActionName(TAction a) {
+  static const char* const names[] = {"free the data set", "close the data set", "free the source",
+                                      "switch the source", "free a field", "delete the record",
+                                      "free the owner", "free the controller"};
+  return names[int(a)];
+}
+
+void Act(TScene& s, TAction a) {
+  switch (a) {
+    case TAction::FreeDataSet:
+      if (s.ds) s.ds->Free();
+      break;
+    case TAction::CloseDataSet:
+      if (s.ds) s.ds->Close();
+      break;
+    case TAction::FreeSource:
+      if (s.src) s.src->Free();
+      break;
+    case TAction::SwitchDataSet:
+      if (s.src) s.src->SetDataSet(s.other.Get());
+      break;
+    case TAction::FreeField:
+      if (s.ds)
+        if (TField* f = s.ds->FindField("name")) f->Free();
+      break;
+    case TAction::DeleteRecord:
+      // The platform refuses what the data set's state does not allow (inside a calculation,
+      // on an empty or closed data set); the handler lets that pass to its caller.
+      if (s.ds) s.ds->Delete();
+      break;
+    case TAction::FreeOwner:
+      if (s.owner) s.owner->Free();
+      break;
+    case TAction::FreeController:
+      if (s.dc) s.dc->Free();
+      break;
+  }
+}
+
+// An event, how a handler is put on it, and what raises it.
+struct TEventCase {
+  const char* name;
+  bool persistentFields;
+  std::function<void(TScene&, std::function<void()>)> install;
+  std::function<void(TScene&)> raise;
+  std::function<void(TScene&)> prepare = nullptr;
+};
+
+TField* NameField(TScene& s) { return s.ds->FieldByName("name"); }
+
+void EditName(TScene& s) {
+  s.ds->Edit();
+  if (s.ds && s.ds->State() == dsEdit) NameField(s)->SetAsString("edited");
+}
+
+void EditAndPost(TScene& s) {
+  s.ds->Edit();
+  if (s.ds && s.ds->State() == dsEdit) NameField(s)->SetAsString("edited");
+  if (s.ds && s.ds->State() == dsEdit) s.ds->Post();
+}
+
+using TFire = std::function<void()>;
+#define DS_EVENT(Event) [](TScene& s, TFire f) { s.ds->Event = [f](TDataSet*) { f(); }; }
+
+const TEventCase kEventCases[] = {
+    {"BeforeOpen", false, DS_EVENT(BeforeOpen), [](TScene& s) { s.ds->Open(); }, [](TScene& s) { s.ds->Close(); }},
+    {"AfterOpen", false, DS_EVENT(AfterOpen), [](TScene& s) { s.ds->Open(); }, [](TScene& s) { s.ds->Close(); }},
+    {"BeforeClose", false, DS_EVENT(BeforeClose), [](TScene& s) { s.ds->Close(); }},
+    {"AfterClose", false, DS_EVENT(AfterClose), [](TScene& s) { s.ds->Close(); }},
+    {"BeforeScroll", false, DS_EVENT(BeforeScroll), [](TScene& s) { s.ds->Next(); }},
+    {"AfterScroll", false, DS_EVENT(AfterScroll), [](TScene& s) { s.ds->Next(); }},
+    {"AfterScroll on a focus move", false, DS_EVENT(AfterScroll), [](TScene& s) { s.dc->ChangeFocusedRowIndex(3); }},
+    {"AfterScroll on Last", false, DS_EVENT(AfterScroll), [](TScene& s) { s.ds->Last(); }},
+    {"AfterScroll on a locate", false, DS_EVENT(AfterScroll), [](TScene& s) { s.ds->Locate("id", 4, {}); }},
+    // The controller walks the records (a display-text handler makes it read each through its
+    // fields) and the handler runs between two of them.
+    {"AfterScroll while the controller loads", false,
+     [](TScene& s, TFire f) {
+       s.ds->AfterScroll = [f](TDataSet* d) {
+         if (d->RecNo() == 2) f();
+       };
+     },
+     [](TScene& s) { s.ds->Refresh(); },
+     [](TScene& s) { s.ds->FieldByName("city")->OnGetText = [](TField*, String& text, bool) { text = "c"; }; }},
+    {"BeforeInsert", false, DS_EVENT(BeforeInsert), [](TScene& s) { s.ds->Insert(); }},
+    {"AfterInsert", false, DS_EVENT(AfterInsert), [](TScene& s) { s.ds->Append(); }},
+    {"AfterInsert by the controller", false, DS_EVENT(AfterInsert), [](TScene& s) { s.dc->Append(); }},
+    {"OnNewRecord", false, DS_EVENT(OnNewRecord), [](TScene& s) { s.ds->Insert(); }},
+    {"BeforeEdit", false, DS_EVENT(BeforeEdit), [](TScene& s) { s.ds->Edit(); }},
+    {"AfterEdit", false, DS_EVENT(AfterEdit), [](TScene& s) { s.ds->Edit(); }},
+    {"BeforePost", false, DS_EVENT(BeforePost), EditAndPost},
+    {"AfterPost", false, DS_EVENT(AfterPost), EditAndPost},
+    {"BeforePost by the controller", false, DS_EVENT(BeforePost),
+     [](TScene& s) {
+       s.dc->ChangeFocusedRowIndex(1);
+       if (s.dc) s.dc->SetEditValue(s.name, "typed", 0);
+       if (s.dc) s.dc->Post();
+     }},
+    {"BeforeCancel", false, DS_EVENT(BeforeCancel),
+     [](TScene& s) {
+       EditName(s);
+       if (s.ds) s.ds->Cancel();
+     }},
+    {"AfterCancel", false, DS_EVENT(AfterCancel),
+     [](TScene& s) {
+       EditName(s);
+       if (s.ds) s.ds->Cancel();
+     }},
+    {"BeforeDelete", false, DS_EVENT(BeforeDelete), [](TScene& s) { s.ds->Delete(); }},
+    {"AfterDelete", false, DS_EVENT(AfterDelete), [](TScene& s) { s.ds->Delete(); }},
+    {"AfterDelete by the controller", false, DS_EVENT(AfterDelete),
+     [](TScene& s) {
+       s.dc->ChangeFocusedRowIndex(2);
+       if (s.dc) s.dc->DeleteFocused();
+     }},
+    {"OnCalcFields", true, DS_EVENT(OnCalcFields), [](TScene& s) { s.ds->Next(); }},
+    {"OnCalcFields while opening", true, DS_EVENT(OnCalcFields), [](TScene& s) { s.ds->Open(); },
+     [](TScene& s) { s.ds->Close(); }},
+    {"OnFilterRecord", false,
+     [](TScene& s, TFire f) { s.ds->OnFilterRecord = [f](TDataSet*, bool&) { f(); }; },
+     [](TScene& s) { s.ds->SetFiltered(true); }},
+    {"OnFilterRecord on a post", false,
+     [](TScene& s, TFire f) {
+       s.ds->OnFilterRecord = [f](TDataSet*, bool&) {};
+       s.ds->SetFiltered(true);
+       s.ds->OnFilterRecord = [f](TDataSet*, bool&) { f(); };
+     },
+     EditAndPost},
+    {"a field's OnChange", false,
+     [](TScene& s, TFire f) { NameField(s)->OnChange = [f](TField*) { f(); }; }, EditName},
+    {"a field's OnValidate", false,
+     [](TScene& s, TFire f) { NameField(s)->OnValidate = [f](TField*) { f(); }; }, EditName},
+    {"a field's OnGetText", false,
+     [](TScene& s, TFire f) { NameField(s)->OnGetText = [f](TField*, String& text, bool) { f(); text = "t"; }; },
+     [](TScene& s) { s.ds->Refresh(); }},
+    {"a field's OnSetText", false,
+     [](TScene& s, TFire f) {
+       NameField(s)->OnSetText = [f](TField* field, const String& text) {
+         f();
+         if (!field->IsFreed() && field->DataSet() && field->DataSet()->State() == dsEdit) field->SetAsString(text);
+       };
+     },
+     [](TScene& s) {
+       s.dc->ChangeFocusedRowIndex(1);
+       if (s.dc) s.dc->SetEditValue(s.name, "typed", 0);
+     }},
+    {"the source's OnDataChange", false,
+     [](TScene& s, TFire f) { s.src->OnDataChange = [f](TDataSource*, TField*) { f(); }; },
+     [](TScene& s) { s.ds->Next(); }},
+    {"the source's OnStateChange", false,
+     [](TScene& s, TFire f) { s.src->OnStateChange = [f](TObject*) { f(); }; }, EditName},
+    {"the source's OnUpdateData", false,
+     [](TScene& s, TFire f) { s.src->OnUpdateData = [f](TObject*) { f(); }; }, EditAndPost},
+    {"the controller's OnDataChanged", false,
+     [](TScene& s, TFire f) { s.dc->OnDataChanged = [f](TObject*) { f(); }; }, EditAndPost},
+    {"the controller's OnRecordChanged", false,
+     [](TScene& s, TFire f) { s.dc->OnRecordChanged = [f](TcxCustomDataController*, int, int) { f(); }; },
+     [](TScene& s) { s.dc->SetValue(1, s.name, "stored"); }},
+    {"the controller's OnFilterRecord", false,
+     [](TScene& s, TFire f) { s.dc->SetOnFilterRecord([f](TcxCustomDataController*, int, bool&) { f(); }); },
+     EditAndPost},
+    {"the controller's OnCompare", false,
+     [](TScene& s, TFire f) {
+       s.dc->OnCompare = [f](TcxCustomDataController*, int, int, int, const Variant&, const Variant&, int&) { f(); };
+     },
+     [](TScene& s) { s.dc->ChangeItemSortOrder(s.name, soDescending); }},
+    {"the controller's OnSortingChanged", false,
+     [](TScene& s, TFire f) { s.dc->OnSortingChanged = [f](TObject*) { f(); }; },
+     [](TScene& s) { s.dc->ChangeItemSortOrder(s.name, soDescending); }},
+    {"the controller's OnGroupingChanged", false,
+     [](TScene& s, TFire f) { s.dc->OnGroupingChanged = [f](TObject*) { f(); }; },
+     [](TScene& s) { s.dc->Groups()->ChangeItemGroupIndex(s.city, 0); }},
+    {"a summary's OnSummary", false,
+     [](TScene& s, TFire f) {
+       s.dc->Summary()->FooterSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spFooter, "", skCount);
+       s.dc->Summary()->FooterSummaryItems()->OnSummary =
+           [f](TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&) { f(); };
+     },
+     EditAndPost},
+    {"a summary's OnAfterSummary", false,
+     [](TScene& s, TFire f) {
+       s.dc->Summary()->FooterSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spFooter, "", skCount);
+       s.dc->Summary()->OnAfterSummary = [f](TcxDataSummary*) { f(); };
+     },
+     EditAndPost},
+    {"a summary item's OnGetText", false,
+     [](TScene& s, TFire f) {
+       TcxDataSummaryItem* item = s.dc->Summary()->FooterSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spFooter, "", skCount);
+       item->OnGetText = [f](TcxDataSummaryItem*, const Variant&, bool, String&) { f(); };
+     },
+     [](TScene& s) { s.dc->Summary()->FooterSummaryDisplayText(0); }},
+    {"the owner's focus change", false,
+     [](TScene& s, TFire f) { s.dc->OnFocusedRecordChanged = [f](TcxDBDataController*) { f(); }; },
+     [](TScene& s) { s.dc->ChangeFocusedRowIndex(3); }},
+};
+#undef DS_EVENT
+
+struct TCase {
+  const TEventCase* event;
+  TAction action;
+};
+
+std::vector<TCase> AllCases() {
+  std::vector<TCase> cases;
+  for (const TEventCase& e : kEventCases)
+    for (TAction a : kActions) cases.push_back({&e, a});
+  return cases;
+}
+
+class DBDataHandlerFreesTest : public testing::TestWithParam<TCase> {};
+
+TEST_P(DBDataHandlerFreesTest, WhatTheHandlerFreesIsGoneAndTheRecordsStayTheDataSets) {
+  const TCase& c = GetParam();
+  TScene s(c.event->persistentFields);
+  if (c.event->prepare) c.event->prepare(s);
+  bool fired = false;
+  TScene* scene = &s;
+  const TAction action = c.action;
+  c.event->install(s, [scene, action, &fired] {
+    if (fired) return;
+    fired = true;
+    Act(*scene, action);
+  });
+  // A handler may run as it is put on the event already (a filter of the controller applies at
+  // once); the event is raised otherwise.
+  try {
+    if (!fired) c.event->raise(s);
+  } catch (const EDatabaseError&) {
+    // An operation the data set's state refuses.
+  }
+  EXPECT_TRUE(fired) << "the event was raised";
+  ExpectConsistent(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DBDataHandlerFreesTest, testing::ValuesIn(AllCases()), [](const auto& p) {
+  std::string n = std::string(p.param.event->name) + "_" + ActionName(p.param.action);
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+}  // namespace
+
+namespace {
+
+// Scroll handlers the controller's walk over the records runs (a display-text handler makes it
+// walk) that change the records or move the cursor: once the load is over, the controller holds
+// the data set's records, each once.
+TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandlersDid) {
+  struct Case {
+    const char* name;
+    TDataSetNotifyEvent TDataSet::*event;
+    Integer atRecord;  // the handler acts on this record once
+    std::function<void(TDataSet*)> act;
+  } cases[] = {
+      {"BeforeScroll of the first move appends", &TDataSet::BeforeScroll, 1,
+       [](TDataSet* d) {
+         d->Append();
+         d->FieldByName("id")->SetAsInteger(9);
+         d->Post();
+       }},
+      {"AfterScroll of the first move moves on", &TDataSet::AfterScroll, 1, [](TDataSet* d) { d->MoveBy(2); }},
+      {"AfterScroll of the first move goes to the last", &TDataSet::AfterScroll, 1, [](TDataSet* d) { d->Last(); }},
+      {"AfterScroll of a later move goes to the last", &TDataSet::AfterScroll, 2, [](TDataSet* d) { d->Last(); }},
+      {"AfterScroll of a later move goes back", &TDataSet::AfterScroll, 3, [](TDataSet* d) { d->First(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScene s;
+    s.ds->FieldByName("city")->OnGetText = [](TField*, String& text, bool) { text = "c"; };
+    bool acted = false, loading = true;
+    s.ds.Get()->*c.event = [&](TDataSet* d) {
+      if (!loading || acted || d->RecNo() != c.atRecord) return;
+      acted = true;
+      c.act(d);
+    };
+    s.ds->Refresh();
+    loading = false;
+    EXPECT_TRUE(acted);
+    ExpectConsistent(s);
+  }
+}
+
+// A record read anew after a post runs the display-text handler of a column that keeps its
+// texts; a handler that switches the source there changes the controller's columns once the
+// read is over, and the controller shows the other data set.
+TEST(DBDataLoadWithScrollHandlers, ATextHandlerThatSwitchesTheSourceWhileARecordIsReadAgain) {
+  TScene s;
+  s.dc->ChangeTextStored(s.name, true);
+  bool armed = false;
+  TScene* scene = &s;
+  s.ds->FieldByName("name")->OnGetText = [&armed, scene](TField*, String& text, bool) {
+    text = "t";
+    if (!armed) return;
+    armed = false;
+    scene->src->SetDataSet(scene->other.Get());
+  };
+  s.ds->Edit();
+  s.ds->FieldByName("name")->SetAsString("edited");
+  armed = true;
+  s.ds->Post();
+  EXPECT_FALSE(armed);
+  EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
+  ExpectConsistent(s);
+}
+
+}  // namespace
