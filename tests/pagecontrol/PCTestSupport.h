@@ -94,6 +94,20 @@ class PCFixture : public testing_support::THeadlessFixture {
     for (Integer i = 0; i < c->VisibleTabCount(); ++i) r.push_back(c->VisibleTabs(i)->Row);
     return r;
   }
+  // Client points where a test clicks a visible tab and a navigator button.
+  static POINT TabPoint(TcxCustomTabControl* c, Integer visibleIndex) {
+    TPoint p = Center(c->VisibleTabs(visibleIndex)->VisibleRect());
+    return POINT{p.X, p.Y};
+  }
+  static POINT ButtonPoint(TcxCustomTabControl* c, TcxPCNavigatorButton b) {
+    for (const auto& pos : static_cast<TcxPCStandardPainter*>(c->Painter())->NavigatorButtonPositions())
+      if (pos.Button == b) {
+        TPoint p = Center(pos.Bounds);
+        return POINT{p.X, p.Y};
+      }
+    ADD_FAILURE() << "no button " << b;
+    return POINT{0, 0};
+  }
   static std::vector<Integer> Widths(TcxCustomTabControl* c) {
     std::vector<Integer> r;
     for (Integer i = 0; i < c->VisibleTabCount(); ++i) r.push_back(c->VisibleTabs(i)->NormalWidth);
