@@ -736,8 +736,11 @@ void TcxPCCustomPainter::PaintTabImageAndText(TcxCanvas* canvas, Integer visible
   bool enabled = tab->RealEnabled();
   TColor background = GetTabBackgroundColor(visibleIndex);
   if (!imageAndText_.ImageRect.IsEmpty()) {
-    parentInfo_.Images()->Draw(canvas, imageAndText_.ImageRect.Left, imageAndText_.ImageRect.Top,
-                               control_->GetTabImageIndex(tab->Index()), background, enabled);
+    // OnGetImageIndex is asked again: it may answer no image now.
+    const Integer image = control_->GetTabImageIndex(tab->Index());
+    if (image >= 0)
+      parentInfo_.Images()->Draw(canvas, imageAndText_.ImageRect.Left, imageAndText_.ImageRect.Top, image,
+                                 background, enabled);
   }
   TRect tr = imageAndText_.TextRect;
   if (!tr.IsEmpty()) {

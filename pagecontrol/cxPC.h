@@ -569,8 +569,9 @@ class TcxCustomTabControl : public TcxControl {
 
   // A walk over the tabs: the layout, painting, measuring a tab. A handler a walk calls
   // (OnGetImageIndex, OnDrawTab, OnDrawTabEx) may free the control or the form, change the
-  // style (freeing the painter) or change the tabs, and the walk would go on with what is gone:
-  // after each handler TabsWalkGoesOn stops the walk then, and WalkTabs returns false.
+  // style (freeing the painter), change the tabs or lay them out anew, and the walk would go on
+  // with what is gone: after each handler TabsWalkGoesOn stops the walk then, and WalkTabs
+  // returns false.
   bool WalkTabs(const std::function<void()>& walk);
   void TabsWalkGoesOn();
   virtual bool SelectsOnlyVisibleTabs() { return false; }
@@ -648,6 +649,8 @@ class TcxCustomTabControl : public TcxControl {
   void CalculateRotatedTabWidth();
   void AssignVisibleRows();
   void PlaceRows();
+  // The rows assigned and placed again around the main tab.
+  void PlaceRowsAnew();
   void CalculateTabAreas();
   bool TabsFitFrom(Integer first, Integer last);
   void ScrollOneStep(bool towardsEnd);
@@ -705,7 +708,11 @@ class TcxCustomTabControl : public TcxControl {
   Integer trackingTab_ = -1;
   bool layoutInProgress_ = false;
   bool layoutAgain_ = false;  // a layout was asked for while one ran
-  // The walk under way (WalkTabs): its painter and the visible list's changes when it began.
+  // The layouts done (also of the rows alone); with the visible list's changes what a walk
+  // sees change under it.
+  uint32_t layouts_ = 0;
+  uint32_t TabsChanges() const { return visibleTabs_.Changes() + layouts_; }
+  // The walk under way (WalkTabs): its painter and the tabs' changes when it began.
   TcxPCCustomPainter* walkPainter_ = nullptr;
   uint32_t walkTabChanges_ = 0;
 

@@ -163,7 +163,7 @@ bool TcxCustomTabControl::WalkTabs(const std::function<void()>& walk) {
   TcxPCCustomPainter* const outerPainter = walkPainter_;
   const uint32_t outerChanges = walkTabChanges_;
   walkPainter_ = painter_;
-  walkTabChanges_ = visibleTabs_.Changes();
+  walkTabChanges_ = TabsChanges();
   Finally restore{[&] {
     walkPainter_ = outerPainter;
     walkTabChanges_ = outerChanges;
@@ -177,7 +177,7 @@ bool TcxCustomTabControl::WalkTabs(const std::function<void()>& walk) {
 }
 
 void TcxCustomTabControl::TabsWalkGoesOn() {
-  if (walkPainter_ && (IsFreed() || walkPainter_->IsFreed() || visibleTabs_.Changes() != walkTabChanges_))
+  if (walkPainter_ && (IsFreed() || walkPainter_->IsFreed() || TabsChanges() != walkTabChanges_))
     throw TTabsWalkStopped();
 }
 
@@ -361,9 +361,19 @@ void TcxCustomTabControl::SetScrollOpposite(bool v) {
     Realign();
     return;
   }
+  PlaceRowsAnew();
+}
+
+void TcxCustomTabControl::PlaceRowsAnew() {
+  // Within a layout (a handler it called), the layout runs again instead.
+  if (layoutInProgress_) {
+    layoutAgain_ = true;
+    return;
+  }
   AssignVisibleRows();
   PlaceRows();
   CalculateTabAreas();
+  ++layouts_;
   Realign();
   Invalidate();
 }
@@ -514,11 +524,7 @@ void TcxCustomTabControl::SetTabIndex(Integer v) {
   tabIndex_ = v;
   SetMainTabFromTabIndex();
   if (multiLine_ && rowCount_ > 1) {
-    AssignVisibleRows();
-    PlaceRows();
-    CalculateTabAreas();
-    Realign();
-    Invalidate();
+    PlaceRowsAnew();
   } else {
     MakeTabVisible(mainTab_);
     LayoutChanged();
@@ -1315,14 +1321,13 @@ void TcxTabSheet::SetPageControl(TcxPageControl* v) {
   // either control.
   TInUse use(this);
   TInUse useControl(v);
-  if (pageControl_) {
-    pageControl_->RemovePage(this);
-    if (IsFreed() || (v && v->IsFreed())) return;
-  }
+  if (pageControl_) pageControl_->RemovePage(this);
   if (!v) {
+    // Also a sheet being freed, which leaves its parent here.
     TCustomControl::SetParent(nullptr);
     return;
   }
+  if (IsFreed() || v->IsFreed()) return;
   v->InsertPage(this);
   if (IsFreed() || pageControl_ != v) return;
   if (!v->ComponentState().Contains(csLoading) && !v->ActivePage()) v->SetActivePage(this);

@@ -51,6 +51,7 @@ void TcxCustomTabControl::LayoutChanged() {
     }
     // Handlers that change the tabs at every pass leave no strip until the next change.
     if (!walked) ClearTabsLayout();
+    ++layouts_;
     TcxPCImageRotation rotation = irNone;
     if (!painter_->IsNativePainting() && IsVerticalText())
       rotation = options_.Contains(pcoTopToBottomText) ? irTopToBottom : irBottomToTop;

@@ -13,7 +13,7 @@ using namespace pctest;
 namespace {
 
 enum TEventKind { eChanging, ePageChanging, eChange, eShow, eHide, eCanClose, eDrawTab, eDrawTabEx, eGetImageIndex };
-enum TTrigger { tClick, tCtrlTab, tProgram, tGoDialog, tClose, tPaint, tLayout, tArrow };
+enum TTrigger { tClick, tCtrlTab, tProgram, tGoDialog, tClose, tPaint, tLayout, tArrow, tShowForm };
 enum TVictim { vControl, vForm, vNew, vOld, vOther };
 
 const char* EventName(TEventKind e) {
@@ -22,7 +22,8 @@ const char* EventName(TEventKind e) {
   return names[e];
 }
 const char* TriggerName(TTrigger t) {
-  const char* names[] = {"click", "ctrl+tab", "program", "go dialog", "close button", "paint", "layout", "arrow"};
+  const char* names[] = {"click",  "ctrl+tab", "program", "go dialog", "close button",
+                         "paint", "layout",   "arrow",   "the form shown"};
   return names[t];
 }
 const char* VictimName(TVictim v) {
@@ -43,7 +44,7 @@ class PageControlHandlerFreesTest : public PCFixture {
     std::vector<TWeakRef<TcxTab>> tabs;
   };
 
-  void Build(TScene& s, bool pages, TcxPCStyleID style) {
+  void Build(TScene& s, bool pages, TcxPCStyleID style, bool show) {
     auto* form = new TForm(Application);
     form->SetBounds(10, 10, 400, 300);
     s.form = form;
@@ -75,7 +76,7 @@ class PageControlHandlerFreesTest : public PCFixture {
       s.tabs.emplace_back(c->Tabs()->Tabs(i));
     }
     c->SetTabIndex(0);
-    form->Show();
+    if (show) form->Show();
     Pump();
   }
 
@@ -156,16 +157,7 @@ class PageControlHandlerFreesTest : public PCFixture {
           c->SetTabIndex(2);
         break;
       case tGoDialog:
-        // The third item, then Enter.
-        S().Backend().OnIdle([] {
-          for (int i = 0; i < 3; ++i) {
-            InputKey(VK_DOWN, true);
-            InputKey(VK_DOWN, false);
-          }
-          InputKey(VK_RETURN, true);
-          InputKey(VK_RETURN, false);
-        });
-        S().Click(c->Handle(), ButtonPoint(c, nbGoDialog));
+        ChooseInGoDialog(c, 3);  // the third item
         break;
       case tClose: S().Click(c->Handle(), ButtonPoint(c, nbClose)); break;
       case tPaint:
@@ -173,31 +165,9 @@ class PageControlHandlerFreesTest : public PCFixture {
         break;
       case tLayout: c->SetBounds(0, 0, c->Width() - 10, 120); break;
       case tArrow: S().Click(c->Handle(), ButtonPoint(c, nbBottomRight)); break;
+      case tShowForm: s.form->Show(); break;
     }
     Pump();
-  }
-
-  // What must hold of a control that stands.
-  static void ExpectConsistent(TcxCustomTabControl* c) {
-    EXPECT_GE(c->TabIndex(), -1);
-    EXPECT_LT(c->TabIndex(), c->Tabs()->Count());
-    EXPECT_LE(c->VisibleTabCount(), c->Tabs()->Count());
-    auto* pc = dynamic_cast<TcxPageControl*>(c);
-    if (!pc) return;
-    ASSERT_EQ(pc->Tabs()->Count(), pc->PageCount());
-    bool activeListed = pc->ActivePage() == nullptr;
-    for (Integer i = 0; i < pc->PageCount(); ++i) {
-      TcxTabSheet* page = pc->Pages(i);
-      EXPECT_FALSE(page->IsFreed()) << i;
-      EXPECT_EQ(page->PageControl(), pc) << i;
-      EXPECT_EQ(page->Parent(), pc) << i;
-      EXPECT_EQ(pc->Tabs()->Objects(i), page) << i;
-      EXPECT_EQ(pc->Tabs()->Strings(i), page->Caption()) << i;
-      EXPECT_EQ(page->Visible(), page == pc->ActivePage()) << i;
-      if (page == pc->ActivePage()) activeListed = true;
-    }
-    EXPECT_TRUE(activeListed);
-    EXPECT_EQ(pc->TabIndex(), pc->ActivePage() ? pc->ActivePageIndex() : -1);
   }
 
   void RunCase(bool pages, TEventKind e, TTrigger t, TVictim v) {
@@ -205,8 +175,9 @@ class PageControlHandlerFreesTest : public PCFixture {
                  VictimName(v) + " on " + TriggerName(t));
     const bool painting = t == tPaint || t == tLayout || t == tArrow;
     TScene s;
-    Build(s, pages, painting ? 6 : kTestStyle);
-    ASSERT_TRUE(s.control->NavigatorButtons().Contains(nbGoDialog));
+    // The form of the first show is shown by the case.
+    Build(s, pages, painting ? 6 : kTestStyle, t != tShowForm);
+    ASSERT_TRUE(t == tShowForm || s.control->NavigatorButtons().Contains(nbGoDialog));
     // Where the change goes.
     const Integer newIndex = t == tCtrlTab || t == tClose ? 1 : 2;
     TWeakRef<TcxTabSheet> newPage = pages ? s.pages[size_t(newIndex)] : TWeakRef<TcxTabSheet>();
@@ -234,7 +205,7 @@ class PageControlHandlerFreesTest : public PCFixture {
       // The close button closes the page (or tab) it was pressed for, unless that went first.
       const bool closed = t == tClose && v != vOld;
       EXPECT_EQ(c->Tabs()->Count(), closed ? 2 : 3);
-      ExpectConsistent(c);
+      ExpectTabsConsistent(c);
       Integer victim = v == vNew ? newIndex : v == vOld ? 0 : 3;
       if (pages) {
         EXPECT_FALSE(s.pages[size_t(victim)]);
@@ -250,7 +221,7 @@ class PageControlHandlerFreesTest : public PCFixture {
         }
       }
       // The change went where it was meant to, unless its page went.
-      if (!painting && newTab && (pages || t != tClose)) {
+      if (!painting && t != tShowForm && newTab && (pages || t != tClose)) {
         EXPECT_EQ(c->TabIndex(), IndexOfTab(c, newTab.Get()));
         if (pages) {
           EXPECT_EQ(s.pc->ActivePage(), newPage.Get());
@@ -303,6 +274,12 @@ TEST_F(PageControlHandlerFreesTest, CloseQuestionAndPaintingEventsFreeingAnythin
   for (bool pages : {true, false})
     for (const TRoad& r : roads)
       for (TVictim v : victims) RunCase(pages, r.event, r.trigger, v);
+}
+
+// The active page shown with its form the first time: its OnShow runs while the form shows its
+// controls and the page control its pages one after the other.
+TEST_F(PageControlHandlerFreesTest, OnShowWhileTheFormShows) {
+  for (TVictim v : {vControl, vForm, vOld, vOther}) RunCase(true, eShow, tShowForm, v);
 }
 
 }  // namespace
