@@ -26,6 +26,8 @@ TcxTab::~TcxTab() = default;
 
 TcxCustomTabControl* TcxTab::TabControl() const { return tabs_->Control(); }
 
+TObject* TcxTab::EnclosingObject() const { return tabs_->Control(); }
+
 void TcxTab::Assign(TPersistent* source) {
   if (auto* t = dynamic_cast<TcxTab*>(source)) {
     SetCaption(t->Caption());
@@ -46,17 +48,22 @@ void TcxTab::SetCaption(const String& v) {
   if (Caption() == v) return;
   tabs_->captions_[size_t(index_)] = v;
   TcxCustomTabControl* c = TabControl();
+  VerticalTextBitmap.reset();
   if (!visible_ || c->IsLoadingOrDestroying() || !c->Painter() || c->Tabs()->Count() == 0) {
-    VerticalTextBitmap.reset();
     if (visible_) Changed(tckLayout);
     return;
   }
-  VerticalTextBitmap.reset();
   Integer oldWidth = NormalWidth;
-  NormalWidth = c->Painter()->CalculateTabNormalWidth(this);
   Integer oldRotated = c->rowThickness_;
-  if (c->Rotate()) c->CalculateRotatedTabWidth();
-  if (NormalWidth != oldWidth || c->rowThickness_ != oldRotated)
+  // Measuring asks OnGetImageIndex, whose handler may delete this tab, change the others or
+  // free the control: a measure it stops leaves the width to the layout.
+  TInUse use(this);
+  const bool measured = c->WalkTabs([&] {
+    NormalWidth = c->Painter()->CalculateTabNormalWidth(this);
+    if (c->Rotate()) c->CalculateRotatedTabWidth();
+  });
+  if (IsFreed()) return;
+  if (!measured || NormalWidth != oldWidth || c->rowThickness_ != oldRotated)
     Changed(tckLayout);
   else if (IsShown())
     Changed(tckRedraw);
@@ -112,6 +119,8 @@ void TcxTab::SetSelected(bool v) {
 void TcxTab::SetVisible(bool v) {
   if (visible_ == v) return;
   TcxCustomTabControl* c = TabControl();
+  // The layout below runs handlers that may delete this tab or free the control.
+  TInUse use(this);
   if (v) {
     visible_ = true;
     c->visibleTabs_.Add(index_);
@@ -129,6 +138,7 @@ void TcxTab::SetVisible(bool v) {
     Changed(tckLayout);
   else
     c->LayoutChanged();
+  if (IsFreed()) return;
   if (c->SelectsOnlyVisibleTabs() && c->TabIndex() == index_ && !c->IsLoadingOrDestroying()) {
     // The tab now at the hidden tab's position, else the last visible tab.
     Integer count = c->VisibleTabCount();
@@ -252,13 +262,15 @@ void TcxTabs::SetUpdateState(bool updating) {
 
 void TcxTabs::Insert(Integer index, const String& s) {
   CheckIndex(index, "Insert", true);
-  tabs_.insert(tabs_.begin() + index, MakeOwned<TcxTab>(this, index));
+  tabs_.insert(tabs_.begin() + index, TOwnedPtr<TcxTab, TFreeObject>(new TcxTab(this, index)));
   captions_.insert(captions_.begin() + index, s);
   Renumber(index);
   if (control_->TabIndex() >= index && control_->TabIndex() >= 0 && !control_->inserting_)
     ++control_->tabIndex_;
   StructureChanged();
-  if (Count() == 1 && control_->TabIndex() < 0 && !control_->ComponentState().Contains(csLoading))
+  // (A page control selects a page it inserts itself.)
+  if (Count() == 1 && control_->TabIndex() < 0 && !control_->ComponentState().Contains(csLoading) &&
+      !control_->inserting_)
     control_->SetTabIndex(0);
 }
 
@@ -316,12 +328,16 @@ Integer TcxVisibleTabList::IndexOf(Integer tabIndex) const {
 
 void TcxVisibleTabList::Add(Integer tabIndex) {
   auto it = std::lower_bound(items_.begin(), items_.end(), tabIndex);
-  if (it == items_.end() || *it != tabIndex) items_.insert(it, tabIndex);
+  if (it != items_.end() && *it == tabIndex) return;
+  items_.insert(it, tabIndex);
+  ++changes_;
 }
 
 void TcxVisibleTabList::Remove(Integer tabIndex) {
   auto it = std::lower_bound(items_.begin(), items_.end(), tabIndex);
-  if (it != items_.end() && *it == tabIndex) items_.erase(it);
+  if (it == items_.end() || *it != tabIndex) return;
+  items_.erase(it);
+  ++changes_;
 }
 
 // ---- TcxTabSlants --------------------------------------------------------------------------
@@ -616,9 +632,13 @@ void TcxPCCustomPainter::InvalidateTab(Integer visibleIndex) {
 }
 
 void TcxPCCustomPainter::Paint(TcxCanvas* canvas) {
+  // Also the clips of the steps a stopped walk (TcxCustomTabControl::WalkTabs) left saved.
+  const size_t depth = savedClips_.size();
   SaveClip(canvas);
   {
-    Finally restore{[&] { RestoreClip(canvas); }};
+    Finally restore{[&] {
+      while (savedClips_.size() > depth) RestoreClip(canvas);
+    }};
     DoPaint(canvas);
   }
 }
@@ -716,8 +736,11 @@ void TcxPCCustomPainter::PaintTabImageAndText(TcxCanvas* canvas, Integer visible
   bool enabled = tab->RealEnabled();
   TColor background = GetTabBackgroundColor(visibleIndex);
   if (!imageAndText_.ImageRect.IsEmpty()) {
-    parentInfo_.Images()->Draw(canvas, imageAndText_.ImageRect.Left, imageAndText_.ImageRect.Top,
-                               control_->GetTabImageIndex(tab->Index()), background, enabled);
+    // OnGetImageIndex is asked again: it may answer no image now.
+    const Integer image = control_->GetTabImageIndex(tab->Index());
+    if (image >= 0)
+      parentInfo_.Images()->Draw(canvas, imageAndText_.ImageRect.Left, imageAndText_.ImageRect.Top, image,
+                                 background, enabled);
   }
   TRect tr = imageAndText_.TextRect;
   if (!tr.IsEmpty()) {

@@ -74,6 +74,8 @@ class TcxTab : public TPersistent {
   TcxTab(TcxTabs* tabs, Integer index);
   ~TcxTab() override;
   void Assign(TPersistent* source) override;
+  // The control: a tab in use keeps it whole, and a freed control's tabs read IsFreed().
+  TObject* EnclosingObject() const override;
 
   String Caption() const;
   void SetCaption(const String& v);
@@ -142,7 +144,8 @@ class TcxTab : public TPersistent {
   bool visible_ = true;
 };
 
-// The captions are the strings; the objects are owned TcxTab items.
+// The captions are the strings; the objects are owned TcxTab items, ended through Free: a tab
+// a handler deletes while code under way uses it stays whole for that code (TInUse).
 class TcxTabs : public TStrings {
   KORVAN_CLASS(TcxTabs, TStrings)
 
@@ -175,13 +178,14 @@ class TcxTabs : public TStrings {
   void StructureChanged();
 
   TcxCustomTabControl* control_;
-  std::vector<TOwnedPtr<TcxTab>> tabs_;
+  std::vector<TOwnedPtr<TcxTab, TFreeObject>> tabs_;
   std::vector<String> captions_;
   bool updating_ = false;
   bool changedWhileUpdating_ = false;
 };
 
-// The ascending indexes of the visible tabs; lookups are binary searches.
+// The ascending indexes of the visible tabs; lookups are binary searches. Every change of the
+// list counts, so that code walking the tabs sees that a handler changed them.
 class TcxVisibleTabList {
  public:
   Integer Count() const { return Integer(items_.size()); }
@@ -191,11 +195,17 @@ class TcxVisibleTabList {
   Integer IndexOf(Integer tabIndex) const;
   void Add(Integer tabIndex);
   void Remove(Integer tabIndex);
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    ++changes_;
+  }
   const std::vector<Integer>& Items() const { return items_; }
+  // The number of changes so far (wrapping round).
+  uint32_t Changes() const { return changes_; }
 
  private:
   std::vector<Integer> items_;
+  uint32_t changes_ = 0;
 };
 
 class TcxTabSlants : public TPersistent {
@@ -531,7 +541,9 @@ class TcxCustomTabControl : public TcxControl {
   void LockChangeEvents() { ++lockCount_; }
   void UnlockChangeEvents() { --lockCount_; }
 
-  // Layout entry points.
+  // Layout entry points. A handler the layout calls (OnGetImageIndex) may change the tabs or the
+  // style or free the control: the layout then runs again with what the handler left, a few
+  // times at most (then the strip stays empty until the next change).
   void LayoutChanged();
   void CalculateTabNormalSizes();
   void ScrollTabs(Integer count);
@@ -552,6 +564,16 @@ class TcxCustomTabControl : public TcxControl {
   virtual void ImagesChanged();
   virtual bool DoKeyDown(Word key, TShiftState shift);
   virtual void PrepareTabFont(TFont* font, Integer visibleIndex);
+  // Raises OnDrawTab (painters call it for an owner-drawn tab); returns DefaultDraw.
+  bool DoDrawTab(TcxTab* tab);
+
+  // A walk over the tabs: the layout, painting, measuring a tab. A handler a walk calls
+  // (OnGetImageIndex, OnDrawTab, OnDrawTabEx) may free the control or the form, change the
+  // style (freeing the painter), change the tabs or lay them out anew, and the walk would go on
+  // with what is gone: after each handler TabsWalkGoesOn stops the walk then, and WalkTabs
+  // returns false.
+  bool WalkTabs(const std::function<void()>& walk);
+  void TabsWalkGoesOn();
   virtual bool SelectsOnlyVisibleTabs() { return false; }
   virtual bool PrintsClient() { return true; }
 
@@ -582,6 +604,9 @@ class TcxCustomTabControl : public TcxControl {
   void CreateWnd() override;
   void Paint() override;
   void Resize() override;
+  // Kept whole for code under way: the control leaves the image list's links and stops its
+  // timer as well.
+  void Withdraw() override;
   void AdjustClientRect(TRect& r) override;
   void DefineProperties(TFiler* filer) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -610,6 +635,8 @@ class TcxCustomTabControl : public TcxControl {
   friend class TcxPageControl;
 
   // Layout (cxPCLayout.cpp).
+  // The layout of no tabs: no rows, no buttons, the tab states within the visible tabs.
+  void ClearTabsLayout();
   void CalculateTabsLayout();
   void CalculateSingleLine();
   void CalculateMultiLine();
@@ -622,6 +649,8 @@ class TcxCustomTabControl : public TcxControl {
   void CalculateRotatedTabWidth();
   void AssignVisibleRows();
   void PlaceRows();
+  // The rows assigned and placed again around the main tab.
+  void PlaceRowsAnew();
   void CalculateTabAreas();
   bool TabsFitFrom(Integer first, Integer last);
   void ScrollOneStep(bool towardsEnd);
@@ -678,6 +707,14 @@ class TcxCustomTabControl : public TcxControl {
   Integer pressedTab_ = -1;
   Integer trackingTab_ = -1;
   bool layoutInProgress_ = false;
+  bool layoutAgain_ = false;  // a layout was asked for while one ran
+  // The layouts done (also of the rows alone); with the visible list's changes what a walk
+  // sees change under it.
+  uint32_t layouts_ = 0;
+  uint32_t TabsChanges() const { return visibleTabs_.Changes() + layouts_; }
+  // The walk under way (WalkTabs): its painter and the tabs' changes when it began.
+  TcxPCCustomPainter* walkPainter_ = nullptr;
+  uint32_t walkTabChanges_ = 0;
 
   TcxPCNavigatorButtons navigatorButtons_;
   TcxPCNavigatorButtonState buttonStates_[4] = {nbsNormal, nbsNormal, nbsNormal, nbsNormal};
@@ -756,6 +793,8 @@ class TcxPageControl : public TcxCustomTabControl {
   void MovePage(TcxTabSheet* page, Integer newIndex);
   void UpdateTabFromPage(TcxTabSheet* page);
   void SyncActivePageWithTab();
+  // TabIndex follows the active page (with the change events locked).
+  void SyncTabWithActivePage();
   bool CallPageChanging(TcxTabSheet* page);
 
   std::vector<TcxTabSheet*> pages_;
@@ -771,6 +810,9 @@ class TcxTabSheet : public TCustomControl {
  public:
   explicit TcxTabSheet(TComponent* owner);
   ~TcxTabSheet() override;
+  // A freed sheet leaves the page control's page and tab lists at once (also when it has no
+  // parent yet).
+  void BeforeDestruction() override;
 
   TcxPageControl* PageControl() const { return pageControl_; }
   void SetPageControl(TcxPageControl* v);
@@ -802,6 +844,8 @@ class TcxTabSheet : public TCustomControl {
   void CreateParams(TCreateParams& params) override;
   void Paint() override;
   void WMEraseBkgnd(TMessage& m) override;
+  // A sheet kept whole for code under way leaves the page control's lists as well.
+  void Withdraw() override;
 
  private:
   friend class TcxPageControl;

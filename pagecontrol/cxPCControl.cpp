@@ -34,6 +34,9 @@ PTypeInfo SlantPositionsType() {
   return SetTypeInfo("TcxTabSlantPositions", EnumTypeInfo("TcxTabSlantPosition", {"spLeft", "spRight"}));
 }
 
+// Thrown by TabsWalkGoesOn to stop a walk over the tabs, caught by WalkTabs.
+struct TTabsWalkStopped {};
+
 TShiftState CurrentKeyShift() {
   TShiftState s;
   if (GetKeyState(VK_SHIFT) < 0) s += ssShift;
@@ -146,6 +149,38 @@ TcxCustomTabControl::~TcxCustomTabControl() {
 
 void TcxCustomTabControl::BeforeDestruction() { TcxControl::BeforeDestruction(); }
 
+void TcxCustomTabControl::Withdraw() {
+  TcxControl::Withdraw();
+  // The image list and the timer reach the control no more.
+  if (timer_) timer_->SetEnabled(false);
+  images_->OnChange = nullptr;
+  images_->SetBaseImages(nullptr);
+}
+
+bool TcxCustomTabControl::WalkTabs(const std::function<void()>& walk) {
+  TInUse self(this);
+  TInUse painter(painter_);
+  TcxPCCustomPainter* const outerPainter = walkPainter_;
+  const uint32_t outerChanges = walkTabChanges_;
+  walkPainter_ = painter_;
+  walkTabChanges_ = TabsChanges();
+  Finally restore{[&] {
+    walkPainter_ = outerPainter;
+    walkTabChanges_ = outerChanges;
+  }};
+  try {
+    walk();
+  } catch (const TTabsWalkStopped&) {
+    return false;
+  }
+  return true;
+}
+
+void TcxCustomTabControl::TabsWalkGoesOn() {
+  if (walkPainter_ && (IsFreed() || walkPainter_->IsFreed() || TabsChanges() != walkTabChanges_))
+    throw TTabsWalkStopped();
+}
+
 bool TcxCustomTabControl::IsLoadingOrDestroying() const {
   return ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying);
 }
@@ -194,7 +229,8 @@ void TcxCustomTabControl::Loaded() {
 
 void TcxCustomTabControl::Paint() {
   if (IsBeingDestroyed() || !painter_) return;
-  painter_->Paint(Canvas());
+  // Painting that a handler stopped (it changed the tabs or the style) paints again.
+  if (!WalkTabs([&] { painter_->Paint(Canvas()); }) && !IsFreed()) Invalidate();
 }
 
 void TcxCustomTabControl::Resize() {
@@ -325,9 +361,19 @@ void TcxCustomTabControl::SetScrollOpposite(bool v) {
     Realign();
     return;
   }
+  PlaceRowsAnew();
+}
+
+void TcxCustomTabControl::PlaceRowsAnew() {
+  // Within a layout (a handler it called), the layout runs again instead.
+  if (layoutInProgress_) {
+    layoutAgain_ = true;
+    return;
+  }
   AssignVisibleRows();
   PlaceRows();
   CalculateTabAreas();
+  ++layouts_;
   Realign();
   Invalidate();
 }
@@ -394,7 +440,10 @@ void TcxCustomTabControl::ImagesChanged() { LayoutChanged(); }
 
 Integer TcxCustomTabControl::GetTabImageIndex(Integer tabIndex) {
   Integer index = tabs_->Tabs(tabIndex)->ImageIndex();
-  if (OnGetImageIndex) OnGetImageIndex(this, tabIndex, index);
+  if (OnGetImageIndex) {
+    OnGetImageIndex(this, tabIndex, index);
+    TabsWalkGoesOn();
+  }
   if (!Images() || index >= Images()->Count()) return -1;
   return index;
 }
@@ -409,8 +458,14 @@ TcxTab* TcxCustomTabControl::VisibleTabs(Integer visibleIndex) const {
 // ---- changes and selection -----------------------------------------------------------------
 
 void TcxCustomTabControl::TabChanged(TcxTab* tab, TcxTabChangeKind kind) {
-  if (IsLoadingOrDestroying() || layoutInProgress_) return;
-  if (kind == tckLayout || (tab && !tab->Visible())) {
+  if (IsLoadingOrDestroying()) return;
+  const bool layout = kind == tckLayout || (tab && !tab->Visible());
+  if (layoutInProgress_) {
+    // A handler the layout called changed a tab: the layout runs again.
+    if (layout) layoutAgain_ = true;
+    return;
+  }
+  if (layout) {
     LayoutChanged();
     return;
   }
@@ -451,8 +506,17 @@ void TcxCustomTabControl::SetTabIndex(Integer v) {
   if (v < -1 || v >= tabs_->Count()) return;
   if (v >= 0 && SelectsOnlyVisibleTabs() && !tabs_->Tabs(v)->Visible()) v = -1;
   if (v == tabIndex_) return;
-  TWeakRef<TcxCustomTabControl> alive(this);
-  if (!CanChange(v) || !alive) return;
+  // The handlers asked may free this control, the form, the tab (its page) or other tabs: the
+  // change follows its tab and stops when the tab went.
+  TInUse use(this);
+  TcxTab* target = v >= 0 ? tabs_->Tabs(v) : nullptr;
+  TInUse useTarget(target);
+  if (!CanChange(v) || IsFreed()) return;
+  if (target) {
+    if (target->IsFreed()) return;
+    v = SelectsOnlyVisibleTabs() && !target->Visible() ? -1 : target->Index();
+    if (v == tabIndex_) return;
+  }
   tabIndex_ = -1;
   for (Integer i = 0; i < tabs_->Count(); ++i) tabs_->Tabs(i)->selected_ = false;
   multiSelection_ = false;
@@ -460,21 +524,19 @@ void TcxCustomTabControl::SetTabIndex(Integer v) {
   tabIndex_ = v;
   SetMainTabFromTabIndex();
   if (multiLine_ && rowCount_ > 1) {
-    AssignVisibleRows();
-    PlaceRows();
-    CalculateTabAreas();
-    Realign();
-    Invalidate();
+    PlaceRowsAnew();
   } else {
     MakeTabVisible(mainTab_);
     LayoutChanged();
   }
+  if (IsFreed()) return;
   UpdateButtonsState();
   UpdateHotTracking();
   Change();
 }
 
 void TcxCustomTabControl::SelectTabByClick(Integer visibleIndex, bool ctrl) {
+  TInUse use(this);
   TcxTab* tab = VisibleTabs(visibleIndex);
   TcxPCPainterClass cls = painter_->PainterClass();
   if (multiSelection_ && cls->AllowMultiSelect() && ctrl) {
@@ -485,6 +547,7 @@ void TcxCustomTabControl::SelectTabByClick(Integer visibleIndex, bool ctrl) {
   } else {
     SetTabIndex(tab->Index());
   }
+  if (IsFreed()) return;
   NotifyDesignerModified();
 }
 
@@ -504,8 +567,9 @@ void TcxCustomTabControl::DoClose() {
 }
 
 void TcxCustomTabControl::GoDialogTabSelected(Integer tabIndex) {
+  TInUse use(this);
   SetTabIndex(tabIndex);
-  UpdateHotTracking();
+  if (!IsFreed()) UpdateHotTracking();
 }
 
 void TcxCustomTabControl::PrepareTabFont(TFont* font, Integer visibleIndex) {
@@ -516,7 +580,19 @@ void TcxCustomTabControl::PrepareTabFont(TFont* font, Integer visibleIndex) {
   else if (visibleIndex == hotTab_)
     color = clHotLight;
   font->SetColor(color);
-  if (OnDrawTabEx) OnDrawTabEx(this, tab, font);
+  if (OnDrawTabEx) {
+    OnDrawTabEx(this, tab, font);
+    TabsWalkGoesOn();
+  }
+}
+
+bool TcxCustomTabControl::DoDrawTab(TcxTab* tab) {
+  bool defaultDraw = true;
+  if (OnDrawTab) {
+    OnDrawTab(this, tab, defaultDraw);
+    TabsWalkGoesOn();
+  }
+  return defaultDraw;
 }
 
 // ---- navigator buttons ---------------------------------------------------------------------
@@ -619,14 +695,17 @@ void TcxCustomTabControl::NotifyMouseLeave(TControl* control) {
 
 void TcxCustomTabControl::OpenGoDialog() {
   if (!goDialog_) return;
+  // The menu's loop is work under way: what the chosen tab's handlers free stays whole till
+  // the program is back in its own loop.
+  TFreeHold hold;
+  TInUse use(this);
   goDialogShown_ = true;
   ClearHover();
-  TWeakRef<TcxCustomTabControl> alive(this);
   {
-    Finally restore{[&] { if (alive) goDialogShown_ = false; }};
+    Finally restore{[&] { goDialogShown_ = false; }};
     goDialog_->Show();
   }
-  if (!alive) return;
+  if (IsFreed()) return;
   pressedButtons_.Clear();
   if (buttonStates_[nbGoDialog] == nbsPressed) SetButtonState(nbGoDialog, nbsNormal);
   if (painter_) painter_->RepaintNavigatorButton(nbGoDialog);
@@ -651,9 +730,8 @@ bool TcxCustomTabControl::FocusesOnClickAt(Integer x, Integer y) {
 }
 
 void TcxCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TcxCustomTabControl> alive(this);
   TcxControl::MouseDown(button, shift, x, y);
-  if (!alive || button != mbLeft || !painter_) return;
+  if (IsFreed() || button != mbLeft || !painter_) return;
   bool designing = ComponentState().Contains(csDesigning);
   if (hideTabs_ && !designing) return;
   TPoint p(x, y);
@@ -666,7 +744,7 @@ void TcxCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, Inte
     SetButtonState(nb, nbsPressed);
     if (nb == nbTopLeft || nb == nbBottomRight) {
       ScrollOneStep((nb == nbBottomRight) != IsTabsReversed());
-      if (alive && pressedButtons_.Contains(nb)) {
+      if (!IsFreed() && pressedButtons_.Contains(nb)) {
         if (!timer_) {
           timer_ = new TcxTimer(nullptr);
           timer_->SetEnabled(false);
@@ -691,9 +769,8 @@ void TcxCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, Inte
 }
 
 void TcxCustomTabControl::MouseMove(TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TcxCustomTabControl> alive(this);
   TcxControl::MouseMove(shift, x, y);
-  if (!alive || !painter_) return;
+  if (IsFreed() || !painter_) return;
   TPoint p(x, y);
   if (!pressedButtons_.Empty()) {
     Integer b = painter_->GetNavigatorButtonAtPoint(p);
@@ -704,9 +781,8 @@ void TcxCustomTabControl::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TcxCustomTabControl::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TcxCustomTabControl> alive(this);
   TcxControl::MouseUp(button, shift, x, y);
-  if (!alive || button != mbLeft || !painter_) return;
+  if (IsFreed() || button != mbLeft || !painter_) return;
   if (timer_) timer_->SetEnabled(false);
   if (!pressedButtons_.Empty()) {
     TcxPCNavigatorButton nb = nbTopLeft;
@@ -718,16 +794,22 @@ void TcxCustomTabControl::MouseUp(TMouseButton button, TShiftState shift, Intege
     }
     if (nb == nbGoDialog && !ComponentState().Contains(csDesigning)) {
       OpenGoDialog();
-      if (alive) UpdateHotTracking();
+      if (!IsFreed()) UpdateHotTracking();
       return;
     }
     pressedButtons_.Clear();
     SetButtonState(nb, nbsNormal);
     if (nb == nbClose) {
       Update();
-      if (CanClose() && alive) DoClose();
+      if (IsFreed()) return;
+      // OnCanClose may free the control, or close or move the tab itself: what closes is the tab
+      // the button was pressed for, while it is still the current one.
+      TcxTab* closing = tabIndex_ >= 0 ? tabs_->Tabs(tabIndex_) : nullptr;
+      TInUse use(closing);
+      if (CanClose() && !IsFreed() && closing && !closing->IsFreed() && closing->Index() == tabIndex_) DoClose();
+      if (IsFreed()) return;
     }
-    if (alive) UpdateHotTracking();
+    UpdateHotTracking();
     return;
   }
   if (pressedTab_ >= 0) {
@@ -735,7 +817,7 @@ void TcxCustomTabControl::MouseUp(TMouseButton button, TShiftState shift, Intege
     SetPressedTab(-1);
     if (GetTabIndexAtPoint(TPoint(x, y)) == vi) SelectTabByClick(vi, shift.Contains(ssCtrl));
   }
-  if (alive) UpdateHotTracking();
+  if (!IsFreed()) UpdateHotTracking();
 }
 
 bool TcxCustomTabControl::DoMouseWheel(TShiftState shift, Integer delta, TPoint mousePos) {
@@ -925,9 +1007,13 @@ bool TcxPageControl::CallPageChanging(TcxTabSheet* page) {
 }
 
 bool TcxPageControl::CanChange(Integer newTabIndex) {
-  if (!TcxCustomTabControl::CanChange(newTabIndex)) return false;
-  if (newTabIndex == -1) return true;
-  return CallPageChanging(pages_[size_t(newTabIndex)]);
+  TcxTabSheet* page = newTabIndex >= 0 ? pages_[size_t(newTabIndex)] : nullptr;
+  TInUse use(page);
+  if (!TcxCustomTabControl::CanChange(newTabIndex) || IsFreed()) return false;
+  if (!page) return true;
+  // OnChanging freed the page, or moved it elsewhere.
+  if (page->IsFreed() || page->PageControl() != this) return false;
+  return CallPageChanging(page);
 }
 
 void TcxPageControl::Change() {
@@ -936,6 +1022,7 @@ void TcxPageControl::Change() {
     Finally unlock{[&] { UnlockChangeEvents(); }};
     SyncActivePageWithTab();
   }
+  if (IsFreed()) return;
   TcxCustomTabControl::Change();
 }
 
@@ -950,90 +1037,120 @@ void TcxPageControl::SetActivePage(TcxTabSheet* page) {
     activePage_ = page;
     return;
   }
+  TInUse use(this);
   ChangeActivePage(page);
-  if (activePage_ == page) {
-    LockChangeEvents();
-    {
-      Finally unlock{[&] { UnlockChangeEvents(); }};
-      SetTabIndex(page && page->TabVisible() ? page->TabIndex() : -1);
-    }
-  }
+  if (IsFreed()) return;
+  if (activePage_ == page) SyncTabWithActivePage();
+}
+
+void TcxPageControl::SyncTabWithActivePage() {
+  LockChangeEvents();
+  Finally unlock{[&] { UnlockChangeEvents(); }};
+  SetTabIndex(activePage_ && activePage_->TabVisible() ? activePage_->TabIndex() : -1);
 }
 
 void TcxPageControl::ChangeActivePage(TcxTabSheet* page) {
   if (activePage_ == page || changingPage_) return;
-  if (!CallPageChanging(page)) return;
+  // The handlers the change runs (OnPageChanging, the focus leaving and entering, OnHide,
+  // OnShow, OnChange) may free this control, the form, the page or the page left: the change
+  // stops when this control or the page went, and the page left, when it stays, stays shown.
+  TInUse use(this);
+  TInUse usePage(page);
+  auto stopped = [&] { return IsFreed() || (page && (page->IsFreed() || page->PageControl() != this)); };
+  if (!CallPageChanging(page) || stopped()) return;
   changingPage_ = true;
   Finally reset{[&] { changingPage_ = false; }};
+  TcxTabSheet* old = activePage_;
+  TInUse useOld(old);
+  auto stop = [&] {
+    if (!IsFreed() && old && activePage_ == old && !old->Visible()) old->SetVisible(true);
+  };
   TCustomForm* form = GetParentForm(this);
   TWinControl* active = form ? form->ActiveControl() : nullptr;
-  if (form && activePage_ && active && activePage_->ContainsControl(active)) {
-    form->SetActiveControl(activePage_);
-    if (form->ActiveControl() != activePage_) {
-      LockChangeEvents();
-      SetTabIndex(activePage_->TabIndex());
-      UnlockChangeEvents();
+  if (form && old && active && old->ContainsControl(active)) {
+    form->SetActiveControl(old);
+    if (stopped()) return;
+    // The page left went meanwhile; else focus could not leave it: its tab is selected again.
+    if (old->IsFreed() || activePage_ != old) {
+      old = nullptr;
+    } else if (form->ActiveControl() != old) {
+      SyncTabWithActivePage();
       return;
     }
   }
   active = form ? form->ActiveControl() : nullptr;
   TWinControl* focusTarget = nullptr;
-  if (page && form && active == activePage_ && activePage_ && page->Enabled() && Enabled() && Visible() &&
-      Parent() && Parent()->CanFocus())
+  if (page && form && active == old && old && page->Enabled() && Enabled() && Visible() && Parent() &&
+      Parent()->CanFocus())
     focusTarget = page;
-  else if (form && activePage_ && active == activePage_)
+  else if (form && old && active == old)
     focusTarget = this;
-  TcxTabSheet* old = activePage_;
-  if (old) old->SetVisible(false);
+  if (old) {
+    old->SetVisible(false);
+    if (stopped()) return stop();
+  }
   if (page) {
     page->BringToFront();
     page->SetVisible(true);
+    if (stopped()) return stop();
     page->Invalidate();
   }
   if (focusTarget && focusTarget->CanFocus()) focusTarget->SetFocus();
+  if (stopped()) return stop();
   activePage_ = page;
+  if (TabIndex() != (page && page->TabVisible() ? page->TabIndex() : -1)) {
+    SyncTabWithActivePage();
+    if (IsFreed()) return;
+  }
   if (!ChangeEventsLocked() && OnChange) OnChange(this);
-  if (form && page && form->ActiveControl() == page)
+  if (IsFreed()) return;
+  if (form && page && !page->IsFreed() && form->ActiveControl() == page)
     if (TWinControl* first = page->FindNextControl(nullptr, true, true, false)) first->SetFocus();
+  if (IsFreed()) return;
   NotifyDesignerModified();
 }
 
 void TcxPageControl::InsertPage(TcxTabSheet* page) {
+  TInUse use(page);
   pages_.push_back(page);
   page->pageControl_ = this;
   inserting_ = true;
   {
     Finally restore{[&] { inserting_ = false; }};
+    // The tab holds its page before the layout's handlers run.
+    Tabs()->BeginUpdate();
+    Finally endUpdate{[&] { Tabs()->EndUpdate(); }};
     Tabs()->AddObject(page->Caption(), page);
   }
+  // The layout's handlers may free the page or this control.
+  if (page->IsFreed() || page->PageControl() != this) return;
   page->SetParent(this);
+  if (page->IsFreed() || page->PageControl() != this) return;
   UpdateTabFromPage(page);
 }
 
 void TcxPageControl::RemovePage(TcxTabSheet* page) {
   auto it = std::find(pages_.begin(), pages_.end(), page);
   if (it == pages_.end()) return;
+  TInUse use(this);
   TcxTabSheet* next = FindNextPage(page, true, !ComponentState().Contains(csDesigning));
+  TInUse useNext(next);
   Integer index = Integer(it - pages_.begin());
   pages_.erase(it);
   page->pageControl_ = nullptr;
   bool wasActive = activePage_ == page;
   if (wasActive) activePage_ = nullptr;
   if (!IsLoadingOrDestroying() || index < Tabs()->Count()) {
-    LockChangeEvents();
     tabIndex_ = -1;
-    UnlockChangeEvents();
+    // The layout's handlers may free this control or the next page too.
     if (index < Tabs()->Count()) Tabs()->Delete(index);
   }
-  if (!IsBeingDestroyed()) {
-    if (wasActive)
-      SetActivePage(next == page ? nullptr : next);
-    else if (activePage_) {
-      LockChangeEvents();
-      SetTabIndex(activePage_->TabVisible() ? activePage_->TabIndex() : -1);
-      UnlockChangeEvents();
-    }
-  }
+  if (IsBeingDestroyed()) return;
+  if (next == page || (next && (next->IsFreed() || next->PageControl() != this))) next = nullptr;
+  if (wasActive)
+    SetActivePage(next);
+  else if (activePage_)
+    SyncTabWithActivePage();
 }
 
 void TcxPageControl::MovePage(TcxTabSheet* page, Integer newIndex) {
@@ -1043,10 +1160,14 @@ void TcxPageControl::MovePage(TcxTabSheet* page, Integer newIndex) {
   if (newIndex < 0 || newIndex >= PageCount())
     throw EListError(Format("List index out of bounds (%d)", {newIndex}));
   if (old == newIndex) return;
+  // The layout's handlers may free the page or this control.
+  TInUse use(page);
   pages_.erase(it);
   pages_.insert(pages_.begin() + newIndex, page);
   Tabs()->Move(old, newIndex);
+  if (page->IsFreed() || page->PageControl() != this) return;
   UpdateTabFromPage(page);
+  if (page->IsFreed() || page->PageControl() != this) return;
   LockChangeEvents();
   tabIndex_ = ActivePageIndex() >= 0 && activePage_->TabVisible() ? ActivePageIndex() : -1;
   SetMainTabFromTabIndex();
@@ -1059,16 +1180,20 @@ void TcxPageControl::UpdateTabFromPage(TcxTabSheet* page) {
   Integer i = page->TabIndex();
   if (i < 0 || i >= Tabs()->Count()) return;
   TcxTab* tab = Tabs()->Tabs(i);
+  // Each step may run handlers (the layout asks OnGetImageIndex, a hidden tab moves the
+  // selection): the tab goes with its page and with this control.
+  TInUse use(tab);
   tab->SetCaption(page->Caption());
+  if (tab->IsFreed()) return;
   tab->SetEnabled(page->Enabled());
+  if (tab->IsFreed()) return;
   tab->SetImageIndex(page->ImageIndex());
+  if (tab->IsFreed()) return;
   tab->SetHighlighted(page->Highlighted());
+  if (tab->IsFreed()) return;
   tab->SetVisible(page->TabVisible());
-  if (page == activePage_) {
-    LockChangeEvents();
-    SetTabIndex(page->TabVisible() ? i : -1);
-    UnlockChangeEvents();
-  }
+  if (tab->IsFreed()) return;
+  if (page == activePage_) SyncTabWithActivePage();
 }
 
 TcxTabSheet* TcxPageControl::FindNextPage(TcxTabSheet* current, bool goForward, bool checkTabVisible) {
@@ -1094,24 +1219,32 @@ void TcxPageControl::DoClose() {
 }
 
 void TcxPageControl::ImagesChanged() {
+  TInUse use(this);
+  // By index: the handlers the tabs' changes run may free pages.
   if (!inserting_)
-    for (TcxTabSheet* page : pages_) UpdateTabFromPage(page);
+    for (size_t i = 0; i < pages_.size() && !IsFreed(); ++i) UpdateTabFromPage(pages_[i]);
+  if (IsFreed()) return;
   TcxCustomTabControl::ImagesChanged();
 }
 
 void TcxPageControl::Loaded() {
+  TInUse use(this);
   TcxTabSheet* active = activePage_;
+  TInUse useActive(active);
   TcxCustomTabControl::Loaded();
+  if (IsFreed()) return;
   // Without a stored active page the stored tab index chooses it.
   if (!active) active = activePage_;
-  for (TcxTabSheet* page : pages_) UpdateTabFromPage(page);
+  for (size_t i = 0; i < pages_.size() && !IsFreed(); ++i) UpdateTabFromPage(pages_[i]);
+  if (IsFreed()) return;
+  if (active && (active->IsFreed() || active->PageControl() != this)) active = nullptr;
   activePage_ = nullptr;
   LockChangeEvents();
+  Finally unlock{[&] { UnlockChangeEvents(); }};
   if (active && !ComponentState().Contains(csDesigning) && !active->Enabled()) active = nullptr;
   SetActivePage(active);
-  for (TcxTabSheet* page : pages_)
-    if (page != activePage_) page->SetVisible(false);
-  UnlockChangeEvents();
+  for (size_t i = 0; i < pages_.size() && !IsFreed(); ++i)
+    if (pages_[i] != activePage_) pages_[i]->SetVisible(false);
 }
 
 bool TcxPageControl::FocusesOnClickAt(Integer x, Integer y) {
@@ -1125,8 +1258,11 @@ void TcxPageControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
 }
 
 void TcxPageControl::ShowControl(TControl* c) {
+  TInUse use(this);
+  TInUse useControl(c);
   if (auto* page = dynamic_cast<TcxTabSheet*>(c))
     if (page->PageControl() == this) SetActivePage(page);
+  if (IsFreed() || c->IsFreed()) return;
   TcxCustomTabControl::ShowControl(c);
 }
 
@@ -1144,6 +1280,17 @@ TcxTabSheet::TcxTabSheet(TComponent* owner) : TCustomControl(owner) {
 }
 
 TcxTabSheet::~TcxTabSheet() {
+  // An ownerless sheet ended without its BeforeDestruction step.
+  if (pageControl_) pageControl_->RemovePage(this);
+}
+
+void TcxTabSheet::BeforeDestruction() {
+  TCustomControl::BeforeDestruction();
+  if (pageControl_) pageControl_->RemovePage(this);
+}
+
+void TcxTabSheet::Withdraw() {
+  TCustomControl::Withdraw();
   if (pageControl_) pageControl_->RemovePage(this);
 }
 
@@ -1170,12 +1317,19 @@ void TcxTabSheet::SetPageIndex(Integer v) {
 
 void TcxTabSheet::SetPageControl(TcxPageControl* v) {
   if (pageControl_ == v) return;
+  // Leaving a control and entering the other run their handlers, which may free this sheet or
+  // either control.
+  TInUse use(this);
+  TInUse useControl(v);
   if (pageControl_) pageControl_->RemovePage(this);
   if (!v) {
+    // Also a sheet being freed, which leaves its parent here.
     TCustomControl::SetParent(nullptr);
     return;
   }
+  if (IsFreed() || v->IsFreed()) return;
   v->InsertPage(this);
+  if (IsFreed() || pageControl_ != v) return;
   if (!v->ComponentState().Contains(csLoading) && !v->ActivePage()) v->SetActivePage(this);
 }
 
@@ -1217,7 +1371,9 @@ void TcxTabSheet::SetImageIndex(Integer v) {
 void TcxTabSheet::SetTabVisible(bool v) {
   if (tabVisible_ == v) return;
   tabVisible_ = v;
+  TInUse use(this);
   UpdateTab();
+  if (IsFreed()) return;
   if (v && pageControl_ && pageControl_->PageCount() == 1 && !pageControl_->ActivePage() &&
       !pageControl_->ComponentState().Contains(csLoading))
     pageControl_->SetActivePage(this);
@@ -1235,11 +1391,11 @@ void TcxTabSheet::CMEnabledChanged(TMessage& m) {
 
 void TcxTabSheet::CMColorChanged(TMessage& m) {
   TCustomControl::CMColorChanged(m);
+  Invalidate();
   if (pageControl_ && !pageControl_->IsLoadingOrDestroying()) {
     Integer i = TabIndex();
     if (i >= 0) pageControl_->TabChanged(pageControl_->Tabs()->Tabs(i), tckLayout);
   }
-  Invalidate();
 }
 
 void TcxTabSheet::CMShowingChanged(TMessage& m) {

@@ -51,16 +51,25 @@ void TcxPageControl::DockClientToPage(TControl* client) {
   TcxTabSheet* sheet = nullptr;
   for (TcxTabSheet* page : pages_)
     if (client->Parent() == page) sheet = page;
+  // Moving and adding the sheet run handlers, which may free the sheet, the client or this
+  // control.
+  TInUse use(this);
+  TInUse useClient(client);
   if (sheet) {
     // Already on one of the sheets: that sheet moves last.
+    TInUse useSheet(sheet);
     sheet->SetPageIndex(PageCount() - 1);
+    if (sheet->IsFreed()) return;
   } else {
     sheet = new TcxTabSheet(this);
+    TInUse useSheet(sheet);
     // A form gives its caption; other controls their text.
     sheet->SetCaption(FirstLine(client->Text()));
     sheet->SetPageControl(this);
+    if (sheet->IsFreed() || sheet->PageControl() != this) return;
     newDockSheet_ = sheet;
   }
+  if (IsFreed() || client->IsFreed()) return;
   client->SetParent(sheet);
   client->SetAlign(alClient);
   sheet->SetTabVisible(client->Visible());
@@ -75,8 +84,11 @@ void TcxPageControl::UndockClient(TControl* /*newTarget*/, TControl* client) {
   client->SetAlign(alNone);
   // The client leaves the sheet now; the new host (or the float form) takes it.
   undockingPage_ = sheet;
+  // Leaving the sheet and the page change run handlers, which may free the sheet or this control.
+  TInUse use(this);
+  TInUse useSheet(sheet);
   client->SetParent(nullptr);
-  if (sheet->ControlCount() == 0) {
+  if (!sheet->IsFreed() && sheet->ControlCount() == 0) {
     if (sheet == activePage_) SetActivePage(FindNextPage(sheet, true, true));
     if (newDockSheet_ == sheet) newDockSheet_ = nullptr;
     sheet->Free();
@@ -92,9 +104,8 @@ void TcxPageControl::ControlChange(TControl* client, const TMessage& change) {
 }
 
 void TcxPageControl::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  TWeakRef<TcxPageControl> alive(this);
   TcxCustomTabControl::MouseDown(button, shift, x, y);
-  if (!alive || button != mbLeft || shift.Contains(ssDouble)) return;
+  if (IsFreed() || button != mbLeft || shift.Contains(ssDouble)) return;
   // A left press on the tab of a docked control starts dragging the control.
   Integer vi = GetTabIndexAtPoint(TPoint(x, y));
   if (vi < 0) return;
@@ -109,6 +120,7 @@ void TcxPageControl::MouseDown(TMouseButton button, TShiftState shift, Integer x
 
 void TcxPageControl::DblClick() {
   TcxCustomTabControl::DblClick();
+  if (IsFreed()) return;
   // A double click on the tab of a docked control floats the control.
   TPoint p;
   QueryCursorPos(p);

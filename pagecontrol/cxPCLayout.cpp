@@ -27,20 +27,37 @@ bool TcxCustomTabControl::IsTabsReversed() const {
 }
 
 void TcxCustomTabControl::LayoutChanged() {
-  if (ComponentState().Contains(csLoading) || IsBeingDestroyed() || layoutInProgress_ || !painter_) return;
+  if (ComponentState().Contains(csLoading) || IsBeingDestroyed() || !painter_) return;
+  if (layoutInProgress_) {
+    layoutAgain_ = true;
+    return;
+  }
+  TInUse use(this);
   layoutInProgress_ = true;
   {
     Finally restore{[&] { layoutInProgress_ = false; }};
-    painter_->PrepareToPaint();
-    Integer minWidth = painter_->GetMinTabWidth(-1);
-    if (maxRotatedTabWidth_ > 0 && maxRotatedTabWidth_ < minWidth) maxRotatedTabWidth_ = minWidth;
-    for (Integer i = 0; i < tabs_->Count(); ++i) tabs_->Tabs(i)->VerticalTextBitmap.reset();
-    CalculateTabsLayout();
+    bool walked = false;
+    for (int pass = 0; pass < 4; ++pass) {
+      layoutAgain_ = false;
+      walked = WalkTabs([&] {
+        painter_->PrepareToPaint();
+        Integer minWidth = painter_->GetMinTabWidth(-1);
+        if (maxRotatedTabWidth_ > 0 && maxRotatedTabWidth_ < minWidth) maxRotatedTabWidth_ = minWidth;
+        for (Integer i = 0; i < tabs_->Count(); ++i) tabs_->Tabs(i)->VerticalTextBitmap.reset();
+        CalculateTabsLayout();
+      });
+      if (IsBeingDestroyed()) return;
+      if (walked && !layoutAgain_) break;
+    }
+    // Handlers that change the tabs at every pass leave no strip until the next change.
+    if (!walked) ClearTabsLayout();
+    ++layouts_;
     TcxPCImageRotation rotation = irNone;
     if (!painter_->IsNativePainting() && IsVerticalText())
       rotation = options_.Contains(pcoTopToBottomText) ? irTopToBottom : irBottomToTop;
     images_->SetRotation(rotation);
-    if (!ComponentState().Contains(csDestroying)) Realign();
+    Realign();
+    if (IsBeingDestroyed()) return;
     Invalidate();
     if (TWinControl* page = GetPageOfMainTab()) page->Invalidate();
     SetMainTabFromTabIndex();
@@ -58,7 +75,7 @@ void TcxCustomTabControl::CalculateTabNormalSizes() {
   }
 }
 
-void TcxCustomTabControl::CalculateTabsLayout() {
+void TcxCustomTabControl::ClearTabsLayout() {
   startTabArea_ = endTabArea_ = TRect();
   Integer vc = visibleTabs_.Count();
   if (firstVisibleTab_ == -1 && vc > 0) firstVisibleTab_ = 0;
@@ -72,11 +89,13 @@ void TcxCustomTabControl::CalculateTabsLayout() {
   rowsAtStart_ = 0;
   tabIndex_ = std::min(tabIndex_, tabs_->Count() - 1);
   allTabsFit_ = true;
-  if (vc == 0) {
-    navigatorButtons_.Clear();
-    painter_->CalculateTabsArea(navigatorButtons_, tabsArea_);
-    return;
-  }
+  navigatorButtons_.Clear();
+  painter_->CalculateTabsArea(navigatorButtons_, tabsArea_);
+}
+
+void TcxCustomTabControl::CalculateTabsLayout() {
+  ClearTabsLayout();
+  if (visibleTabs_.Count() == 0) return;
   CalculateTabNormalSizes();
   if (multiLine_)
     CalculateMultiLine();

@@ -388,9 +388,7 @@ void TcxPCStandardPainter::PaintTab(TcxCanvas* canvas, Integer visibleIndex) {
   TcxTab* tab = ParentInfo()->VisibleTabs(visibleIndex);
   SaveClip(canvas);
   canvas->ApplyClipRegion(GetTabClipRegion(visibleIndex), GetTabClipMode(visibleIndex), true);
-  bool defaultDraw = true;
-  TcxCustomTabControl* c = Control();
-  if (ParentInfo()->OwnerDraw() && c->OnDrawTab) c->OnDrawTab(c, tab, defaultDraw);
+  const bool defaultDraw = !ParentInfo()->OwnerDraw() || Control()->DoDrawTab(tab);
   if (defaultDraw) {
     if (IsNativePainting()) PaintNativeTabBackground(canvas, visibleIndex);
     PaintTabImageAndText(canvas, visibleIndex);

@@ -407,9 +407,8 @@ void TcxPCTabsPainter::PaintNativeTab(TcxCanvas* canvas, Integer visibleIndex) {
   if (r.IsEmpty()) return;
   SaveClip(canvas);
   canvas->ApplyClipRegion(GetTabClipRegion(visibleIndex), GetTabClipMode(visibleIndex), true);
-  bool defaultDraw = true;
   TcxCustomTabControl* c = Control();
-  if (info->OwnerDraw() && c->OnDrawTab) c->OnDrawTab(c, tab, defaultDraw);
+  const bool defaultDraw = !info->OwnerDraw() || c->DoDrawTab(tab);
   if (defaultDraw) {
     // The tab is drawn as a top tab into its own bitmap, then turned to its side.
     bool vertical = IsVerticalStrip();

@@ -1414,11 +1414,16 @@ void TWinControl::UpdateShowing() {
   // Whether the parents show is decided by the caller (UpdateControlState); a hidden
   // parent's window hides its children's.
   bool show = visible_ && !IsLoading();
+  // By a copy of the list, skipping a child that a handler the showing runs (OnShow) freed.
+  auto updateChildren = [&] {
+    const std::vector<TControl*> list = controls_;
+    for (TControl* c : list)
+      if (std::find(controls_.begin(), controls_.end(), c) != controls_.end())
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+  };
   if (show) {
     if (!handle_) CreateHandle();
-    std::vector<TControl*> list = controls_;
-    for (TControl* c : list)
-      if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+    updateChildren();
   }
   if (handle_ && showing_ != show) {
     showing_ = show;
@@ -1429,10 +1434,7 @@ void TWinControl::UpdateShowing() {
       throw;
     }
   }
-  if (!show) {
-    for (TControl* c : controls_)
-      if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
-  }
+  if (!show) updateChildren();
 }
 
 void TWinControl::UpdateControlState() {

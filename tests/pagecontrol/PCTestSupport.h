@@ -58,6 +58,36 @@ class TTestPainter : public TcxPCStandardPainter {
   Integer GetNavigatorButtonWidth(TcxPCNavigatorButton) override { return 10; }
 };
 
+// What holds of a tab control that stands, whatever its handlers did: the selection within the
+// tabs, the visible list the visible tabs; for a page control one tab per page, holding it and
+// showing its caption and tab visibility, the active page among the pages, the only one shown,
+// and the selection its tab.
+inline void ExpectTabsConsistent(TcxCustomTabControl* c) {
+  EXPECT_GE(c->TabIndex(), -1);
+  EXPECT_LT(c->TabIndex(), c->Tabs()->Count());
+  std::vector<Integer> visible;
+  for (Integer i = 0; i < c->Tabs()->Count(); ++i)
+    if (c->Tabs()->Tabs(i)->Visible()) visible.push_back(i);
+  EXPECT_EQ(c->VisibleTabList().Items(), visible);
+  auto* pc = dynamic_cast<TcxPageControl*>(c);
+  if (!pc) return;
+  ASSERT_EQ(pc->Tabs()->Count(), pc->PageCount());
+  bool activeListed = pc->ActivePage() == nullptr;
+  for (Integer i = 0; i < pc->PageCount(); ++i) {
+    TcxTabSheet* page = pc->Pages(i);
+    EXPECT_FALSE(page->IsFreed()) << i;
+    EXPECT_EQ(page->PageControl(), pc) << i;
+    EXPECT_EQ(page->Parent(), pc) << i;
+    EXPECT_EQ(pc->Tabs()->Objects(i), page) << i;
+    EXPECT_EQ(pc->Tabs()->Strings(i), page->Caption()) << i;
+    EXPECT_EQ(pc->Tabs()->Tabs(i)->Visible(), page->TabVisible()) << i;
+    EXPECT_EQ(page->Visible(), page == pc->ActivePage()) << i;
+    if (page == pc->ActivePage()) activeListed = true;
+  }
+  EXPECT_TRUE(activeListed);
+  EXPECT_EQ(pc->TabIndex(), pc->ActivePage() && pc->ActivePage()->TabVisible() ? pc->ActivePageIndex() : -1);
+}
+
 class PCFixture : public testing_support::THeadlessFixture {
  protected:
   void SetUp() override {
@@ -93,6 +123,32 @@ class PCFixture : public testing_support::THeadlessFixture {
     std::vector<Integer> r;
     for (Integer i = 0; i < c->VisibleTabCount(); ++i) r.push_back(c->VisibleTabs(i)->Row);
     return r;
+  }
+  // Client points where a test clicks a visible tab and a navigator button.
+  static POINT TabPoint(TcxCustomTabControl* c, Integer visibleIndex) {
+    TPoint p = Center(c->VisibleTabs(visibleIndex)->VisibleRect());
+    return POINT{p.X, p.Y};
+  }
+  static POINT ButtonPoint(TcxCustomTabControl* c, TcxPCNavigatorButton b) {
+    for (const auto& pos : static_cast<TcxPCStandardPainter*>(c->Painter())->NavigatorButtonPositions())
+      if (pos.Button == b) {
+        TPoint p = Center(pos.Bounds);
+        return POINT{p.X, p.Y};
+      }
+    ADD_FAILURE() << "no button " << b;
+    return POINT{0, 0};
+  }
+  // Opens the go dialog by its button and chooses the item `downs` steps down.
+  void ChooseInGoDialog(TcxCustomTabControl* c, int downs) {
+    S().Backend().OnIdle([downs] {
+      for (int i = 0; i < downs; ++i) {
+        InputKey(VK_DOWN, true);
+        InputKey(VK_DOWN, false);
+      }
+      InputKey(VK_RETURN, true);
+      InputKey(VK_RETURN, false);
+    });
+    S().Click(c->Handle(), ButtonPoint(c, nbGoDialog));
   }
   static std::vector<Integer> Widths(TcxCustomTabControl* c) {
     std::vector<Integer> r;

@@ -30,19 +30,6 @@ class PageControlTest : public PCFixture {
     Pump();
     return pc;
   }
-  POINT TabPoint(TcxCustomTabControl* c, Integer visibleIndex) {
-    TPoint p = Center(c->VisibleTabs(visibleIndex)->VisibleRect());
-    return POINT{p.X, p.Y};
-  }
-  POINT ButtonPoint(TcxCustomTabControl* c, TcxPCNavigatorButton b) {
-    for (const auto& pos : static_cast<TcxPCStandardPainter*>(c->Painter())->NavigatorButtonPositions())
-      if (pos.Button == b) {
-        TPoint p = Center(pos.Bounds);
-        return POINT{p.X, p.Y};
-      }
-    ADD_FAILURE() << "no button " << b;
-    return POINT{0, 0};
-  }
 };
 
 TEST_F(PageControlTest, ClicksKeysAndTheWheelSelectTabs) {

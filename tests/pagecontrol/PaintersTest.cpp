@@ -27,10 +27,6 @@ class PaintersTest : public PCFixture {
     return c;
   }
   static TcxPCStandardPainter* Std(TcxCustomTabControl* c) { return static_cast<TcxPCStandardPainter*>(c->Painter()); }
-  static POINT TabPoint(TcxCustomTabControl* c, Integer visibleIndex) {
-    TPoint p = Center(c->VisibleTabs(visibleIndex)->VisibleRect());
-    return POINT{p.X, p.Y};
-  }
 };
 
 TEST_F(PaintersTest, ClassAnswersOfEveryRegisteredPainter) {
