@@ -449,6 +449,8 @@ void TcxGridTableViewExport::DoExport() {
       style.Borders[2].Width = 1;
       provider_->SetCellStyle(ColCount - 1, r, provider_->RegisterStyle(style));
     }
+  // What the view reported when its records were no longer held may have run handlers too.
+  CheckContent();
   provider_->Commit();
 }
 

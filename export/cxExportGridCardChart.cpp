@@ -332,6 +332,8 @@ void TcxGridCardViewExport::ExportContent() {
 
 void TcxGridCardViewExport::DoExport() {
   ExportContent();
+  // What the view reported when its records were no longer held may have run handlers too.
+  CheckContent();
   provider_->Commit();
 }
 
@@ -409,6 +411,8 @@ void TcxGridChartViewExport::ExportContent() {
 
 void TcxGridChartViewExport::DoExport() {
   ExportContent();
+  // What the view reported when its records were no longer held may have run handlers too.
+  CheckContent();
   provider_->Commit();
 }
 

@@ -109,6 +109,7 @@ void TcxPivotGridExportHelper::DoExport() {
   mapsInfo_ = maps.get();
   maps->BuildMaps();
   maps->WriteMaps();
+  CheckContent();
   provider_->Commit();
 }
 

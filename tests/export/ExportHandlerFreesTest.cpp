@@ -6,15 +6,13 @@
 // handler that changes nothing the export writes (a caption) leaves the export as it was.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 
-#include "ExportTestSupport.h"
+#include "ExportOutcomeSupport.h"
 #include "db/MemDataSet.h"
 #include "export/cxExportGrid4Link.h"
 #include "export/cxExportPivotGridLink.h"
-#include "export/cxXLSExport.h"
 #include "grid/cxGrid.h"
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridCardView.h"
@@ -23,27 +21,11 @@
 #include "gridviews/cxGridRows.h"
 #include "pivotgrid/cxDBPivotGrid.h"
 #include "tests/support/HeadlessFixture.h"
-#include "tests/support/export/ExportRecorder.h"
 #include "vcl/Forms.h"
 
 using namespace korvan;
 
 namespace {
-
-// The texts of the export's two ways to stop.
-const char* const kFreed = "The grid being exported was freed during the export";
-const char* const kChanged = "The records or columns being exported changed during the export";
-
-struct TWriter {
-  const char* name;
-  Integer type;
-  const char* file;  // "" for the recorder, which writes no file
-};
-const TWriter kRecorder{"recorder", cxExportToRecorder, ""};
-const TWriter kHtml{"HTML", cxExportToHtml, "out.html"};
-const TWriter kXml{"XML", cxExportToXml, "out.xml"};
-const TWriter kText{"text", cxExportToText, "out.txt"};
-const TWriter kExcel{"Excel", cxExportToExcel, "out.xls"};
 
 // What a handler does once, on its second call (a part of the sheet is written by then).
 enum TAction { aDeleteRecord, aDropRecords, aChangeValue, aFreeItem, aFreeView, aFreeGrid, aFreeForm, aSetCaption };
@@ -58,37 +40,6 @@ const TActionCase kActions[] = {
     {"frees the view", aFreeView, kFreed},         {"frees the grid", aFreeGrid, kFreed},
     {"frees the form", aFreeForm, kFreed},         {"sets a caption", aSetCaption, nullptr},
 };
-
-// Runs the export of a writer into a fresh folder and checks its outcome: the error it stops
-// with and no file at all (no target, no temporary file, no picture folder), or the file written.
-void ExpectExport(const TWriter& writer, const char* error, const std::function<void(const String&)>& exportTo) {
-  TTempFolder dir;
-  TcxRecordingExportProvider::ClearCreated();
-  String message = "<none>";
-  try {
-    exportTo(*writer.file ? dir.File(writer.file) : String("out.rec"));
-  } catch (const Exception& e) {
-    message = e.Message();
-  }
-  size_t files = 0;
-  for (auto it = std::filesystem::directory_iterator(dir.Path()); it != std::filesystem::directory_iterator(); ++it)
-    ++files;
-  Integer commits = 0;
-  for (const auto& r : TcxRecordingExportProvider::Created()) commits += r->CommitCount();
-  if (error) {
-    EXPECT_EQ(message, error);
-    EXPECT_EQ(files, 0u) << "a stopped export leaves no file";
-    EXPECT_EQ(commits, 0);
-  } else {
-    EXPECT_EQ(message, "<none>");
-    if (*writer.file) {
-      EXPECT_TRUE(std::filesystem::exists(dir.File(writer.file)));
-    } else {
-      EXPECT_EQ(commits, 1);
-    }
-  }
-  TcxRecordingExportProvider::ClearCreated();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Grid views
@@ -330,11 +281,11 @@ TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWr
     const char* name;
     TViewKind kind;
     std::vector<THook> hooks;
-    std::vector<TWriter> writers;
+    std::vector<TExportWriter> writers;
   };
   // Every writer once; then the recorder and the writer that creates its file before it
   // commits (Excel), or one that writes pictures or nested details (HTML).
-  const std::vector<TWriter> all{kRecorder, kHtml, kXml, kText, kExcel};
+  const std::vector<TExportWriter> all{kRecorder, kHtml, kXml, kText, kExcel};
   const TKindCase kinds[] = {
       {"table", vkTable, {hDisplayText, hContentStyle}, all},
       {"grouped table", vkGroupedTable, {hDisplayText, hContentStyle}, {kRecorder, kExcel}},
@@ -349,7 +300,7 @@ TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWr
   for (const TKindCase& k : kinds)
     for (THook hook : k.hooks)
       for (const TActionCase& a : kActions)
-        for (const TWriter& w : k.writers) {
+        for (const TExportWriter& w : k.writers) {
           SCOPED_TRACE(String(k.name) + ", " + hookNames[hook] + " " + a.name + ", " + w.name);
           if (GridFault(k.kind, hook, a.action)) continue;
           std::optional<TGridSubject> subject;
@@ -471,7 +422,7 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
   const char* hookNames[] = {"display text", "custom summary"};
   for (TPivotHook hook : {phDisplayText, phCustomSummary})
     for (const TPivotActionCase& a : actions)
-      for (const TWriter& w : {kRecorder, kExcel}) {
+      for (const TExportWriter& w : {kRecorder, kExcel}) {
         SCOPED_TRACE(String(hookNames[hook]) + " " + a.name + ", " + w.name);
         std::optional<TPivotSubject> subject;
         TPivotSubject& s = subject.emplace();
