@@ -477,10 +477,12 @@ TEST_F(ExportCallSequenceTest, RandomExportsWithHandlersThatFreeAndChangeWhatThe
         Pump();
         EXPECT_EQ(HeldObjectCount(), 0u);
         for (const TWeakRef<TObject>& o : freed) EXPECT_FALSE(o) << "what a step freed is gone once the program is idle";
-        if (auto* t = scene.table.Get())
+        if (auto* t = scene.table.Get()) {
           EXPECT_EQ(t->DataController()->GetRecordCount(), ds.Active() ? ds.RecordCount() : 0);
-        if (TcxDBPivotGrid* p = scene.pivot.Get())
+        }
+        if (TcxDBPivotGrid* p = scene.pivot.Get()) {
           EXPECT_EQ(p->DataController()->GetRecordCount(), ds2.Active() ? ds2.RecordCount() : 0);
+        }
       });
     };
     EXPECT_NO_THROW(runSeed());
