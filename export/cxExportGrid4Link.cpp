@@ -110,7 +110,9 @@ TcxGridCustomExport::TcxGridCustomExport(const String& fileName, Integer exportT
       grid_(grid),
       viewInfo_(viewInfo),
       fileName_(fileName),
-      exportType_(exportType) {
+      exportType_(exportType),
+      itemsOf_(dynamic_cast<TcxCustomGridTableView*>(gridView)),
+      seriesOf_(dynamic_cast<TcxGridChartView*>(gridView)) {
   try {
     provider_ = std::dynamic_pointer_cast<IcxExportProvider>(TcxExport::Provider(exportType, fileName));
   } catch (const EFCreateError&) {
@@ -137,11 +139,7 @@ void TcxGridCustomExport::AddRecordToExport(Integer rowIndex, bool detailsWhole)
 
 TcxExportedContent TcxGridCustomExport::ContentNow() const {
   // A freed item leaves its view at once (its data stays until it is destroyed).
-  Integer items = 0;
-  if (auto* table = dynamic_cast<TcxCustomGridTableView*>(gridView_))
-    items = table->ItemCount();
-  else if (auto* chart = dynamic_cast<TcxGridChartView*>(gridView_))
-    items = chart->GetSeriesCount();
+  Integer items = itemsOf_ ? itemsOf_->ItemCount() : seriesOf_ ? seriesOf_->GetSeriesCount() : 0;
   return cxExportedContent(gridView_->DataController(), items);
 }
 
@@ -155,10 +153,17 @@ void TcxGridCustomExport::CheckFreed() const {
   if (gridView_->IsFreed()) throw EcxGridExport(cxGetResString(scxExportedGridFreed));
 }
 
+void TcxGridCustomExport::CheckItem(const TComponent* item) const {
+  if (item->ComponentState().Contains(csDestroying)) throw EcxGridExport(cxGetResString(scxExportedDataChanged));
+}
+
 void TcxGridCustomExport::CheckContent(const TObject* item) {
-  CheckFreed();
-  if ((contentNoted_ && ContentNow() != content_) || (item && item->IsFreed()))
+  // An item's test takes in its view and what encloses that (the grid, the form).
+  if (item ? item->IsFreed() : gridView_->IsFreed()) {
+    CheckFreed();
     throw EcxGridExport(cxGetResString(scxExportedDataChanged));
+  }
+  if (contentNoted_ && ContentNow() != content_) throw EcxGridExport(cxGetResString(scxExportedDataChanged));
 }
 
 Byte TcxGridCustomExport::MapAlignment(TAlignment alignment) {
@@ -633,8 +638,9 @@ TcxCacheCellStyle TcxGridTableViewExport::ButtonFaceCellStyle() { return ButtonF
 void TcxGridTableViewExport::ExportLineCell(Integer col, Integer row, Integer lines, Integer span, Integer kind,
                                             TcxGridColumn* column, const String& caption, TcxCustomGridRow* record,
                                             Integer rowIndex, Integer level) {
-  // A handler may have freed the column while another cell was written.
-  CheckContent(column);
+  // A handler may have freed the column while another cell was written (the view was checked
+  // after that handler).
+  CheckItem(column);
   TcxCacheCellStyle style;
   Integer styleIndex = -1;
   String text;

@@ -25,7 +25,9 @@ class TcxCustomGridTableViewInfo;
 class TcxCustomEditProperties;
 class TcxCustomGridRecord;
 class TcxCustomGridRow;
+class TcxCustomGridTableView;
 class TcxCustomGridTableItem;
+class TcxGridChartView;
 class TcxGridColumn;
 class TcxGridViewInUse;
 struct TcxStyleParams;
@@ -162,6 +164,9 @@ class TcxGridCustomExport : public TObject {
   void CheckContent(const TObject* item = nullptr);
   // Only the first of the two tests.
   void CheckFreed() const;
+  // Whether the item in hand was freed, where the view was checked since the last call out (a
+  // freed item in use is csDestroying, though it may still be listed).
+  void CheckItem(const TComponent* item) const;
 
   // First: the view stays whole for everything below.
   std::unique_ptr<TcxGridViewInUse> inUse_;
@@ -184,6 +189,9 @@ class TcxGridCustomExport : public TObject {
   std::map<TStyleKey, Integer> styles_;
   // The view's records and items now (cxExportedContent).
   TcxExportedContent ContentNow() const;
+  // The view whose items (or series) are counted.
+  TcxCustomGridTableView* itemsOf_;
+  TcxGridChartView* seriesOf_;
   bool contentNoted_ = false;
   TcxExportedContent content_;
 };

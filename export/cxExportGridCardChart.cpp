@@ -215,7 +215,7 @@ void TcxGridCardViewExport::ExportCard(const TcxGridCardViewExportMap::TEntry& e
   for (Integer i = 0; i < count; ++i) {
     TcxGridCardViewRow* row = entry.Rows[size_t(i)];
     // A handler may have freed the row while another card was written.
-    CheckContent(row);
+    CheckItem(row);
     Integer sheetRow = entry.Row + i;
     Integer position = (i == 0 ? cpFirstRow : 0) | (i == count - 1 ? cpLastRow : 0) |
                        (borderColor != -1 ? cpBorder : 0);
