@@ -218,7 +218,11 @@ TEST_F(ExportCallSequenceTest, RandomExportsWithHandlersThatFreeAndChangeWhatThe
         (freed ? exporting->freed : exporting->changed) = true;
       };
       std::vector<TWeakRef<TObject>> freed;
+      // What is gone already with what encloses it (a view of a freed form) is not freed again:
+      // a pivot grid freed after its form ends with its fields out of order (the DISABLED_ case
+      // of ExportHandlerFreesTest).
       auto free = [&](TObject* o) {
+        if (o->IsFreed()) return;
         freed.emplace_back(o);
         o->Free();
       };

@@ -247,16 +247,29 @@ void Install(TGridSubject& s, THook hook, const std::function<void(TcxCustomGrid
   }
 }
 
-// Cases that meet a fault of the grid's views rather than of the export (the DISABLED_ tests
-// below show them): a chart laid out for its picture reads a record that a value-style handler
+// Cases that meet a fault of the grid's views rather than of the export (the DISABLED_ test
+// below runs them): a chart laid out for its picture reads a record that a value-style handler
 // dropped ("List index out of bounds (0)"); a grid laid out after the export expanded the master
 // rows reads a master record that a detail's content-style handler deleted ("RecordIndex out of
 // range"); and a grid with a detail level freed while its view is in use ends with a null
-// dereference when it is released.
+// dereference when it is released (TcxNavigatorControlNotifier::RefreshNavigatorButtons from
+// ~TcxDBDataRelation).
+struct TGridFault {
+  TViewKind kind;
+  THook hook;
+  TAction action;
+  const char* error;
+};
+const TGridFault kGridFaults[] = {
+    {vkChart, hChartValueStyle, aDropRecords, kChanged},
+    {vkDetail, hContentStyle, aDeleteRecord, kChanged},
+    {vkDetail, hDisplayText, aFreeGrid, kFreed},
+    {vkDetail, hContentStyle, aFreeGrid, kFreed},
+};
 bool GridFault(TViewKind kind, THook hook, TAction action) {
-  return (kind == vkChart && hook == hChartValueStyle && action == aDropRecords) ||
-         (kind == vkDetail && hook == hContentStyle && action == aDeleteRecord) ||
-         (kind == vkDetail && action == aFreeGrid);
+  for (const TGridFault& f : kGridFaults)
+    if (f.kind == kind && f.hook == hook && f.action == action) return true;
+  return false;
 }
 
 class ExportHandlerFreesTest : public testing_support::THeadlessFixture {
@@ -272,8 +285,8 @@ class ExportHandlerFreesTest : public testing_support::THeadlessFixture {
   }
 };
 
-// Every view kind through every writer that runs its handlers, with a handler that acts once
-// while the export writes. (Before, a display-text handler that deleted a record or closed the
+// Every view kind through the writers (the table through all of them), with a handler that acts
+// once while the export writes. (Before, a display-text handler that deleted a record or closed the
 // data set let the export go on with the freed record, one that freed the view, the grid or
 // the form let it go on with the freed view, and the writers committed what they had.)
 TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWrites) {
@@ -403,8 +416,9 @@ struct TPivotSubject {
 
 // A pivot field's display text or custom summary acts once while the pivot grid exports:
 // it deletes a record, closes the data set, frees itself or another field, the pivot grid or
-// the form, or sets a caption. (Before, the export went on with the cells that the freed field
-// had taken with it, and with the freed grid.)
+// the form, or sets a caption. (Before, the export wrote its sheet whatever the handler had
+// done, and a caption set meanwhile laid the grid out anew under the cells being calculated:
+// the sanitizer build reported the use in TcxPivotGridField::DoGetDisplayText.)
 TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWhatItWrites) {
   enum TPivotAction { pDeleteRecord, pCloseData, pFreeSender, pFreeRowField, pFreeGrid, pFreeForm, pSetCaption };
   struct TPivotActionCase {
@@ -481,42 +495,40 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
 
 
 // The grid's faults met above, each through one export.
-TEST_F(ExportHandlerFreesTest, DISABLED_AChartsValueStyleHandlerThatDropsTheRecordsStopsTheExport) {
-  std::optional<TGridSubject> subject;
-  TGridSubject& s = subject.emplace(vkChart);
-  Pump();
-  int calls = 0;
-  Install(s, hChartValueStyle, [&](TcxCustomGridTableItem* item) {
-    if (++calls == 2) s.Act(aDropRecords, item);
-  });
-  ExpectExport(kRecorder, kChanged, [&](const String& file) {
-    ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
-  });
+TEST_F(ExportHandlerFreesTest, DISABLED_FaultsOfTheGridsViewsMetByTheExport) {
+  for (const TGridFault& f : kGridFaults) {
+    SCOPED_TRACE(int(f.kind) * 100 + int(f.hook) * 10 + int(f.action));
+    std::optional<TGridSubject> subject;
+    TGridSubject& s = subject.emplace(f.kind);
+    Pump();
+    int calls = 0;
+    Install(s, f.hook, [&](TcxCustomGridTableItem* item) {
+      if (++calls == 2) s.Act(f.action, item);
+    });
+    ExpectExport(kRecorder, f.error, [&](const String& file) {
+      ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
+    });
+    Pump();
+    EXPECT_EQ(HeldObjectCount(), 0u);
+  }
 }
 
-TEST_F(ExportHandlerFreesTest, DISABLED_ADetailsContentStyleHandlerThatDeletesAMasterRecordStopsTheExport) {
-  std::optional<TGridSubject> subject;
-  TGridSubject& s = subject.emplace(vkDetail);
+// A pivot field's handler frees the form and then the pivot grid on it while the pivot grid
+// exports: both are held until the program is back in its message loop, and ending them there
+// met a field that the form's end had destroyed while the pivot grid still listed it (the
+// sanitizer build: TcxPivotGridField::BeforeDestruction, a fault of the pivot grid's end).
+TEST_F(ExportHandlerFreesTest, DISABLED_APivotGridFreedAfterItsFormDuringTheExportEnds) {
+  std::optional<TPivotSubject> subject;
+  TPivotSubject& s = subject.emplace();
   Pump();
   int calls = 0;
-  Install(s, hContentStyle, [&](TcxCustomGridTableItem* item) {
-    if (++calls == 2) s.Act(aDeleteRecord, item);
-  });
-  ExpectExport(kRecorder, kChanged, [&](const String& file) {
-    ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
-  });
-}
-
-TEST_F(ExportHandlerFreesTest, DISABLED_AGridWithADetailLevelFreedByADetailsHandlerEndsWhenReleased) {
-  std::optional<TGridSubject> subject;
-  TGridSubject& s = subject.emplace(vkDetail);
-  Pump();
-  int calls = 0;
-  Install(s, hDisplayText, [&](TcxCustomGridTableItem* item) {
-    if (++calls == 2) s.Act(aFreeGrid, item);
-  });
+  s.amount->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) {
+    if (++calls != 2) return;
+    s.form->Free();
+    s.grid->Free();
+  };
   ExpectExport(kRecorder, kFreed, [&](const String& file) {
-    ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
+    ExportPivotGridToFile(file, s.grid, cxExportToRecorder, true, false, {}, "");
   });
   Pump();
   EXPECT_EQ(HeldObjectCount(), 0u);
