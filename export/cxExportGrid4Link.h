@@ -162,6 +162,10 @@ class TcxGridCustomExport : public TObject {
   // items changed since NoteContent, or the item the export goes on with was freed: called
   // after each call out to a handler.
   void CheckContent(const TObject* item = nullptr);
+  // CheckContent, and none of the view's items (or series) freed: one freed while the view is
+  // in use stays listed until it ends, and the export may have written it before. Called
+  // before the export commits.
+  void CheckBeforeCommit();
   // Only the first of the two tests.
   void CheckFreed() const;
   // Whether the item in hand was freed, where the view was checked since the last call out (a

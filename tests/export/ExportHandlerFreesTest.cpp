@@ -351,6 +351,48 @@ TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWr
         }
 }
 
+// A handler's last call during the export frees an item (or series) the export has written
+// already: one freed while the view is in use stays listed until it ends, and the export meets
+// it no more. (Before, the export committed a sheet with the freed item's column.)
+TEST_F(ExportHandlerFreesTest, AnItemFreedAfterItWasWrittenStopsTheExport) {
+  const std::pair<TViewKind, THook> cases[] = {{vkTable, hDisplayText},   {vkTable, hContentStyle},
+                                               {vkBanded, hDisplayText},  {vkCards, hContentStyle},
+                                               {vkChart, hChartValueStyle}};
+  for (const auto& [kind, hook] : cases) {
+    SCOPED_TRACE(int(kind) * 10 + int(hook));
+    // The handler's calls in an export where it does nothing, then the last of them acts.
+    int last = 0;
+    {
+      std::optional<TGridSubject> subject;
+      TGridSubject& s = subject.emplace(kind);
+      Pump();
+      Install(s, hook, [&](TcxCustomGridTableItem*) { ++last; });
+      ExpectExport(kRecorder, nullptr, [&](const String& file) {
+        ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
+      });
+    }
+    Pump();
+    ASSERT_GE(last, 1);
+    std::optional<TGridSubject> subject;
+    TGridSubject& s = subject.emplace(kind);
+    Pump();
+    int calls = 0;
+    Install(s, hook, [&](TcxCustomGridTableItem*) {
+      if (++calls != last) return;
+      if (auto* table = dynamic_cast<TcxCustomGridTableView*>(s.view))
+        table->Items(0)->Free();
+      else
+        static_cast<TcxGridChartView*>(s.view)->GetSeries(0)->Free();
+    });
+    ExpectExport(kRecorder, kChanged, [&](const String& file) {
+      ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
+    });
+    EXPECT_EQ(calls, last);
+    Pump();
+    EXPECT_EQ(HeldObjectCount(), 0u);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pivot grid
 
@@ -511,6 +553,27 @@ TEST_F(ExportHandlerFreesTest, DISABLED_FaultsOfTheGridsViewsMetByTheExport) {
     Pump();
     EXPECT_EQ(HeldObjectCount(), 0u);
   }
+}
+
+// A chart's handler frees a series and then the chart while it is drawn for the export: both
+// are held, the series still listed by the chart (a series leaves its chart only when it ends),
+// and ending the chart loops for ever on the series it cannot free again
+// (TcxGridChartView::DestroyHandlers from ReleaseHeldObjects, a fault of the chart view's end).
+TEST_F(ExportHandlerFreesTest, DISABLED_AChartFreedAfterOneOfItsSeriesDuringTheExportEnds) {
+  std::optional<TGridSubject> subject;
+  TGridSubject& s = subject.emplace(vkChart);
+  Pump();
+  int calls = 0;
+  Install(s, hChartCustomDraw, [&](TcxCustomGridTableItem* item) {
+    if (++calls != 2) return;
+    s.Act(aFreeItem, item);
+    s.Act(aFreeView, item);
+  });
+  ExpectExport(kRecorder, kFreed, [&](const String& file) {
+    ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
+  });
+  Pump();
+  EXPECT_EQ(HeldObjectCount(), 0u);
 }
 
 // A pivot field's handler frees the form and then the pivot grid on it while the pivot grid
