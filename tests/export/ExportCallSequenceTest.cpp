@@ -467,6 +467,12 @@ TEST_F(ExportCallSequenceTest, RandomExportsWithHandlersThatFreeAndChangeWhatThe
               if (pivot) {
                 TcxPivotGridField* region = scene.region.Get();
                 if (!expand || native || !region || region->Area() != faRow || !region->Visible()) return;
+                // With no data field the pivot grid shows no rows ("<No data to display>").
+                bool summaries = false;
+                if (TcxDBPivotGrid* p = scene.pivot.Get())
+                  for (int i = 0; i < p->FieldCount(); ++i)
+                    summaries = summaries || (p->Fields(i)->Area() == faData && p->Fields(i)->Visible());
+                if (!summaries) return;
                 std::set<String> in;
                 for (const String& t : found)
                   if (std::find(std::begin(kRegions), std::end(kRegions), t) != std::end(kRegions)) in.insert(t);
