@@ -105,7 +105,14 @@ void TcxGridExportTableMap::AddItem(Integer left, Integer line, Integer width, I
 
 TcxGridCustomExport::TcxGridCustomExport(const String& fileName, Integer exportType, TcxCustomGridView* gridView,
                                          TcxCustomGrid* grid, TcxCustomGridTableViewInfo* viewInfo)
-    : gridView_(gridView), grid_(grid), viewInfo_(viewInfo), fileName_(fileName), exportType_(exportType) {
+    : inUse_(std::make_unique<TcxGridViewInUse>(gridView)),
+      gridView_(gridView),
+      grid_(grid),
+      viewInfo_(viewInfo),
+      fileName_(fileName),
+      exportType_(exportType),
+      itemsOf_(dynamic_cast<TcxCustomGridTableView*>(gridView)),
+      seriesOf_(dynamic_cast<TcxGridChartView*>(gridView)) {
   try {
     provider_ = std::dynamic_pointer_cast<IcxExportProvider>(TcxExport::Provider(exportType, fileName));
   } catch (const EFCreateError&) {
@@ -121,12 +128,50 @@ void TcxGridCustomExport::ExportCells() { throw EAbstractError("Abstract Error")
 void TcxGridCustomExport::DoExport() { throw EAbstractError("Abstract Error"); }
 
 void TcxGridCustomExport::ExportContent() {
+  NoteContent();
   if (auto* target = dynamic_cast<IcxExportSeparators*>(provider_.get()))
     for (const String& s : Separators) target->AddSeparator(s);
 }
 
 void TcxGridCustomExport::AddRecordToExport(Integer rowIndex, bool detailsWhole) {
   records_.emplace_back(rowIndex, detailsWhole);
+}
+
+TcxExportedContent TcxGridCustomExport::ContentNow() const {
+  // A freed item leaves its view at once (its data stays until it is destroyed).
+  Integer items = itemsOf_ ? itemsOf_->ItemCount() : seriesOf_ ? seriesOf_->GetSeriesCount() : 0;
+  return cxExportedContent(gridView_->DataController(), items);
+}
+
+void TcxGridCustomExport::NoteContent() {
+  CheckFreed();
+  content_ = ContentNow();
+  contentNoted_ = true;
+}
+
+void TcxGridCustomExport::CheckFreed() const {
+  if (gridView_->IsFreed()) throw EcxGridExport(cxGetResString(scxExportedGridFreed));
+}
+
+void TcxGridCustomExport::CheckItem(const TComponent* item) const {
+  if (item->ComponentState().Contains(csDestroying)) throw EcxGridExport(cxGetResString(scxExportedDataChanged));
+}
+
+void TcxGridCustomExport::CheckContent(const TObject* item) {
+  // An item's test takes in its view and what encloses that (the grid, the form).
+  if (item ? item->IsFreed() : gridView_->IsFreed()) {
+    CheckFreed();
+    throw EcxGridExport(cxGetResString(scxExportedDataChanged));
+  }
+  if (contentNoted_ && ContentNow() != content_) throw EcxGridExport(cxGetResString(scxExportedDataChanged));
+}
+
+void TcxGridCustomExport::CheckBeforeCommit() {
+  CheckContent();
+  if (itemsOf_)
+    for (Integer i = 0; i < itemsOf_->ItemCount(); ++i) CheckItem(itemsOf_->Items(i));
+  if (seriesOf_)
+    for (Integer i = 0; i < seriesOf_->GetSeriesCount(); ++i) CheckItem(seriesOf_->GetSeries(i));
 }
 
 Byte TcxGridCustomExport::MapAlignment(TAlignment alignment) {
@@ -154,6 +199,7 @@ const TcxGridCustomExport::TItemProperties& TcxGridCustomExport::ItemProperties(
   // type share: what depends on them is read now, before another item attaches its own.
   TItemProperties read;
   read.Properties = item->GetProperties();
+  CheckContent(item);
   if (read.Properties) {
     read.Alignment = read.Properties->Alignment()->Horz();
     read.FieldDisplayText = read.Properties->UsesFieldDisplayText(false);
@@ -167,7 +213,9 @@ String TcxGridCustomExport::GetCellText(TcxCustomGridRecord* record, TcxCustomGr
   String text = ItemProperties(item).FieldDisplayText
                     ? record->GetDisplayText(item->Index())
                     : item->GetProperties()->ValueToDisplayText(record->GetValue(item->Index()), true, true);
+  CheckContent(item);
   item->DoGetDisplayText(record, text);
+  CheckContent(item);
   return text;
 }
 
@@ -223,6 +271,7 @@ void TcxGridTableViewExport::ExpandRows() {
       }
     }
   }
+  CheckContent();
 }
 
 void TcxGridTableViewExport::BuildColumnMap() {
@@ -262,13 +311,20 @@ void TcxGridTableViewExport::CollectGridModeSelection() {
   std::vector<Integer> recNos;
   TBookmarkStr saved = dataSet->Bookmark();
   {
-    Finally restore{[&] { if (!saved.empty()) dataSet->SetBookmark(saved); }};
+    // The data set's events may free it: kept whole, and left alone when freed.
+    TInUse use(dataSet);
+    Finally restore{[&] {
+      if (!saved.empty() && !dataSet->IsFreed()) dataSet->SetBookmark(saved);
+    }};
     std::vector<int> selected;
     for (int i = 0; i < dc->CountSelectedRows(); ++i) selected.push_back(i);
     for (int i : selected)
       if (dc->FocusSelectedRow(i)) recNos.push_back(dataSet->RecNo());
   }
+  // The data set's events ran meanwhile; grid mode off loads the records anew.
+  CheckFreed();
   dc->DataModeController()->SetGridMode(false);
+  NoteContent();
   // Every record loaded in data set order: record index = record number - 1.
   TcxGridViewData* data = View()->GetViewData();
   for (Integer recNo : recNos)
@@ -385,7 +441,7 @@ void TcxGridTableViewExport::ExportCells() {
   RowCount = CalculateRowCount();
   if (ColCount > 0 && RowCount > 0) provider_->SetRange(ColCount, RowCount, false);
   for (Integer i = 0; i < ColCount; ++i) provider_->SetColumnWidth(i, map_.ColumnWidths(i));
-  ExportRows(0);
+  View()->HoldDataChanges([&] { ExportRows(0); });
 }
 
 void TcxGridTableViewExport::ExportContent() {
@@ -406,6 +462,8 @@ void TcxGridTableViewExport::DoExport() {
       style.Borders[2].Width = 1;
       provider_->SetCellStyle(ColCount - 1, r, provider_->RegisterStyle(style));
     }
+  // What the view reported when its records were no longer held may have run handlers too.
+  CheckBeforeCommit();
   provider_->Commit();
 }
 
@@ -461,6 +519,7 @@ void TcxGridTableViewExport::GetContentStyle(TcxCustomGridRow* record, TcxGridCo
   if (properties.Properties) style.AlignText = MapAlignment(properties.Alignment);
   TcxStyleParams params;
   column->GetStyles()->GetContentParams(record, params);
+  CheckContent();
   ViewParamsToStyle(params, style);
 }
 
@@ -475,6 +534,7 @@ void TcxGridTableViewExport::GetPreviewStyle(TcxCustomGridRow* record, TcxCacheC
     View()->GetStyles()->GetContentParams(record, column, params);
   else
     View()->GetStyles()->GetPreviewParams(record, nullptr, params);
+  CheckContent();
   ViewParamsToStyle(params, style);
 }
 
@@ -484,6 +544,7 @@ void TcxGridTableViewExport::ExportIndents(Integer row, Integer count) {
   for (Integer col = 0; col < count; ++col) {
     TcxStyleParams params;
     View()->GetStyles()->GetGroupParams(nullptr, col, params);
+    CheckContent();
     provider_->SetCellStyle(col, row, CachedStyle(skIndent, reinterpret_cast<const void*>(intptr_t(col)), params, [&] {
       TcxCacheCellStyle style = IndentStyle();
       if (!horz) style.Borders[0].Width = style.Borders[2].Width = 0;
@@ -585,6 +646,9 @@ TcxCacheCellStyle TcxGridTableViewExport::ButtonFaceCellStyle() { return ButtonF
 void TcxGridTableViewExport::ExportLineCell(Integer col, Integer row, Integer lines, Integer span, Integer kind,
                                             TcxGridColumn* column, const String& caption, TcxCustomGridRow* record,
                                             Integer rowIndex, Integer level) {
+  // A handler may have freed the column while another cell was written (the view was checked
+  // after that handler).
+  CheckItem(column);
   TcxCacheCellStyle style;
   Integer styleIndex = -1;
   String text;
@@ -595,6 +659,7 @@ void TcxGridTableViewExport::ExportLineCell(Integer col, Integer row, Integer li
       style.AlignText = MapAlignment(column->HeaderAlignmentHorz());
       TcxStyleParams params;
       View()->GetStyles()->GetHeaderParams(column, params);
+      CheckContent(column);
       ViewParamsToStyle(params, style);
       text = caption;
       break;
@@ -605,6 +670,7 @@ void TcxGridTableViewExport::ExportLineCell(Integer col, Integer row, Integer li
       // event gets a style of its own.
       TcxStyleParams params;
       column->GetStyles()->GetContentParams(record, params);
+      CheckContent(column);
       styleIndex = CachedStyle(lkRecord, column, params, [&] {
         GetContentStyle(record, column, style);
         return style;
@@ -622,6 +688,7 @@ void TcxGridTableViewExport::ExportLineCell(Integer col, Integer row, Integer li
         GetFooterTextAndValue(column, text, value);
       else
         GetGroupFooterTextAndValue(column, rowIndex, level, text, value);
+      CheckContent(column);
       bool empty = text.empty() && (kind == lkFooter ? VarIsEmpty(value) || VarIsNull(value) : VarIsNull(value));
       style = ButtonFaceStyle();
       TcxStyleParams params;
@@ -631,6 +698,7 @@ void TcxGridTableViewExport::ExportLineCell(Integer col, Integer row, Integer li
         style.AlignText = MapAlignment(column->GetFooterAlignmentHorz());
         column->GetStyles()->GetFooterParams(record, level, params);
       }
+      CheckContent(column);
       ViewParamsToStyle(params, style);
       break;
     }
@@ -656,6 +724,7 @@ void TcxGridTableViewExport::ExportPreviewLine(Integer& row, TcxCustomGridRow* r
     ApplyGridLines(content);
     TcxStyleParams params;
     View()->GetStyles()->GetContentParams(record, nullptr, params);
+    CheckContent();
     ViewParamsToStyle(params, content);
     provider_->SetCellStyle(col - 1, row, provider_->RegisterStyle(content));
   } else if (!master) {
@@ -675,6 +744,7 @@ void TcxGridTableViewExport::ExportDetailLine(Integer row, Integer rowIndex, Int
   ApplyGridLines(content);
   TcxStyleParams params;
   View()->GetStyles()->GetContentParams(master, nullptr, params);
+  CheckContent();
   ViewParamsToStyle(params, content);
   Integer contentIndex = provider_->RegisterStyle(content);
   provider_->SetCellStyle(column, row, contentIndex);
@@ -702,6 +772,8 @@ void TcxGridTableViewExport::ExportDetailLine(Integer row, Integer rowIndex, Int
   } catch (const EcxExportData&) {
   } catch (const EcxGridExport&) {
   }
+  // The detail's handlers may have freed or changed this view too.
+  CheckContent();
 }
 
 void TcxGridTableViewExport::ExportRows(Integer row) {
@@ -735,6 +807,7 @@ void TcxGridTableViewExport::ExportRows(Integer row) {
       ExportIndents(row, level);
       TcxStyleParams params;
       View()->GetStyles()->GetGroupParams(group, level, params);
+      CheckContent();
       Integer style = CachedStyle(skGroup, reinterpret_cast<const void*>(intptr_t(level)), params, [&] {
         TcxCacheCellStyle s = ButtonFaceStyle();
         s.AlignText = catLeft;
@@ -746,7 +819,11 @@ void TcxGridTableViewExport::ExportRows(Integer row) {
       if (col < ColCount) {
         provider_->SetCellStyleEx(col, row, 1, ColCount - col, style);
         String text = group->GetGroupText();
-        if (TcxGridColumn* grouped = group->GetGroupedColumn()) grouped->DoGetDisplayText(group, text);
+        CheckContent();
+        if (TcxGridColumn* grouped = group->GetGroupedColumn()) {
+          grouped->DoGetDisplayText(group, text);
+          CheckContent(grouped);
+        }
         provider_->SetCellDataString(col, row, text);
       }
       ++row;
@@ -850,7 +927,10 @@ void ExportGridToFile(String fileName, Integer exportType, TcxCustomGrid* grid, 
     TcxDBDataModeController* mode = dc->DataModeController();
     bool gridMode = mode->GridMode();
     {
-      Finally restore{[&] { mode->SetGridMode(gridMode); }};
+      // A view freed by a handler during the export is left alone.
+      Finally restore{[&] {
+        if (!view->IsFreed()) mode->SetGridMode(gridMode);
+      }};
       if (!gridMode || saveAll) mode->SetGridMode(false);
       run();
     }

@@ -5,12 +5,14 @@
 // cxExportGridCardChart.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
 
 #include "export/cxExport.h"
+#include "export/cxExportPivotGridLink.h"
 #include "rtl/StdParts.h"
 
 namespace korvan {
@@ -23,8 +25,11 @@ class TcxCustomGridTableViewInfo;
 class TcxCustomEditProperties;
 class TcxCustomGridRecord;
 class TcxCustomGridRow;
+class TcxCustomGridTableView;
 class TcxCustomGridTableItem;
+class TcxGridChartView;
 class TcxGridColumn;
+class TcxGridViewInUse;
 struct TcxStyleParams;
 
 KORVAN_EXCEPTION(EcxGridExport, Exception);
@@ -74,6 +79,15 @@ class TcxGridExportTableMap : public TObject {
 // The base of every grid exporter: the provider of the export type, the options and the
 // records chosen when only the selection is exported. A view of a class without its own
 // exporter gets this class, whose export raises the abstract-method error.
+//
+// The view is in use with its items and records while the exporter lives (TcxGridViewInUse):
+// what a handler frees meanwhile (an item, the view, its grid, the form) stays whole until the
+// program is back in its message loop, and the view's records are not made anew while the
+// export writes them (HoldDataChanges). After every call out to a handler the export checks
+// the view: freed, it stops with EcxGridExport "The grid being exported was freed during the
+// export"; its records or items changed (a record deleted or added, a value changed, the data
+// set closed, an item freed), it stops with "The records or columns being exported changed
+// during the export". Either way nothing is committed, so no file is left.
 class TcxGridCustomExport : public TObject {
   KORVAN_CLASS(TcxGridCustomExport, TObject)
 
@@ -141,6 +155,25 @@ class TcxGridCustomExport : public TObject {
     return index;
   }
 
+  // Notes the view's records and items as the export begins to write them (raises the
+  // freed error when the view is gone already).
+  void NoteContent();
+  // Raises EcxGridExport when the view (with its grid or form) was freed, or its records or
+  // items changed since NoteContent, or the item the export goes on with was freed: called
+  // after each call out to a handler.
+  void CheckContent(const TObject* item = nullptr);
+  // CheckContent, and none of the view's items (or series) freed: one freed while the view is
+  // in use stays listed until it ends, and the export may have written it before. Called
+  // before the export commits.
+  void CheckBeforeCommit();
+  // Only the first of the two tests.
+  void CheckFreed() const;
+  // Whether the item in hand was freed, where the view was checked since the last call out (a
+  // freed item in use is csDestroying, though it may still be listed).
+  void CheckItem(const TComponent* item) const;
+
+  // First: the view stays whole for everything below.
+  std::unique_ptr<TcxGridViewInUse> inUse_;
   TcxCustomGridView* gridView_;
   TcxCustomGrid* grid_;
   TcxCustomGridTableViewInfo* viewInfo_;
@@ -158,6 +191,13 @@ class TcxGridCustomExport : public TObject {
   static TStyleKey StyleKey(Integer kind, const void* owner, const TcxStyleParams& params, Integer extra);
   std::map<TcxCustomGridTableItem*, TItemProperties> properties_;
   std::map<TStyleKey, Integer> styles_;
+  // The view's records and items now (cxExportedContent).
+  TcxExportedContent ContentNow() const;
+  // The view whose items (or series) are counted.
+  TcxCustomGridTableView* itemsOf_;
+  TcxGridChartView* seriesOf_;
+  bool contentNoted_ = false;
+  TcxExportedContent content_;
 };
 
 // Writes a table view: header line, group rows, data rows with their preview lines, master

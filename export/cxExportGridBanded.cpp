@@ -173,6 +173,7 @@ void TcxGridBandedTableViewExport::ExportBandHeaders(Integer rows) {
     style.AlignText = MapAlignment(band->HeaderAlignmentHorz());
     TcxStyleParams params;
     band->Styles()->GetHeaderParams(params);
+    CheckContent(band);
     ViewParamsToStyle(params, style);
     Integer row = rows - item.Row - 1;
     provider_->SetCellStyleEx(item.Col, row, item.RowCount, item.ColCount, provider_->RegisterStyle(style));
@@ -186,6 +187,7 @@ void TcxGridBandedTableViewExport::ExportColumnHeaderBackground(Integer row) {
     if (!band) continue;
     TcxStyleParams params;
     band->Styles()->GetBackgroundParams(params);
+    CheckContent(band);
     Integer style = CachedStyle(skBandBackground, band, params, [&] {
       TcxCacheCellStyle s = NoBorderStyle(ButtonFaceCellStyle());
       ViewParamsToStyle(params, s);
@@ -216,7 +218,7 @@ void TcxGridBandedTableViewExport::ExportCells() {
   // Under the column headers each band shows its background where it has no header.
   if (options->Header()) ExportColumnHeaderBackground(row);
   BandEdges();
-  ExportRows(row);
+  View()->HoldDataChanges([&] { ExportRows(row); });
 }
 
 void TcxGridBandedTableViewExport::ExportRecordLines(Integer row, Integer rowIndex, Integer level, Integer kind) {
@@ -239,6 +241,7 @@ void TcxGridBandedTableViewExport::ExportRecordLines(Integer row, Integer rowInd
       if (kind == lkRecord) {
         if (!band) continue;
         band->Styles()->GetContentParams(record, nullptr, params);
+        CheckContent(band);
         style = CachedStyle(skBandContent, band, params, [&] {
           TcxCacheCellStyle s = NoBorderStyle(DefaultCellStyle());
           ViewParamsToStyle(params, s);
@@ -247,6 +250,7 @@ void TcxGridBandedTableViewExport::ExportRecordLines(Integer row, Integer rowInd
         });
       } else {
         View()->GetStyles()->GetFooterParams(record, nullptr, level, params);
+        CheckContent();
         style = CachedStyle(skBandFooter, nullptr, params, [&] {
           TcxCacheCellStyle s = NoBorderStyle(ButtonFaceCellStyle());
           ViewParamsToStyle(params, s);

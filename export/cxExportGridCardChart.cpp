@@ -158,6 +158,7 @@ void TcxGridCardViewExport::InitializeDefaultStyle() {
   TcxGridCardViewOptionsView* options = View()->GetOptionsView();
   TcxStyleParams params;
   View()->GetStyles()->GetBackgroundParams(params);
+  CheckContent();
   TcxCacheCellStyle background = CardInitialStyle();
   ViewParamsToStyle(params, background);
   Integer width = options->SeparatorWidth();
@@ -185,6 +186,7 @@ Integer TcxGridCardViewExport::CaptionColumnWidth() {
     TcxGridCardViewRow* row = View()->GetVisibleRow(i);
     TcxStyleParams params;
     View()->GetStyles()->GetRowCaptionParams(nullptr, row, params);
+    CheckContent(row);
     TFont* font = params.Font ? params.Font : LazyScreenCanvas()->CurrentFont();
     widest = std::max(widest, MeasureTextWidthInFont(font, row->Caption()) + cxCardCaptionIndents);
   }
@@ -206,11 +208,14 @@ void TcxGridCardViewExport::ExportCard(const TcxGridCardViewExportMap::TEntry& e
   if (!card) return;
   TcxStyleParams borderParams;
   styles->GetCardBorderParams(card, borderParams);
+  CheckContent();
   Integer borderColor = ExportColor(borderParams.Color);
   Integer borderWidth = view->GetOptionsView()->CardBorderWidth();
   Integer count = Integer(entry.Rows.size());
   for (Integer i = 0; i < count; ++i) {
     TcxGridCardViewRow* row = entry.Rows[size_t(i)];
+    // A handler may have freed the row while another card was written.
+    CheckItem(row);
     Integer sheetRow = entry.Row + i;
     Integer position = (i == 0 ? cpFirstRow : 0) | (i == count - 1 ? cpLastRow : 0) |
                        (borderColor != -1 ? cpBorder : 0);
@@ -240,14 +245,17 @@ void TcxGridCardViewExport::ExportCard(const TcxGridCardViewExportMap::TEntry& e
     TcxStyleParams params;
     if (row->Kind() == rkCaption) {
       rowStyles->GetCaptionRowParams(card, params);
+      CheckContent(row);
       left = cellStyle(skCaptionRowCaption, params, captionAlignment, 0);
       right = cellStyle(skCaptionRowValue, params, valueAlignment, cpRightSide);
     } else {
       rowStyles->GetContentParams(card, params);
+      CheckContent(row);
       right = cellStyle(skCardValue, params, valueAlignment, cpRightSide);
       if (row->ShowCaption()) {
         TcxStyleParams captionParams;
         rowStyles->GetCaptionParams(card, captionParams);
+        CheckContent(row);
         left = cellStyle(skCardCaption, captionParams, captionAlignment, 0);
       } else {
         left = cellStyle(skCardValue, params, valueAlignment, 0);
@@ -300,12 +308,14 @@ void TcxGridCardViewExport::ExportCells() {
   Integer captionWidth = CaptionColumnWidth();
   // A caption column wider than the card leaves the value column no room, not a negative one.
   Integer valueWidth = std::max<Integer>(0, options->CardWidth() - 2 * options->CardBorderWidth() - captionWidth);
-  for (Integer i = 0; i < map_->Count(); ++i) {
-    const TcxGridCardViewExportMap::TEntry& entry = map_->Items(i);
-    ExportCard(entry);
-    provider_->SetColumnWidth(entry.Col, captionWidth);
-    provider_->SetColumnWidth(entry.Col + 1, valueWidth);
-  }
+  View()->HoldDataChanges([&] {
+    for (Integer i = 0; i < map_->Count(); ++i) {
+      const TcxGridCardViewExportMap::TEntry& entry = map_->Items(i);
+      ExportCard(entry);
+      provider_->SetColumnWidth(entry.Col, captionWidth);
+      provider_->SetColumnWidth(entry.Col + 1, valueWidth);
+    }
+  });
   ExportSeparators();
   provider_->SetColumnWidth(0, cxCardSeparatorColumnWidth);
   provider_->SetColumnWidth(ColCount - 1, cxCardSeparatorColumnWidth);
@@ -316,11 +326,14 @@ void TcxGridCardViewExport::ExportCells() {
 void TcxGridCardViewExport::ExportContent() {
   TcxGridCustomExport::ExportContent();
   map_->Initialize(View(), SaveAll, dynamic_cast<TcxGridCardViewViewInfo*>(viewInfo_));
+  CheckContent();
   ExportCells();
 }
 
 void TcxGridCardViewExport::DoExport() {
   ExportContent();
+  // What the view reported when its records were no longer held may have run handlers too.
+  CheckBeforeCommit();
   provider_->Commit();
 }
 
@@ -345,9 +358,13 @@ void TcxGridChartViewExport::ExportAsImage() {
   TGraphicClass cls = ExportGraphicClass();
   if (!cls->InheritsFrom(TBitmap::StaticClass()) && !cls->InheritsFrom(TMetafile::StaticClass()))
     cls = TBitmap::StaticClass();
-  TGraphic* picture = CreateImage(View(), cls, 0, 0);
+  TGraphic* picture = nullptr;
+  View()->HoldDataChanges([&] { picture = CreateImage(View(), cls, 0, 0); });
   {
     Finally free{[&] { delete picture; }};
+    // The chart's custom-draw and style handlers ran while it was drawn.
+    CheckContent();
+    for (Integer i = 0; i < View()->GetSeriesCount(); ++i) CheckContent(View()->GetSeries(i));
     provider_->SetCellGraphic(0, 0, picture);
   }
 }
@@ -394,6 +411,8 @@ void TcxGridChartViewExport::ExportContent() {
 
 void TcxGridChartViewExport::DoExport() {
   ExportContent();
+  // What the view reported when its records were no longer held may have run handlers too.
+  CheckBeforeCommit();
   provider_->Commit();
 }
 

@@ -50,12 +50,23 @@ void cxViewParamsToStyle(const TcxStyleParams& params, TcxCacheCellStyle& style)
   style.BrushBkColor = ExportColor(params.Color);
 }
 
+TcxExportedContent cxExportedContent(TcxCustomDataController* dc, Integer items) {
+  TcxExportedContent c;
+  c.Items = items;
+  if (!dc) return c;
+  if (TcxDataStorage* storage = dc->Storage()) c.Stamp = storage->ChangeStamp();
+  c.Active = dc->Active();
+  TcxDataControllerChanges pending = dc->PendingChanges();
+  c.ChangePending = pending.Contains(dccData) || pending.Contains(dccLayout);
+  return c;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The helper
 
 TcxPivotGridExportHelper::TcxPivotGridExportHelper(TcxCustomPivotGrid* pivotGrid, const String& fileName,
                                                    Integer exportType)
-    : pivotGrid_(pivotGrid) {
+    : inUse_(pivotGrid, TInUse::kWithContents), pivotGrid_(pivotGrid) {
   provider_ = std::dynamic_pointer_cast<IcxExportProvider>(TcxExport::Provider(exportType, fileName));
   TcxStyleParams params;
   pivotGrid_->Styles()->GetBackgroundParams(params);
@@ -70,9 +81,27 @@ TcxPivotGridMapsInfo* TcxPivotGridExportHelper::CreateMapsInfo(TcxPivotGridExpor
   return new TcxPivotGridMapsInfo(this, controller);
 }
 
+void TcxPivotGridExportHelper::NoteContent() {
+  CheckContent();
+  content_ = cxExportedContent(pivotGrid_->DataController(), pivotGrid_->FieldCount());
+  noted_ = true;
+}
+
+void TcxPivotGridExportHelper::CheckContent() const {
+  if (pivotGrid_->IsFreed()) throw EcxExportData(cxGetResString(scxExportedGridFreed));
+  // Before NoteContent: only whether the grid is there.
+  if (!noted_) return;
+  bool changed = cxExportedContent(pivotGrid_->DataController(), pivotGrid_->FieldCount()) != content_;
+  // A field freed while the grid is in use may still be listed until it is destroyed.
+  for (int i = 0; i < pivotGrid_->FieldCount() && !changed; ++i) changed = pivotGrid_->Fields(i)->IsFreed();
+  if (changed) throw EcxExportData(cxGetResString(scxExportedDataChanged));
+}
+
 void TcxPivotGridExportHelper::DoExport() {
   // Declared first, freed last: the maps go before the controller restores the grid.
   auto controller = std::make_unique<TcxPivotGridExportController>(pivotGrid_);
+  // Saving the state carried out pending changes (a build, with its handlers).
+  NoteContent();
   controller->ExpandColumns(Expand);
   controller->ExpandRows(Expand);
   std::unique_ptr<TcxPivotGridMapsInfo> maps(CreateMapsInfo(controller.get()));
@@ -80,6 +109,7 @@ void TcxPivotGridExportHelper::DoExport() {
   mapsInfo_ = maps.get();
   maps->BuildMaps();
   maps->WriteMaps();
+  CheckContent();
   provider_->Commit();
 }
 
@@ -89,6 +119,8 @@ void TcxPivotGridExportHelper::DoExport() {
 TcxPivotGridMapsInfo::TcxPivotGridMapsInfo(TcxPivotGridExportHelper* helper, TcxPivotGridExportController* controller)
     : helper_(helper), controller_(controller) {
   viewInfo_ = controller_->CalculateViewInfo();
+  // The layout ran the fields' handlers.
+  helper_->CheckContent();
   gridLines_ = helper_->PivotGrid()->OptionsView()->GridLines();
 }
 
@@ -176,6 +208,8 @@ void TcxPivotGridMapsInfo::WriteMaps() {
       // The value and text of a data cell are computed when it is first shown.
       if (!data->Calculated) {
         data->Calculate();
+        // Its summaries' and display-text handlers ran: the cells are read only as they were.
+        helper_->CheckContent();
         data->Calculated = true;
       }
       if (helper_->UseNativeFormat)

@@ -4,6 +4,7 @@
 // export type.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace korvan {
 
+class TcxCustomDataController;
 class TcxCustomPivotGrid;
 class TcxPivotGridCells;
 class TcxPivotGridCustomCellViewInfo;
@@ -25,6 +27,19 @@ struct TcxStyleParams;
 // Takes the font and the text and background colours of resolved view parameters into an export
 // style; nothing else of the style changes. Shared by the export links.
 void cxViewParamsToStyle(const TcxStyleParams& params, TcxCacheCellStyle& style);
+
+// What tells an export whether a handler changed the records or items it writes: the stored
+// values and records (their change stamp), whether the data is there (a data set closed),
+// whether a change of the records waits for the data controller's report (while it is held,
+// the records shown are not made anew), and the number of items (a freed item leaves its grid
+// or view at once). Shared by the export links.
+struct TcxExportedContent {
+  uint64_t Stamp = 0;
+  bool Active = false, ChangePending = false;
+  Integer Items = 0;
+  bool operator==(const TcxExportedContent&) const = default;
+};
+TcxExportedContent cxExportedContent(TcxCustomDataController* dc, Integer items);
 
 // One exported cell: its range as indexes into the edge lists (it covers columns Left to
 // Right - 1 and rows Top to Bottom - 1), the laid-out cell it shows and its style index.
@@ -45,6 +60,15 @@ class TcxPivotGridExportCellList : public TcxObjectList {
 };
 
 // Exports one pivot grid to one file; lives for one call of ExportPivotGridToFile.
+//
+// The pivot grid is in use with its fields while the helper lives: what a handler frees
+// meanwhile (a field, the grid, the form) stays whole until the program is back in its message
+// loop. After the layout and after each data cell's calculation (its custom summaries and
+// display texts) the export checks the grid: freed, it stops with EcxExportData "The grid being
+// exported was freed during the export"; its records or fields changed (a record deleted, the
+// data set closed, a field freed), it stops with "The records or columns being exported changed
+// during the export", before it reads a cell again. Nothing is committed then, so no file is
+// left.
 class TcxPivotGridExportHelper : public TObject {
   KORVAN_CLASS(TcxPivotGridExportHelper, TObject)
 
@@ -59,6 +83,12 @@ class TcxPivotGridExportHelper : public TObject {
   // previous state afterwards, also when a step raised.
   void DoExport();
 
+  // Notes the grid's records and fields as the export lays them out.
+  void NoteContent();
+  // Raises EcxExportData when the grid (or its form) was freed, or its records or fields
+  // changed since NoteContent: called after each call out to handlers.
+  void CheckContent() const;
+
   TcxCustomPivotGrid* PivotGrid() const { return pivotGrid_; }
   IcxExportProvider* Provider() const { return provider_.get(); }
   TcxPivotGridMapsInfo* MapsInfo() const { return mapsInfo_; }
@@ -66,9 +96,15 @@ class TcxPivotGridExportHelper : public TObject {
   bool UseNativeFormat = false;
 
  private:
+  // First: the grid stays whole for everything below, whatever is freed meanwhile.
+  TFreeHold hold_;
+  TInUse inUse_;
   TcxCustomPivotGrid* pivotGrid_;
   std::shared_ptr<IcxExportProvider> provider_;
   TcxPivotGridMapsInfo* mapsInfo_ = nullptr;
+  // The grid's records and fields as NoteContent found them.
+  bool noted_ = false;
+  TcxExportedContent content_;
 };
 
 // The sheet of one export: the exported cells, the sorted distinct x and y edges of their

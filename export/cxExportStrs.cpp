@@ -25,5 +25,8 @@ CX_RES(scxXLSColumnsLeftOut,
 CX_RES(scxActiveGridLevelDoesNotExist, "Active grid level does not exist");
 CX_RES(scxGridViewDoesNotExist, "Grid view does not exist");
 CX_RES(scxCantCreateExportOutputFile, "Can't create the export output file");
+// An event handler freed or changed what the export was writing: it stopped and wrote nothing.
+CX_RES(scxExportedGridFreed, "The grid being exported was freed during the export");
+CX_RES(scxExportedDataChanged, "The records or columns being exported changed during the export");
 
 }  // namespace korvan

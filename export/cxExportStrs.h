@@ -26,5 +26,7 @@ extern const TcxResourceStringRec scxXLSColumnsLeftOut;
 extern const TcxResourceStringRec scxActiveGridLevelDoesNotExist;
 extern const TcxResourceStringRec scxGridViewDoesNotExist;
 extern const TcxResourceStringRec scxCantCreateExportOutputFile;
+extern const TcxResourceStringRec scxExportedGridFreed;
+extern const TcxResourceStringRec scxExportedDataChanged;
 
 }  // namespace korvan

@@ -12,6 +12,8 @@ namespace korvan {
 TcxPivotGridExportController::TcxPivotGridExportController(TcxCustomPivotGrid* grid) : grid_(grid) { SaveState(); }
 
 TcxPivotGridExportController::~TcxPivotGridExportController() {
+  // A grid freed by a handler during the export is left alone: it is gone for everyone.
+  if (grid_->IsFreed()) return;
   // Freed also while an export unwinds: a handler that raises in the relayout afterwards is
   // reported, never passed out of the destructor (which would end the program).
   try {
@@ -63,15 +65,17 @@ TcxPivotGridOptionsView* TcxPivotGridExportController::OptionsView() { return gr
 TcxPivotGridViewInfo* TcxPivotGridExportController::ViewInfo() { return grid_->ViewInfo(); }
 
 TcxPivotGridViewInfo* TcxPivotGridExportController::CalculateViewInfo() {
-  int lockCount = grid_->LockCount();
-  grid_->SetLockCount(0);
   TcxPivotGridViewInfo* vi = grid_->ViewInfo();
-  Finally restore{[grid = grid_, vi, lockCount] {
-    vi->ExportMode = false;
-    grid->SetLockCount(lockCount);
-  }};
+  Finally restore{[vi] { vi->ExportMode = false; }};
   // A data change made while exporting (by the link or a handler) is built before the walk.
-  if (grid_->ChangeFlags() & pgchData) grid_->CheckChanges();
+  if (grid_->ChangeFlags() & pgchData) {
+    int lockCount = grid_->LockCount();
+    grid_->SetLockCount(0);
+    Finally relock{[grid = grid_, lockCount] { grid->SetLockCount(lockCount); }};
+    grid_->CheckChanges();
+  }
+  // The walk itself runs locked: what a handler changes meanwhile (a caption, the data) is
+  // carried out when the export is over, not under the cells being laid out.
   vi->ExportMode = true;
   grid_->ViewData()->Calculate();
   vi->Recalculate();
