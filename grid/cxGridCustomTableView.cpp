@@ -340,9 +340,13 @@ void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
 }
 
 void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
+  const bool listed = std::find(items_.begin(), items_.end(), item) != items_.end();
   TakeItemOut(item);
   if (item->gridView_ != this) return;
   item->SetGridView(nullptr);
+  // Taken out while the view was in use, the item may still have cells in the layout made
+  // then: the view lays out anew now that it ends.
+  if (!listed && !IsDestroying()) Changed(1);
   // Recent filters that held only conditions on the item are gone with it.
   if (filtering_ && !IsDestroying()) filtering_->MRUItems()->DeleteEmptyItems();
 }

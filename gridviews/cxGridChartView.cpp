@@ -209,6 +209,17 @@ void TcxGridChartSeriesStyles::GetValueParams(Integer valueIndex, bool varyByCat
 
 TcxGridChartSeries::TcxGridChartSeries(TComponent* owner) : TcxComponent(owner) {}
 
+void TcxGridChartSeries::BeforeDestruction() {
+  TcxComponent::BeforeDestruction();
+  if (view_) view_->RemoveSeries(this);
+}
+
+void TcxGridChartSeries::Withdraw() {
+  TcxComponent::Withdraw();
+  // Out of the view's lists at once; the series keeps its view for the code under way.
+  if (view_) view_->TakeSeriesOut(this);
+}
+
 TcxGridChartSeries::~TcxGridChartSeries() {
   if (view_) view_->RemoveSeries(this);
   styles_.reset();
@@ -899,11 +910,20 @@ void TcxGridChartView::AddSeries(TcxGridChartSeries* series) {
 }
 
 void TcxGridChartView::RemoveSeries(TcxGridChartSeries* series) {
+  const bool listed = std::find(series_.begin(), series_.end(), series) != series_.end();
+  TakeSeriesOut(series);
+  if (series->view_ != this) return;
+  series->view_ = nullptr;
+  // Taken out while the view was in use, the series may still have values in the layout made
+  // then: the view lays out anew now that it ends.
+  if (!listed && !IsDestroying()) Changed(1);
+}
+
+void TcxGridChartView::TakeSeriesOut(TcxGridChartSeries* series) {
   auto it = std::find(series_.begin(), series_.end(), series);
   if (it == series_.end()) return;
   series->DataBinding()->Unlink(series);
-  series_.erase(std::find(series_.begin(), series_.end(), series));
-  series->view_ = nullptr;
+  series_.erase(it);
   RefreshVisibleSeriesList();
   if (!IsDestroying()) Changed(1);
 }
@@ -912,8 +932,9 @@ void TcxGridChartView::ClearSeries() {
   BeginUpdate();
   Finally end{[this] { EndUpdate(); }};
   // Every series goes: the visible list is emptied first (it never points at a freed one) and
-  // rebuilt once at the end, not once per series freed.
-  visibleSeries_.clear();
+  // rebuilt once at the end, not once per series freed; while the view lays out or paints, the
+  // series freed stay whole and listed until that is over.
+  if (visibleListHolds_ == 0) visibleSeries_.clear();
   holdVisibleList_ = true;
   {
     Finally release{[this] {
@@ -946,8 +967,19 @@ Integer TcxGridChartView::IndexOfSeries(const TcxGridChartSeries* series) const 
   return it == series_.end() ? -1 : Integer(it - series_.begin());
 }
 
+void TcxGridChartView::HoldItemLists(bool hold) {
+  if (hold) {
+    ++visibleListHolds_;
+  } else if (--visibleListHolds_ == 0) {
+    const std::vector<TcxGridChartSeries*> before = visibleSeries_;
+    RefreshVisibleSeriesList();
+    // A layout made while the list was held is made anew with the list as it is now.
+    if (visibleSeries_ != before && !IsDestroying()) Changed(1);
+  }
+}
+
 void TcxGridChartView::RefreshVisibleSeriesList() {
-  if (holdVisibleList_) return;
+  if (holdVisibleList_ || visibleListHolds_ > 0) return;
   visibleSeries_.clear();
   for (TcxGridChartSeries* s : series_) {
     s->visibleIndex_ = s->Visible() ? Integer(visibleSeries_.size()) : -1;

@@ -191,6 +191,11 @@ class TcxGridChartSeries : public TcxComponent {
   bool HasParent() const override { return true; }
   void SetParentComponent(TComponent* value) override;
   void Assign(TPersistent* source) override;
+  // Out of its view while every held object is still whole (its view may end in the same turn).
+  void BeforeDestruction() override;
+
+ protected:
+  void Withdraw() override;
 
  private:
   friend class TcxGridChartView;
@@ -653,6 +658,9 @@ class TcxGridChartView : public TcxCustomGridView {
   TcxGridChartSeries* CreateSeries();
   void AddSeries(TcxGridChartSeries* series);
   void RemoveSeries(TcxGridChartSeries* series);
+  // Takes the series out of the view's lists and its data and leaves it its view (a series freed
+  // while the view is in use: TcxGridChartSeries's Withdraw). RemoveSeries does this first.
+  void TakeSeriesOut(TcxGridChartSeries* series);
   void ClearSeries();
   void ChangeSeriesIndex(TcxGridChartSeries* series, Integer index);
   TcxGridChartSeries* FindSeriesByID(Integer id) const;
@@ -660,6 +668,7 @@ class TcxGridChartView : public TcxCustomGridView {
   TcxGridChartSeries* GetSeries(Integer i) const { return series_.at(size_t(i)); }
   Integer GetVisibleSeriesCount() const { return Integer(visibleSeries_.size()); }
   TcxGridChartSeries* GetVisibleSeries(Integer i) const { return visibleSeries_.at(size_t(i)); }
+  void HoldItemLists(bool hold) override;
   Integer IndexOfSeries(const TcxGridChartSeries* series) const;
   // Remade from the series (not while the series are assigned: once after).
   void RefreshVisibleSeriesList();
@@ -703,6 +712,10 @@ class TcxGridChartView : public TcxCustomGridView {
   std::vector<TcxGridChartSeries*> series_, visibleSeries_;
   Integer nextID_ = 0;
   bool holdVisibleList_ = false;
+  // While the view lays out or paints (HoldItemLists), the visible series stay as they began:
+  // its value cells were made by position in them. A series a handler hides or frees meanwhile
+  // (held whole while the view is in use) leaves them when that is over.
+  int visibleListHolds_ = 0;
 };
 
 // ---- image for the export link ----------------------------------------------------------------------

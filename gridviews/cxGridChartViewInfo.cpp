@@ -785,6 +785,8 @@ void TcxGridChartDiagramValueViewInfo::GetViewParams(TcxStyleParams& params) {
 
 
 bool TcxGridChartDiagramValueViewInfo::CustomDraw(TcxCanvas* canvas) {
+  // A series a handler freed during this paint is drawn plainly, its handlers not asked.
+  if (Series()->IsFreed()) return false;
   return Series()->DoCustomDrawValue(canvas, this) || diagram_->Diagram()->DoCustomDrawValue(canvas, this);
 }
 

@@ -520,7 +520,16 @@ void TcxCustomPivotGrid::AddField(TcxPivotGridField* field) {
 }
 
 void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
-  if (destroying_) return;
+  if (destroying_) {
+    // The grid is ending, and a field ends before it (its form's end frees the fields it owns
+    // first): the field leaves the lists the grid's end walks, and nothing is rebuilt.
+    auto it = std::find(fields_.begin(), fields_.end(), field);
+    if (it != fields_.end()) fields_.erase(it);
+    int s = summaryFields_.IndexOf(field);
+    if (s >= 0) summaryFields_.List().erase(summaryFields_.List().begin() + s);
+    if (dataController_ && dataController_->Fields()->FieldByItem(field) != nullptr) dataController_->RemoveItem(field);
+    return;
+  }
   const int i = IndexOfField(field);
   // A field withdrawn before (WithdrawField) is out of the list but still has its data item.
   if (i < 0 && dataController_->Fields()->FieldByItem(field) == nullptr) return;

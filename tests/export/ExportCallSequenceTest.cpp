@@ -218,9 +218,7 @@ TEST_F(ExportCallSequenceTest, RandomExportsWithHandlersThatFreeAndChangeWhatThe
         (freed ? exporting->freed : exporting->changed) = true;
       };
       std::vector<TWeakRef<TObject>> freed;
-      // What is gone already with what encloses it (a view of a freed form) is not freed again:
-      // a pivot grid freed after its form ends with its fields out of order (the DISABLED_ case
-      // of ExportHandlerFreesTest).
+      // What is gone already with what encloses it (a view of a freed form) is not freed again.
       auto free = [&](TObject* o) {
         if (o->IsFreed()) return;
         freed.emplace_back(o);
@@ -299,10 +297,7 @@ TEST_F(ExportCallSequenceTest, RandomExportsWithHandlersThatFreeAndChangeWhatThe
               if (auto* t = dynamic_cast<TcxCustomGridTableView*>(view); t && t->ItemCount() > 0) {
                 free(t->Items(run.Pick(t->ItemCount())));
                 affect(view, false);
-              } else if (auto* c = dynamic_cast<TcxGridChartView*>(view);
-                         c && c->GetSeriesCount() > 0 && !exporting) {
-                // Not while an export keeps the chart in use: a chart freed after one of its
-                // series then never ends (the DISABLED_ case of ExportHandlerFreesTest).
+              } else if (auto* c = dynamic_cast<TcxGridChartView*>(view); c && c->GetSeriesCount() > 0 && !exporting) {
                 free(c->GetSeries(run.Pick(c->GetSeriesCount())));
                 affect(view, false);
               }

@@ -251,9 +251,7 @@ void Install(TGridSubject& s, THook hook, const std::function<void(TcxCustomGrid
 // below runs them): a chart laid out for its picture reads a record that a value-style handler
 // dropped ("List index out of bounds (0)"); a grid laid out after the export expanded the master
 // rows reads a master record that a detail's content-style handler deleted ("RecordIndex out of
-// range"); and a grid with a detail level freed while its view is in use ends with a null
-// dereference when it is released (TcxNavigatorControlNotifier::RefreshNavigatorButtons from
-// ~TcxDBDataRelation).
+// range"). Both stop the export with that error instead of the export's own, and write no file.
 struct TGridFault {
   TViewKind kind;
   THook hook;
@@ -263,8 +261,6 @@ struct TGridFault {
 const TGridFault kGridFaults[] = {
     {vkChart, hChartValueStyle, aDropRecords, kChanged},
     {vkDetail, hContentStyle, aDeleteRecord, kChanged},
-    {vkDetail, hDisplayText, aFreeGrid, kFreed},
-    {vkDetail, hContentStyle, aFreeGrid, kFreed},
 };
 bool GridFault(TViewKind kind, THook hook, TAction action) {
   for (const TGridFault& f : kGridFaults)
@@ -387,7 +383,8 @@ TEST_F(ExportHandlerFreesTest, AnItemFreedAfterItWasWrittenStopsTheExport) {
     ExpectExport(kRecorder, kChanged, [&](const String& file) {
       ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
     });
-    EXPECT_EQ(calls, last);
+    // (The view lays out anew when the freed item ends, which may call the handler again.)
+    EXPECT_GE(calls, last);
     Pump();
     EXPECT_EQ(HeldObjectCount(), 0u);
   }
@@ -556,10 +553,9 @@ TEST_F(ExportHandlerFreesTest, DISABLED_FaultsOfTheGridsViewsMetByTheExport) {
 }
 
 // A chart's handler frees a series and then the chart while it is drawn for the export: both
-// are held, the series still listed by the chart (a series leaves its chart only when it ends),
-// and ending the chart loops for ever on the series it cannot free again
-// (TcxGridChartView::DestroyHandlers from ReleaseHeldObjects, a fault of the chart view's end).
-TEST_F(ExportHandlerFreesTest, DISABLED_AChartFreedAfterOneOfItsSeriesDuringTheExportEnds) {
+// are held; the series left the chart's list at once (ending the chart looped for ever on a
+// series still listed that it could not free again) and the paint under way draws it plainly.
+TEST_F(ExportHandlerFreesTest, AChartFreedAfterOneOfItsSeriesDuringTheExportEnds) {
   std::optional<TGridSubject> subject;
   TGridSubject& s = subject.emplace(vkChart);
   Pump();
@@ -578,9 +574,8 @@ TEST_F(ExportHandlerFreesTest, DISABLED_AChartFreedAfterOneOfItsSeriesDuringTheE
 
 // A pivot field's handler frees the form and then the pivot grid on it while the pivot grid
 // exports: both are held until the program is back in its message loop, and ending them there
-// met a field that the form's end had destroyed while the pivot grid still listed it (the
-// sanitizer build: TcxPivotGridField::BeforeDestruction, a fault of the pivot grid's end).
-TEST_F(ExportHandlerFreesTest, DISABLED_APivotGridFreedAfterItsFormDuringTheExportEnds) {
+// must not meet a field that the form's end destroyed while the pivot grid still listed it.
+TEST_F(ExportHandlerFreesTest, APivotGridFreedAfterItsFormDuringTheExportEnds) {
   std::optional<TPivotSubject> subject;
   TPivotSubject& s = subject.emplace();
   Pump();
