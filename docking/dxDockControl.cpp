@@ -110,6 +110,9 @@ void TdxCustomDockControl::Withdraw() {
   if (!CanDestroy()) throw Exception(sdxInvalidFloatingDeleting);
   TCustomControl::Withdraw();
   DetachFromLayout();
+  // Out of the controller's lists now (registered, active, dragged, deferred work); the
+  // destructor does it again when the control ends.
+  Controller()->UnregisterDockControl(this);
 }
 
 bool TdxCustomDockControl::IsDestroying() const {
@@ -378,6 +381,7 @@ void TdxCustomDockControl::WMNCHitTest(TMessage& m) {
 
 void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
   if (!site || !CanDock() || !site->CanDockHost(this, type)) return;
+  TdxDockingWork work(this);
   // Each level the change passes on its way up updates its layout: the zones of the trees
   // are made once at the end instead.
   InZoneUpdate([&] {
@@ -395,27 +399,37 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
           else
             UnDock();
         }
+        // A handler of the undocking freed the control or the target, or docked it elsewhere.
+        if (IsFreed() || target->IsFreed() || parentDockControl_) return;
         target->CreateLayout(this, type, index);
       });
+      if (IsFreed() || !parentDockControl_) return;
       if (OnDock) OnDock(this, target, type, index);
+      if (IsFreed()) return;
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
-      if (Options().Contains(doActivateAfterDocking)) Activate();
+      if (!IsFreed() && Options().Contains(doActivateAfterDocking)) Activate();
     });
   });
 }
 
 void TdxCustomDockControl::UnDock() {
   if (!CanDock()) return;
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile ended(this);
   InZoneUpdate([&] {
     InUpdateNC([&] {
       if (autoHide_) SetAutoHide(false);
+      if (ended) return;
       if (TdxCustomDockControl* p = parentDockControl_) {
         InLayoutUpdate(p, [&] {
           if (OnUnDock) OnUnDock(this, p);
+          // (A parent freed meanwhile let its children go.)
+          if (ended || parentDockControl_ != p) return;
           p->DestroyLayout(this);
         });
       }
+      if (ended) return;
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
     });
@@ -428,9 +442,12 @@ void TdxCustomDockControl::MakeFloatingAtCurrentPos() {
 }
 
 void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
+  TdxDockingWork work(this);
   InLayoutUpdate(this, [&] {
     site->RecalculateNC(false);
     SetDockType(type);
+    // A handler of the frame or alignment change freed one of the two: nothing joins.
+    if (IsFreed() || site->IsFreed()) return;
     // The parent link and the place in the list change together (validity relies on it).
     parentDockControl_ = site;
     auto& list = site->children_;
@@ -441,29 +458,38 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
     else
       list.insert(list.begin() + index, this);
     if (!autoHide_) SetParent(site);
+    // (Freed meanwhile, either left the other.)
+    if (IsFreed() || site->IsFreed()) return;
     UpdateOriginalSize();
     UpdateCaption();
+    if (IsFreed() || site->IsFreed()) return;
     site->LayoutChanged();
   });
 }
 
 void TdxCustomDockControl::ExcludeFromDock() {
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile freed(this);
   InLayoutUpdate(this, [&] {
+    // The parent link and the place in the list change together, before the window's parent
+    // change raises its events.
     TdxCustomDockControl* p = parentDockControl_;
     parentDockControl_ = nullptr;
-    if (!autoHide_) {
-      SetParent(nullptr);
-      SetAlign(alNone);
-    }
     if (p) {
       if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(p)) tc->ForgetTabWidth(this);
       auto& list = p->children_;
       list.erase(std::remove(list.begin(), list.end(), this), list.end());
-      if (p->NeedsRecalcOnChildRemoval()) p->RecalculateNC(false);
     }
-    AdjustControlBounds(this);
-    FreeZones();
-    if (p) p->LayoutChanged();
+    if (!autoHide_) {
+      SetParent(nullptr);
+      if (!freed) SetAlign(alNone);
+    }
+    if (p && !p->IsFreed() && p->NeedsRecalcOnChildRemoval()) p->RecalculateNC(false);
+    if (!freed) {
+      AdjustControlBounds(this);
+      FreeZones();
+    }
+    if (p && !p->IsFreed()) p->LayoutChanged();
   });
 }
 
@@ -491,10 +517,13 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     NameCreatedSite(site);
     return site;
   };
+  // (Handlers of the moves may have freed this control or the new site.)
   auto notify = [&](TdxLayoutDockSite* site) {
+    if (IsFreed() || site->IsFreed()) return;
     if (const TdxDockingManager* m = Controller()->DefaultSitesPropertiesManager(ParentForm()))
       site->SetAllowDockClients(m->DefaultLayoutSiteAllowDockClients());
     if (OnCreateLayoutSite) OnCreateLayoutSite(this, site);
+    if (IsFreed() || site->IsFreed()) return;
     if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCreateLayoutSite)
       m->OnCreateLayoutSite(this, site);
   };
@@ -502,6 +531,7 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     TdxLayoutDockSite* site = newLayoutSite();
     site->IncludeToDock(this, dtClient, 0);
     control->IncludeToDock(this, type, 1);
+    SettleLayout();
     notify(site);
   } else if (ChildCount() == 2) {
     TdxCustomDockControl* c0 = children_[0];
@@ -513,6 +543,8 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     c0->IncludeToDock(site, c0->dockType_, 0);
     c1->IncludeToDock(site, c1->dockType_, 1);
     control->IncludeToDock(this, type, 1);
+    if (!site->IsFreed()) site->SettleLayout();
+    SettleLayout();
     notify(site);
   } else {
     throw Exception(Format(sdxInternalErrorCreateLayout, {String("TdxCustomDockControl")}));
@@ -521,30 +553,50 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
 
 void TdxCustomDockControl::DestroyLayout(TdxCustomDockControl* control) {
   control->ExcludeFromDock();
-  if (ChildCount() != 1) return;
-  TdxCustomDockControl* site = children_[0];
-  if (site->ChildCount() == 0) {
-    site->ExcludeFromDock();
-  } else if (site->ChildCount() == 2) {
-    TdxCustomDockControl* c0 = site->children_[0];
-    TdxCustomDockControl* c1 = site->children_[1];
-    c0->ExcludeFromDock();
-    c1->ExcludeFromDock();
-    site->ExcludeFromDock();
-    c0->IncludeToDock(this, c0->dockType_, 0);
-    c1->IncludeToDock(this, c1->dockType_, 1);
-  } else {
-    throw Exception(Format(sdxInternalErrorDestroyLayout, {String("TdxCustomDockControl")}));
+  SettleLayout();
+}
+
+void TdxCustomDockControl::SettleLayout() {
+  // Each move raises the parent change events, whose handlers may free a control on its way.
+  while (!IsFreed() && ChildCount() == 1) {
+    TdxCustomDockControl* site = children_[0];
+    if (!dynamic_cast<TdxLayoutDockSite*>(site)) {
+      // The layout site beside it was freed: the control left alone gets a new one.
+      site->ExcludeFromDock();
+      if (!site->IsFreed() && !IsFreed() && ChildCount() == 0) CreateLayout(site, site->dockType_, 1);
+      return;
+    }
+    if (site->ChildCount() == 1) {
+      site->SettleLayout();
+      if (site->ChildCount() == 1) return;
+      continue;
+    }
+    if (site->ChildCount() == 0) {
+      site->ExcludeFromDock();
+    } else if (site->ChildCount() == 2) {
+      TdxCustomDockControl* c0 = site->children_[0];
+      TdxCustomDockControl* c1 = site->children_[1];
+      c0->ExcludeFromDock();
+      c1->ExcludeFromDock();
+      site->ExcludeFromDock();
+      c0->IncludeToDock(this, c0->dockType_, 0);
+      c1->IncludeToDock(this, c1->dockType_, 1);
+    } else {
+      throw Exception(Format(sdxInternalErrorDestroyLayout, {String("TdxCustomDockControl")}));
+    }
+    if (!site->IsFreed()) site->DoDestroy();
   }
-  site->DoDestroy();
 }
 
 namespace {
-// Events and default properties of a container just created by a docking target.
+// Events of a container just created by a docking target (unless a handler of the moves, or
+// of the first event, freed either).
 template <class Site>
 void NotifyContainerCreated(TdxCustomDockControl* target, Site* site, const TdxCreateLayoutSiteEvent& own,
                             TdxCreateLayoutSiteEvent TdxDockingManager::*managerEvent) {
+  if (target->IsFreed() || site->IsFreed()) return;
   if (own) own(target, site);
+  if (target->IsFreed() || site->IsFreed()) return;
   TdxDockingManager* m = DockingController()->FindManager(target->ParentForm());
   if (m && m->*managerEvent) (m->*managerEvent)(target, site);
 }
@@ -557,6 +609,8 @@ void TdxCustomDockControl::CreateTabContainerLayout(TdxCustomDockControl* contro
   TdxTabContainerDockSite* tc = nullptr;
   InLayoutUpdate(p, [&] {
     ExcludeFromDock();
+    // A handler of the move freed the target, the control or the place.
+    if (IsFreed() || control->IsFreed() || (p && p->IsFreed())) return;
     tc = new TdxTabContainerDockSite(Owner());
     NameCreatedSite(tc);
     InLayoutUpdate(tc, [&] {
@@ -566,6 +620,7 @@ void TdxCustomDockControl::CreateTabContainerLayout(TdxCustomDockControl* contro
       control->IncludeToDock(tc, dtClient, index);
     });
   });
+  if (!tc || IsFreed() || tc->IsFreed()) return;
   AssignTabContainerSiteProperties(tc);
   NotifyContainerCreated(this, tc, OnCreateTabContainer, &TdxDockingManager::OnCreateTabContainer);
 }
@@ -580,6 +635,7 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
   TdxDockingType ownType = dockType_;
   InLayoutUpdate(p, [&] {
     ExcludeFromDock();
+    if (IsFreed() || control->IsFreed() || (p && p->IsFreed())) return;
     if (type == dtLeft || type == dtRight)
       sc = new TdxHorizContainerDockSite(Owner());
     else
@@ -597,9 +653,10 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
       } else {
         control->IncludeToDock(sc, sc->GetHeadDockType(), index);
       }
-      sc->AdjustChildrenBounds(control);
+      if (!sc->IsFreed()) sc->AdjustChildrenBounds(control);
     });
   });
+  if (!sc || IsFreed() || sc->IsFreed()) return;
   AssignSideContainerSiteProperties(sc);
   NotifyContainerCreated(this, sc, OnCreateSideContainer, &TdxDockingManager::OnCreateSideContainer);
 }
@@ -623,6 +680,9 @@ void TdxCustomDockControl::DetachFromLayout() {
     TdxDockSite* host = AutoHideHostSite();
     if (!host || !host->IsDestroying()) SetAutoHide(false);
   }
+  // Freed by a handler while auto-hide was switched off, the control is still on its bar.
+  if (TdxDockSite* host = AutoHideHostSite(); host && !host->IsDestroying() && host->GetHideBarByControl(this))
+    host->RemoveAutoHideControl(this);
   if (TdxCustomDockControl* p = parentDockControl_) {
     if (p->IsDestroying()) {
       auto& list = p->children_;
@@ -696,24 +756,32 @@ void TdxCustomDockControl::EndUpdateLayout() {
 
 void TdxCustomDockControl::LayoutChanged() {
   if (IsUpdateLayoutLocked() || IsDestroying()) return;
+  TdxDockingWork work(this);
   UpdateLayout();
+  if (IsFreed()) return;
   if (OnLayoutChanged) OnLayoutChanged(this);
 }
 
 void TdxCustomDockControl::UpdateLayout() {
+  TdxDockingWork work(this);
   UpdateRelatedVisibility();
+  if (IsFreed()) return;
   UpdateDockZones();
+  if (IsFreed()) return;
   UpdateResizeZones();
+  if (IsFreed()) return;
   UpdateEnabled();
 }
 
 void TdxCustomDockControl::UpdateRelatedVisibility() {
+  TdxDockingWork work(this);
   InUpdateNC([&] {
     BeginVisibilityUpdate();
     {
       Finally end{[&] { EndVisibilityUpdate(); }};
       UpdateAutoHideHostSite();
       UpdateParentVisibility();
+      if (IsFreed()) return;
       UpdateLayoutDockSiteVisibility();
     }
   });
@@ -732,6 +800,7 @@ void TdxCustomDockControl::UpdateParentVisibility() {
     NCChanged();
     if (!autoHide_) p->NCChanged();
     p->ChildVisibilityChanged(this);
+    if (IsFreed() || p->IsFreed()) return;
     if (!autoHide_) p->UpdateLayout();
   });
 }
@@ -749,20 +818,30 @@ void TdxCustomDockControl::UpdateLayoutDockSiteVisibility() {
   }
 }
 
+// A freed control raises no more events of its own.
 void TdxCustomDockControl::VisibleChanging() {
   TCustomControl::VisibleChanging();
-  if (OnVisibleChanging) OnVisibleChanging(this);
+  if (OnVisibleChanging && !IsFreed()) OnVisibleChanging(this);
 }
 
 void TdxCustomDockControl::CMVisibleChanged(TMessage& m) {
+  // A freed control (a handler of the change freed it) is out of its layout already.
+  if (IsFreed()) {
+    TCustomControl::CMVisibleChanged(m);
+    return;
+  }
+  TdxDockingWork work(this);
   // Each level the change passes on its way up updates its layout: the zones of the tree are
   // made once at the end instead.
   InZoneUpdate([&] {
     bool relate = !IsLoading() && (parentDockControl_ || Parent()) && visibilityLock_ == 0;
     if (relate) UpdateRelatedVisibility();
+    if (IsFreed()) return;
     if (relate) UpdateCaption();
+    if (IsFreed()) return;
     TCustomControl::CMVisibleChanged(m);
     if (!IsLoading()) UpdateAutoHideVisibility();
+    if (IsFreed()) return;
     if (OnVisibleChanged) OnVisibleChanged(this);
   });
 }
@@ -770,11 +849,15 @@ void TdxCustomDockControl::CMVisibleChanged(TMessage& m) {
 // ---- closing and activation ----------------------------------------------------------------
 
 void TdxCustomDockControl::DoClose() {
+  TdxDockingWork work(this);
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
+  // A handler that freed this control (or its site, its form) ends the close.
+  if (!canClose || IsFreed()) return;
   if (Controller()->ActiveDockControl() == this) Controller()->SetActiveDockControl(nullptr);
+  if (IsFreed()) return;
   if (OnClose) OnClose(this);
+  if (IsFreed()) return;
   TdxDockingOptions o = Options();
   if (o.Contains(doFreeOnClose))
     DoDestroy();
@@ -821,13 +904,18 @@ bool TdxCustomDockControl::CanFocusEx() {
 }
 
 void TdxCustomDockControl::DoActiveChanged(bool active, bool callEvent) {
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile freed(this);
   if (TdxTabContainerDockSite* tc = TabContainer()) {
     if (active) tc->SetActiveChild(this);
+    if (freed) return;
     tc->InvalidateNC(false);
   }
   // Activating an auto-hidden control shows it.
   if (active && autoHide_ && !Visible()) SetVisible(true);
+  if (freed) return;
   if (active && !Controller()->IsFocusInside(this)) DoActivate();
+  if (freed) return;
   RepaintNC();
   if (callEvent && OnActivate) OnActivate(this, active);
 }
@@ -871,16 +959,22 @@ void TdxCustomDockControl::StoreDockPosition(TPoint p) {
 }
 
 void TdxCustomDockControl::RestoreDockPosition(TPoint p) {
+  TdxDockingWork work(this);
   if (OnRestoreDockPosition) OnRestoreDockPosition(this, dockPosition_);
+  if (IsFreed()) return;
   for (TdxCustomDockControl* c : {dockPosition_.Parent, dockPosition_.SiblingBefore, dockPosition_.SiblingAfter}) {
-    if (!c) continue;
+    if (!c || c->IsFreed()) continue;
     TdxDockingState s = c->DockingState();
     if ((s != dsDocked && s != dsFloating) || !c->CanDockHost(this, dockPosition_.DockType)) continue;
     originalHeight_ = dockPosition_.OriginalHeight;
     originalWidth_ = dockPosition_.OriginalWidth;
     if (OnStartDocking) OnStartDocking(this, p.X, p.Y);
+    if (IsFreed()) return;
+    // (A candidate freed meanwhile takes nothing: DockTo asks it.)
     DockTo(c, dockPosition_.DockType, dockPosition_.DockIndex);
+    if (IsFreed()) return;
     if (OnEndDocking) OnEndDocking(this, nullptr, p.X, p.Y);
+    if (IsFreed()) return;
     dockPosition_.Parent = dockPosition_.SiblingAfter = dockPosition_.SiblingBefore = nullptr;
     return;
   }
@@ -897,10 +991,17 @@ void TdxCustomDockControl::Notification(TComponent* c, TOperation operation) {
 
 void TdxCustomDockControl::SetParent(TWinControl* parent) {
   if (parent == Parent()) return;
-  bool events = !IsLoading();
-  if (events && OnParentChanging) OnParentChanging(this);
+  // A freed control raises no more events of its own; one freed by the first handler (or whose
+  // new parent was) takes no new parent.
+  bool events = !IsLoading() && !IsFreed();
+  if (events && OnParentChanging) {
+    TdxDockingWork work(this);
+    TInUse useParent(parent);
+    OnParentChanging(this);
+    if (IsFreed() || (parent && parent->IsFreed())) return;
+  }
   TCustomControl::SetParent(parent);
-  if (events && OnParentChanged) OnParentChanged(this);
+  if (events && OnParentChanged && !IsFreed()) OnParentChanged(this);
 }
 
 void TdxCustomDockControl::ReadState(TComponent* readParent) {

@@ -537,6 +537,10 @@ class TdxCustomDockControl : public TCustomControl {
   virtual void ExcludeFromDock();
   virtual void CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
   virtual void DestroyLayout(TdxCustomDockControl* control);
+  // A plain host holds no child, or a layout site and one control: a layout site left alone
+  // gives its children to this control and goes, a control left alone (a handler of the moves
+  // freed the layout site beside it) gets a new one.
+  void SettleLayout();
   // The layouts a docking target builds inside its parent: a side container holding it and
   // the new control (dtLeft..dtBottom), or a tab container (dtClient).
   void CreateContainerLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
@@ -1278,6 +1282,9 @@ class TdxFloatForm : public TCustomForm {
   explicit TdxFloatForm(TComponent* owner);
   ~TdxFloatForm() override;
   TdxFloatDockSite* FloatSite() const { return floatSite_; }
+  // The form of the control it floats, which it is hidden and shown with: freed, that form
+  // takes the float form along; a float form in use keeps it whole.
+  TObject* EnclosingObject() const override;
   void AttachSite(TdxFloatDockSite* site);
   void DetachSite();
   bool OnTop() const { return onTop_; }
@@ -1433,6 +1440,8 @@ class TdxDockingManager : public TComponent {
 
  protected:
   void Notification(TComponent* c, TOperation operation) override;
+  // Freed while work is under way: the forms' dock controls stop following it at once.
+  void Withdraw() override;
 
  private:
   void FontChanged();
@@ -1584,6 +1593,10 @@ class TdxDockingController : public TObject {
  private:
   friend class TdxContainerDockSite;
   bool Matches(TdxCustomDockControl* c, TCustomForm* form) const;
+  // The registered controls as work that raises events begins; each is taken when its turn
+  // comes unless a handler freed it meanwhile (Live: nullptr then).
+  std::vector<TWeakRef<TdxCustomDockControl>> ControlsNow() const;
+  static TdxCustomDockControl* Live(const TWeakRef<TdxCustomDockControl>& c);
   // LoadControlLayout without the zone bracket; the control read (nil without a form).
   TdxCustomDockControl* ReadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
                                           TdxCustomDockControl* parentSite);

@@ -26,29 +26,41 @@ constexpr UINT_PTR kMovingTimer = 1, kHideTimer = 2, kShowTimer = 3;
 
 void TdxCustomDockControl::SetAutoHide(bool v) {
   if (autoHide_ == v || (v && !CanAutoHide())) return;
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile freed(this);
   autoHide_ = v;
   AutoHideChanged();
-  UpdateEnabled();
+  if (!freed) UpdateEnabled();
 }
 
 void TdxCustomDockControl::AutoHideChanged() {
   TdxDockSite* host = AutoHideHostSite();
   if (IsLoading() || !host) return;
+  TdxDockingWork work(this);
+  // A control that is being freed switches auto-hide off as it leaves; a handler that frees it
+  // (or its site, its form) meanwhile ends the switch, and the control left its bar then.
+  TdxFreedMeanwhile freed(this);
+  auto ended = [&] { return freed || host->IsFreed() || AutoHideHostSite() != host; };
   InUpdateNC([&] {
     if (OnAutoHideChanging) OnAutoHideChanging(this);
+    if (ended()) return;
     host->NCChanged();
     InLayoutUpdate(parentDockControl_, [&] {
       if (autoHide_) {
-        host->AddAutoHideControl(this, GetAutoHidePosition());
+        TdxAutoHidePosition position = GetAutoHidePosition();
+        if (!ended() && autoHide_) host->AddAutoHideControl(this, position);
       } else {
         host->RemoveAutoHideControl(this);
-        if (!IsDestroying()) Activate();
+        if (!ended() && !IsDestroying()) Activate();
       }
     });
   });
+  if (ended()) return;
   InUpdateNC([&] {
     if (autoHide_ && !Options().Contains(doImmediatelyHideOnAutoHide)) host->ShowControlImmediately(this);
+    if (ended()) return;
     if (!Visible()) UpdateRelatedVisibility();
+    if (ended()) return;
     if (OnAutoHideChanged) OnAutoHideChanged(this);
   });
 }
@@ -59,7 +71,7 @@ TdxAutoHidePosition TdxCustomDockControl::GetAutoHidePosition() {
   if (!asker) asker = TabContainer();
   if (!asker) asker = this;
   TdxAutoHidePosition position = asker->GetControlAutoHidePosition(this);
-  if (OnGetAutoHidePosition) OnGetAutoHidePosition(this, position);
+  if (OnGetAutoHidePosition && !IsFreed()) OnGetAutoHidePosition(this, position);
   return position;
 }
 
@@ -83,8 +95,10 @@ TdxAutoHidePosition TdxCustomDockControl::GetControlAutoHidePosition(TdxCustomDo
 
 void TdxCustomDockControl::UpdateAutoHideVisibility() {
   if (visibilityLock_ > 0) return;
+  TdxDockingWork work(this);
   TdxCustomDockControl* p = parentDockControl_;
   if (p && p->autoHide_ && !p->HasValidChildren(1)) p->UpdateAutoHideVisibility();
+  if (IsFreed()) return;
   TdxDockSite* host = AutoHideHostSite();
   if (!host) return;
   InVisibilityUpdate(this, [&] {
@@ -92,13 +106,14 @@ void TdxCustomDockControl::UpdateAutoHideVisibility() {
       // Shown again after it was hidden while auto-hidden: back on its bar.
       storedAutoHide_ = false;
       SetAutoHide(true);
-      if (autoHide_) host->ShowControl(this);
+      if (autoHide_ && !IsFreed() && !host->IsFreed()) host->ShowControl(this);
     } else if (autoHide_ && Visible()) {
       host->ShowControl(this);
     } else if (autoHide_ && !Visible()) {
       InLayoutUpdate(this, [&] {
         host->NCChanged();
         SetAutoHide(false);
+        if (IsFreed()) return;
         storedAutoHide_ = true;
         SetVisible(false);
       });
@@ -526,10 +541,13 @@ void TdxDockSite::NCPaint(TCanvas* canvas) {
 }
 
 void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHidePosition position) {
+  TdxDockingWork work(this);
   RecalculateNC(false);
   HideShownControlImmediately(false);
+  // (A handler of the hide freed the site or the control.)
+  if (IsFreed() || control->IsFreed()) return;
   TdxDockSiteHideBar* bar = GetHideBarByPosition(position);
-  if (!bar) return;
+  if (!bar || bar->Contains(control)) return;
   control->autoHidePosition_ = position;
   movingHideBar_ = bar;
   movingControl_ = control;
@@ -541,6 +559,7 @@ void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHideP
 }
 
 void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
+  TdxDockingWork work(this);
   RecalculateNC(false);
   HideShownControlImmediately(true);
   TdxDockSiteHideBar* bar = GetHideBarByControl(control);
@@ -561,8 +580,11 @@ void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
 
 void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
   if (control == shownControl_ || movingControl_) return;
+  TdxDockingWork work(this);
   if (control) {
     HideShownControlImmediately(false);
+    // A handler of the hide freed the site or the control, or started another slide.
+    if (IsFreed() || control->IsFreed() || movingControl_) return;
     TdxDockSiteHideBar* bar = GetHideBarByControl(control);
     if (!bar) return;
     movingHideBar_ = bar;
@@ -574,6 +596,7 @@ void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
     SetControlShown(control, true);
     k->BringToFront();
     if (OnShowControl) OnShowControl(this, control);
+    if (IsFreed() || movingControl_ != control) return;
     showing_ = true;
     DoShowingStep();
   } else if (shownControl_) {
@@ -604,8 +627,11 @@ void TdxDockSite::DoHidingStep() {
   if (!movingHideBar_ || !movingControl_) return;
   movingHideBar_->ChangeContainerSize(movingControl_, -Controller()->AutoHideMovingSize(ParentForm()));
   if (movingHideBar_->IsCollapsed(movingControl_)) {
+    TdxDockingWork work(this);
     TdxCustomDockControl* c = movingControl_;
     if (OnHideControl) OnHideControl(this, c);
+    // A handler that freed the site or the control (which took it off its bar) ends the slide.
+    if (IsFreed() || movingControl_ != c) return;
     KillTimer(kMovingTimer);
     TdxDockSiteAutoHideContainer* k = movingHideBar_->ContainerOf(c);
     if (!k) AutoHideAssertion();
@@ -622,12 +648,17 @@ void TdxDockSite::DoHidingStep() {
 
 void TdxDockSite::HideShownControlImmediately(bool keepContainer) {
   if (TdxCustomDockControl* c = shownControl_) {
+    TdxDockingWork work(this);
     if (OnHideControl) OnHideControl(this, c);
+    // A handler that freed the site or the control (which hid it as it left) ends here.
+    if (IsFreed() || shownControl_ != c) return;
     if (!keepContainer)
       if (TdxDockSiteAutoHideContainer* k = AutoHideContainerOf(c)) k->SetVisible(false);
     SetControlShown(c, false);
+    if (IsFreed() || shownControl_ != c) return;
     if (Controller()->ActiveDockControl() == c && Controller()->ActivatingControl() != c)
       Controller()->SetActiveDockControl(nullptr);
+    if (IsFreed() || shownControl_ != c) return;
     shownControl_ = nullptr;
     CheckHideShownControl();
   }
@@ -638,7 +669,9 @@ void TdxDockSite::HideShownControlImmediately(bool keepContainer) {
 
 void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {
   if (movingControl_ || control == shownControl_) return;
+  TdxDockingWork work(this);
   HideShownControlImmediately(false);
+  if (IsFreed() || control->IsFreed() || movingControl_ || shownControl_) return;
   TdxDockSiteHideBar* bar = GetHideBarByControl(control);
   if (!bar) return;
   shownControl_ = control;
@@ -646,8 +679,10 @@ void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {
   TdxDockSiteAutoHideContainer* k = bar->ContainerOf(control);
   if (k) k->SetVisible(true);
   SetControlShown(control, true);
+  if (IsFreed() || shownControl_ != control) return;
   if (k) k->BringToFront();
   if (OnShowControl) OnShowControl(this, control);
+  if (IsFreed()) return;
   StartHideTimer();
 }
 
@@ -702,10 +737,13 @@ void TdxDockSite::DoShowTimer() {
   TdxCustomDockControl* child = nullptr;
   TdxCustomDockControl* c = GetHideBarControlAtPos(cursor, &child);
   if (!c || c != hoverControl_) return;
+  TdxDockingWork work(this);
   auto* tc = dynamic_cast<TdxTabContainerDockSite*>(c);
   if (tc && child && child != tc->ActiveChild()) {
     HideShownControlImmediately(false);
+    if (IsFreed() || c->IsFreed() || child->IsFreed()) return;
     tc->SetActiveChild(child);
+    if (IsFreed() || c->IsFreed()) return;
   }
   ShowControl(c);
 }
@@ -739,8 +777,9 @@ bool TdxDockSite::MouseLeftDown(TPoint client) {
   if (TdxCustomDockSite::MouseLeftDown(client)) return true;
   TdxCustomDockControl* c = GetHideBarControlAtPos(ClientToScreen(client));
   if (!c) return false;
+  TdxDockingWork work(this);
   Controller()->SetActiveDockControl(c);
-  Controller()->SetActivatingControl(c);
+  if (!c->IsFreed()) Controller()->SetActivatingControl(c);
   return true;
 }
 
