@@ -424,9 +424,13 @@ void TdxCustomDockControl::UnDock() {
       if (TdxCustomDockControl* p = parentDockControl_) {
         InLayoutUpdate(p, [&] {
           if (OnUnDock) OnUnDock(this, p);
-          // (A parent freed meanwhile let its children go.)
-          if (ended || parentDockControl_ != p) return;
-          p->DestroyLayout(this);
+          if (ended) return;
+          // A handler that changed the layout meanwhile (a container dissolved into its place)
+          // may have moved the control to another parent: it leaves that one. (A parent freed
+          // meanwhile let its children go.)
+          TdxCustomDockControl* now = parentDockControl_;
+          if (!now || now->IsFreed()) return;
+          InLayoutUpdate(now == p ? nullptr : now, [&] { now->DestroyLayout(this); });
         });
       }
       if (ended) return;
@@ -538,6 +542,8 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     TdxCustomDockControl* c1 = children_[1];
     c0->ExcludeFromDock();
     c1->ExcludeFromDock();
+    // (Freed by a handler of the moves, this control leaves the two undocked.)
+    if (IsFreed()) return;
     TdxLayoutDockSite* site = newLayoutSite();
     site->IncludeToDock(this, dtClient, 0);
     c0->IncludeToDock(site, c0->dockType_, 0);
@@ -584,7 +590,12 @@ void TdxCustomDockControl::SettleLayout() {
     } else {
       throw Exception(Format(sdxInternalErrorDestroyLayout, {String("TdxCustomDockControl")}));
     }
-    if (!site->IsFreed()) site->DoDestroy();
+    // (A layout site that a handler gave children meanwhile stays, back in its place.)
+    if (site->IsFreed()) continue;
+    if (site->ChildCount() == 0)
+      site->DoDestroy();
+    else if (!site->ParentDockControl() && !IsFreed())
+      site->IncludeToDock(this, dtClient, 0);
   }
 }
 
@@ -602,25 +613,34 @@ void NotifyContainerCreated(TdxCustomDockControl* target, Site* site, const TdxC
 }
 }  // namespace
 
+// The two layouts below raise events at each move: a handler may free the target, the control
+// docked or the place. The target freed, its place settles; the control freed, the target takes
+// its place again; either freed once the container is built, the container settles (dissolves
+// into what is left).
 void TdxCustomDockControl::CreateTabContainerLayout(TdxCustomDockControl* control, TdxDockingType type,
                                                     Integer index) {
   Integer oldIndex = DockIndex();
   TdxCustomDockControl* p = parentDockControl_;
+  TdxDockingType ownType = dockType_ == dtNone ? dtClient : dockType_;
   TdxTabContainerDockSite* tc = nullptr;
   InLayoutUpdate(p, [&] {
     ExcludeFromDock();
-    // A handler of the move freed the target, the control or the place.
-    if (IsFreed() || control->IsFreed() || (p && p->IsFreed())) return;
+    if (!StaysForLayout(control, p, ownType, oldIndex)) return;
     tc = new TdxTabContainerDockSite(Owner());
     NameCreatedSite(tc);
     InLayoutUpdate(tc, [&] {
       tc->AdjustControlBounds(this);
-      tc->IncludeToDock(p, dockType_ == dtNone ? dtClient : dockType_, oldIndex);
+      tc->IncludeToDock(p, ownType, oldIndex);
       IncludeToDock(tc, dtClient, 0);
       control->IncludeToDock(tc, dtClient, index);
     });
   });
-  if (!tc || IsFreed() || tc->IsFreed()) return;
+  if (!tc || tc->IsFreed() || tc->ChildCount() < 2) {
+    if (tc && !tc->IsFreed()) tc->SettleLayout();
+    if (p && !p->IsFreed()) p->SettleLayout();
+    return;
+  }
+  if (IsFreed()) return;
   AssignTabContainerSiteProperties(tc);
   NotifyContainerCreated(this, tc, OnCreateTabContainer, &TdxDockingManager::OnCreateTabContainer);
 }
@@ -635,7 +655,7 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
   TdxDockingType ownType = dockType_;
   InLayoutUpdate(p, [&] {
     ExcludeFromDock();
-    if (IsFreed() || control->IsFreed() || (p && p->IsFreed())) return;
+    if (!StaysForLayout(control, p, ownType, oldIndex)) return;
     if (type == dtLeft || type == dtRight)
       sc = new TdxHorizContainerDockSite(Owner());
     else
@@ -653,12 +673,25 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
       } else {
         control->IncludeToDock(sc, sc->GetHeadDockType(), index);
       }
-      if (!sc->IsFreed()) sc->AdjustChildrenBounds(control);
+      if (!sc->IsFreed() && !control->IsFreed() && control->ParentDockControl() == sc) sc->AdjustChildrenBounds(control);
     });
   });
-  if (!sc || IsFreed() || sc->IsFreed()) return;
+  if (!sc || sc->IsFreed() || sc->ChildCount() < 2) {
+    if (sc && !sc->IsFreed()) sc->SettleLayout();
+    if (p && !p->IsFreed()) p->SettleLayout();
+    return;
+  }
+  if (IsFreed()) return;
   AssignSideContainerSiteProperties(sc);
   NotifyContainerCreated(this, sc, OnCreateSideContainer, &TdxDockingManager::OnCreateSideContainer);
+}
+
+bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p,
+                                          TdxDockingType type, Integer index) {
+  if (IsFreed() || !Owner() || (p && p->IsFreed())) return false;
+  if (!control->IsFreed()) return true;
+  if (p) IncludeToDock(p, type, index);
+  return false;
 }
 
 void TdxCustomDockControl::AssignSideContainerSiteProperties(TdxSideContainerDockSite* site) {
@@ -680,9 +713,14 @@ void TdxCustomDockControl::DetachFromLayout() {
     TdxDockSite* host = AutoHideHostSite();
     if (!host || !host->IsDestroying()) SetAutoHide(false);
   }
-  // Freed by a handler while auto-hide was switched off, the control is still on its bar.
-  if (TdxDockSite* host = AutoHideHostSite(); host && !host->IsDestroying() && host->GetHideBarByControl(this))
-    host->RemoveAutoHideControl(this);
+  // Freed by a handler while auto-hide was switched off, or while its part of the tree stood
+  // apart from the site (a docking operation under way), the control is still on a bar.
+  for (Integer i = 0; i < Controller()->DockControlCount(); ++i)
+    if (auto* host = dynamic_cast<TdxDockSite*>(Controller()->DockControls(i)))
+      if (!host->IsDestroying() && host->GetHideBarByControl(this)) {
+        host->RemoveAutoHideControl(this);
+        break;
+      }
   if (TdxCustomDockControl* p = parentDockControl_) {
     if (p->IsDestroying()) {
       auto& list = p->children_;
@@ -899,8 +937,10 @@ void TdxCustomDockControl::Activate() { Controller()->SetActiveDockControl(this)
 
 bool TdxCustomDockControl::CanFocusEx() {
   if (!CanFocus()) return false;
+  // A control on no form (undocked, or out of its layout) has no window to focus: the
+  // platform's CanFocus answers True for it, and SetFocus then raises.
   TCustomForm* f = GetParentForm(this);
-  return !f || (f->CanFocus() && f->Enabled() && f->Visible());
+  return f && f->CanFocus() && f->Enabled() && f->Visible();
 }
 
 void TdxCustomDockControl::DoActiveChanged(bool active, bool callEvent) {

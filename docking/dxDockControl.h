@@ -537,14 +537,19 @@ class TdxCustomDockControl : public TCustomControl {
   virtual void ExcludeFromDock();
   virtual void CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
   virtual void DestroyLayout(TdxCustomDockControl* control);
-  // A plain host holds no child, or a layout site and one control: a layout site left alone
-  // gives its children to this control and goes, a control left alone (a handler of the moves
-  // freed the layout site beside it) gets a new one.
-  void SettleLayout();
+  // After a child left (or was freed on its way): a plain host holds no child, or a layout site
+  // and one control, so a layout site left alone gives its children to this control and goes,
+  // and a control left alone (a handler of the moves freed the layout site beside it) gets a
+  // new one. Containers dissolve into their last child, float sites go when empty.
+  virtual void SettleLayout();
   // The layouts a docking target builds inside its parent: a side container holding it and
   // the new control (dtLeft..dtBottom), or a tab container (dtClient).
   void CreateContainerLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
   void CreateTabContainerLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
+  // Whether the target, just out of its place `p` for a container layout, goes on with it: not
+  // when a handler of the move freed it or the place, and not when it freed `control` (the
+  // target then takes its place again).
+  bool StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p, TdxDockingType type, Integer index);
   virtual void AssignSideContainerSiteProperties(TdxSideContainerDockSite* site);
   virtual void AssignTabContainerSiteProperties(TdxTabContainerDockSite* site);
   virtual void DetachFromLayout();
@@ -726,6 +731,7 @@ class TdxContainerDockSite : public TdxCustomDockSite {
  protected:
  public:
   void DestroyLayout(TdxCustomDockControl* control) override;
+  void SettleLayout() override;
  protected:
   void UpdateLayout() override;
   void CreateWnd() override;
@@ -1263,6 +1269,7 @@ class TdxFloatDockSite : public TdxCustomDockSite {
  public:
   void CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index) override;
   void DestroyLayout(TdxCustomDockControl* control) override;
+  void SettleLayout() override;
  protected:
   void WMNCHitTest(TMessage& m) override { m.Result = HTTRANSPARENT; }
 

@@ -286,9 +286,11 @@ void TdxDockSiteHideBar::AddControl(TdxCustomDockControl* control) {
 }
 
 void TdxDockSiteHideBar::RemoveControl(TdxCustomDockControl* control) {
+  if (!Contains(control)) return;
+  DestroyAutoHideContainer(control);
+  // (The handlers of the move may have taken it off the bar already.)
   auto it = std::find(controls_.begin(), controls_.end(), control);
   if (it == controls_.end()) return;
-  DestroyAutoHideContainer(control);
   size_t i = size_t(it - controls_.begin());
   controls_.erase(controls_.begin() + long(i));
   containers_.erase(containers_.begin() + long(i));
@@ -304,11 +306,17 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
   container->SetAnchors(GetContainerAnchors());
   container->SetParent(site_->Parent());
   container->BringToFront();
+  // (A handler of the moves that frees the control takes it off the bar again.)
+  TdxFreedMeanwhile freed(control);
+  auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
       control->SetAlign(GetControlAlign());
+      if (moved()) return;
       control->SetParent(container);
+      if (moved()) return;
       control->SetVisible(false);
+      if (moved()) return;
       control->AdjustControlBounds(control);
     });
   });
@@ -317,16 +325,24 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
 void TdxDockSiteHideBar::DestroyAutoHideContainer(TdxCustomDockControl* control) {
   TdxDockSiteAutoHideContainer* container = ContainerOf(control);
   if (!container) return;
+  // The moves raise events: a handler that frees the control (it leaves the bar as it goes)
+  // or takes it off the bar ends them.
+  TdxFreedMeanwhile freed(control);
+  auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
       if (container->HandleAllocated()) SendMessage(container->Handle(), WM_SETREDRAW, 0, 0);
       control->SetVisible(true);
+      if (moved()) return;
       if (TdxCustomDockControl* p = control->ParentDockControl()) control->SetParent(p);
+      if (moved()) return;
       control->SetDockType(control->DockType());
       control->AdjustControlBounds(control);
     });
   });
+  // (Unless a handler of the move took the control off the bar, and its container with it.)
   auto it = std::find(containers_.begin(), containers_.end(), container);
+  if (it == containers_.end()) return;
   *it = nullptr;
   container->Free();
 }

@@ -174,14 +174,22 @@ void TdxContainerDockSite::CreateLayout(TdxCustomDockControl* control, TdxDockin
 }
 
 void TdxContainerDockSite::DestroyLayout(TdxCustomDockControl* control) {
+  TdxDockingWork work(this);
+  InLayoutUpdate(ParentDockControl(), [&] {
+    control->ExcludeFromDock();
+    SettleLayout();
+  });
+}
+
+void TdxContainerDockSite::SettleLayout() {
+  if (IsFreed() || ChildCount() > 1) return;
+  TdxDockingWork work(this);
   Integer ownIndex = DockIndex();
   TdxCustomDockControl* p = ParentDockControl();
-  TdxDockingWork work(this);
+  // Each step raises events: a handler that frees this container ends the dissolving (its
+  // children go with it); one that frees the child left lets it go, and the place it would
+  // have taken in the parent settles.
   InLayoutUpdate(p, [&] {
-    control->ExcludeFromDock();
-    // Each step raises events: a handler that frees this container ends the dissolving (it
-    // let its children go), one that frees the child left takes it out of the way.
-    if (IsFreed()) return;
     if (ChildCount() == 1) {
       bool wasAutoHide = AutoHide();
       if (wasAutoHide) SetAutoHide(false);
@@ -195,19 +203,23 @@ void TdxContainerDockSite::DestroyLayout(TdxCustomDockControl* control) {
       ownIndex = DockIndex();
       ExcludeFromDock();
       if (IsFreed()) return;
-      if (!c->IsFreed()) {
+      bool placed = false;
+      if (!c->IsFreed() && !c->ParentDockControl()) {
         c->SetDockType(dtClient);
         c->AdjustControlBounds(this);
-        if (p && !p->IsFreed()) c->IncludeToDock(p, DockType(), ownIndex);
-        if (wasActive && !c->IsFreed() && c->Container() && !c->Container()->IsFreed()) c->Container()->SetActiveChild(c);
+        if (p && !p->IsFreed() && !c->IsFreed()) c->IncludeToDock(p, DockType(), ownIndex);
+        placed = p && c->ParentDockControl() == p;
+        if (wasActive && placed && c->Container() && !c->Container()->IsFreed()) c->Container()->SetActiveChild(c);
         if (wasAutoHide && !c->IsFreed()) c->SetAutoHide(true);
       }
       if (!IsFreed()) DoDestroy();
+      if (!placed && p && !p->IsFreed()) p->SettleLayout();
     } else if (ChildCount() == 0) {
       // A container read from a form with a single child is left empty: it goes as well,
       // rather than staying behind as an empty place in the layout.
       if (p) ExcludeFromDock();
       if (!IsFreed()) DoDestroy();
+      if (p && !p->IsFreed()) p->SettleLayout();
     }
   });
 }

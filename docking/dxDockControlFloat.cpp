@@ -291,7 +291,11 @@ void TdxFloatDockSite::DestroyLayout(TdxCustomDockControl* control) {
   if (ChildCount() != 1) throw Exception(Format(sdxInternalErrorDestroyLayout, {ClassName()}));
   TdxDockingWork work(this);
   control->ExcludeFromDock();
-  if (!IsDestroying() && !IsFreed()) DoDestroy();
+  SettleLayout();
+}
+
+void TdxFloatDockSite::SettleLayout() {
+  if (ChildCount() == 0 && !IsDestroying() && !IsFreed()) DoDestroy();
 }
 
 void TdxFloatDockSite::SetParent(TWinControl* parent) {

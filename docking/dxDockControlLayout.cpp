@@ -411,18 +411,19 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
       if (TdxDockSite* host = c->AutoHideHostSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(c);
       c->autoHide_ = false;
     }
-    // (A control freed meanwhile, or inside what was, is unlinked too; it goes with what it is
-    // inside.)
+    // Every link goes first, then the windows leave their parents (whose events see the tree
+    // taken apart already). A control freed meanwhile, or inside what was, is unlinked too; it
+    // goes with what it is inside.
     for (TdxCustomDockControl* c : controls) {
       c->parentDockControl_ = nullptr;
       c->children_.clear();
       c->FreeZones();
-      if (!dynamic_cast<TdxDockSite*>(c)) {
-        c->dockType_ = dtNone;
-        if (c->IsFreed()) continue;
-        c->SetParent(nullptr);
-        if (!c->IsFreed()) c->SetAlign(alNone);
-      }
+      if (!dynamic_cast<TdxDockSite*>(c)) c->dockType_ = dtNone;
+    }
+    for (TdxCustomDockControl* c : controls) {
+      if (dynamic_cast<TdxDockSite*>(c) || c->IsFreed()) continue;
+      c->SetParent(nullptr);
+      if (!c->IsFreed()) c->SetAlign(alNone);
     }
     for (TdxCustomDockControl* c : controls) c->layoutLock_--;
     if (activeDockControl_ && activeDockControl_->ParentForm() == form) activeDockControl_ = nullptr;
@@ -434,6 +435,12 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     }
     for (TdxCustomDockControl* c : rootsOfForm())
       if (!c->IsFreed()) c->UpdateLayout();
+    // Where a handler freed what the load read, the hosts it was read into settle.
+    for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
+      if (TdxCustomDockControl* c = Live(each); c && c->ParentForm() == form) {
+        bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;
+        if (container ? c->ChildCount() == 0 : c->ChildCount() == 1) c->SettleLayout();
+      }
   });
 }
 
