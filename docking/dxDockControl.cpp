@@ -484,12 +484,18 @@ void TdxCustomDockControl::ExcludeFromDock() {
       auto& list = p->children_;
       list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+    // A handler of the window's parent change (or of the realign of the parent) may dock the
+    // control elsewhere: it keeps the alignment and bounds of its new place, and its window
+    // follows it there when the handler ran before the window left.
+    bool placed = false;
     if (!autoHide_) {
       SetParent(nullptr);
-      if (!freed) SetAlign(alNone);
+      placed = !freed && parentDockControl_;
+      if (placed && !autoHide_ && Parent() != parentDockControl_) SetParent(parentDockControl_);
+      if (!freed && !placed) SetAlign(alNone);
     }
     if (p && !p->IsFreed() && p->NeedsRecalcOnChildRemoval()) p->RecalculateNC(false);
-    if (!freed) {
+    if (!freed && !placed) {
       AdjustControlBounds(this);
       FreeZones();
     }
@@ -538,16 +544,13 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     SettleLayout();
     notify(site);
   } else if (ChildCount() == 2) {
-    TdxCustomDockControl* c0 = children_[0];
-    TdxCustomDockControl* c1 = children_[1];
-    c0->ExcludeFromDock();
-    c1->ExcludeFromDock();
+    std::vector<TdxCustomDockControl*> taken = TakeOutChildren();
     // (Freed by a handler of the moves, this control leaves the two undocked.)
     if (IsFreed()) return;
     TdxLayoutDockSite* site = newLayoutSite();
     site->IncludeToDock(this, dtClient, 0);
-    c0->IncludeToDock(site, c0->dockType_, 0);
-    c1->IncludeToDock(site, c1->dockType_, 1);
+    for (size_t i = 0; i < taken.size(); ++i)
+      if (!taken[i]->IsFreed() && !site->IsFreed()) taken[i]->IncludeToDock(site, taken[i]->dockType_, Integer(i));
     control->IncludeToDock(this, type, 1);
     if (!site->IsFreed()) site->SettleLayout();
     SettleLayout();
@@ -580,13 +583,10 @@ void TdxCustomDockControl::SettleLayout() {
     if (site->ChildCount() == 0) {
       site->ExcludeFromDock();
     } else if (site->ChildCount() == 2) {
-      TdxCustomDockControl* c0 = site->children_[0];
-      TdxCustomDockControl* c1 = site->children_[1];
-      c0->ExcludeFromDock();
-      c1->ExcludeFromDock();
-      site->ExcludeFromDock();
-      c0->IncludeToDock(this, c0->dockType_, 0);
-      c1->IncludeToDock(this, c1->dockType_, 1);
+      std::vector<TdxCustomDockControl*> taken = site->TakeOutChildren();
+      if (!site->IsFreed()) site->ExcludeFromDock();
+      for (size_t i = 0; i < taken.size(); ++i)
+        if (!taken[i]->IsFreed() && !IsFreed()) taken[i]->IncludeToDock(this, taken[i]->dockType_, Integer(i));
     } else {
       throw Exception(Format(sdxInternalErrorDestroyLayout, {String("TdxCustomDockControl")}));
     }
@@ -597,6 +597,17 @@ void TdxCustomDockControl::SettleLayout() {
     else if (!site->ParentDockControl() && !IsFreed())
       site->IncludeToDock(this, dtClient, 0);
   }
+}
+
+std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
+  std::vector<TdxCustomDockControl*> taken;
+  while (!IsFreed() && ChildCount() > 0 && taken.size() < 2) {
+    TdxCustomDockControl* c = children_[0];
+    c->ExcludeFromDock();
+    taken.push_back(c);
+  }
+  std::erase_if(taken, [](TdxCustomDockControl* c) { return c->IsFreed() || c->ParentDockControl(); });
+  return taken;
 }
 
 namespace {

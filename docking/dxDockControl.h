@@ -542,6 +542,10 @@ class TdxCustomDockControl : public TCustomControl {
   // and a control left alone (a handler of the moves freed the layout site beside it) gets a
   // new one. Containers dissolve into their last child, float sites go when empty.
   virtual void SettleLayout();
+  // Takes this control's two children out, reading them anew for each move: a handler of a move
+  // may dissolve a container among them into its only child, which then stands in its place.
+  // Returns those taken out that are still loose (neither freed nor placed by a handler).
+  std::vector<TdxCustomDockControl*> TakeOutChildren();
   // The layouts a docking target builds inside its parent: a side container holding it and
   // the new control (dtLeft..dtBottom), or a tab container (dtClient).
   void CreateContainerLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
@@ -1611,6 +1615,8 @@ class TdxDockingController : public TObject {
   static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
 
   std::vector<TdxCustomDockControl*> dockControls_;
+  // Dock controls that left so far (a load tells by it whether a handler freed any).
+  Integer unregisteredCount_ = 0;
   std::vector<TdxDockingManager*> managers_;
   std::vector<TdxCustomDockControl*> destroyList_;
   std::vector<TCustomForm*> loadedForms_;

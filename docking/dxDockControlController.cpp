@@ -109,6 +109,7 @@ void TdxDockingController::UnregisterDockControl(TdxCustomDockControl* c) {
     resizingControl_->resizeZone_ = nullptr;
   if (!dockingControl_ && !resizingControl_) StopKeyTracking();
   EraseValue(dockControls_, c);
+  ++unregisteredCount_;
   EraseValue(destroyList_, c);
   if (invalidateSet_.erase(c)) EraseValue(invalidateList_, c);
   if (recalculateSet_.erase(c)) EraseValue(recalculateList_, c);

@@ -405,6 +405,9 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
         if (!c->IsFreed()) CanUpdateZones(c);  // recorded: every tree of the form
       }
     }};
+    // The controls that leave from here on but those the load frees itself: freed by handlers.
+    const Integer unregisteredBefore = unregisteredCount_;
+    Integer ownFrees = 0;
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
     for (TdxCustomDockControl* c : controls) {
       if (!c->autoHide_ || c->IsFreed()) continue;
@@ -428,14 +431,19 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     for (TdxCustomDockControl* c : controls) c->layoutLock_--;
     if (activeDockControl_ && activeDockControl_->ParentForm() == form) activeDockControl_ = nullptr;
     for (TdxCustomDockControl* c : controls)
-      if (IsCreatedSite(c) && !c->IsFreed()) c->Free();
+      if (IsCreatedSite(c) && !c->IsFreed()) {
+        c->Free();
+        ++ownFrees;
+      }
     for (const String& r : roots) {
       if (form->IsFreed()) break;
       LoadControlLayout(store, form, r, nullptr);
     }
     for (TdxCustomDockControl* c : rootsOfForm())
       if (!c->IsFreed()) c->UpdateLayout();
-    // Where a handler freed what the load read, the hosts it was read into settle.
+    // Where a handler freed what the load read, the hosts it was read into settle. (A stored
+    // layout may hold layout sites with one child: those stay as read.)
+    if (unregisteredCount_ - unregisteredBefore == ownFrees) return;
     for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
       if (TdxCustomDockControl* c = Live(each); c && c->ParentForm() == form) {
         bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;

@@ -5,10 +5,10 @@
 #   scripts/fuzz.sh csv 600         one target (one of the list below), 600 seconds
 #   scripts/fuzz.sh all 300         every target, 300 seconds each (the sequence tests and the
 #                                   random input too)
-#   scripts/fuzz.sh sequence 300    the sequence tests of the data controller, the pivot grid and
-#                                   the grid views (tests named *Sequence* in test_data,
-#                                   test_pivotgrid and test_gridviews) with fresh seeds, 300
-#                                   seconds each program
+#   scripts/fuzz.sh sequence 300    the sequence tests of the data controller, the pivot grid,
+#                                   the grid views and docking (tests named *Sequence* in
+#                                   test_data, test_pivotgrid, test_gridviews and test_docking)
+#                                   with fresh seeds, 300 seconds each program
 #   scripts/fuzz.sh input 300       the random real input on the program's windows (the desktop
 #                                   check SdlAppRandomInput of test_app, on a virtual display of
 #                                   its own) with fresh seeds, 300 seconds
@@ -46,7 +46,7 @@ BUILD_DIR=$build scripts/sanitize.sh configure
 cmake -S . -B "$build" -DKORVAN_FUZZ=ON >/dev/null
 programs=()
 [ ${#targets[@]} -gt 0 ] && programs+=("${targets[@]/#/fuzz_}")
-[ $sequence = 1 ] && programs+=(test_data test_pivotgrid test_gridviews)
+[ $sequence = 1 ] && programs+=(test_data test_pivotgrid test_gridviews test_docking)
 [ $input = 1 ] && programs+=(test_app)
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
@@ -67,7 +67,7 @@ done
 # The sequence tests: batches of fresh seeds until the time is spent; a failure names its seed
 # (KORVAN_SEQUENCE_SEED=<seed> KORVAN_SEQUENCE_COUNT=1 replays it) and stops the run.
 if [ $sequence = 1 ]; then
-  for program in test_data test_pivotgrid test_gridviews; do
+  for program in test_data test_pivotgrid test_gridviews test_docking; do
     echo "fuzz: sequence tests of $program for ${seconds}s"
     mkdir -p "$build/fuzz"
     end=$((SECONDS + seconds))

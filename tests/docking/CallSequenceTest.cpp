@@ -100,21 +100,6 @@ class DockingCallSequenceTest : public DockingFixture {
     return "";
   }
 
-  // Plain hosts (the site, layout sites) hold no child or a layout site and one control;
-  // containers hold one control at least.
-  static String CheckHosts(TdxCustomDockControl* c) {
-    bool plain = dynamic_cast<TdxDockSite*>(c) || dynamic_cast<TdxLayoutDockSite*>(c);
-    if (plain && c->ChildCount() != 0 &&
-        (c->ChildCount() != 2 || !dynamic_cast<TdxLayoutDockSite*>(c->Children(0))))
-      return c->Name() + " holds " + Tree(c);
-    if (dynamic_cast<TdxContainerDockSite*>(c) && c->ChildCount() == 0) return c->Name() + " is an empty container";
-    for (Integer i = 0; i < c->ChildCount(); ++i) {
-      String inner = CheckHosts(c->Children(i));
-      if (!inner.empty()) return inner;
-    }
-    return "";
-  }
-
   std::vector<TdxCustomDockControl*> Controls() {
     std::vector<TdxCustomDockControl*> all;
     TdxDockingController* c = DockingController();
@@ -169,8 +154,6 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
     testing_support::TRandomRun run(seed, 12, [&](int kind) {
       TForm* f = formRef.Get();
       if (!f || failed) return;
-      if (inHandler && std::getenv("NOFREE") && (kind <= 1 || kind == 10)) return;
-      if (inHandler && std::getenv("ONLYFREE") && !(kind <= 1 || kind == 10)) return;
       steps.push_back((inHandler ? "  " + String(event) + " step " : String("step ")) + IntToStr(kind) + " in " +
                       (siteRef ? Tree(siteRef.Get()) : String("no site")));
       auto note = [&](TComponent* c) {
@@ -383,11 +366,9 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
     run.Run(seeds.Steps, 17, arm, [&] {
       ++step;
       if (failed) return;
-      if (std::getenv("DOCKTRACE")) for (auto& x : steps) fprintf(stderr, "%s\n", x.c_str());
-      if (std::getenv("DOCKTRACE")) steps.clear();
       Pump();
       steps.push_back("  = " + (siteRef ? Tree(siteRef.Get()) : String("no site")));
-      if (std::getenv("DOCKTRACE")) fprintf(stderr, "%s\n", steps.back().c_str());
+      if (steps.size() > 300) steps.erase(steps.begin(), steps.end() - 30);  // a report shows 30
       String fault = Fault();
       if (fault.empty()) return;
       failed = true;

@@ -149,13 +149,17 @@ class DockingHandlerFreesTest : public DockingFixture {
       EXPECT_NE(c->DockingControl(), freedDock) << "still dragged";
       EXPECT_NE(c->ResizingControl(), freedDock) << "still resized";
       if (TdxDockSite* s = siteRef.Get()) {
-        for (Integer i = 0; i < 4; ++i) EXPECT_FALSE(s->HideBars(i)->Contains(freedDock)) << "still on a hide bar";
+        for (Integer i = 0; i < 4; ++i) {
+          EXPECT_FALSE(s->HideBars(i)->Contains(freedDock)) << "still on a hide bar";
+        }
         EXPECT_NE(s->ShownControl(), freedDock);
         EXPECT_FALSE(InTree(s, freedDock)) << "still in the dock tree";
       }
     }
     // (A layout loaded afterwards makes a control of the name anew.)
-    if (TForm* f = formRef.Get()) EXPECT_NE(f->FindComponent(freedName), freed) << "its name is still taken";
+    if (TForm* f = formRef.Get()) {
+      EXPECT_NE(f->FindComponent(freedName), freed) << "its name is still taken";
+    }
   }
 
   bool InTree(TdxCustomDockControl* root, TdxCustomDockControl* c) {
@@ -173,9 +177,14 @@ class DockingHandlerFreesTest : public DockingFixture {
     EXPECT_EQ(faults, std::vector<String>{});
     if (freed && !refused && HeldObjectCount() > 0) CheckGone("when the operation ends");
     Pump();
-    if (freed && !refused) EXPECT_FALSE(freedRef) << "freed but still alive in the message loop";
+    if (freed && !refused) {
+      EXPECT_FALSE(freedRef) << "freed but still alive in the message loop";
+    }
     EXPECT_EQ(HeldObjectCount(), 0u);
-    if (TdxDockSite* s = siteRef.Get()) EXPECT_EQ(CheckInvariants(s), "");
+    if (TdxDockSite* s = siteRef.Get()) {
+      EXPECT_EQ(CheckInvariants(s), "");
+      EXPECT_EQ(CheckHosts(s), "") << Tree(s);
+    }
     TdxDockingController* c = DockingController();
     for (Integer i = 0; i < c->DockControlCount(); ++i)
       EXPECT_FALSE(c->DockControls(i)->IsDestroying()) << c->DockControls(i)->Name() << " is registered, yet going";
@@ -207,6 +216,13 @@ class DockingHandlerFreesTest : public DockingFixture {
     refused = false;
     faults.clear();
     DockingFixture::TearDown();
+  }
+
+  // A control freed by the program: the events it raises as it leaves its layout are its last.
+  void FreeByCode(TComponent* c) {
+    ++freeing;
+    Finally done{[&] { --freeing; }};
+    c->Free();
   }
 
   // A press and release on a point of a control's frame (window coordinates).
@@ -382,6 +398,26 @@ TEST_F(DockingHandlerFreesTest, DockingByCodeHandlers) {
        [this] { p[3]->DockTo(site, dtTop, -1); }},
       {"OnUnDock", [this] { p[0]->OnUnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl*) { Hit(s, s); }; },
        [this] { p[0]->UnDock(); }},
+      // A panel freed by code leaves its tab container or side container; its OnUnDock frees
+      // another (the one beside it: the container is left with none).
+      {"OnUnDock of a panel freed out of a tab container", [this] {
+         p[0]->OnUnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl*) { Hit(s, s); };
+       },
+       [this] { FreeByCode(p[0]); }},
+      {"OnUnDock of a panel freed out of a side container", [this] {
+         p[1]->UnDock();
+         p[1]->DockTo(p[0], dtRight, -1);
+         Pump();
+         p[0]->OnUnDock = [this](TdxCustomDockControl* s, TdxCustomDockControl*) { Hit(s, s); };
+       },
+       [this] { FreeByCode(p[0]); }},
+      // P3 freed by code: the site's layout site gives its two children (a layout site and
+      // the tab container) to the site; the first one's OnParentChanged frees a panel of the
+      // tab container, which dissolves into the other while the second is on its way.
+      {"OnParentChanged of a layout site the free of a panel moves", [this] {
+         site->Children(0)->Children(0)->OnParentChanged = [this](TObject* s) { Hit(s, p[0]); };
+       },
+       [this] { FreeByCode(p[2]); }},
       {"OnStoreDockPosition", [this] {
          p[0]->OnStoreDockPosition = [this](TdxCustomDockControl* s, TdxDockPosition&) { Hit(s, s); };
        },
@@ -523,6 +559,45 @@ TEST_F(DockingHandlerFreesTest, LayoutLoadHandlers) {
        },
        load},
   });
+}
+
+// A control on its way out of its place (its window leaving the parent, the parent realigning)
+// floated by a handler: it stays floating, aligned and parented in its float site. (The move
+// under way went on to take its window out of the float site, or to reset its alignment.)
+TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
+  struct Case {
+    const char* name;
+    int floated;  // the panel floated by the handler
+    std::function<void(std::function<void()>)> arm;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"the site's layout site resized as P3 leaves for the tab container's side", 2,
+       [this](std::function<void()> floatIt) { site->Children(0)->OnResize = [=](TObject*) { floatIt(); }; },
+       [this] { p[2]->DockTo(p[0]->TabContainer(), dtLeft, -1); }},
+      {"P2's window about to leave the tab container P1's free dissolves", 1,
+       [this](std::function<void()> floatIt) { p[1]->OnParentChanging = [=](TObject*) { floatIt(); }; },
+       [this] { FreeByCode(p[0]); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Build(dxDockingDefaultOptions);
+    hit = 0;
+    TdxDockPanel* floated = p[c.floated];
+    c.arm([this, floated] {
+      if (hit++ == 0) floated->MakeFloating(700, 100);
+    });
+    c.run();
+    Pump();
+    EXPECT_GE(hit, 1) << "the handler ran";
+    ASSERT_NE(floated->FloatDockSite(), nullptr) << Tree(site);
+    EXPECT_EQ(CheckInvariants(floated->FloatDockSite()), "");
+    EXPECT_EQ(CheckInvariants(site), "");
+    EXPECT_EQ(CheckHosts(site), "") << Tree(site);
+    EXPECT_EQ(faults, std::vector<String>{});
+  }
 }
 
 }  // namespace
