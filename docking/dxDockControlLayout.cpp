@@ -231,7 +231,11 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
     if (parentSite) {
       // A control read into a tree it already stands in elsewhere leaves its old place first,
       // so no two parents ever list it.
-      if (parentDockControl_ && parentDockControl_ != parentSite) ExcludeFromDock();
+      if (TdxCustomDockControl* old = parentDockControl_; old && old != parentSite) {
+        ExcludeFromDock();
+        // (A float site a handler made for it meanwhile, left empty, goes.)
+        if (auto* fs = dynamic_cast<TdxFloatDockSite*>(old); fs && !fs->IsFreed()) fs->SettleLayout();
+      }
       if (IsFreed() || parentSite->IsFreed()) return;
       IncludeToDock(parentSite, type, -1);
       if (IsFreed()) return;

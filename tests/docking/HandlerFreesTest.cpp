@@ -565,6 +565,7 @@ TEST_F(DockingHandlerFreesTest, LayoutLoadHandlers) {
 // floated by a handler: it stays floating, aligned and parented in its float site. (The move
 // under way went on to take its window out of the float site, or to reset its alignment.)
 TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
+  TMemIniFile layout;
   struct Case {
     const char* name;
     int floated;  // the panel floated by the handler
@@ -578,6 +579,22 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
       {"P2's window about to leave the tab container P1's free dissolves", 1,
        [this](std::function<void()> floatIt) { p[1]->OnParentChanging = [=](TObject*) { floatIt(); }; },
        [this] { FreeByCode(p[0]); }},
+      {"the site's layout site resized as P3's window leaves for the auto-hide container", 2,
+       [this](std::function<void()> floatIt) {
+         TdxDockingController* dc = DockingController();
+         for (Integer i = 0; i < dc->DockControlCount(); ++i)
+           dc->DockControls(i)->OnResize = [=, this](TObject*) {
+             if (!p[2]->Parent()) floatIt();
+           };
+       },
+       [this] { p[2]->SetAutoHide(true); }},
+      {"P1's window about to move as a layout is loaded", 0,
+       [&, this](std::function<void()> floatIt) {
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         p[0]->OnParentChanging = [=](TObject*) { floatIt(); };
+       },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -592,8 +609,16 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
     c.run();
     Pump();
     EXPECT_GE(hit, 1) << "the handler ran";
-    ASSERT_NE(floated->FloatDockSite(), nullptr) << Tree(site);
-    EXPECT_EQ(CheckInvariants(floated->FloatDockSite()), "");
+    // Float sites hold one control each; the floated one stays in one (unless a load put it back).
+    TdxDockingController* dc = DockingController();
+    for (Integer i = 0; i < dc->DockControlCount(); ++i)
+      if (auto* fs = dynamic_cast<TdxFloatDockSite*>(dc->DockControls(i))) {
+        EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
+        EXPECT_EQ(CheckInvariants(fs), "");
+      }
+    if (c.floated != 0) {
+      EXPECT_NE(floated->FloatDockSite(), nullptr) << Tree(site);
+    }
     EXPECT_EQ(CheckInvariants(site), "");
     EXPECT_EQ(CheckHosts(site), "") << Tree(site);
     EXPECT_EQ(faults, std::vector<String>{});
