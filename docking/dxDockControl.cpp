@@ -446,6 +446,9 @@ void TdxCustomDockControl::MakeFloatingAtCurrentPos() {
 }
 
 void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
+  // A control a handler placed elsewhere while the caller moved it (floated it, docked it)
+  // stays there: no two parents ever list it.
+  if (parentDockControl_ && parentDockControl_ != site) return;
   TdxDockingWork work(this);
   InLayoutUpdate(this, [&] {
     site->RecalculateNC(false);
@@ -699,7 +702,8 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
 
 bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p,
                                           TdxDockingType type, Integer index) {
-  if (IsFreed() || !Owner() || (p && p->IsFreed())) return false;
+  // (A target without a place, left there by a handler, has none to build the layout in.)
+  if (IsFreed() || !Owner() || !p || p->IsFreed()) return false;
   if (!control->IsFreed()) return true;
   if (p) IncludeToDock(p, type, index);
   return false;

@@ -588,6 +588,9 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
            };
        },
        [this] { p[2]->SetAutoHide(true); }},
+      {"the site's layout site about to move as the site makes room for P4", 3,
+       [this](std::function<void()> floatIt) { site->Children(0)->OnParentChanging = [=](TObject*) { floatIt(); }; },
+       [this] { p[3]->DockTo(site, dtLeft, -1); }},
       {"P1's window about to move as a layout is loaded", 0,
        [&, this](std::function<void()> floatIt) {
          layout.Clear();
