@@ -418,6 +418,13 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
       if (TdxDockSite* host = c->AutoHideHostSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(c);
       c->autoHide_ = false;
     }
+    // A handler of those changes may have made controls meanwhile (a float site for a panel
+    // it floated): they are taken apart with the rest.
+    for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
+      if (c->ParentForm() == form && !c->IsDestroying() && std::find(controls.begin(), controls.end(), c) == controls.end()) {
+        c->BeginUpdateLayout();
+        controls.push_back(c);
+      }
     // Every link goes first, then the windows leave their parents (whose events see the tree
     // taken apart already). A control freed meanwhile, or inside what was, is unlinked too; it
     // goes with what it is inside.

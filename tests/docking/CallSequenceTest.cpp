@@ -374,8 +374,14 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
       failed = true;
       String trail;
       for (size_t i = steps.size() > 30 ? steps.size() - 30 : 0; i < steps.size(); ++i) trail += steps[i] + "\n";
+      // Every tree of the form, each control with the parent it links to.
+      String trees;
+      for (TdxCustomDockControl* d : Controls())
+        if (!d->ParentDockControl()) trees += " " + Tree(d);
+      for (TdxCustomDockControl* d : Controls())
+        if (TdxCustomDockControl* pd = d->ParentDockControl()) trees += " " + d->Name() + "->" + pd->Name();
       ADD_FAILURE() << "step " << step << ": " << fault << "; the site: " << (siteRef ? Tree(siteRef.Get()) : String("gone"))
-                    << "\nlast steps:\n" << trail;
+                    << "\ntrees:" << trees << "\nlast steps:\n" << trail;
     });
     // The form goes while the handlers it calls exist.
     if (TForm* f = formRef.Get()) FreeForm(f);

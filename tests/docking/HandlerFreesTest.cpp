@@ -571,6 +571,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
     int floated;  // the panel floated by the handler
     std::function<void(std::function<void()>)> arm;
     std::function<void()> run;
+    bool loaded = false;  // a load runs, which puts the floated panel back in its stored place
   };
   const Case cases[] = {
       {"the site's layout site resized as P3 leaves for the tab container's side", 2,
@@ -597,7 +598,17 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
          DockingController()->SaveLayoutToIniFile(&layout, form);
          p[0]->OnParentChanging = [=](TObject*) { floatIt(); };
        },
-       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
+      // (The load unlinked P2 from the float site the handler made, which still listed it.)
+      {"P3's window leaving its hide bar as a layout is loaded", 1,
+       [&, this](std::function<void()> floatIt) {
+         p[2]->SetAutoHide(true);
+         Pump();
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         p[2]->OnParentChanging = [=](TObject*) { floatIt(); };
+       },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -619,7 +630,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
         EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
         EXPECT_EQ(CheckInvariants(fs), "");
       }
-    if (c.floated != 0) {
+    if (!c.loaded) {
       EXPECT_NE(floated->FloatDockSite(), nullptr) << Tree(site);
     }
     EXPECT_EQ(CheckInvariants(site), "");
