@@ -558,6 +558,10 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     if (!site->IsFreed()) site->SettleLayout();
     SettleLayout();
     notify(site);
+  } else if (ChildCount() == 1) {
+    // A host another move is still taking apart (a handler of that move docks here): the
+    // control stays undocked, the move under way ends the layout.
+    return;
   } else {
     throw Exception(Format(sdxInternalErrorCreateLayout, {String("TdxCustomDockControl")}));
   }

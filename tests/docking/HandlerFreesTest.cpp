@@ -639,4 +639,48 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
   }
 }
 
+// A handler that docks, floats or switches auto-hide on a control while another move is still
+// changing the same layout: the move under way ends on what the handler left, and the trees
+// are sound afterwards (no error, every host holds nothing or a layout site and a control).
+TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(std::function<void()>&)> arm;  // sets the handler's step
+    std::function<void(std::function<void()>)> install;  // installs the handler (calls the step once)
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      // (The site held P3 alone while P4's move took its children out: docking there raised
+      // "Internal error while creating a TdxCustomDockControl object layout.")
+      {"P2 docked to the site as P4's move takes the site's layout site out",
+       [this](std::function<void()>& step) { step = [this] { p[1]->DockTo(site, dtLeft, -1); }; },
+       [this](std::function<void()> once) { site->Children(0)->OnParentChanging = [=](TObject*) { once(); }; },
+       [this] { p[3]->DockTo(site, dtBottom, -1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Build(dxDockingDefaultOptions);
+    hit = 0;
+    std::function<void()> step;
+    c.arm(step);
+    c.install([this, step] {
+      if (hit++ == 0) step();
+    });
+    EXPECT_NO_THROW(c.run());
+    Pump();
+    EXPECT_GE(hit, 1) << "the handler ran";
+    TdxDockingController* dc = DockingController();
+    for (Integer i = 0; i < dc->DockControlCount(); ++i) {
+      TdxCustomDockControl* d = dc->DockControls(i);
+      if (d->ParentDockControl()) continue;
+      EXPECT_EQ(CheckInvariants(d), "") << Tree(d);
+      EXPECT_EQ(CheckHosts(d), "") << Tree(d);
+      if (auto* fs = dynamic_cast<TdxFloatDockSite*>(d)) EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
+    }
+    EXPECT_EQ(faults, std::vector<String>{});
+  }
+}
+
 }  // namespace
