@@ -258,14 +258,16 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
   if (!dockable_ || AutoHideControl()) return;
   TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, p.X, p.Y);
-  // A handler that freed the control (or another drag that began meanwhile) ends this one.
+  // A handler that freed the control, closed it (hidden, or undocked out of its window
+  // parent) or switched its auto-hide on, or another drag that began meanwhile, ends this one.
   TdxDockingController* c = Controller();
-  if (IsFreed() || c->dockingControl_) return;
+  auto ended = [&] { return IsFreed() || c->dockingControl_ || !Parent() || !Visible() || AutoHideControl(); };
+  if (ended()) return;
   // The zones were made when the layout last changed; the sizes they compare are final now.
   for (const TWeakRef<TdxCustomDockControl>& each : c->ControlsNow())
     if (TdxCustomDockControl* d = TdxDockingController::Live(each); d && !d->ParentDockControl() && !d->IsDestroying())
       d->UpdateDockZones();
-  if (IsFreed() || c->dockingControl_) return;
+  if (ended()) return;
   c->dockingControl_ = this;
   dockingZone_ = nullptr;
   dockingPoint_ = p;
@@ -280,6 +282,10 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
   }
   DrawDockingSelection(nullptr, p, false);
   if (IsFreed() || c->dockingControl_ != this) return;
+  if (!Parent() || !Visible() || AutoHideControl()) {
+    EndDocking(p, true);
+    return;
+  }
   savedCaptureControl_ = GetCaptureControl();
   SetMouseCapture(true);
   c->StartKeyTracking();

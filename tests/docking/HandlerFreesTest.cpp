@@ -656,6 +656,25 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        [this](std::function<void()>& step) { step = [this] { p[1]->DockTo(site, dtLeft, -1); }; },
        [this](std::function<void()> once) { site->Children(0)->OnParentChanging = [=](TObject*) { once(); }; },
        [this] { p[3]->DockTo(site, dtBottom, -1); }},
+      // (The drag went on to capture the mouse for a control without a window parent, which
+      // failed and showed the error.)
+      {"P3 closed with undock-on-close by its OnStartDocking as its caption is dragged",
+       [this](std::function<void()>& step) {
+         step = [this] {
+           manager->SetOptions(dxDockingDefaultOptions + doUndockOnClose);
+           p[2]->DoClose();
+         };
+       },
+       [this](std::function<void()> once) {
+         p[2]->OnStartDocking = [=](TdxCustomDockControl*, Integer, Integer) { once(); };
+       },
+       [this] {
+         POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect()));
+         S().MouseDownAt(from);
+         S().MoveMouseTo(POINT{from.X, from.Y - 40});
+         S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
+         S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
