@@ -201,8 +201,8 @@ void TdxContainerDockSite::SettleLayout() {
       if (IsFreed()) return;
       p = ParentDockControl();
       ownIndex = DockIndex();
+      // (Freed by a handler as it leaves, it still hands its place to the child on its way.)
       ExcludeFromDock();
-      if (IsFreed()) return;
       bool placed = false;
       if (!c->IsFreed() && !c->ParentDockControl()) {
         c->SetDockType(dtClient);

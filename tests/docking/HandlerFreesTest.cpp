@@ -675,6 +675,15 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
          S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
        }},
+      // (The dissolving stopped there: the layout site kept the other layout site alone, and P2
+      // stood nowhere.)
+      {"the tab container freed by its OnParentChanged as it dissolves after P1 undocks",
+       [this](std::function<void()>& step) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         step = [tc] { tc->Free(); };
+       },
+       [this](std::function<void()> once) { p[0]->TabContainer()->OnParentChanged = [=](TObject*) { once(); }; },
+       [this] { p[0]->UnDock(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
