@@ -413,18 +413,25 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     const Integer unregisteredBefore = unregisteredCount_;
     Integer ownFrees = 0;
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
-    for (TdxCustomDockControl* c : controls) {
-      if (!c->autoHide_ || c->IsFreed()) continue;
-      if (TdxDockSite* host = c->AutoHideHostSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(c);
-      c->autoHide_ = false;
-    }
-    // A handler of those changes may have made controls meanwhile (a float site for a panel
-    // it floated): they are taken apart with the rest.
-    for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
-      if (c->ParentForm() == form && !c->IsDestroying() && std::find(controls.begin(), controls.end(), c) == controls.end()) {
-        c->BeginUpdateLayout();
-        controls.push_back(c);
+    // Auto-hide goes off everywhere. A handler of those changes may switch it on again (a
+    // container dissolving hands it to its child) or make controls (a float site for a panel
+    // it floated): the form's controls are gone over again until none is left auto-hidden,
+    // and those made meanwhile are taken apart with the rest.
+    for (bool again = true; again;) {
+      again = false;
+      for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
+        if (c->ParentForm() == form && !c->IsDestroying() && std::find(controls.begin(), controls.end(), c) == controls.end()) {
+          c->BeginUpdateLayout();
+          controls.push_back(c);
+          again = true;
+        }
+      for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(controls)) {
+        if (!c->autoHide_ || c->IsFreed()) continue;
+        again = true;
+        if (TdxDockSite* host = c->AutoHideHostSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(c);
+        c->autoHide_ = false;
       }
+    }
     // Every link goes first, then the windows leave their parents (whose events see the tree
     // taken apart already). A control freed meanwhile, or inside what was, is unlinked too; it
     // goes with what it is inside.

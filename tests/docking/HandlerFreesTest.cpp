@@ -643,6 +643,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
 // changing the same layout: the move under way ends on what the handler left, and the trees
 // are sound afterwards (no error, every host holds nothing or a layout site and a control).
 TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
+  TMemIniFile layout;
   struct Case {
     const char* name;
     std::function<void(std::function<void()>&)> arm;  // sets the handler's step
@@ -684,6 +685,19 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[0]->TabContainer()->OnParentChanged = [=](TObject*) { once(); }; },
        [this] { p[0]->UnDock(); }},
+      // (The container, dissolving as it came off its bar, switched auto-hide on for P2, which
+      // the load then read without a window parent.)
+      {"P1 freed as the load takes the auto-hidden tab container off its bar",
+       [&, this](std::function<void()>& step) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         tc->SetAutoHide(true);
+         Pump();
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         step = [this] { FreeByCode(p[0]); };
+       },
+       [this](std::function<void()> once) { p[1]->TabContainer()->OnVisibleChanging = [=](TObject*) { once(); }; },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
