@@ -197,6 +197,13 @@ TdxLayoutDockSite* TdxCustomDockControl::LayoutDockSite() const {
 
 TdxDockSite* TdxCustomDockControl::AutoHideHostSite() { return dynamic_cast<TdxDockSite*>(TopMostDockControl()); }
 
+TdxDockSite* TdxCustomDockControl::HideBarSite() {
+  for (Integer i = 0; i < Controller()->DockControlCount(); ++i)
+    if (auto* host = dynamic_cast<TdxDockSite*>(Controller()->DockControls(i)))
+      if (!host->IsDestroying() && host->GetHideBarByControl(this)) return host;
+  return nullptr;
+}
+
 TdxCustomDockControl* TdxCustomDockControl::AutoHideControl() {
   for (TdxCustomDockControl* c = this; c; c = c->parentDockControl_)
     if (c->autoHide_) return c;
@@ -734,12 +741,7 @@ void TdxCustomDockControl::DetachFromLayout() {
   }
   // Freed by a handler while auto-hide was switched off, or while its part of the tree stood
   // apart from the site (a docking operation under way), the control is still on a bar.
-  for (Integer i = 0; i < Controller()->DockControlCount(); ++i)
-    if (auto* host = dynamic_cast<TdxDockSite*>(Controller()->DockControls(i)))
-      if (!host->IsDestroying() && host->GetHideBarByControl(this)) {
-        host->RemoveAutoHideControl(this);
-        break;
-      }
+  if (TdxDockSite* host = HideBarSite()) host->RemoveAutoHideControl(this);
   if (TdxCustomDockControl* p = parentDockControl_) {
     if (p->IsDestroying()) {
       auto& list = p->children_;

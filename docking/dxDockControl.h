@@ -350,6 +350,9 @@ class TdxCustomDockControl : public TCustomControl {
   TdxCustomDockControl* TopMostDockControl();
   TdxLayoutDockSite* LayoutDockSite() const;
   TdxDockSite* AutoHideHostSite();
+  // The dock site on whose hide bar the control is (nullptr when none), whether or not the
+  // control stands in that site's tree now.
+  TdxDockSite* HideBarSite();
   TdxCustomDockControl* AutoHideControl();
   TdxDockSite* AutoSizeHostSite() const;
   virtual bool IsValidChild(const TdxCustomDockControl* c) const;

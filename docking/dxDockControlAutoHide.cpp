@@ -34,13 +34,17 @@ void TdxCustomDockControl::SetAutoHide(bool v) {
 }
 
 void TdxCustomDockControl::AutoHideChanged() {
-  TdxDockSite* host = AutoHideHostSite();
+  TdxDockSite* const site = AutoHideHostSite();
+  TdxDockSite* host = site;
+  // Switched off while its part of the tree stands apart from the site (another move under
+  // way), the control still leaves the bar it is on.
+  if (!host && !autoHide_ && !IsLoading()) host = HideBarSite();
   if (IsLoading() || !host) return;
   TdxDockingWork work(this);
   // A control that is being freed switches auto-hide off as it leaves; a handler that frees it
   // (or its site, its form) meanwhile ends the switch, and the control left its bar then.
   TdxFreedMeanwhile freed(this);
-  auto ended = [&] { return freed || host->IsFreed() || AutoHideHostSite() != host; };
+  auto ended = [&] { return freed || host->IsFreed() || AutoHideHostSite() != site; };
   InUpdateNC([&] {
     if (OnAutoHideChanging) OnAutoHideChanging(this);
     if (ended()) return;

@@ -698,6 +698,17 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[1]->TabContainer()->OnVisibleChanging = [=](TObject*) { once(); }; },
        [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
+      // (With its part of the tree apart from the site, the container found no site: auto-hide
+      // went off, but it stayed on the bar, its window in the sliding one.)
+      {"the auto-hidden tab container's auto-hide switched off as P4's move takes its tree out",
+       [this](std::function<void()>& step) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         tc->SetAutoHide(true);
+         Pump();
+         step = [tc] { tc->SetAutoHide(false); };
+       },
+       [this](std::function<void()> once) { site->Children(0)->OnParentChanged = [=](TObject*) { once(); }; },
+       [this] { p[3]->DockTo(site, dtBottom, -1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
