@@ -754,8 +754,12 @@ void TdxCustomDockControl::DetachFromLayout() {
       InLayoutUpdate(p, [&] { ExcludeFromDock(); });
     }
   }
-  for (TdxCustomDockControl* c : children_) c->parentDockControl_ = nullptr;
-  children_.clear();
+  std::vector<TdxCustomDockControl*> left;
+  left.swap(children_);
+  for (TdxCustomDockControl* c : left) c->parentDockControl_ = nullptr;
+  // A child auto-hidden on its own stands in no site now: it leaves its bar.
+  for (TdxCustomDockControl* c : left)
+    if (c->autoHide_ && !c->IsFreed() && !c->IsDestroying()) c->SetAutoHide(false);
 }
 
 void TdxCustomDockControl::DoDestroy() {

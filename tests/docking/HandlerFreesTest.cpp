@@ -709,6 +709,20 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { site->Children(0)->OnParentChanged = [=](TObject*) { once(); }; },
        [this] { p[3]->DockTo(site, dtBottom, -1); }},
+      // (P2 lost its parent with the container but stayed on the site's bar.)
+      {"the tab container freed by P1's OnActivate while P2 in it is auto-hidden",
+       [this](std::function<void()>& step) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         p[1]->SetAutoHide(true);
+         Pump();
+         step = [this, tc] { FreeByCode(tc); };
+       },
+       [this](std::function<void()> once) {
+         p[0]->OnActivate = [=](TdxCustomDockControl*, bool active) {
+           if (active) once();
+         };
+       },
+       [this] { p[0]->Activate(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -732,6 +746,13 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
       EXPECT_EQ(CheckHosts(d), "") << Tree(d);
       if (auto* fs = dynamic_cast<TdxFloatDockSite*>(d)) EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
     }
+    // The site's bars hold controls auto-hidden in the site.
+    if (TdxDockSite* s = siteRef.Get())
+      for (Integer b = 0; b < 4; ++b)
+        for (Integer i = 0; i < s->HideBars(b)->ControlCount(); ++i) {
+          TdxCustomDockControl* d = s->HideBars(b)->Controls(i);
+          EXPECT_TRUE(d->AutoHide() && d->AutoHideHostSite() == s) << d->Name() << " is on a bar of the site";
+        }
     EXPECT_EQ(faults, std::vector<String>{});
   }
 }
