@@ -47,7 +47,12 @@ void TdxCustomDockControl::AutoHideChanged() {
   auto ended = [&] { return freed || host->IsFreed() || AutoHideHostSite() != site; };
   InUpdateNC([&] {
     if (OnAutoHideChanging) OnAutoHideChanging(this);
-    if (ended()) return;
+    if (ended()) {
+      // Switched off and moved elsewhere by the handler, the control still leaves its bar.
+      if (!freed && !autoHide_)
+        if (TdxDockSite* bar = HideBarSite()) bar->RemoveAutoHideControl(this);
+      return;
+    }
     host->NCChanged();
     InLayoutUpdate(parentDockControl_, [&] {
       if (autoHide_) {

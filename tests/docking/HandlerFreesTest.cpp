@@ -723,6 +723,15 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          };
        },
        [this] { p[0]->Activate(); }},
+      // (The switch ended there, and the floating P3 stayed on the site's bar.)
+      {"P3 floated by its OnAutoHideChanging as its auto-hide is switched off",
+       [this](std::function<void()>& step) {
+         p[2]->SetAutoHide(true);
+         Pump();
+         step = [this] { p[2]->MakeFloating(700, 100); };
+       },
+       [this](std::function<void()> once) { p[2]->OnAutoHideChanging = [=](TdxCustomDockControl*) { once(); }; },
+       [this] { p[2]->SetAutoHide(false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
