@@ -432,6 +432,9 @@ void TdxCustomDockControl::UnDock() {
         InLayoutUpdate(p, [&] {
           if (OnUnDock) OnUnDock(this, p);
           if (ended) return;
+          // (A handler that switched auto-hide on again: the control leaves its bar too.)
+          if (autoHide_) SetAutoHide(false);
+          if (ended) return;
           // A handler that changed the layout meanwhile (a container dissolved into its place)
           // may have moved the control to another parent: it leaves that one. (A parent freed
           // meanwhile let its children go.)

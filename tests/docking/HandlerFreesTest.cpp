@@ -732,6 +732,13 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[2]->OnAutoHideChanging = [=](TdxCustomDockControl*) { once(); }; },
        [this] { p[2]->SetAutoHide(false); }},
+      // (P3 left the site on the bar it had just joined.)
+      {"P3's auto-hide switched on by its OnUnDock",
+       [this](std::function<void()>& step) { step = [this] { p[2]->SetAutoHide(true); }; },
+       [this](std::function<void()> once) {
+         p[2]->OnUnDock = [=](TdxCustomDockControl*, TdxCustomDockControl*) { once(); };
+       },
+       [this] { p[2]->UnDock(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
