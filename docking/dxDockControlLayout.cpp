@@ -442,9 +442,10 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
       if (!dynamic_cast<TdxDockSite*>(c)) c->dockType_ = dtNone;
     }
     for (TdxCustomDockControl* c : controls) {
-      if (dynamic_cast<TdxDockSite*>(c) || c->IsFreed()) continue;
+      // (A control a handler of these moves placed meanwhile, floated say, keeps its place.)
+      if (dynamic_cast<TdxDockSite*>(c) || c->IsFreed() || c->parentDockControl_) continue;
       c->SetParent(nullptr);
-      if (!c->IsFreed()) c->SetAlign(alNone);
+      if (!c->IsFreed() && !c->parentDockControl_) c->SetAlign(alNone);
     }
     for (TdxCustomDockControl* c : controls) c->layoutLock_--;
     if (activeDockControl_ && activeDockControl_->ParentForm() == form) activeDockControl_ = nullptr;

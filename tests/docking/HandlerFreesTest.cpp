@@ -599,6 +599,14 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
          p[0]->OnParentChanging = [=](TObject*) { floatIt(); };
        },
        [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
+      // (The load went on to take P4's window out of its float site, or to reset its alignment.)
+      {"P4 (apart) floated as a layout load takes P3's window out", 3,
+       [&, this](std::function<void()> floatIt) {
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         p[2]->OnParentChanged = [=](TObject*) { floatIt(); };
+       },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
       // (The load unlinked P2 from the float site the handler made, which still listed it.)
       {"P3's window leaving its hide bar as a layout is loaded", 1,
        [&, this](std::function<void()> floatIt) {
