@@ -1065,8 +1065,10 @@ void TdxCustomDockControl::SetParent(TWinControl* parent) {
   if (events && OnParentChanging) {
     TdxDockingWork work(this);
     TInUse useParent(parent);
+    TWinControl* was = Parent();
     OnParentChanging(this);
-    if (IsFreed() || (parent && parent->IsFreed())) return;
+    // (Or one that placed the window itself meanwhile: floated the control, say.)
+    if (IsFreed() || (parent && parent->IsFreed()) || Parent() != was) return;
   }
   TCustomControl::SetParent(parent);
   if (events && OnParentChanged && !IsFreed()) OnParentChanged(this);

@@ -599,6 +599,10 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
          p[0]->OnParentChanging = [=](TObject*) { floatIt(); };
        },
        [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
+      // (The window went on to the site after the handler had floated the control.)
+      {"P4 floated by its OnParentChanging as it docks to the site", 3,
+       [this](std::function<void()> floatIt) { p[3]->OnParentChanging = [=](TObject*) { floatIt(); }; },
+       [this] { p[3]->DockTo(site, dtLeft, -1); }},
       // (The load went on to take P4's window out of its float site, or to reset its alignment.)
       {"P4 (apart) floated as a layout load takes P3's window out", 3,
        [&, this](std::function<void()> floatIt) {
