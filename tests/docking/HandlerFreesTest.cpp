@@ -785,4 +785,33 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
   }
 }
 
+// P5 undocked by a handler while P6's move takes the site's children out; P5's OnActivate,
+// raised as its window leaves the site (the form takes the focus off it), floats it. The
+// window removal under way then clears the parent the float site had just given the window,
+// which the float site still lists: the window is listed twice there, and freeing the form
+// uses the stale entry. The fault lies in TWinControl::RemoveControl (platform/vcl), which
+// clears the control's parent even when a handler gave it a new one meanwhile; enable this
+// test once that is mended.
+TEST_F(DockingHandlerFreesTest, DISABLED_PanelFloatedByItsOnActivateAsItsWindowLeavesTheSite) {
+  Build(dxDockingDefaultOptions);
+  auto* p5 = new TdxDockPanel(form);
+  p5->SetName("P5");
+  p5->DockTo(site, dtLeft, -1);
+  Pump();
+  auto* p6 = new TdxDockPanel(form);
+  p6->SetName("P6");
+  int undocks = 0, floats = 0;
+  site->Children(0)->OnResize = [&](TObject*) {
+    if (undocks++ == 0) p5->UnDock();
+  };
+  p5->OnActivate = [&](TdxCustomDockControl*, bool) {
+    if (floats++ == 0) p5->MakeFloating(600, 100);
+  };
+  p6->DockTo(site, dtTop, -1);
+  Pump();
+  ASSERT_NE(p5->FloatDockSite(), nullptr);
+  EXPECT_EQ(p5->FloatDockSite()->ControlCount(), 1) << "the float site lists P5's window once";
+  EXPECT_EQ(p5->Parent(), p5->FloatDockSite());
+}
+
 }  // namespace
