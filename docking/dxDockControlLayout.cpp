@@ -242,6 +242,14 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
     }
     ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
     if (IsFreed()) return;
+    // A handler of the read that switched auto-hide on: the control leaves that bar first.
+    if (TdxDockSite* bar = autoHide_ ? HideBarSite() : nullptr) {
+      bar->RemoveAutoHideControl(this);
+      if (IsFreed()) return;
+      autoHide_ = false;
+      SetDockType(dockType_);
+      if (IsFreed()) return;
+    }
     autoHide_ = s->ReadBool(section, "AutoHide", false);
     storedAutoHide_ = s->ReadBool(section, "StoredAutoHide", false);
     if (autoHide_) {

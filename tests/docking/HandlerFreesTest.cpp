@@ -8,6 +8,7 @@
 // handler returns, and once the program is back in its message loop it is gone and the tree
 // left is sound.
 #include <functional>
+#include <memory>
 
 #include "docking/internal/dxDockZones.h"
 #include "rtl/Finally.h"
@@ -751,6 +752,23 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          p[2]->OnUnDock = [=](TdxCustomDockControl*, TdxCustomDockControl*) { once(); };
        },
        [this] { p[2]->UnDock(); }},
+      // (The load read the container's stored auto-hide over it, and left it on the bar.)
+      {"the tab container's auto-hide switched on as a load puts P1 back into it",
+       [&, this](std::function<void()>& step) {
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         step = [this] {
+           if (TdxTabContainerDockSite* tc = p[0]->TabContainer()) tc->SetAutoHide(true);
+         };
+       },
+       [this](std::function<void()> once) {
+         // (The first change takes P1's window out of the container, the second puts it back.)
+         auto calls = std::make_shared<int>(0);
+         p[0]->OnParentChanging = [=](TObject*) {
+           if ((*calls)++ == 1) once();
+         };
+       },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
