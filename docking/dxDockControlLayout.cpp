@@ -421,39 +421,50 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     const Integer unregisteredBefore = unregisteredCount_;
     Integer ownFrees = 0;
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
-    // Auto-hide goes off everywhere. A handler of those changes may switch it on again (a
-    // container dissolving hands it to its child) or make controls (a float site for a panel
-    // it floated): the form's controls are gone over again until none is left auto-hidden,
-    // and those made meanwhile are taken apart with the rest.
-    for (bool again = true; again;) {
-      again = false;
+    // Auto-hide goes off everywhere, every link goes, then the windows leave their parents
+    // (whose events see the tree taken apart already). A control freed meanwhile, or inside
+    // what was, is unlinked too; it goes with what it is inside. The handlers of these changes
+    // may switch auto-hide on again (a container dissolving hands it to its child), dock or
+    // float controls, or make controls (a layout site, a float site): the form's controls,
+    // those made meanwhile with them, are gone over again until a pass leaves them apart (a
+    // few passes at most; what a handler placed after those, the read moves).
+    auto madeMeanwhile = [&] {
+      bool made = false;
       for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
         if (c->ParentForm() == form && !c->IsDestroying() && std::find(controls.begin(), controls.end(), c) == controls.end()) {
           c->BeginUpdateLayout();
           controls.push_back(c);
-          again = true;
+          made = true;
         }
-      for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(controls)) {
-        if (!c->autoHide_ || c->IsFreed()) continue;
-        again = true;
-        if (TdxDockSite* host = c->AutoHideHostSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(c);
-        c->autoHide_ = false;
+      return made;
+    };
+    auto linked = [&] {
+      for (TdxCustomDockControl* c : controls)
+        if (!c->IsFreed() && (c->parentDockControl_ || !c->children_.empty() || c->autoHide_)) return true;
+      return false;
+    };
+    for (int pass = 0; pass < 4 && (pass == 0 || madeMeanwhile() || linked()); ++pass) {
+      for (bool again = true; again;) {
+        again = madeMeanwhile();
+        for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(controls)) {
+          if (!c->autoHide_ || c->IsFreed()) continue;
+          again = true;
+          if (TdxDockSite* host = c->AutoHideHostSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(c);
+          c->autoHide_ = false;
+        }
       }
-    }
-    // Every link goes first, then the windows leave their parents (whose events see the tree
-    // taken apart already). A control freed meanwhile, or inside what was, is unlinked too; it
-    // goes with what it is inside.
-    for (TdxCustomDockControl* c : controls) {
-      c->parentDockControl_ = nullptr;
-      c->children_.clear();
-      c->FreeZones();
-      if (!dynamic_cast<TdxDockSite*>(c)) c->dockType_ = dtNone;
-    }
-    for (TdxCustomDockControl* c : controls) {
-      // (A control a handler of these moves placed meanwhile, floated say, keeps its place.)
-      if (dynamic_cast<TdxDockSite*>(c) || c->IsFreed() || c->parentDockControl_) continue;
-      c->SetParent(nullptr);
-      if (!c->IsFreed() && !c->parentDockControl_) c->SetAlign(alNone);
+      for (TdxCustomDockControl* c : controls) {
+        c->parentDockControl_ = nullptr;
+        c->children_.clear();
+        c->FreeZones();
+        if (!dynamic_cast<TdxDockSite*>(c)) c->dockType_ = dtNone;
+      }
+      for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(controls)) {
+        // (A control a handler of these moves placed meanwhile is taken apart by the next pass.)
+        if (dynamic_cast<TdxDockSite*>(c) || c->IsFreed() || c->parentDockControl_) continue;
+        c->SetParent(nullptr);
+        if (!c->IsFreed() && !c->parentDockControl_) c->SetAlign(alNone);
+      }
     }
     for (TdxCustomDockControl* c : controls) c->layoutLock_--;
     if (activeDockControl_ && activeDockControl_->ParentForm() == form) activeDockControl_ = nullptr;

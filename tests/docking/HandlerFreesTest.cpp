@@ -604,14 +604,15 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
       {"P4 floated by its OnParentChanging as it docks to the site", 3,
        [this](std::function<void()> floatIt) { p[3]->OnParentChanging = [=](TObject*) { floatIt(); }; },
        [this] { p[3]->DockTo(site, dtLeft, -1); }},
-      // (The load went on to take P4's window out of its float site, or to reset its alignment.)
+      // (The load went on to take P4's window out of its float site, or to reset its alignment;
+      // now it takes the float site apart as well and reads P4 as stored.)
       {"P4 (apart) floated as a layout load takes P3's window out", 3,
        [&, this](std::function<void()> floatIt) {
          layout.Clear();
          DockingController()->SaveLayoutToIniFile(&layout, form);
          p[2]->OnParentChanged = [=](TObject*) { floatIt(); };
        },
-       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
       // (The load unlinked P2 from the float site the handler made, which still listed it.)
       {"P3's window leaving its hide bar as a layout is loaded", 1,
        [&, this](std::function<void()> floatIt) {
@@ -768,6 +769,22 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
            if ((*calls)++ == 1) once();
          };
        },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
+      // (The load freed the layout site it had taken apart, with the layout site and P4 the
+      // handler had put in it; the read found that layout site by its stored name, gone with
+      // it, and left the site holding P3 alone.)
+      {"P4 docked into a layout site the load has taken apart, as it takes P1's window out",
+       [&, this](std::function<void()>& step) {
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         // P3 out and back: the site's layout site is made anew, its stored name is free.
+         p[2]->UnDock();
+         p[2]->DockTo(site, dtBottom, -1);
+         Pump();
+         TdxCustomDockControl* inner = site->Children(0)->Children(0);
+         step = [this, inner] { p[3]->DockTo(inner, dtLeft, -1); };
+       },
+       [this](std::function<void()> once) { p[0]->OnParentChanged = [=](TObject*) { once(); }; },
        [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
   };
   for (const Case& c : cases) {
