@@ -110,6 +110,9 @@ void TdxCustomDockControl::Withdraw() {
   if (!CanDestroy()) throw Exception(sdxInvalidFloatingDeleting);
   TCustomControl::Withdraw();
   DetachFromLayout();
+  // Out of the controller's lists now (registered, active, dragged, deferred work); the
+  // destructor does it again when the control ends.
+  Controller()->UnregisterDockControl(this);
 }
 
 bool TdxCustomDockControl::IsDestroying() const {
@@ -193,6 +196,13 @@ TdxLayoutDockSite* TdxCustomDockControl::LayoutDockSite() const {
 }
 
 TdxDockSite* TdxCustomDockControl::AutoHideHostSite() { return dynamic_cast<TdxDockSite*>(TopMostDockControl()); }
+
+TdxDockSite* TdxCustomDockControl::HideBarSite() {
+  for (Integer i = 0; i < Controller()->DockControlCount(); ++i)
+    if (auto* host = dynamic_cast<TdxDockSite*>(Controller()->DockControls(i)))
+      if (!host->IsDestroying() && host->GetHideBarByControl(this)) return host;
+  return nullptr;
+}
 
 TdxCustomDockControl* TdxCustomDockControl::AutoHideControl() {
   for (TdxCustomDockControl* c = this; c; c = c->parentDockControl_)
@@ -378,6 +388,7 @@ void TdxCustomDockControl::WMNCHitTest(TMessage& m) {
 
 void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
   if (!site || !CanDock() || !site->CanDockHost(this, type)) return;
+  TdxDockingWork work(this);
   // Each level the change passes on its way up updates its layout: the zones of the trees
   // are made once at the end instead.
   InZoneUpdate([&] {
@@ -395,27 +406,44 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
           else
             UnDock();
         }
+        // A handler of the undocking freed the control or the target, or docked it elsewhere.
+        if (IsFreed() || target->IsFreed() || parentDockControl_) return;
         target->CreateLayout(this, type, index);
       });
+      if (IsFreed() || !parentDockControl_) return;
       if (OnDock) OnDock(this, target, type, index);
+      if (IsFreed()) return;
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
-      if (Options().Contains(doActivateAfterDocking)) Activate();
+      if (!IsFreed() && Options().Contains(doActivateAfterDocking)) Activate();
     });
   });
 }
 
 void TdxCustomDockControl::UnDock() {
   if (!CanDock()) return;
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile ended(this);
   InZoneUpdate([&] {
     InUpdateNC([&] {
       if (autoHide_) SetAutoHide(false);
+      if (ended) return;
       if (TdxCustomDockControl* p = parentDockControl_) {
         InLayoutUpdate(p, [&] {
           if (OnUnDock) OnUnDock(this, p);
-          p->DestroyLayout(this);
+          if (ended) return;
+          // (A handler that switched auto-hide on again: the control leaves its bar too.)
+          if (autoHide_) SetAutoHide(false);
+          if (ended) return;
+          // A handler that changed the layout meanwhile (a container dissolved into its place)
+          // may have moved the control to another parent: it leaves that one. (A parent freed
+          // meanwhile let its children go.)
+          TdxCustomDockControl* now = parentDockControl_;
+          if (!now || now->IsFreed()) return;
+          InLayoutUpdate(now == p ? nullptr : now, [&] { now->DestroyLayout(this); });
         });
       }
+      if (ended) return;
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
     });
@@ -428,9 +456,15 @@ void TdxCustomDockControl::MakeFloatingAtCurrentPos() {
 }
 
 void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
+  // A control a handler placed elsewhere while the caller moved it (floated it, docked it)
+  // stays there: no two parents ever list it.
+  if (parentDockControl_ && parentDockControl_ != site) return;
+  TdxDockingWork work(this);
   InLayoutUpdate(this, [&] {
     site->RecalculateNC(false);
     SetDockType(type);
+    // A handler of the frame or alignment change freed one of the two: nothing joins.
+    if (IsFreed() || site->IsFreed()) return;
     // The parent link and the place in the list change together (validity relies on it).
     parentDockControl_ = site;
     auto& list = site->children_;
@@ -441,29 +475,44 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
     else
       list.insert(list.begin() + index, this);
     if (!autoHide_) SetParent(site);
+    // (Freed meanwhile, either left the other.)
+    if (IsFreed() || site->IsFreed()) return;
     UpdateOriginalSize();
     UpdateCaption();
+    if (IsFreed() || site->IsFreed()) return;
     site->LayoutChanged();
   });
 }
 
 void TdxCustomDockControl::ExcludeFromDock() {
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile freed(this);
   InLayoutUpdate(this, [&] {
+    // The parent link and the place in the list change together, before the window's parent
+    // change raises its events.
     TdxCustomDockControl* p = parentDockControl_;
     parentDockControl_ = nullptr;
-    if (!autoHide_) {
-      SetParent(nullptr);
-      SetAlign(alNone);
-    }
     if (p) {
       if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(p)) tc->ForgetTabWidth(this);
       auto& list = p->children_;
       list.erase(std::remove(list.begin(), list.end(), this), list.end());
-      if (p->NeedsRecalcOnChildRemoval()) p->RecalculateNC(false);
     }
-    AdjustControlBounds(this);
-    FreeZones();
-    if (p) p->LayoutChanged();
+    // A handler of the window's parent change (or of the realign of the parent) may dock the
+    // control elsewhere: it keeps the alignment and bounds of its new place, and its window
+    // follows it there when the handler ran before the window left.
+    bool placed = false;
+    if (!autoHide_) {
+      SetParent(nullptr);
+      placed = !freed && parentDockControl_;
+      if (placed && !autoHide_ && Parent() != parentDockControl_) SetParent(parentDockControl_);
+      if (!freed && !placed) SetAlign(alNone);
+    }
+    if (p && !p->IsFreed() && p->NeedsRecalcOnChildRemoval()) p->RecalculateNC(false);
+    if (!freed && !placed) {
+      AdjustControlBounds(this);
+      FreeZones();
+    }
+    if (p && !p->IsFreed()) p->LayoutChanged();
   });
 }
 
@@ -491,10 +540,13 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     NameCreatedSite(site);
     return site;
   };
+  // (Handlers of the moves may have freed this control or the new site.)
   auto notify = [&](TdxLayoutDockSite* site) {
+    if (IsFreed() || site->IsFreed()) return;
     if (const TdxDockingManager* m = Controller()->DefaultSitesPropertiesManager(ParentForm()))
       site->SetAllowDockClients(m->DefaultLayoutSiteAllowDockClients());
     if (OnCreateLayoutSite) OnCreateLayoutSite(this, site);
+    if (IsFreed() || site->IsFreed()) return;
     if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCreateLayoutSite)
       m->OnCreateLayoutSite(this, site);
   };
@@ -502,18 +554,24 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     TdxLayoutDockSite* site = newLayoutSite();
     site->IncludeToDock(this, dtClient, 0);
     control->IncludeToDock(this, type, 1);
+    SettleLayout();
     notify(site);
   } else if (ChildCount() == 2) {
-    TdxCustomDockControl* c0 = children_[0];
-    TdxCustomDockControl* c1 = children_[1];
-    c0->ExcludeFromDock();
-    c1->ExcludeFromDock();
+    std::vector<TdxCustomDockControl*> taken = TakeOutChildren();
+    // (Freed by a handler of the moves, this control leaves the two undocked.)
+    if (IsFreed()) return;
     TdxLayoutDockSite* site = newLayoutSite();
     site->IncludeToDock(this, dtClient, 0);
-    c0->IncludeToDock(site, c0->dockType_, 0);
-    c1->IncludeToDock(site, c1->dockType_, 1);
+    for (size_t i = 0; i < taken.size(); ++i)
+      if (!taken[i]->IsFreed() && !site->IsFreed()) taken[i]->IncludeToDock(site, taken[i]->dockType_, Integer(i));
     control->IncludeToDock(this, type, 1);
+    if (!site->IsFreed()) site->SettleLayout();
+    SettleLayout();
     notify(site);
+  } else if (ChildCount() == 1) {
+    // A host another move is still taking apart (a handler of that move docks here): the
+    // control stays undocked, the move under way ends the layout.
+    return;
   } else {
     throw Exception(Format(sdxInternalErrorCreateLayout, {String("TdxCustomDockControl")}));
   }
@@ -521,51 +579,96 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
 
 void TdxCustomDockControl::DestroyLayout(TdxCustomDockControl* control) {
   control->ExcludeFromDock();
-  if (ChildCount() != 1) return;
-  TdxCustomDockControl* site = children_[0];
-  if (site->ChildCount() == 0) {
-    site->ExcludeFromDock();
-  } else if (site->ChildCount() == 2) {
-    TdxCustomDockControl* c0 = site->children_[0];
-    TdxCustomDockControl* c1 = site->children_[1];
-    c0->ExcludeFromDock();
-    c1->ExcludeFromDock();
-    site->ExcludeFromDock();
-    c0->IncludeToDock(this, c0->dockType_, 0);
-    c1->IncludeToDock(this, c1->dockType_, 1);
-  } else {
-    throw Exception(Format(sdxInternalErrorDestroyLayout, {String("TdxCustomDockControl")}));
+  SettleLayout();
+}
+
+void TdxCustomDockControl::SettleLayout() {
+  // Each move raises the parent change events, whose handlers may free a control on its way.
+  while (!IsFreed() && ChildCount() == 1) {
+    TdxCustomDockControl* site = children_[0];
+    if (!dynamic_cast<TdxLayoutDockSite*>(site)) {
+      // The layout site beside it was freed: the control left alone gets a new one.
+      site->ExcludeFromDock();
+      if (!site->IsFreed() && !IsFreed() && ChildCount() == 0) CreateLayout(site, site->dockType_, 1);
+      return;
+    }
+    if (site->ChildCount() == 1) {
+      site->SettleLayout();
+      if (site->ChildCount() == 1) return;
+      continue;
+    }
+    if (site->ChildCount() == 0) {
+      site->ExcludeFromDock();
+    } else if (site->ChildCount() == 2) {
+      std::vector<TdxCustomDockControl*> taken = site->TakeOutChildren();
+      if (!site->IsFreed()) site->ExcludeFromDock();
+      for (size_t i = 0; i < taken.size(); ++i)
+        if (!taken[i]->IsFreed() && !IsFreed()) taken[i]->IncludeToDock(this, taken[i]->dockType_, Integer(i));
+    } else {
+      throw Exception(Format(sdxInternalErrorDestroyLayout, {String("TdxCustomDockControl")}));
+    }
+    // (A layout site that a handler gave children meanwhile stays, back in its place.)
+    if (site->IsFreed()) continue;
+    if (site->ChildCount() == 0)
+      site->DoDestroy();
+    else if (!site->ParentDockControl() && !IsFreed())
+      site->IncludeToDock(this, dtClient, 0);
   }
-  site->DoDestroy();
+}
+
+std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
+  std::vector<TdxCustomDockControl*> taken;
+  while (!IsFreed() && ChildCount() > 0 && taken.size() < 2) {
+    TdxCustomDockControl* c = children_[0];
+    c->ExcludeFromDock();
+    taken.push_back(c);
+  }
+  std::erase_if(taken, [](TdxCustomDockControl* c) { return c->IsFreed() || c->ParentDockControl(); });
+  return taken;
 }
 
 namespace {
-// Events and default properties of a container just created by a docking target.
+// Events of a container just created by a docking target (unless a handler of the moves, or
+// of the first event, freed either).
 template <class Site>
 void NotifyContainerCreated(TdxCustomDockControl* target, Site* site, const TdxCreateLayoutSiteEvent& own,
                             TdxCreateLayoutSiteEvent TdxDockingManager::*managerEvent) {
+  if (target->IsFreed() || site->IsFreed()) return;
   if (own) own(target, site);
+  if (target->IsFreed() || site->IsFreed()) return;
   TdxDockingManager* m = DockingController()->FindManager(target->ParentForm());
   if (m && m->*managerEvent) (m->*managerEvent)(target, site);
 }
 }  // namespace
 
+// The two layouts below raise events at each move: a handler may free the target, the control
+// docked or the place. The target freed, its place settles; the control freed, the target takes
+// its place again; either freed once the container is built, the container settles (dissolves
+// into what is left).
 void TdxCustomDockControl::CreateTabContainerLayout(TdxCustomDockControl* control, TdxDockingType type,
                                                     Integer index) {
   Integer oldIndex = DockIndex();
   TdxCustomDockControl* p = parentDockControl_;
+  TdxDockingType ownType = dockType_ == dtNone ? dtClient : dockType_;
   TdxTabContainerDockSite* tc = nullptr;
   InLayoutUpdate(p, [&] {
     ExcludeFromDock();
+    if (!StaysForLayout(control, p, ownType, oldIndex)) return;
     tc = new TdxTabContainerDockSite(Owner());
     NameCreatedSite(tc);
     InLayoutUpdate(tc, [&] {
       tc->AdjustControlBounds(this);
-      tc->IncludeToDock(p, dockType_ == dtNone ? dtClient : dockType_, oldIndex);
+      tc->IncludeToDock(p, ownType, oldIndex);
       IncludeToDock(tc, dtClient, 0);
       control->IncludeToDock(tc, dtClient, index);
     });
   });
+  if (!tc || tc->IsFreed() || tc->ChildCount() < 2) {
+    if (tc && !tc->IsFreed()) tc->SettleLayout();
+    if (p && !p->IsFreed()) p->SettleLayout();
+    return;
+  }
+  if (IsFreed()) return;
   AssignTabContainerSiteProperties(tc);
   NotifyContainerCreated(this, tc, OnCreateTabContainer, &TdxDockingManager::OnCreateTabContainer);
 }
@@ -580,6 +683,7 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
   TdxDockingType ownType = dockType_;
   InLayoutUpdate(p, [&] {
     ExcludeFromDock();
+    if (!StaysForLayout(control, p, ownType, oldIndex)) return;
     if (type == dtLeft || type == dtRight)
       sc = new TdxHorizContainerDockSite(Owner());
     else
@@ -597,11 +701,26 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
       } else {
         control->IncludeToDock(sc, sc->GetHeadDockType(), index);
       }
-      sc->AdjustChildrenBounds(control);
+      if (!sc->IsFreed() && !control->IsFreed() && control->ParentDockControl() == sc) sc->AdjustChildrenBounds(control);
     });
   });
+  if (!sc || sc->IsFreed() || sc->ChildCount() < 2) {
+    if (sc && !sc->IsFreed()) sc->SettleLayout();
+    if (p && !p->IsFreed()) p->SettleLayout();
+    return;
+  }
+  if (IsFreed()) return;
   AssignSideContainerSiteProperties(sc);
   NotifyContainerCreated(this, sc, OnCreateSideContainer, &TdxDockingManager::OnCreateSideContainer);
+}
+
+bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p,
+                                          TdxDockingType type, Integer index) {
+  // (A target without a place, left there by a handler, has none to build the layout in.)
+  if (IsFreed() || !Owner() || !p || p->IsFreed()) return false;
+  if (!control->IsFreed()) return true;
+  if (p) IncludeToDock(p, type, index);
+  return false;
 }
 
 void TdxCustomDockControl::AssignSideContainerSiteProperties(TdxSideContainerDockSite* site) {
@@ -623,6 +742,9 @@ void TdxCustomDockControl::DetachFromLayout() {
     TdxDockSite* host = AutoHideHostSite();
     if (!host || !host->IsDestroying()) SetAutoHide(false);
   }
+  // Freed by a handler while auto-hide was switched off, or while its part of the tree stood
+  // apart from the site (a docking operation under way), the control is still on a bar.
+  if (TdxDockSite* host = HideBarSite()) host->RemoveAutoHideControl(this);
   if (TdxCustomDockControl* p = parentDockControl_) {
     if (p->IsDestroying()) {
       auto& list = p->children_;
@@ -635,8 +757,12 @@ void TdxCustomDockControl::DetachFromLayout() {
       InLayoutUpdate(p, [&] { ExcludeFromDock(); });
     }
   }
-  for (TdxCustomDockControl* c : children_) c->parentDockControl_ = nullptr;
-  children_.clear();
+  std::vector<TdxCustomDockControl*> left;
+  left.swap(children_);
+  for (TdxCustomDockControl* c : left) c->parentDockControl_ = nullptr;
+  // A child auto-hidden on its own stands in no site now: it leaves its bar.
+  for (TdxCustomDockControl* c : left)
+    if (c->autoHide_ && !c->IsFreed() && !c->IsDestroying()) c->SetAutoHide(false);
 }
 
 void TdxCustomDockControl::DoDestroy() {
@@ -696,24 +822,32 @@ void TdxCustomDockControl::EndUpdateLayout() {
 
 void TdxCustomDockControl::LayoutChanged() {
   if (IsUpdateLayoutLocked() || IsDestroying()) return;
+  TdxDockingWork work(this);
   UpdateLayout();
+  if (IsFreed()) return;
   if (OnLayoutChanged) OnLayoutChanged(this);
 }
 
 void TdxCustomDockControl::UpdateLayout() {
+  TdxDockingWork work(this);
   UpdateRelatedVisibility();
+  if (IsFreed()) return;
   UpdateDockZones();
+  if (IsFreed()) return;
   UpdateResizeZones();
+  if (IsFreed()) return;
   UpdateEnabled();
 }
 
 void TdxCustomDockControl::UpdateRelatedVisibility() {
+  TdxDockingWork work(this);
   InUpdateNC([&] {
     BeginVisibilityUpdate();
     {
       Finally end{[&] { EndVisibilityUpdate(); }};
       UpdateAutoHideHostSite();
       UpdateParentVisibility();
+      if (IsFreed()) return;
       UpdateLayoutDockSiteVisibility();
     }
   });
@@ -732,6 +866,7 @@ void TdxCustomDockControl::UpdateParentVisibility() {
     NCChanged();
     if (!autoHide_) p->NCChanged();
     p->ChildVisibilityChanged(this);
+    if (IsFreed() || p->IsFreed()) return;
     if (!autoHide_) p->UpdateLayout();
   });
 }
@@ -749,20 +884,30 @@ void TdxCustomDockControl::UpdateLayoutDockSiteVisibility() {
   }
 }
 
+// A freed control raises no more events of its own.
 void TdxCustomDockControl::VisibleChanging() {
   TCustomControl::VisibleChanging();
-  if (OnVisibleChanging) OnVisibleChanging(this);
+  if (OnVisibleChanging && !IsFreed()) OnVisibleChanging(this);
 }
 
 void TdxCustomDockControl::CMVisibleChanged(TMessage& m) {
+  // A freed control (a handler of the change freed it) is out of its layout already.
+  if (IsFreed()) {
+    TCustomControl::CMVisibleChanged(m);
+    return;
+  }
+  TdxDockingWork work(this);
   // Each level the change passes on its way up updates its layout: the zones of the tree are
   // made once at the end instead.
   InZoneUpdate([&] {
     bool relate = !IsLoading() && (parentDockControl_ || Parent()) && visibilityLock_ == 0;
     if (relate) UpdateRelatedVisibility();
+    if (IsFreed()) return;
     if (relate) UpdateCaption();
+    if (IsFreed()) return;
     TCustomControl::CMVisibleChanged(m);
     if (!IsLoading()) UpdateAutoHideVisibility();
+    if (IsFreed()) return;
     if (OnVisibleChanged) OnVisibleChanged(this);
   });
 }
@@ -770,11 +915,15 @@ void TdxCustomDockControl::CMVisibleChanged(TMessage& m) {
 // ---- closing and activation ----------------------------------------------------------------
 
 void TdxCustomDockControl::DoClose() {
+  TdxDockingWork work(this);
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
+  // A handler that freed this control (or its site, its form) ends the close.
+  if (!canClose || IsFreed()) return;
   if (Controller()->ActiveDockControl() == this) Controller()->SetActiveDockControl(nullptr);
+  if (IsFreed()) return;
   if (OnClose) OnClose(this);
+  if (IsFreed()) return;
   TdxDockingOptions o = Options();
   if (o.Contains(doFreeOnClose))
     DoDestroy();
@@ -816,18 +965,25 @@ void TdxCustomDockControl::Activate() { Controller()->SetActiveDockControl(this)
 
 bool TdxCustomDockControl::CanFocusEx() {
   if (!CanFocus()) return false;
+  // A control on no form (undocked, or out of its layout) has no window to focus: the
+  // platform's CanFocus answers True for it, and SetFocus then raises.
   TCustomForm* f = GetParentForm(this);
-  return !f || (f->CanFocus() && f->Enabled() && f->Visible());
+  return f && f->CanFocus() && f->Enabled() && f->Visible();
 }
 
 void TdxCustomDockControl::DoActiveChanged(bool active, bool callEvent) {
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile freed(this);
   if (TdxTabContainerDockSite* tc = TabContainer()) {
     if (active) tc->SetActiveChild(this);
+    if (freed) return;
     tc->InvalidateNC(false);
   }
   // Activating an auto-hidden control shows it.
   if (active && autoHide_ && !Visible()) SetVisible(true);
+  if (freed) return;
   if (active && !Controller()->IsFocusInside(this)) DoActivate();
+  if (freed) return;
   RepaintNC();
   if (callEvent && OnActivate) OnActivate(this, active);
 }
@@ -871,16 +1027,22 @@ void TdxCustomDockControl::StoreDockPosition(TPoint p) {
 }
 
 void TdxCustomDockControl::RestoreDockPosition(TPoint p) {
+  TdxDockingWork work(this);
   if (OnRestoreDockPosition) OnRestoreDockPosition(this, dockPosition_);
+  if (IsFreed()) return;
   for (TdxCustomDockControl* c : {dockPosition_.Parent, dockPosition_.SiblingBefore, dockPosition_.SiblingAfter}) {
-    if (!c) continue;
+    if (!c || c->IsFreed()) continue;
     TdxDockingState s = c->DockingState();
     if ((s != dsDocked && s != dsFloating) || !c->CanDockHost(this, dockPosition_.DockType)) continue;
     originalHeight_ = dockPosition_.OriginalHeight;
     originalWidth_ = dockPosition_.OriginalWidth;
     if (OnStartDocking) OnStartDocking(this, p.X, p.Y);
+    if (IsFreed()) return;
+    // (A candidate freed meanwhile takes nothing: DockTo asks it.)
     DockTo(c, dockPosition_.DockType, dockPosition_.DockIndex);
+    if (IsFreed()) return;
     if (OnEndDocking) OnEndDocking(this, nullptr, p.X, p.Y);
+    if (IsFreed()) return;
     dockPosition_.Parent = dockPosition_.SiblingAfter = dockPosition_.SiblingBefore = nullptr;
     return;
   }
@@ -897,10 +1059,19 @@ void TdxCustomDockControl::Notification(TComponent* c, TOperation operation) {
 
 void TdxCustomDockControl::SetParent(TWinControl* parent) {
   if (parent == Parent()) return;
-  bool events = !IsLoading();
-  if (events && OnParentChanging) OnParentChanging(this);
+  // A freed control raises no more events of its own; one freed by the first handler (or whose
+  // new parent was) takes no new parent.
+  bool events = !IsLoading() && !IsFreed();
+  if (events && OnParentChanging) {
+    TdxDockingWork work(this);
+    TInUse useParent(parent);
+    TWinControl* was = Parent();
+    OnParentChanging(this);
+    // (Or one that placed the window itself meanwhile: floated the control, say.)
+    if (IsFreed() || (parent && parent->IsFreed()) || Parent() != was) return;
+  }
   TCustomControl::SetParent(parent);
-  if (events && OnParentChanged) OnParentChanged(this);
+  if (events && OnParentChanged && !IsFreed()) OnParentChanged(this);
 }
 
 void TdxCustomDockControl::ReadState(TComponent* readParent) {

@@ -350,6 +350,9 @@ class TdxCustomDockControl : public TCustomControl {
   TdxCustomDockControl* TopMostDockControl();
   TdxLayoutDockSite* LayoutDockSite() const;
   TdxDockSite* AutoHideHostSite();
+  // The dock site on whose hide bar the control is (nullptr when none), whether or not the
+  // control stands in that site's tree now.
+  TdxDockSite* HideBarSite();
   TdxCustomDockControl* AutoHideControl();
   TdxDockSite* AutoSizeHostSite() const;
   virtual bool IsValidChild(const TdxCustomDockControl* c) const;
@@ -537,10 +540,23 @@ class TdxCustomDockControl : public TCustomControl {
   virtual void ExcludeFromDock();
   virtual void CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
   virtual void DestroyLayout(TdxCustomDockControl* control);
+  // After a child left (or was freed on its way): a plain host holds no child, or a layout site
+  // and one control, so a layout site left alone gives its children to this control and goes,
+  // and a control left alone (a handler of the moves freed the layout site beside it) gets a
+  // new one. Containers dissolve into their last child, float sites go when empty.
+  virtual void SettleLayout();
+  // Takes this control's two children out, reading them anew for each move: a handler of a move
+  // may dissolve a container among them into its only child, which then stands in its place.
+  // Returns those taken out that are still loose (neither freed nor placed by a handler).
+  std::vector<TdxCustomDockControl*> TakeOutChildren();
   // The layouts a docking target builds inside its parent: a side container holding it and
   // the new control (dtLeft..dtBottom), or a tab container (dtClient).
   void CreateContainerLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
   void CreateTabContainerLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index);
+  // Whether the target, just out of its place `p` for a container layout, goes on with it: not
+  // when a handler of the move freed it or the place, and not when it freed `control` (the
+  // target then takes its place again).
+  bool StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p, TdxDockingType type, Integer index);
   virtual void AssignSideContainerSiteProperties(TdxSideContainerDockSite* site);
   virtual void AssignTabContainerSiteProperties(TdxTabContainerDockSite* site);
   virtual void DetachFromLayout();
@@ -722,6 +738,7 @@ class TdxContainerDockSite : public TdxCustomDockSite {
  protected:
  public:
   void DestroyLayout(TdxCustomDockControl* control) override;
+  void SettleLayout() override;
  protected:
   void UpdateLayout() override;
   void CreateWnd() override;
@@ -1259,6 +1276,7 @@ class TdxFloatDockSite : public TdxCustomDockSite {
  public:
   void CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index) override;
   void DestroyLayout(TdxCustomDockControl* control) override;
+  void SettleLayout() override;
  protected:
   void WMNCHitTest(TMessage& m) override { m.Result = HTTRANSPARENT; }
 
@@ -1278,6 +1296,9 @@ class TdxFloatForm : public TCustomForm {
   explicit TdxFloatForm(TComponent* owner);
   ~TdxFloatForm() override;
   TdxFloatDockSite* FloatSite() const { return floatSite_; }
+  // The form of the control it floats, which it is hidden and shown with: freed, that form
+  // takes the float form along; a float form in use keeps it whole.
+  TObject* EnclosingObject() const override;
   void AttachSite(TdxFloatDockSite* site);
   void DetachSite();
   bool OnTop() const { return onTop_; }
@@ -1433,6 +1454,8 @@ class TdxDockingManager : public TComponent {
 
  protected:
   void Notification(TComponent* c, TOperation operation) override;
+  // Freed while work is under way: the forms' dock controls stop following it at once.
+  void Withdraw() override;
 
  private:
   void FontChanged();
@@ -1584,6 +1607,10 @@ class TdxDockingController : public TObject {
  private:
   friend class TdxContainerDockSite;
   bool Matches(TdxCustomDockControl* c, TCustomForm* form) const;
+  // The registered controls as work that raises events begins; each is taken when its turn
+  // comes unless a handler freed it meanwhile (Live: nullptr then).
+  std::vector<TWeakRef<TdxCustomDockControl>> ControlsNow() const;
+  static TdxCustomDockControl* Live(const TWeakRef<TdxCustomDockControl>& c);
   // LoadControlLayout without the zone bracket; the control read (nil without a form).
   TdxCustomDockControl* ReadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
                                           TdxCustomDockControl* parentSite);
@@ -1591,6 +1618,8 @@ class TdxDockingController : public TObject {
   static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
 
   std::vector<TdxCustomDockControl*> dockControls_;
+  // Dock controls that left so far (a load tells by it whether a handler freed any).
+  Integer unregisteredCount_ = 0;
   std::vector<TdxDockingManager*> managers_;
   std::vector<TdxCustomDockControl*> destroyList_;
   std::vector<TCustomForm*> loadedForms_;

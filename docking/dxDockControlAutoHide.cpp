@@ -26,29 +26,50 @@ constexpr UINT_PTR kMovingTimer = 1, kHideTimer = 2, kShowTimer = 3;
 
 void TdxCustomDockControl::SetAutoHide(bool v) {
   if (autoHide_ == v || (v && !CanAutoHide())) return;
+  TdxDockingWork work(this);
+  TdxFreedMeanwhile freed(this);
   autoHide_ = v;
   AutoHideChanged();
-  UpdateEnabled();
+  if (!freed) UpdateEnabled();
 }
 
 void TdxCustomDockControl::AutoHideChanged() {
-  TdxDockSite* host = AutoHideHostSite();
+  TdxDockSite* const site = AutoHideHostSite();
+  TdxDockSite* host = site;
+  // Switched off while its part of the tree stands apart from the site (another move under
+  // way), the control still leaves the bar it is on.
+  if (!host && !autoHide_ && !IsLoading()) host = HideBarSite();
   if (IsLoading() || !host) return;
+  TdxDockingWork work(this);
+  // A control that is being freed switches auto-hide off as it leaves; a handler that frees it
+  // (or its site, its form) meanwhile ends the switch, and the control left its bar then.
+  TdxFreedMeanwhile freed(this);
+  auto ended = [&] { return freed || host->IsFreed() || AutoHideHostSite() != site; };
   InUpdateNC([&] {
     if (OnAutoHideChanging) OnAutoHideChanging(this);
+    if (ended()) {
+      // Switched off and moved elsewhere by the handler, the control still leaves its bar.
+      if (!freed && !autoHide_)
+        if (TdxDockSite* bar = HideBarSite()) bar->RemoveAutoHideControl(this);
+      return;
+    }
     host->NCChanged();
     InLayoutUpdate(parentDockControl_, [&] {
       if (autoHide_) {
-        host->AddAutoHideControl(this, GetAutoHidePosition());
+        TdxAutoHidePosition position = GetAutoHidePosition();
+        if (!ended() && autoHide_) host->AddAutoHideControl(this, position);
       } else {
         host->RemoveAutoHideControl(this);
-        if (!IsDestroying()) Activate();
+        if (!ended() && !IsDestroying()) Activate();
       }
     });
   });
+  if (ended()) return;
   InUpdateNC([&] {
     if (autoHide_ && !Options().Contains(doImmediatelyHideOnAutoHide)) host->ShowControlImmediately(this);
+    if (ended()) return;
     if (!Visible()) UpdateRelatedVisibility();
+    if (ended()) return;
     if (OnAutoHideChanged) OnAutoHideChanged(this);
   });
 }
@@ -59,7 +80,7 @@ TdxAutoHidePosition TdxCustomDockControl::GetAutoHidePosition() {
   if (!asker) asker = TabContainer();
   if (!asker) asker = this;
   TdxAutoHidePosition position = asker->GetControlAutoHidePosition(this);
-  if (OnGetAutoHidePosition) OnGetAutoHidePosition(this, position);
+  if (OnGetAutoHidePosition && !IsFreed()) OnGetAutoHidePosition(this, position);
   return position;
 }
 
@@ -83,8 +104,10 @@ TdxAutoHidePosition TdxCustomDockControl::GetControlAutoHidePosition(TdxCustomDo
 
 void TdxCustomDockControl::UpdateAutoHideVisibility() {
   if (visibilityLock_ > 0) return;
+  TdxDockingWork work(this);
   TdxCustomDockControl* p = parentDockControl_;
   if (p && p->autoHide_ && !p->HasValidChildren(1)) p->UpdateAutoHideVisibility();
+  if (IsFreed()) return;
   TdxDockSite* host = AutoHideHostSite();
   if (!host) return;
   InVisibilityUpdate(this, [&] {
@@ -92,13 +115,14 @@ void TdxCustomDockControl::UpdateAutoHideVisibility() {
       // Shown again after it was hidden while auto-hidden: back on its bar.
       storedAutoHide_ = false;
       SetAutoHide(true);
-      if (autoHide_) host->ShowControl(this);
+      if (autoHide_ && !IsFreed() && !host->IsFreed()) host->ShowControl(this);
     } else if (autoHide_ && Visible()) {
       host->ShowControl(this);
     } else if (autoHide_ && !Visible()) {
       InLayoutUpdate(this, [&] {
         host->NCChanged();
         SetAutoHide(false);
+        if (IsFreed()) return;
         storedAutoHide_ = true;
         SetVisible(false);
       });
@@ -271,9 +295,11 @@ void TdxDockSiteHideBar::AddControl(TdxCustomDockControl* control) {
 }
 
 void TdxDockSiteHideBar::RemoveControl(TdxCustomDockControl* control) {
+  if (!Contains(control)) return;
+  DestroyAutoHideContainer(control);
+  // (The handlers of the move may have taken it off the bar already.)
   auto it = std::find(controls_.begin(), controls_.end(), control);
   if (it == controls_.end()) return;
-  DestroyAutoHideContainer(control);
   size_t i = size_t(it - controls_.begin());
   controls_.erase(controls_.begin() + long(i));
   containers_.erase(containers_.begin() + long(i));
@@ -289,11 +315,17 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
   container->SetAnchors(GetContainerAnchors());
   container->SetParent(site_->Parent());
   container->BringToFront();
+  // (A handler of the moves that frees the control takes it off the bar again.)
+  TdxFreedMeanwhile freed(control);
+  auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
       control->SetAlign(GetControlAlign());
+      if (moved()) return;
       control->SetParent(container);
+      if (moved()) return;
       control->SetVisible(false);
+      if (moved()) return;
       control->AdjustControlBounds(control);
     });
   });
@@ -302,16 +334,24 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
 void TdxDockSiteHideBar::DestroyAutoHideContainer(TdxCustomDockControl* control) {
   TdxDockSiteAutoHideContainer* container = ContainerOf(control);
   if (!container) return;
+  // The moves raise events: a handler that frees the control (it leaves the bar as it goes)
+  // or takes it off the bar ends them.
+  TdxFreedMeanwhile freed(control);
+  auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
       if (container->HandleAllocated()) SendMessage(container->Handle(), WM_SETREDRAW, 0, 0);
       control->SetVisible(true);
+      if (moved()) return;
       if (TdxCustomDockControl* p = control->ParentDockControl()) control->SetParent(p);
+      if (moved()) return;
       control->SetDockType(control->DockType());
       control->AdjustControlBounds(control);
     });
   });
+  // (Unless a handler of the move took the control off the bar, and its container with it.)
   auto it = std::find(containers_.begin(), containers_.end(), container);
+  if (it == containers_.end()) return;
   *it = nullptr;
   container->Free();
 }
@@ -526,10 +566,13 @@ void TdxDockSite::NCPaint(TCanvas* canvas) {
 }
 
 void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHidePosition position) {
+  TdxDockingWork work(this);
   RecalculateNC(false);
   HideShownControlImmediately(false);
+  // (A handler of the hide freed the site or the control.)
+  if (IsFreed() || control->IsFreed()) return;
   TdxDockSiteHideBar* bar = GetHideBarByPosition(position);
-  if (!bar) return;
+  if (!bar || bar->Contains(control)) return;
   control->autoHidePosition_ = position;
   movingHideBar_ = bar;
   movingControl_ = control;
@@ -541,6 +584,7 @@ void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHideP
 }
 
 void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
+  TdxDockingWork work(this);
   RecalculateNC(false);
   HideShownControlImmediately(true);
   TdxDockSiteHideBar* bar = GetHideBarByControl(control);
@@ -561,8 +605,11 @@ void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
 
 void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
   if (control == shownControl_ || movingControl_) return;
+  TdxDockingWork work(this);
   if (control) {
     HideShownControlImmediately(false);
+    // A handler of the hide freed the site or the control, or started another slide.
+    if (IsFreed() || control->IsFreed() || movingControl_) return;
     TdxDockSiteHideBar* bar = GetHideBarByControl(control);
     if (!bar) return;
     movingHideBar_ = bar;
@@ -574,6 +621,7 @@ void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
     SetControlShown(control, true);
     k->BringToFront();
     if (OnShowControl) OnShowControl(this, control);
+    if (IsFreed() || movingControl_ != control) return;
     showing_ = true;
     DoShowingStep();
   } else if (shownControl_) {
@@ -604,8 +652,11 @@ void TdxDockSite::DoHidingStep() {
   if (!movingHideBar_ || !movingControl_) return;
   movingHideBar_->ChangeContainerSize(movingControl_, -Controller()->AutoHideMovingSize(ParentForm()));
   if (movingHideBar_->IsCollapsed(movingControl_)) {
+    TdxDockingWork work(this);
     TdxCustomDockControl* c = movingControl_;
     if (OnHideControl) OnHideControl(this, c);
+    // A handler that freed the site or the control (which took it off its bar) ends the slide.
+    if (IsFreed() || movingControl_ != c) return;
     KillTimer(kMovingTimer);
     TdxDockSiteAutoHideContainer* k = movingHideBar_->ContainerOf(c);
     if (!k) AutoHideAssertion();
@@ -622,12 +673,17 @@ void TdxDockSite::DoHidingStep() {
 
 void TdxDockSite::HideShownControlImmediately(bool keepContainer) {
   if (TdxCustomDockControl* c = shownControl_) {
+    TdxDockingWork work(this);
     if (OnHideControl) OnHideControl(this, c);
+    // A handler that freed the site or the control (which hid it as it left) ends here.
+    if (IsFreed() || shownControl_ != c) return;
     if (!keepContainer)
       if (TdxDockSiteAutoHideContainer* k = AutoHideContainerOf(c)) k->SetVisible(false);
     SetControlShown(c, false);
+    if (IsFreed() || shownControl_ != c) return;
     if (Controller()->ActiveDockControl() == c && Controller()->ActivatingControl() != c)
       Controller()->SetActiveDockControl(nullptr);
+    if (IsFreed() || shownControl_ != c) return;
     shownControl_ = nullptr;
     CheckHideShownControl();
   }
@@ -638,7 +694,9 @@ void TdxDockSite::HideShownControlImmediately(bool keepContainer) {
 
 void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {
   if (movingControl_ || control == shownControl_) return;
+  TdxDockingWork work(this);
   HideShownControlImmediately(false);
+  if (IsFreed() || control->IsFreed() || movingControl_ || shownControl_) return;
   TdxDockSiteHideBar* bar = GetHideBarByControl(control);
   if (!bar) return;
   shownControl_ = control;
@@ -646,8 +704,10 @@ void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {
   TdxDockSiteAutoHideContainer* k = bar->ContainerOf(control);
   if (k) k->SetVisible(true);
   SetControlShown(control, true);
+  if (IsFreed() || shownControl_ != control) return;
   if (k) k->BringToFront();
   if (OnShowControl) OnShowControl(this, control);
+  if (IsFreed()) return;
   StartHideTimer();
 }
 
@@ -702,10 +762,13 @@ void TdxDockSite::DoShowTimer() {
   TdxCustomDockControl* child = nullptr;
   TdxCustomDockControl* c = GetHideBarControlAtPos(cursor, &child);
   if (!c || c != hoverControl_) return;
+  TdxDockingWork work(this);
   auto* tc = dynamic_cast<TdxTabContainerDockSite*>(c);
   if (tc && child && child != tc->ActiveChild()) {
     HideShownControlImmediately(false);
+    if (IsFreed() || c->IsFreed() || child->IsFreed()) return;
     tc->SetActiveChild(child);
+    if (IsFreed() || c->IsFreed()) return;
   }
   ShowControl(c);
 }
@@ -739,8 +802,9 @@ bool TdxDockSite::MouseLeftDown(TPoint client) {
   if (TdxCustomDockSite::MouseLeftDown(client)) return true;
   TdxCustomDockControl* c = GetHideBarControlAtPos(ClientToScreen(client));
   if (!c) return false;
+  TdxDockingWork work(this);
   Controller()->SetActiveDockControl(c);
-  Controller()->SetActivatingControl(c);
+  if (!c->IsFreed()) Controller()->SetActivatingControl(c);
   return true;
 }
 

@@ -79,7 +79,7 @@ void TdxContainerDockSite::CreateWnd() {
 void TdxContainerDockSite::SetActiveChild(TdxCustomDockControl* c) {
   if (c == activeChild_ || (c && !CanActiveChild(c))) return;
   pendingActivation_ = false;
-  bool changed = false;
+  TdxDockingWork work(this);
   InUpdateNC([&] {
     TdxCustomDockControl* old = activeChild_;
     if (!IsDesigning() && c && old && old->CanFocusEx() && old->HandleAllocated()) {
@@ -88,16 +88,22 @@ void TdxContainerDockSite::SetActiveChild(TdxCustomDockControl* c) {
       TdxCustomDockControl* active = controller->ActiveDockControl();
       ++controller->activationCount_;
       {
-        Finally restore{[&] { --controller->activationCount_; controller->activeDockControl_ = active; }};
+        Finally restore{[&] {
+          --controller->activationCount_;
+          // (Unless a handler of the focus change freed it meanwhile.)
+          if (!active || !active->IsFreed()) controller->activeDockControl_ = active;
+        }};
         old->SetFocus();
       }
+      // A handler of the focus change freed this container, the child, or made it leave.
+      if (IsFreed() || c->IsFreed() || !CanActiveChild(c)) return;
       TCustomForm* f = ParentForm();
       if (f && f->ActiveControl() != old) return;
     }
     activeChild_ = c;
     if (c) c->FreeNotification(this);
-    changed = true;
     ActiveChildChanged();
+    if (IsFreed() || activeChild_ != c) return;
     if (OnActiveChildChanged) OnActiveChildChanged(this, activeChild_);
   });
 }
@@ -108,20 +114,22 @@ void TdxContainerDockSite::Notification(TComponent* c, TOperation operation) {
 }
 
 void TdxContainerDockSite::ActiveChildChanged() {
+  TdxDockingWork work(this);
   ValidateActiveChild(-1);
-  UpdateCaption();
+  if (!IsFreed()) UpdateCaption();
 }
 
 void TdxContainerDockSite::HandOverChildren(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
   Integer at = index < 0 || index > site->ChildCount() ? site->ChildCount() : index;
   auto* side = dynamic_cast<TdxSideContainerDockSite*>(site);
-  while (ChildCount() > 0) {
+  TdxDockingWork work(this);
+  while (ChildCount() > 0 && !IsFreed() && !site->IsFreed()) {
     TdxCustomDockControl* c = Children(ChildCount() - 1);
     c->ExcludeFromDock();
     c->IncludeToDock(site, type, at);
-    if (side) side->AdjustChildrenBounds(c);
+    if (side && !site->IsFreed() && !c->IsFreed()) side->AdjustChildrenBounds(c);
   }
-  DoDestroy();
+  if (!IsFreed() && ChildCount() == 0) DoDestroy();
 }
 
 TdxCustomDockControl* TdxContainerDockSite::FirstValidChild() const { return NextValidChild(-1); }
@@ -166,36 +174,60 @@ void TdxContainerDockSite::CreateLayout(TdxCustomDockControl* control, TdxDockin
 }
 
 void TdxContainerDockSite::DestroyLayout(TdxCustomDockControl* control) {
+  TdxDockingWork work(this);
+  InLayoutUpdate(ParentDockControl(), [&] {
+    control->ExcludeFromDock();
+    SettleLayout();
+  });
+}
+
+void TdxContainerDockSite::SettleLayout() {
+  if (IsFreed() || ChildCount() > 1) return;
+  TdxDockingWork work(this);
   Integer ownIndex = DockIndex();
   TdxCustomDockControl* p = ParentDockControl();
+  // Each step raises events: a handler that frees this container ends the dissolving (its
+  // children go with it); one that frees the child left lets it go, and the place it would
+  // have taken in the parent settles.
   InLayoutUpdate(p, [&] {
-    control->ExcludeFromDock();
     if (ChildCount() == 1) {
       bool wasAutoHide = AutoHide();
       if (wasAutoHide) SetAutoHide(false);
+      if (IsFreed() || ChildCount() != 1) return;
       TdxContainerDockSite* outer = Container();
       bool wasActive = outer && outer->ActiveChild() == this;
       TdxCustomDockControl* c = Children(0);
       c->ExcludeFromDock();
+      if (IsFreed()) return;
+      p = ParentDockControl();
+      ownIndex = DockIndex();
+      // (Freed by a handler as it leaves, it still hands its place to the child on its way.)
       ExcludeFromDock();
-      c->SetDockType(dtClient);
-      c->AdjustControlBounds(this);
-      if (p) c->IncludeToDock(p, DockType(), ownIndex);
-      if (wasActive && c->Container()) c->Container()->SetActiveChild(c);
-      if (wasAutoHide) c->SetAutoHide(true);
-      DoDestroy();
+      bool placed = false;
+      if (!c->IsFreed() && !c->ParentDockControl()) {
+        c->SetDockType(dtClient);
+        c->AdjustControlBounds(this);
+        if (p && !p->IsFreed() && !c->IsFreed()) c->IncludeToDock(p, DockType(), ownIndex);
+        placed = p && c->ParentDockControl() == p;
+        if (wasActive && placed && c->Container() && !c->Container()->IsFreed()) c->Container()->SetActiveChild(c);
+        if (wasAutoHide && !c->IsFreed()) c->SetAutoHide(true);
+      }
+      if (!IsFreed()) DoDestroy();
+      if (!placed && p && !p->IsFreed()) p->SettleLayout();
     } else if (ChildCount() == 0) {
       // A container read from a form with a single child is left empty: it goes as well,
       // rather than staying behind as an empty place in the layout.
       if (p) ExcludeFromDock();
-      DoDestroy();
+      if (!IsFreed()) DoDestroy();
+      if (p && !p->IsFreed()) p->SettleLayout();
     }
   });
 }
 
 void TdxContainerDockSite::UpdateLayout() {
+  TdxDockingWork work(this);
   TdxCustomDockSite::UpdateLayout();
-  ValidateActiveChild(-1);
+  if (!IsFreed()) ValidateActiveChild(-1);
 }
 
 void TdxContainerDockSite::SetParent(TWinControl* parent) {
@@ -282,11 +314,13 @@ void TdxSideContainerDockSite::DoClose() {
 // on its own before it.
 template <class F>
 void TdxSideContainerDockSite::AdjustOnceAfter(F&& change) {
+  TdxDockingWork work(this);
   ++adjustLock_;
   {
     Finally lower{[&] { --adjustLock_; }};
     change();
   }
+  if (IsFreed()) return;
   AdjustChildrenBounds(nullptr);
   // When the adjustment did not run (the layout is locked) those postponed inside still do.
   if (adjustLock_ == 0 && !IsInsideAdjustingContainer()) RunPostponedAdjustments(this);
@@ -358,7 +392,9 @@ void TdxSideContainerDockSite::RunPostponedAdjustments(TdxCustomDockControl* c) 
 }
 
 void TdxSideContainerDockSite::ActiveChildChanged() {
+  TdxDockingWork work(this);
   TdxContainerDockSite::ActiveChildChanged();
+  if (IsFreed()) return;
   RecalculateNC(false);
   AdjustChildrenBounds(nullptr);
 }
@@ -374,7 +410,9 @@ void TdxSideContainerDockSite::ValidateActiveChild(Integer index) {
 }
 
 void TdxSideContainerDockSite::ChildVisibilityChanged(TdxCustomDockControl* child) {
+  TdxDockingWork work(this);
   TdxContainerDockSite::ChildVisibilityChanged(child);
+  if (IsFreed() || child->IsFreed()) return;
   if (IsValidChild(child))
     AdjustChildrenBounds(child);
   else if (child == ActiveChild())

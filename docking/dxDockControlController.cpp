@@ -102,8 +102,14 @@ void TdxDockingController::UnregisterDockControl(TdxCustomDockControl* c) {
   if (recalculatingControl_ == c) recalculatingControl_ = nullptr;
   if (dockingControl_ == c) dockingControl_ = nullptr;
   if (resizingControl_ == c) resizingControl_ = nullptr;
+  // A drag over a zone of the control, a resize by one, go on without it.
+  if (dockingControl_ && dockingControl_->dockingZone_ && dockingControl_->dockingZone_->Owner() == c)
+    dockingControl_->dockingZone_ = nullptr;
+  if (resizingControl_ && resizingControl_->resizeZone_ && resizingControl_->resizeZone_->Owner() == c)
+    resizingControl_->resizeZone_ = nullptr;
   if (!dockingControl_ && !resizingControl_) StopKeyTracking();
   EraseValue(dockControls_, c);
+  ++unregisteredCount_;
   EraseValue(destroyList_, c);
   if (invalidateSet_.erase(c)) EraseValue(invalidateList_, c);
   if (recalculateSet_.erase(c)) EraseValue(recalculateList_, c);
@@ -133,9 +139,14 @@ void TdxDockingController::UnregisterManager(TdxDockingManager* m) {
 }
 
 TdxDockingManager* TdxDockingController::FindManager(TCustomForm* form) const {
-  for (TdxDockingManager* m : managers_)
+  // (A manager whose form a handler freed serves no form: it goes with the form.)
+  TdxDockingManager* first = nullptr;
+  for (TdxDockingManager* m : managers_) {
+    if (m->IsFreed()) continue;
     if (form && m->Owner() == form) return m;
-  return managers_.empty() ? nullptr : managers_.front();
+    if (!first) first = m;
+  }
+  return first;
 }
 
 // ---- per-form values -----------------------------------------------------------------------
@@ -247,13 +258,15 @@ void TdxDockingController::SetActiveDockControl(TdxCustomDockControl* c) {
   {
     Finally restore{[&] { --activationCount_; }};
     TdxCustomDockControl* old = activeDockControl_;
+    // The handlers may free either control (or their forms) or activate another.
+    TdxDockingWork useNew(c), useOld(old);
     if (c && c->ParentDockControl() && !dynamic_cast<TdxDockSite*>(c->ParentDockControl()))
       SetActiveDockControl(c->ParentDockControl());
-    if (!c || c->CanActive()) {
+    if (!c || (!c->IsFreed() && c->CanActive())) {
       activeDockControl_ = c;
-      if (old) old->DoActiveChanged(false, outermost);
-      if (c) c->DoActiveChanged(true, outermost);
-      if (c && c != old && outermost)
+      if (old && !old->IsFreed()) old->DoActiveChanged(false, outermost);
+      if (c && activeDockControl_ == c && !c->IsFreed()) c->DoActiveChanged(true, outermost);
+      if (c && c != old && outermost && activeDockControl_ == c && !c->IsFreed())
         if (TdxDockingManager* m = FindManager(c->ParentForm()); m && m->OnActiveDockControlChanged)
           m->OnActiveDockControlChanged(m);
     }
@@ -467,11 +480,20 @@ void TdxDockingController::ApplyManagerChanges(TCustomForm* form) {
   });
 }
 
+std::vector<TWeakRef<TdxCustomDockControl>> TdxDockingController::ControlsNow() const {
+  return std::vector<TWeakRef<TdxCustomDockControl>>(dockControls_.begin(), dockControls_.end());
+}
+
+TdxCustomDockControl* TdxDockingController::Live(const TWeakRef<TdxCustomDockControl>& c) {
+  TdxCustomDockControl* control = c.Get();
+  return control && !control->IsFreed() ? control : nullptr;
+}
+
 void TdxDockingController::UpdateColors(TCustomForm* form) {
   BeginUpdateNC();
-  std::vector<TdxCustomDockControl*> list = dockControls_;
-  for (TdxCustomDockControl* c : list) {
-    if (!Matches(c, form) || !c->ManagerColor()) continue;
+  for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow()) {
+    TdxCustomDockControl* c = Live(each);
+    if (!c || !Matches(c, form) || !c->ManagerColor()) continue;
     c->settingManagerValue_ = true;
     c->SetColor(Color(c->ParentForm()));
     c->settingManagerValue_ = false;
@@ -482,9 +504,9 @@ void TdxDockingController::UpdateColors(TCustomForm* form) {
 
 void TdxDockingController::UpdateFonts(TCustomForm* form) {
   BeginUpdateNC();
-  std::vector<TdxCustomDockControl*> list = dockControls_;
-  for (TdxCustomDockControl* c : list) {
-    if (!Matches(c, form) || !c->ManagerFont() || c->IsDestroying()) continue;
+  for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow()) {
+    TdxCustomDockControl* c = Live(each);
+    if (!c || !Matches(c, form) || !c->ManagerFont() || c->IsDestroying()) continue;
     c->settingManagerValue_ = true;
     c->Font()->Assign(Font(c->ParentForm()));
     c->settingManagerValue_ = false;
@@ -506,8 +528,10 @@ void TdxDockingController::UpdatePainters(TCustomForm* form, bool resetDefaults)
     if (!own || m == own) m->ReleasePainterClass();
   for (TdxCustomDockControl* c : dockControls_)
     if (Matches(c, form)) c->ReleasePainter();
-  for (TdxDockingManager* m : std::vector<TdxDockingManager*>(managers_)) {
-    if (own && m != own) continue;
+  std::vector<TWeakRef<TdxDockingManager>> managers(managers_.begin(), managers_.end());
+  for (const TWeakRef<TdxDockingManager>& each : managers) {
+    TdxDockingManager* m = each.Get();
+    if (!m || (own && m != own)) continue;
     TdxDockControlPainterClass cls = m->GetPainterClass();
     if (resetDefaults) {
       TOwnedPtr<TdxDockControlPainter> view = CreateDockControlPainter(cls, nullptr);
@@ -522,20 +546,21 @@ void TdxDockingController::UpdatePainters(TCustomForm* form, bool resetDefaults)
 void TdxDockingController::UpdateLayoutForForm(TCustomForm* form) {
   // Each control's update passes every level above it: the zones of each tree are made once.
   InZoneUpdate([&] {
-    std::vector<TdxCustomDockControl*> list = dockControls_;
-    for (TdxCustomDockControl* c : list)
-      if (Matches(c, form) && !c->IsDestroying() && !c->IsUpdateLayoutLocked()) c->UpdateLayout();
+    for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
+      if (TdxCustomDockControl* c = Live(each))
+        if (Matches(c, form) && !c->IsDestroying() && !c->IsUpdateLayoutLocked()) c->UpdateLayout();
   });
 }
 
+// A frame recalculated realigns the control's children, whose handlers may free others.
 void TdxDockingController::RecalculateFrames(TCustomForm* form) {
-  for (TdxCustomDockControl* c : dockControls_)
-    if (Matches(c, form)) c->NCChanged();
+  for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
+    if (TdxCustomDockControl* c = Live(each); c && Matches(c, form)) c->NCChanged();
 }
 
 void TdxDockingController::InvalidateFrames(TCustomForm* form, bool recalculate) {
-  for (TdxCustomDockControl* c : dockControls_)
-    if (Matches(c, form)) c->InvalidateNC(recalculate);
+  for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
+    if (TdxCustomDockControl* c = Live(each); c && Matches(c, form)) c->InvalidateNC(recalculate);
 }
 
 void TdxDockingController::FormLoaded(TCustomForm* form) {
@@ -572,6 +597,13 @@ TdxDockingManager::TdxDockingManager(TComponent* owner) : TComponent(owner) {
 
 TdxDockingManager::~TdxDockingManager() {
   if (registered_) DockingController()->UnregisterManager(this);
+}
+
+void TdxDockingManager::Withdraw() {
+  TComponent::Withdraw();
+  if (!registered_) return;
+  registered_ = false;
+  DockingController()->UnregisterManager(this);
 }
 
 TCustomForm* TdxDockingManager::ParentForm() const { return dynamic_cast<TCustomForm*>(Owner()); }

@@ -46,8 +46,22 @@ void TdxCustomDockControl::InsertResizeZone(TdxZone* zone) {
   resizeZones_.insert(resizeZones_.begin(), std::unique_ptr<TdxZone>(zone));
 }
 
+// The children as the zones of each are made: a handler of one may free or move the others.
+namespace {
+template <class F>
+void ForEachChildNow(TdxCustomDockControl* c, F&& fn) {
+  std::vector<TdxCustomDockControl*> children;
+  for (Integer i = 0; i < c->ChildCount(); ++i) children.push_back(c->Children(i));
+  for (TdxCustomDockControl* child : children) {
+    if (c->IsFreed()) return;
+    if (!child->IsFreed() && child->ParentDockControl() == c) fn(child);
+  }
+}
+}  // namespace
+
 void TdxCustomDockControl::UpdateDockZones() {
-  if (IsDestroying() || !Controller()->CanUpdateZones(this)) return;
+  if (IsDestroying() || IsFreed() || !Controller()->CanUpdateZones(this)) return;
+  TdxDockingWork work(this);
   ClearZones(dockZones_);
   Integer full = DockZonesWidth(), depth = Depth(), width = full;
   for (TdxCustomDockControl* c = this; c; c = c->ParentDockControl()) {
@@ -55,13 +69,16 @@ void TdxCustomDockControl::UpdateDockZones() {
     width -= full / depth;
   }
   if (OnUpdateDockZones) OnUpdateDockZones(this, dockZones_);
+  if (IsFreed()) return;
   if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnUpdateDockZones)
     m->OnUpdateDockZones(this, dockZones_);
-  for (TdxCustomDockControl* child : children_) child->UpdateDockZones();
+  if (IsFreed()) return;
+  ForEachChildNow(this, [](TdxCustomDockControl* child) { child->UpdateDockZones(); });
 }
 
 void TdxCustomDockControl::UpdateResizeZones() {
-  if (IsDestroying() || !Controller()->CanUpdateZones(this)) return;
+  if (IsDestroying() || IsFreed() || !Controller()->CanUpdateZones(this)) return;
+  TdxDockingWork work(this);
   ClearZones(resizeZones_);
   TdxCustomDockControl* host = AutoHideControl();
   if (!host) host = AutoSizeHostSite();
@@ -70,9 +87,11 @@ void TdxCustomDockControl::UpdateResizeZones() {
   if (!host) host = this;
   host->CreateResizeZones(this);
   if (OnUpdateResizeZones) OnUpdateResizeZones(this, resizeZones_);
+  if (IsFreed()) return;
   if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnUpdateResizeZones)
     m->OnUpdateResizeZones(this, resizeZones_);
-  for (TdxCustomDockControl* child : children_) child->UpdateResizeZones();
+  if (IsFreed()) return;
+  ForEachChildNow(this, [](TdxCustomDockControl* child) { child->UpdateResizeZones(); });
 }
 
 void TdxCustomDockControl::CreateDockZones(TdxCustomDockControl* control, Integer width) {
@@ -237,11 +256,18 @@ TRect TdxCustomDockControl::FloatingFrameAt(TPoint p) {
 void TdxCustomDockControl::StartDocking(TPoint p) {
   if (ComponentState().Contains(csAncestor)) throw Exception(sdxAncestorError);
   if (!dockable_ || AutoHideControl()) return;
+  TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, p.X, p.Y);
+  // A handler that freed the control, closed it (hidden, or undocked out of its window
+  // parent) or switched its auto-hide on, or another drag that began meanwhile, ends this one.
   TdxDockingController* c = Controller();
+  auto ended = [&] { return IsFreed() || c->dockingControl_ || !Parent() || !Visible() || AutoHideControl(); };
+  if (ended()) return;
   // The zones were made when the layout last changed; the sizes they compare are final now.
-  for (TdxCustomDockControl* d : std::vector<TdxCustomDockControl*>(c->dockControls_))
-    if (!d->ParentDockControl() && !d->IsDestroying()) d->UpdateDockZones();
+  for (const TWeakRef<TdxCustomDockControl>& each : c->ControlsNow())
+    if (TdxCustomDockControl* d = TdxDockingController::Live(each); d && !d->ParentDockControl() && !d->IsDestroying())
+      d->UpdateDockZones();
+  if (ended()) return;
   c->dockingControl_ = this;
   dockingZone_ = nullptr;
   dockingPoint_ = p;
@@ -255,6 +281,11 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
     if (grabOffset_.Y < 0 || grabOffset_.Y > originalHeight_) grabOffset_.Y = originalHeight_ / 2;
   }
   DrawDockingSelection(nullptr, p, false);
+  if (IsFreed() || c->dockingControl_ != this) return;
+  if (!Parent() || !Visible() || AutoHideControl()) {
+    EndDocking(p, true);
+    return;
+  }
   savedCaptureControl_ = GetCaptureControl();
   SetMouseCapture(true);
   c->StartKeyTracking();
@@ -263,22 +294,34 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
 void TdxCustomDockControl::Docking(TPoint p) {
   TdxDockingController* c = Controller();
   if (c->DockingControl() != this) return;
+  TdxDockingWork work(this);
   TdxCustomDockControl* target = c->DockControlAtPos(p);
   if (!target) target = c->FloatSiteAtPos(p);
   if (!target) target = c->DockSiteAtPos(p);
   TdxZone* zone = nullptr;
   if (target && !(GetAsyncKeyState(VK_CONTROL) & 0x8000)) {
+    TdxDockingWork useTarget(target);
     zone = target->GetDockZoneAtPos(this, p);
     bool accept = true;
+    TdxCustomDockControl* owner = zone ? zone->Owner() : nullptr;
     if (OnDocking) OnDocking(this, zone, p.X, p.Y, accept);
-    if (zone && zone->Owner()->OnCanDocking) zone->Owner()->OnCanDocking(zone->Owner(), this, zone, p.X, p.Y, accept);
-    if (!accept) zone = nullptr;
+    // A handler that freed this control ended the drag; one that freed the zone's owner took
+    // the zone away.
+    if (IsFreed() || c->DockingControl() != this) return;
+    if (owner && owner->IsFreed()) zone = nullptr;
+    if (zone && owner->OnCanDocking) owner->OnCanDocking(owner, this, zone, p.X, p.Y, accept);
+    if (IsFreed() || c->DockingControl() != this) return;
+    if (!accept || (owner && owner->IsFreed())) zone = nullptr;
   }
   if (zone != dockingZone_ || !zone) {
     DrawDockingSelection(dockingZone_, dockingPoint_, true);
+    if (IsFreed() || c->DockingControl() != this) return;
+    // (The zone's owner freed by a handler of the preview: no zone.)
+    if (zone && zone->Owner()->IsFreed()) zone = nullptr;
     dockingPoint_ = p;
     dockingZone_ = zone;
     DrawDockingSelection(dockingZone_, dockingPoint_, false);
+    if (IsFreed() || c->DockingControl() != this) return;
   }
   if (HandleAllocated()) SendMessage(Handle(), WM_SETCURSOR, WPARAM(Handle()), HTCLIENT);
 }
@@ -286,6 +329,7 @@ void TdxCustomDockControl::Docking(TPoint p) {
 void TdxCustomDockControl::EndDocking(TPoint p, bool cancel) {
   TdxDockingController* c = Controller();
   if (c->DockingControl() != this) return;
+  TdxDockingWork work(this);
   TdxZone* zone = dockingZone_;
   auto finish = [&] {
     dockingZone_ = nullptr;
@@ -300,12 +344,14 @@ void TdxCustomDockControl::EndDocking(TPoint p, bool cancel) {
       SetCaptureControl(w);
     savedCaptureControl_ = nullptr;
     DrawDockingSelection(zone, dockingPoint_, true);
-    if (!cancel) {
+    // A handler of the preview freed this control or the zone's owner.
+    if (zone && zone->Owner()->IsFreed()) zone = nullptr;
+    if (!cancel && !IsFreed()) {
       if (zone)
         zone->DoDock(this);
       else if (allowFloating_)
         MakeFloating(p.X - grabOffset_.X, p.Y - grabOffset_.Y);
-      if (OnEndDocking) OnEndDocking(this, zone, p.X, p.Y);
+      if (OnEndDocking && !IsFreed()) OnEndDocking(this, zone, p.X, p.Y);
     }
   }
 }
@@ -330,10 +376,13 @@ void TdxCustomDockControl::DrawDockingSelection(TdxZone* zone, TPoint p, bool er
       r = FloatingFrameAt(p);
     }
     bool handled = false;
+    TdxDockingWork work(this);
     if (OnCustomDrawDockingSelection) OnCustomDrawDockingSelection(this, dc, zone, r, erasing, handled);
+    if (IsFreed()) return;
     if (!handled)
       if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCustomDrawDockingSelection)
         m->OnCustomDrawDockingSelection(this, dc, zone, r, erasing, handled);
+    if (IsFreed() || (zone && zone->Owner()->IsFreed())) return;
     if (!handled) {
       HGDIOBJ old = SelectObject(dc, Controller()->SelectionBrush());
       if (zone)
@@ -350,12 +399,18 @@ void TdxCustomDockControl::DrawDockingSelection(TdxZone* zone, TPoint p, bool er
 void TdxCustomDockControl::StartResize(TPoint p) {
   TdxZone* zone = GetResizeZoneAtPos(p);
   if (!zone) return;
+  TdxDockingWork work(this);
+  // The zones are made anew when a handler changes the layout (no resize runs yet to keep them).
+  TWeakRef<TdxZone> kept(zone);
   if (OnStartResizing) OnStartResizing(this, zone, p.X, p.Y);
+  // A handler that freed the control or the zone's owner, or made the zones anew, ends it.
   TdxDockingController* c = Controller();
+  if (IsFreed() || !kept || zone->Owner()->IsFreed() || c->resizingControl_) return;
   c->resizingControl_ = this;
   resizeZone_ = zone;
   resizeStartPoint_ = resizePoint_ = p;
   DrawResizingSelection(zone, p, false);
+  if (IsFreed() || c->resizingControl_ != this) return;
   savedCaptureControl_ = GetCaptureControl();
   SetMouseCapture(true);
   c->StartKeyTracking();
@@ -363,9 +418,15 @@ void TdxCustomDockControl::StartResize(TPoint p) {
 
 void TdxCustomDockControl::Resizing(TPoint p) {
   Integer n = 0;
+  TdxDockingWork work(this);
+  // The zone asks its owner (OnCanResize): each handler may free this control, or the owner
+  // (the resize then goes on without a zone).
   if (!resizeZone_ || !resizeZone_->GetResizingNewSize(resizeStartPoint_, p, n)) return;
+  if (IsFreed() || !resizeZone_) return;
   if (OnResizing) OnResizing(this, resizeZone_, p.X, p.Y);
+  if (IsFreed() || !resizeZone_) return;
   DrawResizingSelection(resizeZone_, resizePoint_, true);
+  if (IsFreed() || !resizeZone_) return;
   resizePoint_ = p;
   DrawResizingSelection(resizeZone_, resizePoint_, false);
 }
@@ -373,20 +434,23 @@ void TdxCustomDockControl::Resizing(TPoint p) {
 void TdxCustomDockControl::EndResize(TPoint p, bool cancel) {
   TdxDockingController* c = Controller();
   TdxZone* zone = resizeZone_;
+  // The zones retired meanwhile go once OnEndResizing has had the last one.
+  Finally retire{[] { RetiredZones().clear(); }};
   auto finish = [&] {
     resizeZone_ = nullptr;
     c->resizingControl_ = nullptr;
     c->StopKeyTracking();
-    RetiredZones().clear();
     if (HandleAllocated()) SendMessage(Handle(), WM_SETCURSOR, WPARAM(Handle()), HTCLIENT);
   };
+  TdxDockingWork work(this);
   {
     Finally end{[&] { finish(); }};
     SetMouseCapture(false);
     savedCaptureControl_ = nullptr;
     if (zone) {
       DrawResizingSelection(zone, resizePoint_, true);
-      if (!cancel && parentDockControl_) {
+      if (IsFreed() || zone->Owner()->IsFreed()) zone = nullptr;
+      if (zone && !cancel && parentDockControl_) {
         TdxCustomDockControl* owner = zone->Owner();
         if (owner->AutoHide()) {
           zone->DoResize(resizeStartPoint_, resizePoint_);
@@ -400,7 +464,7 @@ void TdxCustomDockControl::EndResize(TPoint p, bool cancel) {
       }
     }
   }
-  if (OnEndResizing) OnEndResizing(this, zone, p.X, p.Y);
+  if (OnEndResizing && !IsFreed()) OnEndResizing(this, zone, p.X, p.Y);
 }
 
 void TdxCustomDockControl::DrawResizingSelection(TdxZone* zone, TPoint p, bool erasing) {
@@ -410,10 +474,13 @@ void TdxCustomDockControl::DrawResizingSelection(TdxZone* zone, TPoint p, bool e
     Finally release{[&] { ReleaseDC(GetDesktopWindow(), dc); }};
     TRect r = zone->GetResizingSelection(p);
     bool handled = false;
+    TdxDockingWork work(this);
     if (OnCustomDrawResizingSelection) OnCustomDrawResizingSelection(this, dc, zone, r, erasing, handled);
+    if (IsFreed()) return;
     if (!handled)
       if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCustomDrawResizingSelection)
         m->OnCustomDrawResizingSelection(this, dc, zone, r, erasing, handled);
+    if (IsFreed() || zone->Owner()->IsFreed()) return;
     if (!handled) {
       HGDIOBJ old = SelectObject(dc, Controller()->SelectionBrush());
       zone->DrawResizingSelection(dc, p);

@@ -57,27 +57,39 @@ void TdxCustomDockControl::AssignFloatSiteProperties(TdxFloatDockSite* site) {
 
 void TdxCustomDockControl::MakeFloating(Integer x, Integer y) {
   if (!CanDock() || !allowFloating_) return;
+  TdxDockingWork work(this);
+  // Each step raises events: a handler that frees this control (or its form) ends the floating,
+  // one that docks it elsewhere meanwhile leaves it there.
   InUpdateNC([&] {
     if (TdxFloatDockSite* fs = FloatDockSite()) {
       fs->SetFloatFormPosition(x, y);
       return;
     }
     StoreDockPosition(TPoint(x, y));
+    if (IsFreed()) return;
     Integer w = originalWidth_, h = originalHeight_;
     UnDock();
+    if (IsFreed() || parentDockControl_ || !Owner()) return;
     auto* site = new TdxFloatDockSite(Owner());
     NameCreatedSite(site);
     site->CreateLayout(this, dtClient, 0);
+    if (IsFreed() || site->IsFreed()) return;
     site->SetFloatFormPosition(x, y);
     site->SetFloatFormSize(w, h);
     site->ShowFloatForm();
+    if (IsFreed() || site->IsFreed()) return;
     AssignFloatSiteProperties(site);
+    if (IsFreed() || site->IsFreed()) return;
     if (OnCreateFloatSite) OnCreateFloatSite(this, site);
-    TdxDockingManager* m = Controller()->FindManager(ParentForm());
-    if (m && m->OnCreateFloatSite) m->OnCreateFloatSite(this, site);
+    if (IsFreed() || site->IsFreed()) return;
+    if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCreateFloatSite)
+      m->OnCreateFloatSite(this, site);
+    if (IsFreed()) return;
     if (OnMakeFloating) OnMakeFloating(this, x, y);
-    if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
-    if (Options().Contains(doActivateAfterDocking)) Activate();
+    if (IsFreed()) return;
+    if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnLayoutChanged)
+      m->OnLayoutChanged(this);
+    if (!IsFreed() && Options().Contains(doActivateAfterDocking)) Activate();
   });
 }
 
@@ -97,6 +109,8 @@ void TdxFloatDockSite::BeforeDestruction() {
 void TdxFloatDockSite::Withdraw() {
   if (!CanDestroy()) throw Exception(sdxInvalidFloatSiteDeleting);
   TdxCustomDockSite::Withdraw();
+  // The float form, which reaches the site, goes with it now.
+  DestroyFloatForm();
 }
 
 bool TdxFloatDockSite::CanDestroy() {
@@ -216,7 +230,9 @@ TdxCustomDockControl* TdxFloatDockSite::GetActivatableChild() {
 }
 
 void TdxFloatDockSite::DoSetFloatFormCaption() {
+  TdxDockingWork work(this);
   if (OnSetFloatFormCaption) OnSetFloatFormCaption(this, floatForm_);
+  if (IsFreed()) return;
   if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnSetFloatFormCaption)
     m->OnSetFloatFormCaption(this, floatForm_);
 }
@@ -242,12 +258,14 @@ void TdxFloatDockSite::DoClose() {
 
 void TdxFloatDockSite::UpdateCaption() {
   if (Child() && floatForm_) floatForm_->SetCaption(Child()->Caption());
-  DoSetFloatFormCaption();
+  if (!IsFreed()) DoSetFloatFormCaption();
 }
 
 void TdxFloatDockSite::ChildVisibilityChanged(TdxCustomDockControl* child) {
   if (child != Child()) return;
+  TdxDockingWork work(this);
   SetVisible(child->Visible());
+  if (IsFreed() || child->IsFreed()) return;
   if (floatForm_) floatForm_->SetVisible(child->Visible() && IsParentFormVisible());
 }
 
@@ -271,8 +289,13 @@ void TdxFloatDockSite::CreateLayout(TdxCustomDockControl* control, TdxDockingTyp
 
 void TdxFloatDockSite::DestroyLayout(TdxCustomDockControl* control) {
   if (ChildCount() != 1) throw Exception(Format(sdxInternalErrorDestroyLayout, {ClassName()}));
+  TdxDockingWork work(this);
   control->ExcludeFromDock();
-  if (!IsDestroying()) DoDestroy();
+  SettleLayout();
+}
+
+void TdxFloatDockSite::SettleLayout() {
+  if (ChildCount() == 0 && !IsDestroying() && !IsFreed()) DoDestroy();
 }
 
 void TdxFloatDockSite::SetParent(TWinControl* parent) {
@@ -295,6 +318,12 @@ TdxFloatForm::TdxFloatForm(TComponent* owner) : TCustomForm(owner) {
 
 TdxFloatForm::~TdxFloatForm() {
   if (floatSite_) DetachSite();
+}
+
+TObject* TdxFloatForm::EnclosingObject() const {
+  if (floatSite_)
+    if (TCustomForm* f = floatSite_->ParentForm()) return f;
+  return TCustomForm::EnclosingObject();
 }
 
 void TdxFloatForm::AttachSite(TdxFloatDockSite* site) {
@@ -420,8 +449,8 @@ static bool FloatSiteBelongs(TdxFloatDockSite* site, TCustomForm* form) {
 }
 
 void TdxDockingController::HideFloatForms(TCustomForm* form) {
-  for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_)) {
-    auto* site = dynamic_cast<TdxFloatDockSite*>(c);
+  for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow()) {
+    auto* site = dynamic_cast<TdxFloatDockSite*>(Live(each));
     if (!site || !site->FloatFormOf() || !FloatSiteBelongs(site, form)) continue;
     TdxFloatForm* f = site->FloatFormOf();
     if (site->IsDesigning())
@@ -432,8 +461,8 @@ void TdxDockingController::HideFloatForms(TCustomForm* form) {
 }
 
 void TdxDockingController::ShowFloatForms(TCustomForm* form) {
-  for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_)) {
-    auto* site = dynamic_cast<TdxFloatDockSite*>(c);
+  for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow()) {
+    auto* site = dynamic_cast<TdxFloatDockSite*>(Live(each));
     if (!site || !site->FloatFormOf() || !site->Visible() || !FloatSiteBelongs(site, form)) continue;
     TdxFloatForm* f = site->FloatFormOf();
     if (site->IsDesigning())
@@ -444,8 +473,8 @@ void TdxDockingController::ShowFloatForms(TCustomForm* form) {
 }
 
 void TdxDockingController::SetFloatFormsOnTop(TCustomForm* form, bool onTop) {
-  for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_)) {
-    auto* site = dynamic_cast<TdxFloatDockSite*>(c);
+  for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow()) {
+    auto* site = dynamic_cast<TdxFloatDockSite*>(Live(each));
     if (!site || !site->FloatFormOf() || site->IsDesigning() || site->IsDestroying()) continue;
     if (!FloatSiteBelongs(site, form)) continue;
     if (onTop)

@@ -287,9 +287,11 @@ bool TdxCustomDockControl::MouseLeftDoubleClick(TPoint client) {
   for (const TRect* b : {&closeRect_, &hideRect_, &maximizeRect_})
     if (b->Contains(w)) return false;
   TPoint screen = ClientToScreen(lastMousePoint_);
+  TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, screen.X, screen.Y);
+  if (IsFreed()) return true;
   MakeFloatingAtCurrentPos();
-  if (OnEndDocking) OnEndDocking(this, nullptr, screen.X, screen.Y);
+  if (OnEndDocking && !IsFreed()) OnEndDocking(this, nullptr, screen.X, screen.Y);
   return true;
 }
 

@@ -56,7 +56,7 @@ void ReadChildren(TCustomIniFile* s, TCustomForm* form, const String& section, I
     if (held) parent->EnableAlign();
     parent->EnableAlign();
   }};
-  for (Integer i = 0; i < count; ++i) {
+  for (Integer i = 0; i < count && !parent->IsFreed(); ++i) {
     const String child = s->ReadString(section, "Children" + IntToStr(i), "");
     const Integer type = s->ReadInteger(child, "DockType", dtNone);
     const bool side = type >= dtLeft && type <= dtBottom;
@@ -163,6 +163,7 @@ void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm*
                                              TdxCustomDockControl* parentSite) {
   // Zones wait for the end of the outermost load: every window the load creates and every
   // bracket it closes would rebuild them for the whole subtree again.
+  TdxDockingWork work(form), useParent(parentSite);
   InZoneUpdate([&] {
     TdxCustomDockControl* control = nullptr;
     ++layoutReadCount_;
@@ -170,6 +171,8 @@ void TdxDockingController::LoadControlLayout(TCustomIniFile* store, TCustomForm*
     // gets its zones even when nothing in it asked (recorded: still held).
     Finally record{[&] {
       TdxCustomDockControl* read = control ? control : parentSite;
+      // (Freed by a handler of the read, it is no place to adjust.)
+      if (read && read->IsFreed()) read = parentSite && !parentSite->IsFreed() ? parentSite : nullptr;
       if (--layoutReadCount_ == 0 && read) TdxSideContainerDockSite::AdjustPostponed(read->TopMostDockControl());
       if (read) CanUpdateZones(read);
     }};
@@ -222,13 +225,31 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
     originalWidth_ = s->ReadInteger(section, "OriginalWidth", originalWidth_);
     originalHeight_ = s->ReadInteger(section, "OriginalHeight", originalHeight_);
     SetVisible(s->ReadBool(section, "Visible", Visible()));
+    // Each step raises events: a handler that freed this control, or the site it is read
+    // into, ends its part of the read.
+    if (IsFreed() || (parentSite && parentSite->IsFreed())) return;
     if (parentSite) {
       // A control read into a tree it already stands in elsewhere leaves its old place first,
       // so no two parents ever list it.
-      if (parentDockControl_ && parentDockControl_ != parentSite) ExcludeFromDock();
+      if (TdxCustomDockControl* old = parentDockControl_; old && old != parentSite) {
+        ExcludeFromDock();
+        // (A float site a handler made for it meanwhile, left empty, goes.)
+        if (auto* fs = dynamic_cast<TdxFloatDockSite*>(old); fs && !fs->IsFreed()) fs->SettleLayout();
+      }
+      if (IsFreed() || parentSite->IsFreed()) return;
       IncludeToDock(parentSite, type, -1);
+      if (IsFreed()) return;
     }
     ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
+    if (IsFreed()) return;
+    // A handler of the read that switched auto-hide on: the control leaves that bar first.
+    if (TdxDockSite* bar = autoHide_ ? HideBarSite() : nullptr) {
+      bar->RemoveAutoHideControl(this);
+      if (IsFreed()) return;
+      autoHide_ = false;
+      SetDockType(dockType_);
+      if (IsFreed()) return;
+    }
     autoHide_ = s->ReadBool(section, "AutoHide", false);
     storedAutoHide_ = s->ReadBool(section, "StoredAutoHide", false);
     if (autoHide_) {
@@ -380,6 +401,9 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
   };
   // The zones are made once for each tree when the load ends, after the frames and the
   // alignment it deferred.
+  // The handlers of what the load moves may free any control of the form (or the form): what
+  // they free stays whole meanwhile and is passed over.
+  TdxDockingWork work(form);
   InZoneUpdate([&] {
     BeginUpdateNC();
     ++layoutReadCount_;
@@ -388,32 +412,81 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
       EndUpdateNC();
       --layoutReadCount_;
       for (TdxCustomDockControl* c : rootsOfForm()) {
+        if (c->IsFreed()) continue;
         TdxSideContainerDockSite::AdjustPostponed(c);
-        CanUpdateZones(c);  // recorded: every tree of the form
+        if (!c->IsFreed()) CanUpdateZones(c);  // recorded: every tree of the form
       }
     }};
+    // The controls that leave from here on but those the load frees itself: freed by handlers.
+    const Integer unregisteredBefore = unregisteredCount_;
+    Integer ownFrees = 0;
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
-    for (TdxCustomDockControl* c : controls) {
-      if (!c->autoHide_) continue;
-      if (TdxDockSite* host = c->AutoHideHostSite()) host->RemoveAutoHideControl(c);
-      c->autoHide_ = false;
-    }
-    for (TdxCustomDockControl* c : controls) {
-      c->parentDockControl_ = nullptr;
-      c->children_.clear();
-      c->FreeZones();
-      if (!dynamic_cast<TdxDockSite*>(c)) {
-        c->dockType_ = dtNone;
+    // Auto-hide goes off everywhere, every link goes, then the windows leave their parents
+    // (whose events see the tree taken apart already). A control freed meanwhile, or inside
+    // what was, is unlinked too; it goes with what it is inside. The handlers of these changes
+    // may switch auto-hide on again (a container dissolving hands it to its child), dock or
+    // float controls, or make controls (a layout site, a float site): the form's controls,
+    // those made meanwhile with them, are gone over again until a pass leaves them apart (a
+    // few passes at most; what a handler placed after those, the read moves).
+    auto madeMeanwhile = [&] {
+      bool made = false;
+      for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
+        if (c->ParentForm() == form && !c->IsDestroying() && std::find(controls.begin(), controls.end(), c) == controls.end()) {
+          c->BeginUpdateLayout();
+          controls.push_back(c);
+          made = true;
+        }
+      return made;
+    };
+    auto linked = [&] {
+      for (TdxCustomDockControl* c : controls)
+        if (!c->IsFreed() && (c->parentDockControl_ || !c->children_.empty() || c->autoHide_)) return true;
+      return false;
+    };
+    for (int pass = 0; pass < 4 && (pass == 0 || madeMeanwhile() || linked()); ++pass) {
+      for (bool again = true; again;) {
+        again = madeMeanwhile();
+        for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(controls)) {
+          if (!c->autoHide_ || c->IsFreed()) continue;
+          again = true;
+          if (TdxDockSite* host = c->AutoHideHostSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(c);
+          c->autoHide_ = false;
+        }
+      }
+      for (TdxCustomDockControl* c : controls) {
+        c->parentDockControl_ = nullptr;
+        c->children_.clear();
+        c->FreeZones();
+        if (!dynamic_cast<TdxDockSite*>(c)) c->dockType_ = dtNone;
+      }
+      for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(controls)) {
+        // (A control a handler of these moves placed meanwhile is taken apart by the next pass.)
+        if (dynamic_cast<TdxDockSite*>(c) || c->IsFreed() || c->parentDockControl_) continue;
         c->SetParent(nullptr);
-        c->SetAlign(alNone);
+        if (!c->IsFreed() && !c->parentDockControl_) c->SetAlign(alNone);
       }
     }
     for (TdxCustomDockControl* c : controls) c->layoutLock_--;
     if (activeDockControl_ && activeDockControl_->ParentForm() == form) activeDockControl_ = nullptr;
     for (TdxCustomDockControl* c : controls)
-      if (IsCreatedSite(c)) c->Free();
-    for (const String& r : roots) LoadControlLayout(store, form, r, nullptr);
-    for (TdxCustomDockControl* c : rootsOfForm()) c->UpdateLayout();
+      if (IsCreatedSite(c) && !c->IsFreed()) {
+        c->Free();
+        ++ownFrees;
+      }
+    for (const String& r : roots) {
+      if (form->IsFreed()) break;
+      LoadControlLayout(store, form, r, nullptr);
+    }
+    for (TdxCustomDockControl* c : rootsOfForm())
+      if (!c->IsFreed()) c->UpdateLayout();
+    // Where a handler freed what the load read, the hosts it was read into settle. (A stored
+    // layout may hold layout sites with one child: those stay as read.)
+    if (unregisteredCount_ - unregisteredBefore == ownFrees) return;
+    for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
+      if (TdxCustomDockControl* c = Live(each); c && c->ParentForm() == form) {
+        bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;
+        if (container ? c->ChildCount() == 0 : c->ChildCount() == 1) c->SettleLayout();
+      }
   });
 }
 

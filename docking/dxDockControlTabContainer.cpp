@@ -128,15 +128,18 @@ void TdxTabContainerDockSite::ChangeAutoHide() {
 }
 
 void TdxTabContainerDockSite::DoClose() {
+  TdxDockingWork work(this);
+  // A child's close may free this container (or the form): the closing ends there.
   if (Options().Contains(doTabContainerCanClose)) {
     InLayoutUpdate(this, [&] {
-      for (Integer i = ChildCount() - 1; i >= 0; --i)
+      for (Integer i = ChildCount() - 1; i >= 0 && !IsFreed(); --i)
         if (i < ChildCount() && Children(i)->Visible()) Children(i)->DoClose();
     });
   } else if (ActiveChild()) {
     ActiveChild()->DoClose();
-    ActivateActiveChild();
+    if (!IsFreed()) ActivateActiveChild();
   }
+  if (IsFreed()) return;
   if (AutoHideControl() == this)
     if (TdxDockSite* host = AutoHideHostSite()) host->NCChanged();
 }
@@ -166,8 +169,9 @@ void TdxTabContainerDockSite::CreateLayout(TdxCustomDockControl* control, TdxDoc
 void TdxTabContainerDockSite::DestroyLayout(TdxCustomDockControl* control) {
   bool wasActive = control == ActiveChild();
   Integer activeIndex = ActiveChild() ? ActiveChild()->DockIndex() : -1;
+  TdxDockingWork work(this);
   TdxContainerDockSite::DestroyLayout(control);
-  if (wasActive && ChildCount() > 1) ValidateActiveChild(activeIndex);
+  if (wasActive && ChildCount() > 1 && !IsFreed()) ValidateActiveChild(activeIndex);
 }
 
 void TdxTabContainerDockSite::IncludeToDock(TdxCustomDockControl* site, TdxDockingType type, Integer index) {
@@ -179,13 +183,17 @@ void TdxTabContainerDockSite::IncludeToDock(TdxCustomDockControl* site, TdxDocki
 }
 
 void TdxTabContainerDockSite::UpdateLayout() {
+  TdxDockingWork work(this);
   TdxContainerDockSite::UpdateLayout();
+  if (IsFreed()) return;
   if (ActiveChild()) ActiveChild()->BringToFront();
   RecalculateNC(false);
 }
 
 void TdxTabContainerDockSite::ActiveChildChanged() {
+  TdxDockingWork work(this);
   TdxContainerDockSite::ActiveChildChanged();
+  if (IsFreed()) return;
   if (ActiveChild()) ActiveChild()->BringToFront();
   if (AutoHideControl() == this)
     if (TdxDockSite* host = AutoHideHostSite()) host->InvalidateNC(false);
@@ -216,10 +224,12 @@ void TdxTabContainerDockSite::ValidateActiveChild(Integer index) {
 }
 
 void TdxTabContainerDockSite::ChildVisibilityChanged(TdxCustomDockControl* child) {
+  TdxDockingWork work(this);
   TdxContainerDockSite::ChildVisibilityChanged(child);
-  if (IsValidChild(child)) return;
+  if (IsFreed() || child->IsFreed() || IsValidChild(child)) return;
   Integer index = child->DockIndex();
   if (child == ActiveChild()) ValidateActiveChild(index);
+  if (IsFreed()) return;
   if (index >= firstVisibleTabIndex_ && index <= LastVisibleTabIndex()) ScrollLeft();
 }
 
@@ -491,11 +501,12 @@ bool TdxTabContainerDockSite::MouseLeftDown(TPoint client) {
   if (i < 0) return false;
   SetMouseCapture(true);
   TdxCustomDockControl* c = Children(i);
+  TdxDockingWork work(this);
   SetActiveChild(c);
-  if (ActiveChild() == c) {
-    Controller()->SetActiveDockControl(c);
-    pressedTabIndex_ = i;
-  }
+  // A handler of the change freed this container or the child, or made another active.
+  if (IsFreed() || ActiveChild() != c) return true;
+  Controller()->SetActiveDockControl(c);
+  if (!IsFreed() && ActiveChild() == c) pressedTabIndex_ = i;
   return true;
 }
 
@@ -544,9 +555,11 @@ bool TdxTabContainerDockSite::MouseLeftDoubleClick(TPoint client) {
   Integer i = GetTabIndexAtPos(screen);
   if (i < 0 || IsDesigning() || !Options().Contains(doDblClickDocking) || AutoHide() || !Children(i)->Dockable())
     return false;
+  TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, screen.X, screen.Y);
-  Children(i)->MakeFloatingAtCurrentPos();
-  if (OnEndDocking) OnEndDocking(this, nullptr, screen.X, screen.Y);
+  if (IsFreed()) return true;
+  if (i < ChildCount()) Children(i)->MakeFloatingAtCurrentPos();
+  if (OnEndDocking && !IsFreed()) OnEndDocking(this, nullptr, screen.X, screen.Y);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "docking/dxDockPanel.h"
 
 #include "docking/internal/dxDockConsts.h"
+#include "docking/internal/dxDockControlBrackets.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
@@ -10,6 +11,7 @@
 namespace korvan {
 
 using namespace dock_consts;
+using namespace dock_brackets;
 
 KORVAN_IMPLEMENT_CLASS_PUBLISHED(TdxDockPanel) {
   p.Set("AllowDock", &TdxDockPanel::AllowDock, &TdxDockPanel::SetAllowDock, dxDockingTypesTypeInfo()).Default(62);
@@ -182,12 +184,14 @@ bool TdxDockPanel::MouseLeftDoubleClick(TPoint client) {
       !tabRect_.Contains(ScreenToWindow(ClientToScreen(client))))
     return false;
   TPoint screen = ClientToScreen(client);
+  TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, screen.X, screen.Y);
+  if (IsFreed()) return true;
   if (DockingState() == dsFloating)
     RestoreDockPosition(screen);
   else
     MakeFloatingAtCurrentPos();
-  if (OnEndDocking) OnEndDocking(this, nullptr, screen.X, screen.Y);
+  if (OnEndDocking && !IsFreed()) OnEndDocking(this, nullptr, screen.X, screen.Y);
   return true;
 }
 

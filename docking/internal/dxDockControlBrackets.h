@@ -48,6 +48,42 @@ void InVisibilityUpdate(TdxCustomDockControl* c, F&& body) {
   InLock(c, &TdxCustomDockControl::BeginVisibilityUpdate, &TdxCustomDockControl::EndVisibilityUpdate, body);
 }
 
+// A docking operation that raises events, for its scope: the handlers may free any dock control
+// of the form, the form itself or its manager. The form and what it holds are in use and the
+// scope is work under way, so what a handler frees leaves the layout and the lists at once but
+// stays whole until the program is back in its message loop; the operation tests IsFreed() of
+// what it goes on with after each call out and stops. A control without a form (nil: none)
+// marks itself.
+class TdxDockingWork {
+ public:
+  explicit TdxDockingWork(const TdxCustomDockControl* c) : use_(Used(c), TInUse::kWithContents) {}
+  explicit TdxDockingWork(const TCustomForm* form) : use_(form, TInUse::kWithContents) {}
+  TdxDockingWork(const TdxDockingWork&) = delete;
+  TdxDockingWork& operator=(const TdxDockingWork&) = delete;
+
+ private:
+  static const TObject* Used(const TdxCustomDockControl* c) {
+    if (!c) return nullptr;
+    if (TCustomForm* f = c->ParentForm()) return f;
+    return c;
+  }
+  TFreeHold hold_;
+  TInUse use_;
+};
+
+// Whether the object was freed since the work began. A control that is being freed still runs
+// the work of leaving its layout (undocking, switching auto-hide off), which goes on; a handler
+// that frees it meanwhile ends the work under way.
+class TdxFreedMeanwhile {
+ public:
+  explicit TdxFreedMeanwhile(const TObject* o) : o_(o), before_(o->IsFreed()) {}
+  explicit operator bool() const { return !before_ && o_->IsFreed(); }
+
+ private:
+  const TObject* o_;
+  bool before_;
+};
+
 }  // namespace dock_brackets
 
 }  // namespace korvan

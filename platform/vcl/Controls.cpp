@@ -231,6 +231,8 @@ void TControl::SetParent(TWinControl* p) {
   for (TControl* a = p; a; a = a->parent_)
     if (a == this) throw EInvalidOperation(vcl_consts::SControlParentSetToSelf);
   if (parent_) parent_->RemoveControl(this);
+  // A handler of the removal (the old parent's realign) that placed the control has the last word.
+  if (parent_) return;
   if (p) {
     p->InsertControl(this);
     ParentChanged();

@@ -62,6 +62,20 @@ inline String CheckInvariants(TdxCustomDockControl* c) {
   return "";
 }
 
+// Plain hosts (the site, layout sites) hold no child or a layout site and one control;
+// containers hold one control at least.
+inline String CheckHosts(TdxCustomDockControl* c) {
+  bool plain = dynamic_cast<TdxDockSite*>(c) || dynamic_cast<TdxLayoutDockSite*>(c);
+  if (plain && c->ChildCount() != 0 && (c->ChildCount() != 2 || !dynamic_cast<TdxLayoutDockSite*>(c->Children(0))))
+    return c->Name() + " holds " + Tree(c);
+  if (dynamic_cast<TdxContainerDockSite*>(c) && c->ChildCount() == 0) return c->Name() + " is an empty container";
+  for (Integer i = 0; i < c->ChildCount(); ++i) {
+    String inner = CheckHosts(c->Children(i));
+    if (!inner.empty()) return inner;
+  }
+  return "";
+}
+
 // One docking step: panel index (0-based) or -1 for the control at `mover`, the target
 // ("Site", "P<n>", or "@<digits>": child indexes walked from the site), the dock type; dtNone
 // undocks.

@@ -1,0 +1,393 @@
+// Random sequences of what a user and a program do with dock panels (docking to the site and to
+// other panels, tabbing, floating, auto-hide, closing with each manager option, activating,
+// hiding, freeing and making panels, saving and loading the layout, dragging captions and
+// clicking caption buttons with the mouse), while the handlers of every dock control, site,
+// container and the manager take the same steps and free panels, containers, the site, the
+// manager or the form. After every step, once the program is back in its message loop,
+// everything freed is gone, and what is left is consistent: the controller lists only live
+// controls of the form, one for each; the trees, the hide bars and the float forms agree with
+// each other; every name is found and free names are free.
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "docking/internal/dxDockZones.h"
+#include "rtl/IniFiles.h"
+#include "tests/docking/DockingTestSupport.h"
+#include "tests/support/RandomRun.h"
+#include "tests/support/SequenceSeeds.h"
+
+using namespace korvan;
+
+using namespace docktest;
+
+namespace {
+
+class DockingCallSequenceTest : public DockingFixture {
+ protected:
+  // The first fault of the docking state, "" when none.
+  String Fault() {
+    TdxDockingController* c = DockingController();
+    TForm* f = formRef.Get();
+    if (HeldObjectCount() != 0) return "objects freed while in use outlived the message loop";
+    for (const TWeakRef<TObject>& gone : freed)
+      if (gone) return "a freed object is alive in the message loop";
+    // The controller lists live dock controls of the form once each; so does the form.
+    std::set<TdxCustomDockControl*> registered;
+    for (Integer i = 0; i < c->DockControlCount(); ++i) {
+      TdxCustomDockControl* d = c->DockControls(i);
+      if (!registered.insert(d).second) return d->Name() + " is registered twice";
+      if (d->IsFreed() || d->IsDestroying())
+        return d->Name() + " is registered while going" + (d->IsFreed() ? " (freed)" : "") +
+               (d->DockingState() == dsDestroyed ? " (closed)" : "");
+      if (!f || d->Owner() != f) return d->Name() + " is registered for no live form";
+    }
+    Integer owned = 0;
+    if (f) {
+      for (Integer i = 0; i < f->ComponentCount(); ++i) {
+        TComponent* k = f->Components(i);
+        if (!k->Name().empty() && f->FindComponent(k->Name()) != k) return k->Name() + " is not found by its name";
+        auto* d = dynamic_cast<TdxCustomDockControl*>(k);
+        if (!d) continue;
+        ++owned;
+        if (!registered.count(d)) return d->Name() + " is not registered";
+      }
+    }
+    if (owned != c->DockControlCount()) return "the controller counts " + IntToStr(c->DockControlCount()) + ", the form " + IntToStr(owned);
+    if (c->ActiveDockControl() && !registered.count(c->ActiveDockControl())) return "the active control is gone";
+    if (c->DockingControl() || c->ResizingControl()) return "a drag or resize outlived the input";
+    // The trees: parent links and lists agree, window parents and alignments follow them, a
+    // plain host holds no child or a layout site and a control, containers hold controls.
+    for (TdxCustomDockControl* d : registered) {
+      if (TdxCustomDockControl* p = d->ParentDockControl()) {
+        if (!registered.count(p)) return d->Name() + " has a parent that is gone";
+        if (d->DockIndex() < 0) return d->Name() + " is not listed by its parent";
+        continue;
+      }
+      String tree = CheckInvariants(d);
+      if (!tree.empty()) return tree;
+      String hosts = CheckHosts(d);
+      if (!hosts.empty()) return hosts;
+    }
+    // Auto-hide: the site's bars hold registered controls whose auto-hide is on, each once.
+    if (TdxDockSite* s = siteRef.Get()) {
+      std::set<TdxCustomDockControl*> onBars;
+      for (Integer b = 0; b < 4; ++b) {
+        TdxDockSiteHideBar* bar = s->HideBars(b);
+        for (Integer i = 0; i < bar->ControlCount(); ++i) {
+          TdxCustomDockControl* d = bar->Controls(i);
+          if (!registered.count(d)) return "a hide bar holds a control that is gone";
+          if (!onBars.insert(d).second) return d->Name() + " is on two hide bars";
+          if (!d->AutoHide()) return d->Name() + " is on a hide bar without auto-hide";
+          if (d->AutoHideHostSite() != s) return d->Name() + " is on a bar of a site it is not in";
+        }
+      }
+      for (TdxCustomDockControl* d : registered)
+        if (d->AutoHide() && d->AutoHideHostSite() == s && !onBars.count(d)) return d->Name() + " is auto-hidden on no bar";
+      if (s->ShownControl() && !onBars.count(s->ShownControl())) return "the shown control is on no bar";
+    }
+    // Float sites hold one control each and their float form shows it.
+    for (TdxCustomDockControl* d : registered)
+      if (auto* fs = dynamic_cast<TdxFloatDockSite*>(d)) {
+        if (fs->ChildCount() != 1) return fs->Name() + " floats " + IntToStr(fs->ChildCount()) + " controls";
+        if (!fs->FloatFormOf()) return fs->Name() + " has no float form";
+        if (fs->FloatFormOf()->FloatSite() != fs) return fs->Name() + "'s float form holds another site";
+      }
+    // Float forms belong to live float sites.
+    for (Integer i = 0; i < Application->ComponentCount(); ++i)
+      if (auto* ff = dynamic_cast<TdxFloatForm*>(Application->Components(i)))
+        if (!ff->FloatSite() || !registered.count(ff->FloatSite())) return "a float form outlived its site";
+    return "";
+  }
+
+  std::vector<TdxCustomDockControl*> Controls() {
+    std::vector<TdxCustomDockControl*> all;
+    TdxDockingController* c = DockingController();
+    for (Integer i = 0; i < c->DockControlCount(); ++i)
+      if (!c->DockControls(i)->IsFreed()) all.push_back(c->DockControls(i));
+    return all;
+  }
+  std::vector<TdxDockPanel*> Panels() {
+    std::vector<TdxDockPanel*> all;
+    for (TdxCustomDockControl* d : Controls())
+      if (auto* panel = dynamic_cast<TdxDockPanel*>(d)) all.push_back(panel);
+    return all;
+  }
+
+  TWeakRef<TForm> formRef;
+  TWeakRef<TdxDockSite> siteRef;
+  TWeakRef<TdxDockingManager> managerRef;
+  std::vector<TWeakRef<TObject>> freed;
+};
+
+// Seeded random steps with handlers that take the same steps; after each step the program is
+// back in its message loop and the docking state is checked (see Fault).
+TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 50);
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TearDown();
+    SetUp();
+    freed.clear();
+    site->SetAlign(alClient);
+    auto* manager = new TdxDockingManager(form);
+    manager->SetName("Manager");
+    formRef = form;
+    siteRef = site;
+    managerRef = manager;
+    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
+    p[0]->DockTo(site, dtLeft, -1);
+    p[1]->DockTo(p[0], dtClient, -1);
+    p[2]->DockTo(site, dtBottom, -1);
+    form->Show();
+    Pump();
+    TMemIniFile layout;
+    DockingController()->SaveLayoutToIniFile(&layout, form);
+    int made = 4, text = 0;
+    bool inHandler = false;
+    const char* event = "";  // the event whose handler runs
+    const TdxDockingType types[] = {dtClient, dtLeft, dtTop, dtRight, dtBottom};
+    std::function<void()> arm;
+    int step = 0;
+    bool failed = false;  // a fault found ends the run
+    std::vector<String> steps;  // what was done, for the report of a fault
+    testing_support::TRandomRun run(seed, 12, [&](int kind) {
+      TForm* f = formRef.Get();
+      if (!f || failed) return;
+      steps.push_back((inHandler ? "  " + String(event) + " step " : String("step ")) + IntToStr(kind) + " in " +
+                      (siteRef ? Tree(siteRef.Get()) : String("no site")));
+      auto note = [&](TComponent* c) {
+        auto* d = dynamic_cast<TdxCustomDockControl*>(c);
+        steps.back() += String(" ") + (d ? NameOf(d) + "/" : String()) + (c ? c->Name() : String("-"));
+      };
+      std::vector<TdxCustomDockControl*> controls = Controls();
+      std::vector<TdxDockPanel*> panels = Panels();
+      auto pick = [&](const auto& list) -> std::remove_cvref_t<decltype(list[0])> {
+        return list.empty() ? nullptr : list[size_t(run.Pick(int(list.size())))];
+      };
+      auto freeIt = [&](TComponent* o) {
+        note(o);
+        if (!o || o->IsFreed()) return;
+        TWeakRef<TObject> ref(o);
+        try {
+          if (o == f)
+            FreeForm(f);
+          else
+            o->Free();
+        } catch (const Exception&) {
+          // A layout site that holds controls, a float site with its control: they refuse.
+          return;
+        }
+        freed.push_back(ref);
+      };
+      TdxDockPanel* panel = pick(panels);
+      switch (kind) {
+        case 0:  // free a panel
+          freeIt(panel);
+          break;
+        case 1:  // free any dock control (a container, a layout or float site, the dock site)
+          freeIt(pick(controls));
+          break;
+        case 2:  // dock a panel to a control with a type
+          if (TdxCustomDockControl* target = pick(controls); panel && target) {
+            TdxDockingType t = types[run.Pick(5)];
+            note(panel);
+            note(target);
+            steps.back() += " " + TypeName(t);
+            panel->DockTo(target, t, -1);
+          }
+          break;
+        case 3:
+          note(panel);
+          if (panel) panel->UnDock();
+          break;
+        case 4:
+          note(panel);
+          if (panel) panel->MakeFloating(600 + run.Pick(100), 50 + run.Pick(100));
+          break;
+        case 5:  // auto-hide of a panel or a container
+          if (TdxCustomDockControl* d = pick(controls)) {
+            note(d);
+            d->SetAutoHide(!d->AutoHide());
+          }
+          break;
+        case 6:  // a close (what a caption's close button does; layout sites have none)
+          if (TdxCustomDockControl* d = pick(controls); d && !dynamic_cast<TdxLayoutDockSite*>(d)) {
+            note(d);
+            d->DoClose();
+          }
+          break;
+        case 7:
+          if (TdxCustomDockControl* d = pick(controls)) {
+            note(d);
+            d->Activate();
+          }
+          break;
+        case 8:
+          note(panel);
+          if (panel) panel->SetVisible(!panel->Visible());
+          break;
+        case 9:  // the manager's options: what a close does
+          if (TdxDockingManager* m = managerRef.Get()) {
+            TdxDockingOptions o = dxDockingDefaultOptions;
+            switch (run.Pick(3)) {
+              case 0: o.Include(doFreeOnClose); break;
+              case 1: o.Include(doUndockOnClose); break;
+              default: break;
+            }
+            if (run.Pick(2)) o.Include(doSideContainerCanInSideContainer);
+            m->SetOptions(o);
+          }
+          break;
+        case 10:  // the manager, the form
+          if (run.Pick(4) == 0)
+            freeIt(managerRef.Get());
+          else if (inHandler && run.Pick(8) == 0)
+            freeIt(f);
+          break;
+        case 11:  // a caption changed, a panel put back
+          if (panel && run.Pick(2))
+            panel->SetCaption("C" + IntToStr(++text));
+          else if (panel && panel->DockingState() == dsFloating)
+            panel->RestoreDockPosition(TPoint(600, 100));
+          break;
+        // The steps of the test only (input runs the message loop, which a handler must not).
+        case 12: {  // a new panel
+          auto* made1 = new TdxDockPanel(f);
+          made1->SetName("P" + IntToStr(++made));
+          made1->SetCaption("Panel " + IntToStr(made));
+          if (TdxDockSite* s = siteRef.Get()) made1->DockTo(s, types[1 + run.Pick(4)], -1);
+          break;
+        }
+        case 13:  // the layout saved or loaded
+          if (run.Pick(3) == 0) {
+            layout.Clear();
+            DockingController()->SaveLayoutToIniFile(&layout, f);
+          } else {
+            try {
+              DockingController()->LoadLayoutFromIniFile(&layout, f);
+            } catch (const Exception&) {
+              // A layout that names a control now missing its section (the site freed) is
+              // refused as a whole.
+            }
+          }
+          break;
+        case 14:  // a panel's caption dragged somewhere with the mouse
+          if (panel && panel->HandleAllocated() && IsWindowVisible(panel->Handle()) && panel->HasCaption()) {
+            RECT r;
+            GetWindowRect(panel->Handle(), &r);
+            POINT from{r.Left + (panel->CaptionTextRect().Left + panel->CaptionTextRect().Right) / 2,
+                       r.Top + (panel->CaptionTextRect().Top + panel->CaptionTextRect().Bottom) / 2};
+            POINT to{20 + run.Pick(460), 20 + run.Pick(360)};
+            S().MouseDownAt(from);
+            S().MoveMouseTo(POINT{from.X, from.Y + 30});
+            S().MoveMouseTo(to);
+            S().MouseUpAt(to);
+          }
+          break;
+        case 15:  // a caption button clicked (close, hide, maximize)
+          if (TdxCustomDockControl* d = pick(controls); d && d->HandleAllocated() && IsWindowVisible(d->Handle())) {
+            const TRect* buttons[] = {&d->CaptionCloseButtonRect(), &d->CaptionHideButtonRect(),
+                                      &d->CaptionMaximizeButtonRect()};
+            const TRect& b = *buttons[run.Pick(3)];
+            if (!b.IsEmpty()) {
+              Advance(1000);
+              S().Click(d->Handle(), ClientPoint(d, Center(b)));
+            }
+          }
+          break;
+        case 16:  // time passes: auto-hidden controls slide in and out
+          Advance(100 + run.Pick(800));
+          break;
+      }
+    });
+    // Every event of every dock control, site, container and of the manager may take a step.
+    auto handler = [&](const char* name) {
+      const char* was = event;
+      const bool nested = inHandler;
+      event = name;
+      inHandler = true;
+      run.Handler();
+      inHandler = nested;
+      event = was;
+    };
+    arm = [&] {
+      for (TdxCustomDockControl* d : Controls()) {
+        d->OnActivate = [&](TdxCustomDockControl*, bool) { handler("OnActivate"); };
+        d->OnClose = [&](TdxCustomDockControl*) { handler("OnClose"); };
+        d->OnCloseQuery = [&](TdxCustomDockControl*, bool&) { handler("OnCloseQuery"); };
+        d->OnDock = [&](TdxCustomDockControl*, TdxCustomDockControl*, TdxDockingType, Integer) { handler("OnDock"); };
+        d->OnUnDock = [&](TdxCustomDockControl*, TdxCustomDockControl*) { handler("OnUnDock"); };
+        d->OnLayoutChanged = [&](TdxCustomDockControl*) { handler("OnLayoutChanged"); };
+        d->OnMakeFloating = [&](TdxCustomDockControl*, Integer, Integer) { handler("OnMakeFloating"); };
+        d->OnAutoHideChanged = [&](TdxCustomDockControl*) { handler("OnAutoHideChanged"); };
+        d->OnAutoHideChanging = [&](TdxCustomDockControl*) { handler("OnAutoHideChanging"); };
+        d->OnGetAutoHidePosition = [&](TdxCustomDockControl*, TdxAutoHidePosition&) { handler("OnGetAutoHidePosition"); };
+        d->OnStartDocking = [&](TdxCustomDockControl*, Integer, Integer) { handler("OnStartDocking"); };
+        d->OnEndDocking = [&](TdxCustomDockControl*, TdxZone*, Integer, Integer) { handler("OnEndDocking"); };
+        d->OnDocking = [&](TdxCustomDockControl*, TdxZone*, Integer, Integer, bool&) { handler("OnDocking"); };
+        d->OnCanDocking = [&](TdxCustomDockControl*, TdxCustomDockControl*, TdxZone*, Integer, Integer, bool&) {
+          handler("OnCanDocking");
+        };
+        d->OnCustomDrawDockingSelection = [&](TdxCustomDockControl*, HDC, TdxZone*, TRect, bool, bool&) { handler("OnCustomDrawDockingSelection"); };
+        d->OnStartResizing = [&](TdxCustomDockControl*, TdxZone*, Integer, Integer) { handler("OnStartResizing"); };
+        d->OnEndResizing = [&](TdxCustomDockControl*, TdxZone*, Integer, Integer) { handler("OnEndResizing"); };
+        d->OnCanResize = [&](TdxCustomDockControl*, Integer, Integer, bool&) { handler("OnCanResize"); };
+        d->OnUpdateDockZones = [&](TdxCustomDockControl*, TdxZoneList&) { handler("OnUpdateDockZones"); };
+        d->OnUpdateResizeZones = [&](TdxCustomDockControl*, TdxZoneList&) { handler("OnUpdateResizeZones"); };
+        d->OnCreateLayoutSite = [&](TdxCustomDockControl*, TdxCustomDockControl*) { handler("OnCreateLayoutSite"); };
+        d->OnCreateTabContainer = [&](TdxCustomDockControl*, TdxCustomDockControl*) { handler("OnCreateTabContainer"); };
+        d->OnCreateSideContainer = [&](TdxCustomDockControl*, TdxCustomDockControl*) { handler("OnCreateSideContainer"); };
+        d->OnCreateFloatSite = [&](TdxCustomDockControl*, TdxCustomDockControl*) { handler("OnCreateFloatSite"); };
+        d->OnStoreDockPosition = [&](TdxCustomDockControl*, TdxDockPosition&) { handler("OnStoreDockPosition"); };
+        d->OnRestoreDockPosition = [&](TdxCustomDockControl*, TdxDockPosition&) { handler("OnRestoreDockPosition"); };
+        d->OnParentChanging = [&](TObject*) { handler("OnParentChanging"); };
+        d->OnParentChanged = [&](TObject*) { handler("OnParentChanged"); };
+        d->OnVisibleChanging = [&](TObject*) { handler("OnVisibleChanging"); };
+        d->OnVisibleChanged = [&](TObject*) { handler("OnVisibleChanged"); };
+        d->OnResize = [&](TObject*) { handler("OnResize"); };
+        if (auto* c = dynamic_cast<TdxContainerDockSite*>(d))
+          c->OnActiveChildChanged = [&](TdxContainerDockSite*, TdxCustomDockControl*) { handler("OnActiveChildChanged"); };
+        if (auto* s = dynamic_cast<TdxDockSite*>(d)) {
+          s->OnShowControl = [&](TdxDockSite*, TdxCustomDockControl*) { handler("OnShowControl"); };
+          s->OnHideControl = [&](TdxDockSite*, TdxCustomDockControl*) { handler("OnHideControl"); };
+        }
+        if (auto* fs = dynamic_cast<TdxFloatDockSite*>(d))
+          fs->OnSetFloatFormCaption = [&](TdxCustomDockControl*, TdxFloatForm*) { handler("OnSetFloatFormCaption"); };
+      }
+      if (TdxDockingManager* m = managerRef.Get()) {
+        m->OnLayoutChanged = [&](TdxCustomDockControl*) { handler("OnLayoutChanged"); };
+        m->OnActiveDockControlChanged = [&](TObject*) { handler("OnActiveDockControlChanged"); };
+        m->OnCreateTabContainer = [&](TdxCustomDockControl*, TdxCustomDockControl*) { handler("OnCreateTabContainer"); };
+        m->OnUpdateDockZones = [&](TdxCustomDockControl*, TdxZoneList&) { handler("OnUpdateDockZones"); };
+      }
+    };
+    // Test steps: all 17 kinds; handler steps: the first 12 (no input, no time, no loads).
+    run.Run(seeds.Steps, 17, arm, [&] {
+      ++step;
+      if (failed) return;
+      Pump();
+      steps.push_back("  = " + (siteRef ? Tree(siteRef.Get()) : String("no site")));
+      if (steps.size() > 300) steps.erase(steps.begin(), steps.end() - 30);  // a report shows 30
+      String fault = Fault();
+      if (fault.empty()) return;
+      failed = true;
+      String trail;
+      for (size_t i = steps.size() > 30 ? steps.size() - 30 : 0; i < steps.size(); ++i) trail += steps[i] + "\n";
+      // Every tree of the form, each control with the parent it links to.
+      String trees;
+      for (TdxCustomDockControl* d : Controls())
+        if (!d->ParentDockControl()) trees += " " + Tree(d);
+      for (TdxCustomDockControl* d : Controls())
+        if (TdxCustomDockControl* pd = d->ParentDockControl()) trees += " " + d->Name() + "->" + pd->Name();
+      ADD_FAILURE() << "step " << step << ": " << fault << "; the site: " << (siteRef ? Tree(siteRef.Get()) : String("gone"))
+                    << "\ntrees:" << trees << "\nlast steps:\n" << trail;
+    });
+    // The form goes while the handlers it calls exist.
+    if (TForm* f = formRef.Get()) FreeForm(f);
+    Pump();
+    if (failed) break;
+  }
+}
+
+}  // namespace
