@@ -1290,7 +1290,12 @@ void TcxCustomDataController::ActiveChanged(bool active) {
 void TcxCustomDataController::LayoutChanged(int) { UpdateItems(provider_->IsDataAvailable()); }
 
 void TcxCustomDataController::UpdateItems(bool updateFields) {
-  if (updatingItems_) return;
+  // A handler the update ran changed the structure or the data again: the update goes on with
+  // what it has, and the change is applied when it is over.
+  if (updatingItems_) {
+    RecordsChangedMeanwhile();
+    return;
+  }
   updatingItems_ = true;
   Finally f{[this] { updatingItems_ = false; }};
   if (info_->LockCount() != 0) structureChanged_ = true;

@@ -623,7 +623,7 @@ void TcxDBDataController::LoadFromDataSet() {
   } else {
     // Each record read is the one after the last; the walk ends on the last record read.
     Integer read = 0;
-    for (; !p->IsEOF() && !IsFreed(); ++read) {
+    for (; !p->IsEOF() && !IsFreed() && p->DataSet() == ds; ++read) {
       if (numbered && ds->RecNo() != read + 1) {
         movedOn = true;
         break;
