@@ -636,10 +636,12 @@ void TcxDBDataController::LoadFromDataSet() {
     if (numbered && !movedOn && !IsFreed() && !ds->IsFreed() && ds->Active() && ds->RecNo() != read) movedOn = true;
   }
   if (IsFreed()) return;
+  StorageLoadedFlag() = p->IsActivating();
+  // Putting the cursor back runs scroll handlers too.
+  p->EndLoad();
+  if (IsFreed()) return;
   if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
     RecordsChangedMeanwhile();
-  StorageLoadedFlag() = p->IsActivating();
-  p->EndLoad();
 }
 
 void TcxDBDataController::ClearData() {

@@ -238,7 +238,10 @@ class TBindingSequence {
         }
         break;
       case skCloseOrOpen:
-        if (TMemDataSet* d = DataSet(run_.Pick(2))) d->Active() ? d->Close() : d->Open();
+        if (TMemDataSet* d = DataSet(run_.Pick(2))) {
+          Note(std::string(d->Active() ? "  (close " : "  (open ") + std::string(d->Name()) + (d == ds ? ", the bound one)" : ")"));
+          d->Active() ? d->Close() : d->Open();
+        }
         break;
       case skFreeSource:
         if (src_) src_->Free();
@@ -288,7 +291,9 @@ class TBindingSequence {
         break;
       case skAppendPost:
         if (ds && ds->Active()) {
-          run_.Pick(2) == 0 ? ds->Append() : ds->Insert();
+          const bool append = run_.Pick(2) == 0;
+          Note(std::string(append ? "  (append to " : "  (insert into ") + std::string(ds->Name()) + ")");
+          append ? ds->Append() : ds->Insert();
           if (TField* f = ds->State() == dsInsert ? ds->FindField("id") : nullptr) f->SetAsInteger(200 + ++texts_);
           if (ds->State() == dsInsert) ds->Post();
         }

@@ -417,6 +417,7 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
     TDataSetNotifyEvent TDataSet::*event;
     Integer atRecord;  // the handler acts on this record once
     std::function<void(TDataSet*)> act;
+    int visit = 1;  // the how-manieth scroll to that record
   } cases[] = {
       {"BeforeScroll of the first move appends", &TDataSet::BeforeScroll, 1,
        [](TDataSet* d) {
@@ -428,14 +429,23 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
       {"AfterScroll of the first move goes to the last", &TDataSet::AfterScroll, 1, [](TDataSet* d) { d->Last(); }},
       {"AfterScroll of a later move goes to the last", &TDataSet::AfterScroll, 2, [](TDataSet* d) { d->Last(); }},
       {"AfterScroll of a later move goes back", &TDataSet::AfterScroll, 3, [](TDataSet* d) { d->First(); }},
+      // The walk over, the cursor is put back where it was: the handler of that scroll inserts.
+      {"AfterScroll of the move back inserts", &TDataSet::AfterScroll, 1,
+       [](TDataSet* d) {
+         d->Insert();
+         d->FieldByName("id")->SetAsInteger(9);
+         d->Post();
+       },
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TScene s;
     s.ds->FieldByName("city")->OnGetText = [](TField*, String& text, bool) { text = "c"; };
     bool acted = false, loading = true;
+    int visits = 0;
     s.ds.Get()->*c.event = [&](TDataSet* d) {
-      if (!loading || acted || d->RecNo() != c.atRecord) return;
+      if (!loading || acted || d->RecNo() != c.atRecord || ++visits != c.visit) return;
       acted = true;
       c.act(d);
     };
