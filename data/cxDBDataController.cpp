@@ -911,7 +911,10 @@ void TcxDBDataController::ReadRecordFromDataSet(int recordIndex) {
     if (IsFreed()) return;
   }
   RecordAppended(recordIndex);
-  if (!DBProvider()->InCanInitEditing()) Change({dccUpdateRecord});
+  if (!DBProvider()->InCanInitEditing())
+    Change({dccUpdateRecord});
+  else
+    CheckChanges();  // what a handler of the read changed, the records read anew
 }
 
 // =============================================================================================

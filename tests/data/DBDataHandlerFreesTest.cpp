@@ -480,3 +480,33 @@ TEST(DBDataLoadWithScrollHandlers, ATextHandlerThatSwitchesTheSourceWhileARecord
 }
 
 }  // namespace
+
+namespace {
+
+// The controller reads the record it starts to edit; a display-text handler that runs there
+// adds records to the data set: the controller holds them once the edit has begun.
+TEST(DBDataEditWithTextHandlers, ATextHandlerThatAddsRecordsWhileTheEditedRecordIsRead) {
+  TScene s;
+  s.dc->ChangeTextStored(s.name, true);
+  bool armed = false, acted = false;
+  int calls = 0;
+  s.ds->FieldByName("name")->OnGetText = [&](TField* f, String& text, bool) {
+    text = "t";
+    if (!armed || calls >= 2) return;
+    acted = true;
+    // The second call comes as the first one appends: it inserts a record before that one.
+    const int call = ++calls;
+    TDataSet* d = f->DataSet();
+    call == 1 ? d->Append() : d->Insert();
+    d->FieldByName("id")->SetAsInteger(6 + call);
+    d->Post();
+  };
+  s.dc->ChangeFocusedRowIndex(1);
+  armed = true;
+  s.dc->SetEditValue(s.name, "typed", 0);
+  armed = false;
+  EXPECT_TRUE(acted);
+  ExpectConsistent(s);
+}
+
+}  // namespace
