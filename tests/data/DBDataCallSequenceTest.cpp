@@ -499,7 +499,7 @@ class TBindingSequence {
 };
 
 TEST(DBDataCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
-  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(224, 60, 80);
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 60, 80);
   for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TBindingSequence sequence(seed, seeds.Steps);
