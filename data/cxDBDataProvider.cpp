@@ -42,6 +42,10 @@ void TcxDBDataLink::DataEvent(TDataEvent event, NativeInt info) {
   TInOperation op(c);
   TDataLink::DataEvent(event, info);
   if (!c->IsFreed() && event == deDisabledStateChange && info == 0) layoutChangePending_ = true;
+  // Bound to a data set opened while its controls were off: the controls back, its records are
+  // read (the data set tells its state, not a change of its data, when it was closed before).
+  if (!c->IsFreed() && event == deUpdateState && layoutChangePending_ && Active() && !DataSet()->ControlsDisabled())
+    LayoutChanged();
 }
 
 void TcxDBDataLink::ActiveChanged() {
@@ -58,6 +62,8 @@ void TcxDBDataLink::ActiveChanged() {
   }
   p->activatedInInsert_ = DataSet() != nullptr && DataSet()->State() == dsInsert;
   if (!Active()) layoutChangePending_ = false;
+  // Its controls off, the data set gives no records yet: they are read when they are back.
+  else if (DataSet()->ControlsDisabled()) layoutChangePending_ = true;
 }
 
 void TcxDBDataLink::DataSetChanged() {

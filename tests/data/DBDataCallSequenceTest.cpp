@@ -371,6 +371,7 @@ class TBindingSequence {
         break;
       case skDisabled:
         if (TMemDataSet* d = DataSet(run_.Pick(2))) {
+          Note("  (" + std::string(d->Name()) + (d == ds ? ", the bound one)" : ")"));
           TWeakRef<TMemDataSet> kept(d);
           d->DisableControls();
           Finally enable{[&kept] {

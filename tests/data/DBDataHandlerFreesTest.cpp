@@ -509,4 +509,23 @@ TEST(DBDataEditWithTextHandlers, ATextHandlerThatAddsRecordsWhileTheEditedRecord
   ExpectConsistent(s);
 }
 
+// A source given a data set whose controls are off, opened meanwhile: once they are back, the
+// controller holds its records (a handler that switches the source in such a bracket, or a
+// program that does).
+TEST(DBDataBindWithControlsDisabled, TheRecordsAreReadWhenTheControlsAreBack) {
+  for (bool openFirst : {true, false}) {
+    SCOPED_TRACE(openFirst ? "opened, then bound" : "bound, then opened");
+    TScene s;
+    s.other->Close();
+    s.other->DisableControls();
+    if (openFirst) s.other->Open();
+    s.src->SetDataSet(s.other.Get());
+    if (!openFirst) s.other->Open();
+    s.other->EnableControls();
+    EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
+    EXPECT_EQ(s.dc->GetRecordCount(), 3);
+    ExpectConsistent(s);
+  }
+}
+
 }  // namespace
