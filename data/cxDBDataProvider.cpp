@@ -26,6 +26,12 @@ TField* SourceOf(TcxCustomDataField* field) {
   return f ? f->SourceField() : nullptr;
 }
 
+// The data set lets its records be read: open, in none of its passing states, its controls on.
+bool GivesRecords(TDataSet* ds) {
+  const TDataSetState s = ds->State();
+  return (s == dsBrowse || s == dsEdit || s == dsInsert) && !ds->ControlsDisabled();
+}
+
 }  // namespace
 
 // =============================================================================================
@@ -42,9 +48,10 @@ void TcxDBDataLink::DataEvent(TDataEvent event, NativeInt info) {
   TInOperation op(c);
   TDataLink::DataEvent(event, info);
   if (!c->IsFreed() && event == deDisabledStateChange && info == 0) layoutChangePending_ = true;
-  // Bound to a data set opened while its controls were off: the controls back, its records are
-  // read (the data set tells its state, not a change of its data, when it was closed before).
-  if (!c->IsFreed() && event == deUpdateState && layoutChangePending_ && Active() && !DataSet()->ControlsDisabled())
+  // Made active while the data set gave no records (its controls off, or it was opening or
+  // filtering): they are read once it tells its state again and gives them (that is all it tells
+  // when it was closed as its controls went off).
+  if (!c->IsFreed() && event == deUpdateState && layoutChangePending_ && Active() && GivesRecords(DataSet()))
     LayoutChanged();
 }
 
@@ -52,6 +59,8 @@ void TcxDBDataLink::ActiveChanged() {
   TcxDBDataProvider* p = provider_;
   if (p->DBController()->IsFreed()) return;
   TInOperation op(p->DBController());
+  // Set first: the data set may refuse the load.
+  if (Active() && !GivesRecords(DataSet())) layoutChangePending_ = true;
   {
     p->activating_ = true;
     Finally reset{[p] { p->activating_ = false; }};
@@ -62,8 +71,6 @@ void TcxDBDataLink::ActiveChanged() {
   }
   p->activatedInInsert_ = DataSet() != nullptr && DataSet()->State() == dsInsert;
   if (!Active()) layoutChangePending_ = false;
-  // Its controls off, the data set gives no records yet: they are read when they are back.
-  else if (DataSet()->ControlsDisabled()) layoutChangePending_ = true;
 }
 
 void TcxDBDataLink::DataSetChanged() {
@@ -73,7 +80,8 @@ void TcxDBDataLink::DataSetChanged() {
     provider_->LayoutChangedBy(0);
     return;
   }
-  if (layoutChangePending_) {
+  // While the data set filters or calculates a record, the layout change waits still.
+  if (layoutChangePending_ && GivesRecords(DataSet())) {
     LayoutChanged();
     return;
   }

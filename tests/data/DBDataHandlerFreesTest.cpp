@@ -512,7 +512,7 @@ TEST(DBDataEditWithTextHandlers, ATextHandlerThatAddsRecordsWhileTheEditedRecord
 // A source given a data set whose controls are off, opened meanwhile: once they are back, the
 // controller holds its records (a handler that switches the source in such a bracket, or a
 // program that does).
-TEST(DBDataBindWithControlsDisabled, TheRecordsAreReadWhenTheControlsAreBack) {
+TEST(DBDataBindWhileTheDataSetGivesNoRecords, TheRecordsAreReadWhenTheControlsAreBack) {
   for (bool openFirst : {true, false}) {
     SCOPED_TRACE(openFirst ? "opened, then bound" : "bound, then opened");
     TScene s;
@@ -526,6 +526,30 @@ TEST(DBDataBindWithControlsDisabled, TheRecordsAreReadWhenTheControlsAreBack) {
     EXPECT_EQ(s.dc->GetRecordCount(), 3);
     ExpectConsistent(s);
   }
+}
+
+// A filter handler of a data set being opened gives the source that data set: the records are
+// read once it is open.
+TEST(DBDataBindWhileTheDataSetGivesNoRecords, AFilterHandlerThatBindsTheDataSetItFilters) {
+  TScene s;
+  s.other->Close();
+  bool acted = false;
+  TScene* scene = &s;
+  s.other->OnFilterRecord = [&acted, scene](TDataSet* d, bool& accept) {
+    accept = true;
+    if (acted) return;
+    acted = true;
+    try {
+      scene->src->SetDataSet(d);
+    } catch (const EDatabaseError&) {
+      // The load the switch starts cannot walk a data set that filters a record.
+    }
+  };
+  s.other->SetFiltered(true);
+  s.other->Open();
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
+  ExpectConsistent(s);
 }
 
 }  // namespace
