@@ -1290,10 +1290,11 @@ void TcxCustomDataController::ActiveChanged(bool active) {
 void TcxCustomDataController::LayoutChanged(int) { UpdateItems(provider_->IsDataAvailable()); }
 
 void TcxCustomDataController::UpdateItems(bool updateFields) {
-  // A handler the update ran changed the structure or the data again: the update goes on with
-  // what it has, and the change is applied when it is over.
+  // A handler the load ran changed the structure or the data again: the update goes on with
+  // what it has, and the change is applied when it is over. (The update's own field changes
+  // come here too, and are part of it.)
   if (updatingItems_) {
-    RecordsChangedMeanwhile();
+    if (loadingRecords_) RecordsChangedMeanwhile();
     return;
   }
   updatingItems_ = true;
