@@ -553,3 +553,38 @@ TEST(DBDataBindWhileTheDataSetGivesNoRecords, AFilterHandlerThatBindsTheDataSetI
 }
 
 }  // namespace
+
+namespace {
+
+// The controller's walk over the records ends as the data set's controls come back, which runs
+// the source's data-change handler: a record it adds is the controller's too.
+TEST(DBDataLoadWithSourceHandlers, ADataChangeHandlerThatAddsARecordAsTheWalkEnds) {
+  const std::pair<const char*, std::function<void(TScene&)>> cases[] = {
+      {"a delete", [](TScene& s) { s.ds->Delete(); }},
+      {"the controller bound again",
+       [](TScene& s) {
+         s.dc->SetDataSource(nullptr);
+         s.dc->SetDataSource(s.src.Get());
+       }},
+  };
+  for (const auto& [name, act] : cases) {
+    SCOPED_TRACE(name);
+    TScene s;
+    bool armed = true, acted = false;
+    TScene* scene = &s;
+    s.src->OnDataChange = [&, scene](TDataSource*, TField*) {
+      if (!armed || acted) return;
+      acted = true;
+      TDataSet* d = scene->ds.Get();
+      d->Insert();
+      d->FieldByName("id")->SetAsInteger(9);
+      d->Post();
+    };
+    act(s);
+    armed = false;
+    EXPECT_TRUE(acted);
+    ExpectConsistent(s);
+  }
+}
+
+}  // namespace
