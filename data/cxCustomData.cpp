@@ -1290,7 +1290,13 @@ void TcxCustomDataController::ActiveChanged(bool active) {
 void TcxCustomDataController::LayoutChanged(int) { UpdateItems(provider_->IsDataAvailable()); }
 
 void TcxCustomDataController::UpdateItems(bool updateFields) {
-  if (updatingItems_) return;
+  // A handler the load ran changed the structure or the data again: the update goes on with
+  // what it has, and the change is applied when it is over. (The update's own field changes
+  // come here too, and are part of it.)
+  if (updatingItems_) {
+    if (loadingRecords_) RecordsChangedMeanwhile();
+    return;
+  }
   updatingItems_ = true;
   Finally f{[this] { updatingItems_ = false; }};
   if (info_->LockCount() != 0) structureChanged_ = true;

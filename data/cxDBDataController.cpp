@@ -598,55 +598,64 @@ void TcxDBDataController::LoadFromDataSet() {
   const bool wasLoading = loadingRecords_;
   loadingRecords_ = true;
   Finally loaded{[this, wasLoading] { loadingRecords_ = wasLoading; }};
-  const int loads = loadCount_;
-  p->LockNotification();
-  Finally unlock{[p] {
-    p->loading_ = p->savedPosLoaded_ = false;
-    p->UnlockNotification();
-  }};
-  // Posting a pending edit (LockNotification) makes the data set reload its controls: the
-  // records that reload read stand, and reading them again would list each twice.
-  if (loadCount_ != loads) return;
-  p->BeginLoad();
-  // Taken before the first move: its scroll handlers may change the records already.
-  const unsigned stamp = ds != nullptr ? ds->RecordsStamp() : 0;
-  p->First();
-  if (IsFreed()) return;
-  // A scroll handler that moved the cursor elsewhere leaves the walk without some records (or
-  // with some twice): the walk stops there and the records are read anew when it is over.
-  bool movedOn = !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
-  const bool numbered = !IsDetailMode() && ds != nullptr && ds->IsSequenced();
-  if (p->RecreatedFields()) UpdateFields();
-  TcxValueDefDBReader reader;
-  TcxDataStorage* s = Storage();
-  // A detail's records end where its master's key changes: those are walked.
-  int first = 0, count = 0;
-  if (!IsDetailMode() && !p->IsEOF() && BorrowsRecords() && reader.BorrowStoredRecords(s, p->DataSet(), count)) {
-    p->RecordsAppended(first, count);
-    movedOn = false;  // read whole, wherever the cursor is
-  } else if (!IsDetailMode() && !p->IsEOF() && reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
-    p->RecordsAppended(first, count);
-    movedOn = false;  // read whole, wherever the cursor is
-  } else {
-    // Each record read is the one after the last; the walk ends on the last record read.
-    Integer read = 0;
-    for (; !p->IsEOF() && !IsFreed(); ++read) {
-      if (numbered && ds->RecNo() != read + 1) {
-        movedOn = true;
-        break;
+  // The records' stamp before the walk, and whether a handler moved the cursor during it.
+  unsigned stamp = 0;
+  bool movedOn = false;
+  {
+    const int loads = loadCount_;
+    p->LockNotification();
+    Finally unlock{[p] {
+      p->loading_ = p->savedPosLoaded_ = false;
+      p->UnlockNotification();
+    }};
+    // Posting a pending edit (LockNotification) makes the data set reload its controls: the
+    // records that reload read stand, and reading them again would list each twice.
+    if (loadCount_ != loads) return;
+    p->BeginLoad();
+    // Taken before the first move: its scroll handlers may change the records already.
+    stamp = ds != nullptr ? ds->RecordsStamp() : 0;
+    p->First();
+    if (IsFreed()) return;
+    // A scroll handler that moved the cursor elsewhere leaves the walk without some records (or
+    // with some twice): the walk stops there and the records are read anew when it is over.
+    movedOn = !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
+    const bool numbered = !IsDetailMode() && ds != nullptr && ds->IsSequenced();
+    if (p->RecreatedFields()) UpdateFields();
+    TcxValueDefDBReader reader;
+    TcxDataStorage* s = Storage();
+    // A detail's records end where its master's key changes: those are walked.
+    int first = 0, count = 0;
+    if (!IsDetailMode() && !p->IsEOF() && BorrowsRecords() && reader.BorrowStoredRecords(s, p->DataSet(), count)) {
+      p->RecordsAppended(first, count);
+      movedOn = false;  // read whole, wherever the cursor is
+    } else if (!IsDetailMode() && !p->IsEOF() &&
+               reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
+      p->RecordsAppended(first, count);
+      movedOn = false;  // read whole, wherever the cursor is
+    } else {
+      // Each record read is the one after the last; the walk ends on the last record read.
+      Integer read = 0;
+      for (; !p->IsEOF() && !IsFreed() && p->DataSet() == ds; ++read) {
+        if (numbered && ds->RecNo() != read + 1) {
+          movedOn = true;
+          break;
+        }
+        int r = s->AddRecord();
+        reader.LoadRecord(s, r);
+        RecordAppended(r);
+        p->Next();
       }
-      int r = s->AddRecord();
-      reader.LoadRecord(s, r);
-      RecordAppended(r);
-      p->Next();
+      if (numbered && !movedOn && !IsFreed() && !ds->IsFreed() && ds->Active() && ds->RecNo() != read) movedOn = true;
     }
-    if (numbered && !movedOn && !IsFreed() && !ds->IsFreed() && ds->Active() && ds->RecNo() != read) movedOn = true;
+    if (IsFreed()) return;
+    StorageLoadedFlag() = p->IsActivating();
+    // Putting the cursor back runs scroll handlers too.
+    p->EndLoad();
   }
+  // The walk's end (the data set's controls back) runs the source's handlers too.
   if (IsFreed()) return;
   if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
     RecordsChangedMeanwhile();
-  StorageLoadedFlag() = p->IsActivating();
-  p->EndLoad();
 }
 
 void TcxDBDataController::ClearData() {
@@ -916,7 +925,10 @@ void TcxDBDataController::ReadRecordFromDataSet(int recordIndex) {
     if (IsFreed()) return;
   }
   RecordAppended(recordIndex);
-  if (!DBProvider()->InCanInitEditing()) Change({dccUpdateRecord});
+  if (!DBProvider()->InCanInitEditing())
+    Change({dccUpdateRecord});
+  else
+    CheckChanges();  // what a handler of the read changed, the records read anew
 }
 
 // =============================================================================================

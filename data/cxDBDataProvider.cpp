@@ -26,6 +26,12 @@ TField* SourceOf(TcxCustomDataField* field) {
   return f ? f->SourceField() : nullptr;
 }
 
+// The data set lets its records be read: open, in none of its passing states, its controls on.
+bool GivesRecords(TDataSet* ds) {
+  const TDataSetState s = ds->State();
+  return (s == dsBrowse || s == dsEdit || s == dsInsert) && !ds->ControlsDisabled();
+}
+
 }  // namespace
 
 // =============================================================================================
@@ -42,12 +48,19 @@ void TcxDBDataLink::DataEvent(TDataEvent event, NativeInt info) {
   TInOperation op(c);
   TDataLink::DataEvent(event, info);
   if (!c->IsFreed() && event == deDisabledStateChange && info == 0) layoutChangePending_ = true;
+  // Made active while the data set gave no records (its controls off, or it was opening or
+  // filtering): they are read once it tells its state again and gives them (that is all it tells
+  // when it was closed as its controls went off).
+  if (!c->IsFreed() && event == deUpdateState && layoutChangePending_ && Active() && GivesRecords(DataSet()))
+    LayoutChanged();
 }
 
 void TcxDBDataLink::ActiveChanged() {
   TcxDBDataProvider* p = provider_;
   if (p->DBController()->IsFreed()) return;
   TInOperation op(p->DBController());
+  // Set first: the data set may refuse the load.
+  if (Active() && !GivesRecords(DataSet())) layoutChangePending_ = true;
   {
     p->activating_ = true;
     Finally reset{[p] { p->activating_ = false; }};
@@ -67,7 +80,8 @@ void TcxDBDataLink::DataSetChanged() {
     provider_->LayoutChangedBy(0);
     return;
   }
-  if (layoutChangePending_) {
+  // While the data set filters or calculates a record, the layout change waits still.
+  if (layoutChangePending_ && GivesRecords(DataSet())) {
     LayoutChanged();
     return;
   }

@@ -122,6 +122,12 @@ bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualT
 // change and the data-change handlers stay silent; non-visual links hear everything.
 void TDataSource::DataEvent(TDataEvent event, NativeInt info) {
   if (event == deUpdateState) {
+    // The state the source took already (it was given the data set while the controls were
+    // off, the data set's state changed then): its links still hear that the controls are back.
+    if (state_ == (enabled_ && dataSet_ != nullptr ? dataSet_->State() : dsInactive)) {
+      NotifyDataLinks(deUpdateState, 0, true);
+      return;
+    }
     UpdateState();
     return;
   }

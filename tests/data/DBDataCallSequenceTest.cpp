@@ -238,7 +238,10 @@ class TBindingSequence {
         }
         break;
       case skCloseOrOpen:
-        if (TMemDataSet* d = DataSet(run_.Pick(2))) d->Active() ? d->Close() : d->Open();
+        if (TMemDataSet* d = DataSet(run_.Pick(2))) {
+          Note(std::string(d->Active() ? "  (close " : "  (open ") + std::string(d->Name()) + (d == ds ? ", the bound one)" : ")"));
+          d->Active() ? d->Close() : d->Open();
+        }
         break;
       case skFreeSource:
         if (src_) src_->Free();
@@ -288,7 +291,9 @@ class TBindingSequence {
         break;
       case skAppendPost:
         if (ds && ds->Active()) {
-          run_.Pick(2) == 0 ? ds->Append() : ds->Insert();
+          const bool append = run_.Pick(2) == 0;
+          Note(std::string(append ? "  (append to " : "  (insert into ") + std::string(ds->Name()) + ")");
+          append ? ds->Append() : ds->Insert();
           if (TField* f = ds->State() == dsInsert ? ds->FindField("id") : nullptr) f->SetAsInteger(200 + ++texts_);
           if (ds->State() == dsInsert) ds->Post();
         }
@@ -366,6 +371,7 @@ class TBindingSequence {
         break;
       case skDisabled:
         if (TMemDataSet* d = DataSet(run_.Pick(2))) {
+          Note("  (" + std::string(d->Name()) + (d == ds ? ", the bound one)" : ")"));
           TWeakRef<TMemDataSet> kept(d);
           d->DisableControls();
           Finally enable{[&kept] {
@@ -494,7 +500,7 @@ class TBindingSequence {
 };
 
 TEST(DBDataCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
-  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(224, 60, 80);
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 60, 80);
   for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TBindingSequence sequence(seed, seeds.Steps);

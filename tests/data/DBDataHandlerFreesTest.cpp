@@ -417,6 +417,7 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
     TDataSetNotifyEvent TDataSet::*event;
     Integer atRecord;  // the handler acts on this record once
     std::function<void(TDataSet*)> act;
+    int visit = 1;  // the how-manieth scroll to that record
   } cases[] = {
       {"BeforeScroll of the first move appends", &TDataSet::BeforeScroll, 1,
        [](TDataSet* d) {
@@ -428,14 +429,23 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
       {"AfterScroll of the first move goes to the last", &TDataSet::AfterScroll, 1, [](TDataSet* d) { d->Last(); }},
       {"AfterScroll of a later move goes to the last", &TDataSet::AfterScroll, 2, [](TDataSet* d) { d->Last(); }},
       {"AfterScroll of a later move goes back", &TDataSet::AfterScroll, 3, [](TDataSet* d) { d->First(); }},
+      // The walk over, the cursor is put back where it was: the handler of that scroll inserts.
+      {"AfterScroll of the move back inserts", &TDataSet::AfterScroll, 1,
+       [](TDataSet* d) {
+         d->Insert();
+         d->FieldByName("id")->SetAsInteger(9);
+         d->Post();
+       },
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TScene s;
     s.ds->FieldByName("city")->OnGetText = [](TField*, String& text, bool) { text = "c"; };
     bool acted = false, loading = true;
+    int visits = 0;
     s.ds.Get()->*c.event = [&](TDataSet* d) {
-      if (!loading || acted || d->RecNo() != c.atRecord) return;
+      if (!loading || acted || d->RecNo() != c.atRecord || ++visits != c.visit) return;
       acted = true;
       c.act(d);
     };
@@ -467,6 +477,114 @@ TEST(DBDataLoadWithScrollHandlers, ATextHandlerThatSwitchesTheSourceWhileARecord
   EXPECT_FALSE(armed);
   EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
   ExpectConsistent(s);
+}
+
+}  // namespace
+
+namespace {
+
+// The controller reads the record it starts to edit; a display-text handler that runs there
+// adds records to the data set: the controller holds them once the edit has begun.
+TEST(DBDataEditWithTextHandlers, ATextHandlerThatAddsRecordsWhileTheEditedRecordIsRead) {
+  TScene s;
+  s.dc->ChangeTextStored(s.name, true);
+  bool armed = false, acted = false;
+  int calls = 0;
+  s.ds->FieldByName("name")->OnGetText = [&](TField* f, String& text, bool) {
+    text = "t";
+    if (!armed || calls >= 2) return;
+    acted = true;
+    // The second call comes as the first one appends: it inserts a record before that one.
+    const int call = ++calls;
+    TDataSet* d = f->DataSet();
+    call == 1 ? d->Append() : d->Insert();
+    d->FieldByName("id")->SetAsInteger(6 + call);
+    d->Post();
+  };
+  s.dc->ChangeFocusedRowIndex(1);
+  armed = true;
+  s.dc->SetEditValue(s.name, "typed", 0);
+  armed = false;
+  EXPECT_TRUE(acted);
+  ExpectConsistent(s);
+}
+
+// A source given a data set whose controls are off, opened meanwhile: once they are back, the
+// controller holds its records (a handler that switches the source in such a bracket, or a
+// program that does).
+TEST(DBDataBindWhileTheDataSetGivesNoRecords, TheRecordsAreReadWhenTheControlsAreBack) {
+  for (bool openFirst : {true, false}) {
+    SCOPED_TRACE(openFirst ? "opened, then bound" : "bound, then opened");
+    TScene s;
+    s.other->Close();
+    s.other->DisableControls();
+    if (openFirst) s.other->Open();
+    s.src->SetDataSet(s.other.Get());
+    if (!openFirst) s.other->Open();
+    s.other->EnableControls();
+    EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
+    EXPECT_EQ(s.dc->GetRecordCount(), 3);
+    ExpectConsistent(s);
+  }
+}
+
+// A filter handler of a data set being opened gives the source that data set: the records are
+// read once it is open.
+TEST(DBDataBindWhileTheDataSetGivesNoRecords, AFilterHandlerThatBindsTheDataSetItFilters) {
+  TScene s;
+  s.other->Close();
+  bool acted = false;
+  TScene* scene = &s;
+  s.other->OnFilterRecord = [&acted, scene](TDataSet* d, bool& accept) {
+    accept = true;
+    if (acted) return;
+    acted = true;
+    try {
+      scene->src->SetDataSet(d);
+    } catch (const EDatabaseError&) {
+      // The load the switch starts cannot walk a data set that filters a record.
+    }
+  };
+  s.other->SetFiltered(true);
+  s.other->Open();
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
+  ExpectConsistent(s);
+}
+
+}  // namespace
+
+namespace {
+
+// The controller's walk over the records ends as the data set's controls come back, which runs
+// the source's data-change handler: a record it adds is the controller's too.
+TEST(DBDataLoadWithSourceHandlers, ADataChangeHandlerThatAddsARecordAsTheWalkEnds) {
+  const std::pair<const char*, std::function<void(TScene&)>> cases[] = {
+      {"a delete", [](TScene& s) { s.ds->Delete(); }},
+      {"the controller bound again",
+       [](TScene& s) {
+         s.dc->SetDataSource(nullptr);
+         s.dc->SetDataSource(s.src.Get());
+       }},
+  };
+  for (const auto& [name, act] : cases) {
+    SCOPED_TRACE(name);
+    TScene s;
+    bool armed = true, acted = false;
+    TScene* scene = &s;
+    s.src->OnDataChange = [&, scene](TDataSource*, TField*) {
+      if (!armed || acted) return;
+      acted = true;
+      TDataSet* d = scene->ds.Get();
+      d->Insert();
+      d->FieldByName("id")->SetAsInteger(9);
+      d->Post();
+    };
+    act(s);
+    armed = false;
+    EXPECT_TRUE(acted);
+    ExpectConsistent(s);
+  }
 }
 
 }  // namespace
