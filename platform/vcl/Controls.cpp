@@ -979,7 +979,8 @@ void TWinControl::RemoveControl(TControl* c) {
   it = std::find(controls_.begin(), controls_.end(), c);
   if (it != controls_.end()) controls_.erase(it);
   tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), c), tabList_.end());
-  c->parent_ = nullptr;
+  // A handler run above (the focus taken off the window) may have given it a new parent.
+  if (c->parent_ == this) c->parent_ = nullptr;
   if (!ComponentState().Contains(csDestroying)) Realign();
   Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<NativeUInt>(c), 0);
 }

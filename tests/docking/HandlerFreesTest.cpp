@@ -824,10 +824,9 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
 // raised as its window leaves the site (the form takes the focus off it), floats it. The
 // window removal under way then clears the parent the float site had just given the window,
 // which the float site still lists: the window is listed twice there, and freeing the form
-// uses the stale entry. The fault lies in TWinControl::RemoveControl (platform/vcl), which
-// clears the control's parent even when a handler gave it a new one meanwhile; enable this
-// test once that is mended.
-TEST_F(DockingHandlerFreesTest, DISABLED_PanelFloatedByItsOnActivateAsItsWindowLeavesTheSite) {
+// uses the stale entry (TWinControl::RemoveControl cleared the control's parent even when a
+// handler gave it a new one meanwhile).
+TEST_F(DockingHandlerFreesTest, PanelFloatedByItsOnActivateAsItsWindowLeavesTheSite) {
   Build(dxDockingDefaultOptions);
   auto* p5 = new TdxDockPanel(form);
   p5->SetName("P5");
