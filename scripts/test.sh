@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (scripts/build.sh) and runs every test through
-# CTest, the desktop checks included. CI runs exactly this (.ci/run). PNG sheets land in
+# CTest, the desktop checks included, then the lifetime tests under AddressSanitizer
+# (scripts/lifetime.sh, in build-lifetime). CI runs exactly this (.ci/run). PNG sheets land in
 # build/sheets. KORVAN_DEV, BUILD_DIR and JOBS as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,5 +9,6 @@ scripts/deps.sh
 scripts/build.sh
 build=${BUILD_DIR:-build}
 [ "${KORVAN_DEV:-0}" = 1 ] && build=${BUILD_DIR:-build-dev}
-cd "$build"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}"
+(cd "$build" && ctest --output-on-failure -j "${JOBS:-$(nproc)}")
+# What must never break: the lifetime tests under AddressSanitizer (a use after free fails).
+BUILD_DIR= scripts/lifetime.sh
