@@ -785,27 +785,20 @@ TWinControl::~TWinControl() {
 }
 
 namespace {
-// Whether `c` is `root` or a control inside it.
-bool WithinControl(const TComponent* c, const TWinControl* root) {
-  for (auto* control = dynamic_cast<const TControl*>(c); control != nullptr; control = control->Parent())
-    if (control == root) return true;
-  return false;
-}
-
-// The controls a withdrawn control holds end with it: those owned outside it (by a form) are
-// gone for their owners at once too, their names free again. Those it owns itself stay its own.
-void WithdrawControlsFromOwners(TWinControl* parent, const TWinControl* root) {
+// The controls a withdrawn control holds end with it: they are gone for their owners (a form)
+// at once too, their names free again.
+void WithdrawControlsFromOwners(TWinControl* parent) {
   for (Integer i = 0; i < parent->ControlCount(); ++i) {
     TControl* child = parent->Controls(i);
-    if (child->Owner() != nullptr && !WithinControl(child->Owner(), root)) child->WithdrawFromOwner();
-    if (auto* w = dynamic_cast<TWinControl*>(child)) WithdrawControlsFromOwners(w, root);
+    child->WithdrawFromOwner();
+    if (auto* w = dynamic_cast<TWinControl*>(child)) WithdrawControlsFromOwners(w);
   }
 }
 }  // namespace
 
 void TWinControl::Withdraw() {
   TControl::Withdraw();
-  WithdrawControlsFromOwners(this, this);
+  WithdrawControlsFromOwners(this);
   DestroyHandle();
 }
 
