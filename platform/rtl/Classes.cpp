@@ -93,17 +93,13 @@ TObject* TComponent::EnclosingObject() const {
 }
 
 void TComponent::Withdraw() {
-  WithdrawFromOwner();
-  TPersistent::Withdraw();
-}
-
-void TComponent::WithdrawFromOwner() {
   Destroying();
   RemoveFreeNotifications(true);
   if (owner_ != nullptr) {
     formerOwner_ = owner_;
     owner_->RemoveComponent(this);
   }
+  TPersistent::Withdraw();
 }
 
 void TComponent::BeforeDestruction() {

@@ -349,11 +349,6 @@ class TComponent : public TPersistent {
   // Its parent component (a control's parent, an item's view), else its owner.
   TObject* EnclosingObject() const override;
   void Destroying();
-  // Gone for its owner at once while it stays whole: csDestroying, free notifications both
-  // ways, out of its owner's list and name index. What Withdraw does for a component, and what a
-  // withdrawn control does for the controls it holds (which it ends with itself): their names
-  // are free again at once.
-  void WithdrawFromOwner();
   // Frees every owned component, the last first.
   void DestroyComponents();
 

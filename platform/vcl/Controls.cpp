@@ -784,21 +784,8 @@ TWinControl::~TWinControl() {
   if (parent_) parent_->RemoveControl(this);
 }
 
-namespace {
-// The controls a withdrawn control holds end with it: they are gone for their owners (a form)
-// at once too, their names free again.
-void WithdrawControlsFromOwners(TWinControl* parent) {
-  for (Integer i = 0; i < parent->ControlCount(); ++i) {
-    TControl* child = parent->Controls(i);
-    child->WithdrawFromOwner();
-    if (auto* w = dynamic_cast<TWinControl*>(child)) WithdrawControlsFromOwners(w);
-  }
-}
-}  // namespace
-
 void TWinControl::Withdraw() {
   TControl::Withdraw();
-  WithdrawControlsFromOwners(this);
   DestroyHandle();
 }
 

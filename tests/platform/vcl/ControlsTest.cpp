@@ -558,30 +558,3 @@ TEST_F(ControlsTest, AnOrderedAlignHoldPlacesTheChildrenAsAligningAtEachStep) {
 }
 
 }  // namespace
-
-namespace {
-
-// A panel freed by a handler while in use holds the controls on it until the program is back in
-// its loop; they are gone for their owner (the form) at once: not found by name, their names
-// free for new controls, and ended once with the panel.
-TEST_F(ControlsTest, ControlsOnAPanelFreedInAHandlerLeaveTheirOwnerAtOnce) {
-  rec_->SetName("Recorder");
-  label_->SetName("Caption1");
-  TWeakRef<TControl> rec(rec_), label(label_);
-  TEvent<void(TObject*)> onClick = [&](TObject*) {
-    panel_->Free();
-    EXPECT_TRUE(rec_->IsFreed());
-    EXPECT_EQ(form_->FindComponent("Recorder"), nullptr);
-    EXPECT_EQ(form_->FindComponent("Caption1"), nullptr);
-    auto* again = new TLabel(form_);
-    EXPECT_NO_THROW(again->SetName("Caption1"));
-    EXPECT_EQ(form_->FindComponent("Caption1"), again);
-  };
-  onClick(rec_);
-  ReleaseHeldObjects();
-  EXPECT_FALSE(rec);
-  EXPECT_FALSE(label);
-  EXPECT_EQ(HeldObjectCount(), 0u);
-}
-
-}  // namespace
