@@ -39,9 +39,17 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:use_unal
 export SDL_VIDEODRIVER=dummy
 failed=()
 cd "$build"
+# The programs run side by side, JOBS at a time (a sanitized program at -O0 runs for minutes).
+jobs_max=${JOBS:-$(nproc)}
+for p in "${programs[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
+  ("tests/$p" --gtest_filter="$filter" --gtest_brief=1 >"tests/$p.lifetime.log" 2>&1
+   echo $? >"tests/$p.lifetime.rc") &
+done
+wait
 for p in "${programs[@]}"; do
   log="tests/$p.lifetime.log"
-  if "tests/$p" --gtest_filter="$filter" --gtest_brief=1 >"$log" 2>&1; then
+  if [ "$(cat "tests/$p.lifetime.rc")" = 0 ]; then
     echo "lifetime: $p passed"
   else
     cat "$log"
