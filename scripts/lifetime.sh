@@ -43,14 +43,28 @@ cd "$build"
 jobs_max=${JOBS:-$(nproc)}
 for p in "${programs[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
-  ("tests/$p" --gtest_filter="$filter" --gtest_brief=1 >"tests/$p.lifetime.log" 2>&1
-   echo $? >"tests/$p.lifetime.rc") &
+  rm -f "tests/$p.lifetime.rc"
+  (log="tests/$p.lifetime.log"
+   rc=0
+   "tests/$p" --gtest_filter="$filter" --gtest_brief=1 >"$log" 2>&1 || rc=$?
+   # Where the system does not let the leak checker stop the program's threads (a container
+   # without ptrace), the program runs again without it, and says so.
+   if [ $rc != 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+     echo "lifetime: $p: the leak checker cannot run here; run again without it" >"$log"
+     rc=0
+     ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "tests/$p" --gtest_filter="$filter" --gtest_brief=1 >>"$log" 2>&1 || rc=$?
+   fi
+   echo $rc >"tests/$p.lifetime.rc") &
 done
 wait
 for p in "${programs[@]}"; do
   log="tests/$p.lifetime.log"
-  if [ "$(cat "tests/$p.lifetime.rc")" = 0 ]; then
-    echo "lifetime: $p passed"
+  if [ "$(cat "tests/$p.lifetime.rc" 2>/dev/null)" = 0 ]; then
+    if grep -q "the leak checker cannot run here" "$log"; then
+      echo "lifetime: $p passed (without the leak checker, which cannot run here)"
+    else
+      echo "lifetime: $p passed"
+    fi
   else
     cat "$log"
     echo "lifetime: $p FAILED (log: $build/$log)"
