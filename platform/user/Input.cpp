@@ -96,6 +96,18 @@ MSG MakeMouseMsg(HWND w, UINT clientMsg, LRESULT hit, POINT screen, WPARAM extra
   return m;
 }
 
+// Mouse input that no window takes yet (see wm::TMouseAim::kCaptureOnly): aimed when taken.
+MSG UnaimedMouseMsg(UINT clientMsg, POINT screen) {
+  MSG m;
+  m.hwnd = nullptr;
+  m.message = clientMsg;
+  m.time = GetTickCount();
+  m.pt = screen;
+  m.wParam = wm::MouseKeyFlags();
+  m.lParam = 0;
+  return m;
+}
+
 bool SendSetCursor(HWND w, LRESULT hit, UINT mouseMsg) {
   if (!w) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -154,6 +166,32 @@ WPARAM MouseKeyFlags() {
   return f;
 }
 
+bool AimMouseInput(MSG& m, TMouseAim aim, WPARAM keys) {
+  const bool nc = m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK;
+  const UINT clientMsg = nc ? m.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE : m.message;
+  // The wheel keeps the window it found when it came in.
+  if (clientMsg < WM_MOUSEMOVE || clientMsg > WM_MBUTTONDBLCLK) return true;
+  auto& s = I();
+  HWND target;
+  LRESULT hit = HTCLIENT;
+  if (s.capture && Valid(s.capture)) {
+    target = s.capture;
+  } else if (aim == TMouseAim::kUnderPointer) {
+    return m.hwnd && Valid(m.hwnd);
+  } else if (aim == TMouseAim::kCaptureOnly) {
+    return false;
+  } else {
+    target = HitTestScreen(m.pt, &hit);
+    if (!target || !IsEnabledDeep(target)) return false;
+  }
+  if (target == m.hwnd && (hit != HTCLIENT) == nc) return true;
+  MSG aimed = MakeMouseMsg(target, clientMsg, hit, m.pt, 0);
+  if (hit == HTCLIENT) aimed.wParam = keys;
+  aimed.time = m.time;
+  m = aimed;
+  return true;
+}
+
 void SetCaptureInternal(HWND w) { I().capture = w; }
 
 void UpdateCursorAt(POINT screen) {
@@ -192,13 +230,18 @@ void InputMouseMove(POINT screen) {
   s.cursor = screen;
   LRESULT hit;
   HWND w = MouseTarget(screen, &hit);
+  const bool byCapture = s.capture != nullptr;
   LeaveTracked(w, hit);
   s.lastMoveWnd = w;
   s.lastMoveHit = hit;
-  if (!w) return;
-  if (!s.capture) SendSetCursor(w, hit, WM_MOUSEMOVE);
-  if (!wm::Valid(w) || hit == HTERROR) return;
-  wm::PostInput(MakeMouseMsg(w, WM_MOUSEMOVE, hit, screen, 0), -1, false);
+  if (w && !s.capture) SendSetCursor(w, hit, WM_MOUSEMOVE);
+  if (!w || !wm::Valid(w) || hit == HTERROR) {
+    // A press not taken yet may capture the mouse: the window that does sees the move.
+    wm::PostInput(UnaimedMouseMsg(WM_MOUSEMOVE, screen), -1, false, wm::TMouseAim::kCaptureOnly);
+    return;
+  }
+  wm::PostInput(MakeMouseMsg(w, WM_MOUSEMOVE, hit, screen, 0), -1, false,
+                byCapture ? wm::TMouseAim::kByCapture : wm::TMouseAim::kUnderPointer);
 }
 
 void InputMouseButton(int button, bool down, POINT screen) {
@@ -208,15 +251,19 @@ void InputMouseButton(int button, bool down, POINT screen) {
   wm::SetAsyncKey(kVk[button], down);
   LRESULT hit;
   HWND w = MouseTarget(screen, &hit);
-  if (!w) return;
   if (!down) {
-    if (hit == HTERROR) {
-      wm::ApplySyncKey(kVk[button], false);
+    // The release goes to the window that holds the mouse when it is taken: the press before it
+    // may not have been taken yet (input faster than the program), and the window it captures
+    // the mouse for must see the release wherever the pointer is by then.
+    if (!w || hit == HTERROR) {
+      wm::PostInput(UnaimedMouseMsg(kUp[button], screen), kVk[button], false, wm::TMouseAim::kCaptureOnly);
       return;
     }
-    wm::PostInput(MakeMouseMsg(w, kUp[button], hit, screen, 0), kVk[button], false);
+    wm::PostInput(MakeMouseMsg(w, kUp[button], hit, screen, 0), kVk[button], false,
+                  s.capture ? wm::TMouseAim::kByCapture : wm::TMouseAim::kUnderPointer);
     return;
   }
+  if (!w) return;
   // Activation by click: the clicked window decides through WM_MOUSEACTIVATE.
   HWND top = wm::TopLevelOf(w);
   bool eat = false;

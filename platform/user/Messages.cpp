@@ -18,6 +18,9 @@ struct TInputEntry {
   int vk = -1;  // key or mouse button whose state this message changes
   bool down = false;
   String text;  // characters that belong to a key-down message
+  // Mouse input: how it was aimed and the key flags of the time it came in.
+  wm::TMouseAim aim = wm::TMouseAim::kUnderPointer;
+  WPARAM keys = 0;
 };
 
 struct TQueue {
@@ -98,7 +101,8 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   auto& q = Q();
   for (size_t i = 0; i < q.input.size();) {
     TInputEntry& e = q.input[i];
-    if (IsKeyboardInput(e.msg.message) && !TargetKeyboardInput(e.msg)) {
+    if ((IsKeyboardInput(e.msg.message) && !TargetKeyboardInput(e.msg)) ||
+        (IsMouseMsg(e.msg.message) && !wm::AimMouseInput(e.msg, e.aim, e.keys))) {
       // Nothing to take it: its key transition still counts.
       TInputEntry gone = e;
       q.input.erase(q.input.begin() + long(i));
@@ -228,14 +232,15 @@ void SetSynthesizeCharsFromKeys(bool on) { Q().synthesizeChars = on; }
 
 DWORD MessageTime() { return DWORD(Clock().TickCount()); }
 
-void PostInput(const MSG& msg, int vk, bool down) {
+void PostInput(const MSG& msg, int vk, bool down, TMouseAim aim) {
   auto& q = Q();
   // Consecutive moves to the same window merge into the latest one.
   if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
     if (!q.input.empty()) {
       TInputEntry& last = q.input.back();
-      if (last.msg.message == msg.message && last.msg.hwnd == msg.hwnd && last.vk < 0) {
+      if (last.msg.message == msg.message && last.msg.hwnd == msg.hwnd && last.vk < 0 && last.aim == aim) {
         last.msg = msg;
+        last.keys = MouseKeyFlags();
         return;
       }
     }
@@ -244,6 +249,10 @@ void PostInput(const MSG& msg, int vk, bool down) {
   e.msg = msg;
   e.vk = vk;
   e.down = down;
+  if (IsMouseMsg(msg.message)) {
+    e.aim = aim;
+    e.keys = MouseKeyFlags();
+  }
   q.input.push_back(std::move(e));
 }
 

@@ -165,7 +165,17 @@ void RecomposeScreen();
 bool ScreenOverlayActive();
 
 // Queue.
-void PostInput(const MSG& msg, int vk, bool down);
+// How mouse input was aimed when it came in. It is aimed again when it is taken, at the window
+// that holds the mouse then (a press taken before it may have captured the mouse): input aimed
+// at the window under the pointer keeps it while no window holds the mouse; input aimed at a
+// window because it held the mouse, which no longer does, goes to the window under the pointer;
+// input that found no window to take it (the pointer over none of ours, or over a disabled
+// one) goes only to a window that holds the mouse by then.
+enum class TMouseAim { kUnderPointer, kByCapture, kCaptureOnly };
+void PostInput(const MSG& msg, int vk, bool down, TMouseAim aim = TMouseAim::kUnderPointer);
+// Aims a mouse message anew (see TMouseAim); `keys` are the key flags of the time it came in.
+// False when no window takes it.
+bool AimMouseInput(MSG& m, TMouseAim aim, WPARAM keys);
 void RemoveMessagesFor(HWND w);
 DWORD MessageTime();
 

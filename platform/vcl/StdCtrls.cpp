@@ -185,12 +185,13 @@ void TButtonControl::WMMouseMove(TMessage& m) {
 
 void TButtonControl::WMLButtonUp(TMessage& m) {
   TWeakRef<TButtonControl> self(this);
-  bool click = tracking_ && pressed_;
+  TPoint p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+  // Released over the button: a move that would have taken the press off it may not have come.
+  bool click = tracking_ && pressed_ && ClientRect().Contains(p);
   tracking_ = false;
   pressed_ = false;
   SetMouseCapture(false);
   Invalidate();
-  TPoint p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
   if (click) Clicked(secondClick_);
   if (!self) return;
   MouseUp(mbLeft, KeysToShiftState(Word(m.WParam)), p.X, p.Y);

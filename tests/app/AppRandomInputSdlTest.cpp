@@ -381,6 +381,15 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
       ShowWindow(form->Handle(), SW_RESTORE);
       form->SetBounds(20, 20, shown.Width(), shown.Height());
       desktopcheck::Sync();
+      // The click is computed from where the program put the window: it waits until the display
+      // shows it there (under load the move can come later, and the click would meet whatever
+      // the window showed there before, a button that opens a modal box, say).
+      TRect displayed;
+      EXPECT_TRUE(desktopcheck::RunUntil([&] {
+        return desktopcheck::DisplayedBounds(form->Caption(), displayed) && displayed == form->BoundsRect();
+      })) << "the display does not show the main window where the program put it: " << desktopcheck::AtScreen(displayed.TopLeft())
+          << " " << displayed.Width() << "x" << displayed.Height() << " against " << desktopcheck::AtScreen(form->BoundsRect().TopLeft())
+          << " " << form->Width() << "x" << form->Height();
       TcxPageControl* pages = form->cxPageControl1;
       const int other = 1 - pages->ActivePageIndex();
       const TRect tab = pages->Tabs()->Tabs(other)->FullRect();
@@ -393,10 +402,11 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
         GetClassName(under, cls, sizeof cls);
         state += "\n  click " + IntToStr(click + 1) + ": main window " + (IsWindowEnabled(form->Handle()) ? "enabled" : "disabled") +
                  ", active " + (GetActiveWindow() == form->Handle() ? "main" : "other") + ", capture " +
-                 (GetCapture() ? "held" : "none") + ", under the tab (" + desktopcheck::AtScreen(at) + ") " + cls + ", modal level " +
+                 (GetCapture() ? "held by " + (FindControl(GetCapture()) ? FindControl(GetCapture())->Name() : String("?")) : String("none")) + ", under the tab (" + desktopcheck::AtScreen(at) + ") " + cls + ", modal level " +
                  IntToStr(Application->ModalLevel()) + ", window " + IntToStr(form->Left()) + "," + IntToStr(form->Top()) + " " +
                  IntToStr(form->Width()) + "x" + IntToStr(form->Height()) + (IsWindowVisible(form->Handle()) ? "" : " hidden") +
                  (IsIconic(form->Handle()) ? " minimized" : "") + (IsZoomed(form->Handle()) ? " maximized" : "");
+        if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "random input: after the steps:%s\n", state.c_str());
         desktopcheck::ClickAt(at);
         switched = desktopcheck::RunUntil([&] { return pages->ActivePageIndex() == other; }, 5000);
       }

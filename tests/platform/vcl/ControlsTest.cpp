@@ -154,6 +154,59 @@ TEST_F(ControlsTest, MouseEnterAndLeaveReachTheControlAndItsParents) {
   EXPECT_EQ(rec_->Log, (std::vector<String>{"enter", "leave"}));
 }
 
+// A press, moves and the release that come in before the program takes the press (input faster
+// than the program): the release goes to the button that captured the mouse on the press,
+// wherever the pointer is by then, so it lets the mouse go, and clicks only when released over
+// itself. A button left holding the mouse would take the next click anywhere as its own.
+TEST_F(ControlsTest, AReleaseThatCameBeforeThePressWasTakenGoesToTheButtonThePressCaptured) {
+  auto* a = new TButton(form_);
+  a->SetBounds(10, 140, 60, 25);
+  a->SetParent(form_);
+  auto* b = new TButton(form_);
+  b->SetBounds(80, 140, 60, 25);
+  b->SetParent(form_);
+  auto* off = new TButton(form_);
+  off->SetBounds(150, 140, 60, 25);
+  off->SetEnabled(false);
+  off->SetParent(form_);
+  std::vector<String> clicks;
+  a->OnClick = [&](TObject*) { clicks.push_back("a"); };
+  b->OnClick = [&](TObject*) { clicks.push_back("b"); };
+  ShowForm();
+  const POINT onA = S().ScreenPoint(a->Handle(), {30, 12});
+  const struct {
+    const char* releasedOver;
+    POINT at;
+    std::vector<String> clicked;
+  } cases[] = {
+      {"the other button", S().ScreenPoint(b->Handle(), {30, 12}), {}},
+      {"a disabled button", S().ScreenPoint(off->Handle(), {30, 12}), {}},
+      {"no window of the program", POINT{onA.X + 500, onA.Y + 400}, {}},
+      {"the pressed button, after leaving it", onA, {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.releasedOver);
+    clicks.clear();
+    InputMouseMove(onA);
+    InputMouseButton(kMouseLeft, true, onA);
+    InputMouseMove(POINT{onA.X + 300, onA.Y + 300});
+    InputMouseMove(c.at);
+    InputMouseButton(kMouseLeft, false, c.at);
+    Process();
+    EXPECT_EQ(clicks, c.clicked);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+    // The next click goes where it is aimed.
+    clicks.clear();
+    const POINT onB = S().ScreenPoint(b->Handle(), {20, 10});
+    InputMouseMove(onB);
+    InputMouseButton(kMouseLeft, true, onB);
+    InputMouseButton(kMouseLeft, false, onB);
+    Process();
+    EXPECT_EQ(clicks, std::vector<String>{"b"});
+  }
+}
+
 TEST_F(ControlsTest, HintShowsAfterThePauseAndHidesOnLeaving) {
   ShowForm();
   label_->SetHint("Short|Long help");
