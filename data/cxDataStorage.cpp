@@ -50,6 +50,9 @@ std::size_t LargeBlockSize(std::size_t bytes) {
 // once, so it holds no memory while it waits; they fill again on their next use as a fresh
 // mapping's would, at a fault per 2 MB.
 constexpr std::size_t kKeptBlocksFloor = std::size_t(8) << 20;
+// Room for the allocator's header above a block of a large block's size, in the mapping
+// threshold of a tuned heap (a page: the allocator rounds its mappings to pages).
+constexpr std::size_t kHeapHeaderRoom = 4096;
 // When the bytes in use fall to a quarter of the most in use since the heap was last trimmed,
 // and that most was at least this much (a large data set, its controllers and grids went), the
 // heap's free pages go back to the system as well, where the program asked for it
@@ -188,10 +191,12 @@ void cxTuneProcessHeap() {
   // The allocator raises its thresholds as large chunks come and go through it, and so kept the
   // heap of a freed grid for the next one; the large arrays no longer pass through it, so they
   // would stay at their start (128 KB) and the heap's top would go back to the system at every
-  // free, to be faulted in again by the next grid. They go where that rule took them: what is
-  // smaller than a large block comes from the heap, whose top keeps up to 8 MB free.
+  // free, to be faulted in again by the next grid. They go where that rule took them: blocks up
+  // to a large block's size (the allocator's own header on top: the CSV reader's 1 MB slice
+  // buffer, which would otherwise be a fresh mapping at every read) come from the heap, whose
+  // top keeps up to 8 MB free.
   if (!SetInEnvironment("MALLOC_MMAP_THRESHOLD_", "glibc.malloc.mmap_threshold"))
-    mallopt(M_MMAP_THRESHOLD, int(cxLargeBlockBytes));
+    mallopt(M_MMAP_THRESHOLD, int(cxLargeBlockBytes + kHeapHeaderRoom));
   if (!SetInEnvironment("MALLOC_TRIM_THRESHOLD_", "glibc.malloc.trim_threshold"))
     mallopt(M_TRIM_THRESHOLD, int(kKeptBlocksFloor));
 #endif

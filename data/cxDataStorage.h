@@ -53,7 +53,7 @@ TcxLargeBlockUsage cxLargeBlockUsage(bool restartMost = false);
 // none of its settings and never trims it. A program that holds large data sets may let the
 // library tune it for them, with one call at its start (before or after InitializeKorvan):
 // - the heap's thresholds go where the allocator's own rule took them while the large arrays
-//   still came from it: blocks below 1 MB from the heap, up to 8 MB kept free at its top
+//   still came from it: blocks up to 1 MB from the heap, up to 8 MB kept free at its top
 //   (M_MMAP_THRESHOLD, M_TRIM_THRESHOLD), so that a grid freed and the next one made do not
 //   give the heap back and fault it in again; a threshold the user set in the environment
 //   (MALLOC_MMAP_THRESHOLD_, MALLOC_TRIM_THRESHOLD_, GLIBC_TUNABLES) stays;
