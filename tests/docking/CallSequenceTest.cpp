@@ -135,12 +135,7 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
     formRef = form;
     siteRef = site;
     managerRef = manager;
-    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
-    p[0]->DockTo(site, dtLeft, -1);
-    p[1]->DockTo(p[0], dtClient, -1);
-    p[2]->DockTo(site, dtBottom, -1);
-    form->Show();
-    Pump();
+    DockThreePanelsAndShow();
     TMemIniFile layout;
     DockingController()->SaveLayoutToIniFile(&layout, form);
     int made = 4, text = 0;

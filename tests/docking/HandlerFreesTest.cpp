@@ -59,12 +59,7 @@ class DockingHandlerFreesTest : public DockingFixture {
     manager = new TdxDockingManager(form);
     manager->SetName("Manager");
     manager->SetOptions(options);
-    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
-    p[0]->DockTo(site, dtLeft, -1);
-    p[1]->DockTo(p[0], dtClient, -1);
-    p[2]->DockTo(site, dtBottom, -1);
-    form->Show();
-    Pump();
+    DockThreePanelsAndShow();
     formRef = form;
     siteRef = site;
     managerRef = manager;
@@ -190,6 +185,14 @@ class DockingHandlerFreesTest : public DockingFixture {
     for (Integer i = 0; i < c->DockControlCount(); ++i)
       EXPECT_FALSE(c->DockControls(i)->IsDestroying()) << c->DockControls(i)->Name() << " is registered, yet going";
     EXPECT_EQ(faults, std::vector<String>{});
+  }
+
+  // A case afresh: a new form and tree with the default options, no handler run yet.
+  void StartCase() {
+    TearDown();
+    SetUp();
+    Build(dxDockingDefaultOptions);
+    hit = 0;
   }
 
   void RunRoads(const std::vector<Road>& roads) {
@@ -574,12 +577,33 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
     std::function<void()> run;
     bool loaded = false;  // a load runs, which puts the floated panel back in its stored place
   };
+  using Arm = std::function<void(std::function<void()>)>;
+  // The handler floats the panel as the control `of` gives is about to leave its window parent
+  // (OnParentChanging) or has left it (OnParentChanged).
+  auto changing = [](std::function<TdxCustomDockControl*()> of) -> Arm {
+    return [of](std::function<void()> floatIt) { of()->OnParentChanging = [=](TObject*) { floatIt(); }; };
+  };
+  auto changed = [](std::function<TdxCustomDockControl*()> of) -> Arm {
+    return [of](std::function<void()> floatIt) { of()->OnParentChanged = [=](TObject*) { floatIt(); }; };
+  };
+  // A road through a layout load: after `prepare` the layout is stored and the handler armed;
+  // the run (`load`) loads the stored layout back.
+  auto stored = [&, this](Arm arm, std::function<void()> prepare = nullptr) -> Arm {
+    return [&layout, this, arm, prepare](std::function<void()> floatIt) {
+      if (prepare) prepare();
+      layout.Clear();
+      DockingController()->SaveLayoutToIniFile(&layout, form);
+      arm(floatIt);
+    };
+  };
+  auto load = [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); };
+  auto dockP4 = [this] { p[3]->DockTo(site, dtLeft, -1); };
+  auto panel = [this](int i) { return [this, i]() -> TdxCustomDockControl* { return p[i]; }; };
   const Case cases[] = {
       {"the site's layout site resized as P3 leaves for the tab container's side", 2,
        [this](std::function<void()> floatIt) { site->Children(0)->OnResize = [=](TObject*) { floatIt(); }; },
        [this] { p[2]->DockTo(p[0]->TabContainer(), dtLeft, -1); }},
-      {"P2's window about to leave the tab container P1's free dissolves", 1,
-       [this](std::function<void()> floatIt) { p[1]->OnParentChanging = [=](TObject*) { floatIt(); }; },
+      {"P2's window about to leave the tab container P1's free dissolves", 1, changing(panel(1)),
        [this] { FreeByCode(p[0]); }},
       {"the site's layout site resized as P3's window leaves for the auto-hide container", 2,
        [this](std::function<void()> floatIt) {
@@ -591,45 +615,25 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
        },
        [this] { p[2]->SetAutoHide(true); }},
       {"the site's layout site about to move as the site makes room for P4", 3,
-       [this](std::function<void()> floatIt) { site->Children(0)->OnParentChanging = [=](TObject*) { floatIt(); }; },
-       [this] { p[3]->DockTo(site, dtLeft, -1); }},
-      {"P1's window about to move as a layout is loaded", 0,
-       [&, this](std::function<void()> floatIt) {
-         layout.Clear();
-         DockingController()->SaveLayoutToIniFile(&layout, form);
-         p[0]->OnParentChanging = [=](TObject*) { floatIt(); };
-       },
-       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
+       changing([this] { return site->Children(0); }), dockP4},
+      {"P1's window about to move as a layout is loaded", 0, stored(changing(panel(0))), load, true},
       // (The window went on to the site after the handler had floated the control.)
-      {"P4 floated by its OnParentChanging as it docks to the site", 3,
-       [this](std::function<void()> floatIt) { p[3]->OnParentChanging = [=](TObject*) { floatIt(); }; },
-       [this] { p[3]->DockTo(site, dtLeft, -1); }},
+      {"P4 floated by its OnParentChanging as it docks to the site", 3, changing(panel(3)), dockP4},
       // (The load went on to take P4's window out of its float site, or to reset its alignment;
       // now it takes the float site apart as well and reads P4 as stored.)
-      {"P4 (apart) floated as a layout load takes P3's window out", 3,
-       [&, this](std::function<void()> floatIt) {
-         layout.Clear();
-         DockingController()->SaveLayoutToIniFile(&layout, form);
-         p[2]->OnParentChanged = [=](TObject*) { floatIt(); };
-       },
-       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
+      {"P4 (apart) floated as a layout load takes P3's window out", 3, stored(changed(panel(2))), load, true},
       // (The load unlinked P2 from the float site the handler made, which still listed it.)
       {"P3's window leaving its hide bar as a layout is loaded", 1,
-       [&, this](std::function<void()> floatIt) {
-         p[2]->SetAutoHide(true);
-         Pump();
-         layout.Clear();
-         DockingController()->SaveLayoutToIniFile(&layout, form);
-         p[2]->OnParentChanging = [=](TObject*) { floatIt(); };
-       },
-       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }, true},
+       stored(changing(panel(2)),
+              [this] {
+                p[2]->SetAutoHide(true);
+                Pump();
+              }),
+       load, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Build(dxDockingDefaultOptions);
-    hit = 0;
+    StartCase();
     TdxDockPanel* floated = p[c.floated];
     c.arm([this, floated] {
       if (hit++ == 0) floated->MakeFloating(700, 100);
@@ -789,10 +793,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Build(dxDockingDefaultOptions);
-    hit = 0;
+    StartCase();
     std::function<void()> step;
     c.arm(step);
     c.install([this, step] {

@@ -20,6 +20,7 @@
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridRows.h"
 #include "pivotgrid/cxDBPivotGrid.h"
+#include "tests/gridviews/TableViewTestSupport.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
@@ -77,16 +78,7 @@ struct TGridSubject {
         auto* table = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
         TcxGridLevel* level = grid->Levels()->Add();
         level->SetGridView(table);
-        ds.AddFieldDef("Country", ftString, 20);
-        ds.AddFieldDef("City", ftString, 20);
-        ds.AddFieldDef("Amount", ftInteger);
-        for (const auto& r : std::vector<std::vector<Variant>>{
-                 {"Norway", "Oslo", 1}, {"Italy", "Rome", 2}, {"Italy", "Milan", 3}, {"Peru", "Lima", 4}})
-          ds.AppendRow(r);
-        ds.Open();
-        source.SetDataSet(&ds);
-        table->GetDataController()->SetDataSource(&source);
-        table->GetDataController()->CreateAllItems();
+        gridviewstest::BindCityRows(table, ds, source, gridviewstest::FourCityRows());
         if (kind == vkGroupedTable) table->GetColumn(0)->SetGroupIndex(0);
         view = handlers = table;
         if (kind == vkDetail) {

@@ -18,6 +18,25 @@ using namespace korvan;
 
 namespace gridviewstest {
 
+// Four (Country, City, Amount) records: Norway, Italy twice, Peru.
+inline std::vector<std::vector<Variant>> FourCityRows() {
+  return {{"Norway", "Oslo", 1}, {"Italy", "Rome", 2}, {"Italy", "Milan", 3}, {"Peru", "Lima", 4}};
+}
+
+// Gives the data set the fields Country, City and Amount and the rows, opens it, and binds the
+// view to it through the source, one column per field.
+inline void BindCityRows(TcxGridDBTableView* view, TMemDataSet& ds, TDataSource& source,
+                         const std::vector<std::vector<Variant>>& rows) {
+  ds.AddFieldDef("Country", ftString, 20);
+  ds.AddFieldDef("City", ftString, 20);
+  ds.AddFieldDef("Amount", ftInteger);
+  for (const auto& r : rows) ds.AppendRow(r);
+  ds.Open();
+  source.SetDataSet(&ds);
+  view->GetDataController()->SetDataSource(&source);
+  view->GetDataController()->CreateAllItems();
+}
+
 class GridFormFixture : public testing_support::THeadlessFixture {
  protected:
   void SetUp() override {
@@ -46,14 +65,7 @@ class GridFormFixture : public testing_support::THeadlessFixture {
   }
   // Binds the view to (Country, City, Amount) rows and makes one column per field.
   void Bind(TcxGridDBTableView* view, const std::vector<std::vector<Variant>>& rows) {
-    ds_.AddFieldDef("Country", ftString, 20);
-    ds_.AddFieldDef("City", ftString, 20);
-    ds_.AddFieldDef("Amount", ftInteger);
-    for (const auto& r : rows) ds_.AppendRow(r);
-    ds_.Open();
-    source_.SetDataSet(&ds_);
-    view->GetDataController()->SetDataSource(&source_);
-    view->GetDataController()->CreateAllItems();
+    BindCityRows(view, ds_, source_, rows);
   }
   // Gives every column the width, shows the form and lets the grid lay the view out.
   void ShowWithColumnWidth(TcxGridTableView* view, Integer width) {
@@ -71,7 +83,7 @@ class GridFormFixture : public testing_support::THeadlessFixture {
   TDataSource source_{nullptr};
 };
 
-// A data-set table view of (Country, City, Amount) rows, one column per field, on a form of its
+// A data-set table view of the four city rows, one column per field, on a form of its
 // own (not the fixture's); made anew for each case of a test.
 struct TShownView {
   TForm* form;
@@ -89,16 +101,7 @@ struct TShownView {
     grid->SetParent(form);
     view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
     grid->Levels()->Add()->SetGridView(view);
-    ds.AddFieldDef("Country", ftString, 20);
-    ds.AddFieldDef("City", ftString, 20);
-    ds.AddFieldDef("Amount", ftInteger);
-    for (const auto& r : std::vector<std::vector<Variant>>{
-             {"Norway", "Oslo", 1}, {"Italy", "Rome", 2}, {"Italy", "Milan", 3}, {"Peru", "Lima", 4}})
-      ds.AppendRow(r);
-    ds.Open();
-    source.SetDataSet(&ds);
-    view->GetDataController()->SetDataSource(&source);
-    view->GetDataController()->CreateAllItems();
+    BindCityRows(view, ds, source, FourCityRows());
     for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetWidth(70);
     if (before) before(view);
     form->Show();

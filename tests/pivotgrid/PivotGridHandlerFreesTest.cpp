@@ -20,42 +20,66 @@ using namespace pivot_fixture;
 
 namespace {
 
-// The handlers that run while the grid builds (OnCompare), lays out (a data field's display
-// text and custom summary) or paints (custom draw), each set to call `act` once.
+// What a handler road needs of a grid: the grid, a row field and a data field of it.
+struct TRoadGrid {
+  TcxCustomPivotGrid* grid;
+  TcxPivotGridField* row;
+  TcxPivotGridField* data;
+};
+
+// Gives the data field a custom summary whose handler gives each cell 1 and calls `act`.
+void SetCustomSummary(TcxPivotGridField* data, const std::function<void()>& act) {
+  data->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* summary) {
+    summary->SetValue(stCustom, 1);
+    act();
+  };
+  data->SetSummaryType(stCustom);
+}
+
+// The handlers that run while the grid builds (OnCompare), lays out (a row field's group-value
+// text, a data field's display text and custom summary) or paints (custom draw), each set to
+// call `act` once; one table for the shown grid and the data-set grid.
 struct THandlerRoad {
   const char* name;
-  std::function<void(TShownPivot&, const std::function<void()>& act)> install;
+  std::function<void(const TRoadGrid&, const std::function<void()>& act)> install;
 };
 
 const THandlerRoad kBuildAndPaintRoads[] = {
     {"OnCompare during the build",
-     [](TShownPivot& s, const std::function<void()>& act) {
-       s.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
+     [](const TRoadGrid& g, const std::function<void()>& act) {
+       g.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
          act();
        };
-       s.grid->DataChanged();
+       g.grid->DataChanged();
+     }},
+    {"a row field's OnGetGroupValueDisplayText",
+     [](const TRoadGrid& g, const std::function<void()>& act) {
+       g.row->OnGetGroupValueDisplayText = [act](TcxPivotGridField*, const Variant&, String&) { act(); };
+       g.row->SetGroupInterval(giCustom);
      }},
     {"a data field's OnCalculateCustomSummary",
-     [](TShownPivot& s, const std::function<void()>& act) {
-       s.amount->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* summary) {
-         summary->SetValue(stCustom, 1);
-         act();
-       };
-       s.amount->SetSummaryType(stCustom);
-     }},
+     [](const TRoadGrid& g, const std::function<void()>& act) { SetCustomSummary(g.data, act); }},
     {"a data field's OnGetDisplayText",
-     [](TShownPivot& s, const std::function<void()>& act) {
-       s.amount->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
-       s.grid->LayoutChanged();
+     [](const TRoadGrid& g, const std::function<void()>& act) {
+       g.data->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
+       g.grid->LayoutChanged();
      }},
     {"OnCustomDrawCell",
-     [](TShownPivot& s, const std::function<void()>& act) {
-       s.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) {
+     [](const TRoadGrid& g, const std::function<void()>& act) {
+       g.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) {
          act();
        };
-       s.grid->Invalidate();
+       g.grid->Invalidate();
+     }},
+    {"OnCustomDrawFieldHeader",
+     [](const TRoadGrid& g, const std::function<void()>& act) {
+       g.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                               bool&) { act(); };
+       g.grid->Invalidate();
      }},
 };
+
+TRoadGrid RoadGrid(TShownPivot& s) { return {s.grid, s.city, s.amount}; }
 
 // The fields of the shown grid a handler frees.
 struct TFreedFields {
@@ -83,7 +107,7 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesAFieldWhileTheGridBuildsLaysOutOrPa
       {
         // The grid that never had the fields, with the same handlers.
         TShownPivot reference;
-        road.install(reference, [] {});
+        road.install(RoadGrid(reference), [] {});
         std::vector<TcxPivotGridField*> gone = freed.fields(reference);
         if (gone.empty())
           while (reference.grid->FieldCount() > 0) reference.grid->Fields(0)->Free();
@@ -95,7 +119,7 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesAFieldWhileTheGridBuildsLaysOutOrPa
       std::vector<TcxPivotGridField*> gone = freed.fields(s);
       int calls = 0;
       std::vector<TWeakRef<TcxPivotGridField>> refs;
-      road.install(s, [&] {
+      road.install(RoadGrid(s), [&] {
         if (calls++ > 0) return;
         const int before = s.grid->FieldCount();
         if (gone.empty()) {
@@ -355,38 +379,59 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesTheGridOrItsForm) {
     }
 }
 
-// A data-set pivot grid on a form, over one of two open data sets: "A" in the rows, "B" in the
-// columns, "N" summed, "C" hidden in the filter area.
-struct TTwoDataSetPivot {
+using TRows = std::vector<std::vector<Variant>>;
+
+// A field of both data sets of a TTwoDataSets.
+struct TFieldSpec {
+  const char* name;
+  TFieldType type;
+  Integer size = 0;
+};
+
+// Two open data sets of the same fields and different records, a source on the first, and a
+// form (not shown yet) with a data-set pivot grid on that source, with no fields yet.
+struct TTwoDataSets {
   testing_support::THeadlessSession session;
   TMemDataSet ds{nullptr}, other{nullptr};
   TDataSource source{nullptr};
   TForm* form;
   TcxDBPivotGrid* grid;
-  TcxDBPivotGridField *a, *b, *n, *c;
 
-  TTwoDataSetPivot() {
+  TTwoDataSets(std::initializer_list<TFieldSpec> fields, const TRows& rows, const TRows& otherRows,
+               Integer formWidth, Integer formHeight, const TRect& gridBounds) {
     InitializeCxDBPivotGrid();
-    for (TMemDataSet* d : {&ds, &other}) {
-      d->AddFieldDef("A", ftString, 10);
-      d->AddFieldDef("B", ftString, 10);
-      d->AddFieldDef("N", ftInteger);
-      d->AddFieldDef("C", ftString, 10);
-    }
-    for (const auto& r : std::vector<std::vector<Variant>>{
-             {"x", "p", 1, "k"}, {"y", "q", 2, "k"}, {"x", "q", 3, "m"}, {"z", "p", 4, "m"}})
-      ds.AppendRow(r);
-    for (const auto& r : std::vector<std::vector<Variant>>{{"u", "p", 10, "k"}, {"v", "r", 20, "m"}})
-      other.AppendRow(r);
+    for (TMemDataSet* d : {&ds, &other})
+      for (const TFieldSpec& f : fields) d->AddFieldDef(f.name, f.type, f.size);
+    for (const auto& r : rows) ds.AppendRow(r);
+    for (const auto& r : otherRows) other.AppendRow(r);
     ds.Open();
     other.Open();
     source.SetDataSet(&ds);
     form = new TForm(Application);
-    form->SetBounds(0, 0, 520, 400);
+    form->SetBounds(0, 0, formWidth, formHeight);
     grid = new TcxDBPivotGrid(form);
     grid->SetParent(form);
-    grid->SetBounds(5, 5, 500, 380);
+    grid->SetBoundsRect(gridBounds);
     grid->SetDataSource(&source);
+  }
+  ~TTwoDataSets() { form->Free(); }
+  TTwoDataSets(const TTwoDataSets&) = delete;
+  TTwoDataSets& operator=(const TTwoDataSets&) = delete;
+  void Show() {
+    form->Show();
+    session.Pump();
+  }
+};
+
+// A data-set pivot grid on a form, over one of two open data sets: "A" in the rows, "B" in the
+// columns, "N" summed, "C" hidden in the filter area.
+struct TTwoDataSetPivot : TTwoDataSets {
+  TcxDBPivotGridField *a, *b, *n, *c;
+
+  TTwoDataSetPivot()
+      : TTwoDataSets({{"A", ftString, 10}, {"B", ftString, 10}, {"N", ftInteger}, {"C", ftString, 10}},
+                     {{"x", "p", 1, "k"}, {"y", "q", 2, "k"}, {"x", "q", 3, "m"}, {"z", "p", 4, "m"}},
+                     {{"u", "p", 10, "k"}, {"v", "r", 20, "m"}}, 520, 400, TRect(5, 5, 505, 385)) {
     grid->BeginUpdate();
     a = AddBoundField(grid, "A", faRow);
     b = AddBoundField(grid, "B", faColumn);
@@ -394,62 +439,15 @@ struct TTwoDataSetPivot {
     c = AddBoundField(grid, "C", faFilter);
     c->SetVisible(false);
     grid->EndUpdate();
-    form->Show();
-    session.Pump();
+    Show();
   }
-  ~TTwoDataSetPivot() { form->Free(); }
   String Table() {
     session.Pump();
     return grid->ClipboardText(true);
   }
 };
 
-// The handlers of a data-set grid that run while it builds, lays out or paints.
-struct TDataSetRoad {
-  const char* name;
-  std::function<void(TTwoDataSetPivot&, const std::function<void()>& act)> install;
-};
-
-const TDataSetRoad kDataSetRoads[] = {
-    {"OnCompare during the build",
-     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
-       p.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
-         act();
-       };
-       p.grid->DataChanged();
-     }},
-    {"a row field's OnGetGroupValueDisplayText",
-     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
-       p.a->OnGetGroupValueDisplayText = [act](TcxPivotGridField*, const Variant&, String&) { act(); };
-       p.a->SetGroupInterval(giCustom);
-     }},
-    {"the data field's OnCalculateCustomSummary",
-     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
-       p.n->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* s) {
-         s->SetValue(stCustom, 1);
-         act();
-       };
-       p.n->SetSummaryType(stCustom);
-     }},
-    {"the data field's OnGetDisplayText",
-     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
-       p.n->OnGetDisplayText = [act](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { act(); };
-       p.grid->LayoutChanged();
-     }},
-    {"OnCustomDrawCell",
-     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
-       p.grid->OnCustomDrawCell = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) {
-         act();
-       };
-       p.grid->Invalidate();
-     }},
-    {"OnCustomDrawFieldHeader",
-     [](TTwoDataSetPivot& p, const std::function<void()>& act) {
-       p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
-                                               bool&) { act(); };
-       p.grid->Invalidate();
-     }},
-};
+TRoadGrid RoadGrid(TTwoDataSetPivot& p) { return {p.grid, p.a, p.n}; }
 
 // What a handler changes.
 struct TDataSetChange {
@@ -475,23 +473,29 @@ const TDataSetChange kDataSetChanges[] = {
      }},
 };
 
+// How a data-set grid is set up before it builds: a handler set to call `act`.
+using TDataSetSetup = std::function<void(TTwoDataSetPivot&, const std::function<void()>& act)>;
+
+// What a data-set grid set up so (its handler doing nothing) and changed before it builds shows.
+String ChangedBeforehand(const TDataSetSetup& setup, const TDataSetChange& change) {
+  TTwoDataSetPivot reference;
+  setup(reference, [] {});
+  change.change(reference);
+  return reference.Table();
+}
+
 // A handler that runs while the grid builds, lays out or paints changes the layout or the data:
 // the grid goes on with what it was using and then shows what a grid changed beforehand shows.
 TEST(PivotGridHandlerFreesTest, AHandlerChangesTheLayoutOrTheDataWhileTheGridBuildsOrPaints) {
-  for (const TDataSetRoad& road : kDataSetRoads)
+  for (const THandlerRoad& road : kBuildAndPaintRoads)
     for (const TDataSetChange& change : kDataSetChanges) {
       SCOPED_TRACE(String(road.name) + " " + change.name);
-      String expected;
-      {
-        TTwoDataSetPivot reference;
-        road.install(reference, [] {});
-        change.change(reference);
-        expected = reference.Table();
-      }
+      const String expected = ChangedBeforehand(
+          [&](TTwoDataSetPivot& g, const std::function<void()>& act) { road.install(RoadGrid(g), act); }, change);
       TTwoDataSetPivot p;
       int calls = 0;
       EXPECT_NO_THROW({
-        road.install(p, [&] {
+        road.install(RoadGrid(p), [&] {
           if (calls++ == 0) change.change(p);
         });
         p.session.Pump();
@@ -506,24 +510,14 @@ TEST(PivotGridHandlerFreesTest, AHandlerChangesTheLayoutOrTheDataWhileTheGridBui
 // data on the first: the read goes on with the cells it has, and once the grid has painted it
 // shows what a grid changed beforehand shows.
 TEST(PivotGridHandlerFreesTest, ACustomSummaryHandlerChangesTheLayoutOrTheDataWhileAProgramReadsCells) {
-  auto make = [](TTwoDataSetPivot& p, const std::function<void()>& act) {
+  const TDataSetSetup make = [](TTwoDataSetPivot& p, const std::function<void()>& act) {
     p.grid->SetBounds(5, 5, 40, 30);
-    p.n->OnCalculateCustomSummary = [act](TcxPivotGridField*, TcxPivotGridCrossCellSummary* s) {
-      s->SetValue(stCustom, 1);
-      act();
-    };
-    p.n->SetSummaryType(stCustom);
+    SetCustomSummary(p.n, act);
     p.session.Pump();
   };
   for (const TDataSetChange& change : kDataSetChanges) {
     SCOPED_TRACE(change.name);
-    String expected;
-    {
-      TTwoDataSetPivot reference;
-      make(reference, [] {});
-      change.change(reference);
-      expected = reference.Table();
-    }
+    const String expected = ChangedBeforehand(make, change);
     TTwoDataSetPivot p;
     int calls = 0;
     bool armed = false;
@@ -537,56 +531,29 @@ TEST(PivotGridHandlerFreesTest, ACustomSummaryHandlerChangesTheLayoutOrTheDataWh
   }
 }
 
-// Two open data sets of the same fields and different records, one source, and a form with a
+// Two open data sets of (Country, Amount) with different records, one source, and a form with a
 // data-set pivot grid and a table view on that source.
-struct TSharedSource {
-  testing_support::THeadlessSession session;
-  TMemDataSet first{nullptr}, second{nullptr};
-  TDataSource source{nullptr};
-  TForm* form;
-  TcxDBPivotGrid* pivot;
+struct TSharedSource : TTwoDataSets {
   TcxDBPivotGridField* amount;
   TcxGridDBTableView* view;
 
-  TSharedSource() {
-    InitializeCxDBPivotGrid();
+  TSharedSource()
+      : TTwoDataSets({{"Country", ftString, 20}, {"Amount", ftInteger}}, {{"Norway", 1}, {"Italy", 2}, {"Peru", 3}},
+                     {{"Chile", 10}, {"Spain", 20}}, 820, 420, TRect(5, 5, 405, 405)) {
     InitializeCxGridDBTableView();
-    for (TMemDataSet* d : {&first, &second}) {
-      d->AddFieldDef("Country", ftString, 20);
-      d->AddFieldDef("Amount", ftInteger);
-    }
-    for (const auto& r : std::vector<std::vector<Variant>>{{"Norway", 1}, {"Italy", 2}, {"Peru", 3}}) first.AppendRow(r);
-    for (const auto& r : std::vector<std::vector<Variant>>{{"Chile", 10}, {"Spain", 20}}) second.AppendRow(r);
-    first.Open();
-    second.Open();
-    source.SetDataSet(&first);
-    form = new TForm(Application);
-    form->SetBounds(0, 0, 820, 420);
-    pivot = new TcxDBPivotGrid(form);
-    pivot->SetParent(form);
-    pivot->SetBounds(5, 5, 400, 400);
-    pivot->SetDataSource(&source);
-    pivot->BeginUpdate();
-    auto* country = static_cast<TcxDBPivotGridField*>(pivot->CreateField());
-    country->DataBinding()->SetFieldName(String("Country"));
-    country->SetArea(faRow);
-    country->SetVisible(true);
-    amount = static_cast<TcxDBPivotGridField*>(pivot->CreateField());
-    amount->DataBinding()->SetFieldName(String("Amount"));
-    amount->SetArea(faData);
-    amount->SetVisible(true);
-    pivot->EndUpdate();
-    auto* grid = new TcxGrid(form);
-    grid->SetBounds(410, 5, 400, 400);
-    grid->SetParent(form);
-    view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
-    grid->Levels()->Add()->SetGridView(view);
+    grid->BeginUpdate();
+    AddBoundField(grid, "Country", faRow);
+    amount = AddBoundField(grid, "Amount", faData);
+    grid->EndUpdate();
+    auto* tableGrid = new TcxGrid(form);
+    tableGrid->SetBounds(410, 5, 400, 400);
+    tableGrid->SetParent(form);
+    view = static_cast<TcxGridDBTableView*>(tableGrid->CreateView(TcxGridDBTableView::StaticClass()));
+    tableGrid->Levels()->Add()->SetGridView(view);
     view->GetDataController()->SetDataSource(&source);
     view->GetDataController()->CreateAllItems();
-    form->Show();
-    session.Pump();
+    Show();
   }
-  ~TSharedSource() { form->Free(); }
   // The countries the table view's records hold, in order, joined with ",".
   String ViewCountries() {
     TcxCustomDataController* dc = view->DataController();
@@ -596,7 +563,7 @@ struct TSharedSource {
   }
   // The countries of the data set the source has.
   String SourceCountries() {
-    return source.DataSet() == &first ? "Norway,Italy,Peru" : source.DataSet() == &second ? "Chile,Spain" : "";
+    return source.DataSet() == &ds ? "Norway,Italy,Peru" : source.DataSet() == &other ? "Chile,Spain" : "";
   }
 };
 
@@ -609,20 +576,20 @@ TEST(PivotGridHandlerFreesTest, ADisplayTextHandlerSwitchesTheSourceWhileThePivo
     TSharedSource s;
     // Laid out anew with the pointer over the first data cell: the hit test at the end of the
     // layout gives that cell its text, the pivot grid's paint the others.
-    TRect first = s.pivot->ViewInfo()->DataCells[0]->Bounds;
-    s.session.MoveMouse(s.pivot->Handle(), POINT{(first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2});
-    s.pivot->LayoutChanged();
+    TRect first = s.grid->ViewInfo()->DataCells[0]->Bounds;
+    s.session.MoveMouse(s.grid->Handle(), POINT{(first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2});
+    s.grid->LayoutChanged();
     int done = 0;
     s.amount->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) {
       if (done >= switches) return;
       ++done;
-      s.source.SetDataSet(s.source.DataSet() == &s.first ? &s.second : &s.first);
+      s.source.SetDataSet(s.source.DataSet() == &s.ds ? &s.other : &s.ds);
     };
     s.session.Pump();
     s.amount->OnGetDisplayText = nullptr;
     EXPECT_EQ(done, switches);
     EXPECT_EQ(s.ViewCountries(), s.SourceCountries());
-    EXPECT_EQ(s.pivot->DataController()->GetRecordCount(), s.source.DataSet()->RecordCount());
+    EXPECT_EQ(s.grid->DataController()->GetRecordCount(), s.source.DataSet()->RecordCount());
   }
 }
 
