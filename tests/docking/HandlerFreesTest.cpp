@@ -808,7 +808,9 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
       if (d->ParentDockControl()) continue;
       EXPECT_EQ(CheckInvariants(d), "") << Tree(d);
       EXPECT_EQ(CheckHosts(d), "") << Tree(d);
-      if (auto* fs = dynamic_cast<TdxFloatDockSite*>(d)) EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
+      if (auto* fs = dynamic_cast<TdxFloatDockSite*>(d)) {
+        EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
+      }
     }
     // The site's bars hold controls auto-hidden in the site.
     if (TdxDockSite* s = siteRef.Get())
