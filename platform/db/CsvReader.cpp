@@ -1213,15 +1213,15 @@ std::size_t ReadUpTo(int fd, char* to, std::size_t count, const String& path) {
 // used again (it grows only while a single record does not fit): `take` answers how much of
 // the slice it read and whether to go on; the rest comes again at the start of the next slice.
 // Each slice's new bytes are checked as UTF-8 first; false when they are not (or hold a NUL).
-// `start` (of `slice` bytes), when given, holds the first `started` bytes from `from`, and the
-// file is read on from there.
+// `start` (of `slice` bytes), when given, holds the first `started` bytes from `from`, the
+// first `startChecked` of them checked already, and the file is read on from there.
 bool StreamSlices(int fd, uint64_t from, std::size_t slice, const String& path,
                   const std::function<bool(std::string_view text, bool last, std::size_t& used)>& take,
-                  std::unique_ptr<char[]> start = nullptr, std::size_t started = 0) {
+                  std::unique_ptr<char[]> start = nullptr, std::size_t started = 0, std::size_t startChecked = 0) {
   if (!start && ::lseek(fd, off_t(from), SEEK_SET) < 0)
     throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
   std::unique_ptr<char[]> buffer = start ? std::move(start) : std::unique_ptr<char[]>(new char[slice]);
-  std::size_t capacity = slice, filled = started, checked = 0;
+  std::size_t capacity = slice, filled = started, checked = std::min(startChecked, started);
   for (;;) {
     std::size_t got = ReadUpTo(fd, buffer.get() + filled, capacity - filled, path);
     filled += got;
@@ -1263,11 +1263,15 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
   if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
     return false;
   const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  std::size_t multi = 0, invalid = 0;
-  CountUtf8(bytes.substr(bom), got < kEncodingSample || size <= kEncodingSample, multi, invalid);
-  if (invalid != 0 || std::memchr(bytes.data(), 0, bytes.size()) != nullptr) return false;
+  // Valid UTF-8 without a NUL, as the whole-file road would find the beginning (a sequence cut
+  // by its end is not looked at yet).
+  bool nul = false, valid = true;
+  const std::size_t headChecked =
+      ScanText(bytes.substr(bom), nul, valid, got < kEncodingSample || size <= kEncodingSample);
+  if (nul || !valid) return false;
   // The beginning read is the first slice when slices are of its size (a few records asked for
-  // read no more of the file); otherwise the slices read it again.
+  // read no more of the file), and what was checked of it is not checked again; otherwise the
+  // slices read it again.
   std::size_t started = 0;
   if (slice == kEncodingSample) {
     std::memmove(head.get(), head.get() + bom, got - bom);
@@ -1286,7 +1290,7 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
           offset += used;
           return !reader.Done();
         },
-        std::move(head), started);
+        std::move(head), started, headChecked);
     if (!ok) return false;
     if (reader.ReadsAgain()) {
       ok = StreamSlices(fd, bom + reader.DataStart(), slice, path, [&](std::string_view text, bool last, std::size_t& used) {
