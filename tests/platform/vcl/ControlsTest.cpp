@@ -159,16 +159,14 @@ TEST_F(ControlsTest, MouseEnterAndLeaveReachTheControlAndItsParents) {
 // wherever the pointer is by then, so it lets the mouse go, and clicks only when released over
 // itself. A button left holding the mouse would take the next click anywhere as its own.
 TEST_F(ControlsTest, AReleaseThatCameBeforeThePressWasTakenGoesToTheButtonThePressCaptured) {
-  auto* a = new TButton(form_);
-  a->SetBounds(10, 140, 60, 25);
-  a->SetParent(form_);
-  auto* b = new TButton(form_);
-  b->SetBounds(80, 140, 60, 25);
-  b->SetParent(form_);
-  auto* off = new TButton(form_);
-  off->SetBounds(150, 140, 60, 25);
+  auto button = [&](Integer left) {
+    auto* made = new TButton(form_);
+    made->SetBounds(left, 140, 60, 25);
+    made->SetParent(form_);
+    return made;
+  };
+  TButton *a = button(10), *b = button(80), *off = button(150);
   off->SetEnabled(false);
-  off->SetParent(form_);
   std::vector<String> clicks;
   a->OnClick = [&](TObject*) { clicks.push_back("a"); };
   b->OnClick = [&](TObject*) { clicks.push_back("b"); };
