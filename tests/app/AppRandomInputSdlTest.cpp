@@ -382,8 +382,7 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
       form->SetBounds(20, 20, shown.Width(), shown.Height());
       desktopcheck::Sync();
       // The click is computed from where the program put the window: it waits until the display
-      // shows it there (under load the move can come later, and the click would meet whatever
-      // the window showed there before, a button that opens a modal box, say).
+      // shows it there (the display may take the move later than the program's own bounds).
       TRect displayed;
       EXPECT_TRUE(desktopcheck::RunUntil([&] {
         return desktopcheck::DisplayedBounds(form->Caption(), displayed) && displayed == form->BoundsRect();
