@@ -272,9 +272,9 @@ void TcxCustomPopupWindow::ShowPopup(TWinControl* focusControl) {
   SetModalResult(mrNone);
   FireShowed();
   if (IsFreed() || !takesFocus_ || !runsModalLoop_) return;
-  // The loop runs messages: a freed popup may end there, so it is followed by a weak reference.
-  TWeakRef<TcxCustomPopupWindow> self(this);
-  while (self && !IsFreed() && Visible() && !Application->Terminated()) {
+  // The loop runs messages; a handler that frees the popup leaves it whole (in use) and ends
+  // the loop.
+  while (!IsFreed() && Visible() && !Application->Terminated()) {
     MSG msg;
     if (PeekMessage(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE) &&
         (msg.wParam == VK_RETURN || msg.wParam == VK_MENU || msg.wParam == VK_SPACE))
@@ -283,7 +283,7 @@ void TcxCustomPopupWindow::ShowPopup(TWinControl* focusControl) {
       if (CloseQuery() && !IsFreed()) FinishModal();
       else if (!IsFreed()) SetModalResult(mrNone);
     }
-    if (!self || IsFreed() || !Visible()) break;
+    if (IsFreed() || !Visible()) break;
     Application->HandleMessage();
   }
 }
@@ -420,7 +420,7 @@ void TcxCustomPopupWindow::HandleCloseRequest() {
     Finally clear{[this] { closingByHook_ = false; }};
     ClosePopup();
   }
-  if (!IsFreed() && !korvan::Destroying(ownerControl_) && ownerControl_ && ownerControl_->HandleAllocated() && ownerControl_->CanFocus()) ownerControl_->SetFocus();
+  if (!IsFreed() && !korvan::Destroying(ownerControl_) && ownerControl_->HandleAllocated() && ownerControl_->CanFocus()) ownerControl_->SetFocus();
 }
 
 void TcxCustomPopupWindow::HandleReshowRequest() { ShowPopup(focusTarget_); }
