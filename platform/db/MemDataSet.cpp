@@ -300,9 +300,8 @@ const TMemColumn* TMemDataSet::GetStoredColumn(Integer fieldNo) const {
 }
 
 bool TMemDataSet::GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const {
-  std::size_t col = std::size_t(fieldNo - 1);
-  if (col >= columns_.size() || Column(col).Kind() == TMemColumnKind::Other) return false;
-  hold.Column = columns_[col];
+  if (GetStoredColumn(fieldNo) == nullptr) return false;
+  hold.Column = columns_[std::size_t(fieldNo - 1)];
   return true;
 }
 

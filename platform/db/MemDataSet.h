@@ -81,7 +81,7 @@ class TMemDataSet : public TDataSet {
   Integer FindRow(const String& keyFields, const Variant& keyValues, TLocateOptions options);
 
   std::vector<TColumnDef> defs_;
-  // The columns, which a reader may share (GetSharedStoredColumn): a shared column is copied
+  // The columns, which a reader may share (GetHeldStoredColumn): a shared column is copied
   // before it changes (Writable), so the reader keeps the values it took.
   std::vector<std::shared_ptr<TMemColumn>> columns_;
   const TMemColumn& Column(std::size_t col) const { return *columns_[col]; }
