@@ -70,6 +70,9 @@ done
 # (KORVAN_SEQUENCE_SEED=<seed> KORVAN_SEQUENCE_COUNT=1 replays it) and stops the run.
 if [ $sequence = 1 ]; then
   for program in "${sequence_programs[@]}"; do
+    # A lifetime program without sequence tests (the object system's own) has nothing to run.
+    listed=$("$build/tests/$program" --gtest_list_tests --gtest_filter='*Sequence*')
+    grep -q '^ ' <<<"$listed" || continue
     echo "fuzz: sequence tests of $program for ${seconds}s"
     mkdir -p "$build/fuzz"
     end=$((SECONDS + seconds))
