@@ -1347,12 +1347,9 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   // cleared first; the file fills it). With a record limit only the beginning that holds those
   // records is read (a few records of a huge file need not fill the memory).
   const bool limited = options.MaxRecords >= 0;
-  {
-    TCsvTable table;
-    if (ReadCsvSlices(fd, uint64_t(st.st_size), options, path, file_name, table)) return table;
-    if (::lseek(fd, 0, SEEK_SET) < 0)
-      throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
-  }
+  if (TCsvTable table; ReadCsvSlices(fd, uint64_t(st.st_size), options, path, file_name, table)) return table;
+  if (::lseek(fd, 0, SEEK_SET) < 0)
+    throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
   std::size_t capacity = limited ? std::min<std::size_t>(std::size_t(st.st_size) + 1, kFirstRead)
                                  : std::size_t(st.st_size) + 1;
   std::unique_ptr<char[]> buffer(new char[capacity]);
