@@ -935,10 +935,10 @@ void TcxGridChartView::ClearSeries() {
   // rebuilt once at the end, not once per series freed; while the view lays out or paints, the
   // series freed stay whole and listed until that is over.
   if (visibleListHolds_ == 0) visibleSeries_.clear();
-  holdVisibleList_ = true;
+  ++visibleListHolds_;
   {
     Finally release{[this] {
-      holdVisibleList_ = false;
+      --visibleListHolds_;
       RefreshVisibleSeriesList();
     }};
     while (!series_.empty()) series_.back()->Free();
@@ -979,7 +979,7 @@ void TcxGridChartView::HoldItemLists(bool hold) {
 }
 
 void TcxGridChartView::RefreshVisibleSeriesList() {
-  if (holdVisibleList_ || visibleListHolds_ > 0) return;
+  if (visibleListHolds_ > 0) return;
   visibleSeries_.clear();
   for (TcxGridChartSeries* s : series_) {
     s->visibleIndex_ = s->Visible() ? Integer(visibleSeries_.size()) : -1;
@@ -1059,9 +1059,9 @@ void TcxGridChartView::AssignSeries(TcxGridChartView* source) {
     gone->view_ = nullptr;
     gone->Free();
   }
-  holdVisibleList_ = true;
+  ++visibleListHolds_;
   {
-    Finally release{[this] { holdVisibleList_ = false; }};
+    Finally release{[this] { --visibleListHolds_; }};
     for (size_t i = 0; i < series_.size(); ++i) series_[i]->Assign(source->series_[i]);
   }
   RefreshVisibleSeriesList();

@@ -711,10 +711,10 @@ class TcxGridChartView : public TcxCustomGridView {
   std::vector<TcxGridChartDiagram*> diagrams_;
   std::vector<TcxGridChartSeries*> series_, visibleSeries_;
   Integer nextID_ = 0;
-  bool holdVisibleList_ = false;
   // While the view lays out or paints (HoldItemLists), the visible series stay as they began:
   // its value cells were made by position in them. A series a handler hides or frees meanwhile
-  // (held whole while the view is in use) leaves them when that is over.
+  // (held whole while the view is in use) leaves them when that is over. Clearing and assigning
+  // the series hold the list too, and make it once at their end.
   int visibleListHolds_ = 0;
 };
 

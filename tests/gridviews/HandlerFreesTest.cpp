@@ -217,11 +217,13 @@ TEST_F(HandlerFreesTest, AFreeInsideAHandlerTakesTheItemOutAtOnce) {
     Pump();
     int calls = 0;
     v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
-      if (calls++ == 0) EXPECT_NO_THROW(c.inHandler(v, s.form));
+      if (calls++ == 0) {
+        EXPECT_NO_THROW(c.inHandler(v, s.form));
+      }
     };
     v->Site()->Invalidate();
     Pump();
-    ASSERT_EQ(calls > 0, true);
+    ASSERT_GT(calls, 0);
     c.check(v, s.form);
     v->Site()->Invalidate();
     Pump();
