@@ -534,6 +534,20 @@ void TdxCustomDockControl::NameCreatedSite(TComponent* site) {
   }
 }
 
+namespace {
+// Events of a site (a layout site, a container) just created by a docking target (unless a
+// handler of the moves, or of the first event, freed either).
+template <class Site>
+void NotifySiteCreated(TdxCustomDockControl* target, Site* site, const TdxCreateLayoutSiteEvent& own,
+                            TdxCreateLayoutSiteEvent TdxDockingManager::*managerEvent) {
+  if (target->IsFreed() || site->IsFreed()) return;
+  if (own) own(target, site);
+  if (target->IsFreed() || site->IsFreed()) return;
+  TdxDockingManager* m = DockingController()->FindManager(target->ParentForm());
+  if (m && m->*managerEvent) (m->*managerEvent)(target, site);
+}
+}  // namespace
+
 void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index) {
   auto newLayoutSite = [&] {
     auto* site = new TdxLayoutDockSite(Owner());
@@ -545,10 +559,7 @@ void TdxCustomDockControl::CreateLayout(TdxCustomDockControl* control, TdxDockin
     if (IsFreed() || site->IsFreed()) return;
     if (const TdxDockingManager* m = Controller()->DefaultSitesPropertiesManager(ParentForm()))
       site->SetAllowDockClients(m->DefaultLayoutSiteAllowDockClients());
-    if (OnCreateLayoutSite) OnCreateLayoutSite(this, site);
-    if (IsFreed() || site->IsFreed()) return;
-    if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCreateLayoutSite)
-      m->OnCreateLayoutSite(this, site);
+    NotifySiteCreated(this, site, OnCreateLayoutSite, &TdxDockingManager::OnCreateLayoutSite);
   };
   if (ChildCount() == 0) {
     TdxLayoutDockSite* site = newLayoutSite();
@@ -627,20 +638,6 @@ std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
   return taken;
 }
 
-namespace {
-// Events of a container just created by a docking target (unless a handler of the moves, or
-// of the first event, freed either).
-template <class Site>
-void NotifyContainerCreated(TdxCustomDockControl* target, Site* site, const TdxCreateLayoutSiteEvent& own,
-                            TdxCreateLayoutSiteEvent TdxDockingManager::*managerEvent) {
-  if (target->IsFreed() || site->IsFreed()) return;
-  if (own) own(target, site);
-  if (target->IsFreed() || site->IsFreed()) return;
-  TdxDockingManager* m = DockingController()->FindManager(target->ParentForm());
-  if (m && m->*managerEvent) (m->*managerEvent)(target, site);
-}
-}  // namespace
-
 // The two layouts below raise events at each move: a handler may free the target, the control
 // docked or the place. The target freed, its place settles; the control freed, the target takes
 // its place again; either freed once the container is built, the container settles (dissolves
@@ -663,14 +660,9 @@ void TdxCustomDockControl::CreateTabContainerLayout(TdxCustomDockControl* contro
       control->IncludeToDock(tc, dtClient, index);
     });
   });
-  if (!tc || tc->IsFreed() || tc->ChildCount() < 2) {
-    if (tc && !tc->IsFreed()) tc->SettleLayout();
-    if (p && !p->IsFreed()) p->SettleLayout();
-    return;
-  }
-  if (IsFreed()) return;
+  if (!ContainerBuilt(tc, p)) return;
   AssignTabContainerSiteProperties(tc);
-  NotifyContainerCreated(this, tc, OnCreateTabContainer, &TdxDockingManager::OnCreateTabContainer);
+  NotifySiteCreated(this, tc, OnCreateTabContainer, &TdxDockingManager::OnCreateTabContainer);
 }
 
 void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, TdxDockingType type,
@@ -704,14 +696,9 @@ void TdxCustomDockControl::CreateContainerLayout(TdxCustomDockControl* control, 
       if (!sc->IsFreed() && !control->IsFreed() && control->ParentDockControl() == sc) sc->AdjustChildrenBounds(control);
     });
   });
-  if (!sc || sc->IsFreed() || sc->ChildCount() < 2) {
-    if (sc && !sc->IsFreed()) sc->SettleLayout();
-    if (p && !p->IsFreed()) p->SettleLayout();
-    return;
-  }
-  if (IsFreed()) return;
+  if (!ContainerBuilt(sc, p)) return;
   AssignSideContainerSiteProperties(sc);
-  NotifyContainerCreated(this, sc, OnCreateSideContainer, &TdxDockingManager::OnCreateSideContainer);
+  NotifySiteCreated(this, sc, OnCreateSideContainer, &TdxDockingManager::OnCreateSideContainer);
 }
 
 bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p,
@@ -719,8 +706,17 @@ bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCust
   // (A target without a place, left there by a handler, has none to build the layout in.)
   if (IsFreed() || !Owner() || !p || p->IsFreed()) return false;
   if (!control->IsFreed()) return true;
-  if (p) IncludeToDock(p, type, index);
+  IncludeToDock(p, type, index);
   return false;
+}
+
+bool TdxCustomDockControl::ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p) {
+  if (!site || site->IsFreed() || site->ChildCount() < 2) {
+    if (site && !site->IsFreed()) site->SettleLayout();
+    if (p && !p->IsFreed()) p->SettleLayout();
+    return false;
+  }
+  return !IsFreed();
 }
 
 void TdxCustomDockControl::AssignSideContainerSiteProperties(TdxSideContainerDockSite* site) {

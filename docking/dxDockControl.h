@@ -557,6 +557,10 @@ class TdxCustomDockControl : public TCustomControl {
   // when a handler of the move freed it or the place, and not when it freed `control` (the
   // target then takes its place again).
   bool StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p, TdxDockingType type, Integer index);
+  // Whether the target goes on with the container `site` it built in its place `p` (its
+  // properties and events): not when a handler of the moves freed the target or the container
+  // or left the container fewer than two children; the container and the place then settle.
+  bool ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p);
   virtual void AssignSideContainerSiteProperties(TdxSideContainerDockSite* site);
   virtual void AssignTabContainerSiteProperties(TdxTabContainerDockSite* site);
   virtual void DetachFromLayout();

@@ -262,7 +262,7 @@ void TcxTabs::SetUpdateState(bool updating) {
 
 void TcxTabs::Insert(Integer index, const String& s) {
   CheckIndex(index, "Insert", true);
-  tabs_.insert(tabs_.begin() + index, TOwnedPtr<TcxTab, TFreeObject>(new TcxTab(this, index)));
+  tabs_.insert(tabs_.begin() + index, MakeFreePtr<TcxTab>(this, index));
   captions_.insert(captions_.begin() + index, s);
   Renumber(index);
   if (control_->TabIndex() >= index && control_->TabIndex() >= 0 && !control_->inserting_)

@@ -178,7 +178,7 @@ class TcxTabs : public TStrings {
   void StructureChanged();
 
   TcxCustomTabControl* control_;
-  std::vector<TOwnedPtr<TcxTab, TFreeObject>> tabs_;
+  std::vector<TFreePtr<TcxTab>> tabs_;
   std::vector<String> captions_;
   bool updating_ = false;
   bool changedWhileUpdating_ = false;
