@@ -623,13 +623,12 @@ void TcxDBDataController::LoadFromDataSet() {
     if (p->RecreatedFields()) UpdateFields();
     TcxValueDefDBReader reader;
     TcxDataStorage* s = Storage();
-    // A detail's records end where its master's key changes: those are walked.
+    // A detail's records end where its master's key changes: those are walked. The others are
+    // borrowed where the controller lets them be, else copied column by column.
     int first = 0, count = 0;
-    if (!IsDetailMode() && !p->IsEOF() && BorrowsRecords() && reader.BorrowStoredRecords(s, p->DataSet(), count)) {
-      p->RecordsAppended(first, count);
-      movedOn = false;  // read whole, wherever the cursor is
-    } else if (!IsDetailMode() && !p->IsEOF() &&
-               reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys())) {
+    if (!IsDetailMode() && !p->IsEOF() &&
+        ((BorrowsRecords() && reader.BorrowStoredRecords(s, p->DataSet(), count)) ||
+         reader.LoadStoredRecords(s, p->DataSet(), first, count, Info()->SortKeys()))) {
       p->RecordsAppended(first, count);
       movedOn = false;  // read whole, wherever the cursor is
     } else {

@@ -166,14 +166,6 @@ void TcxGridCustomExport::CheckContent(const TObject* item) {
   if (contentNoted_ && ContentNow() != content_) throw EcxGridExport(cxGetResString(scxExportedDataChanged));
 }
 
-void TcxGridCustomExport::CheckBeforeCommit() {
-  CheckContent();
-  if (itemsOf_)
-    for (Integer i = 0; i < itemsOf_->ItemCount(); ++i) CheckItem(itemsOf_->Items(i));
-  if (seriesOf_)
-    for (Integer i = 0; i < seriesOf_->GetSeriesCount(); ++i) CheckItem(seriesOf_->GetSeries(i));
-}
-
 Byte TcxGridCustomExport::MapAlignment(TAlignment alignment) {
   switch (alignment) {
     case taRightJustify: return catRight;
@@ -463,7 +455,7 @@ void TcxGridTableViewExport::DoExport() {
       provider_->SetCellStyle(ColCount - 1, r, provider_->RegisterStyle(style));
     }
   // What the view reported when its records were no longer held may have run handlers too.
-  CheckBeforeCommit();
+  CheckContent();
   provider_->Commit();
 }
 

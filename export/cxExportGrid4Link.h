@@ -159,17 +159,14 @@ class TcxGridCustomExport : public TObject {
   // freed error when the view is gone already).
   void NoteContent();
   // Raises EcxGridExport when the view (with its grid or form) was freed, or its records or
-  // items changed since NoteContent, or the item the export goes on with was freed: called
-  // after each call out to a handler.
+  // items changed since NoteContent (a freed item leaves its view's list at once), or the item
+  // the export goes on with was freed: called after each call out to a handler, and before the
+  // export commits.
   void CheckContent(const TObject* item = nullptr);
-  // CheckContent, and none of the view's items (or series) freed: one freed while the view is
-  // in use stays listed until it ends, and the export may have written it before. Called
-  // before the export commits.
-  void CheckBeforeCommit();
   // Only the first of the two tests.
   void CheckFreed() const;
   // Whether the item in hand was freed, where the view was checked since the last call out (a
-  // freed item in use is csDestroying, though it may still be listed).
+  // freed item in use is csDestroying, though code under way may still hold it).
   void CheckItem(const TComponent* item) const;
 
   // First: the view stays whole for everything below.

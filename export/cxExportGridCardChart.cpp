@@ -333,7 +333,7 @@ void TcxGridCardViewExport::ExportContent() {
 void TcxGridCardViewExport::DoExport() {
   ExportContent();
   // What the view reported when its records were no longer held may have run handlers too.
-  CheckBeforeCommit();
+  CheckContent();
   provider_->Commit();
 }
 
@@ -412,7 +412,7 @@ void TcxGridChartViewExport::ExportContent() {
 void TcxGridChartViewExport::DoExport() {
   ExportContent();
   // What the view reported when its records were no longer held may have run handlers too.
-  CheckBeforeCommit();
+  CheckContent();
   provider_->Commit();
 }
 

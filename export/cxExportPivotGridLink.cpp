@@ -91,10 +91,9 @@ void TcxPivotGridExportHelper::CheckContent() const {
   if (pivotGrid_->IsFreed()) throw EcxExportData(cxGetResString(scxExportedGridFreed));
   // Before NoteContent: only whether the grid is there.
   if (!noted_) return;
-  bool changed = cxExportedContent(pivotGrid_->DataController(), pivotGrid_->FieldCount()) != content_;
-  // A field freed while the grid is in use may still be listed until it is destroyed.
-  for (int i = 0; i < pivotGrid_->FieldCount() && !changed; ++i) changed = pivotGrid_->Fields(i)->IsFreed();
-  if (changed) throw EcxExportData(cxGetResString(scxExportedDataChanged));
+  // A freed field leaves the grid's list at once (WithdrawField): the count tells.
+  if (cxExportedContent(pivotGrid_->DataController(), pivotGrid_->FieldCount()) != content_)
+    throw EcxExportData(cxGetResString(scxExportedDataChanged));
 }
 
 void TcxPivotGridExportHelper::DoExport() {

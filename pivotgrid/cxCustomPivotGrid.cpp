@@ -285,9 +285,7 @@ void TcxCustomPivotGrid::FieldRemoving(TcxPivotGridField* field) {
 void TcxCustomPivotGrid::SetPopupMenus(TcxPivotGridPopupMenus* v) { popupMenus_->Assign(v); }
 
 void TcxCustomPivotGrid::DoCustomization() {
-  if (!OnCustomization || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnCustomization(this);
+  RaiseEvent(OnCustomization, this);
 }
 
 void TcxCustomPivotGrid::DoContextPopup(TPoint mousePos, bool& handled) {
@@ -579,30 +577,20 @@ void TcxCustomPivotGrid::DataControllerItemsUpdated() { DataChanged(); }
 
 // ---- events ---------------------------------------------------------------------------------------
 
-// The grid's handlers run with the grid and its fields in use: what they free goes out of
-// every list at once and stays whole for the code that called them. A freed grid raises none.
 void TcxCustomPivotGrid::DoCompare(TcxPivotGridField* field, const Variant& v1, const Variant& v2, int& compare) {
-  if (!OnCompare || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnCompare(this, field, v1, v2, compare);
+  RaiseEvent(OnCompare, this, field, v1, v2, compare);
 }
 
 void TcxCustomPivotGrid::DoFieldPosChanged(TcxPivotGridField* field) {
-  if (!OnFieldPosChanged || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnFieldPosChanged(this, field);
+  RaiseEvent(OnFieldPosChanged, this, field);
 }
 
 void TcxCustomPivotGrid::DoLayoutChanged() {
-  if (!OnLayoutChanged || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnLayoutChanged(this);
+  RaiseEvent(OnLayoutChanged, this);
 }
 
 void TcxCustomPivotGrid::DoSelectionChanged() {
-  if (!OnSelectionChanged || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnSelectionChanged(this);
+  RaiseEvent(OnSelectionChanged, this);
 }
 
 // ---- clipboard --------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/cxControls.h"
@@ -909,6 +910,15 @@ class TcxCustomPivotGrid : public TcxControl {
   virtual void DoFieldPosChanged(TcxPivotGridField* field);
   virtual void DoLayoutChanged();
   virtual void DoSelectionChanged();
+  // Raises one of the grid's events (when assigned) with the grid and its fields in use: what
+  // the handler frees goes out of every list at once and stays whole for the code that raised
+  // it. A freed grid raises none.
+  template <class E, class... A>
+  void RaiseEvent(const E& event, A&&... args) {
+    if (!event || IsFreed()) return;
+    TInUse use(this, TInUse::kWithContents);
+    event(std::forward<A>(args)...);
+  }
   virtual bool CanEditData() { return false; }
   virtual void DataControllerUpdated(TcxUpdateControlInfo* info);
   virtual void DataControllerEditingUpdated();

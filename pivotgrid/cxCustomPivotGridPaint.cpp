@@ -53,33 +53,23 @@ void TcxCustomPivotGrid::WMPaint(TMessage& m) {
 
 void TcxCustomPivotGrid::DoCustomDrawFieldHeader(TcxCanvas* canvas, TcxPivotGridFieldHeaderCellViewInfo* cell,
                                                  bool& done) {
-  if (!OnCustomDrawFieldHeader || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnCustomDrawFieldHeader(this, canvas, cell, done);
+  RaiseEvent(OnCustomDrawFieldHeader, this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawColumnHeader(TcxCanvas* canvas, TcxPivotGridHeaderCellViewInfo* cell, bool& done) {
-  if (!OnCustomDrawColumnHeader || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnCustomDrawColumnHeader(this, canvas, cell, done);
+  RaiseEvent(OnCustomDrawColumnHeader, this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawPart(TcxCanvas* canvas, TcxPivotGridCustomCellViewInfo* cell, bool& done) {
-  if (!OnCustomDrawPart || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnCustomDrawPart(this, canvas, cell, done);
+  RaiseEvent(OnCustomDrawPart, this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawRowHeader(TcxCanvas* canvas, TcxPivotGridHeaderCellViewInfo* cell, bool& done) {
-  if (!OnCustomDrawRowHeader || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnCustomDrawRowHeader(this, canvas, cell, done);
+  RaiseEvent(OnCustomDrawRowHeader, this, canvas, cell, done);
 }
 
 void TcxCustomPivotGrid::DoCustomDrawCell(TcxCanvas* canvas, TcxPivotGridDataCellViewInfo* cell, bool& done) {
-  if (!OnCustomDrawCell || IsFreed()) return;
-  TInUse use(this, TInUse::kWithContents);
-  OnCustomDrawCell(this, canvas, cell, done);
+  RaiseEvent(OnCustomDrawCell, this, canvas, cell, done);
 }
 
 }  // namespace korvan

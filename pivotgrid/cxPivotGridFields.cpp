@@ -335,8 +335,8 @@ void TcxPivotGridField::DataChanged() {
   if (pivotGrid_) pivotGrid_->DataChanged();
 }
 
-// A field's handlers run with its grid and the grid's fields in use (see the grid's DoCompare);
-// a freed field raises none.
+// A field's handlers run with its grid and the grid's fields in use (as the grid's own do:
+// RaiseEvent); a freed field raises none.
 void TcxPivotGridField::DoCalculateCustomSummary(TcxPivotGridCrossCellSummary* summary) {
   if (!OnCalculateCustomSummary || IsFreed()) return;
   TInUse use(pivotGrid_, TInUse::kWithContents);

@@ -332,15 +332,11 @@ void TcxPivotGridPopupMenus::Assign(TPersistent* source) {
 }
 
 void TcxPivotGridPopupMenus::DoClick(TMenuItem* item, bool& handled) {
-  if (!OnClick || PivotGrid()->IsFreed()) return;
-  TInUse use(PivotGrid(), TInUse::kWithContents);
-  OnClick(PivotGrid(), item, handled);
+  PivotGrid()->RaiseEvent(OnClick, PivotGrid(), item, handled);
 }
 
 void TcxPivotGridPopupMenus::DoPopup(TcxPivotGridCustomPopupMenu* menu, bool& handled) {
-  if (!OnPopup || PivotGrid()->IsFreed()) return;
-  TInUse use(PivotGrid(), TInUse::kWithContents);
-  OnPopup(PivotGrid(), menu, handled);
+  PivotGrid()->RaiseEvent(OnPopup, PivotGrid(), menu, handled);
 }
 
 void TcxPivotGridPopupMenus::Notification(TComponent* component, TOperation operation) {

@@ -340,8 +340,8 @@ TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWr
 }
 
 // A handler's last call during the export frees an item (or series) the export has written
-// already: one freed while the view is in use stays listed until it ends, and the export meets
-// it no more. (Before, the export committed a sheet with the freed item's column.)
+// already: it leaves the view's list at once, and the check before the commit meets the view's
+// items changed. (Before, the export committed a sheet with the freed item's column.)
 TEST_F(ExportHandlerFreesTest, AnItemFreedAfterItWasWrittenStopsTheExport) {
   const std::pair<TViewKind, THook> cases[] = {{vkTable, hDisplayText},   {vkTable, hContentStyle},
                                                {vkBanded, hDisplayText},  {vkCards, hContentStyle},
