@@ -405,25 +405,13 @@ void TcxCustomPivotGrid::CheckChanges() {
   controller_->UpdateHitTest();
 }
 
-void TcxCustomPivotGrid::HoldRecords(const std::function<void()>& work) {
-  ++recordsHeld_;
-  {
-    Finally release{[this] { --recordsHeld_; }};
-    work();
-  }
+void TcxCustomPivotGrid::RecordsReleased() {
   if (recordsHeld_ > 0 || !recordsOutdated_ || destroying_ || IsFreed()) return;
   recordsOutdated_ = false;
   dataController_->ClearData();
 }
 
-void TcxCustomPivotGrid::HoldTrees(const std::function<void()>& work) {
-  {
-    // Records a data-set change dropped meanwhile are loaded again at the end (the data set's
-    // next events find them as they are), the grid still locked: the rebuild waits too.
-    ++lockCount_;
-    Finally unlock{[this] { --lockCount_; }};
-    HoldRecords(work);
-  }
+void TcxCustomPivotGrid::TreesReleased() {
   if (changeFlags_ != 0 && !IsLocked() && !IsFreed()) Invalidate();
 }
 

@@ -20,6 +20,7 @@
 #include "foundation/cxControls.h"
 #include "foundation/cxStyles.h"
 #include "rtl/Classes.h"
+#include "rtl/Finally.h"
 #include "rtl/SharedString.h"
 #include "rtl/StdParts.h"
 #include "rtl/Variants.h"
@@ -1000,8 +1001,19 @@ class TcxCustomPivotGrid : public TcxControl {
   void NoteRecordsOutdated() { recordsOutdated_ = true; }
   // Runs work that raises handlers while its caller keeps trees and cells (a cell's summaries
   // computed when first asked for, outside a round or a paint): the rebuild that what the
-  // handlers change asks for waits for the next round (the next paint).
-  void HoldTrees(const std::function<void()>& work);
+  // handlers change asks for waits for the next round (the next paint). A template: it runs
+  // for every cell whose summaries are first asked for.
+  template <class F>
+  void HoldTrees(F&& work) {
+    {
+      // Records a data-set change dropped meanwhile are loaded again at the end (the data
+      // set's next events find them as they are), the grid still locked: the rebuild waits too.
+      ++lockCount_;
+      Finally unlock{[this] { --lockCount_; }};
+      HoldRecords(work);
+    }
+    TreesReleased();
+  }
   // The export controller runs a layout while the grid is locked.
   int LockCount() const { return lockCount_; }
   void SetLockCount(int v) { lockCount_ = v; }
@@ -1082,7 +1094,19 @@ class TcxCustomPivotGrid : public TcxControl {
   void ApplyChanges(Byte flags);
   // Holds the records (HoldsRecords) for the scope's work; the outermost hold reloads what a
   // data-set change left outdated meanwhile.
-  void HoldRecords(const std::function<void()>& work);
+  template <class F>
+  void HoldRecords(F&& work) {
+    ++recordsHeld_;
+    {
+      Finally release{[this] { --recordsHeld_; }};
+      work();
+    }
+    RecordsReleased();
+  }
+  // The ends of the holds above: the outdated records reloaded, the grid repainted for what a
+  // handler changed.
+  void RecordsReleased();
+  void TreesReleased();
   TOwnedPtr<TcxPivotGridHitTest> hitTest_;
   TOwnedPtr<TcxPivotGridPainter> painter_;
   TOwnedPtr<TChangeLink> imagesChangeLink_;

@@ -773,8 +773,8 @@ class TStoredKey {
   bool Usable() const { return size_ != 0; }
   bool ReadsBuffer() const { return size_ != 0 && !source_.IsBorrowed(); }
   // The key of the value of record `r` (whose buffer is `b`) and whether it is small; false
-  // for Null.
-  bool Read(const Byte* b, int r, uint64_t& key, bool& small) const {
+  // for Null. Inlined: it runs per record and level, and as a call it costs more than it does.
+  [[gnu::always_inline]] bool Read(const Byte* b, int r, uint64_t& key, bool& small) const {
     if (source_.IsBorrowed()) return ReadBorrowed(std::size_t(r), key, small);
     const TcxValueDef* def = source_.Def;
     if (def->IsNullIn(b)) return false;
@@ -1037,7 +1037,7 @@ class TSummaryReader {
   TSummaryReader(const TcxDataStorage* storage, const TcxPivotGridDataBuilder::TFieldValues& v)
       : values_(v), type_(StoredNumberOf(v.Stored)), source_(storage, v.Stored) {}
   bool ReadsBuffer() const { return type_ != TStoredNumber::None && !source_.IsBorrowed(); }
-  void Read(const Byte* b, int r, Byte& kind, long double& x) const {
+  [[gnu::always_inline]] void Read(const Byte* b, int r, Byte& kind, long double& x) const {
     if (type_ == TStoredNumber::None) {
       kind = values_.Kind[std::size_t(r)];
       x = values_.Number[std::size_t(r)];
