@@ -350,7 +350,8 @@ class TMemColumn {
     floats_.push_back(v);
     nulls_.push_back(false);
   }
-  void AppendText(std::string_view s) {
+  // Inlined: the CSV reader calls it for every text value it reads.
+  [[gnu::always_inline]] void AppendText(std::string_view s) {
     PushText(s);
     nulls_.push_back(false);
   }
