@@ -539,7 +539,7 @@ namespace {
 // handler of the moves, or of the first event, freed either).
 template <class Site>
 void NotifySiteCreated(TdxCustomDockControl* target, Site* site, const TdxCreateLayoutSiteEvent& own,
-                            TdxCreateLayoutSiteEvent TdxDockingManager::*managerEvent) {
+                       TdxCreateLayoutSiteEvent TdxDockingManager::*managerEvent) {
   if (target->IsFreed() || site->IsFreed()) return;
   if (own) own(target, site);
   if (target->IsFreed() || site->IsFreed()) return;

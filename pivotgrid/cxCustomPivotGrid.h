@@ -911,9 +911,9 @@ class TcxCustomPivotGrid : public TcxControl {
   virtual void DoFieldPosChanged(TcxPivotGridField* field);
   virtual void DoLayoutChanged();
   virtual void DoSelectionChanged();
-  // Raises one of the grid's events (when assigned) with the grid and its fields in use: what
-  // the handler frees goes out of every list at once and stays whole for the code that raised
-  // it. A freed grid raises none.
+  // Raises an event of the grid, its fields, styles or menus (when assigned) with the grid and
+  // its fields in use: what the handler frees goes out of every list at once and stays whole for
+  // the code that raised it. A freed grid raises none.
   template <class E, class... A>
   void RaiseEvent(const E& event, A&&... args) {
     if (!event || IsFreed()) return;

@@ -335,26 +335,19 @@ void TcxPivotGridField::DataChanged() {
   if (pivotGrid_) pivotGrid_->DataChanged();
 }
 
-// A field's handlers run with its grid and the grid's fields in use (as the grid's own do:
-// RaiseEvent); a freed field raises none.
+// A field's handlers are raised through its grid (RaiseEvent); a freed field raises none.
 void TcxPivotGridField::DoCalculateCustomSummary(TcxPivotGridCrossCellSummary* summary) {
-  if (!OnCalculateCustomSummary || IsFreed()) return;
-  TInUse use(pivotGrid_, TInUse::kWithContents);
-  OnCalculateCustomSummary(this, summary);
+  if (!IsFreed() && pivotGrid_) pivotGrid_->RaiseEvent(OnCalculateCustomSummary, this, summary);
 }
 
 void TcxPivotGridField::DoGetGroupValue(const Variant& value, int recordIndex, Variant& result) {
   result = value;
-  if (!OnGetGroupValue || IsFreed()) return;
-  TInUse use(pivotGrid_, TInUse::kWithContents);
-  OnGetGroupValue(this, recordIndex, result);
+  if (!IsFreed() && pivotGrid_) pivotGrid_->RaiseEvent(OnGetGroupValue, this, recordIndex, result);
 }
 
 void TcxPivotGridField::DoGetGroupValueDisplayText(const Variant& value, String& text) {
   text = VarToStr(value);
-  if (!OnGetGroupValueDisplayText || IsFreed()) return;
-  TInUse use(pivotGrid_, TInUse::kWithContents);
-  OnGetGroupValueDisplayText(this, value, text);
+  if (!IsFreed() && pivotGrid_) pivotGrid_->RaiseEvent(OnGetGroupValueDisplayText, this, value, text);
 }
 
 bool TcxPivotGridField::IsCurrencyValueType(TcxValueTypeClass c) {
@@ -418,10 +411,7 @@ int TcxPivotGridField::GetGroupImageIndex(TcxPivotGridViewDataItem* item, TAlign
   alignHorz = taLeftJustify;
   alignVert = vaTop;
   int index = -1;
-  {
-    TInUse use(pivotGrid_, TInUse::kWithContents);
-    OnGetGroupImageIndex(this, item, index, alignHorz, alignVert);
-  }
+  pivotGrid_->RaiseEvent(OnGetGroupImageIndex, this, item, index, alignHorz, alignVert);
   // The handler may have freed the image list (or the field).
   TCustomImageList* images = pivotGrid_ ? pivotGrid_->GroupHeaderImages() : nullptr;
   if (!images || index < 0 || index >= images->Count()) index = -1;

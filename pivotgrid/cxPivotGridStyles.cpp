@@ -116,8 +116,7 @@ void TcxPivotGridStyles::GetContentParams(TcxPivotGridDataCellViewInfo* cell, Tc
       cell->Calculate();
       cell->Calculated = true;
     }
-    TInUse use(Grid(), TInUse::kWithContents);
-    OnGetContentStyle(Grid(), cell, style);
+    if (TcxCustomPivotGrid* grid = Grid()) grid->RaiseEvent(OnGetContentStyle, grid, cell, style);
   }
   ResolveViewParams(cell->IsTotal() ? psTotal : psContent, nullptr, style, params);
   if (cell->Selected) {
@@ -131,28 +130,19 @@ void TcxPivotGridStyles::GetContentParams(TcxPivotGridDataCellViewInfo* cell, Tc
 
 void TcxPivotGridStyles::GetColumnHeaderParams(TcxPivotGridViewDataItem* item, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (OnGetColumnHeaderStyle) {
-    TInUse use(Grid(), TInUse::kWithContents);
-    OnGetColumnHeaderStyle(Grid(), item, style);
-  }
+  if (TcxCustomPivotGrid* grid = Grid()) grid->RaiseEvent(OnGetColumnHeaderStyle, grid, item, style);
   ResolveViewParams(psColumnHeader, nullptr, style, params);
 }
 
 void TcxPivotGridStyles::GetRowHeaderParams(TcxPivotGridViewDataItem* item, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (OnGetRowHeaderStyle) {
-    TInUse use(Grid(), TInUse::kWithContents);
-    OnGetRowHeaderStyle(Grid(), item, style);
-  }
+  if (TcxCustomPivotGrid* grid = Grid()) grid->RaiseEvent(OnGetRowHeaderStyle, grid, item, style);
   ResolveViewParams(psRowHeader, nullptr, style, params);
 }
 
 void TcxPivotGridStyles::GetFieldHeaderParams(TcxPivotGridField* field, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (OnGetFieldHeaderStyle) {
-    TInUse use(Grid(), TInUse::kWithContents);
-    OnGetFieldHeaderStyle(Grid(), field, style);
-  }
+  if (TcxCustomPivotGrid* grid = Grid()) grid->RaiseEvent(OnGetFieldHeaderStyle, grid, field, style);
   ResolveViewParams(psFieldHeader, field, style, params);
 }
 

@@ -279,11 +279,10 @@ void TcxPivotGridField::DoGetDisplayText(TcxPivotGridDataCellViewInfo* cell) {
   bool isPercent = !cell->CustomTotal() && summaryVariation_ == svPercent;
   String text;
   cxPivotGridFormatValue(cell->Value(), format, isPercent, text);
-  if (OnGetDisplayText && !IsFreed()) {
+  if (OnGetDisplayText && !IsFreed() && pivotGrid_) {
     // The handler changes the text it is given; the cell shows the formatted text meanwhile.
     cell->DisplayText = text;
-    TInUse use(pivotGrid_, TInUse::kWithContents);
-    OnGetDisplayText(this, cell, text);
+    pivotGrid_->RaiseEvent(OnGetDisplayText, this, cell, text);
   }
   cell->DisplayText = std::move(text);
 }
