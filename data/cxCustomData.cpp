@@ -1084,7 +1084,9 @@ void TcxCustomDataController::CheckChanges() {
   TFreeHold hold;
   TInUse use(this);
   BeforeNotifyChanges();
-  if (changes_.Empty() || IsFreed()) return;
+  // A structure change that waited for a run over the records counts even when the changes
+  // it noted were reported meanwhile (a check from inside the run dispatched them).
+  if ((changes_.Empty() && !structureChanged_) || IsFreed()) return;
   if (structureChanged_) {
     structureChanged_ = false;
     LayoutChanged(1);

@@ -509,6 +509,36 @@ TEST(DBDataEditWithTextHandlers, ATextHandlerThatAddsRecordsWhileTheEditedRecord
   ExpectConsistent(s);
 }
 
+// A display-text handler that sorts the controller while it edits (which posts the edit), and
+// a handler of that post that unbinds the source (sets no data set, or frees the source): the
+// records go once the sort is over. The unbinding reaches the controller inside the sort, and
+// the check it makes there reported the change it waited for.
+TEST(DBDataEditWithTextHandlers, ASortDuringTheEditWhosePostUnbindsTheSource) {
+  for (const bool freeSource : {false, true}) {
+    SCOPED_TRACE(freeSource ? "the source freed" : "the source set to no data set");
+    TScene s;
+    s.dc->ChangeTextStored(s.name, true);
+    bool armed = false, unbound = false;
+    TScene* scene = &s;
+    s.src->OnUpdateData = [&unbound, scene, freeSource](TObject*) {
+      if (unbound) return;
+      unbound = true;
+      freeSource ? scene->src->Free() : scene->src->SetDataSet(nullptr);
+    };
+    s.ds->FieldByName("name")->OnGetText = [&armed, scene](TField*, String& text, bool) {
+      text = "t";
+      if (!armed || !scene->dc) return;
+      armed = false;
+      scene->dc->ChangeItemSortOrder(scene->id, soDescending);
+    };
+    s.dc->ChangeFocusedRowIndex(1);
+    armed = true;
+    if (s.dc->SetEditValue(s.name, "typed", 0) && s.dc && s.dc->IsEditing()) s.dc->Post();
+    EXPECT_TRUE(unbound);
+    ExpectConsistent(s);
+  }
+}
+
 // A source given a data set whose controls are off, opened meanwhile: once they are back, the
 // controller holds its records (a handler that switches the source in such a bracket, or a
 // program that does).
