@@ -249,7 +249,13 @@ void InputNativeDestroyed(HWND wnd) {
   if (!w || !w->hasNative) return;
   w->hasNative = false;
   if (Backend()) Backend()->DestroyNativeWindow(w);
-  if (w->style & WS_VISIBLE) PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (!(w->style & WS_VISIBLE)) return;
+  // Out of sight at once: the activation, the keyboard focus and the mouse capture it held move
+  // on now, as from a window hidden (a drop-down then closes as on a click elsewhere; closed by
+  // its close command instead, it would pass that close on to the form it drops down from).
+  wm::OnWindowHidden(w);
+  // A window still shown then is closed as the window manager's close button closes it.
+  if (wm::Valid(w) && (w->style & WS_VISIBLE)) PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void InputNativeMoved(HWND wnd, POINT p) {

@@ -340,4 +340,23 @@ TEST_F(ContainerPopupTest, CloseRequestClosesAndFocusesTheOwner) {
   EXPECT_EQ(GetFocus(), owner_->Handle());
 }
 
+// Another client destroyed a drop-down's native window: the drop-down closes as on a click
+// elsewhere, and its form stays (a focus-taking popup passes a close of its own on to the form).
+TEST_F(ContainerPopupTest, ClosesAloneWhenAnotherClientDestroysItsWindow) {
+  for (bool takesFocus : {true, false}) {
+    closed_ = 0;
+    auto* p = MakePopup(owner_, takesFocus);
+    p->ShowPopup(nullptr);
+    Pump();
+    ASSERT_TRUE(IsVisiblePopup(p));
+    InputNativeDestroyed(p->Handle());
+    Pump();
+    EXPECT_FALSE(IsVisiblePopup(p)) << takesFocus;
+    EXPECT_EQ(closed_, 1) << takesFocus;
+    EXPECT_TRUE(form_->Visible()) << takesFocus;
+    EXPECT_EQ(GetActiveWindow(), form_->Handle()) << takesFocus;
+    EXPECT_EQ(GetFocus(), owner_->Handle()) << takesFocus;
+  }
+}
+
 }  // namespace
