@@ -16,6 +16,7 @@
 #include "pivotgrid/cxDBPivotGrid.h"
 #include "pivotgrid/cxPivotGridDataBuilder.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/RandomRun.h"
@@ -163,8 +164,12 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
       bool idle = false, inHandler = false, making = false;
       testing_support::TRandomRun run(seed, 13, [&](int kind) {
         ++step;
-        // Data-set changes by handlers only while the program is idle.
+        // Data-set changes by handlers only while the program is idle; the handlers the change
+        // itself runs (inside the data set's events) are not idle.
         if (kind >= 10 && kind <= 12 && inHandler && !idle) return;
+        const bool wasIdle = idle;
+        if (kind >= 10 && kind <= 12) idle = false;
+        Finally idleBack{[&] { idle = wasIdle; }};
         TcxDBPivotGrid* g = s.pivot.Get();
         if (!g || g->IsFreed()) return;
         std::vector<TcxPivotGridField*> live = s.Live();
@@ -246,18 +251,27 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
               ds->Delete();
               rows->rows.erase(rows->rows.begin() + at);
             } else if (run.Pick(2) == 0) {
+              // A handler's change that reloads the grid's records (a field bound anew) ends the
+              // insert: posted with the values set so far, dropped while it has none.
               const int amount = ++text;
+              const String country = "N" + IntToStr(amount);
               ds->Append();
-              ds->FieldByName("Country")->SetAsString("N" + IntToStr(amount));
+              if (ds->State() != dsInsert) break;
+              ds->FieldByName("Country")->SetAsString(country);
+              if (ds->State() != dsInsert) {
+                rows->rows.emplace_back(country, 0);
+                break;
+              }
               ds->FieldByName("Amount")->SetAsInteger(amount);
-              ds->Post();
-              rows->rows.emplace_back("N" + IntToStr(amount), amount);
+              if (ds->State() == dsInsert) ds->Post();
+              rows->rows.emplace_back(country, amount);
             } else if (!ds->IsEmpty()) {
               const int at = ds->RecNo() - 1;
               const int amount = ++text;
               ds->Edit();
+              if (ds->State() != dsEdit) break;
               ds->FieldByName("Amount")->SetAsInteger(amount);
-              ds->Post();
+              if (ds->State() == dsEdit) ds->Post();
               rows->rows[std::size_t(at)].second = amount;
             }
             break;
