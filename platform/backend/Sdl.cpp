@@ -553,8 +553,11 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
   // Raising through SDL also activates, which a popup that must not activate cannot have.
   if ((SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) {
     SDL_RaiseWindow(win);
-    if (impl_->keyboardAdrift && GetActiveWindow() == wnd) SDL_SetWindowInputFocus(win);
-    impl_->keyboardAdrift = false;
+    // The keyboard adrift goes to the window activated next, not to one raised before that.
+    if (impl_->keyboardAdrift && GetActiveWindow() == wnd) {
+      SDL_SetWindowInputFocus(win);
+      impl_->keyboardAdrift = false;
+    }
   }
 }
 

@@ -264,11 +264,12 @@ TEST(SdlManagedApp, DISABLED_DialogsShowOneFrame) {
   }
 }
 
-// Under the window manager, another client destroys the grouping grid's filter drop-down (then
-// Escape and a click on the grid), and the About box: each ends as if it had been closed (the
-// drop-down closes, the modal loop ends), and the main window takes clicks and keys again. The
+// Another client destroys the grouping grid's filter drop-down (then Escape and a click on the
+// grid), and the About box: each ends as if it had been closed (the drop-down closes, the modal
+// loop ends, the main window stays), and the main window takes clicks and keys again. The
 // program never waits for an event about a window that is gone (the watch ends it if it does).
-TEST(SdlManagedApp, DISABLED_ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed) {
+// Run under a window manager and on a bare display (where no one hands the keyboard on).
+void ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed() {
   TSdlBackend backend;
   SetBackend(&backend);
   InitializeKorvanApp();
@@ -322,6 +323,14 @@ TEST(SdlManagedApp, DISABLED_ADropDownAndADialogDestroyedByAnotherClientEndAsIfC
   EXPECT_TRUE(RunUntil([&] { return shown.size() == 1 && Application->ModalLevel() == 0; }));
   EXPECT_EQ(shown, std::vector<String>{"TForm"});
   takesInput("the About box");
+}
+
+TEST(SdlManagedApp, DISABLED_ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed) {
+  ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed();
+}
+
+TEST(SdlAppWithoutWindowManager, DISABLED_ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed) {
+  ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed();
 }
 
 // On a display without a window manager yet (one started later takes the windows in as they
