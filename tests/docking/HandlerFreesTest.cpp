@@ -630,6 +630,14 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
                 Pump();
               }),
        load, true},
+      // (The float site being made stayed behind empty, the control floating in the other.)
+      {"P4 (apart) floated by the manager's OnUpdateDockZones as its float site is made", 3,
+       [this](std::function<void()> floatIt) {
+         manager->OnUpdateDockZones = [=](TdxCustomDockControl* s, TdxZoneList&) {
+           if (dynamic_cast<TdxFloatDockSite*>(s)) floatIt();
+         };
+       },
+       [this] { p[3]->MakeFloating(600, 100); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
