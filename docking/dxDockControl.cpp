@@ -641,7 +641,7 @@ std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
 // The two layouts below raise events at each move: a handler may free the target, the control
 // docked or the place. The target freed, its place settles; the control freed, the target takes
 // its place again; either freed once the container is built, the container settles (dissolves
-// into what is left).
+// into what is left); what stood beside the place freed, the place settles around the container.
 void TdxCustomDockControl::CreateTabContainerLayout(TdxCustomDockControl* control, TdxDockingType type,
                                                     Integer index) {
   Integer oldIndex = DockIndex();
@@ -711,12 +711,11 @@ bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCust
 }
 
 bool TdxCustomDockControl::ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p) {
-  if (!site || site->IsFreed() || site->ChildCount() < 2) {
-    if (site && !site->IsFreed()) site->SettleLayout();
-    if (p && !p->IsFreed()) p->SettleLayout();
-    return false;
-  }
-  return !IsFreed();
+  const bool built = site && !site->IsFreed() && site->ChildCount() >= 2;
+  if (!built && site && !site->IsFreed()) site->SettleLayout();
+  // The place settles either way: a handler of the moves may have freed what stood beside it.
+  if (p && !p->IsFreed()) p->SettleLayout();
+  return built && !IsFreed() && !site->IsFreed();
 }
 
 void TdxCustomDockControl::AssignSideContainerSiteProperties(TdxSideContainerDockSite* site) {

@@ -559,7 +559,8 @@ class TdxCustomDockControl : public TCustomControl {
   bool StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p, TdxDockingType type, Integer index);
   // Whether the target goes on with the container `site` it built in its place `p` (its
   // properties and events): not when a handler of the moves freed the target or the container
-  // or left the container fewer than two children; the container and the place then settle.
+  // or left the container fewer than two children; the container then settles. The place
+  // settles either way (a handler may have freed what stood beside it).
   bool ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p);
   virtual void AssignSideContainerSiteProperties(TdxSideContainerDockSite* site);
   virtual void AssignTabContainerSiteProperties(TdxTabContainerDockSite* site);

@@ -798,6 +798,18 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[0]->OnParentChanged = [=](TObject*) { once(); }; },
        [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
+      // (The site's layout site was left holding the new side container alone.)
+      {"the layout site beside P1 freed by P1's OnParentChanging as P4 docks to P1's side",
+       [this](std::function<void()>& step) {
+         FreeByCode(p[1]);
+         Pump();
+         // Site(L(L, P1), P3): the inner layout site stands beside P1.
+         TdxCustomDockControl* inner = site->Children(0)->Children(0);
+         ASSERT_TRUE(dynamic_cast<TdxLayoutDockSite*>(inner)) << Tree(site);
+         step = [this, inner] { FreeByCode(inner); };
+       },
+       [this](std::function<void()> once) { p[0]->OnParentChanging = [=](TObject*) { once(); }; },
+       [this] { p[3]->DockTo(p[0], dtRight, -1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
