@@ -593,7 +593,13 @@ void TdxCustomDockControl::DestroyLayout(TdxCustomDockControl* control) {
   SettleLayout();
 }
 
+void TdxCustomDockControl::SettlePlace(TdxCustomDockControl* p) {
+  if (p && !p->IsFreed() && p->takingApart_ == 0) p->SettleLayout();
+}
+
 void TdxCustomDockControl::SettleLayout() {
+  ++takingApart_;
+  Finally done{[&] { --takingApart_; }};
   // Each move raises the parent change events, whose handlers may free a control on its way.
   while (!IsFreed() && ChildCount() == 1) {
     TdxCustomDockControl* site = children_[0];
@@ -628,6 +634,8 @@ void TdxCustomDockControl::SettleLayout() {
 }
 
 std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
+  ++takingApart_;
+  Finally done{[&] { --takingApart_; }};
   std::vector<TdxCustomDockControl*> taken;
   while (!IsFreed() && ChildCount() > 0 && taken.size() < 2) {
     TdxCustomDockControl* c = children_[0];
@@ -711,11 +719,13 @@ bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCust
 }
 
 bool TdxCustomDockControl::ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p) {
-  const bool built = site && !site->IsFreed() && site->ChildCount() >= 2;
-  if (!built && site && !site->IsFreed()) site->SettleLayout();
-  // The place settles either way: a handler of the moves may have freed what stood beside it.
-  if (p && !p->IsFreed()) p->SettleLayout();
-  return built && !IsFreed() && !site->IsFreed();
+  if (!site || site->IsFreed() || site->ChildCount() < 2) {
+    if (site && !site->IsFreed()) site->SettleLayout();
+    if (p && !p->IsFreed()) p->SettleLayout();
+    return false;
+  }
+  SettlePlace(p);
+  return !IsFreed() && !site->IsFreed();
 }
 
 void TdxCustomDockControl::AssignSideContainerSiteProperties(TdxSideContainerDockSite* site) {

@@ -545,6 +545,10 @@ class TdxCustomDockControl : public TCustomControl {
   // and a control left alone (a handler of the moves freed the layout site beside it) gets a
   // new one. Containers dissolve into their last child, float sites go when empty.
   virtual void SettleLayout();
+  // A move that placed a control in `p` settles it as well (a handler of the move may have freed
+  // the layout site beside it), unless `p` is settling or giving up its children itself: that
+  // work settles it when done.
+  static void SettlePlace(TdxCustomDockControl* p);
   // Takes this control's two children out, reading them anew for each move: a handler of a move
   // may dissolve a container among them into its only child, which then stands in its place.
   // Returns those taken out that are still loose (neither freed nor placed by a handler).
@@ -559,8 +563,8 @@ class TdxCustomDockControl : public TCustomControl {
   bool StaysForLayout(TdxCustomDockControl* control, TdxCustomDockControl* p, TdxDockingType type, Integer index);
   // Whether the target goes on with the container `site` it built in its place `p` (its
   // properties and events): not when a handler of the moves freed the target or the container
-  // or left the container fewer than two children; the container then settles. The place
-  // settles either way (a handler may have freed what stood beside it).
+  // or left the container fewer than two children; the container and the place then settle.
+  // Built, the container's place settles (SettlePlace).
   bool ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p);
   virtual void AssignSideContainerSiteProperties(TdxSideContainerDockSite* site);
   virtual void AssignTabContainerSiteProperties(TdxTabContainerDockSite* site);
@@ -628,6 +632,7 @@ class TdxCustomDockControl : public TCustomControl {
   bool creationFailed_ = false;
   bool storedAutoHide_ = false;
   bool destroying_ = false;
+  Integer takingApart_ = 0;  // inside SettleLayout or TakeOutChildren of this control
   bool allowFloating_ = true, autoHide_ = false, dockable_ = true, showCaption_ = true;
   bool managerColor_ = true, managerFont_ = true;
   bool settingManagerValue_ = false;

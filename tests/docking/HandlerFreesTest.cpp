@@ -810,6 +810,20 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[0]->OnParentChanging = [=](TObject*) { once(); }; },
        [this] { p[3]->DockTo(p[0], dtRight, -1); }},
+      // (The site's layout site was left holding P2 alone.)
+      {"the layout site beside the tab container freed as it dissolves into P2 after P1's free",
+       [this](std::function<void()>& step) {
+         TdxCustomDockControl* inner = site->Children(0)->Children(0);
+         ASSERT_TRUE(dynamic_cast<TdxLayoutDockSite*>(inner)) << Tree(site);
+         step = [this, inner] { FreeByCode(inner); };
+       },
+       [this](std::function<void()> once) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         tc->OnParentChanged = [=](TObject*) {
+           if (!tc->ParentDockControl()) once();
+         };
+       },
+       [this] { FreeByCode(p[0]); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
