@@ -259,9 +259,12 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
   TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, p.X, p.Y);
   // A handler that freed the control, closed it (hidden, or undocked out of its window
-  // parent) or switched its auto-hide on, or another drag that began meanwhile, ends this one.
+  // parent), docked it into a tree without a window or switched its auto-hide on, or another
+  // drag that began meanwhile, ends this one.
   TdxDockingController* c = Controller();
-  auto ended = [&] { return IsFreed() || c->dockingControl_ || !Parent() || !Visible() || AutoHideControl(); };
+  auto ended = [&] {
+    return IsFreed() || c->dockingControl_ || !Parent() || !HandleAllocated() || !Visible() || AutoHideControl();
+  };
   if (ended()) return;
   // The zones were made when the layout last changed; the sizes they compare are final now.
   for (const TWeakRef<TdxCustomDockControl>& each : c->ControlsNow())
@@ -282,7 +285,7 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
   }
   DrawDockingSelection(nullptr, p, false);
   if (IsFreed() || c->dockingControl_ != this) return;
-  if (!Parent() || !Visible() || AutoHideControl()) {
+  if (!Parent() || !HandleAllocated() || !Visible() || AutoHideControl()) {
     EndDocking(p, true);
     return;
   }

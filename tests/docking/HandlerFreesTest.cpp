@@ -702,6 +702,26 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
          S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
        }},
+      // (The drag went on to capture the mouse for P3, whose window could not be made again in
+      // a tree without a window, and showed the error.)
+      {"P3 docked by its OnStartDocking into a layout site apart as its caption is dragged",
+       [this](std::function<void()>& step) {
+         step = [this] {
+           auto* apart = new TdxLayoutDockSite(form);
+           apart->SetName("Apart");
+           p[2]->DockTo(apart, dtClient, -1);
+         };
+       },
+       [this](std::function<void()> once) {
+         p[2]->OnStartDocking = [=](TdxCustomDockControl*, Integer, Integer) { once(); };
+       },
+       [this] {
+         POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect()));
+         S().MouseDownAt(from);
+         S().MoveMouseTo(POINT{from.X, from.Y - 40});
+         S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
+         S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
+       }},
       // (The dissolving stopped there: the layout site kept the other layout site alone, and P2
       // stood nowhere.)
       {"the tab container freed by its OnParentChanged as it dissolves after P1 undocks",
