@@ -676,6 +676,17 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
     std::function<void(std::function<void()>)> install;  // installs the handler (calls the step once)
     std::function<void()> run;
   };
+  // P3's caption dragged, and the handler armed on its start.
+  auto dragP3 = [this] {
+    POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect()));
+    S().MouseDownAt(from);
+    S().MoveMouseTo(POINT{from.X, from.Y - 40});
+    S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
+    S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
+  };
+  auto onP3StartDocking = [this](std::function<void()> once) {
+    p[2]->OnStartDocking = [=](TdxCustomDockControl*, Integer, Integer) { once(); };
+  };
   const Case cases[] = {
       // (The site held P3 alone while P4's move took its children out: docking there raised
       // "Internal error while creating a TdxCustomDockControl object layout.")
@@ -692,16 +703,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
            p[2]->DoClose();
          };
        },
-       [this](std::function<void()> once) {
-         p[2]->OnStartDocking = [=](TdxCustomDockControl*, Integer, Integer) { once(); };
-       },
-       [this] {
-         POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect()));
-         S().MouseDownAt(from);
-         S().MoveMouseTo(POINT{from.X, from.Y - 40});
-         S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
-         S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
-       }},
+       onP3StartDocking, dragP3},
       // (The drag went on to capture the mouse for P3, whose window could not be made again in
       // a tree without a window, and showed the error.)
       {"P3 docked by its OnStartDocking into a layout site apart as its caption is dragged",
@@ -712,16 +714,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
            p[2]->DockTo(apart, dtClient, -1);
          };
        },
-       [this](std::function<void()> once) {
-         p[2]->OnStartDocking = [=](TdxCustomDockControl*, Integer, Integer) { once(); };
-       },
-       [this] {
-         POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect()));
-         S().MouseDownAt(from);
-         S().MoveMouseTo(POINT{from.X, from.Y - 40});
-         S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
-         S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
-       }},
+       onP3StartDocking, dragP3},
       // (The dissolving stopped there: the layout site kept the other layout site alone, and P2
       // stood nowhere.)
       {"the tab container freed by its OnParentChanged as it dissolves after P1 undocks",
