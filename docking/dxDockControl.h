@@ -618,6 +618,9 @@ class TdxCustomDockControl : public TCustomControl {
   void WMSetCursor(TMessage& m) override;
   // The previews on the screen (drawing twice erases).
   void DrawDockingSelection(TdxZone* zone, TPoint p, bool erasing);
+  // Whether the control can be dragged on: a handler may have closed it (hidden, or undocked out
+  // of its window parent), docked it into a tree without a window or switched its auto-hide on.
+  bool Draggable();
   void DrawResizingSelection(TdxZone* zone, TPoint p, bool erasing);
   // Starts the drag of a pending caption or tab press once the pointer left `r`.
   bool CheckDragStart(TPoint client, const TRect& r);

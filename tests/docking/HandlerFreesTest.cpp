@@ -715,6 +715,21 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          };
        },
        onP3StartDocking, dragP3},
+      // (The drag went on with P3's window in the sliding container: the button went up
+      // elsewhere and the drag outlived the input.)
+      {"P3's auto-hide switched on by its OnDocking as its caption is dragged",
+       [this](std::function<void()>& step) { step = [this] { p[2]->SetAutoHide(true); }; },
+       [this](std::function<void()> once) {
+         p[2]->OnDocking = [=](TdxCustomDockControl*, TdxZone*, Integer, Integer, bool&) { once(); };
+       },
+       [this] {
+         POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect())), to = ScreenCenter(p[0]);
+         S().MouseDownAt(from);
+         S().MoveMouseTo(POINT{from.X, from.Y - 40});
+         S().MoveMouseTo(POINT{to.X, to.Y - 1});
+         S().MoveMouseTo(to);
+         S().MouseUpAt(to);
+       }},
       // (The dissolving stopped there: the layout site kept the other layout site alone, and P2
       // stood nowhere.)
       {"the tab container freed by its OnParentChanged as it dissolves after P1 undocks",
@@ -850,6 +865,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
     Pump();
     EXPECT_GE(hit, 1) << "the handler ran";
     TdxDockingController* dc = DockingController();
+    EXPECT_FALSE(dc->DockingControl()) << "a drag outlived the input";
     for (Integer i = 0; i < dc->DockControlCount(); ++i) {
       TdxCustomDockControl* d = dc->DockControls(i);
       if (d->ParentDockControl()) continue;
