@@ -730,6 +730,20 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          S().MoveMouseTo(to);
          S().MouseUpAt(to);
        }},
+      // (The load took P3 out of the layout site the handler had docked it into, and left that
+      // one holding the new layout site alone.)
+      {"P3 docked into the inner layout site as the load reads P2, then read to its stored place",
+       [&, this](std::function<void()>& step) {
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         step = [this] { p[2]->DockTo(site->Children(0)->Children(0), dtLeft, -1); };
+       },
+       [this](std::function<void()> once) {
+         p[1]->OnParentChanged = [=](TObject*) {
+           if (p[1]->TabContainer() && !p[2]->ParentDockControl()) once();
+         };
+       },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
       // (The dissolving stopped there: the layout site kept the other layout site alone, and P2
       // stood nowhere.)
       {"the tab container freed by its OnParentChanged as it dissolves after P1 undocks",
