@@ -398,6 +398,9 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
       TdxContainerDockSite* container = Container();
       if (site == container && container->ChildCount() == 2 && !container->HasDockType(type))
         target = container->Children(DockIndex() != 0 ? 0 : 1);
+      // A host that another move is taking apart or settling takes no control meanwhile (a
+      // handler of that move docks here): the control stays where it is.
+      if (target->takingApart_ > 0) return;
       InLayoutUpdate(target, [&] {
         if (parentDockControl_) {
           // Moving inside its own container the control only leaves its place there.
@@ -406,8 +409,9 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
           else
             UnDock();
         }
-        // A handler of the undocking freed the control or the target, or docked it elsewhere.
-        if (IsFreed() || target->IsFreed() || parentDockControl_) return;
+        // A handler of the undocking freed the control or the target, docked it elsewhere or
+        // began to take the target apart.
+        if (IsFreed() || target->IsFreed() || parentDockControl_ || target->takingApart_ > 0) return;
         target->CreateLayout(this, type, index);
       });
       if (IsFreed() || !parentDockControl_) return;

@@ -635,7 +635,7 @@ class TdxCustomDockControl : public TCustomControl {
   bool creationFailed_ = false;
   bool storedAutoHide_ = false;
   bool destroying_ = false;
-  Integer takingApart_ = 0;  // inside SettleLayout or TakeOutChildren of this control
+  Integer takingApart_ = 0;  // inside SettleLayout or TakeOutChildren of this control (no DockTo here)
   bool allowFloating_ = true, autoHide_ = false, dockable_ = true, showCaption_ = true;
   bool managerColor_ = true, managerFont_ = true;
   bool settingManagerValue_ = false;

@@ -694,6 +694,12 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        [this](std::function<void()>& step) { step = [this] { p[1]->DockTo(site, dtLeft, -1); }; },
        [this](std::function<void()> once) { site->Children(0)->OnParentChanging = [=](TObject*) { once(); }; },
        [this] { p[3]->DockTo(site, dtBottom, -1); }},
+      // (P3 left the site and came back with a new layout site, which the move then took out
+      // as the site's second child: the site held three children.)
+      {"P3 docked to the site again as P4's move takes the site's layout site out",
+       [this](std::function<void()>& step) { step = [this] { p[2]->DockTo(site, dtLeft, -1); }; },
+       [this](std::function<void()> once) { site->Children(0)->OnParentChanged = [=](TObject*) { once(); }; },
+       [this] { p[3]->DockTo(site, dtBottom, -1); }},
       // (The drag went on to capture the mouse for a control without a window parent, which
       // failed and showed the error.)
       {"P3 closed with undock-on-close by its OnStartDocking as its caption is dragged",
