@@ -398,6 +398,9 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
       TdxContainerDockSite* container = Container();
       if (site == container && container->ChildCount() == 2 && !container->HasDockType(type))
         target = container->Children(DockIndex() != 0 ? 0 : 1);
+      // A host that another move is taking apart or settling takes no control meanwhile (a
+      // handler of that move docks here): the control stays where it is.
+      if (target->takingApart_ > 0) return;
       InLayoutUpdate(target, [&] {
         if (parentDockControl_) {
           // Moving inside its own container the control only leaves its place there.
@@ -406,8 +409,9 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
           else
             UnDock();
         }
-        // A handler of the undocking freed the control or the target, or docked it elsewhere.
-        if (IsFreed() || target->IsFreed() || parentDockControl_) return;
+        // A handler of the undocking freed the control or the target, docked it elsewhere or
+        // began to take the target apart.
+        if (IsFreed() || target->IsFreed() || parentDockControl_ || target->takingApart_ > 0) return;
         target->CreateLayout(this, type, index);
       });
       if (IsFreed() || !parentDockControl_) return;
@@ -593,7 +597,13 @@ void TdxCustomDockControl::DestroyLayout(TdxCustomDockControl* control) {
   SettleLayout();
 }
 
+void TdxCustomDockControl::SettlePlace(TdxCustomDockControl* p) {
+  if (p && !p->IsFreed() && p->takingApart_ == 0) p->SettleLayout();
+}
+
 void TdxCustomDockControl::SettleLayout() {
+  ++takingApart_;
+  Finally done{[&] { --takingApart_; }};
   // Each move raises the parent change events, whose handlers may free a control on its way.
   while (!IsFreed() && ChildCount() == 1) {
     TdxCustomDockControl* site = children_[0];
@@ -628,6 +638,8 @@ void TdxCustomDockControl::SettleLayout() {
 }
 
 std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
+  ++takingApart_;
+  Finally done{[&] { --takingApart_; }};
   std::vector<TdxCustomDockControl*> taken;
   while (!IsFreed() && ChildCount() > 0 && taken.size() < 2) {
     TdxCustomDockControl* c = children_[0];
@@ -641,7 +653,7 @@ std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
 // The two layouts below raise events at each move: a handler may free the target, the control
 // docked or the place. The target freed, its place settles; the control freed, the target takes
 // its place again; either freed once the container is built, the container settles (dissolves
-// into what is left).
+// into what is left); what stood beside the place freed, the place settles around the container.
 void TdxCustomDockControl::CreateTabContainerLayout(TdxCustomDockControl* control, TdxDockingType type,
                                                     Integer index) {
   Integer oldIndex = DockIndex();
@@ -716,7 +728,8 @@ bool TdxCustomDockControl::ContainerBuilt(TdxCustomDockControl* site, TdxCustomD
     if (p && !p->IsFreed()) p->SettleLayout();
     return false;
   }
-  return !IsFreed();
+  SettlePlace(p);
+  return !IsFreed() && !site->IsFreed();
 }
 
 void TdxCustomDockControl::AssignSideContainerSiteProperties(TdxSideContainerDockSite* site) {

@@ -545,6 +545,10 @@ class TdxCustomDockControl : public TCustomControl {
   // and a control left alone (a handler of the moves freed the layout site beside it) gets a
   // new one. Containers dissolve into their last child, float sites go when empty.
   virtual void SettleLayout();
+  // A move that placed a control in `p` settles it as well (a handler of the move may have freed
+  // the layout site beside it), unless `p` is settling or giving up its children itself: that
+  // work settles it when done.
+  static void SettlePlace(TdxCustomDockControl* p);
   // Takes this control's two children out, reading them anew for each move: a handler of a move
   // may dissolve a container among them into its only child, which then stands in its place.
   // Returns those taken out that are still loose (neither freed nor placed by a handler).
@@ -560,6 +564,7 @@ class TdxCustomDockControl : public TCustomControl {
   // Whether the target goes on with the container `site` it built in its place `p` (its
   // properties and events): not when a handler of the moves freed the target or the container
   // or left the container fewer than two children; the container and the place then settle.
+  // Built, the container's place settles (SettlePlace).
   bool ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p);
   virtual void AssignSideContainerSiteProperties(TdxSideContainerDockSite* site);
   virtual void AssignTabContainerSiteProperties(TdxTabContainerDockSite* site);
@@ -613,6 +618,9 @@ class TdxCustomDockControl : public TCustomControl {
   void WMSetCursor(TMessage& m) override;
   // The previews on the screen (drawing twice erases).
   void DrawDockingSelection(TdxZone* zone, TPoint p, bool erasing);
+  // Whether the control can be dragged on: a handler may have closed it (hidden, or undocked out
+  // of its window parent), docked it into a tree without a window or switched its auto-hide on.
+  bool Draggable();
   void DrawResizingSelection(TdxZone* zone, TPoint p, bool erasing);
   // Starts the drag of a pending caption or tab press once the pointer left `r`.
   bool CheckDragStart(TPoint client, const TRect& r);
@@ -627,6 +635,7 @@ class TdxCustomDockControl : public TCustomControl {
   bool creationFailed_ = false;
   bool storedAutoHide_ = false;
   bool destroying_ = false;
+  Integer takingApart_ = 0;  // inside SettleLayout or TakeOutChildren of this control (no DockTo here)
   bool allowFloating_ = true, autoHide_ = false, dockable_ = true, showCaption_ = true;
   bool managerColor_ = true, managerFont_ = true;
   bool settingManagerValue_ = false;

@@ -213,7 +213,10 @@ void TdxContainerDockSite::SettleLayout() {
         if (wasAutoHide && !c->IsFreed()) c->SetAutoHide(true);
       }
       if (!IsFreed()) DoDestroy();
-      if (!placed && p && !p->IsFreed()) p->SettleLayout();
+      if (placed)
+        SettlePlace(p);
+      else if (p && !p->IsFreed())
+        p->SettleLayout();
     } else if (ChildCount() == 0) {
       // A container read from a form with a single child is left empty: it goes as well,
       // rather than staying behind as an empty place in the layout.

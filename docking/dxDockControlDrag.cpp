@@ -258,10 +258,10 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
   if (!dockable_ || AutoHideControl()) return;
   TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, p.X, p.Y);
-  // A handler that freed the control, closed it (hidden, or undocked out of its window
-  // parent) or switched its auto-hide on, or another drag that began meanwhile, ends this one.
+  // A handler that freed the control or left it no longer draggable, or another drag that began
+  // meanwhile, ends this one.
   TdxDockingController* c = Controller();
-  auto ended = [&] { return IsFreed() || c->dockingControl_ || !Parent() || !Visible() || AutoHideControl(); };
+  auto ended = [&] { return IsFreed() || c->dockingControl_ || !Draggable(); };
   if (ended()) return;
   // The zones were made when the layout last changed; the sizes they compare are final now.
   for (const TWeakRef<TdxCustomDockControl>& each : c->ControlsNow())
@@ -282,7 +282,7 @@ void TdxCustomDockControl::StartDocking(TPoint p) {
   }
   DrawDockingSelection(nullptr, p, false);
   if (IsFreed() || c->dockingControl_ != this) return;
-  if (!Parent() || !Visible() || AutoHideControl()) {
+  if (!Draggable()) {
     EndDocking(p, true);
     return;
   }
@@ -323,7 +323,17 @@ void TdxCustomDockControl::Docking(TPoint p) {
     DrawDockingSelection(dockingZone_, dockingPoint_, false);
     if (IsFreed() || c->DockingControl() != this) return;
   }
-  if (HandleAllocated()) SendMessage(Handle(), WM_SETCURSOR, WPARAM(Handle()), HTCLIENT);
+  // (Its window gone to a hide bar or hidden by a handler, the control would never see the
+  // button go up: the drag ends here.)
+  if (!Draggable()) {
+    EndDocking(p, true);
+    return;
+  }
+  SendMessage(Handle(), WM_SETCURSOR, WPARAM(Handle()), HTCLIENT);
+}
+
+bool TdxCustomDockControl::Draggable() {
+  return Parent() && HandleAllocated() && Visible() && !AutoHideControl();
 }
 
 void TdxCustomDockControl::EndDocking(TPoint p, bool cancel) {

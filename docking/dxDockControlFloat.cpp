@@ -70,10 +70,12 @@ void TdxCustomDockControl::MakeFloating(Integer x, Integer y) {
     Integer w = originalWidth_, h = originalHeight_;
     UnDock();
     if (IsFreed() || parentDockControl_ || !Owner()) return;
+    // (The new site's first events may reach a handler that floats or docks this control, or
+    // frees it: the site, left empty, goes.)
     auto* site = new TdxFloatDockSite(Owner());
     NameCreatedSite(site);
     site->CreateLayout(this, dtClient, 0);
-    if (IsFreed() || site->IsFreed()) return;
+    if (IsFreed() || site->IsFreed() || parentDockControl_ != site) return;
     site->SetFloatFormPosition(x, y);
     site->SetFloatFormSize(w, h);
     site->ShowFloatForm();
@@ -285,6 +287,8 @@ void TdxFloatDockSite::UpdateControlOriginalSize(TdxCustomDockControl* control) 
 void TdxFloatDockSite::CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index) {
   if (ChildCount() > 0) throw Exception(Format(sdxInternalErrorCreateLayout, {ClassName()}));
   control->IncludeToDock(this, type, 0);
+  // A control a handler placed elsewhere (or freed) meanwhile leaves the site empty.
+  SettleLayout();
 }
 
 void TdxFloatDockSite::DestroyLayout(TdxCustomDockControl* control) {

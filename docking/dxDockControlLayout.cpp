@@ -233,8 +233,9 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
       // so no two parents ever list it.
       if (TdxCustomDockControl* old = parentDockControl_; old && old != parentSite) {
         ExcludeFromDock();
-        // (A float site a handler made for it meanwhile, left empty, goes.)
-        if (auto* fs = dynamic_cast<TdxFloatDockSite*>(old); fs && !fs->IsFreed()) fs->SettleLayout();
+        // (The place a handler gave it meanwhile settles: a float site left empty goes, a host
+        // left with a layout site alone takes its children.)
+        SettlePlace(old);
       }
       if (IsFreed() || parentSite->IsFreed()) return;
       IncludeToDock(parentSite, type, -1);

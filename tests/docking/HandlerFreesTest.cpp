@@ -630,6 +630,14 @@ TEST_F(DockingHandlerFreesTest, HandlersThatFloatTheControlOnItsWay) {
                 Pump();
               }),
        load, true},
+      // (The float site being made stayed behind empty, the control floating in the other.)
+      {"P4 (apart) floated by the manager's OnUpdateDockZones as its float site is made", 3,
+       [this](std::function<void()> floatIt) {
+         manager->OnUpdateDockZones = [=](TdxCustomDockControl* s, TdxZoneList&) {
+           if (dynamic_cast<TdxFloatDockSite*>(s)) floatIt();
+         };
+       },
+       [this] { p[3]->MakeFloating(600, 100); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -668,12 +676,29 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
     std::function<void(std::function<void()>)> install;  // installs the handler (calls the step once)
     std::function<void()> run;
   };
+  // P3's caption dragged, and the handler armed on its start.
+  auto dragP3 = [this] {
+    POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect()));
+    S().MouseDownAt(from);
+    S().MoveMouseTo(POINT{from.X, from.Y - 40});
+    S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
+    S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
+  };
+  auto onP3StartDocking = [this](std::function<void()> once) {
+    p[2]->OnStartDocking = [=](TdxCustomDockControl*, Integer, Integer) { once(); };
+  };
   const Case cases[] = {
       // (The site held P3 alone while P4's move took its children out: docking there raised
       // "Internal error while creating a TdxCustomDockControl object layout.")
       {"P2 docked to the site as P4's move takes the site's layout site out",
        [this](std::function<void()>& step) { step = [this] { p[1]->DockTo(site, dtLeft, -1); }; },
        [this](std::function<void()> once) { site->Children(0)->OnParentChanging = [=](TObject*) { once(); }; },
+       [this] { p[3]->DockTo(site, dtBottom, -1); }},
+      // (P3 left the site and came back with a new layout site, which the move then took out
+      // as the site's second child: the site held three children.)
+      {"P3 docked to the site again as P4's move takes the site's layout site out",
+       [this](std::function<void()>& step) { step = [this] { p[2]->DockTo(site, dtLeft, -1); }; },
+       [this](std::function<void()> once) { site->Children(0)->OnParentChanged = [=](TObject*) { once(); }; },
        [this] { p[3]->DockTo(site, dtBottom, -1); }},
       // (The drag went on to capture the mouse for a control without a window parent, which
       // failed and showed the error.)
@@ -684,16 +709,47 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
            p[2]->DoClose();
          };
        },
+       onP3StartDocking, dragP3},
+      // (The drag went on to capture the mouse for P3, whose window could not be made again in
+      // a tree without a window, and showed the error.)
+      {"P3 docked by its OnStartDocking into a layout site apart as its caption is dragged",
+       [this](std::function<void()>& step) {
+         step = [this] {
+           auto* apart = new TdxLayoutDockSite(form);
+           apart->SetName("Apart");
+           p[2]->DockTo(apart, dtClient, -1);
+         };
+       },
+       onP3StartDocking, dragP3},
+      // (The drag went on with P3's window in the sliding container: the button went up
+      // elsewhere and the drag outlived the input.)
+      {"P3's auto-hide switched on by its OnDocking as its caption is dragged",
+       [this](std::function<void()>& step) { step = [this] { p[2]->SetAutoHide(true); }; },
        [this](std::function<void()> once) {
-         p[2]->OnStartDocking = [=](TdxCustomDockControl*, Integer, Integer) { once(); };
+         p[2]->OnDocking = [=](TdxCustomDockControl*, TdxZone*, Integer, Integer, bool&) { once(); };
        },
        [this] {
-         POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect()));
+         POINT from = ScreenAt(p[2], Center(p[2]->CaptionTextRect())), to = ScreenCenter(p[0]);
          S().MouseDownAt(from);
          S().MoveMouseTo(POINT{from.X, from.Y - 40});
-         S().MoveMouseTo(POINT{from.X + 20, from.Y - 60});
-         S().MouseUpAt(POINT{from.X + 20, from.Y - 60});
+         S().MoveMouseTo(POINT{to.X, to.Y - 1});
+         S().MoveMouseTo(to);
+         S().MouseUpAt(to);
        }},
+      // (The load took P3 out of the layout site the handler had docked it into, and left that
+      // one holding the new layout site alone.)
+      {"P3 docked into the inner layout site as the load reads P2, then read to its stored place",
+       [&, this](std::function<void()>& step) {
+         layout.Clear();
+         DockingController()->SaveLayoutToIniFile(&layout, form);
+         step = [this] { p[2]->DockTo(site->Children(0)->Children(0), dtLeft, -1); };
+       },
+       [this](std::function<void()> once) {
+         p[1]->OnParentChanged = [=](TObject*) {
+           if (p[1]->TabContainer() && !p[2]->ParentDockControl()) once();
+         };
+       },
+       [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
       // (The dissolving stopped there: the layout site kept the other layout site alone, and P2
       // stood nowhere.)
       {"the tab container freed by its OnParentChanged as it dissolves after P1 undocks",
@@ -790,6 +846,32 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[0]->OnParentChanged = [=](TObject*) { once(); }; },
        [&, this] { DockingController()->LoadLayoutFromIniFile(&layout, form); }},
+      // (The site's layout site was left holding the new side container alone.)
+      {"the layout site beside P1 freed by P1's OnParentChanging as P4 docks to P1's side",
+       [this](std::function<void()>& step) {
+         FreeByCode(p[1]);
+         Pump();
+         // Site(L(L, P1), P3): the inner layout site stands beside P1.
+         TdxCustomDockControl* inner = site->Children(0)->Children(0);
+         ASSERT_TRUE(dynamic_cast<TdxLayoutDockSite*>(inner)) << Tree(site);
+         step = [this, inner] { FreeByCode(inner); };
+       },
+       [this](std::function<void()> once) { p[0]->OnParentChanging = [=](TObject*) { once(); }; },
+       [this] { p[3]->DockTo(p[0], dtRight, -1); }},
+      // (The site's layout site was left holding P2 alone.)
+      {"the layout site beside the tab container freed as it dissolves into P2 after P1's free",
+       [this](std::function<void()>& step) {
+         TdxCustomDockControl* inner = site->Children(0)->Children(0);
+         ASSERT_TRUE(dynamic_cast<TdxLayoutDockSite*>(inner)) << Tree(site);
+         step = [this, inner] { FreeByCode(inner); };
+       },
+       [this](std::function<void()> once) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         tc->OnParentChanged = [=](TObject*) {
+           if (!tc->ParentDockControl()) once();
+         };
+       },
+       [this] { FreeByCode(p[0]); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -803,6 +885,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
     Pump();
     EXPECT_GE(hit, 1) << "the handler ran";
     TdxDockingController* dc = DockingController();
+    EXPECT_FALSE(dc->DockingControl()) << "a drag outlived the input";
     for (Integer i = 0; i < dc->DockControlCount(); ++i) {
       TdxCustomDockControl* d = dc->DockControls(i);
       if (d->ParentDockControl()) continue;
