@@ -274,6 +274,9 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
             POINT from{r.Left + (panel->CaptionTextRect().Left + panel->CaptionTextRect().Right) / 2,
                        r.Top + (panel->CaptionTextRect().Top + panel->CaptionTextRect().Bottom) / 2};
             POINT to{20 + run.Pick(460), 20 + run.Pick(360)};
+            // Only a caption in sight is dragged: a float form's frame over it would start the
+            // form's own move, whose loop waits for a release this step has not sent yet.
+            if (WindowFromPoint(from) != panel->Handle()) break;
             S().MouseDownAt(from);
             S().MoveMouseTo(POINT{from.X, from.Y + 30});
             S().MoveMouseTo(to);
