@@ -725,7 +725,7 @@ bool TdxCustomDockControl::StaysForLayout(TdxCustomDockControl* control, TdxCust
 bool TdxCustomDockControl::ContainerBuilt(TdxCustomDockControl* site, TdxCustomDockControl* p) {
   if (!site || site->IsFreed() || site->ChildCount() < 2) {
     if (site && !site->IsFreed()) site->SettleLayout();
-    if (p && !p->IsFreed()) p->SettleLayout();
+    SettlePlace(p);
     return false;
   }
   SettlePlace(p);

@@ -545,9 +545,9 @@ class TdxCustomDockControl : public TCustomControl {
   // and a control left alone (a handler of the moves freed the layout site beside it) gets a
   // new one. Containers dissolve into their last child, float sites go when empty.
   virtual void SettleLayout();
-  // A move that placed a control in `p` settles it as well (a handler of the move may have freed
-  // the layout site beside it), unless `p` is settling or giving up its children itself: that
-  // work settles it when done.
+  // Settles `p` after a move into or out of it (a handler of the move may have freed the layout
+  // site beside it), unless `p` is settling or giving up its children itself: that work settles
+  // it when done.
   static void SettlePlace(TdxCustomDockControl* p);
   // Takes this control's two children out, reading them anew for each move: a handler of a move
   // may dissolve a container among them into its only child, which then stands in its place.

@@ -213,16 +213,13 @@ void TdxContainerDockSite::SettleLayout() {
         if (wasAutoHide && !c->IsFreed()) c->SetAutoHide(true);
       }
       if (!IsFreed()) DoDestroy();
-      if (placed)
-        SettlePlace(p);
-      else if (p && !p->IsFreed())
-        p->SettleLayout();
+      SettlePlace(p);
     } else if (ChildCount() == 0) {
       // A container read from a form with a single child is left empty: it goes as well,
       // rather than staying behind as an empty place in the layout.
       if (p) ExcludeFromDock();
       if (!IsFreed()) DoDestroy();
-      if (p && !p->IsFreed()) p->SettleLayout();
+      SettlePlace(p);
     }
   });
 }
