@@ -157,6 +157,10 @@ class TcxTimer : public TComponent {
   UINT_PTR TimerId() const { return reinterpret_cast<UINT_PTR>(this); }
   virtual void FireTimer();
 
+ protected:
+  // A freed timer stops at once, though code under way may still hold it.
+  void Withdraw() override;
+
  private:
   void RestartTimer();
   bool enabled_ = true;

@@ -109,11 +109,23 @@ void TcxTimer::SetOnTimer(TNotifyEvent handler) {
 }
 
 void TcxTimer::FireTimer() {
+  // A timer whose owner was freed while in use does nothing on its own any more.
+  if (IsFreed()) {
+    enabled_ = false;
+    RestartTimer();
+    return;
+  }
   // A handler may free its own timer (stopping a scroll or a one-shot wait): it runs from a
   // copy, so the function being executed is not destroyed under it.
   if (!onTimer_) return;
   const auto handler = onTimer_;
   handler(this);
+}
+
+void TcxTimer::Withdraw() {
+  enabled_ = false;
+  RestartTimer();
+  TComponent::Withdraw();
 }
 
 void TcxTimer::RestartTimer() {

@@ -926,6 +926,8 @@ void TDataSet::Append() {
 }
 
 void TDataSet::Post() {
+  // A data set freed while in use posts nothing.
+  if (ActingOnWithdrawn(this, "posts")) return;
   TInOperation op(this);
   UpdateRecord();
   if (IsFreed() || (state_ != dsEdit && state_ != dsInsert)) return;

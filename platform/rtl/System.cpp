@@ -1,6 +1,8 @@
 #include "rtl/System.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,19 +26,21 @@ TObject* TClassInfo::Create(TObject* arg) const {
 // ---- lifetime ---------------------------------------------------------------------------------
 
 namespace {
-// The objects Free() kept whole for code under way, in the order they were freed.
-std::vector<TObject*>& HeldObjects() {
-  static std::vector<TObject*> held;
+// The objects Free() withdrew and keeps whole for code under way, in the order they were freed,
+// each with what enclosed it then (its owner, parent, view, grid, up to the form): an object that
+// encloses a held one is held in its turn when freed, since the held one may still point to it.
+struct THeld {
+  TObject* object;
+  std::vector<const TObject*> enclosing;
+};
+std::vector<THeld>& HeldObjects() {
+  static std::vector<THeld> held;
   return held;
-}
-// The uses under way (TInUse), innermost last.
-std::vector<rtl_detail::WeakBlock*>& Uses() {
-  static std::vector<rtl_detail::WeakBlock*> uses;
-  return uses;
 }
 // ReleaseHeldObjects runs: what the held objects free as they end goes at once, as in any
 // destructor.
 bool releasing = false;
+bool strictLifetime = false;
 // Where KeepDestructionFailure puts a failure: the Free or release whose destructors run.
 std::exception_ptr* destructionFailure = nullptr;
 
@@ -50,64 +54,82 @@ std::exception_ptr DestroyKeepingFailure(TObject* object, void (*destroy)(TObjec
   return failure;
 }
 
-void ReleaseBlock(rtl_detail::WeakBlock* block) noexcept {
-  if (--block->refs == 0) delete block;
+bool EnclosesHeld(const TObject* object) {
+  for (const THeld& held : HeldObjects())
+    for (const TObject* o : held.enclosing)
+      if (o == object) return true;
+  return false;
 }
 }  // namespace
 
+void rtl_detail::UseStack::Grow() {
+  size_t grown = capacity == 0 ? 64 : capacity * 2;
+  auto* bigger = static_cast<Use*>(::operator new(grown * sizeof(Use)));
+  for (size_t i = 0; i < size; ++i) bigger[i] = data[i];
+  ::operator delete(data);
+  data = bigger;
+  capacity = grown;
+}
+
+void rtl_detail::UseStack::PopOutOfOrder(const void* scope) noexcept {
+  size_t kept = 0;
+  for (size_t i = 0; i < size; ++i)
+    if (data[i].scope != scope) data[kept++] = data[i];
+  size = kept;
+}
+
+void SetStrictLifetime(bool strict) noexcept { strictLifetime = strict; }
+
+bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what) {
+  for (const TObject* o = object; o != nullptr; o = o->EnclosingObject()) {
+    if ((o->weak_ & TObject::kWithdrawnBit) == 0) continue;
+    if (strictLifetime) {
+      std::fprintf(stderr,
+                   "lifetime: code %s on a %s %s, which was freed while in use and is withdrawn; "
+                   "code that called out must test IsFreed() before it goes on\n",
+                   what, object->ClassName().c_str(),
+                   o == object ? "" : (String("enclosed by a withdrawn ") + o->ClassName()).c_str());
+      std::fflush(stderr);
+      std::abort();
+    }
+    return true;
+  }
+  return false;
+}
+
 TObject::~TObject() {
+  // An object destroyed while marked in use (a part its owner deletes outright) is no longer
+  // asked what encloses it.
+  rtl_detail::UseStack& uses = rtl_detail::gUses;
+  for (size_t i = 0; i < uses.size; ++i)
+    if (uses.data[i].object == this) uses.data[i].object = nullptr;
   if (rtl_detail::WeakBlock* block = WeakBlock()) {
     block->target = nullptr;
-    block->object = nullptr;
-    ReleaseBlock(block);
+    if (--block->refs == 0) delete block;
   }
 }
 
 rtl_detail::WeakBlock* TObject::EnsureWeakBlock() {
   if (rtl_detail::WeakBlock* block = WeakBlock()) return block;
-  auto* block = new rtl_detail::WeakBlock{FreeBegan() ? nullptr : this, 1, this, 0};
-  weak_ = reinterpret_cast<uintptr_t>(block) | (weak_ & kFreedBit);
+  auto* block = new rtl_detail::WeakBlock{FreeBegan() ? nullptr : this, 1};
+  weak_ = reinterpret_cast<uintptr_t>(block) | (weak_ & kBits);
   return block;
 }
 
-TInUse::TInUse(const TObject* object, TScope scope) : contents_(scope == kWithContents) {
-  if (object == nullptr) return;
-  block_ = const_cast<TObject*>(object)->EnsureWeakBlock();
-  ++block_->refs;
-  ++block_->uses;
-  if (contents_) ++block_->contentUses;
-  Uses().push_back(block_);
-}
-
-TInUse::~TInUse() {
-  if (block_ == nullptr) return;
-  --block_->uses;
-  if (contents_) --block_->contentUses;
-  std::vector<rtl_detail::WeakBlock*>& uses = Uses();
-  // Usually the last one; scopes end in reverse order.
-  for (size_t i = uses.size(); i-- > 0;)
-    if (uses[i] == block_) {
-      uses.erase(uses.begin() + std::ptrdiff_t(i));
-      break;
-    }
-  ReleaseBlock(block_);
-}
-
 bool TObject::InUse() const {
-  const std::vector<rtl_detail::WeakBlock*>& uses = Uses();
-  if (uses.empty()) return false;
-  if (rtl_detail::WeakBlock* block = WeakBlock())
-    if (block->uses > 0) return true;
-  for (rtl_detail::WeakBlock* use : uses) {
-    // What encloses an object in use (its view, grid, form) stays for it.
-    for (const TObject* o = use->object; o != nullptr; o = o->EnclosingObject())
+  const rtl_detail::UseStack& uses = rtl_detail::gUses;
+  for (size_t i = 0; i < uses.size; ++i) {
+    const rtl_detail::Use& use = uses.data[i];
+    if (use.object == nullptr) continue;
+    // The object itself, and what encloses an object in use (its view, grid, form), stays.
+    for (const TObject* o = use.object; o != nullptr; o = o->EnclosingObject())
       if (o == this) return true;
+    // What an object in use with its contents encloses (a view's items, records and cells)
+    // stays for it.
+    if (use.contents)
+      for (const TObject* o = EnclosingObject(); o != nullptr; o = o->EnclosingObject())
+        if (o == use.object) return true;
   }
-  // What an object in use with its contents encloses (a view's items, records and cells)
-  // stays for it.
-  for (const TObject* o = EnclosingObject(); o != nullptr; o = o->EnclosingObject())
-    if (rtl_detail::WeakBlock* block = o->WeakBlock())
-      if (block->contentUses > 0) return true;
   return false;
 }
 
@@ -119,15 +141,21 @@ bool TObject::IsFreed() const noexcept {
 
 void TObject::Free() {
   if (FreeBegan()) return;
-  const bool hold = InUse();
-  // What is held may still point to this object: it goes first.
-  if (!hold) ReleaseHeldObjects();
+  // Held: in use by code under way, or enclosing what is held (which may still point to it).
+  // Nothing held is released here: code that runs on it may be under way, a program's own call
+  // into the library included; the message loop releases it.
+  const bool hold = InUse() || (!releasing && EnclosesHeld(this));
   ClearWeakRefs();
   weak_ |= kFreedBit;
   try {
     if (hold) {
+      THeld held{this, {}};
+      for (const TObject* o = EnclosingObject(); o != nullptr; o = o->EnclosingObject())
+        held.enclosing.push_back(o);
       Withdraw();
-      HeldObjects().push_back(this);
+      HeldObjects().push_back(std::move(held));
+      weak_ |= kWithdrawnBit;
+      ++rtl_detail::gWithdrawn;
       return;
     }
     BeforeDestruction();
@@ -155,37 +183,42 @@ void TObject::Destroy() noexcept {
 
 void ReleaseHeldObjects() {
   if (TFreeHold::Active() || releasing) return;
-  std::vector<TObject*>& held = HeldObjects();
+  std::vector<THeld>& held = HeldObjects();
   if (held.empty()) return;
   releasing = true;
   std::exception_ptr first;
-  // In turns until none is left (ending one may run a handler that frees and holds more).
-  // Each turn first runs every object's BeforeDestruction, while all of them are whole, then
-  // every destructor: after BeforeDestruction an object touches nothing outside what it owns,
-  // so the order among the held does not matter. A step that raises keeps nothing alive; the
-  // first failure is raised when all are gone.
-  std::vector<TObject*> kept;
+  // In turns until none is left (ending one may run a handler that frees more). Each turn first
+  // runs every object's BeforeDestruction, while all of them are whole, then every destructor:
+  // after BeforeDestruction an object touches nothing outside what it owns, so the order among
+  // the held does not matter. A step that raises keeps nothing alive; the first failure is
+  // raised when all are gone.
+  std::vector<THeld> kept;
   while (!held.empty()) {
-    std::vector<TObject*> batch;
+    std::vector<THeld> batch;
     batch.swap(held);
     // What code under way still marks in use (it called out with no message handled, and
     // goes on) stays held for a later turn.
     batch.erase(std::remove_if(batch.begin(), batch.end(),
-                               [&kept](TObject* object) {
-                                 if (!object->InUse()) return false;
-                                 kept.push_back(object);
+                               [&kept](THeld& h) {
+                                 if (!h.object->InUse()) return false;
+                                 kept.push_back(std::move(h));
                                  return true;
                                }),
                 batch.end());
-    for (TObject* object : batch) {
+    // Ending is no more acting on its own: the object's end may raise its events as any end.
+    for (THeld& h : batch) {
+      h.object->weak_ &= ~TObject::kWithdrawnBit;
+      --rtl_detail::gWithdrawn;
+    }
+    for (THeld& h : batch) {
       try {
-        object->BeforeDestruction();
+        h.object->BeforeDestruction();
       } catch (...) {
         if (!first) first = std::current_exception();
       }
     }
-    for (TObject* object : batch)
-      if (std::exception_ptr failure = DestroyKeepingFailure(object, [](TObject* o) { o->Destroy(); }))
+    for (THeld& h : batch)
+      if (std::exception_ptr failure = DestroyKeepingFailure(h.object, [](TObject* o) { o->Destroy(); }))
         if (!first) first = failure;
   }
   held.swap(kept);

@@ -164,28 +164,59 @@ constexpr TClassInfo::Factory FactoryOf() {
  private:
 
 namespace rtl_detail {
-// The shared state of the weak references to one object and of its uses (TInUse): the target
-// for weak references (nullptr from Free on), the object for its uses (nullptr once it is
-// destroyed), the number of references and uses plus one for the object while it lives, and
-// the number of uses.
+// The shared state of the weak references to one object: the target (nullptr from Free on) and
+// the number of references plus one for the object while it lives.
 struct WeakBlock {
   TObject* target;
   long refs;
-  TObject* object = nullptr;
-  int uses = 0;
-  int contentUses = 0;  // uses that take in what the object encloses
 };
 // A failure raised while an object's destructors ran (an owned component that refused to go,
 // freed by its owner's destructor, which cannot raise it): kept for the Free or the release that
 // ran those destructors, which raises it when the object is gone. Dropped where no Free or
 // release runs them (the destructor of a local object).
 void KeepDestructionFailure(std::exception_ptr failure) noexcept;
+
+// The objects code under way marks in use (TInUse, a raised event's arguments), innermost last.
+// Marking pushes a pointer and allocates nothing once the stack has grown to its depth; the
+// scope that marked takes its entries off when it ends. The stack is read only by Free.
+struct Use {
+  const TObject* object;  // nullptr once the object was destroyed while marked
+  const void* scope;      // the scope that marked it
+  bool contents;          // what the object encloses counts as in use too
+};
+struct UseStack {
+  Use* data = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+  void Push(const TObject* object, const void* scope, bool contents) {
+    if (size == capacity) Grow();
+    data[size++] = Use{object, scope, contents};
+  }
+  // Takes off the entries `scope` pushed: usually the top ones, as scopes end in reverse order.
+  void Pop(const void* scope) noexcept {
+    if (size > 0 && data[size - 1].scope == scope) {
+      do --size;
+      while (size > 0 && data[size - 1].scope == scope);
+      return;
+    }
+    PopOutOfOrder(scope);
+  }
+  void Grow();
+  void PopOutOfOrder(const void* scope) noexcept;
+};
+inline UseStack gUses;
+// The number of objects withdrawn by Free and not yet ended (held for code under way): while it
+// is zero no event needs to ask whether its sender was withdrawn.
+inline size_t gWithdrawn = 0;
+// Whether `object` (or what encloses it) was withdrawn; in a strict run (SetStrictLifetime) the
+// use of a withdrawn object that `what` names ends the program with a message instead.
+bool ActsOnWithdrawn(const TObject* object, const char* what);
 }  // namespace rtl_detail
 
 // Work under way that has called out to code it does not control: an event handler running
-// (TEvent), a window message being handled. While one lives, objects freed while in use
-// (TInUse) stay whole; they are destroyed when the program is back in its message loop
-// (ReleaseHeldObjects). UI thread only; nests.
+// (TEvent), a window message being handled. While one lives, the message loop releases nothing
+// (ReleaseHeldObjects), so a modal loop inside a handler keeps what the handler's callers hold.
+// UI thread only; nests.
 class TFreeHold {
  public:
   TFreeHold() noexcept { ++depth_; }
@@ -198,14 +229,18 @@ class TFreeHold {
   static inline int depth_ = 0;
 };
 
-// Destroys the objects that Free() kept whole for code under way, in turns (and what their
-// ends free in turn). Does nothing while work is under way (TFreeHold). The message loop calls
-// it (GetMessage, PeekMessage with PM_REMOVE), so does a Free when no work is under way, and
-// FinalizeUnits; a program that runs no loop may call it where its own code holds no freed
-// object.
+// Ends the objects that Free() kept whole for code under way (withdrawn, held), in turns (and what
+// their ends free in turn). Only where no code of the library can still run on them: the message
+// loop calls it (GetMessage, PeekMessage with PM_REMOVE), so does FinalizeUnits, and the tests
+// after each test; it does nothing while work is under way (TFreeHold). A program that runs no
+// loop may call it where its own code holds no freed object. A Free never calls it.
 void ReleaseHeldObjects();
 // The number of objects kept whole for code under way (tests, diagnostics).
 size_t HeldObjectCount();
+// Tests: an event raised from a withdrawn object (or one it encloses), or a paint, focus or post
+// on one, ends the program at once with a message naming it, instead of being skipped, so code
+// that acts on what a handler freed without testing IsFreed() fails the run.
+void SetStrictLifetime(bool strict) noexcept;
 
 class TObject {
  public:
@@ -230,13 +265,14 @@ class TObject {
   // Usually BeforeDestruction runs while the object is whole (components leave their
   // owner's list and name index, controls their parent, items their view), then the
   // destructors, and the memory goes. An object in use by code under way (TInUse: handed to
-  // the handler that runs, used by the view that lays out, or holding or held by such an
-  // object) instead leaves every list, link and name through which others reach it
-  // (Withdraw; components are csDestroying from here on) and stays whole, so that the code
-  // under way can finish; BeforeDestruction and the destructors run when the program is back
-  // in its message loop (ReleaseHeldObjects). Code under way that called out tests IsFreed()
-  // (or csDestroying) of what it goes on with and stops when it is set. A second Free of a
-  // freed object does nothing.
+  // a handler, used by the view that lays out, or holding or held by such an object), or one
+  // that encloses an object already held, instead leaves every list, link and name through
+  // which others reach it (Withdraw; components are csDestroying from here on) and stays whole,
+  // withdrawn: it raises no event, paints, takes the focus or posts no more, and ends when the
+  // program is back in its message loop (ReleaseHeldObjects). Code under way that called out
+  // tests IsFreed() (or csDestroying) of what it goes on with and stops when it is set. A
+  // second Free of a freed object does nothing. Free never raises what a step of the object's
+  // own refused (that leaves the object alive and is raised) on behalf of another object.
   void Free();
   // True from the start of Free() of the object, or of an object that encloses it (its view,
   // grid or form: EnclosingObject), on: the object is gone for every observer, though code
@@ -260,9 +296,9 @@ class TObject {
   // Called by Free instead of BeforeDestruction when the object is kept whole for work under
   // way: it leaves every list, link and name through which other objects reach it (its
   // owner's and parent's lists, free notifications both ways, a view's or a grid's lists, data
-  // links), without taking apart what it owns, which code under way may still use. What it
-  // leaves here its BeforeDestruction and destructors, run later, find left. Overrides call
-  // the inherited step.
+  // links), and stops what would act on its own (timers), without taking apart what it owns,
+  // which code under way may still use. What it leaves here its BeforeDestruction and
+  // destructors, run later, find left. Overrides call the inherited step.
   virtual void Withdraw() {}
 
  private:
@@ -270,10 +306,13 @@ class TObject {
   friend class TWeakRef;
   friend class TInUse;
   friend void ReleaseHeldObjects();
+  friend bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what);
   static constexpr uintptr_t kFreedBit = 1;
+  static constexpr uintptr_t kWithdrawnBit = 2;
+  static constexpr uintptr_t kBits = kFreedBit | kWithdrawnBit;
   bool FreeBegan() const noexcept { return (weak_ & kFreedBit) != 0; }
   rtl_detail::WeakBlock* WeakBlock() const noexcept {
-    return reinterpret_cast<rtl_detail::WeakBlock*>(weak_ & ~kFreedBit);
+    return reinterpret_cast<rtl_detail::WeakBlock*>(weak_ & ~kBits);
   }
   // The block, made on first need.
   rtl_detail::WeakBlock* EnsureWeakBlock();
@@ -281,7 +320,8 @@ class TObject {
   bool InUse() const;
   // Runs the destructors and frees the memory.
   void Destroy() noexcept;
-  // The weak block's address, with kFreedBit once Free() began.
+  // The weak block's address, with kFreedBit once Free() began and kWithdrawnBit while the object
+  // is withdrawn and held.
   uintptr_t weak_ = 0;
 };
 
@@ -454,40 +494,92 @@ class TWeakRef {
 // message loop, and so does what encloses it, and with kWithContents what it encloses
 // (TObject::Free). Raising an event marks every object it hands the handler; a control marks
 // itself while it handles a message, a view itself and its contents (items, records, cells)
-// while it lays out, paints or handles a message. UI thread only.
+// while it lays out, paints or handles a message. Allocates nothing and leaves nothing behind.
+// UI thread only.
 class TInUse {
  public:
   enum TScope { kObject, kWithContents };
-  explicit TInUse(const TObject* object, TScope scope = kObject);
-  ~TInUse();
+  explicit TInUse(const TObject* object, TScope scope = kObject) {
+    if (object != nullptr) rtl_detail::gUses.Push(object, this, scope == kWithContents);
+    else marked_ = false;
+  }
+  ~TInUse() {
+    if (marked_) rtl_detail::gUses.Pop(this);
+  }
   TInUse(const TInUse&) = delete;
   TInUse& operator=(const TInUse&) = delete;
 
  private:
-  rtl_detail::WeakBlock* block_ = nullptr;
-  bool contents_ = false;
+  bool marked_ = true;
 };
 
 namespace rtl_detail {
-// The object an event's argument hands the handler, if it is one.
-template <class A>
-const TObject* ObjectOf(const A&) {
+// A type whose objects a handler is handed: an object (a TObject descendant) or a structure that
+// hands objects (HandedObjects below). An event's argument of a class type declared but not
+// defined where the event is raised cannot be told apart from either, so it does not compile.
+template <class T>
+concept Complete = requires { sizeof(T); };
+
+// The objects an event's argument hands the handler, marked in use for the handler's call by
+// `mark(object)`: the argument itself when it is an object, what a structure lists in its
+// `HandedObjects(mark)` member (a structure that carries objects to a handler, such as the
+// arguments of a summary, declares it), nothing for any other value.
+template <class A, class Mark>
+void MarkHanded(const A& argument, Mark& mark) {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (std::is_pointer_v<T>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value) {
+      static_assert(Complete<P>, "an event hands a pointer to a class that is not defined here: "
+                                 "include its header where the event is raised");
+      if constexpr (std::is_base_of_v<TObject, P>) {
+        mark(static_cast<const TObject*>(argument));
+      } else if constexpr (requires(const P& p) { p.HandedObjects(mark); }) {
+        if (argument != nullptr) argument->HandedObjects(mark);
+      }
+    }
+  } else if constexpr (std::is_class_v<T>) {
+    static_assert(Complete<T>, "an event hands a class that is not defined here: include its "
+                               "header where the event is raised");
+    if constexpr (requires(const T& t) { t.HandedObjects(mark); }) argument.HandedObjects(mark);
+  }
+}
+
+// The object an event is raised from: its first argument when that is an object.
+template <class A0, class... A>
+const TObject* SenderOf(const A0& first, const A&...) {
+  using T = std::remove_cvref_t<A0>;
+  if constexpr (std::is_pointer_v<T>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value && Complete<P>) {
+      if constexpr (std::is_base_of_v<TObject, P>) return first;
+    }
+  }
   return nullptr;
 }
-// (Handles point to types never defined: those are no objects.)
-template <class T>
-  requires(requires { sizeof(T); }) && std::is_base_of_v<TObject, T>
-const TObject* ObjectOf(T* const& object) {
-  return object;
-}
+inline const TObject* SenderOf() { return nullptr; }
 }  // namespace rtl_detail
+
+// Whether code is about to act on a withdrawn object: an object that Free withdrew and holds for
+// code under way, or one such an object encloses (a column of a freed view). Such an object does
+// nothing on its own any more; the few entry points (raising an event, painting, taking the
+// focus, posting) test it and do nothing. In a strict run (the tests) the test ends the program
+// with a message naming `what` instead, so a forgotten IsFreed() test after a call out fails.
+// Costs one load and a branch while no object is withdrawn.
+inline bool ActingOnWithdrawn(const TObject* object, const char* what) {
+  if (rtl_detail::gWithdrawn == 0 || object == nullptr) [[likely]]
+    return false;
+  return rtl_detail::ActsOnWithdrawn(object, what);
+}
 
 // An event: the handler a program assigns (the platform's method pointer), a function of any
 // kind. Raising it runs the handler as work under way (TFreeHold) with every object it is handed
-// in use (TInUse): whatever of those the handler frees, the sender and what encloses it
-// included, stays whole for the code that raised the event, which tests IsFreed() before it
-// goes on. The handler may also assign or clear the
-// event itself while it runs. Test it before raising it: `if (OnClick) OnClick(this);`.
+// in use (TInUse; objects inside a structure as HandedObjects lists them): whatever of those the
+// handler frees, the sender and what encloses it included, stays whole for the code that raised
+// the event, which tests IsFreed() before it goes on. An event raised from a withdrawn object
+// (its first argument) does not run its handler (ActingOnWithdrawn) and answers R's default.
+// The handler may also assign or clear the event itself while it runs. Test it before raising
+// it: `if (OnClick) OnClick(this);`.
 template <class Sig>
 class TEvent;
 template <class R, class... A>
@@ -528,15 +620,29 @@ class TEvent<R(A...)> {
   R operator()(A... args) const {
     Block* b = block_;
     if (!b) throw std::bad_function_call();
+    if (ActingOnWithdrawn(rtl_detail::SenderOf(args...), "raises an event")) [[unlikely]] {
+      if constexpr (!std::is_void_v<R>) return R();
+      else return;
+    }
     // The handler stays for its own call, whatever it assigns to the event.
     ++b->refs;
-    struct Keep {
+    // What the handler is handed stays whole for the code that raised the event; the marks go
+    // with the call.
+    struct Scope {
       Block* b;
-      ~Keep() { Release(b); }
-    } keep{b};
-    TFreeHold hold;
-    // What the handler is handed stays whole for the code that raised the event.
-    const TInUse uses[sizeof...(A) + 1]{TInUse(rtl_detail::ObjectOf(args))..., TInUse(nullptr)};
+      TFreeHold hold;
+      bool marked = false;
+      ~Scope() {
+        if (marked) rtl_detail::gUses.Pop(this);
+        Release(b);
+      }
+      void operator()(const TObject* object) {
+        if (object == nullptr) return;
+        rtl_detail::gUses.Push(object, this, false);
+        marked = true;
+      }
+    } scope{b, {}};
+    (rtl_detail::MarkHanded(args, scope), ...);
     return b->fn(std::forward<A>(args)...);
   }
 

@@ -121,4 +121,15 @@ class TSet {
   std::bitset<N> bits_;
 };
 
+namespace rtl_detail {
+// Handles of the graphics and window layers point to structures most units only declare; an
+// event may hand one, and it is no object (TEvent). KORVAN_HANDLE declares such a structure.
+template <class T>
+struct IsOpaqueHandle : std::false_type {};
+}  // namespace rtl_detail
+#define KORVAN_HANDLE(Name) \
+  struct Name;              \
+  template <>               \
+  struct rtl_detail::IsOpaqueHandle<Name> : std::true_type {}
+
 }  // namespace korvan

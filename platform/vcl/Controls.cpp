@@ -1078,6 +1078,8 @@ bool TWinControl::CanFocus() {
 bool TWinControl::Focused() { return handle_ && GetFocus() == handle_; }
 
 void TWinControl::SetFocus() {
+  // A control freed while in use takes no focus.
+  if (ActingOnWithdrawn(this, "focuses")) return;
   if (TCustomForm* form = GetParentForm(this)) {
     form->FocusControl(this);
   } else if (parentWindow_ || !parent_) {
@@ -1542,6 +1544,8 @@ void TWinControl::WMPaint(TMessage& m) {
 }
 
 void TWinControl::PaintHandler(TMessage& m) {
+  // A control freed while in use paints nothing.
+  if (ActingOnWithdrawn(this, "paints")) return;
   HDC dc = reinterpret_cast<HDC>(m.WParam);
   PAINTSTRUCT ps;
   bool own = dc == nullptr;

@@ -270,6 +270,12 @@ void TTimer::Loaded() {
   UpdateTimer();
 }
 
+void TTimer::Withdraw() {
+  enabled_ = false;
+  UpdateTimer();
+  TComponent::Withdraw();
+}
+
 void TTimer::Timer() {
   if (OnTimer) OnTimer(this);
 }
@@ -277,6 +283,12 @@ void TTimer::Timer() {
 LRESULT TTimer::WndProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_TIMER) {
     if (!running_) return 0;
+    // A timer whose owner (its form) was freed while in use does nothing on its own any more.
+    if (IsFreed()) {
+      enabled_ = false;
+      UpdateTimer();
+      return 0;
+    }
     try {
       Timer();
     } catch (...) {

@@ -123,6 +123,8 @@ class TTimer : public TComponent {
  protected:
   void Loaded() override;
   virtual void Timer();
+  // A freed timer stops at once, though code under way may still hold it.
+  void Withdraw() override;
 
  private:
   void UpdateTimer();

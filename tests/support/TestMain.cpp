@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   FormatSettings = TFormatSettings::EnglishUS();
   SetCollationLocale("en_US");
   testing::UnitTest::GetInstance()->listeners().Append(new TReleaseHeldObjects);
+  // Code that acts on an object a handler freed (raises its events, paints, focuses or posts
+  // on it) ends the test program with a message instead of being skipped quietly.
+  SetStrictLifetime(true);
   int result = RUN_ALL_TESTS();
   FinalizeUnits();
   return result;

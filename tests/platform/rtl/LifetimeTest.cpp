@@ -413,8 +413,9 @@ TEST_F(Lifetime, ABeforeDestructionThatRaisesKeepsNoHeldObjectAliveAndIsRaisedAf
 // What keeps B in use in HeldObjectStillInUseStaysHeld.
 enum TLifeUse { kItself, kWhatItEncloses };
 
-// A and B are held; B is still in use when the code that used A is done and a Free at no work
-// under way (of an unrelated object) releases what is held: A goes, B stays.
+// A and B are held; the code that used A is done and B is still in use. A Free of anything else
+// releases nothing (code may still run on what is held, a program's own call into the library
+// included); the release at the loop ends A and keeps B.
 void HeldObjectStillInUseStaysHeld(TLifeUse use) {
   gLifeLog.clear();
   TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
@@ -430,16 +431,16 @@ void HeldObjectStillInUseStaysHeld(TLifeUse use) {
     ASSERT_EQ(HeldObjectCount(), 2u);
     unrelated->Free();
     EXPECT_TRUE(LifeDestroyed("Unrelated"));
+    ASSERT_FALSE(LifeDestroyed("A")) << "a Free elsewhere released what the code under way holds";
+    EXPECT_EQ(a->value, 42);
+    EXPECT_EQ(HeldObjectCount(), 2u);
+    ReleaseHeldObjects();
     EXPECT_TRUE(LifeDestroyed("A")) << "the held object no longer in use was not released";
     ASSERT_FALSE(LifeDestroyed("B")) << "the held object still in use was released";
     EXPECT_FALSE(LifeDestroyed("BPart"));
     EXPECT_EQ(HeldObjectCount(), 1u);
     EXPECT_EQ(b->value, 42);
     EXPECT_EQ(bPart->value, 42);
-    // An explicit release keeps it too.
-    ReleaseHeldObjects();
-    ASSERT_FALSE(LifeDestroyed("B"));
-    EXPECT_EQ(HeldObjectCount(), 1u);
   }
   ReleaseHeldObjects();
   EXPECT_EQ(LifeLogCount("~B"), 1u);
@@ -447,7 +448,7 @@ void HeldObjectStillInUseStaysHeld(TLifeUse use) {
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
 
-TEST_F(Lifetime, AHeldObjectStillInUseStaysHeldWhenAFreeWithNoWorkUnderWayReleasesTheOthers) {
+TEST_F(Lifetime, AHeldObjectStillInUseStaysHeldWhenTheLoopReleasesTheOthers) {
   struct TCase {
     const char* name;
     TLifeUse use;
@@ -460,6 +461,89 @@ TEST_F(Lifetime, AHeldObjectStillInUseStaysHeldWhenAFreeWithNoWorkUnderWayReleas
     SCOPED_TRACE(c.name);
     HeldObjectStillInUseStaysHeld(c.use);
   }
+}
+
+// A handler frees an object and returns; the code that raised its event is a program's own call,
+// not a message, and goes on with the object after other frees: the one it holds, and what
+// encloses it, freed later, stay whole until the loop, and end together.
+TEST_F(Lifetime, AProgramsCallGoesOnWithWhatItsHandlerFreedAfterOtherFrees) {
+  TFreePtr<TLifeComponent> form(new TLifeComponent(nullptr, "Form"));
+  auto* view = new TLifeComponent(form.get(), "View");
+  auto* change = new TLifeComponent(nullptr, "Change");
+  view->peer = form.get();
+  TLifeEvent changed = [&](TObject*, TLifeComponent*) { view->Free(); };
+  // The program's call: raises the event, then goes on with the view.
+  changed(view, nullptr);
+  ASSERT_TRUE(view->IsFreed());
+  change->Free();  // the call's own bookkeeping frees an unrelated object
+  EXPECT_TRUE(LifeDestroyed("Change"));
+  ASSERT_FALSE(LifeDestroyed("View"));
+  EXPECT_EQ(view->value, 42);
+  // The program frees the form, which enclosed the view: it is held as well, so the view's end,
+  // which reads its peer, finds it whole.
+  form.reset();
+  ASSERT_FALSE(LifeDestroyed("Form"));
+  EXPECT_EQ(HeldObjectCount(), 2u);
+  ReleaseHeldObjects();
+  EXPECT_EQ(LifeLogCount("before View saw 42"), 1u);
+  EXPECT_TRUE(LifeDestroyed("View"));
+  EXPECT_TRUE(LifeDestroyed("Form"));
+  EXPECT_EQ(HeldObjectCount(), 0u);
+}
+
+// A withdrawn object does nothing on its own: its events, and those of what it encloses, are not
+// raised (and a strict run ends at the first), while an ended object raises its events as usual.
+TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
+  TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+  auto* freed = new TLifeComponent(owner.get(), "Freed");
+  auto* part = new TLifeComponent(freed, "Part");
+  auto* other = new TLifeComponent(owner.get(), "Other");
+  TLifeEvent freeIt = [&](TObject*, TLifeComponent*) { freed->Free(); };
+  freeIt(freed, nullptr);
+  ASSERT_EQ(HeldObjectCount(), 1u);
+  int raised = 0;
+  TLifeEvent count = [&](TObject*, TLifeComponent*) { ++raised; };
+  SetStrictLifetime(false);
+  count(freed, nullptr);
+  count(part, nullptr);
+  TEvent<int(TObject*)> answer = [](TObject*) { return 7; };
+  EXPECT_EQ(answer(freed), 0) << "a withdrawn sender's event answers the default";
+  SetStrictLifetime(true);
+  EXPECT_EQ(raised, 0);
+  count(other, freed);  // handed, not raised from: runs
+  EXPECT_EQ(raised, 1);
+  EXPECT_DEATH(count(part, nullptr), "raises an event on a TLifeComponent enclosed by a withdrawn TLifeComponent");
+  ReleaseHeldObjects();
+  EXPECT_EQ(HeldObjectCount(), 0u);
+}
+
+// Objects a handler is handed inside a structure stay whole for the code that raised the event.
+struct TLifeArguments {
+  TLifeComponent* item;
+  int index;
+  template <class Mark>
+  void HandedObjects(Mark& mark) const {
+    mark(item);
+  }
+};
+
+TEST_F(Lifetime, ObjectsHandedInsideAStructureAreInUse) {
+  TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+  auto* item = new TLifeComponent(owner.get(), "Item");
+  TEvent<void(TObject*, TLifeArguments&)> byReference = [](TObject*, TLifeArguments& a) { a.item->Free(); };
+  TLifeArguments arguments{item, 0};
+  byReference(owner.get(), arguments);
+  ASSERT_FALSE(LifeDestroyed("Item")) << "an object handed in a structure was ended under the caller";
+  EXPECT_EQ(item->value, 42);
+  ReleaseHeldObjects();
+  EXPECT_TRUE(LifeDestroyed("Item"));
+  auto* second = new TLifeComponent(owner.get(), "Second");
+  TEvent<void(TObject*, const TLifeArguments*)> byPointer = [](TObject*, const TLifeArguments* a) { a->item->Free(); };
+  const TLifeArguments pointed{second, 1};
+  byPointer(owner.get(), &pointed);
+  ASSERT_FALSE(LifeDestroyed("Second"));
+  ReleaseHeldObjects();
+  EXPECT_TRUE(LifeDestroyed("Second"));
 }
 
 // Withdraw takes the freed component out of its owner; the use of the owner with its contents
