@@ -443,7 +443,7 @@ class TcxSortingFieldList {
   void Merge(const TcxSortingFieldList& other);
   int Count() const { return int(items_.size()); }
   const TcxSortingFieldEntry& Items(int i) const { return items_.at(std::size_t(i)); }
-  std::function<void()> OnChanged;
+  TEvent<void()> OnChanged;
 
  protected:
   void Changed() {
@@ -517,7 +517,7 @@ class TcxDataSelection : public TObject {
   int AnchorRowIndex() const { return anchorRowIndex_; }
   void SetAnchorRowIndex(int row) { anchorRowIndex_ = row; }
   TcxCustomDataController* DataController() const { return controller_; }
-  std::function<void()> OnChanged;
+  TEvent<void()> OnChanged;
 
  private:
   int anchorRowIndex_ = -1;
@@ -2150,7 +2150,7 @@ class TcxCustomDataController : public TPersistent {
   TcxSenderEvent OnGroupingChanged, OnSortingChanged;
   TcxDataRecordChangedEvent OnRecordChanged;
   // The public hook every update-info object reaches (the base UpdateControl calls it).
-  std::function<void(TcxUpdateControlInfo*)> OnUpdateControl;
+  TEvent<void(TcxUpdateControlInfo*)> OnUpdateControl;
 
  protected:
   // The deletion steps shared by DeleteFocused, DeleteSelection and the provider.

@@ -696,7 +696,7 @@ class TcxDataStorage : public TObject {
   uint64_t ChangeStamp() const { return changeStamp_; }
   void NoteChange();
 
-  std::function<void(TcxDataStorage*)> OnClearInternalRecords;
+  TEvent<void(TcxDataStorage*)> OnClearInternalRecords;
 
   // Takes `count` records whose values are `columns` (every other column null) into the empty
   // store, kept alive by `owner` until the store lets the records go.

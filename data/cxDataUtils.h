@@ -64,9 +64,9 @@ class TcxCustomDataBinding : public TPersistent {
     VisualControlChanged();
   }
 
-  std::function<void()> OnDataChange;
-  std::function<void()> OnDataSetChange;
-  std::function<void()> OnUpdateData;
+  TEvent<void()> OnDataChange;
+  TEvent<void()> OnDataSetChange;
+  TEvent<void()> OnUpdateData;
 
  protected:
   TPersistent* GetOwner() const override { return owner_; }

@@ -212,9 +212,9 @@ class TcxPopupCalendar : public TcxCustomCalendar {
   // Whether the owner's popup shows (hot tracking only then); the owner's date.
   std::function<bool()> PopupShown;
   std::function<TDateTime()> OwnerDate;
-  std::function<void(Word& key, TShiftState shift)> OnOwnerKeyDown;
+  TEvent<void(Word& key, TShiftState shift)> OnOwnerKeyDown;
   bool PostPopupValueOnTab = false;
-  std::function<void(TObject* sender, Integer reason)> OnHidePopup;
+  TEvent<void(TObject* sender, Integer reason)> OnHidePopup;
   void KeyDown(Word& key, TShiftState shift) override;
   // The edit it belongs to, which ends it: outside the popup (its parent) it encloses the
   // calendar, so that a freed edit leaves its calendar freed too.

@@ -435,8 +435,8 @@ class TcxRegExpr : public TObject {
   const TcxRegExprErrors& Errors() const { return errors_; }
   const TcxLexems& Lexems() const { return lexems_; }
 
-  std::function<void(char32_t)> OnLiteralInserted;
-  std::function<void()> OnLiteralRemoved;
+  TEvent<void(char32_t)> OnLiteralInserted;
+  TEvent<void()> OnLiteralRemoved;
 
  private:
   friend class TcxRegExprAutomat;

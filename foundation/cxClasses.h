@@ -89,7 +89,7 @@ class TcxFreeNotificator : public TComponent {
   explicit TcxFreeNotificator(TComponent* owner = nullptr) : TComponent(owner) {}
   void WatchComponent(TComponent* c);
   void UnwatchComponent(TComponent* c);
-  std::function<void(TComponent*)> OnComponentFreed;
+  TEvent<void(TComponent*)> OnComponentFreed;
 
  protected:
   void Notification(TComponent* c, TOperation operation) override;

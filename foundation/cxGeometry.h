@@ -94,7 +94,7 @@ class TcxRect : public TPersistent {
   Integer Width() const { return rect_.Right - rect_.Left; }
   Integer Height() const { return rect_.Bottom - rect_.Top; }
 
-  std::function<void(TObject* sender)> OnChange;
+  TEvent<void(TObject* sender)> OnChange;
 
  protected:
   TPersistent* GetOwner() const override { return owner_; }

@@ -119,7 +119,7 @@ class TcxLookAndFeel : public TcxInterfacedPersistent, public IcxLookAndFeelList
   }
   void LookAndFeelSourceDestroying(TcxLookAndFeel* sender) override;
 
-  std::function<void(TcxLookAndFeel* sender, const TcxLookAndFeelValues& changed)> OnLookAndFeelChanged;
+  TEvent<void(TcxLookAndFeel* sender, const TcxLookAndFeelValues& changed)> OnLookAndFeelChanged;
 
  private:
   void Construct();
@@ -178,7 +178,7 @@ class TcxSystemPaletteChangedNotifier : public TObject {
   }
   bool IsPrimary() const { return isPrimary_; }
   virtual void Fire();
-  std::function<void()> OnPaletteChanged;
+  TEvent<void()> OnPaletteChanged;
 
  private:
   bool isPrimary_;

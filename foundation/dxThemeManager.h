@@ -50,7 +50,7 @@ class TdxThemeChangedNotificator : public TObject {
  public:
   TdxThemeChangedNotificator();
   ~TdxThemeChangedNotificator() override;
-  std::function<void()> OnThemeChanged;
+  TEvent<void()> OnThemeChanged;
 };
 
 // Starts the theme layer: binds the library, reads ThemesActive, creates the receiver

@@ -88,7 +88,7 @@ class TcxGridPopupListBox : public TcxListBox {
   Integer MaxVisibleItemCount = 0;  // 0: all
   Integer MaxWidth = 0;             // 0: no limit
   Integer MinWidthResult = 0;       // the width before the popup's minimum applied
-  std::function<void(TcxGridPopupListBox* sender, Integer index)> OnItemClick;
+  TEvent<void(TcxGridPopupListBox* sender, Integer index)> OnItemClick;
 
  private:
   TcxCustomGridPopup* popup_;

@@ -246,7 +246,7 @@ class TcxPCImageList : public TComponent {
   Integer Width() const;
   Integer Height() const;
   void Draw(TcxCanvas* canvas, Integer x, Integer y, Integer index, TColor backgroundColor, bool enabled);
-  std::function<void()> OnChange;
+  TEvent<void()> OnChange;
 
  protected:
   void Notification(TComponent* c, TOperation op) override;

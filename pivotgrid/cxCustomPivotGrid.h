@@ -119,7 +119,7 @@ constexpr int cxPivotGridMaxIndex = 2147483647;
 // saved expanding).
 class TcxPivotGridVariantList {
  public:
-  std::function<void(TcxPivotGridVariantList*)> OnChange;
+  TEvent<void(TcxPivotGridVariantList*)> OnChange;
 
   int Add(const Variant& value);
   void AddUnique(const Variant& value);

@@ -346,6 +346,35 @@ TEST_F(ControlsTest, TimerFiresWhileEnabled) {
   EXPECT_EQ(ticks, 3);
 }
 
+// A handler frees a timer, or the form that owns it, and goes on in a nested loop (as a modal
+// dialog would): the withdrawn timer fires no more (it fired on, writing to the freed form).
+TEST_F(ControlsTest, AWithdrawnTimerOrOneOfAWithdrawnFormStops) {
+  for (bool freeTheForm : {false, true}) {
+    SCOPED_TRACE(freeTheForm ? "the form freed" : "the timer freed");
+    auto* f = new TForm(Application);
+    auto* button = new TButton(f);
+    button->SetParent(f);
+    auto* t = new TTimer(f);
+    t->SetInterval(100);
+    int ticks = 0;
+    t->OnTimer = [&](TObject*) { ++ticks; };
+    Advance(150);
+    ASSERT_EQ(ticks, 1);
+    TNotifyEvent click = [&](TObject*) {
+      if (freeTheForm) f->Free();
+      else t->Free();
+      Advance(350);
+    };
+    click(freeTheForm ? static_cast<TObject*>(button) : t);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(HeldObjectCount(), 1u);
+    ReleaseHeldObjects();
+    Advance(350);
+    EXPECT_EQ(ticks, 1);
+    if (!freeTheForm) f->Free();
+  }
+}
+
 TEST_F(ControlsTest, ScreenCursorOverridesControlsCursors) {
   ShowForm();
   rec_->SetCursor(crHandPoint);

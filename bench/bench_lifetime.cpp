@@ -1,0 +1,132 @@
+// What the lifetime rule costs where nothing is freed: raising an event whose handler does
+// nothing (two objects handed, the same ones each time, and a fresh record-like object each
+// time) against calling the same handler as a std::function (target: within 2x); and an HTML
+// export of a grouped table view of 1,000,000 records with a do-nothing OnGetDisplayText on each
+// of its 5 columns against the same export without handlers: time, and resident memory after
+// the export and after the form with its data is freed (target: the same with and without).
+// Run each export case in its own process (--benchmark_filter=^BM_Export.../) for its first run;
+// repetitions give the warm median.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "bench/BenchGrid.h"
+#include "bench/BenchMemory.h"
+#include "export/cxExportGrid4Link.h"
+#include "gridviews/cxGridTableView.h"
+
+using namespace korvan;
+
+namespace {
+
+class TBenchItem : public TObject {
+ public:
+  int value = 0;
+};
+
+using TItemEvent = TEvent<void(TObject* sender, TBenchItem* item)>;
+
+void BM_RaiseEvent(benchmark::State& state) {
+  TBenchItem sender, item;
+  int calls = 0;
+  TItemEvent event = [&calls](TObject*, TBenchItem* i) { calls += i->value + 1; };
+  for (auto _ : state) {
+    event(&sender, &item);
+    benchmark::DoNotOptimize(calls);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RaiseEvent);
+
+// The baseline: the same handler called as a plain function.
+void BM_CallFunction(benchmark::State& state) {
+  TBenchItem sender, item;
+  int calls = 0;
+  std::function<void(TObject*, TBenchItem*)> fn = [&calls](TObject*, TBenchItem* i) { calls += i->value + 1; };
+  benchmark::DoNotOptimize(fn);
+  for (auto _ : state) {
+    fn(&sender, &item);
+    benchmark::DoNotOptimize(calls);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CallFunction);
+
+// Each raise hands a different object, as a view hands each record's wrapper: whatever marking
+// an object costs or keeps is paid once per object. Resident memory kept by the objects after
+// the raises, beyond the objects themselves, is counted.
+void BM_RaiseEventForEachObject(benchmark::State& state) {
+  constexpr int kObjects = 1000000;
+  TBenchItem sender;
+  int calls = 0;
+  TItemEvent event = [&calls](TObject*, TBenchItem* i) { calls += i->value + 1; };
+  double keptMB = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<TBenchItem*> items(kObjects);
+    for (TBenchItem*& i : items) i = new TBenchItem;
+    const size_t before = ResidentBytes("VmRSS");
+    state.ResumeTiming();
+    for (TBenchItem* i : items) event(&sender, i);
+    state.PauseTiming();
+    keptMB = double(ResidentBytes("VmRSS") - before) / 1048576.0;
+    for (TBenchItem* i : items) delete i;
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(calls);
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.counters["kept_MB"] = keptMB;
+}
+BENCHMARK(BM_RaiseEventForEachObject)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kRecords = 1000000, kGroups = 1000, kColumns = 5;
+
+// A grouped, expanded table view of kRecords records and kColumns columns, exported to HTML.
+void ExportGroupedView(benchmark::State& state, bool handlers) {
+  const String file = (std::filesystem::temp_directory_path() / "korvan_bench_lifetime.html").string();
+  const size_t start = ResidentBytes("VmRSS");
+  double exportedMB = 0, closedMB = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      benchgrid::TBenchGridForm g({InitializeCxGridTableView, InitializeCxExportGrid4Link}, 780, 560);
+      auto* view = g.AddView<TcxGridTableView>();
+      for (int i = 0; i < kColumns; ++i) {
+        TcxCustomGridTableItem* column = view->CreateItem();
+        column->SetWidth(100);
+        if (handlers)
+          column->OnGetDisplayText = [](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) {};
+      }
+      benchgrid::SetIntegerItems(view->DataController(), kColumns);
+      benchgrid::FillRecords(view->DataController(), kRecords, kColumns, [](int r, int i) {
+        return i == 0 ? Variant(r % kGroups) : benchgrid::SpreadValue(r, i);
+      });
+      view->GetColumn(0)->SetGroupIndex(0);
+      view->GetViewData()->ExpandAll(true);
+      g.Show();
+      state.ResumeTiming();
+      ExportGridToHtml(file, g.grid, true, true, "");
+      state.PauseTiming();
+      benchgrid::PumpMessages();
+      exportedMB = double(ResidentBytes("VmRSS") - start) / 1048576.0;
+    }
+    benchgrid::PumpMessages();
+    closedMB = double(ResidentBytes("VmRSS") - start) / 1048576.0;
+    state.ResumeTiming();
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  state.counters["rss_after_export_MB"] = exportedMB;
+  state.counters["rss_after_close_MB"] = closedMB;
+}
+
+void BM_ExportWithHandlers(benchmark::State& state) { ExportGroupedView(state, true); }
+BENCHMARK(BM_ExportWithHandlers)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_ExportWithoutHandlers(benchmark::State& state) { ExportGroupedView(state, false); }
+BENCHMARK(BM_ExportWithoutHandlers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
