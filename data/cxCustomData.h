@@ -1218,6 +1218,11 @@ class TcxDataSummaryItem : public TcxCustomDataSummaryItem {
 struct TcxSummaryEventArguments {
   int RecordIndex;
   TcxDataSummaryItem* SummaryItem;
+  // The item a summary handler is handed stays whole for the calculation (TEvent).
+  template <class Mark>
+  void HandedObjects(Mark& mark) const {
+    mark(SummaryItem);
+  }
 };
 struct TcxSummaryEventOutArguments {
   Variant Value;

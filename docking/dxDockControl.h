@@ -88,6 +88,13 @@ struct TdxDockPosition {
   TdxCustomDockControl* Parent = nullptr;
   TdxCustomDockControl* SiblingAfter = nullptr;
   TdxCustomDockControl* SiblingBefore = nullptr;
+  // The controls a handler is handed with a position stay whole for the code that raised it.
+  template <class Mark>
+  void HandedObjects(Mark& mark) const {
+    mark(Parent);
+    mark(SiblingAfter);
+    mark(SiblingBefore);
+  }
 };
 
 using TdxDockControlNotifyEvent = TEvent<void(TdxCustomDockControl* Sender)>;

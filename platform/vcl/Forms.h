@@ -347,6 +347,11 @@ struct THintInfo {
   String HintStr;
   Integer HideTimeout;
   Integer ReshowTimeout;
+  // The control a hint handler is handed stays whole for the code that raised it (TEvent).
+  template <class Mark>
+  void HandedObjects(Mark& mark) const {
+    mark(HintControl);
+  }
 };
 using TShowHintEvent = TEvent<void(String& hintStr, bool& canShow, THintInfo& info)>;
 // A message box shown to the user; returns the id of the button chosen (IDOK ...).

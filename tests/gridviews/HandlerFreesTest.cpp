@@ -293,3 +293,33 @@ TEST_F(HandlerFreesTest, AFieldChangedByAHandlerWhileAValueIsTypedReloadsOnce) {
     EXPECT_EQ(s.ds.FieldByName("City")->AsString(), "Bergen");
   }
 }
+
+namespace {
+
+// The program's own call raises the event, not a message: a handler of OnTopRecordIndexChanged
+// frees the view or the grid while the controller's SetTopRecordIndex still runs on it. The call
+// goes on with what the handler freed, and the next free inside the call (a queued change)
+// released it under the call.
+TEST_F(HandlerFreesTest, AHandlerOfAProgramsCallMayFreeTheViewOrTheGrid) {
+  for (bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "the grid" : "the view");
+    TShownView s([](TcxGridDBTableView* v) { v->Control()->SetHeight(60); });
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    TWeakRef<TcxGridDBTableView> view(v);
+    int calls = 0;
+    v->OnTopRecordIndexChanged = [&](TObject*) {
+      ++calls;
+      if (grid) v->Control()->Free();
+      else v->Free();
+    };
+    v->Controller()->SetTopRecordIndex(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(view.Get(), nullptr);
+    Pump();
+    s.form->Invalidate();
+    Pump();
+  }
+}
+
+}  // namespace
