@@ -313,7 +313,7 @@ TEST_F(HandlerFreesTest, AHandlerOfAProgramsCallMayFreeTheViewOrTheGrid) {
       if (grid) v->Control()->Free();
       else v->Free();
     };
-    v->Controller()->SetTopRecordIndex(2);
+    v->GetController()->SetTopRecordIndex(2);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(view.Get(), nullptr);
     Pump();
