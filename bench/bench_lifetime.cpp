@@ -15,6 +15,7 @@
 #include "bench/BenchGrid.h"
 #include "bench/BenchMemory.h"
 #include "export/cxExportGrid4Link.h"
+#include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableView.h"
 
 using namespace korvan;

@@ -783,6 +783,8 @@ void TcxCustomDataControllerInfo::FilterRecords() {
                                   (incremental && !c->MatchesIncrementalFilter(r)) ||
                                   (criteria && !c->Filter()->IsRecordMatching(r)));
     if (keep) kept.push_back(r);
+    // A filter handler that freed the controller ends the pass: the freed one asks no more.
+    if (handler && c->IsFreed()) return;
   }
   if (kept.size() == recordList_.size()) return;
   // The list left behind keeps its room for the next filter change.

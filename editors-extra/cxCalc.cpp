@@ -262,9 +262,9 @@ void TcxCustomCalculator::MouseDown(TMouseButton button, TShiftState shift, Inte
     TCustomForm* form = GetParentForm(this);
     if ((!form || CanFocus()) && !Focused()) SetFocus();
   }
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TcxControl::MouseDown(button, shift, x, y);
-  if (!self || button != mbLeft) return;
+  if (!self || IsFreed() || button != mbLeft) return;
   const TcxCalcButtonKind k = ButtonAt(TPoint(x, y));
   if (k == ckNone || buttons_[k].Grayed) return;
   if (HandleAllocated()) SetCapture(Handle());
@@ -299,7 +299,7 @@ void TcxCustomCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
 void TcxCustomCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomCalculator> self(this);
   TcxControl::MouseUp(button, shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const TcxCalcButtonKind k = mousePressed_;
   const bool counted = k != ckNone && buttons_[k].Down;
   if (tracking_) {
@@ -311,7 +311,7 @@ void TcxCustomCalculator::MouseUp(TMouseButton button, TShiftState shift, Intege
     if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
   }
   if (counted && button == mbLeft) ButtonClick(k);
-  if (self) mousePressed_ = ckNone;
+  if (self && !IsFreed()) mousePressed_ = ckNone;
 }
 
 void TcxCustomCalculator::NotifyMouseLeave(TControl* control) {
@@ -377,14 +377,14 @@ void TcxCustomCalculator::ReleaseKeyButton() {
 void TcxCustomCalculator::KeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxCustomCalculator> self(this);
   TcxControl::KeyDown(key, shift);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   PressKeyButton(KeyToButton(key, shift));
 }
 
 void TcxCustomCalculator::KeyPress(char32_t& key) {
   TWeakRef<TcxCustomCalculator> self(this);
   TcxControl::KeyPress(key);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (key == 22) {
     PasteFromClipboard();
     return;
@@ -394,13 +394,13 @@ void TcxCustomCalculator::KeyPress(char32_t& key) {
     return;
   }
   PressKeyButton(CharToButton(key));
-  if (self && keyPressed_ == ckBack) ButtonClick(ckBack);
+  if (self && !IsFreed() && keyPressed_ == ckBack) ButtonClick(ckBack);
 }
 
 void TcxCustomCalculator::KeyUp(Word& key, TShiftState shift) {
   TWeakRef<TcxCustomCalculator> self(this);
   TcxControl::KeyUp(key, shift);
-  if (self) ReleaseKeyButton();
+  if (self && !IsFreed()) ReleaseKeyButton();
 }
 
 // ---- the engine ----------------------------------------------------------------------------------------------
@@ -602,7 +602,7 @@ void TcxPopupCalculator::KeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxPopupCalculator> self(this);
   const Word k = key;
   TcxCustomCalculator::KeyDown(key, shift);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const bool alt = shift.Contains(ssAlt);
   switch (k) {
     case VK_TAB:
@@ -629,7 +629,7 @@ void TcxPopupCalculator::KeyPress(char32_t& key) {
   TWeakRef<TcxPopupCalculator> self(this);
   const char32_t c = key;
   TcxCustomCalculator::KeyPress(key);
-  if (self && c == U'=' && Edit && Edit->CalcProperties()->QuickClose()) HidePopup(crAccept);
+  if (self && !IsFreed() && c == U'=' && Edit && Edit->CalcProperties()->QuickClose()) HidePopup(crAccept);
 }
 
 // ---- calculator editor properties ------------------------------------------------------------------------
@@ -958,7 +958,7 @@ void TcxCustomCalcEdit::DoEnter() {
 void TcxCustomCalcEdit::DoExit() {
   TWeakRef<TcxCustomCalcEdit> self(this);
   TcxCustomPopupEdit::DoExit();
-  if (self) SynchronizeDisplayValue();
+  if (self && !IsFreed()) SynchronizeDisplayValue();
 }
 
 // ---- filter helper and unit start --------------------------------------------------------------------------

@@ -280,11 +280,11 @@ void TcxCustomCurrencyEdit::PasteFromClipboard() {
 void TcxCustomCurrencyEdit::DoExit() {
   TWeakRef<TcxCustomCurrencyEdit> self(this);
   TcxCustomTextEdit::DoExit();
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const double v = Value();
   if (ClampValue(v) == v) return;
   PushModifiedState();
-  Finally pop{[&] { if (self) PopModifiedState(); }};
+  Finally pop{[&] { if (self && !IsFreed()) PopModifiedState(); }};
   SetValue(v);
 }
 

@@ -163,13 +163,13 @@ void TcxCustomHyperLinkEdit::DoStart() {
   if (own->OnStartClick) {
     handled = true;
     own->OnStartClick(this);
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   if (TcxEditRepositoryItem* item = RepositoryItem())
     if (auto* p = dynamic_cast<TcxCustomHyperLinkEditProperties*>(item->Properties()); p && p->OnStartClick) {
       handled = true;
       p->OnStartClick(this);
-      if (!self) return;
+      if (!self || IsFreed()) return;
     }
   if (handled) return;
   TcxCustomHyperLinkEditProperties* p = LinkProperties();
@@ -196,14 +196,14 @@ bool TcxCustomHyperLinkEdit::InTextArea(Integer x, Integer y) {
 void TcxCustomHyperLinkEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomHyperLinkEdit> self(this);
   TcxCustomTextEdit::MouseDown(button, shift, x, y);
-  if (self && button == mbLeft && shift.Contains(ssDouble) && !LinkProperties()->SingleClick() && InTextArea(x, y))
+  if (self && !IsFreed() && button == mbLeft && shift.Contains(ssDouble) && !LinkProperties()->SingleClick() && InTextArea(x, y))
     DoStart();
 }
 
 void TcxCustomHyperLinkEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomHyperLinkEdit> self(this);
   TcxCustomTextEdit::MouseUp(button, shift, x, y);
-  if (self && button == mbLeft && LinkProperties()->SingleClick() && SelLength() == 0 && InTextArea(x, y)) DoStart();
+  if (self && !IsFreed() && button == mbLeft && LinkProperties()->SingleClick() && SelLength() == 0 && InTextArea(x, y)) DoStart();
 }
 
 void TcxCustomHyperLinkEdit::ShowHandCursor() {

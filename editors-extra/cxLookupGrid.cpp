@@ -921,7 +921,7 @@ void TcxCustomLookupGrid::KeyDown(Word& key, TShiftState shift) {
 void TcxCustomLookupGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomLookupGrid> self(this);
   TcxControl::MouseDown(button, shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const TcxLookupGridHitInfo hit = GetHitInfo(TPoint(x, y));
   if (hit.Kind == 1) HeaderMouseDown(hit.ColumnIndex, shift);
   else if (hit.Kind == 2) {
@@ -976,7 +976,7 @@ void TcxCustomLookupGrid::MouseMove(TShiftState shift, Integer x, Integer y) {
 void TcxCustomLookupGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomLookupGrid> self(this);
   TcxControl::MouseUp(button, shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   SetScrollingState(0);
   if (mousePressed_) {
     mousePressed_ = false;

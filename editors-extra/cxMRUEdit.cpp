@@ -114,7 +114,7 @@ void TcxCustomMRUEdit::InsertMRUItem(const String& text) {
   if (index < 0) {
     TWeakRef<TcxCustomMRUEdit> self(this);
     FireNewLookupDisplayText(text);
-    if (!self) return;
+    if (!self || IsFreed()) return;
     items->Insert(0, text);
     p->TrimList();
   } else {
@@ -130,7 +130,7 @@ void TcxCustomMRUEdit::DoButtonClick(Integer index) {
   TWeakRef<TcxCustomMRUEdit> self(this);
   auto* own = static_cast<TcxCustomMRUEditProperties*>(Properties());
   if (own->OnButtonClick) own->OnButtonClick(this);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (TcxEditRepositoryItem* item = RepositoryItem())
     if (auto* p = dynamic_cast<TcxCustomMRUEditProperties*>(item->Properties()); p && p->OnButtonClick)
       p->OnButtonClick(this);
@@ -141,7 +141,7 @@ void TcxCustomMRUEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     // The new-item handler may free the editor.
     TWeakRef<TcxCustomMRUEdit> self(this);
     InsertMRUItem(Text());
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   TcxCustomComboBox::DoEditKeyDown(key, shift);
 }
@@ -149,13 +149,13 @@ void TcxCustomMRUEdit::DoEditKeyDown(Word& key, TShiftState shift) {
 void TcxCustomMRUEdit::LookupItemSelected(TObject* sender) {
   TWeakRef<TcxCustomMRUEdit> self(this);
   TcxCustomComboBox::LookupItemSelected(sender);
-  if (self && !LookupNavigating() && CanModify()) InsertMRUItem(Text());
+  if (self && !IsFreed() && !LookupNavigating() && CanModify()) InsertMRUItem(Text());
 }
 
 void TcxCustomMRUEdit::SetDisplayValue(const Variant& value) {
   TWeakRef<TcxCustomMRUEdit> self(this);
   InsertMRUItem(Text());
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TcxCustomComboBox::SetDisplayValue(value);
 }
 

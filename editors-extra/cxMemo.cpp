@@ -226,7 +226,7 @@ void TcxCustomInnerMemo::KeyPress(char32_t& key) {
   TWeakRef<TcxCustomInnerMemo> self(this);
   if (key != 0 && memo) {
     memo->InnerKeyPress(key);
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   // In place, Esc belongs to the host.
   if (key == 27 && memo && memo->InPlace()) key = 0;
@@ -247,7 +247,7 @@ void TcxCustomInnerMemo::KeyUp(Word& key, TShiftState shift) {
   if (TcxCustomMemo* memo = OwnerMemo()) {
     TWeakRef<TcxCustomInnerMemo> self(this);
     memo->InnerKeyUp(key, shift);
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   if (key == 0) {
     SetKeyConsumed(true);
@@ -280,7 +280,7 @@ void TcxCustomInnerMemo::Dispatch(TMessage& m) {
       TWeakRef<TcxCustomMemo> memo_ref(memo);
       escDown_ = m.WParam == VK_ESCAPE;
       TCustomEdit::Dispatch(m);
-      if (!self || !memo_ref) return;
+      if (!self || IsFreed() || !memo_ref) return;
       escDown_ = false;
       memo->PostScrollBarsUpdateOnce();
       const Word key = Word(m.WParam);
@@ -325,7 +325,7 @@ void TcxCustomInnerMemo::Dispatch(TMessage& m) {
       ++textSetting_;
       TWeakRef<TcxCustomInnerMemo> self(this);
       {
-        Finally restore{[&] { if (self) --textSetting_; }};
+        Finally restore{[&] { if (self && !IsFreed()) --textSetting_; }};
         memo->SetInternalEditValue(Variant(Text()));
       }
       return;
@@ -419,7 +419,7 @@ void TcxCustomMemo::KeyDown(Word& key, TShiftState shift) {
 void TcxCustomMemo::DoEditKeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxCustomMemo> self(this);
   TcxCustomTextEdit::DoEditKeyDown(key, shift);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if ((key & 0xFF) == 'A' && shift.Contains(ssCtrl) && !shift.Contains(ssShift) && !shift.Contains(ssAlt) &&
       Lines()->Count() > 0) {
     InnerMemo()->SelectAll();
@@ -489,7 +489,7 @@ void TcxCustomMemo::Loaded() {
   const String text = has_lines ? Text() : String();
   TWeakRef<TcxCustomMemo> self(this);
   TcxCustomTextEdit::Loaded();
-  if (!self || !has_lines) return;
+  if (!self || IsFreed() || !has_lines) return;
   Variant value;
   DisplayToEditValue(Variant(text), value, InEditingMode());
   SetInternalEditValue(value);

@@ -770,7 +770,7 @@ bool TcxCustomSpinEdit::NextValue(Integer kind, Variant& v) {
 bool TcxCustomSpinEdit::DoSpin(Integer kind) {
   TWeakRef<TcxCustomSpinEdit> self(this);
   LockChangeEvents(true);
-  Finally unlock{[&] { if (self) LockChangeEvents(false); }};
+  Finally unlock{[&] { if (self && !IsFreed()) LockChangeEvents(false); }};
   bool changed = false;
   try {
     Variant v;
@@ -970,7 +970,7 @@ void TcxCustomSpinEdit::DoButtonDown(Integer index) {
   if (pressedByKey_ != 0) return;
   TWeakRef<TcxCustomSpinEdit> self(this);
   DoSpin(index);
-  if (!self || GetEffectiveProperties()->ReadOnly() || !DataBinding()->HasDataAvailable()) return;
+  if (!self || IsFreed() || GetEffectiveProperties()->ReadOnly() || !DataBinding()->HasDataAvailable()) return;
   if (!repeatTimer_) {
     repeatTimer_ = new TcxTimer(nullptr);
     repeatTimer_->SetOnTimer([this](TObject* sender) { RepeatTick(sender); });

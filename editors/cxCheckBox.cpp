@@ -735,29 +735,29 @@ void TcxCustomCheckBox::Toggle() {
   const bool saved = UserChange();
   SetUserChange(true);
   {
-    Finally unlock{[&] { if (self) { SetUserChange(saved); LockChangeEvents(false); } }};
+    Finally unlock{[&] { if (self && !IsFreed()) { SetUserChange(saved); LockChangeEvents(false); } }};
     switch (State()) {
       case cbsUnchecked: SetState(ActiveProperties()->AllowGrayed() ? cbsGrayed : cbsChecked); break;
       case cbsChecked: SetState(cbsUnchecked); break;
       case cbsGrayed: SetState(cbsChecked); break;
     }
   }
-  if (!self) return;
-  if (self && ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) PostEditValue();
+  if (!self || IsFreed()) return;
+  if (self && !IsFreed() && ActiveProperties()->ImmediatePost() && CanPostEditValue() && ValidateEdit(true)) PostEditValue();
 }
 
 void TcxCustomCheckBox::InternalSetEditValue(const Variant& value, bool flag) {
   TWeakRef<TcxCustomCheckBox> self(this);
   const TcxCheckBoxState before = State();
   TcxCustomEdit::InternalSetEditValue(value, flag);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const TcxCheckBoxState after = State();
   if (before != after) {
     if (TcxCustomCheckBoxViewInfo* vi = CheckViewInfo()) vi->CheckedState = after;
     Click();
-    if (!self) return;
+    if (!self || IsFreed()) return;
     NotifyChange();
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   RefreshStateAtCursor(false);
 }
@@ -774,9 +774,9 @@ void TcxCustomCheckBox::PropertiesChanged(TcxCustomEditProperties* properties) {
     }
     if (!ChangeEventsLocked()) {
       Click();
-      if (!self) return;
+      if (!self || IsFreed()) return;
       NotifyChange();
-      if (!self) return;
+      if (!self || IsFreed()) return;
     }
   }
   TcxCustomEdit::PropertiesChanged(properties);
@@ -863,7 +863,7 @@ void TcxCustomCheckBox::CMDialogChar(TMessage& m) {
   if (IsAccel(char32_t(m.WParam), Caption()) && CanFocus()) {
     TWeakRef<TcxCustomCheckBox> self(this);
     SetFocus();
-    if (self && Focused()) Toggle();
+    if (self && !IsFreed() && Focused()) Toggle();
     m.Result = 1;
     return;
   }
@@ -894,7 +894,7 @@ void TcxCustomCheckBox::Loaded() {
     if (stateAssignedWhileLoading_) SetState(loadedState_);
     else if (!DataBinding()->GetDefaultValuesProvider()->IsDataStorage()) SetState(cbsUnchecked);
   }
-  if (self) inLoaded_ = false;
+  if (self && !IsFreed()) inLoaded_ = false;
 }
 
 void TcxCustomCheckBox::ActionChange(TObject* sender, bool check_defaults) {

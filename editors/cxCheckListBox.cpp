@@ -237,7 +237,7 @@ void TcxCustomInnerCheckListBox::ToggleItem(Integer index) {
   else if (old == cbsChecked) next = cbsUnchecked;
   TWeakRef<TcxCustomInnerCheckListBox> self(this);
   item->SetState(next);
-  if (self) ClickCheck(index, old, next);
+  if (self && !IsFreed()) ClickCheck(index, old, next);
 }
 
 void TcxCustomInnerCheckListBox::SetHotCheck(Integer index) {
@@ -277,7 +277,7 @@ void TcxCustomInnerCheckListBox::MouseDown(TMouseButton b, TShiftState s, Intege
   mouseDownFullyVisible_ = mouseDownCheck_ >= 0 && ItemRect(mouseDownCheck_).Bottom <= ClientHeight();
   TWeakRef<TcxCustomInnerCheckListBox> self(this);
   TcxInnerListBox::MouseDown(b, s, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const Integer hit = mouseDownCheck_;
   mouseDownCheck_ = -1;
   if (hit < 0 || hit >= items_->Count() || !items_->Item(hit)->Enabled()) return;
@@ -293,7 +293,7 @@ void TcxCustomInnerCheckListBox::MouseDown(TMouseButton b, TShiftState s, Intege
 void TcxCustomInnerCheckListBox::MouseMove(TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerCheckListBox> self(this);
   TcxInnerListBox::MouseMove(s, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TcxCustomCheckListBox* box = CheckListBox();
   if (box && box->DragMode() == dmAutomatic && GetCapture() != Handle()) trackedCheck_ = -1;
   const Integer at = CheckAtPos(TPoint(x, y));
@@ -311,12 +311,12 @@ void TcxCustomInnerCheckListBox::MouseUp(TMouseButton b, TShiftState s, Integer 
     trackedCheck_ = -1;
     SetPressedCheck(-1);
     if (pressed >= 0 && at == pressed && pressed < items_->Count() && items_->Item(pressed)->Enabled()) ToggleItem(pressed);
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   trackedCheck_ = -1;
   SetPressedCheck(-1);
   TcxInnerListBox::MouseUp(b, s, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (!s.Contains(ssLeft) && !s.Contains(ssRight) && !s.Contains(ssMiddle) && !s.Contains(ssShift) &&
       !s.Contains(ssCtrl))
     SetHotCheck(CheckAtPos(TPoint(x, y)));
@@ -325,7 +325,7 @@ void TcxCustomInnerCheckListBox::MouseUp(TMouseButton b, TShiftState s, Integer 
 void TcxCustomInnerCheckListBox::DblClick() {
   TWeakRef<TcxCustomInnerCheckListBox> self(this);
   TcxInnerListBox::DblClick();
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const Integer i = ItemIndex();
   if (i < 0 || i >= items_->Count() || !items_->Item(i)->Enabled()) return;
   POINT p{0, 0};
@@ -340,7 +340,7 @@ void TcxCustomInnerCheckListBox::DblClick() {
 void TcxCustomInnerCheckListBox::WndProc(TMessage& m) {
   TWeakRef<TcxCustomInnerCheckListBox> self(this);
   TcxInnerListBox::WndProc(m);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   switch (m.Msg) {
     case WM_VSCROLL:
     case WM_HSCROLL:

@@ -444,7 +444,7 @@ bool TcxCustomComboBox::IsOwnerMeasured() {
 void TcxCustomComboBox::DoDrawItem(TcxCanvas* canvas, Integer index, const TRect& rect, TOwnerDrawState state) {
   TWeakRef<TcxCustomComboBox> self(this);
   if (ComboProperties()->OnDrawItem) ComboProperties()->OnDrawItem(this, canvas, index, rect, state);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (TcxCustomComboBoxProperties* p = RepositoryComboProperties(this); p && p->OnDrawItem)
     p->OnDrawItem(this, canvas, index, rect, state);
 }
@@ -473,7 +473,7 @@ void TcxCustomComboBox::SetupPopupWindow() {
 void TcxCustomComboBox::MouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomComboBox> self(this);
   TcxCustomDropDownEdit::MouseMove(shift, x, y);
-  if (!self || !DroppedDown() || !QueryLookupData()) return;
+  if (!self || IsFreed() || !DroppedDown() || !QueryLookupData()) return;
   // The capture is the editor's: its own window's or its inner edit's (a press on the text).
   const HWND capture = GetCapture();
   if (!capture || (capture != Handle() && !(InnerControl() && InnerControl()->HandleAllocated() &&
@@ -524,7 +524,7 @@ void TcxCustomComboBox::PopupContentSize(TSize& size) {
 void TcxCustomComboBox::PopupWindowShown() {
   TWeakRef<TcxCustomComboBox> self(this);
   TcxCustomDropDownEdit::PopupWindowShown();
-  if (!self || !QueryLookupData()) return;
+  if (!self || IsFreed() || !QueryLookupData()) return;
   auto* list = dynamic_cast<TcxComboBoxListBox*>(QueryLookupData()->GetListControl());
   if (list && list->HandleAllocated() && QueryLookupData()->PointOverList(Mouse()->CursorPos()))
     list->IgnoreNextMouseMove();
@@ -557,13 +557,13 @@ void TcxCustomComboBox::ActivateInPlace(TcxCustomEditData*& edit_data) {
 void TcxCustomComboBox::DblClick() {
   TWeakRef<TcxCustomComboBox> self(this);
   TcxCustomDropDownEdit::DblClick();
-  if (!self || DroppedDown() || !EffectiveComboProperties()->Revertable() || !QueryLookupData()) return;
+  if (!self || IsFreed() || DroppedDown() || !EffectiveComboProperties()->Revertable() || !QueryLookupData()) return;
   // Cycling is navigation like the keys and the wheel: the item it reaches is not a choice.
   LockChangeEvents(true);
   const bool navigating = LookupNavigating();
   SetLookupNavigating(true);
   auto end = [&] {
-    if (!self) return;
+    if (!self || IsFreed()) return;
     SetLookupNavigating(navigating);
     LockChangeEvents(false);
   };

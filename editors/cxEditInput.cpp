@@ -237,7 +237,7 @@ void TcxCustomEdit::DblClick() {
   TShiftState shift = CurrentShiftState();
   shift.Include(ssLeft);
   MouseDown(mbLeft, shift, p.X, p.Y);
-  if (self) Click();
+  if (self && !IsFreed()) Click();
 }
 
 void TcxCustomEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -246,10 +246,10 @@ void TcxCustomEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x,
     doubleClickTimer_->SetEnabled(false);
     auto* view_info = dynamic_cast<TcxCustomEditViewInfo*>(ViewInfo());
     if (!view_info || !view_info->IsPointOnButton(TPoint(x, y))) DblClick();
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   TcxContainer::MouseDown(button, shift, x, y);
-  if (!self || button != mbLeft || GetCapture() != Handle()) return;
+  if (!self || IsFreed() || button != mbLeft || GetCapture() != Handle()) return;
   // A press that keeps the capture over a pressed button holds that button.
   if (TcxCustomEditViewInfo* view_info = GetEditViewInfo())
     if (view_info->PressedButton >= 0) pressedButton_ = view_info->PressedButton;
@@ -296,9 +296,9 @@ void TcxCustomEdit::UpdateButtonStates(TcxCustomEditViewInfo* old_view_info, boo
   if (old_pressed >= 0 && pressed != old_pressed) {
     // A click completes only when released over the same button.
     DoButtonUp(old_pressed);
-    if (self && hot == old_pressed) DoButtonClick(old_pressed);
+    if (self && !IsFreed() && hot == old_pressed) DoButtonClick(old_pressed);
   }
-  if (self && pressed >= 0 && old_pressed < 0) DoButtonDown(pressed);
+  if (self && !IsFreed() && pressed >= 0 && old_pressed < 0) DoButtonDown(pressed);
 }
 
 // ---- focus ----------------------------------------------------------------------------------------

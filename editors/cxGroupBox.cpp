@@ -400,7 +400,7 @@ void TcxCustomGroupBox::CMDialogChar(TMessage& m) {
     TWeakRef<TcxCustomGroupBox> self(this);
     // The first child in the tab order takes the focus.
     if (TWinControl* first = FindNextControl(nullptr, true, true, false)) first->SetFocus();
-    if (self) selectingFirst_ = false;
+    if (self && !IsFreed()) selectingFirst_ = false;
     m.Result = 1;
     return;
   }

@@ -56,10 +56,10 @@ void TcxInnerListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, Intege
   // Read-only: the list only takes the focus and reports the press; the selection stays.
   TWeakRef<TcxInnerListBox> self(this);
   if (CanFocus() && !Focused()) SetFocus();
-  if (!self) return;
+  if (!self || IsFreed()) return;
   controlState_ -= csClicked;
   TControl::MouseDown(b, s, x, y);
-  if (self) box->InnerMouseDown(b, s, x + Left(), y + Top());
+  if (self && !IsFreed()) box->InnerMouseDown(b, s, x + Left(), y + Top());
 }
 
 void TcxInnerListBox::WndProc(TMessage& m) {
@@ -194,13 +194,13 @@ void TcxListBox::DoExit() {
   inExit_ = true;
   TWeakRef<TcxListBox> self(this);
   try {
-    Finally clear{[&] { if (self) inExit_ = false; }};
+    Finally clear{[&] { if (self && !IsFreed()) inExit_ = false; }};
     DataBinding()->DoUpdateData();
   } catch (...) {
-    if (self) SetFocus();
+    if (self && !IsFreed()) SetFocus();
     throw;
   }
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TcxContainer::DoExit();
 }
 

@@ -165,19 +165,19 @@ void TcxRadioButton::RefreshStateAtCursor() {
 void TcxRadioButton::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxRadioButton> self(this);
   TRadioButton::MouseDown(button, shift, x, y);
-  if (self) UpdateButtonState(MapMouseButton(button), shift, TPoint(x, y));
+  if (self && !IsFreed()) UpdateButtonState(MapMouseButton(button), shift, TPoint(x, y));
 }
 
 void TcxRadioButton::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxRadioButton> self(this);
   TRadioButton::MouseUp(button, shift, x, y);
-  if (self) UpdateButtonState(MapMouseButton(button), shift, TPoint(x, y));
+  if (self && !IsFreed()) UpdateButtonState(MapMouseButton(button), shift, TPoint(x, y));
 }
 
 void TcxRadioButton::MouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxRadioButton> self(this);
   TRadioButton::MouseMove(shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   UpdateButtonState(0, shift, TPoint(x, y));
   BeginMouseTracking(this, TRect(0, 0, Width(), Height()), this);
 }
@@ -923,7 +923,7 @@ void TcxCustomRadioGroupButton::CNCommand(TMessage& m) {
   } catch (const Exception&) {
     if (Application) Application->HandleException(this);
   }
-  if (self) inClickNotification_ = false;
+  if (self && !IsFreed()) inClickNotification_ = false;
 }
 
 // The arrows are the group's (moving across its columns), standalone too: the form would
@@ -968,7 +968,7 @@ void TcxCustomRadioGroupButton::DoEnter() {
   TWeakRef<TcxCustomRadioGroupButton> self(this);
   SelectInGroup();
   // Selected on entering: one click, as the button's own entering gives.
-  if (self && Checked() && !ComponentState().Contains(csLoading)) Click();
+  if (self && !IsFreed() && Checked() && !ComponentState().Contains(csLoading)) Click();
 }
 
 void TcxCustomRadioGroupButton::DoExit() {
@@ -985,19 +985,19 @@ void TcxCustomRadioGroupButton::Click() {
 void TcxCustomRadioGroupButton::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomRadioGroupButton> self(this);
   TcxRadioButton::MouseDown(button, shift, x, y);
-  if (self && Group()) Group()->MouseDown(button, shift, x + Left(), y + Top());
+  if (self && !IsFreed() && Group()) Group()->MouseDown(button, shift, x + Left(), y + Top());
 }
 
 void TcxCustomRadioGroupButton::MouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomRadioGroupButton> self(this);
   TcxRadioButton::MouseMove(shift, x, y);
-  if (self && Group()) Group()->MouseMove(shift, x + Left(), y + Top());
+  if (self && !IsFreed() && Group()) Group()->MouseMove(shift, x + Left(), y + Top());
 }
 
 void TcxCustomRadioGroupButton::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomRadioGroupButton> self(this);
   TcxRadioButton::MouseUp(button, shift, x, y);
-  if (self && Group()) Group()->MouseUp(button, shift, x + Left(), y + Top());
+  if (self && !IsFreed() && Group()) Group()->MouseUp(button, shift, x + Left(), y + Top());
 }
 
 void TcxCustomRadioGroupButton::WndProc(TMessage& m) {
@@ -1065,7 +1065,7 @@ void TcxCustomButtonGroup::SetDragKind(TDragKind v) {
 void TcxCustomButtonGroup::ActivateByMouse(TShiftState shift, Integer x, Integer y, TcxCustomEditData*& edit_data) {
   TWeakRef<TcxCustomButtonGroup> self(this);
   ActivateInPlace(edit_data);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TPoint p(x, y);
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
   for (TcxRadioButton* b : buttons_) {
@@ -1138,7 +1138,7 @@ void TcxCustomButtonGroup::PropertiesChanged(TcxCustomEditProperties* properties
 bool TcxCustomButtonGroup::RefreshState(const TPoint& p, Integer button, TShiftState shift, bool is_mouse_event) {
   TWeakRef<TcxCustomButtonGroup> self(this);
   const bool result = TcxCustomGroupBox::RefreshState(p, button, shift, is_mouse_event);
-  if (!self) return false;
+  if (!self || IsFreed()) return false;
   if (TcxButtonGroupViewInfo* vi = ButtonsViewInfo()) {
     std::unique_ptr<TcxCustomEditViewData> data(GetEffectiveProperties()->CreateViewData(
         dynamic_cast<TcxCustomEditStyle*>(StyleForCurrentState()), InPlace()));
@@ -1223,9 +1223,9 @@ void TcxCustomRadioGroup::ApplyValueAndIndex(const Variant& value, Integer index
   TWeakRef<TcxCustomRadioGroup> self(this);
   LockChangeEvents(true);
   {
-    Finally unlock{[&] { if (self) LockChangeEvents(false); }};
+    Finally unlock{[&] { if (self && !IsFreed()) LockChangeEvents(false); }};
     TcxCustomButtonGroup::InternalSetEditValue(value, true);
-    if (!self) return;
+    if (!self || IsFreed()) return;
     if (ItemIndex() != index || (HandleAllocated() && index >= 0 && index < Integer(buttons_.size()) &&
                                  !buttons_[size_t(index)]->Checked())) {
       SelectButton(index);
@@ -1234,7 +1234,7 @@ void TcxCustomRadioGroup::ApplyValueAndIndex(const Variant& value, Integer index
       SetModifiedFlag(false);
     }
   }
-  if (self) RefreshStateAtCursor(false);
+  if (self && !IsFreed()) RefreshStateAtCursor(false);
 }
 
 void TcxCustomRadioGroup::SelectButton(Integer index) {
@@ -1288,7 +1288,7 @@ void TcxCustomRadioGroup::UpdateButtonsStyle() {
 void TcxCustomRadioGroup::ActivateInPlace(TcxCustomEditData*& edit_data) {
   TWeakRef<TcxCustomRadioGroup> self(this);
   TcxCustomButtonGroup::ActivateInPlace(edit_data);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   const Integer index = std::max<Integer>(ItemIndex(), 0);
   if (index < Integer(buttons_.size()) && buttons_[size_t(index)]->CanFocus()) buttons_[size_t(index)]->SetFocus();
 }
@@ -1334,12 +1334,12 @@ void TcxCustomRadioGroup::Loaded() {
   LockChangeEvents(true);
   LockValueAssignment(true);
   {
-    Finally unlock{[&] { if (self) { LockValueAssignment(false); LockChangeEvents(false, false); } }};
+    Finally unlock{[&] { if (self && !IsFreed()) { LockValueAssignment(false); LockChangeEvents(false, false); } }};
     if (!DataBinding()->GetDefaultValuesProvider()->IsDataStorage())
       TcxCustomButtonGroup::InternalSetEditValue(ActiveProperties()->DefaultValue(), false);
-    if (self) SetItemIndex(keptIndex_);
+    if (self && !IsFreed()) SetItemIndex(keptIndex_);
   }
-  if (!self) return;
+  if (!self || IsFreed()) return;
   SynchronizeButtons();
 }
 

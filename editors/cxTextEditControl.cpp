@@ -294,7 +294,7 @@ bool TcxCustomTextEdit::RefreshState(const TPoint& p, Integer button, TShiftStat
   if (!HandleAllocated() || destroying_) return false;
   TWeakRef<TcxCustomTextEdit> self(this);
   const bool result = TcxCustomEdit::RefreshState(p, button, shift, is_mouse_event);
-  if (!self) return false;
+  if (!self || IsFreed()) return false;
   if (result) ApplyStyleToInnerEdit();
   // Double buffering stays off: the double-buffered paint draws the container's frame
   // thicker than the direct one, so the frame would change with the focus.
@@ -640,7 +640,7 @@ void TcxCustomTextEdit::ResetFindSelection() {
 void TcxCustomTextEdit::DoExit() {
   TWeakRef<TcxCustomTextEdit> self(this);
   TcxCustomEdit::DoExit();
-  if (self) SetFindSelection(false);
+  if (self && !IsFreed()) SetFindSelection(false);
 }
 
 void TcxCustomTextEdit::KeyPress(char32_t& key) {
@@ -774,7 +774,7 @@ void TcxCustomTextEdit::DoEditKeyDown(Word& key, TShiftState shift) {
   const bool had_find_selection = findSelection_;
   TWeakRef<TcxCustomTextEdit> self(this);
   TcxCustomEdit::DoEditKeyDown(key, shift);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (pressed == VK_RETURN && had_find_selection) SelectWholeText();
   if (key >= VK_PRIOR && key <= VK_DELETE) {
     switch (key) {
@@ -856,7 +856,7 @@ void TcxCustomTextEdit::DoEditKeyPress(char32_t& key) {
   if (innerEdit_) innerEdit_->SetKeyConsumed(true);
   TWeakRef<TcxCustomTextEdit> self(this);
   TcxCustomEdit::DoEditKeyPress(key);
-  if (!self || key == 0) return;
+  if (!self || IsFreed() || key == 0) return;
   TcxCustomTextEditProperties* properties = EffectiveTextProperties();
   const TcxTextEditingStyle style = properties->GetEditingStyle();
   lookupTextChange_ = false;
@@ -867,7 +867,7 @@ void TcxCustomTextEdit::DoEditKeyPress(char32_t& key) {
   LockValueAssignment(true);
   bool found = false;
   {
-    Finally unlock{[&] { if (self) { LockValueAssignment(false); SetUserChange(saved_user_change); } }};
+    Finally unlock{[&] { if (self && !IsFreed()) { LockValueAssignment(false); SetUserChange(saved_user_change); } }};
     const bool search_active =
         UsesLookupData() && ((style == tesFreeText && properties->IncrementalSearch()) || style != tesFreeText);
     if (style == tesListOnly && !properties->HighlightFixedListMatch() && key == 8) {

@@ -275,7 +275,7 @@ void TcxCustomInnerTextEdit::Click() {
 void TcxCustomInnerTextEdit::DblClick() {
   TWeakRef<TcxCustomInnerTextEdit> self(this);
   TCustomEdit::DblClick();
-  if (self)
+  if (self && !IsFreed())
     if (TcxCustomTextEdit* owner = OwnerEdit()) owner->InnerDblClick();
 }
 
@@ -286,10 +286,10 @@ void TcxCustomInnerTextEdit::KeyDown(Word& key, TShiftState shift) {
     try {
       owner->InnerKeyDown(key, shift);
     } catch (...) {
-      if (self && key == 0) keyConsumed_ = true;
+      if (self && !IsFreed() && key == 0) keyConsumed_ = true;
       throw;
     }
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   if (key == 0) {
     keyConsumed_ = true;
@@ -307,10 +307,10 @@ void TcxCustomInnerTextEdit::KeyPress(char32_t& key) {
     try {
       owner->InnerKeyPress(key);
     } catch (...) {
-      if (self && key == 0) keyConsumed_ = true;
+      if (self && !IsFreed() && key == 0) keyConsumed_ = true;
       throw;
     }
-    if (!self) return;
+    if (!self || IsFreed()) return;
     owner = OwnerEdit();
   }
   if (owner && key != 0 &&
@@ -335,10 +335,10 @@ void TcxCustomInnerTextEdit::KeyUp(Word& key, TShiftState shift) {
       try {
         owner->InnerKeyUp(key, shift);
       } catch (...) {
-        if (self && key == 0) keyConsumed_ = true;
+        if (self && !IsFreed() && key == 0) keyConsumed_ = true;
         throw;
       }
-      if (!self) return;
+      if (!self || IsFreed()) return;
     }
   if (key == 0) {
     keyConsumed_ = true;
@@ -350,7 +350,7 @@ void TcxCustomInnerTextEdit::KeyUp(Word& key, TShiftState shift) {
 void TcxCustomInnerTextEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerTextEdit> self(this);
   TCustomEdit::MouseDown(button, shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TcxCustomTextEdit* owner = OwnerEdit();
   if (!owner) return;
   owner->SetInnerMouseDown(true);
@@ -364,14 +364,14 @@ void TcxCustomInnerTextEdit::MouseDown(TMouseButton button, TShiftState shift, I
 void TcxCustomInnerTextEdit::MouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerTextEdit> self(this);
   TCustomEdit::MouseMove(shift, x, y);
-  if (self)
+  if (self && !IsFreed())
     if (TcxCustomTextEdit* owner = OwnerEdit()) owner->InnerMouseMove(shift, x + Left(), y + Top());
 }
 
 void TcxCustomInnerTextEdit::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerTextEdit> self(this);
   TCustomEdit::MouseUp(button, shift, x, y);
-  if (self)
+  if (self && !IsFreed())
     if (TcxCustomTextEdit* owner = OwnerEdit()) owner->InnerMouseUp(button, shift, x + Left(), y + Top());
 }
 
@@ -389,7 +389,7 @@ void TcxCustomInnerTextEdit::WMGetDlgCode(TMessage& m) {
 void TcxCustomInnerTextEdit::WMSetFocus(TMessage& m) {
   TWeakRef<TcxCustomInnerTextEdit> self(this);
   TCustomEdit::WMSetFocus(m);
-  if (!self || ComponentState().Contains(csDestroying)) return;
+  if (!self || IsFreed() || ComponentState().Contains(csDestroying)) return;
   TcxCustomTextEdit* owner = OwnerEdit();
   if (owner && !(owner->HandleAllocated() && reinterpret_cast<HWND>(m.WParam) == owner->Handle()))
     owner->NotifyFocusChanged();
@@ -398,7 +398,7 @@ void TcxCustomInnerTextEdit::WMSetFocus(TMessage& m) {
 void TcxCustomInnerTextEdit::WMKillFocus(TMessage& m) {
   TWeakRef<TcxCustomInnerTextEdit> self(this);
   TCustomEdit::WMKillFocus(m);
-  if (!self || ComponentState().Contains(csDestroying)) return;
+  if (!self || IsFreed() || ComponentState().Contains(csDestroying)) return;
   if (TcxCustomTextEdit* owner = OwnerEdit()) owner->NotifyFocusChanged();
 }
 
@@ -437,7 +437,7 @@ void TcxCustomInnerTextEdit::Dispatch(TMessage& m) {
       keyConsumed_ = false;
       TWeakRef<TcxCustomInnerTextEdit> self(this);
       TCustomEdit::Dispatch(m);
-      if (!self) return;
+      if (!self || IsFreed()) return;
       owner = OwnerEdit();
       if (owner && !keyConsumed_ && !EditStateChanged(helper_.get(), state) && m.WParam != 0) {
         Word key = Word(m.WParam);
@@ -454,7 +454,7 @@ void TcxCustomInnerTextEdit::Dispatch(TMessage& m) {
       TWeakRef<TcxCustomInnerTextEdit> self(this);
       TWeakRef<TcxCustomTextEdit> owner_ref(owner);
       TCustomEdit::Dispatch(m);
-      if (!self || !owner_ref) return;
+      if (!self || IsFreed() || !owner_ref) return;
       if (imeState_ > 0) {
         --imeState_;
         if (imeState_ == 0 && owner->FindSelection()) {
@@ -503,14 +503,14 @@ void TcxCustomInnerTextEdit::Dispatch(TMessage& m) {
     case WM_UNDO: {  // Undo moves the caret with the text it brings back
       TWeakRef<TcxCustomInnerTextEdit> self(this);
       TCustomEdit::Dispatch(m);
-      if (self && OnSelChange) OnSelChange(this);
+      if (self && !IsFreed() && OnSelChange) OnSelChange(this);
       return;
     }
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
       TWeakRef<TcxCustomInnerTextEdit> self(this);
       TCustomEdit::Dispatch(m);
-      if (!self) return;
+      if (!self || IsFreed()) return;
       auto* control = reinterpret_cast<TControl*>(m.LParam);
       if (!control) control = this;
       if (m.Msg == CM_MOUSEENTER)

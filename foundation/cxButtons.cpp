@@ -590,7 +590,7 @@ void TcxCustomButton::HandleDropDownRequest() {
     }};
     menu->Popup(p.X, p.Y);
   }
-  if (self && HandleAllocated()) PostMessage(Handle(), CM_CLOSEUPPOPUPMENU, 0, 0);
+  if (self && !IsFreed() && HandleAllocated()) PostMessage(Handle(), CM_CLOSEUPPOPUPMENU, 0, 0);
 }
 
 void TcxCustomButton::HandleDropDownClosed() {
@@ -673,7 +673,7 @@ void TcxCustomButton::KeyDown(Word& key, TShiftState shift) {
 void TcxCustomButton::MouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomButton> self(this);
   TButton::MouseMove(shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (!mouseInControl_ && HotTrackingAllowed() && ClientRect().Contains(TPoint(x, y)) && !GetCapture())
     Perform(CM_MOUSEENTER, 0, 0);
 }
@@ -726,7 +726,7 @@ void TcxCustomButton::HandleContextMenu(TMessage& m) {
   bool handled = false;
   TWeakRef<TcxCustomButton> self(this);
   DoContextPopup(p, handled);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (!handled && popupMenu_) {
     TPoint q = p == TPoint(-1, -1) ? TPoint(0, 0) : p;
     q = ClientToScreen(q);

@@ -549,19 +549,19 @@ void TcxContainer::HandleCursorChange() {
 void TcxContainer::HandleMouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxContainer> self(this);
   TcxControl::HandleMouseDown(button, shift, x, y);
-  if (self) RefreshState(TPoint(x, y), MapMouseButton(button), shift, true);
+  if (self && !IsFreed()) RefreshState(TPoint(x, y), MapMouseButton(button), shift, true);
 }
 
 void TcxContainer::TrackMouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxContainer> self(this);
   TcxControl::HandleMouseUp(button, shift, x, y);
-  if (self) RefreshState(TPoint(x, y), MapMouseButton(button), shift, true);
+  if (self && !IsFreed()) RefreshState(TPoint(x, y), MapMouseButton(button), shift, true);
 }
 
 void TcxContainer::TrackMouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxContainer> self(this);
   TcxControl::HandleMouseMove(shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   RefreshState(TPoint(x, y), 0, shift, true);
   TRect r;
   HotTrackArea(r);
@@ -656,14 +656,14 @@ void TcxContainer::HandleKillFocus(TMessage& m) {
 void TcxContainer::ProcessKeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxContainer> self(this);
   TcxControl::HandleKeyDown(key, shift);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (key == VK_TAB && FocusIsInside() && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && TabMovesFocus()) {
     key = 0;
     // The form's active control is the container or its inner control; either stands at the
     // container's place in the tab order (CollectTabOrder).
     if (TCustomForm* f = GetParentForm(this))
       f->SelectNext(f->ActiveControl() ? f->ActiveControl() : this, !shift.Contains(ssShift), true);
-    if (self && HandleAllocated() && GetFocus() == Handle() && innerControl_) innerControl_->SetFocus();
+    if (self && !IsFreed() && HandleAllocated() && GetFocus() == Handle() && innerControl_) innerControl_->SetFocus();
   }
 }
 
@@ -900,7 +900,7 @@ void TcxCustomInnerListBox::HandleLeftButtonDown(TMessage& m) {
   TWeakRef<TcxContainer> owner(container_);
   TControl::SetDragMode(dmManual);
   Finally restore{[self] {
-    if (self) self->TControl::SetDragMode(dmAutomatic);
+    if (self && !IsFreed()) self->TControl::SetDragMode(dmAutomatic);
   }};
   TShiftState s = KeysToShiftState(Word(m.WParam));
   Integer i = ItemAtPos(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), true);
@@ -911,14 +911,14 @@ void TcxCustomInnerListBox::HandleLeftButtonDown(TMessage& m) {
     return;
   }
   TListBox::WndProc(m);
-  if (self && owner && !(MultiSelect() && (s.Contains(ssCtrl) || s.Contains(ssShift)))) owner->BeginDrag(false);
+  if (self && !IsFreed() && owner && !(MultiSelect() && (s.Contains(ssCtrl) || s.Contains(ssShift)))) owner->BeginDrag(false);
 }
 
 void TcxCustomInnerListBox::HandleKeyDown(Word& key, TShiftState shift) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   if (container_) {
     container_->KeyDown(key, shift);
-    if (!self || key == 0) return;
+    if (!self || IsFreed() || key == 0) return;
   }
   TListBox::KeyDown(key, shift);
 }
@@ -934,7 +934,7 @@ void TcxCustomInnerListBox::HandleKeyPress(char32_t& key) {
   if (key != 0 && container_) {
     TWeakRef<TcxCustomInnerListBox> self(this);
     container_->KeyPress(key);  // the container sees Enter
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   if (key == U'\r') key = 0;
   if (key == 0) return;
@@ -999,7 +999,7 @@ void TcxCustomInnerListBox::HandleDrawItem(Integer index, const TRect& rect, TOw
 void TcxCustomInnerListBox::ForwardMouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseDown(b, s, x, y);
-  if (!self || !container_) return;
+  if (!self || IsFreed() || !container_) return;
   TcxContainer* c = container_;
   c->innerMouseDown_ = true;
   TWeakRef<TcxContainer> cs(c);
@@ -1012,25 +1012,25 @@ void TcxCustomInnerListBox::ForwardMouseDown(TMouseButton b, TShiftState s, Inte
 void TcxCustomInnerListBox::ForwardMouseMove(TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseMove(s, x, y);
-  if (self && container_) container_->MouseMove(s, x + Left(), y + Top());
+  if (self && !IsFreed() && container_) container_->MouseMove(s, x + Left(), y + Top());
 }
 
 void TcxCustomInnerListBox::ForwardMouseUp(TMouseButton b, TShiftState s, Integer x, Integer y) {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::MouseUp(b, s, x, y);
-  if (self && container_) container_->MouseUp(b, s, x + Left(), y + Top());
+  if (self && !IsFreed() && container_) container_->MouseUp(b, s, x + Left(), y + Top());
 }
 
 void TcxCustomInnerListBox::HandleClick() {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::Click();
-  if (self && container_) container_->Click();
+  if (self && !IsFreed() && container_) container_->Click();
 }
 
 void TcxCustomInnerListBox::HandleDoubleClick() {
   TWeakRef<TcxCustomInnerListBox> self(this);
   TListBox::DblClick();
-  if (self && container_) container_->DblClick();
+  if (self && !IsFreed() && container_) container_->DblClick();
 }
 
 void TcxCustomInnerListBox::ForwardDragOver(TObject* source, Integer x, Integer y, TDragState state, bool& accept) {

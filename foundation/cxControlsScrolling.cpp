@@ -100,7 +100,7 @@ void TcxControlScrollBar::WndProc(TMessage& m) {
   if (m.Msg == WM_LBUTTONDOWN) {
     TWeakRef<TControl> self(this);
     FocusOwnerControl();
-    if (!self) return;
+    if (!self || IsFreed()) return;
   } else if (m.Msg == CM_DESIGNHITTEST) {
     m.Result = 1;
     return;

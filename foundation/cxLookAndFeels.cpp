@@ -219,10 +219,10 @@ void TcxLookAndFeel::Recompute(const TcxLookAndFeelValues& changed) {
   while (self && i < listeners_.size()) {
     size_t n = listeners_.size();
     listeners_[i]->LookAndFeelSourceChanged(this, changed);
-    if (!self) return;
+    if (!self || IsFreed()) return;
     if (listeners_.size() == n) ++i;
   }
-  if (self && OnLookAndFeelChanged) OnLookAndFeelChanged(this, changed);
+  if (self && !IsFreed() && OnLookAndFeelChanged) OnLookAndFeelChanged(this, changed);
 }
 
 void TcxLookAndFeel::DetectChanges() {

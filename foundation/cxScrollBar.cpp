@@ -151,7 +151,7 @@ void TcxScrollBar::Scroll(TScrollCode code) {
   Integer position = Integer(std::clamp<Int64>(p, min_, max_));
   TWeakRef<TControl> self(this);
   DoScroll(code, position);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   position = std::clamp(position, min_, max_);
   if (position == position_) return;
   if (code == scTrack) StorePositionQuietly(position);
@@ -266,7 +266,7 @@ TcxScrollBarPart TcxScrollBar::HitTest(TPoint p) {
 void TcxScrollBar::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TControl> self(this);
   TCustomControl::MouseDown(button, shift, x, y);
-  if (!self || button != mbLeft) return;
+  if (!self || IsFreed() || button != mbLeft) return;
   TcxScrollBarPart part = HitTest(TPoint(x, y));
   if (part == sbpNone) return;
   if (part == sbpThumb) {
@@ -278,11 +278,11 @@ void TcxScrollBar::MouseDown(TMouseButton button, TShiftState shift, Integer x, 
   } else {
     pressedPart_ = hotPart_ = part;
     Scroll(CodeOfPart(part));
-    if (!self) return;
+    if (!self || IsFreed()) return;
     repeatTimer_->SetInterval(400);
     repeatTimer_->SetEnabled(true);
   }
-  if (self) Repaint();
+  if (self && !IsFreed()) Repaint();
 }
 
 void TcxScrollBar::RepeatTick(TObject*) {
@@ -290,7 +290,7 @@ void TcxScrollBar::RepeatTick(TObject*) {
   if (Mouse()->Capture() == this && IsRepeatPart(pressedPart_)) {
     if (repeatTimer_->Interval() == 400) repeatTimer_->SetInterval(60);
     Scroll(CodeOfPart(pressedPart_));
-    if (!self) return;
+    if (!self || IsFreed()) return;
     TPoint cursor;
     QueryCursorPos(cursor);
     repeatTimer_->SetEnabled(HitTest(ScreenToClient(cursor)) == pressedPart_);
@@ -302,7 +302,7 @@ void TcxScrollBar::RepeatTick(TObject*) {
 void TcxScrollBar::MouseMove(TShiftState shift, Integer x, Integer y) {
   TWeakRef<TControl> self(this);
   TCustomControl::MouseMove(shift, x, y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TPoint p(x, y);
   if (pressedPart_ != sbpThumb) {
     TcxScrollBarPart part = HitTest(p);
@@ -334,7 +334,7 @@ void TcxScrollBar::MouseMove(TShiftState shift, Integer x, Integer y) {
     }
   } else if (position_ != trackStartPosition_) {
     SetPosition(trackStartPosition_);
-    if (!self) return;
+    if (!self || IsFreed()) return;
     Scroll(scTrack);
   }
 }
@@ -342,9 +342,9 @@ void TcxScrollBar::MouseMove(TShiftState shift, Integer x, Integer y) {
 void TcxScrollBar::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TControl> self(this);
   EndTracking();
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TCustomControl::MouseUp(button, shift, x, y);
-  if (self) hotPart_ = HitTest(TPoint(x, y));
+  if (self && !IsFreed()) hotPart_ = HitTest(TPoint(x, y));
 }
 
 void TcxScrollBar::EndTracking() {
@@ -354,12 +354,12 @@ void TcxScrollBar::EndTracking() {
     Integer position = PositionFromThumb();
     if (position != position_) position_ = position;
     Scroll(scPosition);
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   repeatTimer_->SetEnabled(false);
   pressedPart_ = hotPart_ = sbpNone;
   Scroll(scEndScroll);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   RecalcThumb();
   Invalidate();
 }

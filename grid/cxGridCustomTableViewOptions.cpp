@@ -375,7 +375,8 @@ TcxCustomEditProperties* TcxCustomGridTableItem::GetProperties() {
 
 TcxCustomEditProperties* TcxCustomGridTableItem::GetPropertiesForRecord(TcxCustomGridRecord* record) {
   TcxCustomEditProperties* properties = GetProperties();
-  if (OnGetProperties) OnGetProperties(this, record, properties);
+  // A column freed by a handler while the view lays out asks its handler no more.
+  if (OnGetProperties && !IsFreed()) OnGetProperties(this, record, properties);
   return properties;
 }
 

@@ -405,7 +405,8 @@ bool TcxCustomGridCellViewInfo::MouseUp(TcxCustomGridHitTest*, TMouseButton butt
 }
 
 void TcxCustomGridCellViewInfo::Paint(TcxCanvas* canvas) {
-  if (!IsVisible()) return;
+  // A handler of an earlier cell that freed the view (its grid, its form) ends the painting.
+  if (!IsVisible() || IsFreed()) return;
   TClass painterClass = GetPainterClass();
   if (!painterClass) return;
   if (!canvas) canvas = GetCanvas();

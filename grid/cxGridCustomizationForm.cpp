@@ -43,7 +43,7 @@ void TcxCustomGridItemsInnerListBox::CreateParams(TCreateParams& params) {
 void TcxCustomGridItemsInnerListBox::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxCustomGridItemsInnerListBox> self(this);
   TcxInnerListBox::MouseDown(button, shift, x, y);
-  if (!self || button != mbLeft) return;
+  if (!self || IsFreed() || button != mbLeft) return;
   pressedIndex_ = ItemAtPos(TPoint(x, y), true);
   pressPoint_ = TPoint(x, y);
 }
@@ -194,7 +194,7 @@ void TcxCustomGridCustomizationForm::DoShow() {
     inTick_ = true;
     TWeakRef<TcxCustomGridCustomizationForm> self(this);
     Finally done{[&] {
-      if (self) inTick_ = false;
+      if (self && !IsFreed()) inTick_ = false;
     }};
     CheckVisibility();
   });

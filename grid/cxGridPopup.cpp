@@ -85,7 +85,7 @@ void TcxGridPopupInnerListBox::MouseMove(TShiftState shift, Integer x, Integer y
 void TcxGridPopupInnerListBox::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TWeakRef<TcxGridPopupInnerListBox> self(this);
   TcxInnerListBox::MouseUp(button, shift, x, y);
-  if (!self || button != mbLeft) return;
+  if (!self || IsFreed() || button != mbLeft) return;
   const Integer index = ItemAtPos(TPoint(x, y), true);
   if (index != -1 && PopupListBox()) PopupListBox()->ItemClicked(index);
 }
@@ -123,7 +123,7 @@ void TcxGridPopupListBox::ItemClicked(Integer index) {
   if (index == -1) return;
   TWeakRef<TcxGridPopupListBox> self(this);
   popup_->ClosePopup();
-  if (self && OnItemClick) OnItemClick(this, index);
+  if (self && !IsFreed() && OnItemClick) OnItemClick(this, index);
 }
 
 Integer TcxGridPopupListBox::CalculateItemHeight() {

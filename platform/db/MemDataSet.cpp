@@ -181,6 +181,8 @@ void TMemDataSet::RebuildView() {
       buf.Pos = IdOfRow(r);
       buf.CalcValues.clear();
       if (RecordAccepted(buf)) view_.push_back(r);
+      // A handler that freed the data set ends the filtering: the freed set asks no more.
+      if (IsFreed()) return;
     }
   } catch (...) {
     // A handler that raised: the records are shown unfiltered (rows may have moved since the

@@ -534,7 +534,7 @@ void TControl::WMLButtonUp(TMessage& m) {
     controlState_ -= csClicked;
     if (IsControlMouseClick(p.X, p.Y)) Click();
   }
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (!controlStyle_.Contains(csNoStdEvents)) MouseUp(mbLeft, MouseShift(m), p.X, p.Y);
 }
 
@@ -547,7 +547,7 @@ void TControl::WMRButtonUp(TMessage& m) {
   TWeakRef<TControl> self(this);
   TPoint p = MsgPoint(m);
   if (!controlStyle_.Contains(csNoStdEvents)) MouseUp(mbRight, MouseShift(m), p.X, p.Y);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   // The context menu request, in screen coordinates, as the system sends it after the button.
   TPoint s = ClientToScreen(p);
   TWinControl* w = dynamic_cast<TWinControl*>(this);
@@ -596,7 +596,7 @@ void TControl::WMContextMenu(TMessage& m) {
   bool handled = false;
   TWeakRef<TControl> self(this);
   DoContextPopup(client, handled);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (handled) {
     m.Result = 1;
     return;

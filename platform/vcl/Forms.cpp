@@ -595,16 +595,16 @@ TModalResult TCustomForm::ShowModal() {
     modalResult_ = mrNone;
     do {
       Application->HandleMessage();
-      if (!self) break;
+      if (!self || IsFreed()) break;
       if (Application->Terminated()) modalResult_ = mrCancel;
       else if (modalResult_ != mrNone) CloseModal();
     } while (self && modalResult_ == mrNone);
-    if (self) {
+    if (self && !IsFreed()) {
       result = modalResult_;
       Hide();
     }
   } catch (...) {
-    if (self) Hide();
+    if (self && !IsFreed()) Hide();
     throw;
   }
   return result;

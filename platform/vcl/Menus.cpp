@@ -426,7 +426,7 @@ void TPopupMenu::Popup(Integer x, Integer y) {
   };
   // The windows go with the menu, or on their own when a handler freed the menu meanwhile.
   auto closeAll = [&] {
-    if (self) {
+    if (self && !IsFreed()) {
       closeFrom(0);
       tracking_ = false;
       return;
@@ -577,7 +577,7 @@ void TPopupMenu::Popup(Integer x, Integer y) {
       DispatchMessage(&msg);
     }
   }
-  if (!self) return;
+  if (!self || IsFreed()) return;
   if (OnClose) OnClose(this);
   if (chosen) chosen->Click();
 }

@@ -162,7 +162,7 @@ void TButtonControl::Dispatch(TMessage& m) {
 void TButtonControl::WMLButtonDown(TMessage& m) {
   TWeakRef<TButtonControl> self(this);
   if (CanFocus() && !Focused()) SetFocus();
-  if (!self) return;
+  if (!self || IsFreed()) return;
   tracking_ = true;
   pressed_ = true;
   SetMouseCapture(true);
@@ -193,7 +193,7 @@ void TButtonControl::WMLButtonUp(TMessage& m) {
   SetMouseCapture(false);
   Invalidate();
   if (click) Clicked(secondClick_);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   MouseUp(mbLeft, KeysToShiftState(Word(m.WParam)), p.X, p.Y);
 }
 
@@ -221,7 +221,7 @@ void TButtonControl::WMKeyUp(TMessage& m) {
   }
   TWeakRef<TButtonControl> self(this);
   if (click) Clicked(false);
-  if (self) TCustomControl::WMKeyUp(m);
+  if (self && !IsFreed()) TCustomControl::WMKeyUp(m);
 }
 
 void TButtonControl::WMKillFocus(TMessage& m) {
@@ -271,7 +271,7 @@ void TButton::SetDefault(bool v) {
 void TButton::Click() {
   TWeakRef<TButton> self(this);
   if (TCustomForm* f = GetParentForm(this)) f->SetModalResult(modalResult_);
-  if (!self) return;
+  if (!self || IsFreed()) return;
   TButtonControl::Click();
 }
 
@@ -1506,7 +1506,7 @@ void TCustomListBox::WndProc(TMessage& m) {
   // follow afterwards (unless the message freed the list).
   TWeakRef<TCustomListBox> self(this);
   HandleMessage(m);
-  if (self && m.Msg != WM_NCDESTROY && m.Msg != WM_DESTROY) SyncSystemBar();
+  if (self && !IsFreed() && m.Msg != WM_NCDESTROY && m.Msg != WM_DESTROY) SyncSystemBar();
 }
 
 void TCustomListBox::Scroll(bool vertical, Integer code, Integer thumb) {
@@ -1751,7 +1751,7 @@ void TCustomListBox::KeyDown(Word& key, TShiftState shift) {
     TWeakRef<TCustomListBox> self(this);
     SetItemIndex(i);
     NotifySelChange();
-    if (self) Click();
+    if (self && !IsFreed()) Click();
   }
 }
 
@@ -1759,7 +1759,7 @@ void TCustomListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, Integer
   TWeakRef<TCustomListBox> self(this);
   if (b == mbLeft) {
     if (CanFocus() && !Focused()) SetFocus();
-    if (!self) return;
+    if (!self || IsFreed()) return;
     Integer i = ItemAtPos({x, y}, true);
     bool changed = false;
     if (i >= 0 && multiSelect_) {
@@ -1786,7 +1786,7 @@ void TCustomListBox::MouseDown(TMouseButton b, TShiftState s, Integer x, Integer
       controlState_ -= csClicked;
     }
     if (changed) NotifySelChange();
-    if (!self) return;
+    if (!self || IsFreed()) return;
   }
   TCustomControl::MouseDown(b, s, x, y);
 }
