@@ -277,7 +277,7 @@ void TdxDockingController::SetActiveDockControl(TdxCustomDockControl* c) {
 LRESULT TdxDockingController::HookProc(int code, WPARAM wParam, LPARAM lParam) {
   TdxDockingController* self = ControllerInstance();
   LRESULT result = CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
-  if (!self || IsFreed() || code < 0) return result;
+  if (!self || code < 0) return result;
   const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
   bool appActive = Application && Application->Active();
   if (msg->message == WM_SETFOCUS && self->activationCount_ == 0) {

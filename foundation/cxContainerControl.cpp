@@ -900,7 +900,7 @@ void TcxCustomInnerListBox::HandleLeftButtonDown(TMessage& m) {
   TWeakRef<TcxContainer> owner(container_);
   TControl::SetDragMode(dmManual);
   Finally restore{[self] {
-    if (self && !IsFreed()) self->TControl::SetDragMode(dmAutomatic);
+    if (self && !self->IsFreed()) self->TControl::SetDragMode(dmAutomatic);
   }};
   TShiftState s = KeysToShiftState(Word(m.WParam));
   Integer i = ItemAtPos(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)), true);

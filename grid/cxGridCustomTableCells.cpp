@@ -404,6 +404,8 @@ bool TcxGridTableDataCellViewInfo::HasCustomDraw() {
 
 bool TcxGridTableDataCellViewInfo::CustomDraw(TcxCanvas* canvas) {
   bool done = TcxGridTableCellViewInfo::CustomDraw(canvas);
+  // A column freed by a handler while the view paints draws on as it is, asking no handler.
+  if (item_->IsFreed()) return done;
   if (!done && item_->OnCustomDrawCell) item_->OnCustomDrawCell(item_, canvas, this, done);
   if (!done && TableView()->OnCustomDrawCell) TableView()->OnCustomDrawCell(TableView(), canvas, this, done);
   return done;

@@ -405,8 +405,7 @@ bool TcxCustomGridCellViewInfo::MouseUp(TcxCustomGridHitTest*, TMouseButton butt
 }
 
 void TcxCustomGridCellViewInfo::Paint(TcxCanvas* canvas) {
-  // A handler of an earlier cell that freed the view (its grid, its form) ends the painting.
-  if (!IsVisible() || IsFreed()) return;
+  if (!IsVisible()) return;
   TClass painterClass = GetPainterClass();
   if (!painterClass) return;
   if (!canvas) canvas = GetCanvas();

@@ -80,10 +80,10 @@ void rtl_detail::UseStack::PopOutOfOrder(const void* scope) noexcept {
 
 void SetStrictLifetime(bool strict) noexcept { strictLifetime = strict; }
 
-bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what) {
+bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed) {
   for (const TObject* o = object; o != nullptr; o = o->EnclosingObject()) {
     if ((o->weak_ & TObject::kWithdrawnBit) == 0) continue;
-    if (strictLifetime) {
+    if (strictLifetime && (o == object || strictForEnclosed)) {
       std::fprintf(stderr,
                    "lifetime: code %s on a %s %s, which was freed while in use and is withdrawn; "
                    "code that called out must test IsFreed() before it goes on\n",

@@ -209,8 +209,9 @@ inline UseStack gUses;
 // is zero no event needs to ask whether its sender was withdrawn.
 inline size_t gWithdrawn = 0;
 // Whether `object` (or what encloses it) was withdrawn; in a strict run (SetStrictLifetime) the
-// use of a withdrawn object that `what` names ends the program with a message instead.
-bool ActsOnWithdrawn(const TObject* object, const char* what);
+// use of a withdrawn object that `what` names ends the program with a message instead, and with
+// `strictForEnclosed` false only when `object` itself was withdrawn.
+bool ActsOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed);
 }  // namespace rtl_detail
 
 // Work under way that has called out to code it does not control: an event handler running
@@ -306,7 +307,7 @@ class TObject {
   friend class TWeakRef;
   friend class TInUse;
   friend void ReleaseHeldObjects();
-  friend bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what);
+  friend bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed);
   static constexpr uintptr_t kFreedBit = 1;
   static constexpr uintptr_t kWithdrawnBit = 2;
   static constexpr uintptr_t kBits = kFreedBit | kWithdrawnBit;
@@ -564,12 +565,14 @@ inline const TObject* SenderOf() { return nullptr; }
 // code under way, or one such an object encloses (a column of a freed view). Such an object does
 // nothing on its own any more; the few entry points (raising an event, painting, taking the
 // focus, posting) test it and do nothing. In a strict run (the tests) the test ends the program
-// with a message naming `what` instead, so a forgotten IsFreed() test after a call out fails.
+// with a message naming `what` instead, so a forgotten IsFreed() test after a call out fails; an
+// event is strict about its sender alone (`strictForEnclosed` false): the events of what a freed
+// object encloses (the columns of a freed view, the inner edit of a freed editor) are skipped.
 // Costs one load and a branch while no object is withdrawn.
-inline bool ActingOnWithdrawn(const TObject* object, const char* what) {
+inline bool ActingOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed = true) {
   if (rtl_detail::gWithdrawn == 0 || object == nullptr) [[likely]]
     return false;
-  return rtl_detail::ActsOnWithdrawn(object, what);
+  return rtl_detail::ActsOnWithdrawn(object, what, strictForEnclosed);
 }
 
 // An event: the handler a program assigns (the platform's method pointer), a function of any
@@ -620,7 +623,7 @@ class TEvent<R(A...)> {
   R operator()(A... args) const {
     Block* b = block_;
     if (!b) throw std::bad_function_call();
-    if (ActingOnWithdrawn(rtl_detail::SenderOf(args...), "raises an event")) [[unlikely]] {
+    if (ActingOnWithdrawn(rtl_detail::SenderOf(args...), "raises an event", false)) [[unlikely]] {
       if constexpr (!std::is_void_v<R>) return R();
       else return;
     }

@@ -492,7 +492,8 @@ TEST_F(Lifetime, AProgramsCallGoesOnWithWhatItsHandlerFreedAfterOtherFrees) {
 }
 
 // A withdrawn object does nothing on its own: its events, and those of what it encloses, are not
-// raised (and a strict run ends at the first), while an ended object raises its events as usual.
+// raised (a strict run ends at an event of the withdrawn object itself), while an ended object
+// raises its events as usual.
 TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
   auto* freed = new TLifeComponent(owner.get(), "Freed");
@@ -512,7 +513,9 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   EXPECT_EQ(raised, 0);
   count(other, freed);  // handed, not raised from: runs
   EXPECT_EQ(raised, 1);
-  EXPECT_DEATH(count(part, nullptr), "raises an event on a TLifeComponent enclosed by a withdrawn TLifeComponent");
+  count(part, nullptr);
+  EXPECT_EQ(raised, 1) << "an event of what a withdrawn object encloses was raised";
+  EXPECT_DEATH(count(freed, nullptr), "raises an event on a TLifeComponent , which was freed while in use");
   ReleaseHeldObjects();
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
