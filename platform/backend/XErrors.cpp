@@ -150,8 +150,8 @@ void NoteProgramWindow(SDL_Window* window) {
     // of the library's unity build). A window of the connection has its base, or the range
     // stays unknown.
     const auto* connection = reinterpret_cast<_XPrivDisplay>(libraryDisplay);
-    libraryBase = connection->private3;
-    libraryMask = (id & ~connection->private4) == libraryBase ? connection->private4 : 0;
+    libraryBase = connection ? connection->private3 : 0;
+    libraryMask = connection && (id & ~connection->private4) == libraryBase ? connection->private4 : 0;
   }
 }
 
