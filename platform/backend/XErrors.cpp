@@ -23,11 +23,15 @@ THandler previousHandler = nullptr;
 bool filtering = false;
 
 // The library's X windows (made by SDL2 on its connection, `libraryDisplay`), those it destroyed
-// lately and the windows the display said are gone (each told once). An error of SDL2's waking
+// lately and the resources the display said are gone (each told once). An error of SDL2's waking
 // connection may be read on another thread.
 std::mutex lists;
-std::vector<XID> programWindows, endedWindows, goneWindows;
+std::vector<XID> programWindows, endedWindows, goneResources;
 Display* libraryDisplay = nullptr;
+// The identifiers of the library's connection: every resource it makes (windows, pixmaps,
+// graphics contexts, pictures, shared memory segments) has the connection's base in the bits
+// outside its mask. Mask 0: not known.
+XID libraryBase = 0, libraryMask = 0;
 // An error about a window the library destroyed comes soon after (an event sent to wake a wait
 // meanwhile): the last ones are enough.
 constexpr std::size_t kEndedWindowsKept = 256;
@@ -36,38 +40,67 @@ bool Holds(const std::vector<XID>& list, XID window) { return std::find(list.beg
 
 void Drop(std::vector<XID>& list, XID window) { list.erase(std::remove(list.begin(), list.end(), window), list.end()); }
 
-// An error is the library's when the library's connection drew it or it is about a window of
-// the library's (an event SDL2's waking connection sent to one destroyed meanwhile).
+// Whether the library's connection made the resource (its windows among them).
+bool LibraryResource(XID resource) {
+  return libraryMask != 0 && resource != 0 && (resource & ~libraryMask) == libraryBase;
+}
+
+// An error is the library's when the library's connection drew it or it is about a resource of
+// the library's (an event SDL2's waking connection sent to a window destroyed meanwhile).
 bool Library(Display* display, XID resource) {
-  return (libraryDisplay != nullptr && display == libraryDisplay) || Holds(programWindows, resource) ||
-         Holds(endedWindows, resource) || Holds(goneWindows, resource);
+  return (libraryDisplay != nullptr && display == libraryDisplay) || LibraryResource(resource) ||
+         Holds(programWindows, resource) || Holds(endedWindows, resource) || Holds(goneResources, resource);
+}
+
+// The errors that name a resource which is not there or does not fit the request: what requests
+// about a window gone draw, and about the graphics context, pixmaps and pictures made for it
+// (SDL2 makes a window's graphics context on it when it first shows its pixels: on a window gone
+// meanwhile the context is never made, and freeing it draws BadGC). An extension's errors (a
+// picture's, a shared memory segment's) name its resources.
+const char* ResourceErrorName(int code) {
+  switch (code) {
+    case BadWindow: return "BadWindow";
+    case BadPixmap: return "BadPixmap";
+    case BadCursor: return "BadCursor";
+    case BadFont: return "BadFont";
+    case BadMatch: return "BadMatch";
+    case BadDrawable: return "BadDrawable";
+    case BadColor: return "BadColor";
+    case BadGC: return "BadGC";
+    default: return code >= FirstExtensionError ? "an extension's error" : nullptr;  // its code follows
+  }
 }
 
 // A window can go while the library still uses it: another client destroys it (xdotool
 // windowclose), or SDL2 wakes a waiting thread by sending an event to a window destroyed
 // meanwhile. Every request about it then draws an error, SDL2's and the input extension's
-// (a grab released on it) too, and Xlib's default handler would end the program. Nothing is
-// lost by such a request: of the library's errors, BadWindow (no such window), BadDrawable about
-// one of its windows (it is no longer there to draw on), and BadDrawable or BadMatch about a
-// window already known gone are told once per window and ignored. Every other error, and every
-// error about the program's own windows on its own connections, goes on to the handler
-// installed before.
+// (a grab released on it) too, and so do requests about what the library made for it, and
+// Xlib's default handler would end the program. Nothing is lost by such a request: of the
+// library's errors, BadWindow (no such window), an error about a resource of the library's that
+// names a resource not there (ResourceErrorName), and BadDrawable or BadMatch about a window
+// already known gone are told once per resource and ignored. Every other error, and every error
+// about the program's own resources on its own connections, goes on to the handler installed
+// before.
 int Filter(Display* display, XErrorEvent* error) {
   const XID resource = error->resourceid;
   const int code = error->error_code;
   std::unique_lock lock(lists);
   const THandler next = previousHandler;
   if (filtering && Library(display, resource)) {
-    if (code == BadWindow || (code == BadDrawable && Holds(programWindows, resource))) {
-      if (!Holds(goneWindows, resource)) {
-        goneWindows.push_back(resource);
-        std::fprintf(stderr, "X11: window 0x%lx is gone (%s, request %d.%d); its requests are ignored from now on\n",
-                     static_cast<unsigned long>(resource), code == BadWindow ? "BadWindow" : "BadDrawable",
-                     error->request_code, error->minor_code);
+    const char* name = ResourceErrorName(code);
+    const bool window = Holds(programWindows, resource) || Holds(endedWindows, resource);
+    if (code == BadWindow || (name && (window || LibraryResource(resource)))) {
+      if (!Holds(goneResources, resource)) {
+        goneResources.push_back(resource);
+        std::fprintf(stderr, "X11: %s 0x%lx is gone (%s", window || code == BadWindow ? "window" : "resource",
+                     static_cast<unsigned long>(resource), name);
+        if (code >= FirstExtensionError) std::fprintf(stderr, " %d", code);
+        std::fprintf(stderr, ", request %d.%d); its requests are ignored from now on\n", error->request_code,
+                     error->minor_code);
       }
       return 0;
     }
-    if ((code == BadDrawable || code == BadMatch) && Holds(goneWindows, resource)) return 0;
+    if ((code == BadDrawable || code == BadMatch) && Holds(goneResources, resource)) return 0;
   }
   lock.unlock();
   return next ? next(display, error) : 0;
@@ -94,8 +127,9 @@ void PutBackXErrorHandler() {
     filtering = false;
     programWindows.clear();
     endedWindows.clear();
-    goneWindows.clear();
+    goneResources.clear();
     libraryDisplay = nullptr;
+    libraryBase = libraryMask = 0;
     previous = previousHandler;
   }
   // Only over ours: a handler the program installed since stays (ours, under it, hands on all).
@@ -107,10 +141,17 @@ void NoteProgramWindow(SDL_Window* window) {
   if (const XID id = XWindowOf(window)) {
     const std::lock_guard lock(lists);
     // An identifier of a window gone may name a new one now.
-    Drop(goneWindows, id);
+    Drop(goneResources, id);
     Drop(endedWindows, id);
     programWindows.push_back(id);
     libraryDisplay = static_cast<Display*>(XDisplayOf(window));
+    // Xlib.h's private3 and private4 are the connection's resource_base and resource_mask
+    // (Xlibint.h, not included: its macros, min and max among them, would reach the next unit
+    // of the library's unity build). A window of the connection has its base, or the range
+    // stays unknown.
+    const auto* connection = reinterpret_cast<_XPrivDisplay>(libraryDisplay);
+    libraryBase = connection ? connection->private3 : 0;
+    libraryMask = connection && (id & ~connection->private4) == libraryBase ? connection->private4 : 0;
   }
 }
 

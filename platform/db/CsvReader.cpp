@@ -109,8 +109,9 @@ std::size_t ScanText(std::string_view s, bool& nul, bool& valid, bool whole = tr
   return s.size();
 }
 
-// Converts through ICU, stopping at the first byte sequence the encoding does not define.
-bool ConvertToUtf8(const char* encoding, std::string_view bytes, String& out) {
+// Converts through ICU, stopping at the first byte sequence the encoding does not define;
+// without `out`, only tells whether the bytes are text of the encoding.
+bool ConvertToUtf8(const char* encoding, std::string_view bytes, String* out) {
   UErrorCode err = U_ZERO_ERROR;
   std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open(encoding, &err), ucnv_close);
   if (U_FAILURE(err)) return false;
@@ -150,9 +151,22 @@ bool ConvertToUtf8(const char* encoding, std::string_view bytes, String& out) {
   };
   std::size_t length = 0;
   if (!convert([&](uint32_t cp) { length += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; })) return false;
-  out.clear();
-  out.reserve(length);
-  return convert([&](uint32_t cp) { AppendUtf8(out, char32_t(cp)); });
+  if (!out) return true;
+  out->clear();
+  out->reserve(length);
+  return convert([&](uint32_t cp) { AppendUtf8(*out, char32_t(cp)); });
+}
+
+// The length of the beginning of `s` that holds whole Shift-JIS characters: a double-byte
+// character cut by the end is left out. No second byte of one is below 0x40, so a character
+// starts after such a byte; the walk over first and second bytes goes from the last of them.
+std::size_t WholeShiftJis(std::string_view s) {
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  auto lead = [](unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+  std::size_t i = s.size();
+  while (i > 0 && b[i - 1] >= 0x40) --i;
+  while (i + 1 < s.size()) i += lead(b[i]) ? 2 : 1;
+  return i + 1 == s.size() && lead(b[i]) ? i : s.size();
 }
 
 // Counts the valid multi-byte sequences and the bytes that start no valid sequence; a
@@ -208,8 +222,10 @@ constexpr std::size_t kEncodingSample = std::size_t(1) << 20;
 // `head` is the file's beginning (up to kEncodingSample bytes, `head_whole` when that is all
 // of it). The encoding is decided on the head, or, when the head is plain ASCII and shows
 // nothing, on the bytes read: UTF-16 by its byte-order mark; UTF-8 when the text holds no
-// invalid sequence or far more valid multi-byte sequences than invalid bytes (those become
-// U+FFFD); else Shift-JIS when that reads it; else UTF-8 again when it had valid sequences.
+// invalid sequence or far more valid multi-byte sequences than invalid bytes; else Shift-JIS
+// when that reads it; else UTF-8 again when it had valid sequences. UTF-8 that needs
+// replacement characters (U+FFFD) for invalid bytes is Shift-JIS instead when that reads all
+// the bytes and the valid sequences among them do not outweigh the invalid bytes.
 std::string_view Decode(std::string_view bytes, std::string_view head, bool head_whole, const String& file_name,
                         String& storage, String& encoding) {
   auto starts = [&](const char* bom, std::size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), bom, n) == 0; };
@@ -217,7 +233,7 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
     bool little = bytes[0] == '\xFF';
     encoding = little ? "UTF-16LE" : "UTF-16BE";
     std::string_view body = bytes.substr(2);
-    if (body.size() % 2 != 0 || !ConvertToUtf8(encoding.c_str(), body, storage))
+    if (body.size() % 2 != 0 || !ConvertToUtf8(encoding.c_str(), body, &storage))
       throw ECsvError("The file " + Quoted(file_name) + " is not valid " + encoding + " text");
     if (storage.find('\0') != String::npos)
       throw ECsvError("The file " + Quoted(file_name) + " is not a text file");
@@ -249,26 +265,33 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
     sample_whole = true;
     CountUtf8(sample, true, multi, invalid);
   }
-  bool utf8 = invalid == 0 || multi >= 4 * invalid;
-  if (!utf8) {
-    String probe;
-    std::string_view sj = sample;
-    if (!sample_whole) {
-      // A double-byte character cut by the end of the sample is not an error.
-      std::size_t keep = sj.size();
-      while (keep > 0 && sj.size() - keep < 2 && static_cast<unsigned char>(sj[keep - 1]) >= 0x80) --keep;
-      sj = sj.substr(0, keep);
-    }
-    if (ConvertToUtf8("Shift_JIS", sj, probe)) {
-      if (!ConvertToUtf8("Shift_JIS", body, storage))
+  auto outweighs = [](std::size_t valid_sequences, std::size_t invalid_bytes) {
+    return invalid_bytes == 0 || valid_sequences >= 4 * invalid_bytes;
+  };
+  if (!outweighs(multi, invalid)) {
+    // A sample that is not the whole file ends on a character of the encoding tried: one cut
+    // by its end is no error (CountUtf8 leaves out a UTF-8 sequence cut so).
+    std::string_view sj = sample_whole ? sample : sample.substr(0, WholeShiftJis(sample));
+    if (ConvertToUtf8("Shift_JIS", sj, nullptr)) {
+      if (!ConvertToUtf8("Shift_JIS", body, &storage))
         throw ECsvError("The file " + Quoted(file_name) + " is neither UTF-8 nor Shift-JIS text");
       encoding = "Shift-JIS";
       return storage;
     }
     if (multi == 0) throw ECsvError("The file " + Quoted(file_name) + " is neither UTF-8 nor Shift-JIS text");
   }
+  if (valid) {
+    encoding = "UTF-8";
+    return body;
+  }
+  // Invalid bytes past a sample that looked like UTF-8, or a sample that is neither: the bytes
+  // read decide between Shift-JIS and UTF-8 with replacement characters.
+  CountUtf8(body, true, multi, invalid);
+  if (!outweighs(multi, invalid) && ConvertToUtf8("Shift_JIS", body, &storage)) {
+    encoding = "Shift-JIS";
+    return storage;
+  }
   encoding = "UTF-8";
-  if (valid) return body;
   storage = RepairUtf8(body);
   return storage;
 }

@@ -231,10 +231,12 @@ TEST(CsvQuery, TopAndMaxRecordsKeepTheFirstRecordsInFileOrder) {
 }
 
 // The encoding is decided on the file's beginning, so a limit does not change how the records
-// read: a UTF-8 beginning stays UTF-8 though a Shift-JIS character follows far behind.
+// read: a UTF-8 beginning stays UTF-8 though a Shift-JIS character follows far behind (its valid
+// sequences outweigh the character's bytes; where they do not, the bytes after the beginning may
+// make the file Shift-JIS: BytesNotUtf8PastTheSampleDecideBetweenShiftJisAndUtf8).
 TEST(CsvQuery, TheEncodingIsTheSameWhateverTheLimit) {
   TempFolder dir;
-  String text = "name\né\n";
+  String text = "name\néèéèéèéè\n";
   for (int i = 0; text.size() < (3u << 19); ++i) text += "line " + std::to_string(i) + "\n";
   dir.Write("late.csv", text + "\x82\xA0\n");
   for (int top : {1, 1000000}) {
@@ -243,11 +245,81 @@ TEST(CsvQuery, TheEncodingIsTheSameWhateverTheLimit) {
     q->Open();
     EXPECT_EQ(q->FileEncoding(), "UTF-8") << top;
     q->First();
-    EXPECT_EQ(q->FieldByName("name")->AsString(), "é") << top;
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "éèéèéèéè") << top;
     if (top > 1) {
       q->Last();
       EXPECT_EQ(q->FieldByName("name")->AsString(), "\uFFFD\uFFFD");
     }
+  }
+}
+
+// A Shift-JIS file larger than the 1 MiB beginning that decides the encoding, whatever that
+// beginning cuts: the header's length moves its end through a record,
+// also to just after a whole double-byte character followed by the first byte of the next.
+// Without and with a few records whose bytes are valid UTF-8 too (half-width katakana), which
+// must not tip the file to UTF-8 with replacement characters.
+TEST(CsvReader, ShiftJisBeyondTheEncodingSampleReadsWhereverTheSampleEnds) {
+  struct TName {
+    const char* sjis;
+    const char* utf8;
+  };
+  const TName name{"\x8E\x52\x93\x63\x91\xBE\x98\x59", "山田太郎"};
+  const TName utf8Alike{"\xC3\xA8", "ﾃｨ"};
+  for (bool alike : {false, true}) {
+    String sjis, utf8;
+    for (int i = 0; sjis.size() < (1u << 20) + 4096; ++i) {
+      const TName& n = alike && i % 9973 == 0 ? utf8Alike : name;
+      sjis += std::to_string(i) + "," + n.sjis + "\r\n";
+      utf8 += std::to_string(i) + "," + n.utf8 + "\r\n";
+    }
+    // Records near the sample's end are 16 bytes long: as many header lengths move its end
+    // through one.
+    for (std::size_t letters = 1; letters <= 16; ++letters) {
+      SCOPED_TRACE(testing::Message() << "header of " << letters << " letters" << (alike ? ", UTF-8 alike" : ""));
+      const String header = "id," + String(letters, 'h') + "\r\n";
+      String encoding, text;
+      try {
+        text = DecodeCsvBytes(header + sjis, "x.csv", &encoding);
+      } catch (const ECsvError& e) {
+        ADD_FAILURE() << e.Message();
+        continue;
+      }
+      EXPECT_EQ(encoding, "Shift-JIS");
+      const String expected = header + utf8;
+      if (text != expected) {
+        const auto at = std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first - text.begin();
+        ADD_FAILURE() << "the text differs from byte " << at << ": " << text.substr(std::size_t(at), 16);
+      }
+    }
+  }
+}
+
+// Bytes that are not UTF-8 past a beginning that reads as UTF-8: all the bytes read decide
+// between Shift-JIS, when it reads them all and valid UTF-8 sequences are few among them (a few
+// half-width katakana early, Japanese text later), and UTF-8 with replacement characters, when
+// the valid sequences outweigh the invalid bytes (accented letters and one byte of another
+// encoding, though Shift-JIS reads all of it, as half-width katakana and a kanji).
+TEST(CsvReader, BytesNotUtf8PastTheSampleDecideBetweenShiftJisAndUtf8) {
+  struct Case {
+    const char* name;
+    String early;  // every 5,000th record of the first MiB and more
+    String late;   // the last records
+    const char* encoding;
+    String first, last;  // their values as read
+  } cases[] = {
+      {"Japanese text late", "\xC3\xA8", Repeat("1,\x8E\x52\x93\x63\x91\xBE\x98\x59\n", 200), "Shift-JIS", "ﾃｨ", "山田太郎"},
+      {"one stray byte late", "\xC3\xA9", "1,caf\x92s\n", "UTF-8", "é", "caf\uFFFDs"},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    String text = "n,t\n";
+    for (int i = 0; text.size() < (1u << 20) + (1u << 16); ++i) text += std::to_string(i) + "," + (i % 5000 ? "x" : c.early) + "\n";
+    dir.Write("late.csv", text + c.late);
+    const TCsvTable t = ReadCsvFile(dir.Path() + "/late.csv");
+    EXPECT_EQ(t.Encoding, c.encoding) << c.name;
+    ASSERT_GT(t.RecordCount, 0u) << c.name;
+    EXPECT_EQ(String(t.Columns[1].Text(0)), c.first) << c.name;
+    EXPECT_EQ(String(t.Columns[1].Text(t.RecordCount - 1)), c.last) << c.name;
   }
 }
 

@@ -1,12 +1,14 @@
 // The SDL2 backend on a desktop, driven by real input from xdotool: a click that comes while
 // the program is still busy showing a window reaches it; the display's error answer to an event
 // sent to a window of the backend's that is gone (SDL2 wakes a waiting thread so) never ends the
-// program, for every backend the program makes; the program's own errors reach its own handler
+// program, for every backend the program makes, nor do the errors about a window that another
+// client destroys while the library draws it; the program's own errors reach its own handler
 // before, while and after a backend runs. Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_user --gtest_filter=SdlBackend*
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "backend/Headless.h"
@@ -24,17 +26,17 @@ using namespace korvan;
 namespace {
 
 int presses = 0, releases = 0;
-// A command that the window runs while it erases its background on being shown (the program
-// busy there, input comes meanwhile).
-String whileErasing;
+// What the window does while it erases its background on being shown, before it shows its
+// pixels (the program busy there: input comes meanwhile, another client destroys the window).
+std::function<void()> whileErasing;
 
 LRESULT CountClicks(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_LBUTTONDOWN) ++presses;
   if (msg == WM_LBUTTONUP) ++releases;
-  if (msg == WM_ERASEBKGND && !whileErasing.empty()) {
-    const String command = whileErasing;
-    whileErasing.clear();
-    desktopcheck::XdotoolWhileBusy(command);
+  if (msg == WM_ERASEBKGND && whileErasing) {
+    const auto act = std::move(whileErasing);
+    whileErasing = nullptr;
+    act();
   }
   return DefWindowProc(w, msg, wp, lp);
 }
@@ -61,9 +63,9 @@ TEST(SdlBackendInput, DISABLED_AClickWhileAWindowIsShownReachesIt) {
   desktopcheck::Sync();
   HWND popup = MakeWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, "", {100, 100, 220, 130}, main);
   presses = releases = 0;
-  whileErasing = "mousemove --sync 150 115 click 1";
+  whileErasing = [] { desktopcheck::XdotoolWhileBusy("mousemove --sync 150 115 click 1"); };
   ShowWindow(popup, SW_SHOWNA);
-  EXPECT_TRUE(whileErasing.empty()) << "the popup was shown without erasing its background";
+  EXPECT_FALSE(whileErasing) << "the popup was shown without erasing its background";
   EXPECT_TRUE(desktopcheck::RunUntil([] { return presses == 1 && releases == 1; }))
       << presses << " presses, " << releases << " releases";
   DestroyWindow(main);
@@ -134,6 +136,34 @@ TEST(SdlBackendXErrors, DISABLED_AnEventSentToAGoneWindowNeverEndsTheProgram) {
   // Xlib's own handler ends the program: the case runs in a process of its own.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ErrorsWhileRunning(), testing::ExitedWithCode(0), "");
+}
+
+// A window destroyed by another client while the library draws it, between the library's
+// requests: on being shown it erases its background, its X window goes meanwhile, and then SDL2
+// makes the graphics context that shows the window's pixels, on the window gone (the context is
+// never made), and frees it when the window is let go (BadGC). The program takes the window for
+// closed and ends as usual.
+void DestroyedWhileDrawn() {
+  InitializeForms();
+  {
+    TSdlBackend backend;
+    SetBackend(&backend);
+    HWND w = MakeWindow(0, WS_POPUP, "Drawn", {40, 40, 240, 140}, nullptr);
+    whileErasing = [] {
+      desktopcheck::XdotoolWhileBusy("windowclose " + IntToStr(Integer(desktopcheck::XWindowTitled("Drawn"))));
+    };
+    ShowWindow(w, SW_SHOW);
+    EXPECT_FALSE(whileErasing) << "the window was shown without erasing its background";
+    EXPECT_TRUE(desktopcheck::RunUntil([&] { return !IsWindow(w); })) << "the window did not end as if closed";
+    SetBackend(nullptr);
+  }
+  std::exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(SdlBackendXErrors, DISABLED_AWindowDestroyedWhileTheLibraryDrawsItNeverEndsTheProgram) {
+  // Xlib's own handler ends the program: the case runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(DestroyedWhileDrawn(), testing::ExitedWithCode(0), "BadGC");
 }
 
 // The backend handles only the errors about its own windows: those about the program's own
