@@ -55,9 +55,7 @@ TcxExportedContent cxExportedContent(TcxCustomDataController* dc, Integer items)
   c.Items = items;
   if (!dc) return c;
   if (TcxDataStorage* storage = dc->Storage()) c.Stamp = storage->ChangeStamp();
-  c.Active = dc->Active();
-  TcxDataControllerChanges pending = dc->PendingChanges();
-  c.ChangePending = pending.Contains(dccData) || pending.Contains(dccLayout);
+  c.Generation = dc->DataGeneration();
   return c;
 }
 

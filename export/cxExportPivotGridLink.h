@@ -29,13 +29,14 @@ struct TcxStyleParams;
 void cxViewParamsToStyle(const TcxStyleParams& params, TcxCacheCellStyle& style);
 
 // What tells an export whether a handler changed the records or items it writes: the stored
-// values and records (their change stamp), whether the data is there (a data set closed),
-// whether a change of the records waits for the data controller's report (while it is held,
-// the records shown are not made anew), and the number of items (a freed item leaves its grid
-// or view at once). Shared by the export links.
+// values and records (their change stamp), the changes of the data the data controller was
+// told of (its data generation: a data set closed, records changed, also while the controller
+// is locked or holds its reports, so that the records it shows are not made anew), and the
+// number of items (a freed item leaves its grid or view at once). Counts rather than states:
+// a data set closed and opened again, or a change carried out meanwhile, tells as well.
+// Shared by the export links.
 struct TcxExportedContent {
-  uint64_t Stamp = 0;
-  bool Active = false, ChangePending = false;
+  uint64_t Stamp = 0, Generation = 0;
   Integer Items = 0;
   bool operator==(const TcxExportedContent&) const = default;
 };

@@ -29,7 +29,17 @@ using namespace korvan;
 namespace {
 
 // What a handler does once, on its second call (a part of the sheet is written by then).
-enum TAction { aDeleteRecord, aDropRecords, aChangeValue, aFreeItem, aFreeView, aFreeGrid, aFreeForm, aSetCaption };
+enum TAction {
+  aDeleteRecord,
+  aDropRecords,
+  aReloadRecords,
+  aChangeValue,
+  aFreeItem,
+  aFreeView,
+  aFreeGrid,
+  aFreeForm,
+  aSetCaption
+};
 struct TActionCase {
   const char* name;
   TAction action;
@@ -37,6 +47,7 @@ struct TActionCase {
 };
 const TActionCase kActions[] = {
     {"deletes a record", aDeleteRecord, kChanged}, {"drops the records", aDropRecords, kChanged},
+    {"drops the records and loads others", aReloadRecords, kChanged},
     {"changes a value", aChangeValue, kChanged},   {"frees an item", aFreeItem, kChanged},
     {"frees the view", aFreeView, kFreed},         {"frees the grid", aFreeGrid, kFreed},
     {"frees the form", aFreeForm, kFreed},         {"sets a caption", aSetCaption, nullptr},
@@ -172,6 +183,20 @@ struct TGridSubject {
           ds.Close();
         else
           dc->SetRecordCount(0);
+        break;
+      case aReloadRecords:
+        // The data is there again, one record more, by the time the export looks.
+        if (IsDataSetView()) {
+          ds.Close();
+          ds.AppendRow({"Ecuador", "Quito", 7});
+          ds.Open();
+        } else {
+          Integer count = dc->GetRecordCount();
+          dc->SetRecordCount(0);
+          dc->SetRecordCount(count + 1);
+          for (Integer r = 0; r <= count; ++r)
+            for (Integer i = 0; i < dc->GetItemCount(); ++i) dc->SetValue(r, i, Variant(r * 100 + i));
+        }
         break;
       case aChangeValue:
         if (IsDataSetView()) {
@@ -446,12 +471,25 @@ struct TPivotSubject {
 };
 
 // A pivot field's display text or custom summary acts once while the pivot grid exports:
-// it deletes a record, closes the data set, frees itself or another field, the pivot grid or
-// the form, or sets a caption. (Before, the export wrote its sheet whatever the handler had
-// done, and a caption set meanwhile laid the grid out anew under the cells being calculated:
-// the sanitizer build reported the use in TcxPivotGridField::DoGetDisplayText.)
+// it deletes a record, closes the data set (and opens it again with other records), frees
+// itself or another field, the pivot grid or the form, or sets a caption. (Before, the export
+// wrote its sheet whatever the handler had done, and a caption set meanwhile laid the grid out
+// anew under the cells being calculated: the sanitizer build reported the use in
+// TcxPivotGridField::DoGetDisplayText. A data set closed and opened again while the grid was
+// locked still let the export write the old numbers: the check saw it open again, and the
+// records were to be read anew only when the export was over.)
 TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWhatItWrites) {
-  enum TPivotAction { pDeleteRecord, pCloseData, pFreeSender, pFreeRowField, pFreeGrid, pFreeForm, pSetCaption };
+  enum TPivotAction {
+    pDeleteRecord,
+    pCloseData,
+    pReopenAppended,
+    pReopenReplaced,
+    pFreeSender,
+    pFreeRowField,
+    pFreeGrid,
+    pFreeForm,
+    pSetCaption
+  };
   struct TPivotActionCase {
     const char* name;
     TPivotAction action;
@@ -459,6 +497,9 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
   };
   const TPivotActionCase actions[] = {
       {"deletes a record", pDeleteRecord, kChanged}, {"closes the data set", pCloseData, kChanged},
+      // Open again by the time the export checks: only a change since its start tells.
+      {"closes the data set, appends a record, reopens it", pReopenAppended, kChanged},
+      {"closes the data set, replaces its records, reopens it", pReopenReplaced, kChanged},
       {"frees itself", pFreeSender, kChanged},       {"frees a row field", pFreeRowField, kChanged},
       {"frees the pivot grid", pFreeGrid, kFreed},   {"frees the form", pFreeForm, kFreed},
       {"sets a caption", pSetCaption, nullptr},
@@ -467,7 +508,7 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
   const char* hookNames[] = {"display text", "custom summary"};
   for (TPivotHook hook : {phDisplayText, phCustomSummary})
     for (const TPivotActionCase& a : actions)
-      for (const TExportWriter& w : {kRecorder, kExcel}) {
+      for (const TExportWriter& w : {kRecorder, kHtml, kExcel}) {
         SCOPED_TRACE(String(hookNames[hook]) + " " + a.name + ", " + w.name);
         std::optional<TPivotSubject> subject;
         TPivotSubject& s = subject.emplace();
@@ -484,6 +525,17 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
               s.ds.Delete();
               break;
             case pCloseData: s.ds.Close(); break;
+            case pReopenAppended:
+              s.ds.Close();
+              s.ds.AppendRow({"West", "Perth", 2024, 6});
+              s.ds.Open();
+              break;
+            case pReopenReplaced:
+              s.ds.Close();
+              s.ds.EmptyDataSet();
+              s.ds.AppendRow({"West", "Perth", 2024, 6});
+              s.ds.Open();
+              break;
             case pFreeSender: field->Free(); break;
             case pFreeRowField: s.region->Free(); break;
             case pFreeGrid: s.grid->Free(); break;
