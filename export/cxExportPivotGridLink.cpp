@@ -59,6 +59,15 @@ TcxExportedContent cxExportedContent(TcxCustomDataController* dc, Integer items)
   return c;
 }
 
+void cxRunExportChecked(const std::function<void()>& work, const std::function<void()>& check) {
+  try {
+    work();
+  } catch (...) {
+    check();
+    throw;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The helper
 
@@ -233,7 +242,7 @@ void ExportPivotGridToFile(String fileName, TcxCustomPivotGrid* pivotGrid, Integ
   helper.UseNativeFormat = useNativeFormat;
   if (auto* target = dynamic_cast<IcxExportSeparators*>(helper.Provider()))
     for (const String& s : separators) target->AddSeparator(s);
-  helper.DoExport();
+  cxRunExportChecked([&] { helper.DoExport(); }, [&] { helper.CheckContent(); });
 }
 
 void ExportPivotGridToHtml(const String& fileName, TcxCustomPivotGrid* pivotGrid, bool expand, const String& fileExt) {

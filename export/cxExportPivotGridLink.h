@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,14 @@ struct TcxExportedContent {
   bool operator==(const TcxExportedContent&) const = default;
 };
 TcxExportedContent cxExportedContent(TcxCustomDataController* dc, Integer items);
+
+// Runs an export's `work`, which calls handlers also through code the export cannot check
+// between their calls (a layout, a chart drawn for its picture): when that code fails, the
+// export checks what it writes first (`check` raises the export's own error when that was
+// freed or changed), so a failure that a handler's change caused (a record read after the
+// handler deleted it) stops the export as the change does. Any other failure passes on as it
+// was. Shared by the export links.
+void cxRunExportChecked(const std::function<void()>& work, const std::function<void()>& check);
 
 // One exported cell: its range as indexes into the edge lists (it covers columns Left to
 // Right - 1 and rows Top to Bottom - 1), the laid-out cell it shows and its style index.

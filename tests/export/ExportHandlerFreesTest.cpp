@@ -264,27 +264,6 @@ void Install(TGridSubject& s, THook hook, const std::function<void(TcxCustomGrid
   }
 }
 
-// Cases that meet a fault of the grid's views rather than of the export (the DISABLED_ test
-// below runs them): a chart laid out for its picture reads a record that a value-style handler
-// dropped ("List index out of bounds (0)"); a grid laid out after the export expanded the master
-// rows reads a master record that a detail's content-style handler deleted ("RecordIndex out of
-// range"). Both stop the export with that error instead of the export's own, and write no file.
-struct TGridFault {
-  TViewKind kind;
-  THook hook;
-  TAction action;
-  const char* error;
-};
-const TGridFault kGridFaults[] = {
-    {vkChart, hChartValueStyle, aDropRecords, kChanged},
-    {vkDetail, hContentStyle, aDeleteRecord, kChanged},
-};
-bool GridFault(TViewKind kind, THook hook, TAction action) {
-  for (const TGridFault& f : kGridFaults)
-    if (f.kind == kind && f.hook == hook && f.action == action) return true;
-  return false;
-}
-
 class ExportHandlerFreesTest : public testing_support::THeadlessFixture {
  protected:
   void SetUp() override {
@@ -301,7 +280,11 @@ class ExportHandlerFreesTest : public testing_support::THeadlessFixture {
 // Every view kind through the writers (the table through all of them), with a handler that acts
 // once while the export writes. (Before, a display-text handler that deleted a record or closed the
 // data set let the export go on with the freed record, one that freed the view, the grid or
-// the form let it go on with the freed view, and the writers committed what they had.)
+// the form let it go on with the freed view, and the writers committed what they had. Later,
+// where the view's own code went on after the handler, in a chart drawn for its picture or a
+// grid laid out after the export expanded its master rows, it read the record that was gone
+// and stopped the export with its error, "List index out of bounds (0)" or "RecordIndex out
+// of range", instead of the export's own.)
 TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWrites) {
   struct TKindCase {
     const char* name;
@@ -328,7 +311,6 @@ TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWr
       for (const TActionCase& a : kActions)
         for (const TExportWriter& w : k.writers) {
           SCOPED_TRACE(String(k.name) + ", " + hookNames[hook] + " " + a.name + ", " + w.name);
-          if (GridFault(k.kind, hook, a.action)) continue;
           std::optional<TGridSubject> subject;
           TGridSubject& s = subject.emplace(k.kind);
           Pump();
@@ -576,25 +558,6 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
 }
 
 
-
-// The grid's faults met above, each through one export.
-TEST_F(ExportHandlerFreesTest, DISABLED_FaultsOfTheGridsViewsMetByTheExport) {
-  for (const TGridFault& f : kGridFaults) {
-    SCOPED_TRACE(int(f.kind) * 100 + int(f.hook) * 10 + int(f.action));
-    std::optional<TGridSubject> subject;
-    TGridSubject& s = subject.emplace(f.kind);
-    Pump();
-    int calls = 0;
-    Install(s, f.hook, [&](TcxCustomGridTableItem* item) {
-      if (++calls == 2) s.Act(f.action, item);
-    });
-    ExpectExport(kRecorder, f.error, [&](const String& file) {
-      ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
-    });
-    Pump();
-    EXPECT_EQ(HeldObjectCount(), 0u);
-  }
-}
 
 // A chart's handler frees a series and then the chart while it is drawn for the export: both
 // are held; the series left the chart's list at once (ending the chart looped for ever on a
