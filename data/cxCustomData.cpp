@@ -1193,6 +1193,7 @@ Byte TcxCustomDataController::DeliveredDataChangeKind(Byte kind, int itemIndex, 
 }
 
 void TcxCustomDataController::DataChanged(Byte kind, int itemIndex, int recordIndex) {
+  ++dataGeneration_;
   // Merge the new change into the pending description, which never names less than what
   // changed (an owner may refresh only what it names): values of one item of one record stay
   // a value change, other values of that record make a record change, which further values
@@ -1284,6 +1285,7 @@ bool TcxCustomDataController::IsLoading() const { return owner_ && owner_->Compo
 // Structure and loading
 
 void TcxCustomDataController::ActiveChanged(bool active) {
+  ++dataGeneration_;
   active_ = active;
   UpdateItems(provider_->IsDataAvailable());
   CheckMasterHasChildren();
@@ -1292,6 +1294,7 @@ void TcxCustomDataController::ActiveChanged(bool active) {
 void TcxCustomDataController::LayoutChanged(int) { UpdateItems(provider_->IsDataAvailable()); }
 
 void TcxCustomDataController::UpdateItems(bool updateFields) {
+  ++dataGeneration_;
   // A handler the load ran changed the structure or the data again: the update goes on with
   // what it has, and the change is applied when it is over. (The update's own field changes
   // come here too, and are part of it.)
@@ -1306,6 +1309,7 @@ void TcxCustomDataController::UpdateItems(bool updateFields) {
 }
 
 void TcxCustomDataController::RecordsChangedMeanwhile() {
+  ++dataGeneration_;
   structureChanged_ = true;
   changes_ += dccLayout;
 }

@@ -2116,6 +2116,11 @@ class TcxCustomDataController : public TPersistent {
   TcxDataControllerOptions GetOptions() const { return options_; }
   void SetOptions(TcxDataControllerOptions value);
   TcxDataControllerChanges PendingChanges() const { return changes_; }
+  // Counts the changes of the data the controller has been told of: opened or closed, records
+  // or fields changed, added, deleted or loaded anew, also while it is locked and before its
+  // owner hears of them. What was read from the controller stays current while the count
+  // (and the storage's change stamp) stays, however the state looks again by then.
+  uint64_t DataGeneration() const { return dataGeneration_; }
   bool Active() const { return active_; }
   bool InSetCustomDataSource() const { return inSetCustomDataSource_; }
   void SetInSetCustomDataSource(bool v) { inSetCustomDataSource_ = v; }
@@ -2233,6 +2238,7 @@ class TcxCustomDataController : public TPersistent {
   bool sortingChanged_ = false;
   bool structureChanged_ = false;
   bool structureRecreated_ = false;
+  uint64_t dataGeneration_ = 0;
   bool updatingItems_ = false;
   bool useNewItemRowForEditing_ = false;
   TcxDataFilterRecordEvent OnFilterRecord_;

@@ -133,6 +133,10 @@ void TcxGridCustomExport::ExportContent() {
     for (const String& s : Separators) target->AddSeparator(s);
 }
 
+void TcxGridCustomExport::RunChecked(const std::function<void()>& step) {
+  cxRunExportChecked(step, [this] { CheckContent(); });
+}
+
 void TcxGridCustomExport::AddRecordToExport(Integer rowIndex, bool detailsWhole) {
   records_.emplace_back(rowIndex, detailsWhole);
 }
@@ -758,7 +762,7 @@ void TcxGridTableViewExport::ExportDetailLine(Integer row, Integer rowIndex, Int
     exporter->SaveAll = detailsWhole;
     exporter->Expand = Expand;
     exporter->UseNativeFormat = UseNativeFormat;
-    exporter->ExportContent();
+    exporter->RunChecked([&] { exporter->ExportContent(); });
     if (auto detailCache = std::dynamic_pointer_cast<IcxCellInternalCache>(exporter->ProviderRef()))
       cache->SetCellCache(column + 1, row, detailCache);
   } catch (const EcxExportData&) {
@@ -910,7 +914,7 @@ void ExportGridToFile(String fileName, Integer exportType, TcxCustomGrid* grid, 
   // The text writers create their file when they commit.
   auto run = [&] {
     try {
-      exporter->DoExport();
+      exporter->RunChecked([&] { exporter->DoExport(); });
     } catch (const EFCreateError&) {
       throw EcxGridExport(cxGetResString(scxCantCreateExportOutputFile));
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -104,6 +105,10 @@ class TcxGridCustomExport : public TObject {
   // Passes the separators to a provider that takes them.
   virtual void ExportContent();
   virtual void DoExport();
+
+  // Runs a step of the export (DoExport, a detail's ExportContent): a failure of the view's own
+  // code that a handler's change caused stops it as the change does (cxRunExportChecked).
+  void RunChecked(const std::function<void()>& step);
 
   void AddRecordToExport(Integer rowIndex, bool detailsWhole);
   Integer RecordToExportCount() const { return Integer(records_.size()); }

@@ -55,10 +55,17 @@ TcxExportedContent cxExportedContent(TcxCustomDataController* dc, Integer items)
   c.Items = items;
   if (!dc) return c;
   if (TcxDataStorage* storage = dc->Storage()) c.Stamp = storage->ChangeStamp();
-  c.Active = dc->Active();
-  TcxDataControllerChanges pending = dc->PendingChanges();
-  c.ChangePending = pending.Contains(dccData) || pending.Contains(dccLayout);
+  c.Generation = dc->DataGeneration();
   return c;
+}
+
+void cxRunExportChecked(const std::function<void()>& work, const std::function<void()>& check) {
+  try {
+    work();
+  } catch (...) {
+    check();
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -235,7 +242,7 @@ void ExportPivotGridToFile(String fileName, TcxCustomPivotGrid* pivotGrid, Integ
   helper.UseNativeFormat = useNativeFormat;
   if (auto* target = dynamic_cast<IcxExportSeparators*>(helper.Provider()))
     for (const String& s : separators) target->AddSeparator(s);
-  helper.DoExport();
+  cxRunExportChecked([&] { helper.DoExport(); }, [&] { helper.CheckContent(); });
 }
 
 void ExportPivotGridToHtml(const String& fileName, TcxCustomPivotGrid* pivotGrid, bool expand, const String& fileExt) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,17 +30,26 @@ struct TcxStyleParams;
 void cxViewParamsToStyle(const TcxStyleParams& params, TcxCacheCellStyle& style);
 
 // What tells an export whether a handler changed the records or items it writes: the stored
-// values and records (their change stamp), whether the data is there (a data set closed),
-// whether a change of the records waits for the data controller's report (while it is held,
-// the records shown are not made anew), and the number of items (a freed item leaves its grid
-// or view at once). Shared by the export links.
+// values and records (their change stamp), the changes of the data the data controller was
+// told of (its data generation: a data set closed, records changed, also while the controller
+// is locked or holds its reports, so that the records it shows are not made anew), and the
+// number of items (a freed item leaves its grid or view at once). Counts rather than states:
+// a data set closed and opened again, or a change carried out meanwhile, tells as well.
+// Shared by the export links.
 struct TcxExportedContent {
-  uint64_t Stamp = 0;
-  bool Active = false, ChangePending = false;
+  uint64_t Stamp = 0, Generation = 0;
   Integer Items = 0;
   bool operator==(const TcxExportedContent&) const = default;
 };
 TcxExportedContent cxExportedContent(TcxCustomDataController* dc, Integer items);
+
+// Runs an export's `work`, which calls handlers also through code the export cannot check
+// between their calls (a layout, a chart drawn for its picture): when that code fails, the
+// export checks what it writes first (`check` raises the export's own error when that was
+// freed or changed), so a failure that a handler's change caused (a record read after the
+// handler deleted it) stops the export as the change does. Any other failure passes on as it
+// was. Shared by the export links.
+void cxRunExportChecked(const std::function<void()>& work, const std::function<void()>& check);
 
 // One exported cell: its range as indexes into the edge lists (it covers columns Left to
 // Right - 1 and rows Top to Bottom - 1), the laid-out cell it shows and its style index.

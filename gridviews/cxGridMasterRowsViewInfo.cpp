@@ -226,14 +226,15 @@ TColor TcxGridDetailsAreaViewInfo::GetBorderColor(TcxBorder) { return Row()->Tab
 TcxGridMasterDataRowViewInfo::TcxGridMasterDataRowViewInfo(TcxCustomGridRecordsViewInfo* recordsViewInfo,
                                                            TcxCustomGridRecord* record)
     : TcxGridDataRowViewInfo(recordsViewInfo, record) {
-  detailsArea_ = new TcxGridDetailsAreaViewInfo(this);
-  detailsSite_ = new TcxGridDetailsSiteViewInfo(this);
-  expandButtonCell_ = new TcxGridExpandButtonCellViewInfo(this);
   // The site's height depends on the row's place (the rest height below it): an expanded
-  // row measures anew in every layout.
+  // row measures anew in every layout. Asked before the parts are made: the record's state
+  // may raise (a record a handler deleted while the rows were held), and nothing is lost then.
   if (record && record->Index() >= 0 && MasterDataRow()->GetExpanded())
     if (auto* cache = dynamic_cast<TcxCustomGridTableViewInfoCache*>(GridView()->ViewInfoCache()))
       cache->Item(record->Index())->IsRecordHeightAssigned = false;
+  detailsArea_ = new TcxGridDetailsAreaViewInfo(this);
+  detailsSite_ = new TcxGridDetailsSiteViewInfo(this);
+  expandButtonCell_ = new TcxGridExpandButtonCellViewInfo(this);
 }
 
 TcxGridMasterDataRowViewInfo::~TcxGridMasterDataRowViewInfo() {

@@ -29,7 +29,17 @@ using namespace korvan;
 namespace {
 
 // What a handler does once, on its second call (a part of the sheet is written by then).
-enum TAction { aDeleteRecord, aDropRecords, aChangeValue, aFreeItem, aFreeView, aFreeGrid, aFreeForm, aSetCaption };
+enum TAction {
+  aDeleteRecord,
+  aDropRecords,
+  aReloadRecords,
+  aChangeValue,
+  aFreeItem,
+  aFreeView,
+  aFreeGrid,
+  aFreeForm,
+  aSetCaption
+};
 struct TActionCase {
   const char* name;
   TAction action;
@@ -37,6 +47,7 @@ struct TActionCase {
 };
 const TActionCase kActions[] = {
     {"deletes a record", aDeleteRecord, kChanged}, {"drops the records", aDropRecords, kChanged},
+    {"drops the records and loads others", aReloadRecords, kChanged},
     {"changes a value", aChangeValue, kChanged},   {"frees an item", aFreeItem, kChanged},
     {"frees the view", aFreeView, kFreed},         {"frees the grid", aFreeGrid, kFreed},
     {"frees the form", aFreeForm, kFreed},         {"sets a caption", aSetCaption, nullptr},
@@ -173,6 +184,20 @@ struct TGridSubject {
         else
           dc->SetRecordCount(0);
         break;
+      case aReloadRecords:
+        // The data is there again, one record more, by the time the export looks.
+        if (IsDataSetView()) {
+          ds.Close();
+          ds.AppendRow({"Ecuador", "Quito", 7});
+          ds.Open();
+        } else {
+          Integer count = dc->GetRecordCount();
+          dc->SetRecordCount(0);
+          dc->SetRecordCount(count + 1);
+          for (Integer r = 0; r <= count; ++r)
+            for (Integer i = 0; i < dc->GetItemCount(); ++i) dc->SetValue(r, i, Variant(r * 100 + i));
+        }
+        break;
       case aChangeValue:
         if (IsDataSetView()) {
           ds.First();
@@ -239,27 +264,6 @@ void Install(TGridSubject& s, THook hook, const std::function<void(TcxCustomGrid
   }
 }
 
-// Cases that meet a fault of the grid's views rather than of the export (the DISABLED_ test
-// below runs them): a chart laid out for its picture reads a record that a value-style handler
-// dropped ("List index out of bounds (0)"); a grid laid out after the export expanded the master
-// rows reads a master record that a detail's content-style handler deleted ("RecordIndex out of
-// range"). Both stop the export with that error instead of the export's own, and write no file.
-struct TGridFault {
-  TViewKind kind;
-  THook hook;
-  TAction action;
-  const char* error;
-};
-const TGridFault kGridFaults[] = {
-    {vkChart, hChartValueStyle, aDropRecords, kChanged},
-    {vkDetail, hContentStyle, aDeleteRecord, kChanged},
-};
-bool GridFault(TViewKind kind, THook hook, TAction action) {
-  for (const TGridFault& f : kGridFaults)
-    if (f.kind == kind && f.hook == hook && f.action == action) return true;
-  return false;
-}
-
 class ExportHandlerFreesTest : public testing_support::THeadlessFixture {
  protected:
   void SetUp() override {
@@ -276,7 +280,11 @@ class ExportHandlerFreesTest : public testing_support::THeadlessFixture {
 // Every view kind through the writers (the table through all of them), with a handler that acts
 // once while the export writes. (Before, a display-text handler that deleted a record or closed the
 // data set let the export go on with the freed record, one that freed the view, the grid or
-// the form let it go on with the freed view, and the writers committed what they had.)
+// the form let it go on with the freed view, and the writers committed what they had. Later,
+// where the view's own code went on after the handler, in a chart drawn for its picture or a
+// grid laid out after the export expanded its master rows, it read the record that was gone
+// and stopped the export with its error, "List index out of bounds (0)" or "RecordIndex out
+// of range", instead of the export's own.)
 TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWrites) {
   struct TKindCase {
     const char* name;
@@ -303,7 +311,6 @@ TEST_F(ExportHandlerFreesTest, GridExportStopsWhenAHandlerFreesOrChangesWhatItWr
       for (const TActionCase& a : kActions)
         for (const TExportWriter& w : k.writers) {
           SCOPED_TRACE(String(k.name) + ", " + hookNames[hook] + " " + a.name + ", " + w.name);
-          if (GridFault(k.kind, hook, a.action)) continue;
           std::optional<TGridSubject> subject;
           TGridSubject& s = subject.emplace(k.kind);
           Pump();
@@ -446,12 +453,25 @@ struct TPivotSubject {
 };
 
 // A pivot field's display text or custom summary acts once while the pivot grid exports:
-// it deletes a record, closes the data set, frees itself or another field, the pivot grid or
-// the form, or sets a caption. (Before, the export wrote its sheet whatever the handler had
-// done, and a caption set meanwhile laid the grid out anew under the cells being calculated:
-// the sanitizer build reported the use in TcxPivotGridField::DoGetDisplayText.)
+// it deletes a record, closes the data set (and opens it again with other records), frees
+// itself or another field, the pivot grid or the form, or sets a caption. (Before, the export
+// wrote its sheet whatever the handler had done, and a caption set meanwhile laid the grid out
+// anew under the cells being calculated: the sanitizer build reported the use in
+// TcxPivotGridField::DoGetDisplayText. A data set closed and opened again while the grid was
+// locked still let the export write the old numbers: the check saw it open again, and the
+// records were to be read anew only when the export was over.)
 TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWhatItWrites) {
-  enum TPivotAction { pDeleteRecord, pCloseData, pFreeSender, pFreeRowField, pFreeGrid, pFreeForm, pSetCaption };
+  enum TPivotAction {
+    pDeleteRecord,
+    pCloseData,
+    pReopenAppended,
+    pReopenReplaced,
+    pFreeSender,
+    pFreeRowField,
+    pFreeGrid,
+    pFreeForm,
+    pSetCaption
+  };
   struct TPivotActionCase {
     const char* name;
     TPivotAction action;
@@ -459,6 +479,9 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
   };
   const TPivotActionCase actions[] = {
       {"deletes a record", pDeleteRecord, kChanged}, {"closes the data set", pCloseData, kChanged},
+      // Open again by the time the export checks: only a change since its start tells.
+      {"closes the data set, appends a record, reopens it", pReopenAppended, kChanged},
+      {"closes the data set, replaces its records, reopens it", pReopenReplaced, kChanged},
       {"frees itself", pFreeSender, kChanged},       {"frees a row field", pFreeRowField, kChanged},
       {"frees the pivot grid", pFreeGrid, kFreed},   {"frees the form", pFreeForm, kFreed},
       {"sets a caption", pSetCaption, nullptr},
@@ -467,7 +490,7 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
   const char* hookNames[] = {"display text", "custom summary"};
   for (TPivotHook hook : {phDisplayText, phCustomSummary})
     for (const TPivotActionCase& a : actions)
-      for (const TExportWriter& w : {kRecorder, kExcel}) {
+      for (const TExportWriter& w : {kRecorder, kHtml, kExcel}) {
         SCOPED_TRACE(String(hookNames[hook]) + " " + a.name + ", " + w.name);
         std::optional<TPivotSubject> subject;
         TPivotSubject& s = subject.emplace();
@@ -484,6 +507,17 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
               s.ds.Delete();
               break;
             case pCloseData: s.ds.Close(); break;
+            case pReopenAppended:
+              s.ds.Close();
+              s.ds.AppendRow({"West", "Perth", 2024, 6});
+              s.ds.Open();
+              break;
+            case pReopenReplaced:
+              s.ds.Close();
+              s.ds.EmptyDataSet();
+              s.ds.AppendRow({"West", "Perth", 2024, 6});
+              s.ds.Open();
+              break;
             case pFreeSender: field->Free(); break;
             case pFreeRowField: s.region->Free(); break;
             case pFreeGrid: s.grid->Free(); break;
@@ -524,25 +558,6 @@ TEST_F(ExportHandlerFreesTest, PivotGridExportStopsWhenAHandlerFreesOrChangesWha
 }
 
 
-
-// The grid's faults met above, each through one export.
-TEST_F(ExportHandlerFreesTest, DISABLED_FaultsOfTheGridsViewsMetByTheExport) {
-  for (const TGridFault& f : kGridFaults) {
-    SCOPED_TRACE(int(f.kind) * 100 + int(f.hook) * 10 + int(f.action));
-    std::optional<TGridSubject> subject;
-    TGridSubject& s = subject.emplace(f.kind);
-    Pump();
-    int calls = 0;
-    Install(s, f.hook, [&](TcxCustomGridTableItem* item) {
-      if (++calls == 2) s.Act(f.action, item);
-    });
-    ExpectExport(kRecorder, f.error, [&](const String& file) {
-      ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
-    });
-    Pump();
-    EXPECT_EQ(HeldObjectCount(), 0u);
-  }
-}
 
 // A chart's handler frees a series and then the chart while it is drawn for the export: both
 // are held; the series left the chart's list at once (ending the chart looped for ever on a
