@@ -484,7 +484,8 @@ void TcxCustomGridTableController::SetTopRecordIndex(Integer value) {
       view->QueueLayoutChange();
     }
   }
-  if (view->OnTopRecordIndexChanged) view->OnTopRecordIndexChanged(view);
+  // A handler the scroll ran (a nested scroll's) may have freed the view.
+  if (view->OnTopRecordIndexChanged && !view->IsFreed()) view->OnTopRecordIndexChanged(view);
 }
 
 void TcxCustomGridTableController::SetTopRecordIndexChecked(Integer value) {

@@ -174,7 +174,9 @@ void TcxCustomGridTableItemStyles::DefaultViewParams(Integer index, TObject* dat
 
 void TcxCustomGridTableItemStyles::GetContentParams(TcxCustomGridRecord* record, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (record && OnGetContentStyle) OnGetContentStyle(item_ ? item_->GridView() : nullptr, record, item_, style);
+  // A layout that goes on over the cells of a view a handler freed asks no more handlers.
+  if (record && OnGetContentStyle && !(item_ && item_->IsFreed()))
+    OnGetContentStyle(item_ ? item_->GridView() : nullptr, record, item_, style);
   ResolveViewParams(isContent, record, style, params);
 }
 

@@ -284,9 +284,11 @@ class TBindingSequence {
         break;
       case skEditPost:
         if (ds && ds->Active() && !ds->IsEmpty()) {
+          // A program goes on with a data set its handlers may have freed only after asking.
           ds->Edit();
-          if (TField* f = ds->State() == dsEdit ? ds->FindField("name") : nullptr) f->SetAsString("e" + std::to_string(++texts_));
-          if (ds->State() == dsEdit) run_.Pick(4) == 0 ? ds->Cancel() : ds->Post();
+          if (TField* f = !ds->IsFreed() && ds->State() == dsEdit ? ds->FindField("name") : nullptr)
+            f->SetAsString("e" + std::to_string(++texts_));
+          if (!ds->IsFreed() && ds->State() == dsEdit) run_.Pick(4) == 0 ? ds->Cancel() : ds->Post();
         }
         break;
       case skAppendPost:
@@ -294,8 +296,9 @@ class TBindingSequence {
           const bool append = run_.Pick(2) == 0;
           Note(std::string(append ? "  (append to " : "  (insert into ") + std::string(ds->Name()) + ")");
           append ? ds->Append() : ds->Insert();
-          if (TField* f = ds->State() == dsInsert ? ds->FindField("id") : nullptr) f->SetAsInteger(200 + ++texts_);
-          if (ds->State() == dsInsert) ds->Post();
+          if (TField* f = !ds->IsFreed() && ds->State() == dsInsert ? ds->FindField("id") : nullptr)
+            f->SetAsInteger(200 + ++texts_);
+          if (!ds->IsFreed() && ds->State() == dsInsert) ds->Post();
         }
         break;
       case skSort:
