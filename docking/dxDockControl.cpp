@@ -1067,19 +1067,31 @@ void TdxCustomDockControl::Notification(TComponent* c, TOperation operation) {
 // ---- parent and stored form ----------------------------------------------------------------
 
 void TdxCustomDockControl::SetParent(TWinControl* parent) {
+  // Every request counts, also one for the parent the window is still leaving: a handler run
+  // while the window leaves its old parent (the focus taken off it) has the last word.
+  const unsigned request = ++parentRequests_;
+  requestedParent_ = parent;
   if (parent == Parent()) return;
   // A freed control raises no more events of its own; one freed by the first handler (or whose
   // new parent was) takes no new parent.
   bool events = !IsLoading() && !IsFreed();
+  TInUse useParent(parent);
   if (events && OnParentChanging) {
     TdxDockingWork work(this);
-    TInUse useParent(parent);
     TWinControl* was = Parent();
     OnParentChanging(this);
     // (Or one that placed the window itself meanwhile: floated the control, say.)
-    if (IsFreed() || (parent && parent->IsFreed()) || Parent() != was) return;
+    if (IsFreed() || (parent && parent->IsFreed()) || Parent() != was || parentRequests_ != request) return;
   }
   TCustomControl::SetParent(parent);
+  if (parentRequests_ != request || (parent && parent->IsFreed())) {
+    // A handler of the removal asked for another parent (or freed the new one): the window goes
+    // where it asked last, or nowhere.
+    TWinControl* wanted = parentRequests_ != request ? requestedParent_.Get() : nullptr;
+    if (wanted && wanted->IsFreed()) wanted = nullptr;
+    if (!IsFreed() && Parent() != wanted) TCustomControl::SetParent(wanted);
+    return;
+  }
   if (events && OnParentChanged && !IsFreed()) OnParentChanged(this);
 }
 

@@ -806,6 +806,26 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[2]->OnAutoHideChanging = [=](TdxCustomDockControl*) { once(); }; },
        [this] { p[2]->SetAutoHide(false); }},
+      // (Hiding P3 switches its auto-hide off; the site's OnHideControl, raised as P3 leaves
+      // its bar, switched it back on while P3 was still on the bar: the removal went on, and P3
+      // stood auto-hidden in the site, on no bar, its window in the site.)
+      {"P3's auto-hide switched back on by the site's OnHideControl as hiding P3 takes it off its bar",
+       [this](std::function<void()>& step) {
+         p[2]->SetAutoHide(true);
+         Pump();
+         step = [this] { p[2]->SetAutoHide(!p[2]->AutoHide()); };
+       },
+       [this](std::function<void()> once) { site->OnHideControl = [=](TdxDockSite*, TdxCustomDockControl*) { once(); }; },
+       [this] { p[2]->SetVisible(false); }},
+      // (The same switch back raised by P3's own OnActivate as the switch off activates it.)
+      {"P3's auto-hide switched back on by its OnActivate as its auto-hide is switched off",
+       [this](std::function<void()>& step) {
+         p[2]->SetAutoHide(true);
+         Pump();
+         step = [this] { p[2]->SetAutoHide(!p[2]->AutoHide()); };
+       },
+       [this](std::function<void()> once) { p[2]->OnActivate = [=](TdxCustomDockControl*, bool) { once(); }; },
+       [this] { p[2]->SetAutoHide(false); }},
       // (P3 left the site on the bar it had just joined.)
       {"P3's auto-hide switched on by its OnUnDock",
        [this](std::function<void()>& step) { step = [this] { p[2]->SetAutoHide(true); }; },
@@ -895,13 +915,20 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
         EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
       }
     }
-    // The site's bars hold controls auto-hidden in the site.
-    if (TdxDockSite* s = siteRef.Get())
+    // The site's bars hold the controls auto-hidden in the site, and only those.
+    if (TdxDockSite* s = siteRef.Get()) {
       for (Integer b = 0; b < 4; ++b)
         for (Integer i = 0; i < s->HideBars(b)->ControlCount(); ++i) {
           TdxCustomDockControl* d = s->HideBars(b)->Controls(i);
           EXPECT_TRUE(d->AutoHide() && d->AutoHideHostSite() == s) << d->Name() << " is on a bar of the site";
         }
+      for (Integer i = 0; i < dc->DockControlCount(); ++i) {
+        TdxCustomDockControl* d = dc->DockControls(i);
+        if (d->AutoHide() && d->AutoHideHostSite() == s) {
+          EXPECT_NE(s->GetHideBarByControl(d), nullptr) << d->Name() << " is auto-hidden on no bar";
+        }
+      }
+    }
     EXPECT_EQ(faults, std::vector<String>{});
   }
 }
