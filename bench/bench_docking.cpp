@@ -24,6 +24,9 @@
 // and the client area) against 1,000: per panel within 4x (every section read scanned the
 // store's sections, every panel inserted realigned the panels before it, and each tab's frame
 // counted the container's children: the load took minutes).
+// Freeing a form of 10,000 dock panels against one of 1,000, per panel: within 3x (each
+// panel leaving its layout looked for the site whose hide bar holds it through every dock
+// control the controller lists; the bar now names its site).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -353,6 +356,22 @@ void BM_LoadSidePanelsTheFormLacks(benchmark::State& state) {
 BENCHMARK(BM_LoadSidePanelsTheFormLacks)
     ->ArgsProduct({{1000, 10000}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond);
+
+// A form holding N dock panels that stand apart (no site, no window): only freeing the form is
+// timed.
+void BM_FreeFormOfPanels(benchmark::State& state) {
+  const int count = int(state.range(0));
+  Form();  // the backend
+  for (auto _ : state) {
+    state.PauseTiming();
+    TForm* form = benchheadless::NewForm(600, 400, false);
+    for (int i = 0; i < count; ++i) new TdxDockPanel(form);
+    state.ResumeTiming();
+    form->Free();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+BENCHMARK(BM_FreeFormOfPanels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

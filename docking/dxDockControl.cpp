@@ -198,10 +198,9 @@ TdxLayoutDockSite* TdxCustomDockControl::LayoutDockSite() const {
 TdxDockSite* TdxCustomDockControl::AutoHideHostSite() { return dynamic_cast<TdxDockSite*>(TopMostDockControl()); }
 
 TdxDockSite* TdxCustomDockControl::HideBarSite() {
-  for (Integer i = 0; i < Controller()->DockControlCount(); ++i)
-    if (auto* host = dynamic_cast<TdxDockSite*>(Controller()->DockControls(i)))
-      if (!host->IsDestroying() && host->GetHideBarByControl(this)) return host;
-  return nullptr;
+  // (The bar that takes the control names its site; no walk over every dock control.)
+  TdxDockSite* host = hideBarSite_.Get();
+  return host && !host->IsDestroying() && host->GetHideBarByControl(this) ? host : nullptr;
 }
 
 TdxCustomDockControl* TdxCustomDockControl::AutoHideControl() {

@@ -637,6 +637,8 @@ class TdxCustomDockControl : public TCustomControl {
   // Counts the switches of AutoHide: a switch that a handler of its own work followed by
   // another ends there (the later switch placed the control).
   unsigned autoHideSwitches_ = 0;
+  // The site whose hide bar holds the control (set and cleared by the bar).
+  TWeakRef<TdxDockSite> hideBarSite_;
   // The window parent asked last, and how many were asked (SetParent).
   unsigned parentRequests_ = 0;
   TWeakRef<TWinControl> requestedParent_;

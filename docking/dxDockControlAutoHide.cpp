@@ -296,6 +296,7 @@ void TdxDockSiteHideBar::AddControl(TdxCustomDockControl* control) {
   bool first = controls_.empty();
   controls_.push_back(control);
   containers_.push_back(nullptr);
+  control->hideBarSite_ = site_;
   CreateAutoHideContainer(control);
   if (first) site_->RecalculateNC(true);
 }
@@ -309,6 +310,7 @@ void TdxDockSiteHideBar::RemoveControl(TdxCustomDockControl* control) {
   size_t i = size_t(it - controls_.begin());
   controls_.erase(controls_.begin() + long(i));
   containers_.erase(containers_.begin() + long(i));
+  if (control->hideBarSite_.Get() == site_) control->hideBarSite_.Reset();
   if (controls_.empty()) site_->RecalculateNC(true);
 }
 

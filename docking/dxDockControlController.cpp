@@ -524,14 +524,15 @@ void TdxDockingController::UpdateOptions(TCustomForm* form) {
 void TdxDockingController::UpdatePainters(TCustomForm* form, bool resetDefaults) {
   BeginUpdateNC();
   TdxDockingManager* own = form ? FindManager(form) : nullptr;
+  // (A manager whose form a handler freed is left alone: it goes with the form.)
   for (TdxDockingManager* m : managers_)
-    if (!own || m == own) m->ReleasePainterClass();
+    if (!m->IsFreed() && (!own || m == own)) m->ReleasePainterClass();
   for (TdxCustomDockControl* c : dockControls_)
     if (Matches(c, form)) c->ReleasePainter();
   std::vector<TWeakRef<TdxDockingManager>> managers(managers_.begin(), managers_.end());
   for (const TWeakRef<TdxDockingManager>& each : managers) {
     TdxDockingManager* m = each.Get();
-    if (!m || (own && m != own)) continue;
+    if (!m || m->IsFreed() || (own && m != own)) continue;
     TdxDockControlPainterClass cls = m->GetPainterClass();
     if (resetDefaults) {
       TOwnedPtr<TdxDockControlPainter> view = CreateDockControlPainter(cls, nullptr);

@@ -961,4 +961,22 @@ TEST_F(DockingHandlerFreesTest, PanelFloatedByItsOnActivateAsItsWindowLeavesTheS
   EXPECT_EQ(p5->Parent(), p5->FloatDockSite());
 }
 
+// A painter reset of every form (what a system colour change runs) while a handler has freed
+// a form leaves that form's manager alone: it gave the freed manager its view's colour.
+TEST_F(DockingHandlerFreesTest, PainterResetSkipsTheManagerOfAFreedForm) {
+  Build(dxDockingDefaultOptions);
+  manager->SetColor(clRed);
+  TdxDockingManager* m = manager;
+  TColor after = clNone;
+  p[0]->OnActivate = [&](TdxCustomDockControl*, bool active) {
+    if (!active || !formRef) return;
+    FreeForm(form);
+    DockingController()->UpdatePainters(nullptr, true);
+    after = m->Color();  // (held until the program is back in its message loop)
+  };
+  p[0]->Activate();
+  Pump();
+  EXPECT_EQ(after, clRed);
+}
+
 }  // namespace
