@@ -1086,9 +1086,10 @@ void TdxCustomDockControl::SetParent(TWinControl* parent) {
   if (parentRequests_ != request || (parent && parent->IsFreed())) {
     // A handler of the removal asked for another parent (or freed the new one): the window goes
     // where it asked last, or nowhere.
+    // (Inside a freed window the control reads as freed too: only its own going counts.)
     TWinControl* wanted = parentRequests_ != request ? requestedParent_.Get() : nullptr;
     if (wanted && wanted->IsFreed()) wanted = nullptr;
-    if (!IsFreed() && Parent() != wanted) TCustomControl::SetParent(wanted);
+    if (!ComponentState().Contains(csDestroying) && Parent() != wanted) TCustomControl::SetParent(wanted);
     return;
   }
   if (events && OnParentChanged && !IsFreed()) OnParentChanged(this);
@@ -1168,7 +1169,8 @@ void TdxLayoutDockSite::Withdraw() {
 }
 
 void TdxLayoutDockSite::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
+  // (A request for the parent it has still counts: TdxCustomDockControl::SetParent.)
+  if (parent == Parent()) return TdxCustomDockControl::SetParent(parent);
   bool allowed = IsUpdateLayoutLocked() || IsDestroying() ||
                  (parent && parent->ComponentState().Contains(csLoading));
   if (!allowed) throw Exception(sdxInvalidParentAssigning);

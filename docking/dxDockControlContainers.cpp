@@ -231,7 +231,8 @@ void TdxContainerDockSite::UpdateLayout() {
 }
 
 void TdxContainerDockSite::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
+  // (A request for the parent it has still counts: TdxCustomDockControl::SetParent.)
+  if (parent == Parent()) return TdxCustomDockControl::SetParent(parent);
   bool allowed = IsUpdateLayoutLocked() || IsDestroying() || (parent && parent->ComponentState().Contains(csLoading));
   if (!allowed) throw Exception(sdxInvalidParentAssigning);
   if (parent && !dynamic_cast<TdxCustomDockControl*>(parent) &&
