@@ -14,6 +14,7 @@
 #include "rtl/Finally.h"
 #include "rtl/IniFiles.h"
 #include "tests/docking/DockingTestSupport.h"
+#include "vcl/StdCtrls.h"
 
 using namespace korvan;
 
@@ -826,6 +827,23 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[2]->OnActivate = [=](TdxCustomDockControl*, bool) { once(); }; },
        [this] { p[2]->SetAutoHide(false); }},
+      // (The handler ran as P3's window left the site for the sliding window, taking the focus
+      // off it: the switch off found the window still in the site, and the move under way then
+      // put it into the sliding window the switch off had freed: P3 was in no window.)
+      {"P3's auto-hide switched off by its OnActivate as its window leaves the site for the sliding window",
+       [this](std::function<void()>& step) {
+         auto* edit = new TEdit(form);
+         edit->SetParent(p[2]);
+         Pump();
+         edit->SetFocus();
+         step = [this] { p[2]->SetAutoHide(false); };
+       },
+       [this](std::function<void()> once) {
+         p[2]->OnActivate = [=](TdxCustomDockControl*, bool) {
+           if (site->GetHideBarByControl(p[2]) && p[2]->Parent() == site) once();
+         };
+       },
+       [this] { p[2]->SetAutoHide(true); }},
       // (P3 left the site on the bar it had just joined.)
       {"P3's auto-hide switched on by its OnUnDock",
        [this](std::function<void()>& step) { step = [this] { p[2]->SetAutoHide(true); }; },
