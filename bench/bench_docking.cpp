@@ -24,9 +24,12 @@
 // and the client area) against 1,000: per panel within 4x (every section read scanned the
 // store's sections, every panel inserted realigned the panels before it, and each tab's frame
 // counted the container's children: the load took minutes).
-// Freeing a form of 10,000 dock panels against one of 1,000, per panel: within 3x (each
-// panel leaving its layout looked for the site whose hide bar holds it through every dock
-// control the controller lists; the bar now names its site).
+// Freeing a form of 10,000 dock panels against one of 1,000, per panel. Each panel leaving its
+// layout looked for the site whose hide bar holds it through every dock control the controller
+// lists, and the controller searched its list from the front while the form frees its
+// components last first: 15 ms and 876 ms (15 and 88 us a panel). The bar now names its site
+// and the list is searched from the back: 0.33 ms and 18 ms; what is left above linear is the
+// form's own component list (TComponent::Remove searches from the front) and the heap.
 #include <benchmark/benchmark.h>
 
 #include <map>

@@ -10,6 +10,7 @@
 #include "docking/internal/dxDockControlNETView.h"
 #include "docking/internal/dxDockControlOfficeView.h"
 #include "docking/internal/dxDockControlXPView.h"
+#include "docking/internal/dxDockZones.h"
 #include "foundation/cxContainer.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxThemeManager.h"
@@ -108,7 +109,9 @@ void TdxDockingController::UnregisterDockControl(TdxCustomDockControl* c) {
   if (resizingControl_ && resizingControl_->resizeZone_ && resizingControl_->resizeZone_->Owner() == c)
     resizingControl_->resizeZone_ = nullptr;
   if (!dockingControl_ && !resizingControl_) StopKeyTracking();
-  EraseValue(dockControls_, c);
+  // (From the back: a form frees its components last first, so they leave at the end.)
+  if (auto it = std::find(dockControls_.rbegin(), dockControls_.rend(), c); it != dockControls_.rend())
+    dockControls_.erase(std::next(it).base());
   ++unregisteredCount_;
   EraseValue(destroyList_, c);
   if (invalidateSet_.erase(c)) EraseValue(invalidateList_, c);
