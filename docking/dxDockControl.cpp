@@ -645,7 +645,9 @@ std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
     c->ExcludeFromDock();
     taken.push_back(c);
   }
-  std::erase_if(taken, [](TdxCustomDockControl* c) { return c->IsFreed() || c->ParentDockControl(); });
+  // (A control a handler placed, freed, or dissolved meanwhile (a container whose other
+  // children it moved away, handed to the deferred free) is not put back.)
+  std::erase_if(taken, [](TdxCustomDockControl* c) { return c->IsFreed() || c->IsDestroying() || c->ParentDockControl(); });
   return taken;
 }
 

@@ -211,6 +211,9 @@ void TdxContainerDockSite::SettleLayout() {
         placed = p && c->ParentDockControl() == p;
         if (wasActive && placed && c->Container() && !c->Container()->IsFreed()) c->Container()->SetActiveChild(c);
         if (wasAutoHide && !c->IsFreed()) c->SetAutoHide(true);
+        // An auto-hidden child left standing apart (this container stood apart from its site,
+        // another move under way) is in no site: it leaves the bar it is on.
+        if (!placed && !c->IsFreed() && c->AutoHide() && !c->ParentDockControl()) c->SetAutoHide(false);
       }
       if (!IsFreed()) DoDestroy();
       SettlePlace(p);

@@ -844,6 +844,26 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          };
        },
        [this] { p[2]->SetAutoHide(true); }},
+      // (The tab container, taken out of the site by P4's move, dissolved into the auto-hidden
+      // P2, which then stood apart from every site yet stayed on the site's bar; and the move
+      // put the dissolved container, already handed to the deferred free, back into the site.)
+      {"P1 floated as P4's move takes the tab container out, P2 beside it auto-hidden",
+       [this](std::function<void()>& step) {
+         // Site(L, T(P1, P2)): the tab container stands in the site itself.
+         FreeByCode(p[2]);
+         Pump();
+         ASSERT_EQ(p[0]->TabContainer()->ParentDockControl(), site) << Tree(site);
+         p[1]->SetAutoHide(true);
+         Pump();
+         step = [this] { p[0]->MakeFloating(700, 100); };
+       },
+       [this](std::function<void()> once) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         tc->OnParentChanged = [=](TObject*) {
+           if (!tc->ParentDockControl()) once();
+         };
+       },
+       [this] { p[3]->DockTo(site, dtBottom, -1); }},
       // (P3 left the site on the bar it had just joined.)
       {"P3's auto-hide switched on by its OnUnDock",
        [this](std::function<void()>& step) { step = [this] { p[2]->SetAutoHide(true); }; },
