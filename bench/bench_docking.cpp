@@ -24,6 +24,12 @@
 // and the client area) against 1,000: per panel within 4x (every section read scanned the
 // store's sections, every panel inserted realigned the panels before it, and each tab's frame
 // counted the container's children: the load took minutes).
+// Freeing a form of 10,000 dock panels against one of 1,000, per panel. Each panel leaving its
+// layout looked for the site whose hide bar holds it through every dock control the controller
+// lists, and the controller searched its list from the front while the form frees its
+// components last first: 15 ms and 876 ms (15 and 88 us a panel). The bar now names its site
+// and the list is searched from the back: 0.33 ms and 18 ms; what is left above linear is the
+// form's own component list (TComponent::Remove searches from the front) and the heap.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -353,6 +359,22 @@ void BM_LoadSidePanelsTheFormLacks(benchmark::State& state) {
 BENCHMARK(BM_LoadSidePanelsTheFormLacks)
     ->ArgsProduct({{1000, 10000}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond);
+
+// A form holding N dock panels that stand apart (no site, no window): only freeing the form is
+// timed.
+void BM_FreeFormOfPanels(benchmark::State& state) {
+  const int count = int(state.range(0));
+  Form();  // the backend
+  for (auto _ : state) {
+    state.PauseTiming();
+    TForm* form = benchheadless::NewForm(600, 400, false);
+    for (int i = 0; i < count; ++i) new TdxDockPanel(form);
+    state.ResumeTiming();
+    form->Free();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+BENCHMARK(BM_FreeFormOfPanels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

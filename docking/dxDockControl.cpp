@@ -198,10 +198,9 @@ TdxLayoutDockSite* TdxCustomDockControl::LayoutDockSite() const {
 TdxDockSite* TdxCustomDockControl::AutoHideHostSite() { return dynamic_cast<TdxDockSite*>(TopMostDockControl()); }
 
 TdxDockSite* TdxCustomDockControl::HideBarSite() {
-  for (Integer i = 0; i < Controller()->DockControlCount(); ++i)
-    if (auto* host = dynamic_cast<TdxDockSite*>(Controller()->DockControls(i)))
-      if (!host->IsDestroying() && host->GetHideBarByControl(this)) return host;
-  return nullptr;
+  // (The bar that takes the control names its site; no walk over every dock control.)
+  TdxDockSite* host = hideBarSite_.Get();
+  return host && !host->IsDestroying() && host->GetHideBarByControl(this) ? host : nullptr;
 }
 
 TdxCustomDockControl* TdxCustomDockControl::AutoHideControl() {
@@ -646,7 +645,9 @@ std::vector<TdxCustomDockControl*> TdxCustomDockControl::TakeOutChildren() {
     c->ExcludeFromDock();
     taken.push_back(c);
   }
-  std::erase_if(taken, [](TdxCustomDockControl* c) { return c->IsFreed() || c->ParentDockControl(); });
+  // (A control a handler placed, freed, or dissolved meanwhile (a container whose other
+  // children it moved away, handed to the deferred free) is not put back.)
+  std::erase_if(taken, [](TdxCustomDockControl* c) { return c->IsFreed() || c->IsDestroying() || c->ParentDockControl(); });
   return taken;
 }
 
@@ -1067,19 +1068,32 @@ void TdxCustomDockControl::Notification(TComponent* c, TOperation operation) {
 // ---- parent and stored form ----------------------------------------------------------------
 
 void TdxCustomDockControl::SetParent(TWinControl* parent) {
+  // Every request counts, also one for the parent the window is still leaving: a handler run
+  // while the window leaves its old parent (the focus taken off it) has the last word.
+  const unsigned request = ++parentRequests_;
+  requestedParent_ = parent;
   if (parent == Parent()) return;
   // A freed control raises no more events of its own; one freed by the first handler (or whose
   // new parent was) takes no new parent.
   bool events = !IsLoading() && !IsFreed();
+  TInUse useParent(parent);
   if (events && OnParentChanging) {
     TdxDockingWork work(this);
-    TInUse useParent(parent);
     TWinControl* was = Parent();
     OnParentChanging(this);
     // (Or one that placed the window itself meanwhile: floated the control, say.)
-    if (IsFreed() || (parent && parent->IsFreed()) || Parent() != was) return;
+    if (IsFreed() || (parent && parent->IsFreed()) || Parent() != was || parentRequests_ != request) return;
   }
   TCustomControl::SetParent(parent);
+  if (parentRequests_ != request || (parent && parent->IsFreed())) {
+    // A handler of the removal asked for another parent (or freed the new one): the window goes
+    // where it asked last, or nowhere.
+    // (Inside a freed window the control reads as freed too: only its own going counts.)
+    TWinControl* wanted = parentRequests_ != request ? requestedParent_.Get() : nullptr;
+    if (wanted && wanted->IsFreed()) wanted = nullptr;
+    if (!ComponentState().Contains(csDestroying) && Parent() != wanted) TCustomControl::SetParent(wanted);
+    return;
+  }
   if (events && OnParentChanged && !IsFreed()) OnParentChanged(this);
 }
 
@@ -1157,7 +1171,8 @@ void TdxLayoutDockSite::Withdraw() {
 }
 
 void TdxLayoutDockSite::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
+  // (A request for the parent it has still counts: TdxCustomDockControl::SetParent.)
+  if (parent == Parent()) return TdxCustomDockControl::SetParent(parent);
   bool allowed = IsUpdateLayoutLocked() || IsDestroying() ||
                  (parent && parent->ComponentState().Contains(csLoading));
   if (!allowed) throw Exception(sdxInvalidParentAssigning);

@@ -641,6 +641,14 @@ class TdxCustomDockControl : public TCustomControl {
   friend class TdxDockSiteHideBar;
   bool creationFailed_ = false;
   bool storedAutoHide_ = false;
+  // Counts the switches of AutoHide: a switch that a handler of its own work followed by
+  // another ends there (the later switch placed the control).
+  unsigned autoHideSwitches_ = 0;
+  // The site whose hide bar holds the control (set and cleared by the bar).
+  TWeakRef<TdxDockSite> hideBarSite_;
+  // The window parent asked last, and how many were asked (SetParent).
+  unsigned parentRequests_ = 0;
+  TWeakRef<TWinControl> requestedParent_;
   bool destroying_ = false;
   Integer takingApart_ = 0;  // inside SettleLayout or TakeOutChildren of this control (no DockTo here)
   bool allowFloating_ = true, autoHide_ = false, dockable_ = true, showCaption_ = true;
@@ -1107,6 +1115,9 @@ class TdxDockSite : public TdxCustomDockSite {
   TdxCustomDockControl* movingControl_ = nullptr;
   TdxDockSiteHideBar* movingHideBar_ = nullptr;
   TdxCustomDockControl* shownControl_ = nullptr;
+  // Counts the controls shown: a handler that hides the shown control and shows it again
+  // leaves the same control shown, yet the hide under way is over.
+  unsigned shows_ = 0;
   TdxCustomDockControl* hoverControl_ = nullptr;
   bool showing_ = false;  // the moving control slides out (else back in)
 };

@@ -29,6 +29,7 @@ void TdxCustomDockControl::SetAutoHide(bool v) {
   TdxDockingWork work(this);
   TdxFreedMeanwhile freed(this);
   autoHide_ = v;
+  ++autoHideSwitches_;
   AutoHideChanged();
   if (!freed) UpdateEnabled();
 }
@@ -42,9 +43,13 @@ void TdxCustomDockControl::AutoHideChanged() {
   if (IsLoading() || !host) return;
   TdxDockingWork work(this);
   // A control that is being freed switches auto-hide off as it leaves; a handler that frees it
-  // (or its site, its form) meanwhile ends the switch, and the control left its bar then.
+  // (or its site, its form) meanwhile ends the switch, and the control left its bar then. So
+  // does a handler that switches auto-hide again: that switch placed the control.
   TdxFreedMeanwhile freed(this);
-  auto ended = [&] { return freed || host->IsFreed() || AutoHideHostSite() != site; };
+  const unsigned switches = autoHideSwitches_;
+  auto ended = [&] {
+    return freed || host->IsFreed() || AutoHideHostSite() != site || autoHideSwitches_ != switches;
+  };
   InUpdateNC([&] {
     if (OnAutoHideChanging) OnAutoHideChanging(this);
     if (ended()) {
@@ -122,7 +127,8 @@ void TdxCustomDockControl::UpdateAutoHideVisibility() {
       InLayoutUpdate(this, [&] {
         host->NCChanged();
         SetAutoHide(false);
-        if (IsFreed()) return;
+        // (A handler that switched auto-hide back on kept the control on its bar.)
+        if (IsFreed() || autoHide_) return;
         storedAutoHide_ = true;
         SetVisible(false);
       });
@@ -290,6 +296,7 @@ void TdxDockSiteHideBar::AddControl(TdxCustomDockControl* control) {
   bool first = controls_.empty();
   controls_.push_back(control);
   containers_.push_back(nullptr);
+  control->hideBarSite_ = site_;
   CreateAutoHideContainer(control);
   if (first) site_->RecalculateNC(true);
 }
@@ -303,6 +310,7 @@ void TdxDockSiteHideBar::RemoveControl(TdxCustomDockControl* control) {
   size_t i = size_t(it - controls_.begin());
   controls_.erase(controls_.begin() + long(i));
   containers_.erase(containers_.begin() + long(i));
+  if (control->hideBarSite_.Get() == site_) control->hideBarSite_.Reset();
   if (controls_.empty()) site_->RecalculateNC(true);
 }
 
@@ -567,10 +575,12 @@ void TdxDockSite::NCPaint(TCanvas* canvas) {
 
 void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHidePosition position) {
   TdxDockingWork work(this);
+  const bool asked = control->AutoHide();
   RecalculateNC(false);
   HideShownControlImmediately(false);
-  // (A handler of the hide freed the site or the control.)
-  if (IsFreed() || control->IsFreed()) return;
+  // (A handler of the hide freed the site or the control, or switched the control's auto-hide
+  // again: that switch placed it.)
+  if (IsFreed() || control->IsFreed() || control->AutoHide() != asked) return;
   TdxDockSiteHideBar* bar = GetHideBarByPosition(position);
   if (!bar || bar->Contains(control)) return;
   control->autoHidePosition_ = position;
@@ -580,15 +590,22 @@ void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHideP
     Finally restore{[&] { movingHideBar_ = nullptr; movingControl_ = nullptr; }};
     bar->AddControl(control);
   }
+  if (IsFreed() || control->IsFreed() || !bar->Contains(control)) return;
   if (Controller()->ActiveDockControl() == control) Controller()->SetActiveDockControl(nullptr);
 }
 
 void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
   TdxDockingWork work(this);
+  // (Off for a switch; a load that takes the tree apart removes controls still auto-hidden.)
+  const bool asked = control->AutoHide();
   RecalculateNC(false);
   HideShownControlImmediately(true);
+  // A handler of the hide that switched the control's auto-hide again (that switch placed it)
+  // ends the removal. (A control being freed leaves its bar through here.)
+  if (control->AutoHide() != asked) return;
   TdxDockSiteHideBar* bar = GetHideBarByControl(control);
   if (!bar) return;
+  const TdxAutoHidePosition position = bar->GetPosition();
   // (A container freed with the form leaves the control on the bar without one.)
   movingHideBar_ = bar;
   movingControl_ = control;
@@ -597,6 +614,11 @@ void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
   movingControl_ = nullptr;
   control->autoHidePosition_ = ahpUndefined;
   if (hoverControl_ == control) hoverControl_ = nullptr;
+  // A handler of the moves that switched the control's auto-hide back on found it still on the
+  // bar, which it has left since: it goes back onto the bar of the site it stands in.
+  if (asked || IsFreed() || control->IsFreed() || !control->AutoHide() || control->HideBarSite()) return;
+  if (TdxDockSite* host = control->AutoHideHostSite(); host && !host->IsFreed())
+    host->AddAutoHideControl(control, host == this ? position : control->GetAutoHidePosition());
 }
 
 void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
@@ -619,6 +641,9 @@ void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
     bar->SetCollapsedBounds(control);
     k->SetVisible(true);
     SetControlShown(control, true);
+    // A handler of the show that took the control off its bar (and perhaps put it back in a
+    // new container) or started another slide ends this one.
+    if (IsFreed() || control->IsFreed() || movingControl_ != control || bar->ContainerOf(control) != k) return;
     k->BringToFront();
     if (OnShowControl) OnShowControl(this, control);
     if (IsFreed() || movingControl_ != control) return;
@@ -641,6 +666,7 @@ void TdxDockSite::DoShowingStep() {
     KillTimer(kMovingTimer);
     movingHideBar_ = nullptr;
     shownControl_ = movingControl_;
+    ++shows_;
     movingControl_ = nullptr;
     StartHideTimer();
   } else if (!TimerRunning(kMovingTimer)) {
@@ -674,16 +700,19 @@ void TdxDockSite::DoHidingStep() {
 void TdxDockSite::HideShownControlImmediately(bool keepContainer) {
   if (TdxCustomDockControl* c = shownControl_) {
     TdxDockingWork work(this);
+    // A handler that freed the site or the control (which hid it as it left), or hid the
+    // control (and perhaps showed it again), ends the hide.
+    const unsigned shows = shows_;
+    auto over = [&] { return IsFreed() || shownControl_ != c || shows_ != shows; };
     if (OnHideControl) OnHideControl(this, c);
-    // A handler that freed the site or the control (which hid it as it left) ends here.
-    if (IsFreed() || shownControl_ != c) return;
+    if (over()) return;
     if (!keepContainer)
       if (TdxDockSiteAutoHideContainer* k = AutoHideContainerOf(c)) k->SetVisible(false);
     SetControlShown(c, false);
-    if (IsFreed() || shownControl_ != c) return;
+    if (over()) return;
     if (Controller()->ActiveDockControl() == c && Controller()->ActivatingControl() != c)
       Controller()->SetActiveDockControl(nullptr);
-    if (IsFreed() || shownControl_ != c) return;
+    if (over()) return;
     shownControl_ = nullptr;
     CheckHideShownControl();
   }
@@ -700,11 +729,13 @@ void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {
   TdxDockSiteHideBar* bar = GetHideBarByControl(control);
   if (!bar) return;
   shownControl_ = control;
+  const unsigned shows = ++shows_;
   bar->SetExpandedBounds(control);
   TdxDockSiteAutoHideContainer* k = bar->ContainerOf(control);
   if (k) k->SetVisible(true);
   SetControlShown(control, true);
-  if (IsFreed() || shownControl_ != control) return;
+  // (A handler that hid the control, and perhaps showed it again in a new container, ends it.)
+  if (IsFreed() || shownControl_ != control || shows_ != shows) return;
   if (k) k->BringToFront();
   if (OnShowControl) OnShowControl(this, control);
   if (IsFreed()) return;

@@ -211,6 +211,9 @@ void TdxContainerDockSite::SettleLayout() {
         placed = p && c->ParentDockControl() == p;
         if (wasActive && placed && c->Container() && !c->Container()->IsFreed()) c->Container()->SetActiveChild(c);
         if (wasAutoHide && !c->IsFreed()) c->SetAutoHide(true);
+        // An auto-hidden child left standing apart (this container stood apart from its site,
+        // another move under way) is in no site: it leaves the bar it is on.
+        if (!placed && !c->IsFreed() && c->AutoHide() && !c->ParentDockControl()) c->SetAutoHide(false);
       }
       if (!IsFreed()) DoDestroy();
       SettlePlace(p);
@@ -231,7 +234,8 @@ void TdxContainerDockSite::UpdateLayout() {
 }
 
 void TdxContainerDockSite::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
+  // (A request for the parent it has still counts: TdxCustomDockControl::SetParent.)
+  if (parent == Parent()) return TdxCustomDockControl::SetParent(parent);
   bool allowed = IsUpdateLayoutLocked() || IsDestroying() || (parent && parent->ComponentState().Contains(csLoading));
   if (!allowed) throw Exception(sdxInvalidParentAssigning);
   if (parent && !dynamic_cast<TdxCustomDockControl*>(parent) &&

@@ -10,6 +10,7 @@
 #include "docking/internal/dxDockControlNETView.h"
 #include "docking/internal/dxDockControlOfficeView.h"
 #include "docking/internal/dxDockControlXPView.h"
+#include "docking/internal/dxDockZones.h"
 #include "foundation/cxContainer.h"
 #include "foundation/cxLookAndFeels.h"
 #include "foundation/dxThemeManager.h"
@@ -108,7 +109,9 @@ void TdxDockingController::UnregisterDockControl(TdxCustomDockControl* c) {
   if (resizingControl_ && resizingControl_->resizeZone_ && resizingControl_->resizeZone_->Owner() == c)
     resizingControl_->resizeZone_ = nullptr;
   if (!dockingControl_ && !resizingControl_) StopKeyTracking();
-  EraseValue(dockControls_, c);
+  // (From the back: a form frees its components last first, so they leave at the end.)
+  if (auto it = std::find(dockControls_.rbegin(), dockControls_.rend(), c); it != dockControls_.rend())
+    dockControls_.erase(std::next(it).base());
   ++unregisteredCount_;
   EraseValue(destroyList_, c);
   if (invalidateSet_.erase(c)) EraseValue(invalidateList_, c);
@@ -524,14 +527,15 @@ void TdxDockingController::UpdateOptions(TCustomForm* form) {
 void TdxDockingController::UpdatePainters(TCustomForm* form, bool resetDefaults) {
   BeginUpdateNC();
   TdxDockingManager* own = form ? FindManager(form) : nullptr;
+  // (A manager whose form a handler freed is left alone: it goes with the form.)
   for (TdxDockingManager* m : managers_)
-    if (!own || m == own) m->ReleasePainterClass();
+    if (!m->IsFreed() && (!own || m == own)) m->ReleasePainterClass();
   for (TdxCustomDockControl* c : dockControls_)
     if (Matches(c, form)) c->ReleasePainter();
   std::vector<TWeakRef<TdxDockingManager>> managers(managers_.begin(), managers_.end());
   for (const TWeakRef<TdxDockingManager>& each : managers) {
     TdxDockingManager* m = each.Get();
-    if (!m || (own && m != own)) continue;
+    if (!m || m->IsFreed() || (own && m != own)) continue;
     TdxDockControlPainterClass cls = m->GetPainterClass();
     if (resetDefaults) {
       TOwnedPtr<TdxDockControlPainter> view = CreateDockControlPainter(cls, nullptr);

@@ -303,7 +303,8 @@ void TdxFloatDockSite::SettleLayout() {
 }
 
 void TdxFloatDockSite::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
+  // (A request for the parent it has still counts: TdxCustomDockControl::SetParent.)
+  if (parent == Parent()) return TdxCustomDockControl::SetParent(parent);
   if (!IsUpdateLayoutLocked() && !IsDestroying() && !(parent && parent->ComponentState().Contains(csLoading)))
     throw Exception(sdxInvalidParentAssigning);
   // Only the float form holds a float site (any other form was let through before).

@@ -287,7 +287,7 @@ bool TdxCustomDockControl::MouseLeftDoubleClick(TPoint client) {
   for (const TRect* b : {&closeRect_, &hideRect_, &maximizeRect_})
     if (b->Contains(w)) return false;
   TPoint screen = ClientToScreen(lastMousePoint_);
-  TdxDockingWork work(this);
+  dock_brackets::TdxDockingWork work(this);
   if (OnStartDocking) OnStartDocking(this, screen.X, screen.Y);
   if (IsFreed()) return true;
   MakeFloatingAtCurrentPos();

@@ -202,7 +202,8 @@ void TdxDockPanel::SetShowSingleTab(bool v) {
 }
 
 void TdxDockPanel::SetParent(TWinControl* parent) {
-  if (parent == Parent()) return;
+  // (A request for the parent it has still counts: TdxCustomDockControl::SetParent.)
+  if (parent == Parent()) return TdxCustomDockControl::SetParent(parent);
   if (IsUpdateLayoutLocked() || IsDestroying() || (parent && parent->ComponentState().Contains(csLoading))) {
     if (parent && !dynamic_cast<TdxCustomDockControl*>(parent) &&
         !(AutoHide() && dynamic_cast<TdxDockSiteAutoHideContainer*>(parent)))

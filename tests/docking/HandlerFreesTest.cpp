@@ -14,6 +14,7 @@
 #include "rtl/Finally.h"
 #include "rtl/IniFiles.h"
 #include "tests/docking/DockingTestSupport.h"
+#include "vcl/StdCtrls.h"
 
 using namespace korvan;
 
@@ -806,6 +807,63 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
        },
        [this](std::function<void()> once) { p[2]->OnAutoHideChanging = [=](TdxCustomDockControl*) { once(); }; },
        [this] { p[2]->SetAutoHide(false); }},
+      // (Hiding P3 switches its auto-hide off; the site's OnHideControl, raised as P3 leaves
+      // its bar, switched it back on while P3 was still on the bar: the removal went on, and P3
+      // stood auto-hidden in the site, on no bar, its window in the site.)
+      {"P3's auto-hide switched back on by the site's OnHideControl as hiding P3 takes it off its bar",
+       [this](std::function<void()>& step) {
+         p[2]->SetAutoHide(true);
+         Pump();
+         step = [this] { p[2]->SetAutoHide(!p[2]->AutoHide()); };
+       },
+       [this](std::function<void()> once) { site->OnHideControl = [=](TdxDockSite*, TdxCustomDockControl*) { once(); }; },
+       [this] { p[2]->SetVisible(false); }},
+      // (The same switch back raised by P3's own OnActivate as the switch off activates it.)
+      {"P3's auto-hide switched back on by its OnActivate as its auto-hide is switched off",
+       [this](std::function<void()>& step) {
+         p[2]->SetAutoHide(true);
+         Pump();
+         step = [this] { p[2]->SetAutoHide(!p[2]->AutoHide()); };
+       },
+       [this](std::function<void()> once) { p[2]->OnActivate = [=](TdxCustomDockControl*, bool) { once(); }; },
+       [this] { p[2]->SetAutoHide(false); }},
+      // (The handler ran as P3's window left the site for the sliding window, taking the focus
+      // off it: the switch off found the window still in the site, and the move under way then
+      // put it into the sliding window the switch off had freed: P3 was in no window.)
+      {"P3's auto-hide switched off by its OnActivate as its window leaves the site for the sliding window",
+       [this](std::function<void()>& step) {
+         auto* edit = new TEdit(form);
+         edit->SetParent(p[2]);
+         Pump();
+         edit->SetFocus();
+         step = [this] { p[2]->SetAutoHide(false); };
+       },
+       [this](std::function<void()> once) {
+         p[2]->OnActivate = [=](TdxCustomDockControl*, bool) {
+           if (site->GetHideBarByControl(p[2]) && p[2]->Parent() == site) once();
+         };
+       },
+       [this] { p[2]->SetAutoHide(true); }},
+      // (The tab container, taken out of the site by P4's move, dissolved into the auto-hidden
+      // P2, which then stood apart from every site yet stayed on the site's bar; and the move
+      // put the dissolved container, already handed to the deferred free, back into the site.)
+      {"P1 floated as P4's move takes the tab container out, P2 beside it auto-hidden",
+       [this](std::function<void()>& step) {
+         // Site(L, T(P1, P2)): the tab container stands in the site itself.
+         FreeByCode(p[2]);
+         Pump();
+         ASSERT_EQ(p[0]->TabContainer()->ParentDockControl(), site) << Tree(site);
+         p[1]->SetAutoHide(true);
+         Pump();
+         step = [this] { p[0]->MakeFloating(700, 100); };
+       },
+       [this](std::function<void()> once) {
+         TdxTabContainerDockSite* tc = p[0]->TabContainer();
+         tc->OnParentChanged = [=](TObject*) {
+           if (!tc->ParentDockControl()) once();
+         };
+       },
+       [this] { p[3]->DockTo(site, dtBottom, -1); }},
       // (P3 left the site on the bar it had just joined.)
       {"P3's auto-hide switched on by its OnUnDock",
        [this](std::function<void()>& step) { step = [this] { p[2]->SetAutoHide(true); }; },
@@ -895,13 +953,20 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
         EXPECT_EQ(fs->ChildCount(), 1) << fs->Name();
       }
     }
-    // The site's bars hold controls auto-hidden in the site.
-    if (TdxDockSite* s = siteRef.Get())
+    // The site's bars hold the controls auto-hidden in the site, and only those.
+    if (TdxDockSite* s = siteRef.Get()) {
       for (Integer b = 0; b < 4; ++b)
         for (Integer i = 0; i < s->HideBars(b)->ControlCount(); ++i) {
           TdxCustomDockControl* d = s->HideBars(b)->Controls(i);
           EXPECT_TRUE(d->AutoHide() && d->AutoHideHostSite() == s) << d->Name() << " is on a bar of the site";
         }
+      for (Integer i = 0; i < dc->DockControlCount(); ++i) {
+        TdxCustomDockControl* d = dc->DockControls(i);
+        if (d->AutoHide() && d->AutoHideHostSite() == s) {
+          EXPECT_NE(s->GetHideBarByControl(d), nullptr) << d->Name() << " is auto-hidden on no bar";
+        }
+      }
+    }
     EXPECT_EQ(faults, std::vector<String>{});
   }
 }
@@ -932,6 +997,24 @@ TEST_F(DockingHandlerFreesTest, PanelFloatedByItsOnActivateAsItsWindowLeavesTheS
   ASSERT_NE(p5->FloatDockSite(), nullptr);
   EXPECT_EQ(p5->FloatDockSite()->ControlCount(), 1) << "the float site lists P5's window once";
   EXPECT_EQ(p5->Parent(), p5->FloatDockSite());
+}
+
+// A painter reset of every form (what a system colour change runs) while a handler has freed
+// a form leaves that form's manager alone: it gave the freed manager its view's colour.
+TEST_F(DockingHandlerFreesTest, PainterResetSkipsTheManagerOfAFreedForm) {
+  Build(dxDockingDefaultOptions);
+  manager->SetColor(clRed);
+  TdxDockingManager* m = manager;
+  TColor after = clNone;
+  p[0]->OnActivate = [&](TdxCustomDockControl*, bool active) {
+    if (!active || !formRef) return;
+    FreeForm(form);
+    DockingController()->UpdatePainters(nullptr, true);
+    after = m->Color();  // (held until the program is back in its message loop)
+  };
+  p[0]->Activate();
+  Pump();
+  EXPECT_EQ(after, clRed);
 }
 
 }  // namespace
