@@ -11,6 +11,7 @@
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ExtCtrls.h"
 
 using namespace korvan;
 
@@ -292,4 +293,103 @@ TEST_F(HandlerFreesTest, AFieldChangedByAHandlerWhileAValueIsTypedReloadsOnce) {
     EXPECT_EQ(v->DataController()->GetRecordCount(), s.ds.RecordCount());
     EXPECT_EQ(s.ds.FieldByName("City")->AsString(), "Bergen");
   }
+}
+
+// A form holds a panel, the panel a grid, and a value is being typed into a cell. Program code
+// (plain code between events, a timer's handler, the idle handler) frees the grid, its view, the
+// edited column, the panel or the form: the editor closes as part of the free, its text written
+// into the data set when it converts and dropped when it does not, and the free completes. (It
+// raised EAbort out of a destructor, which ended the program, or the conversion error out of
+// Free, which left the column alive.) Where the view goes, the record's edit ends as when the
+// focus leaves the view; a freed column leaves the record being edited in the view that stays.
+TEST_F(HandlerFreesTest, AFreeClosesAnOpenEditorAndCompletes) {
+  enum What { kGrid, kView, kColumn, kPanel, kForm };
+  enum Road { kPlain, kTimer, kIdle };
+  const char* whatNames[] = {"grid", "view", "edited column", "panel", "form"};
+  const char* roadNames[] = {"plain code", "a timer", "the idle handler"};
+  struct Typed {
+    const char* text;
+    Integer amountAfter;  // what the data set holds afterwards: the typed value, or the old one
+  };
+  const Typed typed[] = {{"7", 7}, {"-", 2}};
+  InitializeADODB();
+  InitializeCxGridDBTableView();
+  for (What what : {kGrid, kView, kColumn, kPanel, kForm})
+    for (Road road : {kPlain, kTimer, kIdle})
+      for (const Typed& t : typed) {
+        SCOPED_TRACE(String(whatNames[what]) + " freed by " + roadNames[road] + ", typed \"" + t.text + "\"");
+        TMemDataSet ds(nullptr);
+        TDataSource source(nullptr);
+        auto* f = new TForm(Application);
+        f->SetBounds(100, 100, 420, 320);
+        auto* panel = new TPanel(f);
+        panel->SetBounds(0, 0, 400, 280);
+        panel->SetParent(f);
+        auto* grid = new TcxGrid(f);
+        grid->SetBounds(10, 10, 380, 260);
+        grid->SetParent(panel);
+        auto* v = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+        grid->Levels()->Add()->SetGridView(v);
+        gridviewstest::BindCityRows(v, ds, source, gridviewstest::FourCityRows());
+        for (Integer i = 0; i < v->GetColumnCount(); ++i) v->GetColumn(i)->SetWidth(70);
+        f->Show();
+        TWeakRef<TForm> form(f);
+        Pump();
+        // The Amount of the second record (Rome, 2).
+        S().Click(v->Site()->Handle(), DataCellCenter(v, 2, 1));
+        Pump();
+        S().PressKey(VK_F2);
+        auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+        ASSERT_TRUE(controller->IsEditing());
+        S().PressKey(VK_BACK);
+        S().TypeText(t.text);
+        ASSERT_EQ(VarToStr(controller->EditingController()->Edit()->GetDisplayValue()), t.text);
+        auto freeIt = [&] {
+          switch (what) {
+            case kGrid: grid->Free(); break;
+            case kView: v->Free(); break;
+            case kColumn: v->GetColumn(2)->Free(); break;
+            case kPanel: panel->Free(); break;
+            case kForm: f->Free(); break;
+          }
+        };
+        int calls = 0;
+        switch (road) {
+          case kPlain:
+            ++calls;
+            EXPECT_NO_THROW(freeIt());
+            break;
+          case kTimer: {
+            TFreePtr<TTimer> timer(new TTimer(nullptr));
+            timer->SetInterval(10);
+            timer->SetOnTimer([&](TObject*) {
+              if (calls++ == 0) freeIt();
+            });
+            Advance(15);
+            break;
+          }
+          case kIdle:
+            Application->OnIdle = [&](TObject*, bool& done) {
+              if (calls++ == 0) freeIt();
+              done = true;
+            };
+            Application->DoIdle();
+            Application->OnIdle = nullptr;
+            break;
+        }
+        Pump();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(ds.FieldByName("City")->AsString(), "Rome");
+        EXPECT_EQ(ds.FieldByName("Amount")->AsInteger(), t.amountAfter);
+        if (what == kColumn) {
+          EXPECT_EQ(ds.State(), dsEdit);
+          EXPECT_FALSE(controller->IsEditing());
+          EXPECT_EQ(v->GetColumnCount(), 2);
+          form->Invalidate();
+          Pump();
+        } else {
+          EXPECT_EQ(ds.State(), dsBrowse);
+        }
+        if (form) form->Free();
+      }
 }
