@@ -4,10 +4,13 @@
 // name is free at once).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "TableViewTestSupport.h"
 #include "grid/cxGridCustomTableController.h"
+#include "gridviews/cxGridBandedTableView.h"
+#include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/SysUtils.h"
@@ -392,4 +395,145 @@ TEST_F(HandlerFreesTest, AFreeClosesAnOpenEditorAndCompletes) {
         }
         if (form) form->Free();
       }
+}
+
+// F2 or Enter on a focused cell asks OnEditing first; a handler that closes or frees the data
+// set, frees the data source or unbinds it (a data-set table view, plain or grouped), or that
+// empties the data or deletes the focused record (banded and card views), makes the records
+// anew, the one the key reached among them. Nothing of it is touched afterwards (the row read on
+// with its own keys on the freed row: only the sanitizer build saw it), and the view goes on with
+// what is left.
+TEST_F(HandlerFreesTest, AnEditingHandlerMayChangeTheDataUnderTheKeyThatOpensTheEditor) {
+  enum View { kDBTable, kDBGrouped, kBanded, kCard };
+  enum Act { kCloseDataSet, kFreeDataSet, kFreeSource, kUnbindSource, kEmpty, kDeleteFocused };
+  struct Case {
+    View view;
+    Act act;
+    Integer recordsAfter;
+  };
+  const char* viewNames[] = {"data-set table", "grouped data-set table", "banded", "card"};
+  const char* actNames[] = {"closes the data set", "frees the data set", "frees the source", "unbinds the source",
+                            "empties the data", "deletes the focused record"};
+  const Case cases[] = {
+      {kDBTable, kCloseDataSet, 0},   {kDBTable, kFreeDataSet, 0},    {kDBTable, kFreeSource, 0},
+      {kDBTable, kUnbindSource, 0},   {kDBGrouped, kCloseDataSet, 0}, {kDBGrouped, kFreeDataSet, 0},
+      {kDBGrouped, kFreeSource, 0},   {kDBGrouped, kUnbindSource, 0}, {kBanded, kEmpty, 0},
+      {kBanded, kDeleteFocused, 3},   {kCard, kEmpty, 0},             {kCard, kDeleteFocused, 3},
+  };
+  InitializeADODB();
+  InitializeCxGridDBTableView();
+  InitializeCxGridBandedTableView();
+  InitializeCxGridCardView();
+  for (const Case& c : cases)
+    for (Word key : {Word(VK_F2), Word(VK_RETURN)}) {
+      SCOPED_TRACE(String(viewNames[c.view]) + " view, the handler " + actNames[c.act] +
+                   (key == VK_F2 ? ", F2" : ", Enter"));
+      auto* f = new TForm(Application);
+      f->SetBounds(100, 100, 520, 420);
+      auto* grid = new TcxGrid(f);
+      grid->SetBounds(10, 10, 480, 360);
+      grid->SetParent(f);
+      TWeakRef<TMemDataSet> ds;
+      TWeakRef<TDataSource> source;
+      TcxGridLevel* level = grid->Levels()->Add();
+      TcxCustomGridTableView* v = nullptr;
+      if (c.view == kDBTable || c.view == kDBGrouped) {
+        auto* table = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+        level->SetGridView(table);
+        auto* data = new TMemDataSet(nullptr);
+        auto* link = new TDataSource(nullptr);
+        data->AddFieldDef("Country", ftString, 20);
+        data->AddFieldDef("City", ftString, 20);
+        data->AddFieldDef("Amount", ftInteger);
+        for (const auto& r : gridviewstest::FourCityRows()) data->AppendRow(r);
+        data->Open();
+        link->SetDataSet(data);
+        table->GetDataController()->SetDataSource(link);
+        table->GetDataController()->CreateAllItems();
+        if (c.view == kDBGrouped) {
+          table->GetColumn(0)->SetGroupIndex(0);
+          table->DataController()->Groups()->FullExpand();
+        }
+        ds = TWeakRef<TMemDataSet>(data);
+        source = TWeakRef<TDataSource>(link);
+        v = table;
+      } else {
+        if (c.view == kBanded) {
+          auto* banded = static_cast<TcxGridBandedTableView*>(grid->CreateView(TcxGridBandedTableView::StaticClass()));
+          level->SetGridView(banded);
+          banded->Bands()->Add();
+          for (Integer i = 0; i < 3; ++i) banded->CreateColumn()->Position()->SetBandIndex(0);
+          v = banded;
+        } else {
+          auto* cards = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
+          level->SetGridView(cards);
+          for (Integer i = 0; i < 3; ++i) cards->CreateRow();
+          v = cards;
+        }
+        TcxCustomDataController* dc = v->DataController();
+        dc->SetRecordCount(4);
+        for (Integer r = 0; r < 4; ++r)
+          for (Integer i = 0; i < 3; ++i) dc->SetValue(r, i, Variant("R" + IntToStr(r) + "C" + IntToStr(i)));
+      }
+      f->Show();
+      Pump();
+      auto* controller = static_cast<TcxCustomGridTableController*>(v->Controller());
+      // The second data row (under the first group row when grouped), its second cell.
+      controller->FocusRowAtIndex(c.view == kDBGrouped ? 2 : 1);
+      v->Items(1)->SetFocused(true);
+      Focus(v->Site());
+      ASSERT_TRUE(controller->FocusedRecord() && controller->FocusedRecord()->IsDataRecord());
+      ASSERT_FALSE(controller->IsEditing());
+      int calls = 0;
+      v->OnEditing = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, bool&) {
+        if (calls++ > 0) return;
+        switch (c.act) {
+          case kCloseDataSet: ds->Close(); break;
+          case kFreeDataSet: ds->Free(); break;
+          case kFreeSource: source->Free(); break;
+          case kUnbindSource: source->SetDataSet(nullptr); break;
+          case kEmpty: v->DataController()->SetRecordCount(0); break;
+          case kDeleteFocused: v->DataController()->DeleteFocused(); break;
+        }
+      };
+      S().PressKey(key);
+      Pump();
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(std::max<Integer>(v->DataController()->GetRecordCount(), 0), c.recordsAfter);
+      f->Invalidate();
+      Pump();
+      f->Free();
+      if (ds) ds->Free();
+      if (source) source->Free();
+    }
+}
+
+// Program code frees the focused column, and the focus-change handler that this raises frees
+// the view, its grid or its form: the column still leaves the view, and nothing of the freed
+// view is touched afterwards (the view was destroyed under the column's withdrawal).
+TEST_F(HandlerFreesTest, AFocusHandlerMayFreeTheViewWhileProgramCodeFreesAColumn) {
+  enum What { kView, kGrid, kForm };
+  const char* whatNames[] = {"view", "grid", "form"};
+  for (What what : {kView, kGrid, kForm}) {
+    SCOPED_TRACE(String("the handler frees the ") + whatNames[what]);
+    gridviewstest::TShownView s;
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    v->GetColumn(1)->SetFocused(true);
+    Pump();
+    int calls = 0;
+    v->OnFocusedItemChanged = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomGridTableItem*) {
+      if (calls++ > 0) return;
+      switch (what) {
+        case kView: v->Free(); break;
+        case kGrid: v->Control()->Free(); break;
+        case kForm: s.form->Free(); break;
+      }
+    };
+    TWeakRef<TcxGridDBColumn> column(s.Column(1));
+    EXPECT_NO_THROW(column->Free());
+    Pump();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(column);
+  }
 }
