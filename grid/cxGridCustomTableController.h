@@ -65,8 +65,8 @@ class TcxGridEditingController : public TObject {
   virtual void EditKeyDown(Word& key, TShiftState shift);
   // Closes the editor, its value written into the data when accepted (a value the editor or
   // the data refuses raises and keeps the editor). While the view or the edited item is being
-  // freed it closes as part of the free instead and never raises: the value is written when
-  // it converts and dropped when not.
+  // freed it closes as part of the free instead and never raises: an accepted value is written
+  // when it converts and dropped when not.
   virtual void HideEdit(bool accept);
   virtual void RemoveEdit(TcxCustomEditProperties* properties);
 
@@ -85,7 +85,8 @@ class TcxGridEditingController : public TObject {
   void CheckEditAlwaysShown();
   void StartEditShowingTimer(TcxCustomGridTableItem* item);
   void StopEditShowingTimer();
-  // An item leaves the view: its editor hides and a pending click-to-edit of it ends.
+  // An item leaves the view: its editor hides (the value posted when the item is freed, HideEdit)
+  // and a pending click-to-edit of it ends.
   void ItemRemoved(TcxCustomGridTableItem* item);
 
  private:

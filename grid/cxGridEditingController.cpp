@@ -377,14 +377,14 @@ void TcxGridEditingController::HideEdit(bool accept) {
   Finally done{[this] { hiding_ = false; }};
   TcxCustomGridTableView* view = GridView();
   // The view or the edited item is being freed (itself, or with what encloses it): the editor
-  // closes as part of the free, which completes. Its value is posted when the editor takes it
-  // and it converts, and dropped when not; nothing is raised or shown, and a view that goes
-  // takes no focus.
+  // closes as part of the free, which completes. An accepted value is posted when the editor
+  // takes it and it converts, and dropped when not; nothing is raised or shown, and a view that
+  // goes takes no focus.
   const bool viewGoes = view->IsFreed() || view->IsDestroying();
   const bool forFree = viewGoes || editingItem_->IsFreed();
   bool hadFocus = HoldsInputFocus(edit_);
   if (forFree) {
-    if (edit_) PostForFree();
+    if (accept && edit_) PostForFree();
   } else if (accept && edit_) {
     bool valid = false;
     try {
@@ -455,7 +455,8 @@ void TcxGridEditingController::StopEditShowingTimer() {
 }
 
 void TcxGridEditingController::ItemRemoved(TcxCustomGridTableItem* item) {
-  if (editingItem_ == item) HideEdit(false);
+  // A freed item's value is posted as part of its free.
+  if (editingItem_ == item) HideEdit(item->IsFreed());
   if (timerItem_ == item) {
     StopEditShowingTimer();
     timerItem_ = nullptr;
