@@ -2067,7 +2067,10 @@ bool TcxCustomDataController::SetEditValue(int itemIndex, const Variant& value, 
   TFreeHold hold;
   TInUse use(this);
   bool result = false;
-  if (CanInitEditing(itemIndex) && !IsFreed())
+  // Freed by the call out: nothing is written. A controller whose owner is going (an in-place
+  // editor closed as part of the free of its view) still writes the value it is given.
+  const bool freedBefore = IsFreed();
+  if (CanInitEditing(itemIndex) && IsFreed() == freedBefore)
     result = provider_->SetEditValue(GetEditingRecordIndex(), FieldOfItem(itemIndex), valueSource, value);
   if (result && !IsFreed() && IsImmediatePost()) Post();
   return result && !IsFreed();

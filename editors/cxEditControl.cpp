@@ -625,10 +625,12 @@ bool TcxCustomEdit::ValidateEdit(bool raise_on_error) {
   bool error = false;
   String error_text;
   TcxCustomEditProperties* properties = GetEffectiveProperties();
+  // An edit whose host is being freed still validates (the host posts what it takes); one
+  // that a validation handler freed leaves nothing to validate.
+  const bool freedBefore = IsFreed();
   if (properties->CanValidate())
     properties->ValidateDisplayValue(display_value, error_text, error, this);
-  // A validation handler that freed the edit leaves nothing to validate.
-  if (IsFreed()) return false;
+  if (IsFreed() && !freedBefore) return false;
   if (error) {
     if (!raise_on_error) return false;
     // The error step lets messages run: the edit may be freed meanwhile, and then it is not

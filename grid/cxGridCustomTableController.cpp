@@ -1222,13 +1222,32 @@ void TcxCustomGridTableController::BeforePaint() {
 
 void TcxCustomGridTableController::BeforeFocusLeave() {
   TcxCustomGridTableView* view = TableView();
-  editingController_->HideEdit(!view->IsDestroying());
-  if (!view->IsDestroying() && DataController()->IsEditing()) {
-    SynchronizingOrClicking = true;
-    Finally done{[this] { SynchronizingOrClicking = false; }};
-    DataController()->EnsureBrowseMode();
+  if (view->IsFreed() || view->IsDestroying()) {
+    EndEditingForFree();
+  } else {
+    editingController_->HideEdit(true);
+    if (DataController()->IsEditing()) {
+      SynchronizingOrClicking = true;
+      Finally done{[this] { SynchronizingOrClicking = false; }};
+      DataController()->EnsureBrowseMode();
+    }
   }
   TcxCustomGridController::BeforeFocusLeave();
+}
+
+void TcxCustomGridTableController::EndEditingForFree() {
+  if (!editingController_->IsEditing()) return;
+  editingController_->HideEdit(true);
+  TcxCustomDataController* dc = DataController();
+  if (!dc || !dc->IsEditing()) return;
+  // The record's edit ends as when the focus leaves the view; a post the data refuses leaves
+  // the edit to the data set's owner (the free completes).
+  SynchronizingOrClicking = true;
+  Finally done{[this] { SynchronizingOrClicking = false; }};
+  try {
+    dc->EnsureBrowseMode();
+  } catch (const Exception&) {
+  }
 }
 
 bool TcxCustomGridTableController::CanHandleHitTest(Integer x, Integer y) {

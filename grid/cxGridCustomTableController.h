@@ -63,6 +63,10 @@ class TcxGridEditingController : public TObject {
   virtual void EditAfterKeyDown(Word& key, TShiftState shift);
   virtual void EditExit();
   virtual void EditKeyDown(Word& key, TShiftState shift);
+  // Closes the editor, its value written into the data when accepted (a value the editor or
+  // the data refuses raises and keeps the editor). While the view or the edited item is being
+  // freed it closes as part of the free instead and never raises: an accepted value is written
+  // when it converts and dropped when not.
   virtual void HideEdit(bool accept);
   virtual void RemoveEdit(TcxCustomEditProperties* properties);
 
@@ -81,11 +85,15 @@ class TcxGridEditingController : public TObject {
   void CheckEditAlwaysShown();
   void StartEditShowingTimer(TcxCustomGridTableItem* item);
   void StopEditShowingTimer();
-  // An item leaves the view: its editor hides and a pending click-to-edit of it ends.
+  // An item leaves the view: its editor hides (the value posted when the item is freed, HideEdit)
+  // and a pending click-to-edit of it ends.
   void ItemRemoved(TcxCustomGridTableItem* item);
 
  private:
   void EditShowingTimerTick(TObject*);
+  // HideEdit while the view or the edited item is being freed: the value written when the
+  // editor takes it and it converts, dropped otherwise; never raises.
+  void PostForFree();
   // The item's cell in the focused record lies within the view's cell area.
   bool IsCellFullyVisible(TcxGridTableDataCellViewInfo* cell);
   TcxCustomGridTableController* controller_;
@@ -330,6 +338,9 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   // Base controller overrides.
   void AfterPaint() override;
   void BeforeFocusLeave() override;
+  // An open editor closes as part of the free (HideEdit), and the edit of its record then ends
+  // as when the focus leaves the view. Without an open editor the data is left alone.
+  void EndEditingForFree() override;
   void BeforePaint() override;
   bool CanHandleHitTest(Integer x, Integer y) override;
   void CheckCoordinates() override { SetTopRecordIndexChecked(topRecordIndex_); }

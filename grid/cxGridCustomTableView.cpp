@@ -340,6 +340,8 @@ void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
 }
 
 void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
+  // Taking the item out runs handlers (the focus leaves it), which may free the view.
+  TInUse use(this);
   const bool listed = std::find(items_.begin(), items_.end(), item) != items_.end();
   TakeItemOut(item);
   if (item->gridView_ != this) return;

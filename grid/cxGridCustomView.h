@@ -648,6 +648,10 @@ class TcxCustomGridController : public TcxGridViewHandler, public IcxMouseTracki
 
   virtual void AfterPaint();
   virtual void BeforeFocusLeave() {}
+  // The view goes (freed, or with its grid or what holds the grid): what the user was doing in
+  // it ends without raising (a record view's in-place editor closes, its value posted when it
+  // converts).
+  virtual void EndEditingForFree() {}
   virtual void BeforePaint();
   virtual bool CanHandleHitTest(Integer x, Integer y) { return true; }
   virtual bool IsOwnHitTest(TcxCustomGridHitTest* hitTest);

@@ -376,8 +376,16 @@ void TcxGridEditingController::HideEdit(bool accept) {
   hiding_ = true;
   Finally done{[this] { hiding_ = false; }};
   TcxCustomGridTableView* view = GridView();
+  // The view or the edited item is being freed (itself, or with what encloses it): the editor
+  // closes as part of the free, which completes. An accepted value is posted when the editor
+  // takes it and it converts, and dropped when not; nothing is raised or shown, and a view that
+  // goes takes no focus.
+  const bool viewGoes = view->IsFreed() || view->IsDestroying();
+  const bool forFree = viewGoes || editingItem_->IsFreed();
   bool hadFocus = HoldsInputFocus(edit_);
-  if (accept && edit_) {
+  if (forFree) {
+    if (accept && edit_) PostForFree();
+  } else if (accept && edit_) {
     bool valid = false;
     try {
       valid = edit_->DeactivateInPlace();
@@ -397,7 +405,7 @@ void TcxGridEditingController::HideEdit(bool accept) {
     DoneEdit();
     if (hadFocus && view->IsFocused()) {
       edit->SetModifiedFlag(false);
-      if (!view->IsDestroying()) {
+      if (!viewGoes) {
         // The site takes the focus back without reopening the editor.
         bool saved = controller_->AllowCheckEdit;
         controller_->AllowCheckEdit = false;
@@ -405,15 +413,24 @@ void TcxGridEditingController::HideEdit(bool accept) {
         controller_->FocusChanged(true);
         if (site && site->HandleAllocated() && site->CanFocus() && !site->Focused()) site->SetFocus();
       }
-    } else {
+    } else if (!viewGoes) {
       controller_->InvalidateFocusedRecord();
     }
     edit->SetParent(nullptr);
     edit->SetRepositoryItem(nullptr);
     edit_ = nullptr;
   }
-  controller_->InvalidateFocusedRecord();
+  if (!viewGoes) controller_->InvalidateFocusedRecord();
   errorOnExit_ = false;
+}
+
+void TcxGridEditingController::PostForFree() {
+  // No message: the editor's own validation runs without raising, and a value that does not
+  // convert into the data goes with what is freed.
+  try {
+    if (edit_->ValidateEdit(false) && edit_->DeactivateInPlace()) CommitEditingData();
+  } catch (const Exception&) {
+  }
 }
 
 void TcxGridEditingController::RemoveEdit(TcxCustomEditProperties* properties) {
@@ -438,7 +455,8 @@ void TcxGridEditingController::StopEditShowingTimer() {
 }
 
 void TcxGridEditingController::ItemRemoved(TcxCustomGridTableItem* item) {
-  if (editingItem_ == item) HideEdit(false);
+  // A freed item's value is posted as part of its free.
+  if (editingItem_ == item) HideEdit(item->IsFreed());
   if (timerItem_ == item) {
     StopEditShowingTimer();
     timerItem_ = nullptr;

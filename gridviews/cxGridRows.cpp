@@ -54,8 +54,11 @@ void TcxCustomGridRow::HandleExpandKeys(Word& key) {
 }
 
 void TcxCustomGridRow::KeyDown(Word& key, TShiftState shift) {
+  // The record's keys may call out (F2 and Enter raise OnEditing): a handler that changes the
+  // data makes the rows anew, this one among them, which is then not touched again.
+  TWeakRef<TcxCustomGridRow> self(this);
   TcxCustomGridRecord::KeyDown(key, shift);
-  if (key != 0) HandleExpandKeys(key);
+  if (self && key != 0) HandleExpandKeys(key);
 }
 
 // ---- master rows ------------------------------------------------------------------------------------
@@ -192,9 +195,10 @@ TcxCustomGridRecord* TcxGridMasterDataRow::GetLastChildToFocus(bool recursive) {
 
 // ---- group rows -------------------------------------------------------------------------------------
 
-void TcxGridGroupRow::KeyDown(Word& key, TShiftState shift) {
-  TcxCustomGridRow::KeyDown(key, shift);
-  // The multiply key again, when the inherited handling left it.
+void TcxGridGroupRow::HandleExpandKeys(Word& key) {
+  TcxCustomGridRow::HandleExpandKeys(key);
+  // The multiply key again, when the inherited handling left it (a key it took may have made
+  // the rows anew: it is 0 then).
   if (key == VK_MULTIPLY && GetExpandable()) {
     key = 0;
     ExpandByKey(true, true);

@@ -38,8 +38,8 @@ class TcxCustomGridRow : public TcxCustomGridRecord {
   virtual bool ExpandsOnDblClick() { return GetExpandable(); }
 
  protected:
-  // The row's own key handling (after the record's).
-  void HandleExpandKeys(Word& key);
+  // The row's own key handling (after the record's, while the row is still there).
+  virtual void HandleExpandKeys(Word& key);
 };
 
 class TcxGridDataRow : public TcxCustomGridRow {
@@ -84,7 +84,6 @@ class TcxGridMasterDataRow : public TcxGridDataRow {
 class TcxGridGroupRow : public TcxCustomGridRow {
  public:
   using TcxCustomGridRow::TcxCustomGridRow;
-  void KeyDown(Word& key, TShiftState shift) override;
   void CollapseRecord(bool recursive) override;
   void ExpandRecord(bool recursive) override;
   bool GetExpandable() override;
@@ -103,6 +102,9 @@ class TcxGridGroupRow : public TcxCustomGridRow {
   Variant GetValue(Integer) override;
   void SetValue(Integer, const Variant&) override {}
   void SetDisplayText(Integer, const String&) override {}
+
+ protected:
+  void HandleExpandKeys(Word& key) override;
 };
 
 class TcxGridViewData : public TcxCustomGridTableViewData {

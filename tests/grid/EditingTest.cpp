@@ -208,6 +208,9 @@ TEST_F(EditingTest, AValueThatDoesNotValidateKeepsTheEditor) {
   // Moving to another record fails the same way and leaves the focus where it was.
   EXPECT_ANY_THROW(Ctrl()->GoToNextRecord(false, false));
   EXPECT_EQ(Ctrl()->FocusedRowIndex(), 0);
+  // The editor's validation handler sees this test's locals: the editor closes before they go
+  // (freeing the grid would validate its text once more).
+  Editing()->HideEdit(false);
   properties->OnValidate = nullptr;
 }
 

@@ -4,13 +4,17 @@
 // name is free at once).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "TableViewTestSupport.h"
 #include "grid/cxGridCustomTableController.h"
+#include "gridviews/cxGridBandedTableView.h"
+#include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridRows.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ExtCtrls.h"
 
 using namespace korvan;
 
@@ -323,3 +327,243 @@ TEST_F(HandlerFreesTest, AHandlerOfAProgramsCallMayFreeTheViewOrTheGrid) {
 }
 
 }  // namespace
+
+// A form holds a panel, the panel a grid, and a value is being typed into a cell. Program code
+// (plain code between events, a timer's handler, the idle handler) frees the grid, its view, the
+// edited column, the panel or the form: the editor closes as part of the free, its text written
+// into the data set when it converts and dropped when it does not, and the free completes. (It
+// raised EAbort out of a destructor, which ended the program, or the conversion error out of
+// Free, which left the column alive.) Where the view goes, the record's edit ends as when the
+// focus leaves the view; a freed column leaves the record being edited in the view that stays.
+TEST_F(HandlerFreesTest, AFreeClosesAnOpenEditorAndCompletes) {
+  enum What { kGrid, kView, kColumn, kPanel, kForm };
+  enum Road { kPlain, kTimer, kIdle };
+  const char* whatNames[] = {"grid", "view", "edited column", "panel", "form"};
+  const char* roadNames[] = {"plain code", "a timer", "the idle handler"};
+  struct Typed {
+    const char* text;
+    Integer amountAfter;  // what the data set holds afterwards: the typed value, or the old one
+  };
+  const Typed typed[] = {{"7", 7}, {"-", 2}};
+  InitializeADODB();
+  InitializeCxGridDBTableView();
+  for (What what : {kGrid, kView, kColumn, kPanel, kForm})
+    for (Road road : {kPlain, kTimer, kIdle})
+      for (const Typed& t : typed) {
+        SCOPED_TRACE(String(whatNames[what]) + " freed by " + roadNames[road] + ", typed \"" + t.text + "\"");
+        TMemDataSet ds(nullptr);
+        TDataSource source(nullptr);
+        auto* f = new TForm(Application);
+        f->SetBounds(100, 100, 420, 320);
+        auto* panel = new TPanel(f);
+        panel->SetBounds(0, 0, 400, 280);
+        panel->SetParent(f);
+        auto* grid = new TcxGrid(f);
+        grid->SetBounds(10, 10, 380, 260);
+        grid->SetParent(panel);
+        auto* v = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+        grid->Levels()->Add()->SetGridView(v);
+        gridviewstest::BindCityRows(v, ds, source, gridviewstest::FourCityRows());
+        for (Integer i = 0; i < v->GetColumnCount(); ++i) v->GetColumn(i)->SetWidth(70);
+        f->Show();
+        TWeakRef<TForm> form(f);
+        Pump();
+        // The Amount of the second record (Rome, 2).
+        S().Click(v->Site()->Handle(), DataCellCenter(v, 2, 1));
+        Pump();
+        S().PressKey(VK_F2);
+        auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+        ASSERT_TRUE(controller->IsEditing());
+        S().PressKey(VK_BACK);
+        S().TypeText(t.text);
+        ASSERT_EQ(VarToStr(controller->EditingController()->Edit()->GetDisplayValue()), t.text);
+        auto freeIt = [&] {
+          switch (what) {
+            case kGrid: grid->Free(); break;
+            case kView: v->Free(); break;
+            case kColumn: v->GetColumn(2)->Free(); break;
+            case kPanel: panel->Free(); break;
+            case kForm: f->Free(); break;
+          }
+        };
+        int calls = 0;
+        switch (road) {
+          case kPlain:
+            ++calls;
+            EXPECT_NO_THROW(freeIt());
+            break;
+          case kTimer: {
+            TFreePtr<TTimer> timer(new TTimer(nullptr));
+            timer->SetInterval(10);
+            timer->SetOnTimer([&](TObject*) {
+              if (calls++ == 0) freeIt();
+            });
+            Advance(15);
+            break;
+          }
+          case kIdle:
+            Application->OnIdle = [&](TObject*, bool& done) {
+              if (calls++ == 0) freeIt();
+              done = true;
+            };
+            Application->DoIdle();
+            Application->OnIdle = nullptr;
+            break;
+        }
+        Pump();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(ds.FieldByName("City")->AsString(), "Rome");
+        EXPECT_EQ(ds.FieldByName("Amount")->AsInteger(), t.amountAfter);
+        if (what == kColumn) {
+          EXPECT_EQ(ds.State(), dsEdit);
+          EXPECT_FALSE(controller->IsEditing());
+          EXPECT_EQ(v->GetColumnCount(), 2);
+          form->Invalidate();
+          Pump();
+        } else {
+          EXPECT_EQ(ds.State(), dsBrowse);
+        }
+        if (form) form->Free();
+      }
+}
+
+// F2 or Enter on a focused cell asks OnEditing first; a handler that closes or frees the data
+// set, frees the data source or unbinds it (a data-set table view, plain or grouped), or that
+// empties the data or deletes the focused record (banded and card views), makes the records
+// anew, the one the key reached among them. Nothing of it is touched afterwards (the row read on
+// with its own keys on the freed row: only the sanitizer build saw it), and the view goes on with
+// what is left.
+TEST_F(HandlerFreesTest, AnEditingHandlerMayChangeTheDataUnderTheKeyThatOpensTheEditor) {
+  enum View { kDBTable, kDBGrouped, kBanded, kCard };
+  enum Act { kCloseDataSet, kFreeDataSet, kFreeSource, kUnbindSource, kEmpty, kDeleteFocused };
+  struct Case {
+    View view;
+    Act act;
+    Integer recordsAfter;
+  };
+  const char* viewNames[] = {"data-set table", "grouped data-set table", "banded", "card"};
+  const char* actNames[] = {"closes the data set", "frees the data set", "frees the source", "unbinds the source",
+                            "empties the data", "deletes the focused record"};
+  const Case cases[] = {
+      {kDBTable, kCloseDataSet, 0},   {kDBTable, kFreeDataSet, 0},    {kDBTable, kFreeSource, 0},
+      {kDBTable, kUnbindSource, 0},   {kDBGrouped, kCloseDataSet, 0}, {kDBGrouped, kFreeDataSet, 0},
+      {kDBGrouped, kFreeSource, 0},   {kDBGrouped, kUnbindSource, 0}, {kBanded, kEmpty, 0},
+      {kBanded, kDeleteFocused, 3},   {kCard, kEmpty, 0},             {kCard, kDeleteFocused, 3},
+  };
+  InitializeADODB();
+  InitializeCxGridDBTableView();
+  InitializeCxGridBandedTableView();
+  InitializeCxGridCardView();
+  for (const Case& c : cases)
+    for (Word key : {Word(VK_F2), Word(VK_RETURN)}) {
+      SCOPED_TRACE(String(viewNames[c.view]) + " view, the handler " + actNames[c.act] +
+                   (key == VK_F2 ? ", F2" : ", Enter"));
+      auto* f = new TForm(Application);
+      f->SetBounds(100, 100, 520, 420);
+      auto* grid = new TcxGrid(f);
+      grid->SetBounds(10, 10, 480, 360);
+      grid->SetParent(f);
+      TWeakRef<TMemDataSet> ds;
+      TWeakRef<TDataSource> source;
+      TcxGridLevel* level = grid->Levels()->Add();
+      TcxCustomGridTableView* v = nullptr;
+      if (c.view == kDBTable || c.view == kDBGrouped) {
+        auto* table = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+        level->SetGridView(table);
+        auto* data = new TMemDataSet(nullptr);
+        auto* link = new TDataSource(nullptr);
+        data->AddFieldDef("Country", ftString, 20);
+        data->AddFieldDef("City", ftString, 20);
+        data->AddFieldDef("Amount", ftInteger);
+        for (const auto& r : gridviewstest::FourCityRows()) data->AppendRow(r);
+        data->Open();
+        link->SetDataSet(data);
+        table->GetDataController()->SetDataSource(link);
+        table->GetDataController()->CreateAllItems();
+        if (c.view == kDBGrouped) {
+          table->GetColumn(0)->SetGroupIndex(0);
+          table->DataController()->Groups()->FullExpand();
+        }
+        ds = TWeakRef<TMemDataSet>(data);
+        source = TWeakRef<TDataSource>(link);
+        v = table;
+      } else {
+        if (c.view == kBanded) {
+          auto* banded = static_cast<TcxGridBandedTableView*>(grid->CreateView(TcxGridBandedTableView::StaticClass()));
+          level->SetGridView(banded);
+          banded->Bands()->Add();
+          for (Integer i = 0; i < 3; ++i) banded->CreateColumn()->Position()->SetBandIndex(0);
+          v = banded;
+        } else {
+          auto* cards = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
+          level->SetGridView(cards);
+          for (Integer i = 0; i < 3; ++i) cards->CreateRow();
+          v = cards;
+        }
+        TcxCustomDataController* dc = v->DataController();
+        dc->SetRecordCount(4);
+        for (Integer r = 0; r < 4; ++r)
+          for (Integer i = 0; i < 3; ++i) dc->SetValue(r, i, Variant("R" + IntToStr(r) + "C" + IntToStr(i)));
+      }
+      f->Show();
+      Pump();
+      auto* controller = static_cast<TcxCustomGridTableController*>(v->Controller());
+      // The second data row (under the first group row when grouped), its second cell.
+      controller->FocusRowAtIndex(c.view == kDBGrouped ? 2 : 1);
+      v->Items(1)->SetFocused(true);
+      Focus(v->Site());
+      ASSERT_TRUE(controller->FocusedRecord() && controller->FocusedRecord()->IsDataRecord());
+      ASSERT_FALSE(controller->IsEditing());
+      int calls = 0;
+      v->OnEditing = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, bool&) {
+        if (calls++ > 0) return;
+        switch (c.act) {
+          case kCloseDataSet: ds->Close(); break;
+          case kFreeDataSet: ds->Free(); break;
+          case kFreeSource: source->Free(); break;
+          case kUnbindSource: source->SetDataSet(nullptr); break;
+          case kEmpty: v->DataController()->SetRecordCount(0); break;
+          case kDeleteFocused: v->DataController()->DeleteFocused(); break;
+        }
+      };
+      S().PressKey(key);
+      Pump();
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(std::max<Integer>(v->DataController()->GetRecordCount(), 0), c.recordsAfter);
+      f->Invalidate();
+      Pump();
+      f->Free();
+      if (ds) ds->Free();
+      if (source) source->Free();
+    }
+}
+
+// Program code frees the focused column, and the focus-change handler that this raises frees
+// the view, its grid or its form: the column still leaves the view, and nothing of the freed
+// view is touched afterwards (the view was destroyed under the column's withdrawal).
+TEST_F(HandlerFreesTest, AFocusHandlerMayFreeTheViewWhileProgramCodeFreesAColumn) {
+  enum What { kView, kGrid, kForm };
+  const char* whatNames[] = {"view", "grid", "form"};
+  for (What what : {kView, kGrid, kForm}) {
+    SCOPED_TRACE(String("the handler frees the ") + whatNames[what]);
+    gridviewstest::TShownView s;
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    v->GetColumn(1)->SetFocused(true);
+    Pump();
+    int calls = 0;
+    v->OnFocusedItemChanged = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*, TcxCustomGridTableItem*) {
+      if (calls++ > 0) return;
+      switch (what) {
+        case kView: v->Free(); break;
+        case kGrid: v->Control()->Free(); break;
+        case kForm: s.form->Free(); break;
+      }
+    };
+    TWeakRef<TcxGridDBColumn> column(s.Column(1));
+    EXPECT_NO_THROW(column->Free());
+    Pump();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(column);
+  }
+}

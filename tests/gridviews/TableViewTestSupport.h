@@ -84,12 +84,14 @@ class GridFormFixture : public testing_support::THeadlessFixture {
 };
 
 // A data-set table view of the four city rows, one column per field, on a form of its
-// own (not the fixture's); made anew for each case of a test.
+// own (not the fixture's); made anew for each case of a test. The form may be freed by the
+// case.
 struct TShownView {
   TForm* form;
   TcxGridDBTableView* view;
   TMemDataSet ds{nullptr};
   TDataSource source{nullptr};
+  TWeakRef<TForm> alive;
 
   explicit TShownView(const std::function<void(TcxGridDBTableView*)>& before = nullptr) {
     InitializeADODB();
@@ -105,8 +107,11 @@ struct TShownView {
     for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetWidth(70);
     if (before) before(view);
     form->Show();
+    alive = form;
   }
-  ~TShownView() { form->Free(); }
+  ~TShownView() {
+    if (TForm* f = alive.Get()) f->Free();
+  }
   TShownView(const TShownView&) = delete;
   TShownView& operator=(const TShownView&) = delete;
   TcxGridDBColumn* Column(Integer i) const { return static_cast<TcxGridDBColumn*>(view->GetColumn(i)); }
