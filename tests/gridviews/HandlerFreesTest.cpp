@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "TableViewTestSupport.h"
+#include "editors/cxEdit.h"
 #include "grid/cxGridCustomTableController.h"
 #include "gridviews/cxGridBandedTableView.h"
 #include "gridviews/cxGridCardView.h"
