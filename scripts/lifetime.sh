@@ -27,12 +27,15 @@ fi
 filter=${LIFETIME_FILTER:-'Lifetime.*:*HandlerFrees*:*Sequence*'}
 scripts/deps.sh
 build=${BUILD_DIR:-build-lifetime}
+# No fuzzer coverage: it would double the compile, and no fuzz target is built here.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
   cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O0 \
     -DCMAKE_C_FLAGS_RELEASE=-O0 -DCMAKE_C_COMPILER="${CC:-clang}" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" \
-    -DKORVAN_SANITIZE=ON -DKORVAN_BENCH=OFF >/dev/null
+    -DKORVAN_SANITIZE=ON -DKORVAN_BENCH=OFF -DKORVAN_FUZZ_COVERAGE=OFF >/dev/null
+elif ! grep -qx "KORVAN_FUZZ_COVERAGE:BOOL=OFF" "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -DKORVAN_FUZZ_COVERAGE=OFF >/dev/null
 fi
 targets=()
 for p in "${programs[@]}"; do targets+=(--target "${p}_lifetime"); done
