@@ -41,10 +41,11 @@ targets=()
 for p in "${programs[@]}"; do targets+=(--target "${p}_lifetime"); done
 cmake --build "$build" -j "${JOBS:-$(nproc)}" "${targets[@]}"
 if [ -n "${LIFETIME_FULL_BUILD:-}" ]; then
+  # The names alone: a parameter's printed bytes may hold an address.
+  names() { "$@" --gtest_list_tests --gtest_filter="$filter" | sed 's/  *# GetParam() = .*//'; }
   for p in "${programs[@]}"; do
-    if ! diff <("$LIFETIME_FULL_BUILD/tests/$p" --gtest_list_tests --gtest_filter="$filter") \
-              <(SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "$build/tests/${p}_lifetime" \
-                  --gtest_list_tests --gtest_filter="$filter") >&2; then
+    if ! diff <(names "$LIFETIME_FULL_BUILD/tests/$p") \
+              <(SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 names "$build/tests/${p}_lifetime") >&2; then
       echo "lifetime: ${p}_lifetime lists other lifetime tests than $LIFETIME_FULL_BUILD/tests/$p (<: only there," \
         ">: only here); a test file the lifetime program leaves out holds one (cmake/Korvan.cmake)" >&2
       exit 1
