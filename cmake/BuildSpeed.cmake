@@ -7,9 +7,10 @@
 # unit; 0, the default, puts a whole test directory into one). Tests and benchmarks are more
 # than half of all compiling, and most of a test file's time goes to the headers it shares with
 # its neighbours; their own code needs no optimisation to check the optimised libraries they
-# link. Because a unity unit lets a file use what a neighbour included, each test file is also
-# compiled on its own, syntax only (korvan_alone; by clang when it is installed), so a file that
-# does not include what it uses fails the build. Each library compiles as one unity unit too
+# link. A unity unit lets a file use what a neighbour included; the developer's build, which
+# compiles each test file on its own, fails on such a file, and so does the quick build with
+# KORVAN_ALONE=ON (korvan_alone: each test file once more on its own, syntax only; off by default,
+# since it took about half of the quick build's compiling). Each library compiles as one unity unit too
 # (KORVAN_LIBRARY_UNITY_BATCH): at -O2 most of a library file's time goes to the inline
 # functions and templates of the headers it shares with its neighbours.
 # With clang installed, clang compiles the benchmarks, with precompiled headers (bench/CMakeLists.txt).
@@ -76,8 +77,8 @@ function(korvan_unity TARGET BATCH)
   endif()
 endfunction()
 
-# korvan_alone(target SOURCES files... DEPS libraries... [PCH headers...]): in the quick build,
-# compiles each file of a unity-built test program once more on its own, syntax only
+# korvan_alone(target SOURCES files... DEPS libraries... [PCH headers...]): in the quick build with
+# KORVAN_ALONE, compiles each file of a unity-built test program once more on its own, syntax only
 # (cmake/syntax-only.sh), with the program's flags, so that a file that compiles only beside its
 # unity neighbours fails the build. The build tool runs a file's check again only when the file or
 # a header it includes changes.
@@ -88,12 +89,13 @@ endfunction()
 # In a GCC build with clang installed (KORVAN_ALONE_CLANG), clang runs the checks: its
 # precompiled header keeps the template instantiations of its headers, which GCC makes again in
 # every file, and that is most of a check's time. Both compilers build the tree without a warning.
+option(KORVAN_ALONE "In the quick build, also check each test file on its own (korvan_alone)" OFF)
 option(KORVAN_ALONE_CLANG "In a GCC build, check test files alone with clang when it is installed" ON)
 find_program(KORVAN_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
 option(KORVAN_BENCH_CLANG "In a GCC quick build, compile the benchmarks with clang when it is installed" ON)
 function(korvan_alone TARGET)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS;PCH" ${ARGN})
-  if(NOT KORVAN_DEVELOPER)
+  if(NOT KORVAN_DEVELOPER AND KORVAN_ALONE)
     add_library(${TARGET}_alone OBJECT ${K_SOURCES})
     target_link_libraries(${TARGET}_alone PRIVATE ${K_DEPS})
     set(launcher ${KORVAN_ROOT}/cmake/syntax-only.sh)

@@ -4,6 +4,7 @@
 #   <p>/include/korvan/<dir>/*.h              the public headers ("rtl/System.h", "grid/cxGrid.h")
 #   <p>/lib/cmake/Korvan/                     find_package(Korvan): the target Korvan::Korvan
 #   <p>/lib/pkgconfig/korvan.pc               pkg-config --cflags --libs korvan
+#   <p>/share/doc/korvan/                     README.md and ARCHITECTURE.md
 #
 # One archive instead of one per library: a program links it and the system libraries after it,
 # with no link group and no order between the component libraries to get right. One include
@@ -99,3 +100,8 @@ string(REGEX REPLACE "/$" "" pc_to_prefix ${pc_to_prefix})
 string(REPLACE ";" " " KORVAN_PC_REQUIRES "${KORVAN_PACKAGE_PC_REQUIRES}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvan.pc.in ${CMAKE_BINARY_DIR}/package/korvan.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/korvan.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The documents a user of the package starts from: README.md (building, linking, the first
+# program) and the map of the libraries, docs/ARCHITECTURE.md.
+install(FILES ${KORVAN_ROOT}/README.md ${KORVAN_ROOT}/docs/ARCHITECTURE.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/korvan)

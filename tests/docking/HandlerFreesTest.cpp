@@ -746,7 +746,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          step = [this] { p[2]->DockTo(site->Children(0)->Children(0), dtLeft, -1); };
        },
        [this](std::function<void()> once) {
-         p[1]->OnParentChanged = [=](TObject*) {
+         p[1]->OnParentChanged = [this, once](TObject*) {
            if (p[1]->TabContainer() && !p[2]->ParentDockControl()) once();
          };
        },

@@ -8,7 +8,8 @@
 #   and with the flags of korvan.pc as README gives them, and linked by GNU ld (the build's own
 #   programs are linked by lld); each runs with SDL's dummy video driver or the headless
 #   backend (no display needed);
-# - every installed header compiles followed by <X11/Xlib.h>, in the order README gives.
+# - every installed header compiles followed by <X11/Xlib.h>, in the order README gives;
+# - README.md and docs/ARCHITECTURE.md are installed in share/doc/korvan.
 #   check-installed-package.sh <build dir> <C++ compiler>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -26,6 +27,14 @@ if grep -rlF "$root" "$prefix/lib/cmake" "$prefix/lib/pkgconfig"; then
   echo "the installed package configuration names the source or build tree" >&2
   exit 1
 fi
+
+# The documents come along, as the tree has them.
+for doc in README.md docs/ARCHITECTURE.md; do
+  if ! cmp -s "$root/$doc" "$prefix/share/doc/korvan/$(basename "$doc")"; then
+    echo "the package does not install $doc as share/doc/korvan/$(basename "$doc")" >&2
+    exit 1
+  fi
+done
 
 echo "== strong symbols defined once in libkorvan.a"
 # Defined symbols of every member (code, data, read-only, small and common data); weak and
