@@ -70,7 +70,8 @@ int TcxCustomDataController::CompareByField(int record1, int record2, TcxCustomD
     return provider_->NativeCompare(record1, record2, field);
   Variant v1 = GetComparedValue(record1, field);
   Variant v2 = GetComparedValue(record2, field);
-  if (OnCompare) {
+  // A sort whose compare handler freed the controller goes on by the values alone.
+  if (OnCompare && !IsFreed()) {
     int compare = 0;
     OnCompare(this, record1, record2, field->Index(), v1, v2, compare);
     return compare;

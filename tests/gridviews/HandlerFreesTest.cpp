@@ -311,7 +311,7 @@ TEST_F(HandlerFreesTest, AHandlerOfAProgramsCallMayFreeTheViewOrTheGrid) {
     TShownView s([](TcxGridDBTableView* v) { v->Control()->SetHeight(60); });
     TcxGridDBTableView* v = s.view;
     Pump();
-    TWeakRef<TcxGridDBTableView> view(v);
+    TWeakRef<TObject> freed(grid ? static_cast<TObject*>(v->Control()) : v);
     int calls = 0;
     v->OnTopRecordIndexChanged = [&](TObject*) {
       ++calls;
@@ -320,7 +320,7 @@ TEST_F(HandlerFreesTest, AHandlerOfAProgramsCallMayFreeTheViewOrTheGrid) {
     };
     v->GetController()->SetTopRecordIndex(2);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(view.Get(), nullptr);
+    EXPECT_EQ(freed.Get(), nullptr);
     Pump();
     s.form->Invalidate();
     Pump();
