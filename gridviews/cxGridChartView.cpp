@@ -200,7 +200,8 @@ void TcxGridChartSeriesStyles::DefaultViewParams(Integer index, TObject* data, T
 
 void TcxGridChartSeriesStyles::GetValueParams(Integer valueIndex, bool varyByCategory, TcxStyleParams& params) {
   TcxStyle* style = nullptr;
-  if (valueIndex != -1 && OnGetValueStyle) OnGetValueStyle(Series(), valueIndex, style);
+  // A layout that goes on over the values of a series a handler freed asks no more handlers.
+  if (valueIndex != -1 && OnGetValueStyle && !Series()->IsFreed()) OnGetValueStyle(Series(), valueIndex, style);
   TcxGridChartDiagramValueData data(-1, varyByCategory ? valueIndex : -1);
   ResolveViewParams(sValues, &data, style, params);
 }
