@@ -123,13 +123,10 @@ class TSet {
 
 namespace rtl_detail {
 // Handles of the graphics and window layers point to structures most units only declare; an
-// event may hand one, and it is no object (TEvent). KORVAN_HANDLE declares such a structure.
+// event may hand one, and it is no object (TEvent). Each such structure is declared with a
+// specialisation that says so.
 template <class T>
 struct IsOpaqueHandle : std::false_type {};
 }  // namespace rtl_detail
-#define KORVAN_HANDLE(Name) \
-  struct Name;              \
-  template <>               \
-  struct rtl_detail::IsOpaqueHandle<Name> : std::true_type {}
 
 }  // namespace korvan

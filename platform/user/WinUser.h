@@ -570,7 +570,8 @@ BOOL KillTimer(HWND wnd, UINT_PTR id);
 
 // ---- hooks ---------------------------------------------------------------------------------
 
-KORVAN_HANDLE(HHOOK__);
+struct HHOOK__;
+template <> struct rtl_detail::IsOpaqueHandle<HHOOK__> : std::true_type {};
 using HHOOK = HHOOK__*;
 constexpr int WH_MSGFILTER = -1, WH_KEYBOARD = 2, WH_GETMESSAGE = 3, WH_CALLWNDPROC = 4,
               WH_CBT = 5, WH_MOUSE = 7, WH_CALLWNDPROCRET = 12;
@@ -667,7 +668,8 @@ bool GetClipboardText(String& utf8);
 
 // ---- screen and monitors -------------------------------------------------------------------
 
-KORVAN_HANDLE(HMONITOR__);
+struct HMONITOR__;
+template <> struct rtl_detail::IsOpaqueHandle<HMONITOR__> : std::true_type {};
 using HMONITOR = HMONITOR__*;
 constexpr DWORD MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1,
                 MONITOR_DEFAULTTONEAREST = 2, MONITORINFOF_PRIMARY = 1;
