@@ -201,6 +201,13 @@ struct UseStack {
     }
     PopOutOfOrder(scope);
   }
+  // Takes off what `scope` pushed from `base` on: the top entries, as the scopes of the
+  // handler's call have all ended.
+  void Truncate(size_t base, const void* scope) noexcept {
+    if (size == base) return;
+    if (size > base && data[base].scope == scope) size = base;
+    else PopOutOfOrder(scope);
+  }
   void Grow();
   void PopOutOfOrder(const void* scope) noexcept;
 };
@@ -634,15 +641,13 @@ class TEvent<R(A...)> {
     struct Scope {
       Block* b;
       TFreeHold hold;
-      bool marked = false;
+      size_t base = rtl_detail::gUses.size;
       ~Scope() {
-        if (marked) rtl_detail::gUses.Pop(this);
+        rtl_detail::gUses.Truncate(base, this);
         Release(b);
       }
       void operator()(const TObject* object) {
-        if (object == nullptr) return;
-        rtl_detail::gUses.Push(object, this, false);
-        marked = true;
+        if (object != nullptr) rtl_detail::gUses.Push(object, this, false);
       }
     } scope{b, {}};
     (rtl_detail::MarkHanded(args, scope), ...);
