@@ -2229,6 +2229,8 @@ class TcxCustomDataController : public TPersistent {
   bool structureChanged_ = false;
   bool structureRecreated_ = false;
   bool updatingItems_ = false;
+  // A change round (CheckChanges) is under way: changes asked for meanwhile wait for its next pass.
+  bool inChangeRound_ = false;
   bool useNewItemRowForEditing_ = false;
   TcxDataFilterRecordEvent OnFilterRecord_;
   // The merged description of the data changes since the last delivery; `dataChangeSet_` is
