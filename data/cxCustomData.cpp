@@ -420,6 +420,7 @@ void TcxCustomDataProvider::InsertOrAppend(bool append) {
     Post();
   }
   c->DoBeforeInsert();
+  const uint64_t cleared = c->Storage()->ClearStamp();
   {
     c->BeginInfoUpdate();
     Finally end{[c] { c->EndInfoUpdate(); }};
@@ -452,6 +453,13 @@ void TcxCustomDataProvider::InsertOrAppend(bool append) {
     AssignGroupingValues(editingRecordIndex_, groupingValues);
     EndChanging();
     inserting_ = true;
+  }
+  // The end of the bracket tells the owner, whose handlers may have read the records anew (a
+  // field bound while a pivot grid rebuilt): the new record went with them, and so did the
+  // insertion (a data set's insert was posted or dropped by the reading).
+  if (c->Storage()->ClearStamp() != cleared) {
+    ResetEditing();
+    return;
   }
   c->ChangeFocusedRecordIndex(editingRecordIndex_);
   c->DoAfterInsert();
