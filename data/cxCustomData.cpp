@@ -420,6 +420,7 @@ void TcxCustomDataProvider::InsertOrAppend(bool append) {
     Post();
   }
   c->DoBeforeInsert();
+  const uint64_t cleared = c->Storage()->ClearStamp();
   {
     c->BeginInfoUpdate();
     Finally end{[c] { c->EndInfoUpdate(); }};
@@ -452,6 +453,13 @@ void TcxCustomDataProvider::InsertOrAppend(bool append) {
     AssignGroupingValues(editingRecordIndex_, groupingValues);
     EndChanging();
     inserting_ = true;
+  }
+  // The end of the bracket tells the owner, whose handlers may have read the records anew (a
+  // field bound while a pivot grid rebuilt): the new record went with them, and so did the
+  // insertion (a data set's insert was posted or dropped by the reading).
+  if (c->Storage()->ClearStamp() != cleared) {
+    ResetEditing();
+    return;
   }
   c->ChangeFocusedRecordIndex(editingRecordIndex_);
   c->DoAfterInsert();
@@ -1079,20 +1087,35 @@ void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* info) {
   if (OnUpdateControl) OnUpdateControl(info);
 }
 
+// One round applies the changes asked for: the structure laid out and the records read anew,
+// then the changes told. What is asked for while the round runs (the end of an update inside it,
+// a load that met records changed by its handlers, a handler the owner ran) is never applied by
+// entering the round again: it waits, and the round takes it in its next pass, once. (Entered
+// again from the end of each update, a round that asked for another ran out of stack.)
 void TcxCustomDataController::CheckChanges() {
-  if (info_->LockCount() != 0 || IsFreed()) return;
+  if (info_->LockCount() != 0 || IsFreed() || inChangeRound_) return;
   TFreeHold hold;
   TInUse use(this);
-  BeforeNotifyChanges();
-  // A structure change that waited for a run over the records counts even when the changes
-  // it noted were reported meanwhile (a check from inside the run dispatched them).
-  if ((changes_.Empty() && !structureChanged_) || IsFreed()) return;
-  if (structureChanged_) {
-    structureChanged_ = false;
-    LayoutChanged(1);
-    if (IsFreed()) return;
+  inChangeRound_ = true;
+  Finally end{[this] { inChangeRound_ = false; }};
+  // While the records are loaded or run through further up, a structure change waits for the
+  // end of that load or run, which takes it.
+  auto recordsInUse = [this] { return loadingRecords_ || info_->InCalculation(); };
+  while (info_->LockCount() == 0) {
+    BeforeNotifyChanges();
+    // A structure change that waited for a run over the records counts even when the changes
+    // it noted were reported meanwhile (a check from inside the run dispatched them).
+    if ((changes_.Empty() && !structureChanged_) || IsFreed()) return;
+    if (structureChanged_) {
+      structureChanged_ = false;
+      LayoutChanged(1);
+      if (IsFreed()) return;
+      // The records are read again first: the owner is told once, of what it then shows.
+      if (structureChanged_ && !recordsInUse()) continue;
+    }
+    DispatchChanges();
+    if (IsFreed() || recordsInUse()) return;
   }
-  DispatchChanges();
 }
 
 // Each step tells the owner or runs a handler, which may free the controller: the steps after
@@ -1127,6 +1150,8 @@ void TcxCustomDataController::DispatchChanges() {
     inSortingChangedEvent_ = true;
     Finally f{[this] { inSortingChangedEvent_ = false; }};
     OnSortingChanged(this);
+    // A sort its handler changed is part of the change it was told of: not told again.
+    if (!IsFreed()) changes_.Exclude(dccSorting);
   }
 }
 

@@ -2240,6 +2240,8 @@ class TcxCustomDataController : public TPersistent {
   bool structureRecreated_ = false;
   uint64_t dataGeneration_ = 0;
   bool updatingItems_ = false;
+  // A change round (CheckChanges) is under way: changes asked for meanwhile wait for its next pass.
+  bool inChangeRound_ = false;
   bool useNewItemRowForEditing_ = false;
   TcxDataFilterRecordEvent OnFilterRecord_;
   // The merged description of the data changes since the last delivery; `dataChangeSet_` is

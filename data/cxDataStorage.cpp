@@ -1620,6 +1620,7 @@ void TcxDataStorage::ForEachValueDefOf(int index, void* argument, const TForEach
 
 void TcxDataStorage::ClearAll(bool keepInternal) {
   NoteChange();
+  clearStamp_ = changeStamp_;
   if (!keepInternal) ClearInternal();
   borrowedCount_ = 0;
   borrowedColumns_.clear();

@@ -694,6 +694,8 @@ class TcxDataStorage : public TObject {
   // layout, and never repeats within the process (not even in another storage): while it
   // stays, what was computed from the stored values is still valid.
   uint64_t ChangeStamp() const { return changeStamp_; }
+  // The change stamp of the last ClearAll: it moves whenever the records are let go whole.
+  uint64_t ClearStamp() const { return clearStamp_; }
   void NoteChange();
 
   TEvent<void(TcxDataStorage*)> OnClearInternalRecords;
@@ -754,6 +756,7 @@ class TcxDataStorage : public TObject {
   bool streaming_ = false;
   std::vector<TcxValueDef*> streamingOrder_;
   uint64_t changeStamp_ = 0;
+  uint64_t clearStamp_ = 0;
   // Borrowed records (see above): their count, columns and owner; owners of records copied
   // since stay until ClearAll, as buffers would (a reader in the middle of a pass keeps them).
   int borrowedCount_ = 0;

@@ -456,6 +456,39 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
   }
 }
 
+// Every load meets records its handlers changed: an AfterScroll handler moves the cursor on
+// during each of the first thousands of loads, so each load asks for another. Each is taken in
+// the change round's next pass, never by entering the round again from the end of the update that
+// read the records: the stack stays as deep as for one load, and the controller ends with the
+// data set's records, telling its owner once. (Each load entered the round anew from inside the
+// one before, until the stack ran out; a depth guard stops the handler before that.)
+TEST(DBDataLoadWithScrollHandlers, LoadsThatEachAskForAnotherAreTakenOneAfterTheOther) {
+  People p(5, false);
+  TTestDBController c;
+  c.SetDataSource(&p.src);
+  c.ColumnsFromDataSet();
+  constexpr int kLoads = 5000;
+  constexpr std::ptrdiff_t kGuard = 1 << 20;  // well within the stack, far beyond one load's depth
+  int moves = 0;
+  const char* base = nullptr;
+  std::ptrdiff_t deepest = 0;
+  p.ds.AfterScroll = [&](TDataSet* d) {
+    const char here = 0;
+    if (base == nullptr) base = &here;
+    deepest = std::max(deepest, base - &here);
+    // On the first record of a walk: the walk then misses it and reads again.
+    if (moves >= kLoads || deepest > kGuard || !d->Bof() || d->Eof()) return;
+    ++moves;
+    d->Next();
+  };
+  p.ds.Open();
+  p.ds.AfterScroll = nullptr;
+  EXPECT_EQ(moves, kLoads);
+  EXPECT_LT(deepest, 64 * 1024);
+  EXPECT_EQ(c.GetRecordCount(), 5);
+  EXPECT_EQ(c.Reloads, 1);
+}
+
 // A record read anew after a post runs the display-text handler of a column that keeps its
 // texts; a handler that switches the source there changes the controller's columns once the
 // read is over, and the controller shows the other data set.

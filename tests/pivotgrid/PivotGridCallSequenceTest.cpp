@@ -1,10 +1,11 @@
-// Random call sequences of a data-set pivot grid and a table view on one source, with the pivot
-// grid's handlers taking the same steps while it builds, lays out and paints: fields freed,
-// made, moved, hidden, renamed, summed otherwise, filtered and sorted; the data set switched,
-// closed, opened and edited; the grid or its form freed; clicks and drags on field headers.
-// After every step, once the program is idle, what was freed is gone (its name free), the
-// counts are right, both grids hold the data set's records and the pivot grid's grand total is
-// their sum.
+// Random call sequences of a data-set pivot grid and a table view on one source, two data sets
+// that look values up in each other, with the pivot grid's and the table view's handlers taking
+// the same steps while they build, lay out and paint: fields freed, made, moved, hidden,
+// renamed, summed otherwise, filtered and sorted; the data set switched, closed, opened and
+// edited; the table view grouped otherwise; the grid or its form freed; clicks and drags on
+// field headers. After every step, once the program is idle, what was freed is gone (its name
+// free), the counts are right, both grids hold the data set's records and the pivot grid's grand
+// total is their sum.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -51,6 +52,8 @@ struct TSequenceScene {
   TWeakRef<TForm> form;
   TWeakRef<TcxDBPivotGrid> pivot;
   TcxGridDBTableView* view = nullptr;
+  // Handlers to install on every new table view.
+  std::function<void(TcxGridDBTableView*)> onView;
   // The pivot grid's fields the test knows of, with their names.
   std::vector<std::pair<TWeakRef<TcxPivotGridField>, String>> fields;
   // Handlers to install on every new grid and field.
@@ -68,6 +71,25 @@ struct TSequenceScene {
       sets[d]->AddFieldDef("Country", ftString, 20);
       sets[d]->AddFieldDef("Year", ftInteger);
       sets[d]->AddFieldDef("Amount", ftInteger);
+      // Fields of their own, and a lookup of the country's year in the other data set: reading a
+      // record moves the other data set's cursor.
+      auto* country = new TStringField(sets[d]);
+      country->SetFieldName("Country");
+      country->SetSize(20);
+      country->SetDataSet(sets[d]);
+      for (const char* name : {"Year", "Amount"}) {
+        auto* f = new TIntegerField(sets[d]);
+        f->SetFieldName(name);
+        f->SetDataSet(sets[d]);
+      }
+      auto* lookup = new TIntegerField(sets[d]);
+      lookup->SetFieldName("Other");
+      lookup->SetFieldKind(fkLookup);
+      lookup->SetLookupDataSet(sets[1 - d]);
+      lookup->SetKeyFields("Country");
+      lookup->SetLookupKeyFields("Country");
+      lookup->SetLookupResultField("Year");
+      lookup->SetDataSet(sets[d]);
       for (std::size_t i = 0; i < start[d].size(); ++i)
         sets[d]->AppendRow({Variant(start[d][i].first), Variant(2020 + int(i % 2)), Variant(start[d][i].second)});
       rows[d].rows = start[d];
@@ -92,9 +114,13 @@ struct TSequenceScene {
       view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
       grid->Levels()->Add()->SetGridView(view);
       view->GetDataController()->SetDataSource(&source);
-      // A column per data-set field, made whether the data set is open or not.
+      // A column per data-set field, made whether the data set is open or not, and the lookup;
+      // grouped by the country, whose header the group-by box shows.
       for (const char* name : kSequenceFieldNames)
         static_cast<TcxGridDBColumn*>(view->CreateItem())->DataBinding()->SetFieldName(String(name));
+      static_cast<TcxGridDBColumn*>(view->CreateItem())->DataBinding()->SetFieldName("Other");
+      view->GetColumn(0)->SetGroupIndex(0);
+      if (onView) onView(view);
       form = f;
       f->Show();
     }
@@ -143,6 +169,16 @@ POINT HeaderPressPoint(const TRect& header) {
   return POINT{header.Left + std::min(8, header.Width() / 4), (header.Top + header.Bottom) / 2};
 }
 
+// Whether a header can be pressed: inside the grid (a header scrolled out of sight lies over
+// the window beside it), beside its filter button (a press on a button opens a filter
+// drop-down, which waits for input).
+bool PressableHeader(TcxCustomPivotGrid* grid, TcxPivotGridFieldHeaderCellViewInfo* header) {
+  const TRect& r = header->Bounds;
+  if (r.IsEmpty()) return false;
+  const POINT p = HeaderPressPoint(r);
+  return grid->ClientRect().Contains(p) && !header->FilterButtonRect.Contains(p);
+}
+
 TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 40);
   const TcxPivotGridFieldArea areas[] = {faRow, faColumn, faFilter, faData};
@@ -157,12 +193,21 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
       TSequenceScene& s = scene.emplace(session);
       std::vector<std::pair<TWeakRef<TObject>, String>> freed;
       int text = 0, step = 0;
+      // A press meant for a header may land on a filter button after all (the handlers the press
+      // runs move the headers): the drop-down waits for input, and Esc closes it.
+      auto closeDropDown = [&] {
+        if (session.Backend().PendingIdleActions() == 0)
+          session.Backend().OnIdle([] {
+            InputKey(VK_ESCAPE, true);
+            InputKey(VK_ESCAPE, false);
+          });
+      };
       // A handler that runs while the program is idle (the pivot grid paints or lays out after
       // a message) may change the data set; one that runs inside the data set's own events
       // (a build follows an edit at once) frees and changes the grid only, as a data set
       // changed from inside its own event is undefined.
       bool idle = false, inHandler = false, making = false;
-      testing_support::TRandomRun run(seed, 13, [&](int kind) {
+      testing_support::TRandomRun run(seed, 14, [&](int kind) {
         ++step;
         // Data-set changes by handlers only while the program is idle; the handlers the change
         // itself runs (inside the data set's events) are not idle.
@@ -199,12 +244,15 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
           case 4:
             if (field) field->SetSummaryType(summaries[run.Pick(4)]);
             break;
-          case 5:  // a filter of one value, or none
+          case 5:  // a filter of one value of the field's kind, or none
             if (field) {
-              if (run.Pick(2) == 0)
+              if (run.Pick(2) == 0) {
                 field->Filter()->Clear();
-              else
-                field->Filter()->Values()->Add(Variant(run.Pick(2) == 0 ? "Italy" : "Peru"));
+              } else {
+                const bool text = static_cast<TcxDBPivotGridField*>(field)->DataBinding()->FieldName() == "Country";
+                const int pick = run.Pick(2);
+                field->Filter()->Values()->Add(text ? Variant(pick == 0 ? "Italy" : "Peru") : Variant(2020 + pick));
+              }
             }
             break;
           case 6:
@@ -275,29 +323,42 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
               rows->rows[std::size_t(at)].second = amount;
             }
             break;
-          case 13:  // a click on a field header (it sorts)
+          case 13:  // the table view grouped by a column, or by none
+            if (s.form) {
+              TcxGridDBTableView* v = s.view;
+              const int column = run.Pick(v->GetColumnCount() + 1);
+              if (column == v->GetColumnCount()) {
+                for (Integer i = 0; i < v->GetColumnCount(); ++i) v->GetColumn(i)->SetGroupIndex(-1);
+              } else {
+                v->GetColumn(column)->SetGroupIndex(0);
+              }
+            }
+            break;
+          case 14:  // a click on a field header (it sorts)
             if (field && field->Visible() && g->HandleAllocated()) {
               g->CheckChanges();
               TRect r = field->GetHeaderViewInfo()->Bounds;
-              if (!r.IsEmpty()) {
+              if (PressableHeader(g, field->GetHeaderViewInfo())) {
                 session.Advance(1000);
+                closeDropDown();
                 session.Click(g->Handle(), HeaderPressPoint(r));
               }
             }
             break;
-          case 14:  // a field header dragged onto another
+          case 15:  // a field header dragged onto another
             if (field && live.size() > 1 && g->HandleAllocated()) {
               g->CheckChanges();
               TcxPivotGridField* onto = live[std::size_t(run.Pick(int(live.size())))];
               TRect a = field->GetHeaderViewInfo()->Bounds, b = onto->GetHeaderViewInfo()->Bounds;
-              if (!a.IsEmpty() && !b.IsEmpty()) {
+              if (PressableHeader(g, field->GetHeaderViewInfo()) && !b.IsEmpty() && g->ClientRect().Contains(POINT{b.Right - 3, (b.Top + b.Bottom) / 2})) {
                 session.Advance(1000);
+                closeDropDown();
                 session.Drag(g->ClientToScreen(HeaderPressPoint(a)),
                              g->ClientToScreen(POINT{b.Right - 3, (b.Top + b.Bottom) / 2}));
               }
             }
             break;
-          case 15:  // the pointer over a data cell (the hit test gives it its text)
+          case 16:  // the pointer over a data cell (the hit test gives it its text)
             if (g->HandleAllocated()) {
               g->CheckChanges();
               TcxPivotGridCells& cells = g->ViewInfo()->DataCells;
@@ -331,6 +392,16 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
         };
         g->OnLayoutChanged = [&](TObject*) { handler(); };
         g->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { handler(); };
+      };
+      // The table view's too, while it paints: the headers of the group-by box and of the
+      // columns, the group rows and the cells.
+      s.onView = [&](TcxGridDBTableView* v) {
+        auto draw = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { handler(); };
+        v->OnCustomDrawColumnHeader = draw;
+        v->OnCustomDrawGroupCell = draw;
+        v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+          handler();
+        };
       };
       s.onField = [&](TcxPivotGridField* f) {
         f->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { handler(); };
@@ -415,8 +486,9 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
           g->LayoutChanged();
           g->Invalidate();
         }
+        if (s.form) s.view->Site()->Invalidate();
       };
-      run.Run(seeds.Steps, 16, arm, settle);
+      run.Run(seeds.Steps, 17, arm, settle);
       scene.reset();
       session.Pump();
     };

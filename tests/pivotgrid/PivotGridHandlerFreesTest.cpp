@@ -594,3 +594,37 @@ TEST(PivotGridHandlerFreesTest, ADisplayTextHandlerSwitchesTheSourceWhileThePivo
 }
 
 }  // namespace
+
+namespace {
+
+// A record appended to the data set: the pivot grid's controller adds it, and the rebuild that
+// follows at once runs a handler that adds a field bound to the data set, which reads the
+// records anew (the data set's insert goes with them). The append ends without focusing the
+// record the reading took away, and the grid shows the data set's records. ("RecordIndex out
+// of range" was raised from the data set's Append.)
+TEST(PivotGridHandlerFreesTest, AFieldAddedByTheRebuildOfAnAppend) {
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "append");
+    TTwoDataSetPivot p;
+    // "C" is bound by no field.
+    p.c->Free();
+    p.session.Pump();
+    TcxCustomDataController* dc = p.grid->DataController();
+    const int records = dc->GetRecordCount();
+    int added = 0;
+    // The rebuild that shows the new record.
+    p.grid->OnLayoutChanged = [&](TObject*) {
+      if (added > 0 || dc->GetRecordCount() != records + 1) return;
+      ++added;
+      AddBoundField(p.grid, "C", faColumn);
+    };
+    EXPECT_NO_THROW(insert ? p.ds.Insert() : p.ds.Append());
+    EXPECT_EQ(added, 1);
+    if (p.ds.State() == dsInsert) p.ds.Cancel();
+    p.session.Pump();
+    EXPECT_EQ(dc->GetRecordCount(), p.ds.RecordCount());
+    EXPECT_EQ(dc->GetRecordCount(), records);
+  }
+}
+
+}  // namespace
