@@ -884,11 +884,7 @@ void TcxCustomGridTableView::DestroyOptions() {
 }
 
 void TcxCustomGridTableView::RefreshVisibleItemsList() {
-  if (visibleItemsLock_ > 0) {
-    visibleItemsOutdated_ = true;
-    return;
-  }
-  visibleItemsOutdated_ = false;
+  if (!visibleItemsHold_.MayRefresh()) return;
   std::vector<TcxCustomGridTableItem*> list;
   for (TcxCustomGridTableItem* item : items_)
     if (item->GetActuallyVisible()) list.push_back(item);
@@ -899,7 +895,7 @@ void TcxCustomGridTableView::RefreshVisibleItemsList() {
 }
 
 void TcxCustomGridTableView::EndVisibleItemsUpdate() {
-  if (--visibleItemsLock_ > 0 || !visibleItemsOutdated_) return;
+  if (!visibleItemsHold_.Release()) return;
   RefreshVisibleItemsList();
   if (Controller()) Controller()->RefreshCustomizationForm();
 }
