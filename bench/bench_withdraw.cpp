@@ -2,11 +2,12 @@
 // under way, so what is freed is held whole until the bracket ends), n of the n + 8 columns of
 // a table view over 10 records are freed, n of n + 8 records deleted one by one, n of the
 // n + 8 series of a chart view freed; n = 2,000 and 8,000 in one run. Linear in n is 4x from
-// the first to the second size. Before (quick build, the same machine): columns 208 ms and
-// 8,877 ms (42x); after the visible lists held and made once, the items found by their index
-// and the storage leaving gaps for removed columns: 30 ms and 667 ms (22x). What is left is
-// quadratic in the component framework (an owner tells every component it owns of each one
-// that leaves) and, for records, in shifting the record list at each deletion.
+// the first size to the second. Quick build, a loaded shared machine, one run each: columns
+// 208 ms and 8,877 ms (42x) before the visible lists were held and made once, the items found
+// by their index and the storage left gaps for removed columns; 30-53 ms and 667-944 ms
+// (18-22x) after. Not linear yet: an owner tells every component it owns of each one that
+// leaves (columns and series are the form's), and each deleted record shifts the record list
+// (records 7.8 ms and 72 ms).
 #include <benchmark/benchmark.h>
 
 #include <vector>
