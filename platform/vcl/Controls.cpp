@@ -235,11 +235,15 @@ bool WithinControl(const TComponent* c, const TWinControl* root) {
 
 // The controls inside a withdrawn control end with it: those owned outside it (by its form)
 // leave their owners at once, their names free again; those it owns itself stay its own.
-void ChildrenLeaveOwnersOutside(const TWinControl* parent, const TWinControl* root) {
+void ChildrenLeaveOwnersOutside(const TWinControl* parent, const TWinControl* root,
+                                std::vector<TWeakRef<TControl>>& left) {
   for (Integer i = 0; i < parent->ControlCount(); ++i) {
     TControl* child = parent->Controls(i);
-    if (child->Owner() != nullptr && !WithinControl(child->Owner(), root)) child->LeaveOwnerForNow();
-    if (auto* w = dynamic_cast<const TWinControl*>(child)) ChildrenLeaveOwnersOutside(w, root);
+    if (child->Owner() != nullptr && !WithinControl(child->Owner(), root)) {
+      child->LeaveOwnerForNow();
+      left.emplace_back(child);
+    }
+    if (auto* w = dynamic_cast<const TWinControl*>(child)) ChildrenLeaveOwnersOutside(w, root, left);
   }
 }
 
@@ -803,6 +807,15 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(new TBrush
 }
 
 TWinControl::~TWinControl() {
+  // Controls that left their owners with this one and that a handler took out of it meanwhile
+  // (without a live parent, or not through SetParent) are their owners' again; one whose owner
+  // went too and that has no parent ends here.
+  for (TWeakRef<TControl>& ref : leftOwners_) {
+    TControl* c = ref.Get();
+    if (c == nullptr || WithinControl(c, this)) continue;
+    c->ReturnToOwner();
+    if (c->Owner() == nullptr && c->Parent() == nullptr) c->Free();
+  }
   // Free the child controls first; each leaves this control's lists as it goes.
   while (!controls_.empty()) {
     TControl* c = controls_.back();
@@ -816,7 +829,7 @@ TWinControl::~TWinControl() {
 
 void TWinControl::Withdraw() {
   TControl::Withdraw();
-  ChildrenLeaveOwnersOutside(this, this);
+  ChildrenLeaveOwnersOutside(this, this, leftOwners_);
   DestroyHandle();
 }
 
