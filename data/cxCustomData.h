@@ -1269,6 +1269,8 @@ class TcxDataSummaryItems : public TcxCollection {
   friend class TcxDataSummaryItem;
   TPersistent* GetOwner() const override;
   void Update(TCollectionItem* item) override;
+  // An item added or taken out: a calculation under way starts again (TcxDataSummary).
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
   // Runs before `item`'s sorted flag becomes `value`.
   virtual void SortedChanging(TcxDataSummaryItem* item, bool value) {}
   void ChangedRedraw();
@@ -1391,6 +1393,7 @@ class TcxDataSummaryGroups : public TcxCollection {
  protected:
   TPersistent* GetOwner() const override;
   void Update(TCollectionItem* item) override;
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
  private:
   TcxDataSummary* summary_;
@@ -1480,6 +1483,12 @@ class TcxDataSummary : public TPersistent {
   Variant footerValues_ = Null();
   bool inAfterSummary_ = false;
   int lockCount_ = 0;
+  // Counts the items and summary groups added or taken out. A summary handler may free or add
+  // them while a calculation goes by index over the items: the calculation compares this after
+  // each handler, drops its pass when it moved and starts again over the items as they are.
+  friend class TcxDataSummaryItems;
+  friend class TcxDataSummaryGroups;
+  unsigned itemsChanges_ = 0;
   TcxSummaryOptions options_;
   // What the last group calculation by merging read: the groups (their token), the stored
   // values, the items (field and kind) and the Null option. Groups built again from the same

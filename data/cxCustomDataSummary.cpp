@@ -527,6 +527,11 @@ void TcxDataSummaryItems::Update(TCollectionItem* item) {
   summary_->Changed(item != nullptr);
 }
 
+void TcxDataSummaryItems::Notify(TCollectionItem* item, TCollectionNotification action) {
+  ++summary_->itemsChanges_;
+  TcxCollection::Notify(item, action);
+}
+
 void TcxDataSummaryItems::Assign(TPersistent* source) {
   auto* src = dynamic_cast<TcxDataSummaryItems*>(source);
   if (!src) {
@@ -836,6 +841,8 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   std::vector<TcxValueDef*> defs(fields.size(), nullptr);
   for (std::size_t f = 0; f < fields.size(); ++f) defs[f] = direct ? fields[f]->ValueDef() : nullptr;
   TcxDataStorage* storage = controller_->Storage();
+  // A handler that adds or frees an item ends the pass (the caller starts again).
+  const unsigned itemsAtStart = itemsChanges_;
   for (int p = from; p <= to; ++p) {
     int r = onSelection ? RecordForSummary(p) : list[std::size_t(p)];
     if (r == -1) continue;
@@ -891,6 +898,7 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
           AccumulateValue(item, r, read[std::size_t(src)], counts[k], values[k]);
         else if (item->CanCalculate())
           AccumulateValue(item, r, Null(), counts[k], values[k]);
+        if (itemsChanges_ != itemsAtStart) return;
       }
     }
   }
@@ -904,10 +912,16 @@ void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryVa
 }
 
 void TcxDataSummary::CalculateFooter() {
-  std::vector<Variant> values(std::size_t(FooterSummaryItems()->Count()));
-  std::vector<int> counts(values.size(), 0);
-  if (!controller_->IsGridMode())
-    AccumulateRange(FooterSummaryItems(), 0, int(controller_->Info()->RecordList().size()) - 1, values, counts);
+  std::vector<Variant> values;
+  std::vector<int> counts;
+  // Again from the start while a summary handler adds or frees items.
+  for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
+    itemsAtStart = itemsChanges_;
+    values.assign(std::size_t(FooterSummaryItems()->Count()), Variant());
+    counts.assign(values.size(), 0);
+    if (!controller_->IsGridMode())
+      AccumulateRange(FooterSummaryItems(), 0, int(controller_->Info()->RecordList().size()) - 1, values, counts);
+  }
   FinalizeValues(FooterSummaryItems(), values, counts);
   footerValues_ = values.empty() ? Null() : VarArrayOf(values);
 }
@@ -1135,28 +1149,33 @@ void TcxDataSummary::CalculateGroups() {
   if (levels == 0) return;
   if (CalculateGroupsByMerging()) return;
   mergedFrom_ = TMergedFrom();
-  for (int level = 0; level < levels; ++level) {
-    TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
-    if (items == nullptr) continue;
-    std::vector<Variant> values;
-    std::vector<int> counts;
-    int current = -1;
-    auto finish = [&] {
-      if (current == -1) return;
-      FinalizeValues(items, values, counts);
-      groups.Items(current).SummaryValues = values;
-    };
-    for (int g = 0; g < groups.Count(); ++g) {
-      const auto& gi = groups.Items(g);
-      if (gi.Level == level) {
-        finish();
-        current = g;
-        values.assign(std::size_t(items->Count()), Variant());
-        counts.assign(values.size(), 0);
+  // Every level again from the start when a summary handler adds or frees items or summary
+  // groups (the level's items may be gone).
+  for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
+    itemsAtStart = itemsChanges_;
+    for (int level = 0; level < levels && itemsAtStart == itemsChanges_; ++level) {
+      TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
+      if (items == nullptr) continue;
+      std::vector<Variant> values;
+      std::vector<int> counts;
+      int current = -1;
+      auto finish = [&] {
+        if (current == -1 || itemsAtStart != itemsChanges_) return;
+        FinalizeValues(items, values, counts);
+        groups.Items(current).SummaryValues = values;
+      };
+      for (int g = 0; g < groups.Count() && itemsAtStart == itemsChanges_; ++g) {
+        const auto& gi = groups.Items(g);
+        if (gi.Level == level) {
+          finish();
+          current = g;
+          values.assign(std::size_t(items->Count()), Variant());
+          counts.assign(values.size(), 0);
+        }
+        if (gi.Level == last) AccumulateRange(items, gi.BeginIndex, gi.EndIndex, values, counts);
       }
-      if (gi.Level == last) AccumulateRange(items, gi.BeginIndex, gi.EndIndex, values, counts);
+      finish();
     }
-    finish();
   }
 }
 
@@ -1315,6 +1334,11 @@ TcxDataSummaryGroups::~TcxDataSummaryGroups() { Clear(); }
 TPersistent* TcxDataSummaryGroups::GetOwner() const { return summary_; }
 
 void TcxDataSummaryGroups::Update(TCollectionItem*) { summary_->Changed(false); }
+
+void TcxDataSummaryGroups::Notify(TCollectionItem* item, TCollectionNotification action) {
+  ++summary_->itemsChanges_;
+  TcxCollection::Notify(item, action);
+}
 
 TcxDataSummaryGroup* TcxDataSummary::AddSummaryGroup() { return Groups()->Add(); }
 

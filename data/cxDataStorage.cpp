@@ -1156,6 +1156,7 @@ void TcxValueDefs::LayoutFrom(int start) {
   int pos = start;
   for (TcxValueDef* d : items_) pos = LayOut(d, pos);
   recordSize_ = pos;
+  gapSize_ = 0;
 }
 
 void TcxValueDefs::LayoutLast() { recordSize_ = LayOut(items_.back(), recordSize_); }
@@ -1738,9 +1739,9 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
     defs->items_.erase(std::find(defs->items_.begin(), defs->items_.end(), def));
     return;
   }
-  bool onlyInRecord = def->bufferSize_ > 0;
-  for (TcxValueDef* d : defs->items_)
-    if (d != def && d->bufferSize_ > 0) onlyInRecord = false;
+  // The columns in the record fill it from its offset, but for the gaps.
+  const bool onlyInRecord =
+      def->bufferSize_ > 0 && defs->recordSize_ - defs->recordOffset_ - defs->gapSize_ == def->bufferSize_;
   if (onlyInRecord) {
     // The last column in the record goes: the records keep no buffer at all.
     FreeAllBuffers(defs);
@@ -1749,7 +1750,20 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
     return;
   }
   defs->items_.erase(std::find(defs->items_.begin(), defs->items_.end(), def));
-  Relayout(defs, def);
+  // The other columns keep their places: the removed one's values are released and its bytes
+  // stay a gap in each record until the next layout, which closes every gap; so does this one
+  // once the gaps make up half the record. Removing n columns stays linear.
+  defs->gapSize_ += def->bufferSize_;
+  if (BuffersOf(defs).empty() || 2 * defs->gapSize_ > defs->recordSize_) {
+    Relayout(defs, def);
+    return;
+  }
+  if (def->bufferSize_ == 0) return;
+  for (Byte* b : BuffersOf(defs)) {
+    if (b == nullptr) continue;
+    if (b[def->offset_] != 0) def->ReleaseArea(b + def->offset_ + 1);
+    if (def->laidText_) def->valueType_->FreeTextBuffer(b + def->offset_ + 1 + def->dataSize_);
+  }
 }
 
 void TcxDataStorage::Relayout(TcxValueDefs* defs, TcxValueDef* removed) {

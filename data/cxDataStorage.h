@@ -567,6 +567,8 @@ class TcxValueDefs : public TObject {
   std::vector<TcxValueDef*> items_;
   int recordOffset_ = 0;
   int recordSize_ = 0;
+  // The bytes of removed columns left in each record (TcxDataStorage::RemoveValueDefFromRecords).
+  int gapSize_ = 0;
 };
 
 class TcxInternalValueDefs : public TcxValueDefs {

@@ -253,6 +253,29 @@ class TcxObjectLinkGuard {
 };
 
 // ---------------------------------------------------------------------------------------------
+// A list a view makes from its objects (its visible items or series) that code under way may
+// hold: a layout or paint goes by positions in it, so while it is held an object hidden, added
+// or taken out (freed by a handler) only marks it out of date, and the end of the last hold
+// tells the view to make it anew, once. Taking n objects out while it is held costs n marks and
+// one rebuild, not n rebuilds.
+class TcxHeldList {
+ public:
+  void Hold() { ++holds_; }
+  // Ends a hold: true when it was the last and the list is out of date (the caller makes it).
+  bool Release() { return --holds_ == 0 && outdated_; }
+  bool Held() const { return holds_ > 0; }
+  // Whether the list may be made now; while held, marks it out of date and answers false.
+  bool MayRefresh() {
+    outdated_ = holds_ > 0;
+    return !outdated_;
+  }
+
+ private:
+  int holds_ = 0;
+  bool outdated_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Resource texts. Every user-visible text of the library goes through these; no replacement
 // is registered in this program, so both answer the text itself.
 

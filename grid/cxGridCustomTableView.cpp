@@ -322,8 +322,15 @@ TcxCustomGridTableItem* TcxCustomGridTableView::CreateItem() {
   return item;
 }
 
-void TcxCustomGridTableView::RenumberItems() {
-  for (size_t i = 0; i < items_.size(); ++i) items_[i]->index_ = Integer(i);
+void TcxCustomGridTableView::RenumberItems(size_t from) {
+  for (size_t i = from; i < items_.size(); ++i) items_[i]->index_ = Integer(i);
+}
+
+Integer TcxCustomGridTableView::ListedIndexOf(const TcxCustomGridTableItem* item) const {
+  const Integer i = item->index_;
+  if (i >= 0 && size_t(i) < items_.size() && items_[size_t(i)] == item) return i;
+  auto it = std::find(items_.begin(), items_.end(), item);
+  return it == items_.end() ? -1 : Integer(it - items_.begin());
 }
 
 void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
@@ -342,7 +349,7 @@ void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
 void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
   // Taking the item out runs handlers (the focus leaves it), which may free the view.
   TInUse use(this);
-  const bool listed = std::find(items_.begin(), items_.end(), item) != items_.end();
+  const bool listed = ListedIndexOf(item) >= 0;
   TakeItemOut(item);
   if (item->gridView_ != this) return;
   item->SetGridView(nullptr);
@@ -354,19 +361,19 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
 }
 
 void TcxCustomGridTableView::TakeItemOut(TcxCustomGridTableItem* item) {
-  auto it = std::find(items_.begin(), items_.end(), item);
-  if (it == items_.end()) return;
+  if (ListedIndexOf(item) < 0) return;
   BeginUpdate();
   {
     Finally ending{[&] { EndUpdate(); }};
     item->SetVisible(false);
     if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
-    // Hiding it and taking the focus from it run handlers, which may free other items: the
-    // place found above may be gone.
-    it = std::find(items_.begin(), items_.end(), item);
-    if (it != items_.end()) items_.erase(it);
+    // Hiding it and taking the focus from it run handlers, which may free other items: its
+    // place is found again.
+    if (const Integer i = ListedIndexOf(item); i >= 0) {
+      items_.erase(items_.begin() + i);
+      RenumberItems(size_t(i));
+    }
     item->index_ = -1;
-    RenumberItems();
     if (DataController()) DataController()->RemoveItem(item);
     // Recent filters left empty by the item's conditions going are dropped.
     if (filtering_) filtering_->MRUItems()->DeleteEmptyItems();
@@ -383,7 +390,7 @@ void TcxCustomGridTableView::ClearItems() {
   BeginUpdate();
   {
     Finally end{[&] { EndUpdate(); }};
-    // By index from the end: while the view is in use the items stay until the use is over.
+    // By index from the end: a handler run as an item goes may free others.
     for (std::size_t i = items_.size(); i-- > 0;)
       if (i < items_.size()) items_[i]->Free();
   }

@@ -836,7 +836,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   // While items are made in a row (CreateAllItems), RefreshVisibleItemsList only notes that
   // the list is out of date; the outermost end rebuilds it once, so that making n items does
   // not sort the list n times. Nothing inside the bracket may rely on the visible list.
-  void BeginVisibleItemsUpdate() { ++visibleItemsLock_; }
+  void BeginVisibleItemsUpdate() { visibleItemsHold_.Hold(); }
   void HoldItemLists(bool hold) override {
     if (hold)
       BeginVisibleItemsUpdate();
@@ -975,11 +975,13 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   static void AddPending(TPendingList& list, TcxCustomGridTableItem* item, Integer position);
   mutable TcxCustomGridTableFiltering* filtering_ = nullptr;
   void ApplyPending(TPendingList& list, void (TcxCustomGridTableItem::*set)(Integer));
-  void RenumberItems();
+  // The items' indexes from `from` on.
+  void RenumberItems(size_t from = 0);
+  // The item's place in the list (its index when that still names it), -1 when not listed.
+  Integer ListedIndexOf(const TcxCustomGridTableItem* item) const;
   std::vector<TcxCustomGridTableItem*> items_;
   std::vector<TcxCustomGridTableItem*> visibleItems_;
-  Integer visibleItemsLock_ = 0;
-  bool visibleItemsOutdated_ = false;
+  TcxHeldList visibleItemsHold_;
   Integer nextID_ = 0;
   TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
   mutable TcxGridFilterBox* filterBox_ = nullptr;

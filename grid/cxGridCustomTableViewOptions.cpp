@@ -887,11 +887,7 @@ void TcxCustomGridTableView::DestroyOptions() {
 }
 
 void TcxCustomGridTableView::RefreshVisibleItemsList() {
-  if (visibleItemsLock_ > 0) {
-    visibleItemsOutdated_ = true;
-    return;
-  }
-  visibleItemsOutdated_ = false;
+  if (!visibleItemsHold_.MayRefresh()) return;
   std::vector<TcxCustomGridTableItem*> list;
   for (TcxCustomGridTableItem* item : items_)
     if (item->GetActuallyVisible()) list.push_back(item);
@@ -902,7 +898,7 @@ void TcxCustomGridTableView::RefreshVisibleItemsList() {
 }
 
 void TcxCustomGridTableView::EndVisibleItemsUpdate() {
-  if (--visibleItemsLock_ > 0 || !visibleItemsOutdated_) return;
+  if (!visibleItemsHold_.Release()) return;
   RefreshVisibleItemsList();
   if (Controller()) Controller()->RefreshCustomizationForm();
 }

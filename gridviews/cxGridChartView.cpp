@@ -933,15 +933,12 @@ void TcxGridChartView::ClearSeries() {
   BeginUpdate();
   Finally end{[this] { EndUpdate(); }};
   // Every series goes: the visible list is emptied first (it never points at a freed one) and
-  // rebuilt once at the end, not once per series freed; while the view lays out or paints, the
-  // series freed stay whole and listed until that is over.
-  if (visibleListHolds_ == 0) visibleSeries_.clear();
-  ++visibleListHolds_;
+  // made once at the end, not once per series freed; while the view lays out or paints, it
+  // stays as it is until that is over.
+  if (!visibleSeriesHold_.Held()) visibleSeries_.clear();
+  HoldItemLists(true);
   {
-    Finally release{[this] {
-      --visibleListHolds_;
-      RefreshVisibleSeriesList();
-    }};
+    Finally release{[this] { HoldItemLists(false); }};
     while (!series_.empty()) series_.back()->Free();
   }
 }
@@ -970,8 +967,8 @@ Integer TcxGridChartView::IndexOfSeries(const TcxGridChartSeries* series) const 
 
 void TcxGridChartView::HoldItemLists(bool hold) {
   if (hold) {
-    ++visibleListHolds_;
-  } else if (--visibleListHolds_ == 0) {
+    visibleSeriesHold_.Hold();
+  } else if (visibleSeriesHold_.Release()) {
     const std::vector<TcxGridChartSeries*> before = visibleSeries_;
     RefreshVisibleSeriesList();
     // A layout made while the list was held is made anew with the list as it is now.
@@ -980,7 +977,7 @@ void TcxGridChartView::HoldItemLists(bool hold) {
 }
 
 void TcxGridChartView::RefreshVisibleSeriesList() {
-  if (visibleListHolds_ > 0) return;
+  if (!visibleSeriesHold_.MayRefresh()) return;
   visibleSeries_.clear();
   for (TcxGridChartSeries* s : series_) {
     s->visibleIndex_ = s->Visible() ? Integer(visibleSeries_.size()) : -1;
@@ -1060,9 +1057,9 @@ void TcxGridChartView::AssignSeries(TcxGridChartView* source) {
     gone->view_ = nullptr;
     gone->Free();
   }
-  ++visibleListHolds_;
+  visibleSeriesHold_.Hold();
   {
-    Finally release{[this] { --visibleListHolds_; }};
+    Finally release{[this] { visibleSeriesHold_.Release(); }};
     for (size_t i = 0; i < series_.size(); ++i) series_[i]->Assign(source->series_[i]);
   }
   RefreshVisibleSeriesList();

@@ -713,9 +713,9 @@ class TcxGridChartView : public TcxCustomGridView {
   Integer nextID_ = 0;
   // While the view lays out or paints (HoldItemLists), the visible series stay as they began:
   // its value cells were made by position in them. A series a handler hides or frees meanwhile
-  // (held whole while the view is in use) leaves them when that is over. Clearing and assigning
-  // the series hold the list too, and make it once at their end.
-  int visibleListHolds_ = 0;
+  // leaves them when that is over. Clearing and assigning the series hold the list too, and
+  // make it once at their end.
+  TcxHeldList visibleSeriesHold_;
 };
 
 // ---- image for the export link ----------------------------------------------------------------------

@@ -102,6 +102,23 @@ void TComponent::Withdraw() {
   TPersistent::Withdraw();
 }
 
+void TComponent::LeaveOwnerForNow() {
+  if (owner_ == nullptr) return;
+  formerOwner_ = owner_;
+  leftOwnerForNow_ = true;
+  owner_->RemoveComponent(this);
+}
+
+void TComponent::ReturnToOwner() {
+  if (!leftOwnerForNow_) return;
+  leftOwnerForNow_ = false;
+  TComponent* owner = formerOwner_.Get();
+  formerOwner_ = nullptr;
+  if (owner == nullptr || owner->IsFreed() || owner_ != nullptr) return;
+  if (!name_.empty() && owner->FindComponent(String(name_)) != nullptr) name_ = TSharedString();
+  owner->InsertComponent(this);
+}
+
 void TComponent::BeforeDestruction() {
   if (!state_.Contains(csDestroying)) Destroying();
 }

@@ -361,6 +361,12 @@ class TComponent : public TPersistent {
   // Adds `c` to the owned list (removing it from a previous owner first).
   void InsertComponent(TComponent* c);
   void RemoveComponent(TComponent* c);
+  // Out of its owner's list and name index at once, its name free for another, while it stays
+  // whole: a control inside a withdrawn control, which ends with it (TWinControl::Withdraw).
+  // ReturnToOwner takes it back when a handler gave it a live parent meanwhile, so that it is
+  // not lost; it drops its name when another component of the owner took it.
+  void LeaveOwnerForNow();
+  void ReturnToOwner();
   // The owned component with this name (case-insensitive), nullptr when none.
   TComponent* FindComponent(const String& name) const;
 
@@ -442,6 +448,7 @@ class TComponent : public TPersistent {
 
   TComponent* owner_ = nullptr;
   TWeakRef<TComponent> formerOwner_;  // the owner a held component left (Withdraw)
+  bool leftOwnerForNow_ = false;       // LeaveOwnerForNow
   TSharedString name_;  // a name made from a long field name is kept once, with its hash
   NativeInt tag_ = 0;
   TComponentState state_;

@@ -225,6 +225,37 @@ void TControl::SetParentComponent(TComponent* value) {
   if (auto* w = dynamic_cast<TWinControl*>(value)) SetParent(w);
 }
 
+namespace {
+// Whether `c` is `root` or a control inside it.
+bool WithinControl(const TComponent* c, const TWinControl* root) {
+  for (auto* control = dynamic_cast<const TControl*>(c); control != nullptr; control = control->Parent())
+    if (control == root) return true;
+  return false;
+}
+
+// The controls inside a withdrawn control end with it: those owned outside it (by its form)
+// leave their owners at once, their names free again; those it owns itself stay its own.
+void ChildrenLeaveOwnersOutside(const TWinControl* parent, const TWinControl* root,
+                                std::vector<TWeakRef<TControl>>& left) {
+  for (Integer i = 0; i < parent->ControlCount(); ++i) {
+    TControl* child = parent->Controls(i);
+    if (child->Owner() != nullptr && !WithinControl(child->Owner(), root)) {
+      child->LeaveOwnerForNow();
+      left.emplace_back(child);
+    }
+    if (auto* w = dynamic_cast<const TWinControl*>(child)) ChildrenLeaveOwnersOutside(w, root, left);
+  }
+}
+
+// A control taken out of a withdrawn control into a live one: it and what it holds are back in
+// the owners they left.
+void ReturnToOwners(TControl* control) {
+  control->ReturnToOwner();
+  if (auto* w = dynamic_cast<TWinControl*>(control))
+    for (Integer i = 0; i < w->ControlCount(); ++i) ReturnToOwners(w->Controls(i));
+}
+}  // namespace
+
 void TControl::SetParent(TWinControl* p) {
   if (p == parent_) return;
   // A parent among the control's own descendants would make a cycle of parents.
@@ -235,6 +266,8 @@ void TControl::SetParent(TWinControl* p) {
   if (parent_) return;
   if (p) {
     p->InsertControl(this);
+    // Taken out of a withdrawn control into a live one: back in its owner, not lost.
+    if (!p->IsFreed()) ReturnToOwners(this);
     ParentChanged();
   }
 }
@@ -774,6 +807,15 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(new TBrush
 }
 
 TWinControl::~TWinControl() {
+  // Controls that left their owners with this one and that a handler took out of it meanwhile
+  // (without a live parent, or not through SetParent) are their owners' again; one whose owner
+  // went too and that has no parent ends here.
+  for (TWeakRef<TControl>& ref : leftOwners_) {
+    TControl* c = ref.Get();
+    if (c == nullptr || WithinControl(c, this)) continue;
+    c->ReturnToOwner();
+    if (c->Owner() == nullptr && c->Parent() == nullptr) c->Free();
+  }
   // Free the child controls first; each leaves this control's lists as it goes.
   while (!controls_.empty()) {
     TControl* c = controls_.back();
@@ -784,8 +826,10 @@ TWinControl::~TWinControl() {
   if (parent_) parent_->RemoveControl(this);
 }
 
+
 void TWinControl::Withdraw() {
   TControl::Withdraw();
+  ChildrenLeaveOwnersOutside(this, this, leftOwners_);
   DestroyHandle();
 }
 

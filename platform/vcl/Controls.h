@@ -580,6 +580,9 @@ class TWinControl : public TControl {
   HWND handle_ = nullptr;
   HWND parentWindow_ = nullptr;
   std::vector<TControl*> controls_;    // z-order, bottom first
+  // Withdrawn: the controls inside it that left their owners outside it (Withdraw); those a
+  // handler took out of it meanwhile are their owners' again when it ends.
+  std::vector<TWeakRef<TControl>> leftOwners_;
   std::vector<TWinControl*> tabList_;  // tab order
   bool tabStop_ = false;
   TImeMode imeMode_ = imDontCare;

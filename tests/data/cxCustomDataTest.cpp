@@ -1547,6 +1547,61 @@ TEST(DataControllerSummary, GroupsSortedBySummary) {
   EXPECT_FALSE(sum->Sorted()) << "flags stay while the controller names the item";
 }
 
+// An OnSummary handler that frees the item it is handed, a later or an earlier item of its
+// collection (footer or group items): the summaries are those of the items left, as if the
+// freed one had never been there. (The calculation read the item count once and went on by
+// index after the handler: "List index out of bounds (2)", no footer.)
+TEST(DataControllerSummary, AnOnSummaryHandlerMayFreeAnItemOfItsCollection) {
+  const TcxSummaryKind kinds[] = {skSum, skCount, skMax};
+  const struct {
+    const char* name;
+    int handed;  // the handler acts when handed this item the first time
+    int freed;   // and frees this one (-1: the one it is handed)
+  } frees[] = {{"the item handed", 0, -1}, {"a later item", 0, 2}, {"an earlier item", 1, 0}};
+  for (bool footer : {true, false}) {
+    for (const auto& f : frees) {
+      SCOPED_TRACE(std::string(footer ? "footer, " : "groups, ") + f.name);
+      auto itemsOf = [footer](TLoggingController& c) -> TcxDataSummaryItems* {
+        return footer ? static_cast<TcxDataSummaryItems*>(c.Summary()->FooterSummaryItems())
+                      : c.Summary()->DefaultGroupSummaryItems();
+      };
+      TLoggingController c, expected;
+      FillSales(c);
+      FillSales(expected);
+      if (!footer) {
+        c.Groups()->ChangeItemGroupIndex(0, 0);
+        expected.Groups()->ChangeItemGroupIndex(0, 0);
+      }
+      const int freedIndex = f.freed < 0 ? f.handed : f.freed;
+      for (int k = 0; k < 3; ++k) {
+        itemsOf(c)->AddLinked(c.ItemObject(2), footer ? spFooter : spGroup, "", kinds[k]);
+        if (k != freedIndex)
+          itemsOf(expected)->AddLinked(expected.ItemObject(2), footer ? spFooter : spGroup, "", kinds[k]);
+      }
+      TcxDataSummaryItems* items = itemsOf(c);
+      TcxDataSummaryItem* handedItem = items->Items(f.handed);
+      TcxDataSummaryItem* target = items->Items(freedIndex);
+      bool freed = false;
+      items->OnSummary = [&](TcxDataSummaryItems*, const TcxSummaryEventArguments& a, TcxSummaryEventOutArguments&) {
+        if (freed || a.SummaryItem != handedItem) return;
+        freed = true;
+        target->Free();
+      };
+      EXPECT_NO_THROW(c.Refresh());
+      EXPECT_TRUE(freed);
+      ASSERT_EQ(items->Count(), 2);
+      if (footer) {
+        for (int i = 0; i < 2; ++i)
+          EXPECT_EQ(c.Summary()->FooterSummaryDisplayText(i), expected.Summary()->FooterSummaryDisplayText(i)) << i;
+      } else {
+        ASSERT_EQ(c.RowCount(), expected.RowCount());
+        for (int r = 0; r < c.RowCount(); ++r)
+          EXPECT_EQ(c.Summary()->GroupSummaryText(r), expected.Summary()->GroupSummaryText(r)) << r;
+      }
+    }
+  }
+}
+
 // Group summaries over typed columns (Integer, LargeInt, Float, DateTime) are read from the
 // record buffers; over a Variant column holding the same values they go through the Variants.
 // Both give the same value of the same kind in every group: sums that widen past 32 and 64

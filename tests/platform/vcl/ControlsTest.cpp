@@ -638,3 +638,62 @@ TEST_F(ControlsTest, AnOrderedAlignHoldPlacesTheChildrenAsAligningAtEachStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel freed while in use (a handler of its own): the controls on it that the form owns
+// leave the form at once, their names free for new ones, nested ones too; one a handler puts
+// on the form meanwhile is the form's again (its name dropped when another took it) and lives
+// on with what it holds, and so is one it takes out of any parent, when the panel ends; the
+// rest end with the panel. (They kept their names until the loop:
+// "A component named Label1 already exists", and FindComponent answered the freed control.)
+TEST_F(ControlsTest, TheControlsOnAControlFreedInUseLeaveTheirOwnerAtOnce) {
+  rec_->SetName("Rec1");
+  label_->SetName("Label1");
+  auto* inner = new TPanel(form_);
+  inner->SetName("Inner1");
+  inner->SetParent(panel_);
+  auto* deep = new TLabel(form_);
+  deep->SetName("Deep1");
+  deep->SetParent(inner);
+  auto* own = new TLabel(panel_);  // the panel's own: stays its own
+  own->SetParent(panel_);
+  auto* loose = new TLabel(form_);
+  loose->SetName("Loose1");
+  loose->SetParent(panel_);
+  const Integer before = form_->ComponentCount();
+  TWeakRef<TRecorder> rec(rec_);
+  TWeakRef<TLabel> label(label_), ownLabel(own);
+  TWeakRef<TPanel> innerPanel(inner);
+  {
+    TFreeHold hold;
+    TInUse use(panel_);
+    panel_->Free();
+    for (const char* name : {"Rec1", "Label1", "Inner1", "Deep1"})
+      EXPECT_EQ(form_->FindComponent(name), nullptr) << name;
+    EXPECT_EQ(form_->ComponentCount(), before - 6) << "the panel and the five controls on it";
+    EXPECT_EQ(own->Owner(), panel_);
+    auto* fresh = new TLabel(form_);
+    EXPECT_NO_THROW(fresh->SetName("Label1"));
+    EXPECT_EQ(form_->FindComponent("Label1"), fresh);
+    // A handler takes two of them out onto the form.
+    label_->SetParent(form_);
+    inner->SetParent(form_);
+    EXPECT_EQ(label_->Owner(), form_);
+    EXPECT_EQ(label_->Name(), "") << "its name is another's now";
+    EXPECT_EQ(form_->FindComponent("Inner1"), inner);
+    EXPECT_EQ(form_->FindComponent("Deep1"), deep);
+    // And one out of any parent: the form's again when the panel ends.
+    loose->SetParent(nullptr);
+  }
+  ReleaseHeldObjects();
+  EXPECT_EQ(form_->FindComponent("Loose1"), loose);
+  EXPECT_EQ(rec.Get(), nullptr) << "ended with the panel";
+  EXPECT_EQ(ownLabel.Get(), nullptr) << "ended with the panel";
+  ASSERT_NE(label.Get(), nullptr);
+  ASSERT_NE(innerPanel.Get(), nullptr);
+  EXPECT_EQ(label_->Parent(), form_);
+  EXPECT_EQ(deep->Parent(), inner);
+}
+
+}  // namespace
