@@ -386,6 +386,11 @@ TCollectionItem::~TCollectionItem() {
   if (collection_ != nullptr) collection_->RemoveItem(this);
 }
 
+void TCollectionItem::Withdraw() {
+  if (collection_ != nullptr) collection_->RemoveItem(this);
+  TPersistent::Withdraw();
+}
+
 void TCollectionItem::SetCollection(TCollection* value) {
   if (collection_ == value) return;
   if (collection_ != nullptr) collection_->RemoveItem(this);

@@ -501,6 +501,8 @@ class TCollectionItem : public TPersistent {
   // Reports a change to the collection (Update(this), or Update(nullptr) with allItems);
   // nothing while the collection's update count is above zero.
   void Changed(bool allItems);
+  // An item freed while in use leaves its collection at once.
+  void Withdraw() override;
 
  private:
   friend class TCollection;
