@@ -86,13 +86,14 @@ TEST_F(HandlerFreesTest, ACellClickHandlerMayDeleteTheRecordOrEndTheData) {
 // what is left works.
 TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheForm) {
   enum What { kDataSet, kSource, kView, kGrid, kForm };
-  enum Road { kClick, kEditing, kFocus, kScroll, kCustomDraw, kDataChange };
+  enum Road { kClick, kClickFocused, kEditing, kFocus, kScroll, kCustomDraw, kDataChange };
   const char* whatNames[] = {"data set", "data source", "view", "grid", "form"};
-  const char* roadNames[] = {"cell click", "F2 editing", "focus change", "scroll", "custom draw", "data change"};
+  const char* roadNames[] = {"cell click", "click on the focused cell", "F2 editing", "focus change", "scroll",
+                             "custom draw", "data change"};
   InitializeADODB();
   InitializeCxGridDBTableView();
   for (What what : {kDataSet, kSource, kView, kGrid, kForm})
-    for (Road road : {kClick, kEditing, kFocus, kScroll, kCustomDraw, kDataChange}) {
+    for (Road road : {kClick, kClickFocused, kEditing, kFocus, kScroll, kCustomDraw, kDataChange}) {
       SCOPED_TRACE(String(whatNames[what]) + " freed by " + roadNames[road]);
       // Everything may be freed, so it is made here rather than by TShownView.
       auto* ds = new TMemDataSet(nullptr);
@@ -133,6 +134,17 @@ TEST_F(HandlerFreesTest, AHandlerMayFreeTheDataSetTheSourceTheViewTheGridOrTheFo
       };
       switch (road) {
         case kClick:
+          v->OnCellClick = [&](TcxCustomGridTableView*, TcxCustomGridCellViewInfo*, TMouseButton, TShiftState,
+                               bool&) { act(); };
+          S().Click(v->Site()->Handle(), DataCellCenter(v, 1, 1));
+          break;
+        case kClickFocused:
+          // The click on the focused cell goes on to open its editor after the handler (the
+          // editor waits for the mouse to come up).
+          v->TableOptionsBehavior()->SetImmediateEditor(false);
+          S().Click(v->Site()->Handle(), DataCellCenter(v, 1, 1));
+          Pump();
+          Advance(1000);  // no double click
           v->OnCellClick = [&](TcxCustomGridTableView*, TcxCustomGridCellViewInfo*, TMouseButton, TShiftState,
                                bool&) { act(); };
           S().Click(v->Site()->Handle(), DataCellCenter(v, 1, 1));
