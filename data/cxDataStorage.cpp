@@ -167,7 +167,7 @@ void cxFreeLarge(void* p, std::size_t bytes) noexcept {
 
 namespace {
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(KORVAN_LARGE_BLOCKS)
 // Whether the user set the allocator's threshold in the environment: the variable of its own,
 // or the tunable (glibc.malloc.<name>) in GLIBC_TUNABLES.
 bool SetInEnvironment(const char* variable, const char* tunable) {
