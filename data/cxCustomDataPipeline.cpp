@@ -766,7 +766,9 @@ void TcxCustomDataControllerInfo::FilterRecords() {
   TcxCustomDataController* c = controller_;
   bool incremental = c->IsIncrementalFiltering();
   bool criteria = c->Filter()->IsFiltering();
-  bool handler = !c->IsGridMode() && c->HasFilterRecordHandler();
+  // A controller freed while in use (a data event reached it after a handler freed it) asks its
+  // filter handler nothing.
+  bool handler = !c->IsGridMode() && c->HasFilterRecordHandler() && !c->IsFreed();
   if (!incremental && !criteria && !handler) return;
   int editing = c->Provider()->EditingRecordIndex();
   sortKeys_->BeginTests();
