@@ -137,6 +137,8 @@ void TcxTimer::RestartTimer() {
     running_ = false;
   }
   if (enabled_ && !running_ && onTimer_) {
+    // A timer of a withdrawn object (or of its parts) does not start.
+    if (ActingOnWithdrawn(this, "starts a timer")) return;
     if (SetTimer(TimerWindow()->Handle(), TimerId(), interval_, nullptr) != 0) {
       running_ = true;
       cxcontrols_internal::ActiveTimers().push_back(TimerId());

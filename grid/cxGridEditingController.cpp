@@ -110,6 +110,8 @@ void TcxGridEditingController::SetEditingItem(TcxCustomGridTableItem* item) {
 bool TcxGridEditingController::ShowEdit(TcxCustomGridTableItem* item, bool byMouse) {
   controller_->CheckEditNeeded = false;
   if (preparing_ || hiding_ || !item || !controller_->FocusedRecord()) return false;
+  // A view freed while in use (or with its grid or form) shows no editor.
+  if (ActingOnWithdrawn(GridView(), "shows an in-place editor")) return false;
   TcxGridSite* site = GridView()->Site();
   bool result = false;
   if (item != editingItem_ || settingItem_) {
@@ -441,7 +443,8 @@ void TcxGridEditingController::RemoveEdit(TcxCustomEditProperties* properties) {
 void TcxGridEditingController::StartEditShowingTimer(TcxCustomGridTableItem* item) {
   StopEditShowingTimer();
   timerItem_ = item;
-  timer_ = new TcxTimer(nullptr);
+  // Owned by the view: a view freed while in use starts no timer of its own.
+  timer_ = new TcxTimer(GridView());
   timer_->SetInterval(Cardinal(SystemDoubleClickTime()));
   timer_->SetOnTimer([this](TObject* sender) { EditShowingTimerTick(sender); });
   timer_->SetEnabled(true);

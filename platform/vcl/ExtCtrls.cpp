@@ -245,7 +245,10 @@ void TTimer::UpdateTimer() {
   if (running_) KillTimer(window_, 1);
   running_ = false;
   if (ComponentState().Contains(csLoading)) return;
-  if (enabled_ && interval_ != 0) running_ = SetTimer(window_, 1, interval_, nullptr) != 0;
+  if (!enabled_ || interval_ == 0) return;
+  // A timer of a withdrawn object (its form freed while in use) does not start.
+  if (ActingOnWithdrawn(this, "starts a timer")) return;
+  running_ = SetTimer(window_, 1, interval_, nullptr) != 0;
 }
 
 void TTimer::SetEnabled(bool v) {

@@ -321,6 +321,14 @@ const TEventCase kEventCases[] = {
     {"the controller's OnRecordChanged", false,
      [](TScene& s, TFire f) { s.dc->OnRecordChanged = [f](TcxCustomDataController*, int, int) { f(); }; },
      [](TScene& s) { s.dc->SetValue(1, s.name, "stored"); }},
+    // The data change is told after the record change: a controller its OnRecordChanged freed
+    // tells no more (the test programs end at an event raised from a freed controller).
+    {"the controller's OnRecordChanged before its OnDataChanged", false,
+     [](TScene& s, TFire f) {
+       s.dc->OnRecordChanged = [f](TcxCustomDataController*, int, int) { f(); };
+       s.dc->OnDataChanged = [](TObject*) {};
+     },
+     [](TScene& s) { s.dc->SetValue(1, s.name, "stored"); }},
     {"the controller's OnFilterRecord", false,
      [](TScene& s, TFire f) { s.dc->SetOnFilterRecord([f](TcxCustomDataController*, int, bool&) { f(); }); },
      EditAndPost},

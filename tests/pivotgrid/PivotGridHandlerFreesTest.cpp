@@ -359,6 +359,13 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesTheGridOrItsForm) {
       int calls = 0;
       TWeakRef<TcxCustomPivotGrid> grid = p.grid;
       TWeakRef<TForm> form = p.form;
+      // The grid's own mouse events wait on every road (the road's handler takes its own): a
+      // road that goes on with the grid its handler freed raises them from it, which ends the
+      // test program.
+      auto idle = [](TObject*, TMouseButton, TShiftState, Integer, Integer) {};
+      p.grid->OnMouseDown = idle;
+      p.grid->OnMouseUp = idle;
+      p.grid->OnClick = [](TObject*) {};
       EXPECT_NO_THROW({
         road.take(p, [&, freeForm] {
           if (calls++ > 0) return;
