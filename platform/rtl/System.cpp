@@ -85,10 +85,10 @@ bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what, bool s
     if ((o->weak_ & TObject::kWithdrawnBit) == 0) continue;
     if (strictLifetime && (o == object || strictForEnclosed)) {
       std::fprintf(stderr,
-                   "lifetime: code %s on a %s %s, which was freed while in use and is withdrawn; "
+                   "lifetime: code %s on a %s%s, which was freed while in use and is withdrawn; "
                    "code that called out must test IsFreed() before it goes on\n",
                    what, object->ClassName().c_str(),
-                   o == object ? "" : (String("enclosed by a withdrawn ") + o->ClassName()).c_str());
+                   o == object ? "" : (String(" enclosed by a withdrawn ") + o->ClassName()).c_str());
       std::fflush(stderr);
       std::abort();
     }

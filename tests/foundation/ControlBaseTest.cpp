@@ -342,6 +342,27 @@ TEST_F(ControlBaseTest, TimerRunsOnlyWithHandlerAndRestartsOnEveryChange) {
   EXPECT_FALSE(t->TimerRunning());
 }
 
+// Code that goes on with a timer of a form a handler freed cannot start it again: it stays
+// stopped, and a strict run (the tests) ends at the start.
+TEST_F(ControlBaseTest, ATimerOfAFormFreedWhileInUseDoesNotStart) {
+  auto* f = new TForm(Application);
+  auto* t = new TcxTimer(f);
+  t->SetOnTimer([](TObject*) {});
+  ASSERT_TRUE(t->TimerRunning());
+  TNotifyEvent close = [&](TObject*) {
+    f->Free();
+    t->SetEnabled(false);
+    SetStrictLifetime(false);
+    t->SetEnabled(true);
+    SetStrictLifetime(true);
+    EXPECT_FALSE(t->TimerRunning());
+    EXPECT_DEATH(t->SetInterval(50), "starts a timer on a TcxTimer enclosed by a withdrawn TForm");
+  };
+  close(f);
+  ReleaseHeldObjects();
+  EXPECT_EQ(HeldObjectCount(), 0u);
+}
+
 // ---- popup window placement ----------------------------------------------------------------
 
 TEST_F(ControlBaseTest, PopupOpensBelowOrAboveAndStaysInTheWorkArea) {

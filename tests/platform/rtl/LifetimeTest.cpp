@@ -515,7 +515,7 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   EXPECT_EQ(raised, 1);
   count(part, nullptr);
   EXPECT_EQ(raised, 1) << "an event of what a withdrawn object encloses was raised";
-  EXPECT_DEATH(count(freed, nullptr), "raises an event on a TLifeComponent , which was freed while in use");
+  EXPECT_DEATH(count(freed, nullptr), "raises an event on a TLifeComponent, which was freed while in use");
   ReleaseHeldObjects();
   EXPECT_EQ(HeldObjectCount(), 0u);
 }

@@ -364,6 +364,9 @@ TEST_F(ControlsTest, AWithdrawnTimerOrOneOfAWithdrawnFormStops) {
       if (freeTheForm) f->Free();
       else t->Free();
       Advance(350);
+      // Code that goes on with the timer cannot start it again (a strict run ends there).
+      t->SetEnabled(false);
+      EXPECT_DEATH(t->SetEnabled(true), "starts a timer on a TTimer");
     };
     click(freeTheForm ? static_cast<TObject*>(button) : t);
     EXPECT_EQ(ticks, 1);
