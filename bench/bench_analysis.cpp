@@ -39,6 +39,9 @@
 //   controller reported a change of every record with no value changed; BM_PivotRelayout: the
 //   year field moved to the first row level (and back, in turn) and the first screen read (the
 //   grid keeps the combinations of the same fields: a cache hit).
+// Targets against an older tree (bench/peers/run.sh --ab, the trees alternated on one core):
+// BM_PivotUnbound and BM_PivotRelayout at most 1.0x c47bdccb's CPU time, first run and warm,
+// with no more fresh pages (a build that leaves no record out makes no per-record map).
 //
 // `bench_analysis --fresh-page-cost` prints the machine's cost of a fresh 4 KiB page (a page
 // of a new anonymous mapping written once; CPU and wall time per page, median of five passes

@@ -42,15 +42,15 @@ void cxPivotGridSafeSort(std::vector<T>& v, Less less) {
 template <class F>
 void TcxPivotGridGroupItem::ForEachRecord(F&& f) const {
   builder_->EnsureLeafRecords();
-  const auto& map = builder_->RecordMap();
+  const bool every = builder_->TakesEveryRecord();
   if (!parent_) {
-    for (std::size_t r = 0; r < map.size(); ++r)
-      if (map[r] >= 0) f(int(r));
+    for (int r = 0; r < builder_->RecordCount(); ++r)
+      if (every || builder_->IsRecordTaken(std::size_t(r))) f(r);
     return;
   }
   if (items_.empty()) {
     for (int r : records_.List())
-      if (map[std::size_t(r)] >= 0) f(r);
+      if (every || builder_->IsRecordTaken(std::size_t(r))) f(r);
     return;
   }
   for (auto* c : items_) c->ForEachRecord(f);

@@ -181,7 +181,7 @@ void TcxPivotGridGroupItem::ReindexItems(bool recursive) {
 
 TcxPivotGridRecords* TcxPivotGridGroupItem::GetRecords() {
   auto* list = new TcxPivotGridRecords;
-  if (!parent_) list->Reserve(int(builder_->RecordMap().size()));
+  if (!parent_) list->Reserve(builder_->RecordCount());
   ForEachRecord([&](int r) { list->Add(r); });
   list->SetSorted(!parent_);
   return list;
@@ -594,12 +594,17 @@ void TcxPivotGridCellStore::Clear() {
 TcxCustomDataController* TcxPivotGridDataBuilder::DataController() const { return grid_->DataController(); }
 
 void TcxPivotGridDataBuilder::ExcludeRecord(int r) {
-  if (r < 0 || std::size_t(r) >= recordMap_.size()) return;
-  if (recordMap_[std::size_t(r)] >= 0) {
-    recordMap_[std::size_t(r)] = -1;
+  if (r < 0 || r >= recordCount_) return;
+  if (IsRecordTaken(std::size_t(r))) {
+    LeaveOut(std::size_t(r));
     excludedAny_ = true;
     InvalidateCells();
   }
+}
+
+void TcxPivotGridDataBuilder::LeaveOut(std::size_t r) {
+  if (recordMap_.empty()) recordMap_.assign(std::size_t(recordCount_), 0);
+  recordMap_[r] = -1;
 }
 
 void TcxPivotGridDataBuilder::Clear() {
@@ -610,6 +615,7 @@ void TcxPivotGridDataBuilder::Clear() {
   filterFields_.Clear();
   rowFields_.Clear();
   recordMap_.clear();
+  recordCount_ = 0;
   rowRoot_->ClearItems();
   columnRoot_->ClearItems();
   dataRoot_->ClearItems();
@@ -1089,7 +1095,7 @@ void TcxPivotGridDataBuilder::FilterRecords() {
   std::vector<TStoredKey> keys;
   for (auto* f : candidates) keys.emplace_back(storage, StoredColumnOf(DataController(), f, true));
   std::vector<TStoredKeyMemo> passes(candidates.size());
-  for (std::size_t r = 0; r < recordMap_.size(); ++r)
+  for (std::size_t r = 0; r < std::size_t(recordCount_); ++r)
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       bool pass;
       if (keys[i].Usable()) {
@@ -1103,7 +1109,7 @@ void TcxPivotGridDataBuilder::FilterRecords() {
         pass = candidates[i]->PassesFilter(int(r));
       }
       if (!pass) {
-        recordMap_[r] = -1;
+        LeaveOut(r);
         break;
       }
     }
@@ -1218,7 +1224,7 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   for (int begin = 0; begin < recordCount; begin += kBlock) {
     int n = 0;
     for (int r = begin; r < std::min(begin + kBlock, recordCount); ++r)
-      if (recordMap_[std::size_t(r)] >= 0) {
+      if (IsRecordTaken(std::size_t(r))) {
         records[std::size_t(n)] = r;
         const Byte* b = buffers ? storage->BufferOf(r) : nullptr;
         if (b) __builtin_prefetch(b);
@@ -1560,7 +1566,9 @@ void TcxPivotGridDataBuilder::Build() {
   builtStamp_ = storage ? storage->ChangeStamp() : 0;
   int n = DataController()->GetRecordCount();
   builtRecords_ = n;
-  recordMap_.assign(std::size_t(n), 0);
+  // Every record is taken until a filter leaves one out.
+  recordMap_.clear();
+  recordCount_ = n;
   DistributeFields();
   FilterRecords();
   GroupRecords();
@@ -1679,7 +1687,7 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
           c->recordCount_ = c->groupedRecords_;
         } else if (excludedAny_) {
           for (int r : c->records_.List())
-            if (recordMap_[std::size_t(r)] >= 0) ++c->recordCount_;
+            if (IsRecordTaken(std::size_t(r))) ++c->recordCount_;
         } else {
           c->recordCount_ = c->records_.Count();
         }
@@ -1694,9 +1702,9 @@ void TcxPivotGridDataBuilder::NumberTree(TcxPivotGridGroupItem* root) {
       if (!stack.empty()) stack.back().Item->recordCount_ += item->recordCount_;
     }
   }
-  int total = 0;
+  int total = recordCount_;
   for (int m : recordMap_)
-    if (m >= 0) ++total;
+    if (m < 0) --total;
   root->recordCount_ = total;
 }
 
@@ -1705,10 +1713,10 @@ const std::vector<int>& TcxPivotGridDataBuilder::LeafOfRecord(bool rowTree) {
   std::vector<int>& leafOf = leafOf_[t];
   if (leavesValid_[t]) return leafOf;
   const TCombinations& g = *combinations_;
-  leafOf.assign(recordMap_.size(), -1);
+  leafOf.assign(std::size_t(recordCount_), -1);
   if (combinationsCurrent_ && g.Valid && combinationLeaf_[t].size() == std::size_t(g.Count())) {
     // As grouped: the leaf of each record's combination.
-    for (std::size_t r = 0; r < recordMap_.size(); ++r)
+    for (std::size_t r = 0; r < std::size_t(recordCount_); ++r)
       if (int c = g.OfRecord[r]; c >= 0) leafOf[r] = combinationLeaf_[t][std::size_t(c)];
     leavesValid_[t] = true;
     return leafOf;
@@ -1829,9 +1837,9 @@ void TcxPivotGridDataBuilder::AccumulateFinestCells(const TSummaryColumns& colum
     }
     const bool nullIgnore = grid_->OptionsData()->SummaryNullIgnore();
     TStoredKeyMemo finestOf;
-    for (std::size_t r = 0; r < recordMap_.size(); ++r) {
+    for (std::size_t r = 0; r < std::size_t(recordCount_); ++r) {
       int rs = rowLeaf[r], cs = columnLeaf[r];
-      if (recordMap_[r] < 0 || rs < 0 || cs < 0) continue;
+      if (!IsRecordTaken(r) || rs < 0 || cs < 0) continue;
       int& f = finestOf.Slot(uint64_t(rs) * columnLeaves + uint64_t(cs));
       if (f < 0) {
         f = int(ownRows.size());
@@ -1954,7 +1962,7 @@ TcxPivotGridDataBuilder::TFieldValues& TcxPivotGridDataBuilder::FieldValues(TcxP
     return v;
   }
   v.Stored = nullptr;
-  int n = int(recordMap_.size());
+  int n = recordCount_;
   bool grouped = field->GroupInterval() != giDefault;
   v.Number.assign(std::size_t(n), 0);
   v.Kind.assign(std::size_t(n), 1);

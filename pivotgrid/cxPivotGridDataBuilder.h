@@ -294,9 +294,12 @@ class TcxPivotGridDataBuilder {
   // Counts the clearings of the trees: a group item kept across a change is stale once it moved.
   int ClearCount() const { return clearCount_; }
   TcxPivotGridCellStore& CellStore() { return cellStore_; }
-  // Per record: 0 while it is taken, -1 once filtered out or excluded.
-  std::vector<int8_t, TcxLargeAllocator<int8_t>>& RecordMap() { return recordMap_; }
-  bool IsRecordExcluded(int r) const { return recordMap_[std::size_t(r)] < 0; }
+  // The records of the build, and whether each is taken (not filtered out or excluded).
+  int RecordCount() const { return recordCount_; }
+  // Whether no record is left out: then no record needs a look.
+  bool TakesEveryRecord() const { return recordMap_.empty(); }
+  bool IsRecordTaken(std::size_t r) const { return recordMap_.empty() || recordMap_[r] >= 0; }
+  bool IsRecordExcluded(int r) const { return !IsRecordTaken(std::size_t(r)); }
   void ExcludeRecord(int r);
 
   // Record membership of the trees: the subtree numbers of the items (an order of items
@@ -351,6 +354,8 @@ class TcxPivotGridDataBuilder {
   const TcxPivotGridRunningSums* CellSums(TcxPivotGridRowItem* row, TcxPivotGridGroupItem* column);
 
  private:
+  // Marks record `r` (of the build) as left out, making the per-record map on the first.
+  void LeaveOut(std::size_t r);
   void DistributeFields();
   void RegisterSummaryField(TcxPivotGridField* field);
   void Order(TcxPivotGridFields& fields, TcxPivotGridGroupItem* root, TcxPivotGridGroupItem* other);
@@ -384,7 +389,10 @@ class TcxPivotGridDataBuilder {
   TOwnedPtr<TcxPivotGridColumnItem> columnRoot_;
   TOwnedPtr<TcxPivotGridGroupItem> dataRoot_;
   TOwnedPtr<TcxPivotGridRowItem> rowRoot_;
+  // Per record of the build: 0 taken, -1 filtered out or excluded; empty while every record is
+  // taken (a build with no filter and no top-values cut touches no per-record map).
   std::vector<int8_t, TcxLargeAllocator<int8_t>> recordMap_;
+  int recordCount_ = 0;
   int clearCount_ = 0;
   bool excludedAny_ = false;
   bool indexValid_ = false;
