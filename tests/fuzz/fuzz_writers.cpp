@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -60,9 +59,10 @@ String Ask(TReader& r, const char* kind, Integer cols, Integer rows, bool valid,
   std::fprintf(r.To, "%s %d %d %d %s\n", kind, int(cols), int(rows), valid ? 1 : 0, path.c_str());
   std::fflush(r.To);
   char line[1024];
-  // libFuzzer's timer interrupts the wait now and then: go on waiting.
+  // libFuzzer's timer interrupts the wait now and then: go on waiting. Only the end of the
+  // reader's output ends the wait; errno is no guide, since the timer's handler may change it.
   while (!std::fgets(line, sizeof line, r.From)) {
-    if (errno != EINTR) return String();
+    if (std::feof(r.From)) return String();
     clearerr(r.From);
   }
   String s(line);
