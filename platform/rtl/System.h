@@ -673,6 +673,10 @@ class TEvent<R(A...)> {
     // call). What the handler is handed stays whole for the code that raised the event: the
     // objects handed as arguments in the call's record, the objects inside a structure on the
     // use stack; the marks go with the call.
+    // Counted here, where the event is raised and its argument classes must be defined, not
+    // where the event is declared (a concept's answer for a class only declared there would
+    // stay for the unit).
+    constexpr size_t kHandedObjects = (size_t(rtl_detail::HandsObject<A>) + ... + 0);
     struct Call : rtl_detail::EventCall {
       const TObject* handed[kHandedObjects > 0 ? kHandedObjects : 1];
       size_t base;
@@ -703,7 +707,6 @@ class TEvent<R(A...)> {
     Function fn;
     long refs;
   };
-  static constexpr size_t kHandedObjects = (size_t(rtl_detail::HandsObject<A>) + ... + 0);
   template <class Arg, class Call>
   static void Hand(const Arg& argument, Call& call, size_t& i) {
     if constexpr (rtl_detail::HandsObject<Arg>) call.handed[i++] = argument;
