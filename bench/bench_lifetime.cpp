@@ -6,6 +6,18 @@
 // the export and after the form with its data is freed (target: the same with and without).
 // Run each export case in its own process (--benchmark_filter=^BM_Export.../) for its first run;
 // repetitions give the warm median.
+// Targets: raise / plain call <= 2; resident memory after the export and after the close, with
+// handlers / without = 1; export without handlers / the tree before the lifetime rule <= 1.
+// Measured (developer build, GCC -O2, pinned to one core of an 8-core AMD EPYC virtual machine,
+// load average 15-21, touching 1 GiB of fresh pages took 11.7 s; CPU time, since wall time
+// counted up to 2.5x that on the shared host; old and new alternated three times, each case in a
+// fresh process, "first" its first run, "warm" the median of the later ones), against the tree
+// before the rule:
+//   raise 2.5-2.8 ns first, 2.6 warm; plain call 1.6-2.2 / 1.8: ratio 1.4 (before: 19-31 ns, 12x).
+//   1,000,000 raises with a fresh object each: 4-8 ms, nothing kept (before: 290-480 ms, 46 MB).
+//   export without handlers 4.3-5.3 s first, 4.0 warm (before: 4.5-7.3 / 4.9); with handlers
+//   4.2-4.8 / 4.5 (before: 4.9-7.3 / 5.9); resident after the export 195 MB with handlers and
+//   without, after the close 81 MB (before: 241 and 127 MB with handlers).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

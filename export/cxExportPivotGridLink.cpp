@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "data/cxCustomData.h"
 #include "export/cxHtmlXmlTxtExport.h"
 #include "export/cxXLSExport.h"
 #include "pivotgrid/cxCustomPivotGrid.h"

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/cxLookAndFeelPainters.h"
+#include "gridviews/internal/cxGridChartViewInfo.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"

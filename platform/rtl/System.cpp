@@ -78,6 +78,12 @@ void rtl_detail::UseStack::PopOutOfOrder(const void* scope) noexcept {
   size = kept;
 }
 
+bool rtl_detail::HandlerRunning(const void* handler) noexcept {
+  for (const EventCall* call = gEventCalls; call != nullptr; call = call->outer)
+    if (call->handler == handler) return true;
+  return false;
+}
+
 void SetStrictLifetime(bool strict) noexcept { strictLifetime = strict; }
 
 bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed) {
@@ -98,11 +104,15 @@ bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what, bool s
 }
 
 TObject::~TObject() {
+  if (FreeBegan()) --rtl_detail::gFreed;
   // An object destroyed while marked in use (a part its owner deletes outright) is no longer
   // asked what encloses it.
   rtl_detail::UseStack& uses = rtl_detail::gUses;
   for (size_t i = 0; i < uses.size; ++i)
     if (uses.data[i].object == this) uses.data[i].object = nullptr;
+  for (const rtl_detail::EventCall* call = rtl_detail::gEventCalls; call != nullptr; call = call->outer)
+    for (size_t i = 0; i < call->count; ++i)
+      if (call->objects[i] == this) call->objects[i] = nullptr;
   if (rtl_detail::WeakBlock* block = WeakBlock()) {
     block->target = nullptr;
     if (--block->refs == 0) delete block;
@@ -117,24 +127,31 @@ rtl_detail::WeakBlock* TObject::EnsureWeakBlock() {
 }
 
 bool TObject::InUse() const {
+  // The object itself, and what encloses an object in use (its view, grid, form), stays.
+  auto keptBy = [this](const TObject* used) {
+    for (const TObject* o = used; o != nullptr; o = o->EnclosingObject())
+      if (o == this) return true;
+    return false;
+  };
   const rtl_detail::UseStack& uses = rtl_detail::gUses;
   for (size_t i = 0; i < uses.size; ++i) {
     const rtl_detail::Use& use = uses.data[i];
     if (use.object == nullptr) continue;
-    // The object itself, and what encloses an object in use (its view, grid, form), stays.
-    for (const TObject* o = use.object; o != nullptr; o = o->EnclosingObject())
-      if (o == this) return true;
+    if (keptBy(use.object)) return true;
     // What an object in use with its contents encloses (a view's items, records and cells)
     // stays for it.
     if (use.contents)
       for (const TObject* o = EnclosingObject(); o != nullptr; o = o->EnclosingObject())
         if (o == use.object) return true;
   }
+  for (const rtl_detail::EventCall* call = rtl_detail::gEventCalls; call != nullptr; call = call->outer)
+    for (size_t i = 0; i < call->count; ++i)
+      if (call->objects[i] != nullptr && keptBy(call->objects[i])) return true;
   return false;
 }
 
-bool TObject::IsFreed() const noexcept {
-  for (const TObject* o = this; o != nullptr; o = o->EnclosingObject())
+bool TObject::EnclosedByFreed() const noexcept {
+  for (const TObject* o = EnclosingObject(); o != nullptr; o = o->EnclosingObject())
     if (o->FreeBegan()) return true;
   return false;
 }
@@ -147,6 +164,7 @@ void TObject::Free() {
   const bool hold = InUse() || (!releasing && EnclosesHeld(this));
   ClearWeakRefs();
   weak_ |= kFreedBit;
+  ++rtl_detail::gFreed;
   try {
     if (hold) {
       THeld held{this, {}};
@@ -163,6 +181,7 @@ void TObject::Free() {
     // A step that raises (an object that refuses to go) leaves the object alive, its weak
     // references reaching it again.
     weak_ &= ~kFreedBit;
+    --rtl_detail::gFreed;
     if (rtl_detail::WeakBlock* block = WeakBlock()) block->target = this;
     throw;
   }

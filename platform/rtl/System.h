@@ -176,7 +176,8 @@ struct WeakBlock {
 // release runs them (the destructor of a local object).
 void KeepDestructionFailure(std::exception_ptr failure) noexcept;
 
-// The objects code under way marks in use (TInUse, a raised event's arguments), innermost last.
+// The objects code under way marks in use (TInUse, the objects a raised event hands inside a
+// structure; those it hands as arguments are in its EventCall below), innermost last.
 // Marking pushes a pointer and allocates nothing once the stack has grown to its depth; the
 // scope that marked takes its entries off when it ends. The stack is read only by Free.
 struct Use {
@@ -212,6 +213,26 @@ struct UseStack {
   void PopOutOfOrder(const void* scope) noexcept;
 };
 inline UseStack gUses;
+// A raised event's call under way (TEvent), kept on the stack of the code that raised it and
+// linked innermost first: the handler's block, which stays for its own call, and the objects
+// handed to it as arguments, in use for the call. Raising links one and unlinks it when the
+// handler returns: one global store each way, where a hold counter, a reference count and a
+// push per object would each be read and written twice in a row by every raise, and the next
+// raise would wait for each. (`outer` comes last so that the compiler writes it alone: merged
+// into a vector store with its neighbour, reading it back costs the next raise a stall.)
+struct EventCall {
+  const void* handler;
+  const TObject** objects;  // an entry is nullptr once its object was destroyed while marked
+  size_t count;
+  const EventCall* outer;
+};
+inline const EventCall* gEventCalls = nullptr;
+// Whether a call of the handler block `handler` is under way.
+bool HandlerRunning(const void* handler) noexcept;
+// The number of objects whose Free began and that are not destroyed yet (withdrawn and held, or
+// going through their steps and destructors): while it is zero no object is freed, and IsFreed
+// need not ask what encloses an object.
+inline size_t gFreed = 0;
 // The number of objects withdrawn by Free and not yet ended (held for code under way): while it
 // is zero no event needs to ask whether its sender was withdrawn.
 inline size_t gWithdrawn = 0;
@@ -231,7 +252,8 @@ class TFreeHold {
   ~TFreeHold() { --depth_; }
   TFreeHold(const TFreeHold&) = delete;
   TFreeHold& operator=(const TFreeHold&) = delete;
-  static bool Active() noexcept { return depth_ > 0; }
+  // A hold, or an event's call under way (which holds as well).
+  static bool Active() noexcept { return depth_ > 0 || rtl_detail::gEventCalls != nullptr; }
 
  private:
   static inline int depth_ = 0;
@@ -285,7 +307,10 @@ class TObject {
   // True from the start of Free() of the object, or of an object that encloses it (its view,
   // grid or form: EnclosingObject), on: the object is gone for every observer, though code
   // under way may still hold it whole.
-  bool IsFreed() const noexcept;
+  bool IsFreed() const noexcept {
+    if (FreeBegan()) return true;
+    return rtl_detail::gFreed != 0 && EnclosedByFreed();
+  }
   // Called by Free before the destructors run (TComponent marks itself csDestroying here,
   // so that the destructors of its descendants see it).
   virtual void BeforeDestruction() {}
@@ -319,6 +344,8 @@ class TObject {
   static constexpr uintptr_t kWithdrawnBit = 2;
   static constexpr uintptr_t kBits = kFreedBit | kWithdrawnBit;
   bool FreeBegan() const noexcept { return (weak_ & kFreedBit) != 0; }
+  // Whether Free of what encloses the object began (IsFreed).
+  bool EnclosedByFreed() const noexcept;
   rtl_detail::WeakBlock* WeakBlock() const noexcept {
     return reinterpret_cast<rtl_detail::WeakBlock*>(weak_ & ~kBits);
   }
@@ -553,6 +580,13 @@ void MarkHanded(const A& argument, Mark& mark) {
   }
 }
 
+// An event's argument that is an object itself (a pointer to a TObject descendant): the raise
+// keeps it in its own call record (EventCall). Other arguments go through MarkHanded.
+template <class A, class T = std::remove_cvref_t<A>>
+concept HandsObject = std::is_pointer_v<T> && std::is_class_v<std::remove_cv_t<std::remove_pointer_t<T>>> &&
+                      Complete<std::remove_pointer_t<T>> &&
+                      std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+
 // The object an event is raised from: its first argument when that is an object.
 template <class A0, class... A>
 const TObject* SenderOf(const A0& first, const A&...) {
@@ -634,23 +668,37 @@ class TEvent<R(A...)> {
       if constexpr (!std::is_void_v<R>) return R();
       else return;
     }
-    // The handler stays for its own call, whatever it assigns to the event.
-    ++b->refs;
-    // What the handler is handed stays whole for the code that raised the event; the marks go
-    // with the call.
-    struct Scope {
-      Block* b;
-      TFreeHold hold;
-      size_t base = rtl_detail::gUses.size;
-      ~Scope() {
+    // The call is work under way (TFreeHold::Active) and keeps the handler for itself, whatever
+    // the handler assigns to the event (a block let go while its call runs is deleted by the
+    // call). What the handler is handed stays whole for the code that raised the event: the
+    // objects handed as arguments in the call's record, the objects inside a structure on the
+    // use stack; the marks go with the call.
+    // Counted here, where the event is raised and its argument classes must be defined, not
+    // where the event is declared (a concept's answer for a class only declared there would
+    // stay for the unit).
+    constexpr size_t kHandedObjects = (size_t(rtl_detail::HandsObject<A>) + ... + 0);
+    struct Call : rtl_detail::EventCall {
+      const TObject* handed[kHandedObjects > 0 ? kHandedObjects : 1];
+      size_t base;
+      ~Call() {
+        rtl_detail::gEventCalls = outer;
         rtl_detail::gUses.Truncate(base, this);
-        Release(b);
+        auto* b = static_cast<Block*>(const_cast<void*>(handler));
+        if (b->refs == 0) [[unlikely]]
+          if (!rtl_detail::HandlerRunning(b)) delete b;
       }
       void operator()(const TObject* object) {
         if (object != nullptr) rtl_detail::gUses.Push(object, this, false);
       }
-    } scope{b, {}};
-    (rtl_detail::MarkHanded(args, scope), ...);
+    } call;
+    call.outer = rtl_detail::gEventCalls;
+    call.handler = b;
+    call.objects = call.handed;
+    call.count = kHandedObjects;
+    call.base = rtl_detail::gUses.size;
+    [[maybe_unused]] size_t i = 0;
+    (Hand(args, call, i), ...);
+    rtl_detail::gEventCalls = &call;
     return b->fn(std::forward<A>(args)...);
   }
 
@@ -659,8 +707,13 @@ class TEvent<R(A...)> {
     Function fn;
     long refs;
   };
+  template <class Arg, class Call>
+  static void Hand(const Arg& argument, Call& call, size_t& i) {
+    if constexpr (rtl_detail::HandsObject<Arg>) call.handed[i++] = argument;
+    else rtl_detail::MarkHanded(argument, call);
+  }
   static void Release(Block* b) noexcept {
-    if (b && --b->refs == 0) delete b;
+    if (b && --b->refs == 0 && !rtl_detail::HandlerRunning(b)) delete b;
   }
   Block* block_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -652,6 +653,62 @@ TEST_F(Lifetime, AHandlerLoopThatFreesTheFirstComponentUntilNoneIsLeftEnds) {
     ReleaseHeldObjects();
     for (const char* label : {"C0", "C1", "C2"})
       EXPECT_EQ(LifeLogCount(std::string("~") + label), 1u) << label;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The raise's own record: the handler it keeps, the objects it hands, nested raises
+
+TEST_F(Lifetime, AHandlerKeepsItselfAndWhatItWasHandedWhateverItDoesToItsEvent) {
+  enum TAct { kClear, kReplace, kClearInNestedRaise, kDeleteAHandedObject };
+  struct TCase {
+    const char* name;
+    TAct act;
+  };
+  const TCase cases[] = {
+      {"the handler clears its event", kClear},
+      {"the handler assigns another handler", kReplace},
+      {"a nested raise of the same event clears it", kClearInNestedRaise},
+      {"the handler deletes an object it was handed, then frees the other", kDeleteAHandedObject},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gLifeLog.clear();
+    TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+    auto* argument = new TLifeComponent(owner.get(), "Argument");
+    auto* plain = new TLifeObject;
+    // The handler's own state, which lives as long as the handler does.
+    auto state = std::make_shared<int>(0);
+    std::weak_ptr<int> handlerAlive = state;
+    TEvent<void(TObject*, TLifeObject*, TLifeComponent*)> event;
+    event = [&, state](TObject*, TLifeObject* other, TLifeComponent* handed) {
+      const int depth = ++*state;
+      if (c.act == kClear) event = nullptr;
+      if (c.act == kReplace) event = [](TObject*, TLifeObject*, TLifeComponent*) {};
+      if (c.act == kClearInNestedRaise) {
+        if (depth == 1) event(owner.get(), other, handed);
+        else event = nullptr;
+      }
+      if (c.act == kDeleteAHandedObject) {
+        delete other;
+        // The free asks which objects are in use, the deleted one (handed before) no longer among
+        // them.
+        handed->Free();
+        ASSERT_FALSE(LifeDestroyed("Argument")) << "a handed object was ended under the caller";
+      }
+      // The handler runs on after its event let it go: its state is there.
+      ASSERT_FALSE(handlerAlive.expired()) << "the handler went while it ran";
+      EXPECT_EQ(*state, c.act == kClearInNestedRaise ? 2 : 1);
+    };
+    state.reset();
+    event(owner.get(), plain, argument);
+    const bool kept = c.act == kDeleteAHandedObject;
+    EXPECT_EQ(handlerAlive.expired(), !kept) << "the handler let go was not deleted after its call";
+    EXPECT_EQ(bool(event), kept || c.act == kReplace);
+    if (c.act != kDeleteAHandedObject) delete plain;
+    ReleaseHeldObjects();
+    EXPECT_EQ(LifeLogCount("~Argument"), kept ? 1u : 0u);
+    EXPECT_EQ(LifeLogCount("~Plain"), 1u);
   }
 }
 
