@@ -1725,9 +1725,12 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
 void TcxCustomDataControllerInfo::FixGroupedSelection() {
   int count = selection_->Count();
   if (count == 0) return;
-  // Each entry's place in the record list, read off one walk of the list (or, for a selection
-  // the walk does not take, looked up and sorted).
-  if (!SortSelectionByListPositions(*selection_, recordList_.data(), recordList_.size(), controller_->GetRecordCount())) {
+  // Each entry's place in the record list: for a selection of as many entries as would make the
+  // table of positions, read off walks of the list; otherwise (or for a selection the walks do
+  // not take) looked up and sorted.
+  int n = controller_->GetRecordCount();
+  if (count < SearchesBeforeTable(n) ||
+      !SortSelectionByListPositions(*selection_, recordList_.data(), recordList_.size(), n)) {
     ExpectPositions(count);
     for (int i = 0; i < count; ++i) {
       auto& e = selection_->Entries(i);
