@@ -17,7 +17,7 @@
 // - BM_Memory: the peak resident memory of Open plus the load, less the memory before it,
 //   against the file size (counters "peak_MB", "file_MB", "x_file");
 // - BM_RangeFilter: amount BETWEEN 1000 AND 2000 (the reference: a loop over the stored
-//   doubles); BM_LikeFilter: subcategory LIKE '%Gold%' (the reference: string_view::find);
+//   doubles; target: at most 0.5x DuckDB's count(*) of it, bench/peers); BM_LikeFilter: subcategory LIKE '%Gold%' (the reference: string_view::find);
 // - BM_Group: the first grouping of a newly loaded controller (its first row focused, as a grid
 //   focuses it) by category and subcategory with a group sum of the amount, every group
 //   expanded, the focused record's new row, and the first screen of rows read as a grid shows
@@ -26,10 +26,12 @@
 //   keeps the groups of the same keys: a cache hit);
 // - BM_FloatSort, BM_TextSort: sorting by amount, by subcategory (the reference: std::sort of
 //   the stored values with their record numbers); BM_GroupedFloatSort: the first sort by amount
-//   after the grouping above, to the first screen of rows (each run groups a new controller);
+//   after the grouping above, to the first screen of rows (each run groups a new controller;
+//   target: at most 0.5x DuckDB's row ids sorted by category, subcategory and amount, bench/peers);
 // - BM_Positions: the row of every record of that grouping, expanded, after the rows moved;
 //   BM_SelectAll: every row of it selected; BM_SelectedSort, BM_SelectedUnsort: with every row
-//   selected, the sort by amount within the groups and that sort cleared, to the first screen;
+//   selected, the sort by amount within the groups and that sort cleared, to the first screen
+//   (the reference: the same with nothing selected; target: BM_SelectedSort at most 2.0x it);
 // - BM_PivotUnbound: the first full calculation of an unbound pivot grid (rows category, year
 //   and quarter of the date; columns qty in intervals of 100 and the date's day of the week;
 //   the Sum of the amount; every cell and total read), its values set beforehand;
@@ -614,23 +616,35 @@ void BM_SelectAll(benchmark::State& state) {
 BENCHMARK(BM_SelectAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The rows move while every row of an expanded grouping is selected: a sort by the amount
-// (BM_SelectedSort) and that sort cleared (BM_SelectedUnsort), to the first screen of rows.
+// (BM_SelectedSort) and that sort cleared (BM_SelectedUnsort), to the first screen of rows. The
+// reference: the same move on a controller grouped alike with nothing selected, measured after
+// the step (target: the selected sort's warm median at most 2.0x it).
 void SelectedRowsMoveStep(benchmark::State& state, bool sort) {
   Scene& s = Shared();
   TFreePtr<TcxDBDataController> d = GroupedController(s);
   d->SetMultiSelect(true);
   d->SelectAll();
   int selected = d->CountSelectedRows();
-  std::function<void()> sorted = [&] { d->ChangeItemSortOrder(Amount, soAscending); };
-  std::function<void()> unsorted = [&] { d->ClearSorting(true); };
+  auto move = [&](bool sorted) {
+    if (sorted)
+      d->ChangeItemSortOrder(Amount, soAscending);
+    else
+      d->ClearSorting(true);
+  };
   for (auto _ : state) {
     std::size_t shown = 0;
-    Runs r = Measure(sort ? unsorted : sorted, [&] {
-      (sort ? sorted : unsorted)();
+    auto step = [&] {
+      move(sort);
       shown = ReadFirstScreen(*d);
-    });
+    };
+    Runs r = Measure([&] { move(!sort); }, step);
     if (d->CountSelectedRows() != selected || shown == 0) state.SkipWithError("the selection was not kept");
-    Report(state, r);
+    d.reset();
+    d = GroupedController(s);
+    double reference = Measure([&] { move(!sort); }, step).Median();
+    // Nothing selected but the focused row, as a grid shows it.
+    if (d->CountSelectedRows() > 1 || shown == 0) state.SkipWithError("the reference selected rows");
+    Report(state, r, reference);
   }
 }
 

@@ -214,9 +214,66 @@ int TcxDataSelection::FindRecordEntry(int recordIndex) const {
 }
 
 void TcxDataSelection::SortByRow() {
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const auto& a, const auto& b) { return a.RowIndex < b.RowIndex; });
+  auto before = [](const auto& a, const auto& b) { return a.RowIndex < b.RowIndex; };
+  // Rows in order already, or two runs in order (the groups' entries before their records'):
+  // one pass, or one merge, instead of a sort.
+  auto split = std::is_sorted_until(entries_.begin(), entries_.end(), before);
+  if (split == entries_.end()) return;
+  if (std::is_sorted(split, entries_.end(), before))
+    std::inplace_merge(entries_.begin(), split, entries_.end(), before);
+  else
+    std::stable_sort(entries_.begin(), entries_.end(), before);
 }
+
+namespace {
+
+// Gives each record entry of `selection` its record's place in `list` (-1 where the list lacks
+// it) and each group entry -1, and orders the entries as SortByRow then would: those at -1
+// first, in their order, then the others in the list's order, read off walks of the list (no
+// position looked up, no sort, no memory of an entry a record). False, changing nothing, when a
+// record is selected twice or listed twice, or the record entries are of several levels.
+bool SortSelectionByListPositions(TcxDataSelection& selection, const int* list, std::size_t size, int recordCount) {
+  // One bit a record: selected, and selected and met in the list.
+  const std::size_t words = (std::size_t(std::max(recordCount, 0)) + 63) / 64;
+  std::vector<uint64_t> selected(words), listed(words);
+  auto has = [](const std::vector<uint64_t>& bits, int r) { return (bits[std::size_t(r) >> 6] >> (r & 63) & 1) != 0; };
+  auto set = [](std::vector<uint64_t>& bits, int r) { bits[std::size_t(r) >> 6] |= uint64_t(1) << (r & 63); };
+  auto inRange = [recordCount](int r) { return r >= 0 && r < recordCount; };
+  const int count = selection.Count();
+  int level = -1;
+  for (int i = 0; i < count; ++i) {
+    const auto& e = selection.Entries(i);
+    if (e.Level == -1) continue;
+    if (level == -1) level = e.Level;
+    if (e.Level != level) return false;
+    if (!inRange(e.RecordIndex)) continue;
+    if (has(selected, e.RecordIndex)) return false;
+    set(selected, e.RecordIndex);
+  }
+  int placed = 0;
+  for (std::size_t p = 0; p < size; ++p) {
+    int r = list[p];
+    if (!inRange(r) || !has(selected, r)) continue;
+    if (has(listed, r)) return false;
+    set(listed, r);
+    ++placed;
+  }
+  // The entries at -1 (the groups, the records the list lacks) moved to the front in their
+  // order; after them the records in the list's order.
+  int front = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto e = selection.Entries(i);
+    if (e.Level == -1 || !inRange(e.RecordIndex) || !has(listed, e.RecordIndex))
+      selection.Entries(front++) = {e.Level, e.RecordIndex, -1};
+  }
+  for (std::size_t p = 0; p < size && front < count; ++p) {
+    int r = list[p];
+    if (inRange(r) && has(listed, r)) selection.Entries(front++) = {level, r, int(p)};
+  }
+  return true;
+}
+
+}  // namespace
 
 // =============================================================================================
 // Groups
@@ -1668,12 +1725,19 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
 void TcxCustomDataControllerInfo::FixGroupedSelection() {
   int count = selection_->Count();
   if (count == 0) return;
-  ExpectPositions(count);
-  for (int i = 0; i < count; ++i) {
-    auto& e = selection_->Entries(i);
-    e.RowIndex = e.Level == -1 ? -1 : RecordListIndexOf(e.RecordIndex);
+  // Each entry's place in the record list: for a selection of as many entries as would make the
+  // table of positions, read off walks of the list; otherwise (or for a selection the walks do
+  // not take) looked up and sorted.
+  int n = controller_->GetRecordCount();
+  if (count < SearchesBeforeTable(n) ||
+      !SortSelectionByListPositions(*selection_, recordList_.data(), recordList_.size(), n)) {
+    ExpectPositions(count);
+    for (int i = 0; i < count; ++i) {
+      auto& e = selection_->Entries(i);
+      e.RowIndex = e.Level == -1 ? -1 : RecordListIndexOf(e.RecordIndex);
+    }
+    selection_->SortByRow();
   }
-  selection_->SortByRow();
   // Entries left out are noted and deleted at the end, in one pass.
   std::vector<bool> drop(std::size_t(count), false);
   bool dropped = false;

@@ -788,6 +788,23 @@ class TStoredNumberTest : public TcxFilterValueTest {
     const unsigned n = unsigned(storage_->RecordsCount());
     const signed char outside = static_cast<signed char>(1 - keyRange_.Inside);
     const uint32_t low = keyRange_.LowHigh, high = keyRange_.HighHigh;
+    if (!keyRange_.Empty) {
+      // Without a branch on where the value lies (the values of a column fall on either side
+      // at random): inside the bounds' high bits or not; Null, NaN and a key sharing its high
+      // bits with a bound, which are rare, are mended after.
+      const uint32_t span = high - low;
+      const signed char inside = keyRange_.Inside;
+      for (int i = 0; i < count; ++i) {
+        unsigned r = unsigned(records[i]);
+        uint32_t k = r < n ? keys_[r] : 0;
+        results[i] = k - low <= span ? inside : outside;
+        if (k == 0 || k == ~uint32_t(0) || k == low || k == high) [[unlikely]]
+          results[i] = k == 0                ? -1
+                       : k == ~uint32_t(0)   ? rangeD_.NanResult
+                                             : KeyResult(cxFloatSortKey(Load<double>(storage_->BufferOf(int(r)) + def_->Offset() + 1)));
+      }
+      return;
+    }
     for (int i = 0; i < count; ++i) {
       unsigned r = unsigned(records[i]);
       uint32_t k = r < n ? keys_[r] : 0;

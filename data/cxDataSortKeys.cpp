@@ -231,16 +231,6 @@ struct TcxDataSortKeys::Buffers {
   TRawArray<int> Sorted;
 };
 
-// The order of doubles as unsigned integers: -0 equals +0, every NaN is one key above +inf.
-// Key 0 (Null) is the bit pattern of a NaN, so no number takes it.
-uint64_t cxFloatSortKey(double d) {
-  if (std::isnan(d)) return cxNaNSortKey;
-  if (d == 0) d = 0;
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return (b >> 63) != 0 ? ~b : (b | (uint64_t(1) << 63));
-}
-
 bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount) {
   std::size_t i = 1;
   while (i < records.size() && records[i - 1] < records[i]) ++i;
@@ -303,24 +293,68 @@ struct KeyReader {
   bool Smallest = false;  // a 64-bit integer column holds INT64_MIN
 };
 
-uint64_t ReadKey(KeyReader& k, const Byte* b) {
-  if (b == nullptr || b[k.Offset] == 0) return cxNullSortKey;
+// The key of a record of a column of kind K.
+template <Kind K>
+[[gnu::always_inline]] inline uint64_t ReadKeyOf(KeyReader& k, const Byte* b) {
+  if (K == Kind::None || b == nullptr || b[k.Offset] == 0) return cxNullSortKey;
   const Byte* p = b + k.Offset + 1;
+  if constexpr (K == Kind::Int32) return uint64_t(int64_t(Load<int32_t>(p)) + (int64_t(1) << 31) + 1);
+  if constexpr (K == Kind::Int16) return uint64_t(int64_t(Load<int16_t>(p)) + 32769);
+  if constexpr (K == Kind::Word) return uint64_t(Load<uint16_t>(p)) + 1;
+  if constexpr (K == Kind::Bool) return uint64_t(Load<uint8_t>(p) != 0) + 1;
+  if constexpr (K == Kind::Int64) {
+    int64_t v = Load<int64_t>(p);
+    k.Smallest |= v == INT64_MIN;
+    return uint64_t(v) ^ (uint64_t(1) << 63);
+  }
+  if constexpr (K == Kind::Float) return cxFloatSortKey(Load<double>(p));
+  if constexpr (K == Kind::Text) return uint64_t(Load<const TcxPooledText*>(p)->Rank);
+  return cxNullSortKey;
+}
+
+uint64_t ReadKey(KeyReader& k, const Byte* b) {
   switch (k.K) {
-    case Kind::Int32: return uint64_t(int64_t(Load<int32_t>(p)) + (int64_t(1) << 31) + 1);
-    case Kind::Int16: return uint64_t(int64_t(Load<int16_t>(p)) + 32769);
-    case Kind::Word: return uint64_t(Load<uint16_t>(p)) + 1;
-    case Kind::Bool: return uint64_t(Load<uint8_t>(p) != 0) + 1;
-    case Kind::Int64: {
-      int64_t v = Load<int64_t>(p);
-      k.Smallest |= v == INT64_MIN;
-      return uint64_t(v) ^ (uint64_t(1) << 63);
-    }
-    case Kind::Float: return cxFloatSortKey(Load<double>(p));
-    case Kind::Text: return uint64_t(Load<const TcxPooledText*>(p)->Rank);
+    case Kind::Int32: return ReadKeyOf<Kind::Int32>(k, b);
+    case Kind::Int16: return ReadKeyOf<Kind::Int16>(k, b);
+    case Kind::Word: return ReadKeyOf<Kind::Word>(k, b);
+    case Kind::Bool: return ReadKeyOf<Kind::Bool>(k, b);
+    case Kind::Int64: return ReadKeyOf<Kind::Int64>(k, b);
+    case Kind::Float: return ReadKeyOf<Kind::Float>(k, b);
+    case Kind::Text: return ReadKeyOf<Kind::Text>(k, b);
     case Kind::None: break;
   }
   return cxNullSortKey;
+}
+
+// The keys of one column of kind K, every record, into `out`.
+template <Kind K, class T>
+void FillKeysOf(KeyReader& k, Byte* const* buffers, std::size_t n, T* out) {
+  uint64_t top = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    uint64_t key = ReadKeyOf<K>(k, buffers[r]);
+    top |= key;
+    out[r] = T(key);
+  }
+  k.Top |= top;
+}
+
+// One column's keys in a pass of its own, the kind's reader inlined.
+void FillKeys(KeyReader& k, Byte* const* buffers, std::size_t n) {
+  switch (k.K) {
+    case Kind::Int32: return FillKeysOf<Kind::Int32>(k, buffers, n, k.Wide);
+    case Kind::Int64: return FillKeysOf<Kind::Int64>(k, buffers, n, k.Wide);
+    case Kind::Float: return FillKeysOf<Kind::Float>(k, buffers, n, k.Wide);
+    case Kind::Int16: return FillKeysOf<Kind::Int16>(k, buffers, n, k.Narrow);
+    case Kind::Word: return FillKeysOf<Kind::Word>(k, buffers, n, k.Narrow);
+    case Kind::Bool: return FillKeysOf<Kind::Bool>(k, buffers, n, k.Narrow);
+    case Kind::Text:
+      if (k.Short != nullptr) return FillKeysOf<Kind::Text>(k, buffers, n, k.Short);
+      return FillKeysOf<Kind::Text>(k, buffers, n, k.Narrow);
+    case Kind::None: break;
+  }
+  if (k.Short != nullptr) return FillKeysOf<Kind::None>(k, buffers, n, k.Short);
+  if (k.Narrow != nullptr) return FillKeysOf<Kind::None>(k, buffers, n, k.Narrow);
+  FillKeysOf<Kind::None>(k, buffers, n, k.Wide);
 }
 
 }  // namespace
@@ -363,7 +397,8 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
   if (readers.empty()) return;
   // One pass over the records for every column: each record buffer is read once.
   Byte* const* buffers = storage_->Buffers();
-  for (std::size_t r = 0; r < n; ++r) {
+  if (readers.size() == 1) FillKeys(readers[0], buffers, n);
+  else for (std::size_t r = 0; r < n; ++r) {
     const Byte* b = buffers[r];
     for (KeyReader& k : readers) {
       uint64_t key = k.K == Kind::None ? cxNullSortKey : ReadKey(k, b);
@@ -746,8 +781,6 @@ void TcxDataSortKeys::KeepOrder(const TcxRecordIndexList& records, int runLevels
 }
 
 void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
-  // Ties keep record order: start from the records in index order (a stable sort does the rest).
-  cxSortRecordIndexes(records, storage_->RecordsCount());
   runOfKeptRun_.clear();
   runsCounted_ = false;
   orderSerial_ = 0;
@@ -765,6 +798,9 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
     sortedCount_ = m;
     return;
   }
+  // Ties keep record order: start from the records in index order (a stable sort does the rest).
+  // The two orders above write every record anew and read none of the list.
+  cxSortRecordIndexes(records, storage_->RecordsCount());
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
@@ -823,8 +859,16 @@ bool TcxDataSortKeys::SortWithinKeptOrder(TcxRecordIndexList& records, int runLe
   std::vector<uint32_t>& counts = buffers_->Counts;
   counts = o->Starts;
   Item* out = items.data();
-  PlaceCounted(o->Composite, counts.data(),
-               [out, &restKey](std::size_t i, uint32_t p) { out[p] = {restKey(i), uint32_t(i)}; });
+  auto place = [&](auto key) {
+    PlaceCounted(o->Composite, counts.data(), [out, &key](std::size_t i, uint32_t p) { out[p] = {key(i), uint32_t(i)}; });
+  };
+  // One ascending 64-bit field after the leading ones (a float or an integer sort added to a
+  // grouping): its keys read as they are.
+  const Column* only = fields_.size() == lead + 1 ? fields_[lead] : nullptr;
+  if (only != nullptr && !descending_[lead] && !only->Short && !only->Narrow)
+    place([keys = only->WideKeys.Data()](std::size_t i) { return keys[i]; });
+  else
+    place(restKey);
   auto before = [](const Item& x, const Item& y) { return x.Key < y.Key || (x.Key == y.Key && x.Record < y.Record); };
   for (std::size_t b = 0, keys = o->Starts.size(); b < keys; ++b) {
     std::size_t from = o->Starts[b], to = b + 1 < keys ? o->Starts[b + 1] : m;

@@ -6,7 +6,9 @@
 // again by the same fields reuses them, and so does the sorted order itself.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,12 +17,20 @@
 
 namespace korvan {
 
-// The key of a double in the order of the values, as the keys below use it: -0 and +0 have one
-// key, and so have all NaNs (one above +inf). Grouping by key treats them as one value each.
-uint64_t cxFloatSortKey(double d);
 // The key every NaN has, and the key of Null.
 constexpr uint64_t cxNaNSortKey = ~uint64_t(0);
 constexpr uint64_t cxNullSortKey = 0;
+// The key of a double in the order of the values, as the keys below use it: -0 and +0 have one
+// key, and so have all NaNs (one above +inf). Grouping by key treats them as one value each.
+// Key 0 (Null) is the bit pattern of a NaN, so no number takes it. Inline: it runs once a
+// record where keys are made.
+inline uint64_t cxFloatSortKey(double d) {
+  if (std::isnan(d)) return cxNaNSortKey;
+  if (d == 0) d = 0;
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return (b >> 63) != 0 ? ~b : (b | (uint64_t(1) << 63));
+}
 // A float's test key (see TcxDataSortKeys::FloatTestKeys): the high 32 bits of its sort key.
 inline uint32_t cxFloatTestKey(double d) { return uint32_t(cxFloatSortKey(d) >> 32); }
 

@@ -39,7 +39,7 @@ STEPS = [
      ("duckdb", "group", 0.3)),
     ("fsort", "float sort (the peers: the row ids in the amount's order)", "FloatSort", "fsort", False, None),
     ("gsort", "first float sort after the grouping, within the groups, to the first screen (the peers: the row ids "
-     "in the order of category, subcategory, amount)", "GroupedFloatSort", "gsort", False, None),
+     "in the order of category, subcategory, amount)", "GroupedFloatSort", "gsort", False, ("duckdb", "gsort", 0.5)),
     ("positions", "the row of every record of the expanded grouping, after the rows moved", "Positions", None, False,
      None),
     ("select_all", "every row of the expanded grouping selected", "SelectAll", None, False, None),

@@ -1113,6 +1113,52 @@ TEST(DataControllerSelection, RegroupingKeepsGroupRowsAndDropsHiddenRecords) {
   EXPECT_EQ(c.CountSelectedRows(), 0);
 }
 
+// A selection of more rows than make the table of positions follows its records through a sort
+// within the groups (each record's new row read off the record list): the same group rows and
+// records stay selected, wherever they moved; the records a filter hides leave it.
+TEST(DataControllerSelection, ManySelectedRowsFollowTheirRecordsThroughASortWithinGroups) {
+  TLoggingController c;
+  c.AddTypedItem(kStr);  // 0 group
+  c.AddTypedItem(TcxFloatValueType::Class());  // 1 amount
+  c.AddTypedItem(kStr);  // 2 name
+  constexpr int kRecords = 400;
+  auto amount = [](int r) { return double((r * 37) % 101); };
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < kRecords; ++r)
+    rows.push_back({String(1, char('a' + r % 5)), amount(r), "r" + IntToStr(r)});
+  c.Fill(rows);
+  c.SetMultiSelect(true);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->FullExpand();
+  c.SelectAll();
+  for (int row = 0; row < c.RowCount(); row += 3) c.ChangeRowSelection(row, false);
+  // The selected rows by name ("g:a+" a group row, "r12" a record), and every record's amount.
+  std::map<String, double> amountOf;
+  for (int r = 0; r < kRecords; ++r) amountOf["r" + IntToStr(r)] = amount(r);
+  auto selected = [&c] {
+    std::vector<String> groups = c.RowTexts(0), names = c.RowTexts(2), out;
+    for (int row = 0; row < c.RowCount(); ++row)
+      if (c.IsRowSelected(row)) out.push_back(c.RowInfoAt(row).Level < 1 ? groups[std::size_t(row)] : names[std::size_t(row)]);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<String> before = selected();
+  ASSERT_GT(before.size(), 100u);
+  c.ChangeItemSortOrder(1, soDescending);
+  EXPECT_EQ(selected(), before) << "sorted within the groups";
+  EXPECT_EQ(c.CountSelectedRows(), int(before.size()));
+  c.ChangeItemSortOrder(1, soNone);
+  EXPECT_EQ(selected(), before) << "the sort taken away";
+  c.Filter()->SetActive(true);
+  c.Filter()->AddItem(nullptr, c.ItemObject(1), foGreaterEqual, 50, "50");
+  c.ChangeItemSortOrder(1, soAscending);
+  std::vector<String> kept;
+  for (const String& name : before)
+    if (name.rfind("g:", 0) == 0 || amountOf[name] >= 50) kept.push_back(name);
+  EXPECT_EQ(selected(), kept) << "filtered, then sorted";
+  EXPECT_EQ(c.CountSelectedRows(), int(kept.size()));
+}
+
 TEST(DataControllerSelection, GroupRowsMergedByAValueChangeAreSelectedOnce) {
   TLoggingController c;
   c.AddTypedItem(kStr);
