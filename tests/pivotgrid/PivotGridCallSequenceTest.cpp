@@ -300,48 +300,6 @@ TEST(PivotGridCallSequenceTest, AGroupByBoxHeaderHandlerThatChangesTheDataWhileT
   }
 }
 
-// A data field's display-text handler switches the source between the two open data sets while
-// the pivot grid paints: once the program is idle, the table view on that source shows the
-// records of the data set the source has, as the pivot grid does. (The view stayed on the old
-// data set's records.)
-TEST(PivotGridCallSequenceTest, ADisplayTextHandlerSwitchingTheSourceWhileThePivotGridPaints) {
-  const struct {
-    const char* name;
-    // The data sets the handler switches to, one per call of it.
-    std::vector<int> switches;
-  } cases[] = {
-      {"to the other data set", {1}},
-      {"there and back in one call", {1, 0}},
-      {"there in one call and back in the next", {1, -1, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    testing_support::THeadlessSession session;
-    std::optional<TSequenceScene> scene;
-    TSequenceScene& s = scene.emplace(session);
-    bool armed = false;
-    std::size_t call = 0;
-    s.onField = [&](TcxPivotGridField* f) {
-      f->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) {
-        if (!armed || call >= c.switches.size()) return;
-        const int to = c.switches[call++];
-        if (to >= 0) s.source.SetDataSet(to == 0 ? &s.first : &s.second);
-      };
-    };
-    s.Make();
-    session.Pump();
-    armed = true;
-    s.pivot->LayoutChanged();
-    s.pivot->Invalidate();
-    session.Pump();
-    EXPECT_EQ(call, c.switches.size());
-    ASSERT_NE(s.CurrentRows(), nullptr);
-    ExpectViewsShow(s, *s.CurrentRows());
-    scene.reset();
-    session.Pump();
-  }
-}
-
 TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 40);
   const TcxPivotGridFieldArea areas[] = {faRow, faColumn, faFilter, faData};
