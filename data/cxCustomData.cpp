@@ -1312,6 +1312,13 @@ bool TcxCustomDataController::IsLoading() const { return owner_ && owner_->Compo
 void TcxCustomDataController::ActiveChanged(bool active) {
   ++dataGeneration_;
   active_ = active;
+  // Opened, closed or switched while the items are updated (by a handler that ran as the
+  // update's load ended): never part of that update, which read the records before. They are
+  // read anew when it is over.
+  if (updatingItems_) {
+    RecordsChangedMeanwhile();
+    return;
+  }
   UpdateItems(provider_->IsDataAvailable());
   CheckMasterHasChildren();
 }

@@ -781,6 +781,8 @@ class TcxDBDataController : public TcxCustomDataController {
   bool loaded_ = false;
   Variant masterDetailKeyValues_;
   bool resetDBFields_ = false;
+  // The data set whose default fields the items let go of (compared, never used).
+  const TDataSet* resetDataSet_ = nullptr;
   bool inCheckCurrentQuery_ = false;
   bool updateDataSetPosition_ = false;
   bool inResetDataSetCurrent_ = false;

@@ -474,8 +474,11 @@ void TcxDBDataController::BindField(TcxDBDataField* field, bool subFieldsOnly) {
     field->SetField(nullptr);
     return;
   }
+  // The fields of a data set whose default fields are being let go of are not bound again; those
+  // of the data set a handler switched the source to meanwhile are.
+  const bool resetting = resetDBFields_ && ds == resetDataSet_;
   TField* found = nullptr;
-  if (!resetDBFields_ && !field->fieldName_.empty() && field->subFields_.empty()) {
+  if (!resetting && !field->fieldName_.empty() && field->subFields_.empty()) {
     found = ds->FindField(field->fieldName_);
     if (found == nullptr && ds->AggFields() != nullptr) found = ds->AggFields()->FindField(field->fieldName_);
   }
@@ -488,7 +491,7 @@ void TcxDBDataController::BindField(TcxDBDataField* field, bool subFieldsOnly) {
       RenameField(field, found->FieldName());
       for (auto* sub : field->subFields_) BindField(sub, false);
     }
-  } else if (!resetDBFields_) {
+  } else if (!resetting) {
     field->NotifyTypeChanged();
   }
 }
@@ -504,8 +507,14 @@ void TcxDBDataController::UpdateFields() {
 }
 
 void TcxDBDataController::ResetDBFields(const std::function<void()>& whileUnbound) {
+  const bool wasResetting = resetDBFields_;
+  const TDataSet* wasReset = resetDataSet_;
   resetDBFields_ = true;
-  Finally reset{[this] { resetDBFields_ = false; }};
+  resetDataSet_ = BoundDataSet();
+  Finally reset{[this, wasResetting, wasReset] {
+    resetDBFields_ = wasResetting;
+    resetDataSet_ = wasReset;
+  }};
   for (int i = 0; i < Fields()->Count(); ++i)
     if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->field_ = nullptr;
   if (whileUnbound) whileUnbound();

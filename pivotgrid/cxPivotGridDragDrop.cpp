@@ -170,8 +170,11 @@ TBitmap* TcxPivotGridDragAndDropObject::CreateDragImage() {
     if (TcxPivotGridFieldHeaderCellViewInfo* h = Header()) h->PaintTo(&canvas, TRect(0, 0, size.cx, size.cy), draw, cxbsNormal);
     return image;
   }
+  std::vector<TWeakRef<TcxPivotGridField>> held(members.begin(), members.end());
   int x = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {
+    // A header's custom-draw handler may have freed the fields after it, or the grid.
+    if (!held[i] || held[i]->IsFreed() || grid->IsFreed()) break;
     TcxPivotGridFieldHeaderCellViewInfo* h = members[i]->GetHeaderViewInfo();
     int w = h->Bounds.Width();
     h->PaintTo(&canvas, TRect(x, 0, x + w, size.cy), draw, cxbsNormal);
@@ -189,6 +192,12 @@ void TcxPivotGridDragAndDropObject::StartDrag() {
   if (!DragField) return;
   DragFieldObject = dynamic_cast<TObject*>(DragField);
   DragImage.reset(CreateDragImage());
+  // The image's header ran its custom-draw handler, which may have freed the field or the grid:
+  // the drag goes on without a field, and without an image, then.
+  if (!DragField || grid->IsFreed()) {
+    DragImage.reset();
+    return;
+  }
   TSize size = GetDragImageSize();
   ImageBackground.reset(CreateSizedBitmap(size.cx, size.cy, pf32bit));
   WorkImage.reset(CreateSizedBitmap(size.cx, size.cy, pf32bit));

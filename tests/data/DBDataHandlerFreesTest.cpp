@@ -17,7 +17,7 @@ using namespace dbdata_fixture;
 namespace {
 
 class TOwnedController;
-using TFocusChangedEvent = TEvent<void(TcxDBDataController* sender)>;
+using TControllerEvent = TEvent<void(TcxDBDataController* sender)>;
 
 // A bound controller without a grid: its owner hears the focus move through its own event.
 class TOwnedController : public TcxDBDataController {
@@ -34,7 +34,16 @@ class TOwnedController : public TcxDBDataController {
   void UpdateControl(TcxUpdateControlInfo* info) override {
     if (dynamic_cast<TcxFocusedRecordChangedInfo*>(info) && OnFocusedRecordChanged) OnFocusedRecordChanged(this);
   }
-  TFocusChangedEvent OnFocusedRecordChanged;
+  TControllerEvent OnFocusedRecordChanged;
+  // What runs when a load is over, inside the update that made it: the controllers that waited
+  // for its walk of the data set read their records there, and their owners' handlers run.
+  TControllerEvent OnRecordsLoaded;
+
+ protected:
+  void DoDataLoaded() override {
+    TcxDBDataController::DoDataLoaded();
+    if (OnRecordsLoaded && !IsFreed()) OnRecordsLoaded(this);
+  }
 
  private:
   std::vector<std::unique_ptr<TObject>> items_;
@@ -518,6 +527,55 @@ TEST(DBDataLoadWithScrollHandlers, ATextHandlerThatSwitchesTheSourceWhileARecord
   EXPECT_FALSE(armed);
   EXPECT_EQ(s.dc->BoundDataSet(), static_cast<TDataSet*>(s.other.Get()));
   ExpectConsistent(s);
+}
+
+// A change of the data set or the source that reaches the controller as a load is over, before
+// the update that made the load ends (a handler that ran there switched the source, unbound it or
+// closed the data set): the controller applies it once the update is over and shows the records
+// of the data set the source then has. (It was taken for part of the update and dropped: the
+// controller kept what that update had read, the closed data set's none; bound again while the
+// closing data set's fields were let go of, its items read nothing of the other.)
+TEST(DBDataLoadWithScrollHandlers, ASourceChangeAsALoadIsOverIsAppliedAfterTheUpdate) {
+  const struct {
+    const char* name;
+    std::function<void(TScene&)> load, change;
+    bool other;  // the source ends with the other data set
+  } cases[] = {
+      {"the data set reopened, the source switched",
+       [](TScene& s) {
+         s.ds->Close();
+         s.ds->Open();
+       },
+       [](TScene& s) { s.src->SetDataSet(s.other.Get()); }, true},
+      {"the source switched, and back", [](TScene& s) { s.src->SetDataSet(s.other.Get()); },
+       [](TScene& s) { s.src->SetDataSet(s.ds.Get()); }, false},
+      {"the data set reopened, the source unbound",
+       [](TScene& s) {
+         s.ds->Close();
+         s.ds->Open();
+       },
+       [](TScene& s) { s.src->SetDataSet(nullptr); }, false},
+      {"the data set reopened and closed",
+       [](TScene& s) {
+         s.ds->Close();
+         s.ds->Open();
+       },
+       [](TScene& s) { s.ds->Close(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScene s;
+    int changes = 0;
+    TScene* scene = &s;
+    s.dc->OnRecordsLoaded = [&changes, &c, scene](TcxDBDataController*) {
+      if (changes++ == 0) c.change(*scene);
+    };
+    c.load(s);
+    EXPECT_GE(changes, 1);
+    s.dc->OnRecordsLoaded = nullptr;
+    EXPECT_EQ(s.dc->BoundDataSet(), c.other ? static_cast<TDataSet*>(s.other.Get()) : s.src->DataSet());
+    ExpectConsistent(s);
+  }
 }
 
 }  // namespace

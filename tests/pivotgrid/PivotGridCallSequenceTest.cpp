@@ -1,11 +1,11 @@
-// Random call sequences of a data-set pivot grid and a table view on one source, two data sets
-// that look values up in each other, with the pivot grid's and the table view's handlers taking
-// the same steps while they build, lay out and paint: fields freed, made, moved, hidden,
-// renamed, summed otherwise, filtered and sorted; the data set switched, closed, opened and
-// edited; the table view grouped otherwise; the grid or its form freed; clicks and drags on
-// field headers. After every step, once the program is idle, what was freed is gone (its name
-// free), the counts are right, both grids hold the data set's records and the pivot grid's grand
-// total is their sum.
+// Random call sequences of a data-set pivot grid and a table, a banded table and a card view on
+// one source, two data sets that look values up in each other, with the pivot grid's and the
+// views' handlers taking the same steps while they build, lay out and paint: fields freed, made,
+// moved, hidden, renamed, summed otherwise, filtered and sorted; the data set switched, closed,
+// opened and edited; a table grouped otherwise; the grid or its form freed; clicks and drags on field
+// headers. After every step, once the program is idle, what was freed is gone (its name free),
+// the counts are right, the pivot grid and the views hold the data set's records and the pivot
+// grid's grand total is their sum.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,7 +13,10 @@
 
 #include "db/MemDataSet.h"
 #include "grid/cxGrid.h"
+#include "gridviews/cxGridBandedTableView.h"
+#include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridDBTableView.h"
+#include "gridviews/cxGridTableViewInfo.h"
 #include "pivotgrid/cxDBPivotGrid.h"
 #include "pivotgrid/cxPivotGridDataBuilder.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
@@ -30,6 +33,25 @@ namespace {
 
 const char* const kSequenceFieldNames[] = {"Country", "Year", "Amount"};
 
+// A banded table and cards over a data set.
+class TSequenceBandedView : public TcxGridBandedTableView {
+  KORVAN_CLASS(TSequenceBandedView, TcxGridBandedTableView)
+
+ public:
+  using TcxGridBandedTableView::TcxGridBandedTableView;
+  TcxDataControllerClass GetDataControllerClass() override { return DataControllerClassOf<TcxGridDBDataController>(); }
+};
+KORVAN_IMPLEMENT_CLASS(TSequenceBandedView)
+
+class TSequenceCardView : public TcxGridCardView {
+  KORVAN_CLASS(TSequenceCardView, TcxGridCardView)
+
+ public:
+  using TcxGridCardView::TcxGridCardView;
+  TcxDataControllerClass GetDataControllerClass() override { return DataControllerClassOf<TcxGridDBDataController>(); }
+};
+KORVAN_IMPLEMENT_CLASS(TSequenceCardView)
+
 // The records of one data set as the test made them: each row's country and amount, in the
 // data set's order.
 struct TSequenceRows {
@@ -41,8 +63,8 @@ struct TSequenceRows {
   }
 };
 
-// Two open data sets, their source, and a form with a data-set pivot grid and a table view on
-// that source. The grid and the form may be freed by a step (a handler's too); the next idle
+// Two open data sets, their source, and a form with a data-set pivot grid, a table view, a banded
+// table view and a card view on that source, each view in a grid of its own. The grid and the form may be freed by a step (a handler's too); the next idle
 // point makes them again.
 struct TSequenceScene {
   testing_support::THeadlessSession& session;
@@ -52,8 +74,10 @@ struct TSequenceScene {
   TWeakRef<TForm> form;
   TWeakRef<TcxDBPivotGrid> pivot;
   TcxGridDBTableView* view = nullptr;
-  // Handlers to install on every new table view.
-  std::function<void(TcxGridDBTableView*)> onView;
+  TSequenceBandedView* banded = nullptr;
+  TSequenceCardView* cards = nullptr;
+  // Handlers to install on every new view.
+  std::function<void(TcxCustomGridTableView*)> onView;
   // The pivot grid's fields the test knows of, with their names.
   std::vector<std::pair<TWeakRef<TcxPivotGridField>, String>> fields;
   // Handlers to install on every new grid and field.
@@ -64,6 +88,8 @@ struct TSequenceScene {
   explicit TSequenceScene(testing_support::THeadlessSession& s) : session(s) {
     InitializeCxDBPivotGrid();
     InitializeCxGridDBTableView();
+    InitializeCxGridBandedTableView();
+    InitializeCxGridCardView();
     const std::vector<std::pair<String, int>> start[2] = {{{"Norway", 1}, {"Italy", 2}, {"Peru", 3}, {"Italy", 4}},
                                                            {{"Chile", 10}, {"Spain", 20}}};
     TMemDataSet* sets[2] = {&first, &second};
@@ -103,24 +129,40 @@ struct TSequenceScene {
   TMemDataSet* Current() { return source.DataSet() == &first ? &first : source.DataSet() == &second ? &second : nullptr; }
   TSequenceRows* CurrentRows() { return source.DataSet() == &first ? &rows[0] : source.DataSet() == &second ? &rows[1] : nullptr; }
 
-  // Makes what is missing: the form with the table view, the pivot grid with a field per column.
+  // Makes what is missing: the form with the views, the pivot grid with a field per column.
   void Make() {
     if (!form) {
       auto* f = new TForm(Application);
       f->SetBounds(0, 0, 900, 420);
-      auto* grid = new TcxGrid(f);
-      grid->SetBounds(520, 5, 370, 400);
-      grid->SetParent(f);
-      view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
-      grid->Levels()->Add()->SetGridView(view);
-      view->GetDataController()->SetDataSource(&source);
-      // A column per data-set field, made whether the data set is open or not, and the lookup;
-      // grouped by the country, whose header the group-by box shows.
-      for (const char* name : kSequenceFieldNames)
-        static_cast<TcxGridDBColumn*>(view->CreateItem())->DataBinding()->SetFieldName(String(name));
-      static_cast<TcxGridDBColumn*>(view->CreateItem())->DataBinding()->SetFieldName("Other");
+      auto viewIn = [&](TClass viewClass, const TRect& bounds) {
+        auto* grid = new TcxGrid(f);
+        grid->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        grid->SetParent(f);
+        auto* v = static_cast<TcxCustomGridTableView*>(grid->CreateView(viewClass));
+        grid->Levels()->Add()->SetGridView(v);
+        static_cast<TcxGridDBDataController*>(v->DataController())->SetDataSource(&source);
+        return v;
+      };
+      // An item per data-set field, made whether the data set is open or not, and the lookup;
+      // the tables grouped by the country, whose header the group-by box shows.
+      auto bindItems = [](TcxCustomGridTableView* v) {
+        for (const char* name : {"Country", "Year", "Amount", "Other"})
+          static_cast<TcxGridItemDBDataBinding*>(v->CreateItem()->DataBinding())->SetFieldName(String(name));
+      };
+      view = static_cast<TcxGridDBTableView*>(viewIn(TcxGridDBTableView::StaticClass(), TRect(520, 5, 890, 200)));
+      bindItems(view);
       view->GetColumn(0)->SetGroupIndex(0);
-      if (onView) onView(view);
+      banded = static_cast<TSequenceBandedView*>(viewIn(TSequenceBandedView::StaticClass(), TRect(520, 205, 705, 405)));
+      banded->Bands()->Add()->SetCaption("Place");
+      banded->Bands()->Add()->SetCaption("Sums");
+      bindItems(banded);
+      for (Integer i = 0; i < banded->GetColumnCount(); ++i)
+        static_cast<TcxGridBandedColumn*>(banded->GetColumn(i))->Position()->SetBandIndex(i < 2 ? 0 : 1);
+      banded->GetColumn(0)->SetGroupIndex(0);
+      cards = static_cast<TSequenceCardView*>(viewIn(TSequenceCardView::StaticClass(), TRect(710, 205, 890, 405)));
+      bindItems(cards);
+      for (TcxCustomGridTableView* v : Views())
+        if (onView) onView(v);
       form = f;
       f->Show();
     }
@@ -155,6 +197,8 @@ struct TSequenceScene {
       step(static_cast<TcxDBPivotGridField*>(f.Get()));
     }
   }
+  // The views, which live and go with the form.
+  std::vector<TcxCustomGridTableView*> Views() const { return {view, banded, cards}; }
   // The fields the test knows that are not freed.
   std::vector<TcxPivotGridField*> Live() {
     std::vector<TcxPivotGridField*> live;
@@ -163,6 +207,18 @@ struct TSequenceScene {
     return live;
   }
 };
+
+// The pivot grid and every view hold the rows' records, in their order.
+void ExpectViewsShow(TSequenceScene& s, const TSequenceRows& rows) {
+  const int records = int(rows.rows.size());
+  EXPECT_EQ(s.pivot->DataController()->GetRecordCount(), records);
+  for (TcxCustomGridTableView* v : s.Views()) {
+    TcxCustomDataController* dc = v->DataController();
+    ASSERT_EQ(dc->GetRecordCount(), records) << v->ClassName();
+    for (int r = 0; r < records; ++r)
+      EXPECT_EQ(VarToStr(dc->GetValue(r, 0)), rows.rows[std::size_t(r)].first) << v->ClassName() << ", record " << r;
+  }
+}
 
 // Where a press on a field header takes the header, not its filter button (at its right end).
 POINT HeaderPressPoint(const TRect& header) {
@@ -177,6 +233,71 @@ bool PressableHeader(TcxCustomPivotGrid* grid, TcxPivotGridFieldHeaderCellViewIn
   if (r.IsEmpty()) return false;
   const POINT p = HeaderPressPoint(r);
   return grid->ClientRect().Contains(p) && !header->FilterButtonRect.Contains(p);
+}
+
+// A custom-draw handler of the table view's group-by box header opens the closed data set,
+// closes the open one or groups the view otherwise while the grid paints; reading a record's
+// lookup moves the other data set's cursor, whose lookup moves this one's. The change is applied
+// once the paint has handed it on, and the view then shows the data set's records grouped as
+// asked. (A data set opened from there entered the controller's change round from inside itself
+// until the stack ran out.)
+TEST(PivotGridCallSequenceTest, AGroupByBoxHeaderHandlerThatChangesTheDataWhileTheGridPaints) {
+  const struct {
+    const char* name;
+    bool openAtStart;
+    std::function<void(TSequenceScene&)> change;
+    bool openAfter;
+    int groupedBy;  // the column the view is grouped by afterwards
+  } cases[] = {
+      {"opens the closed data set", false, [](TSequenceScene& s) { s.first.Open(); }, true, 0},
+      {"closes the data set", true, [](TSequenceScene& s) { s.first.Close(); }, false, 0},
+      {"closes and opens the data set", true,
+       [](TSequenceScene& s) {
+         s.first.Close();
+         s.first.Open();
+       },
+       true, 0},
+      {"groups by the amount instead", true,
+       [](TSequenceScene& s) {
+         s.view->GetColumn(0)->SetGroupIndex(-1);
+         s.view->GetColumn(2)->SetGroupIndex(0);
+       },
+       true, 2},
+      {"groups by the amount while opening", false,
+       [](TSequenceScene& s) {
+         s.first.Open();
+         s.view->GetColumn(0)->SetGroupIndex(-1);
+         s.view->GetColumn(2)->SetGroupIndex(0);
+       },
+       true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::THeadlessSession session;
+    std::optional<TSequenceScene> scene;
+    TSequenceScene& s = scene.emplace(session);
+    int changes = 0;
+    s.onView = [&](TcxCustomGridTableView* v) {
+      if (v != s.view) return;
+      s.view->OnCustomDrawColumnHeader = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo* info, bool&) {
+        if (changes > 0 || dynamic_cast<TcxGridGroupByBoxColumnHeaderViewInfo*>(info) == nullptr) return;
+        ++changes;
+        c.change(s);
+      };
+    };
+    if (!c.openAtStart) s.first.Close();
+    s.Make();
+    session.Pump();
+    s.view->Site()->Invalidate();
+    session.Pump();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(s.first.Active(), c.openAfter);
+    ExpectViewsShow(s, c.openAfter ? s.rows[0] : TSequenceRows());
+    ASSERT_EQ(s.view->GetGroupedColumnCount(), 1);
+    EXPECT_EQ(s.view->GetGroupedColumn(0), s.view->GetColumn(c.groupedBy));
+    scene.reset();
+    session.Pump();
+  }
 }
 
 TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
@@ -323,9 +444,9 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
               rows->rows[std::size_t(at)].second = amount;
             }
             break;
-          case 13:  // the table view grouped by a column, or by none
+          case 13:  // a table view grouped by a column, or by none
             if (s.form) {
-              TcxGridDBTableView* v = s.view;
+              TcxGridTableView* v = run.Pick(2) == 0 ? static_cast<TcxGridTableView*>(s.view) : s.banded;
               const int column = run.Pick(v->GetColumnCount() + 1);
               if (column == v->GetColumnCount()) {
                 for (Integer i = 0; i < v->GetColumnCount(); ++i) v->GetColumn(i)->SetGroupIndex(-1);
@@ -393,15 +514,18 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
         g->OnLayoutChanged = [&](TObject*) { handler(); };
         g->OnFieldPosChanged = [&](TcxCustomPivotGrid*, TcxPivotGridField*) { handler(); };
       };
-      // The table view's too, while it paints: the headers of the group-by box and of the
-      // columns, the group rows and the cells.
-      s.onView = [&](TcxGridDBTableView* v) {
-        auto draw = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { handler(); };
-        v->OnCustomDrawColumnHeader = draw;
-        v->OnCustomDrawGroupCell = draw;
+      // The views' too, while they paint: the headers of the group-by box, the columns and the
+      // bands, the group rows, the cells and the cards' rows.
+      s.onView = [&](TcxCustomGridTableView* v) {
         v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
           handler();
         };
+        auto draw = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) { handler(); };
+        if (auto* t = dynamic_cast<TcxGridTableView*>(v)) {
+          t->OnCustomDrawColumnHeader = draw;
+          t->OnCustomDrawGroupCell = draw;
+        }
+        if (auto* b = dynamic_cast<TcxGridBandedTableView*>(v)) b->OnCustomDrawBandHeader = draw;
       };
       s.onField = [&](TcxPivotGridField* f) {
         f->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { handler(); };
@@ -446,20 +570,16 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
             EXPECT_GE(g->IndexOfField(f), 0) << at;
           }
         }
-        // Both grids hold the records of the data set the source has.
+        // The pivot grid and the views hold the records of the data set the source has.
         TMemDataSet* ds = s.Current();
         TSequenceRows* rows = s.CurrentRows();
         const int records = ds && ds->Active() ? int(rows->rows.size()) : 0;
         if (ds && ds->Active()) {
           ASSERT_EQ(ds->RecordCount(), records) << at;
         }
-        EXPECT_EQ(g->DataController()->GetRecordCount(), records) << at;
-        TcxCustomDataController* dc = s.view->DataController();
-        EXPECT_EQ(dc->GetRecordCount(), records) << at;
-        if (dc->GetRecordCount() == records) {
-          for (int r = 0; r < records; ++r) {
-            EXPECT_EQ(VarToStr(dc->GetValue(r, 0)), rows->rows[std::size_t(r)].first) << at << ", record " << r;
-          }
+        {
+          SCOPED_TRACE(at);
+          ExpectViewsShow(s, records > 0 ? *rows : TSequenceRows());
         }
         // The grand total of a summed "Amount" field (no filter anywhere) is the amounts' sum.
         TcxPivotGridField* sum = nullptr;
@@ -486,7 +606,8 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
           g->LayoutChanged();
           g->Invalidate();
         }
-        if (s.form) s.view->Site()->Invalidate();
+        if (s.form)
+          for (TcxCustomGridTableView* v : s.Views()) v->Site()->Invalidate();
       };
       run.Run(seeds.Steps, 17, arm, settle);
       scene.reset();

@@ -215,6 +215,19 @@ struct TFreeablePivot {
   }
 };
 
+// Drags the city's header onto the year's; the header custom-draw handler, set once the header is
+// pressed, calls `act` as the drag starts, which paints the header into the drag image first.
+void DragCityWhileItsImageIsPainted(TFreeablePivot& p, const std::function<void()>& act) {
+  const POINT from = p.grid->ClientToScreen(p.HeaderCenter(p.city));
+  const POINT to = p.grid->ClientToScreen(p.HeaderCenter(p.year));
+  p.session.Advance(1000);
+  p.session.MouseDownAt(from);
+  p.grid->OnCustomDrawFieldHeader = [act](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridFieldHeaderCellViewInfo*,
+                                          bool&) { act(); };
+  p.session.MoveMouseTo(to);
+  p.session.MouseUpAt(to);
+}
+
 // A road a user or the program takes, and the handler on it that frees the grid or its form.
 struct TGridRoad {
   const char* name;
@@ -262,6 +275,8 @@ const TGridRoad kGridRoads[] = {
        p.session.Advance(1000);
        p.session.Drag(p.grid->ClientToScreen(p.HeaderCenter(p.city)), p.grid->ClientToScreen(p.HeaderCenter(p.year)));
      }},
+    {"OnCustomDrawFieldHeader as a dragged header's image is painted",
+     [](TFreeablePivot& p, const std::function<void()>& act) { DragCityWhileItsImageIsPainted(p, act); }},
     {"OnCompare of the sort a click on a field header asks for",
      [](TFreeablePivot& p, const std::function<void()>& act) {
        p.grid->OnCompare = [act](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
@@ -384,6 +399,35 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesTheGridOrItsForm) {
       EXPECT_EQ(bool(form), !freeForm);
       EXPECT_EQ(HeldObjectCount(), 0u);
     }
+}
+
+// The header custom-draw handler frees the dragged field, or every field, while the drag paints
+// that header into its image: the drag goes on without a field and drops nothing, and the grid
+// shows the fields that are left. (The drag started on a field it no longer had.)
+TEST(PivotGridHandlerFreesTest, AHeaderHandlerFreesTheDraggedFieldWhileItsImageIsPainted) {
+  for (const bool every : {false, true}) {
+    SCOPED_TRACE(every ? "every field" : "the dragged field");
+    TFreeablePivot p;
+    TWeakRef<TcxPivotGridField> city(p.city);
+    const int before = p.grid->FieldCount();
+    int calls = 0;
+    EXPECT_NO_THROW({
+      DragCityWhileItsImageIsPainted(p, [&] {
+        if (calls++ > 0) return;
+        if (every)
+          while (p.grid->FieldCount() > 0) p.grid->Fields(0)->Free();
+        else
+          p.city->Free();
+      });
+      p.session.Pump();
+    });
+    EXPECT_GE(calls, 1);
+    EXPECT_FALSE(city);
+    ASSERT_TRUE(p.grid);
+    EXPECT_EQ(p.grid->FieldCount(), every ? 0 : before - 1);
+    EXPECT_EQ(p.grid->DragPhase(), dphNone);
+    EXPECT_EQ(HeldObjectCount(), 0u);
+  }
 }
 
 using TRows = std::vector<std::vector<Variant>>;
