@@ -370,9 +370,9 @@ TEST(PivotGridCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) 
               if (run.Pick(2) == 0) {
                 field->Filter()->Clear();
               } else {
-                const bool text = static_cast<TcxDBPivotGridField*>(field)->DataBinding()->FieldName() == "Country";
+                const bool country = static_cast<TcxDBPivotGridField*>(field)->DataBinding()->FieldName() == "Country";
                 const int pick = run.Pick(2);
-                field->Filter()->Values()->Add(text ? Variant(pick == 0 ? "Italy" : "Peru") : Variant(2020 + pick));
+                field->Filter()->Values()->Add(country ? Variant(pick == 0 ? "Italy" : "Peru") : Variant(2020 + pick));
               }
             }
             break;
