@@ -22,7 +22,7 @@ void cxDataControllerError(const TcxResourceStringRec& rec) {
 // Data fields
 
 TcxCustomDataField::~TcxCustomDataField() {
-  if (fieldList_ != nullptr) fieldList_->RemoveField(this);
+  if (fieldList_ != nullptr && !takenOut_) fieldList_->RemoveField(this);
   delete valueDef_;
   valueDef_ = nullptr;
 }
@@ -918,6 +918,18 @@ void TcxCustomDataController::RemoveItem(TObject* item) {
   }
   info_->RemoveField(f);
   delete f;
+}
+
+TcxCustomDataField* TcxCustomDataController::TakeItemOut(TObject* item) {
+  TcxCustomDataField* f = fields_->FieldByItem(item);
+  if (f == nullptr) return nullptr;
+  BeginInfoUpdate();
+  Finally end{[this] { EndInfoUpdate(); }};
+  info_->RemoveField(f);
+  fields_->RemoveField(f);
+  // Out of the list for good: its end later only lets go of its stored values.
+  f->takenOut_ = true;
+  return f;
 }
 
 void TcxCustomDataController::UpdateItemIndexes() {

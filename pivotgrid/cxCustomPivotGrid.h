@@ -55,6 +55,7 @@ class TcxPivotGridController;
 // program that calls the data controller or names a sort order (soAscending) includes
 // data/cxCustomData.h.
 class TcxCustomDataController;
+class TcxCustomDataField;
 class TcxUpdateControlInfo;
 class TcxValueType;
 using TcxValueTypeClass = const TcxValueType*;
@@ -967,8 +968,9 @@ class TcxCustomPivotGrid : public TcxControl {
   // may name it). Also for a field withdrawn before, when it ends.
   void RemoveField(TcxPivotGridField* field);
   // A field freed while the grid is in use (TcxPivotGridField::Withdraw): it leaves the list,
-  // its group and every link at once, and the next round builds without it; its data item,
-  // the trees and the cells stay for the code under way (RemoveField when the field ends).
+  // its group, every link and the data controller's items at once, and the next round builds
+  // without it; its data field with its stored values, the trees and the cells stay for the
+  // code under way (RemoveField when the field ends).
   void WithdrawField(TcxPivotGridField* field);
   bool ChangeFieldPosition(TObject* object, TcxPivotGridFieldArea area, int& index);
   TcxPivotGridFields& SummaryFields() { return summaryFields_; }
@@ -1130,6 +1132,9 @@ class TcxCustomPivotGrid : public TcxControl {
   TOwnedPtr<TcxPivotGridCustomization> customization_;
   TOwnedPtr<TcxPivotGridPopupMenus> popupMenus_;
   TcxPivotGridFields summaryFields_;
+  // The data fields of withdrawn fields, taken out of the data controller (WithdrawField) and
+  // deleted when their field ends.
+  std::unordered_map<const TcxPivotGridField*, TcxCustomDataField*> takenItems_;
   Byte changeFlags_ = 0;
   int lockCount_ = 0;
   bool onCompareAssigned_ = false;
