@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "bench/BenchGrid.h"
+#include "data/cxCustomData.h"
 #include "gridviews/cxGridChartView.h"
 #include "gridviews/cxGridTableView.h"
+#include "pivotgrid/cxCustomPivotGrid.h"
+#include "rtl/Finally.h"
 
 using namespace korvan;
 
@@ -23,11 +26,15 @@ namespace {
 constexpr int kKept = 8;
 
 // Runs `work` as a handler of the view's paint runs: inside the view's paint bracket, with
-// work under way (what it frees stays whole until the bracket ends).
+// work under way (what it frees stays whole until the bracket ends), then ends what it freed
+// as the message loop would.
 template <class F>
 void InHandler(TcxCustomGridView* view, F&& work) {
-  TFreeHold hold;
-  view->HoldChanges(work);
+  {
+    TFreeHold hold;
+    view->HoldChanges(work);
+  }
+  ReleaseHeldObjects();
 }
 
 void BM_WithdrawColumns(benchmark::State& state) {
@@ -90,6 +97,34 @@ void BM_WithdrawSeries(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WithdrawSeries)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// A pivot grid of n + 8 fields over 10 records, on a form that owns the grid and the fields; n of them freed while the grid is in use (as by a handler of its round).
+void BM_WithdrawPivotFields(benchmark::State& state) {
+  const int n = int(state.range(0));
+  benchheadless::StartHeadless({InitializeCxCustomPivotGrid});
+  auto* form = new TForm(Application);
+  Finally freeForm{[&] { form->Free(); }};
+  auto* grid = new TcxCustomPivotGrid(form);
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid->BeginUpdate();
+    for (int i = 0; i < n + kKept; ++i) grid->CreateField();
+    benchgrid::FillRecords(grid->DataController(), 10, n + kKept, benchgrid::SpreadValue);
+    grid->EndUpdate();
+    state.ResumeTiming();
+    {
+      TFreeHold hold;
+      TInUse use(grid, TInUse::kWithContents);
+      for (int i = 0; i < n; ++i) grid->Fields(kKept)->Free();
+    }
+    ReleaseHeldObjects();
+    benchmark::DoNotOptimize(grid->FieldCount());
+    state.PauseTiming();
+    grid->DeleteAllFields();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_WithdrawPivotFields)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -227,6 +227,8 @@ void TcxCustomDataFieldList::RemoveField(TcxCustomDataField* field) {
 }
 
 void TcxCustomDataFieldList::ReleaseReferences(TcxCustomDataField* field) {
+  // No field shares another's storage: nothing to look for (n fields removed stay linear).
+  if (referenceCount_ == 0) return;
   TcxCustomDataField* heir = nullptr;
   for (auto* f : items_) {
     if (f == field || f->referenceField_ != field) continue;
