@@ -448,6 +448,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   friend class TcxCustomPivotGrid;
   friend class TcxPivotGridFieldGroup;
   friend class TcxPivotGridDataBuilder;
+  friend class TcxPivotGridSortBySummaryInfo;
   void StoreAreaIndex(int v) { areaIndex_ = v; }
   void StoreArea(TcxPivotGridFieldArea a) { area_ = a; }
   void StoreVisible(bool v) { visible_ = v; }
@@ -455,9 +456,9 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   bool IsLoading() const;
   void CreateSubClasses();
   // Freed while the grid is in use (it builds, lays out or paints, or a handler of its runs):
-  // the field leaves the grid's list, its group and its name at once; its data item and the
-  // trees and cells that name it stay for the code under way until the field ends, and the
-  // grid builds without it in its next round.
+  // the field leaves the grid's list, the data controller's items, its group and its name at
+  // once; its stored values and the trees and cells that name it stay for the code under way
+  // until the field ends, and the grid builds without it in its next round.
   void Withdraw() override;
   // The links of the other fields and of the group to this one go.
   void LeaveGroupAndSortLinks();
@@ -474,6 +475,9 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   TcxPivotGridVariantList collapsedValues_;
   TOwnedPtr<TcxPivotGridFieldFilter> filter_;
   TcxPivotGridFieldGroup* group_ = nullptr;
+  // Another field's summary sort named this one since its links were last dropped: only then
+  // does its leaving look through the other fields (n fields freed at once stay linear).
+  bool sortedBy_ = false;
   bool groupExpanded_ = true;
   TcxPivotGridVariantList uniqueValues_;
   bool uniqueValuesValid_ = false;
