@@ -22,7 +22,7 @@ void cxDataControllerError(const TcxResourceStringRec& rec) {
 // Data fields
 
 TcxCustomDataField::~TcxCustomDataField() {
-  if (fieldList_ != nullptr) fieldList_->RemoveField(this);
+  if (fieldList_ != nullptr && !takenOut_) fieldList_->RemoveField(this);
   delete valueDef_;
   valueDef_ = nullptr;
 }
@@ -227,6 +227,8 @@ void TcxCustomDataFieldList::RemoveField(TcxCustomDataField* field) {
 }
 
 void TcxCustomDataFieldList::ReleaseReferences(TcxCustomDataField* field) {
+  // No field shares another's storage: nothing to look for (n fields removed stay linear).
+  if (referenceCount_ == 0) return;
   TcxCustomDataField* heir = nullptr;
   for (auto* f : items_) {
     if (f == field || f->referenceField_ != field) continue;
@@ -918,6 +920,18 @@ void TcxCustomDataController::RemoveItem(TObject* item) {
   }
   info_->RemoveField(f);
   delete f;
+}
+
+TcxCustomDataField* TcxCustomDataController::TakeItemOut(TObject* item) {
+  TcxCustomDataField* f = fields_->FieldByItem(item);
+  if (f == nullptr) return nullptr;
+  BeginInfoUpdate();
+  Finally end{[this] { EndInfoUpdate(); }};
+  info_->RemoveField(f);
+  fields_->RemoveField(f);
+  // Out of the list for good: its end later only lets go of its stored values.
+  f->takenOut_ = true;
+  return f;
 }
 
 void TcxCustomDataController::UpdateItemIndexes() {

@@ -164,6 +164,8 @@ class TcxCustomDataField : public TObject {
   TcxCustomDataFieldList* fieldList_;
   // The position in the list, kept by the list (-1 outside it).
   int index_ = -1;
+  // Taken out of the list by TcxCustomDataController::TakeItemOut: its end does not leave it again.
+  bool takenOut_ = false;
   bool internal_ = false;
   TObject* item_ = nullptr;
   int valueDefLock_ = 0;
@@ -198,6 +200,7 @@ class TcxCustomDataFieldList : public TObject {
 
  private:
   friend class TcxCustomDataField;
+  friend class TcxCustomDataController;
   void RemoveField(TcxCustomDataField* field);
   void ReleaseReferences(TcxCustomDataField* field);
   void Recount();
@@ -1848,6 +1851,10 @@ class TcxCustomDataController : public TPersistent {
   virtual bool RefreshIfSorted(int itemIndex);
   virtual void DoPendingNotifications();
   virtual void RemoveItem(TObject* item);
+  // Takes the item out of the items at once, for every observer, like RemoveItem, but leaves
+  // its field and the values stored for it whole for code under way that still reads them:
+  // the caller deletes the field when that is over. nullptr when the item has no field.
+  TcxCustomDataField* TakeItemOut(TObject* item);
   virtual void UpdateItemIndexes();
   virtual bool IsDataChangeLocked() const { return dataChangeLockCount_ != 0; }
   virtual void ChangeItemValueCompare(int itemIndex, bool value);

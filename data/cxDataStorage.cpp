@@ -1751,10 +1751,11 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
   }
   defs->items_.erase(std::find(defs->items_.begin(), defs->items_.end(), def));
   // The other columns keep their places: the removed one's values are released and its bytes
-  // stay a gap in each record until the next layout, which closes every gap; so does this one
-  // once the gaps make up half the record. Removing n columns stays linear.
+  // stay a gap in each record (or in the layout, before the first record) until the next
+  // layout, which closes every gap; so does this one once the gaps make up half the record.
+  // Removing n columns stays linear.
   defs->gapSize_ += def->bufferSize_;
-  if (BuffersOf(defs).empty() || 2 * defs->gapSize_ > defs->recordSize_) {
+  if (2 * defs->gapSize_ > defs->recordSize_) {
     Relayout(defs, def);
     return;
   }

@@ -121,13 +121,13 @@ void TcxCustomPivotGrid::DestroySubClasses() {
   popupMenus_.reset();
   // The fields still attached are freed with the grid, without notifications (it is
   // destroying); they leave their owner as they go.
-  // A field withdrawn from the grid and not ended yet (WithdrawField) has only its data item
-  // here (the items are the fields): it forgets the grid now.
-  if (dataController_)
-    for (int i = 0; i < dataController_->GetItemCount(); ++i) {
-      auto* f = static_cast<TcxPivotGridField*>(dataController_->Fields()->Items(i)->Item());
-      if (IndexOfField(f) < 0) f->pivotGrid_ = nullptr;
-    }
+  // A field withdrawn from the grid and not ended yet (WithdrawField) forgets the grid now; its
+  // data field goes before the data controller.
+  for (auto [f, item] : takenItems_) {
+    const_cast<TcxPivotGridField*>(f)->pivotGrid_ = nullptr;
+    delete item;
+  }
+  takenItems_.clear();
   std::vector<TcxPivotGridField*> fields;
   fields.swap(fields_);
   for (auto* f : fields) {
@@ -514,11 +514,17 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
     int s = summaryFields_.IndexOf(field);
     if (s >= 0) summaryFields_.List().erase(summaryFields_.List().begin() + s);
     if (dataController_ && dataController_->Fields()->FieldByItem(field) != nullptr) dataController_->RemoveItem(field);
+    if (auto taken = takenItems_.find(field); taken != takenItems_.end()) {
+      delete taken->second;
+      takenItems_.erase(taken);
+    }
     return;
   }
   const int i = IndexOfField(field);
-  // A field withdrawn before (WithdrawField) is out of the list but still has its data item.
-  if (i < 0 && dataController_->Fields()->FieldByItem(field) == nullptr) return;
+  // A field withdrawn before (WithdrawField) is out of the list and the data controller, and
+  // its data field waits for the trees to go.
+  auto taken = takenItems_.find(field);
+  if (i < 0 && taken == takenItems_.end()) return;
   FieldRemoving(field);
   viewInfo_->ClearCells();
   dataController_->BeginUpdate();
@@ -532,6 +538,13 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   // The trees may still point at the removed field: drop them now, rebuild when unlocked.
   dataBuilder_->Clear();
   viewData_->Calculate();
+  if (taken != takenItems_.end()) {
+    TcxCustomDataField* item = taken->second;
+    takenItems_.erase(taken);
+    dataController_->BeginUpdate();
+    Finally end{[&] { dataController_->EndUpdate(); }};
+    delete item;
+  }
   DataChanged();
 }
 
@@ -545,6 +558,9 @@ void TcxCustomPivotGrid::WithdrawField(TcxPivotGridField* field) {
   field->LeaveGroupAndSortLinks();
   FieldRemoving(field);
   fields_.erase(fields_.begin() + IndexOfField(field));
+  // Out of the data controller too (a build reads a field's values by its item); the data
+  // field keeps the values the trees and cells under way may still read.
+  if (TcxCustomDataField* item = dataController_->TakeItemOut(field)) takenItems_.emplace(field, item);
   DataChanged();
   Invalidate();
 }

@@ -55,6 +55,7 @@ class TcxPivotGridController;
 // program that calls the data controller or names a sort order (soAscending) includes
 // data/cxCustomData.h.
 class TcxCustomDataController;
+class TcxCustomDataField;
 class TcxUpdateControlInfo;
 class TcxValueType;
 using TcxValueTypeClass = const TcxValueType*;
@@ -447,6 +448,7 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   friend class TcxCustomPivotGrid;
   friend class TcxPivotGridFieldGroup;
   friend class TcxPivotGridDataBuilder;
+  friend class TcxPivotGridSortBySummaryInfo;
   void StoreAreaIndex(int v) { areaIndex_ = v; }
   void StoreArea(TcxPivotGridFieldArea a) { area_ = a; }
   void StoreVisible(bool v) { visible_ = v; }
@@ -454,9 +456,9 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   bool IsLoading() const;
   void CreateSubClasses();
   // Freed while the grid is in use (it builds, lays out or paints, or a handler of its runs):
-  // the field leaves the grid's list, its group and its name at once; its data item and the
-  // trees and cells that name it stay for the code under way until the field ends, and the
-  // grid builds without it in its next round.
+  // the field leaves the grid's list, the data controller's items, its group and its name at
+  // once; its stored values and the trees and cells that name it stay for the code under way
+  // until the field ends, and the grid builds without it in its next round.
   void Withdraw() override;
   // The links of the other fields and of the group to this one go.
   void LeaveGroupAndSortLinks();
@@ -473,6 +475,9 @@ class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   TcxPivotGridVariantList collapsedValues_;
   TOwnedPtr<TcxPivotGridFieldFilter> filter_;
   TcxPivotGridFieldGroup* group_ = nullptr;
+  // Another field's summary sort named this one since its links were last dropped: only then
+  // does its leaving look through the other fields (n fields freed at once stay linear).
+  bool sortedBy_ = false;
   bool groupExpanded_ = true;
   TcxPivotGridVariantList uniqueValues_;
   bool uniqueValuesValid_ = false;
@@ -967,8 +972,9 @@ class TcxCustomPivotGrid : public TcxControl {
   // may name it). Also for a field withdrawn before, when it ends.
   void RemoveField(TcxPivotGridField* field);
   // A field freed while the grid is in use (TcxPivotGridField::Withdraw): it leaves the list,
-  // its group and every link at once, and the next round builds without it; its data item,
-  // the trees and the cells stay for the code under way (RemoveField when the field ends).
+  // its group, every link and the data controller's items at once, and the next round builds
+  // without it; its data field with its stored values, the trees and the cells stay for the
+  // code under way (RemoveField when the field ends).
   void WithdrawField(TcxPivotGridField* field);
   bool ChangeFieldPosition(TObject* object, TcxPivotGridFieldArea area, int& index);
   TcxPivotGridFields& SummaryFields() { return summaryFields_; }
@@ -1130,6 +1136,9 @@ class TcxCustomPivotGrid : public TcxControl {
   TOwnedPtr<TcxPivotGridCustomization> customization_;
   TOwnedPtr<TcxPivotGridPopupMenus> popupMenus_;
   TcxPivotGridFields summaryFields_;
+  // The data fields of withdrawn fields, taken out of the data controller (WithdrawField) and
+  // deleted when their field ends.
+  std::unordered_map<const TcxPivotGridField*, TcxCustomDataField*> takenItems_;
   Byte changeFlags_ = 0;
   int lockCount_ = 0;
   bool onCompareAssigned_ = false;

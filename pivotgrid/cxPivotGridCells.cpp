@@ -48,7 +48,8 @@ bool TcxPivotGridCrossCellSummary::VariationNullIgnore() const {
 }
 
 void TcxPivotGridCrossCellSummary::GetResultTypes(TVarType& sumType, TVarType& averageType) {
-  TcxValueTypeClass c = cell_->PivotGrid()->DataController()->ItemValueTypeClass(field_->ItemIndex());
+  const int item = field_->ItemIndex();
+  TcxValueTypeClass c = item >= 0 ? cell_->PivotGrid()->DataController()->ItemValueTypeClass(item) : nullptr;
   if (!c || field_->IsCurrencyValueType(c)) {
     sumType = averageType = varCurrency;
     return;

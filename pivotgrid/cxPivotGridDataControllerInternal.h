@@ -11,7 +11,7 @@ namespace korvan {
 
 // A data controller whose items are the grid's fields and which reports to the grid; `TBase`
 // is the plain or the data-set controller. Its items are in the grid's order; a field freed
-// while the grid was in use keeps its item until it ends (TcxPivotGridField::ItemIndex).
+// while the grid was in use leaves them at once (TcxCustomPivotGrid::WithdrawField).
 template <class TBase>
 class TcxPivotGridDataControllerOf : public TBase {
  public:

@@ -180,6 +180,7 @@ void TcxPivotGridCustomTotalCollection::Update(TCollectionItem*) { field_->Chang
 void TcxPivotGridSortBySummaryInfo::Assign(TPersistent* source) {
   if (auto* s = dynamic_cast<TcxPivotGridSortBySummaryInfo*>(source)) {
     field_ = s->field_;
+    if (field_) field_->sortedBy_ = true;
     summaryType_ = s->summaryType_;
   } else {
     TPersistent::Assign(source);
@@ -189,6 +190,7 @@ void TcxPivotGridSortBySummaryInfo::Assign(TPersistent* source) {
 void TcxPivotGridSortBySummaryInfo::SetField(TcxPivotGridField* v) {
   if (field_ == v) return;
   field_ = v;
+  if (v) v->sortedBy_ = true;
   Changed();
 }
 
@@ -246,7 +248,8 @@ void TcxPivotGridField::BeforeDestruction() {
 
 void TcxPivotGridField::LeaveGroupAndSortLinks() {
   if (group_) group_->RemoveField(this);
-  if (!pivotGrid_) return;
+  if (!pivotGrid_ || !sortedBy_) return;
+  sortedBy_ = false;
   // Other fields sorting by this one's summaries forget it.
   for (int i = 0; i < pivotGrid_->FieldCount(); ++i) {
     TcxPivotGridSortBySummaryInfo* s = pivotGrid_->Fields(i)->SortBySummaryInfo();

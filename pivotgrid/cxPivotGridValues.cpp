@@ -118,7 +118,9 @@ bool TcxPivotGridFieldFilter::PassValue(const Variant& value) {
 // ---- group values -------------------------------------------------------------------------------------
 
 void TcxPivotGridField::GetRecordValue(int recordIndex, Variant& value) {
-  value = pivotGrid_->DataController()->GetValue(recordIndex, ItemIndex());
+  // A field withdrawn while a round reads it has no item any more: it reads nothing.
+  const int item = ItemIndex();
+  value = item >= 0 ? pivotGrid_->DataController()->GetValue(recordIndex, item) : Null();
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #include "rtl/Classes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -181,6 +183,10 @@ void TComponent::SetComponentIndex(Integer index) {
   if (index == cur) return;
   list.erase(list.begin() + cur);
   list.insert(list.begin() + index, this);
+  // The hearing components keep the order of the list: found again at the next removal.
+  for (TComponent* c : owner_->hearing_) c->heard_ = false;
+  owner_->hearing_.clear();
+  owner_->classified_ = 0;
 }
 
 void TComponent::InsertComponent(TComponent* c) {
@@ -202,6 +208,8 @@ void TComponent::RemoveComponent(TComponent* c) {
 }
 
 void TComponent::Insert(TComponent* c) {
+  // The first owned component: a removal passed on to this one now goes further.
+  if (components_.empty()) MayHearNow();
   components_.push_back(c);
   c->owner_ = this;
   IndexName(c);
@@ -209,13 +217,61 @@ void TComponent::Insert(TComponent* c) {
 }
 
 void TComponent::Remove(TComponent* c) {
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) {
-    components_.erase(it);
+  // Searched from both ends at once: a component freed soon after it was made, and one of the
+  // first ones, are found in a few steps.
+  size_t at = components_.size();
+  for (size_t front = 0, back = components_.size(); front < back; ++front) {
+    if (components_[--back] == c) {
+      at = back;
+      break;
+    }
+    if (front < back && components_[front] == c) {
+      at = front;
+      break;
+    }
+  }
+  if (at < components_.size()) {
+    components_.erase(components_.begin() + std::ptrdiff_t(at));
+    if (at < classified_) --classified_;
+    if (c->heard_) {
+      c->heard_ = false;
+      auto h = std::find(hearing_.rbegin(), hearing_.rend(), c);
+      if (h != hearing_.rend()) hearing_.erase(std::next(h).base());
+    }
     UnindexName(c);
     if (c->insertListeners_ > 0) AddInsertListeners(-c->insertListeners_);
   }
   c->owner_ = nullptr;
+}
+
+bool TComponent::HearsRemovals() const {
+  // The slot of Notification in the table of virtual functions, compared with a plain
+  // component's: under the C++ ABI of the platform's compilers a pointer to a virtual member
+  // function holds one more than the byte offset of its slot.
+  static const size_t slot = [] {
+    void (TComponent::*notification)(TComponent*, TOperation) = &TComponent::Notification;
+    std::ptrdiff_t offset = 0;
+    std::memcpy(&offset, &notification, sizeof offset);
+    return size_t(offset - 1) / sizeof(void*);
+  }();
+  static const TComponent* const plain = new TComponent(nullptr);  // lives to the end
+  auto entry = [](const TComponent* c) { return (*reinterpret_cast<void* const* const*>(c))[slot]; };
+  return entry(this) != entry(plain) || !components_.empty() || state_.Contains(csFreeNotification);
+}
+
+void TComponent::FindHearing() {
+  for (; classified_ < components_.size(); ++classified_) {
+    TComponent* c = components_[classified_];
+    c->heard_ = c->HearsRemovals();
+    if (c->heard_) hearing_.push_back(c);
+  }
+}
+
+void TComponent::MayHearNow() {
+  if (owner_ == nullptr || heard_) return;
+  for (TComponent* c : owner_->hearing_) c->heard_ = false;
+  owner_->hearing_.clear();
+  owner_->classified_ = 0;
 }
 
 void TComponent::AddInsertListeners(int delta) {
@@ -305,6 +361,9 @@ void TComponent::FreeNotification(TComponent* c) {
     freeNotifies_.push_back(c);
     c->freeNotifies_.push_back(this);
   }
+  // A link is dropped when its other end leaves an owner: both now hear removals.
+  if (!state_.Contains(csFreeNotification)) MayHearNow();
+  if (!c->state_.Contains(csFreeNotification)) c->MayHearNow();
   state_.Include(csFreeNotification);
   c->state_.Include(csFreeNotification);
 }
@@ -325,13 +384,24 @@ void TComponent::Notification(TComponent* c, TOperation operation) {
   if (operation == opRemove && c != nullptr) RemoveFreeNotification(c);
   // Pass on to the owned components, the last first; a component freed by a notification
   // leaves the list, so the index is checked against the current count each time. An insert
-  // goes only into trees holding a component that asked for it.
-  Integer i = ComponentCount() - 1;
-  while (i >= 0) {
-    TComponent* owned = components_[size_t(i)];
-    if (operation != opInsert || owned->insertListeners_ > 0) owned->Notification(c, operation);
+  // goes only into trees holding a component that asked for it, a removal only to the
+  // components that hear removals.
+  if (operation == opInsert) {
+    Integer i = ComponentCount() - 1;
+    while (i >= 0) {
+      TComponent* owned = components_[size_t(i)];
+      if (owned->insertListeners_ > 0) owned->Notification(c, operation);
+      --i;
+      if (i >= ComponentCount()) i = ComponentCount() - 1;
+    }
+    return;
+  }
+  FindHearing();
+  size_t i = hearing_.size();
+  while (i > 0) {
     --i;
-    if (i >= ComponentCount()) i = ComponentCount() - 1;
+    hearing_[i]->Notification(c, operation);
+    if (i > hearing_.size()) i = hearing_.size();
   }
 }
 

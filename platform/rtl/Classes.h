@@ -436,6 +436,14 @@ class TComponent : public TPersistent {
   void Remove(TComponent* c);
   // Adds `delta` to the insert listener count of this component and of its owners.
   void AddInsertListeners(int delta);
+  // Whether a removal passed on by the owner may change anything in this component: its class
+  // overrides Notification, or it passes the call on (it owns components) or drops a link.
+  bool HearsRemovals() const;
+  // Finds which owned components hear removals, for those not known yet (see hearing_).
+  void FindHearing();
+  // An owned component may have come to hear removals (it owns one, or took a link): the
+  // owner finds them all again at the next removal.
+  void MayHearNow();
   void RemoveNotification(TComponent* c);
   // Tells every component linked by free notification that this one goes, and drops the links;
   // `bothWays` also tells this one that each of them goes (it forgets them).
@@ -465,6 +473,13 @@ class TComponent : public TPersistent {
   // (itself included) did: the insert broadcast skips trees where it is 0.
   bool wantsInsert_ = false;
   int insertListeners_ = 0;
+  // The owned components, among the first `classified_` of the list, that hear removals (in
+  // the order of the list): a removal is passed on to these, not to every owned component, so
+  // freeing n of the many components of a form costs n, not n times their number. Those beyond
+  // `classified_` were inserted since, and are looked at when the next removal is passed on.
+  std::vector<TComponent*> hearing_;
+  size_t classified_ = 0;
+  bool heard_ = false;  // in its owner's hearing_
 };
 
 using TComponentClass = TClass;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace korvan {
@@ -37,6 +38,16 @@ std::vector<THeld>& HeldObjects() {
   static std::vector<THeld> held;
   return held;
 }
+// How many held objects each object encloses: whether a freed object encloses a held one is
+// asked at every Free, and n objects freed in one handler would each look through the others.
+std::unordered_map<const TObject*, size_t>& HeldEnclosing() {
+  static std::unordered_map<const TObject*, size_t> enclosing;
+  return enclosing;
+}
+void Hold(THeld held) {
+  for (const TObject* o : held.enclosing) ++HeldEnclosing()[o];
+  HeldObjects().push_back(std::move(held));
+}
 // ReleaseHeldObjects runs: what the held objects free as they end goes at once, as in any
 // destructor.
 bool releasing = false;
@@ -54,12 +65,7 @@ std::exception_ptr DestroyKeepingFailure(TObject* object, void (*destroy)(TObjec
   return failure;
 }
 
-bool EnclosesHeld(const TObject* object) {
-  for (const THeld& held : HeldObjects())
-    for (const TObject* o : held.enclosing)
-      if (o == object) return true;
-  return false;
-}
+bool EnclosesHeld(const TObject* object) { return HeldEnclosing().count(object) != 0; }
 }  // namespace
 
 void rtl_detail::UseStack::Grow() {
@@ -171,7 +177,7 @@ void TObject::Free() {
       for (const TObject* o = EnclosingObject(); o != nullptr; o = o->EnclosingObject())
         held.enclosing.push_back(o);
       Withdraw();
-      HeldObjects().push_back(std::move(held));
+      Hold(std::move(held));
       weak_ |= kWithdrawnBit;
       ++rtl_detail::gWithdrawn;
       return;
@@ -240,7 +246,9 @@ void ReleaseHeldObjects() {
       if (std::exception_ptr failure = DestroyKeepingFailure(h.object, [](TObject* o) { o->Destroy(); }))
         if (!first) first = failure;
   }
-  held.swap(kept);
+  held.clear();
+  HeldEnclosing().clear();
+  for (THeld& h : kept) Hold(std::move(h));
   releasing = false;
   if (first) std::rethrow_exception(first);
 }

@@ -242,6 +242,37 @@ TEST(PivotGridFields, FreeingTheGridFreesItsFields) {
   }
 }
 
+// A field that sorts by another's summaries, through the property or a copy of another
+// field's sort, forgets it when that one is freed, outright or while the grid is in use (then
+// held): only a field some sort has named looks through the others as it goes.
+TEST(PivotGridFields, ASortBySummaryForgetsAFreedField) {
+  testing_support::THeadlessSession session;
+  for (bool inUse : {false, true}) {
+    SCOPED_TRACE(inUse ? "freed while the grid is in use" : "freed outright");
+    TComponent owner{nullptr};
+    auto* grid = new TcxCustomPivotGrid(&owner);
+    TcxPivotGridField* row = grid->CreateField();
+    TcxPivotGridField* copy = grid->CreateField();
+    TcxPivotGridField* first = grid->CreateField();
+    TcxPivotGridField* second = grid->CreateField();
+    row->SortBySummaryInfo()->SetField(first);
+    row->SortBySummaryInfo()->SetField(second);
+    copy->SortBySummaryInfo()->Assign(row->SortBySummaryInfo());
+    auto freeField = [&](TcxPivotGridField* f) {
+      TFreeHold hold;
+      TInUse use(inUse ? grid : nullptr, TInUse::kWithContents);
+      f->Free();
+    };
+    freeField(first);
+    EXPECT_EQ(row->SortBySummaryInfo()->Field(), second);
+    freeField(second);
+    EXPECT_EQ(row->SortBySummaryInfo()->Field(), nullptr);
+    EXPECT_EQ(copy->SortBySummaryInfo()->Field(), nullptr);
+    ReleaseHeldObjects();
+    grid->Free();
+  }
+}
+
 TEST(PivotGridFields, BadBindingsAndEmptyDataSetsNeverCrash) {
   testing_support::THeadlessSession session;
   TComponent owner{nullptr};

@@ -95,7 +95,7 @@ const TFreedFields kFreedFields[] = {
 };
 
 // A handler that runs while the grid builds, lays out or paints frees a field: the field is out
-// of the grid's list and its name is free at once (a new field takes it in the handler), the
+// of the grid's list and its data controller and its name is free at once (a new field takes it in the handler), the
 // handler's own loop over the fields ends, and the grid then shows the fields that are left as
 // a grid that never had the freed ones. (RemoveField cleared the trees and cells under the code
 // that was using them.)
@@ -127,12 +127,16 @@ TEST(PivotGridHandlerFreesTest, AHandlerFreesAFieldWhileTheGridBuildsLaysOutOrPa
           // Ends: each field leaves the list as it is freed.
           while (s.grid->FieldCount() > 0) s.grid->Fields(0)->Free();
           EXPECT_EQ(s.grid->FieldCount(), 0);
+          EXPECT_EQ(s.grid->DataController()->GetItemCount(), 0);
         } else {
           for (TcxPivotGridField* f : gone) {
             const String name = f->Name();
             refs.emplace_back(f);
             f->Free();
             EXPECT_EQ(s.grid->IndexOfField(f), -1);
+            // Out of the data controller too (the build reads a field's values by its item).
+            EXPECT_EQ(s.grid->DataController()->GetItemCount(), s.grid->FieldCount());
+            EXPECT_EQ(f->ItemIndex(), -1);
             EXPECT_EQ(s.owner.FindComponent(name), nullptr);
             // The name is free: a component of the name may be made at once.
             auto* other = new TComponent(&s.owner);

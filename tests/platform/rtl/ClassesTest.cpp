@@ -6,6 +6,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/InterfaceList.h"
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
 using namespace korvan;
@@ -176,6 +177,48 @@ TEST(Component, InsertNotificationsReachOnlyComponentsThatAskedForThem) {
   gLog.clear();
   other.InsertComponent(new TLogComponent(nullptr, "W", false));
   EXPECT_TRUE(gLog.empty());
+  gLog.clear();
+}
+
+// A removal is passed on only to the owned components that can hear it (their class overrides
+// Notification, they own components or hold a link), not to every one: those must still be told
+// of every removal, also when they came to hear removals after the owner last passed one on
+// (a first owned component, a new link) or sit among many plain components freed one by one.
+TEST(Component, RemovalsReachEveryComponentThatHearsThem) {
+  gLog.clear();
+  TLogComponent owner(nullptr, "Owner", false);
+  std::vector<TComponent*> plain;
+  for (int i = 0; i < 6; ++i) plain.push_back(new TComponent(&owner));
+  new TLogComponent(&owner, "Watcher", false);
+  auto* parent = new TComponent(&owner);
+  new TLogComponent(parent, "Deep", false);
+  auto* later = new TComponent(&owner);
+  auto* linked = new TComponent(&owner);
+  auto* target = new TLogComponent(&owner, "Target", false);
+  for (int i = 0; i < 3; ++i) plain.push_back(new TComponent(&owner));
+  gLog.clear();
+  plain[0]->SetName("P0");
+  plain[0]->Free();
+  EXPECT_EQ(gLog, (std::vector<String>{"Owner -P0", "Target -P0", "Deep -P0", "Watcher -P0"}));
+
+  // Plain components that hear from now on: one owns a listener, one holds a link.
+  new TLogComponent(later, "Late", false);
+  linked->FreeNotification(target);
+  for (std::size_t i : {std::size_t(7), std::size_t(1), std::size_t(8)}) {
+    SCOPED_TRACE(int(i));
+    plain[i]->SetName("P" + IntToStr(int(i)));
+    gLog.clear();
+    plain[i]->Free();
+    EXPECT_EQ(gLog, (std::vector<String>{"Owner -P" + IntToStr(int(i)), "Target -P" + IntToStr(int(i)),
+                                         "Late -P" + IntToStr(int(i)), "Deep -P" + IntToStr(int(i)),
+                                         "Watcher -P" + IntToStr(int(i))}));
+  }
+  // The linked component hears the target leave its owner and drops the link, both ways.
+  owner.RemoveComponent(target);
+  EXPECT_FALSE(linked->ComponentState().Contains(csFreeNotification));
+  EXPECT_FALSE(target->ComponentState().Contains(csFreeNotification));
+  target->Free();
+  EXPECT_EQ(owner.ComponentCount(), 9);
   gLog.clear();
 }
 
