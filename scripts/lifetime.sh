@@ -15,8 +15,9 @@
 # it), so a lifetime test in a file the selection missed cannot go unrun.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programs=(test_rtl test_data test_gridviews test_pivotgrid test_docking test_pagecontrol test_editors
-  test_editors_extra test_export)
+# The longest runs first, so that the last ones to start are short and the cores stay busy.
+programs=(test_docking test_pivotgrid test_export test_pagecontrol test_editors test_editors_extra
+  test_gridviews test_data test_rtl)
 if [ "${1:-}" = programs ]; then
   printf '%s\n' "${programs[@]}"
   exit 0
@@ -27,15 +28,19 @@ fi
 filter=${LIFETIME_FILTER:-'Lifetime.*:*HandlerFrees*:*Sequence*'}
 scripts/deps.sh
 build=${BUILD_DIR:-build-lifetime}
-# No fuzzer coverage: it would double the compile, and no fuzz target is built here.
+# No fuzzer coverage: it would double the compile, and no fuzz target is built here. The drawing
+# layers at -O1 (KORVAN_O1_LIBRARIES): at -O0 most of the programs' time went to filling and
+# copying pixels there.
+o1="platform_gdi;platform_user;platform_backend"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
   cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O0 \
     -DCMAKE_C_FLAGS_RELEASE=-O0 -DCMAKE_C_COMPILER="${CC:-clang}" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" \
-    -DKORVAN_SANITIZE=ON -DKORVAN_BENCH=OFF -DKORVAN_FUZZ_COVERAGE=OFF >/dev/null
-elif ! grep -qx "KORVAN_FUZZ_COVERAGE:BOOL=OFF" "$build/CMakeCache.txt"; then
-  cmake -S . -B "$build" -DKORVAN_FUZZ_COVERAGE=OFF >/dev/null
+    -DKORVAN_SANITIZE=ON -DKORVAN_BENCH=OFF -DKORVAN_FUZZ_COVERAGE=OFF "-DKORVAN_O1_LIBRARIES=$o1" >/dev/null
+elif ! grep -qx "KORVAN_FUZZ_COVERAGE:BOOL=OFF" "$build/CMakeCache.txt" ||
+     ! grep -qx "KORVAN_O1_LIBRARIES:STRING=$o1" "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -DKORVAN_FUZZ_COVERAGE=OFF "-DKORVAN_O1_LIBRARIES=$o1" >/dev/null
 fi
 targets=()
 for p in "${programs[@]}"; do targets+=(--target "${p}_lifetime"); done
