@@ -247,6 +247,12 @@ using TcxGridGetDisplayTextEvent =
 class TcxCustomGridTableItem : public TcxComponent {
   KORVAN_CLASS(TcxCustomGridTableItem, TcxComponent)
 
+ protected:
+  // Reacts to no other component's removal, and no heir can come to (ReactsToRemovals): a
+  // handler that frees thousands of these tells only the components that listen.
+  bool ReactsToRemovals() const final { return false; }
+  void Notification(TComponent* c, TOperation operation) final { TComponent::Notification(c, operation); }
+
  public:
   using CreateArgType = TComponent*;
   explicit TcxCustomGridTableItem(TComponent* owner);

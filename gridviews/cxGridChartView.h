@@ -153,6 +153,12 @@ using TcxGridChartSeriesValueCustomDrawEvent =
 class TcxGridChartSeries : public TcxComponent {
   KORVAN_CLASS(TcxGridChartSeries, TcxComponent)
 
+ protected:
+  // Reacts to no other component's removal, and no heir can come to (ReactsToRemovals): a
+  // handler that frees thousands of these tells only the components that listen.
+  bool ReactsToRemovals() const final { return false; }
+  void Notification(TComponent* c, TOperation operation) final { TComponent::Notification(c, operation); }
+
  public:
   explicit TcxGridChartSeries(TComponent* owner);
   ~TcxGridChartSeries() override;

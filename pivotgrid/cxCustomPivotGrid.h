@@ -300,6 +300,12 @@ class TcxPivotGridFieldDataBinding : public TPersistent {
 
 class TcxPivotGridField : public TComponent, public IcxPivotGridField {
   KORVAN_CLASS(TcxPivotGridField, TComponent)
+
+ protected:
+  // Reacts to no other component's removal, and no heir can come to (ReactsToRemovals): a
+  // handler that frees thousands of these tells only the components that listen.
+  bool ReactsToRemovals() const final { return false; }
+  void Notification(TComponent* c, TOperation operation) final { TComponent::Notification(c, operation); }
  public:
   explicit TcxPivotGridField(TComponent* owner);
   ~TcxPivotGridField() override;

@@ -2,7 +2,6 @@
 #include "rtl/Classes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -245,18 +244,7 @@ void TComponent::Remove(TComponent* c) {
 }
 
 bool TComponent::HearsRemovals() const {
-  // The slot of Notification in the table of virtual functions, compared with a plain
-  // component's: under the C++ ABI of the platform's compilers a pointer to a virtual member
-  // function holds one more than the byte offset of its slot.
-  static const size_t slot = [] {
-    void (TComponent::*notification)(TComponent*, TOperation) = &TComponent::Notification;
-    std::ptrdiff_t offset = 0;
-    std::memcpy(&offset, &notification, sizeof offset);
-    return size_t(offset - 1) / sizeof(void*);
-  }();
-  static const TComponent* const plain = new TComponent(nullptr);  // lives to the end
-  auto entry = [](const TComponent* c) { return (*reinterpret_cast<void* const* const*>(c))[slot]; };
-  return entry(this) != entry(plain) || !components_.empty() || state_.Contains(csFreeNotification);
+  return ReactsToRemovals() || !components_.empty() || state_.Contains(csFreeNotification);
 }
 
 void TComponent::FindHearing() {

@@ -414,6 +414,13 @@ class TComponent : public TPersistent {
   virtual void Notification(TComponent* c, TOperation operation);
 
  protected:
+  // Whether this component's Notification does more with the removal of another component of
+  // its owner than a plain component's (drop a link, pass it on to what it owns). Every
+  // component is taken to; a class of which a view or a grid holds thousands (its items,
+  // series, fields) answers false and makes its Notification final, so that no heir can come
+  // to need a removal it is not told of: freeing n of them then tells only the components that
+  // listen. A component under construction answers as its base so far, so at worst it is told.
+  virtual bool ReactsToRemovals() const { return true; }
   TPersistent* GetOwner() const override;
   virtual void ValidateRename(TComponent* c, const String& curName, const TSharedString& newName);
   virtual void ValidateInsert(TComponent* c);
@@ -436,8 +443,9 @@ class TComponent : public TPersistent {
   void Remove(TComponent* c);
   // Adds `delta` to the insert listener count of this component and of its owners.
   void AddInsertListeners(int delta);
-  // Whether a removal passed on by the owner may change anything in this component: its class
-  // overrides Notification, or it passes the call on (it owns components) or drops a link.
+  // Whether a removal passed on by the owner may change anything in this component: it reacts
+  // to removals (ReactsToRemovals), or it passes the call on (it owns components) or drops a
+  // link.
   bool HearsRemovals() const;
   // Finds which owned components hear removals, for those not known yet (see hearing_).
   void FindHearing();
