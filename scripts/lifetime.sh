@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The longest runs first, so that the last ones to start are short and the cores stay busy.
 programs=(test_docking test_pivotgrid test_export test_pagecontrol test_editors test_editors_extra
-  test_gridviews test_data test_rtl)
+  test_gridviews test_data test_db test_rtl)
 if [ "${1:-}" = programs ]; then
   printf '%s\n' "${programs[@]}"
   exit 0
@@ -53,6 +53,16 @@ if [ -n "${LIFETIME_FULL_BUILD:-}" ]; then
               <(SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 names "$build/tests/${p}_lifetime") >&2; then
       echo "lifetime: ${p}_lifetime lists other lifetime tests than $LIFETIME_FULL_BUILD/tests/$p (<: only there," \
         ">: only here); a test file the lifetime program leaves out holds one (cmake/Korvan.cmake)" >&2
+      exit 1
+    fi
+  done
+  # And no other test program holds a lifetime test: one that does belongs in the list above.
+  for t in "$LIFETIME_FULL_BUILD"/tests/test_*; do
+    [ -x "$t" ] && [ -f "$t" ] || continue
+    p=$(basename "$t")
+    [[ " ${programs[*]} " == *" $p "* ]] && continue
+    if names env SDL_VIDEODRIVER=dummy "$t" | grep -q '^ '; then
+      echo "lifetime: $p holds lifetime tests but is not among this script's programs" >&2
       exit 1
     fi
   done
