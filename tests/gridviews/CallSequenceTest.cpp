@@ -256,6 +256,39 @@ TEST_F(CallSequenceTest, HandlersThatSetWhatIsSetLayNothingOut) {
   }
 }
 
+// A custom-draw handler of the first data cell changes the data controller's rows at once while
+// a grouped view paints (it frees the grouping column, or collapses the groups): the rows below,
+// laid out before, paint with only what the controller still has (their group lines asked for
+// the row after them, past the controller's last row: "RowIndex out of range"), and once the
+// grid is idle the view shows the controller's rows.
+TEST_F(CallSequenceTest, ACustomDrawHandlerMayTakeRowsFromAGroupedViewWhileItPaints) {
+  const struct {
+    const char* name;
+    std::function<void(TShownView&)> act;
+  } cases[] = {
+      {"frees the grouping column", [](TShownView& s) { s.Column(0)->Free(); }},
+      {"collapses the groups", [](TShownView& s) { s.view->DataController()->Groups()->FullCollapse(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShownView s(Table(true));
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    int calls = 0;
+    v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+      if (calls++ == 0) c.act(s);
+    };
+    v->Site()->Invalidate();
+    EXPECT_NO_THROW(Pump());
+    EXPECT_GT(calls, 0);
+    v->OnCustomDrawCell = nullptr;
+    v->Site()->Invalidate();
+    EXPECT_NO_THROW(Pump());
+    EXPECT_EQ(v->ViewInfo() ? static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo()->Count() : -1,
+              v->DataController()->RowCount());
+  }
+}
+
 // Random sequences over a data-set table view and a card view: freeing items (the focused one
 // too), captions, display labels, values, records added and deleted, the data source switched
 // between two data sets, the data set closed and opened, focusing, grouping and adding items; the
