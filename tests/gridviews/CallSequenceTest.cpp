@@ -166,6 +166,44 @@ TEST_F(CallSequenceTest, ACardViewsFocusedRowMayBeFreed) {
   }
 }
 
+// While the table view paints, one of its handlers frees a card row, then the focused one: the
+// focus moves to a row below the card's visible rows. The card keeps the rows it was laid out
+// with until the grid's held layout runs, so it is not scrolled through them then (the scroll
+// laid the card out over the freed row).
+TEST_F(CallSequenceTest, AHandlerOfAnotherViewMayFreeCardRowsWhileTheFocusMovesPastTheVisibleOnes) {
+  InitializeCxGridCardView();
+  TShownView s(Table(false));
+  auto* grid = new TcxGrid(s.form);
+  grid->SetBounds(10, 150, 380, 90);
+  grid->SetParent(s.form);
+  auto* cards = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
+  grid->Levels()->Add()->SetGridView(cards);
+  for (Integer i = 0; i < 10; ++i) cards->CreateRow()->SetCaption("R" + IntToStr(i));
+  cards->DataController()->SetRecordCount(2);
+  grid->SetFocusedView(cards);
+  Pump();
+  TcxGridCardViewInfo* card = cards->GetViewInfo()->GetCardsViewInfo()->Columns()->GetColumn(0)->GetCard(0);
+  ASSERT_LT(card->FullyVisibleRowCount(), 9) << "the card shows only some of its rows";
+  const Integer lastShown = card->TopRowIndex() + card->FullyVisibleRowCount() - 1;
+  cards->DataController()->SetFocusedRowIndex(0);
+  TableControllerOfView(cards)->SetFocusedItem(cards->GetRow(lastShown));
+  Pump();
+  TWeakRef<TObject> first(cards->GetRow(0)), focused(cards->GetRow(lastShown));
+  int calls = 0;
+  s.view->OnCustomDrawColumnHeader = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+    if (calls++ > 0) return;
+    first.Get()->Free();
+    focused.Get()->Free();
+  };
+  s.view->Site()->Invalidate();
+  EXPECT_NO_THROW(Pump());
+  ASSERT_GT(calls, 0);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(focused);
+  EXPECT_EQ(cards->ItemCount(), 8);
+  EXPECT_GT(cards->GetViewInfo()->GetCardsViewInfo()->ShownCount(), 0);
+}
+
 // The focused column freed: taking the focus from it runs the focus handler, which frees another
 // column. The removal kept its place in the list across the handler, so it erased the wrong
 // entry and left the freed column listed (used after its free by the next layout).
