@@ -1190,7 +1190,9 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
   TcxCustomGridTableView* TableView() const;
   TcxCustomDataController* DataController() const;
   Integer CountRecords() const { return Integer(slots_.size()); }
-  bool IsRowIndexInRange(Integer rowIndex) const { return rowIndex >= 0 && rowIndex < CountRecords(); }
+  // A row the view has and the data controller has now (a handler run while the view lays out
+  // or paints may change the controller's rows; the view's follow when it is done).
+  bool IsRowIndexInRange(Integer rowIndex) const;
   // The wrapper of a row; the row index must be in range.
   TcxCustomGridRecord* FetchRecord(Integer rowIndex);
   TcxCustomGridRecord* RecordAtRowIndex(Integer rowIndex) {

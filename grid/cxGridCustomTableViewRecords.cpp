@@ -52,7 +52,6 @@ TcxCustomGridRecord* TcxCustomGridRecord::GetParentRecord() {
   // with master-detail views.
   if (rowInfo_.Level == 0) return nullptr;
   for (Integer i = index_ - 1; i >= 0; --i) {
-    if (!HasRow(i)) continue;
     TcxCustomGridRecord* r = viewData_->RecordAtRowIndex(i);
     if (r && r->Level() < rowInfo_.Level) return r;
   }
@@ -123,6 +122,10 @@ void TcxCustomGridTableViewData::FreeWrappers() {
   for (TcxCustomGridRecord* r : made_) delete r;
   made_.clear();
   editingRecord_ = nullptr;
+}
+
+bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
+  return rowIndex >= 0 && rowIndex < CountRecords() && rowIndex < DataController()->RowCount();
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {

@@ -337,13 +337,23 @@ TEST_F(CallSequenceTest, ACustomDrawHandlerMayTakeRowsFromAGroupedViewWhileItPai
 TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   InitializeCxGridCardView();
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 40);
-  std::vector<unsigned> seedList;
-  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) seedList.push_back(seed);
-  // Seeds of longer runs that found faults, kept with the defaults (a focus change while the
-  // view was in use refreshed a card's cell that its handlers had just laid out anew).
-  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr) seedList.push_back(508747902);
+  struct TSeed {
+    unsigned seed;
+    int steps;
+  };
+  std::vector<TSeed> seedList;
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
+    seedList.push_back({seed, seeds.Steps});
+  // Seeds of longer runs that found faults, kept with the defaults: a focus change while the
+  // view was in use refreshed a card's cell that its handlers had just laid out anew; a card
+  // scrolled to its newly focused row over a row freed while another view painted; a field
+  // change inside a paint handler laid the table out over rows the data controller no longer
+  // had after the handler had freed the grouping column (the last two in runs of 100 steps).
+  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
+    for (TSeed kept : {TSeed{508747902u, seeds.Steps}, TSeed{637547570u, 100}, TSeed{82413272u, 100}})
+      seedList.push_back(kept);
   const char* names[] = {"Country", "City", "Amount"};
-  for (unsigned seed : seedList) {
+  for (const auto [seed, steps] : seedList) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // A failure names the seed, an exception too.
     auto runSeed = [&] {
@@ -496,7 +506,7 @@ TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
         cards->Site()->Invalidate();
       };
       Pump();
-      run.Run(seeds.Steps, 11, arm, [&] {
+      run.Run(steps, 11, arm, [&] {
         Pump();
         for (const TWeakRef<TObject>& item : freed) EXPECT_FALSE(item) << "a freed item is gone once the grid is idle";
         TDataSet* ds = s.source.DataSet();
