@@ -327,7 +327,7 @@ TcxCustomGridTableViewInfo* TcxCustomGridTableController::TableViewInfo() const 
 TcxCustomGridRecord* TcxCustomGridTableController::FocusedRecord() const {
   TcxCustomGridTableViewData* data = TableViewData();
   Integer row = FocusedRowIndex();
-  return data && row >= 0 && row < data->CountRecords() ? data->FetchRecord(row) : nullptr;
+  return data ? data->RecordAtRowIndex(row) : nullptr;
 }
 
 Integer TcxCustomGridTableController::FocusedRowIndex() const {

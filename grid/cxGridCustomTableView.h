@@ -1107,6 +1107,8 @@ class TcxCustomGridRecord : public TObject {
   Integer GetLastOfAncestorsCount();
 
  private:
+  // Whether the data controller has the row now (the view's rows may be out of date).
+  bool HasRow(Integer rowIndex) const;
   friend class TcxCustomGridTableViewData;
   TcxCustomGridTableViewData* viewData_;
   Integer index_;
@@ -1194,7 +1196,9 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
   TcxCustomGridTableView* TableView() const;
   TcxCustomDataController* DataController() const;
   Integer CountRecords() const { return Integer(slots_.size()); }
-  bool IsRowIndexInRange(Integer rowIndex) const { return rowIndex >= 0 && rowIndex < CountRecords(); }
+  // A row the view has and the data controller has now (a handler run while the view lays out
+  // or paints may change the controller's rows; the view's follow when it is done).
+  bool IsRowIndexInRange(Integer rowIndex) const;
   // The wrapper of a row; the row index must be in range.
   TcxCustomGridRecord* FetchRecord(Integer rowIndex);
   TcxCustomGridRecord* RecordAtRowIndex(Integer rowIndex) {

@@ -32,20 +32,28 @@ void TcxCustomGridRecord::RefreshRecordInfo() {
   if (IsNewItemRecord()) {
     rowInfo_ = TcxRowInfo();
     rowInfo_.RecordIndex = DataController()->GetNewItemRecordIndex();
-  } else {
+  } else if (HasRow(index_)) {
     rowInfo_ = DataController()->RowInfoAt(index_);
   }
 }
 
-bool TcxCustomGridRecord::GetIsLast() { return index_ == DataController()->RowCount() - 1; }
+// The view's rows may be more than the data controller has: a handler run while the view paints
+// or lays out may collapse groups or free the grouping column, which changes the controller's
+// rows at once, and the view makes its rows anew only when it is done. Until then a row reads
+// only rows the controller has, and nothing follows a row past its last.
+bool TcxCustomGridRecord::HasRow(Integer rowIndex) const {
+  return rowIndex >= 0 && rowIndex < DataController()->RowCount();
+}
+
+bool TcxCustomGridRecord::GetIsLast() { return !HasRow(index_ + 1); }
 
 TcxCustomGridRecord* TcxCustomGridRecord::GetParentRecord() {
   // A top-level record of a detail has the master's record as parent; master records come
   // with master-detail views.
   if (rowInfo_.Level == 0) return nullptr;
   for (Integer i = index_ - 1; i >= 0; --i) {
-    TcxCustomGridRecord* r = viewData_->FetchRecord(i);
-    if (r->Level() < rowInfo_.Level) return r;
+    TcxCustomGridRecord* r = viewData_->RecordAtRowIndex(i);
+    if (r && r->Level() < rowInfo_.Level) return r;
   }
   return nullptr;
 }
@@ -114,6 +122,10 @@ void TcxCustomGridTableViewData::FreeWrappers() {
   for (TcxCustomGridRecord* r : made_) delete r;
   made_.clear();
   editingRecord_ = nullptr;
+}
+
+bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
+  return rowIndex >= 0 && rowIndex < CountRecords() && rowIndex < DataController()->RowCount();
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {

@@ -1016,8 +1016,20 @@ void TcxGridCardViewInfo::SetTopRowIndex(Integer i) {
   i = std::max<Integer>(i, 0);
   if (i == TopRowIndex()) return;
   StoreTopRowIndex(i);
+  // Rows that left since the card was laid out (freed ones too) are not laid out again: the
+  // view's held layout places the rows under the new top.
+  if (!RowsAreCurrent()) return;
   CalculateAt(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
   Invalidate();
+}
+
+// The rows the card was laid out with are the ones it shows now: rows shown, hidden or freed
+// since (while the grid holds its changes, as when a handler of another view's paint frees
+// rows) leave the card out of date until the layout the grid holds.
+bool TcxGridCardViewInfo::RowsAreCurrent() {
+  std::vector<TcxGridCardViewRow*> now;
+  Card()->GetVisibleRows(now);
+  return now == rows_;
 }
 
 Integer TcxGridCardViewInfo::IndexOfRow(TcxGridCardViewRow* row) const {
@@ -1030,7 +1042,7 @@ Integer TcxGridCardViewInfo::IndexOfRow(TcxGridCardViewRow* row) const {
 // the top on do not all fit.
 void TcxGridCardViewInfo::MakeRowVisible(TcxGridCardViewRow* row) {
   Integer index = IndexOfRow(row);
-  if (index < 0) return;
+  if (index < 0 || !RowsAreCurrent()) return;
   if (index < TopRowIndex()) return SetTopRowIndex(index);
   if (index < TopRowIndex() + fullyVisible_) return;
   Integer border = CardView()->GetOptionsView()->CardBorderWidth();

@@ -681,6 +681,8 @@ class TcxGridCardViewInfo : public TcxCustomGridRecordViewInfo {
   Integer ownTopRowIndex_ = 0;
   TcxGridCardViewInfoCacheItem* CacheItem() const;
   void StoreTopRowIndex(Integer value);
+  // Whether the rows laid out are the card's visible rows now (none left or came since).
+  bool RowsAreCurrent();
   // Lays the rows out from the top row between top and bottom.
   void LayoutRows(Integer top, Integer bottom);
 };

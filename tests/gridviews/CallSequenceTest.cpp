@@ -166,6 +166,44 @@ TEST_F(CallSequenceTest, ACardViewsFocusedRowMayBeFreed) {
   }
 }
 
+// While the table view paints, one of its handlers frees a card row, then the focused one: the
+// focus moves to a row below the card's visible rows. The card keeps the rows it was laid out
+// with until the grid's held layout runs, so it is not scrolled through them then (the scroll
+// laid the card out over the freed row).
+TEST_F(CallSequenceTest, AHandlerOfAnotherViewMayFreeCardRowsWhileTheFocusMovesPastTheVisibleOnes) {
+  InitializeCxGridCardView();
+  TShownView s(Table(false));
+  auto* grid = new TcxGrid(s.form);
+  grid->SetBounds(10, 150, 380, 90);
+  grid->SetParent(s.form);
+  auto* cards = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
+  grid->Levels()->Add()->SetGridView(cards);
+  for (Integer i = 0; i < 10; ++i) cards->CreateRow()->SetCaption("R" + IntToStr(i));
+  cards->DataController()->SetRecordCount(2);
+  grid->SetFocusedView(cards);
+  Pump();
+  TcxGridCardViewInfo* card = cards->GetViewInfo()->GetCardsViewInfo()->Columns()->GetColumn(0)->GetCard(0);
+  ASSERT_LT(card->FullyVisibleRowCount(), 9) << "the card shows only some of its rows";
+  const Integer lastShown = card->TopRowIndex() + card->FullyVisibleRowCount() - 1;
+  cards->DataController()->SetFocusedRowIndex(0);
+  TableControllerOfView(cards)->SetFocusedItem(cards->GetRow(lastShown));
+  Pump();
+  TWeakRef<TObject> first(cards->GetRow(0)), focused(cards->GetRow(lastShown));
+  int calls = 0;
+  s.view->OnCustomDrawColumnHeader = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+    if (calls++ > 0) return;
+    first.Get()->Free();
+    focused.Get()->Free();
+  };
+  s.view->Site()->Invalidate();
+  EXPECT_NO_THROW(Pump());
+  ASSERT_GT(calls, 0);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(focused);
+  EXPECT_EQ(cards->ItemCount(), 8);
+  EXPECT_GT(cards->GetViewInfo()->GetCardsViewInfo()->ShownCount(), 0);
+}
+
 // The focused column freed: taking the focus from it runs the focus handler, which frees another
 // column. The removal kept its place in the list across the handler, so it erased the wrong
 // entry and left the freed column listed (used after its free by the next layout).
@@ -256,6 +294,39 @@ TEST_F(CallSequenceTest, HandlersThatSetWhatIsSetLayNothingOut) {
   }
 }
 
+// A custom-draw handler of the first data cell changes the data controller's rows at once while
+// a grouped view paints (it frees the grouping column, or collapses the groups): the rows below,
+// laid out before, paint with only what the controller still has (their group lines asked for
+// the row after them, past the controller's last row: "RowIndex out of range"), and once the
+// grid is idle the view shows the controller's rows.
+TEST_F(CallSequenceTest, ACustomDrawHandlerMayTakeRowsFromAGroupedViewWhileItPaints) {
+  const struct {
+    const char* name;
+    std::function<void(TShownView&)> act;
+  } cases[] = {
+      {"frees the grouping column", [](TShownView& s) { s.Column(0)->Free(); }},
+      {"collapses the groups", [](TShownView& s) { s.view->DataController()->Groups()->FullCollapse(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShownView s(Table(true));
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    int calls = 0;
+    v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+      if (calls++ == 0) c.act(s);
+    };
+    v->Site()->Invalidate();
+    EXPECT_NO_THROW(Pump());
+    EXPECT_GT(calls, 0);
+    v->OnCustomDrawCell = nullptr;
+    v->Site()->Invalidate();
+    EXPECT_NO_THROW(Pump());
+    EXPECT_EQ(v->ViewInfo() ? static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo()->Count() : -1,
+              v->DataController()->RowCount());
+  }
+}
+
 // Random sequences over a data-set table view and a card view: freeing items (the focused one
 // too), captions, display labels, values, records added and deleted, the data source switched
 // between two data sets, the data set closed and opened, focusing, grouping and adding items; the
@@ -266,13 +337,23 @@ TEST_F(CallSequenceTest, HandlersThatSetWhatIsSetLayNothingOut) {
 TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   InitializeCxGridCardView();
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 40);
-  std::vector<unsigned> seedList;
-  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) seedList.push_back(seed);
-  // Seeds of longer runs that found faults, kept with the defaults (a focus change while the
-  // view was in use refreshed a card's cell that its handlers had just laid out anew).
-  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr) seedList.push_back(508747902);
+  struct TSeed {
+    unsigned seed;
+    int steps;
+  };
+  std::vector<TSeed> seedList;
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
+    seedList.push_back({seed, seeds.Steps});
+  // Seeds of longer runs that found faults, kept with the defaults: a focus change while the
+  // view was in use refreshed a card's cell that its handlers had just laid out anew; a card
+  // scrolled to its newly focused row over a row freed while another view painted; a field
+  // change inside a paint handler laid the table out over rows the data controller no longer
+  // had after the handler had freed the grouping column (the last two in runs of 100 steps).
+  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
+    for (TSeed kept : {TSeed{508747902u, seeds.Steps}, TSeed{637547570u, 100}, TSeed{82413272u, 100}})
+      seedList.push_back(kept);
   const char* names[] = {"Country", "City", "Amount"};
-  for (unsigned seed : seedList) {
+  for (const auto [seed, steps] : seedList) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // A failure names the seed, an exception too.
     auto runSeed = [&] {
@@ -425,7 +506,7 @@ TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
         cards->Site()->Invalidate();
       };
       Pump();
-      run.Run(seeds.Steps, 11, arm, [&] {
+      run.Run(steps, 11, arm, [&] {
         Pump();
         for (const TWeakRef<TObject>& item : freed) EXPECT_FALSE(item) << "a freed item is gone once the grid is idle";
         TDataSet* ds = s.source.DataSet();
