@@ -316,7 +316,8 @@ class TcxGridChartColumnDiagramPainter : public TcxGridChartDiagramPainter {
                                     : TRect(m.Position, plot.Top, m.Position + 1, plot.Bottom), p.Color);
       }
       bool done = false;
-      if (diagram->HasCustomDrawPlot()) {
+      // The values' handlers ran: one may have freed the view.
+      if (diagram->HasCustomDrawPlot() && !info->ChartView()->IsFreed()) {
         canvas->RestoreViewParams(info->PlotParams);
         done = diagram->DoCustomDrawPlot(canvas, info, plot);
         if (!done) canvas->CaptureViewParams(info->PlotParams);
@@ -482,8 +483,12 @@ TcxCustomGridCellPainterClass TcxGridChartLegendItemViewInfo::GetPainterClass() 
 }
 
 bool TcxGridChartLegendItemViewInfo::CustomDraw(TcxCanvas* canvas) {
-  return legend_->Diagram()->DoCustomDrawLegendItem(canvas, this) ||
-         legend_->ChartView()->DoCustomDrawLegendItem(canvas, this);
+  // A handler of an item painted before, or the diagram's, may have freed the view: the
+  // picture's cells are drawn plainly from then on, their handlers not asked.
+  TcxGridChartView* view = legend_->ChartView();
+  if (view->IsFreed()) return false;
+  if (legend_->Diagram()->DoCustomDrawLegendItem(canvas, this)) return true;
+  return !view->IsFreed() && view->DoCustomDrawLegendItem(canvas, this);
 }
 
 Integer TcxGridChartLegendItemViewInfo::KeySize() {
@@ -552,7 +557,9 @@ TcxBorders TcxGridChartLegendViewInfo::GetBorders() {
 }
 
 bool TcxGridChartLegendViewInfo::CustomDraw(TcxCanvas* canvas) {
-  return diagram_->DoCustomDrawLegend(canvas, this) || ChartView()->DoCustomDrawLegend(canvas, this);
+  if (ChartView()->IsFreed()) return false;
+  if (diagram_->DoCustomDrawLegend(canvas, this)) return true;
+  return !ChartView()->IsFreed() && ChartView()->DoCustomDrawLegend(canvas, this);
 }
 
 Integer TcxGridChartLegendViewInfo::Spacing() {
@@ -785,9 +792,10 @@ void TcxGridChartDiagramValueViewInfo::GetViewParams(TcxStyleParams& params) {
 
 
 bool TcxGridChartDiagramValueViewInfo::CustomDraw(TcxCanvas* canvas) {
-  // A series a handler freed during this paint is drawn plainly, its handlers not asked.
-  if (Series()->IsFreed()) return false;
-  return Series()->DoCustomDrawValue(canvas, this) || diagram_->Diagram()->DoCustomDrawValue(canvas, this);
+  // A series or view a handler freed during this paint is drawn plainly, its handlers not asked.
+  if (Series()->IsFreed() || GridView()->IsFreed()) return false;
+  if (Series()->DoCustomDrawValue(canvas, this)) return true;
+  return !GridView()->IsFreed() && diagram_->Diagram()->DoCustomDrawValue(canvas, this);
 }
 
 

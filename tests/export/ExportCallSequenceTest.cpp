@@ -237,45 +237,48 @@ TEST_F(ExportCallSequenceTest, RandomExportsWithHandlersThatFreeAndChangeWhatThe
         const TObject* subject = target == 0 ? static_cast<TObject*>(scene.table.Get())
                                  : target == 4 ? static_cast<TObject*>(scene.pivot.Get())
                                                : memoryView;
-        const bool browsing = data && data->Active() && data->State() == dsBrowse;
+        // Asked again after every call that may run handlers: a step's own call (a record moved
+        // to, a value set) runs the views' handlers, whose steps may close the data set under it.
+        auto browsing = [data] { return data && data->Active() && data->State() == dsBrowse; };
+        auto inState = [data](TDataSetState state) { return data->Active() && data->State() == state; };
         switch (kind) {
           case sDeleteRecord:
-            if (browsing && !data->IsEmpty()) {
+            if (browsing() && !data->IsEmpty()) {
               data->SetRecNo(1 + run.Pick(data->RecordCount()));
-              data->Delete();
-              affect(subject, false);
+              if (browsing() && !data->IsEmpty()) {
+                data->Delete();
+                affect(subject, false);
+              }
             } else if (memoryView && memoryView->DataController()->GetRecordCount() > 0) {
               memoryView->DataController()->DeleteRecord(run.Pick(memoryView->DataController()->GetRecordCount()));
               affect(subject, false);
             }
             break;
           case sAddRecord:
-            if (browsing) {
+            if (browsing()) {
               data->Append();
-              if (data == &ds) {
-                ds.FieldByName("Country")->SetAsString("Chile");
-                ds.FieldByName("City")->SetAsString("Town" + IntToStr(++serial));
-              } else {
-                ds2.FieldByName("Region")->SetAsString(kRegions[run.Pick(4)]);
-                ds2.FieldByName("Place")->SetAsString("P" + IntToStr(++serial));
-              }
-              data->Post();
               affect(subject, false);
+              const String first = data == &ds ? "Country" : "Region", second = data == &ds ? "City" : "Place";
+              const String one = data == &ds ? String("Chile") : String(kRegions[run.Pick(4)]);
+              const String two = (data == &ds ? "Town" : "P") + IntToStr(++serial);
+              if (inState(dsInsert)) data->FieldByName(first)->SetAsString(one);
+              if (inState(dsInsert)) data->FieldByName(second)->SetAsString(two);
+              if (inState(dsInsert)) data->Post();
             } else if (memoryView) {
               memoryView->DataController()->AppendRecord();
               affect(subject, false);
             }
             break;
           case sChangeValue:
-            if (browsing && !data->IsEmpty()) {
+            if (browsing() && !data->IsEmpty()) {
               data->SetRecNo(1 + run.Pick(data->RecordCount()));
-              data->Edit();
-              if (data == &ds)
-                ds.FieldByName("City")->SetAsString("Town" + IntToStr(++serial));
-              else
-                ds2.FieldByName("Region")->SetAsString(kRegions[run.Pick(4)]);
-              data->Post();
-              affect(subject, false);
+              if (browsing() && !data->IsEmpty()) {
+                data->Edit();
+                const String value = data == &ds ? "Town" + IntToStr(++serial) : String(kRegions[run.Pick(4)]);
+                if (inState(dsEdit)) data->FieldByName(data == &ds ? "City" : "Region")->SetAsString(value);
+                if (inState(dsEdit)) data->Post();
+                affect(subject, false);
+              }
             } else if (memoryView) {
               TcxCustomDataController* dc = memoryView->DataController();
               if (dc->GetRecordCount() > 0 && dc->GetItemCount() > 0) {

@@ -579,6 +579,69 @@ TEST_F(ExportHandlerFreesTest, AChartFreedAfterOneOfItsSeriesDuringTheExportEnds
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
 
+// A chart's custom-draw handler frees the view while the chart is drawn for its picture, with
+// more handlers still to come: the next legend item's, or the second handler asked for the same
+// cell (the view's after the diagram's, the diagram's after the series', the plot's after the
+// values'). The paint draws on plainly without raising them (before, it raised the view's next
+// legend item handler on the freed view, which ends a test program), and the export stops.
+TEST_F(ExportHandlerFreesTest, AChartViewFreedByACustomDrawHandlerRaisesNoMoreOfItsHandlers) {
+  using TFree = std::function<void()>;
+  struct TCase {
+    const char* name;
+    std::function<void(TcxGridChartView*, const TFree&)> install;
+  };
+  const TCase cases[] = {
+      {"the view's legend item, then the next item's",
+       [](TcxGridChartView* chart, const TFree& free) {
+         chart->OnCustomDrawLegendItem = [free](TcxGridChartView*, TcxCanvas*, TcxGridChartLegendItemViewInfo*,
+                                                bool&) { free(); };
+       }},
+      {"the diagram's legend item, then the view's",
+       [](TcxGridChartView* chart, const TFree& free) {
+         chart->DiagramColumn()->OnCustomDrawLegendItem =
+             [free](TcxGridChartDiagram*, TcxCanvas*, TcxGridChartLegendItemViewInfo*, bool&) { free(); };
+         chart->OnCustomDrawLegendItem = [free](TcxGridChartView*, TcxCanvas*, TcxGridChartLegendItemViewInfo*,
+                                                bool&) { free(); };
+       }},
+      {"the diagram's legend, then the view's",
+       [](TcxGridChartView* chart, const TFree& free) {
+         chart->DiagramColumn()->OnCustomDrawLegend = [free](TcxGridChartDiagram*, TcxCanvas*,
+                                                             TcxGridChartLegendViewInfo*, bool&) { free(); };
+         chart->OnCustomDrawLegend = [free](TcxGridChartView*, TcxCanvas*, TcxGridChartLegendViewInfo*, bool&) {
+           free();
+         };
+       }},
+      {"a series' value, then the diagram's and the plot's",
+       [](TcxGridChartView* chart, const TFree& free) {
+         chart->GetSeries(0)->OnCustomDrawValue = [free](TcxGridChartSeries*, TcxCanvas*,
+                                                         TcxGridChartDiagramValueViewInfo*, bool&) { free(); };
+         chart->DiagramColumn()->OnCustomDrawValue = [free](TcxGridChartDiagram*, TcxCanvas*,
+                                                            TcxGridChartDiagramValueViewInfo*, bool&) { free(); };
+         chart->DiagramColumn()->OnCustomDrawPlot = [free](TcxGridChartColumnDiagram*, TcxCanvas*,
+                                                           TcxGridChartColumnDiagramViewInfo*, const TRect&,
+                                                           bool&) { free(); };
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<TGridSubject> subject;
+    TGridSubject& s = subject.emplace(vkChart);
+    Pump();
+    TWeakRef<TcxCustomGridView> view(s.view);
+    int calls = 0;
+    c.install(static_cast<TcxGridChartView*>(s.view), [&] {
+      ++calls;
+      if (view) view->Free();
+    });
+    ExpectExport(kRecorder, kFreed, [&](const String& file) {
+      ExportGridToFile(file, cxExportToRecorder, s.grid, true, true, false, "", "", "", "");
+    });
+    EXPECT_EQ(calls, 1) << "no handler is raised once the view is freed";
+    Pump();
+    EXPECT_EQ(HeldObjectCount(), 0u);
+  }
+}
+
 // A pivot field's handler frees the form and then the pivot grid on it while the pivot grid
 // exports: both are held until the program is back in its message loop, and ending them there
 // must not meet a field that the form's end destroyed while the pivot grid still listed it.
