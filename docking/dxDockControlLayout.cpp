@@ -191,6 +191,12 @@ TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* st
   }
   String name = store->ReadString(section, "Name", "");
   TdxCustomDockControl* control = nullptr;
+  // A control of the name that awaits its deferred free (a site left empty, a panel closed to
+  // be freed) goes now, and the section makes the control anew: read into the tree, it would
+  // be freed there at the message loop, or refuse to go as a site with a child.
+  if (auto* going = dynamic_cast<TdxCustomDockControl*>(name.empty() ? nullptr : form->FindComponent(name));
+      going && going->IsDestroying())
+    going->Free();
   if (TComponent* c = name.empty() ? nullptr : form->FindComponent(name)) {
     control = dynamic_cast<TdxCustomDockControl*>(c);
     if (!control) throw EInvalidCast("Invalid class typecast");
@@ -369,7 +375,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     auto* existingControl = dynamic_cast<TdxCustomDockControl*>(existing);
     if (existing && !existingControl) LayoutError(store, s, "\"" + name + "\" is no dock control");
     // A created site of the form is freed below and made again from its stored class.
-    if (!existing || IsCreatedSite(existingControl)) {
+    if (!existing || IsCreatedSite(existingControl) || existingControl->IsDestroying()) {
       String cls = store->ReadString(s, "ClassName", "");
       TClass c = GetClass(cls);
       if (!c || !c->InheritsFrom(TdxCustomDockControl::StaticClass()))
