@@ -224,16 +224,20 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
     if (s->ReadBool(section, "CaptionButtonClose", captionButtons_.Contains(cbClose))) buttons.Include(cbClose);
     if (s->ReadBool(section, "CaptionButtonHide", captionButtons_.Contains(cbHide))) buttons.Include(cbHide);
     if (s->ReadBool(section, "CaptionButtonMaximize", captionButtons_.Contains(cbMaximize))) buttons.Include(cbMaximize);
+    // Each step raises events: a handler that freed this control, or the site it is read
+    // into, ends its part of the read.
+    auto ended = [&] { return IsFreed() || (parentSite && parentSite->IsFreed()); };
     SetCaptionButtons(buttons);
     SetDockable(s->ReadBool(section, "Dockable", dockable_));
+    if (ended()) return;
     SetWidth(s->ReadInteger(section, "Width", Width()));
+    if (ended()) return;
     SetHeight(s->ReadInteger(section, "Height", Height()));
+    if (ended()) return;
     originalWidth_ = s->ReadInteger(section, "OriginalWidth", originalWidth_);
     originalHeight_ = s->ReadInteger(section, "OriginalHeight", originalHeight_);
     SetVisible(s->ReadBool(section, "Visible", Visible()));
-    // Each step raises events: a handler that freed this control, or the site it is read
-    // into, ends its part of the read.
-    if (IsFreed() || (parentSite && parentSite->IsFreed())) return;
+    if (ended()) return;
     if (parentSite) {
       // A control read into a tree it already stands in elsewhere leaves its old place first,
       // so no two parents ever list it.
@@ -275,6 +279,7 @@ void TdxContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
   {
     Finally end{[&] { EndAdjustBounds(); }};
     TdxCustomDockSite::ReadLayoutSection(s, form, section, parentSite);
+    if (IsFreed()) return;  // (freed by a handler of the read)
     Integer index = s->ReadInteger(section, "ActiveChildIndex", -1);
     SetActiveChildIndex(index);
     if (!HandleAllocated()) {
@@ -296,6 +301,7 @@ void TdxSideContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm*
 void TdxTabContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
                                                 TdxCustomDockControl* parentSite) {
   TdxContainerDockSite::ReadLayoutSection(s, form, section, parentSite);
+  if (IsFreed()) return;
   SetShowCaption(s->ReadBool(section, "ShowCaption", ShowCaption()));
   SetTabsPosition(TdxTabContainerTabsPosition(s->ReadInteger(section, "TabsPosition", 0)));
   SetTabsScroll(s->ReadBool(section, "TabsScroll", true));
@@ -304,6 +310,7 @@ void TdxTabContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* 
 void TdxFloatDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
                                          TdxCustomDockControl* parentSite) {
   TdxCustomDockSite::ReadLayoutSection(s, form, section, parentSite);
+  if (IsFreed()) return;
   SetFloatLeft(s->ReadInteger(section, "FloatLeft", FloatLeft()));
   SetFloatTop(s->ReadInteger(section, "FloatTop", FloatTop()));
   SetOriginalWidth(s->ReadInteger(section, "Width", Width()));
@@ -320,9 +327,13 @@ void TdxDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const 
   InLayoutUpdate(this, [&] {
     SetAllowDockClients(ReadTypes(s, section, "AllowDockClients", AllowDockClients()));
     SetVisible(s->ReadBool(section, "Visible", Visible()));
+    if (IsFreed()) return;
     ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
+    if (IsFreed()) return;
     SetWidth(s->ReadInteger(section, "Width", Width()));
+    if (IsFreed()) return;
     SetHeight(s->ReadInteger(section, "Height", Height()));
+    if (IsFreed()) return;
     SetOriginalWidth(s->ReadInteger(section, "OriginalWidth", OriginalWidth()));
     SetOriginalHeight(s->ReadInteger(section, "OriginalHeight", OriginalHeight()));
     autoSize_ = s->ReadBool(section, "AutoSize", autoSize_);

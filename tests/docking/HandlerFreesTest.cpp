@@ -563,6 +563,16 @@ TEST_F(DockingHandlerFreesTest, LayoutLoadHandlers) {
          p[3]->OnParentChanged = [this](TObject* s) { Hit(s, p[3]); };
        },
        load},
+      // (The read of a control's section went on to its next size after the first freed it.)
+      {"OnResize of the panel as the load reads its sizes", [&] {
+         change();
+         p[1]->FloatForm()->SetBounds(650, 80, 333, 222);
+         Pump();
+         p[1]->OnResize = [this](TObject* s) {
+           if (DockingController()->IsReadingLayout()) Hit(s, p[1]);
+         };
+       },
+       load},
   });
 }
 
