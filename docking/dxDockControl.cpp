@@ -790,10 +790,15 @@ void TdxCustomDockControl::AdjustControlBounds(TdxCustomDockControl* control) {
 
 // ---- sizes ---------------------------------------------------------------------------------
 
+// The container's adjustment and the new bounds raise events: a handler that frees the
+// control ends the change.
 void TdxCustomDockControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
+  TInUse use(this);
+  TdxFreedMeanwhile freed(this);
   if (SideContainerItem() == this) SideContainer()->ChildBoundsChanged(this, width, height);
+  if (freed) return;
   TCustomControl::SetBounds(left, top, width, height);
-  if (!IsUpdateLayoutLocked()) UpdateOriginalSize();
+  if (!freed && !IsUpdateLayoutLocked()) UpdateOriginalSize();
 }
 
 void TdxCustomDockControl::UpdateOriginalSize() {

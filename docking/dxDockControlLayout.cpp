@@ -191,6 +191,12 @@ TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* st
   }
   String name = store->ReadString(section, "Name", "");
   TdxCustomDockControl* control = nullptr;
+  // A control of the name that awaits its deferred free (a site left empty, a panel closed to
+  // be freed) goes now, and the section makes the control anew: read into the tree, it would
+  // be freed there at the message loop, or refuse to go as a site with a child.
+  if (auto* going = dynamic_cast<TdxCustomDockControl*>(name.empty() ? nullptr : form->FindComponent(name));
+      going && going->IsDestroying())
+    going->Free();
   if (TComponent* c = name.empty() ? nullptr : form->FindComponent(name)) {
     control = dynamic_cast<TdxCustomDockControl*>(c);
     if (!control) throw EInvalidCast("Invalid class typecast");
@@ -218,16 +224,20 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
     if (s->ReadBool(section, "CaptionButtonClose", captionButtons_.Contains(cbClose))) buttons.Include(cbClose);
     if (s->ReadBool(section, "CaptionButtonHide", captionButtons_.Contains(cbHide))) buttons.Include(cbHide);
     if (s->ReadBool(section, "CaptionButtonMaximize", captionButtons_.Contains(cbMaximize))) buttons.Include(cbMaximize);
+    // Each step raises events: a handler that freed this control, or the site it is read
+    // into, ends its part of the read.
+    auto ended = [&] { return IsFreed() || (parentSite && parentSite->IsFreed()); };
     SetCaptionButtons(buttons);
     SetDockable(s->ReadBool(section, "Dockable", dockable_));
+    if (ended()) return;
     SetWidth(s->ReadInteger(section, "Width", Width()));
+    if (ended()) return;
     SetHeight(s->ReadInteger(section, "Height", Height()));
+    if (ended()) return;
     originalWidth_ = s->ReadInteger(section, "OriginalWidth", originalWidth_);
     originalHeight_ = s->ReadInteger(section, "OriginalHeight", originalHeight_);
     SetVisible(s->ReadBool(section, "Visible", Visible()));
-    // Each step raises events: a handler that freed this control, or the site it is read
-    // into, ends its part of the read.
-    if (IsFreed() || (parentSite && parentSite->IsFreed())) return;
+    if (ended()) return;
     if (parentSite) {
       // A control read into a tree it already stands in elsewhere leaves its old place first,
       // so no two parents ever list it.
@@ -269,6 +279,7 @@ void TdxContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
   {
     Finally end{[&] { EndAdjustBounds(); }};
     TdxCustomDockSite::ReadLayoutSection(s, form, section, parentSite);
+    if (IsFreed()) return;  // (freed by a handler of the read)
     Integer index = s->ReadInteger(section, "ActiveChildIndex", -1);
     SetActiveChildIndex(index);
     if (!HandleAllocated()) {
@@ -290,6 +301,7 @@ void TdxSideContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm*
 void TdxTabContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
                                                 TdxCustomDockControl* parentSite) {
   TdxContainerDockSite::ReadLayoutSection(s, form, section, parentSite);
+  if (IsFreed()) return;
   SetShowCaption(s->ReadBool(section, "ShowCaption", ShowCaption()));
   SetTabsPosition(TdxTabContainerTabsPosition(s->ReadInteger(section, "TabsPosition", 0)));
   SetTabsScroll(s->ReadBool(section, "TabsScroll", true));
@@ -298,6 +310,7 @@ void TdxTabContainerDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* 
 void TdxFloatDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const String& section,
                                          TdxCustomDockControl* parentSite) {
   TdxCustomDockSite::ReadLayoutSection(s, form, section, parentSite);
+  if (IsFreed()) return;
   SetFloatLeft(s->ReadInteger(section, "FloatLeft", FloatLeft()));
   SetFloatTop(s->ReadInteger(section, "FloatTop", FloatTop()));
   SetOriginalWidth(s->ReadInteger(section, "Width", Width()));
@@ -314,9 +327,13 @@ void TdxDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const 
   InLayoutUpdate(this, [&] {
     SetAllowDockClients(ReadTypes(s, section, "AllowDockClients", AllowDockClients()));
     SetVisible(s->ReadBool(section, "Visible", Visible()));
+    if (IsFreed()) return;
     ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
+    if (IsFreed()) return;
     SetWidth(s->ReadInteger(section, "Width", Width()));
+    if (IsFreed()) return;
     SetHeight(s->ReadInteger(section, "Height", Height()));
+    if (IsFreed()) return;
     SetOriginalWidth(s->ReadInteger(section, "OriginalWidth", OriginalWidth()));
     SetOriginalHeight(s->ReadInteger(section, "OriginalHeight", OriginalHeight()));
     autoSize_ = s->ReadBool(section, "AutoSize", autoSize_);
@@ -369,7 +386,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     auto* existingControl = dynamic_cast<TdxCustomDockControl*>(existing);
     if (existing && !existingControl) LayoutError(store, s, "\"" + name + "\" is no dock control");
     // A created site of the form is freed below and made again from its stored class.
-    if (!existing || IsCreatedSite(existingControl)) {
+    if (!existing || IsCreatedSite(existingControl) || existingControl->IsDestroying()) {
       String cls = store->ReadString(s, "ClassName", "");
       TClass c = GetClass(cls);
       if (!c || !c->InheritsFrom(TdxCustomDockControl::StaticClass()))

@@ -283,12 +283,18 @@ TPoint TControl::ClientToParent(TPoint pt, TWinControl* parent) {
   return pt;
 }
 
+// Placing the siblings first and asking OnCanResize call out: a handler that frees the control
+// ends the change there.
 void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
+  TInUse use(this);
+  const bool freedBefore = IsFreed();
+  auto freedMeanwhile = [&] { return !freedBefore && IsFreed(); };
   if (parent_) parent_->PlaceAsRequested(this);
+  if (freedMeanwhile()) return;
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
-  if ((w != width_ || h != height_) && !CanResize(w, h)) return;
+  if ((w != width_ || h != height_) && (!CanResize(w, h) || freedMeanwhile())) return;
   InvalidateControl(Visible(), false);
   bool sized = w != width_ || h != height_;
   left_ = l;
@@ -298,7 +304,7 @@ void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   UpdateAnchorRules();
   Invalidate();
   RequestAlign();
-  if (sized && !IsLoading()) Resize();
+  if (sized && !IsLoading() && !freedMeanwhile()) Resize();
 }
 
 bool TControl::CanResize(Integer& w, Integer& h) {
@@ -1304,11 +1310,29 @@ bool TWinControl::KeepsRequestOrder(TControl* c) {
   return extent + alignOrder_.reach <= MaxCoord / 2;
 }
 
+// Sets the bounds of a child placed by alignment or anchors.
+void TWinControl::PlaceChild(const TWeakRef<TControl>& child, Integer l, Integer t, Integer w, Integer h) {
+  child->anchorMove_ = true;
+  child->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
+  if (TControl* c = child.Get()) c->anchorMove_ = false;
+}
+
+// A child's new bounds raise its events, whose handlers may free or move the parent or any
+// child: the placing goes over the children it listed before (weak references), passes over one
+// freed or moved to another parent meanwhile, and stops when the parent itself was freed.
 void TWinControl::AlignControls(TControl* moved, TRect& rect) {
+  TInUse use(this);
+  const bool freedBefore = IsFreed();  // (a control being freed still places its children)
+  auto stop = [&] { return !freedBefore && IsFreed(); };
+  auto gone = [this](const TWeakRef<TControl>& c) { return !c || c->parent_ != this; };
   AdjustClientRect(rect);
   TRect client = ClientRect();
   // Anchored controls follow the parent's size relative to where they were placed.
-  for (TControl* c : controls_) {
+  const std::vector<TWeakRef<TControl>> children(controls_.begin(), controls_.end());
+  for (const TWeakRef<TControl>& ref : children) {
+    if (stop()) return;
+    if (gone(ref)) continue;
+    TControl* c = ref.Get();
     if (c->align_ != alNone || c->anchors_ == TAnchors{akLeft, akTop} || c->anchorParentSize_.cx < 0) continue;
     TRect a = c->anchorRect_;
     Integer dx = client.Width() - c->anchorParentSize_.cx;
@@ -1322,10 +1346,9 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
     if (T && B) h += dy;
     else if (B) t += dy;
     else if (!T) t += dy / 2;
-    c->anchorMove_ = true;
-    c->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
-    c->anchorMove_ = false;
+    PlaceChild(ref, l, t, w, h);
   }
+  if (stop()) return;
   // After an ordered hold the children that asked under it come first, the last first.
   const UInt64 firstAfter = alignFirstAfter_;
   auto asked = [firstAfter](TControl* c) { return c->alignRequest_ > firstAfter; };
@@ -1356,7 +1379,10 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
         return askedA ? a->alignRequest_ > b->alignRequest_ : key(a) < key(b);
       });
     if (auto m = std::find(list.begin(), list.end(), moved); m != list.end()) std::rotate(list.begin(), m, m + 1);
-    for (TControl* c : list) {
+    const std::vector<TWeakRef<TControl>> refs(list.begin(), list.end());
+    for (const TWeakRef<TControl>& ref : refs) {
+      if (gone(ref)) continue;
+      TControl* c = ref.Get();
       Integer l = rect.Left, t = rect.Top, w = rect.Width(), h = rect.Height();
       switch (align) {
         case alTop: h = c->height_; break;
@@ -1365,9 +1391,9 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
         case alRight: w = c->width_; l = rect.Right - w; break;
         default: break;
       }
-      c->anchorMove_ = true;
-      c->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
-      c->anchorMove_ = false;
+      PlaceChild(ref, l, t, w, h);
+      if (stop()) return;
+      if (gone(ref)) continue;
       // Kept within the coordinate limit, where the positions are clamped anyway: the lengths
       // along an edge could add up past the integers.
       switch (align) {
@@ -1381,13 +1407,18 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
   }
 }
 
+// As TControl::SetBounds; the children's alignment calls out too.
 void TWinControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
+  TInUse use(this);
+  const bool freedBefore = IsFreed();
+  auto freedMeanwhile = [&] { return !freedBefore && IsFreed(); };
   if (parent_) parent_->PlaceAsRequested(this);
+  if (freedMeanwhile()) return;
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
   bool sized = w != width_ || h != height_;
-  if (sized && !CanResize(w, h)) return;
+  if (sized && (!CanResize(w, h) || freedMeanwhile())) return;
   left_ = l;
   top_ = t;
   width_ = w;
@@ -1401,7 +1432,7 @@ void TWinControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   RequestAlign();
   if (sized) {
     Realign();
-    if (!IsLoading()) Resize();
+    if (!IsLoading() && !freedMeanwhile()) Resize();
   }
 }
 
@@ -1420,7 +1451,7 @@ void TWinControl::WMSize(TMessage& m) {
     UpdateAnchorRules();
     RequestAlign();
     Realign();
-    Resize();
+    if (!IsFreed()) Resize();
   }
 }
 

@@ -571,6 +571,7 @@ class TWinControl : public TControl {
   void AlignRequestsFirst();
   bool KeepsRequestOrder(TControl* control);
   void PlaceAsRequested(TControl* control);
+  void PlaceChild(const TWeakRef<TControl>& child, Integer l, Integer t, Integer w, Integer h);
   virtual void ShowControl(TControl* c) {}
   void SetZOrderPosition(TControl* c, bool topMost);
   void InvalidateFrame() {}

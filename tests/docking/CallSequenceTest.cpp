@@ -287,10 +287,14 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
           if (TdxCustomDockControl* d = pick(controls); d && d->HandleAllocated() && IsWindowVisible(d->Handle())) {
             const TRect* buttons[] = {&d->CaptionCloseButtonRect(), &d->CaptionHideButtonRect(),
                                       &d->CaptionMaximizeButtonRect()};
-            const TRect& b = *buttons[run.Pick(3)];
+            const TRect b = *buttons[run.Pick(3)];
             if (!b.IsEmpty()) {
+              // The time passed runs the handlers of what slides in or out, which may free the
+              // control: it is clicked only while it is there.
+              TWeakRef<TdxCustomDockControl> ref(d);
               Advance(1000);
-              S().Click(d->Handle(), ClientPoint(d, Center(b)));
+              if (ref && d->HandleAllocated() && IsWindowVisible(d->Handle()))
+                S().Click(d->Handle(), ClientPoint(d, Center(b)));
             }
           }
           break;

@@ -563,6 +563,45 @@ TEST_F(DockingHandlerFreesTest, LayoutLoadHandlers) {
          p[3]->OnParentChanged = [this](TObject* s) { Hit(s, p[3]); };
        },
        load},
+      // (The read of a control's section went on to its next size after the first freed it.)
+      {"OnResize of the panel as the load reads its sizes", [&] {
+         change();
+         p[1]->FloatForm()->SetBounds(650, 80, 333, 222);
+         Pump();
+         p[1]->OnResize = [this](TObject* s) {
+           if (DockingController()->IsReadingLayout()) Hit(s, p[1]);
+         };
+       },
+       load},
+  });
+}
+
+// The OnResize of a control its parent places by alignment (the tab container's two panels, a
+// side container's children, the site's children) frees the next control in line, the parent
+// that aligns, the site or the form: the alignment under way ends there or passes over what is
+// gone. (It went on to set the bounds of the freed panel, which raised its OnResize.)
+TEST_F(DockingHandlerFreesTest, OnResizeHandlersWhileTheParentAligns) {
+  TMemIniFile ini;
+  auto resizeForm = [&] {
+    form->SetBounds(form->Left(), form->Top(), form->Width() + 40, form->Height() + 30);
+    Pump();
+  };
+  auto onResize = [this](std::vector<TdxCustomDockControl*> controls) {
+    for (TdxCustomDockControl* c : controls) c->OnResize = [this, c](TObject* s) { Hit(s, c); };
+  };
+  RunRoads({
+      {"OnResize of the tab container's panels as the form grows", [&] { onResize({p[0], p[1]}); }, resizeForm},
+      {"OnResize of the site's children as the form grows", [&] {
+         onResize({site->Children(0), site->Children(1)});
+       },
+       resizeForm},
+      {"OnResize of the tab container's panels as a layout puts them back", [&] {
+         DockingController()->SaveLayoutToIniFile(&ini, form);
+         p[0]->SetAutoHide(true);
+         Pump();
+         onResize({p[0], p[1]});
+       },
+       [&] { DockingController()->LoadLayoutFromIniFile(&ini, form); }},
   });
 }
 

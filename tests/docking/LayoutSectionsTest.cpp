@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "rtl/IniFiles.h"
@@ -154,6 +155,47 @@ TEST_F(LayoutSectionsTest, RoundTripThroughAFileWithAFloatingControl) {
   EXPECT_EQ(p[3]->FloatForm()->Left(), 700);
   EXPECT_EQ(p[3]->FloatForm()->Top(), 250);
   EXPECT_EQ(Tree(site), "Site(L(L:client,T(P1:client,P2:client):left):client,P3:right)");
+}
+
+// A control the layout names that awaits its deferred free when the load runs (the float site
+// its panel just left, a panel closed to be freed) is made anew from its section. (Read into
+// the tree, the float site refused its free at the message loop with the panel in it, and the
+// closed panel left the loaded tree there.)
+TEST_F(LayoutSectionsTest, AControlAwaitingItsFreeIsMadeAnewByTheLoad) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"the float site its panel left", [&] { p[3]->DockTo(site, dtTop, -1); }},
+      {"the panel closed to be freed", [&] {
+         auto* manager = new TdxDockingManager(form);
+         manager->SetOptions(dxDockingDefaultOptions + doFreeOnClose);
+         p[3]->DoClose();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    BuildTree();
+    p[3]->SetAutoHide(false);
+    p[3]->MakeFloating(700, 250);
+    Pump();
+    TMemIniFile ini;
+    DockingController()->SaveLayoutToIniFile(&ini, form);
+    c.leave();
+    ASSERT_TRUE(dynamic_cast<TdxCustomDockControl*>(form->FindComponent("P4"))) << "the close is deferred";
+    DockingController()->LoadLayoutFromIniFile(&ini, form);
+    EXPECT_NO_THROW(Pump());
+    auto* p4 = dynamic_cast<TdxDockPanel*>(form->FindComponent("P4"));
+    ASSERT_TRUE(p4);
+    EXPECT_EQ(p4->DockingState(), dsFloating);
+    ASSERT_TRUE(p4->FloatForm());
+    EXPECT_EQ(p4->FloatForm()->Left(), 700);
+    EXPECT_EQ(Tree(site), "Site(L(L:client,T(P1:client,P2:client):left):client,P3:right)");
+    EXPECT_EQ(CheckInvariants(site), "");
+  }
 }
 
 TEST_F(LayoutSectionsTest, AFormHoldingOnlyPanelsGetsTheSitesCreated) {
