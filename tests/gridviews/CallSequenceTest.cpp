@@ -353,7 +353,10 @@ TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
     for (TSeed kept : {TSeed{508747902u, seeds.Steps}, TSeed{637547570u, 100}, TSeed{82413272u, 100}})
       seedList.push_back(kept);
   const char* names[] = {"Country", "City", "Amount"};
-  for (const auto [seed, steps] : seedList) {
+  for (const TSeed& entry : seedList) {
+    // Plain copies: a lambda may not capture a structured binding under every compiler.
+    const unsigned seed = entry.seed;
+    const int steps = entry.steps;
     SCOPED_TRACE("seed " + std::to_string(seed));
     // A failure names the seed, an exception too.
     auto runSeed = [&] {
