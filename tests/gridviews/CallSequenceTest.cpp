@@ -229,6 +229,49 @@ TEST_F(CallSequenceTest, AFocusHandlerThatFreesAnotherColumnWhileOneIsRemovedLea
   EXPECT_EQ(v->Items(0), kept);
 }
 
+// An item freed while the view is in use stays until the view is done with it; a handler that
+// shows it again meanwhile (as one run while the view adds the item may), or focuses it, leaves
+// it neither focused nor held by the controller once it is gone. (The focus went to the shown
+// item, and the controller kept it after its free.)
+TEST_F(CallSequenceTest, AnItemFreedWhileTheViewIsInUseTakesNoFocus) {
+  struct TCase {
+    const char* name;
+    std::function<void(TcxCustomGridTableController*, TcxGridColumn*)> meanwhile;
+  };
+  const TCase cases[] = {
+      {"shown again with no item focused",
+       [](TcxCustomGridTableController* controller, TcxGridColumn* c) {
+         controller->SetFocusedItem(nullptr);
+         c->SetVisible(true);
+       }},
+      {"shown and focused",
+       [](TcxCustomGridTableController* controller, TcxGridColumn* c) {
+         c->SetVisible(true);
+         controller->SetFocusedItem(c);
+       }},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    TShownView s(Table(false));
+    TcxGridDBTableView* v = s.view;
+    TcxCustomGridTableController* controller = TableControllerOfView(v);
+    TcxGridColumn* c = v->GetColumn(1);
+    controller->SetFocusedItem(c);
+    Pump();
+    TWeakRef<TObject> alive(c);
+    {
+      TcxGridViewInUse use(v);
+      c->Free();  // the item stays whole until the grid is idle
+      each.meanwhile(controller, c);
+      EXPECT_NE(controller->FocusedItem(), c);
+    }
+    Pump();
+    EXPECT_FALSE(alive);
+    EXPECT_NE(controller->FocusedItem(), c) << "the controller holds no freed item";
+    EXPECT_EQ(v->ItemCount(), 2);
+  }
+}
+
 // A data source switched from one open data set to another: the view shows the other's records,
 // and switching back shows the first's again (the view kept the records it had).
 TEST_F(CallSequenceTest, AViewFollowsItsDataSourceToAnotherDataSet) {
