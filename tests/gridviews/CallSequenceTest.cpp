@@ -391,9 +391,12 @@ TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   // view was in use refreshed a card's cell that its handlers had just laid out anew; a card
   // scrolled to its newly focused row over a row freed while another view painted; a field
   // change inside a paint handler laid the table out over rows the data controller no longer
-  // had after the handler had freed the grouping column (the last two in runs of 100 steps).
+  // had after the handler had freed the grouping column; a new column freed by a handler of the
+  // layout its binding ran told the view of a type change at item index -1 (the last three in
+  // runs of 100 steps).
   if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
-    for (TSeed kept : {TSeed{508747902u, seeds.Steps}, TSeed{637547570u, 100}, TSeed{82413272u, 100}})
+    for (TSeed kept : {TSeed{508747902u, seeds.Steps}, TSeed{637547570u, 100}, TSeed{82413272u, 100},
+                       TSeed{887048206u, 100}})
       seedList.push_back(kept);
   const char* names[] = {"Country", "City", "Amount"};
   for (const auto [seed, steps] : seedList) {
