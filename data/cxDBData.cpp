@@ -409,7 +409,7 @@ void TcxDBDataField::UpdateValueType(TField* field) {
 
 void TcxDBDataField::NotifyTypeChanged() {
   TcxDBDataController* c = DBController();
-  if (!IsInternal() && Index() < c->GetItemCount()) c->ItemValueTypeClassChanged(Index());
+  if (const int at = Index(); !IsInternal() && at >= 0 && at < c->GetItemCount()) c->ItemValueTypeClassChanged(at);
   // The items sharing this field's storage follow; found first, as a handler may change the list.
   const TcxCustomDataFieldList* list = c->Fields();
   if (!list->HasReferences()) return;

@@ -450,8 +450,9 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
     }
     LayoutChanged(1);
   }
-  if (field->ValueTypeClass() != before && !field->IsInternal() && field->Index() < GetItemCount())
-    ItemValueTypeClassChanged(field->Index());
+  // A handler run by the change may have taken the field's item out: no item is told then.
+  if (const int at = field->Index(); field->ValueTypeClass() != before && !field->IsInternal() && at >= 0 && at < GetItemCount())
+    ItemValueTypeClassChanged(at);
 }
 
 void TcxDBDataController::SetNamesField(const String& names, TcxDBDataField*& field) {

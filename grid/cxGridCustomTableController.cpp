@@ -154,7 +154,8 @@ void TcxCustomGridRecord::KeyPress(char32_t& key) {
 }
 
 bool TcxCustomGridTableItem::CanFocus(TcxCustomGridRecord* record) {
-  if (!Visible() || !Options()->Focusing()) return false;
+  // An item taken out of its view (freed while the view was in use) takes no focus.
+  if (Index() < 0 || !Visible() || !Options()->Focusing()) return false;
   return !record || record->HasCells();
 }
 

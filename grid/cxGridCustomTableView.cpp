@@ -352,6 +352,10 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
   const bool listed = ListedIndexOf(item) >= 0;
   TakeItemOut(item);
   if (item->gridView_ != this) return;
+  // Taken out earlier, the item may have been handed to the controller since (a handler run
+  // while it was shown focused it): the controller lets go of it before it is freed.
+  if (!listed)
+    if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
   item->SetGridView(nullptr);
   // Taken out while the view was in use, the item may still have cells in the layout made
   // then: the view lays out anew now that it ends.

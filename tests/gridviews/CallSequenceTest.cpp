@@ -229,6 +229,49 @@ TEST_F(CallSequenceTest, AFocusHandlerThatFreesAnotherColumnWhileOneIsRemovedLea
   EXPECT_EQ(v->Items(0), kept);
 }
 
+// An item freed while the view is in use stays until the view is done with it; a handler that
+// shows it again meanwhile (as one run while the view adds the item may), or focuses it, leaves
+// it neither focused nor held by the controller once it is gone. (The focus went to the shown
+// item, and the controller kept it after its free.)
+TEST_F(CallSequenceTest, AnItemFreedWhileTheViewIsInUseTakesNoFocus) {
+  struct TCase {
+    const char* name;
+    std::function<void(TcxCustomGridTableController*, TcxGridColumn*)> meanwhile;
+  };
+  const TCase cases[] = {
+      {"shown again with no item focused",
+       [](TcxCustomGridTableController* controller, TcxGridColumn* c) {
+         controller->SetFocusedItem(nullptr);
+         c->SetVisible(true);
+       }},
+      {"shown and focused",
+       [](TcxCustomGridTableController* controller, TcxGridColumn* c) {
+         c->SetVisible(true);
+         controller->SetFocusedItem(c);
+       }},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    TShownView s(Table(false));
+    TcxGridDBTableView* v = s.view;
+    TcxCustomGridTableController* controller = TableControllerOfView(v);
+    TcxGridColumn* c = v->GetColumn(1);
+    controller->SetFocusedItem(c);
+    Pump();
+    TWeakRef<TObject> alive(c);
+    {
+      TcxGridViewInUse use(v);
+      c->Free();  // the item stays whole until the grid is idle
+      each.meanwhile(controller, c);
+      EXPECT_NE(controller->FocusedItem(), c);
+    }
+    Pump();
+    EXPECT_FALSE(alive);
+    EXPECT_NE(controller->FocusedItem(), c) << "the controller holds no freed item";
+    EXPECT_EQ(v->ItemCount(), 2);
+  }
+}
+
 // A data source switched from one open data set to another: the view shows the other's records,
 // and switching back shows the first's again (the view kept the records it had).
 TEST_F(CallSequenceTest, AViewFollowsItsDataSourceToAnotherDataSet) {
@@ -348,9 +391,12 @@ TEST_F(CallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   // view was in use refreshed a card's cell that its handlers had just laid out anew; a card
   // scrolled to its newly focused row over a row freed while another view painted; a field
   // change inside a paint handler laid the table out over rows the data controller no longer
-  // had after the handler had freed the grouping column (the last two in runs of 100 steps).
+  // had after the handler had freed the grouping column; a new column freed by a handler of the
+  // layout its binding ran told the view of a type change at item index -1 (the last three in
+  // runs of 100 steps).
   if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
-    for (TSeed kept : {TSeed{508747902u, seeds.Steps}, TSeed{637547570u, 100}, TSeed{82413272u, 100}})
+    for (TSeed kept : {TSeed{508747902u, seeds.Steps}, TSeed{637547570u, 100}, TSeed{82413272u, 100},
+                       TSeed{887048206u, 100}})
       seedList.push_back(kept);
   const char* names[] = {"Country", "City", "Amount"};
   for (const TSeed& entry : seedList) {
