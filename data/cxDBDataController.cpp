@@ -428,6 +428,8 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
     return;
   }
   TcxValueTypeClass before = field->ValueTypeClass();
+  // A handler run by the change below may free the field with its item.
+  const TWeakRef<TcxDBDataField> alive(field);
   // The first field of the list that bears the same name (ASCII letters in any case) and
   // holds its own storage.
   TcxCustomDataField* same = nullptr;
@@ -450,7 +452,9 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
     }
     LayoutChanged(1);
   }
-  // A handler run by the change may have taken the field's item out: no item is told then.
+  // A handler run by the change may have freed the field, or taken its item out: no item is
+  // told then.
+  if (!alive || alive->IsFreed()) return;
   if (const int at = field->Index(); field->ValueTypeClass() != before && !field->IsInternal() && at >= 0 && at < GetItemCount())
     ItemValueTypeClassChanged(at);
 }
