@@ -878,7 +878,7 @@ TEST_F(DockingHandlerFreesTest, HandlersThatMoveAControlWhileTheLayoutChanges) {
          step = [this] { p[2]->SetAutoHide(false); };
        },
        [this](std::function<void()> once) {
-         p[2]->OnActivate = [=](TdxCustomDockControl*, bool) {
+         p[2]->OnActivate = [=, this](TdxCustomDockControl*, bool) {
            if (site->GetHideBarByControl(p[2]) && p[2]->Parent() == site) once();
          };
        },
