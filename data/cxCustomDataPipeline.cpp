@@ -674,21 +674,30 @@ void TcxCustomDataControllerInfo::Recalculate() {
     ApplyChanges();
   }};
   ChooseSaveStates();
+  // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
+  // the controller: the steps after it are not taken then.
   if (changes_ & dcicRecords) LoadRecordList();
+  if (c->IsFreed()) return;
   if (summaryNeeded && !IsSummaryOnSelection()) c->Summary()->StartCalculation();
+  if (c->IsFreed()) return;
   if (changes_ & (dcicGrouping | dcicSorting)) SortRecords();
+  if (c->IsFreed()) return;
   if (changes_ & dcicGrouping) {
     c->NotifyGroupingChanging();
+    if (c->IsFreed()) return;
     BuildGroups();
+    if (c->IsFreed()) return;
   }
   if (changes_ & (dcicGrouping | dcicSorting)) FocusTopRowAfterSorting();
   RestoreViewState();
+  if (c->IsFreed()) return;
   if (summaryNeeded) {
     if (IsSummaryOnSelection())
       c->Summary()->CalculateAll();
     else
       c->Summary()->FinishCalculation();
   }
+  if (c->IsFreed()) return;
   if ((summaryNeeded || (changes_ & (dcicGrouping | dcicSorting))) && IsSortingBySummary()) {
     // Reorders the groups of each level by the sorted summary item.
     SortGroupsBySummary();
@@ -1741,8 +1750,11 @@ void TcxCustomDataControllerInfo::FixGroupedSelection() {
   // Entries left out are noted and deleted at the end, in one pass.
   std::vector<bool> drop(std::size_t(count), false);
   bool dropped = false;
+  // The entries at -1 come first: the groups' (placed below) and those of records the list
+  // lacks (a source that lost them), which leave the selection without taking the groups'.
   int cursor = 0;
-  while (cursor < count && selection_->Entries(cursor).Level == -1) ++cursor;
+  for (; cursor < count && selection_->Entries(cursor).RowIndex == -1; ++cursor)
+    if (selection_->Entries(cursor).Level != -1) drop[std::size_t(cursor)] = dropped = true;
   int last = groups_.LevelCount() - 1;
   int d = 0;
   for (int i = 0; i < groups_.Count() && cursor < count; ++i) {

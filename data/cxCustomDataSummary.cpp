@@ -841,7 +841,8 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   std::vector<TcxValueDef*> defs(fields.size(), nullptr);
   for (std::size_t f = 0; f < fields.size(); ++f) defs[f] = direct ? fields[f]->ValueDef() : nullptr;
   TcxDataStorage* storage = controller_->Storage();
-  // A handler that adds or frees an item ends the pass (the caller starts again).
+  // A handler that adds or frees an item ends the pass (the caller starts again); so does one
+  // that frees the controller (the caller stops).
   const unsigned itemsAtStart = itemsChanges_;
   for (int p = from; p <= to; ++p) {
     int r = onSelection ? RecordForSummary(p) : list[std::size_t(p)];
@@ -898,7 +899,7 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
           AccumulateValue(item, r, read[std::size_t(src)], counts[k], values[k]);
         else if (item->CanCalculate())
           AccumulateValue(item, r, Null(), counts[k], values[k]);
-        if (itemsChanges_ != itemsAtStart) return;
+        if (itemsChanges_ != itemsAtStart || controller_->IsFreed()) return;
       }
     }
   }
@@ -916,6 +917,8 @@ void TcxDataSummary::CalculateFooter() {
   std::vector<int> counts;
   // Again from the start while a summary handler adds or frees items.
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
+    // A summary handler that freed the controller ends the calculation.
+    if (controller_->IsFreed()) return;
     itemsAtStart = itemsChanges_;
     values.assign(std::size_t(FooterSummaryItems()->Count()), Variant());
     counts.assign(values.size(), 0);
@@ -1150,21 +1153,23 @@ void TcxDataSummary::CalculateGroups() {
   if (CalculateGroupsByMerging()) return;
   mergedFrom_ = TMergedFrom();
   // Every level again from the start when a summary handler adds or frees items or summary
-  // groups (the level's items may be gone).
+  // groups (the level's items may be gone); no more of it when one frees the controller.
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
     itemsAtStart = itemsChanges_;
-    for (int level = 0; level < levels && itemsAtStart == itemsChanges_; ++level) {
+    auto goesOn = [&] { return itemsAtStart == itemsChanges_ && !controller_->IsFreed(); };
+    if (!goesOn()) return;
+    for (int level = 0; level < levels && goesOn(); ++level) {
       TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
       if (items == nullptr) continue;
       std::vector<Variant> values;
       std::vector<int> counts;
       int current = -1;
       auto finish = [&] {
-        if (current == -1 || itemsAtStart != itemsChanges_) return;
+        if (current == -1 || !goesOn()) return;
         FinalizeValues(items, values, counts);
         groups.Items(current).SummaryValues = values;
       };
-      for (int g = 0; g < groups.Count() && itemsAtStart == itemsChanges_; ++g) {
+      for (int g = 0; g < groups.Count() && goesOn(); ++g) {
         const auto& gi = groups.Items(g);
         if (gi.Level == level) {
           finish();
@@ -1180,7 +1185,8 @@ void TcxDataSummary::CalculateGroups() {
 }
 
 void TcxDataSummary::DoAfterSummary() {
-  if (!OnAfterSummary) return;
+  // A handler of the calculation that freed the controller: nothing more is told.
+  if (!OnAfterSummary || controller_->IsFreed()) return;
   if (controller_->IsLoading()) {
     controller_->afterSummaryPending_ = true;
     return;

@@ -495,11 +495,12 @@ void TcxValueDefDBReader::LoadRecord(TcxDataStorage* storage, int index) {
   Byte* b = storage->RecordBuffer(index);
   TStoredCell cell;
   // A display text may run a handler that frees a field (or closes the data set, freeing its
-  // fields): a column whose field left it is not read (the next record is planned anew).
+  // fields, or frees the data set): a column whose field left it, or whose field is freed, is
+  // not read (the next record is planned anew).
   bool calledOut = false;
   for (const Step& s : plan_) {
     if (s.How == TStep::Skip) continue;
-    if (calledOut && s.Field->SourceField() != s.Source) continue;
+    if (calledOut && (s.Field->SourceField() != s.Source || s.Source->IsFreed())) continue;
     if (s.How == TStep::Value || !s.Source->DataSet()->ReadStoredCell(s.Source, cell)) {
       ReadThroughValue(storage, index, s.Def);
       calledOut = calledOut || s.Def->HoldsText();

@@ -221,7 +221,9 @@ void TcxCustomMaskEditProperties::MaxLengthChanged() {
 
 // ---- edit -------------------------------------------------------------------------------------------
 
-// What the mode sees of the edit and of its properties.
+// What the mode sees of the edit and of its properties. A step of the mode may run handlers (a
+// text set raises the change events) that free the edit, its parent or its form: the mode's
+// later steps then act on nothing.
 class TcxCustomMaskEdit::TModeLink : public IcxMaskModeEdit, public IcxMaskModeProperties {
  public:
   explicit TModeLink(TcxCustomMaskEdit* e) : e_(e) {}
@@ -235,22 +237,38 @@ class TcxCustomMaskEdit::TModeLink : public IcxMaskModeEdit, public IcxMaskModeP
   }
   Integer CaretPos() const override { return e_->InnerTextEdit() ? e_->InnerTextEdit()->CaretIndex() : 0; }
   void SetSelStart(Integer value) override {
+    if (e_->IsFreed()) return;
     e_->SetSelStart(value);
     if (e_->Mode()) e_->Mode()->NoteMouseAction();
   }
   void SetSelLength(Integer value) override {
+    if (e_->IsFreed()) return;
     e_->SetSelLength(value);
     if (e_->Mode()) e_->Mode()->NoteMouseAction();
   }
-  void SetSelStartGuarded(Integer value) override { e_->SetSelStartGuarded(value); }
-  void SetSelLengthGuarded(Integer value) override { e_->SetSelLengthGuarded(value); }
+  void SetSelStartGuarded(Integer value) override {
+    if (!e_->IsFreed()) e_->SetSelStartGuarded(value);
+  }
+  void SetSelLengthGuarded(Integer value) override {
+    if (!e_->IsFreed()) e_->SetSelLengthGuarded(value);
+  }
   bool ShiftFlag() const override { return e_->shiftDown_; }
   void SetShiftFlag(bool value) override { e_->shiftDown_ = value; }
-  void SendKeyDown(Word key) override { e_->SendKeyDown(key); }
-  void SendChar(char32_t c) override { e_->SendChar(c); }
-  void SetValidatedDisplayValue(const String& text) override { e_->SetValidatedDisplayValue(Variant(text)); }
-  void SetInternalEditValue(const String& text) override { e_->SetInternalEditValue(Variant(text)); }
-  bool ValidateMaskChar(char32_t& c, Integer position) override { return e_->ValidateMaskChar(c, position); }
+  void SendKeyDown(Word key) override {
+    if (!e_->IsFreed()) e_->SendKeyDown(key);
+  }
+  void SendChar(char32_t c) override {
+    if (!e_->IsFreed()) e_->SendChar(c);
+  }
+  void SetValidatedDisplayValue(const String& text) override {
+    if (!e_->IsFreed()) e_->SetValidatedDisplayValue(Variant(text));
+  }
+  void SetInternalEditValue(const String& text) override {
+    if (!e_->IsFreed()) e_->SetInternalEditValue(Variant(text));
+  }
+  bool ValidateMaskChar(char32_t& c, Integer position) override {
+    return !e_->IsFreed() && e_->ValidateMaskChar(c, position);
+  }
   bool ModifiedAfterEnter() const override { return e_->ChangedSinceEnter(); }
   String PreparedDisplayValue() const override {
     Variant display;

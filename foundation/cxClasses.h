@@ -239,14 +239,15 @@ void ClearObjectLinksTo(TObject* object);
 // Number of links currently held (the global link controller exists while it is not 0).
 int ObjectLinkCount();
 
-// An RAII holder of a weak link, for handlers that must stop once their object is gone.
+// An RAII holder of a weak link, for handlers that must stop once their object is gone: freed,
+// itself or what encloses it (a control whose form a handler freed).
 class TcxObjectLinkGuard {
  public:
   explicit TcxObjectLinkGuard(TObject* object) : link_(AcquireObjectLink(object)) {}
   ~TcxObjectLinkGuard() { ReleaseObjectLink(link_); }
   TcxObjectLinkGuard(const TcxObjectLinkGuard&) = delete;
   TcxObjectLinkGuard& operator=(const TcxObjectLinkGuard&) = delete;
-  bool Alive() const { return link_->Target != nullptr; }
+  bool Alive() const { return link_->Target != nullptr && !link_->Target->IsFreed(); }
 
  private:
   TcxObjectLink* link_;

@@ -404,10 +404,12 @@ bool TcxGridTableDataCellViewInfo::HasCustomDraw() {
 
 bool TcxGridTableDataCellViewInfo::CustomDraw(TcxCanvas* canvas) {
   bool done = TcxGridTableCellViewInfo::CustomDraw(canvas);
-  // A column freed by a handler while the view paints draws on as it is, asking no handler.
+  // A column freed by a handler while the view paints draws on as it is, asking no handler; so
+  // does the cell whose column's handler freed the column or its view.
   if (item_->IsFreed()) return done;
   if (!done && item_->OnCustomDrawCell) item_->OnCustomDrawCell(item_, canvas, this, done);
-  if (!done && TableView()->OnCustomDrawCell) TableView()->OnCustomDrawCell(TableView(), canvas, this, done);
+  if (!done && !item_->IsFreed() && TableView()->OnCustomDrawCell)
+    TableView()->OnCustomDrawCell(TableView(), canvas, this, done);
   return done;
 }
 

@@ -312,6 +312,10 @@ class TcxCustomGridViewCellViewInfo : public TcxCustomGridCellViewInfo {
   void InitHitTest(TcxCustomGridHitTest* hitTest) override;
   bool MouseMove(TcxCustomGridHitTest* hitTest, TShiftState shift) override;
   void CalculateAt(Integer left, Integer top, Integer width = -1, Integer height = -1) override;
+  // A cell of a view that a handler freed while the view paints (an earlier cell's custom draw)
+  // is drawn plainly: no handler of the freed view is asked.
+  bool DoCustomDraw(TcxCanvas* canvas) override;
+  bool DoCustomDrawBackground(TcxCanvas* canvas) override;
 
   virtual bool HotTrackAfterCalculation() { return false; }
   virtual bool HasHint() { return false; }

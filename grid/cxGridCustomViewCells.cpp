@@ -438,6 +438,14 @@ TcxCustomGridController* TcxCustomGridViewCellViewInfo::Controller() const { ret
 
 TcxCanvas* TcxCustomGridViewCellViewInfo::GetCanvas() { return gridViewInfo_->GetCanvas(); }
 
+bool TcxCustomGridViewCellViewInfo::DoCustomDraw(TcxCanvas* canvas) {
+  return !GridView()->IsFreed() && TcxCustomGridCellViewInfo::DoCustomDraw(canvas);
+}
+
+bool TcxCustomGridViewCellViewInfo::DoCustomDrawBackground(TcxCanvas* canvas) {
+  return !GridView()->IsFreed() && TcxCustomGridCellViewInfo::DoCustomDrawBackground(canvas);
+}
+
 TcxControl* TcxCustomGridViewCellViewInfo::GetControl() { return gridViewInfo_->SiteWindow(); }
 
 void TcxCustomGridViewCellViewInfo::Invalidate() {

@@ -483,10 +483,9 @@ TcxCustomGridCellPainterClass TcxGridChartLegendItemViewInfo::GetPainterClass() 
 }
 
 bool TcxGridChartLegendItemViewInfo::CustomDraw(TcxCanvas* canvas) {
-  // A handler of an item painted before, or the diagram's, may have freed the view: the
-  // picture's cells are drawn plainly from then on, their handlers not asked.
+  // The diagram's handler may have freed the view: the view's is not asked then (nor any of a
+  // later cell: DoCustomDraw).
   TcxGridChartView* view = legend_->ChartView();
-  if (view->IsFreed()) return false;
   if (legend_->Diagram()->DoCustomDrawLegendItem(canvas, this)) return true;
   return !view->IsFreed() && view->DoCustomDrawLegendItem(canvas, this);
 }
@@ -557,7 +556,6 @@ TcxBorders TcxGridChartLegendViewInfo::GetBorders() {
 }
 
 bool TcxGridChartLegendViewInfo::CustomDraw(TcxCanvas* canvas) {
-  if (ChartView()->IsFreed()) return false;
   if (diagram_->DoCustomDrawLegend(canvas, this)) return true;
   return !ChartView()->IsFreed() && ChartView()->DoCustomDrawLegend(canvas, this);
 }
@@ -792,8 +790,9 @@ void TcxGridChartDiagramValueViewInfo::GetViewParams(TcxStyleParams& params) {
 
 
 bool TcxGridChartDiagramValueViewInfo::CustomDraw(TcxCanvas* canvas) {
-  // A series or view a handler freed during this paint is drawn plainly, its handlers not asked.
-  if (Series()->IsFreed() || GridView()->IsFreed()) return false;
+  // A series a handler freed during this paint is drawn plainly, its handlers not asked (those
+  // of a freed view are not asked: DoCustomDraw).
+  if (Series()->IsFreed()) return false;
   if (Series()->DoCustomDrawValue(canvas, this)) return true;
   return !GridView()->IsFreed() && diagram_->Diagram()->DoCustomDrawValue(canvas, this);
 }

@@ -875,7 +875,10 @@ TcxGridGroupRowViewInfo* TcxGridGroupCellViewInfo::Row() const {
 TSharedString TcxGridGroupCellViewInfo::GetText() {
   TcxGridGroupRow* row = Row()->GroupRow();
   String text = row->GetGroupText();
-  if (TcxGridColumn* column = row->GetGroupedColumn()) column->DoGetDisplayText(row, text);
+  // A grouping column freed by a handler while the view lays out (with its view, or alone)
+  // shows the text as it is, asking no handler.
+  TcxGridColumn* column = row->GetGroupedColumn();
+  if (column && !column->IsFreed()) column->DoGetDisplayText(row, text);
   return text;
 }
 

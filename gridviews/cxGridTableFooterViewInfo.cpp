@@ -67,9 +67,12 @@ Integer TcxGridFooterCellViewInfo::GetPreferredWidth() {
 void TcxGridFooterCellViewInfo::CalculateAreas() {}
 
 bool TcxGridFooterCellViewInfo::CustomDraw(TcxCanvas* canvas) {
+  // A freed column's cell, or one whose column's handler freed the column or the view, is drawn
+  // plainly.
   bool done = false;
+  if (Column()->IsFreed()) return done;
   Column()->DoCustomDrawFooterCell(canvas, this, done);
-  if (!done) TableView()->DoCustomDrawFooterCell(canvas, this, done);
+  if (!done && !Column()->IsFreed()) TableView()->DoCustomDrawFooterCell(canvas, this, done);
   return done;
 }
 

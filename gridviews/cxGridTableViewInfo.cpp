@@ -236,9 +236,12 @@ void TcxGridColumnHeaderViewInfo::SetBoundsWidth(Integer w) {
 }
 
 bool TcxGridColumnHeaderViewInfo::CustomDraw(TcxCanvas* canvas) {
+  // A freed column's header, or one whose column's handler freed the column or the view, is drawn
+  // plainly.
   bool done = false;
+  if (column_->IsFreed()) return done;
   column_->DoCustomDrawHeader(canvas, this, done);
-  if (!done) TableView()->DoCustomDrawColumnHeader(canvas, this, done);
+  if (!done && !column_->IsFreed()) TableView()->DoCustomDrawColumnHeader(canvas, this, done);
   return done;
 }
 

@@ -92,10 +92,10 @@ bool rtl_detail::HandlerRunning(const void* handler) noexcept {
 
 void SetStrictLifetime(bool strict) noexcept { strictLifetime = strict; }
 
-bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed) {
+bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what) {
   for (const TObject* o = object; o != nullptr; o = o->EnclosingObject()) {
     if ((o->weak_ & TObject::kWithdrawnBit) == 0) continue;
-    if (strictLifetime && (o == object || strictForEnclosed)) {
+    if (strictLifetime) {
       std::fprintf(stderr,
                    "lifetime: code %s on a %s%s, which was freed while in use and is withdrawn; "
                    "code that called out must test IsFreed() before it goes on\n",

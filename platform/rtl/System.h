@@ -237,9 +237,8 @@ inline size_t gFreed = 0;
 // is zero no event needs to ask whether its sender was withdrawn.
 inline size_t gWithdrawn = 0;
 // Whether `object` (or what encloses it) was withdrawn; in a strict run (SetStrictLifetime) the
-// use of a withdrawn object that `what` names ends the program with a message instead, and with
-// `strictForEnclosed` false only when `object` itself was withdrawn.
-bool ActsOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed);
+// use of a withdrawn object that `what` names ends the program with a message instead.
+bool ActsOnWithdrawn(const TObject* object, const char* what);
 }  // namespace rtl_detail
 
 // Work under way that has called out to code it does not control: an event handler running
@@ -339,7 +338,7 @@ class TObject {
   friend class TWeakRef;
   friend class TInUse;
   friend void ReleaseHeldObjects();
-  friend bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed);
+  friend bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what);
   static constexpr uintptr_t kFreedBit = 1;
   static constexpr uintptr_t kWithdrawnBit = 2;
   static constexpr uintptr_t kBits = kFreedBit | kWithdrawnBit;
@@ -606,14 +605,13 @@ inline const TObject* SenderOf() { return nullptr; }
 // code under way, or one such an object encloses (a column of a freed view). Such an object does
 // nothing on its own any more; the few entry points (raising an event, painting, taking the
 // focus, posting) test it and do nothing. In a strict run (the tests) the test ends the program
-// with a message naming `what` instead, so a forgotten IsFreed() test after a call out fails; an
-// event is strict about its sender alone (`strictForEnclosed` false): the events of what a freed
-// object encloses (the columns of a freed view, the inner edit of a freed editor) are skipped.
-// Costs one load and a branch while no object is withdrawn.
-inline bool ActingOnWithdrawn(const TObject* object, const char* what, bool strictForEnclosed = true) {
+// with a message naming `what` instead, so a forgotten IsFreed() test after a call out fails,
+// whether the code acts on the freed object itself or on one it encloses (an event of a column of
+// a freed view). Costs one load and a branch while no object is withdrawn.
+inline bool ActingOnWithdrawn(const TObject* object, const char* what) {
   if (rtl_detail::gWithdrawn == 0 || object == nullptr) [[likely]]
     return false;
-  return rtl_detail::ActsOnWithdrawn(object, what, strictForEnclosed);
+  return rtl_detail::ActsOnWithdrawn(object, what);
 }
 
 // An event: the handler a program assigns (the platform's method pointer), a function of any
@@ -664,7 +662,7 @@ class TEvent<R(A...)> {
   R operator()(A... args) const {
     Block* b = block_;
     if (!b) throw std::bad_function_call();
-    if (ActingOnWithdrawn(rtl_detail::SenderOf(args...), "raises an event", false)) [[unlikely]] {
+    if (ActingOnWithdrawn(rtl_detail::SenderOf(args...), "raises an event")) [[unlikely]] {
       if constexpr (!std::is_void_v<R>) return R();
       else return;
     }

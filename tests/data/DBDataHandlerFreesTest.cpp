@@ -307,6 +307,16 @@ const TEventCase kEventCases[] = {
     {"a field's OnGetText", false,
      [](TScene& s, TFire f) { NameField(s)->OnGetText = [f](TField*, String& text, bool) { f(); text = "t"; }; },
      [](TScene& s) { s.ds->Refresh(); }},
+    // The next column's text is read after the handler: a freed data set's field raises nothing.
+    {"a field's OnGetText, another field's after it", false,
+     [](TScene& s, TFire f) {
+       NameField(s)->OnGetText = [f](TField*, String& text, bool) {
+         f();
+         text = "t";
+       };
+       s.ds->FieldByName("city")->OnGetText = [](TField*, String& text, bool) { text = "c"; };
+     },
+     [](TScene& s) { s.ds->Refresh(); }},
     {"a field's OnSetText", false,
      [](TScene& s, TFire f) {
        NameField(s)->OnSetText = [f](TField* field, const String& text) {
@@ -341,6 +351,20 @@ const TEventCase kEventCases[] = {
     {"the controller's OnFilterRecord", false,
      [](TScene& s, TFire f) { s.dc->SetOnFilterRecord([f](TcxCustomDataController*, int, bool&) { f(); }); },
      EditAndPost},
+    // The recalculation goes on after the filter with the summaries and their handlers: a freed
+    // controller's are not raised.
+    {"the controller's OnFilterRecord before the summaries", false,
+     [](TScene& s, TFire f) {
+       TcxDataSummary* summary = s.dc->Summary();
+       summary->FooterSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spFooter, "", skCount);
+       summary->DefaultGroupSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spGroup, "", skCount);
+       summary->FooterSummaryItems()->OnSummary = [](TcxDataSummaryItems*, const TcxSummaryEventArguments&,
+                                                     TcxSummaryEventOutArguments&) {};
+       summary->OnAfterSummary = [](TcxDataSummary*) {};
+       s.dc->Groups()->ChangeItemGroupIndex(s.city, 0);
+       s.dc->SetOnFilterRecord([f](TcxCustomDataController*, int, bool&) { f(); });
+     },
+     EditAndPost},
     {"the controller's OnCompare", false,
      [](TScene& s, TFire f) {
        s.dc->OnCompare = [f](TcxCustomDataController*, int, int, int, const Variant&, const Variant&, int&) { f(); };
@@ -357,6 +381,20 @@ const TEventCase kEventCases[] = {
        s.dc->Summary()->FooterSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spFooter, "", skCount);
        s.dc->Summary()->FooterSummaryItems()->OnSummary =
            [f](TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&) { f(); };
+     },
+     EditAndPost},
+    // Each record's summary handler, and then the groups', follow: a freed controller's are not
+    // raised.
+    {"a summary's OnSummary over groups", false,
+     [](TScene& s, TFire f) {
+       TcxDataSummary* summary = s.dc->Summary();
+       summary->FooterSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spFooter, "", skCount);
+       summary->DefaultGroupSummaryItems()->AddLinked(s.dc->ItemObject(s.id), spGroup, "", skCount);
+       summary->OnAfterSummary = [](TcxDataSummary*) {};
+       s.dc->Groups()->ChangeItemGroupIndex(s.city, 0);
+       auto handler = [f](TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&) { f(); };
+       summary->FooterSummaryItems()->OnSummary = handler;
+       summary->DefaultGroupSummaryItems()->OnSummary = handler;
      },
      EditAndPost},
     {"a summary's OnAfterSummary", false,

@@ -2339,6 +2339,37 @@ TEST(DataControllerSelection, GroupRowsAndExpansionSurviveRefiltering) {
   EXPECT_EQ(c.GetSelectedRowIndex(0), 4) << "the south group row stays selected at its new row";
 }
 
+// A source with record keys loses records of its own (no keep-state round): the selected group
+// rows stay selected while the selected records that went leave the selection; for a few
+// selected rows and for as many as make the table of positions.
+TEST(DataControllerProvider, SelectedGroupRowsStayWhenTheSourceLosesASelectedRecord) {
+  for (int records : {4, 400}) {
+    SCOPED_TRACE(std::to_string(records) + " records");
+    // Half the records in group a, half in group b.
+    TListSource source;
+    for (int r = 0; r < records; ++r) source.Rows.push_back({r + 1, r < records / 2 ? "a" : "b"});
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.AddTypedItem(kStr);
+    c.Provider()->SetCustomDataSource(&source);
+    c.SetMultiSelect(true);
+    c.Groups()->ChangeItemGroupIndex(1, 0);
+    c.Groups()->FullExpand();
+    ASSERT_EQ(c.RowCount(), records + 2);
+    const int groupB = records / 2 + 1;
+    ASSERT_EQ(c.RowTexts(0)[std::size_t(groupB)], "g:b+");
+    c.ClearSelection();
+    c.ChangeRowSelection(0, true);  // the a group row
+    c.SelectRows(groupB + 1, records + 1);  // every record of b
+    source.Rows.pop_back();
+    source.DataChanged();
+    ASSERT_EQ(c.RowCount(), records + 1);
+    EXPECT_TRUE(c.IsRowSelected(0)) << "the a group row stays selected";
+    EXPECT_EQ(c.CountSelectedRows(), 1 + records / 2 - 1);
+    for (int row = groupB + 1; row < c.RowCount(); ++row) EXPECT_TRUE(c.IsRowSelected(row)) << row;
+  }
+}
+
 TEST(DataControllerProvider, WithoutRecordKeysSelectionFollowsItsRecordsThroughADeletion) {
   struct TNoKeys : TListSource {
     bool IsRecordIdSupported() override { return false; }

@@ -580,3 +580,128 @@ TEST_F(HandlerFreesTest, AFocusHandlerMayFreeTheViewWhileProgramCodeFreesAColumn
     EXPECT_FALSE(column);
   }
 }
+
+namespace {
+
+// A custom-draw handler of a part of a view frees the view (or its form) while the view paints:
+// the second handler of the same cell (the view's after the column's) and the handlers of the
+// cells painted after it are not raised on the freed view; the paint draws on plainly. (Before,
+// the next column header's, footer cell's or band header's handler, or the view's after the
+// column's, was raised on the freed view.)
+TEST_F(HandlerFreesTest, AViewFreedByACustomDrawHandlerRaisesNoMoreOfItsHandlers) {
+  using TFree = std::function<void()>;
+  enum Kind { kTable, kBanded, kCard };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::function<void(TcxCustomGridTableView*, const TFree&)> install;
+  };
+  auto table = [](TcxCustomGridTableView* v) { return static_cast<TcxGridTableView*>(v); };
+  const Case cases[] = {
+      {"column headers", kTable, [&](auto* v, const TFree& free) {
+         table(v)->OnCustomDrawColumnHeader = [free](auto&&...) { free(); };
+       }},
+      {"a column's header, then the view's", kTable, [&](auto* v, const TFree& free) {
+         table(v)->GetColumn(1)->OnCustomDrawHeader = [free](auto&&...) { free(); };
+         table(v)->OnCustomDrawColumnHeader = [free](auto&&...) { free(); };
+       }},
+      {"footer cells", kTable, [&](auto* v, const TFree& free) {
+         table(v)->OnCustomDrawFooterCell = [free](auto&&...) { free(); };
+       }},
+      {"a column's footer cell, then the view's", kTable, [&](auto* v, const TFree& free) {
+         table(v)->GetColumn(1)->OnCustomDrawFooterCell = [free](auto&&...) { free(); };
+         table(v)->OnCustomDrawFooterCell = [free](auto&&...) { free(); };
+       }},
+      {"group cells", kTable, [&](auto* v, const TFree& free) {
+         table(v)->OnCustomDrawGroupCell = [free](auto&&...) { free(); };
+       }},
+      {"indicator cells", kTable, [&](auto* v, const TFree& free) {
+         table(v)->OnCustomDrawIndicatorCell = [free](auto&&...) { free(); };
+       }},
+      {"data cells", kTable, [](auto* v, const TFree& free) { v->OnCustomDrawCell = [free](auto&&...) { free(); }; }},
+      {"a column's data cell, then the view's", kTable, [](auto* v, const TFree& free) {
+         v->Items(1)->OnCustomDrawCell = [free](auto&&...) { free(); };
+         v->OnCustomDrawCell = [free](auto&&...) { free(); };
+       }},
+      {"part backgrounds", kTable, [](auto* v, const TFree& free) {
+         v->OnCustomDrawPartBackground = [free](auto&&...) { free(); };
+       }},
+      {"band headers", kBanded, [](auto* v, const TFree& free) {
+         static_cast<TcxGridBandedTableView*>(v)->OnCustomDrawBandHeader = [free](auto&&...) { free(); };
+       }},
+      {"band and row backgrounds", kBanded, [](auto* v, const TFree& free) {
+         v->OnCustomDrawPartBackground = [free](auto&&...) { free(); };
+       }},
+      {"a card row's cell, then the view's", kCard, [](auto* v, const TFree& free) {
+         v->Items(1)->OnCustomDrawCell = [free](auto&&...) { free(); };
+         v->OnCustomDrawCell = [free](auto&&...) { free(); };
+       }},
+  };
+  InitializeCxGridTableView();
+  InitializeCxGridBandedTableView();
+  InitializeCxGridCardView();
+  for (const Case& c : cases)
+    for (bool freeForm : {false, true}) {
+      SCOPED_TRACE(String(c.name) + (freeForm ? ", the form freed" : ", the view freed"));
+      auto* f = new TForm(Application);
+      f->SetBounds(100, 100, 520, 420);
+      auto* grid = new TcxGrid(f);
+      grid->SetBounds(10, 10, 480, 360);
+      grid->SetParent(f);
+      TcxCustomGridTableView* v = nullptr;
+      switch (c.kind) {
+        case kTable: {
+          auto* t = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+          for (Integer i = 0; i < 3; ++i) t->CreateItem();
+          for (Integer i = 1; i < 3; ++i) t->GetColumn(i)->Summary()->SetFooterKind(skCount);
+          t->GetOptionsView()->SetFooter(true);
+          t->GetOptionsView()->SetIndicator(true);
+          v = t;
+          break;
+        }
+        case kBanded: {
+          auto* b = static_cast<TcxGridBandedTableView*>(grid->CreateView(TcxGridBandedTableView::StaticClass()));
+          b->Bands()->Add();
+          b->Bands()->Add();
+          for (Integer i = 0; i < 3; ++i) b->CreateColumn()->Position()->SetBandIndex(i % 2);
+          v = b;
+          break;
+        }
+        case kCard: {
+          auto* cards = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
+          for (Integer i = 0; i < 3; ++i) cards->CreateRow();
+          v = cards;
+          break;
+        }
+      }
+      grid->Levels()->Add()->SetGridView(v);
+      TcxCustomDataController* dc = v->DataController();
+      dc->SetRecordCount(4);
+      for (Integer r = 0; r < 4; ++r)
+        for (Integer i = 0; i < 3; ++i) dc->SetValue(r, i, Variant("R" + IntToStr(r % 2) + "C" + IntToStr(i)));
+      if (c.kind == kTable) {
+        v->Items(0)->SetGroupIndex(0);
+        dc->Groups()->FullExpand();
+      }
+      f->Show();
+      TWeakRef<TForm> form(f);
+      TWeakRef<TcxCustomGridTableView> view(v);
+      Pump();
+      int calls = 0;
+      c.install(v, [&] {
+        ++calls;
+        if (freeForm && form) form->Free();
+        else if (view) view->Free();
+      });
+      v->Site()->Invalidate();
+      Pump();
+      EXPECT_EQ(calls, 1) << "a handler was raised on the freed view";
+      if (form) {
+        form->Invalidate();
+        Pump();
+        form->Free();
+      }
+    }
+}
+
+}  // namespace

@@ -493,8 +493,7 @@ TEST_F(Lifetime, AProgramsCallGoesOnWithWhatItsHandlerFreedAfterOtherFrees) {
 }
 
 // A withdrawn object does nothing on its own: its events, and those of what it encloses, are not
-// raised (a strict run ends at an event of the withdrawn object itself), while an ended object
-// raises its events as usual.
+// raised (a strict run ends at either), while an ended object raises its events as usual.
 TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
   auto* freed = new TLifeComponent(owner.get(), "Freed");
@@ -514,9 +513,8 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   EXPECT_EQ(raised, 0);
   count(other, freed);  // handed, not raised from: runs
   EXPECT_EQ(raised, 1);
-  count(part, nullptr);
-  EXPECT_EQ(raised, 1) << "an event of what a withdrawn object encloses was raised";
   EXPECT_DEATH(count(freed, nullptr), "raises an event on a TLifeComponent, which was freed while in use");
+  EXPECT_DEATH(count(part, nullptr), "raises an event on a TLifeComponent enclosed by a withdrawn TLifeComponent");
   ReleaseHeldObjects();
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
