@@ -545,6 +545,8 @@ void TcxCustomCalendar::ButtonClick(TObject* sender) {
   timeEdit_->SetTime(clock_->Time());
   SetSelectDate(d);
   FireDateTimeChanged();
+  // Its handler may have freed the calendar's edit (and the calendar with it).
+  if (IsFreed()) return;
   HidePopups(4);
 }
 
