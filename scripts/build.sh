@@ -17,12 +17,15 @@ cd "$(dirname "$0")/.."
 source scripts/build-settings.sh
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
+# A directory configured otherwise before (another version of these settings, a fuzzing
+# configuration) gets this configuration again.
+settings="${options[*]} -DKORVAN_DEVELOPER=$dev -DKORVAN_BENCH=$bench"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${gen[@]}" "${options[@]}" -DKORVAN_DEVELOPER=$dev -DKORVAN_BENCH=$bench
-elif ! grep -qx "KORVAN_DEVELOPER:BOOL=$dev" "$build/CMakeCache.txt" ||
-     ! grep -qx "KORVAN_BENCH:BOOL=$bench" "$build/CMakeCache.txt"; then
-  cmake -S . -B "$build" -DKORVAN_DEVELOPER=$dev -DKORVAN_BENCH=$bench
+elif [ "$(cat "$build/korvan-settings" 2>/dev/null)" != "$settings" ]; then
+  cmake -S . -B "$build" "${options[@]}" -DKORVAN_DEVELOPER=$dev -DKORVAN_BENCH=$bench -DKORVAN_FUZZ=OFF
 fi
+echo "$settings" >"$build/korvan-settings"
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build "$build" -j "${JOBS:-$(nproc)}" "${targets[@]}"
