@@ -122,25 +122,6 @@ function(korvan_test NAME DIR)
   target_link_libraries(${NAME} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   korvan_alone(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads
     PCH ${K_ALONE_PCH})
-  # <NAME>_lifetime (built only when named, by scripts/lifetime.sh): the directory's files that
-  # hold a lifetime test (a test of the suite Lifetime, or one whose suite, name or instantiation
-  # names HandlerFrees or Sequence, as the script's filter picks them). The sanitizer build needs
-  # no other file, and the rest of a directory is most of its compile. The script checks that
-  # this program lists every lifetime test the whole program lists.
-  set(lifetime_srcs)
-  foreach(s ${srcs})
-    file(STRINGS ${s} hits REGEX
-      "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_TEST_SUITE_P)\\((Lifetime,|.*(HandlerFrees|Sequence))")
-    if(hits)
-      list(APPEND lifetime_srcs ${s})
-    endif()
-  endforeach()
-  if(lifetime_srcs)
-    add_executable(${NAME}_lifetime EXCLUDE_FROM_ALL ${lifetime_srcs})
-    korvan_unity(${NAME}_lifetime ${KORVAN_UNITY_BATCH})
-    add_dependencies(${NAME}_lifetime ${NAME}_includes)
-    target_link_libraries(${NAME}_lifetime PRIVATE ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
-  endif()
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   # A program that links the desktop-check helpers also runs its desktop checks, on a virtual

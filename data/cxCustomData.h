@@ -1733,6 +1733,9 @@ class TcxCustomDataController : public TPersistent {
   explicit TcxCustomDataController(TComponent* owner);
   ~TcxCustomDataController() override;
   void BeforeDestruction() override;
+  // A clone freed while in use leaves its master's relation at once: the master may free the
+  // relation before the held clone ends.
+  void Withdraw() override;
   void Assign(TPersistent* source) override;
   // The owner (a view, a pivot grid) encloses the controller: freed while the controller is in
   // use, it stays whole for it, and the controller is freed with it (IsFreed).

@@ -57,6 +57,12 @@ void TcxDetailObject::CheckActiveRelation(TcxCustomDataRelationList* list) {
       }
 }
 
+void TcxCustomDataController::Withdraw() {
+  TPersistent::Withdraw();
+  if (masterRelation_ != nullptr && masterRelation_->detail_ == this) masterRelation_->detail_ = nullptr;
+  masterRelation_ = nullptr;
+}
+
 // =============================================================================================
 // Relations
 

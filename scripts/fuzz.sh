@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of tests/fuzz (libFuzzer, in the clang sanitizer build of
-# scripts/sanitize.sh) and runs each for a bounded time on a copy of its seed corpus.
+# Builds the fuzz targets of tests/fuzz (libFuzzer, in a clang sanitizer build with the fuzzer's
+# coverage, build-fuzz/) and runs each for a bounded time on a copy of its seed corpus.
 #   scripts/fuzz.sh                 every target, 60 seconds each
 #   scripts/fuzz.sh csv 600         one target (one of the list below), 600 seconds
 #   scripts/fuzz.sh all 300         every target, 300 seconds each (the sequence tests and the
@@ -14,7 +14,7 @@
 #                                   check SdlAppRandomInput of test_app, on a virtual display of
 #                                   its own) with fresh seeds, 300 seconds
 #   scripts/fuzz.sh deps            installs what the targets need (clang and libFuzzer), once
-# Findings (crash-*, leak-*, timeout-*, oom-*) are written to build-asan/fuzz/<target>/.
+# Findings (crash-*, leak-*, timeout-*, oom-*) are written to build-fuzz/fuzz/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = deps ]; then
@@ -42,9 +42,15 @@ if [ $# -ge 1 ] && [ "$1" != all ]; then
   esac
 fi
 seconds=${2:-60}
-build=${BUILD_DIR:-build-asan}
-BUILD_DIR=$build scripts/sanitize.sh configure
-cmake -S . -B "$build" -DKORVAN_FUZZ=ON >/dev/null
+build=${BUILD_DIR:-build-fuzz}
+scripts/deps.sh
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  gen=()
+  command -v ninja >/dev/null && gen=(-G Ninja)
+  cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER="${CC:-clang}" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" \
+    -DKORVAN_SANITIZE=ON -DKORVAN_BENCH=OFF -DKORVAN_FUZZ=ON >/dev/null
+fi
 programs=()
 [ ${#targets[@]} -gt 0 ] && programs+=("${targets[@]/#/fuzz_}")
 mapfile -t sequence_programs < <(scripts/lifetime.sh programs)

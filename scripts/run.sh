@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (and the libraries it links, nothing else) and
-# starts it. With no display (DISPLAY and WAYLAND_DISPLAY unset) it starts the program on a
-# virtual display (Xvfb) that no one sees, says which, and ends that display with the program.
+# Installs what is missing, builds the program (and the libraries it links, nothing else) in the
+# quick build (build/: optimised, no sanitizers) and starts it. With no display (DISPLAY and
+# WAYLAND_DISPLAY unset) it starts the program on a virtual display (Xvfb) that no one sees, says
+# which, and ends that display with the program.
 # KORVAN_DEV, BUILD_DIR and JOBS as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh korvan
-build=${BUILD_DIR:-build}
-[ "${KORVAN_DEV:-0}" = 1 ] && build=${BUILD_DIR:-build-dev}
+source scripts/build-settings.sh
 program="$build/app/korvan"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" "$@"

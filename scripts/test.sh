@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds what the tests run (scripts/build.sh: the libraries, the
-# program, the test programs and the checks of each test file on its own; no benchmarks) and runs
-# every test through CTest, the desktop checks included, then the lifetime tests under
-# AddressSanitizer (scripts/lifetime.sh, in build-lifetime). CI runs exactly this (.ci/run). PNG sheets land in
-# build/sheets. KORVAN_DEV, BUILD_DIR and JOBS as for scripts/build.sh.
+# Installs what is missing, makes the checked build (scripts/build.sh with KORVAN_SANITIZE=1, in
+# build-asan/: the libraries, the program and what the tests run, each compiled once, with
+# AddressSanitizer and UndefinedBehaviorSanitizer; no benchmarks) and runs every test through
+# CTest there: the desktop checks, the package check and the lifetime tests among them, so a use
+# after free, a leak or undefined behaviour in any test fails the run. CI runs exactly this
+# (.ci/run). PNG sheets land in build-asan/sheets. Arguments go to ctest (-R test_data: one
+# program's tests). KORVAN_DEV, BUILD_DIR and JOBS as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+export KORVAN_SANITIZE=1
 scripts/build.sh
-build=${BUILD_DIR:-build}
-[ "${KORVAN_DEV:-0}" = 1 ] && build=${BUILD_DIR:-build-dev}
-(cd "$build" && ctest --output-on-failure -j "${JOBS:-$(nproc)}")
-# What must never break: the lifetime tests under AddressSanitizer (a use after free fails), each
-# program checked to hold every lifetime test of the one just built.
-BUILD_DIR= LIFETIME_FULL_BUILD=$build scripts/lifetime.sh
+source scripts/build-settings.sh
+sanitizer_environment "$build/tests/test_rtl"
+cd "$build"
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"

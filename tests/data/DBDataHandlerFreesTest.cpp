@@ -528,9 +528,10 @@ TEST(DBDataLoadWithScrollHandlers, LoadsThatEachAskForAnotherAreTakenOneAfterThe
   const char* base = nullptr;
   std::ptrdiff_t deepest = 0;
   p.ds.AfterScroll = [&](TDataSet* d) {
-    const char here = 0;
-    if (base == nullptr) base = &here;
-    deepest = std::max(deepest, base - &here);
+    // The frame, not a local: under AddressSanitizer locals may live on a stack of its own.
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (base == nullptr) base = here;
+    deepest = std::max(deepest, base - here);
     // On the first record of a walk: the walk then misses it and reads again.
     if (moves >= kLoads || deepest > kGuard || !d->Bof() || d->Eof()) return;
     ++moves;

@@ -10,10 +10,13 @@
 #   backend (no display needed);
 # - every installed header compiles followed by <X11/Xlib.h>, in the order README gives;
 # - README.md and docs/ARCHITECTURE.md are installed in share/doc/korvan.
-#   check-installed-package.sh <build dir> <C++ compiler>
+#   check-installed-package.sh <build dir> <C++ compiler> [link flags...]
+# Link flags: what a program linking the build's archive needs besides (the sanitizer flags of a
+# sanitized build).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 cxx=$2
+shift 2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$build/package-check
 prefix=$work/prefix
@@ -57,14 +60,14 @@ gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 export SDL_VIDEODRIVER=dummy
 # The system's default linker, named: a program's build does not use lld unless it asks.
-link=-fuse-ld=bfd
+link=(-fuse-ld=bfd "$@")
 consumers=(GridViews PivotGrid Export Docking Editors)
 
 echo "== find_package(Korvan), linked by GNU ld"
 for project in examples tests/package/consumers; do
   dir=$work/cmake-${project//\//-}
   cmake -S "$root/$project" -B "$dir" "${gen[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_EXE_LINKER_FLAGS=$link \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_EXE_LINKER_FLAGS=${link[*]}" \
     ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
   cmake --build "$dir" -j "$jobs" >"$dir.build.log" || { cat "$dir.build.log" >&2; exit 1; }
 done
@@ -81,7 +84,7 @@ build_one() {  # name source [flags...]
   local name=$1 source=$2
   shift 2
   { "${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" "$@" -c "$source" -o "$work/$name.o" &&
-    "$cxx" $link "$work/$name.o" -o "$work/$name" "${libs[@]}"; } || touch "$work/failed"
+    "$cxx" "${link[@]}" "$work/$name.o" -o "$work/$name" "${libs[@]}"; } || touch "$work/failed"
 }
 build_one grid_and_pivot "$root/examples/GridAndPivot.cpp" -DEXAMPLE_CSV="\"$root/examples/orders.csv\"" &
 for c in "${consumers[@]}"; do

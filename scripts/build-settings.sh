@@ -1,0 +1,45 @@
+# Sourced by the scripts that build: the build directory and its configuration, from the
+# settings of scripts/build.sh (KORVAN_SANITIZE, KORVAN_DEV, KORVAN_BENCH, BUILD_DIR). Sets
+# `build`, `dev`, `bench` and `options` (the arguments of the first configure).
+dev=OFF
+build=build
+if [ "${KORVAN_DEV:-0}" = 1 ]; then
+  dev=ON
+  build=build-dev
+fi
+bench=${KORVAN_BENCH:-$dev}
+if [ "${KORVAN_SANITIZE:-0}" = 1 ]; then
+  build=$build-asan
+  bench=${KORVAN_BENCH:-OFF}
+  # Clang: GCC took several times as long for a sanitized unit. At -O0 a sanitized unit compiles
+  # in about a third of its -O1 time, and the tests spend much of theirs in the drawing layers'
+  # pixel loops, which -O1 runs several times faster. Undefined behaviour traps
+  # (KORVAN_UBSAN_TRAP: about half the compile of the reporting checks). KORVAN_FUZZ_COVERAGE
+  # would double the compile; the fuzz targets have their own build (scripts/fuzz.sh).
+  options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O0 -DCMAKE_C_FLAGS_RELEASE=-O0
+    -DCMAKE_C_COMPILER="${CC:-clang}" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DKORVAN_SANITIZE=ON
+    -DKORVAN_UBSAN_TRAP=ON -DKORVAN_FUZZ_COVERAGE=OFF
+    "-DKORVAN_O1_LIBRARIES=platform_gdi;platform_user;platform_backend")
+else
+  options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+build=${BUILD_DIR:-$build}
+
+# sanitizer_environment: the run-time options of the sanitized programs. The first error ends
+# the program (a trap of undefined behaviour with the stack where it was); the leak checker
+# runs, told about the system libraries' caches (scripts/lsan.supp) and about record buffers of
+# the data storage, which are packed: a value's pointer (a memo's text, a display text) sits at
+# a byte offset, where the leak checker looks for none unless told to. Options already in the
+# environment win. With a sanitized test program as argument: where the system does not let the
+# leak checker stop the program's threads (a container without ptrace), which that program
+# shows, the leak checker stays off, and it says so.
+sanitizer_environment() {
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:handle_sigill=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:use_unaligned=1}
+  if [ -n "${1:-}" ] &&
+     SDL_VIDEODRIVER=dummy "$1" --gtest_list_tests 2>&1 | grep -q "LeakSanitizer has encountered a fatal error"; then
+    echo "the leak checker cannot run here: the sanitized programs run without it" >&2
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+  fi
+}
