@@ -1,5 +1,6 @@
 // Class utilities the rest of the library stands on: class registries, the auto-width
-// distributor of column layouts, most-recently-used lists, weak object links, the
+// distributor of column layouts, most-recently-used lists, weak object links, the lists a view
+// holds while it works and the places of objects in a list they leave one by one, the
 // replaceable resource-text access and a few integer, size and text helpers.
 #pragma once
 
