@@ -4,18 +4,27 @@
 // n + 8 series of a chart view freed, n of the n + 8 fields of a pivot grid in use freed; the
 // timing includes the end of what was freed (ReleaseHeldObjects, as the message loop does).
 // n = 2,000 and 8,000 in one run; linear in n is 4x from the first size to the second. Quick
-// build, a loaded shared machine, CPU time of one run each (n = 2,000 / 8,000):
-//   before: columns 800 / 4,955 ms (6x), series 166 / 2,683 ms (16x), pivot fields 59 /
-//           1,151 ms (20x), records 6.7 / 87 ms (13x)
-//   after:  columns 560 / 2,528 ms (4.5x), series 53 / 339 ms (6.4x), pivot fields 22 / 123 ms
-//           (5.7x), records 3.7 / 48 ms (13x)
-// What made it quadratic: an owner told every component it owns of each one that leaves (now
-// only those that hear removals), each free looked through every held object for one it
-// encloses (now a lookup), a field list looked for heirs of a removed field's storage with no
+// build, pinned to one core of a loaded shared machine, CPU time (n = 2,000 / 8,000):
+//   before: columns 745 / 3,205 ms (4.3x), series 75 / 413 ms (5.5x), pivot fields 23 / 168 ms
+//           (7.2x), records 5.9 / 80 ms (13.6x)
+//   after:  columns 9.6 / 63 ms (6.6x), series 5.4 / 40 ms (7.4x), pivot fields 3.8 / 28 ms
+//           (7.4x), records 1.2 / 8.3 ms (6.8x); at n = 32,000 (once): columns 799 ms, series
+//           545 ms, pivot fields 286 ms, records 64 ms
+// What made it slow or quadratic: each held object that ended laid its view out again (a table
+// view, a chart) or rebuilt the pivot grid's trees, 360 us a column; now the owner notes each
+// object taken out and each layout it makes (TcxHeldList), and lays out only while no layout
+// since names a taken-out object, so n ending together lay out once. Before that: an owner told
+// every component it owns of each one that leaves, each free looked through every held object
+// for one it encloses, a field list looked for heirs of a removed field's storage with no
 // sharing field, a removed storage column before the first record laid out every column again,
-// and a freed pivot field looked through the others for sorts by its summaries. Left: each
-// removal still shifts the lists it leaves (items, data fields, value definitions, the owner's
-// components) and renumbers what follows; each deleted record shifts the record list.
+// and a freed pivot field looked through the others for sorts by its summaries. Each removal
+// renumbered the items or data fields after it (now their places follow from their indexes
+// and the ones that left, TcxListPlaces), each deleted record shifted the record list (now the
+// deletions are applied together when the list is next read), each removed value definition
+// looked through the internal ones for its mirror, and each column's edit properties looked
+// through every listener. Left: each removal still moves the pointers after it in the lists it
+// leaves (items, data fields, value definitions, the owner's components, the storage's
+// records), a memory move that grows with n.
 #include <benchmark/benchmark.h>
 
 #include <vector>

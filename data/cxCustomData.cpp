@@ -204,8 +204,11 @@ void TcxCustomDataFieldList::Clear() {
 }
 
 int TcxCustomDataFieldList::IndexOf(const TcxCustomDataField* f) const {
-  if (f != nullptr && f->index_ >= 0 && std::size_t(f->index_) < items_.size() && items_[std::size_t(f->index_)] == f)
-    return f->index_;
+  if (f == nullptr) return -1;
+  if (f->index_ >= 0) {
+    const std::size_t at = places_.PlaceOf(std::size_t(f->index_));
+    if (at < items_.size() && items_[at] == f) return int(at);
+  }
   auto it = std::find(items_.begin(), items_.end(), f);
   return it == items_.end() ? -1 : int(it - items_.begin());
 }
@@ -219,11 +222,11 @@ void TcxCustomDataFieldList::RemoveField(TcxCustomDataField* field) {
   if (at >= 0) {
     UnlinkItem(field);
     items_.erase(items_.begin() + at);
+    if (field->internal_) --internalCount_;
+    if (!places_.Left(field->index_, std::size_t(at))) Renumber(0);
     field->index_ = -1;
-    Renumber(std::size_t(at));
   }
   controller_->FieldRemoved(field);
-  Recount();
 }
 
 void TcxCustomDataFieldList::ReleaseReferences(TcxCustomDataField* field) {
@@ -242,7 +245,9 @@ void TcxCustomDataFieldList::ReleaseReferences(TcxCustomDataField* field) {
 }
 
 void TcxCustomDataFieldList::Renumber(std::size_t from) {
-  for (std::size_t i = from; i < items_.size(); ++i) items_[i]->index_ = int(i);
+  // Fields left since the last numbering leave the indexes before `from` stale too.
+  for (std::size_t i = places_.Current() ? from : 0; i < items_.size(); ++i) items_[i]->index_ = int(i);
+  places_.Numbered(items_.size());
 }
 
 void TcxCustomDataFieldList::Recount() {

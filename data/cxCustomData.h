@@ -204,6 +204,7 @@ class TcxCustomDataFieldList : public TObject {
   void RemoveField(TcxCustomDataField* field);
   void ReleaseReferences(TcxCustomDataField* field);
   void Recount();
+  // The fields from `from` on have moved (added, moved): every index is set anew.
   void Renumber(std::size_t from);
   // byItem_ holds the field of each item of a listed field; an item borne by two fields
   // makes FieldByItem search the list.
@@ -217,6 +218,7 @@ class TcxCustomDataFieldList : public TObject {
   int internalCount_ = 0;
   int referenceCount_ = 0;
   std::vector<TcxCustomDataField*> items_;
+  TcxListPlaces places_;  // the fields' places from their indexes as fields leave
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -820,7 +822,7 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxGroupingFieldList& GroupingFields() { return groupingFields_; }
   TcxSortingFieldList& TotalSortingFields() { return totalSortingFields_; }
   TcxDataSelection* Selection() const { return selection_.get(); }
-  const TcxRecordIndexList& RecordList() const { return recordList_; }
+  const TcxRecordIndexList& RecordList() const { return Records(); }
   TcxDataFocusingInfo& FocusingInfo() { return focusingInfo_; }
   TcxDataFocusingInfo& PrevFocusingInfo() { return prevFocusingInfo_; }
   TcxDataExpandingInfos& ExpandingInfos() { return expandingInfos_; }
@@ -906,7 +908,16 @@ class TcxCustomDataControllerInfo : public TObject {
   bool inCalculation_ = false;
   int lockCount_ = 0;
   TcxDataFocusingInfo prevFocusingInfo_;
-  TcxRecordIndexList recordList_;
+  // The record list, with the deletions noted since it was last read applied (every read goes
+  // through here): n records deleted one by one shift the list once, not n times.
+  TcxRecordIndexList& Records() const {
+    if (!pendingDeletes_.empty()) ApplyPendingDeletes();
+    return recordList_;
+  }
+  void ApplyPendingDeletes() const;
+  mutable TcxRecordIndexList recordList_;
+  // Records deleted from the storage since the list was last read, each by its index then.
+  mutable std::vector<int> pendingDeletes_;
   TcxRecordIndexList filterKept_;  // the records a filter of records one by one keeps, built beside the list
   TcxRecordIndexList positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;

@@ -736,22 +736,24 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
+  pendingDeletes_.clear();  // the list is made anew from the records there are
   positionsValid_ = positionsScanned_ = keyedList_ = false;
   positionSearches_ = 0;
   // No record left (the data set closed, the source unbound): what the records took goes now. A
   // list that never held one has nothing to give back.
-  if (n == 0 && recordList_.capacity() != 0) ReleaseRecordArrays();
+  if (n == 0 && Records().capacity() != 0) ReleaseRecordArrays();
   listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
   if (FilterRecordNumbers(n)) return;
-  recordList_.resize(std::size_t(n));
-  for (int i = 0; i < n; ++i) recordList_[std::size_t(i)] = i;
+  Records().resize(std::size_t(n));
+  for (int i = 0; i < n; ++i) Records()[std::size_t(i)] = i;
   FilterRecords();
 }
 
 void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
   // The data set's own memory went just before (closed, or unbound): one trim after all of it.
   TcxHeapTrimScope trimOnce;
+  pendingDeletes_.clear();
   TcxRecordIndexList().swap(recordList_);
   TcxRecordIndexList().swap(filterKept_);
   TcxRecordIndexList().swap(positions_);
@@ -780,8 +782,8 @@ bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {
   // The kept records are written over the record list, which no test reads: its memory is in
   // use already, so even a first filter touches no new pages. A pass that fails leaves every
   // record in the list.
-  recordList_.resize(std::size_t(std::max(n, 0)));
-  int* kept = recordList_.data();
+  Records().resize(std::size_t(std::max(n, 0)));
+  int* kept = Records().data();
   std::size_t count = 0;
   try {
     // Tested over runs of records; the record being edited is kept without a test.
@@ -798,10 +800,10 @@ bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {
       from = stop;
     }
   } catch (...) {
-    std::iota(recordList_.begin(), recordList_.end(), 0);
+    std::iota(Records().begin(), Records().end(), 0);
     throw;
   }
-  recordList_.resize(count);
+  Records().resize(count);
   if (int(count) < n) RecordsFilteredOut();
   return true;
 }
@@ -845,8 +847,8 @@ void TcxCustomDataControllerInfo::FilterRecords() {
   if (criteria) c->Filter()->BeginRecordPass();
   TcxRecordIndexList& kept = filterKept_;
   kept.clear();
-  kept.reserve(recordList_.size());
-  for (int r : recordList_) {
+  kept.reserve(Records().size());
+  for (int r : Records()) {
     bool keep = r == editing || !((handler && !c->DoFilterRecord(r)) ||
                                   (incremental && !c->MatchesIncrementalFilter(r)) ||
                                   (criteria && !c->Filter()->IsRecordMatching(r)));
@@ -854,9 +856,9 @@ void TcxCustomDataControllerInfo::FilterRecords() {
     // A filter handler that freed the controller ends the pass: the freed one asks no more.
     if (handler && c->IsFreed()) return;
   }
-  if (kept.size() == recordList_.size()) return;
+  if (kept.size() == Records().size()) return;
   // The list left behind keeps its room for the next filter change.
-  recordList_.swap(kept);
+  Records().swap(kept);
   RecordsFilteredOut();
 }
 
@@ -885,9 +887,9 @@ void TcxCustomDataControllerInfo::RebuildPositions() {
   int n = controller_->GetRecordCount();
   // Unset at first (see TcxLargeAllocator): a list of every record writes each entry once.
   positions_.resize(std::size_t(std::max(n, 0)));
-  if (recordList_.size() != positions_.size()) std::fill(positions_.begin(), positions_.end(), -1);
-  for (std::size_t p = 0; p < recordList_.size(); ++p) {
-    int r = recordList_[p];
+  if (Records().size() != positions_.size()) std::fill(positions_.begin(), positions_.end(), -1);
+  for (std::size_t p = 0; p < Records().size(); ++p) {
+    int r = Records()[p];
     if (r >= 0 && r < n) positions_[std::size_t(r)] = int(p);
   }
   positionsValid_ = true;
@@ -899,7 +901,7 @@ static int SearchesBeforeTable(int n) { return 64 + n / 256; }
 
 void TcxCustomDataControllerInfo::ExpectPositions(int count) {
   int n = controller_->GetRecordCount();
-  if ((positionsValid_ && int(positions_.size()) == n) || (listInOrder_ && int(recordList_.size()) == n)) return;
+  if ((positionsValid_ && int(positions_.size()) == n) || (listInOrder_ && int(Records().size()) == n)) return;
   if (count >= SearchesBeforeTable(n)) RebuildPositions();
 }
 
@@ -913,15 +915,15 @@ int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
     // values as they were, is searched by the record's keys: a record not met there (filtered
     // out) is looked for as below. Searches take a record's position until so many were asked
     // for that the table costs less.
-    if (listInOrder_ && int(recordList_.size()) == n) return record;
+    if (listInOrder_ && int(Records().size()) == n) return record;
     bool keyed = keyedList_ && keyedListStamp_ == controller_->Storage()->ChangeStamp();
     bool searched = listInOrder_ || keyed;
     if (searched && self->positionSearches_++ < SearchesBeforeTable(n)) {
       if (listInOrder_) {
-        auto it = std::lower_bound(recordList_.begin(), recordList_.end(), record);
-        return it != recordList_.end() && *it == record ? int(it - recordList_.begin()) : -1;
+        auto it = std::lower_bound(Records().begin(), Records().end(), record);
+        return it != Records().end() && *it == record ? int(it - Records().begin()) : -1;
       }
-      int p = sortKeys_->PositionOf(recordList_, record);
+      int p = sortKeys_->PositionOf(Records(), record);
       if (p != -1) return p;
     } else if (searched) {
       self->RebuildPositions();
@@ -930,10 +932,10 @@ int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
     // Lookups of one record after a change (the focused one's, after a sort) read the list
     // instead, once: the table costs a pass over the list too, and 4 bytes a record of memory.
     if (!positionsScanned_) {
-      auto it = std::find(recordList_.begin(), recordList_.end(), record);
+      auto it = std::find(Records().begin(), Records().end(), record);
       self->positionsScanned_ = true;
       self->scannedRecord_ = record;
-      self->scannedPosition_ = it != recordList_.end() ? int(it - recordList_.begin()) : -1;
+      self->scannedPosition_ = it != Records().end() ? int(it - Records().begin()) : -1;
     }
     if (record == scannedRecord_) return scannedPosition_;
     self->RebuildPositions();
@@ -988,7 +990,7 @@ int TcxCustomDataControllerInfo::CompareFastKeys(int a, int b, int entryFrom, in
 
 void TcxCustomDataControllerInfo::SortFast() {
   // A record's position is searched for by its keys while the list and the values stay.
-  sortKeys_->Sort(recordList_, groupingFields_.Count());
+  sortKeys_->Sort(Records(), groupingFields_.Count());
   keyedList_ = true;
   keyedListStamp_ = controller_->Storage()->ChangeStamp();
 }
@@ -999,7 +1001,7 @@ void TcxCustomDataControllerInfo::SortRecords() {
   totalSortingFields_.Merge(groupingFields_);
   totalSortingFields_.Merge(sortingFields_);
   TcxCustomDataController* c = controller_;
-  if (c->IsGridMode() || recordList_.empty()) return;
+  if (c->IsGridMode() || Records().empty()) return;
   PrepareSortFields();
   Finally unmark{[this] {
     if (fastFieldCount_ == 0) UnprepareSortFields();
@@ -1013,12 +1015,12 @@ void TcxCustomDataControllerInfo::SortRecords() {
   positionSearches_ = 0;
   listInOrder_ = false;
   if (totalSortingFields_.Count() == 0) {
-    listInOrder_ = cxSortRecordIndexes(recordList_, c->GetRecordCount());
-    if (!listInOrder_) std::sort(recordList_.begin(), recordList_.end());
+    listInOrder_ = cxSortRecordIndexes(Records(), c->GetRecordCount());
+    if (!listInOrder_) std::sort(Records().begin(), Records().end());
   } else if (BuildFastKeys()) {
     SortFast();
   } else {
-    GuardedQuickSort(recordList_.data(), int(recordList_.size()), [this](int a, int b) { return SortCompare(a, b); });
+    GuardedQuickSort(Records().data(), int(Records().size()), [this](int a, int b) { return SortCompare(a, b); });
   }
 }
 
@@ -1086,7 +1088,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   groupOfRun_.clear();
   groups_.Clear();
   for (int i = 0; i < groupingFields_.Count(); ++i) groups_.AddField(groupingFields_.Items(i).Field);
-  int n = int(recordList_.size());
+  int n = int(Records().size());
   int levels = groups_.LevelCount();
   if (n == 0 || levels == 0) {
     groups_.Clear();
@@ -1095,7 +1097,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   // After a typed sort the leading levels come as runs of equal keys: their groups break only
   // where a run starts, and the levels below them are compared inside each run.
   TcxCustomDataProvider* prov = controller_->Provider();
-  bool byRuns = fastFieldCount_ > 0 && sortKeys_->SortedCount() == recordList_.size() && !prov->HasNeighbour() &&
+  bool byRuns = fastFieldCount_ > 0 && sortKeys_->SortedCount() == Records().size() && !prov->HasNeighbour() &&
                 prov->SavedRecordIndex() == 0;
   int runLevels = byRuns ? std::min(sortKeys_->RunLevels(), levels) : 0;
   uint64_t serial = sortKeys_->OrderSerial();
@@ -1130,7 +1132,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     g.FirstPos = pos;
     g.BeginIndex = level == levels - 1 ? pos : idx + 1;
     open[std::size_t(level)] = idx;
-    firstRecord[std::size_t(level)] = recordList_[std::size_t(pos)];
+    firstRecord[std::size_t(level)] = Records()[std::size_t(pos)];
   };
   auto closeGroup = [&](int level, int pos) {
     TcxDataGroupInfo& g = groups_.Items(open[std::size_t(level)]);
@@ -1158,7 +1160,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
       p = runEnd;
     } else {
       for (; p < runEnd; ++p) {
-        int r = recordList_[std::size_t(p)];
+        int r = Records()[std::size_t(p)];
         for (int i = runLevels; i < levels; ++i) {
           if (CompareGroupValues(r, firstRecord[std::size_t(i)], i) == 0) continue;
           breakAt(p, i);
@@ -1224,7 +1226,7 @@ bool TcxCustomDataControllerInfo::TakeCarriedSummaries() {
 // Rows
 
 int TcxCustomDataControllerInfo::RowCount() const {
-  return IsGrouped() ? groups_.RowCount() : int(recordList_.size());
+  return IsGrouped() ? groups_.RowCount() : int(Records().size());
 }
 
 void TcxCustomDataControllerInfo::CheckRowIndex(int row) const {
@@ -1235,11 +1237,11 @@ TcxRowInfo TcxCustomDataControllerInfo::RowInfo(int row) const {
   CheckRowIndex(row);
   if (!IsGrouped()) {
     TcxRowInfo info;
-    info.RecordIndex = recordList_[std::size_t(row)];
+    info.RecordIndex = Records()[std::size_t(row)];
     return info;
   }
   TcxRowInfo info = groups_.RowInfo(row);
-  info.RecordIndex = recordList_[std::size_t(info.RecordIndex)];
+  info.RecordIndex = Records()[std::size_t(info.RecordIndex)];
   return info;
 }
 
@@ -1532,18 +1534,61 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
       e.RecordIndex += delta;
     }
   }
-  if (inRecordList)
-    for (auto& r : recordList_) {
-      if (delta < 0 && r == record)
-        r = -1;
-      else if (r >= record)
-        r += delta;
-    }
+  if (inRecordList && delta < 0) {
+    // Applied when the list is next read, with the others deleted meanwhile.
+    pendingDeletes_.push_back(record);
+  } else if (inRecordList) {
+    for (auto& r : Records())
+      if (r >= record) r += delta;
+  }
   positionsValid_ = positionsScanned_ = keyedList_ = false;
   positionSearches_ = 0;
   listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
+}
+
+void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {
+  std::vector<int> deleted;
+  deleted.swap(pendingDeletes_);
+  if (deleted.size() == 1) {
+    // One deletion: the list's records after it move down, the deleted one is no more (-1).
+    for (auto& r : recordList_)
+      if (r == deleted[0])
+        r = -1;
+      else if (r > deleted[0])
+        r -= 1;
+    return;
+  }
+  // Each deletion names its record as numbered after the ones before it. Its number before all
+  // of them is the (d + 1)th record not deleted yet, found in a Fenwick tree over the numbers
+  // before all (every one below n: a record after k deletions had at most its number + k).
+  int n = 0;
+  for (int r : recordList_) n = std::max(n, r + 1);
+  for (int d : deleted) n = std::max(n, d + int(deleted.size()) + 1);
+  std::vector<int> tree(std::size_t(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    tree[std::size_t(i)] += 1;
+    if (int up = i + (i & -i); up <= n) tree[std::size_t(up)] += tree[std::size_t(i)];
+  }
+  int top = 1;
+  while (top * 2 <= n) top *= 2;
+  for (int& d : deleted) {
+    int at = 0, rest = d + 1;
+    for (int step = top; step > 0; step /= 2)
+      if (at + step <= n && tree[std::size_t(at + step)] < rest) {
+        at += step;
+        rest -= tree[std::size_t(at)];
+      }
+    d = at;  // the number before all (0-based: the tree's position at + 1)
+    for (int i = at + 1; i <= n; i += i & -i) --tree[std::size_t(i)];
+  }
+  std::sort(deleted.begin(), deleted.end());
+  for (auto& r : recordList_) {
+    if (r < 0) continue;
+    auto below = std::lower_bound(deleted.begin(), deleted.end(), r);
+    r = below != deleted.end() && *below == r ? -1 : r - int(below - deleted.begin());
+  }
 }
 
 // =============================================================================================
@@ -1558,9 +1603,9 @@ int TcxCustomDataControllerInfo::GroupNameRecord(int first, int last) const {
   TcxCustomDataProvider* p = controller_->Provider();
   int editing = p->EditingRecordIndex();
   bool alone = false;
-  last = std::min(last, int(recordList_.size()) - 1);
+  last = std::min(last, int(Records().size()) - 1);
   for (int pos = first; pos <= last; ++pos) {
-    int r = recordList_[std::size_t(pos)];
+    int r = Records()[std::size_t(pos)];
     if (r == editing && editing != cxNullEditingRecordIndex)
       alone = true;
     else if (r >= 0 && r < n)
@@ -1739,7 +1784,7 @@ void TcxCustomDataControllerInfo::FixGroupedSelection() {
   // not take) looked up and sorted.
   int n = controller_->GetRecordCount();
   if (count < SearchesBeforeTable(n) ||
-      !SortSelectionByListPositions(*selection_, recordList_.data(), recordList_.size(), n)) {
+      !SortSelectionByListPositions(*selection_, Records().data(), Records().size(), n)) {
     ExpectPositions(count);
     for (int i = 0; i < count; ++i) {
       auto& e = selection_->Entries(i);

@@ -1406,10 +1406,10 @@ String TcxDataSummary::GroupSummaryDisplayTextAt(int rowIndex, int level, int it
 void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   TcxDataSummary* summary = controller_->Summary();
   TcxDataGroups old = groups_;
-  TcxRecordIndexList oldList = recordList_;
+  TcxRecordIndexList oldList = Records();
   TcxDataGroups fresh;
   for (int i = 0; i < old.LevelCount(); ++i) fresh.AddField(old.FieldAt(i));
-  recordList_.clear();
+  Records().clear();
   int last = old.LevelCount() - 1;
   auto sortedChildren = [&](int parent) {
     std::vector<int> ch;
@@ -1436,18 +1436,18 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
     int idx = fresh.Count();
     fresh.AddGroup() = copy;
     fresh.Items(idx).Parent = parent;
-    int first = int(recordList_.size());
+    int first = int(Records().size());
     if (copy.Level == last) {
-      for (int p = copy.BeginIndex; p <= copy.EndIndex; ++p) recordList_.push_back(oldList[std::size_t(p)]);
+      for (int p = copy.BeginIndex; p <= copy.EndIndex; ++p) Records().push_back(oldList[std::size_t(p)]);
       fresh.Items(idx).BeginIndex = first;
-      fresh.Items(idx).EndIndex = int(recordList_.size()) - 1;
+      fresh.Items(idx).EndIndex = int(Records().size()) - 1;
     } else {
       for (int c : sortedChildren(g)) emit(c, idx);
       fresh.Items(idx).BeginIndex = idx + 1;
       fresh.Items(idx).EndIndex = fresh.Count() - 1;
     }
     fresh.Items(idx).FirstPos = first;
-    fresh.Items(idx).LastPos = int(recordList_.size()) - 1;
+    fresh.Items(idx).LastPos = int(Records().size()) - 1;
   };
   for (int g : sortedChildren(-1)) emit(g, -1);
   fresh.FinishBuild();

@@ -1195,15 +1195,11 @@ void TcxValueDefs::RemoveAll() {
   while (!items_.empty()) delete items_.back();
 }
 
-TcxInternalValueDef* TcxInternalValueDefs::FindByMirrored(const TcxValueDef* def) const {
-  for (int i = DefCount() - 1; i >= 0; --i) {
-    auto* d = static_cast<TcxInternalValueDef*>(items_[std::size_t(i)]);
-    if (d->mirrored_ == def) return d;
-  }
-  return nullptr;
+void TcxInternalValueDefs::RemoveByMirrored(TcxValueDef* def) {
+  TcxInternalValueDef* mirror = def->mirror_;
+  def->mirror_ = nullptr;
+  delete mirror;
 }
-
-void TcxInternalValueDefs::RemoveByMirrored(const TcxValueDef* def) { delete FindByMirrored(def); }
 
 TcxValueDefClass TcxInternalValueDefs::DefClass() {
   return [](TcxValueDefs* owner, TcxValueTypeClass type) -> TcxValueDef* {
@@ -1715,6 +1711,7 @@ void TcxDataStorage::AddValueDefToRecords(TcxValueDef* def, int position) {
   if (defs == valueDefs_) {
     TcxValueDef* mirror = internalDefs_->Add(def->valueType_, true, nullptr, def->holdsText_);
     static_cast<TcxInternalValueDef*>(mirror)->mirrored_ = def;
+    def->mirror_ = static_cast<TcxInternalValueDef*>(mirror);
   }
   defs->items_.insert(defs->items_.begin() + position, def);
   if (BuffersOf(defs).empty() && position + 1 == int(defs->items_.size()) &&

@@ -399,6 +399,7 @@ void InitializeCxDataStorage();
 class TcxDataStorage;
 class TcxValueDefs;
 class TcxValueDef;
+class TcxInternalValueDef;
 class TcxTextPool;
 class TcxRecordArena;
 
@@ -500,6 +501,7 @@ class TcxValueDef : public TObject {
 
  private:
   friend class TcxValueDefs;
+  friend class TcxInternalValueDefs;
   friend class TcxDataStorage;
   // Releases the value a data area holds (a pooled text or the value type's holder).
   void ReleaseArea(Byte* area) const;
@@ -513,6 +515,7 @@ class TcxValueDef : public TObject {
   bool streamed_ = true;
   bool holdsText_ = false;
   bool laidText_ = false;  // whether the current layout gives this column a text slot
+  TcxInternalValueDef* mirror_ = nullptr;  // its column in the internal records (ordinary columns)
   TcxValueDefs* owner_;
   TcxValueTypeClass valueType_;
 };
@@ -576,8 +579,8 @@ class TcxInternalValueDefs : public TcxValueDefs {
   using TcxValueDefs::TcxValueDefs;
   bool IsInternal() const override { return true; }
   // The last definition mirroring `def`; nullptr when none.
-  TcxInternalValueDef* FindByMirrored(const TcxValueDef* def) const;
-  void RemoveByMirrored(const TcxValueDef* def);
+  TcxInternalValueDef* FindByMirrored(const TcxValueDef* def) const { return def->mirror_; }
+  void RemoveByMirrored(TcxValueDef* def);
 
  protected:
   TcxValueDefClass DefClass() override;

@@ -33,7 +33,9 @@ void TcxEditRepositoryItem::AddListener(IcxEditItemListener* listener) {
 }
 
 void TcxEditRepositoryItem::RemoveListener(IcxEditItemListener* listener) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+  // A listener is listed once (AddListener): the search stops at it.
+  auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+  if (it != listeners_.end()) listeners_.erase(it);
 }
 
 String TcxEditRepositoryItem::GetBaseName() const {

@@ -1,8 +1,10 @@
 // Class utilities the rest of the library stands on: class registries, the auto-width
-// distributor of column layouts, most-recently-used lists, weak object links, the
+// distributor of column layouts, most-recently-used lists, weak object links, the lists a view
+// holds while it works and the places of objects in a list they leave one by one, the
 // replaceable resource-text access and a few integer, size and text helpers.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "rtl/Classes.h"
@@ -259,6 +261,12 @@ class TcxObjectLinkGuard {
 // or taken out (freed by a handler) only marks it out of date, and the end of the last hold
 // tells the view to make it anew, once. Taking n objects out while it is held costs n marks and
 // one rebuild, not n rebuilds.
+//
+// It also tells whether a layout made earlier may still name an object taken out of the view's
+// lists (one freed while code under way used it, held whole until then): the view notes each
+// one taken out (TakenOut) and each layout it makes (LayoutBegins before, LayoutMade after).
+// When such an object ends, the view lays out anew only while LayoutMayName answers true, so
+// that n objects ending together cost one layout, not n.
 class TcxHeldList {
  public:
   void Hold() { ++holds_; }
@@ -270,10 +278,63 @@ class TcxHeldList {
     outdated_ = holds_ > 0;
     return !outdated_;
   }
+  void TakenOut() { ++takenOut_; }
+  // A layout made while the list is held, or while an object is taken out, may name it: such
+  // a layout proves nothing (-1).
+  long long LayoutBegins() const { return holds_ > 0 || outdated_ ? -1 : takenOut_; }
+  void LayoutMade(long long begun) {
+    if (begun >= 0 && begun == takenOut_ && holds_ == 0) laidOut_ = begun;
+  }
+  bool LayoutMayName() const { return laidOut_ != takenOut_; }
 
  private:
   int holds_ = 0;
   bool outdated_ = false;
+  long long takenOut_ = 0;  // objects taken out so far
+  long long laidOut_ = 0;   // of them, those before the last layout that names none of them
+};
+
+// ---------------------------------------------------------------------------------------------
+// The places in a list of objects that each keep their index (view items, data fields) while
+// objects leave it one by one: an object that leaves notes its index of the last numbering,
+// and the place of any other object is its index less the objects before it that left (a
+// Fenwick tree). n objects leaving cost n log n instead of renumbering the rest each time.
+// Adding or moving an object numbers the list anew (the owner sets every index, then Numbered).
+class TcxListPlaces {
+ public:
+  // Every object's index is its place; `count` objects.
+  void Numbered(std::size_t count) {
+    count_ = count;
+    left_.clear();
+    leftCount_ = 0;
+  }
+  bool Current() const { return leftCount_ == 0; }
+  // The object of index `numbered` (of the last numbering, -1 for none) left the list from
+  // `place`: true when noted, false when its index does not name that place (the owner numbers
+  // the list anew).
+  bool Left(long long numbered, std::size_t place) {
+    if (numbered < 0 || PlaceOf(std::size_t(numbered)) != place) return false;
+    Left(std::size_t(numbered));
+    return true;
+  }
+  // The object of index `index` (of the last numbering) left the list.
+  void Left(std::size_t index) {
+    if (left_.empty()) left_.assign(count_ + 1, 0);
+    for (std::size_t i = index + 1; i <= count_; i += i & (~i + 1)) ++left_[i];
+    ++leftCount_;
+  }
+  // The place now of the object of index `index`, which has not left.
+  std::size_t PlaceOf(std::size_t index) const {
+    if (leftCount_ == 0 || index > count_) return index;
+    std::size_t before = 0;
+    for (std::size_t i = index; i > 0; i -= i & (~i + 1)) before += left_[i];
+    return index - before;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::size_t leftCount_ = 0;
+  std::vector<unsigned> left_;  // the Fenwick tree of the indexes left, 1-based
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -323,19 +323,27 @@ TcxCustomGridTableItem* TcxCustomGridTableView::CreateItem() {
 }
 
 void TcxCustomGridTableView::RenumberItems(size_t from) {
-  for (size_t i = from; i < items_.size(); ++i) items_[i]->index_ = Integer(i);
+  // Items taken out since the last numbering leave the indexes before `from` stale too.
+  for (size_t i = places_.Current() ? from : 0; i < items_.size(); ++i) items_[i]->numberedIndex_ = Integer(i);
+  places_.Numbered(items_.size());
 }
 
 Integer TcxCustomGridTableView::ListedIndexOf(const TcxCustomGridTableItem* item) const {
-  const Integer i = item->index_;
-  if (i >= 0 && size_t(i) < items_.size() && items_[size_t(i)] == item) return i;
+  if (item->numberedIndex_ >= 0) {
+    const size_t at = places_.PlaceOf(size_t(item->numberedIndex_));
+    if (at < items_.size() && items_[at] == item) return Integer(at);
+  }
   auto it = std::find(items_.begin(), items_.end(), item);
   return it == items_.end() ? -1 : Integer(it - items_.begin());
 }
 
+Integer TcxCustomGridTableItem::Index() const {
+  return gridView_ && numberedIndex_ >= 0 ? gridView_->ListedIndexOf(this) : numberedIndex_;
+}
+
 void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
   items_.push_back(item);
-  item->index_ = Integer(items_.size()) - 1;
+  RenumberItems(items_.size() - 1);
   item->id_ = nextID_++;
   if (DataController()) DataController()->AddItem(item);
   item->SetGridView(this);
@@ -358,8 +366,9 @@ void TcxCustomGridTableView::RemoveItem(TcxCustomGridTableItem* item) {
     if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
   item->SetGridView(nullptr);
   // Taken out while the view was in use, the item may still have cells in the layout made
-  // then: the view lays out anew now that it ends.
-  if (!listed && !IsDestroying()) Changed(1);
+  // then: the view lays out anew now that it ends, unless it did since (n items ending
+  // together lay out once).
+  if (!listed && !IsDestroying() && itemListHold_.LayoutMayName()) Changed(1);
   // Recent filters that held only conditions on the item are gone with it.
   if (filtering_ && !IsDestroying()) filtering_->MRUItems()->DeleteEmptyItems();
 }
@@ -375,9 +384,10 @@ void TcxCustomGridTableView::TakeItemOut(TcxCustomGridTableItem* item) {
     // place is found again.
     if (const Integer i = ListedIndexOf(item); i >= 0) {
       items_.erase(items_.begin() + i);
-      RenumberItems(size_t(i));
+      if (!places_.Left(item->numberedIndex_, size_t(i))) RenumberItems();
     }
-    item->index_ = -1;
+    item->numberedIndex_ = -1;
+    itemListHold_.TakenOut();
     if (DataController()) DataController()->RemoveItem(item);
     // Recent filters left empty by the item's conditions going are dropped.
     if (filtering_) filtering_->MRUItems()->DeleteEmptyItems();

@@ -268,7 +268,7 @@ class TcxCustomGridTableItem : public TcxComponent {
 
   TcxCustomGridTableView* GridView() const { return gridView_; }
   Integer ID() const { return id_; }
-  Integer Index() const { return index_; }
+  Integer Index() const;
   TcxGridItemDataBinding* DataBinding() const { return dataBinding_; }
   void SetDataBinding(TcxGridItemDataBinding* value) { if (dataBinding_) dataBinding_->Assign(value); }
 
@@ -472,7 +472,8 @@ class TcxCustomGridTableItem : public TcxComponent {
   TcxCustomGridTableView* gridView_ = nullptr;
   TcxGridItemDataBinding* dataBinding_ = nullptr;
   Integer id_ = -1;
-  Integer index_ = -1;
+  // Its index as of the view's last numbering (Index() is its place now), -1 when not listed.
+  Integer numberedIndex_ = -1;
   TSharedString caption_;
   bool isCaptionAssigned_ = false;
   bool visible_ = false;
@@ -770,6 +771,8 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
 
   Integer ItemCount() const { return Integer(items_.size()); }
   TcxCustomGridTableItem* Items(Integer i) const { return items_.at(size_t(i)); }
+  // The item's place in the list, -1 when not listed.
+  Integer ListedIndexOf(const TcxCustomGridTableItem* item) const;
   Integer NextID() const { return nextID_; }
   // An item of GetItemClass owned by the view's owner, added to the view.
   TcxCustomGridTableItem* CreateItem();
@@ -842,7 +845,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   // While items are made in a row (CreateAllItems), RefreshVisibleItemsList only notes that
   // the list is out of date; the outermost end rebuilds it once, so that making n items does
   // not sort the list n times. Nothing inside the bracket may rely on the visible list.
-  void BeginVisibleItemsUpdate() { visibleItemsHold_.Hold(); }
+  void BeginVisibleItemsUpdate() { itemListHold_.Hold(); }
   void HoldItemLists(bool hold) override {
     if (hold)
       BeginVisibleItemsUpdate();
@@ -981,13 +984,11 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   static void AddPending(TPendingList& list, TcxCustomGridTableItem* item, Integer position);
   mutable TcxCustomGridTableFiltering* filtering_ = nullptr;
   void ApplyPending(TPendingList& list, void (TcxCustomGridTableItem::*set)(Integer));
-  // The items' indexes from `from` on.
+  // The items from `from` on have moved (added, moved): every index is set anew.
   void RenumberItems(size_t from = 0);
-  // The item's place in the list (its index when that still names it), -1 when not listed.
-  Integer ListedIndexOf(const TcxCustomGridTableItem* item) const;
   std::vector<TcxCustomGridTableItem*> items_;
+  TcxListPlaces places_;  // the items' places from their indexes as items are taken out
   std::vector<TcxCustomGridTableItem*> visibleItems_;
-  TcxHeldList visibleItemsHold_;
   Integer nextID_ = 0;
   TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
   mutable TcxGridFilterBox* filterBox_ = nullptr;

@@ -232,35 +232,35 @@ bool TcxCustomGridTableItem::IsLast() const {
 
 TcxDataSortOrder TcxCustomGridTableItem::SortOrder() const {
   TcxCustomDataController* dc = gridView_ ? gridView_->DataController() : nullptr;
-  return dc && index_ >= 0 ? dc->ItemSortOrder(index_) : soNone;
+  return dc && Index() >= 0 ? dc->ItemSortOrder(Index()) : soNone;
 }
 
 void TcxCustomGridTableItem::SetSortOrder(TcxDataSortOrder value) {
-  if (SortOrder() == value || !gridView_ || index_ < 0) return;
-  gridView_->DataController()->ChangeItemSortOrder(index_, value);
+  if (SortOrder() == value || !gridView_ || Index() < 0) return;
+  gridView_->DataController()->ChangeItemSortOrder(Index(), value);
 }
 
 Integer TcxCustomGridTableItem::SortIndex() const {
   TcxCustomDataController* dc = gridView_ ? gridView_->DataController() : nullptr;
-  return dc && index_ >= 0 ? dc->ItemSortIndex(index_) : -1;
+  return dc && Index() >= 0 ? dc->ItemSortIndex(Index()) : -1;
 }
 
 void TcxCustomGridTableItem::SetSortIndex(Integer value) {
-  if (!gridView_ || index_ < 0) return;
+  if (!gridView_ || Index() < 0) return;
   if (gridView_->IsLoadingLayout() && value != -1) {
     gridView_->AddPendingSort(this, value);
     return;
   }
-  if (SortIndex() != value) gridView_->DataController()->ChangeItemSortIndex(index_, value);
+  if (SortIndex() != value) gridView_->DataController()->ChangeItemSortIndex(Index(), value);
 }
 
 Integer TcxCustomGridTableItem::GroupIndex() const {
   TcxCustomDataController* dc = gridView_ ? gridView_->DataController() : nullptr;
-  return dc && index_ >= 0 ? dc->Groups()->LevelOfItem(index_) : -1;
+  return dc && Index() >= 0 ? dc->Groups()->LevelOfItem(Index()) : -1;
 }
 
 void TcxCustomGridTableItem::SetGroupIndex(Integer value) {
-  if (!gridView_ || index_ < 0) return;
+  if (!gridView_ || Index() < 0) return;
   if (gridView_->IsLoadingLayout() && value != -1) {
     gridView_->AddPendingGroup(this, value);
     return;
@@ -268,7 +268,7 @@ void TcxCustomGridTableItem::SetGroupIndex(Integer value) {
   const Integer current = GroupIndex();
   if (current == value) return;
   if (current == -1 && !gridView_->IsApplyingLayout()) wasVisibleBeforeGrouping_ = Visible();
-  gridView_->DataController()->Groups()->ChangeItemGroupIndex(index_, value);
+  gridView_->DataController()->Groups()->ChangeItemGroupIndex(Index(), value);
 }
 
 void TcxCustomGridTableItem::SetIndex(Integer value) {
@@ -547,7 +547,7 @@ void TcxCustomGridTableItem::GetStoredPropertyValue(const String& name, Variant&
     TcxCustomEditProperties* p = GetProperties();
     value = Variant(Integer(p ? p->GetAlignmentHorz() : taLeftJustify));
   } else if (name == "Index") {
-    value = Variant(index_);
+    value = Variant(Index());
   } else if (name == "Visible") {
     value = Variant(GetVisible());
   } else if (name == "SortOrder") {
@@ -887,7 +887,7 @@ void TcxCustomGridTableView::DestroyOptions() {
 }
 
 void TcxCustomGridTableView::RefreshVisibleItemsList() {
-  if (!visibleItemsHold_.MayRefresh()) return;
+  if (!itemListHold_.MayRefresh()) return;
   std::vector<TcxCustomGridTableItem*> list;
   for (TcxCustomGridTableItem* item : items_)
     if (item->GetActuallyVisible()) list.push_back(item);
@@ -898,7 +898,7 @@ void TcxCustomGridTableView::RefreshVisibleItemsList() {
 }
 
 void TcxCustomGridTableView::EndVisibleItemsUpdate() {
-  if (!visibleItemsHold_.Release()) return;
+  if (!itemListHold_.Release()) return;
   RefreshVisibleItemsList();
   if (Controller()) Controller()->RefreshCustomizationForm();
 }

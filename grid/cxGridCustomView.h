@@ -1047,6 +1047,10 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // it goes by stays as it began: an item a handler hides or frees meanwhile leaves it when the
   // layout or paint is over (its cells and headers were made by position in it).
   virtual void HoldItemLists(bool hold) {}
+  // The hold of that list, and what it tells of the layouts made: an item (or series) a handler
+  // frees while the view is in use leaves the lists at once (TakenOut); when it ends, the view
+  // lays out anew only while a layout made before may name it (LayoutMayName).
+  TcxHeldList& HeldItemList() { return itemListHold_; }
   // The view in use (TcxGridViewInUse): it lays out, paints, handles a message of its site or
   // of its in-place editor, or runs a change of the grid's queue. What a handler frees
   // meanwhile stays whole until that is over (TFreeHold).
@@ -1100,6 +1104,7 @@ class TcxCustomGridView : public TcxControlChildComponent {
   bool Transient() const { return transient_; }
 
  protected:
+  TcxHeldList itemListHold_;
   virtual void CreateHandlers();
   virtual void DestroyHandlers();
   virtual void HookDataController();

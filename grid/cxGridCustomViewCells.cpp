@@ -789,6 +789,9 @@ void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
   }
   TcxCustomGridView* view = GridView();
   TcxGridViewInUse use(view);
+  // A layout made with none of the view's objects taken out meanwhile names none taken out
+  // before: those may end without another.
+  const long long begun = view->HeldItemList().LayoutBegins();
   for (int pass = 0; pass < 3; ++pass) {
     calculateAgain_ = false;
     view->HoldDataChanges([&] {
@@ -801,6 +804,8 @@ void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
     });
     if (!calculateAgain_ || view->IsFreed()) break;
   }
+  // (Only the view's own layout counts: one made for a picture or a size leaves it as it is.)
+  if (view->ViewInfo() == this) view->HeldItemList().LayoutMade(begun);
 }
 
 void TcxCustomGridViewInfo::UpdateSiteVisibility(bool useViewVisibility) {

@@ -917,8 +917,8 @@ void TcxGridChartView::RemoveSeries(TcxGridChartSeries* series) {
   if (series->view_ != this) return;
   series->view_ = nullptr;
   // Taken out while the view was in use, the series may still have values in the layout made
-  // then: the view lays out anew now that it ends.
-  if (!listed && !IsDestroying()) Changed(1);
+  // then: the view lays out anew now that it ends, unless it did since.
+  if (!listed && !IsDestroying() && itemListHold_.LayoutMayName()) Changed(1);
 }
 
 void TcxGridChartView::TakeSeriesOut(TcxGridChartSeries* series) {
@@ -926,6 +926,7 @@ void TcxGridChartView::TakeSeriesOut(TcxGridChartSeries* series) {
   if (it == series_.end()) return;
   series->DataBinding()->Unlink(series);
   series_.erase(it);
+  itemListHold_.TakenOut();
   RefreshVisibleSeriesList();
   if (!IsDestroying()) Changed(1);
 }
@@ -936,7 +937,7 @@ void TcxGridChartView::ClearSeries() {
   // Every series goes: the visible list is emptied first (it never points at a freed one) and
   // made once at the end, not once per series freed; while the view lays out or paints, it
   // stays as it is until that is over.
-  if (!visibleSeriesHold_.Held()) visibleSeries_.clear();
+  if (!itemListHold_.Held()) visibleSeries_.clear();
   HoldItemLists(true);
   {
     Finally release{[this] { HoldItemLists(false); }};
@@ -968,8 +969,8 @@ Integer TcxGridChartView::IndexOfSeries(const TcxGridChartSeries* series) const 
 
 void TcxGridChartView::HoldItemLists(bool hold) {
   if (hold) {
-    visibleSeriesHold_.Hold();
-  } else if (visibleSeriesHold_.Release()) {
+    itemListHold_.Hold();
+  } else if (itemListHold_.Release()) {
     const std::vector<TcxGridChartSeries*> before = visibleSeries_;
     RefreshVisibleSeriesList();
     // A layout made while the list was held is made anew with the list as it is now.
@@ -978,7 +979,7 @@ void TcxGridChartView::HoldItemLists(bool hold) {
 }
 
 void TcxGridChartView::RefreshVisibleSeriesList() {
-  if (!visibleSeriesHold_.MayRefresh()) return;
+  if (!itemListHold_.MayRefresh()) return;
   visibleSeries_.clear();
   for (TcxGridChartSeries* s : series_) {
     s->visibleIndex_ = s->Visible() ? Integer(visibleSeries_.size()) : -1;
@@ -1058,9 +1059,9 @@ void TcxGridChartView::AssignSeries(TcxGridChartView* source) {
     gone->view_ = nullptr;
     gone->Free();
   }
-  visibleSeriesHold_.Hold();
+  itemListHold_.Hold();
   {
-    Finally release{[this] { visibleSeriesHold_.Release(); }};
+    Finally release{[this] { itemListHold_.Release(); }};
     for (size_t i = 0; i < series_.size(); ++i) series_[i]->Assign(source->series_[i]);
   }
   RefreshVisibleSeriesList();

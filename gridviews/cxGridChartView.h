@@ -717,11 +717,10 @@ class TcxGridChartView : public TcxCustomGridView {
   std::vector<TcxGridChartDiagram*> diagrams_;
   std::vector<TcxGridChartSeries*> series_, visibleSeries_;
   Integer nextID_ = 0;
-  // While the view lays out or paints (HoldItemLists), the visible series stay as they began:
-  // its value cells were made by position in them. A series a handler hides or frees meanwhile
-  // leaves them when that is over. Clearing and assigning the series hold the list too, and
-  // make it once at their end.
-  TcxHeldList visibleSeriesHold_;
+  // While the view lays out or paints (HoldItemLists, itemListHold_), the visible series stay
+  // as they began: its value cells were made by position in them. A series a handler hides or
+  // frees meanwhile leaves them when that is over. Clearing and assigning the series hold the
+  // list too, and make it once at their end.
 };
 
 // ---- image for the export link ----------------------------------------------------------------------

@@ -417,6 +417,8 @@ void TcxCustomPivotGrid::TreesReleased() {
 
 void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
   controller_->Clear();
+  // Trees, rows and cells made anew with no field withdrawn meanwhile name none withdrawn before.
+  const long long begun = (flags & pgchData) ? fieldsTaken_.LayoutBegins() : -1;
   {
     // The data controller is held too: records a handler's change would drop (a closed data
     // set, a deleted record) stay until the round is over, so the trees never name records
@@ -453,6 +455,7 @@ void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
       if (flags & pgchView) {
         viewInfo_->Recalculate();
         Invalidate();
+        fieldsTaken_.LayoutMade(begun);
       }
     });
   }
@@ -526,6 +529,15 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   auto taken = takenItems_.find(field);
   if (i < 0 && taken == takenItems_.end()) return;
   FieldRemoving(field);
+  if (i < 0 && !fieldsTaken_.LayoutMayName()) {
+    // Withdrawn, and the trees and cells were made anew since: nothing names it any more.
+    TcxCustomDataField* item = taken->second;
+    takenItems_.erase(taken);
+    dataController_->BeginUpdate();
+    Finally end{[&] { dataController_->EndUpdate(); }};
+    delete item;
+    return;
+  }
   viewInfo_->ClearCells();
   dataController_->BeginUpdate();
   {
@@ -558,6 +570,7 @@ void TcxCustomPivotGrid::WithdrawField(TcxPivotGridField* field) {
   field->LeaveGroupAndSortLinks();
   FieldRemoving(field);
   fields_.erase(fields_.begin() + IndexOfField(field));
+  fieldsTaken_.TakenOut();
   // Out of the data controller too (a build reads a field's values by its item); the data
   // field keeps the values the trees and cells under way may still read.
   if (TcxCustomDataField* item = dataController_->TakeItemOut(field)) takenItems_.emplace(field, item);

@@ -1145,6 +1145,9 @@ class TcxCustomPivotGrid : public TcxControl {
   // The data fields of withdrawn fields, taken out of the data controller (WithdrawField) and
   // deleted when their field ends.
   std::unordered_map<const TcxPivotGridField*, TcxCustomDataField*> takenItems_;
+  // Whether the trees and cells made last may still name a withdrawn field: when one ends, they
+  // are dropped and made anew only then (n fields ending together rebuild once).
+  TcxHeldList fieldsTaken_;
   Byte changeFlags_ = 0;
   int lockCount_ = 0;
   bool onCompareAssigned_ = false;

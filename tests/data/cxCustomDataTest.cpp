@@ -2753,6 +2753,108 @@ TEST(DataControllerFilter, ChangeOverManyRecordsKeepsOrderAndTheEditedRecord) {
   EXPECT_EQ(kept(), expected);
 }
 
+// Items removed one after another, from the front, the middle and the end: after each, every
+// remaining item answers its new position, reads its own values there, and the sorting names
+// the sorted item by its new index (the positions of the fields after a removed one are set
+// when next asked for, not at each removal).
+TEST(DataControllerItems, RemainingItemsAnswerTheirNewPositionsAfterEachRemoval) {
+  struct TCase {
+    const char* name;
+    std::vector<int> removed;  // item numbers (as added), in the order they go
+  };
+  const TCase cases[] = {
+      {"from the front", {0, 1, 2, 3}},
+      {"scattered", {5, 1, 3, 6}},
+      {"from the end", {7, 6, 4}},
+      {"the sorted item's neighbours both sides", {3, 5, 2, 6}},
+  };
+  constexpr int kItems = 8, kRecords = 3, kSorted = 4;
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    TLoggingController c;
+    for (int i = 0; i < kItems; ++i) c.AddTypedItem(kInt);
+    c.SetRecordCount(kRecords);
+    for (int r = 0; r < kRecords; ++r)
+      for (int i = 0; i < kItems; ++i) c.SetValue(r, i, i * 100 + (kRecords - r));
+    c.ChangeItemSortOrder(kSorted, soAscending);
+    std::vector<int> left(kItems);
+    for (int i = 0; i < kItems; ++i) left[std::size_t(i)] = i;
+    for (int gone : each.removed) {
+      c.RemoveItem(c.ItemObject(gone));
+      left.erase(std::find(left.begin(), left.end(), gone));
+      ASSERT_EQ(c.GetItemCount(), int(left.size()));
+      for (int i = 0; i < int(left.size()); ++i) {
+        const int item = left[std::size_t(i)];
+        EXPECT_EQ(c.GetItem(i), c.ItemObject(item)) << "position " << i;
+        EXPECT_EQ(c.GetValue(0, i).AsInteger(), item * 100 + kRecords) << "position " << i;
+      }
+      auto sorted = std::find(left.begin(), left.end(), kSorted);
+      if (sorted != left.end()) {
+        ASSERT_EQ(c.SortingItemCount(), 1);
+        EXPECT_EQ(c.SortingItemIndex(0), int(sorted - left.begin()));
+        EXPECT_EQ(c.GetValue(c.RowInfoAt(0).RecordIndex, int(sorted - left.begin())).AsInteger(), kSorted * 100 + 1);
+      }
+    }
+  }
+}
+
+// Records deleted one by one while the controller is locked (as by a handler): the rows read
+// meanwhile name the records they named before, or none for a deleted one, whether the rows
+// are read after each deletion or only after all of them; once unlocked the rows are the
+// records left, in the same order.
+TEST(DataControllerRecords, RowsReadBetweenDeletionsNameTheirOwnRecords) {
+  struct TCase {
+    const char* name;
+    std::vector<int> deleted;  // record indexes, each as numbered at its deletion
+    bool readBetween;
+  };
+  const TCase cases[] = {
+      {"scattered, read after all", {3, 3, 7, 0, 5, 6}, false},
+      {"scattered, read after each", {3, 3, 7, 0, 5, 6}, true},
+      {"from the end down, read after all", {11, 10, 8, 0}, false},
+      {"the first ones, read after all", {0, 0, 0, 0}, false},
+  };
+  constexpr int kRecords = 12;
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.SetRecordCount(kRecords);
+    for (int r = 0; r < kRecords; ++r) c.SetValue(r, 0, (r * 7) % kRecords);  // a sort moves them
+    c.ChangeItemSortOrder(0, soDescending);
+    std::vector<int> shown;  // the value of each row
+    for (int p = 0; p < c.RowCount(); ++p) shown.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
+    std::vector<int> stored;  // the value of each record as numbered now
+    for (int r = 0; r < kRecords; ++r) stored.push_back((r * 7) % kRecords);
+    std::vector<int> gone;
+    auto expectRowsNameTheirRecords = [&] {
+      ASSERT_EQ(c.RowCount(), kRecords);
+      for (int p = 0; p < kRecords; ++p) {
+        const int record = c.RowInfoAt(p).RecordIndex;
+        if (record < 0)
+          EXPECT_NE(std::find(gone.begin(), gone.end(), shown[std::size_t(p)]), gone.end()) << "row " << p;
+        else
+          EXPECT_EQ(c.GetValue(record, 0).AsInteger(), shown[std::size_t(p)]) << "row " << p;
+      }
+    };
+    c.BeginUpdate();
+    for (int d : each.deleted) {
+      c.DeleteRecord(d);
+      gone.push_back(stored[std::size_t(d)]);
+      stored.erase(stored.begin() + d);
+      if (each.readBetween) expectRowsNameTheirRecords();
+    }
+    expectRowsNameTheirRecords();
+    c.EndUpdate();
+    std::vector<int> left;
+    for (int v : shown)
+      if (std::find(gone.begin(), gone.end(), v) == gone.end()) left.push_back(v);
+    std::vector<int> rows;
+    for (int p = 0; p < c.RowCount(); ++p) rows.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
+    EXPECT_EQ(rows, left);
+  }
+}
+
 // A view frees its columns one by one while it is being destroyed, before its data controller:
 // the records go with the controller, so no column's leaving lays them out again in fresh
 // memory (which took more memory than the records held, and most of the time of the free).

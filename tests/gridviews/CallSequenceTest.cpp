@@ -5,9 +5,11 @@
 // more seeds: KORVAN_SEQUENCE_SEED, KORVAN_SEQUENCE_COUNT, KORVAN_SEQUENCE_STEPS).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "TableViewTestSupport.h"
@@ -131,6 +133,85 @@ TEST_F(CallSequenceTest, AnItemMayFreeItselfInItsOwnHandlers) {
     EXPECT_FALSE(alive) << "the item is freed once the view is done with it";
     EXPECT_EQ(v->GetColumnCount(), 2);
     for (Integer i = 0; i < v->GetColumnCount(); ++i) EXPECT_NE(v->GetColumn(i), column);
+  }
+}
+
+// Several items freed together by code that runs while the view is in use, paints or lays out:
+// each freed item is out of every list at once, the others answer their new positions and read
+// their own field's values there, and once the view is done the headers and cells it shows name
+// only the items left, in order, whichever of the freed ones ends first.
+TEST_F(CallSequenceTest, ItemsFreedTogetherLeaveTheOthersInPlaceForEveryObserver) {
+  using TWork = std::function<void()>;
+  struct TCase {
+    const char* name;
+    std::function<void(TcxGridDBTableView*, const TWork&)> around;
+  };
+  const TCase cases[] = {
+      {"while the view is in use", [](TcxGridDBTableView* v, const TWork& work) {
+         TcxGridViewInUse use(v);
+         work();
+       }},
+      {"while the view paints", [](TcxGridDBTableView* v, const TWork& work) { v->HoldChanges(work); }},
+      {"in a content-style handler, while the view lays out or paints",
+       [this](TcxGridDBTableView* v, const TWork& work) {
+         bool done = false;
+         v->GetColumn(0)->GetStyles()->OnGetContentStyle = [&](TcxCustomGridTableView*, TcxCustomGridRecord*,
+                                                               TcxCustomGridTableItem*, TcxStyle*&) {
+           if (!std::exchange(done, true)) work();
+         };
+         v->QueueLayoutChange();
+         v->Site()->Invalidate();
+         Pump();
+         v->GetColumn(0)->GetStyles()->OnGetContentStyle = nullptr;
+         ASSERT_TRUE(done);
+       }},
+  };
+  const Integer freed[] = {5, 1, 3, 6};  // by position among the eight, in the order freed
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    TShownView s([](TcxGridDBTableView* v) {
+      // Country, City, Amount, then five more on the same fields.
+      for (Integer i = 0; i < 5; ++i) {
+        auto* c = static_cast<TcxGridDBColumn*>(v->CreateItem());
+        c->DataBinding()->SetFieldName(static_cast<TcxGridDBColumn*>(v->GetColumn(i % 3))->DataBinding()->FieldName());
+        c->SetWidth(30);
+      }
+    });
+    TcxGridDBTableView* v = s.view;
+    Pump();
+    std::vector<TcxCustomGridTableItem*> left, gone;
+    for (Integer i = 0; i < v->ItemCount(); ++i) left.push_back(v->Items(i));
+    ASSERT_EQ(left.size(), 8u);
+    std::vector<TWeakRef<TObject>> alive;
+    for (Integer at : freed) {
+      gone.push_back(left[size_t(at)]);
+      alive.emplace_back(gone.back());
+    }
+    TcxCustomDataController* dc = v->DataController();
+    const String lastCity = dc->GetDisplayText(0, 1);  // the last item shows City too
+    each.around(v, [&] {
+      for (TcxCustomGridTableItem* item : gone) {
+        item->Free();  // held whole until the view is done
+        left.erase(std::find(left.begin(), left.end(), item));
+        ASSERT_EQ(v->ItemCount(), Integer(left.size()));
+        ASSERT_EQ(dc->GetItemCount(), Integer(left.size()));
+        for (Integer i = 0; i < Integer(left.size()); ++i) {
+          EXPECT_EQ(v->Items(i), left[size_t(i)]);
+          EXPECT_EQ(left[size_t(i)]->Index(), i);
+          EXPECT_EQ(dc->GetItem(i), left[size_t(i)]);
+        }
+        EXPECT_EQ(dc->GetDisplayText(0, left.back()->Index()), lastCity);
+      }
+    });
+    Pump();
+    for (const TWeakRef<TObject>& a : alive) EXPECT_FALSE(a) << "every freed item ends once the view is done";
+    ASSERT_EQ(v->VisibleItemCount(), Integer(left.size()));
+    TcxGridHeaderViewInfo* headers = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->HeaderViewInfo();
+    ASSERT_EQ(headers->GetItemViewInfoCount(), Integer(left.size()));
+    for (Integer i = 0; i < Integer(left.size()); ++i) {
+      EXPECT_EQ(v->VisibleItems(i), left[size_t(i)]);
+      EXPECT_EQ(headers->GetItemViewInfo(i)->Column(), left[size_t(i)]);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // the sheet of column and bar diagrams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -457,6 +458,44 @@ TEST_F(ChartViewTest, LegendSizesOrderAndKeys) {
   // Reversed categories reverse a top or bottom list.
   view_->DiagramColumn()->AxisCategory()->SetCategoriesInReverseOrder(true);
   EXPECT_EQ(Layout()->LegendViewInfo()->Items(0)->Text, "Delta");
+}
+
+// Several series freed together while the chart paints (held whole until it is done): each is
+// out of the series and the data at once, the others keep their order and values, and once the
+// chart is done its legend names only the series left, whichever freed one ends first.
+TEST_F(ChartViewTest, SeriesFreedTogetherWhileItPaintsLeaveTheOthersInPlace) {
+  const char* names[] = {"A", "B", "C", "D", "E", "F"};
+  std::vector<TcxGridChartSeries*> left;
+  for (const char* name : names) left.push_back(AddSeries(name));
+  Fill({{Variant("X"), Variant(1), Variant(2), Variant(3), Variant(4), Variant(5), Variant(6)}});
+  view_->Legend()->SetPosition(cppBottom);
+  form_->Show();
+  Pump();
+  const std::vector<TcxGridChartSeries*> gone = {left[4], left[1], left[2]};
+  std::vector<TWeakRef<TObject>> alive(gone.begin(), gone.end());
+  TcxCustomDataController* dc = view_->DataController();
+  view_->HoldChanges([&] {
+    for (TcxGridChartSeries* series : gone) {
+      series->Free();
+      left.erase(std::find(left.begin(), left.end(), series));
+      ASSERT_EQ(view_->GetSeriesCount(), Integer(left.size()));
+      for (Integer i = 0; i < Integer(left.size()); ++i) {
+        EXPECT_EQ(view_->GetSeries(i), left[size_t(i)]);
+        EXPECT_EQ(view_->IndexOfSeries(left[size_t(i)]), i);
+      }
+      // The category and the values of the series left.
+      EXPECT_EQ(dc->GetItemCount(), Integer(left.size()) + 1);
+    }
+  });
+  Pump();
+  for (const TWeakRef<TObject>& a : alive) EXPECT_FALSE(a);
+  ASSERT_EQ(view_->GetVisibleSeriesCount(), Integer(left.size()));
+  TcxGridChartLegendViewInfo* legend = static_cast<TcxGridChartViewInfo*>(view_->ViewInfo())->LegendViewInfo();
+  ASSERT_EQ(legend->ItemCount(), Integer(left.size()));
+  for (Integer i = 0; i < Integer(left.size()); ++i) {
+    EXPECT_EQ(view_->GetVisibleSeries(i), left[size_t(i)]);
+    EXPECT_EQ(legend->Items(i)->Text, left[size_t(i)]->Name());
+  }
 }
 
 TEST_F(ChartViewTest, ColoursVaryByCategoryOnlyWithOneVisibleSeries) {

@@ -242,6 +242,52 @@ TEST(PivotGridFields, FreeingTheGridFreesItsFields) {
   }
 }
 
+// Several fields freed together while the grid is in use (held whole until it is idle), with a
+// round of the grid between the frees or not: each leaves the grid and its data controller at
+// once, the others answer their new positions, and once the held fields end the grid shows
+// what a grid of the remaining fields shows, whichever freed field ends first.
+TEST(PivotGridFields, FieldsFreedTogetherLeaveTheGridAsIfNeverAdded) {
+  const std::vector<std::vector<Variant>> rows = {
+      {"x", "p", 1, "k", 10, 7}, {"y", "q", 2, "k", 20, 8}, {"x", "q", 3, "m", 30, 9}, {"z", "p", 4, "m", 40, 6}};
+  TPivot expected;
+  TcxPivotGridField* r = expected.Add("R", "String");
+  TcxPivotGridField* c = expected.Add("C", "String");
+  TcxPivotGridField* n = expected.Add("N", "Integer");
+  expected.Fill({{"x", "p", 1}, {"y", "q", 2}, {"x", "q", 3}, {"z", "p", 4}});
+  expected.Lay({{r, faRow}, {c, faColumn}, {n, faData}});
+  const String table = expected.Table();
+  for (bool roundBetween : {false, true}) {
+    SCOPED_TRACE(roundBetween ? "a round of the grid after the first two" : "no round meanwhile");
+    TPivot p;
+    std::vector<TcxPivotGridField*> left = {p.Add("R", "String"),  p.Add("C", "String"),  p.Add("N", "Integer"),
+                                            p.Add("Y", "String"),  p.Add("M", "Integer"), p.Add("X", "Integer")};
+    p.Fill(rows);
+    p.Lay({{left[0], faRow}, {left[3], faRow}, {left[1], faColumn}, {left[2], faData}, {left[4], faData}});
+    ASSERT_NE(p.Table(), table);
+    const std::vector<TcxPivotGridField*> gone = {left[4], left[3], left[5]};
+    std::vector<TWeakRef<TObject>> alive(gone.begin(), gone.end());
+    {
+      TFreeHold hold;
+      TInUse use(p.grid, TInUse::kWithContents);
+      for (TcxPivotGridField* f : gone) {
+        f->Free();
+        left.erase(std::find(left.begin(), left.end(), f));
+        ASSERT_EQ(p.grid->FieldCount(), int(left.size()));
+        EXPECT_EQ(p.grid->DataController()->GetItemCount(), int(left.size()));
+        for (int i = 0; i < int(left.size()); ++i) {
+          EXPECT_EQ(p.grid->Fields(i), left[std::size_t(i)]);
+          EXPECT_EQ(left[std::size_t(i)]->Index(), i);
+          EXPECT_EQ(p.grid->DataController()->GetItem(i), left[std::size_t(i)]);
+        }
+        if (roundBetween && f == gone[1]) p.grid->CheckChanges();
+      }
+    }
+    ReleaseHeldObjects();
+    for (const TWeakRef<TObject>& a : alive) EXPECT_FALSE(a);
+    EXPECT_EQ(p.Table(), table);
+  }
+}
+
 // A field that sorts by another's summaries, through the property or a copy of another
 // field's sort, forgets it when that one is freed, outright or while the grid is in use (then
 // held): only a field some sort has named looks through the others as it goes.
