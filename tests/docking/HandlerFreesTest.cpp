@@ -1038,6 +1038,34 @@ TEST_F(DockingHandlerFreesTest, PanelFloatedByItsOnActivateAsItsWindowLeavesTheS
   EXPECT_EQ(p5->Parent(), p5->FloatDockSite());
 }
 
+// The active P1 undocked: as its window leaves, the form takes the focus off it, and P1's
+// OnActivate, told it is no longer active, gives it the focus again while the window is still
+// on the form. The form then kept P1 as its active control once P1 stood on no form, and the next
+// time the form took the focus (a float form closed) it made a window for P1, which has no
+// parent, and raised.
+TEST_F(DockingHandlerFreesTest, PanelFocusedAgainByItsOnActivateAsItsWindowLeavesTheForm) {
+  Build(dxDockingDefaultOptions);
+  p[0]->Activate();
+  Pump();
+  ASSERT_EQ(form->ActiveControl(), p[0]);
+  int again = 0;
+  p[0]->OnActivate = [&](TdxCustomDockControl*, bool active) {
+    if (!active && again++ == 0) p[0]->SetFocus();
+  };
+  p[0]->UnDock();
+  Pump();
+  EXPECT_GE(again, 1) << "the handler ran";
+  ASSERT_EQ(p[0]->Parent(), nullptr);
+  TWinControl* active = form->ActiveControl();
+  EXPECT_TRUE(!active || GetParentForm(active) == form) << active->Name() << " is active on a form it is not on";
+  p[3]->MakeFloating(700, 100);
+  Pump();
+  SetActiveWindow(p[3]->FloatForm()->Handle());
+  EXPECT_NO_THROW(FreeByCode(p[3]));
+  Pump();
+  EXPECT_EQ(faults, std::vector<String>{});
+}
+
 // A painter reset of every form (what a system colour change runs) while a handler has freed
 // a form leaves that form's manager alone: it gave the freed manager its view's colour.
 TEST_F(DockingHandlerFreesTest, PainterResetSkipsTheManagerOfAFreedForm) {
