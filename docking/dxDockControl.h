@@ -1050,6 +1050,9 @@ class TdxDockSite : public TdxCustomDockSite {
   // Auto-hide.
   void AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHidePosition position);
   void RemoveAutoHideControl(TdxCustomDockControl* control);
+  // The controls on this site's bars that a move took out of the site with the part of the tree
+  // they are in switch auto-hide off and leave them.
+  void ReleaseControlsApart();
   // Slides a control out (nil: the shown one back in).
   using TWinControl::ShowControl;
   void ShowControl(TdxCustomDockControl* control);

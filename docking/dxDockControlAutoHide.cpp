@@ -621,6 +621,25 @@ void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
     host->AddAutoHideControl(control, host == this ? position : control->GetAutoHidePosition());
 }
 
+void TdxDockSite::ReleaseControlsApart() {
+  std::vector<TWeakRef<TdxCustomDockControl>> apart;
+  for (const auto& b : hideBars_)
+    for (Integer i = 0; i < b->ControlCount(); ++i)
+      if (b->Controls(i)->AutoHideHostSite() != this) apart.emplace_back(b->Controls(i));
+  if (apart.empty()) return;
+  TdxDockingWork work(this);
+  // Each step raises events: what a handler freed or placed meanwhile is passed over.
+  for (const TWeakRef<TdxCustomDockControl>& each : apart) {
+    TdxCustomDockControl* c = each.Get();
+    if (IsFreed()) return;
+    if (!c || c->IsFreed() || c->HideBarSite() != this || c->AutoHideHostSite() == this) continue;
+    // (Standing apart, the switch takes it off this bar; in another site it finds no bar
+    // there, and this one lets it go.)
+    c->SetAutoHide(false);
+    if (!IsFreed() && !c->IsFreed() && !c->AutoHide() && c->HideBarSite() == this) RemoveAutoHideControl(c);
+  }
+}
+
 void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
   InVisibilityUpdate(control, [&] { control->SetVisible(visible); });
 }

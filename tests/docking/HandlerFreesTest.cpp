@@ -1066,6 +1066,44 @@ TEST_F(DockingHandlerFreesTest, PanelFocusedAgainByItsOnActivateAsItsWindowLeave
   EXPECT_EQ(faults, std::vector<String>{});
 }
 
+// P1 auto-hidden on its own inside the tab container, then the container auto-hidden too; the
+// container then leaves the site with P1 inside. P1 stayed on the site's bar, auto-hidden in a
+// site it no longer stood in (its window in the sliding window): it leaves the bar and
+// auto-hide, its window back in the container.
+TEST_F(DockingHandlerFreesTest, AutoHiddenPanelInsideAnAutoHiddenContainerThatLeavesTheSite) {
+  const struct {
+    const char* name;
+    std::function<void(TdxTabContainerDockSite*)> move;
+  } moves[] = {
+      {"undocked", [](TdxTabContainerDockSite* tc) { tc->UnDock(); }},
+      {"floated", [](TdxTabContainerDockSite* tc) { tc->MakeFloating(700, 100); }},
+      {"docked into a layout site apart", [this](TdxTabContainerDockSite* tc) {
+         auto* apart = new TdxLayoutDockSite(form);
+         apart->SetName("Apart");
+         tc->DockTo(apart, dtClient, -1);
+       }},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    StartCase();
+    TdxTabContainerDockSite* tc = p[0]->TabContainer();
+    p[0]->SetAutoHide(true);
+    Pump();
+    tc->SetAutoHide(true);
+    Pump();
+    m.move(tc);
+    Pump();
+    ASSERT_FALSE(p[0]->IsFreed());
+    ASSERT_NE(p[0]->AutoHideHostSite(), site) << Tree(site);
+    EXPECT_EQ(site->GetHideBarByControl(p[0]), nullptr) << "P1 is on the bar of a site it is not in";
+    EXPECT_FALSE(p[0]->AutoHide());
+    if (TdxCustomDockControl* parent = p[0]->ParentDockControl()) {
+      EXPECT_EQ(p[0]->Parent(), parent) << "P1's window is not in its container";
+    }
+    EXPECT_EQ(faults, std::vector<String>{});
+  }
+}
+
 // A painter reset of every form (what a system colour change runs) while a handler has freed
 // a form leaves that form's manager alone: it gave the freed manager its view's colour.
 TEST_F(DockingHandlerFreesTest, PainterResetSkipsTheManagerOfAFreedForm) {
