@@ -1053,6 +1053,9 @@ class TdxDockSite : public TdxCustomDockSite {
   // The controls on this site's bars that a move took out of the site with the part of the tree
   // they are in switch auto-hide off and leave them.
   void ReleaseControlsApart();
+  // Freed, the site takes every control off its bars without a call out: each leaves
+  // auto-hide, its window back in its parent dock control (none for the site's children).
+  void ReleaseAutoHiddenControls();
   // Slides a control out (nil: the shown one back in).
   using TWinControl::ShowControl;
   void ShowControl(TdxCustomDockControl* control);

@@ -640,6 +640,21 @@ void TdxDockSite::ReleaseControlsApart() {
   }
 }
 
+void TdxDockSite::ReleaseAutoHiddenControls() {
+  std::vector<TWeakRef<TdxCustomDockControl>> on;
+  for (const auto& b : hideBars_)
+    for (Integer i = 0; i < b->ControlCount(); ++i) on.emplace_back(b->Controls(i));
+  shownControl_ = movingControl_ = hoverControl_ = nullptr;
+  movingHideBar_ = nullptr;
+  for (const TWeakRef<TdxCustomDockControl>& each : on) {
+    TdxCustomDockControl* c = each.Get();
+    if (!c || c->IsFreed() || c->IsDestroying()) continue;
+    c->autoHide_ = false;
+    c->autoHidePosition_ = ahpUndefined;
+    if (TdxDockSiteHideBar* bar = GetHideBarByControl(c)) bar->RemoveControl(c);
+  }
+}
+
 void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
   InVisibilityUpdate(control, [&] { control->SetVisible(visible); });
 }

@@ -1067,9 +1067,10 @@ TEST_F(DockingHandlerFreesTest, PanelFocusedAgainByItsOnActivateAsItsWindowLeave
 }
 
 // P1 auto-hidden on its own inside the tab container, then the container auto-hidden too; the
-// container then leaves the site with P1 inside. P1 stayed on the site's bar, auto-hidden in a
-// site it no longer stood in (its window in the sliding window): it leaves the bar and
-// auto-hide, its window back in the container.
+// container then leaves the site with P1 inside, or the site is freed. P1 stayed on the site's
+// bar, auto-hidden in a site it no longer stood in (its window in the sliding window), or
+// with the site freed its window stood in no window: it leaves the bar and auto-hide, its
+// window back in the container.
 TEST_F(DockingHandlerFreesTest, AutoHiddenPanelInsideAnAutoHiddenContainerThatLeavesTheSite) {
   const struct {
     const char* name;
@@ -1082,6 +1083,7 @@ TEST_F(DockingHandlerFreesTest, AutoHiddenPanelInsideAnAutoHiddenContainerThatLe
          apart->SetName("Apart");
          tc->DockTo(apart, dtClient, -1);
        }},
+      {"left by the site freed", [this](TdxTabContainerDockSite*) { FreeByCode(site); }},
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(m.name);
@@ -1094,8 +1096,10 @@ TEST_F(DockingHandlerFreesTest, AutoHiddenPanelInsideAnAutoHiddenContainerThatLe
     m.move(tc);
     Pump();
     ASSERT_FALSE(p[0]->IsFreed());
-    ASSERT_NE(p[0]->AutoHideHostSite(), site) << Tree(site);
-    EXPECT_EQ(site->GetHideBarByControl(p[0]), nullptr) << "P1 is on the bar of a site it is not in";
+    if (TdxDockSite* s = siteRef.Get()) {
+      ASSERT_NE(p[0]->AutoHideHostSite(), s) << Tree(s);
+      EXPECT_EQ(s->GetHideBarByControl(p[0]), nullptr) << "P1 is on the bar of a site it is not in";
+    }
     EXPECT_FALSE(p[0]->AutoHide());
     if (TdxCustomDockControl* parent = p[0]->ParentDockControl()) {
       EXPECT_EQ(p[0]->Parent(), parent) << "P1's window is not in its container";
