@@ -1111,6 +1111,9 @@ class TdxDockSite : public TdxCustomDockSite {
   void DoShowTimer();
   void DoShowingStep();
   void DoHidingStep();
+  // One slide step of the moving control's container; false when a handler of the resize ended
+  // the slide.
+  bool ChangeMovingSize(Integer delta);
   void CheckHideShownControl();
   void SetControlShown(TdxCustomDockControl* control, bool visible);
 

@@ -693,9 +693,19 @@ void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
   }
 }
 
+bool TdxDockSite::ChangeMovingSize(Integer delta) {
+  TdxDockingWork work(this);
+  TdxDockSiteHideBar* const bar = movingHideBar_;
+  TdxCustomDockControl* const c = movingControl_;
+  bar->ChangeContainerSize(c, delta);
+  // A handler of the resize that freed the site or the control, took the control off its bar
+  // or started another slide (or none) ends this step.
+  return !IsFreed() && !c->IsFreed() && movingHideBar_ == bar && movingControl_ == c;
+}
+
 void TdxDockSite::DoShowingStep() {
   if (!movingHideBar_ || !movingControl_) return;
-  movingHideBar_->ChangeContainerSize(movingControl_, Controller()->AutoHideMovingSize(ParentForm()));
+  if (!ChangeMovingSize(Controller()->AutoHideMovingSize(ParentForm()))) return;
   if (movingHideBar_->IsExpanded(movingControl_)) {
     KillTimer(kMovingTimer);
     movingHideBar_ = nullptr;
@@ -710,7 +720,7 @@ void TdxDockSite::DoShowingStep() {
 
 void TdxDockSite::DoHidingStep() {
   if (!movingHideBar_ || !movingControl_) return;
-  movingHideBar_->ChangeContainerSize(movingControl_, -Controller()->AutoHideMovingSize(ParentForm()));
+  if (!ChangeMovingSize(-Controller()->AutoHideMovingSize(ParentForm()))) return;
   if (movingHideBar_->IsCollapsed(movingControl_)) {
     TdxDockingWork work(this);
     TdxCustomDockControl* c = movingControl_;
