@@ -341,29 +341,23 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
 
 void TdxDockSiteHideBar::DestroyAutoHideContainer(TdxCustomDockControl* control) {
   TdxDockSiteAutoHideContainer* container = ContainerOf(control);
-  // A container the bar forgot (a site being freed hears of it as it goes) may still hold the
-  // window: it leaves that one the same way.
-  if (!container && !dynamic_cast<TdxDockSiteAutoHideContainer*>(control->Parent())) return;
+  if (!container) return;
   // The moves raise events: a handler that frees the control (it leaves the bar as it goes)
   // or takes it off the bar ends them.
   TdxFreedMeanwhile freed(control);
   auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
-      if (container && container->HandleAllocated()) SendMessage(container->Handle(), WM_SETREDRAW, 0, 0);
+      if (container->HandleAllocated()) SendMessage(container->Handle(), WM_SETREDRAW, 0, 0);
       control->SetVisible(true);
       if (moved()) return;
-      if (TdxCustomDockControl* p = control->ParentDockControl())
-        control->SetParent(p);
-      else if (!container)
-        control->SetParent(nullptr);
+      if (TdxCustomDockControl* p = control->ParentDockControl()) control->SetParent(p);
       if (moved()) return;
       control->SetDockType(control->DockType());
       control->AdjustControlBounds(control);
     });
   });
   // (Unless a handler of the move took the control off the bar, and its container with it.)
-  if (!container) return;
   auto it = std::find(containers_.begin(), containers_.end(), container);
   if (it == containers_.end()) return;
   *it = nullptr;

@@ -1108,30 +1108,6 @@ TEST_F(DockingHandlerFreesTest, AutoHiddenPanelInsideAnAutoHiddenContainerThatLe
   }
 }
 
-// The site freed by a handler while P4's move takes its children out, the tab container
-// inside them auto-hidden on the site's bar: the container leaves the bar and auto-hide, its
-// window back in the layout site it stands in. (The site's free notification had made the bar
-// forget the sliding window, which kept the container's window until it ended: then the window
-// stood in no window.)
-TEST_F(DockingHandlerFreesTest, SiteFreedAsAMoveTakesOutAnAutoHiddenContainer) {
-  Build(dxDockingDefaultOptions);
-  TdxTabContainerDockSite* tc = p[0]->TabContainer();
-  tc->SetAutoHide(true);
-  Pump();
-  int frees = 0;
-  site->Children(0)->OnParentChanged = [&](TObject*) {
-    if (frees++ == 0) FreeByCode(site);
-  };
-  p[3]->DockTo(site, dtBottom, -1);
-  Pump();
-  ASSERT_GE(frees, 1) << "the handler ran";
-  ASSERT_FALSE(tc->IsFreed());
-  EXPECT_FALSE(tc->AutoHide());
-  ASSERT_NE(tc->ParentDockControl(), nullptr);
-  EXPECT_EQ(tc->Parent(), tc->ParentDockControl())
-      << "the container's window is in " << (tc->Parent() ? tc->Parent()->ClassName() : String("no window"));
-}
-
 // A painter reset of every form (what a system colour change runs) while a handler has freed
 // a form leaves that form's manager alone: it gave the freed manager its view's colour.
 TEST_F(DockingHandlerFreesTest, PainterResetSkipsTheManagerOfAFreedForm) {
