@@ -770,6 +770,10 @@ void TdxCustomDockControl::DetachFromLayout() {
   std::vector<TdxCustomDockControl*> left;
   left.swap(children_);
   for (TdxCustomDockControl* c : left) c->parentDockControl_ = nullptr;
+  // A dock site lets go of every control on its bars, those auto-hidden inside a child too.
+  // (Not while its form ends: the controls on the bars go with it, some of them gone already.)
+  if (auto* site = dynamic_cast<TdxDockSite*>(this))
+    if (TCustomForm* f = ParentForm(); !f || !f->ComponentState().Contains(csDestroying)) site->ReleaseAutoHiddenControls();
   // A child auto-hidden on its own stands in no site now: it leaves its bar.
   for (TdxCustomDockControl* c : left)
     if (c->autoHide_ && !c->IsFreed() && !c->IsDestroying()) c->SetAutoHide(false);

@@ -1050,6 +1050,12 @@ class TdxDockSite : public TdxCustomDockSite {
   // Auto-hide.
   void AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHidePosition position);
   void RemoveAutoHideControl(TdxCustomDockControl* control);
+  // The controls on this site's bars that a move took out of the site with the part of the tree
+  // they are in switch auto-hide off and leave them.
+  void ReleaseControlsApart();
+  // Freed, the site takes every control off its bars without a call out: each leaves
+  // auto-hide, its window back in its parent dock control (none for the site's children).
+  void ReleaseAutoHiddenControls();
   // Slides a control out (nil: the shown one back in).
   using TWinControl::ShowControl;
   void ShowControl(TdxCustomDockControl* control);
@@ -1105,6 +1111,9 @@ class TdxDockSite : public TdxCustomDockSite {
   void DoShowTimer();
   void DoShowingStep();
   void DoHidingStep();
+  // One slide step of the moving control's container; false when a handler of the resize ended
+  // the slide.
+  bool ChangeMovingSize(Integer delta);
   void CheckHideShownControl();
   void SetControlShown(TdxCustomDockControl* control, bool visible);
 

@@ -621,6 +621,40 @@ void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
     host->AddAutoHideControl(control, host == this ? position : control->GetAutoHidePosition());
 }
 
+void TdxDockSite::ReleaseControlsApart() {
+  std::vector<TWeakRef<TdxCustomDockControl>> apart;
+  for (const auto& b : hideBars_)
+    for (Integer i = 0; i < b->ControlCount(); ++i)
+      if (b->Controls(i)->AutoHideHostSite() != this) apart.emplace_back(b->Controls(i));
+  if (apart.empty()) return;
+  TdxDockingWork work(this);
+  // Each step raises events: what a handler freed or placed meanwhile is passed over.
+  for (const TWeakRef<TdxCustomDockControl>& each : apart) {
+    TdxCustomDockControl* c = each.Get();
+    if (IsFreed()) return;
+    if (!c || c->IsFreed() || c->HideBarSite() != this || c->AutoHideHostSite() == this) continue;
+    // (Standing apart, the switch takes it off this bar; in another site it finds no bar
+    // there, and this one lets it go.)
+    c->SetAutoHide(false);
+    if (!IsFreed() && !c->IsFreed() && !c->AutoHide() && c->HideBarSite() == this) RemoveAutoHideControl(c);
+  }
+}
+
+void TdxDockSite::ReleaseAutoHiddenControls() {
+  std::vector<TWeakRef<TdxCustomDockControl>> on;
+  for (const auto& b : hideBars_)
+    for (Integer i = 0; i < b->ControlCount(); ++i) on.emplace_back(b->Controls(i));
+  shownControl_ = movingControl_ = hoverControl_ = nullptr;
+  movingHideBar_ = nullptr;
+  for (const TWeakRef<TdxCustomDockControl>& each : on) {
+    TdxCustomDockControl* c = each.Get();
+    if (!c || c->IsFreed() || c->IsDestroying()) continue;
+    c->autoHide_ = false;
+    c->autoHidePosition_ = ahpUndefined;
+    if (TdxDockSiteHideBar* bar = GetHideBarByControl(c)) bar->RemoveControl(c);
+  }
+}
+
 void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
   InVisibilityUpdate(control, [&] { control->SetVisible(visible); });
 }
@@ -659,9 +693,19 @@ void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
   }
 }
 
+bool TdxDockSite::ChangeMovingSize(Integer delta) {
+  TdxDockingWork work(this);
+  TdxDockSiteHideBar* const bar = movingHideBar_;
+  TdxCustomDockControl* const c = movingControl_;
+  bar->ChangeContainerSize(c, delta);
+  // A handler of the resize that freed the site or the control, took the control off its bar
+  // or started another slide (or none) ends this step.
+  return !IsFreed() && !c->IsFreed() && movingHideBar_ == bar && movingControl_ == c;
+}
+
 void TdxDockSite::DoShowingStep() {
   if (!movingHideBar_ || !movingControl_) return;
-  movingHideBar_->ChangeContainerSize(movingControl_, Controller()->AutoHideMovingSize(ParentForm()));
+  if (!ChangeMovingSize(Controller()->AutoHideMovingSize(ParentForm()))) return;
   if (movingHideBar_->IsExpanded(movingControl_)) {
     KillTimer(kMovingTimer);
     movingHideBar_ = nullptr;
@@ -676,7 +720,7 @@ void TdxDockSite::DoShowingStep() {
 
 void TdxDockSite::DoHidingStep() {
   if (!movingHideBar_ || !movingControl_) return;
-  movingHideBar_->ChangeContainerSize(movingControl_, -Controller()->AutoHideMovingSize(ParentForm()));
+  if (!ChangeMovingSize(-Controller()->AutoHideMovingSize(ParentForm()))) return;
   if (movingHideBar_->IsCollapsed(movingControl_)) {
     TdxDockingWork work(this);
     TdxCustomDockControl* c = movingControl_;

@@ -433,6 +433,10 @@ void TdxDockingController::EndZoneUpdate() {
     while (c->ParentDockControl()) c = c->ParentDockControl();
     if (seen.insert(c).second) tops.push_back(c);
   }
+  // A move that took a part of a tree out of its site (undocked, floated, docked to another
+  // site) with a control inside it auto-hidden on its own left that control on the site's bar.
+  for (TdxCustomDockControl* top : tops)
+    if (auto* site = dynamic_cast<TdxDockSite*>(top); site && !site->IsFreed()) site->ReleaseControlsApart();
   for (TdxCustomDockControl* top : tops) {
     top->UpdateDockZones();
     top->UpdateResizeZones();

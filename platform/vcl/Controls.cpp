@@ -1002,6 +1002,11 @@ void TWinControl::RemoveControl(TControl* c) {
     if (TCustomForm* f = GetParentForm(this)) f->DefocusControl(w, true);
     w->DestroyHandle();
     w->showing_ = false;
+    // A handler run by the focus change (a control that lost the focus activates itself
+    // again) may have given the focus back to the window while it was still here: the form
+    // lets go of it again, or it would keep a control that is no longer on it.
+    if (c->parent_ == this)
+      if (TCustomForm* f = GetParentForm(this)) f->DefocusControl(w, true);
   } else if (handle_) {
     c->InvalidateControl(c->Visible(), false);
   }

@@ -116,15 +116,17 @@ class DockingCallSequenceTest : public DockingFixture {
 
   TWeakRef<TForm> formRef;
   TWeakRef<TdxDockSite> siteRef;
+  // One seeded run of `stepCount` steps on a fresh form; false when it found a fault (reported).
+  bool RunSeed(unsigned seed, int stepCount);
+
   TWeakRef<TdxDockingManager> managerRef;
   std::vector<TWeakRef<TObject>> freed;
 };
 
 // Seeded random steps with handlers that take the same steps; after each step the program is
 // back in its message loop and the docking state is checked (see Fault).
-TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
-  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 50);
-  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
+bool DockingCallSequenceTest::RunSeed(unsigned seed, int stepCount) {
+  {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TearDown();
     SetUp();
@@ -365,7 +367,7 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
       }
     };
     // Test steps: all 17 kinds; handler steps: the first 12 (no input, no time, no loads).
-    run.Run(seeds.Steps, 17, arm, [&] {
+    run.Run(stepCount, 17, arm, [&] {
       ++step;
       if (failed) return;
       Pump();
@@ -388,7 +390,30 @@ TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
     // The form goes while the handlers it calls exist.
     if (TForm* f = formRef.Get()) FreeForm(f);
     Pump();
-    if (failed) break;
+    return !failed;
+  }
+}
+
+TEST_F(DockingCallSequenceTest, RandomDockingWithHandlersThatFreeAndChange) {
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 12, 50);
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
+    if (!RunSeed(seed, seeds.Steps)) break;
+}
+
+// Seeds of fresh runs that found a fault, each on its own road (50 steps).
+TEST_F(DockingCallSequenceTest, KeptSeeds) {
+  const struct {
+    unsigned seed;
+    const char* fault;
+  } kept[] = {
+      {481591099, "a float form freed by a load: the form focused a panel a handler had focused as it undocked"},
+      {917392002, "a side container closed out of the site with a panel auto-hidden inside"},
+      {621127005, "the site freed by a handler with a panel auto-hidden inside an auto-hidden container"},
+      {410959650, "a panel floated by its OnResize as the first step of its slide resizes it"},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.fault);
+    RunSeed(k.seed, 50);
   }
 }
 

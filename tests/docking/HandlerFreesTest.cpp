@@ -1038,6 +1038,76 @@ TEST_F(DockingHandlerFreesTest, PanelFloatedByItsOnActivateAsItsWindowLeavesTheS
   EXPECT_EQ(p5->Parent(), p5->FloatDockSite());
 }
 
+// The active P1 undocked: as its window leaves, the form takes the focus off it, and P1's
+// OnActivate, told it is no longer active, gives it the focus again while the window is still
+// on the form. The form then kept P1 as its active control once P1 stood on no form, and the next
+// time the form took the focus (a float form closed) it made a window for P1, which has no
+// parent, and raised.
+TEST_F(DockingHandlerFreesTest, PanelFocusedAgainByItsOnActivateAsItsWindowLeavesTheForm) {
+  Build(dxDockingDefaultOptions);
+  p[0]->Activate();
+  Pump();
+  ASSERT_EQ(form->ActiveControl(), p[0]);
+  int again = 0;
+  p[0]->OnActivate = [&](TdxCustomDockControl*, bool active) {
+    if (!active && again++ == 0) p[0]->SetFocus();
+  };
+  p[0]->UnDock();
+  Pump();
+  EXPECT_GE(again, 1) << "the handler ran";
+  ASSERT_EQ(p[0]->Parent(), nullptr);
+  TWinControl* active = form->ActiveControl();
+  EXPECT_TRUE(!active || GetParentForm(active) == form) << active->Name() << " is active on a form it is not on";
+  p[3]->MakeFloating(700, 100);
+  Pump();
+  SetActiveWindow(p[3]->FloatForm()->Handle());
+  EXPECT_NO_THROW(FreeByCode(p[3]));
+  Pump();
+  EXPECT_EQ(faults, std::vector<String>{});
+}
+
+// P1 auto-hidden on its own inside the tab container, then the container auto-hidden too; the
+// container then leaves the site with P1 inside, or the site is freed. P1 stayed on the site's
+// bar, auto-hidden in a site it no longer stood in (its window in the sliding window), or
+// with the site freed its window stood in no window: it leaves the bar and auto-hide, its
+// window back in the container.
+TEST_F(DockingHandlerFreesTest, AutoHiddenPanelInsideAnAutoHiddenContainerThatLeavesTheSite) {
+  const struct {
+    const char* name;
+    std::function<void(TdxTabContainerDockSite*)> move;
+  } moves[] = {
+      {"undocked", [](TdxTabContainerDockSite* tc) { tc->UnDock(); }},
+      {"floated", [](TdxTabContainerDockSite* tc) { tc->MakeFloating(700, 100); }},
+      {"docked into a layout site apart", [this](TdxTabContainerDockSite* tc) {
+         auto* apart = new TdxLayoutDockSite(form);
+         apart->SetName("Apart");
+         tc->DockTo(apart, dtClient, -1);
+       }},
+      {"left by the site freed", [this](TdxTabContainerDockSite*) { FreeByCode(site); }},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    StartCase();
+    TdxTabContainerDockSite* tc = p[0]->TabContainer();
+    p[0]->SetAutoHide(true);
+    Pump();
+    tc->SetAutoHide(true);
+    Pump();
+    m.move(tc);
+    Pump();
+    ASSERT_FALSE(p[0]->IsFreed());
+    if (TdxDockSite* s = siteRef.Get()) {
+      ASSERT_NE(p[0]->AutoHideHostSite(), s) << Tree(s);
+      EXPECT_EQ(s->GetHideBarByControl(p[0]), nullptr) << "P1 is on the bar of a site it is not in";
+    }
+    EXPECT_FALSE(p[0]->AutoHide());
+    if (TdxCustomDockControl* parent = p[0]->ParentDockControl()) {
+      EXPECT_EQ(p[0]->Parent(), parent) << "P1's window is not in its container";
+    }
+    EXPECT_EQ(faults, std::vector<String>{});
+  }
+}
+
 // A painter reset of every form (what a system colour change runs) while a handler has freed
 // a form leaves that form's manager alone: it gave the freed manager its view's colour.
 TEST_F(DockingHandlerFreesTest, PainterResetSkipsTheManagerOfAFreedForm) {
