@@ -425,7 +425,12 @@ void TcxDBDataField::NotifyTypeChanged() {
 // =============================================================================================
 // The storage reader
 
-TField* TcxValueDefDBReader::Entry::Source() const { return Field ? Field->SourceField() : nullptr; }
+// A handler run by an earlier column's display text may have freed the field or its data set:
+// such a field is read no more.
+TField* TcxValueDefDBReader::Entry::Source() const {
+  TField* source = Field ? Field->SourceField() : nullptr;
+  return source && !source->IsFreed() ? source : nullptr;
+}
 
 const TcxValueDefDBReader::Entry& TcxValueDefDBReader::Lookup(TcxValueDef* def) {
   for (const Entry& e : cache_)

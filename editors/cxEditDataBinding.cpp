@@ -74,10 +74,14 @@ void TcxEditChangeEventsCatcher::Lock(bool lock, bool invoke) {
   if (lockCount_ == 0) return;
   if (--lockCount_ > 0 || !invoke) return;
   TComponent* component = edit_->EditComponent();
-  if (component && (component->ComponentState().Contains(csDestroying) ||
-                    component->ComponentState().Contains(csLoading)))
+  // An edit that a handler of the locked work freed, or whose panel or form it freed, raises
+  // nothing more; neither does one that a change handler frees.
+  auto gone = [component] { return component && component->IsFreed(); };
+  if (gone() || (component && (component->ComponentState().Contains(csDestroying) ||
+                               component->ComponentState().Contains(csLoading))))
     return;
   if (OnChangeEvent && edit_->HasChangeHandlers()) edit_->FireChange();
+  if (gone()) return;
   if (OnEditValueChangedEvent && edit_->HasEditValueChangedHandlers()) edit_->DoEditValueChanged();
 }
 

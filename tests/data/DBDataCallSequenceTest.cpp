@@ -512,4 +512,15 @@ TEST(DBDataCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   }
 }
 
+// Seeds of fresh runs that found a fault, each failing on the code before its mend: 833153989,
+// an editing record read on after a column's display-text handler freed the data set.
+TEST(DBDataCallSequenceTest, KeptSeeds) {
+  for (unsigned seed : {833153989u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TBindingSequence sequence(seed, 80);
+    EXPECT_NO_THROW(sequence.Run());
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace

@@ -45,7 +45,12 @@ struct TSlot {
 
 TEST_F(EditorsCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSame) {
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 40, 60);
-  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
+  std::vector<unsigned> seedList;
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) seedList.push_back(seed);
+  // Seeds of fresh runs that found a fault, each failing on the code before its mend: 22798710,
+  // a lookup step's change events raised after a handler freed the edit's panel.
+  if (seeds.First == 1) seedList.push_back(22798710u);
+  for (unsigned seed : seedList) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     auto runSeed = [&] {
       TWeakRef<TForm> form;
