@@ -15,7 +15,8 @@
 //   n above the file's records; BM_ReadTop100: `SELECT TOP 100` (the program's preview);
 // - BM_Load: Open plus loading a new data-set controller (read + load);
 // - BM_Memory: the peak resident memory of Open plus the load, less the memory before it,
-//   against the file size (counters "peak_MB", "file_MB", "x_file");
+//   against the file size (counters "peak_MB", "file_MB", "x_file"), and what stays resident
+//   once the controller and the query are freed ("after_close_MB");
 // - BM_RangeFilter: amount BETWEEN 1000 AND 2000 (the reference: a loop over the stored
 //   doubles; target: at most 0.5x DuckDB's count(*) of it, bench/peers); BM_LikeFilter: subcategory LIKE '%Gold%' (the reference: string_view::find);
 // - BM_Group: the first grouping of a newly loaded controller (its first row focused, as a grid
@@ -360,14 +361,20 @@ void BM_Memory(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t before = ResidentBytes("VmRSS");
     ResetResidentPeak();
-    Source s;
-    s.q.Open();
-    auto d = s.Load();
-    std::size_t peak = ResidentBytes("VmHWM");
-    if (d->GetRecordCount() <= 0) state.SkipWithError("no records loaded");
+    std::size_t peak = 0;
+    {
+      Source s;
+      s.q.Open();
+      auto d = s.Load();
+      peak = ResidentBytes("VmHWM");
+      if (d->GetRecordCount() <= 0) state.SkipWithError("no records loaded");
+    }
+    // What stays resident once the controller and the query are gone.
+    std::size_t after = ResidentBytes("VmRSS");
     state.counters["peak_MB"] = double(peak - std::min(peak, before)) / 1e6;
     state.counters["file_MB"] = size / 1e6;
     state.counters["x_file"] = double(peak - std::min(peak, before)) / size;
+    state.counters["after_close_MB"] = double(after - std::min(after, before)) / 1e6;
   }
 }
 BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -354,6 +354,7 @@ void TdxDockSiteHideBar::DestroyAutoHideContainer(TdxCustomDockControl* control)
       if (TdxCustomDockControl* p = control->ParentDockControl()) control->SetParent(p);
       if (moved()) return;
       control->SetDockType(control->DockType());
+      if (moved()) return;
       control->AdjustControlBounds(control);
     });
   });

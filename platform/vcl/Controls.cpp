@@ -284,7 +284,8 @@ TPoint TControl::ClientToParent(TPoint pt, TWinControl* parent) {
 }
 
 // Placing the siblings first and asking OnCanResize call out: a handler that frees the control
-// ends the change there.
+// ends the change there. A control freed before (one leaving its layout as it goes) still takes
+// its bounds but asks and tells no handler.
 void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   TInUse use(this);
   const bool freedBefore = IsFreed();
@@ -294,7 +295,7 @@ void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
-  if ((w != width_ || h != height_) && (!CanResize(w, h) || freedMeanwhile())) return;
+  if ((w != width_ || h != height_) && ((!freedBefore && !CanResize(w, h)) || freedMeanwhile())) return;
   InvalidateControl(Visible(), false);
   bool sized = w != width_ || h != height_;
   left_ = l;
@@ -304,7 +305,7 @@ void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   UpdateAnchorRules();
   Invalidate();
   RequestAlign();
-  if (sized && !IsLoading() && !freedMeanwhile()) Resize();
+  if (sized && !IsLoading() && !IsFreed()) Resize();
 }
 
 bool TControl::CanResize(Integer& w, Integer& h) {
@@ -1423,7 +1424,7 @@ void TWinControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
   bool sized = w != width_ || h != height_;
-  if (sized && (!CanResize(w, h) || freedMeanwhile())) return;
+  if (sized && ((!freedBefore && !CanResize(w, h)) || freedMeanwhile())) return;
   left_ = l;
   top_ = t;
   width_ = w;
@@ -1437,7 +1438,7 @@ void TWinControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   RequestAlign();
   if (sized) {
     Realign();
-    if (!IsLoading() && !freedMeanwhile()) Resize();
+    if (!IsLoading() && !IsFreed()) Resize();
   }
 }
 

@@ -410,6 +410,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {917392002, "a side container closed out of the site with a panel auto-hidden inside"},
       {621127005, "the site freed by a handler with a panel auto-hidden inside an auto-hidden container"},
       {410959650, "a panel floated by its OnResize as the first step of its slide resizes it"},
+      {1550676281, "a layout load taking a panel off its bar while a handler frees the form: the panel's resize raised its event on the freed form"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
