@@ -1157,7 +1157,6 @@ void TcxDataSummary::CalculateGroups() {
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
     itemsAtStart = itemsChanges_;
     auto goesOn = [&] { return itemsAtStart == itemsChanges_ && !controller_->IsFreed(); };
-    if (!goesOn()) return;
     for (int level = 0; level < levels && goesOn(); ++level) {
       TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
       if (items == nullptr) continue;

@@ -1108,8 +1108,6 @@ class TcxCustomGridRecord : public TObject {
   Integer GetLastOfAncestorsCount();
 
  private:
-  // Whether the data controller has the row now (the view's rows may be out of date).
-  bool HasRow(Integer rowIndex) const;
   friend class TcxCustomGridTableViewData;
   TcxCustomGridTableViewData* viewData_;
   Integer index_;

@@ -32,20 +32,12 @@ void TcxCustomGridRecord::RefreshRecordInfo() {
   if (IsNewItemRecord()) {
     rowInfo_ = TcxRowInfo();
     rowInfo_.RecordIndex = DataController()->GetNewItemRecordIndex();
-  } else if (HasRow(index_)) {
+  } else if (viewData_->IsRowIndexInRange(index_)) {
     rowInfo_ = DataController()->RowInfoAt(index_);
   }
 }
 
-// The view's rows may be more than the data controller has: a handler run while the view paints
-// or lays out may collapse groups or free the grouping column, which changes the controller's
-// rows at once, and the view makes its rows anew only when it is done. Until then a row reads
-// only rows the controller has, and nothing follows a row past its last.
-bool TcxCustomGridRecord::HasRow(Integer rowIndex) const {
-  return rowIndex >= 0 && rowIndex < DataController()->RowCount();
-}
-
-bool TcxCustomGridRecord::GetIsLast() { return !HasRow(index_ + 1); }
+bool TcxCustomGridRecord::GetIsLast() { return !viewData_->IsRowIndexInRange(index_ + 1); }
 
 TcxCustomGridRecord* TcxCustomGridRecord::GetParentRecord() {
   // A top-level record of a detail has the master's record as parent; master records come
@@ -124,6 +116,10 @@ void TcxCustomGridTableViewData::FreeWrappers() {
   editingRecord_ = nullptr;
 }
 
+// The view's rows may be more than the data controller has: a handler run while the view paints
+// or lays out may collapse groups or free the grouping column, which changes the controller's
+// rows at once, and the view makes its rows anew only when it is done. Until then a row reads
+// only rows the controller has, and nothing follows a row past its last.
 bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
   return rowIndex >= 0 && rowIndex < CountRecords() && rowIndex < DataController()->RowCount();
 }

@@ -529,27 +529,23 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
   auto taken = takenItems_.find(field);
   if (i < 0 && taken == takenItems_.end()) return;
   FieldRemoving(field);
-  if (i < 0 && !fieldsTaken_.LayoutMayName()) {
-    // Withdrawn, and the trees and cells were made anew since: nothing names it any more.
-    TcxCustomDataField* item = taken->second;
-    takenItems_.erase(taken);
+  // Withdrawn, and the trees and cells were made anew since: nothing names it any more, and
+  // only its data field goes.
+  const bool named = i >= 0 || fieldsTaken_.LayoutMayName();
+  if (named) {
+    viewInfo_->ClearCells();
     dataController_->BeginUpdate();
-    Finally end{[&] { dataController_->EndUpdate(); }};
-    delete item;
-    return;
+    {
+      Finally end{[&] { dataController_->EndUpdate(); }};
+      dataController_->RemoveItem(field);
+      if (i >= 0) fields_.erase(fields_.begin() + i);
+      int s = summaryFields_.IndexOf(field);
+      if (s >= 0) summaryFields_.List().erase(summaryFields_.List().begin() + s);
+    }
+    // The trees may still point at the removed field: drop them now, rebuild when unlocked.
+    dataBuilder_->Clear();
+    viewData_->Calculate();
   }
-  viewInfo_->ClearCells();
-  dataController_->BeginUpdate();
-  {
-    Finally end{[&] { dataController_->EndUpdate(); }};
-    dataController_->RemoveItem(field);
-    if (i >= 0) fields_.erase(fields_.begin() + i);
-    int s = summaryFields_.IndexOf(field);
-    if (s >= 0) summaryFields_.List().erase(summaryFields_.List().begin() + s);
-  }
-  // The trees may still point at the removed field: drop them now, rebuild when unlocked.
-  dataBuilder_->Clear();
-  viewData_->Calculate();
   if (taken != takenItems_.end()) {
     TcxCustomDataField* item = taken->second;
     takenItems_.erase(taken);
@@ -557,7 +553,7 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
     Finally end{[&] { dataController_->EndUpdate(); }};
     delete item;
   }
-  DataChanged();
+  if (named) DataChanged();
 }
 
 void TcxCustomPivotGrid::WithdrawField(TcxPivotGridField* field) {

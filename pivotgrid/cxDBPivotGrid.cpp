@@ -51,7 +51,9 @@ const TSharedString& TcxDBPivotGridFieldDataBinding::FieldName() const {
 
 void TcxDBPivotGridFieldDataBinding::SetFieldName(const TSharedString& name) {
   fieldName_ = name;
-  if (TcxDBPivotGridDataController* c = Controller()) c->ChangeItemFieldName(Field()->ItemIndex(), name);
+  // A field freed while the grid is in use has no item any more: it keeps the name alone.
+  TcxDBPivotGridDataController* c = Controller();
+  if (const int item = Field()->ItemIndex(); c && item >= 0) c->ChangeItemFieldName(item, name);
 }
 
 TField* TcxDBPivotGridFieldDataBinding::DataSetField() const {

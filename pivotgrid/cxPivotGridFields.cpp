@@ -212,18 +212,19 @@ void TcxPivotGridFieldDataBinding::Assign(TPersistent* source) {
   }
 }
 
+// A field of no grid, or one freed while its grid was in use (out of the data controller's
+// items, held whole), has no item: its value type is none and is not set.
 String TcxPivotGridFieldDataBinding::ValueType() const {
-  TcxCustomPivotGrid* g = field_->PivotGrid();
-  if (!g) return String();
-  TcxValueTypeClass c = g->DataController()->ItemValueTypeClass(field_->ItemIndex());
+  const int item = field_->ItemIndex();
+  TcxValueTypeClass c = item >= 0 ? field_->PivotGrid()->DataController()->ItemValueTypeClass(item) : nullptr;
   return c ? c->Caption() : String();
 }
 
 void TcxPivotGridFieldDataBinding::SetValueType(const String& caption) {
   valueTypeStored_ = true;
-  TcxCustomPivotGrid* g = field_->PivotGrid();
-  if (!g) return;
-  g->DataController()->ChangeValueTypeClass(field_->ItemIndex(), GetValueTypeClassList().ItemByCaption(caption));
+  const int item = field_->ItemIndex();
+  if (item >= 0)
+    field_->PivotGrid()->DataController()->ChangeValueTypeClass(item, GetValueTypeClassList().ItemByCaption(caption));
 }
 
 // ---- field ------------------------------------------------------------------------------------------

@@ -88,6 +88,43 @@ TEST(PivotGridFieldLifetime, FieldsSharingADataSetFieldLetItGoWhenTheDataSetClos
   }
 }
 
+// A field freed while the grid is in use leaves the data controller's items at once but stays
+// whole until the grid is idle: its binding, asked or set meanwhile (by the handler that freed
+// it), answers as a field of no grid instead of naming item -1.
+TEST(PivotGridFieldLifetime, TheBindingOfAFieldFreedWhileTheGridIsInUseNamesNoItem) {
+  struct TCase {
+    const char* name;
+    std::function<void(TcxDBPivotGridField*)> use;
+  };
+  const TCase cases[] = {
+      {"its value type read", [](TcxDBPivotGridField* f) { EXPECT_EQ(f->DataBinding()->ValueType(), ""); }},
+      {"its value type set", [](TcxDBPivotGridField* f) { f->DataBinding()->SetValueType("Integer"); }},
+      {"its field name set",
+       [](TcxDBPivotGridField* f) {
+         f->DataBinding()->SetFieldName(String("A"));
+         EXPECT_EQ(f->DataBinding()->FieldName(), "A");
+       }},
+  };
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    testing_support::THeadlessSession session;
+    TShownDBPivot p;
+    session.Pump();
+    TcxDBPivotGridField* f = p.fields[1];
+    TWeakRef<TObject> alive(f);
+    {
+      TFreeHold hold;
+      TInUse use(p.grid, TInUse::kWithContents);
+      f->Free();
+      ASSERT_EQ(f->ItemIndex(), -1);
+      EXPECT_NO_THROW(each.use(f));
+    }
+    session.Pump();
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(p.grid->ClipboardText(true).empty());
+  }
+}
+
 // A display label is the field's caption while the data-set field exists; once the data set
 // closes, the header shows the field name again.
 TEST(PivotGridFieldLifetime, TheHeaderShowsTheCaptionOfTheMoment) {
