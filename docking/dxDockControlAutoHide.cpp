@@ -27,7 +27,7 @@ constexpr UINT_PTR kMovingTimer = 1, kHideTimer = 2, kShowTimer = 3;
 void TdxCustomDockControl::SetAutoHide(bool v) {
   if (autoHide_ == v || (v && !CanAutoHide())) return;
   TdxDockingWork work(this);
-  TdxFreedMeanwhile freed(this);
+  TFreedMeanwhile freed(this);
   autoHide_ = v;
   ++autoHideSwitches_;
   AutoHideChanged();
@@ -45,7 +45,7 @@ void TdxCustomDockControl::AutoHideChanged() {
   // A control that is being freed switches auto-hide off as it leaves; a handler that frees it
   // (or its site, its form) meanwhile ends the switch, and the control left its bar then. So
   // does a handler that switches auto-hide again: that switch placed the control.
-  TdxFreedMeanwhile freed(this);
+  TFreedMeanwhile freed(this);
   const unsigned switches = autoHideSwitches_;
   auto ended = [&] {
     return freed || host->IsFreed() || AutoHideHostSite() != site || autoHideSwitches_ != switches;
@@ -324,7 +324,7 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
   container->SetParent(site_->Parent());
   container->BringToFront();
   // (A handler of the moves that frees the control takes it off the bar again.)
-  TdxFreedMeanwhile freed(control);
+  TFreedMeanwhile freed(control);
   auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
@@ -344,7 +344,7 @@ void TdxDockSiteHideBar::DestroyAutoHideContainer(TdxCustomDockControl* control)
   if (!container) return;
   // The moves raise events: a handler that frees the control (it leaves the bar as it goes)
   // or takes it off the bar ends them.
-  TdxFreedMeanwhile freed(control);
+  TFreedMeanwhile freed(control);
   auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
