@@ -621,11 +621,16 @@ void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
     host->AddAutoHideControl(control, host == this ? position : control->GetAutoHidePosition());
 }
 
-void TdxDockSite::ReleaseControlsApart() {
-  std::vector<TWeakRef<TdxCustomDockControl>> apart;
+std::vector<TWeakRef<TdxCustomDockControl>> TdxDockSite::ControlsOnBars() const {
+  std::vector<TWeakRef<TdxCustomDockControl>> on;
   for (const auto& b : hideBars_)
-    for (Integer i = 0; i < b->ControlCount(); ++i)
-      if (b->Controls(i)->AutoHideHostSite() != this) apart.emplace_back(b->Controls(i));
+    for (Integer i = 0; i < b->ControlCount(); ++i) on.emplace_back(b->Controls(i));
+  return on;
+}
+
+void TdxDockSite::ReleaseControlsApart() {
+  std::vector<TWeakRef<TdxCustomDockControl>> apart = ControlsOnBars();
+  std::erase_if(apart, [this](const TWeakRef<TdxCustomDockControl>& c) { return c->AutoHideHostSite() == this; });
   if (apart.empty()) return;
   TdxDockingWork work(this);
   // Each step raises events: what a handler freed or placed meanwhile is passed over.
@@ -641,9 +646,7 @@ void TdxDockSite::ReleaseControlsApart() {
 }
 
 void TdxDockSite::ReleaseAutoHiddenControls() {
-  std::vector<TWeakRef<TdxCustomDockControl>> on;
-  for (const auto& b : hideBars_)
-    for (Integer i = 0; i < b->ControlCount(); ++i) on.emplace_back(b->Controls(i));
+  const std::vector<TWeakRef<TdxCustomDockControl>> on = ControlsOnBars();
   shownControl_ = movingControl_ = hoverControl_ = nullptr;
   movingHideBar_ = nullptr;
   for (const TWeakRef<TdxCustomDockControl>& each : on) {
