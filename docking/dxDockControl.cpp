@@ -426,7 +426,7 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
 void TdxCustomDockControl::UnDock() {
   if (!CanDock()) return;
   TdxDockingWork work(this);
-  TdxFreedMeanwhile ended(this);
+  TFreedMeanwhile ended(this);
   InZoneUpdate([&] {
     InUpdateNC([&] {
       if (autoHide_) SetAutoHide(false);
@@ -489,7 +489,7 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
 
 void TdxCustomDockControl::ExcludeFromDock() {
   TdxDockingWork work(this);
-  TdxFreedMeanwhile freed(this);
+  TFreedMeanwhile freed(this);
   InLayoutUpdate(this, [&] {
     // The parent link and the place in the list change together, before the window's parent
     // change raises its events.
@@ -798,7 +798,7 @@ void TdxCustomDockControl::AdjustControlBounds(TdxCustomDockControl* control) {
 // control ends the change.
 void TdxCustomDockControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
   TInUse use(this);
-  TdxFreedMeanwhile freed(this);
+  TFreedMeanwhile freed(this);
   if (SideContainerItem() == this) SideContainer()->ChildBoundsChanged(this, width, height);
   if (freed) return;
   TCustomControl::SetBounds(left, top, width, height);
@@ -992,7 +992,7 @@ bool TdxCustomDockControl::CanFocusEx() {
 
 void TdxCustomDockControl::DoActiveChanged(bool active, bool callEvent) {
   TdxDockingWork work(this);
-  TdxFreedMeanwhile freed(this);
+  TFreedMeanwhile freed(this);
   if (TdxTabContainerDockSite* tc = TabContainer()) {
     if (active) tc->SetActiveChild(this);
     if (freed) return;

@@ -1114,6 +1114,8 @@ class TdxDockSite : public TdxCustomDockSite {
   // One slide step of the moving control's container; false when a handler of the resize ended
   // the slide.
   bool ChangeMovingSize(Integer delta);
+  // The controls on this site's bars, the top bar's first.
+  std::vector<TWeakRef<TdxCustomDockControl>> ControlsOnBars() const;
   void CheckHideShownControl();
   void SetControlShown(TdxCustomDockControl* control, bool visible);
 

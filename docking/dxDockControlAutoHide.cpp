@@ -27,7 +27,7 @@ constexpr UINT_PTR kMovingTimer = 1, kHideTimer = 2, kShowTimer = 3;
 void TdxCustomDockControl::SetAutoHide(bool v) {
   if (autoHide_ == v || (v && !CanAutoHide())) return;
   TdxDockingWork work(this);
-  TdxFreedMeanwhile freed(this);
+  TFreedMeanwhile freed(this);
   autoHide_ = v;
   ++autoHideSwitches_;
   AutoHideChanged();
@@ -45,7 +45,7 @@ void TdxCustomDockControl::AutoHideChanged() {
   // A control that is being freed switches auto-hide off as it leaves; a handler that frees it
   // (or its site, its form) meanwhile ends the switch, and the control left its bar then. So
   // does a handler that switches auto-hide again: that switch placed the control.
-  TdxFreedMeanwhile freed(this);
+  TFreedMeanwhile freed(this);
   const unsigned switches = autoHideSwitches_;
   auto ended = [&] {
     return freed || host->IsFreed() || AutoHideHostSite() != site || autoHideSwitches_ != switches;
@@ -324,7 +324,7 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
   container->SetParent(site_->Parent());
   container->BringToFront();
   // (A handler of the moves that frees the control takes it off the bar again.)
-  TdxFreedMeanwhile freed(control);
+  TFreedMeanwhile freed(control);
   auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
@@ -344,7 +344,7 @@ void TdxDockSiteHideBar::DestroyAutoHideContainer(TdxCustomDockControl* control)
   if (!container) return;
   // The moves raise events: a handler that frees the control (it leaves the bar as it goes)
   // or takes it off the bar ends them.
-  TdxFreedMeanwhile freed(control);
+  TFreedMeanwhile freed(control);
   auto moved = [&] { return freed || ContainerOf(control) != container; };
   InLayoutUpdate(control, [&] {
     InVisibilityUpdate(control, [&] {
@@ -622,11 +622,16 @@ void TdxDockSite::RemoveAutoHideControl(TdxCustomDockControl* control) {
     host->AddAutoHideControl(control, host == this ? position : control->GetAutoHidePosition());
 }
 
-void TdxDockSite::ReleaseControlsApart() {
-  std::vector<TWeakRef<TdxCustomDockControl>> apart;
+std::vector<TWeakRef<TdxCustomDockControl>> TdxDockSite::ControlsOnBars() const {
+  std::vector<TWeakRef<TdxCustomDockControl>> on;
   for (const auto& b : hideBars_)
-    for (Integer i = 0; i < b->ControlCount(); ++i)
-      if (b->Controls(i)->AutoHideHostSite() != this) apart.emplace_back(b->Controls(i));
+    for (Integer i = 0; i < b->ControlCount(); ++i) on.emplace_back(b->Controls(i));
+  return on;
+}
+
+void TdxDockSite::ReleaseControlsApart() {
+  std::vector<TWeakRef<TdxCustomDockControl>> apart = ControlsOnBars();
+  std::erase_if(apart, [this](const TWeakRef<TdxCustomDockControl>& c) { return c->AutoHideHostSite() == this; });
   if (apart.empty()) return;
   TdxDockingWork work(this);
   // Each step raises events: what a handler freed or placed meanwhile is passed over.
@@ -642,9 +647,7 @@ void TdxDockSite::ReleaseControlsApart() {
 }
 
 void TdxDockSite::ReleaseAutoHiddenControls() {
-  std::vector<TWeakRef<TdxCustomDockControl>> on;
-  for (const auto& b : hideBars_)
-    for (Integer i = 0; i < b->ControlCount(); ++i) on.emplace_back(b->Controls(i));
+  const std::vector<TWeakRef<TdxCustomDockControl>> on = ControlsOnBars();
   shownControl_ = movingControl_ = hoverControl_ = nullptr;
   movingHideBar_ = nullptr;
   for (const TWeakRef<TdxCustomDockControl>& each : on) {

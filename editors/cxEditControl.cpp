@@ -627,10 +627,10 @@ bool TcxCustomEdit::ValidateEdit(bool raise_on_error) {
   TcxCustomEditProperties* properties = GetEffectiveProperties();
   // An edit whose host is being freed still validates (the host posts what it takes); one
   // that a validation handler freed leaves nothing to validate.
-  const bool freedBefore = IsFreed();
+  TFreedMeanwhile freed(this);
   if (properties->CanValidate())
     properties->ValidateDisplayValue(display_value, error_text, error, this);
-  if (IsFreed() && !freedBefore) return false;
+  if (freed) return false;
   if (error) {
     if (!raise_on_error) return false;
     // The error step lets messages run: the edit may be freed meanwhile, and then it is not

@@ -71,19 +71,6 @@ class TdxDockingWork {
   TInUse use_;
 };
 
-// Whether the object was freed since the work began. A control that is being freed still runs
-// the work of leaving its layout (undocking, switching auto-hide off), which goes on; a handler
-// that frees it meanwhile ends the work under way.
-class TdxFreedMeanwhile {
- public:
-  explicit TdxFreedMeanwhile(const TObject* o) : o_(o), before_(o->IsFreed()) {}
-  explicit operator bool() const { return !before_ && o_->IsFreed(); }
-
- private:
-  const TObject* o_;
-  bool before_;
-};
-
 }  // namespace dock_brackets
 
 }  // namespace korvan

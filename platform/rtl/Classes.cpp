@@ -183,9 +183,7 @@ void TComponent::SetComponentIndex(Integer index) {
   list.erase(list.begin() + cur);
   list.insert(list.begin() + index, this);
   // The hearing components keep the order of the list: found again at the next removal.
-  for (TComponent* c : owner_->hearing_) c->heard_ = false;
-  owner_->hearing_.clear();
-  owner_->classified_ = 0;
+  owner_->ForgetHearing();
 }
 
 void TComponent::InsertComponent(TComponent* c) {
@@ -255,11 +253,14 @@ void TComponent::FindHearing() {
   }
 }
 
+void TComponent::ForgetHearing() {
+  for (TComponent* c : hearing_) c->heard_ = false;
+  hearing_.clear();
+  classified_ = 0;
+}
+
 void TComponent::MayHearNow() {
-  if (owner_ == nullptr || heard_) return;
-  for (TComponent* c : owner_->hearing_) c->heard_ = false;
-  owner_->hearing_.clear();
-  owner_->classified_ = 0;
+  if (owner_ != nullptr && !heard_) owner_->ForgetHearing();
 }
 
 void TComponent::AddInsertListeners(int delta) {
@@ -387,9 +388,15 @@ void TComponent::Notification(TComponent* c, TOperation operation) {
   FindHearing();
   size_t i = hearing_.size();
   while (i > 0) {
-    --i;
-    hearing_[i]->Notification(c, operation);
-    if (i > hearing_.size()) i = hearing_.size();
+    TComponent* owned = hearing_[--i];
+    owned->Notification(c, operation);
+    if (i < hearing_.size() && hearing_[i] == owned) continue;
+    // A handler changed the list: the pass goes on below the component just told, found again
+    // when the list was found anew (another component came to hear), or at the same place when
+    // that one left it.
+    FindHearing();
+    auto at = std::find(hearing_.begin(), hearing_.end(), owned);
+    i = at != hearing_.end() ? size_t(at - hearing_.begin()) : std::min(i, hearing_.size());
   }
 }
 

@@ -449,6 +449,8 @@ class TComponent : public TPersistent {
   bool HearsRemovals() const;
   // Finds which owned components hear removals, for those not known yet (see hearing_).
   void FindHearing();
+  // Forgets which owned components hear removals: they are found again at the next removal.
+  void ForgetHearing();
   // An owned component may have come to hear removals (it owns one, or took a link): the
   // owner finds them all again at the next removal.
   void MayHearNow();

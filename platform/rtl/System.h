@@ -547,6 +547,19 @@ class TInUse {
   bool marked_ = true;
 };
 
+// Whether the object was freed since the work began, for work that calls out and ends when a
+// handler frees the object. An object whose Free began before (a control being freed still
+// places its children, leaves its layout) goes on with its work.
+class TFreedMeanwhile {
+ public:
+  explicit TFreedMeanwhile(const TObject* o) : o_(o), before_(o->IsFreed()) {}
+  explicit operator bool() const { return !before_ && o_->IsFreed(); }
+
+ private:
+  const TObject* o_;
+  bool before_;
+};
+
 namespace rtl_detail {
 // A type whose objects a handler is handed: an object (a TObject descendant) or a structure that
 // hands objects (HandedObjects below). An event's argument of a class type declared but not

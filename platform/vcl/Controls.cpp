@@ -288,14 +288,13 @@ TPoint TControl::ClientToParent(TPoint pt, TWinControl* parent) {
 // its bounds but asks and tells no handler.
 void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   TInUse use(this);
-  const bool freedBefore = IsFreed();
-  auto freedMeanwhile = [&] { return !freedBefore && IsFreed(); };
+  TFreedMeanwhile freed(this);
   if (parent_) parent_->PlaceAsRequested(this);
-  if (freedMeanwhile()) return;
+  if (freed) return;
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
-  if ((w != width_ || h != height_) && ((!freedBefore && !CanResize(w, h)) || freedMeanwhile())) return;
+  if ((w != width_ || h != height_) && ((!IsFreed() && !CanResize(w, h)) || freed)) return;
   InvalidateControl(Visible(), false);
   bool sized = w != width_ || h != height_;
   left_ = l;
@@ -1328,15 +1327,14 @@ void TWinControl::PlaceChild(const TWeakRef<TControl>& child, Integer l, Integer
 // freed or moved to another parent meanwhile, and stops when the parent itself was freed.
 void TWinControl::AlignControls(TControl* moved, TRect& rect) {
   TInUse use(this);
-  const bool freedBefore = IsFreed();  // (a control being freed still places its children)
-  auto stop = [&] { return !freedBefore && IsFreed(); };
+  TFreedMeanwhile stop(this);  // (a control being freed still places its children)
   auto gone = [this](const TWeakRef<TControl>& c) { return !c || c->parent_ != this; };
   AdjustClientRect(rect);
   TRect client = ClientRect();
   // Anchored controls follow the parent's size relative to where they were placed.
   const std::vector<TWeakRef<TControl>> children(controls_.begin(), controls_.end());
   for (const TWeakRef<TControl>& ref : children) {
-    if (stop()) return;
+    if (stop) return;
     if (gone(ref)) continue;
     TControl* c = ref.Get();
     if (c->align_ != alNone || c->anchors_ == TAnchors{akLeft, akTop} || c->anchorParentSize_.cx < 0) continue;
@@ -1354,7 +1352,7 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
     else if (!T) t += dy / 2;
     PlaceChild(ref, l, t, w, h);
   }
-  if (stop()) return;
+  if (stop) return;
   // After an ordered hold the children that asked under it come first, the last first.
   const UInt64 firstAfter = alignFirstAfter_;
   auto asked = [firstAfter](TControl* c) { return c->alignRequest_ > firstAfter; };
@@ -1398,7 +1396,7 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
         default: break;
       }
       PlaceChild(ref, l, t, w, h);
-      if (stop()) return;
+      if (stop) return;
       if (gone(ref)) continue;
       // Kept within the coordinate limit, where the positions are clamped anyway: the lengths
       // along an edge could add up past the integers.
@@ -1416,15 +1414,14 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
 // As TControl::SetBounds; the children's alignment calls out too.
 void TWinControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   TInUse use(this);
-  const bool freedBefore = IsFreed();
-  auto freedMeanwhile = [&] { return !freedBefore && IsFreed(); };
+  TFreedMeanwhile freed(this);
   if (parent_) parent_->PlaceAsRequested(this);
-  if (freedMeanwhile()) return;
+  if (freed) return;
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
   bool sized = w != width_ || h != height_;
-  if (sized && ((!freedBefore && !CanResize(w, h)) || freedMeanwhile())) return;
+  if (sized && ((!IsFreed() && !CanResize(w, h)) || freed)) return;
   left_ = l;
   top_ = t;
   width_ = w;

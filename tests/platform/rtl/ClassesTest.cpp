@@ -180,45 +180,72 @@ TEST(Component, InsertNotificationsReachOnlyComponentsThatAskedForThem) {
   gLog.clear();
 }
 
-// A removal is passed on only to the owned components that can hear it (their class overrides
-// Notification, they own components or hold a link), not to every one: those must still be told
+// A component whose class reacts to no removal (as a view's items): told of one only while it
+// owns components or holds a link.
+class TQuietComponent : public TComponent {
+  KORVAN_CLASS(TQuietComponent, TComponent)
+
+ public:
+  using TComponent::TComponent;
+  void Notification(TComponent* c, TOperation op) final { TComponent::Notification(c, op); }
+
+ protected:
+  bool ReactsToRemovals() const final { return false; }
+};
+KORVAN_IMPLEMENT_CLASS(TQuietComponent)
+
+// A removal is passed on only to the owned components that can hear it (their class reacts to
+// removals, they own components or hold a link), not to every one: those must still be told
 // of every removal, also when they came to hear removals after the owner last passed one on
-// (a first owned component, a new link) or sit among many plain components freed one by one.
+// (a first owned component, a new link), sit among many quiet components freed one by one, or
+// came to hear while the owner passes a removal on.
 TEST(Component, RemovalsReachEveryComponentThatHearsThem) {
   gLog.clear();
   TLogComponent owner(nullptr, "Owner", false);
-  std::vector<TComponent*> plain;
-  for (int i = 0; i < 6; ++i) plain.push_back(new TComponent(&owner));
+  std::vector<TComponent*> quiet;
+  for (int i = 0; i < 6; ++i) quiet.push_back(new TQuietComponent(&owner));
   new TLogComponent(&owner, "Watcher", false);
-  auto* parent = new TComponent(&owner);
+  auto* parent = new TQuietComponent(&owner);
   new TLogComponent(parent, "Deep", false);
-  auto* later = new TComponent(&owner);
-  auto* linked = new TComponent(&owner);
+  auto* later = new TQuietComponent(&owner);
+  auto* linked = new TQuietComponent(&owner);
   auto* target = new TLogComponent(&owner, "Target", false);
-  for (int i = 0; i < 3; ++i) plain.push_back(new TComponent(&owner));
+  for (int i = 0; i < 3; ++i) quiet.push_back(new TQuietComponent(&owner));
+  auto told = [](const String& name) {
+    return std::vector<String>{"Owner -" + name, "Target -" + name, "Late -" + name, "Deep -" + name,
+                               "Watcher -" + name};
+  };
   gLog.clear();
-  plain[0]->SetName("P0");
-  plain[0]->Free();
+  quiet[0]->SetName("P0");
+  quiet[0]->Free();
   EXPECT_EQ(gLog, (std::vector<String>{"Owner -P0", "Target -P0", "Deep -P0", "Watcher -P0"}));
 
-  // Plain components that hear from now on: one owns a listener, one holds a link.
+  // Quiet components that hear from now on: one owns a listener, one holds a link.
   new TLogComponent(later, "Late", false);
   linked->FreeNotification(target);
   for (std::size_t i : {std::size_t(7), std::size_t(1), std::size_t(8)}) {
     SCOPED_TRACE(int(i));
-    plain[i]->SetName("P" + IntToStr(int(i)));
+    const String name = "P" + IntToStr(int(i));
+    quiet[i]->SetName(name);
     gLog.clear();
-    plain[i]->Free();
-    EXPECT_EQ(gLog, (std::vector<String>{"Owner -P" + IntToStr(int(i)), "Target -P" + IntToStr(int(i)),
-                                         "Late -P" + IntToStr(int(i)), "Deep -P" + IntToStr(int(i)),
-                                         "Watcher -P" + IntToStr(int(i))}));
+    quiet[i]->Free();
+    EXPECT_EQ(gLog, told(name));
   }
+  // The first one told (the last in the list) makes a quiet one hear: the rest are still told.
+  target->onNotify = [&](TComponent*, TOperation) {
+    if (quiet[2]->ComponentCount() == 0) new TComponent(quiet[2]);
+  };
+  quiet[3]->SetName("P3");
+  gLog.clear();
+  quiet[3]->Free();
+  EXPECT_EQ(gLog, told("P3"));
+  target->onNotify = nullptr;
   // The linked component hears the target leave its owner and drops the link, both ways.
   owner.RemoveComponent(target);
   EXPECT_FALSE(linked->ComponentState().Contains(csFreeNotification));
   EXPECT_FALSE(target->ComponentState().Contains(csFreeNotification));
   target->Free();
-  EXPECT_EQ(owner.ComponentCount(), 9);
+  EXPECT_EQ(owner.ComponentCount(), 8);
   gLog.clear();
 }
 
