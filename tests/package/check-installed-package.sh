@@ -63,6 +63,10 @@ export SDL_VIDEODRIVER=dummy
 link=(-fuse-ld=bfd "$@")
 consumers=(GridViews PivotGrid Export Docking Editors)
 
+# Each program is removed once it ran: a sanitized one is about 150 MB, and the disk a check
+# runs on may be short.
+run_once() { "$@" && rm -f "$1"; }
+
 echo "== find_package(Korvan), linked by GNU ld"
 for project in examples tests/package/consumers; do
   dir=$work/cmake-${project//\//-}
@@ -70,9 +74,12 @@ for project in examples tests/package/consumers; do
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_EXE_LINKER_FLAGS=${link[*]}" \
     ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
   cmake --build "$dir" -j "$jobs" >"$dir.build.log" || { cat "$dir.build.log" >&2; exit 1; }
+  if [ "$project" = examples ]; then
+    run_once "$dir/grid_and_pivot" --check
+  else
+    for c in "${consumers[@]}"; do run_once "$dir/$c"; done
+  fi
 done
-"$work/cmake-examples/grid_and_pivot" --check
-for c in "${consumers[@]}"; do "$work/cmake-tests-package-consumers/$c"; done
 
 echo "== pkg-config korvan, linked by GNU ld"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -84,7 +91,8 @@ build_one() {  # name source [flags...]
   local name=$1 source=$2
   shift 2
   { "${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" "$@" -c "$source" -o "$work/$name.o" &&
-    "$cxx" "${link[@]}" "$work/$name.o" -o "$work/$name" "${libs[@]}"; } || touch "$work/failed"
+    "$cxx" "${link[@]}" "$work/$name.o" -o "$work/$name" "${libs[@]}" &&
+    run_once "$work/$name" $([ "$name" = grid_and_pivot ] && echo --check); } || touch "$work/failed"
 }
 build_one grid_and_pivot "$root/examples/GridAndPivot.cpp" -DEXAMPLE_CSV="\"$root/examples/orders.csv\"" &
 for c in "${consumers[@]}"; do
@@ -94,8 +102,6 @@ for c in "${consumers[@]}"; do
 done
 wait
 [ ! -e "$work/failed" ] || exit 1
-"$work/grid_and_pivot" --check
-for c in "${consumers[@]}"; do "$work/$c"; done
 
 # The order README gives for a unit that also uses Xlib: the library's headers first, Xlib's
 # after them (its macros KeyPress, DisplayWidth, Status, Bool ... would otherwise rewrite names
@@ -117,4 +123,6 @@ int main() {
 EOT
 } >"$consumer"
 "$cxx" -std=c++20 "${cflags[@]}" -fsyntax-only "$consumer"
+# What the check made is kept only where it failed (the prefix alone holds the whole archive).
+rm -rf "$work"
 echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; its headers compile before Xlib's"
