@@ -631,7 +631,9 @@ std::vector<TWeakRef<TdxCustomDockControl>> TdxDockSite::ControlsOnBars() const 
 
 void TdxDockSite::ReleaseControlsApart() {
   std::vector<TWeakRef<TdxCustomDockControl>> apart = ControlsOnBars();
-  std::erase_if(apart, [this](const TWeakRef<TdxCustomDockControl>& c) { return c->AutoHideHostSite() == this; });
+  // (A control being freed may still be on its bar, switching auto-hide off as it goes: its
+  // reference reads nothing.)
+  std::erase_if(apart, [this](const TWeakRef<TdxCustomDockControl>& c) { return !c || c->AutoHideHostSite() == this; });
   if (apart.empty()) return;
   TdxDockingWork work(this);
   // Each step raises events: what a handler freed or placed meanwhile is passed over.
