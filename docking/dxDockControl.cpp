@@ -121,6 +121,11 @@ bool TdxCustomDockControl::IsDestroying() const {
 }
 
 TCustomForm* TdxCustomDockControl::ParentForm() const { return dynamic_cast<TCustomForm*>(Owner()); }
+
+bool TdxCustomDockControl::IsFormEnding() const {
+  TCustomForm* f = ParentForm();
+  return f && f->ComponentState().Contains(csDestroying);
+}
 TdxDockingController* TdxCustomDockControl::Controller() const { return DockingController(); }
 TdxDockingOptions TdxCustomDockControl::Options() const { return Controller()->Options(ParentForm()); }
 Integer TdxCustomDockControl::DockZonesWidth() const { return Controller()->DockZonesWidth(ParentForm()); }
@@ -773,7 +778,7 @@ void TdxCustomDockControl::DetachFromLayout() {
   // A dock site lets go of every control on its bars, those auto-hidden inside a child too.
   // (Not while its form ends: the controls on the bars go with it, some of them gone already.)
   if (auto* site = dynamic_cast<TdxDockSite*>(this))
-    if (TCustomForm* f = ParentForm(); !f || !f->ComponentState().Contains(csDestroying)) site->ReleaseAutoHiddenControls();
+    if (!IsFormEnding()) site->ReleaseAutoHiddenControls();
   // A child auto-hidden on its own stands in no site now: it leaves its bar.
   for (TdxCustomDockControl* c : left)
     if (c->autoHide_ && !c->IsFreed() && !c->IsDestroying()) c->SetAutoHide(false);

@@ -493,6 +493,8 @@ class TdxCustomDockControl : public TCustomControl {
   bool IsMaximized() const;
 
   bool IsDestroying() const;
+  // The form that owns the control is being freed (it frees the control's windows with it).
+  bool IsFormEnding() const;
   bool IsDesigning() const { return ComponentState().Contains(csDesigning); }
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
   void SetParent(TWinControl* parent) override;

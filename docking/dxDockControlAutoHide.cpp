@@ -494,8 +494,11 @@ void TdxDockSite::ValidateInsert(TComponent* c) {
 void TdxDockSite::Notification(TComponent* c, TOperation operation) {
   TdxCustomDockSite::Notification(c, operation);
   if (operation != opRemove) return;
-  // (Compared by address: by now the component is no more than a component.)
-  for (const auto& b : hideBars_) b->ForgetContainer(c);
+  // (Compared by address: by now the component is no more than a component.) The site's own
+  // withdrawal tells it of each sliding window too (the links go both ways): unless the form
+  // ends (and frees them), those stay for the release of the controls in them.
+  if (c->ComponentState().Contains(csDestroying) || IsFormEnding())
+    for (const auto& b : hideBars_) b->ForgetContainer(c);
   if (c == shownControl_) shownControl_ = nullptr;
   if (c == movingControl_) movingControl_ = nullptr;
   if (c == hoverControl_) hoverControl_ = nullptr;
@@ -659,6 +662,8 @@ void TdxDockSite::ReleaseAutoHiddenControls() {
     c->autoHidePosition_ = ahpUndefined;
     if (TdxDockSiteHideBar* bar = GetHideBarByControl(c)) bar->RemoveControl(c);
   }
+  // The site hears of no sliding window left (its links went as it was freed): they go now.
+  for (const auto& b : hideBars_) b->ReleaseControls();
 }
 
 void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {

@@ -412,6 +412,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {410959650, "a panel floated by its OnResize as the first step of its slide resizes it"},
       {1550676281, "a layout load taking a panel off its bar while a handler frees the form: the panel's resize raised its event on the freed form"},
       {736768918, "a panel freed while auto-hidden and shown: a handler of its hide undocks another, and the release of the controls standing apart read the freed panel on its bar"},
+      {76118268, "the site freed by a handler with a panel auto-hidden inside an auto-hidden tab container: the panels' windows stayed in their sliding windows"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
