@@ -377,6 +377,10 @@ void TdxFloatForm::CreateWnd() {
 }
 
 void TdxFloatForm::WndProc(TMessage& m) {
+  // In use while it handles a message, also one sent directly (a visibility change, which
+  // shows the site's child): a handler of the child's events that frees the site frees this
+  // form too, and the change goes on with it.
+  TInUse use(this);
   TdxFloatDockSite* site = floatSite_;
   switch (m.Msg) {
     case WM_CLOSE:
