@@ -471,8 +471,9 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
   InLayoutUpdate(this, [&] {
     site->RecalculateNC(false);
     SetDockType(type);
-    // A handler of the frame or alignment change freed one of the two: nothing joins.
-    if (IsFreed() || site->IsFreed()) return;
+    // A handler of the frame or alignment change freed one of the two, or placed the control
+    // elsewhere (floated it, docked it): nothing joins.
+    if (IsFreed() || site->IsFreed() || (parentDockControl_ && parentDockControl_ != site)) return;
     // The parent link and the place in the list change together (validity relies on it).
     parentDockControl_ = site;
     auto& list = site->children_;

@@ -414,6 +414,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {736768918, "a panel freed while auto-hidden and shown: a handler of its hide undocks another, and the release of the controls standing apart read the freed panel on its bar"},
       {76118268, "the site freed by a handler with a panel auto-hidden inside an auto-hidden tab container: the panels' windows stayed in their sliding windows"},
       {494954903, "a float form shown by a float, whose showing made the panel's window: a handler freed the panel and another the float site, and the showing went on with the freed form"},
+      {631058275, "a panel floated by a handler of the dock type change as it joins a float site: both float sites listed it"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
