@@ -760,9 +760,11 @@ void TdxCustomDockControl::DetachFromLayout() {
   }
   // Freed by a handler while auto-hide was switched off, or while its part of the tree stood
   // apart from the site (a docking operation under way), the control is still on a bar.
-  if (TdxDockSite* host = HideBarSite()) host->RemoveAutoHideControl(this);
+  // A handler of that switch that freed the site (and with it what its window holds) leaves
+  // the rest to the site's own release: nothing inside raises an event any more.
+  if (TdxDockSite* host = HideBarSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(this);
   if (TdxCustomDockControl* p = parentDockControl_) {
-    if (p->IsDestroying()) {
+    if (p->IsDestroying() || p->IsFreed()) {
       auto& list = p->children_;
       list.erase(std::remove(list.begin(), list.end(), this), list.end());
       parentDockControl_ = nullptr;
