@@ -760,9 +760,16 @@ void TdxCustomDockControl::DetachFromLayout() {
   }
   // Freed by a handler while auto-hide was switched off, or while its part of the tree stood
   // apart from the site (a docking operation under way), the control is still on a bar.
-  // A handler of that switch that freed the site (and with it what its window holds) leaves
-  // the rest to the site's own release: nothing inside raises an event any more.
-  if (TdxDockSite* host = HideBarSite(); host && !host->IsFreed()) host->RemoveAutoHideControl(this);
+  // A handler of that switch that freed the site (and with it what its window holds) or its
+  // form leaves the rest to their release: nothing inside raises an event any more, and the
+  // control leaves the bar quietly (the site reads its bars as it goes, after this control).
+  if (TdxDockSite* host = hideBarSite_.Get())
+    if (TdxDockSiteHideBar* bar = host->GetHideBarByControl(this)) {
+      if (!host->IsFreed() && !host->IsDestroying())
+        host->RemoveAutoHideControl(this);
+      else
+        bar->ForgetControl(this);
+    }
   if (TdxCustomDockControl* p = parentDockControl_) {
     if (p->IsDestroying() || p->IsFreed()) {
       auto& list = p->children_;

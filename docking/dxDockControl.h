@@ -1165,6 +1165,9 @@ class TdxDockSiteHideBar {
   TdxDockSiteAutoHideContainer* ContainerOf(const TdxCustomDockControl* control) const;
   // A container freed from elsewhere (with the form) is forgotten.
   void ForgetContainer(const TComponent* container);
+  // A control freed while its site goes (or is freed with the form) leaves the bar, and its
+  // sliding window goes, without a call out.
+  void ForgetControl(const TdxCustomDockControl* control);
   // The site goes: the controls leave their containers, which are freed.
   void ReleaseControls();
 

@@ -172,6 +172,16 @@ void TdxDockSiteHideBar::ForgetContainer(const TComponent* container) {
     if (k == container) k = nullptr;
 }
 
+void TdxDockSiteHideBar::ForgetControl(const TdxCustomDockControl* control) {
+  auto it = std::find(controls_.begin(), controls_.end(), control);
+  if (it == controls_.end()) return;
+  size_t i = size_t(it - controls_.begin());
+  TdxDockSiteAutoHideContainer* container = containers_[i];
+  controls_.erase(it);
+  containers_.erase(containers_.begin() + long(i));
+  if (container) container->Free();
+}
+
 bool TdxDockSiteHideBar::Contains(const TdxCustomDockControl* c) const {
   return std::find(controls_.begin(), controls_.end(), c) != controls_.end();
 }

@@ -416,6 +416,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {494954903, "a float form shown by a float, whose showing made the panel's window: a handler freed the panel and another the float site, and the showing went on with the freed form"},
       {631058275, "a panel floated by a handler of the dock type change as it joins a float site: both float sites listed it"},
       {814330333, "an auto-hidden tab container freed: a handler of its auto-hide switch freed the site, and its undock raised events inside the freed site"},
+      {531681266, "an auto-hidden panel freed: a handler of its auto-hide switch freed the form, and the panel stayed on the bar the site read as the form ended"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
