@@ -613,6 +613,10 @@ class TdxCustomDockControl : public TCustomControl {
   virtual bool MouseMoved(TPoint client);
   virtual bool MouseLeftDoubleClick(TPoint client);
   virtual void MouseLeft();
+  // The mouse taken from the control (WM_CAPTURECHANGED): a drag or resize of it ends,
+  // cancelled, unless it let the mouse go itself.
+  void CaptureLost();
+  void ReleaseInputCapture();
   void ShowContextMenu(TMessage& m);
   void VisibleChanging() override;
   void AlignControls(TControl* control, TRect& rect) override;
@@ -678,6 +682,7 @@ class TdxCustomDockControl : public TCustomControl {
   TdxZone* resizeZone_ = nullptr;
   TPoint dockingPoint_, grabOffset_, resizeStartPoint_, resizePoint_;
   TControl* savedCaptureControl_ = nullptr;
+  bool releasingCapture_ = false;
 };
 
 // ---- sites ---------------------------------------------------------------------------------

@@ -349,7 +349,7 @@ void TdxCustomDockControl::EndDocking(TPoint p, bool cancel) {
   };
   {
     Finally end{[&] { finish(); }};
-    SetMouseCapture(false);
+    ReleaseInputCapture();
     if (auto* w = dynamic_cast<TWinControl*>(savedCaptureControl_); w && w != this && w->HandleAllocated())
       SetCaptureControl(w);
     savedCaptureControl_ = nullptr;
@@ -455,7 +455,7 @@ void TdxCustomDockControl::EndResize(TPoint p, bool cancel) {
   TdxDockingWork work(this);
   {
     Finally end{[&] { finish(); }};
-    SetMouseCapture(false);
+    ReleaseInputCapture();
     savedCaptureControl_ = nullptr;
     if (zone) {
       DrawResizingSelection(zone, resizePoint_, true);
@@ -529,6 +529,23 @@ void TdxCustomDockControl::WMSetCursor(TMessage& m) {
     }
   }
   TCustomControl::WMSetCursor(m);
+}
+
+void TdxCustomDockControl::ReleaseInputCapture() {
+  releasingCapture_ = true;
+  Finally done{[&] { releasingCapture_ = false; }};
+  SetMouseCapture(false);
+}
+
+void TdxCustomDockControl::CaptureLost() {
+  // A handler of the drag or resize that moved the window or took the mouse elsewhere: the
+  // button goes up elsewhere, so the drag or resize ends here.
+  if (releasingCapture_ || IsFreed() || (HandleAllocated() && GetCapture() == Handle())) return;
+  TdxDockingController* c = Controller();
+  if (c->DockingControl() == this)
+    c->CancelDocking();
+  else if (c->ResizingControl() == this)
+    c->CancelResizing();
 }
 
 void TdxDockingController::CancelDocking() {

@@ -364,6 +364,10 @@ void TdxCustomDockControl::WndProc(TMessage& message) {
       TCustomControl::WndProc(message);
       MouseLeft();
       return;
+    case WM_CAPTURECHANGED:
+      TCustomControl::WndProc(message);
+      CaptureLost();
+      return;
     case WM_CONTEXTMENU: ShowContextMenu(message); return;
     case WM_MOUSEACTIVATE:
       // A click into the control makes it the active dock control.
