@@ -484,7 +484,14 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
     else
       list.insert(list.begin() + index, this);
     if (!autoHide_) SetParent(site);
-    // (Freed meanwhile, either left the other.)
+    // (Freed meanwhile, either left the other.) A site that reads as freed because a handler
+    // freed what holds it took no window: the control leaves its list again and stands alone
+    // (a move under way may yet take the site out of what was freed).
+    if (!IsFreed() && site->IsFreed() && !autoHide_ && parentDockControl_ == site && Parent() != site) {
+      auto& joined = site->children_;
+      joined.erase(std::remove(joined.begin(), joined.end(), this), joined.end());
+      parentDockControl_ = nullptr;
+    }
     if (IsFreed() || site->IsFreed()) return;
     UpdateOriginalSize();
     UpdateCaption();

@@ -418,6 +418,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {814330333, "an auto-hidden tab container freed: a handler of its auto-hide switch freed the site, and its undock raised events inside the freed site"},
       {531681266, "an auto-hidden panel freed: a handler of its auto-hide switch freed the form, and the panel stayed on the bar the site read as the form ended"},
       {755423276, "a handler of a caption drag's zone update docks the dragged panel elsewhere: its window lost the mouse, and the drag outlived the button going up elsewhere"},
+      {855123623, "a panel docked into a tab container while a handler of its window's move frees the site around it, and the move under way takes the container out again: the panel was listed there with its window nowhere"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
