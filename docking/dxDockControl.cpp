@@ -126,6 +126,7 @@ bool TdxCustomDockControl::IsFormEnding() const {
   TCustomForm* f = ParentForm();
   return f && f->ComponentState().Contains(csDestroying);
 }
+
 TdxDockingController* TdxCustomDockControl::Controller() const { return DockingController(); }
 TdxDockingOptions TdxCustomDockControl::Options() const { return Controller()->Options(ParentForm()); }
 Integer TdxCustomDockControl::DockZonesWidth() const { return Controller()->DockZonesWidth(ParentForm()); }
