@@ -74,7 +74,7 @@ void BM_WithdrawColumns(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawColumns)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawColumns)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteRecords(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -92,7 +92,7 @@ void BM_DeleteRecords(benchmark::State& state) {
     benchmark::DoNotOptimize(dc->GetRecordCount());
   }
 }
-BENCHMARK(BM_DeleteRecords)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRecords)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 void BM_WithdrawSeries(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -113,7 +113,7 @@ void BM_WithdrawSeries(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawSeries)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawSeries)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // A pivot grid of n + 8 fields over 10 records, on a form that owns the grid and the fields; n of them freed while the grid is in use (as by a handler of its round).
 void BM_WithdrawPivotFields(benchmark::State& state) {
@@ -141,7 +141,7 @@ void BM_WithdrawPivotFields(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawPivotFields)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawPivotFields)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
