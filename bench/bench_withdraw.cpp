@@ -3,13 +3,17 @@
 // a table view over 10 records are freed, n of n + 8 records deleted one by one, n of the
 // n + 8 series of a chart view freed, n of the n + 8 fields of a pivot grid in use freed; the
 // timing includes the end of what was freed (ReleaseHeldObjects, as the message loop does).
-// n = 2,000 and 8,000 in one run; linear in n is 4x from the first size to the second. Quick
+// n = 2,000, 8,000 and 32,000 in one run; linear in n is 4x from one size to the next. Quick
 // build, pinned to one core of a loaded shared machine, CPU time (n = 2,000 / 8,000):
 //   before: columns 745 / 3,205 ms (4.3x), series 75 / 413 ms (5.5x), pivot fields 23 / 168 ms
 //           (7.2x), records 5.9 / 80 ms (13.6x)
-//   after:  columns 9.6 / 63 ms (6.6x), series 5.4 / 40 ms (7.4x), pivot fields 3.8 / 28 ms
+//   then:   columns 9.6 / 63 ms (6.6x), series 5.4 / 40 ms (7.4x), pivot fields 3.8 / 28 ms
 //           (7.4x), records 1.2 / 8.3 ms (6.8x); at n = 32,000 (once): columns 799 ms, series
 //           545 ms, pivot fields 286 ms, records 64 ms
+//   now (n = 2,000 / 8,000 / 32,000, the lists keeping a gap): columns 12.8 / 46 / 260 ms,
+//           series 2.4 / 12.9 / 71 ms, pivot fields 2.0 / 11.0 / 38 ms, records 0.50 / 1.7 /
+//           10.3 ms (the same run before: columns 9.7 / 61 / 768, series 6.9 / 44 / 575, pivot
+//           fields 4.3 / 22 / 284, records 1.2 / 8.2 / 81 ms)
 // What made it slow or quadratic: each held object that ended laid its view out again (a table
 // view, a chart) or rebuilt the pivot grid's trees, 360 us a column; now the owner notes each
 // object taken out and each layout it makes (TcxHeldList), and lays out only while no layout
@@ -22,9 +26,12 @@
 // and the ones that left, TcxListPlaces), each deleted record shifted the record list (now the
 // deletions are applied together when the list is next read), each removed value definition
 // looked through the internal ones for its mirror, and each column's edit properties looked
-// through every listener. Left: each removal still moves the pointers after it in the lists it
-// leaves (items, data fields, value definitions, the owner's components, the storage's
-// records), a memory move that grows with n.
+// through every listener. Then each removal still moved the pointers after it in the lists it
+// left (items, data fields, value definitions, the owner's components, the storage's records,
+// the repository's listeners, a chart's series, a pivot grid's fields): now each keeps a gap
+// where objects leave (TGapList), and n leaving from one place, or next to each other, move
+// none. What is left grows with n through the memory it touches (the objects and the text
+// pool's entries no longer fit the caches), not through steps.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -74,7 +81,7 @@ void BM_WithdrawColumns(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawColumns)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawColumns)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteRecords(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -92,7 +99,7 @@ void BM_DeleteRecords(benchmark::State& state) {
     benchmark::DoNotOptimize(dc->GetRecordCount());
   }
 }
-BENCHMARK(BM_DeleteRecords)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRecords)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 void BM_WithdrawSeries(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -113,7 +120,7 @@ void BM_WithdrawSeries(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawSeries)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawSeries)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // A pivot grid of n + 8 fields over 10 records, on a form that owns the grid and the fields; n of them freed while the grid is in use (as by a handler of its round).
 void BM_WithdrawPivotFields(benchmark::State& state) {
@@ -141,7 +148,7 @@ void BM_WithdrawPivotFields(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawPivotFields)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawPivotFields)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

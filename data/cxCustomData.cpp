@@ -142,7 +142,7 @@ void TcxCustomDataFieldList::ComponentRemoved(TComponent* component) {
   // told are checked against the list after each such removal, by address only.
   const bool destroyedBefore = fieldDestroyed_;
   bool destroyed = false;
-  std::vector<TcxCustomDataField*> pending(items_);
+  std::vector<TcxCustomDataField*> pending(items_.begin(), items_.end());
   for (std::size_t i = 0; i < pending.size();) {
     fieldDestroyed_ = false;
     pending[i++]->ComponentRemoved(component);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/cxVariants.h"
+#include "rtl/GapList.h"
 #include "rtl/StdParts.h"
 
 namespace korvan {
@@ -567,7 +568,7 @@ class TcxValueDefs : public TObject {
   friend class TcxDataStorage;
   friend class TcxInternalValueDefs;
   TcxDataStorage* storage_;
-  std::vector<TcxValueDef*> items_;
+  TGapList<TcxValueDef*> items_;  // n columns removed from one place move no others
   int recordOffset_ = 0;
   int recordSize_ = 0;
   // The bytes of removed columns left in each record (TcxDataStorage::RemoveValueDefFromRecords).
@@ -716,8 +717,8 @@ class TcxDataStorage : public TObject {
   void CopyBorrowedRecords();
 
   // The buffers of the records 0 .. RecordsCount() - 1 (nullptr for a record without one); not
-  // while the records are borrowed.
-  Byte* const* Buffers() const { return records_.data(); }
+  // while the records are borrowed. Valid until a record is added or removed.
+  Byte* const* Buffers() { return records_.data(); }
   // The record buffer (nullptr when none); for internal records the slot's buffer.
   Byte* BufferOf(int index) const {
     return index >= 0 && std::size_t(index) < records_.size() ? records_[std::size_t(index)] : OtherBufferOf(index);
@@ -743,8 +744,9 @@ class TcxDataStorage : public TObject {
   // Lays `defs` out again and moves every buffer of its records to the new layout, keeping
   // the values of the columns that stay in the record; `removed` is a column that left it.
   void Relayout(TcxValueDefs* defs, TcxValueDef* removed = nullptr);
-  // The record lists of a store of a million records fill on large pages (see cxAllocateLarge).
-  using TBufferList = std::vector<Byte*, TcxLargeAllocator<Byte*>>;
+  // The record lists of a store of a million records fill on large pages (see cxAllocateLarge);
+  // records deleted one by one from one place leave a gap that moves no others (TGapList).
+  using TBufferList = TGapList<Byte*, TcxLargeAllocator<Byte*>>;
   TBufferList& BuffersOf(TcxValueDefs* defs) { return defs == valueDefs_ ? records_ : internalRecords_; }
   // Record buffers of a list of columns come from one arena of their record size.
   TcxRecordArena& ArenaOf(TcxValueDefs* defs);
@@ -759,7 +761,7 @@ class TcxDataStorage : public TObject {
   bool recordIDsUsed_ = false;
   TcxValueDefs* valueDefs_;
   bool streaming_ = false;
-  std::vector<TcxValueDef*> streamingOrder_;
+  TGapList<TcxValueDef*> streamingOrder_;
   uint64_t changeStamp_ = 0;
   uint64_t clearStamp_ = 0;
   // Borrowed records (see above): their count, columns and owner; owners of records copied

@@ -873,7 +873,7 @@ class TcxEditRepositoryItem : public TComponent {
   TNotifyEvent PropertiesEvents;
 
  private:
-  std::vector<IcxEditItemListener*> listeners_;
+  TGapList<IcxEditItemListener*> listeners_;  // n leaving from one place move no others
   TOwnedPtr<TcxCustomEditProperties> properties_;
   TcxEditRepository* repository_ = nullptr;
   TClass propertiesClass_;

@@ -986,7 +986,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   void ApplyPending(TPendingList& list, void (TcxCustomGridTableItem::*set)(Integer));
   // The items from `from` on have moved (added, moved): every index is set anew.
   void RenumberItems(size_t from = 0);
-  std::vector<TcxCustomGridTableItem*> items_;
+  TGapList<TcxCustomGridTableItem*> items_;  // n items freed from one place move no others
   TcxListPlaces places_;  // the items' places from their indexes as items are taken out
   std::vector<TcxCustomGridTableItem*> visibleItems_;
   Integer nextID_ = 0;

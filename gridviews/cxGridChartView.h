@@ -715,7 +715,8 @@ class TcxGridChartView : public TcxCustomGridView {
   TcxGridChartBarDiagram* diagramBar_ = nullptr;
   TcxGridChartDiagram* activeDiagram_ = nullptr;
   std::vector<TcxGridChartDiagram*> diagrams_;
-  std::vector<TcxGridChartSeries*> series_, visibleSeries_;
+  TGapList<TcxGridChartSeries*> series_;  // n series freed from one place move no others
+  std::vector<TcxGridChartSeries*> visibleSeries_;
   Integer nextID_ = 0;
   // While the view lays out or paints (HoldItemLists, itemListHold_), the visible series stay
   // as they began: its value cells were made by position in them. A series a handler hides or

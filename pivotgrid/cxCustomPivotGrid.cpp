@@ -128,7 +128,7 @@ void TcxCustomPivotGrid::DestroySubClasses() {
     delete item;
   }
   takenItems_.clear();
-  std::vector<TcxPivotGridField*> fields;
+  TGapList<TcxPivotGridField*> fields;
   fields.swap(fields_);
   for (auto* f : fields) {
     f->pivotGrid_ = nullptr;

@@ -1125,7 +1125,7 @@ class TcxCustomPivotGrid : public TcxControl {
   TCustomImageList* fieldHeaderImages_ = nullptr;
   TCustomImageList* groupHeaderImages_ = nullptr;
   std::unordered_map<TcxPivotGridField*, int>* bestFitWidths_ = nullptr;
-  std::vector<TcxPivotGridField*> fields_;
+  TGapList<TcxPivotGridField*> fields_;  // n fields freed from one place move no others
   TOwnedPtr<TcxPivotGridFieldGroupCollection> groups_;
   TOwnedPtr<TcxPivotGridOptionsView> optionsView_;
   TOwnedPtr<TcxPivotGridController> controller_;

@@ -23,7 +23,7 @@ void TcxCustomPivotGrid::ApplyBestFit() {
   BeginUpdate();
   {
     Finally end{[&] { EndUpdate(); }};
-    for (auto* f : std::vector<TcxPivotGridField*>(fields_)) f->ApplyBestFit();
+    for (auto* f : std::vector<TcxPivotGridField*>(fields_.begin(), fields_.end())) f->ApplyBestFit();
   }
   LimitRowAreaAfterBestFit();
   FitRowBandToDataHeaders();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/GapList.h"
 #include "rtl/SharedString.h"
 #include "rtl/StdParts.h"
 #include "rtl/SysUtils.h"
@@ -470,7 +471,7 @@ class TComponent : public TPersistent {
   TSharedString name_;  // a name made from a long field name is kept once, with its hash
   NativeInt tag_ = 0;
   TComponentState state_;
-  std::vector<TComponent*> components_;
+  TGapList<TComponent*> components_;  // freeing n of them in a row moves no others
   // The owned components with a name, by their name compared as SameText does (each key is a
   // view of the component's own name: a component leaves the index before its name changes):
   // name lookups and the rename checks stay constant-time on owners of thousands of

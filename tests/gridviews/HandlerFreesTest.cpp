@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "TableViewTestSupport.h"
 #include "editors/cxEdit.h"
@@ -702,6 +703,100 @@ TEST_F(HandlerFreesTest, AViewFreedByACustomDrawHandlerRaisesNoMoreOfItsHandlers
         form->Free();
       }
     }
+}
+
+// Columns and records a paint handler frees or deletes one after another, from one place, next
+// to each other or apart: after each step, and once the view has painted again, every list
+// they left reads as the ones left in their order (the view's columns and their indexes, the
+// form's components, the data controller's items and each record's values, the headers shown).
+TEST_F(HandlerFreesTest, ColumnsAndRecordsAHandlerTakesOutInARowLeaveTheOthersInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> columns;  // the places (at that moment) of the columns freed, in order
+    std::vector<int> records;  // the same for the records deleted
+  };
+  const Case cases[] = {
+      {"a run from one place", {3, 3, 3, 3}, {2, 2, 2}},
+      {"a run backwards", {6, 5, 4, 3}, {4, 3, 2}},
+      {"apart, then next to the first", {1, 7, 2, 5, 0}, {5, 0, 2, 1}},
+      {"the last ones", {9, 8, 7}, {5, 4}},
+      {"every one from the front", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+  };
+  InitializeCxGridTableView();
+  constexpr int kColumns = 10, kRecords = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* f = new TForm(Application);
+    TWeakRef<TForm> form(f);
+    f->SetBounds(100, 100, 520, 420);
+    auto* grid = new TcxGrid(f);
+    grid->SetBounds(10, 10, 480, 360);
+    grid->SetParent(f);
+    auto* v = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(v);
+    std::vector<TcxGridColumn*> columns;  // what the lists should read
+    std::vector<int> records;             // each record left by its first index
+    for (int i = 0; i < kColumns; ++i) {
+      columns.push_back(static_cast<TcxGridColumn*>(v->CreateItem()));
+      columns.back()->SetWidth(40);
+    }
+    TcxCustomDataController* dc = v->DataController();
+    dc->SetRecordCount(kRecords);
+    for (int r = 0; r < kRecords; ++r) {
+      records.push_back(r);
+      for (int i = 0; i < kColumns; ++i) dc->SetValue(r, i, Variant(r * 100 + i));
+    }
+    std::vector<int> columnOf(kColumns);  // each column's first index
+    for (int i = 0; i < kColumns; ++i) columnOf[i] = i;
+    auto check = [&](const String& when) {
+      SCOPED_TRACE(when);
+      ASSERT_EQ(v->GetColumnCount(), Integer(columns.size()));
+      ASSERT_EQ(dc->GetItemCount(), int(columns.size()));
+      ASSERT_EQ(dc->GetRecordCount(), int(records.size()));
+      std::vector<TcxGridColumn*> owned;
+      for (Integer i = 0; i < f->ComponentCount(); ++i) {
+        if (auto* col = dynamic_cast<TcxGridColumn*>(f->Components(i))) owned.push_back(col);
+        EXPECT_EQ(f->Components(i)->ComponentIndex(), i);
+      }
+      EXPECT_EQ(owned, columns) << "the form's components";
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(v->GetColumn(Integer(i)), columns[i]) << "column " << i;
+        EXPECT_EQ(columns[i]->Index(), Integer(i));
+        EXPECT_EQ(dc->GetItem(int(i)), columns[i]) << "item " << i;
+        for (std::size_t r = 0; r < records.size(); ++r)
+          EXPECT_EQ(dc->GetValue(int(r), int(i)), Variant(records[r] * 100 + columnOf[i]))
+              << "record " << r << ", item " << i;
+      }
+    };
+    f->Show();
+    Pump();
+    int calls = 0;
+    v->OnCustomDrawCell = [&](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+      if (calls++ > 0) return;
+      for (int at : c.columns) {
+        columns[std::size_t(at)]->Free();
+        columns.erase(columns.begin() + at);
+        columnOf.erase(columnOf.begin() + at);
+        check("column " + IntToStr(at) + " freed in the handler");
+      }
+      for (int at : c.records) {
+        dc->DeleteRecord(at);
+        records.erase(records.begin() + at);
+        check("record " + IntToStr(at) + " deleted in the handler");
+      }
+    };
+    v->Site()->Invalidate();
+    Pump();
+    ASSERT_GT(calls, 0);
+    v->Site()->Invalidate();
+    Pump();
+    check("painted again");
+    TcxGridHeaderViewInfo* headers = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->HeaderViewInfo();
+    ASSERT_EQ(headers->GetItemViewInfoCount(), Integer(columns.size()));
+    for (Integer i = 0; i < headers->GetItemViewInfoCount(); ++i)
+      EXPECT_EQ(headers->GetItemViewInfo(i)->Column(), columns[std::size_t(i)]) << "header " << i;
+    if (form) form->Free();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// TGapList: whatever the gap's place, every read (size, index, iteration, data) sees exactly
+// what a std::vector given the same steps holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "rtl/GapList.h"
+
+using namespace korvan;
+
+namespace {
+
+// One step on both lists: 'e' erase at, 'i' insert at, 'p' push_back, 'o' pop_back,
+// 'd' data() read in place, 's' std::sort.
+struct TGapStep {
+  char op;
+  int at;
+};
+
+class TGapListModel {
+ public:
+  explicit TGapListModel(int count) {
+    for (int i = 0; i < count; ++i) Push();
+  }
+  void Apply(const TGapStep& s) {
+    switch (s.op) {
+      case 'e':
+        list_.erase(list_.begin() + s.at);
+        model_.erase(model_.begin() + s.at);
+        break;
+      case 'i':
+        list_.insert(list_.begin() + s.at, next_);
+        model_.insert(model_.begin() + s.at, next_++);
+        break;
+      case 'p': Push(); break;
+      case 'o':
+        list_.pop_back();
+        model_.pop_back();
+        break;
+      case 'd': {
+        const int* d = list_.data();
+        EXPECT_TRUE(std::equal(model_.begin(), model_.end(), d)) << "data() after the steps so far";
+        break;
+      }
+      case 's':
+        std::sort(list_.begin(), list_.end(), std::greater<>());
+        std::sort(model_.begin(), model_.end(), std::greater<>());
+        break;
+    }
+  }
+  // Every way of reading the list answers the model.
+  void Check(const std::string& what) const {
+    ASSERT_EQ(list_.size(), model_.size()) << what;
+    EXPECT_EQ(list_.empty(), model_.empty()) << what;
+    for (std::size_t i = 0; i < model_.size(); ++i) ASSERT_EQ(list_[i], model_[i]) << what << ", index " << i;
+    EXPECT_TRUE(std::equal(list_.begin(), list_.end(), model_.begin(), model_.end())) << what;
+    EXPECT_TRUE(std::equal(list_.rbegin(), list_.rend(), model_.rbegin(), model_.rend())) << what;
+    if (!model_.empty()) {
+      EXPECT_EQ(list_.front(), model_.front()) << what;
+      EXPECT_EQ(list_.back(), model_.back()) << what;
+      auto it = std::find(list_.begin(), list_.end(), model_.back());
+      EXPECT_EQ(std::size_t(it - list_.begin()), model_.size() - 1) << what;
+    }
+    EXPECT_THROW((void)list_.at(model_.size()), std::out_of_range) << what;
+  }
+  std::size_t Size() const { return model_.size(); }
+
+ private:
+  void Push() {
+    list_.push_back(next_);
+    model_.push_back(next_++);
+  }
+  TGapList<int> list_;
+  std::vector<int> model_;
+  int next_ = 0;
+};
+
+TEST(GapList, ReadsAsAVectorGivenTheSameSteps) {
+  struct TCase {
+    const char* name;
+    int count;
+    std::vector<TGapStep> steps;
+  };
+  const TCase cases[] = {
+      {"erased again and again at one place", 10, {{'e', 3}, {'e', 3}, {'e', 3}, {'e', 3}}},
+      {"erased just before the gap, then after it", 10, {{'e', 5}, {'e', 4}, {'e', 3}, {'e', 3}}},
+      {"erased far before, then far after the gap", 12, {{'e', 6}, {'e', 1}, {'e', 8}, {'e', 0}}},
+      {"the last erased while a gap is open", 8, {{'e', 2}, {'e', 6}, {'e', 5}, {'o', 0}}},
+      {"the gap reaches the end and leaves", 6, {{'e', 3}, {'e', 3}, {'e', 3}, {'p', 0}}},
+      {"pushed while a gap is open", 6, {{'e', 1}, {'p', 0}, {'p', 0}, {'e', 1}}},
+      {"inserted into the gap, before it, after it, at the end", 10,
+       {{'e', 4}, {'e', 4}, {'i', 4}, {'i', 1}, {'i', 8}, {'i', 10}}},
+      {"inserted without a gap", 4, {{'i', 0}, {'i', 2}, {'i', 6}}},
+      {"moved in place: erased, then inserted elsewhere", 8, {{'e', 6}, {'i', 1}, {'e', 1}, {'i', 6}}},
+      {"data() closes the gap, and erasing goes on after", 10, {{'e', 2}, {'e', 2}, {'d', 0}, {'e', 5}, {'d', 0}}},
+      {"sorted with a gap open", 9, {{'e', 3}, {'e', 3}, {'s', 0}, {'e', 0}}},
+      {"emptied from the front", 4, {{'e', 0}, {'e', 0}, {'e', 0}, {'e', 0}, {'p', 0}}},
+      {"emptied from the back", 3, {{'e', 2}, {'o', 0}, {'e', 0}, {'p', 0}}},
+  };
+  for (const auto& c : cases) {
+    TGapListModel m(c.count);
+    std::string what = c.name;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      m.Apply(c.steps[i]);
+      m.Check(what + ", after step " + std::to_string(i + 1));
+    }
+  }
+}
+
+TEST(GapList, RandomStepsReadAsAVector) {
+  std::mt19937 rng(12345);
+  TGapListModel m(50);
+  const char ops[] = "eeeeiiipods";
+  int last = 0;
+  for (int step = 0; step < 3000; ++step) {
+    char op = ops[rng() % (sizeof ops - 1)];
+    const int n = int(m.Size());
+    if (n == 0 && (op == 'e' || op == 'o')) op = 'p';
+    // Mostly next to the last place, as the lists are used; now and then anywhere.
+    const int room = op == 'i' ? n + 1 : std::max(n, 1);
+    int at = rng() % 4 == 0 ? int(rng() % unsigned(room)) : last + int(rng() % 5) - 2;
+    at = last = std::clamp(at, 0, room - 1);
+    m.Apply({op, at});
+    m.Check("random step " + std::to_string(step) + " '" + op + "' at " + std::to_string(at));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(GapList, EraseIfAndSwapKeepTheOrder) {
+  TGapList<int> a;
+  for (int i = 0; i < 10; ++i) a.push_back(i);
+  a.erase(a.begin() + 4);
+  EXPECT_EQ(erase_if(a, [](int v) { return v % 3 == 0; }), 4u);  // 0 3 6 9
+  EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{1, 2, 5, 7, 8}));
+  TGapList<int> b(std::vector<int>{42});
+  a.swap(b);
+  EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{42}));
+  EXPECT_EQ(std::vector<int>(b.begin(), b.end()), (std::vector<int>{1, 2, 5, 7, 8}));
+  b.erase(b.begin() + 1, b.begin() + 3);
+  EXPECT_EQ(std::vector<int>(b.begin(), b.end()), (std::vector<int>{1, 7, 8}));
+}
+
+}  // namespace
