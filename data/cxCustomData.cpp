@@ -2120,8 +2120,8 @@ bool TcxCustomDataController::SetEditValue(int itemIndex, const Variant& value, 
   bool result = false;
   // Freed by the call out: nothing is written. A controller whose owner is going (an in-place
   // editor closed as part of the free of its view) still writes the value it is given.
-  const bool freedBefore = IsFreed();
-  if (CanInitEditing(itemIndex) && IsFreed() == freedBefore)
+  TFreedMeanwhile freed(this);
+  if (CanInitEditing(itemIndex) && !freed)
     result = provider_->SetEditValue(GetEditingRecordIndex(), FieldOfItem(itemIndex), valueSource, value);
   if (result && !IsFreed() && IsImmediatePost()) Post();
   return result && !IsFreed();

@@ -488,17 +488,22 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
     // (Freed meanwhile, either left the other.) A site that reads as freed because a handler
     // freed what holds it took no window: the control leaves its list again and stands alone
     // (a move under way may yet take the site out of what was freed).
-    if (!IsFreed() && site->IsFreed() && !autoHide_ && parentDockControl_ == site && Parent() != site) {
-      auto& joined = site->children_;
-      joined.erase(std::remove(joined.begin(), joined.end(), this), joined.end());
-      parentDockControl_ = nullptr;
-    }
+    if (!IsFreed() && site->IsFreed() && !autoHide_ && parentDockControl_ == site && Parent() != site)
+      LeaveParentList();
     if (IsFreed() || site->IsFreed()) return;
     UpdateOriginalSize();
     UpdateCaption();
     if (IsFreed() || site->IsFreed()) return;
     site->LayoutChanged();
   });
+}
+
+void TdxCustomDockControl::LeaveParentList() {
+  if (TdxCustomDockControl* p = parentDockControl_) {
+    auto& list = p->children_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  parentDockControl_ = nullptr;
 }
 
 void TdxCustomDockControl::ExcludeFromDock() {
@@ -508,12 +513,8 @@ void TdxCustomDockControl::ExcludeFromDock() {
     // The parent link and the place in the list change together, before the window's parent
     // change raises its events.
     TdxCustomDockControl* p = parentDockControl_;
-    parentDockControl_ = nullptr;
-    if (p) {
-      if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(p)) tc->ForgetTabWidth(this);
-      auto& list = p->children_;
-      list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    if (auto* tc = dynamic_cast<TdxTabContainerDockSite*>(p)) tc->ForgetTabWidth(this);
+    LeaveParentList();
     // A handler of the window's parent change (or of the realign of the parent) may dock the
     // control elsewhere: it keeps the alignment and bounds of its new place, and its window
     // follows it there when the handler ran before the window left.
@@ -780,9 +781,7 @@ void TdxCustomDockControl::DetachFromLayout() {
     }
   if (TdxCustomDockControl* p = parentDockControl_) {
     if (p->IsDestroying() || p->IsFreed()) {
-      auto& list = p->children_;
-      list.erase(std::remove(list.begin(), list.end(), this), list.end());
-      parentDockControl_ = nullptr;
+      LeaveParentList();
     } else if (CanDock()) {
       UnDock();
     } else {

@@ -626,6 +626,9 @@ class TdxCustomDockControl : public TCustomControl {
   bool useDoubleBufferedNC_ = false;
 
  private:
+  // Leaves the parent dock control's list of children and the parent link together, with no
+  // call out (the window stays where it is).
+  void LeaveParentList();
   void WMNCCalcSize(TMessage& m);
   void WMNCPaint();
   void WMSetCursor(TMessage& m) override;
@@ -1198,6 +1201,9 @@ class TdxDockSiteHideBar {
  private:
   void CreateAutoHideContainer(TdxCustomDockControl* control);
   void DestroyAutoHideContainer(TdxCustomDockControl* control);
+  // Takes the control off the bar's lists, with no call out; false when it is not on the bar.
+  // `container` receives its sliding window (nullptr: none).
+  bool TakeOff(const TdxCustomDockControl* control, TdxDockSiteAutoHideContainer** container = nullptr);
   TdxDockSite* site_;
   std::vector<TdxCustomDockControl*> controls_;
   std::vector<TdxDockSiteAutoHideContainer*> containers_;

@@ -172,14 +172,19 @@ void TdxDockSiteHideBar::ForgetContainer(const TComponent* container) {
     if (k == container) k = nullptr;
 }
 
-void TdxDockSiteHideBar::ForgetControl(const TdxCustomDockControl* control) {
+bool TdxDockSiteHideBar::TakeOff(const TdxCustomDockControl* control, TdxDockSiteAutoHideContainer** container) {
   auto it = std::find(controls_.begin(), controls_.end(), control);
-  if (it == controls_.end()) return;
-  size_t i = size_t(it - controls_.begin());
-  TdxDockSiteAutoHideContainer* container = containers_[i];
+  if (it == controls_.end()) return false;
+  const size_t i = size_t(it - controls_.begin());
+  if (container) *container = containers_[i];
   controls_.erase(it);
   containers_.erase(containers_.begin() + long(i));
-  if (container) container->Free();
+  return true;
+}
+
+void TdxDockSiteHideBar::ForgetControl(const TdxCustomDockControl* control) {
+  TdxDockSiteAutoHideContainer* container = nullptr;
+  if (TakeOff(control, &container) && container) container->Free();
 }
 
 bool TdxDockSiteHideBar::Contains(const TdxCustomDockControl* c) const {
@@ -315,11 +320,7 @@ void TdxDockSiteHideBar::RemoveControl(TdxCustomDockControl* control) {
   if (!Contains(control)) return;
   DestroyAutoHideContainer(control);
   // (The handlers of the move may have taken it off the bar already.)
-  auto it = std::find(controls_.begin(), controls_.end(), control);
-  if (it == controls_.end()) return;
-  size_t i = size_t(it - controls_.begin());
-  controls_.erase(controls_.begin() + long(i));
-  containers_.erase(containers_.begin() + long(i));
+  if (!TakeOff(control)) return;
   if (control->hideBarSite_.Get() == site_) control->hideBarSite_.Reset();
   if (controls_.empty()) site_->RecalculateNC(true);
 }

@@ -286,15 +286,19 @@ TPoint TControl::ClientToParent(TPoint pt, TWinControl* parent) {
 // Placing the siblings first and asking OnCanResize call out: a handler that frees the control
 // ends the change there. A control freed before (one leaving its layout as it goes) still takes
 // its bounds but asks and tells no handler.
-void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
-  TInUse use(this);
+bool TControl::AcceptBounds(Integer& l, Integer& t, Integer& w, Integer& h) {
   TFreedMeanwhile freed(this);
   if (parent_) parent_->PlaceAsRequested(this);
-  if (freed) return;
+  if (freed) return false;
   l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
   if (constraints_) constraints_->Apply(w, h);
-  if (l == left_ && t == top_ && w == width_ && h == height_) return;
-  if ((w != width_ || h != height_) && ((!IsFreed() && !CanResize(w, h)) || freed)) return;
+  if (l == left_ && t == top_ && w == width_ && h == height_) return false;
+  return (w == width_ && h == height_) || ((IsFreed() || CanResize(w, h)) && !freed);
+}
+
+void TControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
+  TInUse use(this);
+  if (!AcceptBounds(l, t, w, h)) return;
   InvalidateControl(Visible(), false);
   bool sized = w != width_ || h != height_;
   left_ = l;
@@ -1414,14 +1418,8 @@ void TWinControl::AlignControls(TControl* moved, TRect& rect) {
 // As TControl::SetBounds; the children's alignment calls out too.
 void TWinControl::SetBounds(Integer l, Integer t, Integer w, Integer h) {
   TInUse use(this);
-  TFreedMeanwhile freed(this);
-  if (parent_) parent_->PlaceAsRequested(this);
-  if (freed) return;
-  l = ClampCoord(l), t = ClampCoord(t), w = ClampCoord(w), h = ClampCoord(h);
-  if (constraints_) constraints_->Apply(w, h);
-  if (l == left_ && t == top_ && w == width_ && h == height_) return;
+  if (!AcceptBounds(l, t, w, h)) return;
   bool sized = w != width_ || h != height_;
-  if (sized && ((!IsFreed() && !CanResize(w, h)) || freed)) return;
   left_ = l;
   top_ = t;
   width_ = w;

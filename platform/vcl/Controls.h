@@ -348,6 +348,10 @@ class TControl : public TComponent {
   virtual void DoContextPopup(TPoint mousePos, bool& handled);
   virtual void Resize();
   virtual bool CanResize(Integer& newWidth, Integer& newHeight);
+  // The bounds SetBounds takes (clamped, constrained), after the parent placed the siblings
+  // and OnCanResize agreed to a size change; false when nothing changes or a handler freed the
+  // control meanwhile.
+  bool AcceptBounds(Integer& l, Integer& t, Integer& w, Integer& h);
   virtual bool CanAutoSize(Integer& newWidth, Integer& newHeight) { return false; }
   void AdjustSize();
   virtual void ChangeScale(Integer m, Integer d);
