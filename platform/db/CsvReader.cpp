@@ -118,9 +118,10 @@ bool ConvertToUtf8(const char* encoding, std::string_view bytes, String* out) {
   err = U_ZERO_ERROR;  // an alias warning is no failure
   ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   if (U_FAILURE(err)) return false;
-  // Through a small buffer of UTF-16 units, so that the file is never held twice over; a first
-  // pass measures the text so that it is allocated once.
-  std::vector<UChar> buffer(std::size_t(1) << 15);
+  // Through a small buffer of UTF-16 units, so that the file is never held twice over (and a
+  // short text takes no more than it needs); a first pass measures the text so that it is
+  // allocated once.
+  std::vector<UChar> buffer(std::min(std::size_t(1) << 15, bytes.size() + 2));
   auto convert = [&](auto&& put) {
     ucnv_resetToUnicode(conv.get());
     const char* src = bytes.data();
@@ -1240,11 +1241,13 @@ std::size_t ReadUpTo(int fd, char* to, std::size_t count, const String& path) {
 // first `startChecked` of them checked already, and the file is read on from there.
 bool StreamSlices(int fd, uint64_t from, std::size_t slice, const String& path,
                   const std::function<bool(std::string_view text, bool last, std::size_t& used)>& take,
-                  std::unique_ptr<char[]> start = nullptr, std::size_t started = 0, std::size_t startChecked = 0) {
+                  std::unique_ptr<char[]> start = nullptr, std::size_t startCapacity = 0, std::size_t started = 0,
+                  std::size_t startChecked = 0) {
   if (!start && ::lseek(fd, off_t(from), SEEK_SET) < 0)
     throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+  std::size_t capacity = start ? startCapacity : slice;
   std::unique_ptr<char[]> buffer = start ? std::move(start) : std::unique_ptr<char[]>(new char[slice]);
-  std::size_t capacity = slice, filled = started, checked = std::min(startChecked, started);
+  std::size_t filled = started, checked = std::min(startChecked, started);
   for (;;) {
     std::size_t got = ReadUpTo(fd, buffer.get() + filled, capacity - filled, path);
     filled += got;
@@ -1279,9 +1282,12 @@ bool StreamSlices(int fd, uint64_t from, std::size_t slice, const String& path,
 bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const String& path, const String& file_name,
                    TCsvTable& table) {
   const std::size_t slice = options.ReadSlice > 0 ? options.ReadSlice : kEncodingSample;
-  // The beginning decides the encoding as the whole-file road decides it.
-  std::unique_ptr<char[]> head(new char[kEncodingSample]);
-  std::size_t got = ReadUpTo(fd, head.get(), kEncodingSample, path);
+  // The beginning decides the encoding as the whole-file road decides it. A file smaller than
+  // the sample takes a buffer of its size and one byte more (where a read sees its end), not a
+  // sample's: many small files read one after the other fault in no sample's pages each.
+  const std::size_t headSize = std::size_t(std::min<uint64_t>(kEncodingSample, size + 1));
+  std::unique_ptr<char[]> head(new char[headSize]);
+  std::size_t got = ReadUpTo(fd, head.get(), headSize, path);
   std::string_view bytes(head.get(), got);
   if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
     return false;
@@ -1313,7 +1319,7 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
           offset += used;
           return !reader.Done();
         },
-        std::move(head), started, headChecked);
+        std::move(head), headSize, started, headChecked);
     if (!ok) return false;
     if (reader.ReadsAgain()) {
       ok = StreamSlices(fd, bom + reader.DataStart(), slice, path, [&](std::string_view text, bool last, std::size_t& used) {
