@@ -106,23 +106,30 @@ void THeadlessBackend::SetNativeTitle(HWND wnd, const String& title) {
 
 const TSurface* THeadlessBackend::PresentedPixels(HWND wnd) const {
   auto it = natives_.find(wnd);
-  return it == natives_.end() ? nullptr : &it->second.pixels;
+  return it == natives_.end() || !it->second.pixelsKept ? nullptr : &it->second.pixels;
 }
 
 void THeadlessBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, const RECT& dirty) {
   auto it = natives_.find(wnd);
   if (it == natives_.end()) return;
   ++it->second.presents;
+  if (!keepPixels_) return;
   TSurface& shown = it->second.pixels;
   if (shown.Width() != source.Width() || shown.Height() != source.Height())
     shown.Resize(source.Width(), source.Height());
-  for (int y = std::max(dirty.Top, 0); y < std::min(dirty.Bottom, source.Height()); ++y) {
+  RECT changed = dirty;
+  if (!it->second.pixelsKept) {
+    it->second.pixelsKept = true;
+    changed = RECT{0, 0, source.Width(), source.Height()};
+  }
+  // The changed columns that lie in the source, the same for every row.
+  const int x0 = std::max({changed.Left, 0, -source.Left});
+  const int x1 = std::min({changed.Right, source.Width(), pixels.Width() - source.Left});
+  if (x0 >= x1) return;
+  for (int y = std::max(changed.Top, 0); y < std::min(changed.Bottom, source.Height()); ++y) {
     int sy = source.Top + y;
     if (sy < 0 || sy >= pixels.Height()) continue;
-    for (int x = std::max(dirty.Left, 0); x < std::min(dirty.Right, source.Width()); ++x) {
-      int sx = source.Left + x;
-      if (sx >= 0 && sx < pixels.Width()) shown.At(x, y) = pixels.At(sx, sy);
-    }
+    std::copy(pixels.Row(sy) + source.Left + x0, pixels.Row(sy) + source.Left + x1, shown.Row(y) + x0);
   }
 }
 

@@ -58,8 +58,12 @@ class THeadlessBackend : public TBackend {
   int BeepCount() const { return beepCount_; }
   void Beep(UINT) override { ++beepCount_; }
   // What the window shows: the pixels presented so far, kept like a window system keeps a
-  // window's contents (only the changed rectangle of each present is copied).
+  // window's contents (only the changed rectangle of each present is copied). Kept from the
+  // call of KeepPresentedPixels on: each copy is a window's size of fresh pixels, which a test
+  // that never reads them need not pay. A window's first present after the call copies all of
+  // its pixels (what is not changed was presented before). Null for a window not kept.
   const TSurface* PresentedPixels(HWND wnd) const;
+  void KeepPresentedPixels() { keepPixels_ = true; }
   HCURSOR CursorImage() const { return cursor_; }
   bool MouseCaptured() const { return captured_; }
   String ClipboardText() const { return clipboard_; }
@@ -97,6 +101,7 @@ class THeadlessBackend : public TBackend {
 
  private:
   int beepCount_ = 0;
+  bool keepPixels_ = false;
   bool windowManager_ = false;
   std::vector<TMoveSize> moveSizes_;
   struct TNative {
@@ -105,6 +110,7 @@ class THeadlessBackend : public TBackend {
     bool minimized = false;
     int presents = 0;
     TSurface pixels;  // what the window shows
+    bool pixelsKept = false;  // since a present while KeepPresentedPixels held
   };
   std::vector<TMonitorInfo> monitors_;
   std::map<HWND, TNative> natives_;

@@ -109,15 +109,19 @@ void ComposeInto(TSurface& s) {
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     HWND t = *it;
     if (!(t->style & WS_VISIBLE) || !t->surface) continue;
+    // The window's columns that fall on the screen, the same for every row.
+    const int dx = t->rect.Left - sr.Left;
+    const int x0 = std::max(0, -dx), x1 = std::min(t->surface->Width(), s.Width() - dx);
+    if (x0 >= x1) continue;
     for (int y = 0; y < t->surface->Height(); ++y) {
       int sy = t->rect.Top + y - sr.Top;
       if (sy < 0 || sy >= s.Height()) continue;
-      for (int x = 0; x < t->surface->Width(); ++x) {
-        int sx = t->rect.Left + x - sr.Left;
-        if (sx < 0 || sx >= s.Width()) continue;
-        if (t->windowRgn && !PtInRegion(t->windowRgn, x, y)) continue;
-        s.At(sx, sy) = t->surface->At(x, y);
+      if (!t->windowRgn) {
+        std::copy(t->surface->Row(y) + x0, t->surface->Row(y) + x1, s.Row(sy) + x0 + dx);
+        continue;
       }
+      for (int x = x0; x < x1; ++x)
+        if (PtInRegion(t->windowRgn, x, y)) s.At(x + dx, sy) = t->surface->At(x, y);
     }
   }
 }
@@ -136,18 +140,33 @@ void CopyToScreen(HWND top, const RECT& dirty) {
     if (t == top) break;
     if ((t->style & WS_VISIBLE) && t->surface) above.push_back(t->rect);
   }
+  // The changed columns that lie in the window and on the screen, the same for every row.
+  const int dx = top->rect.Left - sr.Left;
+  const int x0 = std::max({dirty.Left, 0, -dx});
+  const int x1 = std::min({dirty.Right, top->surface->Width(), s.Width() - dx});
+  if (x0 >= x1) return;
   for (int y = dirty.Top; y < dirty.Bottom; ++y) {
     int sy = top->rect.Top + y - sr.Top;
     if (y < 0 || y >= top->surface->Height() || sy < 0 || sy >= s.Height()) continue;
-    for (int x = dirty.Left; x < dirty.Right; ++x) {
-      int sx = top->rect.Left + x - sr.Left;
-      if (x < 0 || x >= top->surface->Width() || sx < 0 || sx >= s.Width()) continue;
+    // A row no window above reaches, of a window of no region, is copied whole.
+    const int screenY = top->rect.Top + y;
+    bool rowCovered = false;
+    for (const RECT& a : above)
+      if (screenY >= a.Top && screenY < a.Bottom && a.Left < top->rect.Left + x1 && a.Right > top->rect.Left + x0) {
+        rowCovered = true;
+        break;
+      }
+    if (!rowCovered && !top->windowRgn) {
+      std::copy(top->surface->Row(y) + x0, top->surface->Row(y) + x1, s.Row(sy) + x0 + dx);
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) {
       if (top->windowRgn && !PtInRegion(top->windowRgn, x, y)) continue;
-      POINT sp{top->rect.Left + x, top->rect.Top + y};
+      POINT sp{top->rect.Left + x, screenY};
       bool covered = false;
       for (const RECT& a : above)
         if (a.Contains(sp)) { covered = true; break; }
-      if (!covered) s.At(sx, sy) = top->surface->At(x, y);
+      if (!covered) s.At(x + dx, sy) = top->surface->At(x, y);
     }
   }
 }

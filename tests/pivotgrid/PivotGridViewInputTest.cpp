@@ -700,7 +700,10 @@ TShownOnForm ShownOnForm(TShownPivot& s, const TRect& screenRect, COLORREF color
   TShownOnForm r;
   const TSurface* shown = s.session.Backend().PresentedPixels(s.form->Handle());
   TSurface painted;
-  if (!shown || !THeadlessBackend::CopyWindowPixels(s.form->Handle(), painted)) return r;
+  if (!shown || !THeadlessBackend::CopyWindowPixels(s.form->Handle(), painted)) {
+    ADD_FAILURE() << "the form's shown pixels cannot be read";
+    return r;
+  }
   TRGBColors image;
   if (picture) ReadBitmapPixels(picture, true, image);
   TRect form = s.form->BoundsRect();
@@ -730,6 +733,7 @@ TShownOnForm ShownOnForm(TShownPivot& s, const TRect& screenRect, COLORREF color
 // it; after the drop, or a cancel, the form shows its own painting again.
 TEST(PivotGridViewDrag, TheDragPictureAndTheArrowsShowOnTheForm) {
   TShownPivot s;
+  s.session.Backend().KeepPresentedPixels();
   struct Case {
     const char* what;
     TcxPivotGridField* target;  // the left half of its header (none: beside the grid)

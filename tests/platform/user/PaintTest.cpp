@@ -303,6 +303,7 @@ TEST_F(Paint, ScreenDrawingWithXorTwiceLeavesNoTrace) {
 }
 
 TEST_F(Paint, ScreenContextsUsedOnlyToMeasureLoseNoWindowUpdates) {
+  S().Backend().KeepPresentedPixels();
   // Text is often measured on the screen's device context while a window's new pixels are
   // still waiting to be shown: that must neither count as drawing over the windows nor keep
   // the new pixels from the window system.

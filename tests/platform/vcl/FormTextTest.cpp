@@ -326,6 +326,7 @@ TEST_F(FormReadTest, ExtremePositionsAndSizesAreClamped) {
 // whole surface took gigabytes and many seconds, and at the largest size the allocation
 // failure escaped Show and ended the program).
 TEST_F(FormReadTest, AFormLargerThanTheScreenShowsWithinTheScreensPixels) {
+  S().Backend().KeepPresentedPixels();
   for (const char* size : {"20000", "2147483647"}) {
     SCOPED_TRACE(size);
     auto* f = new TForm(Application);
