@@ -36,13 +36,13 @@ TSurface& TSurface::operator=(TSurface&& o) noexcept {
 }
 
 bool TSurface::Resize(int width, int height) {
-  storage_.clear();
+  // The old pixels go first, so that shrinking never needs both at once (and an empty
+  // surface holds none).
+  std::vector<uint32_t>().swap(storage_);
   width_ = height_ = stride_ = 0;
   pixels_ = nullptr;
   if (width <= 0 || height <= 0) return true;
   try {
-    // The old pixels go first, so that shrinking never needs both at once.
-    std::vector<uint32_t>().swap(storage_);
     storage_.assign(size_t(width) * size_t(height), 0u);
   } catch (const std::bad_alloc&) {
     return false;

@@ -20,6 +20,10 @@ struct TDcInfo {
 struct TPaintState {
   std::map<HDC, TDcInfo> dcs;
   TSurface screen;  // made when something first draws on the screen (or reads it)
+  // The windows alone, composed to be compared with the screen when a screen DC that drew is
+  // released: kept while something drawn there shows (a drag's picture moved step by step), so
+  // that each release does not fault in a screen's size of fresh pages; let go after.
+  TSurface composed;
   bool overlayActive = false;
   HWND lockedWindow = nullptr;
 };
@@ -645,7 +649,7 @@ void ShowScreenDrawing() {
   // Windows painted while the screen was held: their newer pixels go on top.
   for (HWND t : wm::Desktop()->children)
     if (t->presentPending && t->surface && (t->style & WS_VISIBLE)) CopyToScreen(t, t->dirty);
-  TSurface composed;
+  TSurface& composed = P().composed;
   ComposeInto(composed);
   TSurface& s = P().screen;
   bool same = composed.Width() == s.Width() && composed.Height() == s.Height();
@@ -653,6 +657,7 @@ void ShowScreenDrawing() {
     same = memcmp(composed.Row(y), s.Row(y), size_t(s.Width()) * 4) == 0;
   bool wasActive = P().overlayActive;
   P().overlayActive = !same;
+  if (same) composed = TSurface();
   if (P().overlayActive || wasActive) {
     for (HWND t : wm::Desktop()->children) {
       if (!(t->style & WS_VISIBLE) || !t->surface) continue;
