@@ -4,10 +4,14 @@
 # - the archive defines no strong symbol twice (a unit compiled into two libraries): with the
 #   system's default linker that stops a program's link, whatever the order of its references;
 # - the example program (examples/) and a small program for each part (grid views, pivot grid,
-#   export, docking, editors: tests/package/consumers/) are built twice, with find_package(Korvan)
-#   and with the flags of korvan.pc as README gives them, and linked by GNU ld (the build's own
-#   programs are linked by lld); each runs with SDL's dummy video driver or the headless
-#   backend (no display needed);
+#   export, docking, editors: tests/package/consumers/) are built with find_package(Korvan) and
+#   linked by GNU ld (the build's own programs are linked by lld); each runs with SDL's dummy
+#   video driver or the headless backend (no display needed);
+# - the same programs compile with the flags of korvan.pc as README gives them, and the example
+#   links with its libraries by GNU ld and runs. (The parts' programs are not linked a second
+#   time: the package is one archive with every system library after it, so the example, which
+#   pulls in the parts, resolves all that a part's program could; a sanitized link takes about
+#   16 CPU-seconds and 900 MB.)
 # - every installed header compiles followed by <X11/Xlib.h>, in the order README gives;
 # - README.md and docs/ARCHITECTURE.md are installed in share/doc/korvan.
 #   check-installed-package.sh <build dir> <C++ compiler> [link flags...]
@@ -90,9 +94,10 @@ read -ra libs <<<"$(pkg-config --libs korvan)"
 build_one() {  # name source [flags...]
   local name=$1 source=$2
   shift 2
-  { "${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" "$@" -c "$source" -o "$work/$name.o" &&
-    "$cxx" "${link[@]}" "$work/$name.o" -o "$work/$name" "${libs[@]}" &&
-    run_once "$work/$name" $([ "$name" = grid_and_pivot ] && echo --check); } || touch "$work/failed"
+  "${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" "$@" -c "$source" -o "$work/$name.o" || { touch "$work/failed"; return; }
+  [ "$name" = grid_and_pivot ] || return 0
+  { "$cxx" "${link[@]}" "$work/$name.o" -o "$work/$name" "${libs[@]}" && run_once "$work/$name" --check; } ||
+    touch "$work/failed"
 }
 build_one grid_and_pivot "$root/examples/GridAndPivot.cpp" -DEXAMPLE_CSV="\"$root/examples/orders.csv\"" &
 for c in "${consumers[@]}"; do
@@ -125,4 +130,4 @@ EOT
 "$cxx" -std=c++20 "${cflags[@]}" -fsyntax-only "$consumer"
 # What the check made is kept only where it failed (the prefix alone holds the whole archive).
 rm -rf "$work"
-echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; its headers compile before Xlib's"
+echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; README's pkg-config line builds them; its headers compile before Xlib's"
