@@ -7,11 +7,12 @@
 #   export, docking, editors: tests/package/consumers/) are built with find_package(Korvan) and
 #   linked by GNU ld (the build's own programs are linked by lld); each runs with SDL's dummy
 #   video driver or the headless backend (no display needed);
-# - the same programs compile with the flags of korvan.pc as README gives them, and the example
-#   links with its libraries by GNU ld and runs. (The parts' programs are not linked a second
-#   time: the package is one archive with every system library after it, so the example, which
-#   pulls in the parts, resolves all that a part's program could; a sanitized link takes about
-#   16 CPU-seconds and 900 MB.)
+# - the same programs compile with the flags of korvan.pc as README gives them; the example and
+#   the docking program link with its libraries by GNU ld and run. The docking program pulls in
+#   every member of the archive (the check says so), and the package is one archive with every
+#   system library after it, so it resolves all that any part's program could: the other parts'
+#   programs are not linked a second time (a sanitized link takes about 16 CPU-seconds and
+#   900 MB);
 # - every installed header compiles followed by <X11/Xlib.h>, in the order README gives;
 # - README.md and docs/ARCHITECTURE.md are installed in share/doc/korvan.
 #   check-installed-package.sh <build dir> <C++ compiler> [link flags...]
@@ -91,13 +92,15 @@ read -ra cflags <<<"$(pkg-config --cflags korvan)"
 read -ra libs <<<"$(pkg-config --libs korvan)"
 # README's line, c++ -std=c++20 $(pkg-config --cflags korvan) main.cpp $(pkg-config --libs korvan),
 # in its two steps so that the compiler cache keeps the compile.
+# The example and the program that pulls in every member of the archive are linked and run.
+linked=(grid_and_pivot Docking)
 build_one() {  # name source [flags...]
   local name=$1 source=$2
   shift 2
   "${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" "$@" -c "$source" -o "$work/$name.o" || { touch "$work/failed"; return; }
-  [ "$name" = grid_and_pivot ] || return 0
-  { "$cxx" "${link[@]}" "$work/$name.o" -o "$work/$name" "${libs[@]}" && run_once "$work/$name" --check; } ||
-    touch "$work/failed"
+  [[ " ${linked[*]} " == *" $name "* ]] || return 0
+  { "$cxx" "${link[@]}" "-Wl,-Map=$work/$name.map" "$work/$name.o" -o "$work/$name" "${libs[@]}" &&
+    run_once "$work/$name" $([ "$name" = grid_and_pivot ] && echo --check); } || touch "$work/failed"
 }
 build_one grid_and_pivot "$root/examples/GridAndPivot.cpp" -DEXAMPLE_CSV="\"$root/examples/orders.csv\"" &
 for c in "${consumers[@]}"; do
@@ -107,6 +110,14 @@ for c in "${consumers[@]}"; do
 done
 wait
 [ ! -e "$work/failed" ] || exit 1
+# The members a link took from the archive, as GNU ld's map lists them.
+members=$(ar t "$prefix/lib/libkorvan.a" | wc -l)
+took=$(awk '/^Archive member included/ { f = 1 } /^Memory Configuration/ { f = 0 } f' "$work/Docking.map" |
+  grep -c '^[^ ]*libkorvan\.a(' || true)
+if [ "$took" -ne "$members" ]; then
+  echo "the docking program took $took of the archive's $members members: link through pkg-config a part's program that takes the rest" >&2
+  exit 1
+fi
 
 # The order README gives for a unit that also uses Xlib: the library's headers first, Xlib's
 # after them (its macros KeyPress, DisplayWidth, Status, Bool ... would otherwise rewrite names
@@ -130,4 +141,4 @@ EOT
 "$cxx" -std=c++20 "${cflags[@]}" -fsyntax-only "$consumer"
 # What the check made is kept only where it failed (the prefix alone holds the whole archive).
 rm -rf "$work"
-echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; README's pkg-config line builds them; its headers compile before Xlib's"
+echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; README's pkg-config line builds them and links every member; its headers compile before Xlib's"
