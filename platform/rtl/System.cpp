@@ -1,11 +1,15 @@
 #include "rtl/System.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +31,25 @@ TObject* TClassInfo::Create(TObject* arg) const {
 // ---- lifetime ---------------------------------------------------------------------------------
 
 namespace {
+// The object's own class, for a message: a class of the library that declares no class of its
+// own in the object system answers ClassName() with its nearest ancestor's name.
+String DynamicClassName(const TObject* object) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status),
+                                              std::free);
+  if (status != 0 || !name) return object->ClassName();
+  // The name without its namespaces (the part after the last "::" outside template arguments).
+  const String text = name.get();
+  std::size_t start = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '<' || text[i] == '(') ++depth;
+    else if (text[i] == '>' || text[i] == ')') --depth;
+    else if (depth == 0 && text[i] == ':' && text[i + 1] == ':') start = i + 2;
+  }
+  return text.substr(start);
+}
+
 // The objects Free() withdrew and keeps whole for code under way, in the order they were freed,
 // each with what enclosed it then (its owner, parent, view, grid, up to the form): an object that
 // encloses a held one is held in its turn when freed, since the held one may still point to it.
@@ -99,8 +122,8 @@ bool rtl_detail::ActsOnWithdrawn(const TObject* object, const char* what) {
       std::fprintf(stderr,
                    "lifetime: code %s on a %s%s, which was freed while in use and is withdrawn; "
                    "code that called out must test IsFreed() before it goes on\n",
-                   what, object->ClassName().c_str(),
-                   o == object ? "" : (String(" enclosed by a withdrawn ") + o->ClassName()).c_str());
+                   what, DynamicClassName(object).c_str(),
+                   o == object ? "" : (String(" enclosed by a withdrawn ") + DynamicClassName(o)).c_str());
       std::fflush(stderr);
       std::abort();
     }

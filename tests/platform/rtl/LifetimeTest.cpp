@@ -494,10 +494,16 @@ TEST_F(Lifetime, AProgramsCallGoesOnWithWhatItsHandlerFreedAfterOtherFrees) {
 
 // A withdrawn object does nothing on its own: its events, and those of what it encloses, are not
 // raised (a strict run ends at either), while an ended object raises its events as usual.
+// A class that declares none of its own in the object system: the message names it all the same.
+class TLifePart : public TLifeComponent {
+ public:
+  using TLifeComponent::TLifeComponent;
+};
+
 TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
   auto* freed = new TLifeComponent(owner.get(), "Freed");
-  auto* part = new TLifeComponent(freed, "Part");
+  auto* part = new TLifePart(freed, "Part");
   auto* other = new TLifeComponent(owner.get(), "Other");
   TLifeEvent freeIt = [&](TObject*, TLifeComponent*) { freed->Free(); };
   freeIt(freed, nullptr);
@@ -514,7 +520,7 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   count(other, freed);  // handed, not raised from: runs
   EXPECT_EQ(raised, 1);
   EXPECT_DEATH(count(freed, nullptr), "raises an event on a TLifeComponent, which was freed while in use");
-  EXPECT_DEATH(count(part, nullptr), "raises an event on a TLifeComponent enclosed by a withdrawn TLifeComponent");
+  EXPECT_DEATH(count(part, nullptr), "raises an event on a TLifePart enclosed by a withdrawn TLifeComponent");
   ReleaseHeldObjects();
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
