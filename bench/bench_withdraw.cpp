@@ -101,8 +101,10 @@ void BM_DeleteRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteRecords)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
+// The second argument 1 frees the last series first instead of the one after the kept ones.
 void BM_WithdrawSeries(benchmark::State& state) {
   const int n = int(state.range(0));
+  const bool lastFirst = state.range(1) != 0;
   benchgrid::TBenchGridForm f({InitializeCxGridChartView}, 800, 600);
   auto* view = f.AddView<TcxGridChartView>();
   for (auto _ : state) {
@@ -112,7 +114,7 @@ void BM_WithdrawSeries(benchmark::State& state) {
     view->EndUpdate();
     state.ResumeTiming();
     InHandler(view, [&] {
-      for (int i = 0; i < n; ++i) view->GetSeries(kKept)->Free();
+      for (int i = 0; i < n; ++i) view->GetSeries(lastFirst ? view->GetSeriesCount() - 1 : kKept)->Free();
     });
     benchmark::DoNotOptimize(view->GetSeriesCount());
     state.PauseTiming();
@@ -120,7 +122,7 @@ void BM_WithdrawSeries(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawSeries)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawSeries)->ArgsProduct({{2000, 8000, 32000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A pivot grid of n + 8 fields over 10 records, on a form that owns the grid and the fields; n of them freed while the grid is in use (as by a handler of its round).
 void BM_WithdrawPivotFields(benchmark::State& state) {
