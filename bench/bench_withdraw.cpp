@@ -15,10 +15,11 @@
 //           series 2.4 / 12.9 / 71 ms, pivot fields 2.0 / 11.0 / 38 ms, records 0.50 / 1.7 /
 //           10.3 ms (the same run before: columns 9.7 / 61 / 768, series 6.9 / 44 / 575, pivot
 //           fields 4.3 / 22 / 284, records 1.2 / 8.2 / 81 ms)
-//   now (developer build, one core, CPU time): series 1.7 / 8.1 / 60 ms, records 0.37 / 1.2 /
-//           5.9 ms; the last series freed first 2.2 / 11.1 / 69 ms (before: 7.6 / 86 / 1,219 ms,
-//           as each removal searched the series and the storage's value definitions from the
-//           front; now each finds its place from its index, TcxListPlaces)
+//   now (developer build, one core, CPU time; the machine's load moves them by 2x): series
+//           2.4 / 11.4 / 49 ms (2.2 / 11.1 / 64 in the run before the last change), records
+//           0.37 / 1.2 / 5.9 ms; the last series freed first 2.2 / 11.1 / 69 ms (before: 7.6 /
+//           86 / 1,219 ms, as each removal searched the series and the storage's value
+//           definitions from the front; now each finds its place from its index, TcxListPlaces)
 // What made it slow or quadratic: each held object that ended laid its view out again (a table
 // view, a chart) or rebuilt the pivot grid's trees, 360 us a column; now the owner notes each
 // object taken out and each layout it makes (TcxHeldList), and lays out only while no layout
