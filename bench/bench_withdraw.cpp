@@ -1,8 +1,9 @@
 // Withdrawing many objects in one handler: while a view paints (its paint bracket, with work
 // under way, so what is freed is held whole until the bracket ends), n of the n + 8 columns of
 // a table view over 10 records are freed, n of n + 8 records deleted one by one, n of the
-// n + 8 series of a chart view freed, n of the n + 8 fields of a pivot grid in use freed; the
-// timing includes the end of what was freed (ReleaseHeldObjects, as the message loop does).
+// n + 8 series of a chart view freed (the one after the kept ones each time, or the last one),
+// n of the n + 8 fields of a pivot grid in use freed; the timing includes the end of what was
+// freed (ReleaseHeldObjects, as the message loop does).
 // n = 2,000, 8,000 and 32,000 in one run; linear in n is 4x from one size to the next. Quick
 // build, pinned to one core of a loaded shared machine, CPU time (n = 2,000 / 8,000):
 //   before: columns 745 / 3,205 ms (4.3x), series 75 / 413 ms (5.5x), pivot fields 23 / 168 ms
@@ -10,10 +11,15 @@
 //   then:   columns 9.6 / 63 ms (6.6x), series 5.4 / 40 ms (7.4x), pivot fields 3.8 / 28 ms
 //           (7.4x), records 1.2 / 8.3 ms (6.8x); at n = 32,000 (once): columns 799 ms, series
 //           545 ms, pivot fields 286 ms, records 64 ms
-//   now (n = 2,000 / 8,000 / 32,000, the lists keeping a gap): columns 12.8 / 46 / 260 ms,
+//   later (n = 2,000 / 8,000 / 32,000, the lists keeping a gap): columns 12.8 / 46 / 260 ms,
 //           series 2.4 / 12.9 / 71 ms, pivot fields 2.0 / 11.0 / 38 ms, records 0.50 / 1.7 /
 //           10.3 ms (the same run before: columns 9.7 / 61 / 768, series 6.9 / 44 / 575, pivot
 //           fields 4.3 / 22 / 284, records 1.2 / 8.2 / 81 ms)
+//   now (developer build, one core, CPU time; the machine's load moves them by 2x): series
+//           2.4 / 11.4 / 49 ms (2.2 / 11.1 / 64 in the run before the last change), records
+//           0.37 / 1.2 / 5.9 ms; the last series freed first 2.2 / 11.1 / 69 ms (before: 7.6 /
+//           86 / 1,219 ms, as each removal searched the series and the storage's value
+//           definitions from the front; now each finds its place from its index, TcxListPlaces)
 // What made it slow or quadratic: each held object that ended laid its view out again (a table
 // view, a chart) or rebuilt the pivot grid's trees, 360 us a column; now the owner notes each
 // object taken out and each layout it makes (TcxHeldList), and lays out only while no layout
@@ -31,7 +37,10 @@
 // the repository's listeners, a chart's series, a pivot grid's fields): now each keeps a gap
 // where objects leave (TGapList), and n leaving from one place, or next to each other, move
 // none. What is left grows with n through the memory it touches (the objects and the text
-// pool's entries no longer fit the caches), not through steps.
+// pool's entries no longer fit the caches), not through steps: callgrind counts the same
+// instructions per series at every size (about 10,400 at n = 2,000 / 8,000 / 32,000; per
+// record 2,400 / 1,700 / 1,400, one layout spread over more), and its simulated caches the same
+// 82 first-level misses per series, of which 0.9 / 0.9 / 20 pass a 32 MB last level.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -101,8 +110,10 @@ void BM_DeleteRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteRecords)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
+// The second argument 1 frees the last series first instead of the one after the kept ones.
 void BM_WithdrawSeries(benchmark::State& state) {
   const int n = int(state.range(0));
+  const bool lastFirst = state.range(1) != 0;
   benchgrid::TBenchGridForm f({InitializeCxGridChartView}, 800, 600);
   auto* view = f.AddView<TcxGridChartView>();
   for (auto _ : state) {
@@ -112,7 +123,7 @@ void BM_WithdrawSeries(benchmark::State& state) {
     view->EndUpdate();
     state.ResumeTiming();
     InHandler(view, [&] {
-      for (int i = 0; i < n; ++i) view->GetSeries(kKept)->Free();
+      for (int i = 0; i < n; ++i) view->GetSeries(lastFirst ? view->GetSeriesCount() - 1 : kKept)->Free();
     });
     benchmark::DoNotOptimize(view->GetSeriesCount());
     state.PauseTiming();
@@ -120,7 +131,7 @@ void BM_WithdrawSeries(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_WithdrawSeries)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithdrawSeries)->ArgsProduct({{2000, 8000, 32000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A pivot grid of n + 8 fields over 10 records, on a form that owns the grid and the fields; n of them freed while the grid is in use (as by a handler of its round).
 void BM_WithdrawPivotFields(benchmark::State& state) {

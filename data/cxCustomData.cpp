@@ -204,13 +204,7 @@ void TcxCustomDataFieldList::Clear() {
 }
 
 int TcxCustomDataFieldList::IndexOf(const TcxCustomDataField* f) const {
-  if (f == nullptr) return -1;
-  if (f->index_ >= 0) {
-    const std::size_t at = places_.PlaceOf(std::size_t(f->index_));
-    if (at < items_.size() && items_[at] == f) return int(at);
-  }
-  auto it = std::find(items_.begin(), items_.end(), f);
-  return it == items_.end() ? -1 : int(it - items_.begin());
+  return f == nullptr ? -1 : int(places_.PlaceIn(items_, f, f->index_));
 }
 
 void TcxCustomDataFieldList::RemoveField(TcxCustomDataField* field) {
@@ -244,11 +238,7 @@ void TcxCustomDataFieldList::ReleaseReferences(TcxCustomDataField* field) {
   }
 }
 
-void TcxCustomDataFieldList::Renumber(std::size_t from) {
-  // Fields left since the last numbering leave the indexes before `from` stale too.
-  for (std::size_t i = places_.Current() ? from : 0; i < items_.size(); ++i) items_[i]->index_ = int(i);
-  places_.Numbered(items_.size());
-}
+void TcxCustomDataFieldList::Renumber(std::size_t from) { places_.Number(items_, from, &TcxCustomDataField::index_); }
 
 void TcxCustomDataFieldList::Recount() {
   internalCount_ = int(std::count_if(items_.begin(), items_.end(), [](auto* f) { return f->internal_; }));

@@ -1180,8 +1180,15 @@ TcxValueDef* TcxValueDefs::DefAt(int i) const {
 }
 
 int TcxValueDefs::IndexOf(const TcxValueDef* def) const {
-  auto it = std::find(items_.begin(), items_.end(), def);
-  return it == items_.end() ? -1 : int(it - items_.begin());
+  return def == nullptr ? -1 : int(places_.PlaceIn(items_, def, def->numbered_));
+}
+
+void TcxValueDefs::Renumber(std::size_t from) { places_.Number(items_, from, &TcxValueDef::numbered_); }
+
+void TcxValueDefs::TakeOut(TcxValueDef* def, std::size_t at) {
+  items_.erase(items_.begin() + std::ptrdiff_t(at));
+  if (!places_.Left(def->numbered_, at)) Renumber(0);
+  def->numbered_ = -1;
 }
 
 int TcxValueDefs::InRecordCount() const {
@@ -1714,6 +1721,7 @@ void TcxDataStorage::AddValueDefToRecords(TcxValueDef* def, int position) {
     def->mirror_ = static_cast<TcxInternalValueDef*>(mirror);
   }
   defs->items_.insert(defs->items_.begin() + position, def);
+  defs->Renumber(std::size_t(position));
   if (BuffersOf(defs).empty() && position + 1 == int(defs->items_.size()) &&
       defs->recordOffset_ == ValueDefsStart() && defs->items_.size() > 1) {
     // A column appended before any record exists (binding columns one by one): the others keep
@@ -1729,11 +1737,12 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
   // A borrowed column goes with its definition, as its values would.
   std::erase_if(borrowedColumns_, [def](const TcxBorrowedColumn& c) { return c.Def == def; });
   TcxValueDefs* defs = def->owner_;
-  auto it = std::find(defs->items_.begin(), defs->items_.end(), def);
-  if (it == defs->items_.end()) return;
+  // Found from its index: n columns removed, the last first among them, stay linear.
+  const int at = defs->IndexOf(def);
+  if (at < 0) return;
   if (defs == valueDefs_ && internalDefs_ != nullptr) internalDefs_->RemoveByMirrored(def);
   if (destroying_) {
-    defs->items_.erase(std::find(defs->items_.begin(), defs->items_.end(), def));
+    defs->TakeOut(def, std::size_t(at));
     return;
   }
   // The columns in the record fill it from its offset, but for the gaps.
@@ -1742,11 +1751,11 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
   if (onlyInRecord) {
     // The last column in the record goes: the records keep no buffer at all.
     FreeAllBuffers(defs);
-    defs->items_.erase(std::find(defs->items_.begin(), defs->items_.end(), def));
+    defs->TakeOut(def, std::size_t(at));
     LayoutValueDefs(defs);
     return;
   }
-  defs->items_.erase(std::find(defs->items_.begin(), defs->items_.end(), def));
+  defs->TakeOut(def, std::size_t(at));
   // The other columns keep their places: the removed one's values are released and its bytes
   // stay a gap in each record (or in the layout, before the first record) until the next
   // layout, which closes every gap; so does this one once the gaps make up half the record.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/cxVariants.h"
+#include "foundation/cxClasses.h"
 #include "rtl/GapList.h"
 #include "rtl/StdParts.h"
 
@@ -517,6 +518,7 @@ class TcxValueDef : public TObject {
   bool holdsText_ = false;
   bool laidText_ = false;  // whether the current layout gives this column a text slot
   TcxInternalValueDef* mirror_ = nullptr;  // its column in the internal records (ordinary columns)
+  int numbered_ = -1;  // its index in its owner's list at the last numbering, -1 out of it
   TcxValueDefs* owner_;
   TcxValueTypeClass valueType_;
 };
@@ -567,8 +569,13 @@ class TcxValueDefs : public TObject {
   friend class TcxValueDef;
   friend class TcxDataStorage;
   friend class TcxInternalValueDefs;
+  // The columns from `from` on have moved (inserted): their indexes are set anew.
+  void Renumber(std::size_t from);
+  // Takes the column at `at` out of the list.
+  void TakeOut(TcxValueDef* def, std::size_t at);
   TcxDataStorage* storage_;
   TGapList<TcxValueDef*> items_;  // n columns removed from one place move no others
+  TcxListPlaces places_;  // the columns' places from their indexes as columns leave
   int recordOffset_ = 0;
   int recordSize_ = 0;
   // The bytes of removed columns left in each record (TcxDataStorage::RemoveValueDefFromRecords).

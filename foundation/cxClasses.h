@@ -4,6 +4,7 @@
 // replaceable resource-text access and a few integer, size and text helpers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -329,6 +330,25 @@ class TcxListPlaces {
     std::size_t before = 0;
     for (std::size_t i = index; i > 0; i -= i & (~i + 1)) before += left_[i];
     return index - before;
+  }
+  // The place in `list` of `object`, of index `numbered` (of the last numbering): found from
+  // the index, else searched; -1 when it is not in the list. An object the owner took out
+  // keeps -1 (it numbers every object it lists), so that ending n objects taken out searches
+  // nothing.
+  template <class List, class T>
+  long long PlaceIn(const List& list, const T* object, long long numbered) const {
+    if (numbered < 0) return -1;
+    const std::size_t at = PlaceOf(std::size_t(numbered));
+    if (at < list.size() && list[at] == object) return (long long)(at);
+    auto it = std::find(list.begin(), list.end(), object);
+    return it == list.end() ? -1 : (long long)(it - list.begin());
+  }
+  // Numbers the objects of `list` through their member `index`, from `from` on (every one
+  // when some left since the last numbering, which leaves the indexes before `from` stale).
+  template <class List, class T, class I>
+  void Number(const List& list, std::size_t from, I T::*index) {
+    for (std::size_t i = Current() ? from : 0; i < list.size(); ++i) list[i]->*index = I(i);
+    Numbered(list.size());
   }
 
  private:

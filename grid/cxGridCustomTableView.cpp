@@ -323,18 +323,11 @@ TcxCustomGridTableItem* TcxCustomGridTableView::CreateItem() {
 }
 
 void TcxCustomGridTableView::RenumberItems(size_t from) {
-  // Items taken out since the last numbering leave the indexes before `from` stale too.
-  for (size_t i = places_.Current() ? from : 0; i < items_.size(); ++i) items_[i]->numberedIndex_ = Integer(i);
-  places_.Numbered(items_.size());
+  places_.Number(items_, from, &TcxCustomGridTableItem::numberedIndex_);
 }
 
 Integer TcxCustomGridTableView::ListedIndexOf(const TcxCustomGridTableItem* item) const {
-  if (item->numberedIndex_ >= 0) {
-    const size_t at = places_.PlaceOf(size_t(item->numberedIndex_));
-    if (at < items_.size() && items_[at] == item) return Integer(at);
-  }
-  auto it = std::find(items_.begin(), items_.end(), item);
-  return it == items_.end() ? -1 : Integer(it - items_.begin());
+  return Integer(places_.PlaceIn(items_, item, item->numberedIndex_));
 }
 
 Integer TcxCustomGridTableItem::Index() const {

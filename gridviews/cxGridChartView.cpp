@@ -903,8 +903,9 @@ TcxGridChartSeries* TcxGridChartView::CreateSeries() {
 }
 
 void TcxGridChartView::AddSeries(TcxGridChartSeries* series) {
-  if (std::find(series_.begin(), series_.end(), series) != series_.end()) return;
+  if (IndexOfSeries(series) >= 0) return;
   series_.push_back(series);
+  RenumberSeries(series_.size() - 1);
   series->JoinView(this);
   RefreshVisibleSeriesList();
   series->DataBinding()->Link(series);
@@ -912,7 +913,7 @@ void TcxGridChartView::AddSeries(TcxGridChartSeries* series) {
 }
 
 void TcxGridChartView::RemoveSeries(TcxGridChartSeries* series) {
-  const bool listed = std::find(series_.begin(), series_.end(), series) != series_.end();
+  const bool listed = IndexOfSeries(series) >= 0;
   TakeSeriesOut(series);
   if (series->view_ != this) return;
   series->view_ = nullptr;
@@ -922,10 +923,12 @@ void TcxGridChartView::RemoveSeries(TcxGridChartSeries* series) {
 }
 
 void TcxGridChartView::TakeSeriesOut(TcxGridChartSeries* series) {
-  auto it = std::find(series_.begin(), series_.end(), series);
-  if (it == series_.end()) return;
+  const Integer at = IndexOfSeries(series);
+  if (at < 0) return;
   series->DataBinding()->Unlink(series);
-  series_.erase(it);
+  series_.erase(series_.begin() + at);
+  if (!places_.Left(series->numberedIndex_, size_t(at))) RenumberSeries();
+  series->numberedIndex_ = -1;
   itemListHold_.TakenOut();
   RefreshVisibleSeriesList();
   if (!IsDestroying()) Changed(1);
@@ -946,12 +949,13 @@ void TcxGridChartView::ClearSeries() {
 }
 
 void TcxGridChartView::ChangeSeriesIndex(TcxGridChartSeries* series, Integer index) {
-  auto it = std::find(series_.begin(), series_.end(), series);
-  if (it == series_.end()) return;
+  const Integer at = IndexOfSeries(series);
+  if (at < 0) return;
   index = std::clamp<Integer>(index, 0, GetSeriesCount() - 1);
-  if (it - series_.begin() == index) return;
-  series_.erase(it);
+  if (at == index) return;
+  series_.erase(series_.begin() + at);
   series_.insert(series_.begin() + index, series);
+  RenumberSeries(size_t(std::min(at, index)));
   RefreshVisibleSeriesList();
   Changed(1);
 }
@@ -963,9 +967,11 @@ TcxGridChartSeries* TcxGridChartView::FindSeriesByID(Integer id) const {
 }
 
 Integer TcxGridChartView::IndexOfSeries(const TcxGridChartSeries* series) const {
-  auto it = std::find(series_.begin(), series_.end(), series);
-  return it == series_.end() ? -1 : Integer(it - series_.begin());
+  if (series->view_ != this) return -1;
+  return Integer(places_.PlaceIn(series_, series, series->numberedIndex_));
 }
+
+void TcxGridChartView::RenumberSeries(size_t from) { places_.Number(series_, from, &TcxGridChartSeries::numberedIndex_); }
 
 void TcxGridChartView::HoldItemLists(bool hold) {
   if (hold) {
@@ -1041,6 +1047,7 @@ void TcxGridChartView::AssignSeries(TcxGridChartView* source) {
     } else {
       to = new TcxGridChartSeries(Owner());
       series_.push_back(to);
+      RenumberSeries(series_.size() - 1);
       to->JoinView(this);
       to->DataBinding()->Link(to);
       to->DataBinding()->SetID(from->ID());
@@ -1052,11 +1059,13 @@ void TcxGridChartView::AssignSeries(TcxGridChartView* source) {
   for (TcxGridChartSeries* own : series_)
     if (!kept.count(own)) rest.push_back(own);
   series_ = std::move(order);
+  RenumberSeries();
   // Freed last first, as their IDs are given back.
   for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
     TcxGridChartSeries* gone = *it;
     gone->DataBinding()->Unlink(gone);
     gone->view_ = nullptr;
+    gone->numberedIndex_ = -1;
     gone->Free();
   }
   itemListHold_.Hold();

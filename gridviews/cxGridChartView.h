@@ -212,6 +212,7 @@ class TcxGridChartSeries : public TcxComponent {
   String displayText_, valueCaptionFormat_;
   bool visible_ = true;
   Integer visibleIndex_ = -1;
+  Integer numberedIndex_ = -1;  // its index in the view's list at the last numbering, -1 out of it
 };
 
 // ---- titles and legends -----------------------------------------------------------------------
@@ -715,7 +716,11 @@ class TcxGridChartView : public TcxCustomGridView {
   TcxGridChartBarDiagram* diagramBar_ = nullptr;
   TcxGridChartDiagram* activeDiagram_ = nullptr;
   std::vector<TcxGridChartDiagram*> diagrams_;
+  // The series' places follow from their indexes (places_): n series taken out anywhere,
+  // the last first among them, cost n log n.
+  void RenumberSeries(size_t from = 0);
   TGapList<TcxGridChartSeries*> series_;  // n series freed from one place move no others
+  TcxListPlaces places_;
   std::vector<TcxGridChartSeries*> visibleSeries_;
   Integer nextID_ = 0;
   // While the view lays out or paints (HoldItemLists, itemListHold_), the visible series stay

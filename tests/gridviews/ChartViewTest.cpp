@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "grid/cxGrid.h"
@@ -666,6 +667,59 @@ TEST_F(ChartViewTest, ValueHintsAndHitTests) {
   EXPECT_EQ(value->GetHintText(), "Sales for May is 12 (0)");
   view_->GetOptionsBehavior()->SetValueHints(false);
   EXPECT_FALSE(value->NeedsHint(p, text, textRect, multi));
+}
+
+// Series freed in any order (the last, one in the middle, the first), moved and made anew,
+// while the chart paints and after: each series left keeps its place in the view, its index
+// and its values in the data, which stay those it was given.
+TEST_F(ChartViewTest, SeriesLeftKeepTheirPlacesAndValuesWhicheverGo) {
+  std::vector<TcxGridChartSeries*> model;
+  std::vector<Variant> row{Variant("X")};
+  for (int i = 0; i < 8; ++i) {
+    model.push_back(AddSeries(String("S") + IntToStr(i)));
+    row.push_back(Variant(10 * (i + 1)));
+  }
+  Fill({row});
+  std::map<TcxGridChartSeries*, Variant> value;
+  for (size_t i = 0; i < model.size(); ++i) value[model[i]] = row[i + 1];
+  TcxCustomDataController* dc = view_->DataController();
+  auto expectModel = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(view_->GetSeriesCount(), Integer(model.size()));
+    for (Integer i = 0; i < Integer(model.size()); ++i) {
+      TcxGridChartSeries* s = model[size_t(i)];
+      EXPECT_EQ(view_->GetSeries(i), s);
+      EXPECT_EQ(s->Index(), i);
+      EXPECT_EQ(dc->GetValue(0, s->DataBinding()->ItemIndex()), value[s]);
+    }
+  };
+  auto freeAt = [&](size_t i) {
+    TcxGridChartSeries* s = model[i];
+    model.erase(model.begin() + std::ptrdiff_t(i));
+    s->Free();
+  };
+  view_->HoldChanges([&] {
+    freeAt(model.size() - 1);
+    expectModel("the last freed while it paints");
+    freeAt(3);
+    expectModel("one in the middle freed while it paints");
+    freeAt(0);
+    expectModel("the first freed while it paints");
+  });
+  Pump();
+  expectModel("once it is done");
+  view_->ChangeSeriesIndex(model.back(), 1);
+  model.insert(model.begin() + 1, model.back());
+  model.pop_back();
+  expectModel("the last moved to the second place");
+  TcxGridChartSeries* made = view_->CreateSeries();
+  model.push_back(made);
+  value[made] = Variant(99);
+  dc->SetValue(0, made->DataBinding()->ItemIndex(), value[made]);
+  expectModel("one made after the others");
+  freeAt(model.size() - 2);
+  freeAt(1);
+  expectModel("two freed after the move");
 }
 
 TEST_F(ChartViewTest, AssignCopiesSeriesByIdentifier) {
