@@ -1028,7 +1028,8 @@ class TdxDockSiteAutoHideContainer : public TWinControl {
 
  public:
   explicit TdxDockSiteAutoHideContainer(TComponent* owner);
-  // The controls inside belong to the form: they leave, they are not freed with it.
+  // The controls inside belong to the form: they leave, they are not freed with it (unless
+  // they left the form with it, freed while in use).
   ~TdxDockSiteAutoHideContainer() override;
 
  protected:
