@@ -659,7 +659,9 @@ class TdxCustomDockControl : public TCustomControl {
   unsigned parentRequests_ = 0;
   TWeakRef<TWinControl> requestedParent_;
   bool destroying_ = false;
-  Integer takingApart_ = 0;  // inside SettleLayout or TakeOutChildren of this control (no DockTo here)
+  // Inside SettleLayout or TakeOutChildren of this control, or a layout read of its section
+  // (no DockTo here).
+  Integer takingApart_ = 0;
   bool allowFloating_ = true, autoHide_ = false, dockable_ = true, showCaption_ = true;
   bool managerColor_ = true, managerFont_ = true;
   bool settingManagerValue_ = false;

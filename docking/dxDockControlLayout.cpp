@@ -209,6 +209,11 @@ TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* st
     // A created dock site stands on its form.
     if (dynamic_cast<TdxDockSite*>(control)) control->SetParent(form);
   }
+  // Until its children are read, the control takes no control a handler of the read docks
+  // to it (the read would add its own beside it): that one stays where it is, as with a host
+  // another move is taking apart.
+  ++control->takingApart_;
+  Finally done{[&] { --control->takingApart_; }};
   control->ReadLayoutSection(store, form, section, parentSite);
   return control;
 }

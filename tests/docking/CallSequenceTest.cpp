@@ -422,6 +422,8 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {117070721, "a load hides the shown auto-hidden tab container, a handler frees the site: the container ended with its sliding window, whose release let it go alive, nameless and empty"},
       {771914211, "a handler of a panel's window move undocks a panel, and one of that frees the site with a tab container auto-hidden inside: the container ended with its sliding window, whose release let it go alive and empty"},
       {1052248923, "a panel's window moves into its sliding window, and a handler of the focus leaving frees its tab container: the panel came back on the bar of a site it no longer stood in"},
+      {897190060, "a handler of the site's visibility change as a load reads the site docks a panel to it: the read added its children beside the panel"},
+      {983284057, "a handler of a drag's preview floats the dragged panel, whose window lost the mouse and cancelled the drag: the preview went on with a zone the cancel had freed"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
