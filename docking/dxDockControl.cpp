@@ -502,6 +502,7 @@ void TdxCustomDockControl::LeaveParentList() {
   if (TdxCustomDockControl* p = parentDockControl_) {
     auto& list = p->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    ++Controller()->leftParentCount_;
   }
   parentDockControl_ = nullptr;
 }

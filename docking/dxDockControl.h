@@ -1679,8 +1679,9 @@ class TdxDockingController : public TObject {
   static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
 
   std::vector<TdxCustomDockControl*> dockControls_;
-  // Dock controls that left so far (a load tells by it whether a handler freed any).
-  Integer unregisteredCount_ = 0;
+  // Dock controls that left so far, and those that left a parent's list (a load tells by them
+  // whether a handler freed any or took one out of its place).
+  Integer unregisteredCount_ = 0, leftParentCount_ = 0;
   std::vector<TdxDockingManager*> managers_;
   std::vector<TdxCustomDockControl*> destroyList_;
   std::vector<TCustomForm*> loadedForms_;

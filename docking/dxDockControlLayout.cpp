@@ -441,7 +441,9 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
       }
     }};
     // The controls that leave from here on but those the load frees itself: freed by handlers.
-    const Integer unregisteredBefore = unregisteredCount_;
+    // (The load unlinks the tree without taking controls out of their parents' lists one by
+    // one: those that leave a list meanwhile were taken out by a handler.)
+    const Integer unregisteredBefore = unregisteredCount_, leftParentBefore = leftParentCount_;
     Integer ownFrees = 0;
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
     // Auto-hide goes off everywhere, every link goes, then the windows leave their parents
@@ -502,9 +504,10 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     }
     for (TdxCustomDockControl* c : rootsOfForm())
       if (!c->IsFreed()) c->UpdateLayout();
-    // Where a handler freed what the load read, the hosts it was read into settle. (A stored
-    // layout may hold layout sites with one child: those stay as read.)
-    if (unregisteredCount_ - unregisteredBefore == ownFrees) return;
+    // Where a handler freed what the load read, or took a control out of the place it was read
+    // into, the hosts settle. (A stored layout may hold layout sites with one child: those stay
+    // as read.)
+    if (unregisteredCount_ - unregisteredBefore == ownFrees && leftParentCount_ == leftParentBefore) return;
     for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
       if (TdxCustomDockControl* c = Live(each); c && c->ParentForm() == form) {
         bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;

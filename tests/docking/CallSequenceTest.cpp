@@ -424,6 +424,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {1052248923, "a panel's window moves into its sliding window, and a handler of the focus leaving frees its tab container: the panel came back on the bar of a site it no longer stood in"},
       {897190060, "a handler of the site's visibility change as a load reads the site docks a panel to it: the read added its children beside the panel"},
       {983284057, "a handler of a drag's preview floats the dragged panel, whose window lost the mouse and cancelled the drag: the preview went on with a zone the cancel had freed"},
+      {1006744133, "a handler of a load's layout change floats the panel just read into a tab container: the emptied container went and left its layout site holding a layout site alone"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
