@@ -258,6 +258,9 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
     }
     ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
     if (IsFreed()) return;
+    // A handler of the read that placed the control elsewhere (floated or docked it) has the
+    // last word: the stored auto-hide is not applied there.
+    if (parentSite && parentDockControl_ != parentSite) return;
     // A handler of the read that switched auto-hide on: the control leaves that bar first.
     if (TdxDockSite* bar = autoHide_ ? HideBarSite() : nullptr) {
       bar->RemoveAutoHideControl(this);
