@@ -432,18 +432,23 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
 void TdxCustomDockControl::UnDock() {
   if (!CanDock()) return;
   TdxDockingWork work(this);
-  TFreedMeanwhile ended(this);
+  // A control being freed reads as freed from the start: for it a handler that frees what holds
+  // it (its parent, the site around it, the form) ends the undock, which would raise events
+  // inside what was freed.
+  const TObject* holder = parentDockControl_ ? static_cast<const TObject*>(parentDockControl_) : ParentForm();
+  TFreedMeanwhile freed(this), holderFreed(holder ? holder : this);
+  auto ended = [&] { return freed || holderFreed; };
   InZoneUpdate([&] {
     InUpdateNC([&] {
       if (autoHide_) SetAutoHide(false);
-      if (ended) return;
+      if (ended()) return;
       if (TdxCustomDockControl* p = parentDockControl_) {
         InLayoutUpdate(p, [&] {
           if (OnUnDock) OnUnDock(this, p);
-          if (ended) return;
+          if (ended()) return;
           // (A handler that switched auto-hide on again: the control leaves its bar too.)
           if (autoHide_) SetAutoHide(false);
-          if (ended) return;
+          if (ended()) return;
           // A handler that changed the layout meanwhile (a container dissolved into its place)
           // may have moved the control to another parent: it leaves that one. (A parent freed
           // meanwhile let its children go.)
@@ -452,7 +457,7 @@ void TdxCustomDockControl::UnDock() {
           InLayoutUpdate(now == p ? nullptr : now, [&] { now->DestroyLayout(this); });
         });
       }
-      if (ended) return;
+      if (ended()) return;
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
     });

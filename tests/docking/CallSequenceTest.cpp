@@ -426,6 +426,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {983284057, "a handler of a drag's preview floats the dragged panel, whose window lost the mouse and cancelled the drag: the preview went on with a zone the cancel had freed"},
       {1006744133, "a handler of a load's layout change floats the panel just read into a tab container: the emptied container went and left its layout site holding a layout site alone"},
       {678350373, "a handler of the window move as a load reads a panel floats it: the read then switched on the panel's stored auto-hide in the float site"},
+      {325455743, "a panel freed: a handler of its auto-hide switch as it undocks frees the site, and the undock raised the manager's layout change for the panel inside the freed site"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
