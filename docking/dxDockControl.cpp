@@ -489,11 +489,14 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
       list.push_back(this);
     else
       list.insert(list.begin() + index, this);
-    if (!autoHide_) SetParent(site);
+    // (A control switching auto-hide on is not on its bar yet: its window comes along, and the
+    // switch takes it on to the sliding window unless a handler ended the switch meanwhile.)
+    const bool slides = autoHide_ && HideBarSite();
+    if (!slides) SetParent(site);
     // (Freed meanwhile, either left the other.) A site that reads as freed because a handler
     // freed what holds it took no window: the control leaves its list again and stands alone
     // (a move under way may yet take the site out of what was freed).
-    if (!IsFreed() && site->IsFreed() && !autoHide_ && parentDockControl_ == site && Parent() != site)
+    if (!IsFreed() && site->IsFreed() && !slides && parentDockControl_ == site && Parent() != site)
       LeaveParentList();
     if (IsFreed() || site->IsFreed()) return;
     UpdateOriginalSize();
@@ -542,7 +545,8 @@ void TdxCustomDockControl::ExcludeFromDock() {
 
 void TdxCustomDockControl::SetDockType(TdxDockingType type) {
   dockType_ = type;
-  if (type != dtNone && (!autoHide_ || IsLoading())) SetAlign(dxDockingTypeAlign(type));
+  // (An auto-hidden control takes the sliding window's alignment once it is on its bar.)
+  if (type != dtNone && (!autoHide_ || IsLoading() || !HideBarSite())) SetAlign(dxDockingTypeAlign(type));
 }
 
 void TdxCustomDockControl::NameCreatedSite(TComponent* site) {

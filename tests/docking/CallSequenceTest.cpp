@@ -427,6 +427,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {1006744133, "a handler of a load's layout change floats the panel just read into a tab container: the emptied container went and left its layout site holding a layout site alone"},
       {678350373, "a handler of the window move as a load reads a panel floats it: the read then switched on the panel's stored auto-hide in the float site"},
       {325455743, "a panel freed: a handler of its auto-hide switch as it undocks frees the site, and the undock raised the manager's layout change for the panel inside the freed site"},
+      {1055587019, "a panel switching auto-hide on: handlers of the switch dock another panel back into the site, which moves the panel into a new layout site, and hide it, which ends the switch: its window stayed in the site"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
