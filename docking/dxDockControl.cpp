@@ -432,18 +432,23 @@ void TdxCustomDockControl::DockTo(TdxCustomDockControl* site, TdxDockingType typ
 void TdxCustomDockControl::UnDock() {
   if (!CanDock()) return;
   TdxDockingWork work(this);
-  TFreedMeanwhile ended(this);
+  // A control being freed reads as freed from the start: for it a handler that frees what holds
+  // it (its parent, the site around it, the form) ends the undock, which would raise events
+  // inside what was freed.
+  const TObject* holder = parentDockControl_ ? static_cast<const TObject*>(parentDockControl_) : ParentForm();
+  TFreedMeanwhile freed(this), holderFreed(holder ? holder : this);
+  auto ended = [&] { return freed || holderFreed; };
   InZoneUpdate([&] {
     InUpdateNC([&] {
       if (autoHide_) SetAutoHide(false);
-      if (ended) return;
+      if (ended()) return;
       if (TdxCustomDockControl* p = parentDockControl_) {
         InLayoutUpdate(p, [&] {
           if (OnUnDock) OnUnDock(this, p);
-          if (ended) return;
+          if (ended()) return;
           // (A handler that switched auto-hide on again: the control leaves its bar too.)
           if (autoHide_) SetAutoHide(false);
-          if (ended) return;
+          if (ended()) return;
           // A handler that changed the layout meanwhile (a container dissolved into its place)
           // may have moved the control to another parent: it leaves that one. (A parent freed
           // meanwhile let its children go.)
@@ -452,7 +457,7 @@ void TdxCustomDockControl::UnDock() {
           InLayoutUpdate(now == p ? nullptr : now, [&] { now->DestroyLayout(this); });
         });
       }
-      if (ended) return;
+      if (ended()) return;
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
     });
@@ -484,11 +489,14 @@ void TdxCustomDockControl::IncludeToDock(TdxCustomDockControl* site, TdxDockingT
       list.push_back(this);
     else
       list.insert(list.begin() + index, this);
-    if (!autoHide_) SetParent(site);
+    // (A control switching auto-hide on is not on its bar yet: its window comes along, and the
+    // switch takes it on to the sliding window unless a handler ended the switch meanwhile.)
+    const bool slides = autoHide_ && HideBarSite();
+    if (!slides) SetParent(site);
     // (Freed meanwhile, either left the other.) A site that reads as freed because a handler
     // freed what holds it took no window: the control leaves its list again and stands alone
     // (a move under way may yet take the site out of what was freed).
-    if (!IsFreed() && site->IsFreed() && !autoHide_ && parentDockControl_ == site && Parent() != site)
+    if (!IsFreed() && site->IsFreed() && !slides && parentDockControl_ == site && Parent() != site)
       LeaveParentList();
     if (IsFreed() || site->IsFreed()) return;
     UpdateOriginalSize();
@@ -502,6 +510,7 @@ void TdxCustomDockControl::LeaveParentList() {
   if (TdxCustomDockControl* p = parentDockControl_) {
     auto& list = p->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    ++Controller()->leftParentCount_;
   }
   parentDockControl_ = nullptr;
 }
@@ -536,7 +545,8 @@ void TdxCustomDockControl::ExcludeFromDock() {
 
 void TdxCustomDockControl::SetDockType(TdxDockingType type) {
   dockType_ = type;
-  if (type != dtNone && (!autoHide_ || IsLoading())) SetAlign(dxDockingTypeAlign(type));
+  // (An auto-hidden control takes the sliding window's alignment once it is on its bar.)
+  if (type != dtNone && (!autoHide_ || IsLoading() || !HideBarSite())) SetAlign(dxDockingTypeAlign(type));
 }
 
 void TdxCustomDockControl::NameCreatedSite(TComponent* site) {

@@ -659,7 +659,9 @@ class TdxCustomDockControl : public TCustomControl {
   unsigned parentRequests_ = 0;
   TWeakRef<TWinControl> requestedParent_;
   bool destroying_ = false;
-  Integer takingApart_ = 0;  // inside SettleLayout or TakeOutChildren of this control (no DockTo here)
+  // Inside SettleLayout or TakeOutChildren of this control, or a layout read of its section
+  // (no DockTo here).
+  Integer takingApart_ = 0;
   bool allowFloating_ = true, autoHide_ = false, dockable_ = true, showCaption_ = true;
   bool managerColor_ = true, managerFont_ = true;
   bool settingManagerValue_ = false;
@@ -1028,7 +1030,8 @@ class TdxDockSiteAutoHideContainer : public TWinControl {
 
  public:
   explicit TdxDockSiteAutoHideContainer(TComponent* owner);
-  // The controls inside belong to the form: they leave, they are not freed with it.
+  // The controls inside belong to the form: they leave, they are not freed with it (unless
+  // they left the form with it, freed while in use).
   ~TdxDockSiteAutoHideContainer() override;
 
  protected:
@@ -1676,8 +1679,9 @@ class TdxDockingController : public TObject {
   static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
 
   std::vector<TdxCustomDockControl*> dockControls_;
-  // Dock controls that left so far (a load tells by it whether a handler freed any).
-  Integer unregisteredCount_ = 0;
+  // Dock controls that left so far, and those that left a parent's list (a load tells by them
+  // whether a handler freed any or took one out of its place).
+  Integer unregisteredCount_ = 0, leftParentCount_ = 0;
   std::vector<TdxDockingManager*> managers_;
   std::vector<TdxCustomDockControl*> destroyList_;
   std::vector<TCustomForm*> loadedForms_;

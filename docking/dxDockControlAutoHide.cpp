@@ -50,14 +50,20 @@ void TdxCustomDockControl::AutoHideChanged() {
   auto ended = [&] {
     return freed || host->IsFreed() || AutoHideHostSite() != site || autoHideSwitches_ != switches;
   };
+  // Moved elsewhere by a handler (or its place freed around it), the control still leaves the
+  // bar of a site it no longer stands in: switched off, or switched off now.
+  auto leaveBarApart = [&] {
+    if (freed) return;
+    TdxDockSite* bar = HideBarSite();
+    if (!bar || bar == AutoHideHostSite()) return;
+    if (autoHide_)
+      SetAutoHide(false);
+    else
+      bar->RemoveAutoHideControl(this);
+  };
   InUpdateNC([&] {
     if (OnAutoHideChanging) OnAutoHideChanging(this);
-    if (ended()) {
-      // Switched off and moved elsewhere by the handler, the control still leaves its bar.
-      if (!freed && !autoHide_)
-        if (TdxDockSite* bar = HideBarSite()) bar->RemoveAutoHideControl(this);
-      return;
-    }
+    if (ended()) return leaveBarApart();
     host->NCChanged();
     InLayoutUpdate(parentDockControl_, [&] {
       if (autoHide_) {
@@ -69,7 +75,7 @@ void TdxCustomDockControl::AutoHideChanged() {
       }
     });
   });
-  if (ended()) return;
+  if (ended()) return leaveBarApart();
   InUpdateNC([&] {
     if (autoHide_ && !Options().Contains(doImmediatelyHideOnAutoHide)) host->ShowControlImmediately(this);
     if (ended()) return;
@@ -144,7 +150,11 @@ TdxDockSiteAutoHideContainer::TdxDockSiteAutoHideContainer(TComponent* owner) : 
 }
 
 TdxDockSiteAutoHideContainer::~TdxDockSiteAutoHideContainer() {
-  while (ControlCount() > 0) RemoveControl(Controls(ControlCount() - 1));
+  // A control that left its owner as this window was freed while in use (its site freed with
+  // the tree it stands in, say) ended with the window: the platform frees it below. Let go, it
+  // would stay alive with no parent and its name dropped (the name may be another's by now).
+  for (Integer i = ControlCount() - 1; i >= 0; --i)
+    if (Controls(i)->Owner()) RemoveControl(Controls(i));
 }
 
 void TdxDockSiteAutoHideContainer::WndProc(TMessage& message) {

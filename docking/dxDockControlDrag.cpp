@@ -354,6 +354,8 @@ void TdxCustomDockControl::EndDocking(TPoint p, bool cancel) {
       SetCaptureControl(w);
     savedCaptureControl_ = nullptr;
     DrawDockingSelection(zone, dockingPoint_, true);
+    // A handler of the preview that ended the drag (cancelled it, its zones gone) ends this.
+    if (c->DockingControl() != this) return;
     // A handler of the preview freed this control or the zone's owner.
     if (zone && zone->Owner()->IsFreed()) zone = nullptr;
     if (!cancel && !IsFreed()) {
@@ -387,12 +389,15 @@ void TdxCustomDockControl::DrawDockingSelection(TdxZone* zone, TPoint p, bool er
     }
     bool handled = false;
     TdxDockingWork work(this);
+    // A handler that ended the drag (it moved this control's window, which lost the mouse) let
+    // the zones the drag kept go: the zone is not touched again.
+    auto ended = [&] { return IsFreed() || Controller()->DockingControl() != this; };
     if (OnCustomDrawDockingSelection) OnCustomDrawDockingSelection(this, dc, zone, r, erasing, handled);
-    if (IsFreed()) return;
+    if (ended()) return;
     if (!handled)
       if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCustomDrawDockingSelection)
         m->OnCustomDrawDockingSelection(this, dc, zone, r, erasing, handled);
-    if (IsFreed() || (zone && zone->Owner()->IsFreed())) return;
+    if (ended() || (zone && zone->Owner()->IsFreed())) return;
     if (!handled) {
       HGDIOBJ old = SelectObject(dc, Controller()->SelectionBrush());
       if (zone)
@@ -459,6 +464,8 @@ void TdxCustomDockControl::EndResize(TPoint p, bool cancel) {
     savedCaptureControl_ = nullptr;
     if (zone) {
       DrawResizingSelection(zone, resizePoint_, true);
+      // (A handler of the preview that ended the resize raised its end: this one ends here.)
+      if (c->ResizingControl() != this) return;
       if (IsFreed() || zone->Owner()->IsFreed()) zone = nullptr;
       if (zone && !cancel && parentDockControl_) {
         TdxCustomDockControl* owner = zone->Owner();
@@ -485,12 +492,14 @@ void TdxCustomDockControl::DrawResizingSelection(TdxZone* zone, TPoint p, bool e
     TRect r = zone->GetResizingSelection(p);
     bool handled = false;
     TdxDockingWork work(this);
+    // (A handler that ended the resize let the zones it kept go, as for a drag.)
+    auto ended = [&] { return IsFreed() || Controller()->ResizingControl() != this; };
     if (OnCustomDrawResizingSelection) OnCustomDrawResizingSelection(this, dc, zone, r, erasing, handled);
-    if (IsFreed()) return;
+    if (ended()) return;
     if (!handled)
       if (TdxDockingManager* m = Controller()->FindManager(ParentForm()); m && m->OnCustomDrawResizingSelection)
         m->OnCustomDrawResizingSelection(this, dc, zone, r, erasing, handled);
-    if (IsFreed() || zone->Owner()->IsFreed()) return;
+    if (ended() || zone->Owner()->IsFreed()) return;
     if (!handled) {
       HGDIOBJ old = SelectObject(dc, Controller()->SelectionBrush());
       zone->DrawResizingSelection(dc, p);

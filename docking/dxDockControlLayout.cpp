@@ -209,6 +209,11 @@ TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* st
     // A created dock site stands on its form.
     if (dynamic_cast<TdxDockSite*>(control)) control->SetParent(form);
   }
+  // Until its children are read, the control takes no control a handler of the read docks
+  // to it (the read would add its own beside it): that one stays where it is, as with a host
+  // another move is taking apart.
+  ++control->takingApart_;
+  Finally done{[&] { --control->takingApart_; }};
   control->ReadLayoutSection(store, form, section, parentSite);
   return control;
 }
@@ -253,6 +258,9 @@ void TdxCustomDockControl::ReadLayoutSection(TCustomIniFile* s, TCustomForm* for
     }
     ReadChildren(s, form, section, s->ReadInteger(section, "ChildCount", 0), this);
     if (IsFreed()) return;
+    // A handler of the read that placed the control elsewhere (floated or docked it) has the
+    // last word: the stored auto-hide is not applied there.
+    if (parentSite && parentDockControl_ != parentSite) return;
     // A handler of the read that switched auto-hide on: the control leaves that bar first.
     if (TdxDockSite* bar = autoHide_ ? HideBarSite() : nullptr) {
       bar->RemoveAutoHideControl(this);
@@ -436,7 +444,9 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
       }
     }};
     // The controls that leave from here on but those the load frees itself: freed by handlers.
-    const Integer unregisteredBefore = unregisteredCount_;
+    // (The load unlinks the tree without taking controls out of their parents' lists one by
+    // one: those that leave a list meanwhile were taken out by a handler.)
+    const Integer unregisteredBefore = unregisteredCount_, leftParentBefore = leftParentCount_;
     Integer ownFrees = 0;
     for (TdxCustomDockControl* c : controls) c->BeginUpdateLayout();
     // Auto-hide goes off everywhere, every link goes, then the windows leave their parents
@@ -497,9 +507,10 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     }
     for (TdxCustomDockControl* c : rootsOfForm())
       if (!c->IsFreed()) c->UpdateLayout();
-    // Where a handler freed what the load read, the hosts it was read into settle. (A stored
-    // layout may hold layout sites with one child: those stay as read.)
-    if (unregisteredCount_ - unregisteredBefore == ownFrees) return;
+    // Where a handler freed what the load read, or took a control out of the place it was read
+    // into, the hosts settle. (A stored layout may hold layout sites with one child: those stay
+    // as read.)
+    if (unregisteredCount_ - unregisteredBefore == ownFrees && leftParentCount_ == leftParentBefore) return;
     for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
       if (TdxCustomDockControl* c = Live(each); c && c->ParentForm() == form) {
         bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;

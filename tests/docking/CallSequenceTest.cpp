@@ -419,6 +419,15 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {531681266, "an auto-hidden panel freed: a handler of its auto-hide switch freed the form, and the panel stayed on the bar the site read as the form ended"},
       {755423276, "a handler of a caption drag's zone update docks the dragged panel elsewhere: its window lost the mouse, and the drag outlived the button going up elsewhere"},
       {855123623, "a panel docked into a tab container while a handler of its window's move frees the site around it, and the move under way takes the container out again: the panel was listed there with its window nowhere"},
+      {117070721, "a load hides the shown auto-hidden tab container, a handler frees the site: the container ended with its sliding window, whose release let it go alive, nameless and empty"},
+      {771914211, "a handler of a panel's window move undocks a panel, and one of that frees the site with a tab container auto-hidden inside: the container ended with its sliding window, whose release let it go alive and empty"},
+      {1052248923, "a panel's window moves into its sliding window, and a handler of the focus leaving frees its tab container: the panel came back on the bar of a site it no longer stood in"},
+      {897190060, "a handler of the site's visibility change as a load reads the site docks a panel to it: the read added its children beside the panel"},
+      {983284057, "a handler of a drag's preview floats the dragged panel, whose window lost the mouse and cancelled the drag: the preview went on with a zone the cancel had freed"},
+      {1006744133, "a handler of a load's layout change floats the panel just read into a tab container: the emptied container went and left its layout site holding a layout site alone"},
+      {678350373, "a handler of the window move as a load reads a panel floats it: the read then switched on the panel's stored auto-hide in the float site"},
+      {325455743, "a panel freed: a handler of its auto-hide switch as it undocks frees the site, and the undock raised the manager's layout change for the panel inside the freed site"},
+      {1055587019, "a panel switching auto-hide on: handlers of the switch dock another panel back into the site, which moves the panel into a new layout site, and hide it, which ends the switch: its window stayed in the site"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
