@@ -215,10 +215,8 @@ void TcxCustomDataFieldList::RemoveField(TcxCustomDataField* field) {
   const int at = IndexOf(field);
   if (at >= 0) {
     UnlinkItem(field);
-    items_.erase(items_.begin() + at);
+    places_.TakeOut(items_, std::size_t(at), field, &TcxCustomDataField::index_);
     if (field->internal_) --internalCount_;
-    if (!places_.Left(field->index_, std::size_t(at))) Renumber(0);
-    field->index_ = -1;
   }
   controller_->FieldRemoved(field);
 }

@@ -1186,9 +1186,7 @@ int TcxValueDefs::IndexOf(const TcxValueDef* def) const {
 void TcxValueDefs::Renumber(std::size_t from) { places_.Number(items_, from, &TcxValueDef::numbered_); }
 
 void TcxValueDefs::TakeOut(TcxValueDef* def, std::size_t at) {
-  items_.erase(items_.begin() + std::ptrdiff_t(at));
-  if (!places_.Left(def->numbered_, at)) Renumber(0);
-  def->numbered_ = -1;
+  places_.TakeOut(items_, at, def, &TcxValueDef::numbered_);
 }
 
 int TcxValueDefs::InRecordCount() const {

@@ -350,6 +350,14 @@ class TcxListPlaces {
     for (std::size_t i = Current() ? from : 0; i < list.size(); ++i) list[i]->*index = I(i);
     Numbered(list.size());
   }
+  // Takes `object`, at `at` in `list`, out of it: its place is noted from its index (or the list
+  // is numbered anew when the index does not name that place), and its index becomes -1.
+  template <class List, class T, class I>
+  void TakeOut(List& list, std::size_t at, T* object, I T::*index) {
+    list.erase(list.begin() + std::ptrdiff_t(at));
+    if (!Left(object->*index, at)) Number(list, 0, index);
+    object->*index = I(-1);
+  }
 
  private:
   std::size_t count_ = 0;

@@ -375,11 +375,10 @@ void TcxCustomGridTableView::TakeItemOut(TcxCustomGridTableItem* item) {
     if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
     // Hiding it and taking the focus from it run handlers, which may free other items: its
     // place is found again.
-    if (const Integer i = ListedIndexOf(item); i >= 0) {
-      items_.erase(items_.begin() + i);
-      if (!places_.Left(item->numberedIndex_, size_t(i))) RenumberItems();
-    }
-    item->numberedIndex_ = -1;
+    if (const Integer i = ListedIndexOf(item); i >= 0)
+      places_.TakeOut(items_, size_t(i), item, &TcxCustomGridTableItem::numberedIndex_);
+    else
+      item->numberedIndex_ = -1;
     itemListHold_.TakenOut();
     if (DataController()) DataController()->RemoveItem(item);
     // Recent filters left empty by the item's conditions going are dropped.

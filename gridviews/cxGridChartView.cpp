@@ -926,9 +926,7 @@ void TcxGridChartView::TakeSeriesOut(TcxGridChartSeries* series) {
   const Integer at = IndexOfSeries(series);
   if (at < 0) return;
   series->DataBinding()->Unlink(series);
-  series_.erase(series_.begin() + at);
-  if (!places_.Left(series->numberedIndex_, size_t(at))) RenumberSeries();
-  series->numberedIndex_ = -1;
+  places_.TakeOut(series_, size_t(at), series, &TcxGridChartSeries::numberedIndex_);
   itemListHold_.TakenOut();
   RefreshVisibleSeriesList();
   if (!IsDestroying()) Changed(1);
