@@ -2,6 +2,7 @@
 // rectangles, the minimum sizes and the frame requests that the controller may defer.
 #include "docking/dxDockControl.h"
 #include "docking/internal/dxDockControlBrackets.h"
+#include "docking/internal/dxDockZones.h"
 #include "rtl/Finally.h"
 #include "user/Windows.h"
 #include "vcl/ControlMessages.h"

@@ -4,6 +4,7 @@
 
 #include "docking/internal/dxDockConsts.h"
 #include "docking/internal/dxDockControlBrackets.h"
+#include "docking/internal/dxDockZones.h"
 #include "docking/dxDockControl.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"

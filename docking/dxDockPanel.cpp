@@ -3,6 +3,7 @@
 
 #include "docking/internal/dxDockConsts.h"
 #include "docking/internal/dxDockControlBrackets.h"
+#include "docking/internal/dxDockZones.h"
 #include "foundation/cxGraphics.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
