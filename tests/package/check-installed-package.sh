@@ -4,15 +4,16 @@
 # - the archive defines no strong symbol twice (a unit compiled into two libraries): with the
 #   system's default linker that stops a program's link, whatever the order of its references;
 # - the example program (examples/) and a small program for each part (grid views, pivot grid,
-#   export, docking, editors: tests/package/consumers/) are built with find_package(Korvan) and
-#   linked by GNU ld (the build's own programs are linked by lld); each runs with SDL's dummy
-#   video driver or the headless backend (no display needed);
-# - the same programs compile with the flags of korvan.pc as README gives them; the example and
-#   the docking program link with its libraries by GNU ld and run. The docking program pulls in
-#   every member of the archive (the check says so), and the package is one archive with every
-#   system library after it, so it resolves all that any part's program could: the other parts'
-#   programs are not linked a second time (a sanitized link takes about 16 CPU-seconds and
-#   900 MB);
+#   export, docking, editors: tests/package/consumers/, linked there as one program whose
+#   argument names the part) are built with find_package(Korvan) and linked by GNU ld (the
+#   build's own programs are linked by lld); each part runs with SDL's dummy video driver or the
+#   headless backend (no display needed);
+# - the same programs compile with the flags of korvan.pc as README gives them, one file a
+#   program; the docking program links with its libraries by GNU ld and runs. It pulls in every
+#   member of the archive (the check says so), and the package is one archive with every system
+#   library after it, so it resolves all that any part's program or the example could: they are
+#   not linked a second time (a sanitized link takes about 12 CPU-seconds and 900 MB; each
+#   program that starts the components takes all members but one or all);
 # - every installed header compiles followed by <X11/Xlib.h>, in the order README gives;
 # - README.md and docs/ARCHITECTURE.md are installed in share/doc/korvan.
 #   check-installed-package.sh <build dir> <C++ compiler> [link flags...]
@@ -82,7 +83,8 @@ for project in examples tests/package/consumers; do
   if [ "$project" = examples ]; then
     run_once "$dir/grid_and_pivot" --check
   else
-    for c in "${consumers[@]}"; do run_once "$dir/$c"; done
+    for c in "${consumers[@]}"; do "$dir/Parts" "$c"; done
+    rm -f "$dir/Parts"
   fi
 done
 
@@ -92,15 +94,15 @@ read -ra cflags <<<"$(pkg-config --cflags korvan)"
 read -ra libs <<<"$(pkg-config --libs korvan)"
 # README's line, c++ -std=c++20 $(pkg-config --cflags korvan) main.cpp $(pkg-config --libs korvan),
 # in its two steps so that the compiler cache keeps the compile.
-# The example and the program that pulls in every member of the archive are linked and run.
-linked=(grid_and_pivot Docking)
+# The program that pulls in every member of the archive is linked and run.
+linked=(Docking)
 build_one() {  # name source [flags...]
   local name=$1 source=$2
   shift 2
   "${launcher[@]}" "$cxx" -std=c++20 "${cflags[@]}" "$@" -c "$source" -o "$work/$name.o" || { touch "$work/failed"; return; }
   [[ " ${linked[*]} " == *" $name "* ]] || return 0
   { "$cxx" "${link[@]}" "-Wl,-Map=$work/$name.map" "$work/$name.o" -o "$work/$name" "${libs[@]}" &&
-    run_once "$work/$name" $([ "$name" = grid_and_pivot ] && echo --check); } || touch "$work/failed"
+    run_once "$work/$name"; } || touch "$work/failed"
 }
 build_one grid_and_pivot "$root/examples/GridAndPivot.cpp" -DEXAMPLE_CSV="\"$root/examples/orders.csv\"" &
 for c in "${consumers[@]}"; do
@@ -141,4 +143,4 @@ EOT
 "$cxx" -std=c++20 "${cflags[@]}" -fsyntax-only "$consumer"
 # What the check made is kept only where it failed (the prefix alone holds the whole archive).
 rm -rf "$work"
-echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; README's pkg-config line builds them and links every member; its headers compile before Xlib's"
+echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; README's pkg-config line compiles them and links every member; its headers compile before Xlib's"

@@ -12,6 +12,17 @@
 #include "rtl/Finally.h"
 #include "vcl/Forms.h"
 
+// Each part's check is a program of its own where its file is built alone (README's pkg-config
+// line: one file, one program). The CMake build links the parts into one program, `Parts`, run
+// once for each part by name (Parts.cpp): every program that starts the components takes the
+// same members of the archive (the start names every unit's), so one sanitized link with GNU ld
+// serves them all.
+#ifdef KORVAN_CONSUMER_PARTS
+#define CONSUMER_MAIN(part) int part##Main()
+#else
+#define CONSUMER_MAIN(part) int main()
+#endif
+
 namespace consumer {
 
 // Runs `check` between InitializeKorvan() and FinalizeKorvan() on the backend B.

@@ -5,7 +5,7 @@
 
 using namespace korvan;
 
-int main() {
+CONSUMER_MAIN(Docking) {
   return consumer::Run<THeadlessBackend>("docking", [] {
     TForm* form = consumer::ShownForm(520, 380);
     auto* site = new TdxDockSite(form);

@@ -7,7 +7,7 @@
 
 using namespace korvan;
 
-int main() {
+CONSUMER_MAIN(Editors) {
   return consumer::Run<TSdlBackend>("editors", [] {
     TForm* form = consumer::ShownForm(320, 200);
     auto* text = new TcxTextEdit(form);

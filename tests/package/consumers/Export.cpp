@@ -11,7 +11,7 @@
 
 using namespace korvan;
 
-int main() {
+CONSUMER_MAIN(Export) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("korvan-export-consumer-" + std::to_string(::getpid()) + ".html");
   const int result = consumer::Run<THeadlessBackend>("export", [&] {

@@ -5,7 +5,7 @@
 
 using namespace korvan;
 
-int main() {
+CONSUMER_MAIN(GridViews) {
   return consumer::Run<TSdlBackend>("grid views", [] {
     TForm* form = consumer::ShownForm(480, 320);
     auto* grid = new TcxGrid(form);

@@ -6,7 +6,7 @@
 
 using namespace korvan;
 
-int main() {
+CONSUMER_MAIN(PivotGrid) {
   return consumer::Run<THeadlessBackend>("pivot grid", [] {
     TForm* form = consumer::ShownForm(480, 320);
     auto* pivot = new TcxCustomPivotGrid(form);
