@@ -35,7 +35,7 @@ TSurface& TSurface::operator=(TSurface&& o) noexcept {
   return *this;
 }
 
-bool TSurface::Resize(int width, int height) {
+bool TSurface::Resize(int width, int height, uint32_t fill) {
   // The old pixels go first, so that shrinking never needs both at once (and an empty
   // surface holds none).
   std::vector<uint32_t>().swap(storage_);
@@ -43,7 +43,7 @@ bool TSurface::Resize(int width, int height) {
   pixels_ = nullptr;
   if (width <= 0 || height <= 0) return true;
   try {
-    storage_.assign(size_t(width) * size_t(height), 0u);
+    storage_.assign(size_t(width) * size_t(height), fill);
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {

@@ -43,9 +43,10 @@ class TSurface {
   TSurface(const TSurface&) = delete;
   TSurface& operator=(const TSurface&) = delete;
 
-  // Owned surfaces only: new size, every pixel 0. False when the memory for it cannot be had:
-  // the surface is then empty (the caller decides what that means; nothing is thrown).
-  bool Resize(int width, int height);
+  // Owned surfaces only: new size, every pixel `fill` (in the one pass that makes the pixels).
+  // False when the memory for it cannot be had: the surface is then empty (the caller decides
+  // what that means; nothing is thrown).
+  bool Resize(int width, int height, uint32_t fill = 0);
   int Width() const { return width_; }
   int Height() const { return height_; }
   int Stride() const { return stride_; }

@@ -107,8 +107,9 @@ HRGN ClientRgnOf(HWND w) { return wm::RectRgn(w->client); }
 // Screen composition: the framebuffer gets every visible top-level window, back to front.
 void ComposeInto(TSurface& s) {
   RECT sr = wm::ScreenRect();
-  if (s.Width() != sr.Width() || s.Height() != sr.Height()) s.Resize(sr.Width(), sr.Height());
-  s.Fill(ColorRefToPixel(GetSysColor(COLOR_BACKGROUND)));
+  const uint32_t background = ColorRefToPixel(GetSysColor(COLOR_BACKGROUND));
+  if (s.Width() != sr.Width() || s.Height() != sr.Height()) s.Resize(sr.Width(), sr.Height(), background);
+  else s.Fill(background);
   std::vector<HWND> tops = wm::Desktop()->children;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     HWND t = *it;
@@ -327,8 +328,7 @@ bool EnsureSurface(HWND top) {
   int w = box.Width(), h = box.Height();
   if (!top->surface) {
     auto s = std::make_unique<TSurface>();
-    if (!s->Resize(w, h)) return false;
-    s->Fill(ColorRefToPixel(GetSysColor(COLOR_BTNFACE)));
+    if (!s->Resize(w, h, ColorRefToPixel(GetSysColor(COLOR_BTNFACE)))) return false;
     top->surface = std::move(s);
     SurfaceReplaced(top, false);
   } else if (top->surface->Width() != w || top->surface->Height() != h) {
