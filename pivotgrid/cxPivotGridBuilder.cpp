@@ -489,21 +489,23 @@ void TcxPivotGridDataBuilder::RefreshDataItemCaptions() {
 // combination's sums stays valid while the grouping lasts.
 class TCombinationSums {
  public:
-  void Reset(std::size_t perCombination) {
+  // `records`: how many records are grouped, so at most how many combinations come.
+  void Reset(std::size_t perCombination, std::size_t records) {
     blocks_.clear();
     m_ = perCombination;
     count_ = 0;
+    first_ = std::clamp<std::size_t>(records, 1, kFirst);
   }
   // Sums for one more combination, zero.
   void Append() {
-    if (count_ == 0) blocks_.emplace_back(kFirst * m_);
-    else if (count_ >= kFirst && (count_ - kFirst) % kBlock == 0) blocks_.emplace_back(kBlock * m_);
+    if (count_ == 0) blocks_.emplace_back(first_ * m_);
+    else if (count_ >= first_ && (count_ - first_) % kBlock == 0) blocks_.emplace_back(kBlock * m_);
     ++count_;
   }
   TcxPivotGridRunningSums* At(std::size_t combination) const {
     std::size_t block = 0;
-    if (combination >= kFirst) {
-      combination -= kFirst;
+    if (combination >= first_) {
+      combination -= first_;
       block = 1 + combination / kBlock;
       combination %= kBlock;
     }
@@ -511,11 +513,11 @@ class TCombinationSums {
   }
 
  private:
-  // A small first block for small groupings; then 2 MB of sums of one summary column each
-  // (filled on large pages, see cxAllocateLarge).
+  // A small first block for small groupings (no larger than their records need); then 2 MB of
+  // sums of one summary column each (filled on large pages, see cxAllocateLarge).
   static constexpr std::size_t kFirst = 1024, kBlock = 26214;
   std::vector<std::vector<TcxPivotGridRunningSums, TcxLargeAllocator<TcxPivotGridRunningSums>>> blocks_;
-  std::size_t m_ = 0, count_ = 0;
+  std::size_t m_ = 0, count_ = 0, first_ = kFirst;
 };
 
 // What the records were grouped by and into: a level per row and column field (the field, its
@@ -831,34 +833,42 @@ class TStoredKey {
 };
 
 // A memo by stored key (see TStoredKey): an int per distinct key, -1 until the caller sets it.
-// Small keys (ranks, small integers) find their slot in a table, others through a hash.
+// Small keys (ranks, small integers) below the table's reach find their slot in a table, others
+// through a hash. The reach bounds the table by what the memo can hold: over n records, a table
+// of 8n ints costs at most what the hash would, and a few records with one large small key do
+// not fill megabytes of it per grouping.
 class TStoredKeyMemo {
  public:
+  explicit TStoredKeyMemo(uint64_t tableReach = kSmallKeys) : reach_(std::min(tableReach, kSmallKeys)) {}
+  // The reach for a memo of the keys of `records` records.
+  static uint64_t ReachFor(std::size_t records) { return std::max<uint64_t>(4096, uint64_t(records) * 8); }
   // The slot of a stored key (see TStoredKey::Read).
   int& Slot(bool isNull, bool small, uint64_t key) {
     if (isNull) return null_;
-    if (small) {
+    if (small && key < reach_) {
       if (key >= table_.size()) table_.resize(std::max<std::size_t>(key + 1, table_.size() * 2), -1);
       return table_[key];
     }
-    return Hashed(key);
+    return Hashed(key, small);
   }
   // The slot of a key of one kind: small ones in the table.
   int& Slot(uint64_t key) { return Slot(false, key < kSmallKeys, key); }
 
  private:
-  int& Hashed(uint64_t key) {
+  // A small key and another of the same bits (a float's) are two keys.
+  int& Hashed(uint64_t key, bool small) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = MixBits(key) & mask;; i = (i + 1) & mask) {
       TSlot& slot = slots_[i];
       if (slot.Value == kEmpty) {
         slot.Key = key;
+        slot.Small = small;
         slot.Value = -1;
         ++count_;
         return slot.Value;
       }
-      if (slot.Key == key) return slot.Value;
+      if (slot.Key == key && slot.Small == small) return slot.Value;
     }
   }
   static constexpr int kEmpty = -2;
@@ -866,6 +876,7 @@ class TStoredKeyMemo {
   struct TSlot {
     uint64_t Key = 0;
     int Value = kEmpty;
+    bool Small = false;
   };
   void Grow() {
     std::vector<TSlot> slots(std::max<std::size_t>(64, slots_.size() * 2));
@@ -878,6 +889,7 @@ class TStoredKeyMemo {
     }
     slots_.swap(slots);
   }
+  uint64_t reach_;
   std::vector<int> table_;
   std::vector<TSlot> slots_;
   std::size_t count_ = 0;
@@ -1094,7 +1106,7 @@ void TcxPivotGridDataBuilder::FilterRecords() {
   TcxDataStorage* storage = DataController()->Storage();
   std::vector<TStoredKey> keys;
   for (auto* f : candidates) keys.emplace_back(storage, StoredColumnOf(DataController(), f, true));
-  std::vector<TStoredKeyMemo> passes(candidates.size());
+  std::vector<TStoredKeyMemo> passes(candidates.size(), TStoredKeyMemo(TStoredKeyMemo::ReachFor(std::size_t(recordCount_))));
   for (std::size_t r = 0; r < std::size_t(recordCount_); ++r)
     for (std::size_t i = 0; i < candidates.size(); ++i) {
       bool pass;
@@ -1186,12 +1198,12 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   g.RecordCounts.clear();
   g.OfRecord.assign(std::size_t(recordCount), -1);
   const std::size_t levelCount = g.Levels.size(), m = columns.Distinct.size();
-  g.Sums.Reset(m);
+  g.Sums.Reset(m, std::size_t(recordCount));
   // A level's value ids: a memo by stored key (a pooled text's rank, the bytes of a number or
   // date) makes the group value only for the first record of each distinct stored value;
   // other levels make it for every record.
   std::vector<TStoredKey> keys;
-  std::vector<TStoredKeyMemo> idByKey(levelCount);
+  std::vector<TStoredKeyMemo> idByKey(levelCount, TStoredKeyMemo(TStoredKeyMemo::ReachFor(std::size_t(recordCount))));
   std::vector<TValueIds> ids(levelCount);
   bool buffers = false;
   for (auto& l : g.Levels) {
