@@ -2,7 +2,10 @@
 // group values along its row item's and its column item's paths are the items' values, summed
 // here one by one. Through layout changes (the grouping is kept), edits and appended records,
 // filters, intervals, Nulls ignored, top values, values of mixed kinds that compare equal,
-// extremes of a data field's values themselves, and a data set edited after a layout change.
+// extremes of a data field's values themselves, a data set edited after a layout change, and
+// two floats whose grouping keys have the same bits.
+#include <cstring>
+
 #include "PivotGridFixture.h"
 #include "data/cxVariants.h"
 
@@ -232,6 +235,25 @@ TEST(PivotGridTotals, ValuesOfMixedKindsThatCompareEqualAreOneGroup) {
   j->SetArea(faRow);
   p.grid->EndUpdate();
   ExpectTotalsOfTheirRecords(p.grid, x, "mixed kinds, areas swapped");
+}
+
+TEST(PivotGridTotals, AnIntegralFloatAndATinyFloatOfTheSameBitsAreTwoValues) {
+  // 5000.0 groups by its integer and the tiny float by its bits, both 5000: over three records
+  // neither goes to the memos' tables, and in their hash they stay two keys, as groups and as
+  // filter results.
+  const uint64_t bits = 5000;
+  double tiny;
+  std::memcpy(&tiny, &bits, sizeof tiny);
+  TPivot p;
+  TcxPivotGridField* k = p.Add("k", "Float");
+  TcxPivotGridField* x = p.Add("x", "Float");
+  p.Fill({{5000.0, 1.0}, {tiny, 2.0}, {5000.0, 4.0}});
+  p.Lay({{k, faRow}, {x, faData}});
+  EXPECT_EQ(p.grid->DataBuilder()->RowRoot()->ItemCount(), 2);
+  ExpectTotalsOfTheirRecords(p.grid, x, "two keys of the same bits");
+  k->Filter()->SetIncludeMode(false);
+  k->Filter()->Values()->Add(Variant(5000.0));
+  EXPECT_EQ(p.GrandTotal(x, stSum), Variant(2.0));
 }
 
 TEST(PivotGridTotals, ExtremesOfADataFieldWithAnIntervalAreItsValuesOwn) {
