@@ -1,10 +1,14 @@
-// Runs a fuzz target's entry point outside the fuzzer, as a regression test: every file named on
-// the command line, and every file of every folder named (in name order), in turn in one
-// process, as the fuzzer replays a corpus. A fault ends the process (abort, a signal, or a
-// sanitizer's report in the sanitizer build); an input that cannot be read is an error too.
+// Runs a fuzz target's entry point outside the fuzzer, as a regression test: `fuzz_replay
+// <target> <files or folders>...` runs every file named, and every file of every folder named (in
+// name order), in turn in one process, as the fuzzer replays a corpus. A fault ends the process
+// (abort, a signal, or a sanitizer's report in the sanitizer build); an input that cannot be
+// read, or a target not named here, is an error too. Every target is linked into this one
+// program (its entry point renamed FuzzTarget_<target>, see CMakeLists.txt): one link instead
+// of one a target.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +17,12 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The targets, as tests/fuzz/CMakeLists.txt lists them.
+#define KORVAN_FUZZ_TARGETS(X) \
+  X(csv) X(streams) X(formtext) X(pictures) X(masks) X(formats) X(import) X(writers) X(forms) X(docklayout) \
+  X(filters) X(operations)
+#define KORVAN_FUZZ_DECLARE(t) extern "C" int FuzzTarget_##t(const uint8_t* data, size_t size);
+KORVAN_FUZZ_TARGETS(KORVAN_FUZZ_DECLARE)
 
 namespace fs = std::filesystem;
 
@@ -29,8 +38,21 @@ bool ReadFile(const fs::path& path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  struct TTarget {
+    const char* name;
+    int (*run)(const uint8_t*, size_t);
+  };
+#define KORVAN_FUZZ_ENTRY(t) {#t, FuzzTarget_##t},
+  static const TTarget targets[] = {KORVAN_FUZZ_TARGETS(KORVAN_FUZZ_ENTRY)};
+  const TTarget* target = nullptr;
+  for (const TTarget& t : targets)
+    if (argc > 1 && std::strcmp(argv[1], t.name) == 0) target = &t;
+  if (!target) {
+    std::fprintf(stderr, "replay: name a target first (csv, streams, ... as tests/fuzz/CMakeLists.txt lists them)\n");
+    return 2;
+  }
   std::vector<fs::path> inputs;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     fs::path arg = argv[i];
     std::error_code ec;
     if (fs::is_directory(arg, ec)) {
@@ -61,7 +83,7 @@ int main(int argc, char** argv) {
     // build sees a read past its end.
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    LLVMFuzzerTestOneInput(exact.get(), bytes.size());
+    target->run(exact.get(), bytes.size());
   }
   std::fprintf(stderr, "replay: %zu inputs ran\n", inputs.size());
   return 0;
