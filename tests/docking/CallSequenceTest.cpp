@@ -428,6 +428,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {678350373, "a handler of the window move as a load reads a panel floats it: the read then switched on the panel's stored auto-hide in the float site"},
       {325455743, "a panel freed: a handler of its auto-hide switch as it undocks frees the site, and the undock raised the manager's layout change for the panel inside the freed site"},
       {1055587019, "a panel switching auto-hide on: handlers of the switch dock another panel back into the site, which moves the panel into a new layout site, and hide it, which ends the switch: its window stayed in the site"},
+      {709248284, "a layout site taken out of the site for a new panel: a handler of the focus leaving its window docks a panel into it, and one of that move frees the site, so the layout site read as freed until its window left and stayed holding one control"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
