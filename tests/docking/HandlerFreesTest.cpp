@@ -1066,6 +1066,45 @@ TEST_F(DockingHandlerFreesTest, PanelFocusedAgainByItsOnActivateAsItsWindowLeave
   EXPECT_EQ(faults, std::vector<String>{});
 }
 
+// P5 docked to the site takes the outer layout site L out of it; as L's window leaves, the form
+// takes the focus off the active P1, whose OnActivate docks P5 into L, and a handler of that
+// move (the inner layout site's resize as it leaves L) frees the site. L read as freed until
+// its window left, so the move into it stopped half-way, and it stood alone holding the tab
+// container only, with no owner until the message loop (a layout built in it raised "The Owner
+// of the TdxCustomDockControl must be TCustomForm"). It is its form's again at once, and
+// settled.
+TEST_F(DockingHandlerFreesTest, SiteFreedWhileALayoutSiteLeavesItForAMoveIntoThatSite) {
+  Build(dxDockingDefaultOptions);
+  p[0]->Activate();
+  Pump();
+  ASSERT_EQ(form->ActiveControl(), p[0]);
+  auto* l = dynamic_cast<TdxLayoutDockSite*>(site->Children(0));
+  ASSERT_NE(l, nullptr);
+  TdxCustomDockControl* inner = l->Children(0);
+  auto* p5 = new TdxDockPanel(form);
+  p5->SetName("P5");
+  int docks = 0, frees = 0;
+  p[0]->OnActivate = [&](TdxCustomDockControl*, bool active) {
+    if (!active && docks++ == 0) p5->DockTo(l, dtRight, -1);
+  };
+  inner->OnResize = [&](TObject*) {
+    if (docks > 0 && frees++ == 0) FreeByCode(site);
+  };
+  TWeakRef<TdxLayoutDockSite> kept(l);
+  p5->DockTo(site, dtRight, -1);
+  ASSERT_EQ(frees, 1) << "the handlers ran";
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(l->Owner(), form) << "back in its form at once";
+  EXPECT_EQ(form->FindComponent(l->Name()), l);
+  EXPECT_EQ(CheckHosts(l), "");
+  EXPECT_NO_THROW(p[3]->DockTo(l, dtLeft, -1));
+  Pump();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(CheckInvariants(l), "");
+  EXPECT_EQ(CheckHosts(l), "");
+  EXPECT_EQ(faults, std::vector<String>{});
+}
+
 // P1 auto-hidden on its own inside the tab container, then the container auto-hidden too; the
 // container then leaves the site with P1 inside, or the site is freed. P1 stayed on the site's
 // bar, auto-hidden in a site it no longer stood in (its window in the sliding window), or
