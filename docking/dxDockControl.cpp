@@ -549,12 +549,22 @@ void TdxCustomDockControl::ExcludeFromDock() {
 }
 
 void TdxCustomDockControl::SettleTree() {
-  std::vector<TWeakRef<TdxCustomDockControl>> tree;
+  std::vector<TWeakRef<TdxCustomDockControl>> tree, stray;
   auto collect = [&](auto& self, TdxCustomDockControl* c) -> void {
     tree.emplace_back(c);
+    for (Integer i = 0; i < c->ControlCount(); ++i)
+      if (auto* k = dynamic_cast<TdxCustomDockControl*>(c->Controls(i)); k && !k->parentDockControl_) stray.emplace_back(k);
     for (TdxCustomDockControl* k : c->children_) self(self, k);
   };
   collect(collect, this);
+  // A control whose move out of the tree stopped as its window was to leave (it read as freed
+  // then) is listed nowhere with its window still here: it finishes leaving.
+  for (const TWeakRef<TdxCustomDockControl>& each : stray)
+    if (TdxCustomDockControl* k = each.Get(); k && !k->IsFreed() && !k->parentDockControl_ && k->Parent())
+      InLayoutUpdate(k, [&] {
+        k->SetParent(nullptr);
+        if (!k->IsFreed() && !k->parentDockControl_ && !k->Parent()) k->SetAlign(alNone);
+      });
   // Children first: a host settles after what it holds did.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) SettleIfHalfBuilt(it->Get());
 }

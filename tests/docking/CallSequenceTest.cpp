@@ -64,6 +64,10 @@ class DockingCallSequenceTest : public DockingFixture {
         if (d->DockIndex() < 0) return d->Name() + " is not listed by its parent";
         continue;
       }
+      // A control standing alone has its window nowhere (the site stands on the form, a float
+      // site on its float form).
+      if (!dynamic_cast<TdxDockSite*>(d) && !dynamic_cast<TdxFloatDockSite*>(d) && d->Parent())
+        return d->Name() + " stands alone with its window in " + d->Parent()->Name();
       String tree = CheckInvariants(d);
       if (!tree.empty()) return tree;
       String hosts = CheckHosts(d);
@@ -429,6 +433,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {325455743, "a panel freed: a handler of its auto-hide switch as it undocks frees the site, and the undock raised the manager's layout change for the panel inside the freed site"},
       {1055587019, "a panel switching auto-hide on: handlers of the switch dock another panel back into the site, which moves the panel into a new layout site, and hide it, which ends the switch: its window stayed in the site"},
       {709248284, "a layout site taken out of the site for a new panel: a handler of the focus leaving its window docks a panel into it, and one of that move frees the site, so the layout site read as freed until its window left and stayed holding one control"},
+      {322003463, "a panel undocked from its tab container by a handler of the focus leaving as the layout site holding them leaves the site for a new panel, and a handler of the panel's parent change frees the site: the panel read as freed, and its window stayed in the container, listed nowhere"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
