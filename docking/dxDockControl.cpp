@@ -831,16 +831,22 @@ void TdxCustomDockControl::DetachFromLayout() {
       InLayoutUpdate(p, [&] { ExcludeFromDock(); });
     }
   }
-  std::vector<TdxCustomDockControl*> left;
-  left.swap(children_);
-  for (TdxCustomDockControl* c : left) c->parentDockControl_ = nullptr;
+  // (Weak: a handler of what follows may free a child, which then ends at once when no code
+  // under way holds it.)
+  std::vector<TWeakRef<TdxCustomDockControl>> left;
+  for (TdxCustomDockControl* c : children_) {
+    c->parentDockControl_ = nullptr;
+    left.emplace_back(c);
+  }
+  children_.clear();
   // A dock site lets go of every control on its bars, those auto-hidden inside a child too.
   // (Not while its form ends: the controls on the bars go with it, some of them gone already.)
   if (auto* site = dynamic_cast<TdxDockSite*>(this))
     if (!IsFormEnding()) site->ReleaseAutoHiddenControls();
   // A child auto-hidden on its own stands in no site now: it leaves its bar.
-  for (TdxCustomDockControl* c : left)
-    if (c->autoHide_ && !c->IsFreed() && !c->IsDestroying()) c->SetAutoHide(false);
+  for (const TWeakRef<TdxCustomDockControl>& each : left)
+    if (TdxCustomDockControl* c = each.Get(); c && c->autoHide_ && !c->IsFreed() && !c->IsDestroying())
+      c->SetAutoHide(false);
 }
 
 void TdxCustomDockControl::DoDestroy() {

@@ -434,6 +434,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {1055587019, "a panel switching auto-hide on: handlers of the switch dock another panel back into the site, which moves the panel into a new layout site, and hide it, which ends the switch: its window stayed in the site"},
       {709248284, "a layout site taken out of the site for a new panel: a handler of the focus leaving its window docks a panel into it, and one of that move frees the site, so the layout site read as freed until its window left and stayed holding one control"},
       {322003463, "a panel undocked from its tab container by a handler of the focus leaving as the layout site holding them leaves the site for a new panel, and a handler of the panel's parent change frees the site: the panel read as freed, and its window stayed in the container, listed nowhere"},
+      {732609921, "the site freed by code with a panel auto-hidden on its bar: the panel's resize as it leaves the bar frees it, and it ended while the site still read its children"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
