@@ -435,6 +435,7 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {709248284, "a layout site taken out of the site for a new panel: a handler of the focus leaving its window docks a panel into it, and one of that move frees the site, so the layout site read as freed until its window left and stayed holding one control"},
       {322003463, "a panel undocked from its tab container by a handler of the focus leaving as the layout site holding them leaves the site for a new panel, and a handler of the panel's parent change frees the site: the panel read as freed, and its window stayed in the container, listed nowhere"},
       {732609921, "the site freed by code with a panel auto-hidden on its bar: the panel's resize as it leaves the bar frees it, and it ended while the site still read its children"},
+      {633774400, "an auto-hidden panel hidden: a handler of its showing again as it leaves its bar switches auto-hide back on, and the handler's position put it on a second bar while it was still on the first; the removal then put it back on the first"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);
