@@ -527,9 +527,13 @@ void TdxCustomDockControl::ExcludeFromDock() {
     // A handler of the window's parent change (or of the realign of the parent) may dock the
     // control elsewhere: it keeps the alignment and bounds of its new place, and its window
     // follows it there when the handler ran before the window left.
-    bool placed = false;
+    bool placed = false, outOfFreed = false;
     if (!autoHide_) {
+      TWinControl* was = Parent();
       SetParent(nullptr);
+      // Until its window left, a parent a handler of the move freed enclosed this control,
+      // which read as freed meanwhile: work a handler did inside it stopped half-way.
+      outOfFreed = was && was->IsFreed() && !IsFreed();
       placed = !freed && parentDockControl_;
       if (placed && !autoHide_ && Parent() != parentDockControl_) SetParent(parentDockControl_);
       if (!freed && !placed) SetAlign(alNone);
@@ -540,7 +544,35 @@ void TdxCustomDockControl::ExcludeFromDock() {
       FreeZones();
     }
     if (p && !p->IsFreed()) p->LayoutChanged();
+    if (outOfFreed && !IsFreed()) SettleTree();
   });
+}
+
+void TdxCustomDockControl::SettleTree() {
+  std::vector<TWeakRef<TdxCustomDockControl>> tree, stray;
+  auto collect = [&](auto& self, TdxCustomDockControl* c) -> void {
+    tree.emplace_back(c);
+    for (Integer i = 0; i < c->ControlCount(); ++i)
+      if (auto* k = dynamic_cast<TdxCustomDockControl*>(c->Controls(i)); k && !k->parentDockControl_) stray.emplace_back(k);
+    for (TdxCustomDockControl* k : c->children_) self(self, k);
+  };
+  collect(collect, this);
+  // A control whose move out of the tree stopped as its window was to leave (it read as freed
+  // then) is listed nowhere with its window still here: it finishes leaving.
+  for (const TWeakRef<TdxCustomDockControl>& each : stray)
+    if (TdxCustomDockControl* k = each.Get(); k && !k->IsFreed() && !k->parentDockControl_ && k->Parent())
+      InLayoutUpdate(k, [&] {
+        k->SetParent(nullptr);
+        if (!k->IsFreed() && !k->parentDockControl_ && !k->Parent()) k->SetAlign(alNone);
+      });
+  // Children first: a host settles after what it holds did.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) SettleIfHalfBuilt(it->Get());
+}
+
+void TdxCustomDockControl::SettleIfHalfBuilt(TdxCustomDockControl* c) {
+  if (!c || c->IsFreed() || c->takingApart_ > 0) return;
+  const bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;
+  if (container ? c->ChildCount() == 0 : c->ChildCount() == 1) c->SettleLayout();
 }
 
 void TdxCustomDockControl::SetDockType(TdxDockingType type) {
@@ -799,16 +831,22 @@ void TdxCustomDockControl::DetachFromLayout() {
       InLayoutUpdate(p, [&] { ExcludeFromDock(); });
     }
   }
-  std::vector<TdxCustomDockControl*> left;
-  left.swap(children_);
-  for (TdxCustomDockControl* c : left) c->parentDockControl_ = nullptr;
+  // (Weak: a handler of what follows may free a child, which then ends at once when no code
+  // under way holds it.)
+  std::vector<TWeakRef<TdxCustomDockControl>> left;
+  for (TdxCustomDockControl* c : children_) {
+    c->parentDockControl_ = nullptr;
+    left.emplace_back(c);
+  }
+  children_.clear();
   // A dock site lets go of every control on its bars, those auto-hidden inside a child too.
   // (Not while its form ends: the controls on the bars go with it, some of them gone already.)
   if (auto* site = dynamic_cast<TdxDockSite*>(this))
     if (!IsFormEnding()) site->ReleaseAutoHiddenControls();
   // A child auto-hidden on its own stands in no site now: it leaves its bar.
-  for (TdxCustomDockControl* c : left)
-    if (c->autoHide_ && !c->IsFreed() && !c->IsDestroying()) c->SetAutoHide(false);
+  for (const TWeakRef<TdxCustomDockControl>& each : left)
+    if (TdxCustomDockControl* c = each.Get(); c && c->autoHide_ && !c->IsFreed() && !c->IsDestroying())
+      c->SetAutoHide(false);
 }
 
 void TdxCustomDockControl::DoDestroy() {
@@ -1125,6 +1163,13 @@ void TdxCustomDockControl::SetParent(TWinControl* parent) {
     // (Or one that placed the window itself meanwhile: floated the control, say.)
     if (IsFreed() || (parent && parent->IsFreed()) || Parent() != was || parentRequests_ != request) return;
   }
+  TWinControl* left = Parent();
+  // A dock control stands alone alive: one whose window left a parent a handler freed meanwhile
+  // for none is back in its owner at once with what it holds, not when that parent ends.
+  auto standsAlone = [&] {
+    if (left && left->IsFreed() && !Parent() && !IsFreed() && !ComponentState().Contains(csDestroying))
+      ReturnToOwners();
+  };
   TCustomControl::SetParent(parent);
   if (parentRequests_ != request || (parent && parent->IsFreed())) {
     // A handler of the removal asked for another parent (or freed the new one): the window goes
@@ -1133,8 +1178,10 @@ void TdxCustomDockControl::SetParent(TWinControl* parent) {
     TWinControl* wanted = parentRequests_ != request ? requestedParent_.Get() : nullptr;
     if (wanted && wanted->IsFreed()) wanted = nullptr;
     if (!ComponentState().Contains(csDestroying) && Parent() != wanted) TCustomControl::SetParent(wanted);
+    standsAlone();
     return;
   }
+  standsAlone();
   if (events && OnParentChanged && !IsFreed()) OnParentChanged(this);
 }
 

@@ -558,6 +558,14 @@ class TdxCustomDockControl : public TCustomControl {
   // site beside it), unless `p` is settling or giving up its children itself: that work settles
   // it when done.
   static void SettlePlace(TdxCustomDockControl* p);
+  // Settles `c` where a handler's work left it half-built (a container without children, any
+  // other control with one child), unless it is settling or giving up its children itself.
+  static void SettleIfHalfBuilt(TdxCustomDockControl* c);
+  // After this control's window left a parent a handler freed meanwhile (it read as freed until
+  // then, and work inside it stopped half-way): a control whose move out of the tree stopped
+  // as its window was to leave finishes leaving, and every control of the tree is settled
+  // (SettleIfHalfBuilt), the children before their host.
+  void SettleTree();
   // Takes this control's two children out, reading them anew for each move: a handler of a move
   // may dissolve a container among them into its only child, which then stands in its place.
   // Returns those taken out that are still loose (neither freed nor placed by a handler).

@@ -606,8 +606,10 @@ void TdxDockSite::AddAutoHideControl(TdxCustomDockControl* control, TdxAutoHideP
   // (A handler of the hide freed the site or the control, or switched the control's auto-hide
   // again: that switch placed it.)
   if (IsFreed() || control->IsFreed() || control->AutoHide() != asked) return;
+  // A control still on a bar (a handler of its removal switched it on again: the removal's end
+  // puts it back) goes onto no second one.
   TdxDockSiteHideBar* bar = GetHideBarByPosition(position);
-  if (!bar || bar->Contains(control)) return;
+  if (!bar || GetHideBarByControl(control)) return;
   control->autoHidePosition_ = position;
   movingHideBar_ = bar;
   movingControl_ = control;

@@ -512,10 +512,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
     // as read.)
     if (unregisteredCount_ - unregisteredBefore == ownFrees && leftParentCount_ == leftParentBefore) return;
     for (const TWeakRef<TdxCustomDockControl>& each : ControlsNow())
-      if (TdxCustomDockControl* c = Live(each); c && c->ParentForm() == form) {
-        bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;
-        if (container ? c->ChildCount() == 0 : c->ChildCount() == 1) c->SettleLayout();
-      }
+      if (TdxCustomDockControl* c = Live(each); c && c->ParentForm() == form) TdxCustomDockControl::SettleIfHalfBuilt(c);
   });
 }
 

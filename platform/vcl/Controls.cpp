@@ -247,14 +247,13 @@ void ChildrenLeaveOwnersOutside(const TWinControl* parent, const TWinControl* ro
   }
 }
 
-// A control taken out of a withdrawn control into a live one: it and what it holds are back in
-// the owners they left.
-void ReturnToOwners(TControl* control) {
-  control->ReturnToOwner();
-  if (auto* w = dynamic_cast<TWinControl*>(control))
-    for (Integer i = 0; i < w->ControlCount(); ++i) ReturnToOwners(w->Controls(i));
-}
 }  // namespace
+
+void TControl::ReturnToOwners() {
+  ReturnToOwner();
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (Integer i = 0; i < w->ControlCount(); ++i) w->Controls(i)->ReturnToOwners();
+}
 
 void TControl::SetParent(TWinControl* p) {
   if (p == parent_) return;
@@ -267,7 +266,7 @@ void TControl::SetParent(TWinControl* p) {
   if (p) {
     p->InsertControl(this);
     // Taken out of a withdrawn control into a live one: back in its owner, not lost.
-    if (!p->IsFreed()) ReturnToOwners(this);
+    if (!p->IsFreed()) ReturnToOwners();
     ParentChanged();
   }
 }

@@ -158,6 +158,10 @@ class TControl : public TComponent {
   // Parent and position.
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* parent);
+  // Taken out of a withdrawn control (a control freed while in use), this control and what it
+  // holds are back in the owners they left with it. SetParent does it for a live new parent; a
+  // control that is live standing alone (a dock control) asks for it when it leaves for none.
+  void ReturnToOwners();
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* value) override;

@@ -64,6 +64,10 @@ class DockingCallSequenceTest : public DockingFixture {
         if (d->DockIndex() < 0) return d->Name() + " is not listed by its parent";
         continue;
       }
+      // A control standing alone has its window nowhere (the site stands on the form, a float
+      // site on its float form).
+      if (!dynamic_cast<TdxDockSite*>(d) && !dynamic_cast<TdxFloatDockSite*>(d) && d->Parent())
+        return d->Name() + " stands alone with its window in " + d->Parent()->Name();
       String tree = CheckInvariants(d);
       if (!tree.empty()) return tree;
       String hosts = CheckHosts(d);
@@ -428,6 +432,10 @@ TEST_F(DockingCallSequenceTest, KeptSeeds) {
       {678350373, "a handler of the window move as a load reads a panel floats it: the read then switched on the panel's stored auto-hide in the float site"},
       {325455743, "a panel freed: a handler of its auto-hide switch as it undocks frees the site, and the undock raised the manager's layout change for the panel inside the freed site"},
       {1055587019, "a panel switching auto-hide on: handlers of the switch dock another panel back into the site, which moves the panel into a new layout site, and hide it, which ends the switch: its window stayed in the site"},
+      {709248284, "a layout site taken out of the site for a new panel: a handler of the focus leaving its window docks a panel into it, and one of that move frees the site, so the layout site read as freed until its window left and stayed holding one control"},
+      {322003463, "a panel undocked from its tab container by a handler of the focus leaving as the layout site holding them leaves the site for a new panel, and a handler of the panel's parent change frees the site: the panel read as freed, and its window stayed in the container, listed nowhere"},
+      {732609921, "the site freed by code with a panel auto-hidden on its bar: the panel's resize as it leaves the bar frees it, and it ended while the site still read its children"},
+      {633774400, "an auto-hidden panel hidden: a handler of its showing again as it leaves its bar switches auto-hide back on, and the handler's position put it on a second bar while it was still on the first; the removal then put it back on the first"},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.fault);

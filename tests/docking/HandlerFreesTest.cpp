@@ -1066,6 +1066,61 @@ TEST_F(DockingHandlerFreesTest, PanelFocusedAgainByItsOnActivateAsItsWindowLeave
   EXPECT_EQ(faults, std::vector<String>{});
 }
 
+// P5 docked to the site takes the outer layout site L out of it; as L's window leaves, the form
+// takes the focus off the active P1, whose OnActivate docks P5 into L, and a handler of that
+// move (of the inner layout site as it leaves L) frees the site. L read as freed until its window
+// left, so the move into it stopped half-way: L stood alone holding the tab container only, with
+// no owner until the message loop (a layout built in it raised "The Owner of the
+// TdxCustomDockControl must be TCustomForm"), and an inner layout site whose window was to leave
+// as the site went kept its window in L, listed nowhere. L is its form's again at once and
+// settled, and the inner layout site stands alone.
+TEST_F(DockingHandlerFreesTest, SiteFreedWhileALayoutSiteLeavesItForAMoveIntoThatSite) {
+  const struct {
+    const char* name;
+    bool onParentChange;  // else on its resize
+  } roads[] = {{"the inner layout site's resize", false}, {"the inner layout site's parent change", true}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    TearDown();
+    SetUp();
+    Build(dxDockingDefaultOptions);
+    p[0]->Activate();
+    Pump();
+    ASSERT_EQ(form->ActiveControl(), p[0]);
+    auto* l = dynamic_cast<TdxLayoutDockSite*>(site->Children(0));
+    ASSERT_NE(l, nullptr);
+    TdxCustomDockControl* inner = l->Children(0);
+    auto* p5 = new TdxDockPanel(form);
+    p5->SetName("P5");
+    int docks = 0, frees = 0;
+    p[0]->OnActivate = [&](TdxCustomDockControl*, bool active) {
+      if (!active && docks++ == 0) p5->DockTo(l, dtRight, -1);
+    };
+    auto freeSite = [&](TObject*) {
+      if (docks > 0 && frees++ == 0) FreeByCode(site);
+    };
+    if (road.onParentChange)
+      inner->OnParentChanging = freeSite;
+    else
+      inner->OnResize = freeSite;
+    TWeakRef<TdxLayoutDockSite> kept(l);
+    TWeakRef<TdxCustomDockControl> innerRef(inner);
+    p5->DockTo(site, dtRight, -1);
+    ASSERT_GE(frees, 1) << "the handlers ran";
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(l->Owner(), form) << "back in its form at once";
+    EXPECT_EQ(form->FindComponent(l->Name()), l);
+    EXPECT_EQ(CheckHosts(l), "");
+    EXPECT_NO_THROW(p[3]->DockTo(l, dtLeft, -1));
+    Pump();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(CheckInvariants(l), "");
+    EXPECT_EQ(CheckHosts(l), "");
+    if (innerRef && !inner->ParentDockControl()) EXPECT_EQ(inner->Parent(), nullptr) << "its window stands in L";
+    EXPECT_EQ(faults, std::vector<String>{});
+  }
+}
+
 // P1 auto-hidden on its own inside the tab container, then the container auto-hidden too; the
 // container then leaves the site with P1 inside, or the site is freed. P1 stayed on the site's
 // bar, auto-hidden in a site it no longer stood in (its window in the sliding window), or
