@@ -494,18 +494,18 @@ class TCombinationSums {
     blocks_.clear();
     m_ = perCombination;
     count_ = 0;
-    first_ = std::clamp<std::size_t>(records, 1, kFirst);
+    firstSize_ = std::clamp<std::size_t>(records, 1, kFirst);
   }
   // Sums for one more combination, zero.
   void Append() {
-    if (count_ == 0) blocks_.emplace_back(first_ * m_);
-    else if (count_ >= first_ && (count_ - first_) % kBlock == 0) blocks_.emplace_back(kBlock * m_);
+    if (count_ == 0) blocks_.emplace_back(firstSize_ * m_);
+    else if (count_ >= kFirst && (count_ - kFirst) % kBlock == 0) blocks_.emplace_back(kBlock * m_);
     ++count_;
   }
   TcxPivotGridRunningSums* At(std::size_t combination) const {
     std::size_t block = 0;
-    if (combination >= first_) {
-      combination -= first_;
+    if (combination >= kFirst) {
+      combination -= kFirst;
       block = 1 + combination / kBlock;
       combination %= kBlock;
     }
@@ -513,11 +513,12 @@ class TCombinationSums {
   }
 
  private:
-  // A small first block for small groupings (no larger than their records need); then 2 MB of
-  // sums of one summary column each (filled on large pages, see cxAllocateLarge).
+  // A small first block for small groupings: the first kFirst combinations, and only as many of
+  // them as there are records (fewer records make no more); then 2 MB of sums of one summary
+  // column each (filled on large pages, see cxAllocateLarge).
   static constexpr std::size_t kFirst = 1024, kBlock = 26214;
   std::vector<std::vector<TcxPivotGridRunningSums, TcxLargeAllocator<TcxPivotGridRunningSums>>> blocks_;
-  std::size_t m_ = 0, count_ = 0, first_ = kFirst;
+  std::size_t m_ = 0, count_ = 0, firstSize_ = kFirst;
 };
 
 // What the records were grouped by and into: a level per row and column field (the field, its
@@ -836,7 +837,8 @@ class TStoredKey {
 // Small keys (ranks, small integers) below the table's reach find their slot in a table, others
 // through a hash. The reach bounds the table by what the memo can hold: over n records, a table
 // of 8n ints costs at most what the hash would, and a few records with one large small key do
-// not fill megabytes of it per grouping.
+// not fill megabytes of it per grouping. Small keys beyond the reach have a hash of their own: a
+// small key and a float's key of the same bits are two keys.
 class TStoredKeyMemo {
  public:
   explicit TStoredKeyMemo(uint64_t tableReach = kSmallKeys) : reach_(std::min(tableReach, kSmallKeys)) {}
@@ -845,54 +847,61 @@ class TStoredKeyMemo {
   // The slot of a stored key (see TStoredKey::Read).
   int& Slot(bool isNull, bool small, uint64_t key) {
     if (isNull) return null_;
-    if (small && key < reach_) {
-      if (key >= table_.size()) table_.resize(std::max<std::size_t>(key + 1, table_.size() * 2), -1);
+    if (small) {
+      // The table never grows past the reach, so a key within it is within the reach.
+      if (key < table_.size()) return table_[key];
+      if (key >= reach_) return beyond_.Slot(key);
+      table_.resize(std::min<std::size_t>(std::max<std::size_t>(key + 1, table_.size() * 2), reach_), -1);
       return table_[key];
     }
-    return Hashed(key, small);
+    return hashed_.Slot(key);
   }
   // The slot of a key of one kind: small ones in the table.
   int& Slot(uint64_t key) { return Slot(false, key < kSmallKeys, key); }
 
  private:
-  // A small key and another of the same bits (a float's) are two keys.
-  int& Hashed(uint64_t key, bool small) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = MixBits(key) & mask;; i = (i + 1) & mask) {
-      TSlot& slot = slots_[i];
-      if (slot.Value == kEmpty) {
-        slot.Key = key;
-        slot.Small = small;
-        slot.Value = -1;
-        ++count_;
-        return slot.Value;
+  // Keys of one kind by open addressing.
+  class THash {
+   public:
+    int& Slot(uint64_t key) {
+      if ((count_ + 1) * 2 > slots_.size()) Grow();
+      std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = MixBits(key) & mask;; i = (i + 1) & mask) {
+        TSlot& slot = slots_[i];
+        if (slot.Value == kEmpty) {
+          slot.Key = key;
+          slot.Value = -1;
+          ++count_;
+          return slot.Value;
+        }
+        if (slot.Key == key) return slot.Value;
       }
-      if (slot.Key == key && slot.Small == small) return slot.Value;
     }
-  }
-  static constexpr int kEmpty = -2;
-  // A key and its value side by side: one probe reads one line.
-  struct TSlot {
-    uint64_t Key = 0;
-    int Value = kEmpty;
-    bool Small = false;
+
+   private:
+    static constexpr int kEmpty = -2;
+    // A key and its value side by side: one probe reads one line.
+    struct TSlot {
+      uint64_t Key = 0;
+      int Value = kEmpty;
+    };
+    void Grow() {
+      std::vector<TSlot> slots(std::max<std::size_t>(64, slots_.size() * 2));
+      std::size_t mask = slots.size() - 1;
+      for (const TSlot& s : slots_) {
+        if (s.Value == kEmpty) continue;
+        std::size_t i = MixBits(s.Key) & mask;
+        while (slots[i].Value != kEmpty) i = (i + 1) & mask;
+        slots[i] = s;
+      }
+      slots_.swap(slots);
+    }
+    std::vector<TSlot> slots_;
+    std::size_t count_ = 0;
   };
-  void Grow() {
-    std::vector<TSlot> slots(std::max<std::size_t>(64, slots_.size() * 2));
-    std::size_t mask = slots.size() - 1;
-    for (const TSlot& s : slots_) {
-      if (s.Value == kEmpty) continue;
-      std::size_t i = MixBits(s.Key) & mask;
-      while (slots[i].Value != kEmpty) i = (i + 1) & mask;
-      slots[i] = s;
-    }
-    slots_.swap(slots);
-  }
   uint64_t reach_;
   std::vector<int> table_;
-  std::vector<TSlot> slots_;
-  std::size_t count_ = 0;
+  THash hashed_, beyond_;
   int null_ = -1;
 };
 
