@@ -745,8 +745,9 @@ void TcxCustomDataControllerInfo::LoadRecordList() {
   listInOrder_ = true;  // every record, or those a filter keeps, in index order
   // A filter of criteria alone takes the records by number and builds the list itself.
   if (FilterRecordNumbers(n)) return;
-  Records().resize(std::size_t(n));
-  for (int i = 0; i < n; ++i) Records()[std::size_t(i)] = i;
+  TcxRecordIndexList& list = Records();
+  list.resize(std::size_t(n));
+  std::iota(list.begin(), list.end(), 0);
   FilterRecords();
 }
 
@@ -887,9 +888,10 @@ void TcxCustomDataControllerInfo::RebuildPositions() {
   int n = controller_->GetRecordCount();
   // Unset at first (see TcxLargeAllocator): a list of every record writes each entry once.
   positions_.resize(std::size_t(std::max(n, 0)));
-  if (Records().size() != positions_.size()) std::fill(positions_.begin(), positions_.end(), -1);
-  for (std::size_t p = 0; p < Records().size(); ++p) {
-    int r = Records()[p];
+  const TcxRecordIndexList& list = Records();
+  if (list.size() != positions_.size()) std::fill(positions_.begin(), positions_.end(), -1);
+  for (std::size_t p = 0; p < list.size(); ++p) {
+    int r = list[p];
     if (r >= 0 && r < n) positions_[std::size_t(r)] = int(p);
   }
   positionsValid_ = true;
@@ -1119,6 +1121,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   Finally unmark{[this, marked] {
     if (marked) UnprepareSortFields();
   }};
+  const TcxRecordIndexList& list = Records();  // the grouping deletes nothing: read once
   std::vector<int> open(static_cast<std::size_t>(levels), -1);
   std::vector<int> firstRecord(static_cast<std::size_t>(levels), -1);
   int top = 0;
@@ -1132,7 +1135,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
     g.FirstPos = pos;
     g.BeginIndex = level == levels - 1 ? pos : idx + 1;
     open[std::size_t(level)] = idx;
-    firstRecord[std::size_t(level)] = Records()[std::size_t(pos)];
+    firstRecord[std::size_t(level)] = list[std::size_t(pos)];
   };
   auto closeGroup = [&](int level, int pos) {
     TcxDataGroupInfo& g = groups_.Items(open[std::size_t(level)]);
@@ -1160,7 +1163,7 @@ void TcxCustomDataControllerInfo::BuildGroups() {
       p = runEnd;
     } else {
       for (; p < runEnd; ++p) {
-        int r = Records()[std::size_t(p)];
+        int r = list[std::size_t(p)];
         for (int i = runLevels; i < levels; ++i) {
           if (CompareGroupValues(r, firstRecord[std::size_t(i)], i) == 0) continue;
           breakAt(p, i);
