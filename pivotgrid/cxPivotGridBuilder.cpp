@@ -782,39 +782,79 @@ class TStoredKey {
   bool Usable() const { return size_ != 0; }
   bool ReadsBuffer() const { return size_ != 0 && !source_.IsBorrowed(); }
   // The key of the value of record `r` (whose buffer is `b`) and whether it is small; false
-  // for Null. Inlined: it runs per record and level, and as a call it costs more than it does.
-  [[gnu::always_inline]] bool Read(const Byte* b, int r, uint64_t& key, bool& small) const {
-    if (source_.IsBorrowed()) return ReadBorrowed(std::size_t(r), key, small);
-    const TcxValueDef* def = source_.Def;
-    if (def->IsNullIn(b)) return false;
-    const Byte* p = def->DataArea(b);
-    switch (size_) {
-      case -1: {
-        const TcxPooledText* text;
-        std::memcpy(&text, p, sizeof text);
-        key = text->Rank;
-        break;
+  // for Null.
+  bool Read(const Byte* b, int r, uint64_t& key, bool& small) const {
+    bool has = false;
+    Dispatch([&](auto kind) { has = ReadAs<decltype(kind)::value>(b, r, key, small); });
+    return has;
+  }
+  // Read for `n` records at once (buffers `b`, numbers `r`): per record its key and 0 for Null,
+  // 1 for a key, 2 for a small key. The column's kind is decided once for the block.
+  void ReadBlock(const Byte* const* b, const int* r, int n, uint64_t* keys, Byte* state) const {
+    Dispatch([&](auto kind) {
+      for (int k = 0; k < n; ++k) {
+        bool small = false;
+        uint64_t key = 0;
+        const bool has = ReadAs<decltype(kind)::value>(b[k], r[k], key, small);
+        keys[k] = key;
+        state[k] = has ? (small ? 2 : 1) : 0;
       }
-      case kDouble: key = DoubleKey(Load<double>(p), small); return true;
-      case 1: key = p[0]; break;
-      case 2: key = Load<uint16_t>(p); break;
-      case 4: key = Load<uint32_t>(p); break;
-      default: key = Load<uint64_t>(p); break;
-    }
-    small = key < kSmallKeys;
-    return true;
+    });
   }
 
  private:
-  // As Read for a borrowed column: the key its value would have in a record's buffer.
-  bool ReadBorrowed(std::size_t row, uint64_t& key, bool& small) const {
-    const TMemColumn& c = *source_.Borrowed.Values;
-    if (c.IsNull(row)) return false;
+  // The kinds of column a key is read from: a record's buffer holding a pooled text, a double or
+  // an integer of 1, 2, 4 or 8 bytes, or a borrowed column of coded texts, doubles or integers.
+  enum TKind { kText, kFloat, kInt1, kInt2, kInt4, kInt8, kBorrowedText, kBorrowedFloat, kBorrowedInt4, kBorrowedInt8 };
+  template <class F>
+  void Dispatch(F&& f) const {
+    using std::integral_constant;
+    const bool borrowed = source_.IsBorrowed();
     switch (size_) {
-      case -1: key = ranks_[c.TextCodes().Code(row)]; break;
-      case kDouble: key = DoubleKey(c.Float(row), small); return true;
-      case 4: key = uint32_t(int32_t(c.Int(row))); break;
-      default: key = uint64_t(c.Int(row)); break;
+      case -1: return borrowed ? f(integral_constant<int, kBorrowedText>()) : f(integral_constant<int, kText>());
+      case kDouble: return borrowed ? f(integral_constant<int, kBorrowedFloat>()) : f(integral_constant<int, kFloat>());
+      case 1: return f(integral_constant<int, kInt1>());
+      case 2: return f(integral_constant<int, kInt2>());
+      case 4: return borrowed ? f(integral_constant<int, kBorrowedInt4>()) : f(integral_constant<int, kInt4>());
+      default: return borrowed ? f(integral_constant<int, kBorrowedInt8>()) : f(integral_constant<int, kInt8>());
+    }
+  }
+  template <int Kind>
+  [[gnu::always_inline]] bool ReadAs(const Byte* b, int r, uint64_t& key, bool& small) const {
+    if constexpr (Kind >= kBorrowedText) {
+      const TMemColumn& c = *source_.Borrowed.Values;
+      const std::size_t row = std::size_t(r);
+      if (c.IsNull(row)) return false;
+      if constexpr (Kind == kBorrowedFloat) {
+        key = DoubleKey(c.Float(row), small);
+        return true;
+      } else if constexpr (Kind == kBorrowedText) {
+        key = ranks_[c.TextCodes().Code(row)];
+      } else if constexpr (Kind == kBorrowedInt4) {
+        key = uint32_t(int32_t(c.Int(row)));
+      } else {
+        key = uint64_t(c.Int(row));
+      }
+    } else {
+      const TcxValueDef* def = source_.Def;
+      if (def->IsNullIn(b)) return false;
+      const Byte* p = def->DataArea(b);
+      if constexpr (Kind == kFloat) {
+        key = DoubleKey(Load<double>(p), small);
+        return true;
+      } else if constexpr (Kind == kText) {
+        const TcxPooledText* text;
+        std::memcpy(&text, p, sizeof text);
+        key = text->Rank;
+      } else if constexpr (Kind == kInt1) {
+        key = p[0];
+      } else if constexpr (Kind == kInt2) {
+        key = Load<uint16_t>(p);
+      } else if constexpr (Kind == kInt4) {
+        key = Load<uint32_t>(p);
+      } else {
+        key = Load<uint64_t>(p);
+      }
     }
     small = key < kSmallKeys;
     return true;
@@ -1240,6 +1280,8 @@ void TcxPivotGridDataBuilder::GroupRecords() {
   std::vector<int> records(kBlock), parts(kBlock), rowParts(kBlock), combinations(kBlock);
   std::vector<int> blockIds(levelCount * kBlock);
   std::vector<const Byte*> blockBuffers(kBlock);
+  std::vector<uint64_t> blockKeys(kBlock);
+  std::vector<Byte> blockKeyStates(kBlock);
   std::vector<Variant> blockValues(levelCount * kBlock);
   Variant value;
   for (int begin = 0; begin < recordCount; begin += kBlock) {
@@ -1254,17 +1296,19 @@ void TcxPivotGridDataBuilder::GroupRecords() {
     for (std::size_t i = 0; i < levelCount; ++i) {
       TCombinations::TLevel& l = g.Levels[i];
       int* out = &blockIds[i * kBlock];
-      for (int k = 0; k < n; ++k) {
-        if (!l.Keyed) {
+      if (!l.Keyed) {
+        for (int k = 0; k < n; ++k) {
           Variant& v = blockValues[i * kBlock + std::size_t(k)];
           l.Field->GetGroupValue(records[std::size_t(k)], v);
           out[k] = ids[i].Get(v);
-          continue;
         }
-        uint64_t key = 0;
-        bool small = false;
-        bool isNull = !keys[i].Read(blockBuffers[std::size_t(k)], records[std::size_t(k)], key, small);
-        int& memo = idByKey[i].Slot(isNull, small, key);
+        continue;
+      }
+      keys[i].ReadBlock(blockBuffers.data(), records.data(), n, blockKeys.data(), blockKeyStates.data());
+      for (int k = 0; k < n; ++k) {
+        const uint64_t key = blockKeys[std::size_t(k)];
+        const bool isNull = blockKeyStates[std::size_t(k)] == 0;
+        int& memo = idByKey[i].Slot(isNull, blockKeyStates[std::size_t(k)] == 2, key);
         if (memo < 0) {
           l.Field->GetGroupValue(records[std::size_t(k)], value);
           memo = ids[i].Get(value);
