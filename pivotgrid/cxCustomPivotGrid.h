@@ -1024,7 +1024,7 @@ class TcxCustomPivotGrid : public TcxControl {
       Finally unlock{[this] { --lockCount_; }};
       HoldRecords(work);
     }
-    TreesReleased();
+    if (changeFlags_ != 0) TreesReleased();
   }
   // The export controller runs a layout while the grid is locked.
   int LockCount() const { return lockCount_; }
@@ -1113,10 +1113,11 @@ class TcxCustomPivotGrid : public TcxControl {
       Finally release{[this] { --recordsHeld_; }};
       work();
     }
-    RecordsReleased();
+    if (recordsOutdated_) RecordsReleased();
   }
   // The ends of the holds above: the outdated records reloaded, the grid repainted for what a
-  // handler changed.
+  // handler changed. A hold tests first whether there is anything to do: the cells take one each
+  // as they are calculated, and nearly always nothing changed meanwhile.
   void RecordsReleased();
   void TreesReleased();
   TOwnedPtr<TcxPivotGridHitTest> hitTest_;

@@ -339,19 +339,23 @@ void TcxPivotGridField::DataChanged() {
   if (pivotGrid_) pivotGrid_->DataChanged();
 }
 
-// A field's handlers are raised through its grid (RaiseEvent); a freed field raises none.
+// A field's handlers are raised through its grid (RaiseEvent); a freed field raises none. The
+// handler is tested first: these run per cell or per record, nearly always with none.
 void TcxPivotGridField::DoCalculateCustomSummary(TcxPivotGridCrossCellSummary* summary) {
-  if (!IsFreed() && pivotGrid_) pivotGrid_->RaiseEvent(OnCalculateCustomSummary, this, summary);
+  if (OnCalculateCustomSummary && !IsFreed() && pivotGrid_)
+    pivotGrid_->RaiseEvent(OnCalculateCustomSummary, this, summary);
 }
 
 void TcxPivotGridField::DoGetGroupValue(const Variant& value, int recordIndex, Variant& result) {
   result = value;
-  if (!IsFreed() && pivotGrid_) pivotGrid_->RaiseEvent(OnGetGroupValue, this, recordIndex, result);
+  if (OnGetGroupValue && !IsFreed() && pivotGrid_)
+    pivotGrid_->RaiseEvent(OnGetGroupValue, this, recordIndex, result);
 }
 
 void TcxPivotGridField::DoGetGroupValueDisplayText(const Variant& value, String& text) {
   text = VarToStr(value);
-  if (!IsFreed() && pivotGrid_) pivotGrid_->RaiseEvent(OnGetGroupValueDisplayText, this, value, text);
+  if (OnGetGroupValueDisplayText && !IsFreed() && pivotGrid_)
+    pivotGrid_->RaiseEvent(OnGetGroupValueDisplayText, this, value, text);
 }
 
 bool TcxPivotGridField::IsCurrencyValueType(TcxValueTypeClass c) {
