@@ -570,9 +570,9 @@ void TdxCustomDockControl::SettleTree() {
 }
 
 void TdxCustomDockControl::SettleIfHalfBuilt(TdxCustomDockControl* c) {
-  if (!c || c->IsFreed() || c->takingApart_ > 0) return;
+  if (!c || c->IsFreed()) return;
   const bool container = dynamic_cast<TdxContainerDockSite*>(c) != nullptr;
-  if (container ? c->ChildCount() == 0 : c->ChildCount() == 1) c->SettleLayout();
+  if (container ? c->ChildCount() == 0 : c->ChildCount() == 1) SettlePlace(c);
 }
 
 void TdxCustomDockControl::SetDockType(TdxDockingType type) {

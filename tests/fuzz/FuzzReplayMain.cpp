@@ -17,10 +17,9 @@
 #include <system_error>
 #include <vector>
 
-// The targets, as tests/fuzz/CMakeLists.txt lists them.
-#define KORVAN_FUZZ_TARGETS(X) \
-  X(csv) X(streams) X(formtext) X(pictures) X(masks) X(formats) X(import) X(writers) X(forms) X(docklayout) \
-  X(filters) X(operations)
+// KORVAN_FUZZ_TARGETS(X): the targets, made from the list of tests/fuzz/CMakeLists.txt.
+#include "FuzzTargets.h"
+
 #define KORVAN_FUZZ_DECLARE(t) extern "C" int FuzzTarget_##t(const uint8_t* data, size_t size);
 KORVAN_FUZZ_TARGETS(KORVAN_FUZZ_DECLARE)
 
@@ -48,7 +47,9 @@ int main(int argc, char** argv) {
   for (const TTarget& t : targets)
     if (argc > 1 && std::strcmp(argv[1], t.name) == 0) target = &t;
   if (!target) {
-    std::fprintf(stderr, "replay: name a target first (csv, streams, ... as tests/fuzz/CMakeLists.txt lists them)\n");
+    std::fprintf(stderr, "replay: name a target first:");
+    for (const TTarget& t : targets) std::fprintf(stderr, " %s", t.name);
+    std::fprintf(stderr, "\n");
     return 2;
   }
   std::vector<fs::path> inputs;
