@@ -4,7 +4,7 @@
 #   <p>/include/korvan/<dir>/*.h              the public headers ("rtl/System.h", "grid/cxGrid.h")
 #   <p>/lib/cmake/Korvan/                     find_package(Korvan): the target Korvan::Korvan
 #   <p>/lib/pkgconfig/korvan.pc               pkg-config --cflags --libs korvan
-#   <p>/share/doc/korvan/                     README.md and ARCHITECTURE.md
+#   <p>/share/doc/korvan/                     README.md, docs/ and the directories' READMEs
 #
 # One archive instead of one per library: a program links it and the system libraries after it,
 # with no link group and no order between the component libraries to get right. One include
@@ -102,6 +102,11 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/korvan.pc.in ${CMAKE_BINARY_DIR}/packag
 install(FILES ${CMAKE_BINARY_DIR}/package/korvan.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The documents a user of the package starts from: README.md (building, linking, the first
-# program) and the map of the libraries, docs/ARCHITECTURE.md.
-install(FILES ${KORVAN_ROOT}/README.md ${KORVAN_ROOT}/docs/ARCHITECTURE.md
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/korvan)
+# program), the map of the libraries (docs/ARCHITECTURE.md) and the READMEs of the directories
+# they link to, each where the tree has it, so that their relative links resolve as installed.
+file(GLOB korvan_docs RELATIVE ${KORVAN_ROOT} CONFIGURE_DEPENDS ${KORVAN_ROOT}/README.md
+  ${KORVAN_ROOT}/docs/*.md ${KORVAN_ROOT}/*/README.md ${KORVAN_ROOT}/platform/*/README.md)
+foreach(doc ${korvan_docs})
+  get_filename_component(doc_dir ${doc} DIRECTORY)
+  install(FILES ${KORVAN_ROOT}/${doc} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/korvan/${doc_dir})
+endforeach()

@@ -220,15 +220,14 @@ String RepairUtf8(std::string_view s) {
 constexpr std::size_t kEncodingSample = std::size_t(1) << 20;
 
 // Decodes into `storage` unless the bytes can be used as they stand; returns the UTF-8 view.
-// `head` is the file's beginning (up to kEncodingSample bytes, `head_whole` when that is all
-// of it). The encoding is decided on the head, or, when the head is plain ASCII and shows
-// nothing, on the bytes read: UTF-16 by its byte-order mark; UTF-8 when the text holds no
-// invalid sequence or far more valid multi-byte sequences than invalid bytes; else Shift-JIS
-// when that reads it; else UTF-8 again when it had valid sequences. UTF-8 that needs
-// replacement characters (U+FFFD) for invalid bytes is Shift-JIS instead when that reads all
-// the bytes and the valid sequences among them do not outweigh the invalid bytes.
-std::string_view Decode(std::string_view bytes, std::string_view head, bool head_whole, const String& file_name,
-                        String& storage, String& encoding) {
+// The bytes are all that is read: a record limit's records, never what follows them, so a read
+// of them decodes as a read of a file that ends after them would. UTF-16 by its byte-order
+// mark; otherwise the first kEncodingSample bytes decide, or all of them when those are plain
+// ASCII: UTF-8 when no sequence is invalid; else Shift-JIS when that reads the sample and its
+// invalid bytes outnumber its valid multi-byte sequences; else UTF-8 when it had valid
+// sequences. Invalid bytes past a sample that so decided for UTF-8 let all the bytes decide
+// again by the same rule, between Shift-JIS and UTF-8 whose invalid bytes read as U+FFFD.
+std::string_view Decode(std::string_view bytes, const String& file_name, String& storage, String& encoding) {
   auto starts = [&](const char* bom, std::size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), bom, n) == 0; };
   if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
     bool little = bytes[0] == '\xFF';
@@ -251,26 +250,28 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
     encoding = "UTF-8";
     return body;
   }
+  // Valid UTF-8 holds no invalid byte, which decides for UTF-8 without counting.
+  if (valid) {
+    encoding = "UTF-8";
+    return body;
+  }
   std::size_t multi = 0, invalid = 0;
-  std::string_view sample = head;
-  bool sample_whole = head_whole;
+  std::string_view sample = bytes.substr(0, kEncodingSample);
+  bool sample_whole = bytes.size() <= kEncodingSample;
   CountUtf8(sample, sample_whole, multi, invalid);
   if (multi == 0 && invalid == 0) {
-    // A plain ASCII beginning tells nothing: the bytes read decide. Valid UTF-8 holds no
-    // invalid byte, which decides for UTF-8 without counting.
-    if (valid) {
-      encoding = "UTF-8";
-      return body;
-    }
+    // A plain ASCII beginning tells nothing: the bytes read decide.
     sample = body;
     sample_whole = true;
     CountUtf8(sample, true, multi, invalid);
   }
-  auto outweighs = [](std::size_t valid_sequences, std::size_t invalid_bytes) {
-    return invalid_bytes == 0 || valid_sequences >= 4 * invalid_bytes;
+  // Shift-JIS text reads as UTF-8 mostly as invalid bytes, its kanji always; UTF-8 text with a
+  // stray byte of another encoding has valid sequences (its accented letters) at least as many.
+  auto shift_jis_outweighs = [](std::size_t valid_sequences, std::size_t invalid_bytes) {
+    return invalid_bytes > valid_sequences;
   };
-  if (!outweighs(multi, invalid)) {
-    // A sample that is not the whole file ends on a character of the encoding tried: one cut
+  if (shift_jis_outweighs(multi, invalid)) {
+    // A sample that is not the whole text ends on a character of the encoding tried: one cut
     // by its end is no error (CountUtf8 leaves out a UTF-8 sequence cut so).
     std::string_view sj = sample_whole ? sample : sample.substr(0, WholeShiftJis(sample));
     if (ConvertToUtf8("Shift_JIS", sj, nullptr)) {
@@ -280,17 +281,14 @@ std::string_view Decode(std::string_view bytes, std::string_view head, bool head
       return storage;
     }
     if (multi == 0) throw ECsvError("The file " + Quoted(file_name) + " is neither UTF-8 nor Shift-JIS text");
-  }
-  if (valid) {
-    encoding = "UTF-8";
-    return body;
-  }
-  // Invalid bytes past a sample that looked like UTF-8, or a sample that is neither: the bytes
-  // read decide between Shift-JIS and UTF-8 with replacement characters.
-  CountUtf8(body, true, multi, invalid);
-  if (!outweighs(multi, invalid) && ConvertToUtf8("Shift_JIS", body, &storage)) {
-    encoding = "Shift-JIS";
-    return storage;
+  } else if (!sample_whole) {
+    // Invalid bytes past a sample that looked like UTF-8: all the bytes decide between
+    // Shift-JIS and UTF-8 with replacement characters.
+    CountUtf8(body, true, multi, invalid);
+    if (shift_jis_outweighs(multi, invalid) && ConvertToUtf8("Shift_JIS", body, &storage)) {
+      encoding = "Shift-JIS";
+      return storage;
+    }
   }
   encoding = "UTF-8";
   storage = RepairUtf8(body);
@@ -997,8 +995,17 @@ std::size_t EndOfRecords(std::string_view bytes, uint64_t lines, uint64_t& seen)
   return ScanRecords(bytes.size(), unit, lines, seen);
 }
 
-TCsvTable ReadCsvText(std::string_view bytes, std::string_view head, bool head_whole, const TCsvOptions& options,
-                      const String& file_name);
+TCsvTable ReadCsvText(std::string_view bytes, const TCsvOptions& options, const String& file_name);
+
+// The beginning of `bytes` that holds the records a limit keeps (the header and
+// options.MaxRecords records): all that is decoded, as the bytes of a file that ends after
+// them, so what follows the records changes nothing of them.
+std::string_view KeptRecords(std::string_view bytes, const TCsvOptions& options) {
+  if (options.MaxRecords < 0) return bytes;
+  uint64_t seen = 0;
+  std::size_t cut = EndOfRecords(bytes, uint64_t(options.MaxRecords) + 1, seen);
+  return cut == String::npos ? bytes : bytes.substr(0, cut);
+}
 
 }  // namespace
 
@@ -1011,14 +1018,13 @@ bool TryParseCsvDateTime(std::string_view text, const TCsvLocale& locale, double
 
 String DecodeCsvBytes(std::string_view bytes, const String& file_name, String* encoding) {
   String storage, enc;
-  std::string_view text = Decode(bytes, bytes.substr(0, kEncodingSample), bytes.size() <= kEncodingSample, file_name,
-                                 storage, enc);
+  std::string_view text = Decode(bytes, file_name, storage, enc);
   if (encoding) *encoding = enc;
   return storage.empty() ? String(text) : storage;
 }
 
 TCsvTable ReadCsvBytes(std::string_view bytes, const TCsvOptions& options, const String& file_name) {
-  return ReadCsvText(bytes, bytes.substr(0, kEncodingSample), bytes.size() <= kEncodingSample, options, file_name);
+  return ReadCsvText(KeptRecords(bytes, options), options, file_name);
 }
 
 namespace {
@@ -1200,12 +1206,11 @@ class TRecordReader {
   std::size_t again_records_ = 0, again_ = 0;
 };
 
-// `bytes`: what is read of the file; `head`: the file's beginning that decides the encoding.
-TCsvTable ReadCsvText(std::string_view bytes, std::string_view head, bool head_whole, const TCsvOptions& options,
-                      const String& file_name) {
+// `bytes`: what is read of the file, no more than a record limit keeps (KeptRecords).
+TCsvTable ReadCsvText(std::string_view bytes, const TCsvOptions& options, const String& file_name) {
   TCsvTable table;
   String storage;
-  std::string_view text = Decode(bytes, head, head_whole, file_name, storage, table.Encoding);
+  std::string_view text = Decode(bytes, file_name, storage, table.Encoding);
   try {
     TRecordReader reader(options, file_name, text.size());
     reader.Read(text, 0, true);
@@ -1382,7 +1387,7 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   std::size_t capacity = limited ? std::min<std::size_t>(std::size_t(st.st_size) + 1, kFirstRead)
                                  : std::size_t(st.st_size) + 1;
   std::unique_ptr<char[]> buffer(new char[capacity]);
-  std::size_t size = 0, filled = 0;
+  std::size_t size = 0;
   bool at_end = false;
   bool scan = true;
   for (;;) {
@@ -1404,7 +1409,6 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
       uint64_t lines = uint64_t(options.MaxRecords) + 1, seen = 0;
       std::size_t cut = EndOfRecords(std::string_view(buffer.get(), size), lines, seen);
       if (cut != String::npos) {
-        filled = size;
         size = cut;
         break;
       }
@@ -1423,10 +1427,9 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
     buffer = std::move(bigger);
     capacity = wanted;
   }
-  filled = std::max(filled, size);
-  std::string_view head(buffer.get(), std::min(filled, kEncodingSample));
-  bool head_whole = at_end ? filled <= kEncodingSample : uint64_t(st.st_size) <= kEncodingSample;
-  return ReadCsvText(std::string_view(buffer.get(), size), head, head_whole, options, file_name);
+  // A file that ended before the limit was found (or was read on without looking) holds more.
+  std::string_view bytes(buffer.get(), size);
+  return ReadCsvText(at_end ? KeptRecords(bytes, options) : bytes, options, file_name);
 }
 
 }  // namespace korvan

@@ -639,8 +639,12 @@ Variant TDateTimeField::ConvertValue(const Variant& v) const {
 String TDateTimeField::DefaultFormat() const { return "c"; }
 
 String TDateTimeField::GetText(const Variant& value, bool displayText) const {
-  String pattern = displayText && !displayFormat_.empty() ? displayFormat_ : DefaultFormat();
-  return FormatDateTime(pattern, value.AsDateTime());
+  const TDateTime when = value.AsDateTime();
+  if (displayText && !displayFormat_.empty()) return FormatDateTime(displayFormat_, when);
+  // A time of day alone (a CSV column of times) reads as a variant's text and the grid show it,
+  // not as a time on 12/30/1899.
+  if (DataType() == ftDateTime && std::trunc(when) == 0) return FormatDateTime(FormatSettings.LongTimeFormat, when);
+  return FormatDateTime(DefaultFormat(), when);
 }
 
 void TDateTimeField::SetAsString(const String& v) {

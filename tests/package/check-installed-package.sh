@@ -15,7 +15,8 @@
 #   not linked a second time (a sanitized link takes about 12 CPU-seconds and 900 MB; each
 #   program that starts the components takes all members but one or all);
 # - every installed header compiles followed by <X11/Xlib.h>, in the order README gives;
-# - README.md and docs/ARCHITECTURE.md are installed in share/doc/korvan.
+# - README.md, docs/ARCHITECTURE.md and the READMEs they link to are installed in share/doc/korvan
+#   as the tree has them, and every relative link of an installed document reaches a file there.
 #   check-installed-package.sh <build dir> <C++ compiler> [link flags...]
 # Link flags: what a program linking the build's archive needs besides (the sanitizer flags of a
 # sanitized build).
@@ -37,13 +38,25 @@ if grep -rlF "$root" "$prefix/lib/cmake" "$prefix/lib/pkgconfig"; then
   exit 1
 fi
 
-# The documents come along, as the tree has them.
+# The documents come along, as the tree has them, and every relative link in them reaches an
+# installed file.
+docs=$prefix/share/doc/korvan
 for doc in README.md docs/ARCHITECTURE.md; do
-  if ! cmp -s "$root/$doc" "$prefix/share/doc/korvan/$(basename "$doc")"; then
-    echo "the package does not install $doc as share/doc/korvan/$(basename "$doc")" >&2
+  if ! cmp -s "$root/$doc" "$docs/$doc"; then
+    echo "the package does not install $doc as share/doc/korvan/$doc" >&2
     exit 1
   fi
 done
+broken=$(cd "$docs" && find . -name '*.md' | while read -r doc; do
+  grep -o '\]([^)#]*' "$doc" | sed 's/^](//' | grep -v -e '^[a-z]*:' -e '^$' | while read -r link; do
+    [ -e "$(dirname "$doc")/$link" ] || echo "${doc#./} -> $link"
+  done
+done)
+if [ -n "$broken" ]; then
+  echo "installed documents link to files the package does not install:" >&2
+  echo "$broken" >&2
+  exit 1
+fi
 
 echo "== strong symbols defined once in libkorvan.a"
 # Defined symbols of every member (code, data, read-only, small and common data); weak and

@@ -230,10 +230,10 @@ TEST(CsvQuery, TopAndMaxRecordsKeepTheFirstRecordsInFileOrder) {
   }
 }
 
-// The encoding is decided on the file's beginning, so a limit does not change how the records
-// read: a UTF-8 beginning stays UTF-8 though a Shift-JIS character follows far behind (its valid
-// sequences outweigh the character's bytes; where they do not, the bytes after the beginning may
-// make the file Shift-JIS: BytesNotUtf8PastTheSampleDecideBetweenShiftJisAndUtf8).
+// A UTF-8 beginning stays UTF-8 whatever the limit, though a Shift-JIS character follows far
+// behind: a limit decodes only its records, and a read of all of them finds the beginning's
+// valid sequences outweighing the character's bytes (where they do not, the bytes after the
+// beginning make the file Shift-JIS: BytesNotUtf8PastTheSampleDecideBetweenShiftJisAndUtf8).
 TEST(CsvQuery, TheEncodingIsTheSameWhateverTheLimit) {
   TempFolder dir;
   String text = "name\néèéèéèéè\n";
@@ -799,6 +799,83 @@ TEST(CsvReader, SlicesGiveWhatTheWholeFileGives) {
                                                        << " in slices of " << slice << ", limit " << limit;
       }
     }
+  }
+}
+
+// What a large read gives, briefly: the encoding, the columns, the number of records and the
+// texts of the first, the `at`-th and the last record.
+String Brief(const TCsvTable& t, std::size_t at) {
+  String out = t.Encoding + " " + std::to_string(t.RecordCount);
+  for (std::size_t c = 0; c < t.Names.size(); ++c) out += " " + t.Names[c].Get() + ":" + std::to_string(int(t.Types[c]));
+  for (std::size_t r : {std::size_t(0), at, t.RecordCount - 1})
+    if (r < t.RecordCount) out += " [" + String(t.Columns[1].Text(r)) + "]";
+  return out;
+}
+template <class Read>
+String BriefOutcome(const Read& read, std::size_t at) {
+  try {
+    return Brief(read(), at);
+  } catch (const ECsvError& e) {
+    return "error: " + e.Message();
+  }
+}
+
+// A record limit reads its records as a read of a file that ends after them would: what follows
+// them, however far and in whatever encoding, changes nothing of them. Files whose records pass
+// the first MiB (Shift-JIS records after UTF-8 ones, a stray byte of another encoding, Shift-JIS
+// text after a beginning of half-width katakana), limits at and after the records of the first
+// kind, through the file's reader and the reader of bytes.
+TEST(CsvReader, ARecordLimitDecodesItsRecordsAsAFileEndingAfterThemWould) {
+  struct Shape {
+    const char* name;
+    const char* early;  // the text of the first record, and of every 500th after it
+    const char* other;  // the text of the other records of the first MiB
+    String late;        // the records after it
+  };
+  const String sjisName = "\x8E\x52\x93\x63\x91\xBE\x98\x59";  // 山田太郎 in Shift-JIS
+  const String padding = "," + String(100, 'p') + "\n";
+  const Shape shapes[] = {
+      {"a few accented records, then Shift-JIS", "caf\xC3\xA9 au lait", "plain text", Repeat("7," + sjisName + padding, 300)},
+      {"accented records, then Shift-JIS", "caf\xC3\xA9 au lait", "caf\xC3\xA9 au lait",
+       Repeat("7," + sjisName + padding, 300)},
+      {"accented records, then one stray byte", "Jos\xC3\xA9", "plain", "7,caf\x92s" + padding + Repeat("8,more" + padding, 50)},
+      {"half-width katakana, then Japanese", "\xC3\xA8", "x", Repeat("7," + sjisName + padding, 300)},
+  };
+  TempFolder dir;
+  for (const Shape& shape : shapes) {
+    String text = "n,t,p\n";
+    std::size_t first = 0;
+    for (; text.size() < (1u << 20) + 100; ++first)
+      text += std::to_string(first) + "," + (first % 500 == 0 ? shape.early : shape.other) + padding;
+    text += shape.late;
+    dir.Write("mixed.csv", text);
+    for (int64_t limit : {int64_t(1), int64_t(first), int64_t(first + 1), int64_t(1) << 30}) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", limit " << limit);
+      // The file cut after the records the limit keeps, read whole.
+      std::size_t cut = 0;
+      for (int64_t lines = 0; cut < text.size() && lines <= limit; ++lines) cut = text.find('\n', cut) + 1;
+      const std::size_t at = first - 1;
+      const String expected = BriefOutcome([&] { return ReadCsvBytes(text.substr(0, cut), TCsvOptions{}, "t.csv"); }, at);
+      TCsvOptions limited;
+      limited.MaxRecords = limit;
+      EXPECT_EQ(BriefOutcome([&] { return ReadCsvFile(dir.Path() + "/mixed.csv", limited); }, at), expected);
+      EXPECT_EQ(BriefOutcome([&] { return ReadCsvBytes(text, limited, "t.csv"); }, at), expected);
+    }
+  }
+}
+
+// One byte of another encoding far past a beginning of UTF-8 text with an accented letter leaves
+// the file UTF-8: the byte reads as U+FFFD, the letters as they were.
+TEST(CsvReader, AStrayBytePastTheBeginningLeavesUtf8Text) {
+  String text = "n,t\n1,Jos\xC3\xA9\n";
+  for (int i = 2; text.size() < (1u << 20) + 4096; ++i) text += std::to_string(i) + ",plain\n";
+  for (const String& stray : {String("\x92"), String("\xA0"), String("\xFF")}) {
+    SCOPED_TRACE(testing::PrintToString(stray));
+    const TCsvTable t = ReadCsvBytes(text + "9,caf" + stray + "s\n", TCsvOptions{}, "x.csv");
+    EXPECT_EQ(t.Encoding, "UTF-8");
+    ASSERT_GT(t.RecordCount, 1u);
+    EXPECT_EQ(String(t.Columns[1].Text(0)), "Jos\xC3\xA9");
+    EXPECT_EQ(String(t.Columns[1].Text(t.RecordCount - 1)).substr(0, 3), "caf");
   }
 }
 
