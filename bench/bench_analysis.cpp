@@ -30,9 +30,10 @@
 //   after the grouping above, to the first screen of rows (each run groups a new controller;
 //   target: at most 0.5x DuckDB's row ids sorted by category, subcategory and amount, bench/peers);
 // - BM_Positions: the row of every record of that grouping, expanded, after the rows moved;
-//   BM_SelectAll: every row of it selected; BM_SelectedSort, BM_SelectedUnsort: with every row
-//   selected, the sort by amount within the groups and that sort cleared, to the first screen
-//   (the reference: the same with nothing selected; target: BM_SelectedSort at most 2.0x it);
+//   BM_SelectAll: every row of it selected; BM_SelectedSort, BM_SelectedUnsort,
+//   BM_SelectedUngroup: with every row selected, the sort by amount within the groups, that
+//   sort cleared and the grouping cleared, to the first screen (the reference: the same with
+//   nothing selected; target: BM_SelectedSort at most 2.0x it);
 // - BM_PivotUnbound: the first full calculation of an unbound pivot grid (rows category, year
 //   and quarter of the date; columns qty in intervals of 100 and the date's day of the week;
 //   the Sum of the amount; every cell and total read), its values set beforehand;
@@ -623,43 +624,65 @@ void BM_SelectAll(benchmark::State& state) {
 BENCHMARK(BM_SelectAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The rows move while every row of an expanded grouping is selected: a sort by the amount
-// (BM_SelectedSort) and that sort cleared (BM_SelectedUnsort), to the first screen of rows. The
-// reference: the same move on a controller grouped alike with nothing selected, measured after
-// the step (target: the selected sort's warm median at most 2.0x it).
-void SelectedRowsMoveStep(benchmark::State& state, bool sort) {
+// (BM_SelectedSort), that sort cleared (BM_SelectedUnsort) and the grouping cleared
+// (BM_SelectedUngroup; each run groups again and selects every row, untimed), to the first
+// screen of rows. The reference: the same move on a controller grouped alike with nothing
+// selected, measured after the step (target: the selected sort's warm median at most 2.0x it).
+enum class RowsMove { Sort, Unsort, Ungroup };
+
+void SelectedRowsMoveStep(benchmark::State& state, RowsMove kind) {
   Scene& s = Shared();
   TFreePtr<TcxDBDataController> d = GroupedController(s);
   d->SetMultiSelect(true);
   d->SelectAll();
+  // The rows selected after the move; once the grouping is cleared, whatever the controller
+  // keeps the first time.
   int selected = d->CountSelectedRows();
-  auto move = [&](bool sorted) {
-    if (sorted)
-      d->ChangeItemSortOrder(Amount, soAscending);
-    else
+  auto prepare = [&](bool select) {
+    if (kind == RowsMove::Sort) {
       d->ClearSorting(true);
+    } else if (kind == RowsMove::Unsort) {
+      d->ChangeItemSortOrder(Amount, soAscending);
+    } else {
+      GroupByCategoryAndSubcategory(*d);
+      if (select) d->SelectAll();
+    }
   };
+  auto step = [&](std::size_t& shown) {
+    if (kind == RowsMove::Sort)
+      d->ChangeItemSortOrder(Amount, soAscending);
+    else if (kind == RowsMove::Unsort)
+      d->ClearSorting(true);
+    else
+      d->Groups()->ClearGrouping();
+    shown = ReadFirstScreen(*d);
+  };
+  if (kind == RowsMove::Ungroup) {
+    d->Groups()->ClearGrouping();
+    selected = d->CountSelectedRows();
+  }
   for (auto _ : state) {
     std::size_t shown = 0;
-    auto step = [&] {
-      move(sort);
-      shown = ReadFirstScreen(*d);
-    };
-    Runs r = Measure([&] { move(!sort); }, step);
+    Runs r = Measure([&] { prepare(true); }, [&] { step(shown); });
     if (d->CountSelectedRows() != selected || shown == 0) state.SkipWithError("the selection was not kept");
     d.reset();
     d = GroupedController(s);
-    double reference = Measure([&] { move(!sort); }, step).Median();
+    if (kind == RowsMove::Ungroup) d->Groups()->ClearGrouping();
+    double reference = Measure([&] { prepare(false); }, [&] { step(shown); }).Median();
     // Nothing selected but the focused row, as a grid shows it.
     if (d->CountSelectedRows() > 1 || shown == 0) state.SkipWithError("the reference selected rows");
     Report(state, r, reference);
   }
 }
 
-void BM_SelectedSort(benchmark::State& state) { SelectedRowsMoveStep(state, true); }
+void BM_SelectedSort(benchmark::State& state) { SelectedRowsMoveStep(state, RowsMove::Sort); }
 BENCHMARK(BM_SelectedSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_SelectedUnsort(benchmark::State& state) { SelectedRowsMoveStep(state, false); }
+void BM_SelectedUnsort(benchmark::State& state) { SelectedRowsMoveStep(state, RowsMove::Unsort); }
 BENCHMARK(BM_SelectedUnsort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SelectedUngroup(benchmark::State& state) { SelectedRowsMoveStep(state, RowsMove::Ungroup); }
+BENCHMARK(BM_SelectedUngroup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TextSort(benchmark::State& state) { SortStep(state, Subcategory, Columns(Shared()).subcategory); }
 BENCHMARK(BM_TextSort)->Iterations(1)->Unit(benchmark::kMillisecond);

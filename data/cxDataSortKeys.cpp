@@ -155,6 +155,198 @@ void RadixSort(TItems& a, TItems& t) {
   }
 }
 
+// Ranges of at most this many pairs are sorted by insertion.
+constexpr std::size_t kInsertionPairs = 24;
+
+[[gnu::always_inline]] inline bool PairBefore(uint64_t ka, int ra, uint64_t kb, int rb) {
+  return ka < kb || (ka == kb && ra < rb);
+}
+
+void InsertionSortPairs(uint64_t* keys, int* records, std::size_t n) {
+  for (std::size_t i = 1; i < n; ++i) {
+    uint64_t k = keys[i];
+    int r = records[i];
+    std::size_t j = i;
+    for (; j > 0 && PairBefore(k, r, keys[j - 1], records[j - 1]); --j) {
+      keys[j] = keys[j - 1];
+      records[j] = records[j - 1];
+    }
+    keys[j] = k;
+    records[j] = r;
+  }
+}
+
+// Byte `level` of a pair: 0 to 7 the key's from the most significant, 8 to 11 the record's.
+[[gnu::always_inline]] inline unsigned PairByte(uint64_t key, int record, int level) {
+  return level < 8 ? unsigned(key >> (56 - 8 * level)) & 255u
+                   : (uint32_t(record) >> (24 - 8 * (level - 8))) & 255u;
+}
+
+// Sorts keys[0, n) and records[0, n) together by key, ties by record (distinct records: the
+// order a stable sort of the records in index order gives), in place: most significant byte
+// first from byte `level` on, a byte that every pair of a range shares skipped, each range's
+// pairs moved into their byte's bucket by swaps (no second array), small ranges by insertion.
+void SortPairs(uint64_t* keys, int* records, std::size_t n, int level) {
+  for (; level < 12; ++level) {
+    if (n <= kInsertionPairs) break;
+    uint32_t counts[256] = {};
+    if (level < 8) {
+      int shift = 56 - 8 * level;
+      for (std::size_t i = 0; i < n; ++i) ++counts[(keys[i] >> shift) & 255u];
+    } else {
+      int shift = 24 - 8 * (level - 8);
+      for (std::size_t i = 0; i < n; ++i) ++counts[(uint32_t(records[i]) >> shift) & 255u];
+    }
+    if (counts[PairByte(keys[0], records[0], level)] == n) continue;
+    uint32_t next[256], end[256];
+    uint32_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+      next[b] = sum;
+      sum += counts[b];
+      end[b] = sum;
+    }
+    for (unsigned b = 0; b < 256; ++b) {
+      while (next[b] < end[b]) {
+        uint64_t k = keys[next[b]];
+        int r = records[next[b]];
+        // Each pair taken out goes to its bucket's next place, taking out the pair there,
+        // until one belongs where the first was taken.
+        for (unsigned d = PairByte(k, r, level); d != b; d = PairByte(k, r, level)) {
+          uint32_t to = next[d]++;
+          std::swap(k, keys[to]);
+          std::swap(r, records[to]);
+        }
+        keys[next[b]] = k;
+        records[next[b]] = r;
+        ++next[b];
+      }
+    }
+    for (unsigned b = 0, from = 0; b < 256; from = end[b++])
+      if (end[b] - from > 1) SortPairs(keys + from, records + from, end[b] - from, level + 1);
+    return;
+  }
+  InsertionSortPairs(keys, records, n);
+}
+
+// Buckets of at most this many pairs are sorted in the cache after the scatter; a larger one
+// (keys crowded into few leading bits) is sorted in place.
+constexpr std::size_t kBucketPairs = std::size_t(1) << 15;
+constexpr int kScatterBits = 16;
+
+// Sorts n pairs given in record order by key, ties by record: a stable least-significant-byte
+// radix sort (bytes every key shares skipped) through scratch of n pairs, a few by insertion.
+void SortBucket(uint64_t* keys, int* records, std::size_t n, uint64_t* keys2, int* records2) {
+  if (n <= kInsertionPairs) {
+    InsertionSortPairs(keys, records, n);
+    return;
+  }
+  uint64_t any = 0, all = ~uint64_t(0);
+  for (std::size_t i = 0; i < n; ++i) {
+    any |= keys[i];
+    all &= keys[i];
+  }
+  uint64_t differ = any ^ all;
+  uint64_t* k = keys;
+  int* r = records;
+  for (int shift = 0; shift < 64 && (differ >> shift) != 0; shift += 8) {
+    if (((differ >> shift) & 255) == 0) continue;
+    uint32_t counts[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++counts[(k[i] >> shift) & 255];
+    uint32_t sum = 0;
+    for (int b = 0; b < 256; ++b) {
+      uint32_t c = counts[b];
+      counts[b] = sum;
+      sum += c;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      uint32_t to = counts[(k[i] >> shift) & 255]++;
+      keys2[to] = k[i];
+      records2[to] = r[i];
+    }
+    std::swap(k, keys2);
+    std::swap(r, records2);
+  }
+  if (k != keys) {
+    std::copy(k, k + n, keys);
+    std::copy(r, r + n, records);
+  }
+}
+
+// Sorts the records 0 .. m-1 by the keys keyOf(i) gives, ties by record: the sorted keys to
+// `keys`, the records to `records`. Each record's key is read three times (the bits every key
+// shares, the counts of the leading bits after them, the scatter into those buckets in record
+// order), then each bucket is sorted stably in the cache.
+template <class KeyOf>
+void ScatterSort(KeyOf keyOf, std::size_t m, uint64_t* keys, int* records, std::vector<uint32_t>& counts,
+                 std::vector<uint64_t>& keys2, std::vector<int>& records2) {
+  uint64_t any = 0, all = ~uint64_t(0);
+  for (std::size_t i = 0; i < m; ++i) {
+    uint64_t k = keyOf(i);
+    any |= k;
+    all &= k;
+  }
+  uint64_t differ = any ^ all;
+  if (differ == 0 || m <= kBucketPairs) {
+    // Every key equal (the records in order), or few enough records for one bucket.
+    for (std::size_t i = 0; i < m; ++i) {
+      keys[i] = keyOf(i);
+      records[i] = int(i);
+    }
+    if (differ != 0) {
+      keys2.resize(std::max(keys2.size(), m));
+      records2.resize(std::max(records2.size(), m));
+      SortBucket(keys, records, m, keys2.data(), records2.data());
+    }
+    return;
+  }
+  // Counts of the 16 bits after those every key shares; then as few of those bits as leave no
+  // bucket larger than the cache takes (each halving adds pairs of neighbouring buckets).
+  int top = 63 - std::countl_zero(differ);
+  int shift = std::max(0, top + 1 - kScatterBits);
+  constexpr std::size_t kBuckets = std::size_t(1) << kScatterBits;
+  counts.assign(2 * kBuckets, 0);
+  uint32_t* c = counts.data();
+  for (std::size_t i = 0; i < m; ++i) ++c[(keyOf(i) >> shift) & (kBuckets - 1)];
+  std::size_t buckets = kBuckets;
+  while (buckets > 2) {
+    uint32_t* halved = counts.data() + (c == counts.data() ? kBuckets : 0);
+    uint32_t largest = 0;
+    for (std::size_t b = 0; b < buckets / 2; ++b) largest = std::max(largest, halved[b] = c[2 * b] + c[2 * b + 1]);
+    if (largest > kBucketPairs) break;
+    c = halved;
+    buckets /= 2;
+    ++shift;
+  }
+  std::size_t largest = 0;
+  uint32_t sum = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    largest = std::max<std::size_t>(largest, c[b]);
+    uint32_t n = c[b];
+    c[b] = sum;
+    sum += n;
+  }
+  // c[b] is where bucket b starts; the scatter moves it to where b + 1 starts.
+  for (std::size_t i = 0; i < m; ++i) {
+    uint64_t k = keyOf(i);
+    uint32_t to = c[(k >> shift) & (buckets - 1)]++;
+    keys[to] = k;
+    records[to] = int(i);
+  }
+  std::size_t room = std::min(largest, kBucketPairs);
+  if (keys2.size() < room) {
+    keys2.resize(room);
+    records2.resize(room);
+  }
+  for (std::size_t b = 0, from = 0; b < buckets; from = c[b++]) {
+    std::size_t n = c[b] - from;
+    if (n <= 1) continue;
+    if (n <= kBucketPairs)
+      SortBucket(keys + from, records + from, n, keys2.data(), records2.data());
+    else
+      SortPairs(keys + from, records + from, n, 0);
+  }
+}
+
 // The counting sort takes all fields at once when their keys fit in this many bits and the
 // counts are not many more than the records.
 constexpr int kCountingBitsAlways = 16;
@@ -178,8 +370,9 @@ struct TcxDataSortKeys::Column {
   TRawArray<uint64_t> WideKeys;
   // The records the keys are for.
   std::size_t Records = 0;
-  // Keys of such a text column are not made at first: the first counting sort reads the ranks
-  // from the records; a sort after it, or a comparison, makes them.
+  // Keys of such a text column, or of a float or 32-bit integer column sorted alone, are not
+  // made at first: the first sort reads them from the records (a counting sort the ranks, the
+  // sort of one key word the values); a sort after it, or a comparison, makes them.
   bool Deferred = false;
   bool ReadOnce = false;
   uint64_t Key(std::size_t r) const { return Short ? ShortKeys[r] : Narrow ? NarrowKeys[r] : WideKeys[r]; }
@@ -222,6 +415,11 @@ struct TcxDataSortKeys::Order {
 };
 
 struct TcxDataSortKeys::Buffers {
+  // The scattered sort of one field: every record's key in the sorted order (8 bytes a record;
+  // the record list takes the records), and a bucket's keys and records while it is sorted.
+  TRawArray<uint64_t> SortedKeys;
+  std::vector<uint64_t> BucketKeys;
+  std::vector<int> BucketRecords;
   // The radix sort's (key, record) pairs and its scratch.
   TItems Items, Scratch;
   // The counting sort's composite keys, counts (and where each key starts), output and the
@@ -357,14 +555,48 @@ void FillKeys(KeyReader& k, Byte* const* buffers, std::size_t n) {
   FillKeysOf<Kind::None>(k, buffers, n, k.Wide);
 }
 
+// A reader of a column's keys from the records, writing them to `out`.
+KeyReader RecordReader(const TcxValueDef* def, uint64_t* out) {
+  return {def->BufferSize() == 0 ? Kind::None : KindOf(def->ValueType()), def->Offset(), nullptr, out, nullptr};
+}
+
+// The key of a column's value read from a record (a column whose keys are not made).
+uint64_t RecordKey(const TcxValueDef* def, const Byte* b) {
+  KeyReader k = RecordReader(def, nullptr);
+  return ReadKey(k, b);
+}
+
+// Kinds whose keys a sort by the column alone reads from the records at first, and the bits
+// those keys need at most (a 64-bit integer is read in full: its smallest value has no key).
+int DeferredWideWidth(Kind k) { return k == Kind::Float ? 64 : k == Kind::Int32 ? 33 : 0; }
+
+// The runs of keys sorted in `m` places, key(i) at place i: where the bits under `mask` change.
+template <class KeyAt>
+void CutRuns(std::size_t m, uint64_t mask, KeyAt key, std::vector<uint32_t>& runBegin, std::vector<uint64_t>& runKey) {
+  if (m == 0) return;
+  runBegin.push_back(0);
+  runKey.push_back(key(0) & mask);
+  for (std::size_t i = 1; i < m; ++i) {
+    uint64_t k = key(i) & mask;
+    if (k == runKey.back()) continue;
+    runBegin.push_back(uint32_t(i));
+    runKey.push_back(k);
+  }
+}
+
 }  // namespace
 
 void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defer) {
   std::size_t n = std::size_t(storage_->RecordsCount());
   std::vector<KeyReader> readers;
   std::vector<Column*> filled;
+  // A float or 32-bit integer column defers its keys only as the one sort field: with others
+  // it is packed by the bits its keys need.
+  bool alone = columns.size() == 1;
   for (Column* c : columns) {
-    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Records == n) continue;
+    bool deferredWide = c->Deferred && !c->Short;
+    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Records == n && !(deferredWide && !(defer && alone)))
+      continue;
     if (std::find(filled.begin(), filled.end(), c) != filled.end()) continue;
     TcxValueDef* def = c->Def;
     Kind kind = KindOf(def->ValueType());
@@ -374,12 +606,13 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
     c->Narrow = IsNarrow(kind);
     c->Records = n;
     c->ReadOnce = false;
-    c->Deferred = defer && c->Short && def->BufferSize() != 0;
+    int wideWidth = alone ? DeferredWideWidth(kind) : 0;
+    c->Deferred = defer && (c->Short || wideWidth > 0) && def->BufferSize() != 0;
     if (c->Deferred) {
       c->Ok = true;
       c->Valid = true;
       c->ChangeStamp = storage_->ChangeStamp();
-      c->Width = std::max(1, int(std::bit_width(def->PooledTextTopRank())));
+      c->Width = c->Short ? std::max(1, int(std::bit_width(def->PooledTextTopRank()))) : wideWidth;
       continue;
     }
     c->ShortKeys.Resize(c->Short ? n : 0);
@@ -690,17 +923,40 @@ void TcxDataSortKeys::RadixSortWords(TcxRecordIndexList& records, int runLevels)
   SetRunLevels(words.empty() ? std::vector<std::size_t>{} : words[0], runLevels);
   runBegin_.clear();
   runKey_.clear();
-  if (runLevels_ > 0 && m > 0) {
-    uint64_t mask = ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)];
-    runBegin_.push_back(0);
-    runKey_.push_back(items[0].Key & mask);
-    for (std::size_t i = 1; i < m; ++i) {
-      uint64_t key = items[i].Key & mask;
-      if (key == runKey_.back()) continue;
-      runBegin_.push_back(uint32_t(i));
-      runKey_.push_back(key);
-    }
+  if (runLevels_ > 0)
+    CutRuns(m, ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)], [&items](std::size_t i) { return items[i].Key; },
+            runBegin_, runKey_);
+}
+
+void TcxDataSortKeys::SortScattered(TcxRecordIndexList& records, int runLevels) {
+  std::size_t m = records.size();
+  Buffers& buf = *buffers_;
+  buf.SortedKeys.Resize(m);
+  uint64_t* keys = buf.SortedKeys.Data();
+  const Column& c = *fields_[0];
+  // A descending key is the largest key of its width less the key: its bits flipped.
+  const int w = width_[0];
+  const uint64_t flip = !descending_[0] ? 0 : w >= 64 ? ~uint64_t(0) : (uint64_t(1) << w) - 1;
+  auto sort = [&](auto keyOf) {
+    ScatterSort(keyOf, m, keys, records.data(), buf.Counts, buf.BucketKeys, buf.BucketRecords);
+  };
+  if (c.Deferred) {
+    // The values read from the records, in a loop of their kind.
+    KeyReader k = RecordReader(c.Def, nullptr);
+    Byte* const* buffers = storage_->Buffers();
+    if (k.K == Kind::Float)
+      sort([&k, buffers, flip](std::size_t i) { return ReadKeyOf<Kind::Float>(k, buffers[i]) ^ flip; });
+    else
+      sort([&k, buffers, flip](std::size_t i) { return ReadKeyOf<Kind::Int32>(k, buffers[i]) ^ flip; });
+  } else {
+    sort([wide = c.WideKeys.Data(), flip](std::size_t i) { return wide[i] ^ flip; });
   }
+  SetRunLevels({0}, runLevels);
+  runBegin_.clear();
+  runKey_.clear();
+  if (runLevels_ > 0)
+    CutRuns(m, ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)], [keys](std::size_t i) { return keys[i]; },
+            runBegin_, runKey_);
 }
 
 bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
@@ -804,14 +1060,18 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
-  // A counting sort reads a column without keys from the records once; the sorts after it
-  // (other than the kept order again) and the radix sort read its keys.
+  // Every record by one field of 64-bit keys: scattered by its leading bits.
+  bool scattered = !counted && everyRecord && fields_.size() == 1 && !fields_[0]->Short && !fields_[0]->Narrow;
+  // A counting sort, or the scattered sort, reads a column without keys from the records once;
+  // the sorts after it (other than the kept order again) and the radix sort read its keys.
   for (Column* c : fields_) {
-    if (c->Deferred && (c->ReadOnce || !counted)) MakeKeys(c);
+    if (c->Deferred && (c->ReadOnce || !(counted || scattered))) MakeKeys(c);
     c->ReadOnce = c->Deferred;
   }
   if (counted)
     CountingSort(records, bits, runLevels);
+  else if (scattered)
+    SortScattered(records, runLevels);
   else
     RadixSortWords(records, runLevels);
   sortedCount_ = m;
@@ -939,14 +1199,7 @@ int TcxDataSortKeys::PositionOf(const TcxRecordIndexList& sorted, int record) co
   Byte* const* buffers = storage_->Buffers();
   auto key = [&](std::size_t f, int r) -> uint64_t {
     const Column& c = *fields_[f];
-    uint64_t k;
-    if (c.Deferred) {
-      const Byte* b = buffers[r];
-      int offset = c.Def->Offset();
-      k = b == nullptr || b[offset] == 0 ? 0 : Load<const TcxPooledText*>(b + offset + 1)->Rank;
-    } else {
-      k = c.Key(std::size_t(r));
-    }
+    uint64_t k = c.Deferred ? RecordKey(c.Def, buffers[r]) : c.Key(std::size_t(r));
     if (!descending_[f]) return k;
     int w = width_[f];
     return (w >= 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1)) - k;

@@ -167,6 +167,10 @@ class TcxDataSortKeys {
   void CountOut(const Order& o, TcxRecordIndexList& records) const;
   // Radix sort word by word; the runs come from the first word's keys.
   void RadixSortWords(TcxRecordIndexList& records, int runLevels);
+  // Every record by one field of 64-bit keys (read from the records while the column has none):
+  // scattered into buckets of their leading bits in record order, each bucket sorted in the
+  // cache; the runs come from the sorted keys.
+  void SortScattered(TcxRecordIndexList& records, int runLevels);
   // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
   void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
   bool ReuseOrder(TcxRecordIndexList& records, int runLevels);

@@ -94,6 +94,14 @@ void* MapLargeBlock(std::size_t size) {
 }
 #endif
 
+// The bytes a block asked for with cxAllocateLarge holds: a mapped one its whole large pages.
+std::size_t LargeBlockRoom(std::size_t bytes) {
+#ifdef KORVAN_LARGE_BLOCKS
+  if (bytes >= cxLargeBlockBytes) return LargeBlockSize(bytes);
+#endif
+  return bytes;
+}
+
 }  // namespace
 
 void* cxAllocateLarge(std::size_t bytes) {
@@ -1229,8 +1237,11 @@ class TcxRecordArena {
       return b;
     }
     if (used_ == blockRecords_) {
-      // Blocks grow with the store: small stores stay small, large ones need few blocks.
+      // Blocks grow with the store: small stores stay small, large ones need few blocks. A block
+      // mapped in large pages holds as many records as its whole pages do (its last page fills
+      // as it is cleared).
       std::size_t n = reserved_ != 0 ? reserved_ : blocks_.empty() ? 16 : std::min<std::size_t>(blockRecords_ * 2, 65536);
+      n = LargeBlockRoom(n * size_) / size_;
       // A large block (a load) on large pages, filled with a fault per 2 MB; cleared here, as a
       // kept block comes back with the values of before.
       Byte* block;
@@ -1281,6 +1292,10 @@ class TcxRecordArena {
 
 TcxRecordArena& TcxDataStorage::ArenaOf(TcxValueDefs* defs) {
   auto& arena = defs == valueDefs_ ? recordArena_ : internalArena_;
+  // The first buffer of the columns (no arena holds any): the gaps that removed columns left in
+  // the layout close first, at no cost, so that no record carries them (columns whose type
+  // changed before the records came).
+  if (arena == nullptr && defs->gapSize_ > 0) LayoutValueDefs(defs);
   std::size_t size = std::size_t(std::max(1, defs->RecordSize()));
   if (arena == nullptr || arena->Size() != size) {
     // Every layout change moves or frees the buffers first (Relayout), so no buffer of the old

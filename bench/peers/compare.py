@@ -37,7 +37,8 @@ STEPS = [
      ("duckdb", "group", 0.6)),
     ("regroup", "regroup by the same keys, to the first screen (cache hit)", "Regroup", "group", True,
      ("duckdb", "group", 0.3)),
-    ("fsort", "float sort (the peers: the row ids in the amount's order)", "FloatSort", "fsort", False, None),
+    ("fsort", "float sort (the peers: the row ids in the amount's order)", "FloatSort", "fsort", False,
+     ("duckdb", "fsort_rowid", 0.5)),
     ("gsort", "first float sort after the grouping, within the groups, to the first screen (the peers: the row ids "
      "in the order of category, subcategory, amount)", "GroupedFloatSort", "gsort", False, ("duckdb", "gsort", 0.5)),
     ("positions", "the row of every record of the expanded grouping, after the rows moved", "Positions", None, False,
@@ -46,6 +47,7 @@ STEPS = [
     ("selected_sort", "that float sort with every row selected (the selection follows its rows)", "SelectedSort",
      "gsort", False, None),
     ("selected_unsort", "that sort cleared with every row selected", "SelectedUnsort", None, False, None),
+    ("selected_ungroup", "the grouping cleared with every row selected", "SelectedUngroup", None, False, None),
     ("tsort", "text sort", "TextSort", "tsort", False, None),
     ("pivot", "pivot's first full calculation, unbound grid (3 row x 2 column levels, Sum, every total)",
      "PivotUnbound", "pivot", False, ("duckdb", "pivot", 0.6)),
@@ -58,6 +60,9 @@ STEPS = [
      ("duckdb", "relayout", 0.4)),
 ]
 MEMORY_TARGET = 2.0
+# DuckDB's steps run beside another row's step, shown in that row's DuckDB cell: the range
+# filter's count(*), and the float sort's row ids into a new temporary table of their own.
+EXTRA_DUCKDB = {"range": ("range_count", "its count(*)"), "fsort": ("fsort_rowid", "its row ids into a new table")}
 CHECK_STEPS = ("group", "pivot", "pivot_query")
 
 
@@ -126,11 +131,11 @@ class Size:
             print(f"  {self.records:,} records: project memory ...", file=sys.stderr)
             self.project["memory"] = self.run_project("Memory")
         peer_steps = sorted({s[3] for s in keys if s[3]} | ({"memory"} if "memory" in self.steps else set()))
-        if "range" in self.steps:
-            peer_steps.append("range_count")
+        extra = [EXTRA_DUCKDB[k][0] for k in EXTRA_DUCKDB if k in self.steps]
+        peer_steps += extra
         for peer in PEERS:
             for step in peer_steps:
-                if step == "range_count" and peer != "duckdb":
+                if step in extra and peer != "duckdb":
                     continue
                 print(f"  {self.records:,} records: {PEER_NAMES[peer]} {step} ...", file=sys.stderr)
                 self.peer[peer][step] = self.run_peer(peer, step)
@@ -241,14 +246,15 @@ def table(size):
                 cells.append("")
                 continue
             cell = pair(*ratios(ours, size.peer[peer].get(peer_step), warm_only))
-            if key == "range" and peer == "duckdb":
-                cell += f" (its count(*): {pair(*ratios(ours, size.peer[peer].get('range_count'), False))})"
+            if key in EXTRA_DUCKDB and peer == "duckdb":
+                step, what = EXTRA_DUCKDB[key]
+                cell += f" ({what}: {pair(*ratios(ours, size.peer[peer].get(step), False))})"
             cells.append(cell)
         if target:
             peer, step, limit = target
             r = ratios(ours, size.peer[peer].get(step), warm_only)
             held = r[0] is not None and max(r) <= limit
-            what = "count(*)" if step == "range_count" else ""
+            what = {"range_count": "count(*)", "fsort_rowid": "row ids into a new table"}.get(step, "")
             cells.append(f"≤ {limit}x {PEER_NAMES[peer]} {what}".rstrip() + (": held" if held else ": **NOT held**"))
         else:
             cells.append("")
@@ -267,7 +273,7 @@ def table(size):
                   "counted around the step):", "",
               "| step | pandas | DuckDB | Polars |", "|---|---|---|---|"]
     for step in sorted({s[3] for s in STEPS if s[0] in size.steps and s[3]}, key=[s[3] for s in STEPS].index) + \
-            (["range_count"] if "range" in size.steps else []):
+            [EXTRA_DUCKDB[k][0] for k in EXTRA_DUCKDB if k in size.steps]:
         cells = [step]
         for peer in PEERS:
             m = size.peer[peer].get(step)

@@ -1,6 +1,7 @@
 // One analysis step with DuckDB on one thread, in a fresh process: node peer_duckdb.mjs DATA
 // STEP [FOLDER]. Prints one JSON object (see common.mjs). A filter, grouping or sort keeps its
-// result as a table (a sort: the row ids in their new order); "range_count" counts the matching records only. "dump" writes groups.csv and
+// result as a table (a sort: the row ids in their new order); "range_count" counts the matching records only;
+// "fsort_rowid" sorts the row ids by the amount into a new temporary table each run. "dump" writes groups.csv and
 // pivot.csv to FOLDER in the shapes bench_analysis writes, for the checks.
 import { DuckDBInstance } from "@duckdb/node-api";
 import { measure, memory, print } from "./common.mjs";
@@ -9,6 +10,7 @@ const [path, step, folder] = process.argv.slice(2);
 const db = await DuckDBInstance.create(":memory:", { threads: "1" });
 const conn = await db.connect();
 const read = () => conn.run(`CREATE OR REPLACE TABLE sales AS SELECT * FROM read_csv('${path}', header = true)`);
+let sortTables = 0;
 const table = (sql) => () => conn.run(`CREATE OR REPLACE TEMP TABLE r AS ${sql}`);
 
 // The pivot's cells: rows category, year, quarter (or `rows` in another order), columns qty
@@ -26,6 +28,8 @@ const steps = {
   group: table("SELECT category, subcategory, sum(amount) FROM sales GROUP BY category, subcategory ORDER BY category, subcategory"),
   // The sorts give the records' order (their row ids), as a grid's sort gives its record list.
   fsort: table("SELECT rowid FROM sales ORDER BY amount"),
+  // The same sort into a new table each run (no table replaced inside the timed step).
+  fsort_rowid: () => conn.run(`CREATE TEMP TABLE s${++sortTables} AS SELECT rowid AS r FROM sales ORDER BY amount`),
   gsort: table("SELECT rowid FROM sales ORDER BY category, subcategory, amount"),
   tsort: table("SELECT * FROM sales ORDER BY subcategory"),
   pivot: table(pivot(["c", "y", "q"])),

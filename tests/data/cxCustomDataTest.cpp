@@ -593,6 +593,86 @@ TEST(DataControllerSorting, FewTextsSortTheSameFromRecordsAndFromKeys) {
   }
 }
 
+// A float or integer column sorted alone reads its keys from the records the first time and
+// from keys made later; every record is scattered into buckets of its key's leading bits in
+// arrays kept for the next sort (a filtered list is sorted otherwise). Every step (directions, a
+// filter, an edit, fewer records than the kept arrays were made for, then more, half of them
+// crowded into one bucket) must give the order of the values, ties by record, and each record's
+// position in the list.
+TEST(DataControllerSorting, OneNumberColumnSortsTheSameFromRecordsAndFromKeys) {
+  struct Step {
+    const char* name;
+    TcxDataSortOrder order;
+    bool filtered;  // a filter keeps the records above 0
+    int records;    // the record count for this step
+    int edited;     // a record whose value changes first, or -1
+  };
+  const Step steps[] = {
+      {"ascending", soAscending, false, 40000, -1},
+      {"the same again", soAscending, false, 40000, -1},
+      {"descending", soDescending, false, 40000, -1},
+      {"filtered", soAscending, true, 40000, -1},
+      {"an edit", soDescending, false, 40000, 17},
+      {"fewer records", soAscending, false, 12000, -1},
+      {"fewer records again", soDescending, false, 12000, -1},
+      {"more records than the kept arrays", soAscending, false, 110000, -1},
+      {"more records, descending", soDescending, false, 110000, 54321},
+  };
+  const Variant floatSpecials[] = {Null(), -0.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e-300, -1e300};
+  const Variant intSpecials[] = {Null(), -2147483647 - 1, 2147483647, 0, -1};
+  for (bool isFloat : {true, false}) {
+    SCOPED_TRACE(isFloat ? "float" : "integer");
+    uint32_t seed = 7;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 8;
+    };
+    // Specials, repeated small values (ties), values spread over the range and, past the first
+    // 40,000 records, the others crowded into a narrow range (more than a bucket in the cache).
+    auto value = [&](int r) -> Variant {
+      uint32_t x = next();
+      if (r % 9 == 0) return isFloat ? floatSpecials[x % std::size(floatSpecials)] : intSpecials[x % std::size(intSpecials)];
+      if (r % 7 == 0) return isFloat ? Variant((r % 13) * 0.5) : Variant(r % 13);
+      if (r >= 40000) return isFloat ? Variant(1000 + (x % 100000) * 1e-9) : Variant(1000000 + int(x % 5000));
+      return isFloat ? Variant((double(x % 1000000) - 500000) / 100.0) : Variant(int(x * 2654435761u));
+    };
+    TLoggingController c;
+    c.AddTypedItem(isFloat ? TcxFloatValueType::Class() : kInt);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      c.BeginUpdate();
+      int had = c.GetRecordCount();
+      c.SetRecordCount(step.records);
+      for (int r = had; r < step.records; ++r) c.SetValue(r, 0, value(r));
+      if (step.edited != -1) c.SetValue(step.edited, 0, value(step.edited + 1));
+      c.ClearSorting(false);
+      c.ChangeItemSortOrder(0, step.order);
+      c.Filter()->RemoveAllItems();
+      if (step.filtered) c.Filter()->AddItem(nullptr, c.ItemObject(0), foGreater, 0, "0");
+      c.Filter()->SetActive(step.filtered);
+      c.EndUpdate();
+      std::vector<int> got;
+      for (int p = 0; p < c.FilteredRecordCount(); ++p) got.push_back(c.FilteredRecordIndex(p));
+      // The records the filter kept, in index order, then sorted stably by their values.
+      std::vector<int> expected = got;
+      std::sort(expected.begin(), expected.end());
+      if (step.filtered)
+        ASSERT_LT(got.size(), std::size_t(step.records));
+      else
+        ASSERT_EQ(got.size(), std::size_t(step.records));
+      std::vector<Variant> values;
+      for (int r = 0; r < step.records; ++r) values.push_back(c.GetValue(r, 0));
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        int v = CompareStoredValues(values[std::size_t(a)], values[std::size_t(b)]);
+        return (step.order == soDescending ? -v : v) < 0;
+      });
+      ASSERT_EQ(got, expected);
+      for (int p : {int(expected.size()) - 1, 0, int(expected.size()) / 2, int(expected.size()) / 3})
+        EXPECT_EQ(c.FilteredRecordListIndexOf(expected[std::size_t(p)]), p);
+    }
+  }
+}
+
 // Text ranks on either side of what 16 bits a record hold (the last rank must not wrap to
 // Null's key): records ordered and grouped by the texts, in both directions.
 TEST(DataControllerSorting, TextsOfManyDistinctValuesOrderAndGroup) {
