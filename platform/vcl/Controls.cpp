@@ -2195,10 +2195,11 @@ void TDragManager::Move(TPoint screen) {
   TControl* t = FindDragTarget(screen, false);
   if (t != target_) {
     bool dummy;
+    TWeakRef<TControl> next(t);
     if (target_) SetTarget(target_, screen, dsDragLeave, dummy);
     if (ended()) return;
-    // A target freed meanwhile is no target (ControlDestroyed).
-    if (t != nullptr && t->IsFreed()) t = FindDragTarget(screen, false);
+    // The leave's handler may have freed the control under the pointer too.
+    if (t != nullptr && !next) t = FindDragTarget(screen, false);
     target_ = t;
     SetTarget(target_, screen, dsDragEnter, accepted_);
   } else {
