@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "TableViewTestSupport.h"
+#include "gridviews/cxGridBandedTableView.h"
+#include "gridviews/cxGridBandedTableViewInfo.h"
+#include "gridviews/cxGridCardView.h"
 #include "gridviews/cxGridTableViewInfo.h"
 #include "tests/support/RunOnce.h"
 #include "vcl/ExtCtrls.h"
@@ -16,7 +19,21 @@ namespace {
 
 using gridviewstest::TShownView;
 
-class MovingObjectHandlerFreesTest : public testing_support::THeadlessFixture {};
+class MovingObjectHandlerFreesTest : public testing_support::THeadlessFixture {
+ protected:
+  // The n-th of four equal moves from `from` to `to` on the site.
+  void Step(HWND site, POINT from, POINT to, Integer n) {
+    S().MoveMouse(site, TPoint(from.X + (to.X - from.X) * n / 4, from.Y + (to.Y - from.Y) * n / 4));
+  }
+  // A timer, stopped, that runs `action` when a case starts it between two moves.
+  static TFreePtr<TTimer> TimerRunning(testing_support::TRunOnce& action) {
+    TFreePtr<TTimer> timer(new TTimer(nullptr));
+    timer->SetEnabled(false);
+    timer->SetInterval(10);
+    timer->SetOnTimer([&action](TObject*) { action(); });
+    return timer;
+  }
+};
 
 enum Drag { kMoveHeader, kSizeColumn };
 enum What { kDragged, kOtherColumn, kView, kGrid, kForm };
@@ -56,11 +73,7 @@ TEST_F(MovingObjectHandlerFreesTest, AHeaderDragEndsCleanlyWhateverIsFreedOnTheW
             case kForm: s.form->Free(); break;
           }
         });
-        // A timer that frees between two moves when the case enables it.
-        TFreePtr<TTimer> timer(new TTimer(nullptr));
-        timer->SetEnabled(false);
-        timer->SetInterval(10);
-        timer->SetOnTimer([&](TObject*) { freeIt(); });
+        TFreePtr<TTimer> timer = TimerRunning(freeIt);
         bool armed = false;
         v->OnCustomDrawColumnHeader = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
           if (armed && when == kPaintHandler) freeIt();
@@ -72,9 +85,7 @@ TEST_F(MovingObjectHandlerFreesTest, AHeaderDragEndsCleanlyWhateverIsFreedOnTheW
           if (when == kDropHandler) freeIt();
         };
         HWND site = v->Site()->Handle();
-        auto step = [&](Integer i) {
-          S().MoveMouse(site, TPoint(from.X + (to.X - from.X) * i / 4, from.Y + (to.Y - from.Y) * i / 4));
-        };
+        auto step = [&](Integer n) { Step(site, from, to, n); };
         S().MouseDown(site, from);
         step(1);
         step(2);
@@ -104,12 +115,105 @@ TEST_F(MovingObjectHandlerFreesTest, AHeaderDragEndsCleanlyWhateverIsFreedOnTheW
           EXPECT_EQ(v->GetController()->MovingItem, nullptr);
           // The drag of a column that stays is applied.
           if (what == kOtherColumn && when != kDropHandler) {
-            if (drag == kMoveHeader) EXPECT_EQ(dragged->VisibleIndex(), 0);
-            else EXPECT_GT(dragged->Width(), 70);
+            if (drag == kMoveHeader) {
+              EXPECT_EQ(dragged->VisibleIndex(), 0);
+            } else {
+              EXPECT_GT(dragged->Width(), 70);
+            }
           }
           s.form->Invalidate();
           Pump();
         }
+      }
+}
+
+// A band header or a card row caption dragged while code or a timer, between two moves, frees the
+// dragged band or row, or empties the data (the cards' records are made anew): the next move reads
+// none of it (the moving objects kept the band, the row and the record they were given).
+TEST_F(MovingObjectHandlerFreesTest, ABandOrCardRowDragOutlivesWhatGoesBetweenTwoMoves) {
+  enum Kind { kBand, kCardRow };
+  enum Gone { kDraggedItem, kRecords };
+  const char* const kindNames[] = {"a band header", "a card row"};
+  const char* const goneNames[] = {"the dragged item freed", "the data emptied"};
+  InitializeCxGridBandedTableView();
+  InitializeCxGridCardView();
+  for (Kind kind : {kBand, kCardRow})
+    for (Gone gone : {kDraggedItem, kRecords})
+      for (bool byTimer : {false, true}) {
+        SCOPED_TRACE(String(kindNames[kind]) + " dragged, " + goneNames[gone] + (byTimer ? " by a timer" : " by code"));
+        auto* form = new TForm(Application);
+        TWeakRef<TForm> formAlive(form);
+        form->SetBounds(40, 40, 700, 460);
+        auto* grid = new TcxGrid(form);
+        grid->SetBounds(10, 10, 640, 380);
+        grid->SetParent(form);
+        TClass cls = kind == kBand ? TcxGridBandedTableView::StaticClass() : TcxGridCardView::StaticClass();
+        auto* view = static_cast<TcxCustomGridTableView*>(grid->CreateView(cls));
+        grid->Levels()->Add()->SetGridView(view);
+        auto* banded = dynamic_cast<TcxGridBandedTableView*>(view);
+        auto* cards = dynamic_cast<TcxGridCardView*>(view);
+        for (Integer i = 0; i < 3; ++i) {
+          const String caption = "Item" + IntToStr(i);
+          if (banded) {
+            banded->Bands()->Add()->SetCaption(caption);
+            TcxGridBandedColumn* column = banded->CreateColumn();
+            column->SetCaption(caption);
+            column->SetWidth(60);
+            column->Position()->SetBandIndex(i);
+          } else {
+            cards->CreateRow()->SetCaption(caption);
+          }
+        }
+        if (cards) cards->GetOptionsCustomize()->SetItemMoving(true);
+        TcxCustomDataController* dc = view->DataController();
+        dc->SetRecordCount(3);
+        for (Integer r = 0; r < 3; ++r)
+          for (Integer i = 0; i < 3; ++i) dc->SetValue(r, i, Variant(IntToStr(r * 10 + i)));
+        form->Show();
+        Pump();
+        Advance(1000);
+        POINT from{}, to{};
+        if (banded) {
+          TcxGridBandsViewInfo* bands = banded->GetViewInfo()->GetBandsViewInfo();
+          const TRect last = bands->GetItem(2)->GetHeaderViewInfo()->Bounds;
+          const TRect first = bands->GetItem(0)->GetHeaderViewInfo()->Bounds;
+          from = POINT{(last.Left + last.Right) / 2, (last.Top + last.Bottom) / 2};
+          to = POINT{first.Left + 3, (first.Top + first.Bottom) / 2};
+        } else {
+          auto* card = static_cast<TcxGridCardViewInfo*>(cards->GetViewInfo()->GetCardsViewInfo()->Items(0));
+          const TRect caption = card->CaptionBounds(2);
+          const TRect top = card->RowBounds(0);
+          from = POINT{caption.Left + 8, (caption.Top + caption.Bottom) / 2};
+          to = POINT{top.Left + 20, top.Top + 2};
+        }
+        TObject* dragged = banded ? static_cast<TObject*>(banded->Bands()->GetBand(2)) : cards->GetRow(2);
+        testing_support::TRunOnce goAway([&] {
+          if (gone == kRecords) dc->SetRecordCount(0);
+          else dragged->Free();
+        });
+        TFreePtr<TTimer> timer = TimerRunning(goAway);
+        HWND site = view->Site()->Handle();
+        auto step = [&](Integer n) { Step(site, from, to, n); };
+        S().MouseDown(site, from);
+        step(1);
+        step(2);
+        Pump();
+        ASSERT_NE(view->Site()->DragOperation(), nullptr);
+        if (byTimer) {
+          timer->SetEnabled(true);
+          Advance(15);
+        } else {
+          goAway();
+        }
+        step(3);
+        step(4);
+        S().MouseUp(site, to);
+        Pump();
+        EXPECT_TRUE(goAway.Ran());
+        EXPECT_EQ(view->Site()->DragOperation(), nullptr);
+        form->Invalidate();
+        Pump();
+        if (formAlive) formAlive->Free();
       }
 }
 

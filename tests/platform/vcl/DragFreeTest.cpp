@@ -90,7 +90,9 @@ TEST_F(DragHandlerFreesTest, ADragEndsCleanlyWhateverIsFreedOnTheWay) {
       EXPECT_FALSE(TDragManager::Instance().Active());
       EXPECT_EQ(endsAfterFree, 0) << "OnEndDrag raised on a freed control";
       // The source hears of its drag's end once while it lives.
-      if (sourceAlive) EXPECT_EQ(ends, 1);
+      if (sourceAlive) {
+        EXPECT_EQ(ends, 1);
+      }
       // The manager is free for a new drag of what is left.
       if (sourceAlive && targetAlive) {
         int drops = 0;
