@@ -7,10 +7,11 @@
 namespace korvan {
 
 namespace {
-TDragObject* gCurrentVclDragObject = nullptr;
+// Observed: the drag may end, and its object go, without a drag-leave here.
+TWeakRef<TDragObject> gCurrentVclDragObject;
 }  // namespace
 
-TDragObject*& cxcontrols_internal::CurrentVclDragObject() { return gCurrentVclDragObject; }
+TDragObject* cxcontrols_internal::CurrentVclDragObject() { return gCurrentVclDragObject.Get(); }
 
 // ---- the drag-and-drop object --------------------------------------------------------------
 
@@ -169,11 +170,11 @@ void TcxControl::FillDragImages(TDragImageList* list) {
 }
 
 void TcxControl::HideVclDragImage() {
-  if (gCurrentVclDragObject) gCurrentVclDragObject->HideDragImage();
+  if (TDragObject* drag = gCurrentVclDragObject.Get()) drag->HideDragImage();
 }
 
 void TcxControl::ShowVclDragImage() {
-  if (gCurrentVclDragObject) gCurrentVclDragObject->ShowDragImage();
+  if (TDragObject* drag = gCurrentVclDragObject.Get()) drag->ShowDragImage();
 }
 
 // ---- drag detection ------------------------------------------------------------------------

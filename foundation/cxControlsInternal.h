@@ -16,7 +16,7 @@ void FreeSettingsController();
 // Registers the embedded cursors and panning bitmaps of the control unit.
 void RegisterControlResources();
 // The framework drag object over any TcxControl now (null when none).
-TDragObject*& CurrentVclDragObject();
+TDragObject* CurrentVclDragObject();
 }  // namespace cxcontrols_internal
 
 }  // namespace korvan

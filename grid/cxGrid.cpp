@@ -552,9 +552,6 @@ TcxCustomGrid::~TcxCustomGrid() {
 
 void TcxCustomGrid::BeforeDestruction() {
   destroying_ = true;
-  // An editor open in the focused view (no other has one) closes while the grid is whole.
-  if (focusedView_ && !focusedView_->IsDestroying())
-    if (TcxCustomGridController* controller = focusedView_->Controller()) controller->EndEditingForFree();
   TcxControl::BeforeDestruction();
 }
 

@@ -65,8 +65,9 @@ class TcxGridEditingController : public TObject {
   virtual void EditKeyDown(Word& key, TShiftState shift);
   // Closes the editor, its value written into the data when accepted (a value the editor or
   // the data refuses raises and keeps the editor). While the view or the edited item is being
-  // freed it closes as part of the free instead and never raises: an accepted value is written
-  // when it converts and dropped when not.
+  // freed, or its level or what encloses them (TEditorFreeWatch), it closes as part of the free
+  // instead and never raises: an accepted value is written when it converts and dropped when
+  // not.
   virtual void HideEdit(bool accept);
   virtual void RemoveEdit(TcxCustomEditProperties* properties);
 
@@ -94,6 +95,23 @@ class TcxGridEditingController : public TObject {
   // HideEdit while the view or the edited item is being freed: the value written when the
   // editor takes it and it converts, dropped otherwise; never raises.
   void PostForFree();
+  // The open editor's part in the free of what it works on: its item, the item's view, the
+  // view's level, or anything enclosing them (the grid, a panel, a tab sheet, the form) closes
+  // it as part of its free, before it goes, whatever road frees it.
+  class TEditorFreeWatch final : public TFreeWatch {
+   public:
+    explicit TEditorFreeWatch(TcxGridEditingController* owner) : owner_(owner) {}
+
+   protected:
+    bool DependsOn(const TObject* freed) const noexcept override;
+    void EndForFree(const TObject* freed) noexcept override;
+
+   private:
+    TcxGridEditingController* owner_;
+  };
+  // What a free that closes the editor takes away (TEditorFreeWatch): the edited item alone
+  // (its view stays), or the view from its grid.
+  enum class TFreeing : Byte { kNone, kItem, kView };
   // The item's cell in the focused record lies within the view's cell area.
   bool IsCellFullyVisible(TcxGridTableDataCellViewInfo* cell);
   TcxCustomGridTableController* controller_;
@@ -105,6 +123,8 @@ class TcxGridEditingController : public TObject {
   TcxTimer* timer_ = nullptr;
   TcxCustomGridTableItem* timerItem_ = nullptr;
   TNotifyEvent savedChange_, savedEditValueChanged_;
+  TFreeing freeing_ = TFreeing::kNone;
+  TEditorFreeWatch freeWatch_{this};
 };
 
 // The focused record changed: the view's OnFocusedRecordChanged fires when the grid's change

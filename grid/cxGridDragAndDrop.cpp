@@ -98,7 +98,7 @@ TRect TcxCustomGridMovingObject::GetDragImageScreenBounds(const TPoint& screenPo
 TRect TcxCustomGridMovingObject::GetSourceItemBounds() {
   if (TcxCustomGridCellViewInfo* cell = GetSourceItemViewInfo()) return cell->Bounds;
   TcxCustomGridItemsListBox* list = IsDraggedFromCustomizationForm() ? GetCustomizationListBox() : nullptr;
-  const Integer index = list ? list->Items()->IndexOfObject(SourceItem) : -1;
+  const Integer index = list && SourceItem ? list->Items()->IndexOfObject(SourceItem.Get()) : -1;
   if (index == -1 || !Site()) return TRect();
   const TRect r = list->ItemRect(index);
   const TPoint topLeft = Site()->ScreenToClient(list->ClientToScreen(r.TopLeft()));
@@ -124,7 +124,7 @@ void TcxCustomGridMovingObject::PaintDragImage() {
     canvas.PopDeviceState();
   } else if (IsDraggedFromCustomizationForm()) {
     TcxCanvas canvas(dragImage_->Canvas());
-    PaintListItem(&canvas, TRect(0, 0, dragImage_->Width(), dragImage_->Height()), SourceItem);
+    if (SourceItem) PaintListItem(&canvas, TRect(0, 0, dragImage_->Width(), dragImage_->Height()), SourceItem.Get());
   }
 }
 

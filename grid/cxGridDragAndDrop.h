@@ -68,7 +68,10 @@ class TcxCustomGridMovingObject : public TcxCustomGridDragAndDropObject {
   bool ImageShown() const { return imageShown_; }
   bool ArrowsShown() const { return arrowsShown_; }
   TBitmap* DragImage() const { return dragImage_.get(); }
-  TObject* SourceItem = nullptr;
+  // The dragged item (a column, a band, a card row). Observed: freed by a handler, or by code or
+  // a timer between two moves, it reads nullptr, and the drag goes on without it and drops
+  // nothing.
+  TWeakRef<TObject> SourceItem;
 
  protected:
   // Whether the last move was accepted (the arrows show only then).

@@ -168,6 +168,28 @@ void TcxGridEditingController::InitEdit() {
   PlaceEdit();
   UpdateEditValue();
   AssignEditEvents();
+  freeWatch_.Start();
+}
+
+bool TcxGridEditingController::TEditorFreeWatch::DependsOn(const TObject* freed) const noexcept {
+  TcxCustomGridTableItem* item = owner_->editingItem_;
+  if (!item || !owner_->edit_) return false;
+  if (Encloses(freed, item)) return true;
+  TcxGridLevel* level = owner_->GridView()->Level();
+  return level && Encloses(freed, level);
+}
+
+void TcxGridEditingController::TEditorFreeWatch::EndForFree(const TObject* freed) noexcept {
+  owner_->freeing_ = freed == owner_->editingItem_ ? TFreeing::kItem : TFreeing::kView;
+  Finally done{[this] { owner_->freeing_ = TFreeing::kNone; }};
+  try {
+    // A view that goes (or leaves its grid with its level) ends its record's edit too.
+    if (owner_->freeing_ == TFreeing::kItem) owner_->HideEdit(true);
+    else owner_->controller_->EndEditingForFree();
+  } catch (const Exception&) {
+    // Closing for a free raises nothing of its own (PostForFree); what a handler of the
+    // editor's raises does not stop the free either.
+  }
 }
 
 void TcxGridEditingController::DoneEdit() { UnassignEditEvents(); }
@@ -382,8 +404,8 @@ void TcxGridEditingController::HideEdit(bool accept) {
   // closes as part of the free, which completes. An accepted value is posted when the editor
   // takes it and it converts, and dropped when not; nothing is raised or shown, and a view that
   // goes takes no focus.
-  const bool viewGoes = view->IsFreed() || view->IsDestroying();
-  const bool forFree = viewGoes || editingItem_->IsFreed();
+  const bool viewGoes = freeing_ == TFreeing::kView || view->IsFreed() || view->IsDestroying();
+  const bool forFree = viewGoes || freeing_ == TFreeing::kItem || editingItem_->IsFreed();
   bool hadFocus = HoldsInputFocus(edit_);
   if (forFree) {
     if (accept && edit_) PostForFree();
@@ -401,6 +423,7 @@ void TcxGridEditingController::HideEdit(bool accept) {
   }
   TcxCustomEdit* edit = edit_;
   editingItem_ = nullptr;
+  freeWatch_.Stop();
   TcxGridSite* site = view->Site();
   if (view->IsFocused() && site) site->SetTabStop(true);
   if (edit) {

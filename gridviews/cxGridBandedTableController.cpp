@@ -182,14 +182,14 @@ TcxGridBandedTableView* TcxGridBandedTableController::GridBandedView() const {
 }
 
 void TcxGridBandedTableController::SetPressedBand(TcxGridBand* band) {
-  if (pressedBand_ == band) return;
+  if (pressedBand_.Get() == band) return;
   auto invalidate = [this](TcxGridBand* b) {
     if (!b) return;
     if (TcxGridBandViewInfo* info = BandViewInfoOf(b)) GridView()->QueueRepaint(info->GetHeaderViewInfo()->Bounds);
   };
-  invalidate(pressedBand_);
+  invalidate(pressedBand_.Get());
   pressedBand_ = band;
-  invalidate(pressedBand_);
+  invalidate(band);
 }
 
 void TcxGridBandedTableController::CancelMode() {

@@ -56,7 +56,7 @@ TcxDragAndDropObjectClass TcxGridBandHeaderSizingEdgeHitTest::DragAndDropObjectC
 // ---- moving a band ----------------------------------------------------------------------------------------
 
 void TcxGridBandHeaderMovingObject::SetDestination(TcxGridBand* band, Integer zone, bool overForm, bool intoEmpty) {
-  if (band != destBand_ || zone != destZone_ || overForm != overForm_ || intoEmpty != intoEmpty_) SetDirty();
+  if (band != destBand_.Get() || zone != destZone_ || overForm != overForm_ || intoEmpty != intoEmpty_) SetDirty();
   destBand_ = band;
   destZone_ = zone;
   overForm_ = overForm;
@@ -90,7 +90,7 @@ void TcxGridBandHeaderMovingObject::MoveDrag(const TPoint& p, bool& accepted) {
   bool intoEmpty = false;
   if (!overForm && BandedView()->Bands()->GetVisibleRootBandCount() == 0 && BandedViewInfo())
     intoEmpty = BandedViewInfo()->HorzScrollArea().Contains(p);
-  if (band != destBand_ || zone != destZone_) HideDragImages();
+  if (band != destBand_.Get() || zone != destZone_) HideDragImages();
   SetDestination(band, zone, overForm, intoEmpty);
   CheckHoldOwnColumns();
   accepted = overForm_ || destBand_ || intoEmpty_;
@@ -99,7 +99,7 @@ void TcxGridBandHeaderMovingObject::MoveDrag(const TPoint& p, bool& accepted) {
 
 void TcxGridBandHeaderMovingObject::CheckHoldOwnColumns() {
   TcxGridBand* moved = Band();
-  TcxGridBand* dest = destBand_;
+  TcxGridBand* dest = destBand_.Get();
   if (!moved || !dest || (destZone_ != bdzTop && destZone_ != bdzBottom)) return;
   bool refuse = false;
   if (destZone_ == bdzBottom && dest->ChildBandCount() == 0 && dest->ColumnCount() > 0)
@@ -118,7 +118,7 @@ bool TcxGridBandHeaderMovingObject::CanRemove() {
 TRect TcxGridBandHeaderMovingObject::CalculateDestinationPoints() {
   TcxGridBandedTableViewInfo* info = BandedViewInfo();
   if (intoEmpty_ || !destBand_) return info->HeaderViewInfo()->Bounds;
-  TcxGridBandViewInfo* band = BandViewInfoIn(info, destBand_);
+  TcxGridBandViewInfo* band = BandViewInfoIn(info, destBand_.Get());
   if (!band) return TRect();
   TRect r = band->GetHeaderViewInfo()->Bounds;
   if (destZone_ == bdzRight) r.Left = r.Right;
@@ -150,7 +150,7 @@ TcxCustomGridCellViewInfo* TcxGridBandHeaderMovingObject::GetSourceItemViewInfo(
 bool TcxGridBandHeaderMovingObject::IsValidDestination() {
   if (intoEmpty_) return true;
   TcxGridBand* moved = Band();
-  TcxGridBand* dest = destBand_;
+  TcxGridBand* dest = destBand_.Get();
   if (!moved || !dest || dest == moved) return false;
   if (moved->FixedKind() != dest->FixedKind()) {
     // A hidden band whose kind shows no root band may go to the border between kinds.
@@ -189,7 +189,7 @@ bool TcxGridBandHeaderMovingObject::ApplyDrop() {
   view->BeginUpdate();
   {
     Finally end{[view] { view->EndUpdate(); }};
-    if (TcxGridBand* dest = destBand_) {
+    if (TcxGridBand* dest = destBand_.Get()) {
       if (!IsValidDestination()) return false;
       const Integer zone = destZone_;
       Integer parentIndex = zone == bdzBottom ? dest->Index() : dest->Position()->BandIndex();
@@ -353,7 +353,7 @@ void TcxGridColumnVertSizingObject::StartDrag() {
   TcxGridColumnHeaderViewInfo* header = ColumnHeaderViewInfo();
   InitialSize = header ? header->Bounds.Height() : 0;
   if (TcxGridBandedTableController* controller = BandedControllerOf(Controller()))
-    controller->VertSizingColumn = static_cast<TcxGridBandedColumn*>(Column);
+    controller->VertSizingColumn = static_cast<TcxGridBandedColumn*>(Column.Get());
   TcxCustomGridColumnSizingObject::StartDrag();
 }
 
@@ -367,7 +367,7 @@ Integer TcxGridColumnVertSizingObject::GetCurrentSize() {
 
 void TcxGridColumnVertSizingObject::BeforeFinishDrag(bool accepted) {
   TcxCustomGridColumnSizingObject::BeforeFinishDrag(accepted);
-  auto* column = static_cast<TcxGridBandedColumn*>(Column);
+  auto* column = static_cast<TcxGridBandedColumn*>(Column.Get());
   if (accepted && column) {
     column->Position()->SetLineCount(GetCurrentSize() / LineHeight());
     column->GridView()->DoColumnSizeChanged(column);
@@ -376,7 +376,7 @@ void TcxGridColumnVertSizingObject::BeforeFinishDrag(bool accepted) {
 }
 
 TcxGridBandViewInfo* TcxGridBandSizingObject::BandViewInfo() {
-  return BandViewInfoIn(static_cast<TcxGridBandedTableViewInfo*>(ViewInfo()), Band);
+  return BandViewInfoIn(static_cast<TcxGridBandedTableViewInfo*>(ViewInfo()), Band.Get());
 }
 
 TcxCustomGridDragAndDropObject* TcxGridBandSizingObject::InitDrag(const TPoint& p, TcxCustomGridHitTest* hitTest) {
@@ -388,7 +388,7 @@ TcxCustomGridDragAndDropObject* TcxGridBandSizingObject::InitDrag(const TPoint& 
 void TcxGridBandSizingObject::StartDrag() {
   TcxGridBandViewInfo* info = BandViewInfo();
   InitialSize = info ? info->GetContentWidth() : 0;
-  if (TcxGridBandedTableController* controller = BandedControllerOf(Controller())) controller->SizingBand = Band;
+  if (TcxGridBandedTableController* controller = BandedControllerOf(Controller())) controller->SizingBand = Band.Get();
   TcxCustomGridSizingObject::StartDrag();
 }
 
@@ -410,7 +410,7 @@ void TcxGridBandSizingObject::BeforeFinishDrag(bool accepted) {
   const Integer size = GetCurrentSize();
   if (size == InitialSize) return;
   Band->ForceWidth(size);
-  static_cast<TcxGridBandedTableView*>(GridView())->DoBandSizeChanged(Band);
+  static_cast<TcxGridBandedTableView*>(GridView())->DoBandSizeChanged(Band.Get());
 }
 
 // ---- the Bands page --------------------------------------------------------------------------------------

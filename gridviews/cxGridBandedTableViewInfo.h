@@ -557,10 +557,11 @@ class TcxGridBandedTableController : public TcxGridTableController {
   ~TcxGridBandedTableController() override;
   TcxGridBandedTableView* GridBandedView() const;
   TcxGridBand* ForcingWidthBand = nullptr;
-  TcxGridBand* MovingBand = nullptr;
-  TcxGridBand* SizingBand = nullptr;
-  TcxGridBandedColumn* VertSizingColumn = nullptr;
-  TcxGridBand* PressedBand() const { return pressedBand_; }
+  // Kept across the mouse moves of a drag: observed, they read nullptr once freed.
+  TWeakRef<TcxGridBand> MovingBand;
+  TWeakRef<TcxGridBand> SizingBand;
+  TWeakRef<TcxGridBandedColumn> VertSizingColumn;
+  TcxGridBand* PressedBand() const { return pressedBand_.Get(); }
   void SetPressedBand(TcxGridBand* band);
   TcxGridBandsCustomizationPopup* GetBandsCustomizationPopup();
   bool HasBandsCustomizationPopup() const { return bandsPopup_ != nullptr; }
@@ -585,7 +586,7 @@ class TcxGridBandedTableController : public TcxGridTableController {
 
  private:
   void FreeBandsPopup();
-  TcxGridBand* pressedBand_ = nullptr;
+  TWeakRef<TcxGridBand> pressedBand_;
   TcxGridBandsCustomizationPopup* bandsPopup_ = nullptr;
 };
 

@@ -18,7 +18,7 @@ const TcxResourceStringRec scxGridCustomizationFormRowsPageCaption{"scxGridCusto
 
 bool TcxGridRowContainerZone::IsSameZone(const TcxGridItemContainerZone* zone) const {
   auto* other = dynamic_cast<const TcxGridRowContainerZone*>(zone);
-  return TcxGridItemContainerZone::IsSameZone(zone) && other && other->GridRecord == GridRecord;
+  return TcxGridItemContainerZone::IsSameZone(zone) && other && other->GridRecord.Get() == GridRecord.Get();
 }
 
 // ---- the hit tests' drag object -----------------------------------------------------------------
@@ -89,16 +89,16 @@ TcxGridCardViewInfo* TcxGridCardRowMovingObject::CardOf(TcxCustomGridRecord* rec
 }
 
 TcxGridCardViewInfo* TcxGridCardRowMovingObject::DestinationCard() {
-  return DestinationAreaKind == rckCard && RowZone() ? CardOf(RowZone()->GridRecord) : nullptr;
+  return DestinationAreaKind == rckCard && RowZone() ? CardOf(RowZone()->GridRecord.Get()) : nullptr;
 }
 
 TcxCustomGridCellViewInfo* TcxGridCardRowMovingObject::GetSourceItemViewInfo() {
-  return SourceItemContainerKind == rckCard ? CardOf(SourceRecord) : nullptr;
+  return SourceItemContainerKind == rckCard ? CardOf(SourceRecord.Get()) : nullptr;
 }
 
 TRect TcxGridCardRowMovingObject::GetSourceItemBounds() {
   if (SourceItemContainerKind != rckCard) return TcxCustomGridTableItemMovingObject::GetSourceItemBounds();
-  TcxGridCardViewInfo* card = CardOf(SourceRecord);
+  TcxGridCardViewInfo* card = CardOf(SourceRecord.Get());
   Integer i = card ? card->IndexOfRow(Row()) : -1;
   if (i < 0) return TRect();
   return Row()->Kind() == rkCaption || card->CaptionBounds(i).IsEmpty() ? card->RowBounds(i) : card->CaptionBounds(i);

@@ -46,7 +46,7 @@ void TcxCustomGridTableItemMovingObject::StartDrag() {
   if (auto* form = dynamic_cast<TcxCustomGridTableCustomizationForm*>(Controller()->CustomizationForm()))
     form->ActivatePage(form->ItemsPage());
   if (TcxCustomGridTableController* controller = GetTableController())
-    controller->MovingItem = dynamic_cast<TcxCustomGridTableItem*>(SourceItem);
+    controller->MovingItem = dynamic_cast<TcxCustomGridTableItem*>(SourceItem.Get());
   TcxCustomGridTableMovingObject::StartDrag();
 }
 
@@ -340,7 +340,7 @@ void TcxGridColumnHorzSizingObject::BeforeFinishDrag(bool accepted) {
   if (!accepted || !header) return;
   const Integer size = GetCurrentSize();
   if (size == InitialSize) return;
-  TcxGridColumn* column = Column;
+  TcxGridColumn* column = Column.Get();
   column->ChangeWidthByUser(size - header->Container()->GetColumnIndent(column));
   static_cast<TcxGridTableView*>(GridView())->DoColumnSizeChanged(column);
 }

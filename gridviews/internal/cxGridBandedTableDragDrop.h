@@ -20,11 +20,11 @@ class TcxGridBandHeaderMovingObject : public TcxCustomGridTableMovingObject {
 
  public:
   using TcxCustomGridTableMovingObject::TcxCustomGridTableMovingObject;
-  TcxGridBand* Band() const { return static_cast<TcxGridBand*>(SourceItem); }
+  TcxGridBand* Band() const { return static_cast<TcxGridBand*>(SourceItem.Get()); }
   TcxGridBandedTableView* BandedView() const { return static_cast<TcxGridBandedTableView*>(GridView()); }
   TcxGridBandedTableViewInfo* BandedViewInfo() const { return static_cast<TcxGridBandedTableViewInfo*>(ViewInfo()); }
   Integer SourceContainerKind = 0;
-  TcxGridBand* DestBand() const { return destBand_; }
+  TcxGridBand* DestBand() const { return destBand_.Get(); }
   Integer DestZone() const { return destZone_; }
   bool OverCustomizationForm() const { return overForm_; }
   bool DropsIntoEmptyArea() const { return intoEmpty_; }
@@ -49,7 +49,7 @@ class TcxGridBandHeaderMovingObject : public TcxCustomGridTableMovingObject {
   bool ApplyDrop();
 
  private:
-  TcxGridBand* destBand_ = nullptr;
+  TWeakRef<TcxGridBand> destBand_;  // observed across the moves, as the sources below
   Integer destZone_ = 0;
   bool overForm_ = false, intoEmpty_ = false;
 };
@@ -59,7 +59,7 @@ class TcxGridBandedColumnHeaderMovingObject : public TcxGridColumnHeaderMovingOb
 
  public:
   using TcxGridColumnHeaderMovingObject::TcxGridColumnHeaderMovingObject;
-  TcxGridBandedColumn* BandedColumn() const { return static_cast<TcxGridBandedColumn*>(SourceItem); }
+  TcxGridBandedColumn* BandedColumn() const { return static_cast<TcxGridBandedColumn*>(SourceItem.Get()); }
   TcxGridBandedColumnContainerZone* BandedZone() const {
     return dynamic_cast<TcxGridBandedColumnContainerZone*>(DestinationZone());
   }
@@ -89,7 +89,7 @@ class TcxGridBandSizingObject : public TcxCustomGridSizingObject {
 
  public:
   using TcxCustomGridSizingObject::TcxCustomGridSizingObject;
-  TcxGridBand* Band = nullptr;
+  TWeakRef<TcxGridBand> Band;
   TcxGridBandViewInfo* BandViewInfo();
   TcxCustomGridDragAndDropObject* InitDrag(const TPoint& p, TcxCustomGridHitTest* hitTest) override;
   void StartDrag() override;

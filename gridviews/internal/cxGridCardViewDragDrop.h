@@ -17,7 +17,7 @@ class TcxGridRowContainerZone : public TcxGridItemContainerZone {
   TcxGridRowContainerZone(Integer itemIndex, TcxCustomGridRecord* record)
       : TcxGridItemContainerZone(itemIndex), GridRecord(record) {}
   bool IsSameZone(const TcxGridItemContainerZone* zone) const override;
-  TcxCustomGridRecord* GridRecord;
+  TWeakRef<TcxCustomGridRecord> GridRecord;  // observed: the cards may be made anew meanwhile
 };
 
 class TcxGridCardRowMovingObject : public TcxCustomGridTableItemMovingObject {
@@ -25,10 +25,10 @@ class TcxGridCardRowMovingObject : public TcxCustomGridTableItemMovingObject {
 
  public:
   using TcxCustomGridTableItemMovingObject::TcxCustomGridTableItemMovingObject;
-  TcxGridCardViewRow* Row() const { return static_cast<TcxGridCardViewRow*>(SourceItem); }
+  TcxGridCardViewRow* Row() const { return static_cast<TcxGridCardViewRow*>(SourceItem.Get()); }
   TcxGridCardView* CardView() const { return static_cast<TcxGridCardView*>(GridView()); }
   // The record whose card the row was taken from (null from the customization form).
-  TcxCustomGridRecord* SourceRecord = nullptr;
+  TWeakRef<TcxCustomGridRecord> SourceRecord;
   TcxGridRowContainerZone* RowZone() const { return static_cast<TcxGridRowContainerZone*>(DestinationZone()); }
   // The card of the destination zone as laid out now.
   TcxGridCardViewInfo* DestinationCard();

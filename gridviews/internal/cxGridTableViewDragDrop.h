@@ -64,7 +64,7 @@ class TcxGridColumnHeaderMovingObject : public TcxCustomGridTableItemMovingObjec
 
  public:
   using TcxCustomGridTableItemMovingObject::TcxCustomGridTableItemMovingObject;
-  TcxGridColumn* Column() const { return static_cast<TcxGridColumn*>(SourceItem); }
+  TcxGridColumn* Column() const { return static_cast<TcxGridColumn*>(SourceItem.Get()); }
   TcxGridTableView* TableView() const { return static_cast<TcxGridTableView*>(GridView()); }
   TcxGridTableViewInfo* TableViewInfo() const { return static_cast<TcxGridTableViewInfo*>(ViewInfo()); }
 
@@ -122,7 +122,7 @@ class TcxCustomGridColumnSizingObject : public TcxCustomGridSizingObject {
 
  public:
   using TcxCustomGridSizingObject::TcxCustomGridSizingObject;
-  TcxGridColumn* Column = nullptr;
+  TWeakRef<TcxGridColumn> Column;  // observed, as the moving objects' SourceItem
   TcxGridColumnHeaderViewInfo* ColumnHeaderViewInfo() const;
   TcxCustomGridDragAndDropObject* InitDrag(const TPoint& p, TcxCustomGridHitTest* hitTest) override;
   TRect GetSizingItemBounds() override;
@@ -145,7 +145,7 @@ class TcxGridRowSizingObject : public TcxCustomGridSizingObject {
 
  public:
   using TcxCustomGridSizingObject::TcxCustomGridSizingObject;
-  TcxCustomGridRecord* Row = nullptr;
+  TWeakRef<TcxCustomGridRecord> Row;  // observed: the rows are made anew when the data changes
   // The row's view info as laid out now (null when the row is not shown).
   TcxCustomGridRowViewInfo* RowViewInfo() const;
   TcxCustomGridDragAndDropObject* InitDrag(const TPoint& p, TcxCustomGridHitTest* hitTest) override;

@@ -187,13 +187,16 @@ bool TObject::EnclosedByFreed() const noexcept {
 
 void TObject::Free() {
   if (FreeBegan()) return;
+  ClearWeakRefs();
+  weak_ |= kFreedBit;
+  ++rtl_detail::gFreed;
+  // The user's work on the object or on what it encloses ends first, while all of it is whole.
+  if (rtl_detail::gFreeWatches != 0) [[unlikely]]
+    rtl_detail::EndFreeWatches(this);
   // Held: in use by code under way, or enclosing what is held (which may still point to it).
   // Nothing held is released here: code that runs on it may be under way, a program's own call
   // into the library included; the message loop releases it.
   const bool hold = InUse() || (!releasing && EnclosesHeld(this));
-  ClearWeakRefs();
-  weak_ |= kFreedBit;
-  ++rtl_detail::gFreed;
   try {
     if (hold) {
       THeld held{this, {}};
@@ -216,6 +219,48 @@ void TObject::Free() {
   }
   if (std::exception_ptr failure = DestroyKeepingFailure(this, [](TObject* o) { o->Destroy(); }))
     std::rethrow_exception(failure);
+}
+
+namespace {
+// The started watches, in the order they started.
+std::vector<TFreeWatch*>& FreeWatches() {
+  static std::vector<TFreeWatch*> watches;
+  return watches;
+}
+}  // namespace
+
+void TFreeWatch::Start() {
+  if (started_) return;
+  FreeWatches().push_back(this);
+  started_ = true;
+  ++rtl_detail::gFreeWatches;
+}
+
+void TFreeWatch::Stop() noexcept {
+  if (!started_) return;
+  std::vector<TFreeWatch*>& watches = FreeWatches();
+  watches.erase(std::find(watches.begin(), watches.end(), this));
+  started_ = false;
+  --rtl_detail::gFreeWatches;
+}
+
+bool TFreeWatch::Encloses(const TObject* object, const TObject* inner) noexcept {
+  for (const TObject* o = inner; o != nullptr; o = o->EnclosingObject())
+    if (o == object) return true;
+  return false;
+}
+
+void rtl_detail::EndFreeWatches(const TObject* freed) noexcept {
+  // Ending one may stop, start or end others (a free inside it): the list is read anew each time,
+  // and each watch is stopped before it ends, so each ends once.
+  for (;;) {
+    std::vector<TFreeWatch*>& watches = FreeWatches();
+    auto it = std::find_if(watches.begin(), watches.end(), [freed](TFreeWatch* w) { return w->DependsOn(freed); });
+    if (it == watches.end()) return;
+    TFreeWatch* watch = *it;
+    watch->Stop();
+    watch->EndForFree(freed);
+  }
 }
 
 void rtl_detail::KeepDestructionFailure(std::exception_ptr failure) noexcept {

@@ -239,6 +239,10 @@ inline size_t gWithdrawn = 0;
 // Whether `object` (or what encloses it) was withdrawn; in a strict run (SetStrictLifetime) the
 // use of a withdrawn object that `what` names ends the program with a message instead.
 bool ActsOnWithdrawn(const TObject* object, const char* what);
+// The number of started TFreeWatch objects: while it is zero Free asks none.
+inline size_t gFreeWatches = 0;
+// Ends the started watches that depend on `freed`, whose Free began (TFreeWatch).
+void EndFreeWatches(const TObject* freed) noexcept;
 }  // namespace rtl_detail
 
 // Work under way that has called out to code it does not control: an event handler running
@@ -545,6 +549,38 @@ class TInUse {
 
  private:
   bool marked_ = true;
+};
+
+// Work of the user's that must end as part of the free of what it works on, before that goes:
+// an open in-place editor closes (its value written when it converts, dropped when not) when its
+// item, its view, the view's level or anything enclosing them is freed, by whatever road. Free
+// asks every started watch whether it depends on the object being freed (with the object and
+// everything it encloses already IsFreed(), all of it still whole) and ends those that do, first
+// stopping them, before the object is withdrawn or destroyed. So no object that encloses the
+// work can miss it, and what goes on after the free finds the work ended. UI thread only.
+class TFreeWatch {
+ public:
+  TFreeWatch() = default;
+  TFreeWatch(const TFreeWatch&) = delete;
+  TFreeWatch& operator=(const TFreeWatch&) = delete;
+  virtual ~TFreeWatch() { Stop(); }
+  // Starts watching the frees (again: nothing).
+  void Start();
+  void Stop() noexcept;
+  bool Started() const { return started_; }
+  // Whether `object` is `inner` or encloses it (EnclosingObject).
+  static bool Encloses(const TObject* object, const TObject* inner) noexcept;
+
+ protected:
+  // Whether the work depends on `freed`, whose Free began.
+  virtual bool DependsOn(const TObject* freed) const noexcept = 0;
+  // Ends the work for the free of `freed` (the watch is stopped already); raises nothing, as
+  // the free of another object is no place to raise the work's failure.
+  virtual void EndForFree(const TObject* freed) noexcept = 0;
+
+ private:
+  friend void rtl_detail::EndFreeWatches(const TObject* freed) noexcept;
+  bool started_ = false;
 };
 
 // Whether the object was freed since the work began, for work that calls out and ends when a

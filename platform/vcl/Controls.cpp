@@ -2145,7 +2145,15 @@ void TDragManager::Begin(TControl* control, bool immediate, Integer threshold) {
   if (dragObject_) return;
   dragControl_ = control;
   TDragObject* obj = nullptr;
-  control->DoStartDrag(obj);
+  {
+    TInUse use(control);
+    control->DoStartDrag(obj);
+    // A start handler that freed the control (or its form) ends the drag before it began.
+    if (control->IsFreed()) {
+      dragControl_ = nullptr;
+      return;
+    }
+  }
   if (!obj) {
     obj = new TDragControlObject(control);
     obj->autoCreated_ = true;
@@ -2178,18 +2186,28 @@ void TDragManager::Move(TPoint screen) {
     if (std::abs(screen.X - startPos_.X) < threshold_ && std::abs(screen.Y - startPos_.Y) < threshold_) return;
     started_ = true;
   }
-  dragObject_->dragPos_ = screen;
+  // The drag object stays whole for the move; a drag-over handler may end the drag (freeing its
+  // source ends it: ControlDestroyed), and the move stops then.
+  TDragObject* obj = dragObject_;
+  TInUse use(obj);
+  auto ended = [this, obj] { return dragObject_ != obj; };
+  obj->dragPos_ = screen;
   TControl* t = FindDragTarget(screen, false);
   if (t != target_) {
     bool dummy;
+    TWeakRef<TControl> next(t);
     if (target_) SetTarget(target_, screen, dsDragLeave, dummy);
+    if (ended()) return;
+    // The leave's handler may have freed the control under the pointer too.
+    if (t != nullptr && !next) t = FindDragTarget(screen, false);
     target_ = t;
     SetTarget(target_, screen, dsDragEnter, accepted_);
   } else {
     SetTarget(target_, screen, dsDragMove, accepted_);
   }
+  if (ended()) return;
   TPoint local = target_ ? target_->ScreenToClient(screen) : screen;
-  ::korvan::SetCursor(ScreenCursorHandle(dragObject_->GetDragCursor(accepted_, local.X, local.Y)));
+  ::korvan::SetCursor(ScreenCursorHandle(obj->GetDragCursor(accepted_, local.X, local.Y)));
   // A dock drag shows where the drop would put the control.
   if (dragControl_ && dragControl_->DragKind() == dkDock) ShowDockImage(DockDropRect(dragControl_, screen));
 }
@@ -2211,6 +2229,14 @@ void TDragManager::Finish(bool drop) {
   dragObject_ = nullptr;
   dragControl_ = nullptr;
   target_ = nullptr;
+  // The framework's drag object goes when the drag is over.
+  Finally freeObject{[obj] {
+    if (obj->autoCreated_) obj->Free();
+  }};
+  // What the drag holds stays whole to its end: a handler (the target's drop, the source's end)
+  // may free any of it, and what it freed hears nothing more.
+  TInUse useObject(obj), useSource(source), useTarget(target);
+  auto lives = [](TObject* o) { return o != nullptr && !o->IsFreed(); };
   if (source) source->SetMouseCapture(false);
   ::korvan::SetCursor(ScreenCursorHandle(savedCursor_));
   TPoint pos = obj->dragPos_;
@@ -2219,27 +2245,21 @@ void TDragManager::Finish(bool drop) {
   obj->cancelling_ = !drop;
   if (source && source->DragKind() == dkDock) {
     // A dock drag docks the control into the site under the drop point or floats it there.
-    bool docked = false;
-    {
-      Finally freeObject{[&] { if (obj->autoCreated_) delete obj; }};
-      docked = drop && started_ && DockDropAt(source, pos);
-      obj->dropped_ = docked;
-      obj->Finished(docked ? HostDockSite(source) : nullptr, local.X, local.Y, docked);
-    }
+    bool docked = drop && started_ && DockDropAt(source, pos);
+    obj->dropped_ = docked;
+    if (lives(source) && lives(obj)) obj->Finished(docked ? HostDockSite(source) : nullptr, local.X, local.Y, docked);
     return;
   }
-  {
-    Finally free{[&] { if (obj->autoCreated_) delete obj; }};
-    if (target && started_) {
-      bool dummy;
-      TPoint p = target->ScreenToClient(pos);
-      dragObject_ = obj;
-      target->DragOver(obj, p.X, p.Y, dsDragLeave, dummy);
-      dragObject_ = nullptr;
-      if (accepted) target->DragDrop(obj, local.X, local.Y);
-    }
-    if (source) obj->Finished(accepted ? target : nullptr, local.X, local.Y, accepted);
+  if (target && started_) {
+    bool dummy;
+    TPoint p = target->ScreenToClient(pos);
+    dragObject_ = obj;
+    target->DragOver(obj, p.X, p.Y, dsDragLeave, dummy);
+    dragObject_ = nullptr;
+    if (accepted && lives(target) && lives(source)) target->DragDrop(obj, local.X, local.Y);
   }
+  if (!lives(target)) accepted = false;
+  if (lives(source) && lives(obj)) obj->Finished(accepted ? target : nullptr, local.X, local.Y, accepted);
 }
 
 bool TDragManager::HandleMessage(const MSG& msg) {
@@ -2275,12 +2295,15 @@ void TDragManager::ControlDestroyed(TControl* c) {
   if (target_ == c) target_ = nullptr;
   if (dragObject_ && dragObject_->dragTarget_ == c) dragObject_->dragTarget_ = nullptr;
   if (dragControl_ == c) {
+    // The drag ends with its source: the framework's drag object goes (kept whole while a
+    // handler it was handed runs), and the screen gets its cursor back.
     ShowDockImage(TRect());
     TDragObject* obj = dragObject_;
     dragObject_ = nullptr;
     dragControl_ = nullptr;
     target_ = nullptr;
-    if (obj && obj->autoCreated_) delete obj;
+    ::korvan::SetCursor(ScreenCursorHandle(savedCursor_));
+    if (obj && obj->autoCreated_) obj->Free();
   }
   if (g_captureControl == c) g_captureControl = nullptr;
 }

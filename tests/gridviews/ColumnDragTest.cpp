@@ -115,7 +115,7 @@ TEST_F(ColumnDragFixture, DragScriptsMoveGroupUngroupAndHideColumns) {
       ASSERT_NE(moving, nullptr);
       // The controller knows the column on the move while its drag runs.
       EXPECT_NE(v->GetController()->MovingItem, nullptr);
-      EXPECT_EQ(v->GetController()->MovingItem, moving->SourceItem);
+      EXPECT_EQ(v->GetController()->MovingItem, moving->SourceItem.Get());
       EXPECT_TRUE(moving->ImageShown());
       EXPECT_EQ(moving->ArrowsShown(), m.arrows);
       if (m.arrows) {
