@@ -847,6 +847,30 @@ TEST_F(ChartViewTest, CreateImageWithoutAControlSizeIs700By500AndNullForADetailP
   EXPECT_EQ(CreateImage(pattern, TBitmap::StaticClass()), nullptr);
 }
 
+// A handler frees the chart view while code is under way on it (an export drawing the chart):
+// the view is held whole, and its diagram, a part of it, raises no event on it any more; a strict
+// run ends at the raise, naming the diagram, so code that draws on without testing IsFreed()
+// fails there.
+TEST_F(ChartViewTest, TheDiagramOfAViewFreedWhileInUseRaisesNoEvent) {
+  TcxGridChartColumnDiagram* diagram = view_->DiagramColumn();
+  int raised = 0;
+  diagram->OnCustomDrawValue = [&](TcxGridChartDiagram*, TcxCanvas*, TcxGridChartDiagramValueViewInfo*, bool&) {
+    ++raised;
+  };
+  {
+    TInUse exporting(view_);
+    view_->Free();
+    SetStrictLifetime(false);
+    diagram->DoCustomDrawValue(nullptr, nullptr);
+    SetStrictLifetime(true);
+    EXPECT_EQ(raised, 0) << "the freed view's diagram raised its event";
+    EXPECT_DEATH(diagram->DoCustomDrawValue(nullptr, nullptr),
+                 "raises an event on a TcxGridChartColumnDiagram enclosed by a withdrawn TcxGridChartView");
+  }
+  ReleaseHeldObjects();
+  EXPECT_EQ(HeldObjectCount(), 0u);
+}
+
 TEST_F(ChartViewTest, SheetOfColumnAndBarDiagrams) {
   AddSeries("North")->SetDisplayText("North");
   AddSeries("South")->SetDisplayText("South");
