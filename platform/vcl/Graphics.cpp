@@ -311,8 +311,11 @@ void TBrush::SetBitmap(TBitmap* v) { bitmap_ = v; Changed(); }
 
 KORVAN_IMPLEMENT_CLASS(TCanvas)
 
+// The font, pen and brush tell the canvas which handle to select anew: that is the canvas's own
+// bookkeeping, which a paint that goes on plainly for a freed control still needs, so they stand
+// alone.
 TCanvas::TCanvas(TObject* enclosing)
-    : TSubObject(enclosing), font_(new TFont(this)), pen_(new TPen(this)), brush_(new TBrush(this)) {
+    : TSubObject(enclosing), font_(new TFont), pen_(new TPen), brush_(new TBrush) {
   font_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   pen_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   brush_->OnChange = [this](TObject* s) { ObjectChanged(s); };

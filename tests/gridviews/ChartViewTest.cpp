@@ -14,6 +14,7 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/PartEvents.h"
 #include "tests/support/TestSupport.h"
 #include "vcl/Forms.h"
 
@@ -869,6 +870,43 @@ TEST_F(ChartViewTest, TheDiagramOfAViewFreedWhileInUseRaisesNoEvent) {
   }
   ReleaseHeldObjects();
   EXPECT_EQ(HeldObjectCount(), 0u);
+}
+
+// Every event a chart view's diagrams raise: none runs once the view is freed while in use.
+TEST_F(ChartViewTest, TheDiagramsOfAViewFreedWhileInUseRaiseNoEvent) {
+  using TRaised = std::function<void()>;
+  auto chart = [this] {
+    return static_cast<TcxGridChartView*>(grid_->CreateView(TcxGridChartView::StaticClass()));
+  };
+  testing_support::ExpectNoEventFromPartsOfAFreedObject({
+      {"TcxGridChartColumnDiagram",
+       [chart](const TRaised& raised, TRaised& raise) {
+         TcxGridChartView* view = chart();
+         TcxGridChartColumnDiagram* diagram = view->DiagramColumn();
+         diagram->OnCustomDrawLegend = [raised](TcxGridChartDiagram*, TcxCanvas*, TcxGridChartLegendViewInfo*,
+                                                bool&) { raised(); };
+         raise = [diagram] { diagram->DoCustomDrawLegend(nullptr, nullptr); };
+         return view;
+       }},
+      {"TcxGridChartColumnDiagram",
+       [chart](const TRaised& raised, TRaised& raise) {
+         TcxGridChartView* view = chart();
+         TcxGridChartColumnDiagram* diagram = view->DiagramColumn();
+         diagram->OnCustomDrawLegendItem = [raised](TcxGridChartDiagram*, TcxCanvas*,
+                                                    TcxGridChartLegendItemViewInfo*, bool&) { raised(); };
+         raise = [diagram] { diagram->DoCustomDrawLegendItem(nullptr, nullptr); };
+         return view;
+       }},
+      {"TcxGridChartBarDiagram",
+       [chart](const TRaised& raised, TRaised& raise) {
+         TcxGridChartView* view = chart();
+         TcxGridChartBarDiagram* diagram = view->DiagramBar();
+         diagram->OnCustomDrawPlot = [raised](TcxGridChartColumnDiagram*, TcxCanvas*,
+                                              TcxGridChartColumnDiagramViewInfo*, const TRect&, bool&) { raised(); };
+         raise = [diagram] { diagram->DoCustomDrawPlot(nullptr, nullptr, TRect()); };
+         return view;
+       }},
+  });
 }
 
 TEST_F(ChartViewTest, SheetOfColumnAndBarDiagrams) {
