@@ -319,7 +319,8 @@ class TCanvas : public TSubObject<TPersistent> {
 
 // An image that can draw itself on a canvas and be stored in streams and files. Made with the
 // object it is a part of (a picture's graphic, a button's glyph), nullptr when it stands alone;
-// the virtual constructor takes that object.
+// the virtual constructor takes that object, so a descendant has a constructor that takes it
+// (`using TBitmap::TBitmap;`), or its class cannot be made by class (a picture copies by class).
 class TGraphic : public TSubObject<TPersistent> {
   KORVAN_CLASS(TGraphic, TPersistent)
 
