@@ -575,10 +575,11 @@ class TcxPivotGridFieldGroupCollection : public TCollection {
 
 // ---- options -----------------------------------------------------------------------------------
 
-class TcxPivotGridCustomOptions : public TPersistent {
+// The pivot grid encloses its options.
+class TcxPivotGridCustomOptions : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxPivotGridCustomOptions, TPersistent)
  public:
-  explicit TcxPivotGridCustomOptions(TcxCustomPivotGrid* grid) : pivotGrid_(grid) {}
+  explicit TcxPivotGridCustomOptions(TcxCustomPivotGrid* grid);
   virtual void Changed();
   TcxCustomPivotGrid* PivotGrid() const { return pivotGrid_; }
   void Assign(TPersistent* source) override;

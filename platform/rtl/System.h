@@ -648,6 +648,27 @@ const TObject* SenderOf(const A0& first, const A&...) {
   return nullptr;
 }
 inline const TObject* SenderOf() { return nullptr; }
+
+// Whether objects of class T answer what encloses them: T or a base overrides EnclosingObject (a
+// component answers its parent or owner, a part the object it was made with: TSubObject).
+template <class T>
+concept AnswersEnclosing = !std::is_same_v<decltype(&T::EnclosingObject), TObject* (TObject::*)() const>;
+// Whether an event may be raised with a first argument of type A0 as given where it is raised: an
+// object of a class that answers what encloses it, so that the event does not run once that is
+// freed (ActingOnWithdrawn), or no object of a known class (a plain TObject handed on, a value).
+template <class A0, class T = std::remove_cvref_t<A0>>
+constexpr bool RaisableFrom() {
+  if constexpr (std::is_pointer_v<T>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value && Complete<P>)
+      if constexpr (std::is_base_of_v<TObject, P> && !std::is_same_v<P, TObject>) return AnswersEnclosing<P>;
+  }
+  return true;
+}
+template <class... A>
+inline constexpr bool kRaisable = true;
+template <class A0, class... A>
+inline constexpr bool kRaisable<A0, A...> = RaisableFrom<A0>();
 }  // namespace rtl_detail
 
 // Whether code is about to act on a withdrawn object: an object that Free withdrew and holds for
@@ -668,7 +689,9 @@ inline bool ActingOnWithdrawn(const TObject* object, const char* what) {
 // in use (TInUse; objects inside a structure as HandedObjects lists them): whatever of those the
 // handler frees, the sender and what encloses it included, stays whole for the code that raised
 // the event, which tests IsFreed() before it goes on. An event raised from a withdrawn object
-// (its first argument) does not run its handler (ActingOnWithdrawn) and answers R's default.
+// (its first argument) does not run its handler (ActingOnWithdrawn) and answers R's default; so
+// the class of an object an event is raised from must answer what encloses it (a component, or a
+// part made with its enclosing object: TSubObject), or the raise does not compile.
 // The handler may also assign or clear the event itself while it runs. Test it before raising
 // it: `if (OnClick) OnClick(this);`.
 template <class Sig>
@@ -708,7 +731,17 @@ class TEvent<R(A...)> {
     return [event = *this](A... args) -> R { return event(std::forward<A>(args)...); };
   }
 
-  R operator()(A... args) const {
+  template <class... B>
+    requires(sizeof...(B) == sizeof...(A))
+  R operator()(B&&... args) const {
+    static_assert(rtl_detail::kRaisable<B...>,
+                  "an event is raised from an object whose class does not answer what encloses it: "
+                  "derive the class from TSubObject, made with the object that encloses it");
+    return Raise(std::forward<B>(args)...);
+  }
+
+ private:
+  R Raise(A... args) const {
     Block* b = block_;
     if (!b) throw std::bad_function_call();
     if (ActingOnWithdrawn(rtl_detail::SenderOf(args...), "raises an event")) [[unlikely]] {
@@ -749,7 +782,6 @@ class TEvent<R(A...)> {
     return b->fn(std::forward<A>(args)...);
   }
 
- private:
   struct Block {
     Function fn;
     long refs;
