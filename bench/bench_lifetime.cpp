@@ -67,6 +67,49 @@ void BM_CallFunction(benchmark::State& state) {
 }
 BENCHMARK(BM_CallFunction);
 
+// A grid item's event as the grid raises it (the item's DoGetDisplayText, one record of its
+// view) against the same handler called as a plain function with the same arguments.
+struct TItemDisplayText {
+  benchgrid::TBenchGridForm g{{InitializeCxGridTableView}};
+  TcxGridTableView* view = g.AddView<TcxGridTableView>();
+  TcxCustomGridTableItem* column = view->CreateItem();
+  TcxCustomGridRecord* record = nullptr;
+  int calls = 0;
+  TItemDisplayText() {
+    benchgrid::SetIntegerItems(view->DataController(), 1);
+    benchgrid::FillRecords(view->DataController(), 1, 1, [](int, int) { return Variant(1); });
+    record = view->GetViewData()->FetchRecord(0);
+  }
+  auto Handler() {
+    return [this](TcxCustomGridTableItem*, TcxCustomGridRecord*, String& text) { calls += int(text.size()) + 1; };
+  }
+};
+
+void BM_ItemGetDisplayText(benchmark::State& state) {
+  TItemDisplayText f;
+  f.column->OnGetDisplayText = f.Handler();
+  String text = "1";
+  for (auto _ : state) {
+    f.column->DoGetDisplayText(f.record, text);
+    benchmark::DoNotOptimize(f.calls);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ItemGetDisplayText);
+
+void BM_ItemGetDisplayTextPlainCall(benchmark::State& state) {
+  TItemDisplayText f;
+  std::function<void(TcxCustomGridTableItem*, TcxCustomGridRecord*, String&)> fn = f.Handler();
+  benchmark::DoNotOptimize(fn);
+  String text = "1";
+  for (auto _ : state) {
+    fn(f.column, f.record, text);
+    benchmark::DoNotOptimize(f.calls);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ItemGetDisplayTextPlainCall);
+
 // Each raise hands a different object, as a view hands each record's wrapper: whatever marking
 // an object costs or keeps is paid once per object. Resident memory kept by the objects after
 // the raises, beyond the objects themselves, is counted.
