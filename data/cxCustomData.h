@@ -1244,6 +1244,7 @@ struct TcxSummaryEventOutArguments {
   int CountValue;
   bool Done;
 };
+KORVAN_HANDS_NO_OBJECTS(TcxSummaryEventOutArguments);
 
 class TcxDataSummaryItems : public TcxCollection {
  public:
