@@ -576,6 +576,17 @@ class TFreedMeanwhile {
   bool before_;
 };
 
+template <class Sig>
+class TEvent;
+// Whether F is an event (a TEvent). What publishes or raises an event (the published-property
+// table, a helper that raises events) takes nothing else: a handler slot of another type (a
+// std::function, an alias of one, a function or member pointer) would run its handler without
+// the lifetime rule, so it does not compile there.
+template <class F>
+inline constexpr bool kIsEvent = false;
+template <class Sig>
+inline constexpr bool kIsEvent<TEvent<Sig>> = true;
+
 namespace rtl_detail {
 // What an event's argument hands the handler, told by its type where the event is raised: each
 // object the raise finds is in use for the handler's call, and a type whose objects it could not
@@ -587,8 +598,9 @@ namespace rtl_detail {
 //     each (a null object is skipped): those objects.
 //   - A container (begin() and end(): a vector, a span, an array) or an owning pointer (get()):
 //     what each element hands.
-//   - A number, an enumeration, a function, a handle, an exception, a text, and a class that
-//     says so beside its definition (KORVAN_HANDS_NO_OBJECTS, rtl/Types.h): nothing.
+//   - A number, an enumeration, a function (an event, a std::function), a handle, an
+//     exception, a text, and a class that says so beside its definition
+//     (KORVAN_HANDS_NO_OBJECTS, rtl/Types.h): nothing.
 // Refused: a class only declared where the event is raised (it cannot be told apart from an
 // object), a class that says neither which objects it carries nor that it carries none, and a
 // pointer to pointers to objects (how many it points to is unknown: hand a container, or a
@@ -655,7 +667,8 @@ consteval THanding HandingOfClass() {
     return THanding::kObject;
   } else if constexpr (ListsHandedObjects<T>) {
     return THanding::kInside;
-  } else if constexpr (SaysHandsNoObjects<T> || std::is_base_of_v<std::exception, T>) {
+  } else if constexpr (SaysHandsNoObjects<T> || std::is_base_of_v<std::exception, T> || kIsEvent<T> ||
+                       requires(const T& t) { t.target_type(); }) {
     return THanding::kNothing;
   } else if constexpr (OwningPointer<T>) {
     using P = std::remove_cv_t<decltype(std::declval<const T&>().get())>;
@@ -729,8 +742,6 @@ inline bool ActingOnWithdrawn(const TObject* object, const char* what) {
 // (its first argument) does not run its handler (ActingOnWithdrawn) and answers R's default.
 // The handler may also assign or clear the event itself while it runs. Test it before raising
 // it: `if (OnClick) OnClick(this);`.
-template <class Sig>
-class TEvent;
 template <class R, class... A>
 class TEvent<R(A...)> {
  public:
@@ -744,8 +755,9 @@ class TEvent<R(A...)> {
              std::is_invocable_r_v<R, std::remove_cvref_t<F>&, A...>)
   TEvent(F&& f) {
     using D = std::decay_t<F>;
-    // An empty function or a null pointer is no handler.
-    if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D> || requires { typename D::result_type; })
+    // An empty function or a null pointer is no handler (a function itself never is one).
+    if constexpr (std::is_same_v<std::remove_cvref_t<F>, D> &&
+                  (std::is_pointer_v<D> || std::is_member_pointer_v<D> || requires { typename D::result_type; }))
       if (!f) return;
     block_ = new BlockOf<D>(std::forward<F>(f));
   }
@@ -854,15 +866,6 @@ class TEvent<R(A...)> {
   }
   Block* block_ = nullptr;
 };
-
-// Whether F is an event (a TEvent). What publishes or raises an event (the published-property
-// table, a helper that raises events) takes nothing else: a handler slot of another type (a
-// std::function, an alias of one, a function or member pointer) would run its handler without
-// the lifetime rule, so it does not compile there.
-template <class F>
-inline constexpr bool kIsEvent = false;
-template <class Sig>
-inline constexpr bool kIsEvent<TEvent<Sig>> = true;
 
 // Checked cast, the platform's "as": raises EInvalidCast.
 template <class T, class U>

@@ -1,6 +1,7 @@
 // What an event may hand its handler, each compiled alone by check-cases.cmake: an ACCEPT_ case
 // must compile (the raise finds every object it hands: LifetimeTest shows them kept whole), a
 // REFUSE_ case must fail at the raise's check of the argument it cannot find the objects of.
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,9 @@ using TFlags = TSet<TFlag, 2>;
       event;
   TClass c = nullptr;
   if (event) event(sender, TRect(), Variant(), TFlags(), Exception(""), TRange(), c, {});
+#elif defined(ACCEPT_FUNCTIONS)
+  TEvent<void(TObject*, const TNotifyEvent&, const std::function<void()>&)> event;
+  if (event) event(sender, TNotifyEvent(), [] {});
 #elif defined(REFUSE_A_DECLARED_CLASS)  // refused by: is not defined here
   TEvent<void(TObject*, TDeclaredOnly*)> event;
   if (event) event(sender, nullptr);
