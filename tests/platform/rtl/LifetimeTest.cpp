@@ -527,6 +527,19 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
 
+// A strict run's abort names the test that met it on the error output (the test main's doing):
+// CTest runs the programs with --gtest_brief=1, which names no test before it runs.
+TEST_F(Lifetime, AnAbortNamesTheTest) {
+  TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+  auto* freed = new TLifeComponent(owner.get(), "Freed");
+  TLifeEvent freeIt = [&](TObject*, TLifeComponent*) { freed->Free(); };
+  freeIt(freed, nullptr);
+  TLifeEvent nothing = [](TObject*, TLifeComponent*) {};
+  EXPECT_DEATH(nothing(freed, nullptr),
+               "raises an event on a TLifeComponent, which was freed while in use.*\n"
+               "aborted in test Lifetime\\.AnAbortNamesTheTest\n");
+}
+
 // Objects a handler is handed inside a structure stay whole for the code that raised the event.
 struct TLifeArguments {
   TLifeComponent* item;
