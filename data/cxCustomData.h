@@ -1247,6 +1247,7 @@ struct TcxSummaryEventOutArguments {
   int CountValue;
   bool Done;
 };
+KORVAN_HANDS_NO_OBJECTS(TcxSummaryEventOutArguments);
 
 class TcxDataSummaryItems : public TcxCollection {
  public:
