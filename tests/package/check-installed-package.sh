@@ -48,9 +48,10 @@ for doc in README.md docs/ARCHITECTURE.md; do
   fi
 done
 broken=$(cd "$docs" && find . -name '*.md' | while read -r doc; do
-  grep -o '\]([^)#]*' "$doc" | sed 's/^](//' | grep -v -e '^[a-z]*:' -e '^$' | while read -r link; do
-    [ -e "$(dirname "$doc")/$link" ] || echo "${doc#./} -> $link"
-  done
+  { grep -o '\]([^)#]*' "$doc" || true; } | sed 's/^](//' | { grep -v -e '^[a-z]*:' -e '^$' || true; } |
+    while read -r link; do
+      [ -e "$(dirname "$doc")/$link" ] || echo "${doc#./} -> $link"
+    done
 done)
 if [ -n "$broken" ]; then
   echo "installed documents link to files the package does not install:" >&2
