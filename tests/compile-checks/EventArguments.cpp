@@ -66,13 +66,13 @@ using TFlags = TSet<TFlag, 2>;
       event;
   std::vector<TComponent*> objects{sender};
   TComponent* const array[] = {sender};
-  if (event) event(sender, objects, objects, array, {}, nullptr);
+  if (event) event(sender, objects, objects, array, std::vector<THanded>{}, nullptr);
 #elif defined(ACCEPT_VALUES_THAT_SAY_SO)
   TEvent<void(TObject*, const TRect&, const Variant&, TFlags, const Exception&, TRange, TClass&,
               const std::vector<Variant>&)>
       event;
   TClass c = nullptr;
-  if (event) event(sender, TRect(), Variant(), TFlags(), Exception(""), TRange(), c, {});
+  if (event) event(sender, TRect(), Variant(), TFlags(), Exception(""), TRange(), c, std::vector<Variant>{});
 #elif defined(ACCEPT_FUNCTIONS)
   TEvent<void(TObject*, const TNotifyEvent&, const std::function<void()>&)> event;
   if (event) event(sender, TNotifyEvent(), [] {});
@@ -91,7 +91,7 @@ using TFlags = TSet<TFlag, 2>;
   if (event) event(sender, nullptr);
 #elif defined(REFUSE_A_CONTAINER_OF_STRUCTURES_THAT_LIST_NOTHING)
   TEvent<void(TObject*, const std::vector<TUnlisted>&)> event;
-  if (event) event(sender, {});
+  if (event) event(sender, std::vector<TUnlisted>{});
 #elif defined(REFUSE_A_POINTER_TO_POINTERS)  // refused by: a pointer to pointers to objects
   TEvent<void(TObject*, TComponent**)> event;
   if (event) event(sender, nullptr);
