@@ -6,6 +6,15 @@
 // the export and after the form with its data is freed (target: the same with and without).
 // Run each export case in its own process (--benchmark_filter=^BM_Export.../) for its first run;
 // repetitions give the warm median.
+// A grid item's event as the grid raises it (DoGetDisplayText, a virtual call that raises the
+// item's OnGetDisplayText) against the same handler called as a plain function (target: within
+// 2x). Measured (developer build, pinned to one core of the 8-core AMD EPYC virtual machine,
+// load average 25-37; CPU time, the least of five repetitions, four alternated pairs of
+// processes) against e162d34c: 2.9-3.9 ns, 1.8-2.0x the plain call (before: 5.4-5.6 ns,
+// 1.8-4.3x with the plain call's spread, 3.0-3.3x on a quieter machine). The raise had read back
+// from its call record what it had just stored there (the record's link to the outer call,
+// written in one vector store with a handed object), and the next raise waited for that store;
+// the handler was a std::function behind the handler's block.
 // Targets: raise / plain call <= 2; resident memory after the export and after the close, with
 // handlers / without = 1; export without handlers / the tree before the lifetime rule <= 1.
 // Measured (developer build, GCC -O2, pinned to one core of an 8-core AMD EPYC virtual machine,
@@ -66,6 +75,49 @@ void BM_CallFunction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CallFunction);
+
+// A grid item's event as the grid raises it (the item's DoGetDisplayText, one record of its
+// view) against the same handler called as a plain function with the same arguments.
+struct TItemDisplayText {
+  benchgrid::TBenchGridForm g{{InitializeCxGridTableView}};
+  TcxGridTableView* view = g.AddView<TcxGridTableView>();
+  TcxCustomGridTableItem* column = view->CreateItem();
+  TcxCustomGridRecord* record = nullptr;
+  int calls = 0;
+  TItemDisplayText() {
+    benchgrid::SetIntegerItems(view->DataController(), 1);
+    benchgrid::FillRecords(view->DataController(), 1, 1, [](int, int) { return Variant(1); });
+    record = view->GetViewData()->FetchRecord(0);
+  }
+  auto Handler() {
+    return [this](TcxCustomGridTableItem*, TcxCustomGridRecord*, String& text) { calls += int(text.size()) + 1; };
+  }
+};
+
+void BM_ItemGetDisplayText(benchmark::State& state) {
+  TItemDisplayText f;
+  f.column->OnGetDisplayText = f.Handler();
+  String text = "1";
+  for (auto _ : state) {
+    f.column->DoGetDisplayText(f.record, text);
+    benchmark::DoNotOptimize(f.calls);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ItemGetDisplayText);
+
+void BM_ItemGetDisplayTextPlainCall(benchmark::State& state) {
+  TItemDisplayText f;
+  std::function<void(TcxCustomGridTableItem*, TcxCustomGridRecord*, String&)> fn = f.Handler();
+  benchmark::DoNotOptimize(fn);
+  String text = "1";
+  for (auto _ : state) {
+    fn(f.column, f.record, text);
+    benchmark::DoNotOptimize(f.calls);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ItemGetDisplayTextPlainCall);
 
 // Each raise hands a different object, as a view hands each record's wrapper: whatever marking
 // an object costs or keeps is paid once per object. Resident memory kept by the objects after

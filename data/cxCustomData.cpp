@@ -779,7 +779,7 @@ TOwnedPtr<TcxValueDefReader> TcxCustomDataProvider::CreateValueDefReader() {
 
 TcxCustomDataController::TcxCustomDataController(TComponent* owner) : owner_(owner) {
   options_ = {dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding};
-  storage_ = MakeOwned<TcxDataStorage>();
+  storage_ = MakeOwned<TcxDataStorage>(this);
   groups_ = MakeOwned<TcxDataControllerGroups>(this);
   fields_ = MakeOwned<TcxCustomDataFieldList>(this);
   filter_.reset(CreateFilterCriteria());
@@ -1091,7 +1091,8 @@ void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo* info) {
 }
 
 void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* info) {
-  if (OnUpdateControl) OnUpdateControl(info);
+  // The handler is handed the info, not the controller: the controller tests itself.
+  if (OnUpdateControl && !ActingOnWithdrawn(this, "raises an event")) OnUpdateControl(info);
 }
 
 // One round applies the changes asked for: the structure laid out and the records read anew,

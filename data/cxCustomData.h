@@ -70,6 +70,9 @@ enum : int { dceInserting = 1, dceEditing = 2, dceChanging = 4, dceModified = 8 
 class TcxUpdateControlInfo : public TObject {
  public:
   virtual ~TcxUpdateControlInfo() = default;
+  // Made for one call: nothing encloses it. The controller that hands it to its owner's handler
+  // raises nothing once it is freed (UpdateControl).
+  TObject* EnclosingObject() const override { return nullptr; }
 };
 class TcxLayoutChangedInfo : public TcxUpdateControlInfo {};
 class TcxDataChangedInfo : public TcxUpdateControlInfo {
@@ -470,12 +473,12 @@ struct TcxDataSelectionEntry {
   int RowIndex;
 };
 
-class TcxDataSelection : public TObject {
+class TcxDataSelection : public TSubObject<TObject> {
   KORVAN_CLASS(TcxDataSelection, TObject)
 
  public:
   using CreateArgType = TcxCustomDataController*;
-  explicit TcxDataSelection(TcxCustomDataController* controller) : controller_(controller) {}
+  explicit TcxDataSelection(TcxCustomDataController* controller);
 
   virtual void ClearAnchor() { anchorRowIndex_ = -1; }
   virtual void InsertEntry(int position, int row, int level, int record);
@@ -1244,6 +1247,7 @@ struct TcxSummaryEventOutArguments {
   int CountValue;
   bool Done;
 };
+KORVAN_HANDS_NO_OBJECTS(TcxSummaryEventOutArguments);
 
 class TcxDataSummaryItems : public TcxCollection {
  public:

@@ -154,6 +154,9 @@ void TcxGroupingFieldList::SetFieldOrder(TcxCustomDataField* field, TcxDataSortO
 // =============================================================================================
 // Selection
 
+TcxDataSelection::TcxDataSelection(TcxCustomDataController* controller)
+    : TSubObject(controller), controller_(controller) {}
+
 void TcxDataSelection::InsertEntry(int position, int row, int level, int record) {
   if (position < 0 || position > Count())
     entries_.push_back({level, record, row});

@@ -429,7 +429,8 @@ void TcxSaveObject::RestoreTo(TcxCustomDataController* c) {
 // =============================================================================================
 // Filter criteria of the controller
 
-TcxDataFilterCriteria::TcxDataFilterCriteria(TcxCustomDataController* controller) : controller_(controller) {
+TcxDataFilterCriteria::TcxDataFilterCriteria(TcxCustomDataController* controller)
+    : TcxFilterCriteria(controller), controller_(controller) {
   SetFormatVersion(3);
 }
 

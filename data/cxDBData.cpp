@@ -770,6 +770,9 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::OperatorDisplayTextSource() 
   return c;
 }
 
+TcxDBDataModeController::TcxDBDataModeController(TcxDBDataController* controller)
+    : TSubObject(controller), controller_(controller) {}
+
 TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* controller)
     : TcxDataFilterCriteria(controller) {}
 

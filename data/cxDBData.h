@@ -412,12 +412,12 @@ using TcxDBDataModeControllerDetailFirstEvent =
 using TcxDBDataModeControllerDetailIsCurrentQueryEvent =
     TEvent<bool(TcxDBDataModeController*, TDataSet*, const String&, const Variant&)>;
 
-class TcxDBDataModeController : public TPersistent {
+class TcxDBDataModeController : public TSubObject<TPersistent> {
   // A class descriptor of its own, so that form descriptions reach its settings.
   KORVAN_CLASS(TcxDBDataModeController, TPersistent)
 
  public:
-  explicit TcxDBDataModeController(TcxDBDataController* controller) : controller_(controller) {}
+  explicit TcxDBDataModeController(TcxDBDataController* controller);
   void Assign(TPersistent* source) override;
 
   virtual bool DetailIsCurrentQuery(const String& names, const Variant& values);

@@ -1310,7 +1310,7 @@ void TcxDataStorage::NoteChange() {
   changeStamp_ = ++stamps;
 }
 
-TcxDataStorage::TcxDataStorage() {
+TcxDataStorage::TcxDataStorage(TObject* enclosing) : TSubObject(enclosing) {
   NoteChange();
   internalDefs_ = new TcxInternalValueDefs(this);
   valueDefs_ = new TcxValueDefs(this);

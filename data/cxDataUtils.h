@@ -30,22 +30,23 @@ class TcxCollection : public TCollection {
   void Assign(TPersistent* source) override;
 };
 
-// The link between a control and a data component.
-class TcxCustomDataBinding : public TPersistent {
+// The link between a control and a data component; the control encloses it, so the binding of
+// a freed control raises nothing.
+class TcxCustomDataBinding : public TSubObject<TPersistent> {
  public:
   TcxCustomDataBinding(TComponent* owner, TComponent* dataComponent)
-      : dataComponent_(dataComponent), owner_(owner) {}
+      : TSubObject(owner), dataComponent_(dataComponent), owner_(owner) {}
 
   virtual void DoDataChanged() {
-    if (OnDataChange) OnDataChange();
+    if (OnDataChange && MayRaise()) OnDataChange();
   }
   virtual void DoDataSetChanged() {
-    if (OnDataSetChange) OnDataSetChange();
+    if (OnDataSetChange && MayRaise()) OnDataSetChange();
   }
   virtual bool GetReadOnly() const { return readOnly_; }
   virtual void SetReadOnly(bool value) { readOnly_ = value; }
   virtual void DoUpdateData() {
-    if (OnUpdateData) OnUpdateData();
+    if (OnUpdateData && MayRaise()) OnUpdateData();
   }
   virtual void VisualControlChanged() {}
   virtual bool IsEditable() const { return !GetReadOnly(); }

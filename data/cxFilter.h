@@ -560,11 +560,12 @@ int VersionFromStreamID(Integer id);
 Integer StreamIDFromVersion(int version);
 
 // Published: MaxValueListCount, Options, PercentWildcard, UnderscoreWildcard, OnChanged.
-class TcxFilterCriteria : public TPersistent {
+// Made with what it filters (a data controller; nullptr: criteria alone), which encloses it.
+class TcxFilterCriteria : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxFilterCriteria, TPersistent)
 
  public:
-  TcxFilterCriteria();
+  explicit TcxFilterCriteria(TObject* enclosing);
   ~TcxFilterCriteria() override;
 
   void Assign(TPersistent* source) override;

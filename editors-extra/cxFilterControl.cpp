@@ -45,8 +45,9 @@ void TcxFilterControlCriteriaItem::GetFieldName(String& s) {
                                  ->Control()->Link()->GetFieldName(index);
 }
 
+// The control the model works for (when it is an object) encloses the working criteria.
 TcxFilterControlCriteria::TcxFilterControlCriteria(TcxFilterControlModel* control)
-    : control_(control) {
+    : TcxFilterCriteria(dynamic_cast<TObject*>(control->Link())), control_(control) {
   SetFormatVersion(3);
 }
 

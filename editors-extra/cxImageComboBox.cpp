@@ -94,8 +94,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxImageComboBoxProperties) {
 
 TcxCustomImageComboBoxProperties::TcxCustomImageComboBoxProperties(TPersistent* owner)
     : TcxCustomComboBoxProperties(owner),
-      imagesLink_(MakeOwned<TChangeLink>()),
-      largeImagesLink_(MakeOwned<TChangeLink>()),
+      imagesLink_(MakeOwned<TChangeLink>(this)),
+      largeImagesLink_(MakeOwned<TChangeLink>(this)),
       items_(MakeOwned<TcxImageComboBoxItems>(this)) {
   InitializeCxImageComboBox();
   imagesLink_->OnChange = [this](TObject*) { NotifyPropertiesChanged(); };

@@ -293,6 +293,8 @@ void TcxLookupGridOptions::SetShowHeader(bool v) {
   OptionsChanged();
 }
 
+TcxLookupGridOptions::TcxLookupGridOptions(TcxCustomLookupGrid* grid) : TSubObject(grid), grid_(grid) {}
+
 void TcxLookupGridOptions::OptionsChanged() {
   grid_->Changed(1);
   if (OnChanged) OnChanged(this);

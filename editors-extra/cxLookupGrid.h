@@ -130,11 +130,12 @@ class TcxLookupGridColumns : public TOwnedCollection {
   TcxCustomLookupGrid* grid_;
 };
 
-class TcxLookupGridOptions : public TPersistent {
+// The lookup grid encloses its options.
+class TcxLookupGridOptions : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxLookupGridOptions, TPersistent)
 
  public:
-  explicit TcxLookupGridOptions(TcxCustomLookupGrid* grid) : grid_(grid) {}
+  explicit TcxLookupGridOptions(TcxCustomLookupGrid* grid);
   void Assign(TPersistent* source) override;
   bool AnsiSort() const;
   void SetAnsiSort(bool v);

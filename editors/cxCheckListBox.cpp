@@ -376,7 +376,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxCustomCheckListBox) {
 TcxCustomCheckListBox::TcxCustomCheckListBox(TComponent* owner)
     : TcxListBox(owner, TcxCustomInnerCheckListBox::StaticClass()),
       editValue_(Variant(int64_t(0))),
-      imagesLink_(MakeOwned<TChangeLink>()),
+      imagesLink_(MakeOwned<TChangeLink>(this)),
       sortList_(MakeOwned<TStringList>()) {
   imagesLink_->OnChange = [this](TObject*) {
     ApplyItemHeight();

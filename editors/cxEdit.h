@@ -41,12 +41,13 @@ struct TcxEditSizeProperties {
 
 enum TcxEditVertAlignment { taTopJustify, taBottomJustify, taVCenter };
 
-class TcxEditAlignment : public TPersistent {
+// Made with its owner (an edit's properties), which encloses it.
+class TcxEditAlignment : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxEditAlignment, TPersistent)
 
  public:
   using CreateArgType = TPersistent*;
-  explicit TcxEditAlignment(TPersistent* owner) : owner_(owner) {}
+  explicit TcxEditAlignment(TPersistent* owner) : TSubObject(owner), owner_(owner) {}
 
   void Assign(TPersistent* source) override;
   void ClearHorzAssignment();
@@ -719,7 +720,8 @@ using TcxEditGetDefaultButtonWidthEvent =
     TEvent<void(TObject* sender, Integer index, Integer& width)>;
 using TcxEditGetDisplayTextEvent = TEvent<void(TObject* sender, String& text)>;
 
-class TcxCustomEditViewData : public TPersistent {
+// Made by its properties for an edit or a cell, for a call; the properties enclose it.
+class TcxCustomEditViewData : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxCustomEditViewData, TPersistent)
 
  public:

@@ -153,6 +153,9 @@ void TcxCustomEditProperties::EndUpdate(bool notify) {
 }
 
 bool TcxCustomEditProperties::OwnerIsDestroying() const {
+  // Freed with what encloses the properties (an edit inside a freed panel, whose exit still posts
+  // its value), they tell the edit nothing.
+  if (IsFreed()) return true;
   TComponent* component = OwnerComponentOf(Owner());
   return component && component->ComponentState().Contains(csDestroying);
 }

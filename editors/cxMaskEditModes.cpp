@@ -309,7 +309,7 @@ void TcxMaskEditStandardMode::ApplyEmptyEditValue() {
 // ---- the regular-expression mode ---------------------------------------------------------------
 
 TcxMaskEditRegExprMode::TcxMaskEditRegExprMode(IcxMaskModeEdit* edit, IcxMaskModeProperties* properties)
-    : TcxMaskEditCustomMode(edit, properties), regExpr_(MakeOwned<TcxRegExpr>()) {
+    : TcxMaskEditCustomMode(edit, properties), regExpr_(MakeOwned<TcxRegExpr>(this)) {
   IcxMaskModeProperties* resolved = ResolveProperties();
   regExpr_->SetCaseInsensitive(resolved && resolved->CaseInsensitive());
 }

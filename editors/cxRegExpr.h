@@ -402,11 +402,13 @@ class TcxRegExprAutomat : public TObject {
 
 // ---- the expression ------------------------------------------------------------------------
 
-class TcxRegExpr : public TObject {
+// Made with the object it matches for (a mask mode; nullptr: an expression alone), which encloses
+// it.
+class TcxRegExpr : public TSubObject<TObject> {
   KORVAN_CLASS(TcxRegExpr, TObject)
 
  public:
-  TcxRegExpr();
+  explicit TcxRegExpr(TObject* enclosing = nullptr);
   ~TcxRegExpr() override;
 
   // Compiles the expression held by the stream; raises EcxRegExprError with every error found

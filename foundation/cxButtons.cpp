@@ -150,8 +150,8 @@ void TcxGlyphCache::ReturnList(TcxGlyphList* list) {
 
 KORVAN_IMPLEMENT_CLASS(TcxButtonGlyph)
 
-TcxButtonGlyph::TcxButtonGlyph() {
-  glyph_ = MakeOwned<TBitmap>();
+TcxButtonGlyph::TcxButtonGlyph(TObject* button) : TSubObject(button) {
+  glyph_ = MakeOwned<TBitmap>(this);
   glyph_->OnChange = [this](TObject* s) { HandleBitmapChange(s); };
   if (!GlyphCache) GlyphCache = new TcxGlyphCache();
 }
@@ -367,7 +367,7 @@ KORVAN_IMPLEMENT_CLASS(TcxButton)
 TcxButtonGlyph* TcxCustomButton::ButtonGlyph() const {
   if (!glyph_) {
     auto* self = const_cast<TcxCustomButton*>(this);
-    glyph_.reset(self->GlyphClass()());
+    glyph_.reset(self->GlyphClass()(self));
     glyph_->OnChange = [self](TObject*) { self->Invalidate(); };
   }
   return glyph_.get();

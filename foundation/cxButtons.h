@@ -98,14 +98,15 @@ extern TcxGlyphCache* GlyphCache;
 
 // ---- button glyph ----------------------------------------------------------------------------
 
-class TcxButtonGlyph : public TObject {
+// A button's glyph, made with the button (nullptr: a glyph of no button).
+class TcxButtonGlyph : public TSubObject<TObject> {
   KORVAN_CLASS(TcxButtonGlyph, TObject)
 
  public:
-  TcxButtonGlyph();
+  explicit TcxButtonGlyph(TObject* button);
   ~TcxButtonGlyph() override;
-  using TFactory = TcxButtonGlyph* (*)();
-  static TcxButtonGlyph* CreateGlyph() { return new TcxButtonGlyph(); }
+  using TFactory = TcxButtonGlyph* (*)(TObject* button);
+  static TcxButtonGlyph* CreateGlyph(TObject* button) { return new TcxButtonGlyph(button); }
 
   TBitmap* Glyph() const { return glyph_.get(); }
   Integer NumGlyphs() const { return numGlyphs_; }

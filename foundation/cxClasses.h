@@ -19,13 +19,13 @@ enum TcxAlignmentVert { vaTop, vaBottom, vaCenter };
 // ---------------------------------------------------------------------------------------------
 // Base classes
 
-// A persistent object with an owner, answered by its owner query.
-class TcxInterfacedPersistent : public TPersistent {
+// A persistent object with an owner, answered by its owner query and as what encloses it.
+class TcxInterfacedPersistent : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxInterfacedPersistent, TPersistent)
 
  public:
   using CreateArgType = TPersistent*;
-  explicit TcxInterfacedPersistent(TPersistent* owner) : owner_(owner) {}
+  explicit TcxInterfacedPersistent(TPersistent* owner) : TSubObject(owner), owner_(owner) {}
   TPersistent* Owner() const { return owner_; }
 
  protected:

@@ -93,6 +93,10 @@ class TcxContainerViewInfo : public TObject {
   static TcxContainerViewInfo* CreateOfClass(TClass cls);
   TcxContainerViewInfo() = default;
   ~TcxContainerViewInfo() override = default;
+  // Made by class for a paint or a measure of a control or a cell, and kept by it: nothing encloses
+  // it. Painting a freed control does not start, and code that paints with it stops when a
+  // handler frees the control (its events are raised only while it paints).
+  TObject* EnclosingObject() const override { return nullptr; }
 
   TColor FillColor = clWindow;
   TColor FrameColor = clWindowFrame;
@@ -122,7 +126,8 @@ class TcxContainerViewInfo : public TObject {
 
 // ---- styles ----------------------------------------------------------------------------------
 
-class TcxContainerStyle : public TPersistent {
+// Made with its owner (a container, an edit's properties), which encloses it.
+class TcxContainerStyle : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxContainerStyle, TPersistent)
 
  public:

@@ -62,14 +62,14 @@ TSize SizeFromDims(Integer cx, Integer cy);
 
 // ---- TcxRect -------------------------------------------------------------------------------
 
-// A rectangle that can be published: Left, Top, Right, Bottom and OnChange.
-class TcxRect : public TPersistent {
+// A rectangle that can be published: Left, Top, Right, Bottom and OnChange. Its owner encloses it.
+class TcxRect : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxRect, TPersistent)
 
  public:
   using CreateArgType = TPersistent*;
   // The virtual constructor.
-  explicit TcxRect(TPersistent* owner = nullptr) : owner_(owner) {}
+  explicit TcxRect(TPersistent* owner) : TSubObject(owner), owner_(owner) {}
   static TcxRect* CreateWithOwner(TPersistent* owner) { return new TcxRect(owner); }
 
   // Copies another TcxRect through AssignRect; any other source is ignored.

@@ -99,6 +99,9 @@ class TcxCanvas : public TObject {
   explicit TcxCanvas(TCanvas* canvas);
   ~TcxCanvas() override;
   static TcxCanvas* CreateOnCanvas(TCanvas* canvas) { return new TcxCanvas(canvas); }
+  // A wrapper made for painting, handed to handlers (a background to draw): nothing encloses it,
+  // and the code that paints stops for a freed control.
+  TObject* EnclosingObject() const override { return nullptr; }
 
   TCanvas* Canvas() const { return canvas_; }
 
@@ -279,8 +282,9 @@ class TcxBitmap : public TBitmap {
   KORVAN_CLASS(TcxBitmap, TBitmap)
 
  public:
-  TcxBitmap() : TcxBitmap(0, 0) {}
-  TcxBitmap(Integer width, Integer height);  // cleared to the transparent black pixel
+  explicit TcxBitmap(TObject* enclosing = nullptr) : TcxBitmap(0, 0, enclosing) {}
+  // Cleared to the transparent black pixel.
+  TcxBitmap(Integer width, Integer height, TObject* enclosing = nullptr);
   ~TcxBitmap() override;
   static TcxBitmap* CreateSized(Integer width, Integer height) { return new TcxBitmap(width, height); }
   static TcxBitmap* CreateForRect(const TRect& r) { return new TcxBitmap(r.Width(), r.Height()); }

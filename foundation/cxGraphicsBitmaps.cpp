@@ -181,7 +181,7 @@ void BlendBitmapArea(TBitmap* dest, TBitmap* src, const TRect& destRect, const T
 
 // ---- TcxBitmap -----------------------------------------------------------------------------
 
-TcxBitmap::TcxBitmap(Integer width, Integer height) {
+TcxBitmap::TcxBitmap(Integer width, Integer height, TObject* enclosing) : TBitmap(enclosing) {
   SetPixelFormat(pf32bit);
   SetSize(std::max(0, width), std::max(0, height));
   ClearPixels();

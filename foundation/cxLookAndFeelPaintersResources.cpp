@@ -22,7 +22,7 @@ namespace {
 // Rebuilds the shared radio images when the system colours change.
 class TSystemPaletteChangedNotifier : public TcxSystemPaletteChangedNotifier {
  public:
-  TSystemPaletteChangedNotifier() : TcxSystemPaletteChangedNotifier(true) {}
+  TSystemPaletteChangedNotifier() : TcxSystemPaletteChangedNotifier(nullptr, true) {}
   void Fire() override;
 };
 

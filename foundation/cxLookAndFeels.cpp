@@ -73,7 +73,7 @@ TcxLookAndFeel::TcxLookAndFeel(TPersistent* owner, TRootTag) : TcxInterfacedPers
 void TcxLookAndFeel::Construct() {
   current_ = own_;
   previous_ = own_;
-  notifier_ = MakeOwned<TcxSystemPaletteChangedNotifier>(false);
+  notifier_ = MakeOwned<TcxSystemPaletteChangedNotifier>(this);
   notifier_->OnPaletteChanged = [this] { HandleSystemPaletteChange(); };
 }
 
@@ -338,7 +338,8 @@ void ReleasePaletteListener() {
 
 TcxSystemPaletteChangedListener* PaletteListener() { return paletteListener; }
 
-TcxSystemPaletteChangedNotifier::TcxSystemPaletteChangedNotifier(bool isPrimary) : isPrimary_(isPrimary) {
+TcxSystemPaletteChangedNotifier::TcxSystemPaletteChangedNotifier(TObject* enclosing, bool isPrimary)
+    : TSubObject(enclosing), isPrimary_(isPrimary) {
   AcquirePaletteListener();
   paletteListener->Subscribe(this, isPrimary_);
 }
@@ -349,7 +350,7 @@ TcxSystemPaletteChangedNotifier::~TcxSystemPaletteChangedNotifier() {
 }
 
 void TcxSystemPaletteChangedNotifier::Fire() {
-  if (OnPaletteChanged) OnPaletteChanged();
+  if (OnPaletteChanged && MayRaise()) OnPaletteChanged();
 }
 
 TcxSystemPaletteChangedListener::TcxSystemPaletteChangedListener() {

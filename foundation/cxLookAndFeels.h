@@ -166,16 +166,15 @@ class TcxLookAndFeelController : public TComponent, public IcxLookAndFeelListene
 
 // ---- system colour changes -----------------------------------------------------------------
 
-class TcxSystemPaletteChangedNotifier : public TObject {
+// Made with the object it tells (a look and feel, a cache; nullptr: none), which encloses it:
+// the notifier of a freed object raises nothing.
+class TcxSystemPaletteChangedNotifier : public TSubObject<TObject> {
   KORVAN_CLASS(TcxSystemPaletteChangedNotifier, TObject)
 
  public:
-  using CreateArgType = bool;
-  explicit TcxSystemPaletteChangedNotifier(bool isPrimary = false);
+  using CreateArgType = TObject*;
+  explicit TcxSystemPaletteChangedNotifier(TObject* enclosing, bool isPrimary = false);
   ~TcxSystemPaletteChangedNotifier() override;
-  static TcxSystemPaletteChangedNotifier* CreateNotifier(bool isPrimary) {
-    return new TcxSystemPaletteChangedNotifier(isPrimary);
-  }
   bool IsPrimary() const { return isPrimary_; }
   virtual void Fire();
   TEvent<void()> OnPaletteChanged;

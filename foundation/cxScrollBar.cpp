@@ -58,7 +58,7 @@ TcxScrollBar::TcxScrollBar(TComponent* owner) : TCustomControl(owner) {
   SetControlStyle(TControlStyle{csCaptureMouse, csFramed, csOpaque});
   kind_ = sbHorizontal;
   SetHeight(GetSystemMetrics(SM_CYHSCROLL));
-  themeNotifier_ = MakeOwned<TdxThemeChangedNotificator>();
+  themeNotifier_ = MakeOwned<TdxThemeChangedNotificator>(this);
   themeNotifier_->OnThemeChanged = [this] { ThemeChanged(); };
   repeatTimer_ = new TcxTimer(nullptr);
   repeatTimer_->SetEnabled(false);

@@ -63,7 +63,7 @@ LRESULT TdxThemeChangedEventReceiver::HandleMessage(HWND wnd, UINT msg, WPARAM w
       while (notificators && i < notificators->size()) {
         size_t n = notificators->size();
         TdxThemeChangedNotificator* nf = (*notificators)[i];
-        if (nf->OnThemeChanged) nf->OnThemeChanged();
+        if (nf->OnThemeChanged && nf->MayRaise()) nf->OnThemeChanged();
         if (notificators && notificators->size() == n) ++i;
       }
     }
@@ -142,7 +142,7 @@ bool UsesLunaOrRoyaleTheme() {
 
 HWND ThemeChangedReceiverWindow() { return receiver ? receiver->Handle() : nullptr; }
 
-TdxThemeChangedNotificator::TdxThemeChangedNotificator() {
+TdxThemeChangedNotificator::TdxThemeChangedNotificator(TObject* enclosing) : TSubObject(enclosing) {
   if (ThemeLibraryLoaded() && notificators) notificators->push_back(this);
 }
 

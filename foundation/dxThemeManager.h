@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/dxUxTheme.h"
+#include "rtl/Classes.h"
 #include "rtl/StdParts.h"
 #include "user/Windows.h"
 
@@ -43,12 +44,13 @@ bool UsesLunaOrRoyaleTheme();
 // The hidden window that receives WM_THEMECHANGED (null while the library is not loaded).
 HWND ThemeChangedReceiverWindow();
 
-// Told after every theme change, in creation order.
-class TdxThemeChangedNotificator : public TObject {
+// Told after every theme change, in creation order. Made with the object it tells (nullptr:
+// none), which encloses it: the notificator of a freed object raises nothing.
+class TdxThemeChangedNotificator : public TSubObject<TObject> {
   KORVAN_CLASS(TdxThemeChangedNotificator, TObject)
 
  public:
-  TdxThemeChangedNotificator();
+  explicit TdxThemeChangedNotificator(TObject* enclosing);
   ~TdxThemeChangedNotificator() override;
   TEvent<void()> OnThemeChanged;
 };

@@ -21,7 +21,8 @@ class TcxTimer;
 Integer FindNextIndex(Integer start, Integer count, bool forward, bool cycle,
                       const std::function<bool(Integer)>& accept, bool& cycled);
 
-class TcxGridEditingController : public TObject {
+// Its controller (and so the view) encloses it.
+class TcxGridEditingController : public TSubObject<TObject> {
   KORVAN_CLASS(TcxGridEditingController, TObject)
 
  public:

@@ -21,7 +21,7 @@ namespace korvan {
 void TcxCustomGridTableView::CreateHandlers() {
   navigatorNotifier_ = new TcxNavigatorControlNotifier();
   TcxCustomGridView::CreateHandlers();
-  navigatorButtons_ = new TcxNavigatorControlButtons(GetNavigatorOwner());
+  navigatorButtons_ = new TcxNavigatorControlButtons(this, GetNavigatorOwner());
   navigatorButtons_->GetNavigator = [this]() -> IcxNavigator* { return this; };
   navigatorButtons_->SetConfirmDelete(false);
 }

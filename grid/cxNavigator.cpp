@@ -132,8 +132,12 @@ void TcxNavigatorButton::SetOnClick(const TNotifyEvent& v) {
   Changed(false, 0);
 }
 
-TcxCustomNavigatorButtons::TcxCustomNavigatorButtons(IcxNavigatorOwner* owner) : owner_(owner) {
-  imageChangeLink_ = new TChangeLink();
+TcxNavigatorButton::TcxNavigatorButton(TcxCustomNavigatorButtons* buttons, Integer defaultIndex)
+    : TSubObject(buttons), buttons_(buttons), defaultIndex_(defaultIndex) {}
+
+TcxCustomNavigatorButtons::TcxCustomNavigatorButtons(TObject* enclosing, IcxNavigatorOwner* owner)
+    : TSubObject(enclosing), owner_(owner) {
+  imageChangeLink_ = new TChangeLink(this);
   imageChangeLink_->OnChange = [this](TObject*) { RefreshNavigator(); };
   imagesNotificator_ = new TcxFreeNotificator();
   imagesNotificator_->OnComponentFreed = [this](TComponent* c) {

@@ -83,13 +83,12 @@ enum : Integer {
   NavigatorButtonCount
 };
 
-// One button: the user's switches and an own click handler.
-class TcxNavigatorButton : public TPersistent {
+// One button: the user's switches and an own click handler. Its buttons enclose it.
+class TcxNavigatorButton : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxNavigatorButton, TPersistent)
 
  public:
-  TcxNavigatorButton(TcxCustomNavigatorButtons* buttons, Integer defaultIndex)
-      : buttons_(buttons), defaultIndex_(defaultIndex) {}
+  TcxNavigatorButton(TcxCustomNavigatorButtons* buttons, Integer defaultIndex);
   void Assign(TPersistent* source) override;
   TcxCustomNavigatorButtons* Buttons() const { return buttons_; }
   Integer DefaultIndex() const { return defaultIndex_; }
@@ -121,12 +120,13 @@ class TcxNavigatorButton : public TPersistent {
 
 using TcxNavigatorButtonClickEvent = TEvent<void(TObject* sender, Integer buttonIndex, bool& done)>;
 
-// The fifteen buttons of a navigator with their images and the delete-confirmation switch.
-class TcxCustomNavigatorButtons : public TPersistent {
+// The fifteen buttons of a navigator with their images and the delete-confirmation switch, made
+// with the object that keeps them (a view), which encloses them.
+class TcxCustomNavigatorButtons : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxCustomNavigatorButtons, TPersistent)
 
  public:
-  explicit TcxCustomNavigatorButtons(IcxNavigatorOwner* owner);
+  TcxCustomNavigatorButtons(TObject* enclosing, IcxNavigatorOwner* owner);
   ~TcxCustomNavigatorButtons() override;
   void Assign(TPersistent* source) override { AssignFrom(source); }
   virtual void AssignFrom(TPersistent* source);
@@ -172,7 +172,8 @@ class TcxNavigatorControlButtons : public TcxCustomNavigatorButtons {
   KORVAN_CLASS(TcxNavigatorControlButtons, TcxCustomNavigatorButtons)
 
  public:
-  explicit TcxNavigatorControlButtons(IcxNavigatorOwner* owner) : TcxCustomNavigatorButtons(owner) {}
+  TcxNavigatorControlButtons(TObject* enclosing, IcxNavigatorOwner* owner)
+      : TcxCustomNavigatorButtons(enclosing, owner) {}
   std::function<IcxNavigator*()> GetNavigator;
   IcxNavigator* Navigator() const { return GetNavigator ? GetNavigator() : nullptr; }
   void PerformButtonAction(Integer index) override;

@@ -35,7 +35,7 @@ using TcxGridBandGetStoredPropertyValueEvent =
 using TcxGridBandSetStoredPropertyValueEvent =
     TEvent<void(TcxGridBand* sender, const String& name, const Variant& value)>;
 using TcxGridBandGetHeaderStyle =
-    std::function<void(TcxGridBandedTableView* sender, TcxGridBand* band, TcxStyle*& style)>;
+    TEvent<void(TcxGridBandedTableView* sender, TcxGridBand* band, TcxStyle*& style)>;
 using TcxGridBandCustomDrawHeaderEvent =
     TEvent<void(TcxGridBandedTableView* sender, TcxCanvas* canvas, TcxCustomGridCellViewInfo* viewInfo,
                        bool& done)>;

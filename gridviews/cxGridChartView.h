@@ -346,7 +346,8 @@ using TcxGridChartDiagramLegendItemCustomDrawEvent =
 using TcxGridChartDiagramValueCustomDrawEvent =
     TEvent<void(TcxGridChartDiagram*, TcxCanvas*, TcxGridChartDiagramValueViewInfo*, bool&)>;
 
-class TcxGridChartDiagram : public TPersistent {
+// A diagram of a chart view, which encloses it: the diagram of a freed view raises nothing.
+class TcxGridChartDiagram : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxGridChartDiagram, TPersistent)
 
  public:

@@ -366,6 +366,8 @@ void TcxTabSlants::SetPositions(const TcxTabSlantPositions& v) {
   Changed();
 }
 
+TcxTabSlants::TcxTabSlants(TcxCustomTabControl* control) : TSubObject(control) {}
+
 void TcxTabSlants::Changed() {
   if (OnChange) OnChange(this);
 }
@@ -374,7 +376,7 @@ void TcxTabSlants::Changed() {
 
 KORVAN_IMPLEMENT_CLASS(TcxPCImageList)
 
-TcxPCImageList::TcxPCImageList() : TComponent(nullptr) {
+TcxPCImageList::TcxPCImageList() : TComponent(nullptr), link_(this) {
   link_.OnChange = [this](TObject* sender) { ImagesChanged(sender); };
 }
 

@@ -208,11 +208,12 @@ class TcxVisibleTabList {
   uint32_t changes_ = 0;
 };
 
-class TcxTabSlants : public TPersistent {
+// The tab control encloses its slants.
+class TcxTabSlants : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxTabSlants, TPersistent)
 
  public:
-  explicit TcxTabSlants(TcxCustomTabControl*) {}
+  explicit TcxTabSlants(TcxCustomTabControl* control);
   void Assign(TPersistent* source) override;
   TcxTabSlantKind Kind() const { return kind_; }
   void SetKind(TcxTabSlantKind v);

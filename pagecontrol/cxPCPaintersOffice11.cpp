@@ -51,7 +51,7 @@ void cxPCCopyOffice11Colors(Integer index) {
 
 KORVAN_IMPLEMENT_CLASS(TcxPaletteChangedNotifier)
 
-TcxPaletteChangedNotifier::TcxPaletteChangedNotifier() : TcxSystemPaletteChangedNotifier(false) {
+TcxPaletteChangedNotifier::TcxPaletteChangedNotifier() : TcxSystemPaletteChangedNotifier(nullptr) {
   OnPaletteChanged = [] { cxPCCopyOffice11Colors(Office11SchemeIndex()); };
 }
 

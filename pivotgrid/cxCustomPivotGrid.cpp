@@ -88,7 +88,7 @@ void TcxCustomPivotGrid::BeforeDestruction() {
 }
 
 void TcxCustomPivotGrid::CreateSubClasses() {
-  imagesChangeLink_ = MakeOwned<TChangeLink>();
+  imagesChangeLink_ = MakeOwned<TChangeLink>(this);
   imagesChangeLink_->OnChange = [this](TObject* s) { ImagesChanged(s); };
   groups_ = MakeOwned<TcxPivotGridFieldGroupCollection>(this);
   optionsView_.reset(CreateOptionsView());

@@ -139,6 +139,7 @@ class TcxPivotGridVariantList {
   bool sorted_ = false;
   std::vector<Variant> items_;
 };
+KORVAN_HANDS_NO_OBJECTS(TcxPivotGridVariantList);
 
 class TcxPivotGridFieldFilter : public TPersistent {
  public:
@@ -575,10 +576,11 @@ class TcxPivotGridFieldGroupCollection : public TCollection {
 
 // ---- options -----------------------------------------------------------------------------------
 
-class TcxPivotGridCustomOptions : public TPersistent {
+// The pivot grid encloses its options.
+class TcxPivotGridCustomOptions : public TSubObject<TPersistent> {
   KORVAN_CLASS(TcxPivotGridCustomOptions, TPersistent)
  public:
-  explicit TcxPivotGridCustomOptions(TcxCustomPivotGrid* grid) : pivotGrid_(grid) {}
+  explicit TcxPivotGridCustomOptions(TcxCustomPivotGrid* grid);
   virtual void Changed();
   TcxCustomPivotGrid* PivotGrid() const { return pivotGrid_; }
   void Assign(TPersistent* source) override;
@@ -927,6 +929,7 @@ class TcxCustomPivotGrid : public TcxControl {
   // the code that raised it. A freed grid raises none.
   template <class E, class... A>
   void RaiseEvent(const E& event, A&&... args) {
+    static_assert(kIsEvent<E>, "the raised event is not a TEvent: declare its handler slot as a TEvent");
     if (!event || IsFreed()) return;
     TInUse use(this, TInUse::kWithContents);
     event(std::forward<A>(args)...);

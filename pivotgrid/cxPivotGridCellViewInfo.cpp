@@ -98,6 +98,8 @@ bool TcxPivotGridCustomCellViewInfo::GetHitTest(TcxPivotGridHitTest* hitTest) {
   return hit;
 }
 
+void TcxPivotGridCustomCellViewInfo::HandedObjects(const TMarkHanded& mark) const { mark(Canvas); }
+
 void TcxPivotGridCustomCellViewInfo::Draw(TcxCanvas* canvas) {
   TcxCanvas* previous = Canvas;
   Canvas = canvas;
@@ -107,6 +109,12 @@ void TcxPivotGridCustomCellViewInfo::Draw(TcxCanvas* canvas) {
 }
 
 // ---- group-value headers ---------------------------------------------------------------------------
+
+void TcxPivotGridHeaderCellViewInfo::HandedObjects(const TMarkHanded& mark) const {
+  TcxPivotGridCustomCellViewInfo::HandedObjects(mark);
+  mark(Images);
+  if (Data) Data->HandedObjects(mark);
+}
 
 void TcxPivotGridHeaderCellViewInfo::Calculate() {
   Borders = Painter->HeaderFrameSides(Neighbors);
@@ -214,6 +222,12 @@ TcxPivotGridFieldHeaderCellViewInfo::TcxPivotGridFieldHeaderCellViewInfo(TObject
 void TcxPivotGridFieldHeaderCellViewInfo::SetState(TcxButtonState state, TcxCustomPivotGrid* grid) {
   State = state;
   if (grid && Visible) grid->InvalidateRect(VisibleBounds);
+}
+
+void TcxPivotGridFieldHeaderCellViewInfo::HandedObjects(const TMarkHanded& mark) const {
+  TcxPivotGridHeaderCellViewInfo::HandedObjects(mark);
+  mark(Group);
+  mark(Owner);
 }
 
 TcxPivotGridField* TcxPivotGridFieldHeaderCellViewInfo::Field() const {
@@ -367,6 +381,14 @@ void TcxPivotGridFieldHeaderCellViewInfo::PaintTo(TcxCanvas* canvas, const TRect
 }
 
 // ---- data cells -------------------------------------------------------------------------------------
+
+void TcxPivotGridDataCellViewInfo::HandedObjects(const TMarkHanded& mark) const {
+  TcxPivotGridCustomCellViewInfo::HandedObjects(mark);
+  mark(dataField_);
+  mark(customTotal_);
+  if (row_) row_->HandedObjects(mark);
+  if (column_) column_->HandedObjects(mark);
+}
 
 TcxPivotGridDataCellViewInfo::TcxPivotGridDataCellViewInfo(TcxPivotGridViewDataItem* row,
                                                            TcxPivotGridViewDataItem* column,

@@ -131,6 +131,8 @@ Variant TcxPivotGridCrossCellSummary::Result(int slot) const {
   }
 }
 
+void TcxPivotGridCrossCellSummary::HandedObjects(const TMarkHanded& mark) const { mark(field_); }
+
 Variant TcxPivotGridCrossCellSummary::Values(int slot) const {
   if (slot == stCustom) return stored_ ? stored_->Custom : Null();
   if (slot == cxPivotGridVariationSlot) return stored_ ? stored_->Variation : Null();

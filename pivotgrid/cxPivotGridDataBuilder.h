@@ -486,6 +486,8 @@ class TcxPivotGridCrossCellSummary {
   bool VariationNullIgnore() const;
   TcxPivotGridField* Field() const { return field_; }
   TcxPivotGridCrossCell* Cell() const { return cell_; }
+  // The summary's field, kept whole for a handler the summary is handed (TEvent).
+  void HandedObjects(const TMarkHanded& mark) const;
   // The cell's records (a new list owned by the caller).
   TcxPivotGridRecords* GetRecords();
 

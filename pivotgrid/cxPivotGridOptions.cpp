@@ -93,6 +93,8 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPivotGridOptionsDataField) {
   p.Int("Width", &TDataField::Width, &TDataField::SetWidth).Default(105);
 }
 
+TcxPivotGridCustomOptions::TcxPivotGridCustomOptions(TcxCustomPivotGrid* grid) : TSubObject(grid), pivotGrid_(grid) {}
+
 void TcxPivotGridCustomOptions::Changed() { pivotGrid_->LayoutChanged(); }
 
 TPersistent* TcxPivotGridCustomOptions::GetOwner() const { return pivotGrid_; }

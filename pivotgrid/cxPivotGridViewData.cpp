@@ -52,6 +52,10 @@ bool TcxPivotGridViewDataItem::IsExpanded() { return IsExpandable() && groupItem
 
 bool TcxPivotGridViewDataItem::IsGrandTotal() { return IsTotal() && groupItem_ && groupItem_->IsRoot(); }
 
+void TcxPivotGridViewDataItem::HandedObjects(const TMarkHanded& mark) const {
+  if (groupItem_) mark(groupItem_->Field());
+}
+
 int TcxPivotGridViewDataItem::Level() const {
   int n = -1;
   for (auto* p = parent_; p; p = p->parent_) ++n;

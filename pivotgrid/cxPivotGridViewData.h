@@ -39,6 +39,9 @@ class TcxPivotGridViewDataItem {
   int GetBestWidth(TcxPivotGridField* field, bool includeTotals);
   bool FindCustomTotal(TcxPivotGridSummaryType& summaryType, TcxPivotGridCustomTotal*& customTotal);
 
+  // The field of the item's group, kept whole for a handler the item is handed (TEvent).
+  void HandedObjects(const TMarkHanded& mark) const;
+
   int Index() const { return index_; }
   bool IsDataItem() const { return isDataItem_; }
   TcxPivotGridGroupItem* GroupItem() const { return groupItem_; }

@@ -36,6 +36,8 @@ class TcxPivotGridCustomCellViewInfo {
   void SetBounds(const TRect& bounds, const TRect& clipRect);
   static TRect ContentRect(const TRect& r, const TcxBorders& borders);
   void MarkClipped(bool flag) { Clipped = Clipped || flag; }
+  // The objects the cell carries, kept whole for a handler it is handed (TEvent).
+  virtual void HandedObjects(const TMarkHanded& mark) const;
 
   TcxBorders Borders;
   TRect Bounds{0, 0, 0, 0};
@@ -63,6 +65,7 @@ class TcxPivotGridHeaderCellViewInfo : public TcxPivotGridCustomCellViewInfo {
   virtual bool DrawBackgroundBitmap(TcxCanvas* canvas, const TRect& r);
   virtual bool IsFieldHeader() { return false; }
   int TextWidth();
+  void HandedObjects(const TMarkHanded& mark) const override;
 
   TAlignment AlignHorz = taLeftJustify;
   TcxAlignmentVert AlignVert = vaTop;
@@ -99,6 +102,7 @@ class TcxPivotGridFieldHeaderCellViewInfo : public TcxPivotGridHeaderCellViewInf
   bool IsTextTruncated(const TPoint& p) override;
   bool UpdateHotTrackState(const TPoint& p) override;
   bool IsFieldHeader() override { return true; }
+  void HandedObjects(const TMarkHanded& mark) const override;
   void InitFieldHeader(TcxCanvas* canvas, TcxCustomLookAndFeelPainterClass painter, const TcxStyleParams& params);
   int BestWidth();
   int RequiredHeight();
@@ -135,6 +139,7 @@ class TcxPivotGridDataCellViewInfo : public TcxPivotGridCustomCellViewInfo {
   bool IsTextTruncated(const TPoint& p) override;
   int BestWidth();
   String GetDisplayFormat();
+  void HandedObjects(const TMarkHanded& mark) const override;
 
   TcxPivotGridViewDataItem* RowItem() const { return row_; }
   TcxPivotGridViewDataItem* ColumnItem() const { return column_; }

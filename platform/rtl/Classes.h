@@ -61,6 +61,34 @@ class TPersistent : public TObject {
 void CallDefineProperties(TPersistent* obj, TFiler* filer);
 
 // ---------------------------------------------------------------------------------------------
+// TSubObject: a part of another object, made with the object that encloses it.
+
+// A part of another object that is not a component (a view's diagram, options and styles, a
+// control's font, a data controller's storage), made with the object that encloses it and ends it
+// (nullptr only for an object that stands alone), which it answers as its EnclosingObject. That
+// object freed while in use is withdrawn with what it encloses: the part's events do not run any
+// more, and code that goes on and raises one ends a strict run with a message naming the part's
+// class. An event raised from an object of a class that answers no enclosing object does not
+// compile (TEvent); a class that is not a component answers through this base, which cannot be
+// made without naming what encloses it. TBase's constructor takes the arguments after the first.
+template <class TBase = TPersistent>
+class TSubObject : public TBase {
+ public:
+  template <class... Args>
+  explicit TSubObject(TObject* enclosing, Args&&... args)
+      : TBase(std::forward<Args>(args)...), enclosing_(enclosing) {}
+  TObject* EnclosingObject() const override { return enclosing_; }
+  // Whether the part may raise an event whose sender is not the part (a link raises its client's
+  // handler with the image list as the sender) or that has none: not once what encloses it is
+  // withdrawn (a strict run ends here with a message naming the part's class). An event raised
+  // from the part itself is stopped by TEvent.
+  bool MayRaise() const { return !ActingOnWithdrawn(this, "raises an event"); }
+
+ private:
+  TObject* enclosing_;
+};
+
+// ---------------------------------------------------------------------------------------------
 // TList: a list of untyped pointers.
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
@@ -242,11 +270,13 @@ class TStrings : public TPersistent {
 class TStringList;
 using TStringListSortCompare = std::function<int(TStringList* list, Integer index1, Integer index2)>;
 
-class TStringList : public TStrings {
+class TStringList : public TSubObject<TStrings> {
   KORVAN_CLASS(TStringList, TStrings)
 
  public:
-  TStringList() = default;
+  // `enclosing`: the object the list is a part of (a list box's items), nullptr for a list that
+  // stands alone.
+  explicit TStringList(TObject* enclosing = nullptr) : TSubObject(enclosing) {}
   ~TStringList() override;
 
   Integer Add(const String& s) override;
@@ -521,6 +551,8 @@ class TCollectionItem : public TPersistent {
   virtual String DisplayName() const;
   virtual void SetDisplayName(const String& value);
   String GetNamePath() const override;
+  // Its collection, which ends it.
+  TObject* EnclosingObject() const override;
 
  protected:
   TPersistent* GetOwner() const override;
@@ -593,13 +625,16 @@ class TCollection : public TPersistent {
   Integer nextID_ = 0;
 };
 
-// A collection whose owner (for name paths and form storage) is given at creation.
-class TOwnedCollection : public TCollection {
+inline TObject* TCollectionItem::EnclosingObject() const { return collection_; }
+
+// A collection whose owner (for name paths and form storage, and what encloses it) is given at
+// creation.
+class TOwnedCollection : public TSubObject<TCollection> {
   KORVAN_CLASS(TOwnedCollection, TCollection)
 
  public:
   TOwnedCollection(TPersistent* owner, TCollectionItemClass itemClass)
-      : TCollection(itemClass), owner_(owner) {}
+      : TSubObject(owner, itemClass), owner_(owner) {}
 
  protected:
   TPersistent* GetOwner() const override { return owner_; }

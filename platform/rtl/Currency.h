@@ -60,5 +60,6 @@ class Currency {
  private:
   Int64 raw_ = 0;
 };
+KORVAN_HANDS_NO_OBJECTS(Currency);
 
 }  // namespace korvan

@@ -125,5 +125,6 @@ class TSharedString {
   String own_;
   TShared* shared_ = nullptr;
 };
+KORVAN_HANDS_NO_OBJECTS(TSharedString);
 
 }  // namespace korvan

@@ -106,6 +106,8 @@ class TClassInfo {
   Factory factory_;
   Publisher publisher_;
 };
+// A class descriptor is no object: an event may hand one (a graphic class to make).
+KORVAN_HANDS_NO_OBJECTS(TClassInfo);
 
 namespace rtl_detail {
 template <class T>
@@ -583,6 +585,20 @@ class TFreeWatch {
   bool started_ = false;
 };
 
+// What a class an event hands lists the objects it carries to (its HandedObjects member, which
+// takes this mark or any type of mark, and may be virtual when it takes this one): each object
+// marked (nullptr: none) is in use for the handler's call, as TInUse marks it.
+class TMarkHanded {
+ public:
+  explicit TMarkHanded(const void* scope) noexcept : scope_(scope) {}
+  void operator()(const TObject* object) const {
+    if (object != nullptr) rtl_detail::gUses.Push(object, scope_, false);
+  }
+
+ private:
+  const void* scope_;  // the raise whose call the marks last for
+};
+
 // Whether the object was freed since the work began, for work that calls out and ends when a
 // handler frees the object. An object whose Free began before (a control being freed still
 // places its children, leaves its layout) goes on with its work.
@@ -596,58 +612,170 @@ class TFreedMeanwhile {
   bool before_;
 };
 
+template <class Sig>
+class TEvent;
+// Whether F is an event (a TEvent). What publishes or raises an event (the published-property
+// table, a helper that raises events) takes nothing else: a handler slot of another type (a
+// std::function, an alias of one, a function or member pointer) would run its handler without
+// the lifetime rule, so it does not compile there.
+template <class F>
+inline constexpr bool kIsEvent = false;
+template <class Sig>
+inline constexpr bool kIsEvent<TEvent<Sig>> = true;
+
 namespace rtl_detail {
-// A type whose objects a handler is handed: an object (a TObject descendant) or a structure that
-// hands objects (HandedObjects below). An event's argument of a class type declared but not
-// defined where the event is raised cannot be told apart from either, so it does not compile.
+// What an event's argument hands the handler, told by its type where the event is raised: each
+// object the raise finds is in use for the handler's call, and a type whose objects it could not
+// find does not compile.
+//   - An object (a TObject descendant), by pointer, by reference or as a reference to a pointer
+//     (the object it points to when the event is raised): the object.
+//   - A structure or class that lists the objects it carries in a member
+//     `template <class Mark> void HandedObjects(Mark& mark) const`, calling mark(object) for
+//     each (a null object is skipped): those objects.
+//   - A container (begin() and end(): a vector, a span, an array) or an owning pointer (get()):
+//     what each element hands.
+//   - A number, an enumeration, a function (an event, a std::function), a handle, an
+//     exception, a text, and a class that says so beside its definition
+//     (KORVAN_HANDS_NO_OBJECTS, rtl/Types.h): nothing.
+// Refused: a class only declared where the event is raised (it cannot be told apart from an
+// object), a class that says neither which objects it carries nor that it carries none, and a
+// pointer to pointers to objects (how many it points to is unknown: hand a container, or a
+// reference to the pointer).
 template <class T>
 concept Complete = requires { sizeof(T); };
 
-// The objects an event's argument hands the handler, marked in use for the handler's call by
-// `mark(object)`: the argument itself when it is an object, what a structure lists in its
-// `HandedObjects(mark)` member (a structure that carries objects to a handler, such as the
-// arguments of a summary, declares it), nothing for any other value.
-template <class A, class Mark>
-void MarkHanded(const A& argument, Mark& mark) {
-  using T = std::remove_cvref_t<A>;
+template <class T>
+concept ListsHandedObjects = requires(const T& t, TMarkHanded& mark) { t.HandedObjects(mark); };
+template <class T>
+concept SaysHandsNoObjects = requires { HandsNoObjects(std::type_identity<T>()); };
+template <class T>
+concept OwningPointer = requires(const T& t) { requires std::is_pointer_v<decltype(t.get())>; };
+template <class T>
+concept Container = requires(const T& t) {
+  t.begin();
+  t.end();
+};
+template <class T>
+using ElementOf = std::remove_cvref_t<decltype(*std::declval<const T&>().begin())>;
+
+enum class THanding {
+  kNothing,  // hands no object
+  kObject,   // is an object: the raise keeps it in its call's record
+  kInside,   // carries objects: the raise marks them on the use stack
+};
+template <class T>
+consteval THanding HandingOfClass();
+// T: an argument's type without reference and const.
+template <class T>
+consteval THanding HandingOf() {
   if constexpr (std::is_pointer_v<T>) {
     using P = std::remove_cv_t<std::remove_pointer_t<T>>;
-    if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value) {
+    if constexpr (std::is_pointer_v<P>) {
+      static_assert(HandingOf<P>() == THanding::kNothing,
+                    "an event hands a pointer to pointers to objects, whose number it cannot know: "
+                    "hand a container, or a reference to the pointer");
+      return THanding::kNothing;
+    } else if constexpr (!std::is_class_v<P> || IsOpaqueHandle<P>::value) {
+      return THanding::kNothing;
+    } else if constexpr (!Complete<P>) {
       static_assert(Complete<P>, "an event hands a pointer to a class that is not defined here: "
                                  "include its header where the event is raised");
-      if constexpr (std::is_base_of_v<TObject, P>) {
-        mark(static_cast<const TObject*>(argument));
-      } else if constexpr (requires(const P& p) { p.HandedObjects(mark); }) {
-        if (argument != nullptr) argument->HandedObjects(mark);
-      }
+      return THanding::kNothing;
+    } else {
+      return HandingOfClass<P>();
     }
-  } else if constexpr (std::is_class_v<T>) {
+  } else if constexpr (std::is_array_v<T>) {
+    return HandingOf<std::remove_cv_t<std::remove_all_extents_t<T>>>() == THanding::kNothing ? THanding::kNothing
+                                                                                          : THanding::kInside;
+  } else if constexpr (std::is_class_v<T> && !Complete<T>) {
     static_assert(Complete<T>, "an event hands a class that is not defined here: include its "
                                "header where the event is raised");
-    if constexpr (requires(const T& t) { t.HandedObjects(mark); }) argument.HandedObjects(mark);
+    return THanding::kNothing;
+  } else if constexpr (std::is_class_v<T>) {
+    return HandingOfClass<T>();
+  } else {
+    return THanding::kNothing;
+  }
+}
+template <class T>
+consteval THanding HandingOfClass() {
+  if constexpr (std::is_base_of_v<TObject, T>) {
+    return THanding::kObject;
+  } else if constexpr (ListsHandedObjects<T>) {
+    return THanding::kInside;
+  } else if constexpr (SaysHandsNoObjects<T> || std::is_base_of_v<std::exception, T> || kIsEvent<T> ||
+                       requires(const T& t) { t.target_type(); }) {
+    return THanding::kNothing;
+  } else if constexpr (OwningPointer<T>) {
+    using P = std::remove_cv_t<decltype(std::declval<const T&>().get())>;
+    return HandingOf<P>() == THanding::kNothing ? THanding::kNothing : THanding::kInside;
+  } else if constexpr (Container<T>) {
+    return HandingOf<ElementOf<T>>() == THanding::kNothing ? THanding::kNothing : THanding::kInside;
+  } else {
+    static_assert(SaysHandsNoObjects<T>,
+                  "an event hands a class that says neither which objects it carries nor that it "
+                  "carries none: list them in a member HandedObjects(mark), or declare "
+                  "KORVAN_HANDS_NO_OBJECTS(the class) beside it");
+    return THanding::kNothing;
+  }
+}
+template <class A>
+inline constexpr THanding kHandingOf = HandingOf<std::remove_cvref_t<A>>();
+
+// Marks the objects `value` carries (HandingOf: an object inside a container or a structure,
+// what a structure lists, what each element of a container hands).
+template <class T>
+void MarkHanded(const T& value, TMarkHanded& mark) {
+  if constexpr (HandingOf<T>() == THanding::kNothing) {
+  } else if constexpr (std::is_pointer_v<T>) {
+    if (value != nullptr) MarkHanded(*value, mark);
+  } else if constexpr (std::is_base_of_v<TObject, T>) {
+    mark(static_cast<const TObject*>(&value));
+  } else if constexpr (ListsHandedObjects<T>) {
+    value.HandedObjects(mark);
+  } else if constexpr (OwningPointer<T>) {
+    MarkHanded(value.get(), mark);
+  } else {
+    for (const auto& element : value) MarkHanded(element, mark);
   }
 }
 
-// An event's argument that is an object itself (a pointer to a TObject descendant): the raise
-// keeps it in its own call record (EventCall). Other arguments go through MarkHanded.
-template <class A, class T = std::remove_cvref_t<A>>
-concept HandsObject = std::is_pointer_v<T> && std::is_class_v<std::remove_cv_t<std::remove_pointer_t<T>>> &&
-                      Complete<std::remove_pointer_t<T>> &&
-                      std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+// The object an argument that is an object (THanding::kObject) hands: the object it points to,
+// or the one it refers to.
+template <class T>
+const TObject* HandedObject(const T& argument) {
+  if constexpr (std::is_pointer_v<T>) return argument;
+  else return &argument;
+}
 
 // The object an event is raised from: its first argument when that is an object.
 template <class A0, class... A>
 const TObject* SenderOf(const A0& first, const A&...) {
-  using T = std::remove_cvref_t<A0>;
-  if constexpr (std::is_pointer_v<T>) {
-    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
-    if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value && Complete<P>) {
-      if constexpr (std::is_base_of_v<TObject, P>) return first;
-    }
-  }
-  return nullptr;
+  if constexpr (kHandingOf<A0> == THanding::kObject) return HandedObject(first);
+  else return nullptr;
 }
 inline const TObject* SenderOf() { return nullptr; }
+
+// Whether objects of class T answer what encloses them: T or a base overrides EnclosingObject (a
+// component answers its parent or owner, a part the object it was made with: TSubObject).
+template <class T>
+concept AnswersEnclosing = !std::is_same_v<decltype(&T::EnclosingObject), TObject* (TObject::*)() const>;
+// Whether an event may be raised with a first argument of type A0 as given where it is raised: an
+// object of a class that answers what encloses it, so that the event does not run once that is
+// freed (ActingOnWithdrawn), or no object of a known class (a plain TObject handed on, a value).
+template <class A0, class T = std::remove_cvref_t<A0>>
+constexpr bool RaisableFrom() {
+  if constexpr (std::is_pointer_v<T>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value && Complete<P>)
+      if constexpr (std::is_base_of_v<TObject, P> && !std::is_same_v<P, TObject>) return AnswersEnclosing<P>;
+  }
+  return true;
+}
+template <class... A>
+inline constexpr bool kRaisable = true;
+template <class A0, class... A>
+inline constexpr bool kRaisable<A0, A...> = RaisableFrom<A0>();
 }  // namespace rtl_detail
 
 // Whether code is about to act on a withdrawn object: an object that Free withdrew and holds for
@@ -668,11 +796,11 @@ inline bool ActingOnWithdrawn(const TObject* object, const char* what) {
 // in use (TInUse; objects inside a structure as HandedObjects lists them): whatever of those the
 // handler frees, the sender and what encloses it included, stays whole for the code that raised
 // the event, which tests IsFreed() before it goes on. An event raised from a withdrawn object
-// (its first argument) does not run its handler (ActingOnWithdrawn) and answers R's default.
+// (its first argument) does not run its handler (ActingOnWithdrawn) and answers R's default; so
+// the class of an object an event is raised from must answer what encloses it (a component, or a
+// part made with its enclosing object: TSubObject), or the raise does not compile.
 // The handler may also assign or clear the event itself while it runs. Test it before raising
 // it: `if (OnClick) OnClick(this);`.
-template <class Sig>
-class TEvent;
 template <class R, class... A>
 class TEvent<R(A...)> {
  public:
@@ -685,8 +813,12 @@ class TEvent<R(A...)> {
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
              std::is_invocable_r_v<R, std::remove_cvref_t<F>&, A...>)
   TEvent(F&& f) {
-    Function fn(std::forward<F>(f));
-    if (fn) block_ = new Block{std::move(fn), 1};
+    using D = std::decay_t<F>;
+    // An empty function or a null pointer is no handler (a function itself never is one).
+    if constexpr (std::is_same_v<std::remove_cvref_t<F>, D> &&
+                  (std::is_pointer_v<D> || std::is_member_pointer_v<D> || requires { typename D::result_type; }))
+      if (!f) return;
+    block_ = new BlockOf<D>(std::forward<F>(f));
   }
   TEvent(const TEvent& o) noexcept : block_(o.block_) {
     if (block_) ++block_->refs;
@@ -708,9 +840,20 @@ class TEvent<R(A...)> {
     return [event = *this](A... args) -> R { return event(std::forward<A>(args)...); };
   }
 
-  R operator()(A... args) const {
+  template <class... B>
+    requires(sizeof...(B) == sizeof...(A))
+  R operator()(B&&... args) const {
+    static_assert(rtl_detail::kRaisable<B...>,
+                  "an event is raised from an object whose class does not answer what encloses it: "
+                  "derive the class from TSubObject, made with the object that encloses it");
+    return Raise(std::forward<B>(args)...);
+  }
+
+ private:
+  R Raise(A... args) const {
     Block* b = block_;
-    if (!b) throw std::bad_function_call();
+    if (!b) [[unlikely]]
+      throw std::bad_function_call();
     if (ActingOnWithdrawn(rtl_detail::SenderOf(args...), "raises an event")) [[unlikely]] {
       if constexpr (!std::is_void_v<R>) return R();
       else return;
@@ -718,49 +861,76 @@ class TEvent<R(A...)> {
     // The call is work under way (TFreeHold::Active) and keeps the handler for itself, whatever
     // the handler assigns to the event (a block let go while its call runs is deleted by the
     // call). What the handler is handed stays whole for the code that raised the event: the
-    // objects handed as arguments in the call's record, the objects inside a structure on the
-    // use stack; the marks go with the call.
-    // Counted here, where the event is raised and its argument classes must be defined, not
-    // where the event is declared (a concept's answer for a class only declared there would
-    // stay for the unit).
-    constexpr size_t kHandedObjects = (size_t(rtl_detail::HandsObject<A>) + ... + 0);
+    // objects handed as arguments in the call's record, the objects a container or a structure
+    // carries on the use stack; the marks go with the call.
+    // Told here, where the event is raised and its argument classes must be defined, not where
+    // the event is declared (a concept's answer for a class only declared there would stay for
+    // the unit).
+    using rtl_detail::THanding;
+    constexpr size_t kObjects = (size_t(rtl_detail::kHandingOf<A> == THanding::kObject) + ... + 0);
+    constexpr bool kInside = ((rtl_detail::kHandingOf<A> == THanding::kInside) || ...);
     struct Call : rtl_detail::EventCall {
-      const TObject* handed[kHandedObjects > 0 ? kHandedObjects : 1];
-      size_t base;
-      ~Call() {
-        rtl_detail::gEventCalls = outer;
-        rtl_detail::gUses.Truncate(base, this);
-        auto* b = static_cast<Block*>(const_cast<void*>(handler));
-        if (b->refs == 0) [[unlikely]]
-          if (!rtl_detail::HandlerRunning(b)) delete b;
-      }
-      void operator()(const TObject* object) {
-        if (object != nullptr) rtl_detail::gUses.Push(object, this, false);
-      }
+      const TObject* handed[kObjects > 0 ? kObjects : 1];
     } call;
+    // What the call's end restores, kept apart from the record (whose address Free reaches) so
+    // that it stays in registers across the handler's call instead of being read back from the
+    // record (which costs the next raise a wait for the store).
+    struct End {
+      const rtl_detail::EventCall* outer;
+      size_t base;
+      const void* scope;
+      Block* b;
+      ~End() {
+        rtl_detail::gEventCalls = outer;
+        if constexpr (kInside) rtl_detail::gUses.Truncate(base, scope);
+        if (b->refs == 0) [[unlikely]]
+          if (!rtl_detail::HandlerRunning(b)) b->destroy(b);
+      }
+    };
     call.outer = rtl_detail::gEventCalls;
     call.handler = b;
     call.objects = call.handed;
-    call.count = kHandedObjects;
-    call.base = rtl_detail::gUses.size;
+    call.count = kObjects;
+    End end{call.outer, kInside ? rtl_detail::gUses.size : 0, &call, b};
     [[maybe_unused]] size_t i = 0;
     (Hand(args, call, i), ...);
     rtl_detail::gEventCalls = &call;
-    return b->fn(std::forward<A>(args)...);
+    return b->invoke(b, std::forward<A>(args)...);
   }
 
- private:
+  // An argument as the raise passes it on to the handler: a number or a pointer by value, as it
+  // came, anything else by reference.
+  template <class T>
+  using Pass = std::conditional_t<std::is_scalar_v<T> || std::is_reference_v<T>, T, T&&>;
+  // The handler, shared by the copies of the event and by each call of it under way: one
+  // allocation that holds the function, called through one pointer.
   struct Block {
-    Function fn;
-    long refs;
+    R (*invoke)(Block*, Pass<A>...);
+    void (*destroy)(Block*) noexcept;
+    long refs = 1;
+  };
+  template <class F>
+  struct BlockOf : Block {
+    template <class G>
+    explicit BlockOf(G&& g) : Block{&Invoke, &Destroy}, f(std::forward<G>(g)) {}
+    static R Invoke(Block* b, Pass<A>... args) {
+      if constexpr (std::is_void_v<R>) static_cast<BlockOf*>(b)->f(std::forward<A>(args)...);
+      else return static_cast<BlockOf*>(b)->f(std::forward<A>(args)...);
+    }
+    static void Destroy(Block* b) noexcept { delete static_cast<BlockOf*>(b); }
+    F f;
   };
   template <class Arg, class Call>
   static void Hand(const Arg& argument, Call& call, size_t& i) {
-    if constexpr (rtl_detail::HandsObject<Arg>) call.handed[i++] = argument;
-    else rtl_detail::MarkHanded(argument, call);
+    if constexpr (rtl_detail::kHandingOf<Arg> == rtl_detail::THanding::kObject)
+      call.handed[i++] = rtl_detail::HandedObject(argument);
+    else if constexpr (rtl_detail::kHandingOf<Arg> == rtl_detail::THanding::kInside) {
+      TMarkHanded mark(&call);
+      rtl_detail::MarkHanded(argument, mark);
+    }
   }
   static void Release(Block* b) noexcept {
-    if (b && --b->refs == 0 && !rtl_detail::HandlerRunning(b)) delete b;
+    if (b && --b->refs == 0 && !rtl_detail::HandlerRunning(b)) b->destroy(b);
   }
   Block* block_ = nullptr;
 };

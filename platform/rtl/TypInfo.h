@@ -107,7 +107,7 @@ struct TPropInfo {
   std::function<void(TObject*, TObject*)> SetObj;
   std::function<Variant(const TObject*)> GetVar;
   std::function<void(TObject*, const Variant&)> SetVar;
-  // tkMethod: the handler as a std::any holding the event's std::function type.
+  // tkMethod: the handler as a std::any holding the event (its TEvent type).
   std::function<std::any(const TObject*)> GetMethod;
   std::function<void(TObject*, const std::any&)> SetMethod;
   std::function<bool(const TObject*)> Stored;  // empty: always stored
@@ -282,11 +282,12 @@ class TPublisher {
     }
     return Prop(b_.Add(std::move(info)));
   }
-  // An event: a public TEvent (or std::function) member. Form loaders assign handlers found by
-  // method name through SetMethodProp with a std::any holding the event's type or the plain
-  // std::function of its signature.
+  // An event: a public TEvent member (nothing else: see kIsEvent). Form loaders assign handlers
+  // found by method name through SetMethodProp with a std::any holding the event's type or the
+  // plain std::function of its signature.
   template <class F>
   Prop Event(const char* name, F T::*member, const char* typeName = "TNotifyEvent") {
+    static_assert(kIsEvent<F>, "a published event is not a TEvent: declare its handler slot as a TEvent");
     TPropInfo info;
     info.Name = name;
     info.PropType = TypeInfoMethod(typeName);
@@ -307,6 +308,7 @@ class TPublisher {
   template <class G, class S>
   Prop Event(const char* name, G get, S set, const char* typeName) {
     using F = std::decay_t<decltype(rtl_detail::Call(std::declval<G>(), std::declval<const T*>()))>;
+    static_assert(kIsEvent<F>, "a published event is not a TEvent: declare its handler slot as a TEvent");
     TPropInfo info;
     info.Name = name;
     info.PropType = TypeInfoMethod(typeName);
@@ -325,13 +327,11 @@ class TPublisher {
   }
 
  private:
-  // The handler `v` holds as the event's type F; an event (TEvent) also takes the plain
-  // function of its signature.
+  // The handler `v` holds as the event's type F, or as the plain function of its signature.
   template <class F>
   static F HandlerOf(const std::any& v, const String& name) {
     if (const F* f = std::any_cast<F>(&v)) return *f;
-    if constexpr (requires { typename F::Function; })
-      if (const auto* f = std::any_cast<typename F::Function>(&v)) return F(*f);
+    if (const auto* f = std::any_cast<typename F::Function>(&v)) return F(*f);
     ThrowBadHandler(name);
   }
   [[noreturn]] static void ThrowBadHandler(const String& name) {

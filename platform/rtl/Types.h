@@ -34,6 +34,13 @@ using TDateTime = double;  // days since 1899-12-30, time as the fraction
 using TDate = double;
 using TTime = double;
 
+// A class that an event may hand its handler although it is no object and carries none (a
+// point, a variant, a set) says so beside its definition, in its own namespace:
+// `KORVAN_HANDS_NO_OBJECTS(TRect);`. Raising an event (TEvent, rtl/System.h) refuses a class
+// that says neither this nor which objects it carries (HandedObjects).
+#define KORVAN_HANDS_NO_OBJECTS(...) \
+  [[maybe_unused]] constexpr void HandsNoObjects(std::type_identity<__VA_ARGS__>) {}
+
 // A point with the platform's field names.
 struct TPoint {
   Integer X = 0;
@@ -120,6 +127,12 @@ class TSet {
   static std::size_t Index(E e) { return static_cast<std::size_t>(e); }
   std::bitset<N> bits_;
 };
+
+KORVAN_HANDS_NO_OBJECTS(TPoint);
+KORVAN_HANDS_NO_OBJECTS(TSize);
+KORVAN_HANDS_NO_OBJECTS(TRect);
+template <class E, std::size_t N>
+[[maybe_unused]] constexpr void HandsNoObjects(std::type_identity<TSet<E, N>>) {}
 
 namespace rtl_detail {
 // Handles of the graphics and window layers point to structures most units only declare; an

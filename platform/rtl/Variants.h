@@ -188,6 +188,7 @@ class Variant {
     rtl_detail::VarArrayRep* arr_;
   };
 };
+KORVAN_HANDS_NO_OBJECTS(Variant);
 
 static_assert(sizeof(Variant) == 16);
 

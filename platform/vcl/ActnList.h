@@ -50,11 +50,12 @@ class TBasicAction : public TComponent {
 
 // A client's link to an action: it keeps the client registered with the action and carries
 // the action's changes to the client.
-class TBasicActionLink : public TObject {
+class TBasicActionLink : public TSubObject<TObject> {
   KORVAN_CLASS(TBasicActionLink, TObject)
 
  public:
-  explicit TBasicActionLink(TObject* client) { AssignClient(client); }
+  // The client (a control, a menu item) encloses its link.
+  explicit TBasicActionLink(TObject* client) : TSubObject(client) { AssignClient(client); }
   ~TBasicActionLink() override;
   TBasicAction* Action() const { return action_; }
   virtual void SetAction(TBasicAction* v);

@@ -653,7 +653,7 @@ class TControlCanvas : public TCanvas {
   KORVAN_CLASS(TControlCanvas, TCanvas)
 
  public:
-  TControlCanvas() = default;
+  explicit TControlCanvas(TObject* enclosing = nullptr) : TCanvas(enclosing) {}
   ~TControlCanvas() override;
   TControl* Control() const { return control_; }
   void SetControl(TControl* c);

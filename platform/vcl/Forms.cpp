@@ -186,7 +186,7 @@ TComponent* OwnerOfForm(TComponent* owner) {
 }  // namespace
 
 TCustomForm::TCustomForm(TComponent* owner)
-    : TScrollingWinControl(OwnerOfForm(owner)), canvas_(new TControlCanvas), icon_(new TIcon) {
+    : TScrollingWinControl(OwnerOfForm(owner)), canvas_(new TControlCanvas(this)), icon_(new TIcon(this)) {
   static_cast<TControlCanvas*>(canvas_.get())->SetControl(this);
   controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   visible_ = false;
@@ -274,6 +274,15 @@ void TCustomForm::Activate() {
 }
 void TCustomForm::Deactivate() {
   if (OnDeactivate) OnDeactivate(this);
+}
+
+bool TCustomForm::ChangeActivation(bool active) {
+  if (IsFreed()) return false;
+  if (active_ == active) return true;
+  active_ = active;
+  if (active) Activate();
+  else Deactivate();
+  return !IsFreed();
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
@@ -464,6 +473,9 @@ bool TCustomForm::SetFocusedControl(TWinControl* c) {
       Screen->focusedForm_ = this;
       if (old) old->Perform(CM_DEACTIVATE);
       Perform(CM_ACTIVATE);
+      // The handlers of either form may have freed this one (which encloses the control) or the
+      // control.
+      if (!guard || c->IsFreed()) return false;
     }
     if (!focusedControl_) focusedControl_ = this;
     if (focusedControl_ != c) {
@@ -515,7 +527,8 @@ void TCustomForm::SendCancelMode(TControl* sender) {
 bool TCustomForm::CloseQuery() {
   bool can = true;
   if (OnCloseQuery) OnCloseQuery(this, can);
-  return can;
+  // A form its handler freed is gone: there is nothing left to close.
+  return can && !IsFreed();
 }
 
 void TCustomForm::Close() {
@@ -526,7 +539,7 @@ void TCustomForm::Close() {
   if (!CloseQuery()) return;
   TCloseAction action = caHide;
   DoClose(action);
-  if (action == caNone) return;
+  if (action == caNone || IsFreed()) return;
   if (Application && Application->MainForm() == this) {
     Application->Terminate();
   } else if (action == caHide) {
@@ -550,6 +563,7 @@ void TCustomForm::CloseModal() {
       action = caHide;
       DoClose(action);
     }
+    if (IsFreed()) return;
     if (action == caNone) modalResult_ = mrNone;
     else if (action == caFree) Release();
   } catch (...) {
@@ -562,10 +576,12 @@ TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || formState_.Contains(fsModal)) throw EInvalidOperation(vcl_consts::SCannotShowModal);
   if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
   ReleaseCapture();
+  // In use for the loop: a handler that frees the form (its OnShow, OnActivate, a button's
+  // OnClick...) ends the loop, and the form stays whole until the loop is over.
+  TInUse modal(this);
   Application->ModalStarted();
   formState_ += fsModal;
   HWND activeWindow = GetActiveWindow();
-  TWeakRef<TCustomForm> self(this);
   // Every other enabled top-level form is disabled while this one is up.
   std::vector<TWeakRef<TCustomForm>> disabled;
   for (Integer i = 0; i < Screen->FormCount(); ++i) {
@@ -581,30 +597,30 @@ TModalResult TCustomForm::ShowModal() {
     if (activeWindow && IsWindow(activeWindow) && IsWindowVisible(activeWindow)) {
       SetActiveWindow(activeWindow);
     } else if (TCustomForm* main = Application->MainForm();
-               main && main != self.Get() && main->HandleAllocated() && IsWindowVisible(main->Handle())) {
+               main && main != this && main->HandleAllocated() && IsWindowVisible(main->Handle())) {
       // The window active before (a drop-down that opened this dialog) is gone: the main form
       // takes the activation back instead of leaving no window active.
       SetActiveWindow(main->Handle());
     }
-    if (TCustomForm* me = self.Get()) me->formState_ -= fsModal;
+    formState_ -= fsModal;
     Application->ModalFinished();
   }};
   TModalResult result = mrNone;
   try {
     Show();
     modalResult_ = mrNone;
-    do {
+    while (!IsFreed() && modalResult_ == mrNone) {
       Application->HandleMessage();
-      if (!self || IsFreed()) break;
+      if (IsFreed()) break;
       if (Application->Terminated()) modalResult_ = mrCancel;
       else if (modalResult_ != mrNone) CloseModal();
-    } while (self && modalResult_ == mrNone);
-    if (self && !IsFreed()) {
+    }
+    if (!IsFreed()) {
       result = modalResult_;
       Hide();
     }
   } catch (...) {
-    if (self && !IsFreed()) Hide();
+    if (!IsFreed()) Hide();
     throw;
   }
   return result;
@@ -680,29 +696,17 @@ void TCustomForm::Dispatch(TMessage& m) {
       }
       return;
     case CM_ACTIVATE:
-      if (!active_) {
-        active_ = true;
-        Activate();
-      }
+      ChangeActivation(true);
       return;
     case CM_DEACTIVATE:
-      if (active_) {
-        active_ = false;
-        Deactivate();
-      }
+      ChangeActivation(false);
       return;
     case WM_ACTIVATE:
+      // The inherited handling focuses a control, which may activate the form and raise its
+      // handlers: one that frees the form ends the activation.
       TScrollingWinControl::Dispatch(m);
-      if (LOWORD(m.WParam) != WA_INACTIVE) {
-        if (!active_) {
-          active_ = true;
-          Activate();
-        }
-        SetWindowFocus();
-      } else if (active_) {
-        active_ = false;
-        Deactivate();
-      }
+      if (LOWORD(m.WParam) == WA_INACTIVE) ChangeActivation(false);
+      else if (ChangeActivation(true)) SetWindowFocus();
       return;
     default:
       TScrollingWinControl::Dispatch(m);
@@ -753,7 +757,7 @@ bool TMonitor::Primary() const {
 KORVAN_IMPLEMENT_CLASS(TScreen)
 
 TScreen::TScreen(TComponent* owner)
-    : TComponent(owner), hintFont_(new TFont), menuFont_(new TFont), iconFont_(new TFont) {
+    : TComponent(owner), hintFont_(new TFont(this)), menuFont_(new TFont(this)), iconFont_(new TFont(this)) {
   hintFont_->SetColor(clInfoText);
   menuFont_->SetColor(clMenuText);
 }
@@ -878,7 +882,7 @@ TMonitor* TScreen::MonitorFromRect(const TRect& r) {
 
 TStrings* TScreen::Fonts() {
   if (!fonts_) {
-    fonts_ = MakeOwned<TStringList>();
+    fonts_ = MakeOwned<TStringList>(this);
     // The names forms use; each maps to an installed family.
     for (const char* n : {"Arial", "Courier New", "MS Sans Serif", "MS UI Gothic", "Segoe UI", "Tahoma",
                           "Times New Roman", "ＭＳ ゴシック", "ＭＳ Ｐゴシック"})

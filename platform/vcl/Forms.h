@@ -190,6 +190,11 @@ class TCustomForm : public TScrollingWinControl, public TPublishedNames {
   virtual void DoClose(TCloseAction& action);
   virtual void Activate();
   virtual void Deactivate();
+  // The one road of activation: marks the form active or not and, when that changes, raises
+  // Activate or Deactivate. A form whose Free began (withdrawn, or ending) changes and raises
+  // nothing any more. Answers whether the form is still there for the caller to go on: false once
+  // it is freed, by a handler or before.
+  bool ChangeActivation(bool active);
   void Notification(TComponent* c, TOperation op) override;
   void CloseModal();
   void SetWindowFocus();

@@ -147,7 +147,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TFont) {
   p.Set("Style", &TFont::Style, &TFont::SetStyle, FontStyleType()).Default(0);
 }
 
-TFont::TFont() = default;
+TFont::TFont(TObject* enclosing) : TGraphicsObject(enclosing) {}
 
 void TFont::Assign(TPersistent* source) {
   if (auto* f = dynamic_cast<TFont*>(source)) {
@@ -311,7 +311,11 @@ void TBrush::SetBitmap(TBitmap* v) { bitmap_ = v; Changed(); }
 
 KORVAN_IMPLEMENT_CLASS(TCanvas)
 
-TCanvas::TCanvas() : font_(new TFont), pen_(new TPen), brush_(new TBrush) {
+// The font, pen and brush tell the canvas which handle to select anew: that is the canvas's own
+// bookkeeping, which a paint that goes on plainly for a freed control still needs, so they stand
+// alone.
+TCanvas::TCanvas(TObject* enclosing)
+    : TSubObject(enclosing), font_(new TFont), pen_(new TPen), brush_(new TBrush) {
   font_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   pen_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   brush_->OnChange = [this](TObject* s) { ObjectChanged(s); };
@@ -704,7 +708,7 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 // The canvas of a bitmap: a memory device context with the bitmap selected.
 class TBitmapCanvas : public TCanvas {
  public:
-  explicit TBitmapCanvas(TBitmap* bmp) : bitmap_(bmp) {}
+  explicit TBitmapCanvas(TBitmap* bmp) : TCanvas(bmp), bitmap_(bmp) {}
   ~TBitmapCanvas() override { FreeContext(); }
   void FreeContext() {
     if (!dc_) return;
@@ -730,7 +734,7 @@ class TBitmapCanvas : public TCanvas {
 
 KORVAN_IMPLEMENT_CLASS(TBitmap)
 
-TBitmap::TBitmap() = default;
+TBitmap::TBitmap(TObject* enclosing) : TGraphic(enclosing) {}
 
 TBitmap::~TBitmap() {
   Deselect();
@@ -941,7 +945,7 @@ void TIcon::SetBitmap(TBitmap* bmp) {
   if (!bmp) {
     bitmap_.reset();
   } else {
-    if (!bitmap_) bitmap_ = MakeOwned<TBitmap>();
+    if (!bitmap_) bitmap_ = MakeOwned<TBitmap>(this);
     bitmap_->Assign(bmp);
     bitmap_->SetPixelFormat(pf32bit);
   }
@@ -953,7 +957,7 @@ void TIcon::Draw(TCanvas* canvas, const TRect& rect) {
 }
 
 void TIcon::LoadFromStream(TStream* stream) {
-  auto b = MakeOwned<TBitmap>();
+  auto b = MakeOwned<TBitmap>(this);
   b->LoadFromStream(stream);
   b->SetPixelFormat(pf32bit);
   bitmap_ = std::move(b);
@@ -968,7 +972,7 @@ void TIcon::SaveToStream(TStream* stream) {
 
 KORVAN_IMPLEMENT_CLASS(TJPEGImage)
 
-TJPEGImage::TJPEGImage() : bitmap_(new TBitmap) {}
+TJPEGImage::TJPEGImage(TObject* enclosing) : TGraphic(enclosing), bitmap_(new TBitmap(this)) {}
 TJPEGImage::~TJPEGImage() = default;
 
 void TJPEGImage::Assign(TPersistent* source) {
@@ -1362,7 +1366,7 @@ void TPicture::SetGraphic(TGraphic* g) {
   if (g == graphic_.get()) return;
   TOwnedPtr<TGraphic> copy;
   if (g) {
-    copy.reset(static_cast<TGraphic*>(g->ClassType()->Create()));
+    copy.reset(static_cast<TGraphic*>(g->ClassType()->Create(this)));
     copy->Assign(g);
     copy->OnChange = [this](TObject* s) { Changed(s); };
   }
@@ -1372,7 +1376,7 @@ void TPicture::SetGraphic(TGraphic* g) {
 
 TBitmap* TPicture::Bitmap() {
   if (!dynamic_cast<TBitmap*>(graphic_.get())) {
-    graphic_ = MakeOwned<TBitmap>();
+    graphic_ = MakeOwned<TBitmap>(this);
     graphic_->OnChange = [this](TObject* s) { Changed(s); };
     Changed(this);
   }
@@ -1381,7 +1385,7 @@ TBitmap* TPicture::Bitmap() {
 
 TIcon* TPicture::Icon() {
   if (!dynamic_cast<TIcon*>(graphic_.get())) {
-    graphic_ = MakeOwned<TIcon>();
+    graphic_ = MakeOwned<TIcon>(this);
     graphic_->OnChange = [this](TObject* s) { Changed(s); };
     Changed(this);
   }
@@ -1392,7 +1396,7 @@ void TPicture::LoadFromFile(const String& fileName) {
   String ext = ExtensionOf(fileName);
   auto it = FileFormats().find(ext);
   if (it == FileFormats().end()) throw EInvalidGraphic(Format(vcl_consts::SUnknownExtension, {ext}));
-  TOwnedPtr<TGraphic> g(static_cast<TGraphic*>(it->second.Class->Create()));
+  TOwnedPtr<TGraphic> g(static_cast<TGraphic*>(it->second.Class->Create(this)));
   g->LoadFromFile(fileName);
   g->OnChange = [this](TObject* s) { Changed(s); };
   graphic_ = std::move(g);
@@ -1443,7 +1447,7 @@ void TPicture::ReadData(TStream& stream) {
   }
   if (!cls || !cls->InheritsFrom(TGraphic::StaticClass()))
     throw EInvalidGraphic(Format(vcl_consts::SClassNotFound, {className}));
-  TOwnedPtr<TGraphic> g(static_cast<TGraphic*>(cls->Create()));
+  TOwnedPtr<TGraphic> g(static_cast<TGraphic*>(cls->Create(this)));
   g->ReadData(stream);
   g->OnChange = [this](TObject* s) { Changed(s); };
   graphic_ = std::move(g);

@@ -105,12 +105,13 @@ using TNotifyEvent = TEvent<void(TObject* sender)>;
 class TBitmap;
 
 // Common base of TFont, TPen and TBrush: change notification and a cached handle that is
-// made on first use and dropped when a property changes.
-class TGraphicsObject : public TPersistent {
+// made on first use and dropped when a property changes. Each is made with the object it is a
+// part of (a control's or a canvas's font), nullptr when it stands alone.
+class TGraphicsObject : public TSubObject<TPersistent> {
   KORVAN_CLASS(TGraphicsObject, TPersistent)
 
  public:
-  TGraphicsObject() = default;
+  explicit TGraphicsObject(TObject* enclosing) : TSubObject(enclosing) {}
   TNotifyEvent OnChange;
   // True when the handle is made and selected into some canvas (used by canvases to know
   // whether to reselect).
@@ -127,7 +128,7 @@ class TFont : public TGraphicsObject {
   KORVAN_CLASS(TFont, TGraphicsObject)
 
  public:
-  TFont();
+  explicit TFont(TObject* enclosing = nullptr);
   void Assign(TPersistent* source) override;
 
   HFONT Handle();
@@ -165,7 +166,7 @@ class TPen : public TGraphicsObject {
   KORVAN_CLASS(TPen, TGraphicsObject)
 
  public:
-  TPen() = default;
+  explicit TPen(TObject* enclosing = nullptr) : TGraphicsObject(enclosing) {}
   void Assign(TPersistent* source) override;
   HPEN Handle();
   TColor Color() const { return color_; }
@@ -188,7 +189,7 @@ class TBrush : public TGraphicsObject {
   KORVAN_CLASS(TBrush, TGraphicsObject)
 
  public:
-  TBrush() = default;
+  explicit TBrush(TObject* enclosing = nullptr) : TGraphicsObject(enclosing) {}
   ~TBrush() override;
   void Assign(TPersistent* source) override;
   HBRUSH Handle();
@@ -224,12 +225,13 @@ using TTextFormat = TSet<TTextFormats, 32>;
 class TGraphic;
 
 // Drawing on a device context with a font, pen and brush that are selected on demand.
-// Drawing methods are virtual so that a metafile canvas can record them.
-class TCanvas : public TPersistent {
+// Drawing methods are virtual so that a metafile canvas can record them. Made with the object
+// it is a part of (a control's or a bitmap's canvas), nullptr when it stands alone.
+class TCanvas : public TSubObject<TPersistent> {
   KORVAN_CLASS(TCanvas, TPersistent)
 
  public:
-  TCanvas();
+  explicit TCanvas(TObject* enclosing = nullptr);
   ~TCanvas() override;
 
   HDC Handle();
@@ -315,12 +317,16 @@ class TCanvas : public TPersistent {
 
 // ---- pictures ------------------------------------------------------------------------------
 
-// An image that can draw itself on a canvas and be stored in streams and files.
-class TGraphic : public TPersistent {
+// An image that can draw itself on a canvas and be stored in streams and files. Made with the
+// object it is a part of (a picture's graphic, a button's glyph), nullptr when it stands alone;
+// the virtual constructor takes that object, so a descendant has a constructor that takes it
+// (`using TBitmap::TBitmap;`), or its class cannot be made by class (a picture copies by class).
+class TGraphic : public TSubObject<TPersistent> {
   KORVAN_CLASS(TGraphic, TPersistent)
 
  public:
-  TGraphic() = default;
+  using CreateArgType = TObject*;
+  explicit TGraphic(TObject* enclosing) : TSubObject(enclosing) {}
   virtual bool Empty() const = 0;
   virtual Integer Width() const = 0;
   virtual Integer Height() const = 0;
@@ -357,7 +363,7 @@ class TBitmap : public TGraphic {
   KORVAN_CLASS(TBitmap, TGraphic)
 
  public:
-  TBitmap();
+  explicit TBitmap(TObject* enclosing = nullptr);
   ~TBitmap() override;
   void Assign(TPersistent* source) override;
   bool Empty() const override { return handle_ == nullptr || width_ == 0 || height_ == 0; }
@@ -412,7 +418,7 @@ class TIcon : public TGraphic {
   KORVAN_CLASS(TIcon, TGraphic)
 
  public:
-  TIcon() = default;
+  explicit TIcon(TObject* enclosing = nullptr) : TGraphic(enclosing) {}
   ~TIcon() override;
   void Assign(TPersistent* source) override;
   bool Empty() const override { return !bitmap_; }
@@ -436,7 +442,7 @@ class TJPEGImage : public TGraphic {
   KORVAN_CLASS(TJPEGImage, TGraphic)
 
  public:
-  TJPEGImage();
+  explicit TJPEGImage(TObject* enclosing = nullptr);
   ~TJPEGImage() override;
   void Assign(TPersistent* source) override;
   bool Empty() const override { return bitmap_->Empty(); }
@@ -478,7 +484,7 @@ class TMetafile : public TGraphic {
     TRect R(const TRect& r) const { return {X(r.Left), Y(r.Top), X(r.Right), Y(r.Bottom)}; }
   };
   using TRecord = std::function<void(TCanvas* canvas, const TXform& xf)>;
-  TMetafile() = default;
+  explicit TMetafile(TObject* enclosing = nullptr) : TGraphic(enclosing) {}
   void Assign(TPersistent* source) override;
   bool Empty() const override { return records_.empty() && bytes_.empty(); }
   Integer Width() const override { return width_; }
@@ -536,12 +542,13 @@ class TMetafileCanvas : public TCanvas {
   bool sizeGiven_;
 };
 
-// Holds any graphic; loads and saves by file extension, registered per class.
-class TPicture : public TPersistent {
+// Holds any graphic; loads and saves by file extension, registered per class. Made with the
+// object it is a part of (an image control's picture), nullptr when it stands alone.
+class TPicture : public TSubObject<TPersistent> {
   KORVAN_CLASS(TPicture, TPersistent)
 
  public:
-  TPicture() = default;
+  explicit TPicture(TObject* enclosing = nullptr) : TSubObject(enclosing) {}
   ~TPicture() override;
   void Assign(TPersistent* source) override;
   TGraphic* Graphic() const { return graphic_.get(); }

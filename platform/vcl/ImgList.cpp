@@ -48,7 +48,8 @@ TChangeLink::~TChangeLink() {
 }
 
 void TChangeLink::Change() {
-  if (OnChange) OnChange(sender_);
+  // Raised from the image list (the handler's sender), on behalf of the link's client.
+  if (OnChange && MayRaise()) OnChange(sender_);
 }
 
 void TCustomImageList::RegisterChanges(TChangeLink* link) {
@@ -72,7 +73,7 @@ void TCustomImageList::Assign(TPersistent* source) {
     bkColor_ = l->bkColor_;
     images_.clear();
     for (auto& i : l->images_) {
-      auto b = MakeOwned<TBitmap>();
+      auto b = MakeOwned<TBitmap>(this);
       b->Assign(i.get());
       b->SetPixelFormat(pf32bit);
       images_.push_back(std::move(b));
@@ -274,7 +275,7 @@ void TCustomImageList::ReadData(TStream& s) {
   if (n < 0) throw EReadError(vcl_consts::SInvalidImage);
   images_.clear();
   for (Integer i = 0; i < n; ++i) {
-    auto b = MakeOwned<TBitmap>();
+    auto b = MakeOwned<TBitmap>(this);
     b->ReadData(s);
     b->SetPixelFormat(pf32bit);
     images_.push_back(std::move(b));

@@ -20,11 +20,13 @@ class TCustomImageList;
 // A link through which an image list tells a user of it about every change. The list knows
 // its links: a link freed while registered leaves the list, a list freed first clears the
 // links' Sender.
-class TChangeLink : public TObject {
+class TChangeLink : public TSubObject<TObject> {
   KORVAN_CLASS(TChangeLink, TObject)
 
  public:
-  TChangeLink() = default;
+  // The client (a control, its properties) encloses its link: a link of a freed client raises
+  // nothing.
+  explicit TChangeLink(TObject* client) : TSubObject(client) {}
   ~TChangeLink() override;
   TCustomImageList* Sender() const { return sender_; }
   void SetSender(TCustomImageList* v) { sender_ = v; }

@@ -1,9 +1,10 @@
 # Compiles each case of SOURCE alone (syntax only) with the compiler CXX and the include
 # directories INCLUDES (","-separated): a case `ACCEPT_x` (an `#if defined(ACCEPT_x)` branch)
 # must compile; a case `REFUSE_x` must fail, and its errors must match REFUSED_BY (the check that
-# should refuse it), so that an unrelated error does not pass for a refusal.
+# should refuse it), or the pattern its own line names after `// refused by:`, so that an
+# unrelated error does not pass for a refusal.
 file(READ "${SOURCE}" text)
-string(REGEX MATCHALL "defined\\((ACCEPT|REFUSE)_[A-Z_]+\\)" cases "${text}")
+string(REGEX MATCHALL "defined\\((ACCEPT|REFUSE)_[A-Z_]+\\)[^\n]*" cases "${text}")
 if(NOT cases)
   message(FATAL_ERROR "${SOURCE}: no ACCEPT_ or REFUSE_ cases")
 endif()
@@ -14,15 +15,19 @@ foreach(dir ${includes})
 endforeach()
 set(failed "")
 foreach(c ${cases})
-  string(REGEX REPLACE "defined\\(([A-Z_]+)\\)" "\\1" name "${c}")
+  string(REGEX REPLACE "^defined\\(([A-Z_]+)\\).*" "\\1" name "${c}")
+  set(refusedBy "${REFUSED_BY}")
+  if(c MATCHES "// refused by: (.*)$")
+    set(refusedBy "${CMAKE_MATCH_1}")
+  endif()
   execute_process(COMMAND ${CXX} ${flags} -D${name} -x c++ "${SOURCE}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(name MATCHES "^ACCEPT_" AND NOT rc EQUAL 0)
     string(APPEND failed "\n${name}: does not compile:\n${err}")
   elseif(name MATCHES "^REFUSE_" AND rc EQUAL 0)
     string(APPEND failed "\n${name}: compiles")
-  elseif(name MATCHES "^REFUSE_" AND NOT err MATCHES "${REFUSED_BY}")
-    string(APPEND failed "\n${name}: fails for another reason:\n${err}")
+  elseif(name MATCHES "^REFUSE_" AND NOT err MATCHES "${refusedBy}")
+    string(APPEND failed "\n${name}: fails for another reason than '${refusedBy}':\n${err}")
   else()
     message(STATUS "${name}: as expected")
   endif()

@@ -38,7 +38,8 @@ class TTestItem : public TcxFilterCriteriaItem {
 
 class TTestCriteria : public TcxFilterCriteria {
  public:
-  explicit TTestCriteria(std::vector<TTestField*> fields, int version = 2) : fields_(std::move(fields)) {
+  explicit TTestCriteria(std::vector<TTestField*> fields, int version = 2)
+      : TcxFilterCriteria(nullptr), fields_(std::move(fields)) {
     SetFormatVersion(version);
     OnChanged = [this](TObject*) { ++changes; };
   }

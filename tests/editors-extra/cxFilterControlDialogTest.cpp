@@ -26,7 +26,7 @@ class TBuilderLink;
 // The link's criteria: item links streamed by their index and name in the link.
 class TLinkCriteria : public TcxFilterCriteria {
  public:
-  explicit TLinkCriteria(TBuilderLink* link) : link_(link) {}
+  explicit TLinkCriteria(TBuilderLink* link) : TcxFilterCriteria(nullptr), link_(link) {}
   Integer GetIDByItemLink(TObject* item) override;
   void GetNameByItemLink(TObject* item, String& s) override;
   TObject* GetItemLinkByID(Integer id) override;

@@ -67,7 +67,7 @@ class FilterDialogTest : public testing_support::THeadlessFixture {
     return applied;
   }
 
-  TcxFilterCriteria criteria;
+  TcxFilterCriteria criteria{nullptr};
   TcxTextEditProperties properties{nullptr};
   TItem name{"Name"}, city{"City"}, age{"Age"};
   std::vector<String> messages;
@@ -153,7 +153,7 @@ TEST(FilterDialogFit, FiltersTooComplexForTheDialog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TcxFilterCriteria criteria;
+    TcxFilterCriteria criteria(nullptr);
     c.build(criteria);
     EXPECT_EQ(IsFilterTooComplexForDialog(&criteria), c.tooComplex);
   }

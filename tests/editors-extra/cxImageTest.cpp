@@ -198,6 +198,7 @@ class TStubbornGraphic : public TBitmap {
   KORVAN_CLASS(TStubbornGraphic, TBitmap)
 
  public:
+  using TBitmap::TBitmap;
   void SetTransparent(bool) override { throw EInvalidGraphic("no transparency"); }
 };
 KORVAN_IMPLEMENT_CLASS(TStubbornGraphic)

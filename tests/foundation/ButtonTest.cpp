@@ -71,7 +71,7 @@ TEST_F(ButtonTest, GlyphImageCountComesFromTheStripShape) {
     Integer w, h, before, after;
   } cases[] = {{64, 16, 1, 4}, {80, 16, 1, 1}, {50, 16, 2, 2}, {32, 16, 3, 2}};
   for (const Case& k : cases) {
-    TcxButtonGlyph g;
+    TcxButtonGlyph g(nullptr);
     g.ChangeNumGlyphs(k.before);
     TBitmap b;
     b.SetSize(k.w, k.h);
@@ -88,7 +88,7 @@ TEST_F(ButtonTest, StatesPickTheirImagesFromTheStrip) {
   } cases[] = {{2, cxbsPressed, clRed},   {2, cxbsDisabled, clBlue}, {3, cxbsPressed, clLime},
                {4, cxbsHot, clRed},       {1, cxbsPressed, clRed},   {1, cxbsDisabled, clGray}};
   for (const Case& k : cases) {
-    TcxButtonGlyph g;
+    TcxButtonGlyph g(nullptr);
     auto strip = MakeStrip(k.numGlyphs, {clRed, clBlue, clLime, clYellow});
     g.AssignGlyph(strip.get());
     ASSERT_EQ(g.NumGlyphs(), k.numGlyphs);
@@ -107,9 +107,9 @@ TEST_F(ButtonTest, StatesPickTheirImagesFromTheStrip) {
 }
 
 TEST_F(ButtonTest, GlyphCacheSharesListsBySizeAndFreesThemWhenUnused) {
-  auto g1 = std::make_unique<TcxButtonGlyph>();
-  auto g2 = std::make_unique<TcxButtonGlyph>();
-  auto g3 = std::make_unique<TcxButtonGlyph>();
+  auto g1 = std::make_unique<TcxButtonGlyph>(nullptr);
+  auto g2 = std::make_unique<TcxButtonGlyph>(nullptr);
+  auto g3 = std::make_unique<TcxButtonGlyph>(nullptr);
   auto a = MakeStrip(1, {clRed});
   auto big = MakeStrip(1, {clRed}, 24, 24);
   g1->AssignGlyph(a.get());
@@ -124,7 +124,7 @@ TEST_F(ButtonTest, GlyphCacheSharesListsBySizeAndFreesThemWhenUnused) {
   TcxGlyphList* shared = g1->GlyphList();
   Integer freedSlot = g1->ImageIndexOfKind(0);
   g1->AssignGlyph(nullptr);  // releases its image; the slot is reused next
-  auto g4 = std::make_unique<TcxButtonGlyph>();
+  auto g4 = std::make_unique<TcxButtonGlyph>(nullptr);
   g4->AssignGlyph(a.get());
   EXPECT_EQ(g4->StateImageIndex(cxbsNormal), freedSlot);
   EXPECT_EQ(g4->GlyphList(), shared);
@@ -139,7 +139,8 @@ TEST_F(ButtonTest, GlyphCacheSharesListsBySizeAndFreesThemWhenUnused) {
 // A glyph that counts the state images it is asked for, and a button that draws with it.
 class TCountingButtonGlyph : public TcxButtonGlyph {
  public:
-  static TcxButtonGlyph* Create() { return new TCountingButtonGlyph(); }
+  using TcxButtonGlyph::TcxButtonGlyph;
+  static TcxButtonGlyph* Create(TObject* button) { return new TCountingButtonGlyph(button); }
   Integer StateImageIndex(TcxButtonState state) override {
     ++Asked;
     return TcxButtonGlyph::StateImageIndex(state);
@@ -182,7 +183,7 @@ TEST_F(ButtonTest, PropertyRules) {
 }
 
 TEST_F(ButtonTest, GlyphAndCaptionLayOutInEveryPosition) {
-  TcxButtonGlyph g;
+  TcxButtonGlyph g(nullptr);
   auto strip = MakeStrip(1, {clRed});
   g.AssignGlyph(strip.get());
   TBitmap canvasHolder;

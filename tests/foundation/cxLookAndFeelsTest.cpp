@@ -236,7 +236,7 @@ TEST_F(LookAndFeelTest, ControllersEditTheRootAndTheLastOneResetsIt) {
 TEST_F(LookAndFeelTest, SystemColourChangeFiresPrimaryNotifiersFirstNewestFirst) {
   std::vector<String> order;
   auto make = [&](const String& name, bool primary) {
-    auto* n = new TcxSystemPaletteChangedNotifier(primary);
+    auto* n = new TcxSystemPaletteChangedNotifier(nullptr, primary);
     n->OnPaletteChanged = [&order, name] { order.push_back(name); };
     return std::unique_ptr<TcxSystemPaletteChangedNotifier>(n);
   };

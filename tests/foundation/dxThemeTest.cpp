@@ -42,7 +42,7 @@ TEST_F(ThemeTest, WithoutALibraryNothingIsAvailable) {
   EXPECT_TRUE(FAILED(UxGetThemeColor(1, 1, 1, 3801, c)));
   EXPECT_EQ(UxOpenThemeData(nullptr, "Button"), 0u);
   // A notificator made now is told nothing and frees cleanly.
-  TdxThemeChangedNotificator n;
+  TdxThemeChangedNotificator n(nullptr);
 }
 
 TEST_F(ThemeTest, OlderSystemOrInactiveThemesLeaveThemesUnavailable) {
@@ -103,8 +103,8 @@ TEST_F(ThemeTest, ThemeChangeTellsNotificatorsInOrderAndReopensWithTheListsUsed)
   InstallThemeLibrary(&lib);
   HTHEME h = OpenThemeCached(tcButton, "Explorer::Button");
   std::vector<int> calls;
-  auto* first = new TdxThemeChangedNotificator();
-  TdxThemeChangedNotificator second, third;
+  auto* first = new TdxThemeChangedNotificator(nullptr);
+  TdxThemeChangedNotificator second(nullptr), third(nullptr);
   // The first frees itself while it is told: the second is not skipped.
   first->OnThemeChanged = [&] {
     calls.push_back(1);

@@ -34,7 +34,7 @@ class TItem : public TcxFilterCriteriaItem {
 class TCriteria : public TcxFilterCriteria {
  public:
   TcxFilterCriteriaItemClass GetItemClass() override { return &CreateFilterCriteriaItem<TItem>; }
-  TCriteria() : fields_{TField(1), TField(2), TField(3)} {}
+  TCriteria() : TcxFilterCriteria(nullptr), fields_{TField(1), TField(2), TField(3)} {}
   Integer GetIDByItemLink(TObject* link) override { return static_cast<TField*>(link)->ID; }
   void GetNameByItemLink(TObject* link, String& s) override { s = "F" + IntToStr(static_cast<TField*>(link)->ID); }
   TObject* GetItemLinkByID(Integer id) override {

@@ -51,7 +51,7 @@ TEST_F(NavigatorTest, AViewsButtonsDoNotConfirmDeletingAndReportTheirChanges) {
   // Change reports: enabled and image refresh with kind 2 while visible, visibility with 1,
   // hint and click handler report kind 0 only.
   TLogOwner owner;
-  TcxNavigatorControlButtons own(&owner);
+  TcxNavigatorControlButtons own(nullptr, &owner);
   EXPECT_TRUE(own.ConfirmDelete());
   struct {
     std::function<void()> change;
@@ -99,7 +99,7 @@ TEST_F(NavigatorTest, ButtonKindsAreEnabledByTheViewsState) {
   Start(5);
   TLogOwner owner;
   owner.control = view_->Site();
-  TcxNavigatorControlButtons buttons(&owner);
+  TcxNavigatorControlButtons buttons(nullptr, &owner);
   buttons.GetNavigator = [this]() -> IcxNavigator* { return view_; };
   auto enabled = [&] {
     String s;
@@ -133,7 +133,7 @@ TEST_F(NavigatorTest, ButtonKindsAreEnabledByTheViewsState) {
 TEST_F(NavigatorTest, ButtonActionsMoveEditAndKeepBookmarks) {
   Start(40);
   TLogOwner owner;
-  TcxNavigatorControlButtons buttons(&owner);
+  TcxNavigatorControlButtons buttons(nullptr, &owner);
   buttons.GetNavigator = [this]() -> IcxNavigator* { return view_; };
   buttons.PerformButtonAction(NBDI_LAST);
   EXPECT_EQ(Row(), 39);

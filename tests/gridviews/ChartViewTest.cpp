@@ -14,6 +14,7 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Variants.h"
 #include "tests/support/HeadlessFixture.h"
+#include "tests/support/PartEvents.h"
 #include "tests/support/TestSupport.h"
 #include "vcl/Forms.h"
 
@@ -845,6 +846,67 @@ TEST_F(ChartViewTest, CreateImageWithoutAControlSizeIs700By500AndNullForADetailP
   detail->SetGridView(pattern);
   ASSERT_EQ(pattern->DataController()->DetailMode(), 1);
   EXPECT_EQ(CreateImage(pattern, TBitmap::StaticClass()), nullptr);
+}
+
+// A handler frees the chart view while code is under way on it (an export drawing the chart):
+// the view is held whole, and its diagram, a part of it, raises no event on it any more; a strict
+// run ends at the raise, naming the diagram, so code that draws on without testing IsFreed()
+// fails there.
+TEST_F(ChartViewTest, TheDiagramOfAViewFreedWhileInUseRaisesNoEvent) {
+  TcxGridChartColumnDiagram* diagram = view_->DiagramColumn();
+  int raised = 0;
+  diagram->OnCustomDrawValue = [&](TcxGridChartDiagram*, TcxCanvas*, TcxGridChartDiagramValueViewInfo*, bool&) {
+    ++raised;
+  };
+  {
+    TInUse exporting(view_);
+    view_->Free();
+    SetStrictLifetime(false);
+    diagram->DoCustomDrawValue(nullptr, nullptr);
+    SetStrictLifetime(true);
+    EXPECT_EQ(raised, 0) << "the freed view's diagram raised its event";
+    EXPECT_DEATH(diagram->DoCustomDrawValue(nullptr, nullptr),
+                 "raises an event on a TcxGridChartColumnDiagram enclosed by a withdrawn TcxGridChartView");
+  }
+  ReleaseHeldObjects();
+  EXPECT_EQ(HeldObjectCount(), 0u);
+}
+
+// Every event a chart view's diagrams raise: none runs once the view is freed while in use.
+TEST_F(ChartViewTest, TheDiagramsOfAViewFreedWhileInUseRaiseNoEvent) {
+  using TRaised = std::function<void()>;
+  auto chart = [this] {
+    return static_cast<TcxGridChartView*>(grid_->CreateView(TcxGridChartView::StaticClass()));
+  };
+  testing_support::ExpectNoEventFromPartsOfAFreedObject({
+      {"TcxGridChartColumnDiagram",
+       [chart](const TRaised& raised, TRaised& raise) {
+         TcxGridChartView* view = chart();
+         TcxGridChartColumnDiagram* diagram = view->DiagramColumn();
+         diagram->OnCustomDrawLegend = [raised](TcxGridChartDiagram*, TcxCanvas*, TcxGridChartLegendViewInfo*,
+                                                bool&) { raised(); };
+         raise = [diagram] { diagram->DoCustomDrawLegend(nullptr, nullptr); };
+         return view;
+       }},
+      {"TcxGridChartColumnDiagram",
+       [chart](const TRaised& raised, TRaised& raise) {
+         TcxGridChartView* view = chart();
+         TcxGridChartColumnDiagram* diagram = view->DiagramColumn();
+         diagram->OnCustomDrawLegendItem = [raised](TcxGridChartDiagram*, TcxCanvas*,
+                                                    TcxGridChartLegendItemViewInfo*, bool&) { raised(); };
+         raise = [diagram] { diagram->DoCustomDrawLegendItem(nullptr, nullptr); };
+         return view;
+       }},
+      {"TcxGridChartBarDiagram",
+       [chart](const TRaised& raised, TRaised& raise) {
+         TcxGridChartView* view = chart();
+         TcxGridChartBarDiagram* diagram = view->DiagramBar();
+         diagram->OnCustomDrawPlot = [raised](TcxGridChartColumnDiagram*, TcxCanvas*,
+                                              TcxGridChartColumnDiagramViewInfo*, const TRect&, bool&) { raised(); };
+         raise = [diagram] { diagram->DoCustomDrawPlot(nullptr, nullptr, TRect()); };
+         return view;
+       }},
+  });
 }
 
 TEST_F(ChartViewTest, SheetOfColumnAndBarDiagrams) {

@@ -17,13 +17,15 @@ import subprocess
 import sys
 import tempfile
 
-# The macros a public header may leave defined: each writes declarations into the user's class.
+# The macros a public header may leave defined: each writes declarations into the user's class
+# or beside it.
 ALLOWED_MACROS = {
     "KORVAN_EXCEPTION",                  # an exception class of one's own
     "KORVAN_CLASS",                      # the class descriptor's members of a class
     "KORVAN_IMPLEMENT_CLASS",            # and its definition
     "KORVAN_IMPLEMENT_CLASS_PUBLISHED",  # with published properties
     "KORVAN_FREED_BY_FREE",              # a class of one's own that must end through Free()
+    "KORVAN_HANDS_NO_OBJECTS",           # a class of one's own an event may hand, carrying no object
     "CX_EXPORT_PROVIDER_CLASS",          # an export provider of one's own
     "CX_FILTER_OPERATOR",                # a filter operator of one's own
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -525,6 +527,19 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
 
+// A strict run's abort names the test that met it on the error output (the test main's doing):
+// CTest runs the programs with --gtest_brief=1, which names no test before it runs.
+TEST_F(Lifetime, AnAbortNamesTheTest) {
+  TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+  auto* freed = new TLifeComponent(owner.get(), "Freed");
+  TLifeEvent freeIt = [&](TObject*, TLifeComponent*) { freed->Free(); };
+  freeIt(freed, nullptr);
+  TLifeEvent nothing = [](TObject*, TLifeComponent*) {};
+  EXPECT_DEATH(nothing(freed, nullptr),
+               "raises an event on a TLifeComponent, which was freed while in use.*\n"
+               "aborted in test Lifetime\\.AnAbortNamesTheTest\n");
+}
+
 // Objects a handler is handed inside a structure stay whole for the code that raised the event.
 struct TLifeArguments {
   TLifeComponent* item;
@@ -552,6 +567,73 @@ TEST_F(Lifetime, ObjectsHandedInsideAStructureAreInUse) {
   ASSERT_FALSE(LifeDestroyed("Second"));
   ReleaseHeldObjects();
   EXPECT_TRUE(LifeDestroyed("Second"));
+}
+
+// A class that lists the objects it carries through a virtual HandedObjects: what a handler is
+// handed through the base class is what the object it is lists.
+class TLifeCarrier {
+ public:
+  virtual ~TLifeCarrier() = default;
+  virtual void HandedObjects(const TMarkHanded&) const {}
+};
+class TLifeItemCarrier : public TLifeCarrier {
+ public:
+  explicit TLifeItemCarrier(TLifeComponent* i) : item(i) {}
+  void HandedObjects(const TMarkHanded& mark) const override { mark(item); }
+  TLifeComponent* item;
+};
+
+// However an event hands an object (by reference, as a reference to a pointer, in a container,
+// inside a class), a handler that frees it leaves it whole for the code that raised the event.
+TEST_F(Lifetime, ObjectsHandedByReferenceOrInAContainerAreInUse) {
+  const auto freeIt = [](TLifeComponent* item) { item->Free(); };
+  const struct {
+    const char* kind;
+    std::function<void(TLifeComponent*)> raise;
+  } cases[] = {
+      {"a reference", [&](TLifeComponent* item) { TEvent<void(TLifeComponent&)>([&](TLifeComponent& x) { freeIt(&x); })(*item); }},
+      {"a const reference",
+       [&](TLifeComponent* item) {
+         TEvent<void(const TLifeComponent&)>([&](const TLifeComponent&) { freeIt(item); })(*item);
+       }},
+      {"a reference to a pointer",
+       [&](TLifeComponent* item) {
+         TEvent<void(TLifeComponent*&)>([&](TLifeComponent*& x) { freeIt(std::exchange(x, nullptr)); })(item);
+       }},
+      {"a vector",
+       [&](TLifeComponent* item) {
+         const std::vector<TLifeComponent*> items{nullptr, item};
+         TEvent<void(const std::vector<TLifeComponent*>&)>([&](const auto& v) { freeIt(v[1]); })(items);
+       }},
+      {"a span",
+       [&](TLifeComponent* item) {
+         TLifeComponent* items[] = {item};
+         TEvent<void(std::span<TLifeComponent* const>)>([&](auto s) { freeIt(s[0]); })(items);
+       }},
+      {"an array",
+       [&](TLifeComponent* item) {
+         TLifeComponent* const items[] = {item};
+         TEvent<void(TLifeComponent* const(&)[1])>([&](const auto& a) { freeIt(a[0]); })(items);
+       }},
+      {"a class that lists it through its base",
+       [&](TLifeComponent* item) {
+         const TLifeItemCarrier carrier(item);
+         TEvent<void(const TLifeCarrier&)>([&](const TLifeCarrier&) { freeIt(item); })(carrier);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    gLifeLog.clear();
+    TFreePtr<TLifeComponent> owner(new TLifeComponent(nullptr, "Owner"));
+    auto* item = new TLifeComponent(owner.get(), "Item");
+    c.raise(item);
+    ASSERT_FALSE(LifeDestroyed("Item")) << "an object handed as " << c.kind << " was ended under the caller";
+    EXPECT_TRUE(item->IsFreed());
+    EXPECT_EQ(item->value, 42);
+    EXPECT_EQ(owner->ComponentCount(), 0);
+    ReleaseHeldObjects();
+    EXPECT_TRUE(LifeDestroyed("Item"));
+  }
 }
 
 // Withdraw takes the freed component out of its owner; the use of the owner with its contents

@@ -240,7 +240,7 @@ TEST(GraphicsTest, ImageListChangeLinksHearEveryChangeUntilEitherSideIsGone) {
   strip.SetSize(16, 16);
   auto* list = new TImageList(nullptr);
   std::vector<String> heard;
-  TChangeLink a, b;
+  TChangeLink a(nullptr), b(nullptr);
   a.OnChange = [&](TObject* sender) { heard.push_back(sender == list ? "a" : "a?"); };
   b.OnChange = [&](TObject*) {
     heard.push_back("b");
@@ -258,7 +258,7 @@ TEST(GraphicsTest, ImageListChangeLinksHearEveryChangeUntilEitherSideIsGone) {
   list->Clear();
   EXPECT_EQ(heard, (std::vector<String>{"b"}));
   {
-    TChangeLink gone;
+    TChangeLink gone(nullptr);
     list->RegisterChanges(&gone);
   }  // a freed link leaves the list
   heard.clear();

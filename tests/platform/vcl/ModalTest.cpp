@@ -26,8 +26,10 @@ class ModalTest : public VclFixture {
     return f;
   }
   TButton* ButtonOf(TForm* f) { return static_cast<TButton*>(f->Controls(0)); }
-  void ClickLater(TButton* b) {
-    S().Backend().OnIdle([this, b] {
+  // Clicks the button once the program waits for input, unless it is freed by then.
+  void ClickLater(TButton* button) {
+    S().Backend().OnIdle([this, b = TWeakRef<TButton>(button)] {
+      if (!b) return;
       POINT p = S().ScreenPoint(b->Handle(), {5, 5});
       InputMouseMove(p);
       InputMouseButton(kMouseLeft, true, p);
@@ -103,6 +105,77 @@ TEST_F(ModalTest, NestedModalFormsReturnInOrder) {
   EXPECT_EQ(Application->ModalLevel(), 0);
   inner->Free();
   outer->Free();
+}
+
+// A handler that the modal loop raises on its form frees the form: the loop ends there, raises no
+// more event on the freed form (a strict run ends at one), gives back what it took (the other forms
+// enabled, the modal level) and answers mrNone; the form ends once the program is back in its loop.
+TEST_F(ModalTest, AHandlerOfTheModalFormMayFreeIt) {
+  enum THandler { hShow, hActivate, hPaint, hClick, hCloseQuery, hClose };
+  const struct {
+    const char* name;
+    THandler handler;
+  } cases[] = {
+      {"OnShow", hShow},
+      {"OnActivate", hActivate},
+      {"OnPaint", hPaint},
+      {"a button's OnClick", hClick},
+      {"OnCloseQuery", hCloseQuery},
+      {"OnClose", hClose},
+  };
+  TForm* main = MakeForm("Main", mrNone);
+  main->Show();
+  Process();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm* dialog = MakeForm("Dialog", mrOk);
+    TWeakRef<TForm> alive(dialog);
+    std::vector<String> afterFree;
+    bool freed = false;
+    auto note = [&](const char* event) {
+      if (freed) afterFree.push_back(event);
+    };
+    auto freeIt = [&](THandler h) {
+      if (h != c.handler || freed) return;
+      freed = true;
+      dialog->Free();
+    };
+    dialog->OnShow = [&](TObject*) {
+      note("OnShow");
+      freeIt(hShow);
+      if (!freed) ClickLater(ButtonOf(dialog));
+    };
+    dialog->OnActivate = [&](TObject*) {
+      note("OnActivate");
+      freeIt(hActivate);
+    };
+    dialog->OnDeactivate = [&](TObject*) { note("OnDeactivate"); };
+    dialog->OnHide = [&](TObject*) { note("OnHide"); };
+    dialog->OnPaint = [&](TObject*) {
+      note("OnPaint");
+      freeIt(hPaint);
+    };
+    ButtonOf(dialog)->OnClick = [&](TObject*) {
+      note("OnClick");
+      freeIt(hClick);
+    };
+    dialog->OnCloseQuery = [&](TObject*, bool&) {
+      note("OnCloseQuery");
+      freeIt(hCloseQuery);
+    };
+    dialog->OnClose = [&](TObject*, TCloseAction&) {
+      note("OnClose");
+      freeIt(hClose);
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrNone);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(afterFree, std::vector<String>{}) << "events raised on the freed form";
+    EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+    EXPECT_EQ(Application->ModalLevel(), 0);
+    Process();
+    EXPECT_FALSE(alive) << "the freed form did not end at the message loop";
+  }
+  main->Free();
 }
 
 TEST_F(ModalTest, CloseQueryAndCloseActionsDecideWhetherTheFormCloses) {
