@@ -869,8 +869,8 @@ void TdxCustomDockControl::AdjustControlBounds(TdxCustomDockControl* control) {
 void TdxCustomDockControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
   TInUse use(this);
   TFreedMeanwhile freed(this);
-  if (SideContainerItem() == this) SideContainer()->ChildBoundsChanged(this, width, height);
-  if (freed) return;
+  bool placed = SideContainerItem() == this && SideContainer()->ChildBoundsChanged(this, width, height);
+  if (freed || placed) return;
   TCustomControl::SetBounds(left, top, width, height);
   if (!freed && !IsUpdateLayoutLocked()) UpdateOriginalSize();
 }

@@ -570,10 +570,11 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
 
 // A new length asked of a child beside others is kept: the others share the rest, as far as
 // their minimums let them (adjusting as if no child were kept gave the child only its share of
-// the change, and the bounds then applied overlapped its neighbours). While the container's
+// the change). The adjustment places every child, this one too: the bounds asked, applied over
+// it, left a gap or an overlap wherever the length asked did not fit. While the container's
 // layout changes, the adjustment that follows the change places the children.
-void TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
-  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return;
+bool TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
+  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return false;
   Integer i = control->DockIndex(), length = GetDimension(width, height);
   bool resized = length != GetChildSize(i) && HasValidChildren(2) && !IsUpdateLayoutLocked();
   SetChildOriginalSize(i, length);
@@ -581,6 +582,7 @@ void TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control,
     AdjustChildrenBounds(control, true);
   else
     AdjustChildrenBounds(nullptr);
+  return resized;
 }
 
 // ---- the two axes --------------------------------------------------------------------------
