@@ -691,6 +691,10 @@ void TdxDockSite::ReleaseAutoHiddenControls() {
 
 void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
   InVisibilityUpdate(control, [&] { control->SetVisible(visible); });
+  // Back at rest on its bar the control takes the size it took going onto the bar, its original
+  // size, as a load puts it there: shown, its sliding window stretched it across the site.
+  if (!visible && !control->IsFreed() && !control->Visible() && GetHideBarByControl(control))
+    InLayoutUpdate(control, [&] { control->AdjustControlBounds(control); });
 }
 
 void TdxDockSite::ShowControl(TdxCustomDockControl* control) {

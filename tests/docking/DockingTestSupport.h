@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "docking/dxDockControl.h"
@@ -72,6 +74,54 @@ inline String CheckHosts(TdxCustomDockControl* c) {
   for (Integer i = 0; i < c->ChildCount(); ++i) {
     String inner = CheckHosts(c->Children(i));
     if (!inner.empty()) return inner;
+  }
+  return "";
+}
+
+inline std::vector<String> Lines(const String& text) {
+  std::vector<String> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == String::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A saved layout's text with each section named by its control's Name instead of its place in
+// the controller's list, which a load changes (the sites it makes anew join the list's end in
+// the order it reads them): "[Site]", "Children0=P1".
+inline String NamedLayout(const String& text) {
+  const std::vector<String> lines = Lines(text);
+  std::map<String, String> names;
+  String section;
+  for (const String& l : lines) {
+    if (!l.empty() && l[0] == '[') section = l.substr(1, l.size() - 2);
+    if (l.rfind("Name=", 0) == 0) names[section] = l.substr(5);
+  }
+  auto named = [&](const String& s) { return names.count(s) ? names[s] : s; };
+  String out;
+  for (const String& l : lines) {
+    size_t eq = l.find('=');
+    if (!l.empty() && l[0] == '[')
+      out += "[" + named(l.substr(1, l.size() - 2)) + "]\n";
+    else if (l.rfind("Children", 0) == 0 && eq != String::npos)
+      out += l.substr(0, eq + 1) + named(l.substr(eq + 1)) + "\n";
+    else
+      out += l + "\n";
+  }
+  return out;
+}
+
+// The first line where two texts differ, after the section it lies in; "" when they are equal.
+inline String FirstDifference(const String& a, const String& b) {
+  const std::vector<String> la = Lines(a), lb = Lines(b);
+  String section;
+  for (size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
+    String x = i < la.size() ? la[i] : String("(end)"), y = i < lb.size() ? lb[i] : String("(end)");
+    if (x != y) return section + " " + x + " against " + y;
+    if (!x.empty() && x[0] == '[') section = x;
   }
   return "";
 }
