@@ -458,6 +458,8 @@ void TdxCustomDockControl::UnDock() {
         });
       }
       if (ended()) return;
+      // Standing alone it is docked nowhere (a handler may have docked it elsewhere meanwhile).
+      if (!parentDockControl_) SetDockType(dtNone);
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
     });
@@ -876,7 +878,15 @@ void TdxCustomDockControl::SetBounds(Integer left, Integer top, Integer width, I
 }
 
 void TdxCustomDockControl::UpdateOriginalSize() {
-  if (IsLoading() || !Visible()) return;
+  if (IsLoading()) return;
+  // At rest on its bar a control has its original size, the size it slides out to: a size set
+  // there becomes it.
+  if (autoHide_ && !Visible() && HideBarSite()) {
+    originalWidth_ = Width();
+    originalHeight_ = Height();
+    return;
+  }
+  if (!Visible()) return;
   TdxCustomDockControl* host = AutoSizeHostSite();
   if (!host) host = SideContainer();
   if (!host) host = TabContainer();
@@ -898,8 +908,18 @@ void TdxCustomDockControl::UpdateControlOriginalSize(TdxCustomDockControl* contr
   }
 }
 
+// A layout site hidden (the control beside it hidden or auto-hidden) still stands for the client
+// area: it takes what the visible children leave, so its bounds are those a load gives it (it
+// kept those of the last time it was shown, or none when made hidden).
 void TdxCustomDockControl::AlignControls(TControl* control, TRect& rect) {
-  InUpdateNC([&] { TCustomControl::AlignControls(control, rect); });
+  InUpdateNC([&] {
+    TCustomControl::AlignControls(control, rect);
+    if (IsFreed()) return;
+    TdxLayoutDockSite* hidden = nullptr;
+    for (TdxCustomDockControl* c : children_)
+      if (auto* l = dynamic_cast<TdxLayoutDockSite*>(c); l && !l->Visible() && l->Parent() == this) hidden = l;
+    if (hidden) hidden->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+  });
 }
 
 // ---- layout and visibility -----------------------------------------------------------------

@@ -355,6 +355,10 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
       if (moved()) return;
       control->SetVisible(false);
       if (moved()) return;
+      // With its window (and so its frame) the control's children stand in its client area at
+      // rest as they do after it was shown once: a load shows none of them.
+      if (site_->HandleAllocated() && !control->HandleAllocated()) control->HandleNeeded();
+      if (moved()) return;
       control->AdjustControlBounds(control);
     });
   });
@@ -798,9 +802,19 @@ void TdxDockSite::HideShownControlImmediately(bool keepContainer) {
     shownControl_ = nullptr;
     CheckHideShownControl();
   }
+  TdxCustomDockControl* const sliding = movingControl_;
   movingControl_ = nullptr;
   movingHideBar_ = nullptr;
   KillTimer(kMovingTimer);
+  // A control cut short as it slid out goes back to rest as well: left visible half out, it was
+  // neither shown nor moving, so nothing ever took it back in.
+  if (sliding && !sliding->IsFreed() && sliding->Visible() && sliding != shownControl_) {
+    TdxDockingWork work(this);
+    if (OnHideControl) OnHideControl(this, sliding);
+    if (IsFreed() || sliding->IsFreed() || movingControl_ || shownControl_ == sliding) return;
+    if (TdxDockSiteAutoHideContainer* k = AutoHideContainerOf(sliding)) k->SetVisible(false);
+    SetControlShown(sliding, false);
+  }
 }
 
 void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {

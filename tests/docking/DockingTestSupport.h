@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,33 @@ inline String CheckInvariants(TdxCustomDockControl* c) {
   return "";
 }
 
+// The visible children of every side container follow one another along its axis from its
+// start, fill it unless each is at its minimum, and span it across; the first fault, "" when
+// none.
+inline String CheckTiling(TdxCustomDockControl* c) {
+  if (auto* s = dynamic_cast<TdxSideContainerDockSite*>(c); s && !s->ActiveChild() && s->ValidChildCount() > 1) {
+    bool horizontal = s->GetHeadDockType() == dtLeft;
+    Integer along = horizontal ? s->ClientWidth() : s->ClientHeight();
+    Integer across = horizontal ? s->ClientHeight() : s->ClientWidth();
+    Integer end = 0;
+    bool allAtMinimum = true;
+    for (Integer i = 0; i < s->ChildCount(); ++i) {
+      if (!s->IsValidChild(s->Children(i))) continue;
+      TdxCustomDockControl* k = s->Children(i);
+      String where = s->Name() + ", child " + IntToStr(i);
+      if (s->GetChildPosition(i) != end) return where + ": starts at " + IntToStr(s->GetChildPosition(i));
+      if ((horizontal ? k->Height() : k->Width()) != across) return where + ": does not span the container";
+      end += s->GetChildSize(i);
+      allAtMinimum = allAtMinimum && s->GetChildSize(i) == s->GetChildMinSize(i);
+    }
+    if (end != along && !allAtMinimum) return s->Name() + ": the children end at " + IntToStr(end);
+  }
+  for (Integer i = 0; i < c->ChildCount(); ++i) {
+    String inner = CheckTiling(c->Children(i));
+    if (!inner.empty()) return inner;
+  }
+  return "";
+}
 // Plain hosts (the site, layout sites) hold no child or a layout site and one control;
 // containers hold one control at least.
 inline String CheckHosts(TdxCustomDockControl* c) {
@@ -91,26 +120,46 @@ inline std::vector<String> Lines(const String& text) {
 
 // A saved layout's text with each section named by its control's Name instead of its place in
 // the controller's list, which a load changes (the sites it makes anew join the list's end in
-// the order it reads them): "[Site]", "Children0=P1".
+// the order it reads them): "[Site]", "Children0=P1"; the trees in the order of their roots'
+// names, each section followed by its children's as saved.
 inline String NamedLayout(const String& text) {
-  const std::vector<String> lines = Lines(text);
+  std::map<String, std::vector<String>> sections;  // by section name, its lines
+  std::vector<String> order;
   std::map<String, String> names;
+  std::set<String> children;
   String section;
-  for (const String& l : lines) {
-    if (!l.empty() && l[0] == '[') section = l.substr(1, l.size() - 2);
+  for (const String& l : Lines(text)) {
+    if (!l.empty() && l[0] == '[') {
+      section = l.substr(1, l.size() - 2);
+      order.push_back(section);
+      continue;
+    }
+    if (l.empty()) continue;
+    sections[section].push_back(l);
+    size_t eq = l.find('=');
     if (l.rfind("Name=", 0) == 0) names[section] = l.substr(5);
+    if (l.rfind("Children", 0) == 0 && eq != String::npos) children.insert(l.substr(eq + 1));
   }
   auto named = [&](const String& s) { return names.count(s) ? names[s] : s; };
+  std::map<String, String> roots;  // by name, the section
+  for (const String& s : order)
+    if (!children.count(s)) roots[named(s)] = s;
   String out;
-  for (const String& l : lines) {
-    size_t eq = l.find('=');
-    if (!l.empty() && l[0] == '[')
-      out += "[" + named(l.substr(1, l.size() - 2)) + "]\n";
-    else if (l.rfind("Children", 0) == 0 && eq != String::npos)
-      out += l.substr(0, eq + 1) + named(l.substr(eq + 1)) + "\n";
-    else
-      out += l + "\n";
-  }
+  std::function<void(const String&)> write = [&](const String& s) {
+    out += "[" + named(s) + "]\n";
+    std::vector<String> inner;
+    for (const String& l : sections[s]) {
+      size_t eq = l.find('=');
+      if (l.rfind("Children", 0) == 0 && eq != String::npos) {
+        out += l.substr(0, eq + 1) + named(l.substr(eq + 1)) + "\n";
+        inner.push_back(l.substr(eq + 1));
+      } else {
+        out += l + "\n";
+      }
+    }
+    for (const String& c : inner) write(c);
+  };
+  for (const auto& [name, s] : roots) write(s);
   return out;
 }
 
