@@ -630,8 +630,11 @@ TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
     c.change();
     site->HideShownControlImmediately(false);  // at rest, as a load leaves it
     Pump();
-    for (TdxDockPanel* panel : p)
-      if (!panel->ParentDockControl()) EXPECT_EQ(panel->DockType(), dtNone) << panel->Name();
+    for (TdxDockPanel* panel : p) {
+      if (!panel->ParentDockControl()) {
+        EXPECT_EQ(panel->DockType(), dtNone) << panel->Name();
+      }
+    }
     TMemIniFile saved, again;
     DockingController()->SaveLayoutToIniFile(&saved, form);
     DockingController()->LoadLayoutFromIniFile(&saved, form);
