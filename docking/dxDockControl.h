@@ -781,6 +781,8 @@ class TdxContainerDockSite : public TdxCustomDockSite {
   // keep their order; then this container goes.
   void HandOverChildren(TdxCustomDockControl* site, TdxDockingType type, Integer index);
   void ChildVisibilityChanged(TdxCustomDockControl* child) override;
+  // Visible exactly while a child is (an auto-hidden container at rest stays hidden).
+  void FollowChildrenVisibility();
  public:
   void CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index) override;
  protected:

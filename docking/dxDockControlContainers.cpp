@@ -162,6 +162,10 @@ Integer TdxContainerDockSite::PrevValidChildIndex(Integer index) const {
 
 void TdxContainerDockSite::ChildVisibilityChanged(TdxCustomDockControl* child) {
   if (Controller()->IsApplyingManagerChanges()) return;
+  FollowChildrenVisibility();
+}
+
+void TdxContainerDockSite::FollowChildrenVisibility() {
   bool visible = HasValidChildren(1);
   if (visible && AutoHide() && !Visible()) return;
   SetVisible(visible);
@@ -227,9 +231,14 @@ void TdxContainerDockSite::SettleLayout() {
   });
 }
 
+// The children changed: the container follows their visibility as when one is hidden or shown
+// (the last visible child moved out, or a container built of hidden controls, left an empty
+// band beside the client area; a visible control docked into a hidden container stayed unseen).
 void TdxContainerDockSite::UpdateLayout() {
   TdxDockingWork work(this);
   TdxCustomDockSite::UpdateLayout();
+  if (IsFreed()) return;
+  if (ChildCount() > 0 && !Controller()->IsApplyingManagerChanges()) FollowChildrenVisibility();
   if (!IsFreed()) ValidateActiveChild(-1);
 }
 
