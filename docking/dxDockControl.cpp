@@ -908,18 +908,8 @@ void TdxCustomDockControl::UpdateControlOriginalSize(TdxCustomDockControl* contr
   }
 }
 
-// A layout site hidden (the control beside it hidden or auto-hidden) still stands for the client
-// area: it takes what the visible children leave, so its bounds are those a load gives it (it
-// kept those of the last time it was shown, or none when made hidden).
 void TdxCustomDockControl::AlignControls(TControl* control, TRect& rect) {
-  InUpdateNC([&] {
-    TCustomControl::AlignControls(control, rect);
-    if (IsFreed()) return;
-    TdxLayoutDockSite* hidden = nullptr;
-    for (TdxCustomDockControl* c : children_)
-      if (auto* l = dynamic_cast<TdxLayoutDockSite*>(c); l && !l->Visible() && l->Parent() == this) hidden = l;
-    if (hidden) hidden->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
-  });
+  InUpdateNC([&] { TCustomControl::AlignControls(control, rect); });
 }
 
 // ---- layout and visibility -----------------------------------------------------------------

@@ -119,11 +119,20 @@ void TdxCustomDockControl::WriteLayoutSection(TCustomIniFile* s, const String& s
   s->WriteBool(section, "CaptionButtonHide", captionButtons_.Contains(cbHide));
   s->WriteBool(section, "CaptionButtonMaximize", captionButtons_.Contains(cbMaximize));
   s->WriteBool(section, "Dockable", dockable_);
-  // A float site's size is its float form's client area, which a load sizes from these keys (the
-  // site's own window keeps a stale size while its control is hidden).
+  // A float site's size is its float form's client area, which a load sizes from these keys. A
+  // hidden control stands nowhere: its window keeps whatever size it had when last aligned (a
+  // load aligns it at other moments), and its size is the one it takes when shown, its original.
   auto* floatSite = dynamic_cast<TdxFloatDockSite*>(this);
-  s->WriteInteger(section, "Width", floatSite ? floatSite->FloatWidth() : Width());
-  s->WriteInteger(section, "Height", floatSite ? floatSite->FloatHeight() : Height());
+  Integer width = Width(), height = Height();
+  if (floatSite) {
+    width = floatSite->FloatWidth();
+    height = floatSite->FloatHeight();
+  } else if (!Visible()) {
+    width = originalWidth_;
+    height = originalHeight_;
+  }
+  s->WriteInteger(section, "Width", width);
+  s->WriteInteger(section, "Height", height);
   s->WriteInteger(section, "OriginalWidth", originalWidth_);
   s->WriteInteger(section, "OriginalHeight", originalHeight_);
   s->WriteBool(section, "Visible", Visible());

@@ -568,7 +568,8 @@ TEST_F(LayoutSectionsTest, SideDockedPanelsLoadToTheBoundsOfOneByOne) {
 // A layout saved, loaded and saved again is the same layout (compared by control names: a load
 // renumbers the sections of the sites it makes anew), whatever state the controls were left in
 // (each case once failed): the empty layout site of the client area beside an auto-hidden
-// control, hidden, kept the bounds it had when last shown (0 x 0 when a load made it); a tab
+// control, hidden, was written with the bounds it had when last aligned (0 x 0 when a load made
+// it); a tab
 // container at rest on its bar had no window after a load, so its tabs filled it frame and all;
 // a panel undocked kept the dock type of the place it left, which no load gives back; a floating
 // panel hidden left its float site's window at a stale size, and the float site's original size
