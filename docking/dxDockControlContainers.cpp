@@ -586,6 +586,9 @@ bool TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control,
   if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return false;
   Integer i = control->DockIndex(), length = GetDimension(width, height);
   bool resized = length != GetChildSize(i) && HasValidChildren(2) && !IsUpdateLayoutLocked();
+  // Not below its minimum (its frame), as the others keep theirs: the next adjustment, a load's
+  // among them, would raise it there.
+  if (resized) length = std::max(length, GetChildMinSize(i));
   SetChildOriginalSize(i, length);
   if (resized)
     AdjustChildrenBounds(control, true);

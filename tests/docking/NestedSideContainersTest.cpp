@@ -183,18 +183,18 @@ TEST_F(NestedSideContainersTest, ALengthSetInCodeKeepsTheItemsOneAfterAnother) {
   auto height = [](Integer h) { return [h](TdxCustomDockControl* c) { c->SetHeight(h); }; };
   auto width = [](Integer w) { return [w](TdxCustomDockControl* c) { c->SetWidth(w); }; };
   // The container of P2 and P3 is 140 high at the bottom, 185 wide at the right; the items'
-  // minimum is 52 either way (code may set less than that, the others keep theirs).
+  // minimum is 52 either way.
   const Case cases[] = {
       {"the first item grown past the container", dtBottom, 1, height(241), 88},
       {"the first item grown", dtBottom, 1, height(80), 80},
-      {"the first item shrunk", dtBottom, 1, height(30), 30},
+      {"the first item shrunk below its minimum", dtBottom, 1, height(30), 52},
       {"the second item grown past the container", dtBottom, 2, height(241), 88},
       {"the second item grown", dtBottom, 2, height(80), 80},
-      {"the second item shrunk", dtBottom, 2, height(30), 30},
+      {"the second item shrunk", dtBottom, 2, height(60), 60},
       {"the first item grown past a horizontal container", dtRight, 1, width(241), 133},
-      {"the first item of a horizontal container shrunk", dtRight, 1, width(25), 25},
+      {"the first item of a horizontal container shrunk", dtRight, 1, width(70), 70},
       {"the second item grown past a horizontal container", dtRight, 2, width(241), 133},
-      {"the second item of a horizontal container shrunk", dtRight, 2, width(30), 30},
+      {"the second item of a horizontal container shrunk below its minimum", dtRight, 2, width(25), 52},
       {"new bounds of the first item", dtBottom, 1, [](TdxCustomDockControl* c) { c->SetBounds(7, 9, 50, 77); }, 77},
   };
   for (const Case& c : cases) {
