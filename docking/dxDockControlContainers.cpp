@@ -583,8 +583,17 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
 // it, left a gap or an overlap wherever the length asked did not fit. While the container's
 // layout changes, the adjustment that follows the change places the children.
 bool TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
-  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return false;
+  if (!IsValidChild(control) || adjustLock_ > 0 || Controller()->IsReadingLayout()) return false;
   Integer i = control->DockIndex(), length = GetDimension(width, height);
+  // While a child is maximized the others keep their minimums: a length asked of one is the
+  // length it takes when the maximized child is restored (applied, it stood below its minimum
+  // or over the maximized child until the next adjustment).
+  if (TdxCustomDockControl* maximized = ActiveChild()) {
+    if (control == maximized || length == GetChildSize(i) || IsUpdateLayoutLocked()) return false;
+    SetChildOriginalSize(i, std::max(length, GetChildMinSize(i)));
+    AdjustChildrenBounds(nullptr);
+    return true;
+  }
   bool resized = length != GetChildSize(i) && HasValidChildren(2) && !IsUpdateLayoutLocked();
   // Not below its minimum (its frame), as the others keep theirs: the next adjustment, a load's
   // among them, would raise it there.

@@ -575,7 +575,8 @@ TEST_F(LayoutSectionsTest, SideDockedPanelsLoadToTheBoundsOfOneByOne) {
 // panel hidden left its float site's window at a stale size, and the float site's original size
 // was not its float form's; a size set in code on a panel at rest on its bar was not the size it
 // rests at after a load; a panel cut short as it slid out stayed half out; an item of a side
-// container given less than its minimum in code got it, and a load raised it to the minimum.
+// container given less than its minimum in code got it (also beside a maximized item, where it
+// stood as asked), and a load raised it to the minimum.
 TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
   struct Case {
     const char* name;
@@ -602,6 +603,12 @@ TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
          p[2]->UnDock();
        }},
       {"an auto-hidden panel undocked", true, [&] { p[3]->UnDock(); }},
+      {"a side container's item given a length in code while another is maximized", true,
+       [&] {
+         p[2]->DockTo(p[0], dtBottom, -1);
+         p[0]->TabContainer()->DoMaximize();
+         p[2]->SetHeight(39);
+       }},
       {"a side container's item given less than its minimum in code", true,
        [&] {
          p[2]->DockTo(p[0], dtBottom, -1);
