@@ -20,6 +20,24 @@ namespace {
 constexpr UINT_PTR kMovingTimer = 1, kHideTimer = 2, kShowTimer = 3;
 
 [[noreturn]] void AutoHideAssertion() { throw Exception("Internal error while autohide controls."); }
+
+// The windows of a control going onto its bar and of every dock control it holds: with them (and
+// so with their frames) the children of each stand in its client area at rest as they do after
+// the tree was shown once; a load shows none of them. A control whose window is not (or no
+// longer, after a handler of a window's making) inside its parent's is left alone: a move under
+// way places it.
+void TreeWindowsNeeded(TdxCustomDockControl* control) {
+  std::vector<TWeakRef<TdxCustomDockControl>> tree{TWeakRef<TdxCustomDockControl>(control)};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    TdxCustomDockControl* c = tree[i].Get();
+    for (Integer k = 0; k < c->ChildCount(); ++k) tree.emplace_back(c->Children(k));
+  }
+  for (const TWeakRef<TdxCustomDockControl>& each : tree) {
+    TdxCustomDockControl* c = each.Get();
+    if (!c || c->IsFreed() || control->IsFreed() || c->AutoHideControl() != control || c->HandleAllocated()) continue;
+    if (c == control ? c->Parent() != nullptr : c->Parent() == c->ParentDockControl()) c->HandleNeeded();
+  }
+}
 }  // namespace
 
 // ---- the dock control's side ---------------------------------------------------------------
@@ -355,9 +373,7 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
       if (moved()) return;
       control->SetVisible(false);
       if (moved()) return;
-      // With its window (and so its frame) the control's children stand in its client area at
-      // rest as they do after it was shown once: a load shows none of them.
-      if (site_->HandleAllocated() && !control->HandleAllocated()) control->HandleNeeded();
+      if (site_->HandleAllocated()) TreeWindowsNeeded(control);
       if (moved()) return;
       control->AdjustControlBounds(control);
     });
@@ -702,7 +718,10 @@ void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
 }
 
 void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
-  if (control == shownControl_ || movingControl_) return;
+  // Another control's slide is cut short for this one (the hide below puts it back to rest): a
+  // control made visible to be shown while another slid stayed visible half out, neither shown
+  // nor moving, and nothing ever took it back in.
+  if (control == shownControl_ || (movingControl_ && (!control || control == movingControl_))) return;
   TdxDockingWork work(this);
   if (control) {
     HideShownControlImmediately(false);

@@ -159,6 +159,44 @@ TEST_F(AutoHideTest, AClickShowsAndActivatesAndTheActiveControlStaysOut) {
   EXPECT_EQ(site->ShownControl(), nullptr);
 }
 
+// A control shown while another slides out, whichever way it is asked to show, cuts that slide
+// short: the other goes back to rest and this one slides out. (The site refused while another
+// slid; a control made visible to be shown, as activation does, then stayed visible half out,
+// neither shown nor moving, and nothing took it back in.)
+TEST_F(AutoHideTest, AControlShownWhileAnotherSlidesOutCutsThatSlideShort) {
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+  };
+  const Case cases[] = {
+      {"activated", [this] { p[1]->Activate(); }},
+      {"shown by the site", [this] { site->ShowControl(p[1]); }},
+      {"made visible", [this] { p[1]->SetVisible(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    p[0]->DockTo(site, dtLeft, -1);
+    p[1]->DockTo(site, dtRight, -1);
+    Show();
+    p[0]->SetAutoHide(true);
+    p[1]->SetAutoHide(true);
+    site->HideShownControlImmediately(false);
+    const Integer width = p[0]->OriginalWidth();
+    site->ShowControl(p[0]);
+    Advance(10);
+    ASSERT_EQ(site->MovingControl(), p[0]);
+    c.show();
+    EXPECT_EQ(site->MovingControl(), p[1]);
+    EXPECT_FALSE(p[0]->Visible());
+    EXPECT_EQ(p[0]->Width(), width);
+    while (site->MovingControl()) Advance(1);
+    EXPECT_EQ(site->ShownControl(), p[1]);
+    EXPECT_TRUE(p[1]->Visible());
+  }
+}
+
 TEST_F(AutoHideTest, ATabContainersButtonSwitchesTheShownTab) {
   p[0]->DockTo(site, dtLeft, -1);
   p[1]->DockTo(p[0], dtClient, -1);

@@ -25,6 +25,9 @@ class DockingLayoutSequenceTest : public DockingFixture {
  protected:
   // One seeded tree of `steps` steps; false when it found a fault (reported).
   bool RunSeed(unsigned seed, int steps);
+  // With every auto-hidden control at rest, the layout saved, loaded and saved again, and loaded
+  // once more: the first difference or fault, "" when none.
+  String RoundTripFault();
 
   String SavedLayout() {
     TMemIniFile ini;
@@ -63,6 +66,8 @@ bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps) {
   panels.assign(p, p + 4);
   const TdxDockingType types[] = {dtClient, dtLeft, dtTop, dtRight, dtBottom};
   std::vector<String> done;  // the steps taken, for the report of a fault
+  if (options.Contains(doSideContainerCanInSideContainer)) done.push_back("option: side containers nest");
+  if (options.Contains(doImmediatelyHideOnAutoHide)) done.push_back("option: immediate hide on auto-hide");
   auto fail = [&](const String& what) {
     String trail;
     for (const String& d : done) trail += d + "\n";
@@ -96,10 +101,12 @@ bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps) {
         switch (pick(3)) {
           case 0: any->SetWidth(length); note += " wide"; break;
           case 1: any->SetHeight(length); note += " high"; break;
-          default:
-            any->SetBounds(pick(50), pick(50), length, 10 + pick(500));
-            note += " by bounds";
+          default: {
+            Integer left = pick(50), top = pick(50), height = 10 + pick(500);
+            any->SetBounds(left, top, length, height);
+            note += " wide by bounds " + IntToStr(left) + " " + IntToStr(top) + " " + IntToStr(height) + " high";
             break;
+          }
         }
         break;
       }
@@ -116,37 +123,47 @@ bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps) {
         if (any->CanMaximize()) any->DoMaximize();
         break;
       case 8:  // floated or undocked
-        note = panel->Name() + " floated";
-        if (pick(2))
-          panel->MakeFloating(600 + pick(100), 50 + pick(100));
-        else
-          panel->UnDock(), note = panel->Name() + " undocked";
+        if (pick(2)) {
+          Integer x = 600 + pick(100), y = 50 + pick(100);
+          note = panel->Name() + " floated at " + IntToStr(x) + " " + IntToStr(y);
+          panel->MakeFloating(x, y);
+        } else {
+          note = panel->Name() + " undocked";
+          panel->UnDock();
+        }
         break;
-      default:  // the site resized
-        note = "form resized";
-        form->SetBounds(10, 10, 300 + pick(400), 250 + pick(300));
+      default: {  // the site resized
+        Integer width = 300 + pick(400), height = 250 + pick(300);
+        note = "form resized to " + IntToStr(width) + " " + IntToStr(height);
+        form->SetBounds(10, 10, width, height);
         break;
+      }
     }
     done.push_back(note);
     Pump();
     String tiling = CheckTiling(site);
     if (!tiling.empty()) return fail("after step " + std::to_string(step) + ": " + tiling + "\n" + Tree(site));
   }
+  String fault = RoundTripFault();
+  return fault.empty() || fail(fault);
+}
+
+String DockingLayoutSequenceTest::RoundTripFault() {
   // Every auto-hidden control at rest: a load puts them there.
   site->HideShownControlImmediately(false);
   Pump();
   const String saved = SavedLayout();
   LoadLayout(saved);
   Pump();
-  if (String tiling = CheckTiling(site); !tiling.empty()) return fail("after the load: " + tiling);
+  if (String tiling = CheckTiling(site); !tiling.empty()) return "after the load: " + tiling;
   const String again = SavedLayout();
   if (String d = FirstDifference(NamedLayout(saved), NamedLayout(again)); !d.empty())
-    return fail("saved, loaded and saved again: " + d);
+    return "saved, loaded and saved again: " + d;
   LoadLayout(again);
   Pump();
   if (String d = FirstDifference(NamedLayout(again), NamedLayout(SavedLayout())); !d.empty())
-    return fail("loaded a second time: " + d);
-  return true;
+    return "loaded a second time: " + d;
+  return "";
 }
 
 TEST_F(DockingLayoutSequenceTest, RandomTreesSaveLoadSaveAlikeAndKeepTheirItemsTiled) {

@@ -576,7 +576,9 @@ TEST_F(LayoutSectionsTest, SideDockedPanelsLoadToTheBoundsOfOneByOne) {
 // was not its float form's; a size set in code on a panel at rest on its bar was not the size it
 // rests at after a load; a panel cut short as it slid out stayed half out; an item of a side
 // container given less than its minimum in code got it (also beside a maximized item, where it
-// stood as asked), and a load raised it to the minimum.
+// stood as asked), and a load raised it to the minimum; the tab container inside a side container
+// at rest on its bar had no window after a load, so its tabs filled it frame and all; a panel
+// activated (so shown) while another slid out stayed visible half out.
 TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
   struct Case {
     const char* name;
@@ -634,6 +636,20 @@ TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
          site->HideShownControlImmediately(false);
          site->ShowControl(p[3]);
          p[2]->SetAutoHide(true);
+       }},
+      {"a side container holding a tab container auto-hidden", false,
+       [&] {
+         p[0]->DockTo(site, dtTop, -1);
+         p[1]->DockTo(p[0], dtClient, -1);
+         p[2]->DockTo(p[0]->TabContainer(), dtTop, -1);
+         p[2]->SideContainer()->SetAutoHide(true);
+       }},
+      {"a panel activated as another slid out", true,
+       [&] {
+         p[2]->SetAutoHide(true);
+         site->HideShownControlImmediately(false);
+         site->ShowControl(p[3]);
+         p[2]->Activate();
        }},
   };
   for (const Case& c : cases) {
