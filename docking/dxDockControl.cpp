@@ -458,6 +458,8 @@ void TdxCustomDockControl::UnDock() {
         });
       }
       if (ended()) return;
+      // Standing alone it is docked nowhere (a handler may have docked it elsewhere meanwhile).
+      if (!parentDockControl_) SetDockType(dtNone);
       TdxDockingManager* m = Controller()->FindManager(ParentForm());
       if (m && m->OnLayoutChanged) m->OnLayoutChanged(this);
     });
@@ -869,14 +871,22 @@ void TdxCustomDockControl::AdjustControlBounds(TdxCustomDockControl* control) {
 void TdxCustomDockControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
   TInUse use(this);
   TFreedMeanwhile freed(this);
-  if (SideContainerItem() == this) SideContainer()->ChildBoundsChanged(this, width, height);
-  if (freed) return;
+  bool placed = SideContainerItem() == this && SideContainer()->ChildBoundsChanged(this, width, height);
+  if (freed || placed) return;
   TCustomControl::SetBounds(left, top, width, height);
   if (!freed && !IsUpdateLayoutLocked()) UpdateOriginalSize();
 }
 
 void TdxCustomDockControl::UpdateOriginalSize() {
-  if (IsLoading() || !Visible()) return;
+  if (IsLoading()) return;
+  // At rest on its bar a control has its original size, the size it slides out to: a size set
+  // there becomes it.
+  if (autoHide_ && !Visible() && HideBarSite()) {
+    originalWidth_ = Width();
+    originalHeight_ = Height();
+    return;
+  }
+  if (!Visible()) return;
   TdxCustomDockControl* host = AutoSizeHostSite();
   if (!host) host = SideContainer();
   if (!host) host = TabContainer();

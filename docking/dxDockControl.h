@@ -781,6 +781,8 @@ class TdxContainerDockSite : public TdxCustomDockSite {
   // keep their order; then this container goes.
   void HandOverChildren(TdxCustomDockControl* site, TdxDockingType type, Integer index);
   void ChildVisibilityChanged(TdxCustomDockControl* child) override;
+  // Visible exactly while a child is (an auto-hidden container at rest stays hidden).
+  void FollowChildrenVisibility();
  public:
   void CreateLayout(TdxCustomDockControl* control, TdxDockingType type, Integer index) override;
  protected:
@@ -925,8 +927,9 @@ class TdxSideContainerDockSite : public TdxContainerDockSite {
   bool CanResizeChild(TdxCustomDockControl* control, Integer delta);
   void ResizeChild(TdxCustomDockControl* control, Integer delta);
   // Asked before a child's bounds change: a new length of a child beside others is kept and
-  // the others share the rest.
-  void ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height);
+  // the others share the rest. True when the container placed its children for it: the bounds
+  // asked are then not applied (the adjustment gave the child the part of them that fits).
+  bool ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height);
   Integer AdjustLock() const { return adjustLock_; }
   // Runs the adjustments postponed in `root` and the side containers below it, outer ones
   // first (a layout read's end).

@@ -20,6 +20,24 @@ namespace {
 constexpr UINT_PTR kMovingTimer = 1, kHideTimer = 2, kShowTimer = 3;
 
 [[noreturn]] void AutoHideAssertion() { throw Exception("Internal error while autohide controls."); }
+
+// The windows of a control going onto its bar and of every dock control it holds: with them (and
+// so with their frames) the children of each stand in its client area at rest as they do after
+// the tree was shown once; a load shows none of them. A control whose window is not (or no
+// longer, after a handler of a window's making) inside its parent's is left alone: a move under
+// way places it.
+void TreeWindowsNeeded(TdxCustomDockControl* control) {
+  std::vector<TWeakRef<TdxCustomDockControl>> tree{TWeakRef<TdxCustomDockControl>(control)};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    TdxCustomDockControl* c = tree[i].Get();
+    for (Integer k = 0; k < c->ChildCount(); ++k) tree.emplace_back(c->Children(k));
+  }
+  for (const TWeakRef<TdxCustomDockControl>& each : tree) {
+    TdxCustomDockControl* c = each.Get();
+    if (!c || c->IsFreed() || control->IsFreed() || c->AutoHideControl() != control || c->HandleAllocated()) continue;
+    if (c == control ? c->Parent() != nullptr : c->Parent() == c->ParentDockControl()) c->HandleNeeded();
+  }
+}
 }  // namespace
 
 // ---- the dock control's side ---------------------------------------------------------------
@@ -354,6 +372,8 @@ void TdxDockSiteHideBar::CreateAutoHideContainer(TdxCustomDockControl* control) 
       control->SetParent(container);
       if (moved()) return;
       control->SetVisible(false);
+      if (moved()) return;
+      if (site_->HandleAllocated()) TreeWindowsNeeded(control);
       if (moved()) return;
       control->AdjustControlBounds(control);
     });
@@ -691,10 +711,17 @@ void TdxDockSite::ReleaseAutoHiddenControls() {
 
 void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
   InVisibilityUpdate(control, [&] { control->SetVisible(visible); });
+  // Back at rest on its bar the control takes the size it took going onto the bar, its original
+  // size, as a load puts it there: shown, its sliding window stretched it across the site.
+  if (!visible && !control->IsFreed() && !control->Visible() && GetHideBarByControl(control))
+    InLayoutUpdate(control, [&] { control->AdjustControlBounds(control); });
 }
 
 void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
-  if (control == shownControl_ || movingControl_) return;
+  // Another control's slide is cut short for this one (the hide below puts it back to rest): a
+  // control made visible to be shown while another slid stayed visible half out, neither shown
+  // nor moving, and nothing ever took it back in.
+  if (control == shownControl_ || (movingControl_ && (!control || control == movingControl_))) return;
   TdxDockingWork work(this);
   if (control) {
     HideShownControlImmediately(false);
@@ -794,9 +821,19 @@ void TdxDockSite::HideShownControlImmediately(bool keepContainer) {
     shownControl_ = nullptr;
     CheckHideShownControl();
   }
+  TdxCustomDockControl* const sliding = movingControl_;
   movingControl_ = nullptr;
   movingHideBar_ = nullptr;
   KillTimer(kMovingTimer);
+  // A control cut short as it slid out goes back to rest as well: left visible half out, it was
+  // neither shown nor moving, so nothing ever took it back in.
+  if (sliding && !sliding->IsFreed() && sliding->Visible() && sliding != shownControl_) {
+    TdxDockingWork work(this);
+    if (OnHideControl) OnHideControl(this, sliding);
+    if (IsFreed() || sliding->IsFreed() || movingControl_ || shownControl_ == sliding) return;
+    if (TdxDockSiteAutoHideContainer* k = AutoHideContainerOf(sliding)) k->SetVisible(false);
+    SetControlShown(sliding, false);
+  }
 }
 
 void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {

@@ -162,6 +162,10 @@ Integer TdxContainerDockSite::PrevValidChildIndex(Integer index) const {
 
 void TdxContainerDockSite::ChildVisibilityChanged(TdxCustomDockControl* child) {
   if (Controller()->IsApplyingManagerChanges()) return;
+  FollowChildrenVisibility();
+}
+
+void TdxContainerDockSite::FollowChildrenVisibility() {
   bool visible = HasValidChildren(1);
   if (visible && AutoHide() && !Visible()) return;
   SetVisible(visible);
@@ -227,9 +231,14 @@ void TdxContainerDockSite::SettleLayout() {
   });
 }
 
+// The children changed: the container follows their visibility as when one is hidden or shown
+// (the last visible child moved out, or a container built of hidden controls, left an empty
+// band beside the client area; a visible control docked into a hidden container stayed unseen).
 void TdxContainerDockSite::UpdateLayout() {
   TdxDockingWork work(this);
   TdxCustomDockSite::UpdateLayout();
+  if (IsFreed()) return;
+  if (ChildCount() > 0 && !Controller()->IsApplyingManagerChanges()) FollowChildrenVisibility();
   if (!IsFreed()) ValidateActiveChild(-1);
 }
 
@@ -570,17 +579,31 @@ void TdxSideContainerDockSite::ResizeChild(TdxCustomDockControl* control, Intege
 
 // A new length asked of a child beside others is kept: the others share the rest, as far as
 // their minimums let them (adjusting as if no child were kept gave the child only its share of
-// the change, and the bounds then applied overlapped its neighbours). While the container's
+// the change). The adjustment places every child, this one too: the bounds asked, applied over
+// it, left a gap or an overlap wherever the length asked did not fit. While the container's
 // layout changes, the adjustment that follows the change places the children.
-void TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
-  if (!IsValidChild(control) || ActiveChild() || adjustLock_ > 0 || Controller()->IsReadingLayout()) return;
+bool TdxSideContainerDockSite::ChildBoundsChanged(TdxCustomDockControl* control, Integer width, Integer height) {
+  if (!IsValidChild(control) || adjustLock_ > 0 || Controller()->IsReadingLayout()) return false;
   Integer i = control->DockIndex(), length = GetDimension(width, height);
+  // While a child is maximized the others keep their minimums: a length asked of one is the
+  // length it takes when the maximized child is restored (applied, it stood below its minimum
+  // or over the maximized child until the next adjustment).
+  if (TdxCustomDockControl* maximized = ActiveChild()) {
+    if (control == maximized || length == GetChildSize(i) || IsUpdateLayoutLocked()) return false;
+    SetChildOriginalSize(i, std::max(length, GetChildMinSize(i)));
+    AdjustChildrenBounds(nullptr);
+    return true;
+  }
   bool resized = length != GetChildSize(i) && HasValidChildren(2) && !IsUpdateLayoutLocked();
+  // Not below its minimum (its frame), as the others keep theirs: the next adjustment, a load's
+  // among them, would raise it there.
+  if (resized) length = std::max(length, GetChildMinSize(i));
   SetChildOriginalSize(i, length);
   if (resized)
     AdjustChildrenBounds(control, true);
   else
     AdjustChildrenBounds(nullptr);
+  return resized;
 }
 
 // ---- the two axes --------------------------------------------------------------------------

@@ -150,13 +150,16 @@ void TdxFloatDockSite::Loaded() {
 
 Integer TdxFloatDockSite::FloatLeft() const { return floatForm_ ? floatForm_->Left() : floatLeft_; }
 Integer TdxFloatDockSite::FloatTop() const { return floatForm_ ? floatForm_->Top() : floatTop_; }
+// (A float form without a window yet has the client size it is to take when it gets one.)
 Integer TdxFloatDockSite::FloatWidth() const {
   if (!floatForm_) return floatWidth_;
-  return floatForm_->HandleAllocated() ? floatForm_->ClientWidth() : floatForm_->Width();
+  if (floatForm_->HandleAllocated()) return floatForm_->ClientWidth();
+  return floatForm_->pendingClientWidth_ >= 0 ? floatForm_->pendingClientWidth_ : floatForm_->Width();
 }
 Integer TdxFloatDockSite::FloatHeight() const {
   if (!floatForm_) return floatHeight_;
-  return floatForm_->HandleAllocated() ? floatForm_->ClientHeight() : floatForm_->Height();
+  if (floatForm_->HandleAllocated()) return floatForm_->ClientHeight();
+  return floatForm_->pendingClientHeight_ >= 0 ? floatForm_->pendingClientHeight_ : floatForm_->Height();
 }
 void TdxFloatDockSite::SetFloatLeft(Integer v) {
   floatLeft_ = v;
@@ -209,8 +212,12 @@ void TdxFloatDockSite::SetFloatFormPosition(Integer x, Integer y) {
   floatForm_->SetBounds(x, y, floatForm_->Width(), floatForm_->Height());
 }
 
+// The float form's client area is the site's size: its original size too, also while the form is
+// hidden and the site's window keeps a stale size.
 void TdxFloatDockSite::SetFloatFormSize(Integer width, Integer height) {
   if (!floatForm_) return;
+  SetOriginalWidth(width);
+  SetOriginalHeight(height);
   if (floatForm_->HandleAllocated()) {
     floatForm_->SetClientWidth(width);
     floatForm_->SetClientHeight(height);

@@ -109,7 +109,9 @@ void TdxDockingController::SaveControlLayout(TCustomIniFile* store, TdxCustomDoc
 void TdxCustomDockControl::WriteLayoutSection(TCustomIniFile* s, const String& section) {
   s->WriteInteger(section, "ChildCount", ChildCount());
   for (Integer i = 0; i < ChildCount(); ++i) s->WriteString(section, "Children" + IntToStr(i), SectionName(Children(i)));
-  s->WriteInteger(section, "DockType", Integer(dockType_));
+  // A control standing alone is docked nowhere, as a load leaves it (the type of the place it
+  // stood in last is no place to read back).
+  s->WriteInteger(section, "DockType", Integer(parentDockControl_ ? dockType_ : dtNone));
   WriteTypes(s, section, "AllowDock", allowDock_);
   WriteTypes(s, section, "AllowDockClients", allowDockClients_);
   s->WriteBool(section, "AllowFloating", allowFloating_);
@@ -117,8 +119,20 @@ void TdxCustomDockControl::WriteLayoutSection(TCustomIniFile* s, const String& s
   s->WriteBool(section, "CaptionButtonHide", captionButtons_.Contains(cbHide));
   s->WriteBool(section, "CaptionButtonMaximize", captionButtons_.Contains(cbMaximize));
   s->WriteBool(section, "Dockable", dockable_);
-  s->WriteInteger(section, "Width", Width());
-  s->WriteInteger(section, "Height", Height());
+  // A float site's size is its float form's client area, which a load sizes from these keys. A
+  // hidden control stands nowhere: its window keeps whatever size it had when last aligned (a
+  // load aligns it at other moments), and its size is the one it takes when shown, its original.
+  auto* floatSite = dynamic_cast<TdxFloatDockSite*>(this);
+  Integer width = Width(), height = Height();
+  if (floatSite) {
+    width = floatSite->FloatWidth();
+    height = floatSite->FloatHeight();
+  } else if (!Visible()) {
+    width = originalWidth_;
+    height = originalHeight_;
+  }
+  s->WriteInteger(section, "Width", width);
+  s->WriteInteger(section, "Height", height);
   s->WriteInteger(section, "OriginalWidth", originalWidth_);
   s->WriteInteger(section, "OriginalHeight", originalHeight_);
   s->WriteBool(section, "Visible", Visible());
@@ -132,9 +146,9 @@ void TdxCustomDockControl::WriteLayoutSection(TCustomIniFile* s, const String& s
     s->WriteInteger(section, "TabsPosition", Integer(t->TabsPosition()));
     s->WriteBool(section, "TabsScroll", t->TabsScroll());
   }
-  if (auto* f = dynamic_cast<TdxFloatDockSite*>(this)) {
-    s->WriteInteger(section, "FloatLeft", f->FloatLeft());
-    s->WriteInteger(section, "FloatTop", f->FloatTop());
+  if (floatSite) {
+    s->WriteInteger(section, "FloatLeft", floatSite->FloatLeft());
+    s->WriteInteger(section, "FloatTop", floatSite->FloatTop());
   }
   for (TdxCustomDockControl* c : children_) Controller()->SaveControlLayout(s, c);
 }

@@ -4,6 +4,9 @@
 // goes back once the pointer has left it unless it holds the active control; a click on a
 // button shows and activates; a tab container's button switches the shown tab; hiding and
 // showing keeps auto-hide.
+#include <functional>
+
+#include "rtl/IniFiles.h"
 #include "tests/docking/DockingTestSupport.h"
 #include "vcl/FormReader.h"
 
@@ -156,6 +159,44 @@ TEST_F(AutoHideTest, AClickShowsAndActivatesAndTheActiveControlStaysOut) {
   EXPECT_EQ(site->ShownControl(), nullptr);
 }
 
+// A control shown while another slides out, whichever way it is asked to show, cuts that slide
+// short: the other goes back to rest and this one slides out. (The site refused while another
+// slid; a control made visible to be shown, as activation does, then stayed visible half out,
+// neither shown nor moving, and nothing took it back in.)
+TEST_F(AutoHideTest, AControlShownWhileAnotherSlidesOutCutsThatSlideShort) {
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+  };
+  const Case cases[] = {
+      {"activated", [this] { p[1]->Activate(); }},
+      {"shown by the site", [this] { site->ShowControl(p[1]); }},
+      {"made visible", [this] { p[1]->SetVisible(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    p[0]->DockTo(site, dtLeft, -1);
+    p[1]->DockTo(site, dtRight, -1);
+    Show();
+    p[0]->SetAutoHide(true);
+    p[1]->SetAutoHide(true);
+    site->HideShownControlImmediately(false);
+    const Integer width = p[0]->OriginalWidth();
+    site->ShowControl(p[0]);
+    Advance(10);
+    ASSERT_EQ(site->MovingControl(), p[0]);
+    c.show();
+    EXPECT_EQ(site->MovingControl(), p[1]);
+    EXPECT_FALSE(p[0]->Visible());
+    EXPECT_EQ(p[0]->Width(), width);
+    while (site->MovingControl()) Advance(1);
+    EXPECT_EQ(site->ShownControl(), p[1]);
+    EXPECT_TRUE(p[1]->Visible());
+  }
+}
+
 TEST_F(AutoHideTest, ATabContainersButtonSwitchesTheShownTab) {
   p[0]->DockTo(site, dtLeft, -1);
   p[1]->DockTo(p[0], dtClient, -1);
@@ -248,6 +289,56 @@ TEST_F(AutoHideTest, FreeingAnAutoHiddenControlOrItsSiteLeavesNothingBehind) {
   Pump();
   EXPECT_EQ(p[0]->Parent(), nullptr);
   Advance(1000);
+}
+
+// A control at rest on its bar has the size it took going onto it, its original size, whichever
+// road brought it there: switched on (shown at once, stretched by its sliding window across the
+// site) and slid back in, hidden at once when another is shown, or read from a layout. (After
+// the slide it kept the stretched size, 185 x 374 against 185 x 140 after a load, so a layout
+// saved, loaded and saved again changed.)
+TEST_F(AutoHideTest, AControlAtRestOnItsBarHasOneSizeWhicheverRoadBroughtItThere) {
+  struct Case {
+    const char* name;
+    TdxDockingType type;
+    std::function<void()> rest;
+  };
+  auto slideBack = [this] {
+    S().MoveMouse(site->Handle(), TPoint(200, 200));
+    Advance(2000);
+  };
+  // P2 shown at once hides the one shown before at once, and goes to rest at once itself.
+  auto hideAtOnce = [this] {
+    p[1]->SetAutoHide(true);
+    site->HideShownControlImmediately(false);
+  };
+  const Case cases[] = {
+      {"left, slid back", dtLeft, slideBack},      {"top, slid back", dtTop, slideBack},
+      {"right, slid back", dtRight, slideBack},    {"bottom, slid back", dtBottom, slideBack},
+      {"left, hidden at once", dtLeft, hideAtOnce}, {"bottom, hidden at once", dtBottom, hideAtOnce},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    p[0]->DockTo(site, c.type, -1);
+    p[1]->DockTo(site, c.type == dtLeft ? dtRight : dtLeft, -1);
+    Show();
+    auto size = [](TdxCustomDockControl* k) { return IntToStr(k->Width()) + " x " + IntToStr(k->Height()); };
+    const String original = IntToStr(p[0]->OriginalWidth()) + " x " + IntToStr(p[0]->OriginalHeight());
+    p[0]->SetAutoHide(true);
+    ASSERT_EQ(site->ShownControl(), p[0]);
+    c.rest();
+    ASSERT_EQ(site->ShownControl(), nullptr);
+    ASSERT_FALSE(p[0]->Visible());
+    EXPECT_EQ(size(p[0]), original);
+    TMemIniFile saved, again;
+    DockingController()->SaveLayoutToIniFile(&saved, form);
+    DockingController()->LoadLayoutFromIniFile(&saved, form);
+    Pump();
+    EXPECT_EQ(size(p[0]), original);
+    DockingController()->SaveLayoutToIniFile(&again, form);
+    EXPECT_EQ(FirstDifference(NamedLayout(saved.Text()), NamedLayout(again.Text())), "");
+  }
 }
 
 TEST_F(AutoHideTest, SheetOfHideBarsOnAllEdges) {

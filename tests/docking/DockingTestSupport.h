@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "docking/dxDockControl.h"
 #include "docking/dxDockPanel.h"
 #include "rtl/SysUtils.h"
+#include "tests/docking/LayoutText.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
@@ -62,6 +65,33 @@ inline String CheckInvariants(TdxCustomDockControl* c) {
   return "";
 }
 
+// The visible children of every side container follow one another along its axis from its
+// start, fill it unless each is at its minimum, and span it across; the first fault, "" when
+// none.
+inline String CheckTiling(TdxCustomDockControl* c) {
+  if (auto* s = dynamic_cast<TdxSideContainerDockSite*>(c); s && !s->ActiveChild() && s->ValidChildCount() > 1) {
+    bool horizontal = s->GetHeadDockType() == dtLeft;
+    Integer along = horizontal ? s->ClientWidth() : s->ClientHeight();
+    Integer across = horizontal ? s->ClientHeight() : s->ClientWidth();
+    Integer end = 0;
+    bool allAtMinimum = true;
+    for (Integer i = 0; i < s->ChildCount(); ++i) {
+      if (!s->IsValidChild(s->Children(i))) continue;
+      TdxCustomDockControl* k = s->Children(i);
+      String where = s->Name() + ", child " + IntToStr(i);
+      if (s->GetChildPosition(i) != end) return where + ": starts at " + IntToStr(s->GetChildPosition(i));
+      if ((horizontal ? k->Height() : k->Width()) != across) return where + ": does not span the container";
+      end += s->GetChildSize(i);
+      allAtMinimum = allAtMinimum && s->GetChildSize(i) == s->GetChildMinSize(i);
+    }
+    if (end != along && !allAtMinimum) return s->Name() + ": the children end at " + IntToStr(end);
+  }
+  for (Integer i = 0; i < c->ChildCount(); ++i) {
+    String inner = CheckTiling(c->Children(i));
+    if (!inner.empty()) return inner;
+  }
+  return "";
+}
 // Plain hosts (the site, layout sites) hold no child or a layout site and one control;
 // containers hold one control at least.
 inline String CheckHosts(TdxCustomDockControl* c) {

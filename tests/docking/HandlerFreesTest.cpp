@@ -1116,7 +1116,9 @@ TEST_F(DockingHandlerFreesTest, SiteFreedWhileALayoutSiteLeavesItForAMoveIntoTha
     ASSERT_TRUE(kept);
     EXPECT_EQ(CheckInvariants(l), "");
     EXPECT_EQ(CheckHosts(l), "");
-    if (innerRef && !inner->ParentDockControl()) EXPECT_EQ(inner->Parent(), nullptr) << "its window stands in L";
+    if (innerRef && !inner->ParentDockControl()) {
+      EXPECT_EQ(inner->Parent(), nullptr) << "its window stands in L";
+    }
     EXPECT_EQ(faults, std::vector<String>{});
   }
 }

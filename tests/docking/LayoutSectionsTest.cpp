@@ -565,4 +565,113 @@ TEST_F(LayoutSectionsTest, SideDockedPanelsLoadToTheBoundsOfOneByOne) {
   }
 }
 
+// A layout saved, loaded and saved again is the same layout (compared by control names: a load
+// renumbers the sections of the sites it makes anew), whatever state the controls were left in
+// (each case once failed): the empty layout site of the client area beside an auto-hidden
+// control, hidden, was written with the bounds it had when last aligned (0 x 0 when a load made
+// it); a tab
+// container at rest on its bar had no window after a load, so its tabs filled it frame and all;
+// a panel undocked kept the dock type of the place it left, which no load gives back; a floating
+// panel hidden left its float site's window at a stale size, and the float site's original size
+// was not its float form's; a size set in code on a panel at rest on its bar was not the size it
+// rests at after a load; a panel cut short as it slid out stayed half out; an item of a side
+// container given less than its minimum in code got it (also beside a maximized item, where it
+// stood as asked), and a load raised it to the minimum; the tab container inside a side container
+// at rest on its bar had no window after a load, so its tabs filled it frame and all; a panel
+// activated (so shown) while another slid out stayed visible half out.
+TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
+  struct Case {
+    const char* name;
+    bool tree;  // built on BuildTree's
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a panel auto-hidden beside the empty client area", false,
+       [&] {
+         p[0]->DockTo(site, dtLeft, -1);
+         p[0]->SetAutoHide(true);
+       }},
+      {"a tab container auto-hidden beside the empty client area", false,
+       [&] {
+         p[0]->DockTo(site, dtTop, -1);
+         p[1]->DockTo(p[0], dtClient, -1);
+         p[0]->TabContainer()->SetAutoHide(true);
+       }},
+      {"a panel undocked from the site", true, [&] { p[2]->UnDock(); }},
+      {"a panel undocked from a tab container", true, [&] { p[1]->UnDock(); }},
+      {"a panel undocked from a side container", true,
+       [&] {
+         p[2]->DockTo(p[0], dtBottom, -1);
+         p[2]->UnDock();
+       }},
+      {"an auto-hidden panel undocked", true, [&] { p[3]->UnDock(); }},
+      {"a side container's item given a length in code while another is maximized", true,
+       [&] {
+         p[2]->DockTo(p[0], dtBottom, -1);
+         p[0]->TabContainer()->DoMaximize();
+         p[2]->SetHeight(39);
+       }},
+      {"a side container's item given less than its minimum in code", true,
+       [&] {
+         p[2]->DockTo(p[0], dtBottom, -1);
+         p[2]->SetHeight(10);
+       }},
+      {"a floating panel hidden", true,
+       [&] {
+         p[2]->MakeFloating(600, 100);
+         p[2]->SetVisible(false);
+       }},
+      {"a hidden panel floated", true,
+       [&] {
+         p[2]->SetVisible(false);
+         p[2]->MakeFloating(600, 100);
+       }},
+      {"a size set in code on a panel at rest on its bar", true,
+       [&] {
+         site->HideShownControlImmediately(false);
+         p[3]->SetBounds(0, 0, 308, 319);
+       }},
+      {"a panel cut short as it slid out", true,
+       [&] {
+         site->HideShownControlImmediately(false);
+         site->ShowControl(p[3]);
+         p[2]->SetAutoHide(true);
+       }},
+      {"a side container holding a tab container auto-hidden", false,
+       [&] {
+         p[0]->DockTo(site, dtTop, -1);
+         p[1]->DockTo(p[0], dtClient, -1);
+         p[2]->DockTo(p[0]->TabContainer(), dtTop, -1);
+         p[2]->SideContainer()->SetAutoHide(true);
+       }},
+      {"a panel activated as another slid out", true,
+       [&] {
+         p[2]->SetAutoHide(true);
+         site->HideShownControlImmediately(false);
+         site->ShowControl(p[3]);
+         p[2]->Activate();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.tree) BuildTree();
+    c.change();
+    site->HideShownControlImmediately(false);  // at rest, as a load leaves it
+    Pump();
+    for (TdxDockPanel* panel : p) {
+      if (!panel->ParentDockControl()) {
+        EXPECT_EQ(panel->DockType(), dtNone) << panel->Name();
+      }
+    }
+    TMemIniFile saved, again;
+    DockingController()->SaveLayoutToIniFile(&saved, form);
+    DockingController()->LoadLayoutFromIniFile(&saved, form);
+    Pump();
+    DockingController()->SaveLayoutToIniFile(&again, form);
+    EXPECT_EQ(FirstDifference(NamedLayout(saved.Text()), NamedLayout(again.Text())), "");
+  }
+}
+
 }  // namespace

@@ -66,33 +66,6 @@ class NestedSideContainersTest : public DockingFixture {
     }
     return s;
   }
-  // The visible children of every side container follow one another along its axis from its
-  // start, fill it unless each is at its minimum, and span it across; the first fault, "" when
-  // none.
-  static String CheckTiling(TdxCustomDockControl* c) {
-    if (auto* s = dynamic_cast<TdxSideContainerDockSite*>(c); s && !s->ActiveChild() && s->ValidChildCount() > 1) {
-      bool horizontal = s->GetHeadDockType() == dtLeft;
-      Integer along = horizontal ? s->ClientWidth() : s->ClientHeight();
-      Integer across = horizontal ? s->ClientHeight() : s->ClientWidth();
-      Integer end = 0;
-      bool allAtMinimum = true;
-      for (Integer i = 0; i < s->ChildCount(); ++i) {
-        if (!s->IsValidChild(s->Children(i))) continue;
-        TdxCustomDockControl* k = s->Children(i);
-        String where = s->Name() + ", child " + IntToStr(i);
-        if (s->GetChildPosition(i) != end) return where + ": starts at " + IntToStr(s->GetChildPosition(i));
-        if ((horizontal ? k->Height() : k->Width()) != across) return where + ": does not span the container";
-        end += s->GetChildSize(i);
-        allAtMinimum = allAtMinimum && s->GetChildSize(i) == s->GetChildMinSize(i);
-      }
-      if (end != along && !allAtMinimum) return s->Name() + ": the children end at " + IntToStr(end);
-    }
-    for (Integer i = 0; i < c->ChildCount(); ++i) {
-      String inner = CheckTiling(c->Children(i));
-      if (!inner.empty()) return inner;
-    }
-    return "";
-  }
   void SaveLayout(TMemIniFile& ini) { DockingController()->SaveLayoutToIniFile(&ini, form); }
   void LoadLayout(TMemIniFile& ini) { DockingController()->LoadLayoutFromIniFile(&ini, form); }
 
@@ -191,6 +164,83 @@ TEST_F(NestedSideContainersTest, ALayoutLoadedBackGivesEverySplitBack) {
     Pump();
     EXPECT_EQ(Bounds(site), saved);
     EXPECT_EQ(CheckInvariants(site), "");
+  }
+}
+
+// A length program code sets on an item of a side container (growing or shrinking, the first
+// item or a later one, either axis, an item that is a container itself) gives the item that
+// length as far as the others' minimums let it, and the items still follow one another without
+// a gap or an overlap (the bounds asked were applied over those the container gave: a panel
+// asked 241 of a 140 container stood 88 high with the next one at 241, out of view).
+TEST_F(NestedSideContainersTest, ALengthSetInCodeKeepsTheItemsOneAfterAnother) {
+  struct Case {
+    const char* name;
+    TdxDockingType side;  // P2 docks to this side of the site, P3 to the same side of P2
+    int item;             // 1: P2, 2: P3
+    std::function<void(TdxCustomDockControl*)> change;
+    Integer length;  // the item's length afterwards
+  };
+  auto height = [](Integer h) { return [h](TdxCustomDockControl* c) { c->SetHeight(h); }; };
+  auto width = [](Integer w) { return [w](TdxCustomDockControl* c) { c->SetWidth(w); }; };
+  // The container of P2 and P3 is 140 high at the bottom, 185 wide at the right; the items'
+  // minimum is 52 either way.
+  const Case cases[] = {
+      {"the first item grown past the container", dtBottom, 1, height(241), 88},
+      {"the first item grown", dtBottom, 1, height(80), 80},
+      {"the first item shrunk below its minimum", dtBottom, 1, height(30), 52},
+      {"the second item grown past the container", dtBottom, 2, height(241), 88},
+      {"the second item grown", dtBottom, 2, height(80), 80},
+      {"the second item shrunk", dtBottom, 2, height(60), 60},
+      {"the first item grown past a horizontal container", dtRight, 1, width(241), 133},
+      {"the first item of a horizontal container shrunk", dtRight, 1, width(70), 70},
+      {"the second item grown past a horizontal container", dtRight, 2, width(241), 133},
+      {"the second item of a horizontal container shrunk below its minimum", dtRight, 2, width(25), 52},
+      {"new bounds of the first item", dtBottom, 1, [](TdxCustomDockControl* c) { c->SetBounds(7, 9, 50, 77); }, 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    p[0]->DockTo(site, dtClient, -1);
+    p[1]->DockTo(site, c.side, -1);
+    p[2]->DockTo(p[1], c.side, -1);
+    Pump();
+    TdxCustomDockControl* item = p[c.item];
+    c.change(item);
+    EXPECT_EQ(CheckTiling(site), "") << Bounds(site);
+    EXPECT_EQ(c.side == dtBottom ? item->Height() : item->Width(), c.length) << Bounds(site);
+    Pump();
+    EXPECT_EQ(CheckTiling(site), "") << Bounds(site);
+  }
+}
+
+// The same inside nested containers: an item set in code at each level, and a container that
+// is itself an item given a new length.
+TEST_F(NestedSideContainersTest, ALengthSetInCodeInsideNestedContainersKeepsEveryLevelTiled) {
+  struct Case {
+    const char* name;
+    int item;  // the panel, or -1: the container of the last panel
+    bool vertical;
+    Integer length;
+  };
+  const Case cases[] = {
+      {"an outer item grown", 0, false, 390}, {"an outer item shrunk", 0, false, 30},
+      {"a middle item grown", 3, true, 290},  {"a middle item shrunk", 3, true, 21},
+      {"the innermost item grown", 6, true, 400}, {"the innermost item shrunk", 5, true, 25},
+      {"a container grown", -1, false, 350},  {"a container shrunk", -1, false, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NestAfresh("RBRBRB", nullptr);
+    TdxCustomDockControl* item = c.item >= 0 ? nested[c.item] : nested.back()->ParentDockControl();
+    if (c.vertical)
+      item->SetHeight(c.length);
+    else
+      item->SetWidth(c.length);
+    EXPECT_EQ(CheckTiling(site), "") << Bounds(site);
+    EXPECT_EQ(CheckInvariants(site), "");
+    Pump();
+    EXPECT_EQ(CheckTiling(site), "") << Bounds(site);
   }
 }
 

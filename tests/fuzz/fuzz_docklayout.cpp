@@ -1,7 +1,8 @@
 // Docking layout sections on arbitrary text: a form with a dock site and four panels docked
 // into a tree (left, a tab container, right, an auto-hidden bottom panel) loads the layout
 // from an ini store. A damaged layout raises the layout error; a loaded one leaves a dock tree
-// whose every control reaches its top-most site. Never a crash, hang or overflow.
+// whose every control reaches its top-most site, and saved, loaded and saved again it is the same
+// layout. Never a crash, hang or overflow.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "docking/dxDockPanel.h"
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
+#include "tests/docking/LayoutText.h"
 
 using namespace korvan;
 
@@ -57,12 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
     }
-    // And the layout saved back loads again.
-    TMemIniFile again;
+    // And the layout saved back loads again, to the same layout: saved once more it is the same
+    // (compared by control names, as a load renumbers the sections of the sites it makes).
+    TMemIniFile again, third;
     DockingController()->SaveLayoutToIniFile(&again, form);
     if (std::getenv("FUZZ_TRACE")) std::fprintf(stderr, "%s", again.Text().c_str());
     DockingController()->LoadLayoutFromIniFile(&again, form);
     FuzzPump();
+    DockingController()->SaveLayoutToIniFile(&third, form);
+    String changed = docktest::FirstDifference(docktest::NamedLayout(again.Text()), docktest::NamedLayout(third.Text()));
+    if (!changed.empty()) {
+      std::fprintf(stderr, "fuzz: the layout saved, loaded and saved again differs: %s\n", changed.c_str());
+      std::abort();
+    }
   } catch (const Exception& e) {
     if (std::getenv("FUZZ_TRACE")) std::fprintf(stderr, "layout error: %s\n", e.Message().c_str());
   }

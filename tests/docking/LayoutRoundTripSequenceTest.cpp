@@ -1,0 +1,175 @@
+// Random dock trees built step by step as a program builds them (panels docked to the site and
+// to each other on every side and as tabs, side containers nested or not, panels and containers
+// auto-hidden, hidden, maximized, floated, lengths set in code on any control, the site
+// resized): after every step the items of every side container follow one another without a gap
+// or an overlap; at the end, with every auto-hidden control at rest, a layout saved, loaded and
+// saved again is the same layout, and loading it once more changes nothing.
+// CI runs a fixed set of seeds; fresh ones by hand (a failure names its seed and replays with
+// KORVAN_SEQUENCE_SEED=<seed> KORVAN_SEQUENCE_COUNT=1):
+//   KORVAN_SEQUENCE_SEED=<first> KORVAN_SEQUENCE_COUNT=<n> build-asan/tests/test_docking
+//       --gtest_filter='DockingLayoutSequenceTest.*Random*'
+// or `scripts/fuzz.sh sequence <seconds>`.
+#include <random>
+
+#include "rtl/IniFiles.h"
+#include "tests/docking/DockingTestSupport.h"
+#include "tests/support/SequenceSeeds.h"
+
+using namespace korvan;
+
+using namespace docktest;
+
+namespace {
+
+class DockingLayoutSequenceTest : public DockingFixture {
+ protected:
+  // One seeded tree of `steps` steps; false when it found a fault (reported).
+  bool RunSeed(unsigned seed, int steps);
+  // With every auto-hidden control at rest, the layout saved, loaded and saved again, and loaded
+  // once more: the first difference or fault, "" when none.
+  String RoundTripFault();
+
+  String SavedLayout() {
+    TMemIniFile ini;
+    DockingController()->SaveLayoutToIniFile(&ini, form);
+    return ini.Text();
+  }
+  void LoadLayout(const String& text) {
+    TMemIniFile ini;
+    ini.SetText(text);
+    DockingController()->LoadLayoutFromIniFile(&ini, form);
+  }
+  std::vector<TdxCustomDockControl*> Controls() {
+    std::vector<TdxCustomDockControl*> all;
+    TdxDockingController* c = DockingController();
+    for (Integer i = 0; i < c->DockControlCount(); ++i)
+      if (!c->DockControls(i)->IsFreed() && !c->DockControls(i)->IsDestroying()) all.push_back(c->DockControls(i));
+    return all;
+  }
+  std::vector<TdxDockPanel*> panels;
+};
+
+bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  TearDown();
+  SetUp();
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  site->SetAlign(alClient);
+  auto* manager = new TdxDockingManager(form);
+  TdxDockingOptions options = dxDockingDefaultOptions;
+  if (pick(2)) options.Include(doSideContainerCanInSideContainer);
+  if (pick(2)) options.Include(doImmediatelyHideOnAutoHide);
+  manager->SetOptions(options);
+  form->Show();
+  Pump();
+  panels.assign(p, p + 4);
+  const TdxDockingType types[] = {dtClient, dtLeft, dtTop, dtRight, dtBottom};
+  std::vector<String> done;  // the steps taken, for the report of a fault
+  if (options.Contains(doSideContainerCanInSideContainer)) done.push_back("option: side containers nest");
+  if (options.Contains(doImmediatelyHideOnAutoHide)) done.push_back("option: immediate hide on auto-hide");
+  auto fail = [&](const String& what) {
+    String trail;
+    for (const String& d : done) trail += d + "\n";
+    ADD_FAILURE() << what << "\nthe site: " << Tree(site) << "\nsteps:\n" << trail;
+    return false;
+  };
+  for (int step = 0; step < steps; ++step) {
+    std::vector<TdxCustomDockControl*> controls = Controls();
+    TdxDockPanel* panel = panels[size_t(pick(int(panels.size())))];
+    TdxCustomDockControl* any = controls[size_t(pick(int(controls.size())))];
+    String note;
+    switch (pick(10)) {
+      case 0:  // a new panel
+        panel = new TdxDockPanel(form);
+        panel->SetName("P" + IntToStr(Integer(panels.size()) + 1));
+        panel->SetCaption("Panel " + IntToStr(Integer(panels.size()) + 1));
+        panels.push_back(panel);
+        [[fallthrough]];
+      case 1:
+      case 2: {  // a panel docked to the site or to a docked control
+        TdxCustomDockControl* target = pick(3) ? any : site;
+        TdxDockingType t = types[pick(5)];
+        note = panel->Name() + " docked to " + NameOf(target) + "/" + target->Name() + " " + TypeName(t);
+        if (target != panel && target->ParentForm() == form && target->TopMostDockControl() == site) panel->DockTo(target, t, -1);
+        break;
+      }
+      case 3:
+      case 4: {  // a length set in code
+        Integer length = 10 + pick(500);
+        note = NameOf(any) + "/" + any->Name() + " given " + IntToStr(length);
+        switch (pick(3)) {
+          case 0: any->SetWidth(length); note += " wide"; break;
+          case 1: any->SetHeight(length); note += " high"; break;
+          default: {
+            Integer left = pick(50), top = pick(50), height = 10 + pick(500);
+            any->SetBounds(left, top, length, height);
+            note += " wide by bounds " + IntToStr(left) + " " + IntToStr(top) + " " + IntToStr(height) + " high";
+            break;
+          }
+        }
+        break;
+      }
+      case 5:  // auto-hide switched
+        note = NameOf(any) + "/" + any->Name() + " auto-hide " + (any->AutoHide() ? "off" : "on");
+        any->SetAutoHide(!any->AutoHide());
+        break;
+      case 6:  // hidden or shown
+        note = panel->Name() + (panel->Visible() ? " hidden" : " shown");
+        panel->SetVisible(!panel->Visible());
+        break;
+      case 7:  // maximized or restored
+        note = NameOf(any) + "/" + any->Name() + " maximize";
+        if (any->CanMaximize()) any->DoMaximize();
+        break;
+      case 8:  // floated or undocked
+        if (pick(2)) {
+          Integer x = 600 + pick(100), y = 50 + pick(100);
+          note = panel->Name() + " floated at " + IntToStr(x) + " " + IntToStr(y);
+          panel->MakeFloating(x, y);
+        } else {
+          note = panel->Name() + " undocked";
+          panel->UnDock();
+        }
+        break;
+      default: {  // the site resized
+        Integer width = 300 + pick(400), height = 250 + pick(300);
+        note = "form resized to " + IntToStr(width) + " " + IntToStr(height);
+        form->SetBounds(10, 10, width, height);
+        break;
+      }
+    }
+    done.push_back(note);
+    Pump();
+    String tiling = CheckTiling(site);
+    if (!tiling.empty()) return fail("after step " + std::to_string(step) + ": " + tiling + "\n" + Tree(site));
+  }
+  String fault = RoundTripFault();
+  return fault.empty() || fail(fault);
+}
+
+String DockingLayoutSequenceTest::RoundTripFault() {
+  // Every auto-hidden control at rest: a load puts them there.
+  site->HideShownControlImmediately(false);
+  Pump();
+  const String saved = SavedLayout();
+  LoadLayout(saved);
+  Pump();
+  if (String tiling = CheckTiling(site); !tiling.empty()) return "after the load: " + tiling;
+  const String again = SavedLayout();
+  if (String d = FirstDifference(NamedLayout(saved), NamedLayout(again)); !d.empty())
+    return "saved, loaded and saved again: " + d;
+  LoadLayout(again);
+  Pump();
+  if (String d = FirstDifference(NamedLayout(again), NamedLayout(SavedLayout())); !d.empty())
+    return "loaded a second time: " + d;
+  return "";
+}
+
+TEST_F(DockingLayoutSequenceTest, RandomTreesSaveLoadSaveAlikeAndKeepTheirItemsTiled) {
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 40, 30);
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
+    if (!RunSeed(seed, seeds.Steps)) break;
+}
+
+}  // namespace
