@@ -43,6 +43,8 @@
 // 82 first-level misses per series, of which 0.9 / 0.9 / 20 pass a 32 MB last level.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "bench/BenchGrid.h"
@@ -51,6 +53,7 @@
 #include "gridviews/cxGridTableView.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "rtl/Finally.h"
+#include "vcl/StdCtrls.h"
 
 using namespace korvan;
 
@@ -160,6 +163,108 @@ void BM_WithdrawPivotFields(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WithdrawPivotFields)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// The orders in which a benchmark frees the columns it frees.
+enum TOrder { kFirstToLast, kLastToFirst, kRandom };
+
+// The n columns after the kept ones, in the order given.
+std::vector<TcxGridColumn*> ColumnsToFree(TcxGridTableView* view, int n, TOrder order) {
+  std::vector<TcxGridColumn*> columns;
+  for (int i = 0; i < n; ++i) columns.push_back(view->GetColumn(kKept + i));
+  if (order == kLastToFirst) std::reverse(columns.begin(), columns.end());
+  if (order == kRandom) std::shuffle(columns.begin(), columns.end(), std::mt19937(n));
+  return columns;
+}
+
+// A shown form with a table view of n + 8 columns over 10 records and a button whose click
+// runs the work a benchmark measures; the messages after each click (the release of what the
+// handler freed, the layout and the paint) are timed with it.
+struct TClickedView {
+  benchgrid::TBenchGridForm f{{InitializeCxGridTableView}, 800, 600};
+  TcxGridTableView* view = f.AddView<TcxGridTableView>();
+  TButton* button = new TButton(f.form);
+  TClickedView() {
+    button->SetParent(f.form);
+    f.Show();
+  }
+  void AddColumns(int count) {
+    view->BeginUpdate();
+    for (int i = 0; i < count; ++i) view->CreateItem();
+    benchgrid::FillRecords(view->DataController(), 10, count, benchgrid::SpreadValue);
+    view->EndUpdate();
+    benchgrid::PumpMessages();
+  }
+  template <class F>
+  void Click(F&& work) {
+    button->OnClick = [&work](TObject*) { work(); };
+    button->Click();
+    benchgrid::PumpMessages();
+  }
+};
+
+// n of the n + 8 columns freed by a button's click handler, first to last, last to first or in
+// a random order.
+void BM_HandlerFreesColumns(benchmark::State& state) {
+  const int n = int(state.range(0));
+  TClickedView v;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v.AddColumns(n + kKept);
+    const std::vector<TcxGridColumn*> columns = ColumnsToFree(v.view, n, TOrder(state.range(1)));
+    state.ResumeTiming();
+    v.Click([&] {
+      for (TcxGridColumn* column : columns) column->Free();
+    });
+    benchmark::DoNotOptimize(v.view->GetColumnCount());
+    state.PauseTiming();
+    v.view->ClearItems();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HandlerFreesColumns)
+    ->ArgsProduct({{2000, 8000}, {kFirstToLast, kLastToFirst, kRandom}})
+    ->Unit(benchmark::kMillisecond);
+
+// n of the n + 8 records of a shown table view deleted one by one by a button's click handler.
+void BM_HandlerDeletesRecords(benchmark::State& state) {
+  const int n = int(state.range(0));
+  TClickedView v;
+  for (int i = 0; i < 3; ++i) v.view->CreateItem();
+  TcxCustomDataController* dc = v.view->DataController();
+  for (auto _ : state) {
+    state.PauseTiming();
+    benchgrid::FillRecords(dc, n + kKept, 3, benchgrid::SpreadValue);
+    benchgrid::PumpMessages();
+    state.ResumeTiming();
+    v.Click([&] {
+      for (int i = 0; i < n; ++i) dc->DeleteRecord(kKept);
+    });
+    benchmark::DoNotOptimize(dc->GetRecordCount());
+  }
+}
+BENCHMARK(BM_HandlerDeletesRecords)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// n of the n + 8 columns of a shown table view freed one by one by the program's own code (no
+// handler, nothing under way), then the messages that follow (the layout and the paint).
+void BM_CodeFreesColumns(benchmark::State& state) {
+  const int n = int(state.range(0));
+  TClickedView v;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v.AddColumns(n + kKept);
+    const std::vector<TcxGridColumn*> columns = ColumnsToFree(v.view, n, TOrder(state.range(1)));
+    state.ResumeTiming();
+    for (TcxGridColumn* column : columns) column->Free();
+    benchgrid::PumpMessages();
+    benchmark::DoNotOptimize(v.view->GetColumnCount());
+    state.PauseTiming();
+    v.view->ClearItems();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CodeFreesColumns)
+    ->ArgsProduct({{250, 1000, 2000}, {kFirstToLast, kLastToFirst, kRandom}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

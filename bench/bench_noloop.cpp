@@ -1,0 +1,74 @@
+// A program with no message loop: what its handlers free is held until it calls
+// ReleaseHeldObjects (or FinalizeUnits). Measured: 1,000,000 clicks whose handler frees its own
+// button, each button made just before its click (time, resident memory grown, objects still
+// held when the clicks are done); n forms each freed by a handler of its own, at n = 2,000,
+// 8,000 and 40,000 (the frees, then their release in one ReleaseHeldObjects). Linear in n is 4x
+// from 2,000 to 8,000 and 5x from 8,000 to 40,000; memory per held object stays the same at
+// every size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "BenchHeadless.h"
+#include "BenchMemory.h"
+#include "vcl/StdCtrls.h"
+
+using namespace korvan;
+
+namespace {
+
+void BM_ClicksFreeTheirButton(benchmark::State& state) {
+  const int clicks = int(state.range(0));
+  benchheadless::StartHeadless({InitializeForms});
+  TForm* form = benchheadless::NewForm(400, 300, false);
+  double grownMB = 0, held = 0;
+  for (auto _ : state) {
+    const size_t before = ResidentBytes("VmRSS");
+    for (int i = 0; i < clicks; ++i) {
+      auto* button = new TButton(form);
+      button->SetParent(form);
+      button->OnClick = [](TObject* sender) { sender->Free(); };
+      button->Click();
+    }
+    state.PauseTiming();
+    grownMB = double(ResidentBytes("VmRSS") - before) / 1048576.0;
+    held = double(HeldObjectCount());
+    ReleaseHeldObjects();
+    state.ResumeTiming();
+  }
+  form->Free();
+  ReleaseHeldObjects();
+  state.counters["rss_grown_MB"] = grownMB;
+  state.counters["held"] = held;
+}
+BENCHMARK(BM_ClicksFreeTheirButton)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// n forms, each made and then freed by its own click handler (its OnClick, raised as a click
+// raises it): the time of the frees, and as a counter the time of their release in one
+// ReleaseHeldObjects.
+void BM_FormsFreedInHandlers(benchmark::State& state) {
+  const int n = int(state.range(0));
+  benchheadless::StartHeadless({InitializeForms});
+  double releaseMs = 0, held = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) {
+      auto* form = new TForm(Application);
+      form->OnClick = [](TObject* sender) { sender->Free(); };
+      form->OnClick(form);
+    }
+    state.PauseTiming();
+    held = double(HeldObjectCount());
+    const auto start = std::chrono::steady_clock::now();
+    ReleaseHeldObjects();
+    releaseMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["release_ms"] = releaseMs;
+  state.counters["held"] = held;
+}
+BENCHMARK(BM_FormsFreedInHandlers)->Arg(2000)->Arg(8000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
