@@ -370,7 +370,9 @@ void TcxCustomGridTableView::TakeItemOut(TcxCustomGridTableItem* item) {
   if (ListedIndexOf(item) < 0) return;
   BeginUpdate();
   {
-    Finally ending{[&] { EndUpdate(); }};
+    // The layout without the item waits for the next paint or read of the layout, so that n
+    // items freed one by one lay out once.
+    Finally ending{[&] { EndUpdateDeferred(); }};
     item->SetVisible(false);
     if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
     // Hiding it and taking the focus from it run handlers, which may free other items: its

@@ -617,10 +617,22 @@ void TcxCustomGridView::BeginUpdate() {
   if (dataController_) dataController_->BeginInfoUpdate();
 }
 
-void TcxCustomGridView::EndUpdate() {
+void TcxCustomGridView::EndUpdate() { EndUpdate(false); }
+
+void TcxCustomGridView::EndUpdateDeferred() { EndUpdate(true); }
+
+void TcxCustomGridView::EndUpdate(bool deferGridChanges) {
   TcxCustomGrid* grid = Control();
-  Finally end{[grid] {
-    if (grid) grid->EndUpdate();
+  Finally end{[this, grid, deferGridChanges] {
+    if (!grid) return;
+    if (!deferGridChanges) {
+      grid->EndUpdate();
+      return;
+    }
+    grid->EndUpdateDeferred();
+    // A hint shown over a cell of the layout left waiting goes now: the cell may show an item
+    // that ends before the layout is made anew.
+    if (grid->ChangesDeferred() && controller_) controller_->CancelHint();
   }};
   if (dataController_) dataController_->EndInfoUpdate();
   if (lockCount_ > 0) {
@@ -629,6 +641,10 @@ void TcxCustomGridView::EndUpdate() {
       SynchronizeWithPattern(false);
     }
   }
+}
+
+void TcxCustomGridView::RunDeferredChanges() const {
+  if (TcxCustomGrid* grid = Control()) grid->ProcessDeferredChanges();
 }
 
 void TcxCustomGridView::CancelUpdate() {

@@ -805,7 +805,10 @@ void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
     if (!calculateAgain_ || view->IsFreed()) break;
   }
   // (Only the view's own layout counts: one made for a picture or a size leaves it as it is.)
-  if (view->ViewInfo() == this) view->HeldItemList().LayoutMade(begun);
+  if (view->ViewInfo() == this) {
+    view->HeldItemList().LayoutMade(begun);
+    ++layoutsMade_;
+  }
 }
 
 void TcxCustomGridViewInfo::UpdateSiteVisibility(bool useViewVisibility) {

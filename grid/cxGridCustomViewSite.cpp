@@ -90,6 +90,8 @@ void TcxGridSite::ResizeTimerTick(TObject*) {
 
 void TcxGridSite::WndProc(TMessage& m) {
   TcxGridViewInUse use(GridView());
+  // What the site handles goes by the layout: changes left waiting run first.
+  if (TcxCustomGrid* grid = Container()) grid->ProcessDeferredChanges();
   if (TcxCustomGridController* c = GridView()->Controller()) {
     c->WndProcHook(m);
     if (m.Msg == 0) return;

@@ -42,6 +42,17 @@ class HandlerFreesTest : public testing_support::THeadlessFixture {
     ADD_FAILURE() << "no data cell of column " << column << " in row " << row;
     return POINT{0, 0};
   }
+  // A table view of its own records on a new top level of a grid on a new form (not shown).
+  static TcxGridTableView* NewTableViewOnForm(TForm*& form) {
+    form = new TForm(Application);
+    form->SetBounds(100, 100, 520, 420);
+    auto* grid = new TcxGrid(form);
+    grid->SetBounds(10, 10, 480, 360);
+    grid->SetParent(form);
+    auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(view);
+    return view;
+  }
 };
 
 // A click handler of a grouped view that deletes the clicked record, closes or frees the data
@@ -726,14 +737,9 @@ TEST_F(HandlerFreesTest, ColumnsAndRecordsAHandlerTakesOutInARowLeaveTheOthersIn
   constexpr int kColumns = 10, kRecords = 6;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* f = new TForm(Application);
+    TForm* f = nullptr;
+    TcxGridTableView* v = NewTableViewOnForm(f);
     TWeakRef<TForm> form(f);
-    f->SetBounds(100, 100, 520, 420);
-    auto* grid = new TcxGrid(f);
-    grid->SetBounds(10, 10, 480, 360);
-    grid->SetParent(f);
-    auto* v = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
-    grid->Levels()->Add()->SetGridView(v);
     std::vector<TcxGridColumn*> columns;  // what the lists should read
     std::vector<int> records;             // each record left by its first index
     for (int i = 0; i < kColumns; ++i) {
@@ -800,3 +806,61 @@ TEST_F(HandlerFreesTest, ColumnsAndRecordsAHandlerTakesOutInARowLeaveTheOthersIn
 }
 
 }  // namespace
+
+// Columns freed one by one before the view paints again, by the program's own code or by a
+// handler of an event it raises, in any order: the view lays out once, at the paint or at the
+// first read of its layout, not once per column, and that layout shows the columns left.
+TEST_F(HandlerFreesTest, ColumnsFreedBeforeAPaintLayTheViewOutOnce) {
+  struct Case {
+    const char* name;
+    bool inHandler;
+    bool readLayout;            // the layout is read before the paint
+    std::vector<int> freed;     // the columns freed, by their first index, in order
+  };
+  const Case cases[] = {
+      {"plain code, first to last", false, false, {2, 3, 4, 5, 6, 7, 8, 9}},
+      {"plain code, last to first, then the layout read", false, true, {9, 8, 7, 6, 5, 4, 3, 2}},
+      {"a handler, apart", true, false, {5, 2, 9, 3, 8, 4, 7, 6}},
+      {"a handler, then the layout read", true, true, {2, 9, 3, 8}},
+  };
+  InitializeCxGridTableView();
+  constexpr int kColumns = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm* f = nullptr;
+    TcxGridTableView* v = NewTableViewOnForm(f);
+    TWeakRef<TForm> form(f);
+    std::vector<TcxGridColumn*> columns;
+    for (int i = 0; i < kColumns; ++i) {
+      columns.push_back(static_cast<TcxGridColumn*>(v->CreateItem()));
+      columns.back()->SetWidth(30);
+    }
+    v->DataController()->SetRecordCount(3);
+    f->Show();
+    Pump();
+    const Integer laidOut = v->ViewInfo()->LayoutsMade();
+    auto layouts = [&] { return v->ViewInfo()->LayoutsMade() - laidOut; };
+    std::vector<TcxGridColumn*> left = columns;
+    auto freeColumns = [&] {
+      for (int at : c.freed) {
+        columns[std::size_t(at)]->Free();
+        left.erase(std::find(left.begin(), left.end(), columns[std::size_t(at)]));
+      }
+    };
+    if (c.inHandler) {
+      TNotifyEvent click = [&](TObject*) { freeColumns(); };
+      click(f);
+    } else {
+      freeColumns();
+    }
+    if (!c.readLayout) Pump();
+    TcxGridHeaderViewInfo* headers = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->HeaderViewInfo();
+    EXPECT_EQ(layouts(), 1);
+    ASSERT_EQ(headers->GetItemViewInfoCount(), Integer(left.size()));
+    for (Integer i = 0; i < headers->GetItemViewInfoCount(); ++i)
+      EXPECT_EQ(headers->GetItemViewInfo(i)->Column(), left[std::size_t(i)]) << "header " << i;
+    Pump();
+    EXPECT_EQ(layouts(), 1) << "laid out again after the paint";
+    if (form) form->Free();
+  }
+}
