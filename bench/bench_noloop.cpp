@@ -1,7 +1,8 @@
 // A program with no message loop: what its handlers free is held until it calls
 // ReleaseHeldObjects (or FinalizeUnits). Measured: 1,000,000 clicks whose handler frees its own
 // button, each button made just before its click (time, resident memory grown, objects still
-// held when the clicks are done); n forms each freed by a handler of its own, at n = 2,000,
+// held when the clicks are done), the program never releasing, and releasing after each click
+// as README's program without a loop does (second argument 1); n forms each freed by a handler of its own, at n = 2,000,
 // 8,000 and 40,000 (the frees, then their release in one ReleaseHeldObjects). Linear in n is 4x
 // from 2,000 to 8,000 and 5x from 8,000 to 40,000; memory per held object stays the same at
 // every size.
@@ -20,6 +21,7 @@ namespace {
 
 void BM_ClicksFreeTheirButton(benchmark::State& state) {
   const int clicks = int(state.range(0));
+  const bool release = state.range(1) != 0;
   benchheadless::StartHeadless({InitializeForms});
   TForm* form = benchheadless::NewForm(400, 300, false);
   double grownMB = 0, held = 0;
@@ -30,6 +32,7 @@ void BM_ClicksFreeTheirButton(benchmark::State& state) {
       button->SetParent(form);
       button->OnClick = [](TObject* sender) { sender->Free(); };
       button->Click();
+      if (release) ReleaseHeldObjects();
     }
     state.PauseTiming();
     grownMB = double(ResidentBytes("VmRSS") - before) / 1048576.0;
@@ -42,7 +45,7 @@ void BM_ClicksFreeTheirButton(benchmark::State& state) {
   state.counters["rss_grown_MB"] = grownMB;
   state.counters["held"] = held;
 }
-BENCHMARK(BM_ClicksFreeTheirButton)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ClicksFreeTheirButton)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // n forms, each made and then freed by its own click handler (its OnClick, raised as a click
 // raises it): the time of the frees, and as a counter the time of their release in one
