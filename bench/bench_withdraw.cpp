@@ -41,6 +41,21 @@
 // instructions per series at every size (about 10,400 at n = 2,000 / 8,000 / 32,000; per
 // record 2,400 / 1,700 / 1,400, one layout spread over more), and its simulated caches the same
 // 82 first-level misses per series, of which 0.9 / 0.9 / 20 pass a 32 MB last level.
+// A click handler, and the program's own code, freeing columns one by one with no bracket open
+// (BM_HandlerFreesColumns, BM_CodeFreesColumns; orders 0 first to last, 1 last to first, 2
+// random), and a click handler deleting records one by one (BM_HandlerDeletesRecords), on a
+// shown view, the messages after them timed too. Developer build, one core of the shared
+// machine (load 25-40), CPU time, n = 2,000 / 8,000 (plain code 250 / 1,000 / 2,000):
+//   before: handler columns 5,469 / 139,197 ms first to last, 6,713 / 139,737 last to first,
+//           6,442 / 134,083 random; plain code 198 / 1,460 / 5,479 ms first to last (random
+//           219 / 2,300 / 7,900); records 1,618 / 7,013 ms
+//   now:    handler columns 69 / 1,494 ms, 118 / 1,780, 135 / 1,672; plain code 3.5 / 20 / 70
+//           ms (random 3.8 / 22 / 72); records 1,263 / 5,344 ms
+// Each column freed laid the view out again over every column left; now the layout waits for
+// the next paint or read of it (TcxCustomGrid::EndUpdateDeferred), once for all. What is left
+// grows with n through the visible-items list, made anew from every item at each removal
+// (RefreshVisibleItemsList, twice per column); a deleted record still lays out the rows shown
+// at once (a constant 0.6 ms a record).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
