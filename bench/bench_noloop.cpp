@@ -5,7 +5,12 @@
 // as README's program without a loop does (second argument 1); n forms each freed by a handler of its own, at n = 2,000,
 // 8,000 and 40,000 (the frees, then their release in one ReleaseHeldObjects). Linear in n is 4x
 // from 2,000 to 8,000 and 5x from 8,000 to 40,000; memory per held object stays the same at
-// every size.
+// every size. Developer build, one core of the shared machine (load 25-40), CPU time:
+//   before: forms 6 / 297 / 10,008 ms, their release 46 s wall at 40,000 (each control that
+//           went asked every form, the held ones among them, which the screen still listed)
+//   now:    forms 2.1 / 104 / 751 ms, their release 43 ms at 40,000
+//   clicks: never released 1,000,000 held, +1,785 MB (a button's own size each); released
+//           after each click none held, +0 MB, before and now
 #include <benchmark/benchmark.h>
 
 #include <chrono>
