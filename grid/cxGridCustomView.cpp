@@ -621,19 +621,28 @@ void TcxCustomGridView::EndUpdate() { EndUpdate(false); }
 
 void TcxCustomGridView::EndUpdateDeferred() { EndUpdate(true); }
 
+void TcxCustomGridView::EndGridUpdate(TcxCustomGrid* grid, bool deferred) {
+  if (!grid) return;
+  if (!deferred) {
+    grid->EndUpdate();
+    return;
+  }
+  grid->EndUpdateDeferred();
+  // A hint shown over a cell of the layout left waiting goes now: the cell may show an item or
+  // a record that ends before the layout is made anew.
+  if (grid->ChangesDeferred() && controller_) controller_->CancelHint();
+}
+
+void TcxCustomGridView::QueueDeferred(const std::function<void()>& queue) {
+  TcxCustomGrid* grid = Control();
+  if (grid) grid->BeginUpdate();
+  Finally end{[this, grid] { EndGridUpdate(grid, true); }};
+  queue();
+}
+
 void TcxCustomGridView::EndUpdate(bool deferGridChanges) {
   TcxCustomGrid* grid = Control();
-  Finally end{[this, grid, deferGridChanges] {
-    if (!grid) return;
-    if (!deferGridChanges) {
-      grid->EndUpdate();
-      return;
-    }
-    grid->EndUpdateDeferred();
-    // A hint shown over a cell of the layout left waiting goes now: the cell may show an item
-    // that ends before the layout is made anew.
-    if (grid->ChangesDeferred() && controller_) controller_->CancelHint();
-  }};
+  Finally end{[this, grid, deferGridChanges] { EndGridUpdate(grid, deferGridChanges); }};
   if (dataController_) dataController_->EndInfoUpdate();
   if (lockCount_ > 0) {
     Finally unlock{[&] { --lockCount_; }};

@@ -928,6 +928,9 @@ class TcxCustomGridView : public TcxControlChildComponent {
       RunDeferredChanges();
     return viewInfo_;
   }
+  // The layout as it stands, without running the changes that wait: for what its parts hold
+  // apart from the layout (the navigator's button states, which follow the data).
+  TcxCustomGridViewInfo* ViewInfoAsLaidOut() const { return viewInfo_; }
   // How many grids have changes waiting for a paint or a read of the layout.
   static inline int gGridsWithDeferredChanges = 0;
   TcxCustomGridViewInfoCache* ViewInfoCache() const { return viewInfoCache_; }
@@ -1043,6 +1046,9 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // EndUpdate that, when the bracket was the grid's outermost, leaves what it queued for the
   // next paint or read of the layout (TcxCustomGrid::EndUpdateDeferred).
   void EndUpdateDeferred();
+  // Runs `queue` with the grid's change queue alone held (not the data controller's, whose
+  // report may be under way) and leaves what it queued, as EndUpdateDeferred does.
+  void QueueDeferred(const std::function<void()>& queue);
   void CancelUpdate();
   bool IsUpdateLocked() const { return lockCount_ > 0; }
   Integer UpdateLockCount() const { return lockCount_; }
@@ -1128,6 +1134,7 @@ class TcxCustomGridView : public TcxControlChildComponent {
   bool ProviderLocked();
   void Teardown();
   void EndUpdate(bool deferGridChanges);
+  void EndGridUpdate(TcxCustomGrid* grid, bool deferred);
   void RunDeferredChanges() const;
   bool subobjectsMade_ = false, tornDown_ = false, transient_ = false;
   TcxCustomGridController* controller_ = nullptr;
