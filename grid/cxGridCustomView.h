@@ -521,7 +521,10 @@ class TcxCustomGridViewInfoCache : public TcxGridViewHandler {
   virtual TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) = 0;
 
  private:
-  std::vector<TcxCustomGridViewInfoCacheItem*> items_;
+  std::vector<TcxCustomGridViewInfoCacheItem*> items_;  // by row, made on demand
+  // The rows whose item was made: dropping the items and clearing their sizes walk these
+  // alone, so that n records deleted one by one (a new count each) cost n steps, not n^2.
+  std::vector<Integer> made_;
   bool unassigning_ = false;
 };
 
