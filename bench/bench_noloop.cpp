@@ -11,6 +11,12 @@
 //   now:    forms 2.1 / 104 / 751 ms, their release 43 ms at 40,000
 //   clicks: never released 1,000,000 held, +1,785 MB (a button's own size each); released
 //           after each click none held, +0 MB, before and now
+// The forms' CPU time moves with the machine (2,000 / 8,000 / 40,000 in three runs on one core,
+// load 12-20: 22-38 / 72-162 / 608-730 ms); the work does not: callgrind counts 18.9 / 75.8 /
+// 337.0 M instructions for the frees and the release (9,470 / 9,470 / 8,430 a form), and the
+// process takes 1,501 / 4,525 / 20,649 fresh pages. 60% of the samples at 40,000 are the first
+// write to fresh heap (malloc extending its top into new pages): linear work, paid at this
+// machine's price of a fresh page.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -49,13 +49,26 @@
 //   before: handler columns 5,469 / 139,197 ms first to last, 6,713 / 139,737 last to first,
 //           6,442 / 134,083 random; plain code 198 / 1,460 / 5,479 ms first to last (random
 //           219 / 2,300 / 7,900); records 1,618 / 7,013 ms
-//   now:    handler columns 69 / 1,494 ms, 118 / 1,780, 135 / 1,672; plain code 3.5 / 20 / 70
+//   then:   handler columns 69 / 1,494 ms, 118 / 1,780, 135 / 1,672; plain code 3.5 / 20 / 70
 //           ms (random 3.8 / 22 / 72); records 1,263 / 5,344 ms
-// Each column freed laid the view out again over every column left; now the layout waits for
-// the next paint or read of it (TcxCustomGrid::EndUpdateDeferred), once for all. What is left
-// grows with n through the visible-items list, made anew from every item at each removal
-// (RefreshVisibleItemsList, twice per column); a deleted record still lays out the rows shown
-// at once (a constant 0.6 ms a record).
+//   now (load 17-25, the trees run alternated; n = 2,000 / 8,000 / 16,000 for the handler's
+//           columns): handler columns 9-17 / 44-63 / 75 ms first to last, 11-19 / 62-97 / 141
+//           last to first, 13-30 / 115-197 / 316-343 random (the 'then' tree in the same runs,
+//           2,000 / 8,000: 88 / 1,326, 93 / 1,367, 108 / 1,946); plain code 1.6 / 4.5 / 8.9 ms
+//           first to last, random 1.6-2.1 / 5.8-8.5 / 13-23 (then: 2.5-3.0 / 17 / 51-59,
+//           random 2.8-3.1 / 19-21 / 63-72); records 5.4-13 / 26-63 ms, 4.5-4.8x (then 1,068 /
+//           4,736)
+// Each column freed laid the view out again over every column left; the layout now waits for
+// the next paint or read of it (TcxCustomGrid::EndUpdateDeferred), once for all. Each removal
+// rebuilt the visible-items list from every item, twice; now the item takes out its own entry.
+// Each deleted record laid the rows out at once (now its layout waits as a column's does), and
+// the view-info cache dropped and cleared a slot for every row at each new record count (now
+// only the rows whose item it made). What is left grows faster than n away from the ends
+// (random: about 9x from 2,000 to 8,000, 2.5x from 8,000 to 16,000): the owner's components
+// (TComponent::Remove, searched from both ends) and the default edit repository item's
+// listeners (TcxEditRepositoryItem::RemoveListener, searched from the front) are searched for
+// the one leaving, up to n/2 and n steps a column; at 8,000 in a random order they take about
+// a seventh of the handler's samples (perf).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -237,7 +250,7 @@ void BM_HandlerFreesColumns(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HandlerFreesColumns)
-    ->ArgsProduct({{2000, 8000}, {kFirstToLast, kLastToFirst, kRandom}})
+    ->ArgsProduct({{2000, 8000, 16000}, {kFirstToLast, kLastToFirst, kRandom}})
     ->Unit(benchmark::kMillisecond);
 
 // n of the n + 8 records of a shown table view deleted one by one by a button's click handler.
