@@ -996,7 +996,9 @@ TEST_F(HandlerFreesTest, ColumnsThatLeaveKeepTheVisibleListInOrderAndPassTheFocu
         EXPECT_EQ(v->VisibleItems(i), shown[std::size_t(i)]) << "visible item " << i;
         EXPECT_EQ(shown[std::size_t(i)]->VisibleIndex(), i);
       }
-      if (c.hide) EXPECT_EQ(column->VisibleIndex(), -1);
+      if (c.hide) {
+        EXPECT_EQ(column->VisibleIndex(), -1);
+      }
       EXPECT_EQ(controller->FocusedItem(), expectedFocus);
     }
     Pump();
