@@ -41,8 +41,38 @@
 // instructions per series at every size (about 10,400 at n = 2,000 / 8,000 / 32,000; per
 // record 2,400 / 1,700 / 1,400, one layout spread over more), and its simulated caches the same
 // 82 first-level misses per series, of which 0.9 / 0.9 / 20 pass a 32 MB last level.
+// A click handler, and the program's own code, freeing columns one by one with no bracket open
+// (BM_HandlerFreesColumns, BM_CodeFreesColumns; orders 0 first to last, 1 last to first, 2
+// random), and a click handler deleting records one by one (BM_HandlerDeletesRecords), on a
+// shown view, the messages after them timed too. Developer build, one core of the shared
+// machine (load 25-40), CPU time, n = 2,000 / 8,000 (plain code 250 / 1,000 / 2,000):
+//   before: handler columns 5,469 / 139,197 ms first to last, 6,713 / 139,737 last to first,
+//           6,442 / 134,083 random; plain code 198 / 1,460 / 5,479 ms first to last (random
+//           219 / 2,300 / 7,900); records 1,618 / 7,013 ms
+//   then:   handler columns 69 / 1,494 ms, 118 / 1,780, 135 / 1,672; plain code 3.5 / 20 / 70
+//           ms (random 3.8 / 22 / 72); records 1,263 / 5,344 ms
+//   now (load 17-25, the trees run alternated; n = 2,000 / 8,000 / 16,000 for the handler's
+//           columns): handler columns 9-17 / 44-63 / 75 ms first to last, 11-19 / 62-97 / 141
+//           last to first, 13-30 / 115-197 / 316-343 random (the 'then' tree in the same runs,
+//           2,000 / 8,000: 88 / 1,326, 93 / 1,367, 108 / 1,946); plain code 1.6 / 4.5 / 8.9 ms
+//           first to last, random 1.6-2.1 / 5.8-8.5 / 13-23 (then: 2.5-3.0 / 17 / 51-59,
+//           random 2.8-3.1 / 19-21 / 63-72); records 5.4-13 / 26-63 ms, 4.5-4.8x (then 1,068 /
+//           4,736)
+// Each column freed laid the view out again over every column left; the layout now waits for
+// the next paint or read of it (TcxCustomGrid::EndUpdateDeferred), once for all. Each removal
+// rebuilt the visible-items list from every item, twice; now the item takes out its own entry.
+// Each deleted record laid the rows out at once (now its layout waits as a column's does), and
+// the view-info cache dropped and cleared a slot for every row at each new record count (now
+// only the rows whose item it made). What is left grows faster than n away from the ends
+// (random: about 9x from 2,000 to 8,000, 2.5x from 8,000 to 16,000): the owner's components
+// (TComponent::Remove, searched from both ends) and the default edit repository item's
+// listeners (TcxEditRepositoryItem::RemoveListener, searched from the front) are searched for
+// the one leaving, up to n/2 and n steps a column; at 8,000 in a random order they take about
+// a seventh of the handler's samples (perf).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "bench/BenchGrid.h"
@@ -51,6 +81,7 @@
 #include "gridviews/cxGridTableView.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "rtl/Finally.h"
+#include "vcl/StdCtrls.h"
 
 using namespace korvan;
 
@@ -160,6 +191,108 @@ void BM_WithdrawPivotFields(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WithdrawPivotFields)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// The orders in which a benchmark frees the columns it frees.
+enum TOrder { kFirstToLast, kLastToFirst, kRandom };
+
+// The n columns after the kept ones, in the order given.
+std::vector<TcxGridColumn*> ColumnsToFree(TcxGridTableView* view, int n, TOrder order) {
+  std::vector<TcxGridColumn*> columns;
+  for (int i = 0; i < n; ++i) columns.push_back(view->GetColumn(kKept + i));
+  if (order == kLastToFirst) std::reverse(columns.begin(), columns.end());
+  if (order == kRandom) std::shuffle(columns.begin(), columns.end(), std::mt19937(n));
+  return columns;
+}
+
+// A shown form with a table view of n + 8 columns over 10 records and a button whose click
+// runs the work a benchmark measures; the messages after each click (the release of what the
+// handler freed, the layout and the paint) are timed with it.
+struct TClickedView {
+  benchgrid::TBenchGridForm f{{InitializeCxGridTableView}, 800, 600};
+  TcxGridTableView* view = f.AddView<TcxGridTableView>();
+  TButton* button = new TButton(f.form);
+  TClickedView() {
+    button->SetParent(f.form);
+    f.Show();
+  }
+  void AddColumns(int count) {
+    view->BeginUpdate();
+    for (int i = 0; i < count; ++i) view->CreateItem();
+    benchgrid::FillRecords(view->DataController(), 10, count, benchgrid::SpreadValue);
+    view->EndUpdate();
+    benchgrid::PumpMessages();
+  }
+  template <class F>
+  void Click(F&& work) {
+    button->OnClick = [&work](TObject*) { work(); };
+    button->Click();
+    benchgrid::PumpMessages();
+  }
+};
+
+// n of the n + 8 columns freed by a button's click handler, first to last, last to first or in
+// a random order.
+void BM_HandlerFreesColumns(benchmark::State& state) {
+  const int n = int(state.range(0));
+  TClickedView v;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v.AddColumns(n + kKept);
+    const std::vector<TcxGridColumn*> columns = ColumnsToFree(v.view, n, TOrder(state.range(1)));
+    state.ResumeTiming();
+    v.Click([&] {
+      for (TcxGridColumn* column : columns) column->Free();
+    });
+    benchmark::DoNotOptimize(v.view->GetColumnCount());
+    state.PauseTiming();
+    v.view->ClearItems();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HandlerFreesColumns)
+    ->ArgsProduct({{2000, 8000, 16000}, {kFirstToLast, kLastToFirst, kRandom}})
+    ->Unit(benchmark::kMillisecond);
+
+// n of the n + 8 records of a shown table view deleted one by one by a button's click handler.
+void BM_HandlerDeletesRecords(benchmark::State& state) {
+  const int n = int(state.range(0));
+  TClickedView v;
+  for (int i = 0; i < 3; ++i) v.view->CreateItem();
+  TcxCustomDataController* dc = v.view->DataController();
+  for (auto _ : state) {
+    state.PauseTiming();
+    benchgrid::FillRecords(dc, n + kKept, 3, benchgrid::SpreadValue);
+    benchgrid::PumpMessages();
+    state.ResumeTiming();
+    v.Click([&] {
+      for (int i = 0; i < n; ++i) dc->DeleteRecord(kKept);
+    });
+    benchmark::DoNotOptimize(dc->GetRecordCount());
+  }
+}
+BENCHMARK(BM_HandlerDeletesRecords)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// n of the n + 8 columns of a shown table view freed one by one by the program's own code (no
+// handler, nothing under way), then the messages that follow (the layout and the paint).
+void BM_CodeFreesColumns(benchmark::State& state) {
+  const int n = int(state.range(0));
+  TClickedView v;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v.AddColumns(n + kKept);
+    const std::vector<TcxGridColumn*> columns = ColumnsToFree(v.view, n, TOrder(state.range(1)));
+    state.ResumeTiming();
+    for (TcxGridColumn* column : columns) column->Free();
+    benchgrid::PumpMessages();
+    benchmark::DoNotOptimize(v.view->GetColumnCount());
+    state.PauseTiming();
+    v.view->ClearItems();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CodeFreesColumns)
+    ->ArgsProduct({{250, 1000, 2000}, {kFirstToLast, kLastToFirst, kRandom}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

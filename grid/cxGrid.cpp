@@ -539,6 +539,7 @@ TcxCustomGrid::TcxCustomGrid(TComponent* owner) : TcxControl(owner) {
 
 TcxCustomGrid::~TcxCustomGrid() {
   destroying_ = true;
+  SetChangesDeferred(false);
   for (Integer i = 0; i < rootLevel_->VisibleCount(); ++i)
     if (TcxCustomGridView* view = rootLevel_->VisibleItems(i)->GridView())
       if (view->Site()) view->Site()->SetVisible(false);
@@ -606,9 +607,31 @@ void TcxCustomGrid::EndUpdate() {
   if (--lockCount_ == 0) ProcessChanges();
 }
 
+void TcxCustomGrid::EndUpdateDeferred() {
+  if (lockCount_ <= 0) return;
+  if (--lockCount_ > 0 || changes_.empty()) return;
+  if (IsDestroying() || !HandleAllocated()) {
+    ProcessChanges();
+    return;
+  }
+  SetChangesDeferred(true);
+  Invalidate();
+}
+
+void TcxCustomGrid::ProcessDeferredChanges() {
+  if (changesDeferred_ && lockCount_ == 0) ProcessChanges();
+}
+
+void TcxCustomGrid::SetChangesDeferred(bool deferred) {
+  if (deferred == changesDeferred_) return;
+  changesDeferred_ = deferred;
+  TcxCustomGridView::gGridsWithDeferredChanges += deferred ? 1 : -1;
+}
+
 void TcxCustomGrid::CancelUpdate() {
   if (lockCount_ <= 0) return;
   if (--lockCount_ == 0) {
+    SetChangesDeferred(false);
     std::vector<TcxCustomGridChange*> dropped;
     dropped.swap(changes_);
     for (TcxCustomGridChange* c : dropped) FreeChange(c);
@@ -621,10 +644,14 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
     FreeChange(change);
     return;
   }
-  if (change->IsDeferrable() && IsLocked())
+  if (change->IsDeferrable() && (IsLocked() || changesDeferred_)) {
     changes_.push_back(change);
-  else
+    // Changes left waiting run with this one, as they would have before it.
+    ProcessDeferredChanges();
+  } else {
+    ProcessDeferredChanges();
     ExecuteChange(change);
+  }
 }
 
 void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
@@ -636,6 +663,7 @@ void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
 }
 
 void TcxCustomGrid::ProcessChanges() {
+  SetChangesDeferred(false);
   std::vector<TcxCustomGridChange*> queue;
   queue.swap(changes_);
   std::vector<TcxCustomGridChange*> work;
@@ -916,6 +944,7 @@ void TcxCustomGrid::HandleBoundsChange() {
 // ---- painting and input -----------------------------------------------------------------------------
 
 void TcxCustomGrid::Paint() {
+  ProcessDeferredChanges();
   TcxControl::Paint();
   if (painter_) painter_->Paint();
 }

@@ -230,6 +230,14 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   // The change queue.
   void BeginUpdate();
   void EndUpdate();
+  // Ends the outermost bracket without running what it queued: the changes wait for the next
+  // paint, message of a view's site, change added or read of a view's layout (ViewInfo), which
+  // run them (ProcessDeferredChanges). An item freed by itself ends so: n items freed one by
+  // one before the next paint lay the view out once, not n times.
+  void EndUpdateDeferred();
+  // Runs the changes EndUpdateDeferred left waiting, if any, unless a bracket is open.
+  void ProcessDeferredChanges();
+  bool ChangesDeferred() const { return changesDeferred_; }
   void CancelUpdate();
   bool IsLocked() const { return lockCount_ != 0; }
   Integer LockCount() const { return lockCount_; }
@@ -353,6 +361,8 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   TcxGridPainter* painter_ = nullptr;
   TcxGridViewInfo* viewInfo_ = nullptr;
   Integer lockCount_ = 0;
+  bool changesDeferred_ = false;  // changes_ wait for ProcessDeferredChanges
+  void SetChangesDeferred(bool deferred);
   std::vector<TcxCustomGridView*> views_;
   bool dragOpening_ = true;
   Integer dragOpeningWaitTime_ = 800;

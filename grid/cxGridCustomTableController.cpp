@@ -196,12 +196,20 @@ void TcxCustomGridTableItem::SetFocused(bool value) {
     c->ChangeFocusedItem(this);
     return;
   }
-  if (!Focused()) return;
+  PassFocusOn(VisibleIndex());
+}
+
+void TcxCustomGridTableItem::PassFocusOn(Integer wasAt) {
+  TcxCustomGridTableController* c = TableControllerOf(GridView());
+  if (!c || !Focused()) return;
   // The focus passes to the next focusable item after this one, without wrapping; a hidden item
-  // starts the walk at the place it had among the visible ones.
+  // starts the walk at the place it had among the visible ones (the item after it took that
+  // place). One that was not visible starts after the visible items before it in the items.
   TcxCustomGridTableView* view = GridView();
   Integer from = VisibleIndex();
-  if (from < 0)
+  if (from < 0 && wasAt >= 0)
+    from = wasAt - 1;
+  else if (from < 0)
     for (Integer i = 0; i < view->VisibleItemCount(); ++i)
       if (view->VisibleItems(i)->Index() < Index()) from = i;
   bool cycled = false;

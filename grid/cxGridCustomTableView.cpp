@@ -330,6 +330,14 @@ Integer TcxCustomGridTableView::ListedIndexOf(const TcxCustomGridTableItem* item
   return Integer(places_.PlaceIn(items_, item, item->numberedIndex_));
 }
 
+Integer TcxCustomGridTableView::VisibleIndexOf(const TcxCustomGridTableItem* item) const {
+  return Integer(visiblePlaces_.PlaceIn(visibleItems_, item, item->visibleIndex_));
+}
+
+Integer TcxCustomGridTableItem::VisibleIndex() const {
+  return gridView_ && visibleIndex_ >= 0 ? gridView_->VisibleIndexOf(this) : -1;
+}
+
 Integer TcxCustomGridTableItem::Index() const {
   return gridView_ && numberedIndex_ >= 0 ? gridView_->ListedIndexOf(this) : numberedIndex_;
 }
@@ -370,7 +378,9 @@ void TcxCustomGridTableView::TakeItemOut(TcxCustomGridTableItem* item) {
   if (ListedIndexOf(item) < 0) return;
   BeginUpdate();
   {
-    Finally ending{[&] { EndUpdate(); }};
+    // The layout without the item waits for the next paint or read of the layout, so that n
+    // items freed one by one lay out once.
+    Finally ending{[&] { EndUpdateDeferred(); }};
     item->SetVisible(false);
     if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller())) controller->ItemRemoved(item);
     // Hiding it and taking the focus from it run handlers, which may free other items: its
@@ -383,7 +393,7 @@ void TcxCustomGridTableView::TakeItemOut(TcxCustomGridTableItem* item) {
     if (DataController()) DataController()->RemoveItem(item);
     // Recent filters left empty by the item's conditions going are dropped.
     if (filtering_) filtering_->MRUItems()->DeleteEmptyItems();
-    RefreshVisibleItemsList();
+    TakeOutVisibleItem(item);
   }
   if (item->id_ == nextID_ - 1) --nextID_;
 }

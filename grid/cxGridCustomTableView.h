@@ -296,7 +296,7 @@ class TcxCustomGridTableItem : public TcxComponent {
   virtual TClass GetOptionsClass() { return TcxCustomGridTableItemOptions::StaticClass(); }
   virtual TClass GetStylesClass() { return TcxCustomGridTableItemStyles::StaticClass(); }
   // Position among the view's visible items, -1 when not visible.
-  Integer VisibleIndex() const { return visibleIndex_; }
+  Integer VisibleIndex() const;
   void SetIndex(Integer value);
   TAlignment HeaderAlignmentHorz() const { return headerAlignmentHorzAssigned_ ? headerAlignmentHorz_ : taLeftJustify; }
   void SetHeaderAlignmentHorz(TAlignment value);
@@ -451,6 +451,9 @@ class TcxCustomGridTableItem : public TcxComponent {
   friend class TcxCustomGridTableView;
   friend class TcxCustomGridTableItemRepositoryLink;
   void RepositoryItemRemoved(TcxEditRepositoryItem* item);
+  // A focused item that is hidden passes the focus on (SetFocused(false)); `wasAt` is its
+  // place among the visible ones before it left them, -1 when it was not visible.
+  void PassFocusOn(Integer wasAt);
   // Options, styles, own properties and the repository listener go with the item.
   void FreeSubObjects();
   void ClearDefaultRepositoryItem();
@@ -773,6 +776,8 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   TcxCustomGridTableItem* Items(Integer i) const { return items_.at(size_t(i)); }
   // The item's place in the list, -1 when not listed.
   Integer ListedIndexOf(const TcxCustomGridTableItem* item) const;
+  // The item's place among the visible items, -1 when not visible.
+  Integer VisibleIndexOf(const TcxCustomGridTableItem* item) const;
   Integer NextID() const { return nextID_; }
   // An item of GetItemClass owned by the view's owner, added to the view.
   TcxCustomGridTableItem* CreateItem();
@@ -988,7 +993,13 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   void RenumberItems(size_t from = 0);
   TGapList<TcxCustomGridTableItem*> items_;  // n items freed from one place move no others
   TcxListPlaces places_;  // the items' places from their indexes as items are taken out
-  std::vector<TcxCustomGridTableItem*> visibleItems_;
+  // The visible items, and their places from their visible indexes as items leave the list one
+  // by one (hidden or taken out): an item that leaves takes out its own entry, so n items
+  // freed one by one cost n log n, not n rebuilds from every item.
+  TGapList<TcxCustomGridTableItem*> visibleItems_;
+  TcxListPlaces visiblePlaces_;
+  // Takes a hidden item's entry out of the visible list (marks the list out of date while held).
+  void TakeOutVisibleItem(TcxCustomGridTableItem* item);
   Integer nextID_ = 0;
   TcxCustomGridTableOptionsCustomize* optionsCustomize_ = nullptr;
   mutable TcxGridFilterBox* filterBox_ = nullptr;

@@ -27,7 +27,9 @@ void TcxCustomGridTableView::CreateHandlers() {
 }
 
 IcxNavigatorOwner* TcxCustomGridTableView::GetNavigatorOwner() {
-  return dynamic_cast<IcxNavigatorOwner*>(ViewInfo());
+  // The navigator's states follow the data: refreshing them lays nothing out (a layout that
+  // waits stays waiting, so n records deleted one by one lay out once).
+  return dynamic_cast<IcxNavigatorOwner*>(ViewInfoAsLaidOut());
 }
 
 void TcxCustomGridTableView::UpdateNavigatorState() {

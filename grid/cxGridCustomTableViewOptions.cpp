@@ -224,10 +224,11 @@ void TcxCustomGridTableItem::SetHidden(bool value) {
   Changed(0);
 }
 
-bool TcxCustomGridTableItem::IsFirst() const { return visibleIndex_ == 0; }
+bool TcxCustomGridTableItem::IsFirst() const { return VisibleIndex() == 0; }
 
 bool TcxCustomGridTableItem::IsLast() const {
-  return gridView_ && visibleIndex_ >= 0 && visibleIndex_ == gridView_->VisibleItemCount() - 1;
+  const Integer at = VisibleIndex();
+  return at >= 0 && at == gridView_->VisibleItemCount() - 1;
 }
 
 TcxDataSortOrder TcxCustomGridTableItem::SortOrder() const {
@@ -894,7 +895,17 @@ void TcxCustomGridTableView::RefreshVisibleItemsList() {
   SortVisibleItems(list);
   for (TcxCustomGridTableItem* item : items_) item->visibleIndex_ = -1;
   for (size_t i = 0; i < list.size(); ++i) list[i]->visibleIndex_ = Integer(i);
-  visibleItems_.swap(list);
+  visibleItems_ = std::move(list);
+  visiblePlaces_.Numbered(visibleItems_.size());
+}
+
+void TcxCustomGridTableView::TakeOutVisibleItem(TcxCustomGridTableItem* item) {
+  if (!itemListHold_.MayRefresh()) return;
+  // The others keep their order: only the item's entry goes.
+  if (const long long at = visiblePlaces_.PlaceIn(visibleItems_, item, item->visibleIndex_); at >= 0)
+    visiblePlaces_.TakeOut(visibleItems_, size_t(at), item, &TcxCustomGridTableItem::visibleIndex_);
+  else
+    item->visibleIndex_ = -1;
 }
 
 void TcxCustomGridTableView::EndVisibleItemsUpdate() {
@@ -908,11 +919,15 @@ void TcxCustomGridTableView::ItemVisibilityChanged(TcxCustomGridTableItem* item,
   // and passes the focus on.
   auto* controller = IsDestroying() ? nullptr : dynamic_cast<TcxCustomGridTableController*>(Controller());
   if (!value && controller && controller->GetIncSearchedItem() == item) controller->CancelIncSearching();
-  RefreshVisibleItemsList();
+  const Integer wasAt = item->VisibleIndex();
+  if (!value && !item->GetActuallyVisible())
+    TakeOutVisibleItem(item);
+  else
+    RefreshVisibleItemsList();
   item->Changed(2);
   if (controller) {
     if (!value)
-      item->SetFocused(false);
+      item->PassFocusOn(wasAt);
     else if (!controller->FocusedItem())
       item->SetFocused(true);
   }

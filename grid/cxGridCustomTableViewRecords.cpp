@@ -329,7 +329,9 @@ void TcxCustomGridTableView::DataChanged() {
   if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller()))
     controller->DropDragHighlightedRecord();
   for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
-  AddChange(new TcxGridDataChange(this));
+  // The records are made anew at once; the layout they need waits for the next paint or read
+  // of the layout, so that n records deleted one by one before the next paint lay out once.
+  QueueDeferred([this] { AddChange(new TcxGridDataChange(this)); });
 }
 
 void TcxCustomGridTableView::LayoutChanged() {

@@ -617,11 +617,32 @@ void TcxCustomGridView::BeginUpdate() {
   if (dataController_) dataController_->BeginInfoUpdate();
 }
 
-void TcxCustomGridView::EndUpdate() {
+void TcxCustomGridView::EndUpdate() { EndUpdate(false); }
+
+void TcxCustomGridView::EndUpdateDeferred() { EndUpdate(true); }
+
+void TcxCustomGridView::EndGridUpdate(TcxCustomGrid* grid, bool deferred) {
+  if (!grid) return;
+  if (!deferred) {
+    grid->EndUpdate();
+    return;
+  }
+  grid->EndUpdateDeferred();
+  // A hint shown over a cell of the layout left waiting goes now: the cell may show an item or
+  // a record that ends before the layout is made anew.
+  if (grid->ChangesDeferred() && controller_) controller_->CancelHint();
+}
+
+void TcxCustomGridView::QueueDeferred(const std::function<void()>& queue) {
   TcxCustomGrid* grid = Control();
-  Finally end{[grid] {
-    if (grid) grid->EndUpdate();
-  }};
+  if (grid) grid->BeginUpdate();
+  Finally end{[this, grid] { EndGridUpdate(grid, true); }};
+  queue();
+}
+
+void TcxCustomGridView::EndUpdate(bool deferGridChanges) {
+  TcxCustomGrid* grid = Control();
+  Finally end{[this, grid, deferGridChanges] { EndGridUpdate(grid, deferGridChanges); }};
   if (dataController_) dataController_->EndInfoUpdate();
   if (lockCount_ > 0) {
     Finally unlock{[&] { --lockCount_; }};
@@ -629,6 +650,10 @@ void TcxCustomGridView::EndUpdate() {
       SynchronizeWithPattern(false);
     }
   }
+}
+
+void TcxCustomGridView::RunDeferredChanges() const {
+  if (TcxCustomGrid* grid = Control()) grid->ProcessDeferredChanges();
 }
 
 void TcxCustomGridView::CancelUpdate() {

@@ -465,6 +465,8 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
   Integer NeededWidth(Integer maxWidth);
   TcxGridSite* SiteWindow() const { return site_; }
   bool Calculating() const { return calculating_; }
+  // The layouts of the view made so far (PlaceAndCalculate; diagnostics and tests).
+  Integer LayoutsMade() const { return layoutsMade_; }
   // A change asked for while the view lays out: the layout runs again when it is done.
   void CalculateAgainWhenDone() { calculateAgain_ = true; }
   bool UpdatingSiteVisibility() const { return updatingSiteVisibility_; }
@@ -485,6 +487,7 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
   TPoint mousePos_;
   bool calculating_ = false, updatingSiteVisibility_ = false, calculatingNeededSize_ = false;
   bool calculateAgain_ = false;  // a layout was asked for while one ran
+  Integer layoutsMade_ = 0;
   bool internal_ = false, mayHideSite_ = true, checkCoordinates_ = true;
 };
 
@@ -518,7 +521,10 @@ class TcxCustomGridViewInfoCache : public TcxGridViewHandler {
   virtual TcxCustomGridViewInfoCacheItem* CreateItem(Integer index) = 0;
 
  private:
-  std::vector<TcxCustomGridViewInfoCacheItem*> items_;
+  std::vector<TcxCustomGridViewInfoCacheItem*> items_;  // by row, made on demand
+  // The rows whose item was made: dropping the items and clearing their sizes walk these
+  // alone, so that n records deleted one by one (a new count each) cost n steps, not n^2.
+  std::vector<Integer> made_;
   bool unassigning_ = false;
 };
 
@@ -919,7 +925,17 @@ class TcxCustomGridView : public TcxControlChildComponent {
   TcxCustomDataController* DataController() const { return dataController_; }
   TcxCustomGridPainter* Painter() const { return painter_; }
   TcxCustomGridViewData* ViewData() const { return viewData_; }
-  TcxCustomGridViewInfo* ViewInfo() const { return viewInfo_; }
+  // The layout, made anew first when its grid's changes wait (TcxCustomGrid::EndUpdateDeferred).
+  TcxCustomGridViewInfo* ViewInfo() const {
+    if (gGridsWithDeferredChanges != 0) [[unlikely]]
+      RunDeferredChanges();
+    return viewInfo_;
+  }
+  // The layout as it stands, without running the changes that wait: for what its parts hold
+  // apart from the layout (the navigator's button states, which follow the data).
+  TcxCustomGridViewInfo* ViewInfoAsLaidOut() const { return viewInfo_; }
+  // How many grids have changes waiting for a paint or a read of the layout.
+  static inline int gGridsWithDeferredChanges = 0;
   TcxCustomGridViewInfoCache* ViewInfoCache() const { return viewInfoCache_; }
   TcxCustomGridBackgroundBitmaps* BackgroundBitmaps() const { return backgroundBitmaps_; }
   TcxCustomGridOptionsBehavior* OptionsBehavior() const { return optionsBehavior_; }
@@ -1030,6 +1046,12 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // Update bracket and changes.
   void BeginUpdate();
   void EndUpdate();
+  // EndUpdate that, when the bracket was the grid's outermost, leaves what it queued for the
+  // next paint or read of the layout (TcxCustomGrid::EndUpdateDeferred).
+  void EndUpdateDeferred();
+  // Runs `queue` with the grid's change queue alone held (not the data controller's, whose
+  // report may be under way) and leaves what it queued, as EndUpdateDeferred does.
+  void QueueDeferred(const std::function<void()>& queue);
   void CancelUpdate();
   bool IsUpdateLocked() const { return lockCount_ > 0; }
   Integer UpdateLockCount() const { return lockCount_; }
@@ -1114,6 +1136,9 @@ class TcxCustomGridView : public TcxControlChildComponent {
  private:
   bool ProviderLocked();
   void Teardown();
+  void EndUpdate(bool deferGridChanges);
+  void EndGridUpdate(TcxCustomGrid* grid, bool deferred);
+  void RunDeferredChanges() const;
   bool subobjectsMade_ = false, tornDown_ = false, transient_ = false;
   TcxCustomGridController* controller_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;

@@ -805,7 +805,10 @@ void TcxCustomGridViewInfo::PlaceAndCalculate(const TRect& bounds) {
     if (!calculateAgain_ || view->IsFreed()) break;
   }
   // (Only the view's own layout counts: one made for a picture or a size leaves it as it is.)
-  if (view->ViewInfo() == this) view->HeldItemList().LayoutMade(begun);
+  if (view->ViewInfo() == this) {
+    view->HeldItemList().LayoutMade(begun);
+    ++layoutsMade_;
+  }
 }
 
 void TcxCustomGridViewInfo::UpdateSiteVisibility(bool useViewVisibility) {
@@ -852,10 +855,18 @@ Integer TcxCustomGridViewInfo::NeededWidth(Integer maxWidth) {
 TcxCustomGridViewInfoCache::~TcxCustomGridViewInfoCache() { SetCount(0); }
 
 void TcxCustomGridViewInfoCache::SetCount(Integer count) {
-  for (TcxCustomGridViewInfoCacheItem* item : items_) delete item;
+  std::vector<Integer> made;
+  made.swap(made_);
+  for (Integer i : made) {
+    delete items_[size_t(i)];
+    items_[size_t(i)] = nullptr;
+  }
   // No row left (the records went): the room the rows had goes with them.
-  if (count <= 0) std::vector<TcxCustomGridViewInfoCacheItem*>().swap(items_);
-  items_.assign(size_t(std::max(count, 0)), nullptr);
+  if (count <= 0) {
+    std::vector<TcxCustomGridViewInfoCacheItem*>().swap(items_);
+    return;
+  }
+  items_.resize(size_t(count), nullptr);
 }
 
 TcxCustomGridViewInfoCacheItem* TcxCustomGridViewInfoCache::ExistingItem(Integer index) const {
@@ -865,7 +876,10 @@ TcxCustomGridViewInfoCacheItem* TcxCustomGridViewInfoCache::ExistingItem(Integer
 TcxCustomGridViewInfoCacheItem* TcxCustomGridViewInfoCache::GetItem(Integer index) {
   if (index < 0) return nullptr;
   if (index >= Integer(items_.size())) items_.resize(size_t(index) + 1, nullptr);
-  if (!items_[size_t(index)]) items_[size_t(index)] = CreateItem(index);
+  if (!items_[size_t(index)]) {
+    items_[size_t(index)] = CreateItem(index);
+    made_.push_back(index);
+  }
   return items_[size_t(index)];
 }
 
@@ -873,8 +887,9 @@ void TcxCustomGridViewInfoCache::UnassignValues(bool keepMaster) {
   if (unassigning_) return;
   unassigning_ = true;
   Finally done{[this] { unassigning_ = false; }};
-  for (TcxCustomGridViewInfoCacheItem* item : items_)
-    if (item) item->ClearCachedSizes(keepMaster);
+  for (std::size_t k = 0; k < made_.size(); ++k)
+    if (TcxCustomGridViewInfoCacheItem* item = items_[size_t(made_[k])])
+      item->ClearCachedSizes(keepMaster);
   if (keepMaster) return;
   for (TcxCustomGridView* view = GridView(); view; view = view->MasterGridView()) {
     TcxCustomGridView* master = view->MasterGridView();

@@ -90,6 +90,9 @@ void TcxGridSite::ResizeTimerTick(TObject*) {
 
 void TcxGridSite::WndProc(TMessage& m) {
   TcxGridViewInUse use(GridView());
+  // What the site handles goes by the layout: changes left waiting run first, but not while its
+  // window is being made (the layout may hide the site and take that window away).
+  if (TcxCustomGrid* grid = Container(); grid && !ControlState().Contains(csCreating)) grid->ProcessDeferredChanges();
   if (TcxCustomGridController* c = GridView()->Controller()) {
     c->WndProcHook(m);
     if (m.Msg == 0) return;

@@ -820,9 +820,28 @@ void TScreen::RemoveForm(TCustomForm* f) {
   if (activeControl_ && GetParentForm(activeControl_) == f) activeControl_ = nullptr;
 }
 
+namespace {
+// Has every form inside `w` drop `c` as its active or focused control.
+void ForgetControlInFormsWithin(TWinControl* w, TControl* c) {
+  for (Integer i = 0; i < w->ControlCount(); ++i)
+    if (auto* child = dynamic_cast<TWinControl*>(w->Controls(i))) {
+      if (auto* f = dynamic_cast<TCustomForm*>(child)) f->ForgetControl(c);
+      ForgetControlInFormsWithin(child, c);
+    }
+}
+}  // namespace
+
 void TScreen::ControlDestroyed(TControl* c) {
-  for (TCustomForm* f : forms_) f->ForgetControl(c);
+  // A form's active and focused controls lie within it, so only a form that encloses the
+  // control or lies within it may hold one within it: those are asked, not every form, which
+  // made n forms freed one after another quadratic (held ones among them).
+  for (TControl* p = c; p != nullptr; p = p->Parent())
+    if (auto* f = dynamic_cast<TCustomForm*>(p)) f->ForgetControl(c);
+  if (auto* w = dynamic_cast<TWinControl*>(c)) ForgetControlInFormsWithin(w, c);
   if (IsWithin(activeControl_, c)) activeControl_ = nullptr;
+  // A form freed while in use (withdrawn, held) is gone for every observer at once: it leaves
+  // the screen's list of forms now, not when it ends.
+  if (auto* f = dynamic_cast<TCustomForm*>(c)) RemoveForm(f);
 }
 
 void TScreen::SetActive(TCustomForm* form, TWinControl* control) {

@@ -42,6 +42,17 @@ class HandlerFreesTest : public testing_support::THeadlessFixture {
     ADD_FAILURE() << "no data cell of column " << column << " in row " << row;
     return POINT{0, 0};
   }
+  // A table view of its own records on a new top level of a grid on a new form (not shown).
+  static TcxGridTableView* NewTableViewOnForm(TForm*& form) {
+    form = new TForm(Application);
+    form->SetBounds(100, 100, 520, 420);
+    auto* grid = new TcxGrid(form);
+    grid->SetBounds(10, 10, 480, 360);
+    grid->SetParent(form);
+    auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(view);
+    return view;
+  }
 };
 
 // A click handler of a grouped view that deletes the clicked record, closes or frees the data
@@ -726,14 +737,9 @@ TEST_F(HandlerFreesTest, ColumnsAndRecordsAHandlerTakesOutInARowLeaveTheOthersIn
   constexpr int kColumns = 10, kRecords = 6;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* f = new TForm(Application);
+    TForm* f = nullptr;
+    TcxGridTableView* v = NewTableViewOnForm(f);
     TWeakRef<TForm> form(f);
-    f->SetBounds(100, 100, 520, 420);
-    auto* grid = new TcxGrid(f);
-    grid->SetBounds(10, 10, 480, 360);
-    grid->SetParent(f);
-    auto* v = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
-    grid->Levels()->Add()->SetGridView(v);
     std::vector<TcxGridColumn*> columns;  // what the lists should read
     std::vector<int> records;             // each record left by its first index
     for (int i = 0; i < kColumns; ++i) {
@@ -800,3 +806,204 @@ TEST_F(HandlerFreesTest, ColumnsAndRecordsAHandlerTakesOutInARowLeaveTheOthersIn
 }
 
 }  // namespace
+
+// Columns freed one by one before the view paints again, by the program's own code or by a
+// handler of an event it raises, in any order: the view lays out once, at the paint or at the
+// first read of its layout, not once per column, and that layout shows the columns left.
+TEST_F(HandlerFreesTest, ColumnsFreedBeforeAPaintLayTheViewOutOnce) {
+  struct Case {
+    const char* name;
+    bool inHandler;
+    bool readLayout;            // the layout is read before the paint
+    std::vector<int> freed;     // the columns freed, by their first index, in order
+  };
+  const Case cases[] = {
+      {"plain code, first to last", false, false, {2, 3, 4, 5, 6, 7, 8, 9}},
+      {"plain code, last to first, then the layout read", false, true, {9, 8, 7, 6, 5, 4, 3, 2}},
+      {"a handler, apart", true, false, {5, 2, 9, 3, 8, 4, 7, 6}},
+      {"a handler, then the layout read", true, true, {2, 9, 3, 8}},
+  };
+  InitializeCxGridTableView();
+  constexpr int kColumns = 12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm* f = nullptr;
+    TcxGridTableView* v = NewTableViewOnForm(f);
+    TWeakRef<TForm> form(f);
+    std::vector<TcxGridColumn*> columns;
+    for (int i = 0; i < kColumns; ++i) {
+      columns.push_back(static_cast<TcxGridColumn*>(v->CreateItem()));
+      columns.back()->SetWidth(30);
+    }
+    v->DataController()->SetRecordCount(3);
+    f->Show();
+    Pump();
+    const Integer laidOut = v->ViewInfo()->LayoutsMade();
+    auto layouts = [&] { return v->ViewInfo()->LayoutsMade() - laidOut; };
+    std::vector<TcxGridColumn*> left = columns;
+    auto freeColumns = [&] {
+      for (int at : c.freed) {
+        columns[std::size_t(at)]->Free();
+        left.erase(std::find(left.begin(), left.end(), columns[std::size_t(at)]));
+      }
+    };
+    if (c.inHandler) {
+      TNotifyEvent click = [&](TObject*) { freeColumns(); };
+      click(f);
+    } else {
+      freeColumns();
+    }
+    if (!c.readLayout) Pump();
+    TcxGridHeaderViewInfo* headers = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->HeaderViewInfo();
+    EXPECT_EQ(layouts(), 1);
+    ASSERT_EQ(headers->GetItemViewInfoCount(), Integer(left.size()));
+    for (Integer i = 0; i < headers->GetItemViewInfoCount(); ++i)
+      EXPECT_EQ(headers->GetItemViewInfo(i)->Column(), left[std::size_t(i)]) << "header " << i;
+    Pump();
+    EXPECT_EQ(layouts(), 1) << "laid out again after the paint";
+    if (form) form->Free();
+  }
+}
+
+// Records deleted one by one before the view paints again, by the program's own code or by a
+// handler of an event it raises, in any order: the view lays out once, at the paint or at the
+// first read of its layout, not once per record, and that layout shows the records left.
+TEST_F(HandlerFreesTest, RecordsDeletedBeforeAPaintLayTheViewOutOnce) {
+  struct Case {
+    const char* name;
+    bool inHandler;
+    bool readLayout;          // the layout is read before the paint
+    std::vector<int> deleted;  // the records deleted, by their index when deleted
+  };
+  const Case cases[] = {
+      {"plain code, from one place", false, false, {2, 2, 2, 2, 2, 2}},
+      {"plain code, last to first, then the layout read", false, true, {9, 8, 7, 6, 5}},
+      {"a handler, apart", true, false, {5, 0, 6, 1, 3}},
+      {"a handler, every one, then the layout read", true, true, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  InitializeCxGridTableView();
+  constexpr int kRecords = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm* f = nullptr;
+    TcxGridTableView* v = NewTableViewOnForm(f);
+    TWeakRef<TForm> form(f);
+    v->CreateItem();
+    TcxCustomDataController* dc = v->DataController();
+    dc->SetRecordCount(kRecords);
+    std::vector<int> left;  // each record left by its value
+    for (int r = 0; r < kRecords; ++r) {
+      dc->SetValue(r, 0, Variant(r));
+      left.push_back(r);
+    }
+    f->Show();
+    Pump();
+    const Integer laidOut = v->ViewInfo()->LayoutsMade();
+    auto layouts = [&] { return v->ViewInfo()->LayoutsMade() - laidOut; };
+    auto deleteRecords = [&] {
+      for (int at : c.deleted) {
+        dc->DeleteRecord(at);
+        left.erase(left.begin() + at);
+        ASSERT_EQ(dc->GetRecordCount(), int(left.size()));
+      }
+    };
+    if (c.inHandler) {
+      TNotifyEvent click = [&](TObject*) { deleteRecords(); };
+      click(f);
+    } else {
+      deleteRecords();
+    }
+    if (!c.readLayout) Pump();
+    TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
+    EXPECT_EQ(layouts(), 1);
+    ASSERT_EQ(rows->Count(), Integer(left.size()));
+    for (Integer i = 0; i < rows->Count(); ++i)
+      EXPECT_EQ(dc->GetValue(rows->Items(i)->GridRecord()->RecordIndex(), 0), Variant(left[std::size_t(i)]))
+          << "row " << i;
+    Pump();
+    EXPECT_EQ(layouts(), 1) << "laid out again after the paint";
+    if (form) form->Free();
+  }
+}
+
+// Columns freed or hidden one by one, in any order, the focused one among them: after each,
+// the view's visible items are the visible columns left in order, each knows its place among
+// them, and the focus has passed to the visible column after the one that left; a banded view
+// orders its visible items by band, not by index.
+TEST_F(HandlerFreesTest, ColumnsThatLeaveKeepTheVisibleListInOrderAndPassTheFocusOn) {
+  struct Case {
+    const char* name;
+    bool banded;           // columns 0-4 in the second band, 5-9 in the first
+    bool hide;             // hidden instead of freed
+    int focused;           // the column focused first
+    std::vector<int> out;  // the columns that leave, by their first index, in order
+  };
+  const Case cases[] = {
+      {"freed first to last, the focus on the first", false, false, 2, {2, 3, 4, 5, 6}},
+      {"freed last to first", false, false, 9, {9, 8, 7, 6}},
+      {"freed apart, the focus on each in turn", false, false, 5, {5, 6, 1, 7, 0, 8}},
+      {"hidden apart", false, true, 3, {7, 3, 4, 0, 9}},
+      {"banded, freed, the focus passes by band", true, false, 9, {9, 0, 1, 6, 4}},
+      {"banded, hidden", true, true, 4, {4, 5, 2, 8}},
+  };
+  InitializeCxGridTableView();
+  InitializeCxGridBandedTableView();
+  constexpr int kColumns = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* f = new TForm(Application);
+    TWeakRef<TForm> form(f);
+    f->SetBounds(100, 100, 620, 420);
+    auto* grid = new TcxGrid(f);
+    grid->SetBounds(10, 10, 580, 360);
+    grid->SetParent(f);
+    TClass viewClass = c.banded ? TcxGridBandedTableView::StaticClass() : TcxGridTableView::StaticClass();
+    auto* v = static_cast<TcxGridTableView*>(grid->CreateView(viewClass));
+    grid->Levels()->Add()->SetGridView(v);
+    auto* banded = dynamic_cast<TcxGridBandedTableView*>(v);
+    if (banded) {
+      banded->Bands()->Add();
+      banded->Bands()->Add();
+    }
+    std::vector<TcxCustomGridTableItem*> columns;
+    for (int i = 0; i < kColumns; ++i) {
+      columns.push_back(v->CreateItem());
+      if (banded) static_cast<TcxGridBandedColumn*>(columns.back())->Position()->SetBandIndex(i < 5 ? 1 : 0);
+    }
+    // The visible order: by band in a banded view, else by index.
+    std::vector<TcxCustomGridTableItem*> shown;
+    for (int i = 0; i < kColumns; ++i) shown.push_back(columns[std::size_t(banded ? (i + 5) % kColumns : i)]);
+    v->DataController()->SetRecordCount(2);
+    v->TableOptionsSelection()->SetCellSelect(true);
+    f->Show();
+    Pump();
+    auto* controller = static_cast<TcxCustomGridTableController*>(v->Controller());
+    controller->SetFocusedItem(columns[std::size_t(c.focused)]);
+    ASSERT_EQ(controller->FocusedItem(), columns[std::size_t(c.focused)]);
+    for (int at : c.out) {
+      TcxCustomGridTableItem* column = columns[std::size_t(at)];
+      const auto place = std::find(shown.begin(), shown.end(), column);
+      TcxCustomGridTableItem* expectedFocus = controller->FocusedItem();
+      if (expectedFocus == column) expectedFocus = place + 1 == shown.end() ? nullptr : *(place + 1);
+      shown.erase(place);
+      if (c.hide)
+        column->SetVisible(false);
+      else
+        column->Free();
+      SCOPED_TRACE("column " + IntToStr(at) + " left");
+      ASSERT_EQ(v->VisibleItemCount(), Integer(shown.size()));
+      for (Integer i = 0; i < v->VisibleItemCount(); ++i) {
+        EXPECT_EQ(v->VisibleItems(i), shown[std::size_t(i)]) << "visible item " << i;
+        EXPECT_EQ(shown[std::size_t(i)]->VisibleIndex(), i);
+      }
+      if (c.hide) {
+        EXPECT_EQ(column->VisibleIndex(), -1);
+      }
+      EXPECT_EQ(controller->FocusedItem(), expectedFocus);
+    }
+    Pump();
+    TcxGridHeaderViewInfo* headers = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->HeaderViewInfo();
+    EXPECT_EQ(headers->GetItemViewInfoCount(), Integer(shown.size()));
+    if (form) form->Free();
+  }
+}

@@ -2,6 +2,9 @@
 // form embedded in another form, leaves no form and not the screen pointing at it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "VclTestSupport.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -122,3 +125,26 @@ TEST_F(FocusTest, AnEnterHandlerThatMovesTheFocusElsewhereEndsTheChange) {
 }
 
 }  // namespace
+
+// A form freed by a handler it was handed is held whole for the code that raised the event,
+// yet gone for every observer at once: the screen no longer lists it, and forms freed so one
+// after another are held one each until the release.
+TEST_F(FocusTest, FormsFreedByTheirOwnHandlersLeaveTheScreenAtOnce) {
+  const Integer listed = Screen->FormCount();
+  std::vector<TForm*> freed;
+  for (int i = 0; i < 3; ++i) {
+    auto* form = new TForm(Application);
+    form->OnClick = [](TObject* sender) { sender->Free(); };
+    ASSERT_EQ(Screen->FormCount(), listed + 1);
+    form->OnClick(form);
+    ASSERT_TRUE(form->IsFreed());
+    freed.push_back(form);
+    EXPECT_EQ(Screen->FormCount(), listed) << "form " << i;
+    for (Integer f = 0; f < Screen->FormCount(); ++f)
+      EXPECT_EQ(std::find(freed.begin(), freed.end(), Screen->Forms(f)), freed.end()) << "form " << i;
+    EXPECT_EQ(HeldObjectCount(), size_t(i + 1));
+  }
+  ReleaseHeldObjects();
+  EXPECT_EQ(HeldObjectCount(), 0u);
+  EXPECT_EQ(Screen->FormCount(), listed);
+}
