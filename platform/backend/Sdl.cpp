@@ -102,6 +102,11 @@ struct TSdlBackend::TImpl {
   // would wait for an event about the window: its showing, say) until the window manager lets
   // go of them.
   std::set<HWND> gone;
+  // Of those, the windows already gone when the library made them (another client destroyed
+  // the X window between the library's requests): the library filled their data from the
+  // display's error answers (their visual among them, which drawing into them reads). The
+  // window manager is told when it shows them.
+  std::set<HWND> goneAtMaking;
   // The active window was gone: the keyboard it held went nowhere, and goes to the window
   // activated next.
   bool keyboardAdrift = false;
@@ -159,7 +164,7 @@ struct TSdlBackend::TImpl {
   // Tells the window manager, once, that the window's X window is gone: it lets go of the
   // native window (maybe at once: `w` must not be used after this) and closes the window.
   void WindowGone(HWND w) {
-    if (!gone.insert(w).second) return;
+    if (!gone.insert(w).second && !goneAtMaking.erase(w)) return;
     if (GetActiveWindow() == w) keyboardAdrift = true;
     InputNativeDestroyed(w);
   }
@@ -331,6 +336,13 @@ struct TSdlBackend::TImpl {
           // The window system may have dropped what was shown before the window was
           // mapped or while it was covered or minimised: show the whole store again.
           case SDL_WINDOWEVENT_SHOWN:
+            // Mapped again by another client (without a window manager, which would give it the
+            // keyboard): a window that can be active takes back the keyboard that went nowhere
+            // when it was unmapped, and so becomes active again.
+            if (!managed && wm::CanActivate(w) && !GetActiveWindow() && KeyboardGoesNowhere(SDL_GetWindowFromID(e.window.windowID)))
+              SDL_SetWindowInputFocus(SDL_GetWindowFromID(e.window.windowID));
+            InputNativeExposed(w);
+            break;
           case SDL_WINDOWEVENT_EXPOSED: InputNativeExposed(w); break;
           // A window manager (its task bar, say) minimized a window or brought it back.
           // (SDL takes every unmapping for one: a window destroyed by another client is
@@ -476,6 +488,11 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   impl_->byId[SDL_GetWindowID(win)] = wnd;
   if (const unsigned long x = XWindowOf(win)) impl_->byXWindow[x] = wnd;
   NoteProgramWindow(win);
+  if (!XWindowExists(win)) {
+    impl_->gone.insert(wnd);
+    impl_->goneAtMaking.insert(wnd);
+    return;
+  }
   auto owner = p.owner ? impl_->windows.find(p.owner) : impl_->windows.end();
   if (owner != impl_->windows.end()) SetXTransientFor(win, owner->second);
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
@@ -499,6 +516,7 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
   impl_->shownMaximized.erase(wnd);
   impl_->lastSurface.erase(wnd);
   impl_->gone.erase(wnd);
+  impl_->goneAtMaking.erase(wnd);
   if (hadKeyboard) impl_->KeyboardBackToActive(wnd);
 }
 
@@ -522,6 +540,10 @@ void TSdlBackend::SetNativeBounds(HWND wnd, const RECT& b) {
 }
 
 void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
+  if (show && impl_->goneAtMaking.count(wnd)) {
+    impl_->WindowGone(wnd);
+    return;
+  }
   SDL_Window* win = impl_->Live(wnd);
   if (!win) return;
   if (show) {
@@ -553,9 +575,11 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
   // Raising through SDL also activates, which a popup that must not activate cannot have.
   if ((SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) {
     SDL_RaiseWindow(win);
-    // The keyboard adrift goes to the window activated next, not to one raised before that.
-    if (impl_->keyboardAdrift && GetActiveWindow() == wnd) {
-      SDL_SetWindowInputFocus(win);
+    // The window activated takes the keyboard where no window manager gives it (after another
+    // client took it away, say, the click that activates the window does not bring it back),
+    // and a keyboard adrift: not a window raised before that.
+    if (GetActiveWindow() == wnd) {
+      if ((impl_->keyboardAdrift || !impl_->managed) && SDL_GetKeyboardFocus() != win) SDL_SetWindowInputFocus(win);
       impl_->keyboardAdrift = false;
     }
   }

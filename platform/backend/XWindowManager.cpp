@@ -171,6 +171,15 @@ void SetXTransientFor(SDL_Window* window, SDL_Window* owner) {
   XFlush(display);
 }
 
+bool KeyboardGoesNowhere(SDL_Window* window) {
+  Display* display;
+  Window xwindow, focus;
+  int revertTo;
+  if (!X11Of(window, display, xwindow)) return false;
+  XGetInputFocus(display, &focus, &revertTo);
+  return focus == None || focus == PointerRoot;
+}
+
 void RaiseXWindow(SDL_Window* window) {
   Display* display;
   Window x;

@@ -820,6 +820,10 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       if (GetCapture() == w) ReleaseCapture();
       return 0;
+    case WM_NATIVEDESTROYED:
+      // (Shown again since, the window has a native window of its own again.)
+      if ((w->style & WS_VISIBLE) && !w->hasNative) wm::Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

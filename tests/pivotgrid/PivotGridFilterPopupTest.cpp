@@ -238,6 +238,28 @@ TEST(PivotGridFilterPopup, TheSameFilterButtonClosesIt) {
   EXPECT_TRUE(s.errors.empty());
 }
 
+// Another client destroys the drop-down's window while the pointer rests on the filter button:
+// the drop-down closes, its grid's form stays, and the next click there opens it again.
+TEST(PivotGridFilterPopup, DestroyedByAnotherClientTheNextClickOpensItAgain) {
+  TFilterPivot s;
+  int opened = 0;
+  s.Then([&] {
+    ++opened;
+    InputNativeDestroyed(s.Popup()->PopupWindow()->Handle());
+  });
+  s.ClickFilterButton(s.year);
+  s.session.Pump();
+  EXPECT_FALSE(s.Open());
+  EXPECT_TRUE(IsWindowVisible(s.Wnd()));
+  s.Then([&] {
+    ++opened;
+    TFilterPivot::Key(VK_ESCAPE);
+  });
+  s.ClickFilterButton(s.year);
+  EXPECT_EQ(opened, 2);
+  EXPECT_TRUE(s.errors.empty());
+}
+
 // The field freed or moved to the data area while its drop-down is open, a data change while
 // open: never a crash, nothing lost.
 TEST(PivotGridFilterPopup, BadInputNeverCrashes) {

@@ -46,6 +46,10 @@ bool AskToMoveOrSize(SDL_Window* window, LRESULT hit, POINT screen);
 // A window manager keeps `window` in front of `owner` (the window's WM_TRANSIENT_FOR).
 void SetXTransientFor(SDL_Window* window, SDL_Window* owner);
 
+// Whether the keyboard goes to no window of the display that the window is on (the X input
+// focus is None, or follows the pointer); false for another video driver.
+bool KeyboardGoesNowhere(SDL_Window* window);
+
 // Raises the window in the X stacking order without activating it.
 void RaiseXWindow(SDL_Window* window);
 
