@@ -547,8 +547,13 @@ void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
   SDL_Window* win = impl_->Live(wnd);
   if (!win) return;
   if (show) {
-    // SDL waits for the window to be mapped, which a window gone never is.
-    if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) && impl_->FoundGone(wnd, win)) return;
+    // SDL waits for the window to be mapped, which a window gone never is: a window known gone
+    // is not shown, and SDL finds the report it waits for in front (a window destroyed from
+    // now on would make it wait for good).
+    if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) {
+      if (impl_->FoundGone(wnd, win)) return;
+      QueueMapOfWindow(win);
+    }
     // For this window only: the program's own setting (or none) goes back at once.
     const char* programs = SDL_GetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
     const String before = programs ? programs : "";
@@ -598,9 +603,11 @@ void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {
     // (SDL waits for the window to be mapped again.)
   } else if (impl_->managed && wm::Valid(wnd) && wnd->maximized) {
     // Restoring would also take the window manager's maximized state away: shown again only.
+    if (SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED) QueueMapOfWindow(win);
     SDL_ShowWindow(win);
     SDL_RaiseWindow(win);
   } else {
+    if (SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED) QueueMapOfWindow(win);
     SDL_RestoreWindow(win);
   }
 }

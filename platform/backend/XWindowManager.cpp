@@ -220,6 +220,18 @@ void QueueUnmapOfGoneWindow(SDL_Window* window) {
   XPutBackEvent(display, &unmap);
 }
 
+void QueueMapOfWindow(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return;
+  XEvent map{};
+  map.xmap.type = MapNotify;
+  map.xmap.display = display;
+  map.xmap.event = xwindow;
+  map.xmap.window = xwindow;
+  XPutBackEvent(display, &map);
+}
+
 unsigned long DestroyedXWindow(const SDL_SysWMmsg* message) {
   if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify) return 0;
   return message->msg.x11.event.xdestroywindow.window;

@@ -116,8 +116,8 @@ const char* Name(TMoment m) {
   switch (m) {
     case TMoment::Made: return "made, not yet shown";
     case TMoment::Shown: return "shown";
-    case TMoment::Drawing: return "drawn";
-    case TMoment::Closing: return "closing";
+    case TMoment::Drawing: return "while drawn";
+    case TMoment::Closing: return "while closing";
   }
   return "";
 }

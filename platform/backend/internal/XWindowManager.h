@@ -69,6 +69,12 @@ bool XWindowExists(SDL_Window* window);
 // state from the answer all the same.) Left unread, SDL drops it once the window is destroyed.
 void QueueUnmapOfGoneWindow(SDL_Window* window);
 
+// Puts a report of the window's mapping in front of the events SDL reads, before SDL shows a
+// hidden window: SDL's showing waits for that report, which never comes for a window another
+// client destroys meanwhile (under a window manager, until the window manager maps the window,
+// which may be long after). The display's own report comes later, for a window shown already.
+void QueueMapOfWindow(SDL_Window* window);
+
 // The X window that a window-system event reports destroyed (DestroyNotify); 0 for any other.
 unsigned long DestroyedXWindow(const SDL_SysWMmsg* message);
 

@@ -310,6 +310,7 @@ TEST_F(Paint, ScreenDrawingWithXorTwiceLeavesNoTrace) {
 TEST_F(Paint, AWindowGoneWhileTheScreenIsDrawnOnLeavesNoPictureBehind) {
   S().Backend().KeepPresentedPixels();
   PaintSolid(top, kGreen);
+  InvalidateRect(top, nullptr, TRUE);
   HWND over = CreateTop("Over", Bounds(100, 40, 80, 60), WS_POPUP | WS_VISIBLE);
   PaintSolid(over, kRed);
   Pump();
