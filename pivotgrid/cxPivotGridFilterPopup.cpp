@@ -261,14 +261,13 @@ void TcxPivotGridFilterPopup::DoCloseUp() {
     Field->Filter()->DropDownHeight = PopupWindow()->Height();
   }
   // The click that closed the drop-down on this field's own filter button does not reopen it.
-  // Only a click outside does (the popups' hook closes it): closed by a key, a button, losing
-  // the activation or another client destroying its window with the pointer resting on the
+  // Only a click outside does: closed by a key or a button with the pointer resting on the
   // filter button, the next click there opens it again.
   TcxPivotGridController* controller = pivotGrid_->Controller();
   controller->UpdateHitTest();
   TcxPivotGridHitTest* ht = pivotGrid_->HitTest();
-  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && PopupWindow()->ClosingByHook() &&
-                                     ht->HasCode(HitFilterButton) && ht->HitCell == Field->GetHeaderViewInfo();
+  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && ht->HasCode(HitFilterButton) &&
+                                     ht->HitCell == Field->GetHeaderViewInfo();
 }
 
 void TcxPivotGridFilterPopup::FieldRemoving(TcxPivotGridField* field) {
