@@ -260,14 +260,17 @@ void TcxPivotGridFilterPopup::DoCloseUp() {
     Field->Filter()->DropDownWidth = PopupWindow()->Width();
     Field->Filter()->DropDownHeight = PopupWindow()->Height();
   }
-  // The click that closed the drop-down on this field's own filter button does not reopen it.
-  // Only a click outside does: closed by a key or a button with the pointer resting on the
-  // filter button, the next click there opens it again.
+  // The press that closed the drop-down on this field's own filter button does not reopen it.
+  // Only that press: closed with the left button up (by a key, a button of its own, or the
+  // activation or its window taken away) while the pointer rests on the filter button, the
+  // next click there opens it again. The press is on its way while it closes (the activation
+  // it brings, or the hooks that see it), its button down as of that press or of the input.
   TcxPivotGridController* controller = pivotGrid_->Controller();
   controller->UpdateHitTest();
   TcxPivotGridHitTest* ht = pivotGrid_->HitTest();
-  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && ht->HasCode(HitFilterButton) &&
-                                     ht->HitCell == Field->GetHeaderViewInfo();
+  const bool pressed = GetKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_LBUTTON) < 0;
+  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && pressed &&
+                                     ht->HasCode(HitFilterButton) && ht->HitCell == Field->GetHeaderViewInfo();
 }
 
 void TcxPivotGridFilterPopup::FieldRemoving(TcxPivotGridField* field) {

@@ -125,6 +125,11 @@ struct TSdlBackend::TImpl {
   // after a resize, which then needs the whole store, not only the changed part.
   std::map<HWND, SDL_Surface*> lastSurface;
   bool pendingDeactivate = false;
+  // A window that the window manager gave the keyboard for a click on it (the press comes
+  // next): the press activates it, as a click does without a window manager (the window
+  // clicked decides, and what closes on the activation sees the press that causes it); then
+  // it is activated if the press did not.
+  Uint32 activatedForPress = 0;
   // What the backend set in SDL and in Xlib, put back when it goes (see TSdlBackend()).
   std::vector<std::pair<const char*, const char*>> hintsSet;  // name, value
   bool errorFilter = false;
@@ -246,6 +251,20 @@ struct TSdlBackend::TImpl {
     if (window) SDL_GetWindowSize(window, &w, &h);
     return p.X <= 0 || p.Y <= 0 || p.X >= w - 1 || p.Y >= h - 1;
   }
+  // Whether a press of a mouse button on the window waits among SDL2's events.
+  static bool PressWaits(Uint32 windowId) {
+    SDL_Event waiting[16];
+    const int n = SDL_PeepEvents(waiting, 16, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN);
+    for (int i = 0; i < n; ++i)
+      if (waiting[i].button.windowID == windowId) return true;
+    return false;
+  }
+  void ActivateForPress() {
+    const Uint32 id = activatedForPress;
+    activatedForPress = 0;
+    HWND w = id ? WindowOf(id) : nullptr;
+    if (w && !gone.count(w)) InputNativeActivate(w);
+  }
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEMOTION:
@@ -279,6 +298,7 @@ struct TSdlBackend::TImpl {
         GetCursorPos(&p);
         if (e.type == SDL_MOUSEBUTTONDOWN) p = PointerOfInput(e.button.windowID, {e.button.x, e.button.y});
         InputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p);
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.windowID == activatedForPress) ActivateForPress();
         break;
       }
       case SDL_MOUSEWHEEL: {
@@ -320,6 +340,11 @@ struct TSdlBackend::TImpl {
             if (!wm::CanActivate(w)) {
               // A window that must not activate hands the keyboard back to the active one.
               KeyboardBackToActive(nullptr);
+              break;
+            }
+            ActivateForPress();  // another window's, still waiting for its press
+            if (PressWaits(e.window.windowID)) {
+              activatedForPress = e.window.windowID;
               break;
             }
             InputNativeActivate(w);
@@ -404,6 +429,7 @@ struct TSdlBackend::TImpl {
   void Drain() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    ActivateForPress();
     // Losing the focus to another window of ours comes as lost-then-gained; only a loss
     // without a gain means that another program became active.
     if (pendingDeactivate) {

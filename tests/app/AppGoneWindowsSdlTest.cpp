@@ -110,6 +110,27 @@ struct TProgram {
   bool imported = false;
 };
 
+// The one drop-down shown (null when none is).
+HWND ShownDropDown() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        if (!IsWindowVisible(h) || !dynamic_cast<TcxCustomPopupWindow*>(FindControl(h))) return TRUE;
+        *reinterpret_cast<HWND*>(p) = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The middle of the pivot grid's filter button of the field, on the screen.
+TPoint FilterButtonOf(TcxCustomPivotGrid* pivot, TcxPivotGridField* field) {
+  field->GetHeaderViewInfo()->CheckCalculated();
+  const TRect button = field->GetHeaderViewInfo()->FilterButtonRect;
+  EXPECT_FALSE(button.IsEmpty());
+  return pivot->ClientToScreen(Middle(button));
+}
+
 // The moments of a window's life at which another client destroys it.
 enum class TMoment { Made, Shown, Drawing, Closing };
 const char* Name(TMoment m) {
@@ -241,26 +262,11 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
        escape},
       {"the pivot grid's field filter drop-down", 1,
        [&](auto& arm) {
-         TcxPivotGridField* region = program.Field("Region");
-         region->GetHeaderViewInfo()->CheckCalculated();
-         const TRect button = region->GetHeaderViewInfo()->FilterButtonRect;
-         ASSERT_FALSE(button.IsEmpty());
+         const TPoint button = FilterButtonOf(pivot, program.Field("Region"));
          arm();
-         desktopcheck::HoverAndClick(pivot->ClientToScreen(Middle(button)));
+         desktopcheck::HoverAndClick(button);
        },
-       [] {
-         // The one drop-down shown.
-         HWND found = nullptr;
-         EnumWindows(
-             [](HWND h, LPARAM p) -> BOOL {
-               if (!IsWindowVisible(h) || !dynamic_cast<TcxCustomPopupWindow*>(FindControl(h))) return TRUE;
-               *reinterpret_cast<HWND*>(p) = h;
-               return FALSE;
-             },
-             reinterpret_cast<LPARAM>(&found));
-         return found;
-       },
-       escape},
+       ShownDropDown, escape},
   };
 
   const TMoment moments[] = {TMoment::Made, TMoment::Shown, TMoment::Drawing, TMoment::Closing};
@@ -434,6 +440,45 @@ TEST(SdlManagedApp, DISABLED_KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKe
 
 TEST(SdlAppWithoutWindowManager, DISABLED_KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard) {
   KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard();
+}
+
+// The pivot grid's filter button clicked while its drop-down is open closes the drop-down, and
+// that click opens nothing; the next click there opens it again.
+void TheFilterButtonClickedAgainClosesItsDropDown() {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(40);
+  ASSERT_TRUE(program.ShowPage(1));
+  const TPoint button = FilterButtonOf(program.form->grdPivot, program.Field("Region"));
+  // The drop-down runs its own loop: a timer acts while it is shown. The first time it is
+  // shown, the filter button is clicked again; each time after that, Esc closes it.
+  int shown = 0;
+  auto* watchShown = new TTimer(program.form);
+  watchShown->SetInterval(20);
+  watchShown->SetOnTimer([&, seen = false](TObject*) mutable {
+    const bool now = ShownDropDown() && InputSent();
+    if (now && !seen) Xdotool(++shown == 1 ? "click 1" : "key Escape");
+    seen = now;
+  });
+  desktopcheck::HoverAndClick(button);
+  // Once the release is taken, the press before it has been handled.
+  EXPECT_TRUE(RunUntil([&] { return shown > 0 && InputSent() && !ShownDropDown() && GetKeyState(VK_LBUTTON) >= 0; }))
+      << "the click on its button did not close it";
+  Settle();
+  EXPECT_TRUE(RunUntil([&] { return InputSent() && !ShownDropDown(); }));
+  EXPECT_EQ(shown, 1) << "the click that closed the drop-down opened it again";
+  const int before = shown;
+  Xdotool("click 1");
+  EXPECT_TRUE(RunUntil([&] { return shown == before + 1 && InputSent() && !ShownDropDown(); }))
+      << "the next click on the filter button did not open it";
+  watchShown->Free();
+  program.TakesInput("the filter drop-down closed on its button");
+}
+
+TEST(SdlManagedApp, DISABLED_TheFilterButtonClickedAgainClosesItsDropDown) { TheFilterButtonClickedAgainClosesItsDropDown(); }
+
+TEST(SdlAppWithoutWindowManager, DISABLED_TheFilterButtonClickedAgainClosesItsDropDown) {
+  TheFilterButtonClickedAgainClosesItsDropDown();
 }
 
 }  // namespace gonewindows
