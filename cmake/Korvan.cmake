@@ -130,14 +130,14 @@ function(korvan_test NAME DIR)
     add_test(NAME ${NAME}_desktop
       COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh $<TARGET_FILE:${NAME}> --gtest_brief=1
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${NAME}_desktop PROPERTIES TIMEOUT 600 LABELS desktop SKIP_RETURN_CODE 77)
+    set_tests_properties(${NAME}_desktop PROPERTIES TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77)
     # WINDOW_MANAGER: its checks made for a window manager run too, with openbox on the display.
     if(K_WINDOW_MANAGER)
       add_test(NAME ${NAME}_desktop_managed
         COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh --window-manager
           $<TARGET_FILE:${NAME}> --gtest_brief=1
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-      set_tests_properties(${NAME}_desktop_managed PROPERTIES TIMEOUT 600 LABELS desktop SKIP_RETURN_CODE 77)
+      set_tests_properties(${NAME}_desktop_managed PROPERTIES TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77)
     endif()
   endif()
 endfunction()

@@ -256,6 +256,12 @@ void PostInput(const MSG& msg, int vk, bool down, TMouseAim aim) {
   q.input.push_back(std::move(e));
 }
 
+bool ReleaseWaits() {
+  for (const TInputEntry& e : Q().input)
+    if (IsMouseMsg(e.msg.message) && e.vk >= 0 && !e.down) return true;
+  return false;
+}
+
 void RemoveMessagesFor(HWND w) {
   auto& q = Q();
   q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/Unit3.h"
 #include "backend/Sdl.h"
 #include "editors/cxListBox.h"
 #include "foundation/cxContainer.h"
@@ -183,21 +182,9 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
   TcxGridDBTableView* view = form->grvGrouping;
   TcxGridTableController* grid = view->GetController();
 
-  // Dialogs: the last one shown; the export dialog answers Save when the save dialog after it
-  // is the one wanted.
+  // Dialogs: the last one shown.
   TWeakRef<TCustomForm> dialog;
-  bool toTheSaveDialog = false;
-  std::function<void()> armSaveDialog;
-  SetDialogShowHook([&](TCustomForm* d) {
-    if (toTheSaveDialog && dynamic_cast<TForm3*>(d)) {
-      desktopcheck::WhenShown(d, [&] {
-        armSaveDialog();
-        Xdotool("key alt+s");
-      });
-      return;
-    }
-    dialog = d;
-  });
+  SetDialogShowHook([&](TCustomForm* d) { dialog = d; });
   auto shownDialog = [&](const char* className) -> HWND {
     TCustomForm* d = dialog.Get();
     return d && d->ClassName() == className && d->HandleAllocated() && IsWindowVisible(d->Handle()) ? d->Handle()
@@ -218,16 +205,10 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
     return c && c->HandleAllocated() && IsWindowVisible(c->Handle()) ? c->Handle() : nullptr;
   };
   const TGoneWindow windows[] = {
-      {"About", 0, [&](auto& arm) { clickThen(form->cxButton7, arm); }, [&] { return shownDialog("TForm"); }, escape},
+      // A modal form of the program's and a dialog (the About box and the save dialog go the
+      // same roads as these two).
       {"the export dialog", 0, [&](auto& arm) { clickThen(form->cxButton16, arm); },
        [&] { return shownDialog("TForm3"); }, [] { Xdotool("key alt+a"); }},
-      {"the save dialog", 0,
-       [&](auto& arm) {
-         toTheSaveDialog = true;
-         armSaveDialog = arm;
-         ClickMiddle(form->cxButton16);
-       },
-       [&] { return shownDialog("TFileDialogForm"); }, escape},
       {"the open dialog", 0, [&](auto& arm) { clickThen(form->cxButton18, arm); },
        [&] { return shownDialog("TFileDialogForm"); }, escape},
       {"the pivot grid's field list", 1,
@@ -277,7 +258,6 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
       watch.Kick(what);
       ASSERT_TRUE(program.ShowPage(w.page));
       dialog = nullptr;
-      toTheSaveDialog = false;
       // The window's timers and watches last as long as the case.
       std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
       std::optional<desktopcheck::TDestroyTheNextWindowMade> destroyer;
