@@ -261,15 +261,16 @@ void TcxPivotGridFilterPopup::DoCloseUp() {
     Field->Filter()->DropDownHeight = PopupWindow()->Height();
   }
   // The press that closed the drop-down on this field's own filter button does not reopen it.
-  // Only that press: closed with the left button up (by a key, a button of its own, or the
-  // activation or its window taken away) while the pointer rests on the filter button, the
-  // next click there opens it again. The press is on its way while it closes (the activation
-  // it brings, or the hooks that see it), its button down as of that press or of the input.
+  // Only a press that came while it was open counts: one that the popups' hooks close it on,
+  // or one that activates the grid's form. Closed otherwise (a key, a button of its own, the
+  // activation or its window taken away, also while the press that opened it is still held)
+  // with the pointer resting on the filter button, the next click there opens it again.
   TcxPivotGridController* controller = pivotGrid_->Controller();
+  const bool byPress = (PopupWindow()->ClosingByHook() && GetKeyState(VK_LBUTTON) < 0) || controller->FilterPressWhileOpen;
+  controller->FilterPressWhileOpen = false;
   controller->UpdateHitTest();
   TcxPivotGridHitTest* ht = pivotGrid_->HitTest();
-  const bool pressed = GetKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_LBUTTON) < 0;
-  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && pressed &&
+  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && byPress &&
                                      ht->HasCode(HitFilterButton) && ht->HitCell == Field->GetHeaderViewInfo();
 }
 
