@@ -299,9 +299,10 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
                          << (w.shown() ? ", still shown" : "") << ", modal level " << Application->ModalLevel();
       ASSERT_FALSE(Application->Terminated()) << "the program ended";
       ASSERT_TRUE(IsWindowVisible(form->Handle())) << "the main window closed";
-      if (!last.IsEmpty())
+      if (!last.IsEmpty()) {
         EXPECT_TRUE(RunUntil([&] { return desktopcheck::DisplayedOver(form, last).differing == 0; }))
             << "the display still shows something else than the main window where the window was";
+      }
       program.TakesInput(what);
     }
   }
