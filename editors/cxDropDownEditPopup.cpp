@@ -509,6 +509,12 @@ void TcxCustomEditPopupWindow::FinishModal() {
   edit->CloseUp(result == mrOk ? crAccept : result == mrCancel ? crCancel : crClosedOtherwise);
 }
 
+void TcxCustomEditPopupWindow::NativeWindowDestroyed() {
+  TcxCustomDropDownEdit* edit = GetOwnerControl();
+  if (edit && edit->DroppedDown()) edit->CloseUp(crCancel);
+  else TcxCustomPopupWindow::NativeWindowDestroyed();
+}
+
 void TcxCustomEditPopupWindow::ForwardCharToFocus(char32_t c) {
   if (HWND focus = GetFocus()) SendMessage(focus, WM_CHAR, WPARAM(c), 0);
 }

@@ -400,6 +400,10 @@ void TcxCustomPopupWindow::WndProc(TMessage& m) {
     case WM_ACTIVATEAPP: HandleActivateApp(m); return;
     case WM_ERASEBKGND: HandleEraseBackground(m); return;
     case DXM_CLOSEPOPUPWINDOW: HandleCloseRequest(); return;
+    case WM_NATIVEDESTROYED:
+      if (IsShown(this)) NativeWindowDestroyed();
+      else TcxPopupWindow::WndProc(m);
+      return;
     case DXM_SHOWPOPUPWINDOW: HandleReshowRequest(); return;
     default: TcxPopupWindow::WndProc(m);
   }

@@ -7,6 +7,7 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "pivotgrid/internal/cxPivotGridController.h"
 #include "pivotgrid/internal/cxPivotGridDragDrop.h"
+#include "pivotgrid/internal/cxPivotGridFilterPopup.h"
 #include "rtl/Finally.h"
 
 namespace korvan {
@@ -70,6 +71,10 @@ TcxDragAndDropObjectClass TcxCustomPivotGrid::DragObjectClass() {
 bool TcxCustomPivotGrid::CanStartDragAndDrop(const TPoint& p) { return !IsLocked() && controller_->CanStartDrag(p); }
 
 void TcxCustomPivotGrid::WndProc(TMessage& m) {
+  // A left press on the grid that activates its form: an open filter drop-down closes on that
+  // activation, and its close is this press's.
+  if (m.Msg == WM_MOUSEACTIVATE && HIWORD(m.LParam) == WM_LBUTTONDOWN)
+    controller_->FilterPressWhileOpen = controller_->FilterPopup && controller_->FilterPopup->DroppedDown();
   if (m.Msg != WM_KILLFOCUS) {
     TcxControl::WndProc(m);
     return;

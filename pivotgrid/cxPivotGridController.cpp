@@ -237,6 +237,7 @@ void TcxPivotGridController::MouseDown(TMouseButton button, TShiftState shift, i
       }
   }
   FilterClosedOnButton = false;
+  FilterPressWhileOpen = false;
   SelectingCells = button == mbLeft && ht->HasCode(HitDataCell);
   if (ht->HasCode(HitDataCell)) {
     auto* cell = static_cast<TcxPivotGridDataCellViewInfo*>(ht->HitCell);

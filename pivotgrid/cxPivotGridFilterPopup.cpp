@@ -260,14 +260,18 @@ void TcxPivotGridFilterPopup::DoCloseUp() {
     Field->Filter()->DropDownWidth = PopupWindow()->Width();
     Field->Filter()->DropDownHeight = PopupWindow()->Height();
   }
-  // The click that closed the drop-down on this field's own filter button does not reopen it.
-  // Only a click outside does: closed by a key or a button with the pointer resting on the
-  // filter button, the next click there opens it again.
+  // The press that closed the drop-down on this field's own filter button does not reopen it.
+  // Only a press that came while it was open counts: one that the popups' hooks close it on,
+  // or one that activates the grid's form. Closed otherwise (a key, a button of its own, the
+  // activation or its window taken away, also while the press that opened it is still held)
+  // with the pointer resting on the filter button, the next click there opens it again.
   TcxPivotGridController* controller = pivotGrid_->Controller();
+  const bool byPress = (PopupWindow()->ClosingByHook() && GetKeyState(VK_LBUTTON) < 0) || controller->FilterPressWhileOpen;
+  controller->FilterPressWhileOpen = false;
   controller->UpdateHitTest();
   TcxPivotGridHitTest* ht = pivotGrid_->HitTest();
-  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && ht->HasCode(HitFilterButton) &&
-                                     ht->HitCell == Field->GetHeaderViewInfo();
+  controller->FilterClosedOnButton = Field && CloseUpReason() == crClosedOtherwise && byPress &&
+                                     ht->HasCode(HitFilterButton) && ht->HitCell == Field->GetHeaderViewInfo();
 }
 
 void TcxPivotGridFilterPopup::FieldRemoving(TcxPivotGridField* field) {

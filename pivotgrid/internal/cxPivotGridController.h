@@ -125,7 +125,12 @@ class TcxPivotGridController {
   TFreePtr<TcxTimer> ScrollTimer;
   IcxPivotGridField* PressedField = nullptr;
   TcxPivotGridFilterPopup* FilterPopup = nullptr;
+  // The filter drop-down closed on the left press on its own filter button: that press opens
+  // nothing.
   bool FilterClosedOnButton = false;
+  // A left press came for the grid while its filter drop-down was open (seen as it activated
+  // the grid's form, before the drop-down closed on that activation).
+  bool FilterPressWhileOpen = false;
   bool SelectingCells = false;
 
  private:

@@ -102,6 +102,11 @@ struct TSdlBackend::TImpl {
   // would wait for an event about the window: its showing, say) until the window manager lets
   // go of them.
   std::set<HWND> gone;
+  // Of those, the windows already gone when the library made them (another client destroyed
+  // the X window between the library's requests): the library filled their data from the
+  // display's error answers (their visual among them, which drawing into them reads). The
+  // window manager is told when it shows them.
+  std::set<HWND> goneAtMaking;
   // The active window was gone: the keyboard it held went nowhere, and goes to the window
   // activated next.
   bool keyboardAdrift = false;
@@ -120,6 +125,11 @@ struct TSdlBackend::TImpl {
   // after a resize, which then needs the whole store, not only the changed part.
   std::map<HWND, SDL_Surface*> lastSurface;
   bool pendingDeactivate = false;
+  // A window that the window manager gave the keyboard for a click on it (the press comes
+  // next): the press activates it, as a click does without a window manager (the window
+  // clicked decides, and what closes on the activation sees the press that causes it); then
+  // it is activated if the press did not.
+  Uint32 activatedForPress = 0;
   // What the backend set in SDL and in Xlib, put back when it goes (see TSdlBackend()).
   std::vector<std::pair<const char*, const char*>> hintsSet;  // name, value
   bool errorFilter = false;
@@ -159,7 +169,7 @@ struct TSdlBackend::TImpl {
   // Tells the window manager, once, that the window's X window is gone: it lets go of the
   // native window (maybe at once: `w` must not be used after this) and closes the window.
   void WindowGone(HWND w) {
-    if (!gone.insert(w).second) return;
+    if (!gone.insert(w).second && !goneAtMaking.erase(w)) return;
     if (GetActiveWindow() == w) keyboardAdrift = true;
     InputNativeDestroyed(w);
   }
@@ -241,6 +251,20 @@ struct TSdlBackend::TImpl {
     if (window) SDL_GetWindowSize(window, &w, &h);
     return p.X <= 0 || p.Y <= 0 || p.X >= w - 1 || p.Y >= h - 1;
   }
+  // Whether a press of a mouse button on the window waits among SDL2's events.
+  static bool PressWaits(Uint32 windowId) {
+    SDL_Event waiting[16];
+    const int n = SDL_PeepEvents(waiting, 16, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN);
+    for (int i = 0; i < n; ++i)
+      if (waiting[i].button.windowID == windowId) return true;
+    return false;
+  }
+  void ActivateForPress() {
+    const Uint32 id = activatedForPress;
+    activatedForPress = 0;
+    HWND w = id ? WindowOf(id) : nullptr;
+    if (w && !gone.count(w)) InputNativeActivate(w);
+  }
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEMOTION:
@@ -274,6 +298,7 @@ struct TSdlBackend::TImpl {
         GetCursorPos(&p);
         if (e.type == SDL_MOUSEBUTTONDOWN) p = PointerOfInput(e.button.windowID, {e.button.x, e.button.y});
         InputMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p);
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.windowID == activatedForPress) ActivateForPress();
         break;
       }
       case SDL_MOUSEWHEEL: {
@@ -317,6 +342,11 @@ struct TSdlBackend::TImpl {
               KeyboardBackToActive(nullptr);
               break;
             }
+            ActivateForPress();  // another window's, still waiting for its press
+            if (PressWaits(e.window.windowID)) {
+              activatedForPress = e.window.windowID;
+              break;
+            }
             InputNativeActivate(w);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -331,6 +361,13 @@ struct TSdlBackend::TImpl {
           // The window system may have dropped what was shown before the window was
           // mapped or while it was covered or minimised: show the whole store again.
           case SDL_WINDOWEVENT_SHOWN:
+            // Mapped again by another client (without a window manager, which would give it the
+            // keyboard): a window that can be active takes back the keyboard that went nowhere
+            // when it was unmapped, and so becomes active again.
+            if (!managed && wm::CanActivate(w) && !GetActiveWindow() && KeyboardGoesNowhere(SDL_GetWindowFromID(e.window.windowID)))
+              SDL_SetWindowInputFocus(SDL_GetWindowFromID(e.window.windowID));
+            InputNativeExposed(w);
+            break;
           case SDL_WINDOWEVENT_EXPOSED: InputNativeExposed(w); break;
           // A window manager (its task bar, say) minimized a window or brought it back.
           // (SDL takes every unmapping for one: a window destroyed by another client is
@@ -392,6 +429,7 @@ struct TSdlBackend::TImpl {
   void Drain() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    ActivateForPress();
     // Losing the focus to another window of ours comes as lost-then-gained; only a loss
     // without a gain means that another program became active.
     if (pendingDeactivate) {
@@ -476,6 +514,11 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   impl_->byId[SDL_GetWindowID(win)] = wnd;
   if (const unsigned long x = XWindowOf(win)) impl_->byXWindow[x] = wnd;
   NoteProgramWindow(win);
+  if (!XWindowExists(win)) {
+    impl_->gone.insert(wnd);
+    impl_->goneAtMaking.insert(wnd);
+    return;
+  }
   auto owner = p.owner ? impl_->windows.find(p.owner) : impl_->windows.end();
   if (owner != impl_->windows.end()) SetXTransientFor(win, owner->second);
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
@@ -499,6 +542,7 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
   impl_->shownMaximized.erase(wnd);
   impl_->lastSurface.erase(wnd);
   impl_->gone.erase(wnd);
+  impl_->goneAtMaking.erase(wnd);
   if (hadKeyboard) impl_->KeyboardBackToActive(wnd);
 }
 
@@ -522,11 +566,20 @@ void TSdlBackend::SetNativeBounds(HWND wnd, const RECT& b) {
 }
 
 void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
+  if (show && impl_->goneAtMaking.count(wnd)) {
+    impl_->WindowGone(wnd);
+    return;
+  }
   SDL_Window* win = impl_->Live(wnd);
   if (!win) return;
   if (show) {
-    // SDL waits for the window to be mapped, which a window gone never is.
-    if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) && impl_->FoundGone(wnd, win)) return;
+    // SDL waits for the window to be mapped, which a window gone never is: a window known gone
+    // is not shown, and SDL finds the report it waits for in front (a window destroyed from
+    // now on would make it wait for good).
+    if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) {
+      if (impl_->FoundGone(wnd, win)) return;
+      QueueMapOfWindow(win);
+    }
     // For this window only: the program's own setting (or none) goes back at once.
     const char* programs = SDL_GetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
     const String before = programs ? programs : "";
@@ -553,9 +606,11 @@ void TSdlBackend::RaiseNativeWindow(HWND wnd) {
   // Raising through SDL also activates, which a popup that must not activate cannot have.
   if ((SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) && wm::CanActivate(wnd)) {
     SDL_RaiseWindow(win);
-    // The keyboard adrift goes to the window activated next, not to one raised before that.
-    if (impl_->keyboardAdrift && GetActiveWindow() == wnd) {
-      SDL_SetWindowInputFocus(win);
+    // The window activated takes the keyboard where no window manager gives it (after another
+    // client took it away, say, the click that activates the window does not bring it back),
+    // and a keyboard adrift: not a window raised before that.
+    if (GetActiveWindow() == wnd) {
+      if ((impl_->keyboardAdrift || !impl_->managed) && SDL_GetKeyboardFocus() != win) SDL_SetWindowInputFocus(win);
       impl_->keyboardAdrift = false;
     }
   }
@@ -574,9 +629,11 @@ void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {
     // (SDL waits for the window to be mapped again.)
   } else if (impl_->managed && wm::Valid(wnd) && wnd->maximized) {
     // Restoring would also take the window manager's maximized state away: shown again only.
+    if (SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED) QueueMapOfWindow(win);
     SDL_ShowWindow(win);
     SDL_RaiseWindow(win);
   } else {
+    if (SDL_GetWindowFlags(win) & SDL_WINDOW_MINIMIZED) QueueMapOfWindow(win);
     SDL_RestoreWindow(win);
   }
 }

@@ -171,6 +171,15 @@ void SetXTransientFor(SDL_Window* window, SDL_Window* owner) {
   XFlush(display);
 }
 
+bool KeyboardGoesNowhere(SDL_Window* window) {
+  Display* display;
+  Window xwindow, focus;
+  int revertTo;
+  if (!X11Of(window, display, xwindow)) return false;
+  XGetInputFocus(display, &focus, &revertTo);
+  return focus == None || focus == PointerRoot;
+}
+
 void RaiseXWindow(SDL_Window* window) {
   Display* display;
   Window x;
@@ -209,6 +218,18 @@ void QueueUnmapOfGoneWindow(SDL_Window* window) {
   unmap.xunmap.event = xwindow;
   unmap.xunmap.window = xwindow;
   XPutBackEvent(display, &unmap);
+}
+
+void QueueMapOfWindow(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return;
+  XEvent map{};
+  map.xmap.type = MapNotify;
+  map.xmap.display = display;
+  map.xmap.event = xwindow;
+  map.xmap.window = xwindow;
+  XPutBackEvent(display, &map);
 }
 
 unsigned long DestroyedXWindow(const SDL_SysWMmsg* message) {

@@ -64,9 +64,9 @@ int GenericOf(int vk) {
 
 // The target of mouse input at a screen point: the capture window, or the window under the
 // point with its hit-test code.
-HWND MouseTarget(POINT screen, LRESULT* hit) {
+HWND MouseTarget(POINT screen, LRESULT* hit, bool pastCapture = false) {
   auto& s = I();
-  if (s.capture && wm::Valid(s.capture)) {
+  if (s.capture && wm::Valid(s.capture) && !pastCapture) {
     *hit = HTCLIENT;
     return s.capture;
   }
@@ -263,6 +263,19 @@ void InputMouseButton(int button, bool down, POINT screen) {
                   s.capture ? wm::TMouseAim::kByCapture : wm::TMouseAim::kUnderPointer);
     return;
   }
+  // A press while a window holds the mouse goes to that window, if it still does when the
+  // press is taken. A release taken before the press usually ends the hold (input faster than
+  // the program: a double click on a caption while the move that its first press started still
+  // holds the mouse), so the press is then made for the window under the pointer, and counts
+  // as a double click there.
+  const bool byCapture = s.capture != nullptr;
+  if (byCapture && wm::ReleaseWaits()) {
+    LRESULT under;
+    if (HWND past = MouseTarget(screen, &under, true); past && under != HTERROR) {
+      w = past;
+      hit = under;
+    }
+  }
   if (!w) return;
   // Activation by click: the clicked window decides through WM_MOUSEACTIVATE.
   HWND top = wm::TopLevelOf(w);
@@ -297,7 +310,8 @@ void InputMouseButton(int button, bool down, POINT screen) {
   s.lastNc = nc;
   // The button's own flag is in the key flags of its down message.
   WPARAM own = button == 0 ? MK_LBUTTON : button == 1 ? MK_RBUTTON : MK_MBUTTON;
-  wm::PostInput(MakeMouseMsg(w, dbl ? kDbl[button] : kDown[button], hit, screen, own), kVk[button], true);
+  wm::PostInput(MakeMouseMsg(w, dbl ? kDbl[button] : kDown[button], hit, screen, own), kVk[button], true,
+                byCapture ? wm::TMouseAim::kByCapture : wm::TMouseAim::kUnderPointer);
 }
 
 void InputMouseWheel(int delta, POINT screen, bool horizontal) {

@@ -256,6 +256,12 @@ void PostInput(const MSG& msg, int vk, bool down, TMouseAim aim) {
   q.input.push_back(std::move(e));
 }
 
+bool ReleaseWaits() {
+  for (const TInputEntry& e : Q().input)
+    if (IsMouseMsg(e.msg.message) && e.vk >= 0 && !e.down) return true;
+  return false;
+}
+
 void RemoveMessagesFor(HWND w) {
   auto& q = Q();
   q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
@@ -819,6 +825,10 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CANCELMODE:
       if (GetCapture() == w) ReleaseCapture();
+      return 0;
+    case WM_NATIVEDESTROYED:
+      // (Shown again since, the window has a native window of its own again.)
+      if ((w->style & WS_VISIBLE) && !w->hasNative) wm::Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

@@ -417,7 +417,16 @@ void RecomposeScreen() {
   if (ScreenDrawingHeld()) return;
   PresentPending();
   if (!P().screen.Empty()) ComposeInto(P().screen);
+  if (!P().overlayActive) return;
   P().overlayActive = false;
+  // The windows were shown from the screen's pixels, with what was drawn over them: they show
+  // their own again (a window gone meanwhile, which the screen's pixels still held, and what
+  // was drawn over it, would stay on the display).
+  for (HWND t : Desktop()->children) {
+    if (!(t->style & WS_VISIBLE) || !t->surface) continue;
+    MarkDirty(t, RECT{0, 0, t->rect.Width(), t->rect.Height()});
+    PresentWindow(t);
+  }
 }
 
 bool ScreenOverlayActive() { return P().overlayActive; }

@@ -254,8 +254,8 @@ void InputNativeDestroyed(HWND wnd) {
   // on now, as from a window hidden (a drop-down then closes as on a click elsewhere; closed by
   // its close command instead, it would pass that close on to the form it drops down from).
   wm::OnWindowHidden(w);
-  // A window still shown then is closed as the window manager's close button closes it.
-  if (wm::Valid(w) && (w->style & WS_VISIBLE)) PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  // A window still shown then ends as if closed (WM_NATIVEDESTROYED).
+  if (wm::Valid(w) && (w->style & WS_VISIBLE)) PostMessage(w, WM_NATIVEDESTROYED, 0, 0);
 }
 
 void InputNativeMoved(HWND wnd, POINT p) {

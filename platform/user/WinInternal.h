@@ -176,6 +176,8 @@ void PostInput(const MSG& msg, int vk, bool down, TMouseAim aim = TMouseAim::kUn
 // Aims a mouse message anew (see TMouseAim); `keys` are the key flags of the time it came in.
 // False when no window takes it.
 bool AimMouseInput(MSG& m, TMouseAim aim, WPARAM keys);
+// Whether the release of a mouse button waits in the input, not taken yet.
+bool ReleaseWaits();
 void RemoveMessagesFor(HWND w);
 DWORD MessageTime();
 

@@ -567,9 +567,8 @@ void TPopupMenu::Popup(Integer x, Integer y) {
         continue;
       }
       if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) continue;
-      // The window system closes a window of the menu (another client destroyed it): the menu
-      // closes, as on Escape.
-      if (msg.message == WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == SC_CLOSE &&
+      // Another client destroyed a window of the menu: the menu closes, as on Escape.
+      if (msg.message == WM_NATIVEDESTROYED &&
           std::any_of(levels.begin(), levels.end(), [&](TMenuWindow* w) { return w->HandleAllocated() && w->Handle() == msg.hwnd; })) {
         closeRequested_ = true;
         continue;

@@ -28,7 +28,7 @@ using namespace korvan;
 
 namespace {
 
-using desktopcheck::DisplayedPixels;
+using desktopcheck::DisplayedOver;
 using desktopcheck::DragOnScreen;
 using desktopcheck::MoveWhilePressed;
 using desktopcheck::Press;
@@ -266,31 +266,6 @@ TEST(SdlPivotTest, DISABLED_TheFieldListStaysInFrontOfTheGridsWindow) {
   EXPECT_EQ(s.list->FieldList->Count(), 2);
   s.form->Free();
   SetBackend(nullptr);
-}
-
-// What the display shows in a screen rectangle against what the form painted there: the pixels
-// that differ, and whether one of them has the colour.
-struct TDisplayed {
-  int differing = 0;
-  bool hasColor = false;
-};
-TDisplayed DisplayedOver(TForm* form, const TRect& screen, TColor color) {
-  TDisplayed r;
-  std::vector<uint32_t> shown;
-  TSurface painted;
-  TRect b = form->BoundsRect();
-  TRect area(std::max(screen.Left, b.Left), std::max(screen.Top, b.Top), std::min(screen.Right, b.Right),
-             std::min(screen.Bottom, b.Bottom));
-  if (area.Width() <= 0 || area.Height() <= 0 || !DisplayedPixels(area, shown) ||
-      !THeadlessBackend::CopyWindowPixels(form->Handle(), painted))
-    return r;
-  std::size_t i = 0;
-  for (int y = area.Top; y < area.Bottom; ++y)
-    for (int x = area.Left; x < area.Right; ++x, ++i) {
-      if (shown[i] != (painted.At(x - b.Left, y - b.Top) & 0xFFFFFF)) ++r.differing;
-      if (shown[i] == ColorRefToPixel(ColorToRGB(color))) r.hasColor = true;
-    }
-  return r;
 }
 
 // A field header dragged by real input: mid-drag the display shows the header's picture at the

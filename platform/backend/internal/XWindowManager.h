@@ -46,6 +46,10 @@ bool AskToMoveOrSize(SDL_Window* window, LRESULT hit, POINT screen);
 // A window manager keeps `window` in front of `owner` (the window's WM_TRANSIENT_FOR).
 void SetXTransientFor(SDL_Window* window, SDL_Window* owner);
 
+// Whether the keyboard goes to no window of the display that the window is on (the X input
+// focus is None, or follows the pointer); false for another video driver.
+bool KeyboardGoesNowhere(SDL_Window* window);
+
 // Raises the window in the X stacking order without activating it.
 void RaiseXWindow(SDL_Window* window);
 
@@ -64,6 +68,12 @@ bool XWindowExists(SDL_Window* window);
 // gone for shown again: what the display answers about it is an error, and SDL reads the window's
 // state from the answer all the same.) Left unread, SDL drops it once the window is destroyed.
 void QueueUnmapOfGoneWindow(SDL_Window* window);
+
+// Puts a report of the window's mapping in front of the events SDL reads, before SDL shows a
+// hidden window: SDL's showing waits for that report, which never comes for a window another
+// client destroys meanwhile (under a window manager, until the window manager maps the window,
+// which may be long after). The display's own report comes later, for a window shown already.
+void QueueMapOfWindow(SDL_Window* window);
 
 // The X window that a window-system event reports destroyed (DestroyNotify); 0 for any other.
 unsigned long DestroyedXWindow(const SDL_SysWMmsg* message);

@@ -137,6 +137,36 @@ TEST_F(Input, AThirdClickAfterADoubleClickIsASingleClickAgain) {
   EXPECT_EQ(Log().Count(WM_LBUTTONDBLCLK, a), 0);
 }
 
+// Input faster than the program: the release of a press on the caption that made the window
+// hold the mouse (as a move does), and a second press, come before the program takes the
+// release. The release ends the hold, and the second press is a double click on the caption.
+TEST_F(Input, ADoubleClickWhileItsFirstPressStillHoldsTheMouseIsADoubleClickWhereItIsTaken) {
+  SetHandler(top, [](HWND w, UINT m, WPARAM, LPARAM, LRESULT& r) {
+    if (m == WM_NCLBUTTONDOWN) SetCapture(w);
+    else if (m == WM_LBUTTONUP && GetCapture() == w) ReleaseCapture();
+    else return false;
+    r = 0;
+    return true;
+  });
+  RECT wr;
+  GetWindowRect(top, &wr);
+  const POINT p{wr.Left + 60, testing_support::CaptionButtonPoint(top, HTCLOSE).Y};
+  InputMouseMove(p);
+  InputMouseButton(kMouseLeft, true, p);
+  Pump();
+  ASSERT_EQ(GetCapture(), top);
+  S().Clock().Advance(50);
+  Log().Clear();
+  InputMouseButton(kMouseLeft, false, p);
+  InputMouseButton(kMouseLeft, true, p);
+  InputMouseButton(kMouseLeft, false, p);
+  Pump();
+  EXPECT_EQ(Log().Count(WM_NCLBUTTONDBLCLK, top), 1);
+  EXPECT_EQ(Log().Count(WM_LBUTTONDOWN, top), 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  SetHandler(top, nullptr);
+}
+
 TEST_F(Input, MouseMessagesCarryButtonAndModifierFlags) {
   InputKey(VK_SHIFT, true);
   S().MouseDown(a, {3, 4});

@@ -39,6 +39,15 @@ class Paint : public testing_support::THeadlessFixture {
     SetHandler(w, nullptr);
     return v;
   }
+  // A line across the screen at y = 60 from x = 55 to 150, inverting what is there: drawn
+  // twice, it is gone.
+  static void XorLineOnScreen() {
+    HDC dc = GetDC(nullptr);
+    SetROP2(dc, R2_NOT);
+    MoveToEx(dc, 55, 60, nullptr);
+    LineTo(dc, 150, 60);
+    ReleaseDC(nullptr, dc);
+  }
   HWND top = nullptr;
 };
 
@@ -287,19 +296,33 @@ TEST_F(Paint, ScreenDrawingWithXorTwiceLeavesNoTrace) {
   };
   COLORREF under = screenPixel(60, 60);
   EXPECT_EQ(under, kGreen);
-  auto xorLine = [] {
-    HDC dc = GetDC(nullptr);
-    SetROP2(dc, R2_NOT);
-    MoveToEx(dc, 55, 60, nullptr);
-    LineTo(dc, 150, 60);
-    ReleaseDC(nullptr, dc);
-  };
-  xorLine();
+  XorLineOnScreen();
   EXPECT_NE(screenPixel(60, 60), kGreen);
   S().SnapshotScreen("user_screen_xor.png");
   EXPECT_EQ(PixelAt(top, 10, 10), kGreen) << "the window's own pixels stay as they are";
-  xorLine();
+  XorLineOnScreen();
   EXPECT_EQ(screenPixel(60, 60), kGreen);
+}
+
+// Another client destroys a window while something is drawn on the screen over the windows (a
+// drag's picture): once that is drawn away and the window gone has closed, the window below
+// shows its own pixels again where the other was, not the picture of it that the screen kept.
+TEST_F(Paint, AWindowGoneWhileTheScreenIsDrawnOnLeavesNoPictureBehind) {
+  S().Backend().KeepPresentedPixels();
+  PaintSolid(top, kGreen);
+  InvalidateRect(top, nullptr, TRUE);
+  HWND over = CreateTop("Over", Bounds(100, 40, 80, 60), WS_POPUP | WS_VISIBLE);
+  PaintSolid(over, kRed);
+  Pump();
+  XorLineOnScreen();
+  InputNativeDestroyed(over);
+  XorLineOnScreen();
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(over));
+  const TSurface* shown = S().Backend().PresentedPixels(top);
+  ASSERT_TRUE(shown);
+  // Screen point 120, 80: under the window gone, off the line.
+  EXPECT_EQ(shown->At(70, 30) & 0xFFFFFF, ColorRefToPixel(kGreen));
 }
 
 TEST_F(Paint, ScreenContextsUsedOnlyToMeasureLoseNoWindowUpdates) {

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
+#include "backend/Headless.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/desktop/DisplayServer.h"
 #include "user/Backend.h"
@@ -218,6 +220,25 @@ HWND ShownWindowOfClass(const String& name) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+TDisplayed DisplayedOver(TCustomForm* form, const TRect& screen, TColor color) {
+  TDisplayed r;
+  std::vector<uint32_t> shown;
+  TSurface painted;
+  TRect b = form->BoundsRect();
+  TRect area(std::max(screen.Left, b.Left), std::max(screen.Top, b.Top), std::min(screen.Right, b.Right),
+             std::min(screen.Bottom, b.Bottom));
+  if (area.Width() <= 0 || area.Height() <= 0 || !DisplayedPixels(area, shown) ||
+      !THeadlessBackend::CopyWindowPixels(form->Handle(), painted))
+    return r;
+  std::size_t i = 0;
+  for (int y = area.Top; y < area.Bottom; ++y)
+    for (int x = area.Left; x < area.Right; ++x, ++i) {
+      if (shown[i] != (painted.At(x - b.Left, y - b.Top) & 0xFFFFFF)) ++r.differing;
+      if (color != clNone && shown[i] == ColorRefToPixel(ColorToRGB(color))) r.hasColor = true;
+    }
+  return r;
 }
 
 struct THangWatch::TState {

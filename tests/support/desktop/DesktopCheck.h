@@ -13,6 +13,7 @@
 #include "gdi/WinDef.h"
 #include "rtl/System.h"
 #include "rtl/Types.h"
+#include "vcl/Graphics.h"
 
 using namespace korvan;
 
@@ -90,6 +91,14 @@ String DestroyFromAnotherClient(HWND w);
 // The first shown top-level window of a window class (a popup menu's: "TMenuWindow"); null when
 // none is shown.
 HWND ShownWindowOfClass(const String& name);
+
+// What the display shows in a screen rectangle against what the form painted there (the part
+// of the rectangle on the form): the pixels that differ, and whether one of them has the colour.
+struct TDisplayed {
+  int differing = 0;
+  bool hasColor = false;
+};
+TDisplayed DisplayedOver(TCustomForm* form, const TRect& screen, TColor color = clNone);
 
 // Ends the program with a message on standard error when it is not kicked in time: a check
 // whose program blocks in a call that waits for the display (no timer, no RunUntil bound can

@@ -5,7 +5,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace korvan;
@@ -161,6 +167,87 @@ TEventToGoneWindow::TEventToGoneWindow(unsigned long window) {
 void TEventToGoneWindow::Close() {
   if (display_) XCloseDisplay(static_cast<Display*>(display_));
   display_ = nullptr;
+}
+
+struct TDestroyTheNextWindowMade::TState {
+  int width = 0, height = 0;
+  // The program's windows: their identifiers carry its connection's base outside the mask.
+  XID base = 0, mask = 0;
+  std::atomic<bool> stop{false}, destroyed{false};
+  std::mutex mutex;
+  std::condition_variable ready;
+  bool watching = false;
+  std::thread watcher;
+
+  void Watch() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display) {
+      XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+      XSync(display, False);
+    }
+    {
+      const std::lock_guard lock(mutex);
+      watching = true;
+    }
+    ready.notify_all();
+    if (!display) return;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!stop && !destroyed) {
+      while (!destroyed && XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        const XCreateWindowEvent& made = e.xcreatewindow;
+        if (e.type != CreateNotify || made.parent != DefaultRootWindow(display) || (made.window & ~mask) != base ||
+            made.width < width || made.height < height)
+          continue;
+        XDestroyWindow(display, made.window);
+        XSync(display, False);
+        destroyed = true;
+      }
+      // Wakes for the next event, or to see whether it should stop.
+      poll(&connection, 1, 20);
+    }
+    XCloseDisplay(display);
+  }
+};
+
+TDestroyTheNextWindowMade::TDestroyTheNextWindowMade(int width, int height) : state_(new TState) {
+  state_->width = width;
+  state_->height = height;
+  SDL_SysWMinfo info;
+  if (X11Of(FindWindow([](SDL_Window*) { return true; }), info)) {
+    const auto* connection = reinterpret_cast<_XPrivDisplay>(info.info.x11.display);
+    state_->mask = connection->private4;  // resource_mask
+    state_->base = info.info.x11.window & ~state_->mask;
+  }
+  state_->watcher = std::thread([this] { state_->Watch(); });
+  // Armed before anything the check does next.
+  std::unique_lock lock(state_->mutex);
+  state_->ready.wait(lock, [this] { return state_->watching; });
+}
+
+TDestroyTheNextWindowMade::~TDestroyTheNextWindowMade() {
+  state_->stop = true;
+  state_->watcher.join();
+  delete state_;
+}
+
+bool TDestroyTheNextWindowMade::Destroyed() const { return state_->destroyed; }
+
+void DestroyNowFromAnotherClient(unsigned long window) {
+  if (Display* display = XOpenDisplay(nullptr)) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+  }
+}
+
+void FocusFromAnotherClient(unsigned long window) {
+  if (Display* display = XOpenDisplay(nullptr)) {
+    XSetInputFocus(display, window ? Window(window) : None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+  }
 }
 
 namespace {

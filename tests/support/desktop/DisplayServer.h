@@ -58,6 +58,33 @@ class TEventToGoneWindow {
   void* display_ = nullptr;
 };
 
+// Another client (a connection of its own, on a thread of its own) that destroys the next
+// top-level window the program makes, at least `width` x `height`, as soon as the display
+// reports it made: before the program shows it, and maybe before the library has finished
+// making it (the display serves its clients' requests in turns). Watches from its making to its
+// end.
+class TDestroyTheNextWindowMade {
+ public:
+  TDestroyTheNextWindowMade(int width, int height);
+  ~TDestroyTheNextWindowMade();
+  TDestroyTheNextWindowMade(const TDestroyTheNextWindowMade&) = delete;
+  TDestroyTheNextWindowMade& operator=(const TDestroyTheNextWindowMade&) = delete;
+  // Whether it destroyed one.
+  bool Destroyed() const;
+
+ private:
+  struct TState;
+  TState* state_;
+};
+
+// Destroys the X window from a connection of its own and returns once the display has done it:
+// the program has read nothing about it yet.
+void DestroyNowFromAnotherClient(unsigned long window);
+
+// Gives the keyboard to the X window from a connection of its own (0: to no window), as a
+// window manager or another program does, and returns once the display has done it.
+void FocusFromAnotherClient(unsigned long window);
+
 // The program's own handler of X errors, installed over the one before (put back at the end),
 // and a connection of the program's own to the display.
 class TProgramXErrors {

@@ -1,0 +1,465 @@
+// Windows of the program destroyed by another client at each moment of their life, and the
+// keyboard of the main window after another client unmaps and maps it or takes the keyboard
+// away and gives it back; under a window manager (openbox) and on a bare display.
+// Run alone: tests/support/desktop/run-desktop-checks.sh [--window-manager] build/tests/test_app
+//   --gtest_filter='*Gone*:*Keys*'
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "backend/Sdl.h"
+#include "editors/cxListBox.h"
+#include "foundation/cxContainer.h"
+#include "grid/cxGridFilterPopup.h"
+#include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableController.h"
+#include "gridviews/cxGridTableViewInfo.h"
+#include "pivotgrid/cxPivotGridCustomization.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
+#include "rtl/SysUtils.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/DisplayServer.h"
+#include "user/WinUser.h"
+#include "vcl/Dialogs.h"
+
+using namespace korvan;
+
+// (Named: the program's units are built together, and the other checks have helpers of the
+// same names.)
+namespace gonewindows {
+
+using desktopcheck::InputSent;
+using desktopcheck::RunUntil;
+using desktopcheck::Settle;
+using desktopcheck::WhenTrue;
+using desktopcheck::Xdotool;
+
+void ClickMiddle(TControl* c) { desktopcheck::ClickAt(c, TPoint(c->Width() / 2, c->Height() / 2)); }
+TPoint Middle(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+TRect ScreenRectOf(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+// The program's main window with the sample imported (the open dialog answered without being
+// shown) and Region in the pivot grid's row area; freed with the dialog hook and the backend
+// also when a step fails early.
+struct TProgram {
+  TProgram() {
+    SetBackend(&backend);
+    InitializeKorvanApp();
+    Application->SetTitle("Korvan for CSV");
+    form = CreateForm<TForm1>(Application);
+    form->Show();
+    desktopcheck::Sync();
+    const String sample = testing_support::SamplePath("sales.csv");
+    SetFileDialogHook([sample](TOpenDialog* d) {
+      d->SetFileName(sample);
+      return true;
+    });
+    ClickMiddle(form->cxButton18);
+    imported = RunUntil([this] { return form->grdPivot->FieldCount() == 9; });
+    SetFileDialogHook(nullptr);
+    if (TcxPivotGridField* region = Field("Region")) region->SetArea(faRow);
+    form->grdPivot->CheckChanges();
+    Settle();
+  }
+  ~TProgram() {
+    SetDialogShowHook(nullptr);
+    form->Free();
+    SetBackend(nullptr);
+  }
+  TProgram(const TProgram&) = delete;
+  TProgram& operator=(const TProgram&) = delete;
+
+  TcxPivotGridField* Field(const String& name) {
+    TcxCustomPivotGrid* pivot = form->grdPivot;
+    for (int i = 0; i < pivot->FieldCount(); ++i)
+      if (static_cast<TcxDBPivotGridField*>(pivot->Fields(i))->DataBinding()->FieldName() == name) return pivot->Fields(i);
+    return nullptr;
+  }
+  bool ShowPage(int index) {
+    TcxPageControl* pages = form->cxPageControl1;
+    if (pages->ActivePageIndex() == index) return true;
+    const TRect tab = pages->Tabs()->Tabs(index)->FullRect();
+    desktopcheck::ClickAt(pages, Middle(tab));
+    return RunUntil([pages, index] { return pages->ActivePageIndex() == index; });
+  }
+  // The main window takes clicks and keys: a click on a cell of the grouping grid's second
+  // record, then Down to the third.
+  void TakesInput(const String& after) {
+    EXPECT_TRUE(ShowPage(0)) << "a click on a tab, after " << after;
+    TcxGridDBTableView* view = form->grvGrouping;
+    TcxGridTableController* grid = view->GetController();
+    const TRect row = view->GetViewInfo()->RecordsViewInfo()->Items(1)->Bounds;
+    desktopcheck::ClickAt(view->Site(), TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
+    EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == 1; })) << "a click on a record, after " << after;
+    Xdotool("key Down");
+    EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == 2; })) << "Down, after " << after;
+  }
+
+  TSdlBackend backend;  // declared first: outlives the program, which lets go of it
+  TForm1* form = nullptr;
+  bool imported = false;
+};
+
+// The one drop-down shown (null when none is).
+HWND ShownDropDown() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        if (!IsWindowVisible(h) || !dynamic_cast<TcxCustomPopupWindow*>(FindControl(h))) return TRUE;
+        *reinterpret_cast<HWND*>(p) = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The middle of the pivot grid's filter button of the field, on the screen.
+TPoint FilterButtonOf(TcxCustomPivotGrid* pivot, TcxPivotGridField* field) {
+  field->GetHeaderViewInfo()->CheckCalculated();
+  const TRect button = field->GetHeaderViewInfo()->FilterButtonRect;
+  EXPECT_FALSE(button.IsEmpty());
+  return pivot->ClientToScreen(Middle(button));
+}
+
+// The moments of a window's life at which another client destroys it.
+enum class TMoment { Made, Shown, Drawing, Closing };
+const char* Name(TMoment m) {
+  switch (m) {
+    case TMoment::Made: return "made, not yet shown";
+    case TMoment::Shown: return "shown";
+    case TMoment::Drawing: return "while drawn";
+    case TMoment::Closing: return "while closing";
+  }
+  return "";
+}
+
+// While closing: the window about to be hidden (or destroyed) is destroyed by another client
+// first, before the program reads anything about it.
+struct TClosingWatch {
+  HWND window = nullptr;
+  unsigned long id = 0;
+};
+TClosingWatch g_closing;
+LRESULT DestroyWhenClosing(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* c = reinterpret_cast<CWPSTRUCT*>(lParam);
+  if (code >= 0 && g_closing.window && c->hwnd == g_closing.window &&
+      ((c->message == WM_SHOWWINDOW && c->wParam == 0) || c->message == WM_DESTROY)) {
+    g_closing.window = nullptr;
+    desktopcheck::DestroyNowFromAnotherClient(g_closing.id);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A window of the program: how it is opened (`arm` is called right before the step that makes
+// its window), which of its windows is shown (null when none), and how it is closed.
+struct TGoneWindow {
+  const char* name;
+  int page;  // the page of the main window it opens from
+  std::function<void(const std::function<void()>& arm)> open;
+  std::function<HWND()> shown;
+  std::function<void()> close;
+};
+
+// Each window destroyed at each moment ends as if it had been closed (a dialog's modal loop
+// ends, a drop-down or menu closes, the main window stays), and the program goes on taking
+// clicks and keys; the display shows the main window again where the window was. The program
+// never waits for an event about a window that is gone (the watch ends it if it does).
+void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(40);
+  TForm1* form = program.form;
+  TcxCustomPivotGrid* pivot = form->grdPivot;
+  TcxGridDBTableView* view = form->grvGrouping;
+  TcxGridTableController* grid = view->GetController();
+
+  // Dialogs: the last one shown.
+  TWeakRef<TCustomForm> dialog;
+  SetDialogShowHook([&](TCustomForm* d) { dialog = d; });
+  auto shownDialog = [&](const char* className) -> HWND {
+    TCustomForm* d = dialog.Get();
+    return d && d->ClassName() == className && d->HandleAllocated() && IsWindowVisible(d->Handle()) ? d->Handle()
+                                                                                                      : nullptr;
+  };
+  auto escape = [] { Xdotool("key Escape"); };
+  auto clickThen = [](TControl* c, const std::function<void()>& arm) {
+    arm();
+    ClickMiddle(c);
+  };
+  auto headerPoint = [&](TPoint inHeader) {
+    TcxPivotGridField* region = program.Field("Region");
+    region->GetHeaderViewInfo()->CheckCalculated();
+    const TRect header = region->GetHeaderViewInfo()->Bounds;
+    return desktopcheck::At(pivot, TPoint(header.Left + inHeader.X, header.Top + inHeader.Y));
+  };
+  auto visibleHandle = [](TWinControl* c) -> HWND {
+    return c && c->HandleAllocated() && IsWindowVisible(c->Handle()) ? c->Handle() : nullptr;
+  };
+  const TGoneWindow windows[] = {
+      // A modal form of the program's and a dialog (the About box and the save dialog go the
+      // same roads as these two).
+      {"the export dialog", 0, [&](auto& arm) { clickThen(form->cxButton16, arm); },
+       [&] { return shownDialog("TForm3"); }, [] { Xdotool("key alt+a"); }},
+      {"the open dialog", 0, [&](auto& arm) { clickThen(form->cxButton18, arm); },
+       [&] { return shownDialog("TFileDialogForm"); }, escape},
+      {"the pivot grid's field list", 1,
+       [&](auto& arm) {
+         arm();
+         pivot->Customization()->SetVisible(true);
+       },
+       [&] { return visibleHandle(pivot->Customization()->FormIfCreated()); },
+       [&] { pivot->Customization()->SetVisible(false); }},
+      {"the pivot grid's header menu", 1,
+       [&](auto& arm) {
+         arm();
+         Xdotool("mousemove --sync " + headerPoint(TPoint(10, 8)) + " click 3");
+       },
+       [] { return desktopcheck::ShownWindowOfClass("TMenuWindow"); }, escape},
+      {"the grid's filter drop-down", 0,
+       [&](auto& arm) {
+         view->QueueLayoutChange();
+         Settle();
+         TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1);
+         TRect button;
+         for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
+           if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
+         ASSERT_FALSE(button.IsEmpty());
+         arm();
+         desktopcheck::HoverAndClick(view->Site()->ClientToScreen(Middle(button)));
+       },
+       [&] {
+         return grid->HasFilterPopup() && grid->FilterPopup()->PopupVisible() ? visibleHandle(grid->FilterPopup())
+                                                                              : nullptr;
+       },
+       escape},
+      {"the pivot grid's field filter drop-down", 1,
+       [&](auto& arm) {
+         const TPoint button = FilterButtonOf(pivot, program.Field("Region"));
+         arm();
+         desktopcheck::HoverAndClick(button);
+       },
+       ShownDropDown, escape},
+  };
+
+  const TMoment moments[] = {TMoment::Made, TMoment::Shown, TMoment::Drawing, TMoment::Closing};
+  for (const TGoneWindow& w : windows) {
+    for (TMoment moment : moments) {
+      const String what = String(w.name) + " destroyed " + Name(moment);
+      SCOPED_TRACE(what);
+      watch.Kick(what);
+      ASSERT_TRUE(program.ShowPage(w.page));
+      dialog = nullptr;
+      // The window's timers and watches last as long as the case.
+      std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
+      std::optional<desktopcheck::TDestroyTheNextWindowMade> destroyer;
+      bool acted = false;
+      TRect last;
+      auto arm = [&] {
+        if (moment == TMoment::Made) destroyer.emplace(40, 40);
+      };
+      if (moment != TMoment::Made) {
+        WhenTrue(scope.get(), [&] { return w.shown() && InputSent(); }, [&] {
+          const HWND h = w.shown();
+          last = ScreenRectOf(h);
+          const unsigned long id = desktopcheck::DisplayedWindowWithBounds(last);
+          EXPECT_NE(id, 0ul) << "not on the display";
+          acted = true;
+          if (moment == TMoment::Shown) {
+            Xdotool("windowclose " + IntToStr(Integer(id)));
+          } else if (moment == TMoment::Drawing) {
+            desktopcheck::DestroyNowFromAnotherClient(id);
+            RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          } else {
+            g_closing = {h, id};
+            w.close();
+          }
+        });
+      }
+      HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, &DestroyWhenClosing, nullptr, GetCurrentThreadId());
+      w.open(arm);
+      const bool ended = RunUntil([&] {
+        return (moment == TMoment::Made ? destroyer && destroyer->Destroyed() : acted) && InputSent() && !w.shown() &&
+               Application->ModalLevel() == 0 && !desktopcheck::ShownWindowOfClass("TMenuWindow");
+      });
+      UnhookWindowsHookEx(hook);
+      g_closing = {};
+      EXPECT_TRUE(ended) << "it did not end as if closed: "
+                         << (moment == TMoment::Made ? destroyer->Destroyed() ? "destroyed" : "not destroyed"
+                             : acted                 ? "destroyed"
+                                                     : "never shown")
+                         << (w.shown() ? ", still shown" : "") << ", modal level " << Application->ModalLevel();
+      ASSERT_FALSE(Application->Terminated()) << "the program ended";
+      ASSERT_TRUE(IsWindowVisible(form->Handle())) << "the main window closed";
+      if (!last.IsEmpty()) {
+        EXPECT_TRUE(RunUntil([&] { return desktopcheck::DisplayedOver(form, last).differing == 0; }))
+            << "the display still shows something else than the main window where the window was";
+      }
+      program.TakesInput(what);
+    }
+  }
+}
+
+TEST(SdlManagedApp, DISABLED_EveryWindowDestroyedAtEachMomentEndsAsIfClosed) {
+  EveryWindowDestroyedAtEachMomentEndsAsIfClosed();
+}
+
+TEST(SdlAppWithoutWindowManager, DISABLED_EveryWindowDestroyedAtEachMomentEndsAsIfClosed) {
+  EveryWindowDestroyedAtEachMomentEndsAsIfClosed();
+}
+
+// The field list destroyed by another client while a field is dragged out of it over the grid:
+// the drag ends with the release, the list ends as if closed, and the display shows the main
+// window again where the list and the drag's picture were.
+void TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt() {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(40);
+  TForm1* form = program.form;
+  TcxCustomPivotGrid* pivot = form->grdPivot;
+  ASSERT_TRUE(program.ShowPage(1));
+  // A field in no area, which the list shows.
+  program.Field("SalesRep")->SetVisible(false);
+  pivot->CheckChanges();
+  pivot->Customization()->SetVisible(true);
+  TCustomForm* list = pivot->Customization()->FormIfCreated();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return list->HandleAllocated() && IsWindowVisible(list->Handle()); }));
+  // The list of the fields in no area.
+  std::function<TcxListBox*(TWinControl*)> find = [&](TWinControl* in) -> TcxListBox* {
+    for (Integer i = 0; i < in->ControlCount(); ++i) {
+      if (auto* box = dynamic_cast<TcxListBox*>(in->Controls(i))) return box;
+      if (auto* inner = dynamic_cast<TWinControl*>(in->Controls(i)))
+        if (TcxListBox* box = find(inner)) return box;
+    }
+    return nullptr;
+  };
+  TcxListBox* fields = find(list);
+  ASSERT_NE(fields, nullptr);
+  ASSERT_GT(fields->Count(), 0);
+  const TRect listBounds = ScreenRectOf(list->Handle());
+  const unsigned long id = desktopcheck::DisplayedWindowWithBounds(listBounds);
+  ASSERT_NE(id, 0ul);
+
+  const TPoint from = fields->ClientToScreen(Middle(fields->ItemRect(0)));
+  const TPoint to = pivot->ClientToScreen(TPoint(pivot->Width() / 2, pivot->Height() / 2));
+  ASSERT_TRUE(desktopcheck::Press(from));
+  for (int i = 1; i <= 3; ++i)
+    desktopcheck::MoveWhilePressed(TPoint(from.X + (to.X - from.X) * i / 5, from.Y + (to.Y - from.Y) * i / 5));
+  desktopcheck::DestroyNowFromAnotherClient(id);
+  for (int i = 4; i <= 5; ++i)
+    desktopcheck::MoveWhilePressed(TPoint(from.X + (to.X - from.X) * i / 5, from.Y + (to.Y - from.Y) * i / 5));
+  EXPECT_TRUE(desktopcheck::Release());
+  EXPECT_TRUE(RunUntil([&] { return !IsWindowVisible(list->Handle()) && GetCapture() == nullptr; }))
+      << "the list did not end as if closed";
+  ASSERT_FALSE(Application->Terminated()) << "the program ended";
+  EXPECT_TRUE(RunUntil([&] { return desktopcheck::DisplayedOver(form, form->BoundsRect()).differing == 0; }))
+      << "the display still shows the list or the drag's picture over the main window";
+  program.TakesInput("the field list destroyed in a drag");
+}
+
+TEST(SdlManagedApp, DISABLED_TheFieldListDestroyedWhileAFieldIsDraggedOutOfItLeavesNothingOnTheScreen) {
+  TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt();
+}
+
+TEST(SdlAppWithoutWindowManager, DISABLED_TheFieldListDestroyedWhileAFieldIsDraggedOutOfItLeavesNothingOnTheScreen) {
+  TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt();
+}
+
+// Another client unmaps the main window and maps it again; takes the keyboard away (to no
+// window) before a click into the main window; takes it away and gives it back. After each,
+// keys reach the main window: Down moves the grouping grid's focused record.
+void KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard() {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(40);
+  TForm1* form = program.form;
+  TcxGridTableController* grid = form->grvGrouping->GetController();
+  program.TakesInput("nothing");
+  const unsigned long id = desktopcheck::DisplayedWindowWithBounds(ScreenRectOf(form->Handle()));
+  ASSERT_NE(id, 0ul);
+  const String main = IntToStr(Integer(id));
+  struct TStep {
+    const char* name;
+    std::function<void()> act;
+  } steps[] = {
+      {"unmapped and mapped again", [&] {
+         Xdotool("windowunmap --sync " + main);
+         Xdotool("windowmap --sync " + main);
+       }},
+      {"the keyboard taken away, then a click", [&] {
+         desktopcheck::FocusFromAnotherClient(0);
+         program.TakesInput("the keyboard taken away");
+       }},
+      {"the keyboard taken away and given back", [&] {
+         desktopcheck::FocusFromAnotherClient(0);
+         desktopcheck::FocusFromAnotherClient(id);
+       }},
+  };
+  for (const TStep& step : steps) {
+    watch.Kick(step.name);
+    step.act();
+    ASSERT_TRUE(RunUntil([&] { return InputSent() && IsWindowVisible(form->Handle()) && !IsIconic(form->Handle()); }))
+        << step.name;
+    const Integer row = grid->FocusedRowIndex();
+    Xdotool("key Down");
+    EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == row + 1; })) << "Down, after " << step.name;
+  }
+}
+
+TEST(SdlManagedApp, DISABLED_KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard) {
+  KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard();
+}
+
+TEST(SdlAppWithoutWindowManager, DISABLED_KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard) {
+  KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard();
+}
+
+// The pivot grid's filter button clicked while its drop-down is open closes the drop-down, and
+// that click opens nothing; the next click there opens it again.
+void TheFilterButtonClickedAgainClosesItsDropDown() {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(40);
+  ASSERT_TRUE(program.ShowPage(1));
+  const TPoint button = FilterButtonOf(program.form->grdPivot, program.Field("Region"));
+  // The drop-down runs its own loop: a timer acts while it is shown. The first time it is
+  // shown, the filter button is clicked again; each time after that, Esc closes it.
+  int shown = 0;
+  auto* watchShown = new TTimer(program.form);
+  watchShown->SetInterval(20);
+  watchShown->SetOnTimer([&, seen = false](TObject*) mutable {
+    const bool now = ShownDropDown() && InputSent();
+    if (now && !seen) Xdotool(++shown == 1 ? "click 1" : "key Escape");
+    seen = now;
+  });
+  desktopcheck::HoverAndClick(button);
+  // Once the release is taken, the press before it has been handled.
+  EXPECT_TRUE(RunUntil([&] { return shown > 0 && InputSent() && !ShownDropDown() && GetKeyState(VK_LBUTTON) >= 0; }))
+      << "the click on its button did not close it";
+  Settle();
+  EXPECT_TRUE(RunUntil([&] { return InputSent() && !ShownDropDown(); }));
+  EXPECT_EQ(shown, 1) << "the click that closed the drop-down opened it again";
+  const int before = shown;
+  Xdotool("click 1");
+  EXPECT_TRUE(RunUntil([&] { return shown == before + 1 && InputSent() && !ShownDropDown(); }))
+      << "the next click on the filter button did not open it";
+  watchShown->Free();
+  program.TakesInput("the filter drop-down closed on its button");
+}
+
+TEST(SdlManagedApp, DISABLED_TheFilterButtonClickedAgainClosesItsDropDown) { TheFilterButtonClickedAgainClosesItsDropDown(); }
+
+TEST(SdlAppWithoutWindowManager, DISABLED_TheFilterButtonClickedAgainClosesItsDropDown) {
+  TheFilterButtonClickedAgainClosesItsDropDown();
+}
+
+}  // namespace gonewindows
