@@ -1100,7 +1100,7 @@ void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* info) {
 // entering the round again: it waits, and the round takes it in its next pass, once. (Entered
 // again from the end of each update, a round that asked for another ran out of stack.)
 void TcxCustomDataController::CheckChanges() {
-  if (info_->LockCount() != 0 || IsFreed() || inChangeRound_) return;
+  if (info_->LockCount() != 0 || IsFreed() || inChangeRound_ || provider_->ChangesWait()) return;
   TFreeHold hold;
   TInUse use(this);
   inChangeRound_ = true;
@@ -1358,7 +1358,9 @@ void TcxCustomDataController::UpdateData(bool updateFields) {
   // over them (a compare, filter or summary handler changed the data set) or they are being
   // loaded (a handler the load ran did). The run or the load goes on with the records it has,
   // which are read anew when it is over (CheckChanges).
-  if (info_->InCalculation() || loadingRecords_) {
+  // Likewise while the source's links hear of a change this controller's link has not heard of:
+  // the records are read once they all have (CheckChanges).
+  if (info_->InCalculation() || loadingRecords_ || provider_->ChangesWait()) {
     RecordsChangedMeanwhile();
     return;
   }

@@ -276,6 +276,9 @@ class TcxCustomDataProvider : public TObject {
   ~TcxCustomDataProvider() override;
 
   virtual void NotifyDataSource();
+  // What the controller is asked to take in waits for its source (its link has not heard of a
+  // change the source's other links are hearing of): the controller applies it later.
+  virtual bool ChangesWait() { return false; }
   virtual bool IsCustomDataSourceSupported() { return true; }
   virtual bool IsCustomSorting();
   virtual bool IsGridMode() { return false; }

@@ -234,6 +234,7 @@ class TcxDBDataLink : public TDataLink {
   void RecordChanged(TField* field) override;
   void UpdateData() override;
   void MirrorDataSetInsert();
+  void LinksHeard() override;
   bool LayoutChangePending() const { return layoutChangePending_; }
   bool PreventLayoutChange = false;
 
@@ -271,6 +272,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsActiveDataSet() override;
   bool IsOtherInsert() override;
   bool IsSyncMode() override;
+  bool ChangesWait() override;
   bool IsDataAvailable() override;
   bool IsStructureAvailable() override;
   bool IsBOF() override;

@@ -138,6 +138,14 @@ void TcxDBDataLink::LayoutChanged() {
 
 void TcxDBDataLink::RecordChanged(TField* field) { provider_->RecordChanged(field); }
 
+// What waited for the source's links is applied now that they have all heard.
+void TcxDBDataLink::LinksHeard() {
+  TcxDBDataController* c = provider_->DBController();
+  if (c->IsFreed()) return;
+  TInOperation op(c);
+  c->CheckChanges();
+}
+
 void TcxDBDataLink::UpdateData() {
   provider_->TcxCustomDataProvider::UpdateData();
   RecordChanged(nullptr);
@@ -285,6 +293,8 @@ bool TcxDBDataProvider::IsSyncMode() {
   if (!IsKeyNavigation() && !IsGridMode()) return false;
   return result;
 }
+
+bool TcxDBDataProvider::ChangesWait() { return link_->HoldsChanges(); }
 
 bool TcxDBDataProvider::IsDataAvailable() {
   TDataSet* ds = DataSet();
