@@ -279,6 +279,9 @@ class TcxCustomDataProvider : public TObject {
   // What the controller is asked to take in waits for its source (its link has not heard of a
   // change the source's other links are hearing of): the controller applies it later.
   virtual bool ChangesWait() { return false; }
+  // What the records were read from, as one number (0: not known); a load that asked to be read
+  // again and left the same number behind as the load before it changed nothing.
+  virtual uint64_t SourceStamp() { return 0; }
   virtual bool IsCustomDataSourceSupported() { return true; }
   virtual bool IsCustomSorting();
   virtual bool IsGridMode() { return false; }

@@ -273,6 +273,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsOtherInsert() override;
   bool IsSyncMode() override;
   bool ChangesWait() override;
+  uint64_t SourceStamp() override;
   bool IsDataAvailable() override;
   bool IsStructureAvailable() override;
   bool IsBOF() override;

@@ -632,8 +632,11 @@ void TcxDBDataController::LoadFromDataSet() {
     if (IsFreed()) return;
     // A scroll handler that moved the cursor elsewhere leaves the walk without some records (or
     // with some twice): the walk stops there and the records are read anew when it is over.
-    movedOn = !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
-    const bool numbered = !IsDetailMode() && ds != nullptr && ds->IsSequenced();
+    // A link that has not heard of the open yet walks nothing (the provider is at its end):
+    // nothing moved then, and the records are read when the link hears.
+    const bool walks = p->DataLink()->Active();
+    movedOn = walks && !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
+    const bool numbered = walks && !IsDetailMode() && ds != nullptr && ds->IsSequenced();
     if (p->RecreatedFields()) UpdateFields();
     TcxValueDefDBReader reader;
     TcxDataStorage* s = Storage();

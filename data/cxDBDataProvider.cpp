@@ -296,6 +296,25 @@ bool TcxDBDataProvider::IsSyncMode() {
 
 bool TcxDBDataProvider::ChangesWait() { return link_->HoldsChanges(); }
 
+// The data set, its state, records, position and fields as the link sees them, and the
+// data-set fields the controller's fields are bound to.
+uint64_t TcxDBDataProvider::SourceStamp() {
+  uint64_t h = 0x9e3779b97f4a7c15ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); };
+  TDataSet* ds = DataSet();
+  mix(reinterpret_cast<uintptr_t>(ds));
+  mix(link_->Active() ? 1 : 2);
+  if (ds != nullptr && !ds->IsFreed()) {
+    mix(uint64_t(ds->State()));
+    mix(ds->RecordsStamp());
+    mix(uint64_t(ds->FieldCount()));
+    if (ds->Active()) mix(uint64_t(uint32_t(ds->RecNo())));
+  }
+  TcxCustomDataFieldList* fields = DataController()->Fields();
+  for (int i = 0; i < fields->Count(); ++i) mix(reinterpret_cast<uintptr_t>(SourceOf(fields->Items(i))));
+  return h | 1;  // never 0, which stands for "not known"
+}
+
 bool TcxDBDataProvider::IsDataAvailable() {
   TDataSet* ds = DataSet();
   return ds != nullptr && ds->Active() && !ds->ControlsDisabled();

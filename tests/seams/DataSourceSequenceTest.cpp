@@ -131,3 +131,184 @@ TEST_F(DataSourceSequenceTest, AHandlerRebindsAViewWhoseLinkHasNotHeardOfTheChan
 }
 
 }  // namespace
+
+namespace {
+
+// The kinds of steps; handlers take all but the pointer's.
+enum TSeamStep {
+  sBind,            // a view's item or a pivot field bound to a name: of a data set, missing, none
+  sOpenOrClose,     // the source's data set
+  sSwitch,          // the source to the first data set, the second or none
+  sRemakeSecond,    // the second data set freed, or made again
+  sGroup,           // a table's column grouped by or not
+  sSort,            // an item or a pivot field sorted otherwise
+  sFilter,          // a view filtered by a country, or not
+  sAddItem,         // a view's item or a pivot field made and bound
+  sFreeItem,        // a view's item or a pivot field freed
+  sMovePivotField,  // to another area, or hidden or shown
+  sHandlerKinds,
+  sPointer = sHandlerKinds,  // the pointer over a pivot data cell: the hit test asks its text
+  sTestKinds
+};
+
+// Seeded random steps over the form; the handlers of the views (display text, custom draw,
+// focus), of the pivot grid (field and group texts, custom draw, the hit test's texts) and of
+// the source (data and state changes) take steps too, a bounded number each time the test arms
+// them. After every step, when the program is idle: every view and the pivot grid hold the
+// source's data set's records, each header shows its caption, nothing freed is held, and the
+// step returned within its bound of work.
+TEST_F(DataSourceSequenceTest, RandomBindingsAndSourceChangesWithHandlersThatDoTheSame) {
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 8, 40);
+  const TcxPivotGridFieldArea areas[] = {faRow, faColumn, faFilter, faData};
+  const TcxDataSortOrder orders[] = {soNone, soAscending, soDescending};
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // A sanitizer's report ends the program before any trace: the seed is told first.
+    std::fprintf(stderr, "data source sequence: seed %u\n", seed);
+    int step = 0;
+    auto runSeed = [&] {
+      // The scene goes before the handlers' state below (they may run while it goes).
+      std::optional<TSeamScene> scene;
+      TSeamScene& s = scene.emplace(6, 5);
+      TStepBound bound(s);
+      std::function<void()> install;
+      testing_support::TRandomRun run(seed, sHandlerKinds, [&](int kind) {
+        const int which = run.Pick(4);  // a view, or the pivot grid
+        TcxCustomGridTableView* view = which < 3 ? s.Views()[size_t(which)] : nullptr;
+        TcxCustomGridTableItem* item = view && view->ItemCount() > 0 ? view->Items(run.Pick(view->ItemCount())) : nullptr;
+        TcxPivotGridField* field =
+            !view && s.pivot->FieldCount() > 0 ? s.pivot->Fields(run.Pick(s.pivot->FieldCount())) : nullptr;
+        TDataSet* ds = s.source.DataSet();
+        switch (kind) {
+          case sBind: {
+            const String name = seamstest::kBindNames[run.Pick(7)];
+            if (item) static_cast<TcxGridItemDBDataBinding*>(item->DataBinding())->SetFieldName(name);
+            if (field) static_cast<TcxDBPivotGridField*>(field)->DataBinding()->SetFieldName(name);
+            break;
+          }
+          case sOpenOrClose:
+            if (ds && (ds->State() == dsBrowse || ds->State() == dsInactive)) ds->Active() ? ds->Close() : ds->Open();
+            break;
+          case sSwitch: {
+            TDataSet* to[] = {&s.first, s.second.Get(), nullptr};
+            s.source.SetDataSet(to[run.Pick(3)]);
+            break;
+          }
+          case sRemakeSecond:
+            if (TMemDataSet* second = s.second.Get())
+              second->Free();
+            else
+              s.MakeSecond();
+            break;
+          case sGroup: {
+            auto* t = which % 2 == 0 ? static_cast<TcxGridTableView*>(s.table) : s.banded;
+            if (t->GetColumnCount() > 0) t->GetColumn(run.Pick(t->GetColumnCount()))->SetGroupIndex(run.Pick(2) - 1);
+            break;
+          }
+          case sSort:
+            if (item) item->SetSortOrder(orders[run.Pick(3)]);
+            if (field) field->SetSortOrder(field->SortOrder() == soDescending ? soAscending : soDescending);
+            break;
+          case sFilter:
+            if (view) {
+              TcxDataFilterCriteria* filter = view->DataController()->Filter();
+              filter->RemoveAllItems();
+              if (item && run.Pick(2) == 0) filter->AddItem(nullptr, item, foEqual, "Peru", "Peru");
+              filter->SetActive(true);
+            }
+            break;
+          case sAddItem: {
+            const String name = seamstest::kBindNames[run.Pick(7)];
+            if (view && view->ItemCount() < 6) {
+              static_cast<TcxGridItemDBDataBinding*>(view->CreateItem()->DataBinding())->SetFieldName(name);
+            } else if (!view && s.pivot->FieldCount() < 5) {
+              TWeakRef<TcxPivotGridField> made(s.pivot->CreateField());
+              if (made) static_cast<TcxDBPivotGridField*>(made.Get())->DataBinding()->SetFieldName(name);
+              if (made) made->SetArea(areas[run.Pick(4)]);
+              if (made) made->SetVisible(true);
+            }
+            if (install) install();
+            break;
+          }
+          case sFreeItem:
+            if (item) item->Free();
+            if (field) field->Free();
+            break;
+          case sMovePivotField:
+            if (field && run.Pick(3) == 0)
+              field->SetVisible(!field->Visible());
+            else if (field)
+              field->SetArea(areas[run.Pick(4)]);
+            break;
+          case sPointer: {
+            POINT at;
+            if (s.pivot->HandleAllocated() && s.DataCellCenter(run.Pick(16), at)) S().MoveMouse(s.pivot->Handle(), at);
+            break;
+          }
+        }
+      });
+      auto handler = [&] {
+        bound.Count();
+        run.Handler();
+      };
+      auto onView = [&](TcxCustomGridTableView* v) {
+        v->OnCustomDrawCell = [handler](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+          handler();
+        };
+        v->OnFocusedRecordChanged = [handler](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*,
+                                              bool) { handler(); };
+        v->OnFocusedItemChanged = [handler](TcxCustomGridTableView*, TcxCustomGridTableItem*,
+                                            TcxCustomGridTableItem*) { handler(); };
+      };
+      auto onPivot = [&](TcxDBPivotGrid* g) {
+        g->OnCustomDrawCell = [handler](TcxCustomPivotGrid*, TcxCanvas*, TcxPivotGridDataCellViewInfo*, bool&) {
+          handler();
+        };
+      };
+      // The handlers of every item and field, made later too.
+      install = [&] {
+        for (TcxCustomGridTableView* v : s.Views())
+          for (Integer i = 0; i < v->ItemCount(); ++i)
+            v->Items(i)->OnGetDisplayText = [handler](TcxCustomGridTableItem*, TcxCustomGridRecord*, String&) {
+              handler();
+            };
+        for (Integer i = 0; i < s.pivot->FieldCount(); ++i) {
+          TcxPivotGridField* f = s.pivot->Fields(i);
+          f->OnGetDisplayText = [handler](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) { handler(); };
+          f->OnGetGroupValueDisplayText = [handler](TcxPivotGridField*, const Variant&, String&) { handler(); };
+        }
+      };
+      s.source.OnDataChange = [handler](TDataSource*, TField*) { handler(); };
+      s.source.OnStateChange = [handler](TObject*) { handler(); };
+      s.Make(onView, onPivot);
+      install();
+      CountScrolls(s, bound);
+      Pump();
+      auto arm = [&] {
+        install();
+        for (TcxCustomGridTableView* v : s.Views()) v->Site()->Invalidate();
+        s.pivot->LayoutChanged();
+        s.pivot->Invalidate();
+      };
+      auto settle = [&] {
+        ++step;
+        Pump();
+        if (TMemDataSet* second = s.second.Get()) second->AfterScroll = s.first.AfterScroll;
+        const String at = "step " + IntToStr(step);
+        EXPECT_EQ(HeldObjectCount(), 0u) << at;
+        seamstest::ExpectViewsFollowTheSource(s, at);
+        bound.Start();
+      };
+      try {
+        run.Run(seeds.Steps, sTestKinds, arm, settle);
+      } catch (const TRunaway& r) {
+        ADD_FAILURE() << "step " << step + 1 << ": " << r.what;
+      }
+      scene.reset();
+      Pump();
+    };
+    EXPECT_NO_THROW(runSeed());
+  }
+}
+
+}  // namespace
