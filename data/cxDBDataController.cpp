@@ -449,6 +449,8 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
     if (names.empty()) {
       field->SetField(nullptr);
       field->ChangeValueTypeClass(nullptr);
+    } else if (BoundDataSet() == nullptr) {
+      field->SetField(nullptr);  // nothing to bind the name to: never the field of a data set left
     }
     LayoutChanged(1);
   }

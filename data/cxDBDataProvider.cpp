@@ -504,7 +504,9 @@ void TcxDBDataProvider::ActiveChanged(bool active) {
   // The default fields of a closing data set are freed right after this: the items let go of
   // them before the owner hears of the close, so that what it lays out then (a caption that
   // was a field's display label) is what stays.
-  if (ds != nullptr && !ds->Active() && ds->DefaultFields())
+  // The source without a data set: the items let go of the fields of the one it had (a data
+  // set's own fields outlive its close and the switch, and would go on naming the items).
+  if (ds == nullptr || (!ds->Active() && ds->DefaultFields()))
     DBController()->ResetDBFields([&] { TcxCustomDataProvider::ActiveChanged(active); });
   else
     TcxCustomDataProvider::ActiveChanged(active);

@@ -974,6 +974,9 @@ class TDataLink : public TPersistent {
   bool updating_ = false;
   bool visualControl_ = false;
   bool waiting_ = false;  // listed to hear LinksHeard
+  // The data set the link became active on: a link still active when its source has another
+  // (it heard of the switch only after a handler had switched again) lets go of it first.
+  TWeakRef<TDataSet> activeOn_;
   int hearing_ = 0;       // the link itself takes in what its source tells it
   Integer bufferCount_ = 1;
   Integer firstRecord_ = 0;  // the window's first row in the data set's buffers

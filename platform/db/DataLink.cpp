@@ -245,12 +245,20 @@ void TDataLink::SetReadOnly(bool v) {
 
 void TDataLink::UpdateState() {
   // A non-visual link follows the data set itself while visual ones wait for the controls.
-  TDataSetState s = dsInactive;
-  if (dataSource_ != nullptr) {
-    s = dataSource_->State();
-    TDataSet* ds = dataSource_->DataSet();
-    if (ds != nullptr && !visualControl_ && dataSource_->Enabled()) s = ds->State();
-  }
+  auto state = [this] {
+    TDataSetState s = dsInactive;
+    if (dataSource_ != nullptr) {
+      s = dataSource_->State();
+      TDataSet* ds = dataSource_->DataSet();
+      if (ds != nullptr && !visualControl_ && dataSource_->Enabled()) s = ds->State();
+    }
+    return s;
+  };
+  // Active on another data set than the source has now (a handler switched the source while
+  // this link had yet to hear of an earlier switch, and the state stayed active): the link
+  // hears that it let go of that one before it takes this one, as in a switch it hears whole.
+  if (active_ && activeOn_.Get() != DataSet()) SetActive(false);
+  const TDataSetState s = state();
   SetActive(s != dsInactive);
   SetEditing(s == dsEdit || s == dsInsert || s == dsSetKey);
 }
@@ -258,6 +266,7 @@ void TDataLink::UpdateState() {
 void TDataLink::SetActive(bool v) {
   if (active_ == v) return;
   active_ = v;
+  activeOn_ = v ? DataSet() : nullptr;
   if (v) UpdateRange();
   else firstRecord_ = 0;
   ActiveChanged();
@@ -324,9 +333,11 @@ void TDataLink::UpdateRecord() {
 }
 
 void TDataLink::DataEvent(TDataEvent event, NativeInt info) {
-  if (event == deUpdateState || (event == deDisabledStateChange && !visualControl_)) {
+  // Any event of another data set than the one the link is active on: the link takes that one first.
+  if (event == deUpdateState || (event == deDisabledStateChange && !visualControl_) ||
+      (active_ && activeOn_.Get() != DataSet())) {
     UpdateState();
-    return;
+    if (event == deUpdateState || event == deDisabledStateChange) return;
   }
   if (!active_) return;
   switch (event) {

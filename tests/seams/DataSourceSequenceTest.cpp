@@ -130,6 +130,44 @@ TEST_F(DataSourceSequenceTest, AHandlerRebindsAViewWhoseLinkHasNotHeardOfTheChan
     }
 }
 
+// While the data set opened by a header's custom draw is still being taken in (a table item
+// unbound and a banded view grouped just before), a pivot field's display-text handler switches
+// the source to another data set, or to none, while the pivot grid lays out. When the program
+// is idle every view holds the records of the data set the source has then. (The table view kept
+// the first data set's 14 records while the source had the second's 5.)
+TEST_F(DataSourceSequenceTest, AViewFollowsASwitchAPivotHandlerMakesWhileTheDataSetOpens) {
+  const struct {
+    const char* name;
+    bool toNone;
+  } cases[] = {{"to the other data set", false}, {"to none", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSeamScene s(14, 5);
+    s.Make();
+    Pump();
+    s.first.Close();
+    Pump();
+    static_cast<TcxGridItemDBDataBinding*>(s.table->Items(1)->DataBinding())->SetFieldName("");
+    int opened = 0, switched = 0;
+    s.table->OnCustomDrawColumnHeader = [&](TcxGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
+      if (opened++ == 0) s.first.Open();
+    };
+    for (Integer i = 0; i < s.pivot->FieldCount(); ++i)
+      s.pivot->Fields(i)->OnGetDisplayText = [&](TcxPivotGridField*, TcxPivotGridDataCellViewInfo*, String&) {
+        if (switched++ == 0) s.source.SetDataSet(c.toNone ? nullptr : s.second.Get());
+      };
+    s.table->Site()->Invalidate();
+    s.banded->GetColumn(0)->SetGroupIndex(0);
+    TStepBound bound(s);
+    CountScrolls(s, bound);
+    if (!bound.Run(c.name, [&] { Pump(); })) continue;
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(switched, 0);
+    seamstest::ExpectViewsFollowTheSource(s, c.name);
+    EXPECT_EQ(s.SourceRecords(), c.toNone ? 0 : 5);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -159,9 +197,18 @@ enum TSeamStep {
 // step returned within its bound of work.
 TEST_F(DataSourceSequenceTest, RandomBindingsAndSourceChangesWithHandlersThatDoTheSame) {
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 8, 40);
+  std::vector<unsigned> seedList;
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) seedList.push_back(seed);
+  // Fresh seeds that found faults, kept with the defaults: a view whose link heard of a switch
+  // only after a focus handler had switched the source back kept the other data set's records
+  // (1431); items kept the fields of a data set the source no longer had, and their headers
+  // went on naming them (1032); a data set freed by a handler of its own close ended its fields
+  // with the free notifications refused, the freed field as the event's sender (1889).
+  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
+    for (unsigned kept : {1431u, 1032u, 1889u}) seedList.push_back(kept);
   const TcxPivotGridFieldArea areas[] = {faRow, faColumn, faFilter, faData};
   const TcxDataSortOrder orders[] = {soNone, soAscending, soDescending};
-  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
+  for (const unsigned seed : seedList) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // A sanitizer's report ends the program before any trace: the seed is told first.
     std::fprintf(stderr, "data source sequence: seed %u\n", seed);
@@ -251,6 +298,7 @@ TEST_F(DataSourceSequenceTest, RandomBindingsAndSourceChangesWithHandlersThatDoT
         bound.Count();
         run.Handler();
       };
+
       auto onView = [&](TcxCustomGridTableView* v) {
         v->OnCustomDrawCell = [handler](TcxCustomGridTableView*, TcxCanvas*, TcxCustomGridCellViewInfo*, bool&) {
           handler();
