@@ -136,7 +136,7 @@ TcxCustomNavigatorButtons::TcxCustomNavigatorButtons(IcxNavigatorOwner* owner) :
   imageChangeLink_ = new TChangeLink();
   imageChangeLink_->OnChange = [this](TObject*) { RefreshNavigator(); };
   imagesNotificator_ = new TcxFreeNotificator();
-  imagesNotificator_->OnComponentFreed = [this](TComponent* c) {
+  imagesNotificator_->OnComponentFreed = [this](TcxFreeNotificator*, TComponent* c) {
     if (c == images_) {
       images_ = nullptr;
       RefreshNavigator();
