@@ -987,7 +987,8 @@ class TDataLink : public TPersistent {
 class TLinkRound {
  public:
   explicit TLinkRound(int& count);
-  ~TLinkRound();
+  // What the waiting links take in may raise (a handler's error): it leaves the round's scope.
+  ~TLinkRound() noexcept(false);
   TLinkRound(const TLinkRound&) = delete;
   TLinkRound& operator=(const TLinkRound&) = delete;
   // A link that hears within a round: its owner takes in what it is told at once.

@@ -39,7 +39,7 @@ TLinkRound::TLinkRound(int& count) : count_(count) {
 // The links that waited hear, each once, in the order they began to wait; what they take in may
 // run rounds of its own, whose ends tell the links that wait by then. A round left by an
 // exception tells nobody: its links hear at the end of the next.
-TLinkRound::~TLinkRound() {
+TLinkRound::~TLinkRound() noexcept(false) {
   --count_;
   if (--openRounds != 0 || std::uncaught_exceptions() != 0) return;
   while (openRounds == 0 && !waiting.empty()) {

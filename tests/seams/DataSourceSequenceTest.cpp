@@ -184,6 +184,9 @@ enum TSeamStep {
   sAddItem,         // a view's item or a pivot field made and bound
   sFreeItem,        // a view's item or a pivot field freed
   sMovePivotField,  // to another area, or hidden or shown
+  sEnable,          // the source disabled or enabled
+  sControlsOff,     // the data set's controls off around another step of the data set's
+  sEditRecords,     // a record of the source's data set appended, edited or deleted
   sHandlerKinds,
   sPointer = sHandlerKinds,  // the pointer over a pivot data cell: the hit test asks its text
   sTestKinds
@@ -286,6 +289,42 @@ TEST_F(DataSourceSequenceTest, RandomBindingsAndSourceChangesWithHandlersThatDoT
               field->SetVisible(!field->Visible());
             else if (field)
               field->SetArea(areas[run.Pick(4)]);
+            break;
+          case sEnable:
+            s.source.SetEnabled(!s.source.Enabled());
+            break;
+          case sControlsOff:
+            if (ds) {
+              const TWeakRef<TDataSet> off(ds);
+              ds->DisableControls();
+              const int inner = run.Pick(3);
+              if (inner == 0 && (ds->State() == dsBrowse || ds->State() == dsInactive))
+                ds->Active() ? ds->Close() : ds->Open();
+              else if (inner == 1 && ds->State() == dsBrowse && !ds->IsEmpty())
+                ds->SetRecNo(1 + run.Pick(ds->RecordCount()));
+              else if (inner == 2)
+                s.source.SetDataSet(ds == &s.first ? static_cast<TDataSet*>(s.second.Get()) : &s.first);
+              if (TDataSet* d = off.Get(); d && !d->IsFreed()) d->EnableControls();
+            }
+            break;
+          case sEditRecords:
+            // Each call may run handlers that close, switch or free the data set: asked again.
+            if (ds && ds->State() == dsBrowse) {
+              const TWeakRef<TDataSet> data(ds);
+              auto in = [&](TDataSetState state) { return data && !data->IsFreed() && data->State() == state; };
+              const int what = run.Pick(3);
+              if (what == 0) {
+                ds->Append();
+                if (in(dsInsert)) ds->FieldByName("Amount")->SetAsInteger(100 + step);
+                if (in(dsInsert)) ds->Post();
+              } else if (!ds->IsEmpty() && what == 1) {
+                ds->Edit();
+                if (in(dsEdit)) ds->FieldByName("Amount")->SetAsInteger(200 + step);
+                if (in(dsEdit)) ds->Post();
+              } else if (!ds->IsEmpty()) {
+                ds->Delete();
+              }
+            }
             break;
           case sPointer: {
             POINT at;

@@ -162,7 +162,7 @@ struct TSeamScene {
   // The records the views must hold: the source's data set's while it is open.
   Integer SourceRecords() const {
     TDataSet* ds = source.DataSet();
-    return ds && ds->Active() ? ds->RecordCount() : 0;
+    return ds && ds->Active() && source.Enabled() ? ds->RecordCount() : 0;
   }
   // The center of a data cell of the pivot grid (none when it shows none).
   bool DataCellCenter(int index, POINT& at) const {
