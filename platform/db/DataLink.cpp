@@ -244,21 +244,17 @@ void TDataLink::SetReadOnly(bool v) {
 }
 
 void TDataLink::UpdateState() {
-  // A non-visual link follows the data set itself while visual ones wait for the controls.
-  auto state = [this] {
-    TDataSetState s = dsInactive;
-    if (dataSource_ != nullptr) {
-      s = dataSource_->State();
-      TDataSet* ds = dataSource_->DataSet();
-      if (ds != nullptr && !visualControl_ && dataSource_->Enabled()) s = ds->State();
-    }
-    return s;
-  };
   // Active on another data set than the source has now (a handler switched the source while
   // this link had yet to hear of an earlier switch, and the state stayed active): the link
   // hears that it let go of that one before it takes this one, as in a switch it hears whole.
   if (active_ && activeOn_.Get() != DataSet()) SetActive(false);
-  const TDataSetState s = state();
+  // A non-visual link follows the data set itself while visual ones wait for the controls.
+  TDataSetState s = dsInactive;
+  if (dataSource_ != nullptr) {
+    s = dataSource_->State();
+    TDataSet* ds = dataSource_->DataSet();
+    if (ds != nullptr && !visualControl_ && dataSource_->Enabled()) s = ds->State();
+  }
   SetActive(s != dsInactive);
   SetEditing(s == dsEdit || s == dsInsert || s == dsSetKey);
 }
