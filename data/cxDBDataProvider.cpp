@@ -142,6 +142,12 @@ void TcxDBDataLink::RecordChanged(TField* field) { provider_->RecordChanged(fiel
 void TcxDBDataLink::LinksHeard() {
   TcxDBDataController* c = provider_->DBController();
   if (c->IsFreed()) return;
+  // The data set's controls are off (a walk of another controller is under way): the records
+  // are read when they are back, at the event that ends the walk.
+  if (DataSet() != nullptr && DataSet()->ControlsDisabled()) {
+    layoutChangePending_ = true;
+    return;
+  }
   TInOperation op(c);
   c->CheckChanges();
 }

@@ -206,9 +206,11 @@ TEST_F(DataSourceSequenceTest, RandomBindingsAndSourceChangesWithHandlersThatDoT
   // only after a focus handler had switched the source back kept the other data set's records
   // (1431); items kept the fields of a data set the source no longer had, and their headers
   // went on naming them (1032); a data set freed by a handler of its own close ended its fields
-  // with the free notifications refused, the freed field as the event's sender (1889).
+  // with the free notifications refused, the freed field as the event's sender (1889); a view
+  // whose link waited for the other links read its records while another controller's walk had
+  // the data set's controls off, and kept none (3598).
   if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
-    for (unsigned kept : {1431u, 1032u, 1889u}) seedList.push_back(kept);
+    for (unsigned kept : {1431u, 1032u, 1889u, 3598u}) seedList.push_back(kept);
   const TcxPivotGridFieldArea areas[] = {faRow, faColumn, faFilter, faData};
   const TcxDataSortOrder orders[] = {soNone, soAscending, soDescending};
   for (const unsigned seed : seedList) {
