@@ -46,7 +46,7 @@ class TStepBound {
   void Start() { work_ = 0; }
   void Count() {
     if (++work_ > kWork) throw TRunaway{"the step ran past its bound of work"};
-    if (TForm* f = scene_.form.Get())
+    if (scene_.form)
       for (TcxCustomGridTableView* v : scene_.Views())
         if (v->Control() && static_cast<TcxCustomGrid*>(v->Control())->QueuedChangeCount() > kQueued)
           throw TRunaway{"a grid's queue of deferred changes grew past its bound"};
