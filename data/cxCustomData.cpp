@@ -1108,8 +1108,6 @@ void TcxCustomDataController::CheckChanges() {
   // While the records are loaded or run through further up, a structure change waits for the
   // end of that load or run, which takes it.
   auto recordsInUse = [this] { return loadingRecords_ || info_->InCalculation(); };
-  // What the last pass that asked for another left behind (0: none yet, or not known).
-  uint64_t lastStamp = 0;
   while (info_->LockCount() == 0) {
     BeforeNotifyChanges();
     // A structure change that waited for a run over the records counts even when the changes
@@ -1119,17 +1117,8 @@ void TcxCustomDataController::CheckChanges() {
       structureChanged_ = false;
       LayoutChanged(1);
       if (IsFreed()) return;
-      // The records are read again first: the owner is told once, of what it then shows. A
-      // pass that found the source as the pass before it left it changed nothing: another
-      // would do the same, so the round goes on to tell the owner.
-      if (structureChanged_ && !recordsInUse()) {
-        const uint64_t stamp = provider_->SourceStamp();
-        if (stamp == 0 || stamp != lastStamp) {
-          lastStamp = stamp;
-          continue;
-        }
-        structureChanged_ = false;
-      }
+      // The records are read again first: the owner is told once, of what it then shows.
+      if (structureChanged_ && !recordsInUse()) continue;
     }
     DispatchChanges();
     if (IsFreed() || recordsInUse()) return;
