@@ -731,6 +731,8 @@ void TcxCustomDataProvider::LayoutChanged() {
 
 void TcxCustomDataProvider::UpdateItems(bool) { controller_->LayoutChanged(1); }
 
+void TcxCustomDataProvider::RecordsChangedMeanwhile() { controller_->RecordsChangedMeanwhile(); }
+
 void TcxCustomDataProvider::SetCustomDataSource(TcxCustomDataSource* source) {
   if (!IsCustomDataSourceSupported() || source == customDataSource_) return;
   if (customDataSource_ != nullptr) {

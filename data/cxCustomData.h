@@ -406,6 +406,8 @@ class TcxCustomDataProvider : public TObject {
   void SetLoadAllNeeded(bool v) { loadAllNeeded_ = v; }
 
  protected:
+  // The records are read anew once the update or the wait under way is over.
+  void RecordsChangedMeanwhile();
   bool activating_ = false;
   bool inInserting_ = false;
   bool recreatedFields_ = false;

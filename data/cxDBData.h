@@ -349,6 +349,11 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsDataSetEditing();
   // Another provider of the data set is enabling its controls at the end of a walk.
   bool IsOtherProviderEndingWalk();
+  // The controller holds the records the data set has now (its load read them at the data set's
+  // present RecordsStamp): what another provider's walk or locate leaves behind is then a
+  // position to take again, not records to read. Always true in grid and detail mode, which read
+  // no stamp.
+  bool RecordsCurrent();
   int DataSetRecordIndex() const { return dataSetRecordIndex_; }
   TcxDBDataAssignedFields* AssignedFields() const { return assignedFields_.get(); }
   bool IncrementalSearching() const { return incrementalSearching_; }
@@ -386,6 +391,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   std::vector<TcxDBDataProvider*> listeners_;
   bool postLocate_ = false;
   bool endingWalk_ = false;
+  // The data set the controller's records were last read from, and its RecordsStamp then.
+  TWeakRef<TDataSet> readFrom_;
+  unsigned readStamp_ = 0;
   // The data sets whose controls the walks under way disabled (LockNotification), innermost last.
   std::vector<TWeakRef<TDataSet>> disabledDataSets_;
   int dataSetRecordIndex_ = 0;

@@ -639,6 +639,12 @@ void TcxDBDataController::LoadFromDataSet() {
     const bool walks = p->DataLink()->Active();
     movedOn = walks && !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
     const bool numbered = walks && !IsDetailMode() && ds != nullptr && ds->IsSequenced();
+    // What the walk reads is the data set's records at `stamp` (a handler that changes them
+    // meanwhile leaves another stamp, and the records are read anew).
+    if (walks && ds != nullptr && !ds->IsFreed()) {
+      p->readFrom_ = ds;
+      p->readStamp_ = stamp;
+    }
     if (p->RecreatedFields()) UpdateFields();
     TcxValueDefDBReader reader;
     TcxDataStorage* s = Storage();
@@ -681,6 +687,7 @@ void TcxDBDataController::ClearData() {
   {
     Finally end{[this] { EndKeepState(); }};
     Storage()->ClearAll(Provider()->DataChangedLocked());
+    DBProvider()->readFrom_ = nullptr;  // until a load reads them
     if (Provider()->IsDataAvailable()) {
       if (!IsPattern()) LoadFromDataSet();
       CheckSelectionAndBookmark(-1);

@@ -75,9 +75,16 @@ void TcxDBDataLink::ActiveChanged() {
 
 void TcxDBDataLink::DataSetChanged() {
   // The data-set change that ends another controller's walk of the shared data set (its
-  // EnableControls) changes no data: a position re-sync does, not a second load.
+  // EnableControls) changes no data: a position re-sync does, not a second load. Records
+  // posted or deleted during that walk or by a handler of its end are read, though, once every
+  // link has heard: a round around the walk (the walk's own controller hearing of a change) may
+  // still have this link to tell, and its turn then reads them, once.
   if (provider_->IsOtherProviderEndingWalk()) {
     provider_->LayoutChangedBy(0);
+    if (!provider_->RecordsCurrent() && !provider_->DBController()->IsFreed()) {
+      provider_->RecordsChangedMeanwhile();
+      if (!AwaitLinksHeard()) LinksHeard();
+    }
     return;
   }
   // While the data set filters or calculates a record, the layout change waits still.
@@ -482,6 +489,12 @@ bool TcxDBDataProvider::IsOtherProviderEndingWalk() {
   return false;
 }
 
+bool TcxDBDataProvider::RecordsCurrent() {
+  if (IsGridMode() || DBController()->IsDetailMode()) return true;
+  TDataSet* ds = DataSet();
+  return ds != nullptr && readFrom_.Get() == ds && ds->RecordsStamp() == readStamp_;
+}
+
 void TcxDBDataProvider::UnlockNotification() {
   TDataSet* ds = nullptr;
   if (!disabledDataSets_.empty()) {
@@ -695,7 +708,9 @@ void TcxDBDataProvider::DoDataSetChanged() {
   TDataSet* ds = DataSet();
   if (WaitForLockedProvider()) return;
   if (c->IsDetailQueryOutdated()) return;
-  if (IsNotificationDeferred()) {
+  // What another provider's walk or locate left behind is a position, unless records changed
+  // meanwhile (a handler the walk's end ran posted one, and this provider waited for the walk).
+  if (IsNotificationDeferred() && RecordsCurrent()) {
     LayoutChangedBy(0);
     return;
   }

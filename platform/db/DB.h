@@ -947,6 +947,10 @@ class TDataLink : public TPersistent {
   bool HoldsChanges();
 
  protected:
+  // The link hears LinksHeard at the end of the outermost round under way (once, however often
+  // asked): what it heard is taken in then, after the links still to hear in the rounds around
+  // it. False when no round is under way.
+  bool AwaitLinksHeard();
   virtual void LinksHeard() {}
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}

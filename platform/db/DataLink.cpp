@@ -60,6 +60,11 @@ bool TDataLink::HoldsChanges() {
   if (openRounds == 0 || hearing_ > 0 || dataSource_ == nullptr) return false;
   TDataSet* ds = dataSource_->DataSet();
   if (dataSource_->linkRounds_ == 0 && (ds == nullptr || ds->linkRounds_ == 0)) return false;
+  return AwaitLinksHeard();
+}
+
+bool TDataLink::AwaitLinksHeard() {
+  if (openRounds == 0) return false;
   if (!waiting_) {
     waiting_ = true;
     waiting.push_back(this);

@@ -168,6 +168,51 @@ TEST_F(DataSourceSequenceTest, AViewFollowsASwitchAPivotHandlerMakesWhileTheData
   }
 }
 
+// A view's walk of the records ends (the data set's controls come back) and tells the other
+// views that nothing changed; a handler meanwhile appends or deletes a record, either the
+// source's data-change handler run by the walk's end or a scroll handler during the walk. Every
+// view takes that change in. (The other views took the posted change for the end of the walk,
+// a mere position, and kept one record less or more than the data set.)
+TEST_F(DataSourceSequenceTest, ARecordChangedWhileAnotherViewsWalkEndsReachesEveryView) {
+  enum TWhen { wWalkEnd, wDuringWalk };
+  const struct {
+    const char* name;
+    TWhen when;
+    bool append;
+  } cases[] = {{"appended by the source's handler at the walk's end", wWalkEnd, true},
+               {"deleted by the source's handler at the walk's end", wWalkEnd, false},
+               {"appended by a scroll handler during the walk", wDuringWalk, true},
+               {"deleted by a scroll handler during the walk", wDuringWalk, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSeamScene s(6, 5);
+    s.Make();
+    Pump();
+    bool armed = true;
+    auto change = [&] {
+      if (!armed) return;
+      armed = false;
+      if (c.append) {
+        s.first.Append();
+        s.first.FieldByName("Amount")->SetAsInteger(99);
+        s.first.Post();
+      } else {
+        s.first.Delete();
+      }
+    };
+    if (c.when == wWalkEnd)
+      s.source.OnDataChange = [&](TDataSource*, TField*) { change(); };
+    else
+      s.first.AfterScroll = [&](TDataSet*) { change(); };
+    s.TableController()->ChangeItemFieldName(1, "Missing");
+    s.first.AfterScroll = nullptr;
+    Pump();
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(s.SourceRecords(), c.append ? 7 : 5);
+    seamstest::ExpectViewsFollowTheSource(s, c.name);
+  }
+}
+
 }  // namespace
 
 namespace {
