@@ -1117,10 +1117,17 @@ void TcxCustomDataController::CheckChanges() {
     if ((changes_.Empty() && !structureChanged_) || IsFreed()) return;
     if (structureChanged_) {
       structureChanged_ = false;
+      readWhole_ = 0;
       LayoutChanged(1);
       if (IsFreed()) return;
-      // The records are read again first: the owner is told once, of what it then shows.
-      if (structureChanged_ && !recordsInUse()) continue;
+      // The records are read again first: the owner is told once, of what it then shows. A pass
+      // whose load read the source whole and left it as it read it changed nothing (a handler
+      // reported the records changed meanwhile): another would read the same, and the round goes
+      // on to tell the owner. A walk its handlers cut short read nothing whole, and is read again.
+      if (structureChanged_ && !recordsInUse()) {
+        if (readWhole_ == 0 || readWhole_ != provider_->SourceStamp()) continue;
+        structureChanged_ = false;
+      }
     }
     DispatchChanges();
     if (IsFreed() || recordsInUse()) return;

@@ -614,8 +614,11 @@ void TcxDBDataController::LoadFromDataSet() {
   const bool wasLoading = loadingRecords_;
   loadingRecords_ = true;
   Finally loaded{[this, wasLoading] { loadingRecords_ = wasLoading; }};
-  // The records' stamp before the walk, and whether a handler moved the cursor during it.
+  // The records' stamp and the source's before the walk, whether the link walked the data set,
+  // and whether a handler moved the cursor during it.
   unsigned stamp = 0;
+  uint64_t source = 0;
+  bool walked = false;
   bool movedOn = false;
   {
     const int loads = loadCount_;
@@ -630,6 +633,7 @@ void TcxDBDataController::LoadFromDataSet() {
     p->BeginLoad();
     // Taken before the first move: its scroll handlers may change the records already.
     stamp = ds != nullptr ? ds->RecordsStamp() : 0;
+    source = p->SourceStamp();
     p->First();
     if (IsFreed()) return;
     // A scroll handler that moved the cursor elsewhere leaves the walk without some records (or
@@ -637,6 +641,7 @@ void TcxDBDataController::LoadFromDataSet() {
     // A link that has not heard of the open yet walks nothing (the provider is at its end):
     // nothing moved then, and the records are read when the link hears.
     const bool walks = p->DataLink()->Active();
+    walked = walks;
     movedOn = walks && !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
     const bool numbered = walks && !IsDetailMode() && ds != nullptr && ds->IsSequenced();
     // What the walk reads is the data set's records at `stamp` (a handler that changes them
@@ -680,6 +685,8 @@ void TcxDBDataController::LoadFromDataSet() {
   if (IsFreed()) return;
   if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
     RecordsChangedMeanwhile();
+  else if (walked)
+    readWhole_ = source;
 }
 
 void TcxDBDataController::ClearData() {

@@ -1,6 +1,7 @@
 // Data-set controller: the data link and the provider (loading, cursor and focus, grid mode,
 // sharing one data set between controllers, editing through the data set).
 #include <algorithm>
+#include <functional>
 
 #include "data/cxDBData.h"
 #include "data/cxVariants.h"
@@ -309,8 +310,8 @@ bool TcxDBDataProvider::IsSyncMode() {
 
 bool TcxDBDataProvider::ChangesWait() { return link_->HoldsChanges(); }
 
-// The data set, its state, records, position and fields as the link sees them, and the
-// data-set fields the controller's fields are bound to.
+// The data set, its state, records, position and fields as the link sees them, and the names
+// the controller's fields ask for and the data-set fields they are bound to.
 uint64_t TcxDBDataProvider::SourceStamp() {
   uint64_t h = 0x9e3779b97f4a7c15ull;
   auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); };
@@ -324,7 +325,12 @@ uint64_t TcxDBDataProvider::SourceStamp() {
     if (ds->Active()) mix(uint64_t(uint32_t(ds->RecNo())));
   }
   TcxCustomDataFieldList* fields = DataController()->Fields();
-  for (int i = 0; i < fields->Count(); ++i) mix(reinterpret_cast<uintptr_t>(SourceOf(fields->Items(i))));
+  mix(uint64_t(fields->Count()));
+  for (int i = 0; i < fields->Count(); ++i) {
+    TcxCustomDataField* f = fields->Items(i);
+    mix(reinterpret_cast<uintptr_t>(SourceOf(f)));
+    if (auto* db = dynamic_cast<TcxDBDataField*>(f)) mix(std::hash<String>{}(db->FieldName()));
+  }
   return h | 1;  // never 0, which stands for "not known"
 }
 
