@@ -240,6 +240,9 @@ class TcxDBDataLink : public TDataLink {
 
  private:
   bool layoutChangePending_ = false;
+  // Another controller's walk ended while this one did not hold the data set's records: they are
+  // read once every link has heard, unless this link's own turn read them meanwhile.
+  bool readPending_ = false;
   TcxDBDataProvider* provider_;
 };
 

@@ -722,7 +722,10 @@ bool TcxDBDataController::IsSummaryLocked() {
 
 void TcxDBDataController::DoDataLoaded() {
   TcxDBDataProvider* p = DBProvider();
-  if (p->inNotify_) return;
+  // While this provider holds its notification lock (the walk whose end runs this is not over),
+  // each listener told would wait for it again, and be told again: they are told at the
+  // DataLoaded that follows the walk.
+  if (p->inNotify_ || p->NotificationLockCount() != 0) return;
   p->inNotify_ = true;
   Finally reset{[p] { p->inNotify_ = false; }};
   while (!p->listeners_.empty()) {

@@ -83,7 +83,7 @@ void TcxDBDataLink::DataSetChanged() {
   if (provider_->IsOtherProviderEndingWalk()) {
     provider_->LayoutChangedBy(0);
     if (!provider_->RecordsCurrent() && !provider_->DBController()->IsFreed()) {
-      provider_->RecordsChangedMeanwhile();
+      readPending_ = true;
       if (!AwaitLinksHeard()) LinksHeard();
     }
     return;
@@ -157,6 +157,13 @@ void TcxDBDataLink::LinksHeard() {
     return;
   }
   TInOperation op(c);
+  // The records another controller's walk left unread are asked for only now, unless this link's
+  // own turn read them: asked for earlier, they would hold back what comes meanwhile (a close),
+  // and a round left by an exception tells its links only at the end of the next.
+  if (readPending_) {
+    readPending_ = false;
+    if (!provider_->RecordsCurrent()) provider_->RecordsChangedMeanwhile();
+  }
   c->CheckChanges();
 }
 

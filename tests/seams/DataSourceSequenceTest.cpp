@@ -253,9 +253,11 @@ TEST_F(DataSourceSequenceTest, RandomBindingsAndSourceChangesWithHandlersThatDoT
   // went on naming them (1032); a data set freed by a handler of its own close ended its fields
   // with the free notifications refused, the freed field as the event's sender (1889); a view
   // whose link waited for the other links read its records while another controller's walk had
-  // the data set's controls off, and kept none (3598).
+  // the data set's controls off, and kept none (3598); a handler of a walk's end appended a record,
+  // and the views waiting for the walking provider were told of it over and over while its lock
+  // was still held, without end (6946).
   if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
-    for (unsigned kept : {1431u, 1032u, 1889u, 3598u}) seedList.push_back(kept);
+    for (unsigned kept : {1431u, 1032u, 1889u, 3598u, 6946u}) seedList.push_back(kept);
   const TcxPivotGridFieldArea areas[] = {faRow, faColumn, faFilter, faData};
   const TcxDataSortOrder orders[] = {soNone, soAscending, soDescending};
   for (const unsigned seed : seedList) {
