@@ -731,6 +731,8 @@ void TcxCustomDataProvider::LayoutChanged() {
 
 void TcxCustomDataProvider::UpdateItems(bool) { controller_->LayoutChanged(1); }
 
+void TcxCustomDataProvider::RecordsChangedMeanwhile() { controller_->RecordsChangedMeanwhile(); }
+
 void TcxCustomDataProvider::SetCustomDataSource(TcxCustomDataSource* source) {
   if (!IsCustomDataSourceSupported() || source == customDataSource_) return;
   if (customDataSource_ != nullptr) {
@@ -1101,7 +1103,7 @@ void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* info) {
 // entering the round again: it waits, and the round takes it in its next pass, once. (Entered
 // again from the end of each update, a round that asked for another ran out of stack.)
 void TcxCustomDataController::CheckChanges() {
-  if (info_->LockCount() != 0 || IsFreed() || inChangeRound_) return;
+  if (info_->LockCount() != 0 || IsFreed() || inChangeRound_ || provider_->ChangesWait()) return;
   TFreeHold hold;
   TInUse use(this);
   inChangeRound_ = true;
@@ -1116,10 +1118,17 @@ void TcxCustomDataController::CheckChanges() {
     if ((changes_.Empty() && !structureChanged_) || IsFreed()) return;
     if (structureChanged_) {
       structureChanged_ = false;
+      readWhole_ = 0;
       LayoutChanged(1);
       if (IsFreed()) return;
-      // The records are read again first: the owner is told once, of what it then shows.
-      if (structureChanged_ && !recordsInUse()) continue;
+      // The records are read again first: the owner is told once, of what it then shows. A pass
+      // whose load read the source whole and left it as it read it changed nothing (a handler
+      // reported the records changed meanwhile): another would read the same, and the round goes
+      // on to tell the owner. A walk its handlers cut short read nothing whole, and is read again.
+      if (structureChanged_ && !recordsInUse()) {
+        if (readWhole_ == 0 || readWhole_ != provider_->SourceStamp()) continue;
+        structureChanged_ = false;
+      }
     }
     DispatchChanges();
     if (IsFreed() || recordsInUse()) return;
@@ -1359,7 +1368,9 @@ void TcxCustomDataController::UpdateData(bool updateFields) {
   // over them (a compare, filter or summary handler changed the data set) or they are being
   // loaded (a handler the load ran did). The run or the load goes on with the records it has,
   // which are read anew when it is over (CheckChanges).
-  if (info_->InCalculation() || loadingRecords_) {
+  // Likewise while the source's links hear of a change this controller's link has not heard of:
+  // the records are read once they all have (CheckChanges).
+  if (info_->InCalculation() || loadingRecords_ || provider_->ChangesWait()) {
     RecordsChangedMeanwhile();
     return;
   }

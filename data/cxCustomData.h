@@ -279,6 +279,12 @@ class TcxCustomDataProvider : public TObject {
   ~TcxCustomDataProvider() override;
 
   virtual void NotifyDataSource();
+  // What the controller is asked to take in waits for its source (its link has not heard of a
+  // change the source's other links are hearing of): the controller applies it later.
+  virtual bool ChangesWait() { return false; }
+  // What the records are read from, as one number (0: not known): the same number before and
+  // after a load that read them whole means the load read what there is.
+  virtual uint64_t SourceStamp() { return 0; }
   virtual bool IsCustomDataSourceSupported() { return true; }
   virtual bool IsCustomSorting();
   virtual bool IsGridMode() { return false; }
@@ -403,6 +409,8 @@ class TcxCustomDataProvider : public TObject {
   void SetLoadAllNeeded(bool v) { loadAllNeeded_ = v; }
 
  protected:
+  // The records are read anew once the update or the wait under way is over.
+  void RecordsChangedMeanwhile();
   bool activating_ = false;
   bool inInserting_ = false;
   bool recreatedFields_ = false;
@@ -2215,6 +2223,10 @@ class TcxCustomDataController : public TPersistent {
   // Set while a descendant loads the records (walking its data set, whose handlers may change
   // it): changes of the data wait until the load is over.
   bool loadingRecords_ = false;
+  // The source as the last load read it whole (the provider's SourceStamp as the load began);
+  // 0 when no load of the change round's pass read it whole. A pass that asked for another and
+  // leaves the source as its load read it changed nothing: another would read the same.
+  uint64_t readWhole_ = 0;
 
  private:
   friend class TcxCustomDataControllerInfo;

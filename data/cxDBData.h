@@ -234,11 +234,15 @@ class TcxDBDataLink : public TDataLink {
   void RecordChanged(TField* field) override;
   void UpdateData() override;
   void MirrorDataSetInsert();
+  void LinksHeard() override;
   bool LayoutChangePending() const { return layoutChangePending_; }
   bool PreventLayoutChange = false;
 
  private:
   bool layoutChangePending_ = false;
+  // Another controller's walk ended while this one did not hold the data set's records: they are
+  // read once every link has heard, unless this link's own turn read them meanwhile.
+  bool readPending_ = false;
   TcxDBDataProvider* provider_;
 };
 
@@ -271,6 +275,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsActiveDataSet() override;
   bool IsOtherInsert() override;
   bool IsSyncMode() override;
+  bool ChangesWait() override;
+  uint64_t SourceStamp() override;
   bool IsDataAvailable() override;
   bool IsStructureAvailable() override;
   bool IsBOF() override;
@@ -346,6 +352,11 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsDataSetEditing();
   // Another provider of the data set is enabling its controls at the end of a walk.
   bool IsOtherProviderEndingWalk();
+  // The controller holds the records the data set has now (its load read them at the data set's
+  // present RecordsStamp): what another provider's walk or locate leaves behind is then a
+  // position to take again, not records to read. Always true in grid and detail mode, which read
+  // no stamp.
+  bool RecordsCurrent();
   int DataSetRecordIndex() const { return dataSetRecordIndex_; }
   TcxDBDataAssignedFields* AssignedFields() const { return assignedFields_.get(); }
   bool IncrementalSearching() const { return incrementalSearching_; }
@@ -383,6 +394,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   std::vector<TcxDBDataProvider*> listeners_;
   bool postLocate_ = false;
   bool endingWalk_ = false;
+  // The data set the controller's records were last read from, and its RecordsStamp then.
+  TWeakRef<TDataSet> readFrom_;
+  unsigned readStamp_ = 0;
   // The data sets whose controls the walks under way disabled (LockNotification), innermost last.
   std::vector<TWeakRef<TDataSet>> disabledDataSets_;
   int dataSetRecordIndex_ = 0;

@@ -449,6 +449,8 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
     if (names.empty()) {
       field->SetField(nullptr);
       field->ChangeValueTypeClass(nullptr);
+    } else if (BoundDataSet() == nullptr) {
+      field->SetField(nullptr);  // nothing to bind the name to: never the field of a data set left
     }
     LayoutChanged(1);
   }
@@ -612,8 +614,11 @@ void TcxDBDataController::LoadFromDataSet() {
   const bool wasLoading = loadingRecords_;
   loadingRecords_ = true;
   Finally loaded{[this, wasLoading] { loadingRecords_ = wasLoading; }};
-  // The records' stamp before the walk, and whether a handler moved the cursor during it.
+  // The records' stamp and the source's before the walk, whether the link walked the data set,
+  // and whether a handler moved the cursor during it.
   unsigned stamp = 0;
+  uint64_t source = 0;
+  bool walked = false;
   bool movedOn = false;
   {
     const int loads = loadCount_;
@@ -628,12 +633,23 @@ void TcxDBDataController::LoadFromDataSet() {
     p->BeginLoad();
     // Taken before the first move: its scroll handlers may change the records already.
     stamp = ds != nullptr ? ds->RecordsStamp() : 0;
+    source = p->SourceStamp();
     p->First();
     if (IsFreed()) return;
     // A scroll handler that moved the cursor elsewhere leaves the walk without some records (or
     // with some twice): the walk stops there and the records are read anew when it is over.
-    movedOn = !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
-    const bool numbered = !IsDetailMode() && ds != nullptr && ds->IsSequenced();
+    // A link that has not heard of the open yet walks nothing (the provider is at its end):
+    // nothing moved then, and the records are read when the link hears.
+    const bool walks = p->DataLink()->Active();
+    walked = walks;
+    movedOn = walks && !IsDetailMode() && ds != nullptr && !ds->IsFreed() && ds->Active() && !ds->Bof();
+    const bool numbered = walks && !IsDetailMode() && ds != nullptr && ds->IsSequenced();
+    // What the walk reads is the data set's records at `stamp` (a handler that changes them
+    // meanwhile leaves another stamp, and the records are read anew).
+    if (walks && ds != nullptr && !ds->IsFreed()) {
+      p->readFrom_ = ds;
+      p->readStamp_ = stamp;
+    }
     if (p->RecreatedFields()) UpdateFields();
     TcxValueDefDBReader reader;
     TcxDataStorage* s = Storage();
@@ -669,6 +685,8 @@ void TcxDBDataController::LoadFromDataSet() {
   if (IsFreed()) return;
   if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
     RecordsChangedMeanwhile();
+  else if (walked)
+    readWhole_ = source;
 }
 
 void TcxDBDataController::ClearData() {
@@ -676,6 +694,7 @@ void TcxDBDataController::ClearData() {
   {
     Finally end{[this] { EndKeepState(); }};
     Storage()->ClearAll(Provider()->DataChangedLocked());
+    DBProvider()->readFrom_ = nullptr;  // until a load reads them
     if (Provider()->IsDataAvailable()) {
       if (!IsPattern()) LoadFromDataSet();
       CheckSelectionAndBookmark(-1);
@@ -703,7 +722,10 @@ bool TcxDBDataController::IsSummaryLocked() {
 
 void TcxDBDataController::DoDataLoaded() {
   TcxDBDataProvider* p = DBProvider();
-  if (p->inNotify_) return;
+  // While this provider holds its notification lock (the walk whose end runs this is not over),
+  // each listener told would wait for it again, and be told again: they are told at the
+  // DataLoaded that follows the walk.
+  if (p->inNotify_ || p->NotificationLockCount() != 0) return;
   p->inNotify_ = true;
   Finally reset{[p] { p->inNotify_ = false; }};
   while (!p->listeners_.empty()) {

@@ -1,6 +1,7 @@
 // Data-set controller: the data link and the provider (loading, cursor and focus, grid mode,
 // sharing one data set between controllers, editing through the data set).
 #include <algorithm>
+#include <functional>
 
 #include "data/cxDBData.h"
 #include "data/cxVariants.h"
@@ -75,9 +76,16 @@ void TcxDBDataLink::ActiveChanged() {
 
 void TcxDBDataLink::DataSetChanged() {
   // The data-set change that ends another controller's walk of the shared data set (its
-  // EnableControls) changes no data: a position re-sync does, not a second load.
+  // EnableControls) changes no data: a position re-sync does, not a second load. Records
+  // posted or deleted during that walk or by a handler of its end are read, though, once every
+  // link has heard: a round around the walk (the walk's own controller hearing of a change) may
+  // still have this link to tell, and its turn then reads them, once.
   if (provider_->IsOtherProviderEndingWalk()) {
     provider_->LayoutChangedBy(0);
+    if (!provider_->RecordsCurrent() && !provider_->DBController()->IsFreed()) {
+      readPending_ = true;
+      if (!AwaitLinksHeard()) LinksHeard();
+    }
     return;
   }
   // While the data set filters or calculates a record, the layout change waits still.
@@ -137,6 +145,27 @@ void TcxDBDataLink::LayoutChanged() {
 }
 
 void TcxDBDataLink::RecordChanged(TField* field) { provider_->RecordChanged(field); }
+
+// What waited for the source's links is applied now that they have all heard.
+void TcxDBDataLink::LinksHeard() {
+  TcxDBDataController* c = provider_->DBController();
+  if (c->IsFreed()) return;
+  // The data set's controls are off (a walk of another controller is under way): the records
+  // are read when they are back, at the event that ends the walk.
+  if (DataSet() != nullptr && DataSet()->ControlsDisabled()) {
+    layoutChangePending_ = true;
+    return;
+  }
+  TInOperation op(c);
+  // The records another controller's walk left unread are asked for only now, unless this link's
+  // own turn read them: asked for earlier, they would hold back what comes meanwhile (a close),
+  // and a round left by an exception tells its links only at the end of the next.
+  if (readPending_) {
+    readPending_ = false;
+    if (!provider_->RecordsCurrent()) provider_->RecordsChangedMeanwhile();
+  }
+  c->CheckChanges();
+}
 
 void TcxDBDataLink::UpdateData() {
   provider_->TcxCustomDataProvider::UpdateData();
@@ -284,6 +313,32 @@ bool TcxDBDataProvider::IsSyncMode() {
   if (m->DetailInSQLMode) return result && IsDataSetCurrent();
   if (!IsKeyNavigation() && !IsGridMode()) return false;
   return result;
+}
+
+bool TcxDBDataProvider::ChangesWait() { return link_->HoldsChanges(); }
+
+// The data set, its state, records, position and fields as the link sees them, and the names
+// the controller's fields ask for and the data-set fields they are bound to.
+uint64_t TcxDBDataProvider::SourceStamp() {
+  uint64_t h = 0x9e3779b97f4a7c15ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); };
+  TDataSet* ds = DataSet();
+  mix(reinterpret_cast<uintptr_t>(ds));
+  mix(link_->Active() ? 1 : 2);
+  if (ds != nullptr && !ds->IsFreed()) {
+    mix(uint64_t(ds->State()));
+    mix(ds->RecordsStamp());
+    mix(uint64_t(ds->FieldCount()));
+    if (ds->Active()) mix(uint64_t(uint32_t(ds->RecNo())));
+  }
+  TcxCustomDataFieldList* fields = DataController()->Fields();
+  mix(uint64_t(fields->Count()));
+  for (int i = 0; i < fields->Count(); ++i) {
+    TcxCustomDataField* f = fields->Items(i);
+    mix(reinterpret_cast<uintptr_t>(SourceOf(f)));
+    if (auto* db = dynamic_cast<TcxDBDataField*>(f)) mix(std::hash<String>{}(db->FieldName()));
+  }
+  return h | 1;  // never 0, which stands for "not known"
 }
 
 bool TcxDBDataProvider::IsDataAvailable() {
@@ -447,6 +502,12 @@ bool TcxDBDataProvider::IsOtherProviderEndingWalk() {
   return false;
 }
 
+bool TcxDBDataProvider::RecordsCurrent() {
+  if (IsGridMode() || DBController()->IsDetailMode()) return true;
+  TDataSet* ds = DataSet();
+  return ds != nullptr && readFrom_.Get() == ds && ds->RecordsStamp() == readStamp_;
+}
+
 void TcxDBDataProvider::UnlockNotification() {
   TDataSet* ds = nullptr;
   if (!disabledDataSets_.empty()) {
@@ -475,7 +536,9 @@ void TcxDBDataProvider::ActiveChanged(bool active) {
   // The default fields of a closing data set are freed right after this: the items let go of
   // them before the owner hears of the close, so that what it lays out then (a caption that
   // was a field's display label) is what stays.
-  if (ds != nullptr && !ds->Active() && ds->DefaultFields())
+  // The source without a data set: the items let go of the fields of the one it had (a data
+  // set's own fields outlive its close and the switch, and would go on naming the items).
+  if (ds == nullptr || (!ds->Active() && ds->DefaultFields()))
     DBController()->ResetDBFields([&] { TcxCustomDataProvider::ActiveChanged(active); });
   else
     TcxCustomDataProvider::ActiveChanged(active);
@@ -658,7 +721,9 @@ void TcxDBDataProvider::DoDataSetChanged() {
   TDataSet* ds = DataSet();
   if (WaitForLockedProvider()) return;
   if (c->IsDetailQueryOutdated()) return;
-  if (IsNotificationDeferred()) {
+  // What another provider's walk or locate left behind is a position, unless records changed
+  // meanwhile (a handler the walk's end ran posted one, and this provider waited for the walk).
+  if (IsNotificationDeferred() && RecordsCurrent()) {
     LayoutChangedBy(0);
     return;
   }

@@ -8,7 +8,7 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomDBEditDefaultValuesProvider)
 
 TcxCustomDBEditDefaultValuesProvider::TcxCustomDBEditDefaultValuesProvider(TPersistent* owner)
     : TcxCustomEditDefaultValuesProvider(owner), notificator_(new TcxFreeNotificator(nullptr)) {
-  notificator_->OnComponentFreed = [this](TComponent* c) { ComponentFreed(c); };
+  notificator_->OnComponentFreed = [this](TcxFreeNotificator*, TComponent* c) { ComponentFreed(c); };
 }
 
 TcxCustomDBEditDefaultValuesProvider::~TcxCustomDBEditDefaultValuesProvider() { notificator_->Free(); }

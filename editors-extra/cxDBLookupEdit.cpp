@@ -37,7 +37,7 @@ TcxCustomDBLookupEditProperties::TcxCustomDBLookupEditProperties(TPersistent* ow
   // Only the pointer goes: rebinding the list here would lay the owners out inside the field's
   // destructor, while other fields of its data set are going too. The list follows the next
   // lookup field the properties bind.
-  lookupFieldNotificator_->OnComponentFreed = [this](TComponent* c) {
+  lookupFieldNotificator_->OnComponentFreed = [this](TcxFreeNotificator*, TComponent* c) {
     if (c == lookupField_) lookupField_ = nullptr;
   };
 }

@@ -49,7 +49,7 @@ TcxCustomEditData::TcxCustomEditData(IcxEditControl* edit) : edit_(edit) {
   // The notification comes from the component's destructor, when the editor's own part is
   // already gone and may no longer be asked: compare with the component taken now.
   TComponent* watched = edit_ ? edit_->EditComponent() : nullptr;
-  freeNotificator_->OnComponentFreed = [this, watched](TComponent* component) {
+  freeNotificator_->OnComponentFreed = [this, watched](TcxFreeNotificator*, TComponent* component) {
     if (component == watched) edit_ = nullptr;
   };
   if (watched) freeNotificator_->WatchComponent(watched);

@@ -86,7 +86,7 @@ TcxCustomEditProperties::TcxCustomEditProperties(TPersistent* owner)
   InitializeCxEdit();
   GlobalPropertiesList().push_back(this);
   freeNotificator_ = MakeFreePtr<TcxFreeNotificator>();
-  freeNotificator_->OnComponentFreed = [this](TComponent* c) { ComponentFreed(c); };
+  freeNotificator_->OnComponentFreed = [this](TcxFreeNotificator*, TComponent* c) { ComponentFreed(c); };
   alignmentView_ = MakeOwned<TcxEditAlignment>(this);
   alignmentView_->OnChanged = [this](TObject*) { AlignmentChanged(); };
   assignedValues_ = MakeOwned<TcxCustomEditPropertiesValues>(this);

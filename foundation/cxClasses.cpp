@@ -62,7 +62,7 @@ void TcxFreeNotificator::UnwatchComponent(TComponent* c) {
 
 void TcxFreeNotificator::Notification(TComponent* c, TOperation operation) {
   TComponent::Notification(c, operation);
-  if (operation == opRemove && OnComponentFreed) OnComponentFreed(c);
+  if (operation == opRemove && OnComponentFreed) OnComponentFreed(this, c);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -86,13 +86,15 @@ class TcxOpenList : public TList {
   void PutExtending(int index, Pointer item);
 };
 
-// Tells OnComponentFreed when a watched component is destroyed.
+// Tells OnComponentFreed when a watched component is destroyed. The notificator raises the
+// event: the component is only handed on, so the handler hears of it also while what encloses
+// it (a data set freed while in use, which ends its fields) is withdrawn.
 class TcxFreeNotificator : public TComponent {
  public:
   explicit TcxFreeNotificator(TComponent* owner = nullptr) : TComponent(owner) {}
   void WatchComponent(TComponent* c);
   void UnwatchComponent(TComponent* c);
-  TEvent<void(TComponent*)> OnComponentFreed;
+  TEvent<void(TcxFreeNotificator* sender, TComponent* freed)> OnComponentFreed;
 
  protected:
   void Notification(TComponent* c, TOperation operation) override;

@@ -59,9 +59,11 @@ std::size_t RectHash(const TRect& r) {
 
 // ---- compaction -----------------------------------------------------------------------------------
 
-void CompactGridChanges(std::vector<TcxCustomGridChange*>& queue, std::vector<TcxCustomGridChange*>& work) {
-  using TIndex = std::unordered_map<TcxGridChangeKey, std::vector<std::size_t>, TcxGridChangeKeyHasher>;
-  // 1. Duplicates: a change that an earlier kept change answers as its duplicate is dropped.
+namespace {
+
+// A change that an earlier kept change answers as its duplicate is dropped; the others move from
+// `queue` to the end of `work`, in order.
+void DropDuplicateGridChanges(std::vector<TcxCustomGridChange*>& queue, std::vector<TcxCustomGridChange*>& work) {
   // Duplicates share their DuplicateKey, so only changes under the same key are compared: a
   // small open-addressing table (8 bytes a slot, so that large batches stay in the caches)
   // maps each key to the newest kept change, `next` chains the older ones.
@@ -105,6 +107,14 @@ void CompactGridChanges(std::vector<TcxCustomGridChange*>& queue, std::vector<Tc
     }
     queue.clear();
   }
+}
+
+}  // namespace
+
+void CompactGridChanges(std::vector<TcxCustomGridChange*>& queue, std::vector<TcxCustomGridChange*>& work) {
+  using TIndex = std::unordered_map<TcxGridChangeKey, std::vector<std::size_t>, TcxGridChangeKeyHasher>;
+  // 1. Duplicates.
+  DropDuplicateGridChanges(queue, work);
   const std::size_t n = work.size();
   if (n < 2) return;
 
@@ -646,6 +656,16 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
   }
   if (change->IsDeferrable() && (IsLocked() || changesDeferred_)) {
     changes_.push_back(change);
+    // A long lock that asks for the same changes again and again (a data change per pass of a
+    // data controller's round) keeps one of each: the queue stays within twice what it holds
+    // apart from duplicates, as the run would drop them anyway.
+    constexpr std::size_t kCompactFrom = 64;
+    if (changes_.size() >= kCompactFrom && changes_.size() >= 2 * queueCompacted_) {
+      std::vector<TcxCustomGridChange*> kept;
+      DropDuplicateGridChanges(changes_, kept);
+      changes_.swap(kept);
+      queueCompacted_ = changes_.size();
+    }
     // Changes left waiting run with this one, as they would have before it.
     ProcessDeferredChanges();
   } else {
@@ -666,6 +686,7 @@ void TcxCustomGrid::ProcessChanges() {
   SetChangesDeferred(false);
   std::vector<TcxCustomGridChange*> queue;
   queue.swap(changes_);
+  queueCompacted_ = 0;
   std::vector<TcxCustomGridChange*> work;
   CompactGridChanges(queue, work);
   if (work.empty()) return;

@@ -352,6 +352,8 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   bool focused_ = false;
   TcxGridController* controller_ = nullptr;
   std::vector<TcxCustomGridChange*> changes_;
+  // The queue's length after its duplicates were last dropped while it grew (AddChange).
+  std::size_t queueCompacted_ = 0;
   // The work lists of the runs in progress (nested runs stack up); a view that leaves the
   // grid clears its entries there too.
   std::vector<std::vector<TcxCustomGridChange*>*> runningLists_;

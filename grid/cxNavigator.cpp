@@ -140,7 +140,7 @@ TcxCustomNavigatorButtons::TcxCustomNavigatorButtons(TObject* enclosing, IcxNavi
   imageChangeLink_ = new TChangeLink(this);
   imageChangeLink_->OnChange = [this](TObject*) { RefreshNavigator(); };
   imagesNotificator_ = new TcxFreeNotificator();
-  imagesNotificator_->OnComponentFreed = [this](TComponent* c) {
+  imagesNotificator_->OnComponentFreed = [this](TcxFreeNotificator*, TComponent* c) {
     if (c == images_) {
       images_ = nullptr;
       RefreshNavigator();

@@ -11,8 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The longest runs first, so that the last ones to start are short and the cores stay busy.
-programs=(test_docking test_pivotgrid test_export test_pagecontrol test_editors test_editors_extra
-  test_gridviews test_seams test_vcl test_data test_db test_rtl)
+programs=(test_docking test_pivotgrid test_export test_seams test_pagecontrol test_editors test_editors_extra
+  test_gridviews test_vcl test_data test_db test_rtl)
 if [ "${1:-}" = programs ]; then
   printf '%s\n' "${programs[@]}"
   exit 0

@@ -830,6 +830,7 @@ class TDataSet : public TComponent {
   TRecordBuffer* tempBuffer_ = nullptr;  // the record read in dsCalcFields or dsFilter
 
   unsigned recordsStamp_ = 0;
+  int linkRounds_ = 0;  // its sources' links hear of a change (TLinkRound)
   Integer disableCount_ = 0;
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
@@ -894,6 +895,7 @@ class TDataSource : public TComponent {
   bool enabled_ = true;
   bool autoEdit_ = true;
   TDataSetState state_ = dsInactive;
+  int linkRounds_ = 0;  // its links hear of a change (TLinkRound)
   std::vector<TDataLink*> links_;
 };
 
@@ -937,7 +939,19 @@ class TDataLink : public TPersistent {
   // The data source's entry point; descendants may extend it.
   virtual void DataEvent(TDataEvent event, NativeInt info);
 
+  // While a data set or a data source tells its links of a change (a round), a link that is not
+  // the one hearing may be behind its source (it has not heard yet) or ahead of the links still
+  // to hear. What its owner is asked to take in meanwhile (a handler of another link's owner
+  // re-binds it) waits: true then, and `LinksHeard` runs once every link has heard (at the end
+  // of the outermost round), once however often it was asked.
+  bool HoldsChanges();
+
  protected:
+  // The link hears LinksHeard at the end of the outermost round under way (once, however often
+  // asked): what it heard is taken in then, after the links still to hear in the rounds around
+  // it. False when no round is under way.
+  bool AwaitLinksHeard();
+  virtual void LinksHeard() {}
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}
   virtual void DataSetChanged() { RecordChanged(nullptr); }
@@ -951,6 +965,7 @@ class TDataLink : public TPersistent {
  private:
   friend class TDataSet;
   friend class TDataSource;
+  friend class TLinkRound;
   void UpdateState();
   void SetActive(bool v);
   void SetEditing(bool v);
@@ -962,8 +977,34 @@ class TDataLink : public TPersistent {
   bool readOnly_ = false;
   bool updating_ = false;
   bool visualControl_ = false;
+  bool waiting_ = false;  // listed to hear LinksHeard
+  // The data set the link became active on: a link still active when its source has another
+  // (it heard of the switch only after a handler had switched again) lets go of it first.
+  TWeakRef<TDataSet> activeOn_;
+  int hearing_ = 0;       // the link itself takes in what its source tells it
   Integer bufferCount_ = 1;
   Integer firstRecord_ = 0;  // the window's first row in the data set's buffers
+};
+
+// A round of a data set's or a data source's links (DataLink.cpp): counted on the object while
+// its links hear of one change; the end of the outermost round tells the links that waited.
+class TLinkRound {
+ public:
+  explicit TLinkRound(int& count);
+  // What the waiting links take in may raise (a handler's error): it leaves the round's scope.
+  ~TLinkRound() noexcept(false);
+  TLinkRound(const TLinkRound&) = delete;
+  TLinkRound& operator=(const TLinkRound&) = delete;
+  // A link that hears within a round: its owner takes in what it is told at once.
+  struct THearing {
+    explicit THearing(TDataLink* l) : link(l) { ++link->hearing_; }
+    ~THearing() { --link->hearing_; }
+    TDataLink* link;
+  };
+  static void Forget(TDataLink* link);
+
+ private:
+  int& count_;
 };
 
 // ---------------------------------------------------------------------------------------------

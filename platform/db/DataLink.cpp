@@ -1,5 +1,6 @@
 // Data sources, data links and parameters.
 #include <algorithm>
+#include <exception>
 
 #include "db/DB.h"
 #include "rtl/Finally.h"
@@ -19,6 +20,57 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TDataSource) {
 KORVAN_IMPLEMENT_CLASS(TDataLink)
 KORVAN_IMPLEMENT_CLASS(TParam)
 KORVAN_IMPLEMENT_CLASS(TParams)
+
+// ---------------------------------------------------------------------------------------------
+// Rounds of links
+
+namespace {
+
+int openRounds = 0;                // rounds under way, of every data set and source
+std::vector<TDataLink*> waiting;  // links whose owners wait for the end of the outermost round
+
+}  // namespace
+
+TLinkRound::TLinkRound(int& count) : count_(count) {
+  ++count_;
+  ++openRounds;
+}
+
+// The links that waited hear, each once, in the order they began to wait; what they take in may
+// run rounds of its own, whose ends tell the links that wait by then. A round left by an
+// exception tells nobody: its links hear at the end of the next.
+TLinkRound::~TLinkRound() noexcept(false) {
+  --count_;
+  if (--openRounds != 0 || std::uncaught_exceptions() != 0) return;
+  while (openRounds == 0 && !waiting.empty()) {
+    TDataLink* l = waiting.front();
+    waiting.erase(waiting.begin());
+    l->waiting_ = false;
+    l->LinksHeard();
+  }
+}
+
+void TLinkRound::Forget(TDataLink* link) {
+  if (!link->waiting_) return;
+  link->waiting_ = false;
+  waiting.erase(std::find(waiting.begin(), waiting.end(), link));
+}
+
+bool TDataLink::HoldsChanges() {
+  if (openRounds == 0 || hearing_ > 0 || dataSource_ == nullptr) return false;
+  TDataSet* ds = dataSource_->DataSet();
+  if (dataSource_->linkRounds_ == 0 && (ds == nullptr || ds->linkRounds_ == 0)) return false;
+  return AwaitLinksHeard();
+}
+
+bool TDataLink::AwaitLinksHeard() {
+  if (openRounds == 0) return false;
+  if (!waiting_) {
+    waiting_ = true;
+    waiting.push_back(this);
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TDataSource
@@ -59,6 +111,9 @@ void TDataSource::Notification(TComponent* c, TOperation operation) {
 void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
   TInOperation op(this);
+  // One round: what a link's handler asks of another link's owner waits until every link has
+  // let go of the old data set and taken the new one.
+  TLinkRound round(linkRounds_);
   // Letting go of the old data set runs the links' handlers, which may free the new one.
   TInUse use(dataSet);
   if (dataSet_ != nullptr) {
@@ -105,12 +160,14 @@ void TDataSource::Edit() {
 // its links have let go of it then.
 bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
   TInOperation op(this);
+  TLinkRound round(linkRounds_);
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = links_.size(); i-- > 0;) {
       if (i >= links_.size()) continue;
       TDataLink* l = links_[i];
       if ((pass == 0) != (l->BufferCount() > 1)) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
+      TLinkRound::THearing hearing(l);
       l->DataEvent(event, info);
       if (IsFreed()) return false;
     }
@@ -168,6 +225,7 @@ void TDataSource::RemoveDataLink(TDataLink* link) {
 TDataLink::TDataLink() = default;
 
 TDataLink::~TDataLink() {
+  TLinkRound::Forget(this);
   if (dataSource_ != nullptr) dataSource_->RemoveDataLink(this);
   dataSource_ = nullptr;
 }
@@ -179,6 +237,8 @@ void TDataLink::SetDataSource(TDataSource* ds) {
   if (dataSource_ != nullptr) dataSource_->RemoveDataLink(this);
   dataSource_ = ds;
   if (dataSource_ != nullptr) dataSource_->AddDataLink(this);
+  // The link takes the source's state itself.
+  TLinkRound::THearing hearing(this);
   UpdateState();
 }
 
@@ -189,6 +249,10 @@ void TDataLink::SetReadOnly(bool v) {
 }
 
 void TDataLink::UpdateState() {
+  // Active on another data set than the source has now (a handler switched the source while
+  // this link had yet to hear of an earlier switch, and the state stayed active): the link
+  // hears that it let go of that one before it takes this one, as in a switch it hears whole.
+  if (active_ && activeOn_.Get() != DataSet()) SetActive(false);
   // A non-visual link follows the data set itself while visual ones wait for the controls.
   TDataSetState s = dsInactive;
   if (dataSource_ != nullptr) {
@@ -203,6 +267,7 @@ void TDataLink::UpdateState() {
 void TDataLink::SetActive(bool v) {
   if (active_ == v) return;
   active_ = v;
+  activeOn_ = v ? DataSet() : nullptr;
   if (v) UpdateRange();
   else firstRecord_ = 0;
   ActiveChanged();
@@ -269,9 +334,11 @@ void TDataLink::UpdateRecord() {
 }
 
 void TDataLink::DataEvent(TDataEvent event, NativeInt info) {
-  if (event == deUpdateState || (event == deDisabledStateChange && !visualControl_)) {
+  // Any event of another data set than the one the link is active on: the link takes that one first.
+  if (event == deUpdateState || (event == deDisabledStateChange && !visualControl_) ||
+      (active_ && activeOn_.Get() != DataSet())) {
     UpdateState();
-    return;
+    if (event == deUpdateState || event == deDisabledStateChange) return;
   }
   if (!active_) return;
   switch (event) {

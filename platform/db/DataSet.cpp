@@ -248,6 +248,8 @@ std::vector<TDataLink*> TDataSet::AllLinks() const {
 void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
   // The sources' links run handlers, which may free the data set or the field changed.
   TInOperation op(this);
+  // Every source's links hear of the change before what their handlers ask of each other.
+  TLinkRound round(linkRounds_);
   TInUse changed(event == deFieldChange ? reinterpret_cast<TField*>(info) : nullptr);
   switch (event) {
     case deFieldChange: {

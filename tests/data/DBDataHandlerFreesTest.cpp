@@ -511,6 +511,16 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
   }
 }
 
+// Five people, closed, and a controller with their columns.
+struct TClosedPeople {
+  TClosedPeople() {
+    c.SetDataSource(&p.src);
+    c.ColumnsFromDataSet();
+  }
+  People p{5, false};
+  TTestDBController c;
+};
+
 // Every load meets records its handlers changed: an AfterScroll handler moves the cursor on
 // during each of the first thousands of loads, so each load asks for another. Each is taken in
 // the change round's next pass, never by entering the round again from the end of the update that
@@ -518,10 +528,9 @@ TEST(DBDataLoadWithScrollHandlers, TheControllerHoldsTheRecordsWhateverTheHandle
 // data set's records, telling its owner once. (Each load entered the round anew from inside the
 // one before, until the stack ran out; a depth guard stops the handler before that.)
 TEST(DBDataLoadWithScrollHandlers, LoadsThatEachAskForAnotherAreTakenOneAfterTheOther) {
-  People p(5, false);
-  TTestDBController c;
-  c.SetDataSource(&p.src);
-  c.ColumnsFromDataSet();
+  TClosedPeople s;
+  People& p = s.p;
+  TTestDBController& c = s.c;
   constexpr int kLoads = 5000;
   constexpr std::ptrdiff_t kGuard = 1 << 20;  // well within the stack, far beyond one load's depth
   int moves = 0;
@@ -541,6 +550,32 @@ TEST(DBDataLoadWithScrollHandlers, LoadsThatEachAskForAnotherAreTakenOneAfterThe
   p.ds.AfterScroll = nullptr;
   EXPECT_EQ(moves, kLoads);
   EXPECT_LT(deepest, 64 * 1024);
+  EXPECT_EQ(c.GetRecordCount(), 5);
+  EXPECT_EQ(c.Reloads, 1);
+}
+
+// A scroll handler of each walk asks the controller to take its items in again (as a handler
+// that re-binds an item does) while nothing changed: the load reports the records changed
+// meanwhile. The change round takes that report in with one pass, whose load leaves the source as
+// it read it whole: the round reads it no further and ends, telling the owner once. (Each pass
+// asked for another, until the handler stopped after 100.)
+TEST(DBDataLoadWithScrollHandlers, ARecordsChangedReportWithNothingChangedEndsTheRound) {
+  TClosedPeople s;
+  People& p = s.p;
+  TTestDBController& c = s.c;
+  constexpr int kMost = 100;
+  int reports = 0;
+  p.ds.AfterScroll = [&](TDataSet* d) {
+    // On the first record of a walk (the walk has the controls off).
+    if (reports >= kMost || !d->ControlsDisabled() || !d->Bof() || d->Eof()) return;
+    ++reports;
+    c.UpdateItems(false);
+  };
+  const int loads = c.LoadCount();
+  p.ds.Open();
+  p.ds.AfterScroll = nullptr;
+  EXPECT_LT(reports, kMost);
+  EXPECT_EQ(c.LoadCount() - loads, 2);  // the open's load, and the pass that took its report in
   EXPECT_EQ(c.GetRecordCount(), 5);
   EXPECT_EQ(c.Reloads, 1);
 }

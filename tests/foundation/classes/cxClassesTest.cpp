@@ -353,7 +353,7 @@ TEST(ClassComponents, FakeLinksFollowTheLinkedComponentsAtDesignTime) {
 TEST(ClassComponents, FreeNotificatorReportsFreedComponents) {
   TcxFreeNotificator watcher;
   std::vector<TComponent*> freed;
-  watcher.OnComponentFreed = [&](TComponent* c) { freed.push_back(c); };
+  watcher.OnComponentFreed = [&](TcxFreeNotificator*, TComponent* c) { freed.push_back(c); };
   auto* a = new TComponent(nullptr);
   auto* b = new TComponent(nullptr);
   watcher.WatchComponent(a);
@@ -363,6 +363,19 @@ TEST(ClassComponents, FreeNotificatorReportsFreedComponents) {
   a->Free();
   b->Free();
   EXPECT_EQ(freed, std::vector<TComponent*>{a});
+  // A component ended while its owner is withdrawn (freed while in use, as a data set a handler
+  // of its own close frees, which ends its fields as the close ends) is reported too. (The
+  // component was the event's sender, so the event was refused and the watcher kept it.)
+  auto* owner = new TComponent(nullptr);
+  auto* child = new TComponent(owner);
+  watcher.WatchComponent(child);
+  {
+    TInUse use(owner);
+    owner->Free();
+    child->Free();
+  }
+  ReleaseHeldObjects();
+  EXPECT_EQ(freed, (std::vector<TComponent*>{a, child}));
 }
 
 TEST(ClassComponents, ListsOwnOrExtend) {
