@@ -403,12 +403,16 @@ void FinalizeUnits() {
   while (!Units().empty()) {
     UnitEntry e = std::move(Units().back());
     Units().pop_back();
-    UnitNames().erase(e.name);
+    // The unit counts as started until its end has run: what the end frees may ask for the
+    // unit's objects again (a style whose controller goes falls back to the unit's default
+    // controller), and a start from there would make them anew, to be ended again, and so on
+    // without end.
     try {
       if (e.fini) e.fini();
     } catch (...) {
       // A failing unit end must not keep the others from running.
     }
+    UnitNames().erase(e.name);
     ReleaseHeldObjects();
   }
 }

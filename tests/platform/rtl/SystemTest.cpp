@@ -69,6 +69,24 @@ TEST(Units, StartOnceAndEndInReverseOrderEvenWhenOneEndFails) {
   EXPECT_FALSE(UnitInitialized("a"));
 }
 
+// A unit's end that asks for the unit again (an object it frees falls back to the unit's default
+// object) does not start it anew: the start ran once and the end once (each started the unit
+// again and was run again, for ever; here bounded at five starts).
+TEST(Units, AnEndThatAsksForItsUnitDoesNotStartItAgain) {
+  int starts = 0, ends = 0;
+  std::function<void()> start = [&] {
+    InitUnit("asks for itself", [&] { ++starts; }, [&] {
+      ++ends;
+      if (starts < 5) start();
+    });
+  };
+  start();
+  FinalizeUnits();
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(UnitInitialized("asks for itself"));
+}
+
 // Counts the objects alive, so that each step shows when the owner ended one.
 struct TOwnedProbe {
   static inline int alive = 0;
