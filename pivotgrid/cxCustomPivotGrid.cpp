@@ -391,11 +391,27 @@ void TcxCustomPivotGrid::CheckChanges() {
   // A change asked for while a round makes the trees, rows and cells (a handler that changes a
   // caption or closes the data set) only sets its bit, since the grid is locked meanwhile:
   // carried out at once, it would free what the round is making. The next round carries it
-  // out. New data always gets its round (the trees must never outlive the records they name);
-  // a layout that a handler asks for again in every round waits for the next call after a few
-  // rounds (a paint paints nothing while changes wait).
+  // out. New data asked for meanwhile gets one more round: a round that would read what the
+  // last build read (a report of the records with nothing changed) is not run, and new data a
+  // handler asks for again waits for the next call with the trees dropped (they may name
+  // records that are gone; a paint paints nothing while changes wait). A layout that a handler
+  // asks for again in every round waits for the next call after a few rounds.
   const int layoutRounds = 4;
-  for (int round = 0; changeFlags_ != 0 && (round < layoutRounds || (changeFlags_ & pgchData)); ++round) {
+  bool dataTakenIn = false;
+  for (int round = 0; changeFlags_ != 0; ++round) {
+    if (round > 0 && (changeFlags_ & pgchData)) {
+      if (dataBuilder_->ReadsAsBuilt()) {
+        changeFlags_ &= Byte(~pgchData);
+        if (changeFlags_ == 0) break;
+      } else if (dataTakenIn) {
+        DropTrees();
+        Invalidate();
+        break;
+      } else {
+        dataTakenIn = true;
+      }
+    }
+    if (round >= layoutRounds && !(changeFlags_ & pgchData)) break;
     const Byte flags = changeFlags_;
     changeFlags_ = 0;
     ApplyChanges(flags);
@@ -409,6 +425,11 @@ void TcxCustomPivotGrid::RecordsReleased() {
   if (recordsHeld_ > 0 || !recordsOutdated_ || destroying_ || IsFreed()) return;
   recordsOutdated_ = false;
   dataController_->ClearData();
+}
+
+void TcxCustomPivotGrid::DropTrees() {
+  dataBuilder_->Clear();
+  viewData_->Calculate();
 }
 
 void TcxCustomPivotGrid::TreesReleased() {
@@ -435,8 +456,7 @@ void TcxCustomPivotGrid::ApplyChanges(Byte flags) {
         } catch (...) {
           // A failed build leaves no half-built trees behind, and no header item pointing at
           // them.
-          dataBuilder_->Clear();
-          viewData_->Calculate();
+          DropTrees();
           throw;
         }
         // A handler freed the grid: nothing more is done with it.
@@ -543,8 +563,7 @@ void TcxCustomPivotGrid::RemoveField(TcxPivotGridField* field) {
       if (s >= 0) summaryFields_.List().erase(summaryFields_.List().begin() + s);
     }
     // The trees may still point at the removed field: drop them now, rebuild when unlocked.
-    dataBuilder_->Clear();
-    viewData_->Calculate();
+    DropTrees();
   }
   if (taken != takenItems_.end()) {
     TcxCustomDataField* item = taken->second;

@@ -1107,6 +1107,9 @@ class TcxCustomPivotGrid : public TcxControl {
   void ReplaceImages(TCustomImageList*& slot, TCustomImageList* v);
   // One round of CheckChanges: the changes of `flags`, the grid locked while they run.
   void ApplyChanges(Byte flags);
+  // The trees go, and the header items and cells made from them: they may name a field or
+  // records that are gone. The next data round makes them anew.
+  void DropTrees();
   // Holds the records (HoldsRecords) for the scope's work; the outermost hold reloads what a
   // data-set change left outdated meanwhile.
   template <class F>

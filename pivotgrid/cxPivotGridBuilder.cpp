@@ -67,6 +67,10 @@ TcxCustomPivotGrid* TcxPivotGridGroupItem::PivotGrid() const { return builder_->
 void TcxPivotGridGroupItem::ClearItems() {
   for (auto* i : items_) delete i;
   items_.clear();
+  // A build broken off (a handler raised while the children were made or ordered) left the
+  // tables that find them by value id: they go with them.
+  std::vector<TcxPivotGridGroupItem*>().swap(childById_);
+  std::vector<int>().swap(leafSerialById_);
   records_.Clear();
 }
 
@@ -1625,6 +1629,9 @@ void TcxPivotGridDataBuilder::Build() {
     return;
   }
   Clear();
+  // Current from here: a setting a handler changes while the build runs (DataChanged) leaves
+  // the trees to be made again.
+  treesCurrent_ = true;
   grid_->SetToday(Date());
   TcxDataStorage* storage = DataController()->Storage();
   builtStorage_ = storage;
@@ -1650,7 +1657,6 @@ void TcxPivotGridDataBuilder::Build() {
   // Cells computed while ordering must not keep records that a later top-values cut excluded.
   if (excludedAny_) rowRoot_->MarkAllCellsStale();
   builtPlaces_ = Places();
-  treesCurrent_ = true;
 }
 
 std::vector<TcxPivotGridDataBuilder::TBuiltPlace> TcxPivotGridDataBuilder::Places() const {
@@ -1665,13 +1671,16 @@ std::vector<TcxPivotGridDataBuilder::TBuiltPlace> TcxPivotGridDataBuilder::Place
   return places;
 }
 
+bool TcxPivotGridDataBuilder::SourceAsBuilt() {
+  TcxDataStorage* storage = DataController()->Storage();
+  const int n = DataController()->GetRecordCount();
+  return storage != nullptr && storage == builtStorage_ && storage->ChangeStamp() == builtStamp_ && n == builtRecords_ &&
+         n == storage->RecordsCount() && Places() == builtPlaces_;
+}
+
 bool TcxPivotGridDataBuilder::RecordsAsBuilt() {
+  if (!SourceAsBuilt() || grid_->OnCompareAssigned()) return false;
   TcxCustomDataController* dc = DataController();
-  TcxDataStorage* storage = dc->Storage();
-  const int n = dc->GetRecordCount();
-  if (storage == nullptr || storage != builtStorage_ || storage->ChangeStamp() != builtStamp_ || n != builtRecords_ ||
-      n != storage->RecordsCount() || grid_->OnCompareAssigned() || Places() != builtPlaces_)
-    return false;
   for (int i = 0; i < grid_->FieldCount(); ++i) {
     TcxPivotGridField* f = grid_->Fields(i);
     // Values that are not the stored ones (a lookup, a provider's field), a handler's group

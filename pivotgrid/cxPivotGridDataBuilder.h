@@ -274,6 +274,10 @@ class TcxPivotGridDataBuilder {
   void RefreshDataItemCaptions();
   // A setting of the grid changed: the next build makes the trees anew (the grid's DataChanged).
   void InvalidateTrees() { treesCurrent_ = false; }
+  // A build now would read what the last one read: no setting changed since, and the storage,
+  // its change stamp, the record count and the fields' places are those it read (the handlers
+  // it asks may still answer otherwise).
+  bool ReadsAsBuilt() { return treesCurrent_ && SourceAsBuilt(); }
   // The grid's data controller writes a stored value of a record (its SetValue, with the grid
   // locked, before and after): the writes since the grouping are noted while every change of
   // the storage is such a write (its change stamp), so that the grouping takes them in place
@@ -365,6 +369,9 @@ class TcxPivotGridDataBuilder {
   // are built from the combinations.
   void GroupRecords();
   void NumberTree(TcxPivotGridGroupItem* root);
+  // The storage, its change stamp, the record count and the fields' places as the last build
+  // read them.
+  bool SourceAsBuilt();
   // The build would make the same trees and cells: no setting changed since the last build, no
   // stored value, record or position either, and no handler is asked during a build.
   bool RecordsAsBuilt();

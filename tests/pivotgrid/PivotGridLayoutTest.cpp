@@ -443,6 +443,92 @@ TEST(PivotGridLayout, AHandlerThatRaisesReachesTheCallerAndTheNextChangeStartsAf
   EXPECT_EQ(s.Tree(true), "North(Bergen,Oslo),South(Lima,Rome)");
 }
 
+// A handler that asks for new data in every round of the change run (a round's OnLayoutChanged,
+// or OnCompare as the trees are sorted): a report of the records with nothing changed, an
+// amount written, a record appended, the first record deleted. The run takes the handler's
+// change in at most once more and ends; a report that changed nothing asks no second round.
+// Meanwhile no tree names a record that is gone (new data still waiting leaves no trees), and
+// once the handler has stopped the cells are those of the records. Records deleted while the
+// build groups them (from OnCompare) make the build raise: it leaves no trees, the exception
+// reaches the caller, and the next build finds none of the broken one's items.
+TEST(PivotGridLayout, AHandlerAskingForNewDataInEveryRoundIsTakenInOnceMore) {
+  struct TCase {
+    const char* name;
+    std::function<void(TcxCustomDataController*)> ask;
+    int rounds[2];  // asked from OnLayoutChanged, from OnCompare (0: the build raises)
+  };
+  auto append = [](TcxCustomDataController* dc) {
+    const int r = dc->AppendRecord();
+    dc->SetValue(r, 0, "West");
+    dc->SetValue(r, 1, "Lyon");
+    dc->SetValue(r, 2, 2024);
+    dc->SetValue(r, 3, 2);
+    dc->SetValue(r, 4, 1.0);
+  };
+  const TCase cases[] = {
+      {"records reported changed, nothing changed",
+       [](TcxCustomDataController* dc) { dc->DataChanged(dckAll, -1, -1); },
+       {1, 1}},
+      {"an amount written", [n = 10.0](TcxCustomDataController* dc) mutable { dc->SetValue(0, 4, n += 1); }, {2, 2}},
+      {"a record appended", append, {2, 2}},
+      {"the first record deleted",
+       [append](TcxCustomDataController* dc) {
+         if (dc->GetRecordCount() > 1)
+           dc->DeleteRecord(0);
+         else
+           append(dc);
+       },
+       {2, 0}},
+  };
+  for (bool compare : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(String(compare ? "OnCompare: " : "OnLayoutChanged: ") + c.name);
+      TSales s;
+      s.grid->CheckChanges();
+      TcxCustomDataController* dc = s.grid->DataController();
+      int rounds = 0;
+      bool asking = true;
+      s.grid->OnLayoutChanged = [&](TObject*) {
+        // The test's own bound: a run past it never ends.
+        if (++rounds > 100) throw Exception("the change run went past 100 rounds");
+        if (asking && !compare) c.ask(dc);
+      };
+      if (compare)
+        s.grid->OnCompare = [&](TcxCustomPivotGrid*, TcxPivotGridField*, const Variant&, const Variant&, int&) {
+          if (asking) c.ask(dc);
+        };
+      const int expected = c.rounds[compare];
+      if (expected == 0) {
+        EXPECT_THROW(s.grid->DataChanged(), EcxInvalidDataControllerOperation);
+      } else {
+        EXPECT_NO_THROW(s.grid->DataChanged());
+      }
+      EXPECT_EQ(rounds, expected);
+      std::vector<TcxPivotGridGroupItem*> items;
+      TreeItems(s.grid->DataBuilder()->RowRoot(), items);
+      TreeItems(s.grid->DataBuilder()->ColumnRoot(), items);
+      // Only the two roots while new data waits.
+      if (expected == 0 || (s.grid->ChangeFlags() & pgchData)) {
+        EXPECT_EQ(items.size(), 2u);
+      }
+      for (TcxPivotGridGroupItem* item : items) {
+        EXPECT_LT(item->RecordIndex(), dc->GetRecordCount());
+      }
+      // The cells against the records: the same records in a grid of their own.
+      asking = false;
+      TSales records;
+      std::vector<std::vector<Variant>> rows;
+      for (int r = 0; r < dc->GetRecordCount(); ++r) {
+        rows.emplace_back();
+        for (int i = 0; i < dc->GetItemCount(); ++i) rows.back().push_back(dc->GetValue(r, i));
+      }
+      records.Fill(rows);
+      if (expected == 0) s.grid->DataChanged();
+      EXPECT_EQ(s.Table(), records.Table());
+    }
+  }
+}
+
 TEST(PivotGridLayout, ClipboardOfTheSelection) {
   TSales s;
   s.grid->CheckChanges();
