@@ -284,6 +284,11 @@ bool TcxDBDataField::IsLookup() const {
   return f != nullptr && f->Lookup();
 }
 bool TcxDBDataField::IsCurrency() const { return End()->isCurrency_; }
+bool TcxDBDataField::Encloses(const TcxDBDataField* field) const {
+  for (const TcxDBDataField* p = field->parent_; p != nullptr; p = p->parent_)
+    if (p == this) return true;
+  return false;
+}
 
 void TcxDBDataField::AddSubField(TcxDBDataField* sub) {
   if (sub->parent_ != nullptr) throw EcxInvalidDataControllerOperation("ADataField.FParentField <> nil");

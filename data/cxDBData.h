@@ -146,6 +146,8 @@ class TcxDBDataField : public TcxCustomDataField {
   bool IsLookup() const;
   bool IsCurrency() const;
   TcxDBDataField* ParentField() const { return parent_; }
+  // Whether `field` is this field's sub-field, or a sub-field of one of them.
+  bool Encloses(const TcxDBDataField* field) const;
   TcxDBDataController* DBController() const;
   void UpdateValueType(TField* field);
   void NotifyTypeChanged();

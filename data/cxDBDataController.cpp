@@ -431,14 +431,16 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
   // A handler run by the change below may free the field with its item.
   const TWeakRef<TcxDBDataField> alive(field);
   // The first field of the list that bears the same name (ASCII letters in any case) and
-  // holds its own storage.
+  // holds its own storage. Never one that encloses the field: a lookup field bears its key
+  // fields' names while it makes its sub-fields, and its storage holds them (a sub-field that
+  // shared it would read the lookup's values, and inherit itself as a sub-field with it).
   TcxCustomDataField* same = nullptr;
   if (!names.empty())
     for (auto [it, end] = fieldsByName_->map.equal_range(names.SameTextKey()); it != end; ++it) {
       TcxDBDataField* other = it->second;
       const int at = other->Index();
       if (other != field && at >= 0 && other->ReferenceField() == nullptr && other->parent_ == nullptr &&
-          (same == nullptr || at < same->Index()))
+          !other->Encloses(field) && (same == nullptr || at < same->Index()))
         same = other;
     }
   if (same != nullptr) {

@@ -130,6 +130,77 @@ TEST(DBDataFields, FieldNameListMakesSubFieldsWithArrayValues) {
   EXPECT_THROW(c.ItemFieldName(5), EcxInvalidDataControllerOperation);
 }
 
+// A lookup item binds a sub-field to its key field. While the lookup field takes the key
+// field's name for that, the sub-field must not take it for an item of that name and share the
+// lookup field's storage (it read the lookup's values): when the lookup item was taken out, the
+// sub-field inherited that storage with the sub-fields in it, itself among them, and the next
+// rebind (a reload) freed it while it was being bound.
+TEST(DBDataFields, ALookupItemsKeySubFieldReadsTheKeyFieldWhateverItemsGo) {
+  struct Case {
+    std::vector<const char*> columns;  // item field names, in order
+    int removed;                       // the item that goes before the data set reloads
+    bool takenOut;                     // taken out (its field deleted after the reload), or removed
+  };
+  const Case cases[] = {
+      {{"code"}, 0, true},
+      {{"code"}, 0, false},
+      {{"code", "city"}, 0, true},
+      {{"city", "code"}, 0, true},
+      {{"city", "code"}, 1, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.columns[0]) + (k.columns.size() > 1 ? std::string(", ") + k.columns[1] : "") +
+                 (k.takenOut ? " taking out " : " removing ") + std::to_string(k.removed));
+    TMemDataSet codes(nullptr);
+    codes.AddFieldDef("town", ftString, 20);
+    codes.AddFieldDef("code", ftString, 5);
+    for (const char* t : {"Oslo", "Rome", "Lima"}) codes.AppendRow({Variant(t), Variant(String(t).substr(0, 2))});
+    codes.Open();
+    TMemDataSet ds(nullptr);
+    ds.AddFieldDef("city", ftString, 20);
+    auto* city = new TStringField(&ds);
+    city->SetFieldName("city");
+    city->SetSize(20);
+    city->SetDataSet(&ds);
+    auto* code = new TStringField(&ds);
+    code->SetFieldName("code");
+    code->SetSize(5);
+    code->SetFieldKind(fkLookup);
+    code->SetKeyFields("city");
+    code->SetLookupDataSet(&codes);
+    code->SetLookupKeyFields("town");
+    code->SetLookupResultField("code");
+    code->SetDataSet(&ds);
+    for (const char* t : {"Rome", "Lima"}) ds.AppendRow({Variant(t)});
+    ds.Open();
+    TDataSource src(nullptr);
+    src.SetDataSet(&ds);
+
+    TTestDBController c;
+    for (const char* name : k.columns) c.AddColumn(name);
+    c.SetDataSource(&src);
+    const int lookupAt = k.columns[0] == std::string("code") ? 0 : 1;
+    auto* lookup = static_cast<TcxDBDataField*>(c.Fields()->Items(lookupAt));
+    ASSERT_EQ(lookup->SubFieldCount(), 1);
+    EXPECT_NE(lookup->SubField(0)->ReferenceField(), lookup) << "the key sub-field shares the lookup field's storage";
+    EXPECT_EQ(lookup->SubField(0)->SourceField(), city);
+    EXPECT_EQ(c.Column(lookupAt), (std::vector<String>{"Ro", "Li"}));
+
+    TcxCustomDataField* taken = nullptr;
+    if (k.takenOut)
+      taken = c.TakeItemOut(c.GetItem(k.removed));
+    else
+      c.RemoveItem(c.GetItem(k.removed));
+    ds.Refresh();
+    delete taken;
+    if (k.columns.size() > 1) {
+      const bool keptLookup = k.columns[k.removed == 0 ? 1 : 0] == std::string("code");
+      EXPECT_EQ(c.Column(0), keptLookup ? (std::vector<String>{"Ro", "Li"}) : (std::vector<String>{"Rome", "Lima"}));
+    }
+    c.ClearColumns();
+  }
+}
+
 TEST(DBDataFields, FieldNameUtilities) {
   struct Case {
     const char* names;
