@@ -930,6 +930,10 @@ void TWinControl::CreateHandle() {
     }
     if (after != HWND_TOP) SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     else SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // A window made on demand for a visible control whose parent shows, shows too: the showing
+    // that would have shown it may have passed while it had none (its window taken away while
+    // it was made, and made again by a later read of its handle).
+    if (handle_ && !showing_ && visible_ && parent_->showing_ && !IsLoading()) UpdateControlState();
   }
 }
 

@@ -104,6 +104,41 @@ class ControlsTest : public VclFixture {
   TLabel* label_;
 };
 
+// A child whose window is taken away while it is made (it leaves its parent and comes back, as a
+// grid's view site does when a layout runs then) and made again later by a read of its handle:
+// the new window shows, as the control and its parents do. (It stayed hidden: the showing of
+// the form had passed while the child had no window, and the click went to the parent.)
+namespace {
+class TLeavesWhileMade : public TCustomPanel {
+ public:
+  using TCustomPanel::TCustomPanel;
+  bool leave = true;
+
+ protected:
+  void CreateWnd() override {
+    TCustomPanel::CreateWnd();
+    if (!leave) return;
+    leave = false;
+    TWinControl* parent = Parent();
+    SetParent(nullptr);
+    SetParent(parent);
+  }
+};
+}  // namespace
+
+TEST_F(ControlsTest, AWindowTakenAwayWhileItWasMadeShowsWhenMadeAgain) {
+  auto* child = new TLeavesWhileMade(form_);
+  child->SetBounds(5, 5, 40, 30);
+  child->SetParent(panel_);
+  ShowForm();
+  ASSERT_TRUE(child->Visible());
+  EXPECT_FALSE(child->leave) << "the window was made with the form";
+  EXPECT_TRUE(IsWindowVisible(child->Handle()));
+  POINT p{10, 10};
+  ClientToScreen(child->Handle(), &p);
+  EXPECT_EQ(WindowFromPoint(p), child->Handle());
+}
+
 TEST_F(ControlsTest, PerformDispatchesByNumberToOverriddenHandlers) {
   EXPECT_EQ(rec_->Perform(TRecorder::WM_PING, 21), 42);
   ShowForm();
