@@ -42,6 +42,7 @@ class TStoredItem : public TcxFilterCriteriaItem {
 
 class TStoredCriteria : public TcxFilterCriteria {
  public:
+  TStoredCriteria() : TcxFilterCriteria(nullptr) {}
   Integer GetIDByItemLink(TObject*) override { return 0; }
   void GetNameByItemLink(TObject*, String& s) override { s = "Value"; }
   TObject* GetItemLinkByID(Integer) override { return nullptr; }

@@ -43,8 +43,10 @@ using namespace korvan;
 
 namespace {
 
-class TBenchItem : public TObject {
+// Raises events and is handed by them: a part that nothing encloses.
+class TBenchItem : public TSubObject<TObject> {
  public:
+  TBenchItem() : TSubObject(nullptr) {}
   int value = 0;
 };
 
