@@ -208,29 +208,25 @@ bool XWindowExists(SDL_Window* window) {
   return !X11Of(window, display, xwindow) || XGetWindowAttributes(display, xwindow, &attributes) != 0;
 }
 
-void QueueUnmapOfGoneWindow(SDL_Window* window) {
+namespace {
+// Puts a report of the window's own mapping or unmapping in front of the display's events (the
+// two reports share their layout up to the window).
+void QueueMappingReport(SDL_Window* window, int type) {
   Display* display;
   Window xwindow;
   if (!X11Of(window, display, xwindow)) return;
-  XEvent unmap{};
-  unmap.xunmap.type = UnmapNotify;
-  unmap.xunmap.display = display;
-  unmap.xunmap.event = xwindow;
-  unmap.xunmap.window = xwindow;
-  XPutBackEvent(display, &unmap);
+  XEvent report{};
+  report.xmap.type = type;
+  report.xmap.display = display;
+  report.xmap.event = xwindow;
+  report.xmap.window = xwindow;
+  XPutBackEvent(display, &report);
 }
+}  // namespace
 
-void QueueMapOfWindow(SDL_Window* window) {
-  Display* display;
-  Window xwindow;
-  if (!X11Of(window, display, xwindow)) return;
-  XEvent map{};
-  map.xmap.type = MapNotify;
-  map.xmap.display = display;
-  map.xmap.event = xwindow;
-  map.xmap.window = xwindow;
-  XPutBackEvent(display, &map);
-}
+void QueueUnmapOfGoneWindow(SDL_Window* window) { QueueMappingReport(window, UnmapNotify); }
+
+void QueueMapOfWindow(SDL_Window* window) { QueueMappingReport(window, MapNotify); }
 
 unsigned long DestroyedXWindow(const SDL_SysWMmsg* message) {
   if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify) return 0;

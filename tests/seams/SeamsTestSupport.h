@@ -113,7 +113,8 @@ struct TSeamScene {
   }
 
   // The form: the three views, then the pivot grid with Country in the row area and Amount in
-  // the data area. `before` runs on each view and on the pivot grid before they are shown.
+  // the data area. `onView` runs on each view and `onPivot` on the pivot grid before they are
+  // shown.
   void Make(const std::function<void(TcxCustomGridTableView*)>& onView = nullptr,
             const std::function<void(TcxDBPivotGrid*)>& onPivot = nullptr) {
     auto* f = new TForm(Application);
