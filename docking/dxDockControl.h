@@ -1686,6 +1686,12 @@ class TdxDockingController : public TObject {
   // LoadControlLayout without the zone bracket; the control read (nil without a form).
   TdxCustomDockControl* ReadControlLayout(TCustomIniFile* store, TCustomForm* form, const String& section,
                                           TdxCustomDockControl* parentSite);
+  // While a form's layout loads: the form's unnamed controls by the unnamed sections they are
+  // read from (a name finds no control; see LoadLayoutFromIniFile).
+  std::unordered_map<String, TWeakRef<TdxCustomDockControl>> unnamedReads_;
+  std::unordered_map<String, TWeakRef<TdxCustomDockControl>> PairUnnamed(TCustomIniFile* store,
+                                                                        const std::vector<String>& sections,
+                                                                        TCustomForm* form) const;
   void RunDeferredWork();
   static LRESULT HookProc(int code, WPARAM wParam, LPARAM lParam);
 

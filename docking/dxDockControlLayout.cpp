@@ -3,6 +3,9 @@
 // controls a form lacks. Loading a whole form checks every section it will read before the
 // first control changes.
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <utility>
 #include <unordered_set>
 
 #include "docking/internal/dxDockConsts.h"
@@ -122,12 +125,15 @@ void TdxCustomDockControl::WriteLayoutSection(TCustomIniFile* s, const String& s
   // A float site's size is its float form's client area, which a load sizes from these keys. A
   // hidden control stands nowhere: its window keeps whatever size it had when last aligned (a
   // load aligns it at other moments), and its size is the one it takes when shown, its original.
+  // A control slid out from its bar is written at rest there, as a load leaves it (its sliding
+  // window stretched it across the site).
   auto* floatSite = dynamic_cast<TdxFloatDockSite*>(this);
+  const bool visible = Visible() && !(autoHide_ && HideBarSite());
   Integer width = Width(), height = Height();
   if (floatSite) {
     width = floatSite->FloatWidth();
     height = floatSite->FloatHeight();
-  } else if (!Visible()) {
+  } else if (!visible) {
     width = originalWidth_;
     height = originalHeight_;
   }
@@ -135,7 +141,7 @@ void TdxCustomDockControl::WriteLayoutSection(TCustomIniFile* s, const String& s
   s->WriteInteger(section, "Height", height);
   s->WriteInteger(section, "OriginalWidth", originalWidth_);
   s->WriteInteger(section, "OriginalHeight", originalHeight_);
-  s->WriteBool(section, "Visible", Visible());
+  s->WriteBool(section, "Visible", visible);
   s->WriteBool(section, "AutoHide", autoHide_);
   s->WriteBool(section, "StoredAutoHide", storedAutoHide_);
   if (autoHide_) s->WriteInteger(section, "AutoHidePosition", Integer(autoHidePosition_));
@@ -214,6 +220,11 @@ TdxCustomDockControl* TdxDockingController::ReadControlLayout(TCustomIniFile* st
   if (TComponent* c = name.empty() ? nullptr : form->FindComponent(name)) {
     control = dynamic_cast<TdxCustomDockControl*>(c);
     if (!control) throw EInvalidCast("Invalid class typecast");
+  } else if (auto unnamed = name.empty() ? unnamedReads_.find(section) : unnamedReads_.end();
+             unnamed != unnamedReads_.end() && Live(unnamed->second) && unnamed->second->Name().empty() &&
+             !unnamed->second->IsDestroying() && unnamed->second->ParentForm() == form) {
+    control = unnamed->second.Get();
+    unnamedReads_.erase(unnamed);
   } else {
     TClass cls = FindClass(store->ReadString(section, "ClassName", ""));
     if (!cls->InheritsFrom(TdxCustomDockControl::StaticClass()))
@@ -365,6 +376,34 @@ void TdxDockSite::ReadLayoutSection(TCustomIniFile* s, TCustomForm* form, const 
 
 // ---- a whole form --------------------------------------------------------------------------
 
+// A section without a name finds no control by name: the form's controls without a name (a
+// program's own, or those an earlier load made) are read from the unnamed sections of their
+// class, the first saved into the first made, and so on; a section left over makes its control.
+// Without this each load made new empty controls and left the form's own out of the layout.
+std::unordered_map<String, TWeakRef<TdxCustomDockControl>> TdxDockingController::PairUnnamed(
+    TCustomIniFile* store, const std::vector<String>& sections, TCustomForm* form) const {
+  // Sections are saved under their control's place in the list: by that number, those named
+  // otherwise after them.
+  std::map<String, std::vector<std::pair<Int64, String>>> unnamedSections;  // by class, upper case
+  for (const String& s : sections) {
+    if (!store->ReadString(s, "Name", "").empty()) continue;
+    Int64 place = std::numeric_limits<Int64>::max();
+    TryStrToInt64(s, place);
+    unnamedSections[UpperCase(store->ReadString(s, "ClassName", ""))].emplace_back(place, s);
+  }
+  std::map<String, std::vector<TdxCustomDockControl*>> unnamedControls;
+  for (TdxCustomDockControl* c : dockControls_)
+    if (c->ParentForm() == form && c->Name().empty() && !c->IsDestroying() && !c->IsFreed() && !IsCreatedSite(c))
+      unnamedControls[UpperCase(c->ClassName())].push_back(c);
+  std::unordered_map<String, TWeakRef<TdxCustomDockControl>> pairs;
+  for (auto& [cls, list] : unnamedSections) {
+    std::sort(list.begin(), list.end());
+    const std::vector<TdxCustomDockControl*>& controls = unnamedControls[cls];
+    for (size_t i = 0; i < list.size() && i < controls.size(); ++i) pairs.emplace(list[i].second, controls[i]);
+  }
+  return pairs;
+}
+
 void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomForm* form) {
   // The whole store is checked first: a damaged layout changes nothing.
   if (auto* mem = dynamic_cast<TMemIniFile*>(store); mem && !mem->MalformedLines().empty())
@@ -515,6 +554,9 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
         c->Free();
         ++ownFrees;
       }
+    // (A load a handler starts meanwhile pairs its own.)
+    auto outerReads = std::exchange(unnamedReads_, PairUnnamed(store, own, form));
+    Finally pairedEnd{[&] { unnamedReads_ = std::move(outerReads); }};
     for (const String& r : roots) {
       if (form->IsFreed()) break;
       LoadControlLayout(store, form, r, nullptr);

@@ -1,9 +1,10 @@
-// Random dock trees built step by step as a program builds them (panels docked to the site and
-// to each other on every side and as tabs, side containers nested or not, panels and containers
-// auto-hidden, hidden, maximized, floated, lengths set in code on any control, the site
-// resized): after every step the items of every side container follow one another without a gap
-// or an overlap; at the end, with every auto-hidden control at rest, a layout saved, loaded and
-// saved again is the same layout, and loading it once more changes nothing.
+// Random dock trees built step by step as a program builds them (panels, some made without a
+// name, docked to the site and to each other on every side and as tabs, side containers nested
+// or not, panels and containers auto-hidden, hidden, maximized, floated, lengths set in code on
+// any control, the site resized): after every step the items of every side container follow one
+// another without a gap or an overlap; at the end, with every auto-hidden control at rest, a
+// layout saved, loaded and saved again is the same layout, and loading it once more changes
+// nothing.
 // CI runs a fixed set of seeds; fresh ones by hand (a failure names its seed and replays with
 // KORVAN_SEQUENCE_SEED=<seed> KORVAN_SEQUENCE_COUNT=1):
 //   KORVAN_SEQUENCE_SEED=<first> KORVAN_SEQUENCE_COUNT=<n> build-asan/tests/test_docking
@@ -82,7 +83,7 @@ bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps) {
     switch (pick(10)) {
       case 0:  // a new panel
         panel = new TdxDockPanel(form);
-        panel->SetName("P" + IntToStr(Integer(panels.size()) + 1));
+        if (pick(4)) panel->SetName("P" + IntToStr(Integer(panels.size()) + 1));  // else made without a name
         panel->SetCaption("Panel " + IntToStr(Integer(panels.size()) + 1));
         panels.push_back(panel);
         [[fallthrough]];

@@ -578,12 +578,14 @@ TEST_F(LayoutSectionsTest, SideDockedPanelsLoadToTheBoundsOfOneByOne) {
 // container given less than its minimum in code got it (also beside a maximized item, where it
 // stood as asked), and a load raised it to the minimum; the tab container inside a side container
 // at rest on its bar had no window after a load, so its tabs filled it frame and all; a panel
-// activated (so shown) while another slid out stayed visible half out.
+// activated (so shown) while another slid out stayed visible half out; a panel slid out from
+// its bar was written at the size its sliding window stretched it to, and visible.
 TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
   struct Case {
     const char* name;
     bool tree;  // built on BuildTree's
     std::function<void()> change;
+    bool slidOut = false;  // saved as left, not at rest first
   };
   const Case cases[] = {
       {"a panel auto-hidden beside the empty client area", false,
@@ -651,6 +653,7 @@ TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
          site->ShowControl(p[3]);
          p[2]->Activate();
        }},
+      {"an auto-hidden panel slid out when saved", true, [&] { site->ShowControl(p[3]); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -658,7 +661,7 @@ TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
     SetUp();
     if (c.tree) BuildTree();
     c.change();
-    site->HideShownControlImmediately(false);  // at rest, as a load leaves it
+    if (!c.slidOut) site->HideShownControlImmediately(false);  // at rest, as a load leaves it
     Pump();
     for (TdxDockPanel* panel : p) {
       if (!panel->ParentDockControl()) {
@@ -672,6 +675,41 @@ TEST_F(LayoutSectionsTest, ALayoutSavedLoadedAndSavedAgainIsTheSame) {
     DockingController()->SaveLayoutToIniFile(&again, form);
     EXPECT_EQ(FirstDifference(NamedLayout(saved.Text()), NamedLayout(again.Text())), "");
   }
+}
+
+
+// Panels made without a name (a program's own, or those a load made for unnamed sections) are
+// read from the unnamed sections of their class, in the order they were saved: each load made
+// new empty panels for them before and left the old ones undocked, so the program's panels
+// left the layout and every save of it held one more panel.
+TEST_F(LayoutSectionsTest, UnnamedPanelsAreReadIntoTheFormsUnnamedPanels) {
+  BuildTree();
+  auto* first = new TdxDockPanel(form);
+  auto* second = new TdxDockPanel(form);
+  first->DockTo(site, dtTop, -1);
+  second->DockTo(p[2], dtClient, -1);  // a tab beside P3
+  Pump();
+  const Integer controls = DockingController()->DockControlCount();
+  TMemIniFile saved;
+  DockingController()->SaveLayoutToIniFile(&saved, form);
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE(load);
+    DockingController()->LoadLayoutFromIniFile(&saved, form);
+    Pump();
+    EXPECT_EQ(first->ParentDockControl(), site);
+    EXPECT_EQ(second->ParentDockControl(), p[2]->ParentDockControl());
+    EXPECT_EQ(DockingController()->DockControlCount(), controls);
+    TMemIniFile again;
+    DockingController()->SaveLayoutToIniFile(&again, form);
+    EXPECT_EQ(FirstDifference(NamedLayout(saved.Text()), NamedLayout(again.Text())), "");
+  }
+  // A form with fewer unnamed panels than the layout gets the rest made.
+  second->Free();
+  Pump();
+  DockingController()->LoadLayoutFromIniFile(&saved, form);
+  Pump();
+  EXPECT_EQ(first->ParentDockControl(), site);
+  EXPECT_EQ(DockingController()->DockControlCount(), controls);
 }
 
 }  // namespace

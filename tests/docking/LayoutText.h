@@ -48,9 +48,9 @@ inline String NamedLayout(const String& text) {
     if (l.rfind("Children", 0) == 0 && eq != String::npos) children.insert(l.substr(eq + 1));
   }
   auto named = [&](const String& s) { return names.count(s) ? names[s] : s; };
-  std::map<String, String> roots;  // by name, the section
+  std::multimap<String, String> roots;  // by name, the section (unnamed ones in their saved order)
   for (const String& s : order)
-    if (!children.count(s)) roots[named(s)] = s;
+    if (!children.count(s)) roots.emplace(named(s), s);
   String out;
   std::function<void(const String&)> write = [&](const String& s) {
     out += "[" + named(s) + "]\n";
