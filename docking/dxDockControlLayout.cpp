@@ -387,8 +387,8 @@ std::unordered_map<String, TWeakRef<TdxCustomDockControl>> TdxDockingController:
   std::map<String, std::vector<std::pair<Int64, String>>> unnamedSections;  // by class, upper case
   for (const String& s : sections) {
     if (!store->ReadString(s, "Name", "").empty()) continue;
-    Int64 place = std::numeric_limits<Int64>::max();
-    TryStrToInt64(s, place);
+    Int64 place = 0;
+    if (!TryStrToInt64(s, place)) place = std::numeric_limits<Int64>::max();
     unnamedSections[UpperCase(store->ReadString(s, "ClassName", ""))].emplace_back(place, s);
   }
   std::map<String, std::vector<TdxCustomDockControl*>> unnamedControls;
