@@ -92,13 +92,15 @@ struct TProgram {
     return RunUntil([pages, index] { return pages->ActivePageIndex() == index; });
   }
   // The main window takes clicks and keys: a click on a cell of the grouping grid's second
-  // record, then Down to the third.
+  // record, then Down to the third. Each call clicks a point of its own: a click where the last
+  // one was, within the double-click time, is a double click, which focuses no record.
   void TakesInput(const String& after) {
     EXPECT_TRUE(ShowPage(0)) << "a click on a tab, after " << after;
     TcxGridDBTableView* view = form->grvGrouping;
     TcxGridTableController* grid = view->GetController();
     const TRect row = view->GetViewInfo()->RecordsViewInfo()->Items(1)->Bounds;
-    desktopcheck::ClickAt(view->Site(), TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
+    const Integer x = row.Left + 60 + 10 * (takenInputs++ % 20);
+    desktopcheck::ClickAt(view->Site(), TPoint(x, (row.Top + row.Bottom) / 2));
     EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == 1; })) << "a click on a record, after " << after;
     Xdotool("key Down");
     EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == 2; })) << "Down, after " << after;
@@ -107,6 +109,7 @@ struct TProgram {
   TSdlBackend backend;  // declared first: outlives the program, which lets go of it
   TForm1* form = nullptr;
   bool imported = false;
+  Integer takenInputs = 0;
 };
 
 // The one drop-down shown (null when none is).
