@@ -72,7 +72,8 @@ TEST(EditRepositoryTest, ListenersLeaveInAnyOrder) {
     }
     std::vector<TLogListener*> leaving(left.begin() + 5, left.begin() + 25);
     if (o == "last to first") std::reverse(leaving.begin(), leaving.end());
-    if (o == "random" || o == "removed while told") std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
+    if (o == "random" || o == "removed while told")
+      std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
     for (TLogListener* l : leaving) {
       item->RemoveListener(l);
       item->RemoveListener(l);

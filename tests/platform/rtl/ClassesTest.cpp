@@ -348,7 +348,8 @@ TEST(Component, AnyRemovalOrderKeepsTheOwnersListInOrder) {
     auto* last = new TLogComponent(&owner, "Last", false);
     left.push_back(last);
     if (o == "last to first") std::reverse(freed.begin(), freed.end());
-    if (o == "random" || o == "freed while told") std::shuffle(freed.begin(), freed.end(), std::mt19937(3));
+    if (o == "random" || o == "freed while told")
+      std::shuffle(freed.begin(), freed.end(), std::mt19937(3));
     std::vector<bool> gone(freed.size());
     auto free = [&](TComponent* c) {
       std::erase(left, c);
@@ -386,7 +387,8 @@ TEST(Component, AnyRemovalOrderKeepsTheOwnersListInOrder) {
     check();
     // Each component that hears removals was told of each removal once while it was there.
     const auto told = [](const String& who) {
-      return std::count_if(gLog.begin(), gLog.end(), [&](const String& line) { return line.starts_with(who + " -C"); });
+      return std::count_if(gLog.begin(), gLog.end(),
+                           [&](const String& line) { return line.starts_with(who + " -C"); });
     };
     EXPECT_EQ(told("Last"), 40);
     EXPECT_EQ(told("First"), o == "freed while told" ? 20 : 40);

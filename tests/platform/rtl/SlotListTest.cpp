@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <string>
@@ -30,7 +31,8 @@ std::vector<int> RemovalOrder(const std::string& order, int count) {
   if (order == "last to first") std::reverse(at.begin(), at.end());
   if (order == "random") std::shuffle(at.begin(), at.end(), std::mt19937(7));
   if (order == "middle out")
-    std::stable_sort(at.begin(), at.end(), [count](int a, int b) { return std::abs(2 * a - count) < std::abs(2 * b - count); });
+    std::stable_sort(at.begin(), at.end(),
+                     [count](int a, int b) { return std::abs(2 * a - count) < std::abs(2 * b - count); });
   return at;
 }
 
@@ -57,7 +59,9 @@ class TSlotListModel {
   // Reads the list without closing its holes, then by index as a loop would.
   void Check() {
     ASSERT_EQ(list_.size(), model_.size());
-    if (!model_.empty()) EXPECT_EQ(list_.back(), model_.back());
+    if (!model_.empty()) {
+      EXPECT_EQ(list_.back(), model_.back());
+    }
     for (TEntry& e : entries_) {
       auto it = std::find(model_.begin(), model_.end(), &e);
       EXPECT_EQ(list_.Contains(&e), it != model_.end()) << e.id;
