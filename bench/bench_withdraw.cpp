@@ -63,12 +63,27 @@
 // rebuilt the visible-items list from every item, twice; now the item takes out its own entry.
 // Each deleted record laid the rows out at once (now its layout waits as a column's does), and
 // the view-info cache dropped and cleared a slot for every row at each new record count (now
-// only the rows whose item it made). What is left grows faster than n away from the ends
-// (random: about 9x from 2,000 to 8,000, 2.5x from 8,000 to 16,000): the owner's components
-// (TComponent::Remove, searched from both ends) and the default edit repository item's
-// listeners (TcxEditRepositoryItem::RemoveListener, searched from the front) are searched for
-// the one leaving, up to n/2 and n steps a column; at 8,000 in a random order they take about
-// a seventh of the handler's samples (perf).
+// only the rows whose item it made). Then, away from the ends (random: about 9x from 2,000 to
+// 8,000), the owner's components (TComponent::Remove, searched from both ends) and the default
+// edit repository item's listeners (TcxEditRepositoryItem::RemoveListener, searched from the
+// front) were searched for the one leaving, up to n/2 and n steps a column; now each is found
+// from its slot (TSlotList: a hole where it was, closed once the holes outnumber the rest).
+//   later (load 1.5-5.7, the two trees alternated, four or five runs each; handler columns at
+//           n = 2,000 / 8,000 / 16,000): first to last 6.4-9.1 / 32-48 / 69-96 ms before,
+//           7.9-13.5 / 48-55 / 78-111 after; last to first 13.6-15.0 / 65-71 / 133-172 before,
+//           13.2-14.7 / 39-61 / 90-129 after; random 11.2-22.7 / 87-130 / 251-373 before,
+//           12.1-21.3 / 71-119 / 189-230 after; plain code (250 / 1,000 / 2,000) random
+//           1.6-2.5 / 5.7-9.6 / 13-21 before, 1.5-2.0 / 5.1-6.6 / 10-16 after. First to last
+//           pays the listeners' hash table now (3 lookups a column: 3.7 ms at 8,000, perf).
+// What is left grows faster than n in a random order (4.3-8.1x from 2,000 to 8,000), in the
+// data storage and the lists of the view and the data controller (perf at 8,000: 119 ms of the
+// handler against 44 first to last): a column removed leaves a gap in each record, and the
+// records are laid out anew once the gaps make up half of them (as often in any order); in a
+// random order the large blocks that layout asks for come after thousands of small blocks
+// freed all over the heap, which the allocator sorts and merges first (malloc_consolidate and
+// _int_malloc under TcxDataStorage::Relayout: about 38 ms against 3 first to last); the gap of
+// each TGapList (the view's items and visible items, the data fields, the value definitions)
+// moves to each removal's place (8 ms); and the freed objects lie all over the memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

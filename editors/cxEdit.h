@@ -875,7 +875,9 @@ class TcxEditRepositoryItem : public TComponent {
   TNotifyEvent PropertiesEvents;
 
  private:
-  TGapList<IcxEditItemListener*> listeners_;  // n leaving from one place move no others
+  // In the order they came; any one leaves in constant time (a shared default item has one
+  // listener for each column that shows it).
+  TSlotList<IcxEditItemListener, THashedSlots<IcxEditItemListener>> listeners_;
   TOwnedPtr<TcxCustomEditProperties> properties_;
   TcxEditRepository* repository_ = nullptr;
   TClass propertiesClass_;

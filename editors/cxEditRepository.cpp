@@ -28,15 +28,10 @@ void TcxEditRepositoryItem::PropertiesChanged(TObject*) {
 }
 
 void TcxEditRepositoryItem::AddListener(IcxEditItemListener* listener) {
-  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-    listeners_.push_back(listener);
+  if (listener && !listeners_.Contains(listener)) listeners_.push_back(listener);
 }
 
-void TcxEditRepositoryItem::RemoveListener(IcxEditItemListener* listener) {
-  // A listener is listed once (AddListener): the search stops at it.
-  auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-  if (it != listeners_.end()) listeners_.erase(it);
-}
+void TcxEditRepositoryItem::RemoveListener(IcxEditItemListener* listener) { listeners_.Remove(listener); }
 
 String TcxEditRepositoryItem::GetBaseName() const {
   const String class_name = ClassType()->ClassName();

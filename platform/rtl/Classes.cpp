@@ -166,9 +166,8 @@ TComponent* TComponent::Components(Integer index) const {
 
 Integer TComponent::ComponentIndex() const {
   if (owner_ == nullptr) return -1;
-  auto& list = owner_->components_;
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : Integer(it - list.begin());
+  const size_t at = owner_->components_.IndexOf(this);
+  return at == owner_->components_.npos ? -1 : Integer(at);
 }
 
 void TComponent::SetComponentIndex(Integer index) {
@@ -180,8 +179,8 @@ void TComponent::SetComponentIndex(Integer index) {
   if (index < 0) index = 0;
   if (index >= count) index = count - 1;
   if (index == cur) return;
-  list.erase(list.begin() + cur);
-  list.insert(list.begin() + index, this);
+  list.Remove(this);
+  list.Insert(size_t(index), this);
   // The hearing components keep the order of the list: found again at the next removal.
   owner_->ForgetHearing();
 }
@@ -214,27 +213,9 @@ void TComponent::Insert(TComponent* c) {
 }
 
 void TComponent::Remove(TComponent* c) {
-  // Searched from both ends at once: a component freed soon after it was made, and one of the
-  // first ones, are found in a few steps.
-  size_t at = components_.size();
-  for (size_t front = 0, back = components_.size(); front < back; ++front) {
-    if (components_[--back] == c) {
-      at = back;
-      break;
-    }
-    if (front < back && components_[front] == c) {
-      at = front;
-      break;
-    }
-  }
-  if (at < components_.size()) {
-    components_.erase(components_.begin() + std::ptrdiff_t(at));
-    if (at < classified_) --classified_;
-    if (c->heard_) {
-      c->heard_ = false;
-      auto h = std::find(hearing_.rbegin(), hearing_.rend(), c);
-      if (h != hearing_.rend()) hearing_.erase(std::next(h).base());
-    }
+  // Found from its slot, wherever it is in the list.
+  if (components_.Remove(c)) {
+    hearing_.Remove(c);
     UnindexName(c);
     if (c->insertListeners_ > 0) AddInsertListeners(-c->insertListeners_);
   }
@@ -246,21 +227,18 @@ bool TComponent::HearsRemovals() const {
 }
 
 void TComponent::FindHearing() {
-  for (; classified_ < components_.size(); ++classified_) {
-    TComponent* c = components_[classified_];
-    c->heard_ = c->HearsRemovals();
-    if (c->heard_) hearing_.push_back(c);
-  }
+  components_.VisitUnseen([this](TComponent* c) {
+    if (c->HearsRemovals()) hearing_.push_back(c);
+  });
 }
 
 void TComponent::ForgetHearing() {
-  for (TComponent* c : hearing_) c->heard_ = false;
   hearing_.clear();
-  classified_ = 0;
+  components_.ForgetSeen();
 }
 
 void TComponent::MayHearNow() {
-  if (owner_ != nullptr && !heard_) owner_->ForgetHearing();
+  if (owner_ != nullptr && !owner_->hearing_.Contains(this)) owner_->ForgetHearing();
 }
 
 void TComponent::AddInsertListeners(int delta) {
@@ -300,8 +278,8 @@ TComponent* TComponent::FindComponent(const TSameTextKey& key) const {
   if (range.first == range.second) return nullptr;
   if (std::next(range.first) == range.second) return range.first->second;
   // Several components share the name (the form reader does not check): the first in the list.
-  for (TComponent* c : components_)
-    if (TSameTextEqual()(c->name_.Get(), key.Text)) return c;
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (TSameTextEqual()(components_[i]->name_.Get(), key.Text)) return components_[i];
   return nullptr;
 }
 
@@ -395,8 +373,8 @@ void TComponent::Notification(TComponent* c, TOperation operation) {
     // when the list was found anew (another component came to hear), or at the same place when
     // that one left it.
     FindHearing();
-    auto at = std::find(hearing_.begin(), hearing_.end(), owned);
-    i = at != hearing_.end() ? size_t(at - hearing_.begin()) : std::min(i, hearing_.size());
+    const size_t at = hearing_.IndexOf(owned);
+    i = at != hearing_.npos ? at : std::min(i, hearing_.size());
   }
 }
 
@@ -407,7 +385,7 @@ void TComponent::SetDesigning(bool value, bool setChildren) {
     state_.Exclude(csDesigning);
   }
   if (setChildren)
-    for (TComponent* c : components_) c->SetDesigning(value, true);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->SetDesigning(value, true);
 }
 
 void TComponent::SetInline(bool value) {

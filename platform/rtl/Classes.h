@@ -8,6 +8,7 @@
 
 #include "rtl/GapList.h"
 #include "rtl/SharedString.h"
+#include "rtl/SlotList.h"
 #include "rtl/StdParts.h"
 #include "rtl/SysUtils.h"
 #include "rtl/System.h"
@@ -501,7 +502,12 @@ class TComponent : public TPersistent {
   TSharedString name_;  // a name made from a long field name is kept once, with its hash
   NativeInt tag_ = 0;
   TComponentState state_;
-  TGapList<TComponent*> components_;  // freeing n of them in a row moves no others
+  // Its slots in its owner's components_ and hearing_ (TSlotList).
+  std::size_t ownerSlot_ = std::size_t(-1);
+  std::size_t hearingSlot_ = std::size_t(-1);
+  // In the order of insertion; any one leaves in constant time (a freed one leaves a hole that
+  // no read sees).
+  TSlotList<TComponent, TSlotInMember<TComponent, &TComponent::ownerSlot_>> components_;
   // The owned components with a name, by their name compared as SameText does (each key is a
   // view of the component's own name: a component leaves the index before its name changes):
   // name lookups and the rename checks stay constant-time on owners of thousands of
@@ -514,13 +520,11 @@ class TComponent : public TPersistent {
   // (itself included) did: the insert broadcast skips trees where it is 0.
   bool wantsInsert_ = false;
   int insertListeners_ = 0;
-  // The owned components, among the first `classified_` of the list, that hear removals (in
-  // the order of the list): a removal is passed on to these, not to every owned component, so
-  // freeing n of the many components of a form costs n, not n times their number. Those beyond
-  // `classified_` were inserted since, and are looked at when the next removal is passed on.
-  std::vector<TComponent*> hearing_;
-  size_t classified_ = 0;
-  bool heard_ = false;  // in its owner's hearing_
+  // The owned components that hear removals, among those seen (components_.VisitUnseen), in
+  // the order of the list: a removal is passed on to these, not to every owned component, so
+  // freeing n of the many components of a form costs n, not n times their number. Those not
+  // seen were inserted since, and are looked at when the next removal is passed on.
+  TSlotList<TComponent, TSlotInMember<TComponent, &TComponent::hearingSlot_>> hearing_;
 };
 
 using TComponentClass = TClass;

@@ -2,6 +2,12 @@
 // read from form text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <random>
+#include <string>
+#include <utility>
+
 #include "editors/cxEdit.h"
 #include "editors/cxEditRepositoryItems.h"
 #include "rtl/TypInfo.h"
@@ -20,9 +26,13 @@ struct TLogListener : IcxEditItemListener {
     log.push_back(name + " removed, properties alive: " +
                   (item->Properties() ? String("yes") : String("no")));
   }
-  void ItemPropertiesChanged(TcxEditRepositoryItem*) override { log.push_back(name + " changed"); }
+  void ItemPropertiesChanged(TcxEditRepositoryItem*) override {
+    log.push_back(name + " changed");
+    if (onChanged) onChanged();
+  }
   String name;
   std::vector<String>& log;
+  std::function<void()> onChanged;
 };
 
 TEST(EditRepositoryTest, ListenersHearChangesAndRemoval) {
@@ -41,6 +51,57 @@ TEST(EditRepositoryTest, ListenersHearChangesAndRemoval) {
   item->Free();
   EXPECT_EQ(log, (std::vector<String>{"b removed, properties alive: yes",
                                       "a removed, properties alive: yes"}));
+}
+
+// Listeners are told in the reverse order they came in, whatever order others left in; one
+// that another removes while the item tells them is not told, nor is one added meanwhile (the
+// others are: a removal before the turn of the one that removes moves the turn back by one
+// place, as a vector's erase would, so one told already may be told again).
+TEST(EditRepositoryTest, ListenersLeaveInAnyOrder) {
+  for (const char* order : {"first to last", "last to first", "random", "removed while told"}) {
+    SCOPED_TRACE(order);
+    const std::string o = order;
+    std::vector<String> log;
+    std::deque<TLogListener> listeners;
+    TLogListener late("late", log);
+    TFreePtr<TcxEditRepositoryItem> item(new TcxEditRepositoryItem(nullptr));
+    std::vector<TLogListener*> left;
+    for (int i = 0; i < 30; ++i) {
+      left.push_back(&listeners.emplace_back("L" + IntToStr(i), log));
+      item->AddListener(left.back());
+    }
+    std::vector<TLogListener*> leaving(left.begin() + 5, left.begin() + 25);
+    if (o == "last to first") std::reverse(leaving.begin(), leaving.end());
+    if (o == "random" || o == "removed while told")
+      std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
+    for (TLogListener* l : leaving) {
+      item->RemoveListener(l);
+      item->RemoveListener(l);
+      std::erase(left, l);
+      ASSERT_EQ(item->ListenerCount(), Integer(left.size()));
+    }
+    if (o == "removed while told") {
+      // The third from the end, told third, takes out the first two, one told and one not, and
+      // adds one.
+      TLogListener* remover = left[left.size() - 3];
+      remover->onChanged = [&, done = false]() mutable {
+        if (std::exchange(done, true)) return;
+        item->RemoveListener(left[0]);
+        item->RemoveListener(left.back());
+        item->AddListener(&late);
+      };
+    }
+    std::vector<String> expected;
+    for (auto it = left.rbegin(); it != left.rend(); ++it) expected.push_back((*it)->name + " changed");
+    item->Properties()->SetReadOnly(!item->Properties()->ReadOnly());
+    if (o == "removed while told") {
+      EXPECT_EQ(std::find(log.begin(), log.end(), "L0 changed"), log.end());
+      EXPECT_EQ(std::find(log.begin(), log.end(), "late changed"), log.end());
+      expected.pop_back();
+      log.erase(std::unique(log.begin(), log.end()), log.end());
+    }
+    EXPECT_EQ(log, expected);
+  }
 }
 
 TEST(EditRepositoryTest, ItemsMoveBetweenRepositories) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "rtl/Classes.h"
@@ -322,6 +324,82 @@ TEST(Component, NotificationThatFreesOtherComponents) {
   z->Free();
   EXPECT_EQ(gLog, std::vector<String>{"free Z (destroying)"});
   gLog.clear();
+}
+
+// The owner's list keeps the order of insertion whatever order its components leave in, and
+// every read (index, place, count, name) sees only those left; also when a component that hears
+// removals frees others while told of one (each then goes untold of the later ones) and when
+// one is moved in the list among the places left by others.
+TEST(Component, AnyRemovalOrderKeepsTheOwnersListInOrder) {
+  for (const char* order : {"first to last", "last to first", "random", "freed while told"}) {
+    SCOPED_TRACE(order);
+    const std::string o = order;
+    gLog.clear();
+    TComponent owner(nullptr);
+    std::vector<TComponent*> left;
+    auto* first = new TLogComponent(&owner, "First", false);
+    left.push_back(first);
+    std::vector<TComponent*> freed;
+    for (int i = 0; i < 40; ++i) {
+      freed.push_back(new TQuietComponent(&owner));
+      freed.back()->SetName("C" + IntToStr(i));
+      left.push_back(freed.back());
+    }
+    auto* last = new TLogComponent(&owner, "Last", false);
+    left.push_back(last);
+    if (o == "last to first") std::reverse(freed.begin(), freed.end());
+    if (o == "random" || o == "freed while told")
+      std::shuffle(freed.begin(), freed.end(), std::mt19937(3));
+    std::vector<bool> gone(freed.size());
+    auto free = [&](TComponent* c) {
+      std::erase(left, c);
+      c->Free();
+    };
+    if (o == "freed while told") {
+      // Told before First, Last frees the next one in the order when told of one at an even
+      // place, and First when told of the one at place 21: First hears of no removal after.
+      last->onNotify = [&](TComponent* c, TOperation) {
+        const auto at = std::size_t(std::find(freed.begin(), freed.end(), c) - freed.begin());
+        if (at % 2 == 0 && at + 1 < freed.size()) {
+          gone[at + 1] = true;
+          free(freed[at + 1]);
+        } else if (at == 21) {
+          free(first);
+        }
+      };
+    }
+    auto check = [&] {
+      ASSERT_EQ(owner.ComponentCount(), Integer(left.size()));
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(owner.Components(Integer(i)), left[i]);
+        EXPECT_EQ(left[i]->ComponentIndex(), Integer(i));
+        EXPECT_EQ(owner.FindComponent(left[i]->Name()), left[i]);
+      }
+    };
+    for (std::size_t at = 0; at < freed.size(); ++at) {
+      if (gone[at]) continue;
+      gone[at] = true;
+      const String name = freed[at]->Name();
+      free(freed[at]);
+      EXPECT_EQ(owner.FindComponent(name), nullptr);
+      if (at % 5 == 0) check();
+    }
+    check();
+    // Each component that hears removals was told of each removal once while it was there.
+    const auto told = [](const String& who) {
+      return std::count_if(gLog.begin(), gLog.end(),
+                           [&](const String& line) { return line.starts_with(who + " -C"); });
+    };
+    EXPECT_EQ(told("Last"), 40);
+    EXPECT_EQ(told("First"), o == "freed while told" ? 20 : 40);
+    // A move to a place among those left.
+    auto* moved = new TComponent(&owner);
+    moved->SetComponentIndex(0);
+    EXPECT_EQ(owner.Components(0), moved);
+    EXPECT_EQ(owner.Components(1), left[0]);
+    last->onNotify = nullptr;
+    gLog.clear();
+  }
 }
 
 TEST(Component, NameValidation) {
