@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "db/ADODB.h"
 #include "db/MemDataSet.h"
 #include "grid/cxGrid.h"
+#include "grid/cxGridDBDataDefinitions.h"
 #include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridTableController.h"
 #include "gridviews/cxGridTableViewInfo.h"
@@ -35,6 +37,22 @@ inline void BindCityRows(TcxGridDBTableView* view, TMemDataSet& ds, TDataSource&
   source.SetDataSet(&ds);
   view->GetDataController()->SetDataSource(&source);
   view->GetDataController()->CreateAllItems();
+}
+
+// A view of `viewClass` in a grid of its own on `form` at `bounds`, over `source`, with an item
+// bound to each of `fieldNames` (the forms that put several views and a pivot grid on one data
+// source).
+inline TcxCustomGridTableView* NewBoundView(TCustomForm* form, TClass viewClass, const TRect& bounds,
+                                           TDataSource* source, std::initializer_list<const char*> fieldNames) {
+  auto* grid = new TcxGrid(form);
+  grid->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  grid->SetParent(form);
+  auto* view = static_cast<TcxCustomGridTableView*>(grid->CreateView(viewClass));
+  grid->Levels()->Add()->SetGridView(view);
+  static_cast<TcxGridDBDataController*>(view->DataController())->SetDataSource(source);
+  for (const char* name : fieldNames)
+    static_cast<TcxGridItemDBDataBinding*>(view->CreateItem()->DataBinding())->SetFieldName(String(name));
+  return view;
 }
 
 class GridFormFixture : public testing_support::THeadlessFixture {

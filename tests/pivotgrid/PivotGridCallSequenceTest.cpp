@@ -22,6 +22,7 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
+#include "tests/gridviews/TableViewTestSupport.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/RandomRun.h"
 #include "tests/support/SequenceSeeds.h"
@@ -134,33 +135,20 @@ struct TSequenceScene {
     if (!form) {
       auto* f = new TForm(Application);
       f->SetBounds(0, 0, 900, 420);
-      auto viewIn = [&](TClass viewClass, const TRect& bounds) {
-        auto* grid = new TcxGrid(f);
-        grid->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-        grid->SetParent(f);
-        auto* v = static_cast<TcxCustomGridTableView*>(grid->CreateView(viewClass));
-        grid->Levels()->Add()->SetGridView(v);
-        static_cast<TcxGridDBDataController*>(v->DataController())->SetDataSource(&source);
-        return v;
-      };
       // An item per data-set field, made whether the data set is open or not, and the lookup;
       // the tables grouped by the country, whose header the group-by box shows.
-      auto bindItems = [](TcxCustomGridTableView* v) {
-        for (const char* name : {"Country", "Year", "Amount", "Other"})
-          static_cast<TcxGridItemDBDataBinding*>(v->CreateItem()->DataBinding())->SetFieldName(String(name));
+      auto viewIn = [&](TClass viewClass, const TRect& bounds) {
+        return gridviewstest::NewBoundView(f, viewClass, bounds, &source, {"Country", "Year", "Amount", "Other"});
       };
       view = static_cast<TcxGridDBTableView*>(viewIn(TcxGridDBTableView::StaticClass(), TRect(520, 5, 890, 200)));
-      bindItems(view);
       view->GetColumn(0)->SetGroupIndex(0);
       banded = static_cast<TSequenceBandedView*>(viewIn(TSequenceBandedView::StaticClass(), TRect(520, 205, 705, 405)));
       banded->Bands()->Add()->SetCaption("Place");
       banded->Bands()->Add()->SetCaption("Sums");
-      bindItems(banded);
       for (Integer i = 0; i < banded->GetColumnCount(); ++i)
         static_cast<TcxGridBandedColumn*>(banded->GetColumn(i))->Position()->SetBandIndex(i < 2 ? 0 : 1);
       banded->GetColumn(0)->SetGroupIndex(0);
       cards = static_cast<TSequenceCardView*>(viewIn(TSequenceCardView::StaticClass(), TRect(710, 205, 890, 405)));
-      bindItems(cards);
       for (TcxCustomGridTableView* v : Views())
         if (onView) onView(v);
       form = f;

@@ -18,6 +18,7 @@
 #include "pivotgrid/cxDBPivotGrid.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
+#include "tests/gridviews/TableViewTestSupport.h"
 #include "tests/support/HeadlessFixture.h"
 #include "vcl/Forms.h"
 
@@ -120,15 +121,7 @@ struct TSeamScene {
     auto* f = new TForm(Application);
     f->SetBounds(0, 0, 900, 440);
     auto viewIn = [&](TClass viewClass, const TRect& bounds) {
-      auto* grid = new TcxGrid(f);
-      grid->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-      grid->SetParent(f);
-      auto* v = static_cast<TcxCustomGridTableView*>(grid->CreateView(viewClass));
-      grid->Levels()->Add()->SetGridView(v);
-      static_cast<TcxGridDBDataController*>(v->DataController())->SetDataSource(&source);
-      for (const char* name : {"Country", "City", "Amount", "Year"})
-        static_cast<TcxGridItemDBDataBinding*>(v->CreateItem()->DataBinding())->SetFieldName(String(name));
-      return v;
+      return gridviewstest::NewBoundView(f, viewClass, bounds, &source, {"Country", "City", "Amount", "Year"});
     };
     table = static_cast<TcxGridDBTableView*>(viewIn(TcxGridDBTableView::StaticClass(), TRect(520, 5, 895, 210)));
     banded = static_cast<TSeamBandedView*>(viewIn(TSeamBandedView::StaticClass(), TRect(520, 215, 705, 435)));
