@@ -268,9 +268,11 @@ BENCHMARK(BM_HandlerFreesColumns)
     ->ArgsProduct({{2000, 8000, 16000}, {kFirstToLast, kLastToFirst, kRandom}})
     ->Unit(benchmark::kMillisecond);
 
-// n of the n + 8 records of a shown table view deleted one by one by a button's click handler.
+// n of the n + 8 records of a shown table view deleted one by one by a button's click handler,
+// first to last, last to first or in a random order.
 void BM_HandlerDeletesRecords(benchmark::State& state) {
   const int n = int(state.range(0));
+  const auto order = TOrder(state.range(1));
   TClickedView v;
   for (int i = 0; i < 3; ++i) v.view->CreateItem();
   TcxCustomDataController* dc = v.view->DataController();
@@ -278,14 +280,21 @@ void BM_HandlerDeletesRecords(benchmark::State& state) {
     state.PauseTiming();
     benchgrid::FillRecords(dc, n + kKept, 3, benchgrid::SpreadValue);
     benchgrid::PumpMessages();
+    std::mt19937 rng{unsigned(n)};
     state.ResumeTiming();
     v.Click([&] {
-      for (int i = 0; i < n; ++i) dc->DeleteRecord(kKept);
+      for (int i = 0; i < n; ++i) {
+        const int left = n - i;  // records to delete, after the kept ones
+        const int at = order == kFirstToLast ? kKept : order == kLastToFirst ? kKept + left - 1 : kKept + int(rng() % unsigned(left));
+        dc->DeleteRecord(at);
+      }
     });
     benchmark::DoNotOptimize(dc->GetRecordCount());
   }
 }
-BENCHMARK(BM_HandlerDeletesRecords)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandlerDeletesRecords)
+    ->ArgsProduct({{2000, 8000, 32000}, {kFirstToLast, kLastToFirst, kRandom}})
+    ->Unit(benchmark::kMillisecond);
 
 // n of the n + 8 columns of a shown table view freed one by one by the program's own code (no
 // handler, nothing under way), then the messages that follow (the layout and the paint).

@@ -220,7 +220,7 @@ class TcxCustomDataFieldList : public TObject {
   bool fieldDestroyed_ = false;
   int internalCount_ = 0;
   int referenceCount_ = 0;
-  TGapList<TcxCustomDataField*> items_;  // n fields leaving one place move no others
+  TGapList<TcxCustomDataField*> items_;  // n fields leaving in any order move no others
   TcxListPlaces places_;  // the fields' places from their indexes as fields leave
 };
 

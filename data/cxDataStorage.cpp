@@ -1779,9 +1779,10 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
     return;
   }
   if (def->bufferSize_ == 0) return;
+  const bool pooled = def->ValuesGoWithPool();
   for (Byte* b : BuffersOf(defs)) {
     if (b == nullptr) continue;
-    if (b[def->offset_] != 0) def->ReleaseArea(b + def->offset_ + 1);
+    if (b[def->offset_] != 0 && !pooled) def->ReleaseArea(b + def->offset_ + 1);
     if (def->laidText_) def->valueType_->FreeTextBuffer(b + def->offset_ + 1 + def->dataSize_);
   }
 }
@@ -1830,7 +1831,7 @@ void TcxDataStorage::Relayout(TcxValueDefs* defs, TcxValueDef* removed) {
     }
     if (removed != nullptr && removed->bufferSize_ > 0) {
       // The removed column still carries its old layout.
-      if (ob[removed->offset_] != 0) removed->ReleaseArea(ob + removed->offset_ + 1);
+      if (ob[removed->offset_] != 0 && !removed->ValuesGoWithPool()) removed->ReleaseArea(ob + removed->offset_ + 1);
       if (removed->laidText_) removed->valueType_->FreeTextBuffer(ob + removed->offset_ + 1 + removed->dataSize_);
     }
     slot = nb;

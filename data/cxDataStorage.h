@@ -507,6 +507,9 @@ class TcxValueDef : public TObject {
   friend class TcxDataStorage;
   // Releases the value a data area holds (a pooled text or the value type's holder).
   void ReleaseArea(Byte* area) const;
+  // Whether the column's values are texts of its pool: when the column goes, they go with the
+  // pool whole, and the records need not release them one by one.
+  bool ValuesGoWithPool() const { return pool_ != nullptr; }
   void NoteChange() const;
   TOwnedPtr<TcxTextPool> pool_;
   int bufferSize_ = 0;
@@ -574,7 +577,7 @@ class TcxValueDefs : public TObject {
   // Takes the column at `at` out of the list.
   void TakeOut(TcxValueDef* def, std::size_t at);
   TcxDataStorage* storage_;
-  TGapList<TcxValueDef*> items_;  // n columns removed from one place move no others
+  TGapList<TcxValueDef*> items_;  // n columns removed in any order move no others
   TcxListPlaces places_;  // the columns' places from their indexes as columns leave
   int recordOffset_ = 0;
   int recordSize_ = 0;
@@ -754,7 +757,7 @@ class TcxDataStorage : public TSubObject<TObject> {
   // the values of the columns that stay in the record; `removed` is a column that left it.
   void Relayout(TcxValueDefs* defs, TcxValueDef* removed = nullptr);
   // The record lists of a store of a million records fill on large pages (see cxAllocateLarge);
-  // records deleted one by one from one place leave a gap that moves no others (TGapList).
+  // records deleted one by one, in any order, leave gaps that move no others (TGapList).
   using TBufferList = TGapList<Byte*, TcxLargeAllocator<Byte*>>;
   TBufferList& BuffersOf(TcxValueDefs* defs) { return defs == valueDefs_ ? records_ : internalRecords_; }
   // Record buffers of a list of columns come from one arena of their record size.

@@ -991,7 +991,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   void ApplyPending(TPendingList& list, void (TcxCustomGridTableItem::*set)(Integer));
   // The items from `from` on have moved (added, moved): every index is set anew.
   void RenumberItems(size_t from = 0);
-  TGapList<TcxCustomGridTableItem*> items_;  // n items freed from one place move no others
+  TGapList<TcxCustomGridTableItem*> items_;  // n items freed in any order move no others
   TcxListPlaces places_;  // the items' places from their indexes as items are taken out
   // The visible items, and their places from their visible indexes as items leave the list one
   // by one (hidden or taken out): an item that leaves takes out its own entry, so n items

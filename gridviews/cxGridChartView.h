@@ -720,7 +720,7 @@ class TcxGridChartView : public TcxCustomGridView {
   // The series' places follow from their indexes (places_): n series taken out anywhere,
   // the last first among them, cost n log n.
   void RenumberSeries(size_t from = 0);
-  TGapList<TcxGridChartSeries*> series_;  // n series freed from one place move no others
+  TGapList<TcxGridChartSeries*> series_;  // n series freed in any order move no others
   TcxListPlaces places_;
   std::vector<TcxGridChartSeries*> visibleSeries_;
   Integer nextID_ = 0;

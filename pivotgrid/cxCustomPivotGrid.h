@@ -1132,7 +1132,7 @@ class TcxCustomPivotGrid : public TcxControl {
   TCustomImageList* fieldHeaderImages_ = nullptr;
   TCustomImageList* groupHeaderImages_ = nullptr;
   std::unordered_map<TcxPivotGridField*, int>* bestFitWidths_ = nullptr;
-  TGapList<TcxPivotGridField*> fields_;  // n fields freed from one place move no others
+  TGapList<TcxPivotGridField*> fields_;  // n fields freed in any order move no others
   TOwnedPtr<TcxPivotGridFieldGroupCollection> groups_;
   TOwnedPtr<TcxPivotGridOptionsView> optionsView_;
   TOwnedPtr<TcxPivotGridController> controller_;

@@ -1,16 +1,19 @@
 // TGapList<T>: a list of plain values (pointers, indexes) with std::vector's interface, for
-// lists that objects leave one by one from the same place (n of a view's items freed by one
-// handler, records deleted in a loop). The values sit in one array with one gap in it: an
-// element that leaves widens the gap, and only moving the gap to another place moves elements.
-// So n elements leaving from one place, or from places next to each other, cost n steps
-// instead of n moves of the rest of the list each; one leaving elsewhere moves the elements
-// between the two places. Reads see the list without the gap: size() drops at once, (*this)[i]
-// is the i-th element that is left, iterators go by index; data() closes the gap first.
+// lists that objects leave one by one in any order (n of a view's items freed by one handler,
+// records deleted in a loop). An element that leaves leaves a gap in its slot; the slots left
+// are counted in a Fenwick tree, so the i-th element is found in log n steps while gaps are open.
+// The gaps close (the elements move down) once they outnumber the elements, or when data() or
+// an insertion before the end needs the array whole: n elements leaving, from one place or from
+// anywhere, cost n log n steps, not n moves of the rest of the list. While no gap is open the
+// list reads as a plain array. Reads see the list without the gaps: size() drops at once,
+// (*this)[i] is the i-th element that is left, iterators go by index. Erasing (and inserting)
+// invalidates references to elements, as std::vector's erase does for those after it.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -20,7 +23,7 @@ namespace korvan {
 
 template <class T, class Alloc = std::allocator<T>>
 class TGapList {
-  static_assert(std::is_trivially_copyable_v<T>, "TGapList moves its values as bytes");
+  static_assert(std::is_trivially_copyable_v<T>, "TGapList holds plain values");
 
   template <bool Const>
   class TIterator {
@@ -75,19 +78,20 @@ class TGapList {
   TGapList(std::vector<T, Alloc> values) : slots_(std::move(values)) {}
   TGapList& operator=(std::vector<T, Alloc> values) {
     slots_ = std::move(values);
-    gapAt_ = gap_ = 0;
+    DropGaps();
     return *this;
   }
   void swap(TGapList& other) noexcept {
     slots_.swap(other.slots_);
-    std::swap(gapAt_, other.gapAt_);
-    std::swap(gap_, other.gap_);
+    left_.swap(other.left_);
+    tree_.swap(other.tree_);
+    std::swap(gaps_, other.gaps_);
   }
 
-  std::size_t size() const { return slots_.size() - gap_; }
+  std::size_t size() const { return slots_.size() - gaps_; }
   bool empty() const { return size() == 0; }
-  T& operator[](std::size_t i) { return slots_[i < gapAt_ ? i : i + gap_]; }
-  const T& operator[](std::size_t i) const { return slots_[i < gapAt_ ? i : i + gap_]; }
+  T& operator[](std::size_t i) { return slots_[gaps_ == 0 ? i : SlotOf(i)]; }
+  const T& operator[](std::size_t i) const { return slots_[gaps_ == 0 ? i : SlotOf(i)]; }
   T& at(std::size_t i) {
     CheckIndex(i);
     return (*this)[i];
@@ -98,6 +102,7 @@ class TGapList {
   }
   T& front() { return (*this)[0]; }
   const T& front() const { return (*this)[0]; }
+  // The last slot is never a gap.
   T& back() { return slots_.back(); }
   const T& back() const { return slots_.back(); }
 
@@ -112,29 +117,30 @@ class TGapList {
   auto rbegin() const { return std::reverse_iterator(end()); }
   auto rend() const { return std::reverse_iterator(begin()); }
 
-  void reserve(std::size_t n) { slots_.reserve(n + gap_); }
+  void reserve(std::size_t n) { slots_.reserve(n + gaps_); }
   void clear() {
     slots_.clear();
-    gapAt_ = gap_ = 0;
+    DropGaps();
   }
-  // The gap never ends the array: the last element is the array's last.
-  void push_back(const T& v) { slots_.push_back(v); }
+  void push_back(const T& v) {
+    slots_.push_back(v);
+    if (gaps_ > 0) AppendSlot();
+  }
   void pop_back() {
     slots_.pop_back();
-    TrimGap();
+    if (gaps_ == 0) return;
+    left_.pop_back();
+    tree_.pop_back();
+    TrimGaps();
   }
 
   iterator insert(const_iterator at, const T& v) {
     const std::size_t i = at.Index();
     if (i == size()) {
       push_back(v);
-    } else if (gap_ == 0) {
-      slots_.insert(slots_.begin() + difference_type(i), v);
     } else {
-      MoveGap(i);
-      slots_[gapAt_++] = v;
-      --gap_;
-      TrimGap();
+      CloseGaps();
+      slots_.insert(slots_.begin() + difference_type(i), v);
     }
     return {this, i};
   }
@@ -144,15 +150,12 @@ class TGapList {
       pop_back();
       return end();
     }
-    if (gap_ == 0) {
-      gapAt_ = i;
-    } else if (i + 1 == gapAt_) {
-      --gapAt_;
-    } else if (i != gapAt_) {
-      MoveGap(i);
-    }
-    ++gap_;
-    TrimGap();
+    if (gaps_ == 0) OpenGaps();
+    const std::size_t slot = SlotOf(i);
+    left_[slot] = true;
+    for (std::size_t k = slot + 1; k < tree_.size(); k += k & (~k + 1)) --tree_[k];
+    ++gaps_;
+    if (gaps_ > size()) CloseGaps();
     return {this, i};
   }
   iterator erase(const_iterator first, const_iterator last) {
@@ -160,38 +163,78 @@ class TGapList {
     return {this, first.Index()};
   }
 
-  // The values in order in one array: the elements after the gap close it.
+  // The values in order in one array: the gaps close first.
   T* data() {
-    if (gap_ > 0) {
-      MoveGap(size());
-      TrimGap();
-    }
+    CloseGaps();
     return slots_.data();
   }
 
  private:
   void CheckIndex(std::size_t i) const;
-  // A gap that reaches the end of the array leaves it.
-  void TrimGap() {
-    if (gap_ > 0 && gapAt_ + gap_ == slots_.size()) {
-      slots_.resize(gapAt_);
-      gap_ = 0;
+  // The slot of the i-th element left: the first slot whose count of elements up to it is
+  // i + 1, found by halving steps through the tree.
+  std::size_t SlotOf(std::size_t i) const {
+    const std::size_t n = tree_.size() - 1;
+    std::size_t at = 0;
+    auto rest = uint32_t(i + 1);
+    for (std::size_t step = std::bit_floor(n); step > 0; step >>= 1) {
+      if (at + step <= n && tree_[at + step] < rest) {
+        at += step;
+        rest -= tree_[at];
+      }
     }
-    if (gap_ == 0) gapAt_ = 0;
+    return at;
   }
-  // Moves the elements between the gap and `i` across it, so that the gap starts at `i`.
-  void MoveGap(std::size_t i) {
-    T* s = slots_.data();
-    if (i < gapAt_)
-      std::memmove(static_cast<void*>(s + i + gap_), s + i, (gapAt_ - i) * sizeof(T));
-    else
-      std::memmove(static_cast<void*>(s + gapAt_), s + gapAt_ + gap_, (i - gapAt_) * sizeof(T));
-    gapAt_ = i;
+  // The first gap: every slot holds an element; tree_[k] counts those of the slots
+  // k - lowbit(k) .. k - 1.
+  void OpenGaps() {
+    const std::size_t n = slots_.size();
+    left_.assign(n, false);
+    tree_.assign(n + 1, 0);
+    for (std::size_t k = 1; k <= n; ++k) {
+      ++tree_[k];
+      const std::size_t up = k + (k & (~k + 1));
+      if (up <= n) tree_[up] += tree_[k];
+    }
+  }
+  // A slot pushed while gaps are open: its node counts itself and the nodes it covers.
+  void AppendSlot() {
+    left_.push_back(false);
+    const std::size_t k = tree_.size();
+    const std::size_t low = k - (k & (~k + 1));
+    uint32_t count = 1;
+    for (std::size_t j = k - 1; j > low; j -= j & (~j + 1)) count += tree_[j];
+    tree_.push_back(count);
+  }
+  // Gaps that reach the end of the array leave it, so the last slot holds an element.
+  void TrimGaps() {
+    while (gaps_ > 0 && left_.back()) {
+      slots_.pop_back();
+      left_.pop_back();
+      tree_.pop_back();
+      --gaps_;
+    }
+    if (gaps_ == 0) DropGaps();
+  }
+  // The elements move down over the gaps, in order.
+  void CloseGaps() {
+    if (gaps_ == 0) return;
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < slots_.size(); ++from)
+      if (!left_[from]) slots_[to++] = slots_[from];
+    slots_.resize(to);
+    DropGaps();
+  }
+  void DropGaps() {
+    gaps_ = 0;
+    std::vector<bool>().swap(left_);
+    std::vector<uint32_t>().swap(tree_);
   }
 
   std::vector<T, Alloc> slots_;
-  std::size_t gapAt_ = 0;  // the first slot of the gap
-  std::size_t gap_ = 0;    // the slots in it
+  std::size_t gaps_ = 0;          // slots that elements left
+  std::vector<bool> left_;        // while gaps are open: whether the element of a slot left
+  std::vector<uint32_t> tree_;    // while gaps are open: the elements of ranges of slots
 };
 
 // Raises std::out_of_range as std::vector::at does.

@@ -86,8 +86,8 @@ class TSlotList {
   }
   // Takes `e` out: false when it is not in the list.
   bool Remove(E* e) {
-    if (!Contains(e)) return false;
     const std::size_t s = slots_of_.Get(e);
+    if (s >= slots_.size() || slots_[s] != e) return false;
     slots_of_.Drop(e);
     slots_[s] = nullptr;
     ++holes_;

@@ -476,6 +476,57 @@ TEST_F(StorageTest, AddingAndRemovingColumnsReshapesRecords) {
   EXPECT_EQ(st.InternalValueDefs()->DefCount(), 0);
 }
 
+// Columns removed one by one in any order, text columns sharing their pooled texts among the
+// records and integer columns between them: a removed column leaves a gap in each record, the
+// records are laid out anew once the gaps make up half of them, and the last column takes the
+// buffers with it. After each removal every column left reads back what was set, and the
+// removed texts go with their pools (the checked build finds any left or read after).
+TEST_F(StorageTest, ColumnsRemovedInAnyOrderKeepTheOthersValues) {
+  constexpr int kColumns = 12, kRecords = 5;
+  for (unsigned seed : {1u, 2u, 3u}) {
+    TcxDataStorage st;
+    std::vector<TcxValueDef*> defs;
+    for (int c = 0; c < kColumns; ++c)
+      defs.push_back(st.ValueDefs()->Add(c % 3 == 1 ? TcxIntegerValueType::Class() : TcxStringValueType::Class(), true,
+                                         nullptr, c % 4 == 0));
+    st.ChangeRecordsCount(kRecords);
+    auto expected = [](int c, int r) -> Variant {
+      if (c % 3 == 1) return c * 100 + r;
+      return "t" + IntToStr(c) + "-" + IntToStr(r % 2);  // two texts a column, shared
+    };
+    for (int c = 0; c < kColumns; ++c)
+      for (int r = 0; r < kRecords; ++r)
+        if (r != 3) st.SetRecordValue(r, defs[std::size_t(c)], expected(c, r));  // record 3 stays null
+    std::vector<int> order(kColumns);
+    for (int c = 0; c < kColumns; ++c) order[std::size_t(c)] = c;
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    std::vector<bool> gone(kColumns, false);
+    for (int step = 0; step < kColumns; ++step) {
+      const int removed = order[std::size_t(step)];
+      delete defs[std::size_t(removed)];
+      gone[std::size_t(removed)] = true;
+      ASSERT_EQ(st.ValueDefs()->DefCount(), kColumns - step - 1);
+      int place = 0;
+      for (int c = 0; c < kColumns; ++c) {
+        if (gone[std::size_t(c)]) continue;
+        TcxValueDef* d = defs[std::size_t(c)];
+        ASSERT_EQ(st.ValueDefs()->IndexOf(d), place++) << "seed " << seed << ", column " << c;
+        for (int r = 0; r < kRecords; ++r) {
+          const Variant v = st.RecordValue(r, d);
+          if (r == 3) {
+            EXPECT_TRUE(v.IsNull()) << "seed " << seed << ", column " << c << ", record " << r;
+          } else {
+            EXPECT_EQ(VarToStr(v), VarToStr(expected(c, r)))
+                << "seed " << seed << ", after removing " << removed << ": column " << c << ", record " << r;
+          }
+        }
+        if (c % 3 != 1) EXPECT_EQ(d->PooledTextCount(), 2) << "seed " << seed << ", column " << c;
+      }
+    }
+    EXPECT_EQ(st.RecordsCount(), kRecords);
+  }
+}
+
 TEST_F(StorageTest, InRecordValuesOnly) {
   TcxDataStorage st;
   TcxValueDef* a = st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);

@@ -1,5 +1,5 @@
-// TGapList: whatever the gap's place, every read (size, index, iteration, data) sees exactly
-// what a std::vector given the same steps holds.
+// TGapList: wherever its gaps are, every read (size, index, iteration, data) sees exactly what
+// a std::vector given the same steps holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +100,9 @@ TEST(GapList, ReadsAsAVectorGivenTheSameSteps) {
       {"sorted with a gap open", 9, {{'e', 3}, {'e', 3}, {'s', 0}, {'e', 0}}},
       {"emptied from the front", 4, {{'e', 0}, {'e', 0}, {'e', 0}, {'e', 0}, {'p', 0}}},
       {"emptied from the back", 3, {{'e', 2}, {'o', 0}, {'e', 0}, {'p', 0}}},
+      {"gaps all over, then more than the elements left", 12,
+       {{'e', 1}, {'e', 8}, {'e', 4}, {'p', 0}, {'e', 0}, {'e', 5}, {'e', 2}, {'e', 3}, {'i', 2}}},
+      {"pushed and popped while gaps are open", 9, {{'e', 2}, {'e', 5}, {'p', 0}, {'p', 0}, {'o', 0}, {'e', 6}, {'o', 0}}},
   };
   for (const auto& c : cases) {
     TGapListModel m(c.count);
@@ -112,21 +115,31 @@ TEST(GapList, ReadsAsAVectorGivenTheSameSteps) {
 }
 
 TEST(GapList, RandomStepsReadAsAVector) {
-  std::mt19937 rng(12345);
-  TGapListModel m(50);
-  const char ops[] = "eeeeiiipods";
-  int last = 0;
-  for (int step = 0; step < 3000; ++step) {
-    char op = ops[rng() % (sizeof ops - 1)];
-    const int n = int(m.Size());
-    if (n == 0 && (op == 'e' || op == 'o')) op = 'p';
-    // Mostly next to the last place, as the lists are used; now and then anywhere.
-    const int room = op == 'i' ? n + 1 : std::max(n, 1);
-    int at = rng() % 4 == 0 ? int(rng() % unsigned(room)) : last + int(rng() % 5) - 2;
-    at = last = std::clamp(at, 0, room - 1);
-    m.Apply({op, at});
-    m.Check("random step " + std::to_string(step) + " '" + op + "' at " + std::to_string(at));
-    if (HasFatalFailure()) return;
+  // Steps next to the last place, as the lists are mostly used, and steps anywhere (a view's
+  // columns freed in a random order), where erasures far apart leave gaps all over the list.
+  struct TWalk {
+    const char* name;
+    int count;
+    const char* ops;
+    unsigned anywhere;  // one step in `anywhere` goes to a random place
+  };
+  const TWalk walks[] = {{"next to the last place", 50, "eeeeiiipods", 4}, {"anywhere", 300, "eeeeeeeepod", 1}};
+  for (const TWalk& w : walks) {
+    std::mt19937 rng(12345);
+    TGapListModel m(w.count);
+    const std::size_t opCount = std::char_traits<char>::length(w.ops);
+    int last = 0;
+    for (int step = 0; step < 3000; ++step) {
+      char op = w.ops[rng() % opCount];
+      const int n = int(m.Size());
+      if (n == 0 && (op == 'e' || op == 'o')) op = 'p';
+      const int room = op == 'i' ? n + 1 : std::max(n, 1);
+      int at = rng() % w.anywhere == 0 ? int(rng() % unsigned(room)) : last + int(rng() % 5) - 2;
+      at = last = std::clamp(at, 0, room - 1);
+      m.Apply({op, at});
+      m.Check(std::string(w.name) + ": random step " + std::to_string(step) + " '" + op + "' at " + std::to_string(at));
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
