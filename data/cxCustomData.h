@@ -929,6 +929,12 @@ class TcxCustomDataControllerInfo : public TObject {
   mutable TcxRecordIndexList recordList_;
   // Records deleted from the storage since the list was last read, each by its index then.
   mutable std::vector<int> pendingDeletes_;
+  // While deletions are pending: the list held every record in index order (0 .. n - 1) when
+  // the first of them came, so that with them applied it is 0 .. n - 1 again for the n left.
+  bool plainBeforeDeletes_ = false;
+  // Whether the list is 0 .. n - 1 for the `n` records there are (or will be, once the pending
+  // deletions apply): an in-order list of distinct records of that size is nothing else.
+  bool IsPlainList(int n) const;
   TcxRecordIndexList filterKept_;  // the records a filter of records one by one keeps, built beside the list
   TcxRecordIndexList positions_;  // record index -> position in the record list, -1
   bool positionsValid_ = false;

@@ -737,8 +737,19 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
   c->Change(out);
 }
 
+bool TcxCustomDataControllerInfo::IsPlainList(int n) const {
+  if (!pendingDeletes_.empty())
+    return plainBeforeDeletes_ && recordList_.size() == std::size_t(n) + pendingDeletes_.size();
+  return listInOrder_ && recordList_.size() == std::size_t(n) &&
+         (n == 0 || (recordList_.front() == 0 && recordList_.back() == n - 1));
+}
+
 void TcxCustomDataControllerInfo::LoadRecordList() {
   int n = controller_->GetRecordCount();
+  // Records deleted one by one outside an update reload the list at each: a list that holds
+  // every record in order already is the new one once its tail goes, which keeps n deletions
+  // from writing the whole list n times.
+  const bool plain = IsPlainList(n);
   pendingDeletes_.clear();  // the list is made anew from the records there are
   positionsValid_ = positionsScanned_ = keyedList_ = false;
   positionSearches_ = 0;
@@ -750,7 +761,7 @@ void TcxCustomDataControllerInfo::LoadRecordList() {
   if (FilterRecordNumbers(n)) return;
   TcxRecordIndexList& list = Records();
   list.resize(std::size_t(n));
-  std::iota(list.begin(), list.end(), 0);
+  if (!plain) std::iota(list.begin(), list.end(), 0);
   FilterRecords();
 }
 
@@ -1541,7 +1552,9 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     }
   }
   if (inRecordList && delta < 0) {
-    // Applied when the list is next read, with the others deleted meanwhile.
+    // Applied when the list is next read, with the others deleted meanwhile. The storage has
+    // let the record go: the list held one more.
+    if (pendingDeletes_.empty()) plainBeforeDeletes_ = IsPlainList(controller_->GetRecordCount() + 1);
     pendingDeletes_.push_back(record);
   } else if (inRecordList) {
     for (auto& r : Records())

@@ -111,7 +111,11 @@ TcxCustomGridTableView* TcxCustomGridTableViewData::TableView() const {
 TcxCustomDataController* TcxCustomGridTableViewData::DataController() const { return GridView()->DataController(); }
 
 void TcxCustomGridTableViewData::FreeWrappers() {
-  for (TcxCustomGridRecord* r : made_) delete r;
+  // Only the slots of the wrappers made hold one, each at its row.
+  for (TcxCustomGridRecord* r : made_) {
+    if (std::size_t(r->Index()) < slots_.size()) slots_[std::size_t(r->Index())] = nullptr;
+    delete r;
+  }
   made_.clear();
   editingRecord_ = nullptr;
 }
@@ -182,8 +186,10 @@ void TcxCustomGridTableViewData::ResetRecords(Integer newCount) {
   CheckNewItemRecord();
   FreeWrappers();
   // No record left (the data set closed): the room the records had goes with them.
+  // Every slot is empty now: the count changes, and n changes of one record each (records
+  // deleted one by one) write only the slots the wrappers held, not every slot n times.
   if (newCount <= 0) std::vector<TcxCustomGridRecord*>().swap(slots_);
-  slots_.assign(size_t(std::max<Integer>(newCount, 0)), nullptr);
+  slots_.resize(size_t(std::max<Integer>(newCount, 0)), nullptr);
   RefreshEditingRecord();
   GridView()->QueueSizeChange(false, false);
 }

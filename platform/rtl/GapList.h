@@ -1,7 +1,8 @@
 // TGapList<T>: a list of plain values (pointers, indexes) with std::vector's interface, for
 // lists that objects leave one by one in any order (n of a view's items freed by one handler,
 // records deleted in a loop). An element that leaves leaves a gap in its slot; the slots left
-// are counted in a Fenwick tree, so the i-th element is found in log n steps while gaps are open.
+// are counted in a Fenwick tree, so the i-th element is found in log n steps while gaps are open
+// (and the one next to the element read last, as a pass reads them, from its slot).
 // The gaps close (the elements move down) once they outnumber the elements, or when data() or
 // an insertion before the end needs the array whole: n elements leaving, from one place or from
 // anywhere, cost n log n steps, not n moves of the rest of the list. While no gap is open the
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -86,6 +88,7 @@ class TGapList {
     left_.swap(other.left_);
     tree_.swap(other.tree_);
     std::swap(gaps_, other.gaps_);
+    read_ = other.read_ = kNone;
   }
 
   std::size_t size() const { return slots_.size() - gaps_; }
@@ -129,6 +132,7 @@ class TGapList {
   void pop_back() {
     slots_.pop_back();
     if (gaps_ == 0) return;
+    read_ = kNone;
     left_.pop_back();
     tree_.pop_back();
     TrimGaps();
@@ -152,6 +156,7 @@ class TGapList {
     }
     if (gaps_ == 0) OpenGaps();
     const std::size_t slot = SlotOf(i);
+    read_ = kNone;
     left_[slot] = true;
     for (std::size_t k = slot + 1; k < tree_.size(); k += k & (~k + 1)) --tree_[k];
     ++gaps_;
@@ -171,9 +176,29 @@ class TGapList {
 
  private:
   void CheckIndex(std::size_t i) const;
-  // The slot of the i-th element left: the first slot whose count of elements up to it is
-  // i + 1, found by halving steps through the tree.
+  // The slot of the i-th element left. A pass in order (or in reverse) reads the element next to
+  // the last one read, found from its slot past the gaps between them, so that a pass over the
+  // list costs as many steps as it has slots; any other read searches the tree.
   std::size_t SlotOf(std::size_t i) const {
+    std::size_t slot;
+    if (read_ != kNone && i == read_ + 1) {
+      slot = readSlot_ + 1;
+      while (left_[slot]) ++slot;
+    } else if (read_ != kNone && i == read_) {
+      slot = readSlot_;
+    } else if (read_ != kNone && i + 1 == read_) {
+      slot = readSlot_ - 1;
+      while (left_[slot]) --slot;
+    } else {
+      slot = FindSlot(i);
+    }
+    read_ = i;
+    readSlot_ = slot;
+    return slot;
+  }
+  // The first slot whose count of elements up to it is i + 1, found by halving steps through
+  // the tree.
+  std::size_t FindSlot(std::size_t i) const {
     const std::size_t n = tree_.size() - 1;
     std::size_t at = 0;
     auto rest = uint32_t(i + 1);
@@ -227,14 +252,25 @@ class TGapList {
   }
   void DropGaps() {
     gaps_ = 0;
-    std::vector<bool>().swap(left_);
-    std::vector<uint32_t>().swap(tree_);
+    read_ = kNone;
+    TFlags().swap(left_);
+    TCounts().swap(tree_);
   }
 
+  // The gaps' notes take their memory where the elements do (a record list's from the large
+  // blocks, past the heap).
+  using TFlags = std::vector<bool, typename std::allocator_traits<Alloc>::template rebind_alloc<bool>>;
+  using TCounts = std::vector<uint32_t, typename std::allocator_traits<Alloc>::template rebind_alloc<uint32_t>>;
+
   std::vector<T, Alloc> slots_;
-  std::size_t gaps_ = 0;          // slots that elements left
-  std::vector<bool> left_;        // while gaps are open: whether the element of a slot left
-  std::vector<uint32_t> tree_;    // while gaps are open: the elements of ranges of slots
+  std::size_t gaps_ = 0;  // slots that elements left
+  TFlags left_;           // while gaps are open: whether the element of a slot left
+  TCounts tree_;          // while gaps are open: the elements of ranges of slots
+  // While gaps are open: the index of the element read last and its slot (kNone: none since the
+  // gaps last changed).
+  static constexpr std::size_t kNone = std::size_t(-1);
+  mutable std::size_t read_ = kNone;
+  mutable std::size_t readSlot_ = 0;
 };
 
 // Raises std::out_of_range as std::vector::at does.

@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "DataControllerFixture.h"
 
@@ -2932,6 +2934,68 @@ TEST(DataControllerRecords, RowsReadBetweenDeletionsNameTheirOwnRecords) {
     std::vector<int> rows;
     for (int p = 0; p < c.RowCount(); ++p) rows.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
     EXPECT_EQ(rows, left);
+  }
+}
+
+// Records deleted one by one with nothing locked, each deletion recalculating the rows, mixed
+// with records appended and inserted and a sort made and undone: after each step the rows are
+// the records left, in their order (a list of every record in order is reused, not made anew,
+// when only deletions came since).
+TEST(DataControllerRecords, RowsFollowDeletionsOneByOneWithNothingLocked) {
+  struct TCase {
+    const char* name;
+    const char* steps;  // d<k>: delete record k, a: append, i<k>: insert at k, s / u: sort / unsort
+  };
+  const TCase cases[] = {
+      {"first, last and middle ones", "d0 d8 d4 d4 d0"},
+      {"appended between deletions", "d2 a d0 a a d9 d3"},
+      {"inserted between deletions", "d5 i1 d0 i0 d7"},
+      {"deleted after a sort and after it was undone", "s d2 d0 u d3 d1 s u d0"},
+  };
+  constexpr int kRecords = 10;
+  for (const TCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.SetRecordCount(kRecords);
+    std::vector<int> stored;  // the value of each record, in record order
+    int next = 0;
+    for (int r = 0; r < kRecords; ++r) {
+      c.SetValue(r, 0, (r * 7) % kRecords);
+      stored.push_back((r * 7) % kRecords);
+      next = std::max(next, stored.back() + 1);
+    }
+    bool sorted = false;
+    std::istringstream steps(each.steps);
+    for (std::string step; steps >> step;) {
+      SCOPED_TRACE(step);
+      const int k = step.size() > 1 ? std::stoi(step.substr(1)) : 0;
+      switch (step[0]) {
+        case 'd':
+          c.DeleteRecord(k);
+          stored.erase(stored.begin() + k);
+          break;
+        case 'a': {
+          const int r = c.AppendRecord();
+          c.SetValue(r, 0, next);
+          stored.push_back(next++);
+          break;
+        }
+        case 'i': {
+          const int r = c.InsertRecord(k);
+          c.SetValue(r, 0, next);
+          stored.insert(stored.begin() + r, next++);
+          break;
+        }
+        case 's': c.ChangeItemSortOrder(0, soAscending), sorted = true; break;
+        case 'u': c.ClearSorting(false), sorted = false; break;
+      }
+      std::vector<int> expected = stored;
+      if (sorted) std::sort(expected.begin(), expected.end());
+      std::vector<int> rows;
+      for (int p = 0; p < c.RowCount(); ++p) rows.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
+      ASSERT_EQ(rows, expected);
+    }
   }
 }
 

@@ -57,6 +57,8 @@ class TGapListModel {
     ASSERT_EQ(list_.size(), model_.size()) << what;
     EXPECT_EQ(list_.empty(), model_.empty()) << what;
     for (std::size_t i = 0; i < model_.size(); ++i) ASSERT_EQ(list_[i], model_[i]) << what << ", index " << i;
+    for (std::size_t i = model_.size(); i-- > 0;) ASSERT_EQ(list_[i], model_[i]) << what << ", back at " << i;
+    for (std::size_t i = 0; i < model_.size(); i += 3) ASSERT_EQ(list_[i], model_[i]) << what << ", every third, " << i;
     EXPECT_TRUE(std::equal(list_.begin(), list_.end(), model_.begin(), model_.end())) << what;
     EXPECT_TRUE(std::equal(list_.rbegin(), list_.rend(), model_.rbegin(), model_.rend())) << what;
     if (!model_.empty()) {
