@@ -75,15 +75,30 @@
 //           12.1-21.3 / 71-119 / 189-230 after; plain code (250 / 1,000 / 2,000) random
 //           1.6-2.5 / 5.7-9.6 / 13-21 before, 1.5-2.0 / 5.1-6.6 / 10-16 after. First to last
 //           pays the listeners' hash table now (3 lookups a column: 3.7 ms at 8,000, perf).
-// What is left grows faster than n in a random order (4.3-8.1x from 2,000 to 8,000), in the
-// data storage and the lists of the view and the data controller (perf at 8,000: 119 ms of the
-// handler against 44 first to last): a column removed leaves a gap in each record, and the
-// records are laid out anew once the gaps make up half of them (as often in any order); in a
-// random order the large blocks that layout asks for come after thousands of small blocks
-// freed all over the heap, which the allocator sorts and merges first (malloc_consolidate and
-// _int_malloc under TcxDataStorage::Relayout: about 38 ms against 3 first to last); the gap of
-// each TGapList (the view's items and visible items, the data fields, the value definitions)
-// moves to each removal's place (8 ms); and the freed objects lie all over the memory.
+// Then in a random order each removal still moved the pointers between the gap of each TGapList
+// (the view's items and visible items, the data fields, the value definitions) and its place:
+// n times n/3 pointers, four lists (callgrind, instructions of the click handler at 2,000 /
+// 8,000: 48.0 / 444.3 million, 9.25x, of which the moves 5.1 / 271.7). Now a list notes the
+// slots left in a Fenwick tree and closes them once they outnumber the elements (TGapList), and a
+// removed text column's pooled texts go with its pool instead of one release a record:
+// 45.4 / 186.9 million (4.12x; first to last 44.3 / 178.2, 4.02x; last to first 41.2 / 164.8,
+// 4.00x). The time still grows faster than the steps in a random order, in the allocator: the
+// objects freed lie all over a heap that no longer fits the caches at 8,000, and merging them
+// (malloc_consolidate, at each large block the records' layout asks for) misses the cache at
+// each one; first to last they lie side by side.
+// Records deleted one by one by a click handler each recalculated the rows, which wrote the
+// whole record list (0 .. n - 1) anew and emptied every one of the view's record slots: n times
+// n (at 32,000 records, 72% and 9% of the handler). Now a list of every record in order stays
+// when only deletions came since, and the view empties only the slots its wrappers held.
+//   now (developer build, core 1, alternated with the tree before, three runs each; the
+//           machine's speed moved by 1.5x between runs, so the ranges overlap): handler columns
+//           at 2,000 / 8,000 / 16,000 first to last 9.5-12.5 / 38-52 / 81-109 ms (before 7.1-13.7
+//           / 33-38 / 73-81), last to first 10.2-13.9 / 42-51 / 92-117 (7.3-10.0 / 37-44 /
+//           88-112), random 12.8-22.9 / 84-117 / 222-234 (11.0-15.1 / 71-92 / 209-249); records
+//           deleted by the handler at 2,000 / 8,000 / 32,000 first to last 3.8-5.5 / 14-21 /
+//           57-87 ms (before 3.8-4.7 / 23-28 / 238-275), last to first 3.3-5.8 / 13-21 / 56-82
+//           (3.7-4.7 / 24-29 / 241-271), random 3.7-5.9 / 16-24 / 77-108 (4.0-4.9 / 27-31 /
+//           266-305).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -185,9 +185,9 @@ void TcxCustomGridTableViewData::ExpandAll(bool recursive) {
 void TcxCustomGridTableViewData::ResetRecords(Integer newCount) {
   CheckNewItemRecord();
   FreeWrappers();
-  // No record left (the data set closed): the room the records had goes with them.
-  // Every slot is empty now: the count changes, and n changes of one record each (records
-  // deleted one by one) write only the slots the wrappers held, not every slot n times.
+  // Every slot is empty now, so only the count changes: n changes of one record each (records
+  // deleted one by one) empty the wrappers' slots, not every slot n times. No record left (the
+  // data set closed): the room the records had goes with them.
   if (newCount <= 0) std::vector<TcxCustomGridRecord*>().swap(slots_);
   slots_.resize(size_t(std::max<Integer>(newCount, 0)), nullptr);
   RefreshEditingRecord();
