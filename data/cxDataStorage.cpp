@@ -968,6 +968,12 @@ void TcxValueDef::ReleaseArea(Byte* area) const {
   if (e != nullptr) pool_->Release(e);
 }
 
+void TcxValueDef::ReleaseRemovedValue(Byte* b) const {
+  // A pooled column's texts go with its pool, whole, when the column goes.
+  if (b[offset_] != 0 && pool_ == nullptr) valueType_->ReleaseData(DataArea(b));
+  if (laidText_) valueType_->FreeTextBuffer(TextSlot(b));
+}
+
 void TcxValueDef::NoteChange() const {
   if (owner_ != nullptr) owner_->storage_->NoteChange();
 }
@@ -1779,12 +1785,8 @@ void TcxDataStorage::RemoveValueDefFromRecords(TcxValueDef* def) {
     return;
   }
   if (def->bufferSize_ == 0) return;
-  const bool pooled = def->ValuesGoWithPool();
-  for (Byte* b : BuffersOf(defs)) {
-    if (b == nullptr) continue;
-    if (b[def->offset_] != 0 && !pooled) def->ReleaseArea(b + def->offset_ + 1);
-    if (def->laidText_) def->valueType_->FreeTextBuffer(b + def->offset_ + 1 + def->dataSize_);
-  }
+  for (Byte* b : BuffersOf(defs))
+    if (b != nullptr) def->ReleaseRemovedValue(b);
 }
 
 void TcxDataStorage::Relayout(TcxValueDefs* defs, TcxValueDef* removed) {
@@ -1829,11 +1831,8 @@ void TcxDataStorage::Relayout(TcxValueDefs* defs, TcxValueDef* removed) {
         if (o.text) d->valueType_->FreeTextBuffer(ob + o.offset + 1 + d->dataSize_);
       }
     }
-    if (removed != nullptr && removed->bufferSize_ > 0) {
-      // The removed column still carries its old layout.
-      if (ob[removed->offset_] != 0 && !removed->ValuesGoWithPool()) removed->ReleaseArea(ob + removed->offset_ + 1);
-      if (removed->laidText_) removed->valueType_->FreeTextBuffer(ob + removed->offset_ + 1 + removed->dataSize_);
-    }
+    // The removed column still carries its old layout.
+    if (removed != nullptr && removed->bufferSize_ > 0) removed->ReleaseRemovedValue(ob);
     slot = nb;
   }
 }

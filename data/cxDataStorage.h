@@ -507,9 +507,10 @@ class TcxValueDef : public TObject {
   friend class TcxDataStorage;
   // Releases the value a data area holds (a pooled text or the value type's holder).
   void ReleaseArea(Byte* area) const;
-  // Whether the column's values are texts of its pool: when the column goes, they go with the
-  // pool whole, and the records need not release them one by one.
-  bool ValuesGoWithPool() const { return pool_ != nullptr; }
+  // Releases the value and the text of record buffer `b` of this column, which is being removed
+  // (its destructor runs): the texts of a pooled column are not released one by one, as they go
+  // with its pool.
+  void ReleaseRemovedValue(Byte* b) const;
   void NoteChange() const;
   TOwnedPtr<TcxTextPool> pool_;
   int bufferSize_ = 0;

@@ -2880,6 +2880,30 @@ TEST(DataControllerItems, RemainingItemsAnswerTheirNewPositionsAfterEachRemoval)
   }
 }
 
+namespace {
+
+// One integer column over `count` records, record r holding (r * 7) % count (a sort moves
+// them); the values in record order.
+std::vector<int> FillSpreadRecords(TLoggingController& c, int count) {
+  c.AddTypedItem(kInt);
+  c.SetRecordCount(count);
+  std::vector<int> values;
+  for (int r = 0; r < count; ++r) {
+    values.push_back((r * 7) % count);
+    c.SetValue(r, 0, values.back());
+  }
+  return values;
+}
+
+// The value of the first column at each row, in row order.
+std::vector<int> RowValues(TLoggingController& c) {
+  std::vector<int> rows;
+  for (int p = 0; p < c.RowCount(); ++p) rows.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
+  return rows;
+}
+
+}  // namespace
+
 // Records deleted one by one while the controller is locked (as by a handler): the rows read
 // meanwhile name the records they named before, or none for a deleted one, whether the rows
 // are read after each deletion or only after all of them; once unlocked the rows are the
@@ -2900,14 +2924,9 @@ TEST(DataControllerRecords, RowsReadBetweenDeletionsNameTheirOwnRecords) {
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.name);
     TLoggingController c;
-    c.AddTypedItem(kInt);
-    c.SetRecordCount(kRecords);
-    for (int r = 0; r < kRecords; ++r) c.SetValue(r, 0, (r * 7) % kRecords);  // a sort moves them
+    std::vector<int> stored = FillSpreadRecords(c, kRecords);  // the value of each record as numbered now
     c.ChangeItemSortOrder(0, soDescending);
-    std::vector<int> shown;  // the value of each row
-    for (int p = 0; p < c.RowCount(); ++p) shown.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
-    std::vector<int> stored;  // the value of each record as numbered now
-    for (int r = 0; r < kRecords; ++r) stored.push_back((r * 7) % kRecords);
+    const std::vector<int> shown = RowValues(c);  // the value of each row
     std::vector<int> gone;
     auto expectRowsNameTheirRecords = [&] {
       ASSERT_EQ(c.RowCount(), kRecords);
@@ -2931,9 +2950,7 @@ TEST(DataControllerRecords, RowsReadBetweenDeletionsNameTheirOwnRecords) {
     std::vector<int> left;
     for (int v : shown)
       if (std::find(gone.begin(), gone.end(), v) == gone.end()) left.push_back(v);
-    std::vector<int> rows;
-    for (int p = 0; p < c.RowCount(); ++p) rows.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
-    EXPECT_EQ(rows, left);
+    EXPECT_EQ(RowValues(c), left);
   }
 }
 
@@ -2956,15 +2973,8 @@ TEST(DataControllerRecords, RowsFollowDeletionsOneByOneWithNothingLocked) {
   for (const TCase& each : cases) {
     SCOPED_TRACE(each.name);
     TLoggingController c;
-    c.AddTypedItem(kInt);
-    c.SetRecordCount(kRecords);
-    std::vector<int> stored;  // the value of each record, in record order
-    int next = 0;
-    for (int r = 0; r < kRecords; ++r) {
-      c.SetValue(r, 0, (r * 7) % kRecords);
-      stored.push_back((r * 7) % kRecords);
-      next = std::max(next, stored.back() + 1);
-    }
+    std::vector<int> stored = FillSpreadRecords(c, kRecords);  // the value of each record, in record order
+    int next = kRecords;  // the value of the next record added
     bool sorted = false;
     std::istringstream steps(each.steps);
     for (std::string step; steps >> step;) {
@@ -2992,9 +3002,7 @@ TEST(DataControllerRecords, RowsFollowDeletionsOneByOneWithNothingLocked) {
       }
       std::vector<int> expected = stored;
       if (sorted) std::sort(expected.begin(), expected.end());
-      std::vector<int> rows;
-      for (int p = 0; p < c.RowCount(); ++p) rows.push_back(c.GetValue(c.RowInfoAt(p).RecordIndex, 0).AsInteger());
-      ASSERT_EQ(rows, expected);
+      ASSERT_EQ(RowValues(c), expected);
     }
   }
 }
