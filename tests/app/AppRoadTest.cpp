@@ -407,7 +407,7 @@ TEST_F(AppFixture, MalformedFilesImportByTheQuerysRulesOrFailWithItsMessage) {
 // reads it): the user reads that and which file, and the file before, if any, stays shown.
 TEST_F(AppFixture, OutOfMemoryDuringAnImportSaysSoNamesTheFileAndKeepsTheFileBefore) {
   const String huge = WriteFile("huge.csv", MixedCsv(5));
-  SetCsvReadHook([&](const String& path) {
+  SetCsvReadHook([&](const String& path, const TCsvReadPoint&) {
     if (path == huge) throw std::bad_alloc();
   });
   Finally unhook{[] { SetCsvReadHook(nullptr); }};

@@ -25,6 +25,7 @@
 
 #include "db/ADODB.h"
 #include "db/CsvReader.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "tests/support/TestSupport.h"
@@ -860,6 +861,168 @@ TEST(CsvReader, ARecordLimitDecodesItsRecordsAsAFileEndingAfterThemWould) {
       limited.MaxRecords = limit;
       EXPECT_EQ(BriefOutcome([&] { return ReadCsvFile(dir.Path() + "/mixed.csv", limited); }, at), expected);
       EXPECT_EQ(BriefOutcome([&] { return ReadCsvBytes(text, limited, "t.csv"); }, at), expected);
+    }
+  }
+}
+
+// A change another program makes to the file at `path`, which holds `old`, as the reader's
+// hook runs it; `next` is a new version of the file.
+using TFileChange = void (*)(const String& path, const String& old, const String& next);
+
+// Writes `text` as a new file at `path`. (A file cut to nothing and written again costs a flush
+// of the file system when it is closed: the cases below would wait for the disk.)
+void WriteNew(const String& path, const String& text) {
+  std::remove(path.c_str());
+  std::ofstream f(path.c_str(), std::ios::binary);
+  f << text;
+}
+
+// Saves `next` over the file at `path` in place: written from its start, cut at its end. A
+// clock too coarse to tell the save from the time the file had (an older system's timestamps)
+// is told with a time a moment later, as a save a tick later shows.
+void SaveInPlace(const String& path, const String& next) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, next.data(), next.size(), 0), ssize_t(next.size()));
+  EXPECT_EQ(::ftruncate(fd, off_t(next.size())), 0);
+  struct stat after {};
+  EXPECT_EQ(::fstat(fd, &after), 0);
+  if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+    timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    EXPECT_EQ(::futimens(fd, times), 0);
+  }
+  ::close(fd);
+}
+
+// Cut short, in the middle of a record; grown by records appended; saved anew, as long as it
+// was; replaced under its name by a new file (the file open stays as it was).
+void CutShort(const String& path, const String& old, const String&) {
+  SaveInPlace(path, old.substr(0, old.size() / 2 + 3));
+}
+void Grow(const String& path, const String& old, const String&) {
+  SaveInPlace(path, old + "90,appended,old\n91,appended,old\n");
+}
+void SaveAnew(const String& path, const String&, const String& next) { SaveInPlace(path, next); }
+void ReplaceUnderItsName(const String& path, const String&, const String& next) {
+  const String other = path + ".new";
+  WriteNew(other, next);
+  // The old name goes first: a rename over it would flush the file system, as a cut to nothing.
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+}
+
+// Steps of a fault: a file cut short or saved anew by another program right after the reader's
+// first MiB gave records that the file never held, without an error, with a record limit or
+// without: the beginning of the record cut by the end taken as a whole record; records begun in
+// the old file and ended in the new one. Now the read is refused.
+TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
+  // Records of about 130 bytes (fewer records read faster), the same size in both versions.
+  const String padding = String(100, 'p');
+  std::size_t inFirstMiB = 0;
+  auto version = [&](const char* word) {
+    String text = "id,name,amount\n";
+    for (int i = 0; text.size() < (1u << 20) + (1u << 16); ++i) {
+      text += std::to_string(i) + "," + word + " version " + padding + "," + std::to_string(i % 1000) + "\n";
+      if (text.size() <= (1u << 20)) inFirstMiB = std::size_t(i) + 1;
+    }
+    return text;
+  };
+  const String old = version("old"), next = version("new");
+  ASSERT_EQ(old.size(), next.size());
+  TempFolder dir;
+  const String path = dir.Path() + "/changing.csv";
+  const struct {
+    const char* name;
+    TFileChange change;
+  } cases[] = {{"cut short", CutShort}, {"saved anew", SaveAnew}};
+  for (const auto& c : cases) {
+    for (int64_t limit : {int64_t(-1), int64_t(inFirstMiB + 100)}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", limit " << limit);
+      WriteNew(path, old);
+      SetCsvReadHook([&](const String& at_path, const TCsvReadPoint& at) {
+        if (!at.Opening && at.Offset == (1u << 20)) c.change(at_path, old, next);
+      });
+      Finally unhook{[] { SetCsvReadHook(nullptr); }};
+      TCsvOptions options;
+      options.MaxRecords = limit;
+      EXPECT_EQ(BriefOutcome([&] { return ReadCsvFile(path, options); }, 0),
+                "error: The file 'changing.csv' changed while it was read");
+    }
+  }
+}
+
+// A file changed by another program while it is read gives the file as it was, as it is, or
+// the reader's "changed while it was read" error; never a record that the file did not hold.
+// The file is changed at each point of the read in turn (before it is opened; after the
+// beginning, each slice of the records and each slice of the records read again for columns
+// that turned to text late; after the whole-file road's read), with a record limit and
+// without: changed before the read, the file as it is; a new file renamed over it, the file as
+// it was; any other change, the error, a file grown by appended records included.
+TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
+  // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
+  // to the whole-file road.
+  auto version = [](const char* word, const String& last) {
+    String text = "n,v,w\n";
+    for (int i = 0; i < 40; ++i)
+      text += std::to_string(i) + "," + (i < 30 ? "" : "t") + std::to_string(i) + "," + word + "\n";
+    return text + "40," + last + "," + word + "\n";
+  };
+  const String sjisName = "\x8E\x52\x93\x63";  // 山田 in Shift-JIS
+  const struct {
+    const char* name;
+    String old, next;
+    bool readsAgain;  // in slices, with no limit or one past record 30: the records are read again
+  } files[] = {{"UTF-8", version("old", "plain"), version("new", "plain"), true},
+               {"Shift-JIS at the end", version("old", sjisName), version("new", sjisName), false}};
+  const struct {
+    const char* name;
+    TFileChange change;
+    bool readAsItWas;  // once the file is open
+  } changes[] = {{"cut short", CutShort, false},
+                 {"grown", Grow, false},
+                 {"saved anew", SaveAnew, false},
+                 {"replaced under its name", ReplaceUnderItsName, true}};
+  const String refused = "error: The file 'changing.csv' changed while it was read";
+  TempFolder dir;
+  const String path = dir.Path() + "/changing.csv";
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  for (const auto& file : files) {
+    for (int64_t limit : {int64_t(-1), int64_t(20), int64_t(35)}) {
+      for (std::size_t slice : {std::size_t(64), std::size_t(0)}) {
+        TCsvOptions options;
+        options.MaxRecords = limit;
+        options.ReadSlice = slice;
+        options.Locale.CurrentYear = 2026;
+        // The points of a read of the file unchanged.
+        WriteNew(path, file.old);
+        std::vector<TCsvReadPoint> points;
+        SetCsvReadHook([&](const String&, const TCsvReadPoint& at) { points.push_back(at); });
+        const String asItWas = ReadOutcome(path, options);
+        ASSERT_EQ(asItWas.find("error"), String::npos) << asItWas;
+        bool again = false;
+        for (std::size_t i = 2; i < points.size(); ++i) again = again || points[i].Offset < points[i - 1].Offset;
+        if (file.readsAgain && slice > 0 && limit != 20) EXPECT_TRUE(again) << "limit " << limit;
+        for (const auto& change : changes) {
+          WriteNew(path, file.old);
+          change.change(path, file.old, file.next);
+          SetCsvReadHook(nullptr);
+          const String asItIs = ReadOutcome(path, options);
+          for (std::size_t k = 0; k < points.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << file.name << ", limit " << limit << ", slices of " << slice << ", "
+                                            << change.name << " at point " << k << " of " << points.size());
+            WriteNew(path, file.old);
+            std::size_t seen = 0;
+            SetCsvReadHook([&](const String& at_path, const TCsvReadPoint&) {
+              if (seen++ == k) change.change(at_path, file.old, file.next);
+            });
+            EXPECT_EQ(ReadOutcome(path, options), k == 0 ? asItIs : change.readAsItWas ? asItWas : refused);
+            EXPECT_GT(seen, k);
+          }
+        }
+      }
     }
   }
 }
