@@ -1231,11 +1231,11 @@ TCsvTable ReadCsvText(std::string_view bytes, const TCsvOptions& options, const 
 void RunReadHook(const String& path, const TCsvReadPoint& at);
 
 // A regular file open for reading, read as it was when it was opened: reads end at the size it
-// had then, and the file's size and modification time are those it had then after the last
-// read. A file that ends before that size, or whose size or time differ, was cut, grown or
-// saved anew by another program meanwhile: the read is refused rather than give records that
-// the file never held (the beginning of a record that a cut ended, a record begun in the old
-// text and ended in the new). A file renamed over this one's name changes nothing of it.
+// had then. A read that finds the end before that size, or a size or modification time that
+// differs after the last read (CheckUnchanged), tells that another program cut, grew or saved
+// the file anew meanwhile: the read is refused rather than give records that the file never
+// held (the beginning of a record that a cut ended, a record begun in the old text and ended
+// in the new). A file renamed over this one's name changes nothing of the file open.
 class TFileAsOpened {
  public:
   TFileAsOpened(int fd, const struct stat& opened, const String& path, const String& file_name)
@@ -1337,9 +1337,9 @@ bool ReadCsvSlices(TFileAsOpened& file, const TCsvOptions& options, const String
   const uint64_t size = file.Size();
   const std::size_t slice = options.ReadSlice > 0 ? options.ReadSlice : kEncodingSample;
   // The beginning decides the encoding as the whole-file road decides it. A file smaller than
-  // the sample takes a buffer of its size and one byte more (where a read sees its end), not a
-  // sample's: many small files read one after the other fault in no sample's pages each.
-  const std::size_t headSize = std::size_t(std::min<uint64_t>(kEncodingSample, size + 1));
+  // the sample takes a buffer of its size, not a sample's: many small files read one after the
+  // other fault in no sample's pages each.
+  const std::size_t headSize = std::size_t(std::min<uint64_t>(kEncodingSample, size));
   std::unique_ptr<char[]> head(new char[headSize]);
   std::size_t got = file.Read(head.get(), headSize);
   std::string_view bytes(head.get(), got);
@@ -1350,7 +1350,7 @@ bool ReadCsvSlices(TFileAsOpened& file, const TCsvOptions& options, const String
   // by its end is not looked at yet).
   bool nul = false, valid = true;
   const std::size_t headChecked =
-      ScanText(bytes.substr(bom), nul, valid, got < kEncodingSample || size <= kEncodingSample);
+      ScanText(bytes.substr(bom), nul, valid, size <= kEncodingSample);
   if (nul || !valid) return false;
   // The beginning read is the first slice when slices are of its size (a few records asked for
   // read no more of the file), and what was checked of it is not checked again; otherwise the
