@@ -887,10 +887,12 @@ void SaveInPlace(const String& path, const String& text, const timespec* time = 
   EXPECT_EQ(::ftruncate(fd, off_t(text.size())), 0);
   struct stat after {};
   EXPECT_EQ(::fstat(fd, &after), 0);
-  timespec times[2] = {{0, UTIME_OMIT}, time ? *time : after.st_mtim};
-  if (!time && after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+  timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};  // access time, modification time
+  if (time) times[1] = *time;
+  else if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
     times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
-  if (time || times[1].tv_nsec != after.st_mtim.tv_nsec) EXPECT_EQ(::futimens(fd, times), 0);
+  else times[1].tv_nsec = UTIME_OMIT;
+  EXPECT_EQ(::futimens(fd, times), 0);
   ::close(fd);
 }
 
