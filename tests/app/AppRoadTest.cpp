@@ -439,7 +439,9 @@ TEST_F(AppFixture, AFileCutShortWhileItIsImportedSaysItChangedAndKeepsTheFileBef
   Import(WriteFile("before.csv", MixedCsv(3)));
   const String changing = WriteFile("changing.csv", MixedCsv(8));
   SetCsvReadHook([&](const String& path, const TCsvReadPoint& at) {
-    if (path == changing && !at.Opening) ASSERT_EQ(::truncate(path.c_str(), off_t(at.Offset / 2)), 0);
+    if (path == changing && !at.Opening) {
+      ASSERT_EQ(::truncate(path.c_str(), off_t(at.Offset / 2)), 0);
+    }
   });
   Finally unhook{[] { SetCsvReadHook(nullptr); }};
   messages.clear();

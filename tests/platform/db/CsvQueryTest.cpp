@@ -1007,7 +1007,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
         ASSERT_EQ(asItWas.find("error"), String::npos) << asItWas;
         bool again = false;
         for (std::size_t i = 2; i < points.size(); ++i) again = again || points[i].Offset < points[i - 1].Offset;
-        if (file.readsAgain && slice > 0 && limit != 20) EXPECT_TRUE(again) << "limit " << limit;
+        if (file.readsAgain && slice > 0 && limit != 20) {
+          EXPECT_TRUE(again) << "limit " << limit;
+        }
         for (const auto& change : changes) {
           SetCsvReadHook(nullptr);
           WriteNew(path, file.old);
