@@ -27,6 +27,11 @@ namespace {
 
 String Quoted(const String& file_name) { return "'" + file_name + "'"; }
 
+// The error of a file that another program changed while it was read.
+ECsvError ChangedWhileRead(const String& file_name) {
+  return ECsvError("The file " + Quoted(file_name) + " changed while it was read");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Encodings
 
@@ -1133,7 +1138,7 @@ class TRecordReader {
 
   void Finish(TCsvTable& table) {
     const std::size_t ncols = cols_.size();
-    if (ReadsAgain()) throw ECsvError("The file " + Quoted(file_name_) + " changed while it was read");
+    if (ReadsAgain()) throw ChangedWhileRead(file_name_);
     for (std::size_t c = 0; c < late_.size(); ++c) {
       if (late_[c] < 0) continue;
       TMemColumn& e = early_[std::size_t(late_[c])];
@@ -1223,20 +1228,66 @@ TCsvTable ReadCsvText(std::string_view bytes, const TCsvOptions& options, const 
   return table;
 }
 
-// Reads all of `count` bytes into `to` unless the file ends first; answers the bytes read.
-std::size_t ReadUpTo(int fd, char* to, std::size_t count, const String& path) {
-  std::size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::read(fd, to + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
-    }
-    if (n == 0) break;
-    got += std::size_t(n);
+void RunReadHook(const String& path, const TCsvReadPoint& at);
+
+// A regular file open for reading, read as it was when it was opened: reads end at the size it
+// had then. A read that finds the end before that size, or a size or modification time that
+// differs after the last read (CheckUnchanged), tells that another program cut, grew or saved
+// the file anew meanwhile: the read is refused rather than give records that the file never
+// held (the beginning of a record that a cut ended, a record begun in the old text and ended
+// in the new). A file renamed over this one's name changes nothing of the file open.
+class TFileAsOpened {
+ public:
+  TFileAsOpened(int fd, const struct stat& opened, const String& path, const String& file_name)
+      : fd_(fd), opened_(opened), path_(path), file_name_(file_name) {}
+
+  uint64_t Size() const { return uint64_t(opened_.st_size); }
+  // Reads on from byte `offset`.
+  void Seek(uint64_t offset) {
+    if (::lseek(fd_, off_t(offset), SEEK_SET) < 0) throw CannotRead();
+    at_ = offset;
   }
-  return got;
-}
+  // Reads all of `count` bytes into `to` unless the size the file had comes first; answers the
+  // bytes read.
+  std::size_t Read(char* to, std::size_t count) {
+    count = std::size_t(std::min<uint64_t>(count, Size() - at_));
+    if (count == 0) return 0;
+    std::size_t got = 0;
+    while (got < count) {
+      ssize_t n = ::read(fd_, to + got, count - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw CannotRead();
+      }
+      if (n == 0) throw ChangedWhileRead(file_name_);  // cut short
+      got += std::size_t(n);
+    }
+    at_ += got;
+    RunReadHook(path_, TCsvReadPoint{false, at_});
+    return got;
+  }
+  // Every byte the file had is read.
+  bool AtEnd() const { return at_ == Size(); }
+  // Raises the error when the file's size or modification time are not those it had.
+  void CheckUnchanged() const {
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0) throw CannotRead();
+    if (now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
+      throw ChangedWhileRead(file_name_);
+  }
+
+ private:
+  ECsvError CannotRead() const {
+    return ECsvError("The file " + Quoted(path_) + " cannot be read: " + std::strerror(errno));
+  }
+
+  const int fd_;
+  const struct stat opened_;
+  const String& path_;
+  const String& file_name_;
+  uint64_t at_ = 0;
+};
 
 // Gives the text of the file from byte `from` to `take` slice by slice, in one buffer that is
 // used again (it grows only while a single record does not fit): `take` answers how much of
@@ -1244,19 +1295,17 @@ std::size_t ReadUpTo(int fd, char* to, std::size_t count, const String& path) {
 // Each slice's new bytes are checked as UTF-8 first; false when they are not (or hold a NUL).
 // `start` (of `slice` bytes), when given, holds the first `started` bytes from `from`, the
 // first `startChecked` of them checked already, and the file is read on from there.
-bool StreamSlices(int fd, uint64_t from, std::size_t slice, const String& path,
+bool StreamSlices(TFileAsOpened& file, uint64_t from, std::size_t slice,
                   const std::function<bool(std::string_view text, bool last, std::size_t& used)>& take,
                   std::unique_ptr<char[]> start = nullptr, std::size_t startCapacity = 0, std::size_t started = 0,
                   std::size_t startChecked = 0) {
-  if (!start && ::lseek(fd, off_t(from), SEEK_SET) < 0)
-    throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
+  if (!start) file.Seek(from);
   std::size_t capacity = start ? startCapacity : slice;
   std::unique_ptr<char[]> buffer = start ? std::move(start) : std::unique_ptr<char[]>(new char[slice]);
   std::size_t filled = started, checked = std::min(startChecked, started);
   for (;;) {
-    std::size_t got = ReadUpTo(fd, buffer.get() + filled, capacity - filled, path);
-    filled += got;
-    const bool last = filled < capacity;  // the file ended
+    filled += file.Read(buffer.get() + filled, capacity - filled);
+    const bool last = file.AtEnd();
     bool nul = false, valid = true;
     checked += ScanText(std::string_view(buffer.get() + checked, filled - checked), nul, valid, last);
     if (nul || !valid || (last && checked < filled)) return false;
@@ -1284,15 +1333,15 @@ bool StreamSlices(int fd, uint64_t from, std::size_t slice, const String& path,
 // the cache. False when the file needs the whole-file road: a beginning that is not UTF-8 (or
 // is UTF-16), bytes that are not valid UTF-8 or hold a NUL (that road decodes them or refuses
 // the file), a quoted value without its closing quote (its line is told there).
-bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const String& path, const String& file_name,
-                   TCsvTable& table) {
+bool ReadCsvSlices(TFileAsOpened& file, const TCsvOptions& options, const String& file_name, TCsvTable& table) {
+  const uint64_t size = file.Size();
   const std::size_t slice = options.ReadSlice > 0 ? options.ReadSlice : kEncodingSample;
   // The beginning decides the encoding as the whole-file road decides it. A file smaller than
-  // the sample takes a buffer of its size and one byte more (where a read sees its end), not a
-  // sample's: many small files read one after the other fault in no sample's pages each.
-  const std::size_t headSize = std::size_t(std::min<uint64_t>(kEncodingSample, size + 1));
+  // the sample takes a buffer of its size, not a sample's: many small files read one after the
+  // other fault in no sample's pages each.
+  const std::size_t headSize = std::size_t(std::min<uint64_t>(kEncodingSample, size));
   std::unique_ptr<char[]> head(new char[headSize]);
-  std::size_t got = ReadUpTo(fd, head.get(), headSize, path);
+  std::size_t got = file.Read(head.get(), headSize);
   std::string_view bytes(head.get(), got);
   if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
     return false;
@@ -1301,7 +1350,7 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
   // by its end is not looked at yet).
   bool nul = false, valid = true;
   const std::size_t headChecked =
-      ScanText(bytes.substr(bom), nul, valid, got < kEncodingSample || size <= kEncodingSample);
+      ScanText(bytes.substr(bom), nul, valid, size <= kEncodingSample);
   if (nul || !valid) return false;
   // The beginning read is the first slice when slices are of its size (a few records asked for
   // read no more of the file), and what was checked of it is not checked again; otherwise the
@@ -1318,7 +1367,7 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
   uint64_t offset = 0;
   try {
     bool ok = StreamSlices(
-        fd, bom, slice, path,
+        file, bom, slice,
         [&](std::string_view text, bool last, std::size_t& used) {
           used = reader.Read(text, offset, last);
           offset += used;
@@ -1327,7 +1376,7 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
         std::move(head), headSize, started, headChecked);
     if (!ok) return false;
     if (reader.ReadsAgain()) {
-      ok = StreamSlices(fd, bom + reader.DataStart(), slice, path, [&](std::string_view text, bool last, std::size_t& used) {
+      ok = StreamSlices(file, bom + reader.DataStart(), slice, [&](std::string_view text, bool last, std::size_t& used) {
         used = reader.ReadAgain(text, last);
         return reader.ReadsAgain();
       });
@@ -1341,19 +1390,69 @@ bool ReadCsvSlices(int fd, uint64_t size, const TCsvOptions& options, const Stri
   return true;
 }
 
-}  // namespace
+// Reads the file into one buffer (not cleared first; the file fills it) and decodes it whole.
+// With a record limit only the beginning that holds those records is read (a few records of a
+// huge file need not fill the memory).
+TCsvTable ReadCsvWhole(TFileAsOpened& file, const TCsvOptions& options, const String& file_name) {
+  const bool limited = options.MaxRecords >= 0;
+  const std::size_t fileSize = std::size_t(file.Size());
+  file.Seek(0);
+  std::size_t capacity = limited ? std::min(fileSize, kFirstRead) : fileSize;
+  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::size_t size = 0;
+  bool at_end = false;
+  bool scan = true;
+  for (;;) {
+    size += file.Read(buffer.get() + size, capacity - size);
+    if (file.AtEnd()) {
+      at_end = true;
+      break;
+    }
+    std::size_t wanted = capacity * 4;
+    if (limited && scan) {
+      uint64_t lines = uint64_t(options.MaxRecords) + 1, seen = 0;
+      std::size_t cut = EndOfRecords(std::string_view(buffer.get(), size), lines, seen);
+      if (cut != String::npos) {
+        size = cut;
+        break;
+      }
+      // The bytes the records will take, from the lines seen so far; when that is most of the
+      // file, the rest is read without looking for the end again.
+      double estimate = double(size) / double(std::max<uint64_t>(seen, 1)) * double(lines) * 1.25;
+      if (estimate >= double(fileSize)) {
+        wanted = std::max(wanted, fileSize);
+        scan = false;
+      } else {
+        wanted = std::max(wanted, std::size_t(estimate));
+      }
+    }
+    std::unique_ptr<char[]> bigger(new char[wanted]);
+    std::memcpy(bigger.get(), buffer.get(), size);
+    buffer = std::move(bigger);
+    capacity = wanted;
+  }
+  // A file that ended before the limit was found (or was read on without looking) holds more.
+  std::string_view bytes(buffer.get(), size);
+  return ReadCsvText(at_end ? KeptRecords(bytes, options) : bytes, options, file_name);
+}
 
-namespace {
-std::function<void(const String&)>& CsvReadHook() {
-  static std::function<void(const String&)> hook;
+std::function<void(const String&, const TCsvReadPoint&)>& CsvReadHook() {
+  static std::function<void(const String&, const TCsvReadPoint&)> hook;
   return hook;
 }
+
+void RunReadHook(const String& path, const TCsvReadPoint& at) {
+  if (CsvReadHook()) CsvReadHook()(path, at);
+}
+
 }  // namespace
 
-void SetCsvReadHook(std::function<void(const String& path)> hook) { CsvReadHook() = std::move(hook); }
+void SetCsvReadHook(std::function<void(const String& path, const TCsvReadPoint& at)> hook) {
+  CsvReadHook() = std::move(hook);
+}
 
 TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
-  if (CsvReadHook()) CsvReadHook()(path);
+  RunReadHook(path, TCsvReadPoint{});
   String file_name = path;
   std::size_t slash = path.find_last_of('/');
   if (slash != String::npos) file_name = path.substr(slash + 1);
@@ -1377,59 +1476,19 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Read into memory rather than mapped: a file truncated by another program meanwhile must
   // not bring the program down. A file of UTF-8 text is read slice by slice (with a record
-  // limit, up to the slice that holds the last record kept); otherwise into one buffer (not
-  // cleared first; the file fills it). With a record limit only the beginning that holds those
-  // records is read (a few records of a huge file need not fill the memory).
-  const bool limited = options.MaxRecords >= 0;
-  if (TCsvTable table; ReadCsvSlices(fd, uint64_t(st.st_size), options, path, file_name, table)) return table;
-  if (::lseek(fd, 0, SEEK_SET) < 0)
-    throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
-  std::size_t capacity = limited ? std::min<std::size_t>(std::size_t(st.st_size) + 1, kFirstRead)
-                                 : std::size_t(st.st_size) + 1;
-  std::unique_ptr<char[]> buffer(new char[capacity]);
-  std::size_t size = 0;
-  bool at_end = false;
-  bool scan = true;
-  for (;;) {
-    while (size < capacity) {
-      ssize_t n = ::read(fd, buffer.get() + size, capacity - size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw ECsvError("The file " + Quoted(path) + " cannot be read: " + std::strerror(errno));
-      }
-      if (n == 0) {
-        at_end = true;
-        break;
-      }
-      size += std::size_t(n);
-    }
-    if (at_end) break;
-    std::size_t wanted = capacity * 4;
-    if (limited && scan) {
-      uint64_t lines = uint64_t(options.MaxRecords) + 1, seen = 0;
-      std::size_t cut = EndOfRecords(std::string_view(buffer.get(), size), lines, seen);
-      if (cut != String::npos) {
-        size = cut;
-        break;
-      }
-      // The bytes the records will take, from the lines seen so far; when that is most of the
-      // file, the rest is read without looking for the end again.
-      double estimate = double(size) / double(std::max<uint64_t>(seen, 1)) * double(lines) * 1.25;
-      if (estimate >= double(st.st_size)) {
-        wanted = std::max(wanted, std::size_t(st.st_size) + 1);
-        scan = false;
-      } else {
-        wanted = std::max(wanted, std::size_t(estimate));
-      }
-    }
-    std::unique_ptr<char[]> bigger(new char[wanted]);
-    std::memcpy(bigger.get(), buffer.get(), size);
-    buffer = std::move(bigger);
-    capacity = wanted;
+  // limit, up to the slice that holds the last record kept); otherwise whole. Either way the
+  // file is read as it was when it was opened, or the read is refused (TFileAsOpened); an
+  // error that a file changed meanwhile gave (its mixed text malformed) says that it changed.
+  TFileAsOpened file(fd, st, path, file_name);
+  TCsvTable table;
+  try {
+    if (!ReadCsvSlices(file, options, file_name, table)) table = ReadCsvWhole(file, options, file_name);
+  } catch (const ECsvError&) {
+    file.CheckUnchanged();
+    throw;
   }
-  // A file that ended before the limit was found (or was read on without looking) holds more.
-  std::string_view bytes(buffer.get(), size);
-  return ReadCsvText(at_end ? KeptRecords(bytes, options) : bytes, options, file_name);
+  file.CheckUnchanged();
+  return table;
 }
 
 }  // namespace korvan

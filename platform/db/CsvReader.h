@@ -3,6 +3,8 @@
 // values read, and UTF-8, UTF-16 and Shift-JIS text.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -54,9 +56,16 @@ constexpr int MaxCsvStringSize = 255;
 // Reads the file at `path`. Raises ECsvError for a missing, unreadable, binary or badly
 // encoded file or one with more than MaxCsvColumns columns.
 TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options = {});
-// Tests: a hook that ReadCsvFile runs with the path before it reads; a hook that throws stands
-// for a read that fails there (std::bad_alloc: memory ran out). None by default.
-void SetCsvReadHook(std::function<void(const String& path)> hook);
+// Where ReadCsvFile stands when it runs the test hook.
+struct TCsvReadPoint {
+  bool Opening = true;  // before it opens the file; otherwise right after a read of the file
+  uint64_t Offset = 0;  // after a read: the offset in the file that the read reached
+};
+// Tests: a hook that ReadCsvFile runs with the path before it opens the file and after each read
+// of the file's bytes (a slice, the beginning, the whole file). A hook that throws stands for a
+// read that fails there (std::bad_alloc: memory ran out); one that changes the file, for
+// another program changing it meanwhile. None by default.
+void SetCsvReadHook(std::function<void(const String& path, const TCsvReadPoint& at)> hook);
 // Reads CSV text given as the bytes of a file; `file_name` names it in error messages.
 TCsvTable ReadCsvBytes(std::string_view bytes, const TCsvOptions& options, const String& file_name);
 // Turns the bytes of a file into UTF-8 text (byte-order mark removed) and names the encoding.

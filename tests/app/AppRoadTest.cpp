@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
 #include "data/cxDBData.h"
@@ -407,7 +408,7 @@ TEST_F(AppFixture, MalformedFilesImportByTheQuerysRulesOrFailWithItsMessage) {
 // reads it): the user reads that and which file, and the file before, if any, stays shown.
 TEST_F(AppFixture, OutOfMemoryDuringAnImportSaysSoNamesTheFileAndKeepsTheFileBefore) {
   const String huge = WriteFile("huge.csv", MixedCsv(5));
-  SetCsvReadHook([&](const String& path) {
+  SetCsvReadHook([&](const String& path, const TCsvReadPoint&) {
     if (path == huge) throw std::bad_alloc();
   });
   Finally unhook{[] { SetCsvReadHook(nullptr); }};
@@ -429,6 +430,27 @@ TEST_F(AppFixture, OutOfMemoryDuringAnImportSaysSoNamesTheFileAndKeepsTheFileBef
       EXPECT_EQ(form->tblData->RecordCount(), c.RecordsBefore);
     }
   }
+}
+
+// A file that another program cuts short while it is imported (right after the query's first
+// read of it): the user reads that it changed while it was read, not records it never held, and
+// the file before stays shown.
+TEST_F(AppFixture, AFileCutShortWhileItIsImportedSaysItChangedAndKeepsTheFileBefore) {
+  Import(WriteFile("before.csv", MixedCsv(3)));
+  const String changing = WriteFile("changing.csv", MixedCsv(8));
+  SetCsvReadHook([&](const String& path, const TCsvReadPoint& at) {
+    if (path == changing && !at.Opening) {
+      ASSERT_EQ(::truncate(path.c_str(), off_t(at.Offset / 2)), 0);
+    }
+  });
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  messages.clear();
+  Import(changing);
+  EXPECT_EQ(messages, std::vector<String>{"The file 'changing.csv' changed while it was read."});
+  EXPECT_FALSE(form->tblData->ControlsDisabled());
+  EXPECT_EQ(form->tblData->RecordCount(), 3);
+  EXPECT_EQ(form->grvGrouping->GetViewData()->GetRowCount(), 3);
+  EXPECT_EQ(form->grdPivot->FieldCount(), 6);
 }
 
 // The views' rebuild failing after the new file was read (memory running out while the pivot

@@ -25,6 +25,7 @@
 
 #include "db/ADODB.h"
 #include "db/CsvReader.h"
+#include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "tests/support/TestSupport.h"
@@ -860,6 +861,179 @@ TEST(CsvReader, ARecordLimitDecodesItsRecordsAsAFileEndingAfterThemWould) {
       limited.MaxRecords = limit;
       EXPECT_EQ(BriefOutcome([&] { return ReadCsvFile(dir.Path() + "/mixed.csv", limited); }, at), expected);
       EXPECT_EQ(BriefOutcome([&] { return ReadCsvBytes(text, limited, "t.csv"); }, at), expected);
+    }
+  }
+}
+
+// Writes `text` as a new file at `path`. (A file cut to nothing and written again costs a flush
+// of the file system when it is closed: the cases below would wait for the disk.)
+void WriteNew(const String& path, const String& text) {
+  std::remove(path.c_str());
+  std::ofstream f(path.c_str(), std::ios::binary);
+  f << text;
+}
+
+// Saves `text` over the file at `path` in place: written from its start, cut at its end. Its
+// modification time is then `time` when given (a save within one tick of a coarse clock, whose
+// time reads as before). Otherwise a clock too coarse to tell the save from the time the file
+// had (an older system's timestamps) is told with a time a moment later, as a save a tick
+// later shows.
+void SaveInPlace(const String& path, const String& text, const timespec* time = nullptr) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+  EXPECT_EQ(::ftruncate(fd, off_t(text.size())), 0);
+  struct stat after {};
+  EXPECT_EQ(::fstat(fd, &after), 0);
+  timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};  // access time, modification time
+  if (time) times[1] = *time;
+  else if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+  else times[1].tv_nsec = UTIME_OMIT;
+  EXPECT_EQ(::futimens(fd, times), 0);
+  ::close(fd);
+}
+
+// A new file renamed over the file at `path` (as many programs save): a file open stays as it was.
+void ReplaceUnderItsName(const String& path, const String& text) {
+  const String other = path + ".new";
+  WriteNew(other, text);
+  // The old name goes first: a rename over it would flush the file system, as a cut to nothing.
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+}
+
+// Steps of a fault: a file cut short or saved anew by another program right after the reader's
+// first MiB gave records that the file never held, without an error, with a record limit or
+// without: the beginning of the record cut by the end taken as a whole record; records begun in
+// the old file and ended in the new one. Now the read is refused.
+TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
+  // Records of about 130 bytes (fewer records read faster), the same size in both versions.
+  const String padding = String(100, 'p');
+  std::size_t inFirstMiB = 0;
+  auto version = [&](const char* word) {
+    String text = "id,name,amount\n";
+    for (int i = 0; text.size() < (1u << 20) + (1u << 16); ++i) {
+      text += std::to_string(i) + "," + word + " version " + padding + "," + std::to_string(i % 1000) + "\n";
+      if (text.size() <= (1u << 20)) inFirstMiB = std::size_t(i) + 1;
+    }
+    return text;
+  };
+  const String old = version("old"), next = version("new");
+  ASSERT_EQ(old.size(), next.size());
+  TempFolder dir;
+  const String path = dir.Path() + "/changing.csv";
+  const struct {
+    const char* name;
+    String text;  // saved in place of the file
+  } cases[] = {{"cut short", old.substr(0, 600000)}, {"saved anew", next}};
+  for (const auto& c : cases) {
+    for (int64_t limit : {int64_t(-1), int64_t(inFirstMiB + 100)}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", limit " << limit);
+      WriteNew(path, old);
+      SetCsvReadHook([&](const String& at_path, const TCsvReadPoint& at) {
+        if (!at.Opening && at.Offset == (1u << 20)) SaveInPlace(at_path, c.text);
+      });
+      Finally unhook{[] { SetCsvReadHook(nullptr); }};
+      TCsvOptions options;
+      options.MaxRecords = limit;
+      EXPECT_EQ(BriefOutcome([&] { return ReadCsvFile(path, options); }, 0),
+                "error: The file 'changing.csv' changed while it was read");
+    }
+  }
+}
+
+// A file changed by another program while it is read gives the file as it was, as it is, or
+// the reader's "changed while it was read" error; never a record that the file did not hold.
+// The file is changed at each point of the read in turn (before it is opened; after the
+// beginning, each slice of the records and each slice of the records read again for columns
+// that turned to text late; after the whole-file road's read), with a record limit and
+// without: changed before the read, the file as it is; a new file renamed over it, the file as
+// it was; any other change, the error, a file grown by appended records included, and a file
+// cut short and put back within one tick of a coarse clock (its size and time as they were)
+// once a read found the end where it was cut.
+TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
+  // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
+  // to the whole-file road.
+  auto version = [](const char* word, const String& last) {
+    String text = "n,v,w\n";
+    for (int i = 0; i < 40; ++i)
+      text += std::to_string(i) + "," + (i < 30 ? "" : "t") + std::to_string(i) + "," + word + "\n";
+    return text + "40," + last + "," + word + "\n";
+  };
+  const String sjisName = "\x8E\x52\x93\x63";  // 山田 in Shift-JIS
+  const struct {
+    const char* name;
+    String old, next;
+    bool readsAgain;  // in slices, with no limit or one past record 30: the records are read again
+  } files[] = {{"UTF-8", version("old", "plain"), version("new", "plain"), true},
+               {"Shift-JIS at the end", version("old", sjisName), version("new", sjisName), false}};
+  enum TOutcome { AsItWas, AsItIs, Refused };
+  const String refused = "error: The file 'changing.csv' changed while it was read";
+  TempFolder dir;
+  const String path = dir.Path() + "/changing.csv";
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  for (const auto& file : files) {
+    struct stat written {};  // the file before the change
+    using TChange = std::function<void()>;
+    const std::size_t cutSize = file.old.size() / 2 + 3;
+    const TChange cut = [&] { SaveInPlace(path, file.old.substr(0, cutSize)); };
+    const struct {
+      const char* name;
+      TChange change, after;  // after: at the next point
+      TOutcome opening, later;  // changed before the file is opened, after a read of it
+    } changes[] = {
+        {"cut short", cut, nullptr, AsItIs, Refused},
+        {"grown", [&] { SaveInPlace(path, file.old + "90,appended,old\n91,appended,old\n"); }, nullptr, AsItIs, Refused},
+        {"saved anew", [&] { SaveInPlace(path, file.next); }, nullptr, AsItIs, Refused},
+        {"saved anew, no text", [&] { SaveInPlace(path, String(file.old.size(), '\0')); }, nullptr, AsItIs, Refused},
+        {"replaced under its name", [&] { ReplaceUnderItsName(path, file.next); }, nullptr, AsItIs, AsItWas},
+        {"cut short, put back within a tick", cut, [&] { SaveInPlace(path, file.old, &written.st_mtim); }, Refused,
+         Refused},
+    };
+    for (int64_t limit : {int64_t(-1), int64_t(20), int64_t(35)}) {
+      for (std::size_t slice : {std::size_t(64), std::size_t(0)}) {
+        TCsvOptions options;
+        options.MaxRecords = limit;
+        options.ReadSlice = slice;
+        options.Locale.CurrentYear = 2026;
+        // The points of a read of the file unchanged.
+        WriteNew(path, file.old);
+        std::vector<TCsvReadPoint> points;
+        SetCsvReadHook([&](const String&, const TCsvReadPoint& at) { points.push_back(at); });
+        const String asItWas = ReadOutcome(path, options);
+        ASSERT_EQ(asItWas.find("error"), String::npos) << asItWas;
+        bool again = false;
+        for (std::size_t i = 2; i < points.size(); ++i) again = again || points[i].Offset < points[i - 1].Offset;
+        if (file.readsAgain && slice > 0 && limit != 20) {
+          EXPECT_TRUE(again) << "limit " << limit;
+        }
+        for (const auto& change : changes) {
+          SetCsvReadHook(nullptr);
+          WriteNew(path, file.old);
+          change.change();
+          const String asItIs = ReadOutcome(path, options);
+          for (std::size_t k = 0; k < points.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << file.name << ", limit " << limit << ", slices of " << slice << ", "
+                                            << change.name << " at point " << k << " of " << points.size());
+            WriteNew(path, file.old);
+            ASSERT_EQ(::stat(path.c_str(), &written), 0);
+            std::size_t seen = 0;
+            SetCsvReadHook([&](const String&, const TCsvReadPoint&) {
+              if (seen == k) change.change();
+              if (seen == k + 1 && change.after) change.after();
+              ++seen;
+            });
+            TOutcome expected = k == 0 ? change.opening : change.later;
+            // Cut and put back before a read passed the cut: every byte read was the file's.
+            if (change.after && k > 0 && k + 1 < points.size() && points[k + 1].Offset <= cutSize) expected = AsItWas;
+            EXPECT_EQ(ReadOutcome(path, options), expected == AsItIs ? asItIs : expected == AsItWas ? asItWas : refused);
+            EXPECT_GT(seen, k);
+          }
+        }
+      }
     }
   }
 }
