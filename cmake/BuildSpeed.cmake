@@ -113,7 +113,7 @@ endfunction()
 
 # korvan_gcc_check(target SOURCES files... DEPS libraries...): in a clang build with GCC installed
 # (the checked build that CI runs), compiles the files of a test program once more with GCC,
-# syntax only, as one unity unit of the directory and with -Werror (cmake/syntax-only.sh, which
+# syntax only, as one unity unit of the directory, its warnings errors (cmake/syntax-only.sh, which
 # hands GCC the build's flags as GCC names them), so that a warning only GCC gives (a dangling
 # else after a test macro, its own shadowing and class-memory checks) fails the build CI runs,
 # as clang's would show there. The build tool checks a directory again only when one of its files
@@ -127,7 +127,6 @@ function(korvan_gcc_check TARGET)
     target_link_libraries(${TARGET}_gcc PRIVATE ${K_DEPS})
     set_target_properties(${TARGET}_gcc PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0
       CXX_COMPILER_LAUNCHER "${KORVAN_ROOT}/cmake/syntax-only.sh;--compiler=${KORVAN_GXX}")
-    target_compile_options(${TARGET}_gcc PRIVATE -Werror)
   endif()
 endfunction()
 

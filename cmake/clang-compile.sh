@@ -8,9 +8,9 @@
 # shadow check becomes clang's -Wshadow, as in a clang build, and a precompiled header keeps the
 # template instantiations its headers need, made once rather than in every file. When PATH is
 # GCC and the build's compiler clang: clang's -Wshadow becomes GCC's local one, as in a GCC build,
-# the sanitizer options go (they change no warning), and GCC is told, as a GCC build tells it,
-# that a unity unit's files may keep their own names in classes. Another PATH runs with the
-# arguments as they are.
+# the sanitizer options go (they change no warning), GCC is told, as a GCC build tells it, that a
+# unity unit's files may keep their own names in classes, and its warnings are errors (the check
+# is there to fail on them). Another PATH runs with the arguments as they are.
 set -u
 cc=${1#--compiler=}
 build_cc=$2
@@ -34,7 +34,7 @@ for a in "$@"; do
   args+=("$a")
   prev=$a
 done
-[ $gcc = 0 ] || args+=(-Wno-subobject-linkage)
+[ $gcc = 0 ] || args+=(-Wno-subobject-linkage -Werror)
 if [ $clang = 1 ]; then
   case $out in
     # The command includes the header being precompiled; clang would take the old precompiled
