@@ -110,3 +110,23 @@ function(korvan_alone TARGET)
     target_precompile_headers(${TARGET}_alone PRIVATE <gtest/gtest.h> ${pch})
   endif()
 endfunction()
+
+# korvan_gcc_check(target SOURCES files... DEPS libraries...): in a clang build with GCC installed
+# (the checked build that CI runs), compiles the files of a test program once more with GCC,
+# syntax only, as one unity unit of the directory, its warnings errors (cmake/syntax-only.sh, which
+# hands GCC the build's flags as GCC names them), so that a warning only GCC gives (a dangling
+# else after a test macro, its own shadowing and class-memory checks) fails the build CI runs,
+# as clang's would show there. The build tool checks a directory again only when one of its files
+# or a header they include changes. KORVAN_GCC_CHECK=OFF leaves it out.
+option(KORVAN_GCC_CHECK "In a clang build, check the test files with GCC too, syntax only (korvan_gcc_check)" ON)
+find_program(KORVAN_GXX NAMES g++ g++-14 g++-13 g++-12)
+function(korvan_gcc_check TARGET)
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  if(KORVAN_GCC_CHECK AND KORVAN_GXX AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_library(${TARGET}_gcc OBJECT ${K_SOURCES})
+    target_link_libraries(${TARGET}_gcc PRIVATE ${K_DEPS})
+    set_target_properties(${TARGET}_gcc PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0
+      CXX_COMPILER_LAUNCHER "${KORVAN_ROOT}/cmake/syntax-only.sh;--compiler=${KORVAN_GXX}")
+  endif()
+endfunction()
+

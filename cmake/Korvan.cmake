@@ -122,6 +122,7 @@ function(korvan_test NAME DIR)
   target_link_libraries(${NAME} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   korvan_alone(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads
     PCH ${K_ALONE_PCH})
+  korvan_gcc_check(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   # A program that links the desktop-check helpers also runs its desktop checks, on a virtual

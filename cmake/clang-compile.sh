@@ -3,26 +3,38 @@
 #   clang-compile.sh --compiler=PATH <build compiler> <arguments...>
 # Used for the benchmarks of a GCC quick build (bench/CMakeLists.txt), so that their groups
 # share clang's precompiled headers, which load lazily (GCC's load about as slowly as their
-# headers parse), and by cmake/syntax-only.sh for the checks of test files alone. When PATH is
-# clang: GCC's local shadow check becomes clang's -Wshadow, as in a clang build, and a
-# precompiled header keeps the template instantiations its headers need, made once rather than
-# in every file. Another PATH runs with the arguments as they are.
+# headers parse), and by cmake/syntax-only.sh for the checks of test files alone and for GCC's
+# check of the test files in a clang build (korvan_gcc_check). When PATH is clang: GCC's local
+# shadow check becomes clang's -Wshadow, as in a clang build, and a precompiled header keeps the
+# template instantiations its headers need, made once rather than in every file. When PATH is
+# GCC and the build's compiler clang: clang's -Wshadow becomes GCC's local one, as in a GCC build,
+# the sanitizer options go (they change no warning), GCC is told, as a GCC build tells it, that a
+# unity unit's files may keep their own names in classes, and its warnings are errors (the check
+# is there to fail on them). Another PATH runs with the arguments as they are.
 set -u
 cc=${1#--compiler=}
+build_cc=$2
 shift 2
 clang=0
-case $cc in *clang*) clang=1 ;; esac
+gcc=0
+case $cc in
+  *clang*) clang=1 ;;
+  *) case $build_cc in *clang*) gcc=1 ;; esac ;;
+esac
 args=()
 out=""
 prev=""
 for a in "$@"; do
   case $a in
     -Wshadow=local) [ $clang = 0 ] || a=-Wshadow ;;
+    -Wshadow) [ $gcc = 0 ] || a=-Wshadow=local ;;
+    -fsanitize* | -fno-sanitize*) [ $gcc = 0 ] || continue ;;
   esac
   [ "$prev" = "-o" ] && out=$a
   args+=("$a")
   prev=$a
 done
+[ $gcc = 0 ] || args+=(-Wno-subobject-linkage -Werror)
 if [ $clang = 1 ]; then
   case $out in
     # The command includes the header being precompiled; clang would take the old precompiled

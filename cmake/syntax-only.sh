@@ -6,7 +6,8 @@
 #
 # --compiler=PATH (first argument): run PATH instead of the build's compiler, through
 # cmake/clang-compile.sh (clang in a GCC build: its precompiled header also holds the template
-# instantiations its headers need, which GCC makes again in every file).
+# instantiations its headers need, which GCC makes again in every file; GCC in a clang build:
+# korvan_gcc_check).
 #
 # The shared header may hold project headers besides the test framework's. A file uses it only
 # when its own includes reach each of them anyway (directly, or through the headers it
@@ -18,8 +19,9 @@ case ${1-} in
   --compiler=*) cc=${1#--compiler=}; shift ;;
 esac
 [ -n "$cc" ] || cc=$1
+build_cc=$1
 shift
-run=("$(dirname "$0")/clang-compile.sh" "--compiler=$cc" "$cc")
+run=("$(dirname "$0")/clang-compile.sh" "--compiler=$cc" "$build_cc")
 args=()
 out=""
 src=""

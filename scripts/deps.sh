@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-ipafont-gothic
   xvfb xauth xdotool openbox x11-utils
-  python3-html5lib python3-xlrd python3-olefile
+  python3-html5lib python3-xlrd python3-olefile python3-clang-14
   xsltproc libxml2-utils
 )
 missing=()

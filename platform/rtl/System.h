@@ -748,34 +748,60 @@ const TObject* HandedObject(const T& argument) {
   else return &argument;
 }
 
-// The object an event is raised from: its first argument when that is an object.
-template <class A0, class... A>
-const TObject* SenderOf(const A0& first, const A&...) {
-  if constexpr (kHandingOf<A0> == THanding::kObject) return HandedObject(first);
+// The object an argument of type T hands when it is an object (THanding::kObject), else nullptr.
+template <class T>
+const TObject* ObjectOf(const T& argument) {
+  if constexpr (kHandingOf<T> == THanding::kObject) return HandedObject(argument);
   else return nullptr;
 }
-inline const TObject* SenderOf() { return nullptr; }
+// The object an event is raised from, its sender: the first object among its arguments,
+// wherever it stands (an event of a part that hands a value first is raised from the part).
+template <class... A>
+const TObject* SenderOf(const A&... arguments) {
+  const TObject* sender = nullptr;
+  ((sender = sender != nullptr ? sender : ObjectOf(arguments)), ...);
+  return sender;
+}
 
 // Whether objects of class T answer what encloses them: T or a base overrides EnclosingObject (a
 // component answers its parent or owner, a part the object it was made with: TSubObject).
 template <class T>
 concept AnswersEnclosing = !std::is_same_v<decltype(&T::EnclosingObject), TObject* (TObject::*)() const>;
-// Whether an event may be raised with a first argument of type A0 as given where it is raised: an
-// object of a class that answers what encloses it, so that the event does not run once that is
-// freed (ActingOnWithdrawn), or no object of a known class (a plain TObject handed on, a value).
-template <class A0, class T = std::remove_cvref_t<A0>>
+// The class of the object an argument of type A (as written where the event is raised) hands, by
+// pointer, by reference or as a reference to a pointer; void when it hands no object of a class
+// defined there (a null pointer literal, a value).
+template <class P>
+consteval bool IsObjectClass() {
+  if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value && Complete<P>) return std::is_base_of_v<TObject, P>;
+  else return false;
+}
+template <class A, class T = std::remove_cvref_t<A>,
+          class P = std::remove_cv_t<std::conditional_t<std::is_pointer_v<T>, std::remove_pointer_t<T>, T>>>
+using ObjectClassOf = std::conditional_t<IsObjectClass<P>(), P, void>;
+// The class of the sender of an event raised with arguments of types A...: the first of them
+// that hands an object (void: none does).
+template <class... A>
+struct TSenderClass {
+  using type = void;
+};
+template <class A0, class... A>
+struct TSenderClass<A0, A...> {
+  using type = std::conditional_t<std::is_void_v<ObjectClassOf<A0>>, typename TSenderClass<A...>::type,
+                                  ObjectClassOf<A0>>;
+};
+// Whether an event may be raised with arguments of types A... as written where it is raised: its
+// sender, by pointer or by reference and in whatever place, is of a class that answers what
+// encloses it, so that the event does not run once that is freed (ActingOnWithdrawn); or it is a
+// plain TObject handed on, or there is none. The static type is all the raise sees: a class whose
+// events are raised with `this` handed as a plain TObject answers what encloses it by the check
+// of the headers (scripts/check-events.py).
+template <class P>
 constexpr bool RaisableFrom() {
-  if constexpr (std::is_pointer_v<T>) {
-    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
-    if constexpr (std::is_class_v<P> && !IsOpaqueHandle<P>::value && Complete<P>)
-      if constexpr (std::is_base_of_v<TObject, P> && !std::is_same_v<P, TObject>) return AnswersEnclosing<P>;
-  }
-  return true;
+  if constexpr (std::is_void_v<P> || std::is_same_v<P, TObject>) return true;
+  else return AnswersEnclosing<P>;
 }
 template <class... A>
-inline constexpr bool kRaisable = true;
-template <class A0, class... A>
-inline constexpr bool kRaisable<A0, A...> = RaisableFrom<A0>();
+inline constexpr bool kRaisable = RaisableFrom<typename TSenderClass<A...>::type>();
 }  // namespace rtl_detail
 
 // Whether code is about to act on a withdrawn object: an object that Free withdrew and holds for

@@ -520,7 +520,9 @@ TEST_F(StorageTest, ColumnsRemovedInAnyOrderKeepTheOthersValues) {
                 << "seed " << seed << ", after removing " << removed << ": column " << c << ", record " << r;
           }
         }
-        if (c % 3 != 1) EXPECT_EQ(d->PooledTextCount(), 2) << "seed " << seed << ", column " << c;
+        if (c % 3 != 1) {
+          EXPECT_EQ(d->PooledTextCount(), 2) << "seed " << seed << ", column " << c;
+        }
       }
     }
     EXPECT_EQ(st.RecordsCount(), kRecords);
@@ -797,15 +799,29 @@ constexpr bool kCheckedHeap = false;
 // What the heap's settings do, seen from outside. Each probe prints what it saw when it is not
 // what was asked and answers whether it was.
 // A block of 512 KiB comes mapped on its own (`mapped`: the mapping threshold is below it) or
-// from the heap.
+// from the heap. A block the heap already has room for (at its top or in its free lists) comes
+// from there whatever the threshold, so blocks are taken until one needs new memory: that one is
+// mapped, or the heap grows for it. Each block is stored where the compiler must assume it is
+// read, so that it cannot drop the allocation.
+void* volatile gProbedBlock = nullptr;
 bool MmapThresholdBelow512KiB(bool mapped, const char* when) {
-  const std::size_t before = mallinfo2().hblkhd;
-  void* p = std::malloc(512 * kKiB);
-  std::memset(p, 1, 512 * kKiB);
-  const bool was = mallinfo2().hblkhd >= before + 512 * kKiB;
-  std::free(p);
-  if (was != mapped) std::fprintf(stderr, "%s: a block of 512 KiB came %s\n", when, was ? "mapped" : "from the heap");
-  return was == mapped;
+  std::vector<void*> blocks;
+  const std::size_t most = mallinfo2().fordblks / (512 * kKiB) + 2;
+  blocks.reserve(most);
+  bool was = false, seen = false;
+  while (!seen && blocks.size() < most) {
+    const struct mallinfo2 before = mallinfo2();
+    void* block = std::malloc(512 * kKiB);
+    gProbedBlock = block;
+    blocks.push_back(block);
+    const struct mallinfo2 after = mallinfo2();
+    was = after.hblkhd > before.hblkhd;
+    seen = was || after.arena > before.arena;
+  }
+  for (void* p : blocks) std::free(p);
+  if (!seen) std::fprintf(stderr, "%s: %zu blocks of 512 KiB took no new memory\n", when, blocks.size());
+  else if (was != mapped) std::fprintf(stderr, "%s: a block of 512 KiB came %s\n", when, was ? "mapped" : "from the heap");
+  return seen && was == mapped;
 }
 
 // 4 MiB of heap blocks freed at its top: the top keeps at least `least` and at most `most` bytes

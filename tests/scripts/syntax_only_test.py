@@ -2,7 +2,9 @@
 """Checks cmake/syntax-only.sh, the launcher of the check of each test file on its own: the
 precompiled header the checks share may hold project headers, and a file gets it only when its
 own includes surely reach each of them (an include under #if does not count), so the shared
-header never supplies what a file forgot."""
+header never supplies what a file forgot. And GCC's check of the test files in a clang build
+(korvan_gcc_check): GCC gets the clang build's flags as a GCC build names them, and its own
+warnings fail the check."""
 import os
 import shutil
 import subprocess
@@ -94,6 +96,39 @@ class SyntaxOnlyLauncherTest(unittest.TestCase):
                         if os.path.exists(out):
                             os.remove(out)
                 os.remove(gch)
+
+
+# GCC's check in a clang build: (the file, whether it passes; a warning fails it). A test macro that
+# hides an if and an else warns in GCC alone; a scoped enumerator named like a type is no local
+# shadow (GCC's full -Wshadow would say it is).
+MACRO = "#define EXPECT(c) if (c) ; else Fail()\nvoid Fail();\n"
+GCC_CASES = [
+    (MACRO + "void F(bool a, bool b) { if (a) { EXPECT(b); } }\n", True),
+    (MACRO + "void F(bool a, bool b) { if (a) EXPECT(b); }\n", False),
+    ("using Integer = int;\nenum class TKind { Integer };\nint F(int v) { return v; }\n", True),
+    ("int F(int v) { int r = 0; { int v = 1; r = v; } return r + v; }\n", False),
+]
+CLANG_FLAGS = ["-std=c++20", "-Wall", "-Wextra", "-Wshadow", "-fsanitize=address,undefined",
+               "-fsanitize-trap=undefined", "-fno-sanitize-trap=vptr"]
+
+
+class GccCheckInAClangBuildTest(unittest.TestCase):
+    def test_gcc_reads_the_clang_build_and_fails_on_its_own_warnings(self):
+        gcc, clang = shutil.which("g++"), shutil.which("clang++")
+        if not gcc or not clang:
+            self.skipTest("needs GCC and clang")
+        with tempfile.TemporaryDirectory() as tmp:
+            src, out = os.path.join(tmp, "FileTest.cpp"), os.path.join(tmp, "FileTest.o")
+            for code, passes in GCC_CASES:
+                with self.subTest(code=code):
+                    with open(src, "w", encoding="utf-8") as f:
+                        f.write(code)
+                    run = subprocess.run([SCRIPT, f"--compiler={gcc}", clang, *CLANG_FLAGS, "-o", out, "-c", src],
+                                         capture_output=True, text=True)
+                    self.assertEqual(run.returncode == 0, passes, run.stderr)
+                    self.assertEqual(os.path.exists(out), passes)
+                    if os.path.exists(out):
+                        os.remove(out)
 
 
 if __name__ == "__main__":

@@ -515,6 +515,10 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   SetStrictLifetime(false);
   count(freed, nullptr);
   count(part, nullptr);
+  // The sender is the first object handed, wherever it stands: after a value or a null object.
+  TEvent<void(int, TLifeComponent*)> valueFirst = [&](int, TLifeComponent*) { ++raised; };
+  count(nullptr, freed);
+  valueFirst(1, part);
   TEvent<int(TObject*)> answer = [](TObject*) { return 7; };
   EXPECT_EQ(answer(freed), 0) << "a withdrawn sender's event answers the default";
   SetStrictLifetime(true);
@@ -523,6 +527,7 @@ TEST_F(Lifetime, AWithdrawnObjectRaisesNoEvent) {
   EXPECT_EQ(raised, 1);
   EXPECT_DEATH(count(freed, nullptr), "raises an event on a TLifeComponent, which was freed while in use");
   EXPECT_DEATH(count(part, nullptr), "raises an event on a TLifePart enclosed by a withdrawn TLifeComponent");
+  EXPECT_DEATH(valueFirst(1, part), "raises an event on a TLifePart enclosed by a withdrawn TLifeComponent");
   ReleaseHeldObjects();
   EXPECT_EQ(HeldObjectCount(), 0u);
 }
