@@ -258,13 +258,15 @@ void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
        ShownDropDown, escape},
   };
 
-  // A window asked to close while drawn is no other case than shown.
+  // A window asked to close while drawn is no other case than shown. In this order a window is
+  // made anew for each case up to the destruction while closing, and one kept by the program
+  // (the field list) is mapped again when asked to close before it is seen shown.
   const struct {
     TOtherClientAct act;
     TMoment moment;
   } cases[] = {{TOtherClientAct::Destroy, TMoment::Made},       {TOtherClientAct::Destroy, TMoment::Shown},
                {TOtherClientAct::Destroy, TMoment::Drawing},    {TOtherClientAct::Destroy, TMoment::Closing},
-               {TOtherClientAct::AskToClose, TMoment::Made},    {TOtherClientAct::AskToClose, TMoment::Shown},
+               {TOtherClientAct::AskToClose, TMoment::Shown},   {TOtherClientAct::AskToClose, TMoment::Made},
                {TOtherClientAct::AskToClose, TMoment::Closing}};
   for (const TGoneWindow& w : windows) {
     for (const auto& k : cases) {

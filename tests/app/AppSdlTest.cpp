@@ -698,9 +698,9 @@ TEST(SdlAppTest, DISABLED_WindowsDestroyedByAnotherClientLeaveTheProgramRunning)
 
 // Another client destroys a window of the program while the program waits in it (an
 // XDestroyWindow over a connection of its own), or asks it to close (WM_DELETE_WINDOW, as a
-// window manager's Close does): the pivot grid's field header menu, then Escape; each modal
-// dialog (About, the export dialog, the save dialog after it, the open dialog, Set Summary
-// Type). The window ends as if it had been closed, and only it: the menu closes, each modal loop
+// window manager's Close does): the pivot grid's field header menu (destroyed, then Escape;
+// asked to close, nothing more: the request alone ends its loop); each modal dialog (About, the
+// export dialog, the save dialog after it, the open dialog, Set Summary Type). The window ends as if it had been closed, and only it: the menu closes, each modal loop
 // ends (Set Summary Type applies its choice, as closing it by any means does), and the main
 // window takes clicks and keys again. The program never waits for an event about a window that
 // is gone: the watch ends it, naming the step, if it does.
@@ -748,10 +748,10 @@ TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedOrAskedToCloseByAnotherC
   bool toTheSaveDialog = false;
   for (TOtherClientAct act : {TOtherClientAct::Destroy, TOtherClientAct::AskToClose}) {
     const String acted = act == TOtherClientAct::Destroy ? " destroyed" : " asked to close";
-    watch.Kick("the field header menu" + acted + ", then Escape");
+    watch.Kick("the field header menu" + acted);
     WhenTrue(form, [] { return desktopcheck::ShownWindowOfClass("TMenuWindow") != nullptr; }, [&actOn, act] {
       actOn(act, desktopcheck::ShownWindowOfClass("TMenuWindow"));
-      Xdotool("key Escape");
+      if (act == TOtherClientAct::Destroy) Xdotool("key Escape");
     });
     const TRect header = field("Region")->GetHeaderViewInfo()->Bounds;
     Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, (header.Top + header.Bottom) / 2)) +

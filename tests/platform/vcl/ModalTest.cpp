@@ -290,6 +290,8 @@ TEST_F(ModalTest, RunShowsTheMainFormAndEndsWhenItCloses) {
             if (askedByTheWindowSystem) InputNativeClose(main->Handle());
             else PostMessage(main->Handle(), WM_CLOSE, 0, 0);
           });
+          // Waiting for input again, it did not end.
+          S().Backend().OnIdle([] { std::_Exit(2); });
           Application->Run();
           std::_Exit(Application->Terminated() ? 0 : 1);  // no teardown in the child
         },
