@@ -127,8 +127,8 @@ class TcxCustomEditPopupWindow : public TcxCustomPopupWindow {
   void FireClosing() override;
   // The modal loop's close: OK accepts (4), Cancel cancels (3), anything else closes (0).
   void FinishModal() override;
-  // Another client destroyed the window: the editor's drop-down closes as on Cancel.
-  void NativeWindowDestroyed() override;
+  // The window system asks the window to end: the editor's drop-down closes as on Cancel.
+  void NativeClose() override;
   void ShowPopup(TWinControl* focus_control) override;
   TClass ViewInfoClass() override { return TcxCustomEditPopupWindowViewInfo::StaticClass(); }
   bool CanResize(Integer& width, Integer& height) override;

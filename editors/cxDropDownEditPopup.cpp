@@ -509,10 +509,10 @@ void TcxCustomEditPopupWindow::FinishModal() {
   edit->CloseUp(result == mrOk ? crAccept : result == mrCancel ? crCancel : crClosedOtherwise);
 }
 
-void TcxCustomEditPopupWindow::NativeWindowDestroyed() {
+void TcxCustomEditPopupWindow::NativeClose() {
   TcxCustomDropDownEdit* edit = GetOwnerControl();
   if (edit && edit->DroppedDown()) edit->CloseUp(crCancel);
-  else TcxCustomPopupWindow::NativeWindowDestroyed();
+  else TcxCustomPopupWindow::NativeClose();
 }
 
 void TcxCustomEditPopupWindow::ForwardCharToFocus(char32_t c) {

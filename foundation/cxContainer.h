@@ -756,9 +756,10 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void KeyDown(Word& key, TShiftState shift) override { HandleKeyDown(key, shift); }
   // The layout of the frame and the client area (descendants compute their own).
   virtual void ComputeViewInfo();
-  // Another client destroyed the shown popup's window: it ends as if closed, here as on a click
-  // elsewhere (a close of its own would be passed on to the form).
-  virtual void NativeWindowDestroyed() { HandleCloseRequest(); }
+  // The window system asks the shown popup to end (a close request, or another client destroyed
+  // its window): it ends as if closed, here as on a click elsewhere (a close of its own would be
+  // passed on to the form).
+  virtual void NativeClose() { HandleCloseRequest(); }
 
   // The popup's handlers of window messages and framework hooks.
   void PrepareWindowParams(TCreateParams& params);

@@ -400,8 +400,8 @@ void TcxCustomPopupWindow::WndProc(TMessage& m) {
     case WM_ACTIVATEAPP: HandleActivateApp(m); return;
     case WM_ERASEBKGND: HandleEraseBackground(m); return;
     case DXM_CLOSEPOPUPWINDOW: HandleCloseRequest(); return;
-    case WM_NATIVEDESTROYED:
-      if (IsShown(this)) NativeWindowDestroyed();
+    case WM_NATIVECLOSE:
+      if (IsShown(this)) NativeClose();
       else TcxPopupWindow::WndProc(m);
       return;
     case DXM_SHOWPOPUPWINDOW: HandleReshowRequest(); return;

@@ -826,9 +826,11 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       if (GetCapture() == w) ReleaseCapture();
       return 0;
-    case WM_NATIVEDESTROYED:
-      // (Shown again since, the window has a native window of its own again.)
-      if ((w->style & WS_VISIBLE) && !w->hasNative) wm::Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+    case WM_NATIVECLOSE:
+      // (Hidden since, it has nothing to close; gone and shown again since, it has a native
+      // window of its own again.)
+      if ((w->style & WS_VISIBLE) && (wParam != NATIVECLOSE_GONE || !w->hasNative))
+        wm::Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

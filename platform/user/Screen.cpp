@@ -241,7 +241,11 @@ BOOL MessageBeep(UINT type) {
 // ---- window-system events ------------------------------------------------------------------
 
 void InputNativeClose(HWND wnd) {
-  if (wm::Valid(wnd)) PostMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  // A window hidden meanwhile has nothing to close. A shown one ends as if closed, not by its
+  // own close command: closed by that, a drop-down would pass it on to the form it drops down
+  // from (WM_NATIVECLOSE).
+  HWND w = wm::Valid(wnd);
+  if (w && (w->style & WS_VISIBLE)) PostMessage(w, WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
 }
 
 void InputNativeDestroyed(HWND wnd) {
@@ -254,8 +258,8 @@ void InputNativeDestroyed(HWND wnd) {
   // on now, as from a window hidden (a drop-down then closes as on a click elsewhere; closed by
   // its close command instead, it would pass that close on to the form it drops down from).
   wm::OnWindowHidden(w);
-  // A window still shown then ends as if closed (WM_NATIVEDESTROYED).
-  if (wm::Valid(w) && (w->style & WS_VISIBLE)) PostMessage(w, WM_NATIVEDESTROYED, 0, 0);
+  // A window still shown then ends as if closed (WM_NATIVECLOSE).
+  if (wm::Valid(w) && (w->style & WS_VISIBLE)) PostMessage(w, WM_NATIVECLOSE, NATIVECLOSE_GONE, 0);
 }
 
 void InputNativeMoved(HWND wnd, POINT p) {

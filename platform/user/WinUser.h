@@ -67,12 +67,16 @@ constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOV
                WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303, WM_UNDO = 0x0304,
                WM_PRINT = 0x0317, WM_PRINTCLIENT = 0x0318, WM_THEMECHANGED = 0x031A,
                WM_USER = 0x0400, WM_APP = 0x8000;
-// The window system took a shown window's native window away (another client destroyed it):
-// posted to the window, which then ends as if closed. DefWindowProc closes it as the window
-// manager's close button does (WM_SYSCOMMAND SC_CLOSE) while it is still shown without a native
-// window; a window for which that close means more (a drop-down passes a close of its own on to
-// the form it drops down from, a menu's loop ends) ends its own way instead.
-constexpr UINT WM_NATIVEDESTROYED = 0x03F0;
+// The window system asks a window to end, posted to the window: a window manager's or another
+// client's close request (wParam NATIVECLOSE_ASKED: a window manager's or a task bar's Close), or
+// its native window taken away (NATIVECLOSE_GONE: another client destroyed it). DefWindowProc
+// closes a window still shown with its close command (WM_SYSCOMMAND SC_CLOSE: a form closes, a
+// modal loop ends as on Cancel, the main form's close ends the program); a window gone only while
+// it is still without a native window. A window for which that command means more ends its own
+// way instead, as on a click elsewhere: a drop-down (it would pass a close of its own on to the
+// form it drops down from), a menu (its loop ends).
+constexpr UINT WM_NATIVECLOSE = 0x03F0;
+constexpr WPARAM NATIVECLOSE_ASKED = 0, NATIVECLOSE_GONE = 1;
 
 // WM_ACTIVATE states; WM_MOUSEACTIVATE answers.
 constexpr WORD WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;

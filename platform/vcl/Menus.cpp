@@ -567,8 +567,9 @@ void TPopupMenu::Popup(Integer x, Integer y) {
         continue;
       }
       if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) continue;
-      // Another client destroyed a window of the menu: the menu closes, as on Escape.
-      if (msg.message == WM_NATIVEDESTROYED &&
+      // The window system asks a window of the menu to end (a close request, or another client
+      // destroyed it): the menu closes, as on Escape.
+      if (msg.message == WM_NATIVECLOSE &&
           std::any_of(levels.begin(), levels.end(), [&](TMenuWindow* w) { return w->HandleAllocated() && w->Handle() == msg.hwnd; })) {
         closeRequested_ = true;
         continue;

@@ -1,6 +1,6 @@
-// Windows of the program destroyed by another client at each moment of their life, and the
-// keyboard of the main window after another client unmaps and maps it or takes the keyboard
-// away and gives it back; under a window manager (openbox) and on a bare display.
+// Windows of the program destroyed, or asked to close, by another client at each moment of their
+// life, and the keyboard of the main window after another client unmaps and maps it or takes the
+// keyboard away and gives it back; under a window manager (openbox) and on a bare display.
 // Run alone: tests/support/desktop/run-desktop-checks.sh [--window-manager] build/tests/test_app
 //   --gtest_filter='*Gone*:*Keys*'
 #include <gtest/gtest.h>
@@ -35,6 +35,7 @@ namespace gonewindows {
 
 using desktopcheck::InputSent;
 using desktopcheck::RunUntil;
+using desktopcheck::TOtherClientAct;
 using desktopcheck::Settle;
 using desktopcheck::WhenTrue;
 using desktopcheck::Xdotool;
@@ -133,11 +134,11 @@ TPoint FilterButtonOf(TcxCustomPivotGrid* pivot, TcxPivotGridField* field) {
   return pivot->ClientToScreen(Middle(button));
 }
 
-// The moments of a window's life at which another client destroys it.
+// The moments of a window's life at which another client acts on it.
 enum class TMoment { Made, Shown, Drawing, Closing };
 const char* Name(TMoment m) {
   switch (m) {
-    case TMoment::Made: return "made, not yet shown";
+    case TMoment::Made: return "made or mapped, not yet seen shown";
     case TMoment::Shown: return "shown";
     case TMoment::Drawing: return "while drawn";
     case TMoment::Closing: return "while closing";
@@ -145,21 +146,24 @@ const char* Name(TMoment m) {
   return "";
 }
 
-// While closing: the window about to be hidden (or destroyed) is destroyed by another client
+// While closing: the window about to be hidden (or destroyed) is acted on by another client
 // first, before the program reads anything about it.
 struct TClosingWatch {
   HWND window = nullptr;
   unsigned long id = 0;
+  TOtherClientAct act = TOtherClientAct::Destroy;
 };
 TClosingWatch g_closing;
-LRESULT DestroyWhenClosing(int code, WPARAM wParam, LPARAM lParam) {
+HHOOK g_closingHook = nullptr;
+LRESULT ActWhenClosing(int code, WPARAM wParam, LPARAM lParam) {
   const auto* c = reinterpret_cast<CWPSTRUCT*>(lParam);
   if (code >= 0 && g_closing.window && c->hwnd == g_closing.window &&
       ((c->message == WM_SHOWWINDOW && c->wParam == 0) || c->message == WM_DESTROY)) {
     g_closing.window = nullptr;
-    desktopcheck::DestroyNowFromAnotherClient(g_closing.id);
+    desktopcheck::ActNowFromAnotherClient(g_closing.act, g_closing.id);
   }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
+  // (The hooks after it, the drop-downs' among them, run too.)
+  return CallNextHookEx(g_closingHook, code, wParam, lParam);
 }
 
 // A window of the program: how it is opened (`arm` is called right before the step that makes
@@ -172,11 +176,12 @@ struct TGoneWindow {
   std::function<void()> close;
 };
 
-// Each window destroyed at each moment ends as if it had been closed (a dialog's modal loop
-// ends, a drop-down or menu closes, the main window stays), and the program goes on taking
-// clicks and keys; the display shows the main window again where the window was. The program
-// never waits for an event about a window that is gone (the watch ends it if it does).
-void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
+// Each window destroyed, or asked to close (as a window manager's or a task bar's Close asks), at
+// each moment ends as if it had been closed (a dialog's modal loop ends, a drop-down or menu
+// closes), and only that window: the main window stays, and the program goes on taking clicks
+// and keys; the display shows the main window again where the window was. The program never
+// waits for an event about a window that is gone (the watch ends it if it does).
+void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
   desktopcheck::THangWatch watch(40);
@@ -253,21 +258,33 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
        ShownDropDown, escape},
   };
 
-  const TMoment moments[] = {TMoment::Made, TMoment::Shown, TMoment::Drawing, TMoment::Closing};
+  // A window asked to close while drawn is no other case than shown. In this order a window is
+  // made anew for each case up to the destruction while closing, and one kept by the program
+  // (the field list) is mapped again when asked to close before it is seen shown.
+  const struct {
+    TOtherClientAct act;
+    TMoment moment;
+  } cases[] = {{TOtherClientAct::Destroy, TMoment::Made},       {TOtherClientAct::Destroy, TMoment::Shown},
+               {TOtherClientAct::Destroy, TMoment::Drawing},    {TOtherClientAct::Destroy, TMoment::Closing},
+               {TOtherClientAct::AskToClose, TMoment::Shown},   {TOtherClientAct::AskToClose, TMoment::Made},
+               {TOtherClientAct::AskToClose, TMoment::Closing}};
   for (const TGoneWindow& w : windows) {
-    for (TMoment moment : moments) {
-      const String what = String(w.name) + " destroyed " + Name(moment);
+    for (const auto& k : cases) {
+      const TOtherClientAct act = k.act;
+      const TMoment moment = k.moment;
+      const String what =
+          String(w.name) + (act == TOtherClientAct::Destroy ? " destroyed " : " asked to close ") + Name(moment);
       SCOPED_TRACE(what);
       watch.Kick(what);
       ASSERT_TRUE(program.ShowPage(w.page));
       dialog = nullptr;
       // The window's timers and watches last as long as the case.
       std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
-      std::optional<desktopcheck::TDestroyTheNextWindowMade> destroyer;
+      std::optional<desktopcheck::TActOnTheNextWindowShown> other;
       bool acted = false;
       TRect last;
       auto arm = [&] {
-        if (moment == TMoment::Made) destroyer.emplace(40, 40);
+        if (moment == TMoment::Made) other.emplace(act, 40, 40);
       };
       if (moment != TMoment::Made) {
         WhenTrue(scope.get(), [&] { return w.shown() && InputSent(); }, [&] {
@@ -276,28 +293,37 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
           const unsigned long id = desktopcheck::DisplayedWindowWithBounds(last);
           EXPECT_NE(id, 0ul) << "not on the display";
           acted = true;
-          if (moment == TMoment::Shown) {
-            Xdotool("windowclose " + IntToStr(Integer(id)));
-          } else if (moment == TMoment::Drawing) {
-            desktopcheck::DestroyNowFromAnotherClient(id);
-            RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-          } else {
-            g_closing = {h, id};
+          if (moment == TMoment::Closing) {
+            g_closing = {h, id, act};
             w.close();
+          } else if (moment == TMoment::Shown && act == TOtherClientAct::Destroy) {
+            Xdotool("windowclose " + IntToStr(Integer(id)));
+          } else {
+            desktopcheck::ActNowFromAnotherClient(act, id);
+            if (moment == TMoment::Drawing)
+              RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
           }
         });
       }
-      HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, &DestroyWhenClosing, nullptr, GetCurrentThreadId());
+      // The program has taken in what the display had for it once the other client acted: a
+      // close request sent then has reached it (or found its window gone).
+      bool takenIn = false;
+      auto tookItIn = [&] {
+        if (!takenIn) desktopcheck::TakeDisplayEvents();
+        return takenIn = true;
+      };
+      g_closingHook = SetWindowsHookEx(WH_CALLWNDPROC, &ActWhenClosing, nullptr, GetCurrentThreadId());
       w.open(arm);
       const bool ended = RunUntil([&] {
-        return (moment == TMoment::Made ? destroyer && destroyer->Destroyed() : acted) && InputSent() && !w.shown() &&
-               Application->ModalLevel() == 0 && !desktopcheck::ShownWindowOfClass("TMenuWindow");
+        return (moment == TMoment::Made ? other && other->Acted() : acted) && tookItIn() && InputSent() &&
+               !w.shown() && Application->ModalLevel() == 0 && !desktopcheck::ShownWindowOfClass("TMenuWindow");
       });
-      UnhookWindowsHookEx(hook);
+      UnhookWindowsHookEx(g_closingHook);
+      g_closingHook = nullptr;
       g_closing = {};
       EXPECT_TRUE(ended) << "it did not end as if closed: "
-                         << (moment == TMoment::Made ? destroyer->Destroyed() ? "destroyed" : "not destroyed"
-                             : acted                 ? "destroyed"
+                         << (moment == TMoment::Made ? other->Acted() ? "acted on" : "not acted on"
+                             : acted                 ? "acted on"
                                                      : "never shown")
                          << (w.shown() ? ", still shown" : "") << ", modal level " << Application->ModalLevel();
       ASSERT_FALSE(Application->Terminated()) << "the program ended";
@@ -311,12 +337,12 @@ void EveryWindowDestroyedAtEachMomentEndsAsIfClosed() {
   }
 }
 
-TEST(SdlManagedApp, DISABLED_EveryWindowDestroyedAtEachMomentEndsAsIfClosed) {
-  EveryWindowDestroyedAtEachMomentEndsAsIfClosed();
+TEST(SdlManagedApp, DISABLED_EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed) {
+  EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed();
 }
 
-TEST(SdlAppWithoutWindowManager, DISABLED_EveryWindowDestroyedAtEachMomentEndsAsIfClosed) {
-  EveryWindowDestroyedAtEachMomentEndsAsIfClosed();
+TEST(SdlAppWithoutWindowManager, DISABLED_EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed) {
+  EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed();
 }
 
 // The field list destroyed by another client while a field is dragged out of it over the grid:
@@ -357,7 +383,7 @@ void TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt() {
   ASSERT_TRUE(desktopcheck::Press(from));
   for (int i = 1; i <= 3; ++i)
     desktopcheck::MoveWhilePressed(TPoint(from.X + (to.X - from.X) * i / 5, from.Y + (to.Y - from.Y) * i / 5));
-  desktopcheck::DestroyNowFromAnotherClient(id);
+  desktopcheck::ActNowFromAnotherClient(TOtherClientAct::Destroy, id);
   for (int i = 4; i <= 5; ++i)
     desktopcheck::MoveWhilePressed(TPoint(from.X + (to.X - from.X) * i / 5, from.Y + (to.Y - from.Y) * i / 5));
   EXPECT_TRUE(desktopcheck::Release());

@@ -40,6 +40,7 @@ namespace {
 
 using desktopcheck::InputSent;
 using desktopcheck::RunUntil;
+using desktopcheck::TOtherClientAct;
 using desktopcheck::Settle;
 using desktopcheck::WhenShown;
 using desktopcheck::WhenTrue;
@@ -696,13 +697,14 @@ TEST(SdlAppTest, DISABLED_WindowsDestroyedByAnotherClientLeaveTheProgramRunning)
 }
 
 // Another client destroys a window of the program while the program waits in it (an
-// XDestroyWindow over a connection of its own): the pivot grid's field header menu, then
-// Escape; each modal dialog (About, the export dialog, the save dialog after it, the open
-// dialog, Set Summary Type). A window that is gone ends as if it had been closed: the menu
-// closes, each modal loop ends (Set Summary Type applies its choice, as closing it by any means
-// does), and the main window takes clicks and keys again. The program never waits for an event
-// about a window that is gone: the watch ends it, naming the step, if it does.
-TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedByAnotherClientEndAsIfClosed) {
+// XDestroyWindow over a connection of its own), or asks it to close (WM_DELETE_WINDOW, as a
+// window manager's Close does): the pivot grid's field header menu (destroyed, then Escape;
+// asked to close, nothing more: the request alone ends its loop); each modal dialog (About, the
+// export dialog, the save dialog after it, the open dialog, Set Summary Type). The window ends as if it had been closed, and only it: the menu closes, each modal loop
+// ends (Set Summary Type applies its choice, as closing it by any means does), and the main
+// window takes clicks and keys again. The program never waits for an event about a window that
+// is gone: the watch ends it, naming the step, if it does.
+TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedOrAskedToCloseByAnotherClientEndAsIfClosed) {
   ProgramWithTheSample run;
   ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
   desktopcheck::THangWatch watch(40);
@@ -735,69 +737,83 @@ TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedByAnotherClientEndAsIfCl
   field("Region")->SetArea(faRow);
   pivot->CheckChanges();
   Settle();
-
-  watch.Kick("the field header menu destroyed, then Escape");
-  WhenTrue(form, [] { return desktopcheck::ShownWindowOfClass("TMenuWindow") != nullptr; }, [] {
-    Xdotool(desktopcheck::DestroyFromAnotherClient(desktopcheck::ShownWindowOfClass("TMenuWindow")));
-    Xdotool("key Escape");
-  });
-  const TRect header = field("Region")->GetHeaderViewInfo()->Bounds;
-  Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, (header.Top + header.Bottom) / 2)) +
-          " click 3");
-  EXPECT_TRUE(RunUntil([] { return InputSent() && !desktopcheck::ShownWindowOfClass("TMenuWindow"); }));
-  takesInput("the menu");
-
-  // Each dialog shown is destroyed; the export dialog first answers Save when the save dialog
-  // after it is the one to destroy.
+  const TcxPivotGridFieldArea quantityArea = field("Quantity")->Area();
+  // The other client destroys the window (xdotool, queued as input is), or asks it to close at
+  // once.
+  auto actOn = [](TOtherClientAct act, HWND w) {
+    if (act == TOtherClientAct::Destroy) Xdotool(desktopcheck::DestroyFromAnotherClient(w));
+    else desktopcheck::ActNowFromAnotherClient(act, desktopcheck::DisplayedWindowOf(w));
+  };
   std::vector<String> shown;
   bool toTheSaveDialog = false;
-  SetDialogShowHook([&](TCustomForm* d) {
-    shown.push_back(d->ClassName());
-    if (toTheSaveDialog && dynamic_cast<TForm3*>(d)) WhenShown(d, [] { Xdotool("key alt+s"); });
-    else WhenShown(d, [d] { Xdotool(desktopcheck::DestroyFromAnotherClient(d->Handle())); });
-  });
-  struct Dialog {
-    const char* name;
-    std::function<void()> open;
-    std::vector<String> shown;
-  } dialogs[] = {
-      {"About", [&] { ClickMiddle(form->cxButton7); }, {"TForm"}},
-      {"the export dialog", [&] { ClickMiddle(form->cxButton16); }, {"TForm3"}},
-      {"the save dialog",
-       [&] {
-         toTheSaveDialog = true;
-         ClickMiddle(form->cxButton16);
-       },
-       {"TForm3", "TFileDialogForm"}},
-      {"the open dialog", [&] { ClickMiddle(form->cxButton18); }, {"TFileDialogForm"}},
-      {"Set Summary Type",
-       [&] {
-         // Quantity dragged into the data area.
-         TcxPivotGridField* quantity = field("Quantity");
-         pivot->CheckChanges();
-         TRect to;
-         TcxPivotGridCells& parts = pivot->ViewInfo()->Parts;
-         for (int i = 0; i < parts.Count(); ++i)
-           if (auto* b = dynamic_cast<TcxPivotGridHeaderBackgroundCellViewInfo*>(parts[i]); b && b->Area == faData)
-             to = b->Bounds;
-         const TRect from = quantity->GetHeaderViewInfo()->Bounds;
-         const TPoint a = pivot->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
-         const TPoint b = pivot->ClientToScreen(TPoint((to.Left + to.Right) / 2, (to.Top + to.Bottom) / 2));
-         desktopcheck::DragOnScreen(a.X, a.Y, b.X, b.Y);
-       },
-       {"T_SummaryTypeEditor"}},
-  };
-  for (const Dialog& dialog : dialogs) {
-    watch.Kick(String(dialog.name) + " destroyed");
-    shown.clear();
-    toTheSaveDialog = false;
-    dialog.open();
-    EXPECT_TRUE(RunUntil([&] { return shown.size() == dialog.shown.size() && Application->ModalLevel() == 0; }))
-        << dialog.name;
-    EXPECT_EQ(shown, dialog.shown) << dialog.name;
-    takesInput(dialog.name);
+  for (TOtherClientAct act : {TOtherClientAct::Destroy, TOtherClientAct::AskToClose}) {
+    const String acted = act == TOtherClientAct::Destroy ? " destroyed" : " asked to close";
+    watch.Kick("the field header menu" + acted);
+    WhenTrue(form, [] { return desktopcheck::ShownWindowOfClass("TMenuWindow") != nullptr; }, [&actOn, act] {
+      actOn(act, desktopcheck::ShownWindowOfClass("TMenuWindow"));
+      if (act == TOtherClientAct::Destroy) Xdotool("key Escape");
+    });
+    const TRect header = field("Region")->GetHeaderViewInfo()->Bounds;
+    Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, (header.Top + header.Bottom) / 2)) +
+            " click 3");
+    EXPECT_TRUE(RunUntil([] { return InputSent() && !desktopcheck::ShownWindowOfClass("TMenuWindow"); })) << acted;
+    takesInput("the menu" + acted);
+
+    // Each dialog shown is acted on; the export dialog first answers Save when the save dialog
+    // after it is the one to act on.
+    SetDialogShowHook([&, act](TCustomForm* d) {
+      shown.push_back(d->ClassName());
+      if (toTheSaveDialog && dynamic_cast<TForm3*>(d)) WhenShown(d, [] { Xdotool("key alt+s"); });
+      else WhenShown(d, [&actOn, act, d] { actOn(act, d->Handle()); });
+    });
+    struct Dialog {
+      const char* name;
+      std::function<void()> open;
+      std::vector<String> shown;
+    } dialogs[] = {
+        {"About", [&] { ClickMiddle(form->cxButton7); }, {"TForm"}},
+        {"the export dialog", [&] { ClickMiddle(form->cxButton16); }, {"TForm3"}},
+        {"the save dialog",
+         [&] {
+           toTheSaveDialog = true;
+           ClickMiddle(form->cxButton16);
+         },
+         {"TForm3", "TFileDialogForm"}},
+        {"the open dialog", [&] { ClickMiddle(form->cxButton18); }, {"TFileDialogForm"}},
+        {"Set Summary Type",
+         [&] {
+           // Quantity dragged into the data area.
+           TcxPivotGridField* quantity = field("Quantity");
+           pivot->CheckChanges();
+           TRect to;
+           TcxPivotGridCells& parts = pivot->ViewInfo()->Parts;
+           for (int i = 0; i < parts.Count(); ++i)
+             if (auto* b = dynamic_cast<TcxPivotGridHeaderBackgroundCellViewInfo*>(parts[i]); b && b->Area == faData)
+               to = b->Bounds;
+           const TRect from = quantity->GetHeaderViewInfo()->Bounds;
+           const TPoint a = pivot->ClientToScreen(TPoint((from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2));
+           const TPoint b = pivot->ClientToScreen(TPoint((to.Left + to.Right) / 2, (to.Top + to.Bottom) / 2));
+           desktopcheck::DragOnScreen(a.X, a.Y, b.X, b.Y);
+         },
+         {"T_SummaryTypeEditor"}},
+    };
+    for (const Dialog& dialog : dialogs) {
+      watch.Kick(dialog.name + acted);
+      shown.clear();
+      toTheSaveDialog = false;
+      dialog.open();
+      EXPECT_TRUE(RunUntil([&] { return shown.size() == dialog.shown.size() && Application->ModalLevel() == 0; }))
+          << dialog.name << acted;
+      EXPECT_EQ(shown, dialog.shown) << dialog.name << acted;
+      takesInput(dialog.name + acted);
+    }
+    // Closed so, Set Summary Type applied its first choice.
+    EXPECT_EQ(field("Quantity")->Area(), faData) << acted;
+    EXPECT_EQ(field("Quantity")->Caption(), "Quantity(Average)") << acted;
+    // Back where it was: dropped into the data area again, it opens Set Summary Type.
+    field("Quantity")->SetArea(quantityArea);
+    pivot->CheckChanges();
+    Settle();
   }
-  // Closed by its destruction, Set Summary Type applied its first choice.
-  EXPECT_EQ(field("Quantity")->Area(), faData);
-  EXPECT_EQ(field("Quantity")->Caption(), "Quantity(Average)");
+  SetDialogShowHook(nullptr);
 }

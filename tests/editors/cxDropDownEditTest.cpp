@@ -274,6 +274,41 @@ TEST_F(DropDownTest, KeysCloseWithTheirReasonsAndFocusLossClosesWithZero) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The window system asks the drop-down to end (a window manager's close request, or another
+// client destroyed its window), whether it keeps the focus in the editor or takes it: it closes up
+// as on Cancel (a drop-down that took the focus and lost its window loses the activation with it
+// first, and closes as on a click elsewhere), the editor has the focus, and its form stays.
+TEST_F(DropDownTest, TheWindowSystemsCloseClosesItUpAsOnCancel) {
+  auto* keeping = MakeEdit<TTestDropDownEdit>();
+  auto* taking = MakeEdit<TcxPopupEdit>(10, 40);
+  auto* panel = new TPanel(form_);
+  panel->SetBounds(0, 0, 120, 80);
+  panel->SetVisible(false);
+  taking->ActiveProperties()->SetPopupControl(panel);
+  for (TcxCustomDropDownEdit* e : {static_cast<TcxCustomDropDownEdit*>(keeping), static_cast<TcxCustomDropDownEdit*>(taking)}) {
+    for (bool destroyed : {false, true}) {
+      SCOPED_TRACE(String(e == taking ? "taking the focus, " : "keeping the focus, ") +
+                   (destroyed ? "destroyed" : "asked to close"));
+      Focus(e);
+      e->SetDroppedDown(true);
+      Pump();
+      ASSERT_TRUE(e->DroppedDown());
+      log_.clear();
+      const HWND popup = e->PopupWindow()->Handle();
+      if (destroyed) InputNativeDestroyed(popup);
+      else InputNativeClose(popup);
+      Pump();
+      EXPECT_FALSE(e->DroppedDown());
+      const auto closed = std::find_if(log_.begin(), log_.end(), [](const String& s) { return s.rfind("closed ", 0) == 0; });
+      ASSERT_NE(closed, log_.end());
+      EXPECT_TRUE(*closed == "closed 3" || (destroyed && e == taking && *closed == "closed 0")) << *closed;
+      EXPECT_TRUE(form_->Visible());
+      EXPECT_EQ(GetFocus(), e->InnerTextEdit()->Handle());
+    }
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(DropDownTest, SizesRememberedByThePropertiesStandalone) {
   auto* e = MakeEdit<TTestDropDownEdit>();
   Focus(e);

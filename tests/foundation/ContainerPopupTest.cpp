@@ -340,22 +340,32 @@ TEST_F(ContainerPopupTest, CloseRequestClosesAndFocusesTheOwner) {
   EXPECT_EQ(GetFocus(), owner_->Handle());
 }
 
-// Another client destroyed a drop-down's native window: the drop-down closes as on a click
-// elsewhere, and its form stays (a focus-taking popup passes a close of its own on to the form).
-TEST_F(ContainerPopupTest, ClosesAloneWhenAnotherClientDestroysItsWindow) {
-  for (bool takesFocus : {true, false}) {
-    closed_ = 0;
-    auto* p = MakePopup(owner_, takesFocus);
-    p->ShowPopup(nullptr);
-    Pump();
-    ASSERT_TRUE(IsVisiblePopup(p));
-    InputNativeDestroyed(p->Handle());
-    Pump();
-    EXPECT_FALSE(IsVisiblePopup(p)) << takesFocus;
-    EXPECT_EQ(closed_, 1) << takesFocus;
-    EXPECT_TRUE(form_->Visible()) << takesFocus;
-    EXPECT_EQ(GetActiveWindow(), form_->Handle()) << takesFocus;
-    EXPECT_EQ(GetFocus(), owner_->Handle()) << takesFocus;
+// The window system asks a drop-down to end (a window manager's close request, or another
+// client destroyed its native window): the drop-down closes as on a click elsewhere, and its
+// form stays (a focus-taking popup passes a close of its own on to the form).
+TEST_F(ContainerPopupTest, ClosesAloneWhenTheWindowSystemAsksItToEnd) {
+  for (bool destroyed : {false, true}) {
+    for (bool takesFocus : {true, false}) {
+      SCOPED_TRACE(String(destroyed ? "destroyed" : "asked to close") + (takesFocus ? ", takes the focus" : ""));
+      closed_ = 0;
+      auto* p = MakePopup(owner_, takesFocus);
+      p->ShowPopup(nullptr);
+      Pump();
+      ASSERT_TRUE(IsVisiblePopup(p));
+      if (destroyed) InputNativeDestroyed(p->Handle());
+      else InputNativeClose(p->Handle());
+      Pump();
+      EXPECT_FALSE(IsVisiblePopup(p));
+      EXPECT_EQ(closed_, 1);
+      EXPECT_TRUE(form_->Visible());
+      EXPECT_EQ(GetActiveWindow(), form_->Handle());
+      EXPECT_EQ(GetFocus(), owner_->Handle());
+      // Asked again once closed: nothing more closes.
+      InputNativeClose(p->Handle());
+      Pump();
+      EXPECT_EQ(closed_, 1);
+      EXPECT_TRUE(form_->Visible());
+    }
   }
 }
 

@@ -238,41 +238,47 @@ TEST(PivotGridFilterPopup, TheSameFilterButtonClosesIt) {
   EXPECT_TRUE(s.errors.empty());
 }
 
-// Another client destroys the drop-down's window while the pointer rests on the filter button,
-// after the click that opened it or while its press is still held: the drop-down closes, its
-// grid's form stays, and the next click there opens it again (no press closed it).
-TEST(PivotGridFilterPopup, DestroyedByAnotherClientTheNextClickOpensItAgain) {
-  for (bool held : {false, true}) {
-    SCOPED_TRACE(held ? "while the opening press is held" : "after the click");
-    TFilterPivot s;
-    int opened = 0;
-    s.Then([&] {
-      ++opened;
-      InputNativeDestroyed(s.Popup()->PopupWindow()->Handle());
-    });
-    if (held) {
-      TcxPivotGridFieldHeaderCellViewInfo* h = s.year->GetHeaderViewInfo();
-      s.VI();
-      h->CheckCalculated();
-      s.session.Advance(1000);
-      s.session.MouseDown(s.Wnd(), TFilterPivot::Center(h->FilterButtonRect));
+// Another client asks the drop-down to close (a window manager's Close) or destroys its window
+// while the pointer rests on the filter button, after the click that opened it or while its
+// press is still held: the drop-down closes, its grid's form stays, and the next click there
+// opens it again (no press closed it).
+TEST(PivotGridFilterPopup, AskedToCloseOrDestroyedByAnotherClientTheNextClickOpensItAgain) {
+  for (bool destroyed : {false, true}) {
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(String(destroyed ? "destroyed " : "asked to close ") +
+                   (held ? "while the opening press is held" : "after the click"));
+      TFilterPivot s;
+      int opened = 0;
+      s.Then([&] {
+        ++opened;
+        const HWND popup = s.Popup()->PopupWindow()->Handle();
+        if (destroyed) InputNativeDestroyed(popup);
+        else InputNativeClose(popup);
+      });
+      if (held) {
+        TcxPivotGridFieldHeaderCellViewInfo* h = s.year->GetHeaderViewInfo();
+        s.VI();
+        h->CheckCalculated();
+        s.session.Advance(1000);
+        s.session.MouseDown(s.Wnd(), TFilterPivot::Center(h->FilterButtonRect));
+        s.session.Pump();
+        EXPECT_FALSE(s.Open());
+        s.session.MouseUp(s.Wnd(), TFilterPivot::Center(h->FilterButtonRect));
+      } else {
+        s.ClickFilterButton(s.year);
+      }
       s.session.Pump();
+      EXPECT_EQ(opened, 1);
       EXPECT_FALSE(s.Open());
-      s.session.MouseUp(s.Wnd(), TFilterPivot::Center(h->FilterButtonRect));
-    } else {
+      EXPECT_TRUE(IsWindowVisible(s.Wnd()));
+      s.Then([&] {
+        ++opened;
+        TFilterPivot::Key(VK_ESCAPE);
+      });
       s.ClickFilterButton(s.year);
+      EXPECT_EQ(opened, 2);
+      EXPECT_TRUE(s.errors.empty());
     }
-    s.session.Pump();
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(s.Open());
-    EXPECT_TRUE(IsWindowVisible(s.Wnd()));
-    s.Then([&] {
-      ++opened;
-      TFilterPivot::Key(VK_ESCAPE);
-    });
-    s.ClickFilterButton(s.year);
-    EXPECT_EQ(opened, 2);
-    EXPECT_TRUE(s.errors.empty());
   }
 }
 

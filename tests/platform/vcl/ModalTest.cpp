@@ -26,6 +26,24 @@ class ModalTest : public VclFixture {
     return f;
   }
   TButton* ButtonOf(TForm* f) { return static_cast<TButton*>(f->Controls(0)); }
+  // A popup menu of the form whose window `later` has the window system end from the menu's
+  // loop: the menu closes, nothing chosen; then it opens again and takes a choice.
+  void MenuEndedFromItsLoop(TForm* owner, const std::function<void(std::function<HWND()>)>& later) {
+    auto* menu = new TPopupMenu(owner);
+    auto* item = new TMenuItem(menu);
+    item->SetCaption("&Item");
+    menu->Items()->Add(item);
+    int clicks = 0;
+    item->OnClick = [&](TObject*) { ++clicks; };
+    later([menu] { return menu->MenuWindows().front()->Handle(); });
+    menu->Popup(100, 100);
+    EXPECT_TRUE(menu->MenuWindows().empty());
+    EXPECT_EQ(clicks, 0);
+    S().Backend().OnIdle([] { InputText("i"); });
+    menu->Popup(100, 100);
+    EXPECT_EQ(clicks, 1);
+    menu->Free();
+  }
   // Clicks the button once the program waits for input, unless it is freed by then.
   void ClickLater(TButton* button) {
     S().Backend().OnIdle([this, b = TWeakRef<TButton>(button)] {
@@ -258,18 +276,28 @@ TEST_F(ModalTest, MessageBoxIsADialogWithTheMessage) {
   EXPECT_EQ(MessageDlg("Save changes?", mtConfirmation, mbYesNoCancel), mrYes);  // Enter: the first button
 }
 
+// Closed by a message of the program's or asked to close by the window system (a window
+// manager's Close), the main form ends the program.
 TEST_F(ModalTest, RunShowsTheMainFormAndEndsWhenItCloses) {
-  // Run ends the application's life: it runs in a child process.
-  EXPECT_EXIT(
-      {
-        TForm* main = nullptr;
-        Application->CreateForm(main);
-        EXPECT_EQ(Application->MainForm(), main);
-        S().Backend().OnIdle([main] { PostMessage(main->Handle(), WM_CLOSE, 0, 0); });
-        Application->Run();
-        std::_Exit(Application->Terminated() ? 0 : 1);  // no teardown in the child
-      },
-      ::testing::ExitedWithCode(0), "");
+  for (bool askedByTheWindowSystem : {false, true}) {
+    // Run ends the application's life: it runs in a child process.
+    EXPECT_EXIT(
+        {
+          TForm* main = nullptr;
+          Application->CreateForm(main);
+          EXPECT_EQ(Application->MainForm(), main);
+          S().Backend().OnIdle([main, askedByTheWindowSystem] {
+            if (askedByTheWindowSystem) InputNativeClose(main->Handle());
+            else PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+          });
+          // Waiting for input again, it did not end.
+          S().Backend().OnIdle([] { std::_Exit(2); });
+          Application->Run();
+          std::_Exit(Application->Terminated() ? 0 : 1);  // no teardown in the child
+        },
+        ::testing::ExitedWithCode(0), "")
+        << askedByTheWindowSystem;
+  }
 }
 
 TEST_F(ModalTest, WindowProcReplacesTheEntryOfEveryMessage) {
@@ -339,18 +367,51 @@ TEST_F(ModalTest, AWindowWhoseNativeWindowIsDestroyedEndsAsIfClosed) {
   dialog->Free();
 
   // A popup menu: it closes, nothing chosen; then it opens again.
-  auto* menu = new TPopupMenu(main);
-  auto* item = new TMenuItem(menu);
-  item->SetCaption("&Item");
-  menu->Items()->Add(item);
-  int clicks = 0;
-  item->OnClick = [&](TObject*) { ++clicks; };
-  destroyedLater([menu] { return menu->MenuWindows().front()->Handle(); });
-  menu->Popup(100, 100);
-  EXPECT_TRUE(menu->MenuWindows().empty());
-  S().Backend().OnIdle([] { InputText("i"); });
-  menu->Popup(100, 100);
-  EXPECT_EQ(clicks, 1);
+  MenuEndedFromItsLoop(main, destroyedLater);
+  main->Free();
+}
+
+// The window system asks a window to close (a window manager's or a task bar's Close): the
+// window closes as its own close would, and only it. Each case runs what the program waits in (a
+// modal loop, a popup menu) and has the request come in from the loop.
+TEST_F(ModalTest, AWindowAskedToCloseByTheWindowSystemClosesAlone) {
+  TForm* main = MakeForm("Main", mrNone);
+  main->Show();
+  Process();
+  int mainCloses = 0;
+  main->OnClose = [&](TObject*, TCloseAction&) { ++mainCloses; };
+  auto askedLater = [this](std::function<HWND()> window) {
+    S().Backend().OnIdle([window] { InputNativeClose(window()); });
+  };
+
+  // A modal form: its loop ends as on Cancel.
+  TForm* dialog = MakeForm("Dialog", mrOk);
+  askedLater([dialog] { return dialog->Handle(); });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+  // Shown and not modal: closed (hidden).
+  dialog->Show();
+  Process();
+  int closes = 0;
+  dialog->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  InputNativeClose(dialog->Handle());
+  Process();
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_EQ(closes, 1);
+  // Hidden, it has nothing to close: shown again before the program gets to the request, it
+  // stays.
+  InputNativeClose(dialog->Handle());
+  dialog->Show();
+  Process();
+  EXPECT_TRUE(dialog->Visible());
+  EXPECT_EQ(closes, 1);
+  dialog->Free();
+
+  // A popup menu: it closes, nothing chosen; then it opens again.
+  MenuEndedFromItsLoop(main, askedLater);
+  EXPECT_TRUE(main->Visible());
+  EXPECT_EQ(mainCloses, 0);
   main->Free();
 }
 

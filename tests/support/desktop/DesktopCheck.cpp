@@ -103,14 +103,12 @@ const bool registered = [] {
   return true;
 }();
 
-// The program takes in what the display has for it so far (it becomes the program's own
-// messages, not yet dispatched).
+}  // namespace
+
 void TakeDisplayEvents() {
   DisplayRoundTrip();
   if (Backend()) Backend()->PollEvents();
 }
-
-}  // namespace
 
 void Sync() {
   TakeDisplayEvents();
@@ -197,13 +195,15 @@ void HoverAndClick(TPoint s) {
   Xdotool("click 1");
 }
 
-String DestroyFromAnotherClient(HWND w) {
+unsigned long DisplayedWindowOf(HWND w) {
   RECT r{};
   GetWindowRect(w, &r);
   const unsigned long id = DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom));
-  EXPECT_NE(id, 0ul) << "no window shown at the bounds of the one to destroy";
-  return "windowclose " + IntToStr(Integer(id));
+  EXPECT_NE(id, 0ul) << "no window shown at the bounds of the program's window";
+  return id;
 }
+
+String DestroyFromAnotherClient(HWND w) { return "windowclose " + IntToStr(Integer(DisplayedWindowOf(w))); }
 
 HWND ShownWindowOfClass(const String& name) {
   struct TSearch {

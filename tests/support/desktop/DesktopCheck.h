@@ -29,6 +29,10 @@ namespace desktopcheck {
 constexpr int kWait = 15000;
 bool RunUntil(const std::function<bool()>& done, int ms = kWait);
 
+// Makes the program take in every event the display has for it so far (one round trip): they
+// become the program's own messages, not yet dispatched.
+void TakeDisplayEvents();
+
 // Makes the program take in and process every event the display has for it so far (one round
 // trip). The windows the program just showed bring events of their own (mapped, focused,
 // exposed); input that the display delivers while SDL has not yet seen them can be lost.
@@ -85,6 +89,8 @@ void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<
 // before it is placed.
 void WhenShown(TCustomForm* form, std::function<void()> act);
 
+// The X window that shows a shown top-level window of the program (found by its bounds).
+unsigned long DisplayedWindowOf(HWND w);
 // The xdotool command with which another client destroys the X window that shows a top-level
 // window of the program ("windowclose <id>": an XDestroyWindow over a connection of its own).
 String DestroyFromAnotherClient(HWND w);

@@ -169,20 +169,61 @@ void TEventToGoneWindow::Close() {
   display_ = nullptr;
 }
 
-struct TDestroyTheNextWindowMade::TState {
+namespace {
+
+void Act(Display* display, TOtherClientAct act, Window window) {
+  if (act == TOtherClientAct::Destroy) {
+    XDestroyWindow(display, window);
+  } else {
+    // Sent to the window's maker, as a window manager sends it.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+  }
+  XSync(display, False);
+}
+
+}  // namespace
+
+struct TActOnTheNextWindowShown::TState {
+  TOtherClientAct act = TOtherClientAct::Destroy;
   int width = 0, height = 0;
   // The program's windows: their identifiers carry its connection's base outside the mask.
   XID base = 0, mask = 0;
-  std::atomic<bool> stop{false}, destroyed{false};
+  // The program's windows made before and hidden now, at least of the size.
+  std::vector<Window> hidden;
+  std::atomic<bool> stop{false}, acted{false};
   std::mutex mutex;
   std::condition_variable ready;
   bool watching = false;
   std::thread watcher;
 
+  // The window the event reports made or mapped again, if it is one to act on; 0 otherwise.
+  Window Shown(Display* display, const XEvent& e) const {
+    if (e.type == CreateNotify) {
+      const XCreateWindowEvent& made = e.xcreatewindow;
+      return made.parent == DefaultRootWindow(display) && (made.window & ~mask) == base && made.width >= width &&
+                     made.height >= height
+                 ? made.window
+                 : 0;
+    }
+    if (e.type == MapNotify && std::find(hidden.begin(), hidden.end(), e.xmap.window) != hidden.end())
+      return e.xmap.window;
+    return 0;
+  }
+
   void Watch() {
     Display* display = XOpenDisplay(nullptr);
     if (display) {
       XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+      // (Under a window manager a window it shows lies in its frame: the window's own
+      // reports tell its mapping.)
+      for (Window w : hidden) XSelectInput(display, w, StructureNotifyMask);
       XSync(display, False);
     }
     {
@@ -192,17 +233,14 @@ struct TDestroyTheNextWindowMade::TState {
     ready.notify_all();
     if (!display) return;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    while (!stop && !destroyed) {
-      while (!destroyed && XPending(display)) {
+    while (!stop && !acted) {
+      while (!acted && XPending(display)) {
         XEvent e;
         XNextEvent(display, &e);
-        const XCreateWindowEvent& made = e.xcreatewindow;
-        if (e.type != CreateNotify || made.parent != DefaultRootWindow(display) || (made.window & ~mask) != base ||
-            made.width < width || made.height < height)
-          continue;
-        XDestroyWindow(display, made.window);
-        XSync(display, False);
-        destroyed = true;
+        if (const Window shown = Shown(display, e)) {
+          Act(display, act, shown);
+          acted = true;
+        }
       }
       // Wakes for the next event, or to see whether it should stop.
       poll(&connection, 1, 20);
@@ -211,7 +249,8 @@ struct TDestroyTheNextWindowMade::TState {
   }
 };
 
-TDestroyTheNextWindowMade::TDestroyTheNextWindowMade(int width, int height) : state_(new TState) {
+TActOnTheNextWindowShown::TActOnTheNextWindowShown(TOtherClientAct act, int width, int height) : state_(new TState) {
+  state_->act = act;
   state_->width = width;
   state_->height = height;
   SDL_SysWMinfo info;
@@ -220,24 +259,31 @@ TDestroyTheNextWindowMade::TDestroyTheNextWindowMade(int width, int height) : st
     state_->mask = connection->private4;  // resource_mask
     state_->base = info.info.x11.window & ~state_->mask;
   }
+  FindWindow([&](SDL_Window* w) {
+    int wide = 0, high = 0;
+    SDL_GetWindowSize(w, &wide, &high);
+    SDL_SysWMinfo hidden;
+    if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) && wide >= width && high >= height && X11Of(w, hidden))
+      state_->hidden.push_back(hidden.info.x11.window);
+    return false;
+  });
   state_->watcher = std::thread([this] { state_->Watch(); });
   // Armed before anything the check does next.
   std::unique_lock lock(state_->mutex);
   state_->ready.wait(lock, [this] { return state_->watching; });
 }
 
-TDestroyTheNextWindowMade::~TDestroyTheNextWindowMade() {
+TActOnTheNextWindowShown::~TActOnTheNextWindowShown() {
   state_->stop = true;
   state_->watcher.join();
   delete state_;
 }
 
-bool TDestroyTheNextWindowMade::Destroyed() const { return state_->destroyed; }
+bool TActOnTheNextWindowShown::Acted() const { return state_->acted; }
 
-void DestroyNowFromAnotherClient(unsigned long window) {
+void ActNowFromAnotherClient(TOtherClientAct act, unsigned long window) {
   if (Display* display = XOpenDisplay(nullptr)) {
-    XDestroyWindow(display, window);
-    XSync(display, False);
+    Act(display, act, window);
     XCloseDisplay(display);
   }
 }

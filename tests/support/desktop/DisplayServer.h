@@ -58,28 +58,32 @@ class TEventToGoneWindow {
   void* display_ = nullptr;
 };
 
-// Another client (a connection of its own, on a thread of its own) that destroys the next
-// top-level window the program makes, at least `width` x `height`, as soon as the display
-// reports it made: before the program shows it, and maybe before the library has finished
-// making it (the display serves its clients' requests in turns). Watches from its making to its
-// end.
-class TDestroyTheNextWindowMade {
+// What another client does to a window of the program: destroys its X window, or asks it to
+// close as a window manager's or a task bar's Close does (the client message WM_DELETE_WINDOW).
+enum class TOtherClientAct { Destroy, AskToClose };
+
+// Another client (a connection of its own, on a thread of its own) that acts on the next
+// top-level window of the program to show, at least `width` x `height`, as soon as the display
+// reports it: made (before the program shows it, and maybe before the library has finished
+// making it: the display serves its clients' requests in turns), or, a window made before and
+// hidden now, mapped again. Watches from its making to its end.
+class TActOnTheNextWindowShown {
  public:
-  TDestroyTheNextWindowMade(int width, int height);
-  ~TDestroyTheNextWindowMade();
-  TDestroyTheNextWindowMade(const TDestroyTheNextWindowMade&) = delete;
-  TDestroyTheNextWindowMade& operator=(const TDestroyTheNextWindowMade&) = delete;
-  // Whether it destroyed one.
-  bool Destroyed() const;
+  TActOnTheNextWindowShown(TOtherClientAct act, int width, int height);
+  ~TActOnTheNextWindowShown();
+  TActOnTheNextWindowShown(const TActOnTheNextWindowShown&) = delete;
+  TActOnTheNextWindowShown& operator=(const TActOnTheNextWindowShown&) = delete;
+  // Whether it acted on one (the display has done it).
+  bool Acted() const;
 
  private:
   struct TState;
   TState* state_;
 };
 
-// Destroys the X window from a connection of its own and returns once the display has done it:
+// Acts on the X window from a connection of its own and returns once the display has done it:
 // the program has read nothing about it yet.
-void DestroyNowFromAnotherClient(unsigned long window);
+void ActNowFromAnotherClient(TOtherClientAct act, unsigned long window);
 
 // Gives the keyboard to the X window from a connection of its own (0: to no window), as a
 // window manager or another program does, and returns once the display has done it.
