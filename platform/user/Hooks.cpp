@@ -16,10 +16,12 @@ struct HHOOK__ {
 namespace {
 
 struct THookState {
-  // Newest first, per kind.
+  // Newest first, per kind. A hook unhooked while a hook procedure runs stays in its chain,
+  // marked removed and skipped, until no call runs: the procedure running may be it, and its
+  // call of the next hook goes on from its place.
   std::vector<HHOOK> chains[16];
-  std::vector<HHOOK> graveyard;
-  int calling = 0;
+  // The hook procedures running, innermost last: CallNextHookEx goes on from the innermost.
+  std::vector<HHOOK> running;
 };
 
 THookState& H() {
@@ -40,23 +42,30 @@ int Slot(int kind) {
   return -1;
 }
 
-void Collect() {
-  auto& s = H();
-  if (s.calling) return;
-  for (HHOOK h : s.graveyard) delete h;
-  s.graveyard.clear();
+// Frees the hooks unhooked, once no hook procedure runs.
+void Collect(THookState& s) {
+  if (!s.running.empty()) return;
+  for (auto& chain : s.chains) {
+    auto gone = std::stable_partition(chain.begin(), chain.end(), [](HHOOK h) { return !h->removed; });
+    for (auto it = gone; it != chain.end(); ++it) delete *it;
+    chain.erase(gone, chain.end());
+  }
 }
 
-// Calls one hook procedure, counting the call so that hooks unhooked meanwhile are freed only
-// once no call is running.
-LRESULT Invoke(THookState& s, HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
-  ++s.calling;
+// Calls the first hook of `chain` from `from` on that is not removed (0 when there is none),
+// noting it as running while its procedure runs.
+LRESULT InvokeFrom(THookState& s, const std::vector<HHOOK>& chain, size_t from, int code, WPARAM wParam,
+                   LPARAM lParam) {
+  while (from < chain.size() && chain[from]->removed) ++from;
+  if (from >= chain.size()) return 0;
+  HHOOK hook = chain[from];
+  s.running.push_back(hook);
   LRESULT r;
   {
-    Finally restore{[&] { --s.calling; }};
+    Finally restore{[&] { s.running.pop_back(); }};
     r = hook->proc(code, wParam, lParam);
   }
-  Collect();
+  Collect(s);
   return r;
 }
 
@@ -76,43 +85,43 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   auto& s = H();
   for (auto& chain : s.chains) {
     auto it = std::find(chain.begin(), chain.end(), hook);
-    if (it != chain.end()) {
-      chain.erase(it);
+    if (it != chain.end() && !hook->removed) {
       hook->removed = true;
-      s.graveyard.push_back(hook);
-      Collect();
+      Collect(s);
       return TRUE;
     }
   }
   return FALSE;
 }
 
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+// Passes the call on to the next hook of the chain of the hook procedure running, as the
+// platform does: the handle given is not needed (a procedure may pass its own, a stale one or
+// none), and a procedure that unhooked itself still leads on to the hooks after it.
+LRESULT CallNextHookEx(HHOOK, int code, WPARAM wParam, LPARAM lParam) {
   auto& s = H();
-  if (!hook) return 0;
-  int slot = Slot(hook->kind);
-  if (slot < 0) return 0;
-  auto& chain = s.chains[slot];
-  auto it = std::find(chain.begin(), chain.end(), hook);
-  if (it == chain.end() || ++it == chain.end()) return 0;
-  HHOOK next = *it;
-  return Invoke(s, next, code, wParam, lParam);
+  if (s.running.empty()) return 0;
+  HHOOK current = s.running.back();
+  const auto& chain = s.chains[Slot(current->kind)];
+  auto it = std::find(chain.begin(), chain.end(), current);
+  if (it == chain.end()) return 0;
+  return InvokeFrom(s, chain, size_t(it - chain.begin()) + 1, code, wParam, lParam);
 }
 
 namespace wm {
 
 bool HasHooks(int kind) {
   int slot = Slot(kind);
-  return slot >= 0 && !H().chains[slot].empty();
+  if (slot < 0) return false;
+  const auto& chain = H().chains[slot];
+  return std::any_of(chain.begin(), chain.end(), [](HHOOK h) { return !h->removed; });
 }
 
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam) {
   auto& s = H();
   int slot = Slot(kind);
   if (slot < 0 || s.chains[slot].empty()) return 0;
-  HHOOK first = s.chains[slot].front();
   TFreeHold hold;  // a hook runs code of the program's: work under way
-  return Invoke(s, first, code, wParam, lParam);
+  return InvokeFrom(s, s.chains[slot], 0, code, wParam, lParam);
 }
 
 }  // namespace wm

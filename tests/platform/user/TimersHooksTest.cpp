@@ -197,6 +197,54 @@ TEST_F(TimersHooks, AHookMayRemoveItselfWhileRunning) {
   EXPECT_EQ(selfRemovingCalls, 1);
 }
 
+// The chain goes on from the hook running, whatever handle its procedure passes on and whatever
+// it unhooked: the older hook still hears the call unless it was unhooked itself.
+struct TChainCase {
+  const char* name;
+  bool passNull;         // the newer procedure passes no handle on
+  bool unhookSelf;       // the newer one unhooks itself before passing on
+  bool unhookOlder;      // the newer one unhooks the older one before passing on
+  int olderCallsFirst;   // what the older one hears of the first message
+  int olderCallsSecond;  // and of the second
+};
+HHOOK chainNewer = nullptr, chainOlder = nullptr;
+const TChainCase* chainCase = nullptr;
+int olderCalls = 0;
+LRESULT CALLBACK_ChainOlder(int code, WPARAM wp, LPARAM lp) {
+  if (reinterpret_cast<CWPSTRUCT*>(lp)->message == WM_USER + 7) ++olderCalls;
+  return CallNextHookEx(chainOlder, code, wp, lp);
+}
+LRESULT CALLBACK_ChainNewer(int code, WPARAM wp, LPARAM lp) {
+  if (reinterpret_cast<CWPSTRUCT*>(lp)->message == WM_USER + 7) {
+    if (chainCase->unhookSelf) UnhookWindowsHookEx(chainNewer);
+    if (chainCase->unhookOlder) UnhookWindowsHookEx(chainOlder);
+  }
+  return CallNextHookEx(chainCase->passNull ? nullptr : chainNewer, code, wp, lp);
+}
+
+TEST_F(TimersHooks, TheNextHookIsCalledFromTheHookRunning) {
+  const TChainCase cases[] = {
+      {"its own handle", false, false, false, 1, 2},
+      {"no handle", true, false, false, 1, 2},
+      {"unhooked itself, its own handle", false, true, false, 1, 2},
+      {"unhooked itself, no handle", true, true, false, 1, 2},
+      {"unhooked the older one", false, false, true, 0, 0},
+  };
+  for (const TChainCase& c : cases) {
+    chainCase = &c;
+    olderCalls = 0;
+    chainOlder = SetWindowsHookEx(WH_CALLWNDPROC, CALLBACK_ChainOlder, nullptr, 0);
+    chainNewer = SetWindowsHookEx(WH_CALLWNDPROC, CALLBACK_ChainNewer, nullptr, 0);
+    SendMessage(w, WM_USER + 7, 0, 0);
+    EXPECT_EQ(olderCalls, c.olderCallsFirst) << c.name;
+    SendMessage(w, WM_USER + 7, 0, 0);
+    EXPECT_EQ(olderCalls, c.olderCallsSecond) << c.name;
+    EXPECT_EQ(UnhookWindowsHookEx(chainNewer), !c.unhookSelf) << c.name;
+    EXPECT_EQ(UnhookWindowsHookEx(chainOlder), !c.unhookOlder) << c.name;
+    EXPECT_FALSE(wm::HasHooks(WH_CALLWNDPROC)) << c.name;
+  }
+}
+
 // ---- subclassing ---------------------------------------------------------------------------
 
 WNDPROC previous = nullptr;
