@@ -3024,7 +3024,7 @@ TEST(DataControllerMemory, ColumnsFreedWithTheOwnerTakeNoNewRecordMemory) {
   owner->Destroying();
   for (int i = 3; i >= 0; --i) c.RemoveItem(c.ItemObject(i));
   EXPECT_EQ(c.GetItemCount(), 0);
-  // Where large arrays come from the heap (under AddressSanitizer) only the road is checked.
+  // Where large arrays come from the heap (no large-page mappings) only the road is checked.
   if (held.InUse != 0) {
     EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "freeing the columns took new memory";
   }
@@ -3141,6 +3141,21 @@ TEST(DataControllerSorting, ASortAddedToAGroupingOrdersTheRecordsOfEachGroup) {
   }
 }
 
+// The blocks kept for reuse go back to the system when the records go: those of a controller
+// with records of its own (no data set to close) when it is freed.
+TEST(DataControllerMemory, KeptBlocksGoWithTheRecordsOfAFreedController) {
+  {
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.Fill({{2}, {1}});
+    c.ChangeItemSortOrder(0, soAscending);
+    // A block an array let go while the controller lives is kept for the next one.
+    cxFreeLarge(cxAllocateLarge(cxLargeBlockBytes), cxLargeBlockBytes);
+    if (cxLargeBlockUsage().Kept == 0) GTEST_SKIP() << "large arrays come from the heap on this system";
+  }
+  EXPECT_EQ(cxLargeBlockUsage().Kept, 0u);
+}
+
 // The first positions asked for after a grouping are found without a table of every record's
 // position (4 bytes a record, built in full for one record).
 TEST(DataControllerMemory, PositionsAfterAGroupingTakeNoTable) {
@@ -3157,7 +3172,7 @@ TEST(DataControllerMemory, PositionsAfterAGroupingTakeNoTable) {
   c.EndUpdate();
   c.Groups()->ChangeItemGroupIndex(0, 0);
   TcxLargeBlockUsage held = cxLargeBlockUsage(true);
-  if (held.InUse == 0) GTEST_SKIP() << "large arrays come from the heap in this build";
+  if (held.InUse == 0) GTEST_SKIP() << "large arrays come from the heap on this system";
   for (int r : {5, 77, 1234, 399999}) {
     int p = c.FilteredRecordListIndexOf(r);
     ASSERT_NE(p, -1);
