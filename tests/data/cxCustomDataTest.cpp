@@ -595,13 +595,12 @@ TEST(DataControllerSorting, FewTextsSortTheSameFromRecordsAndFromKeys) {
   }
 }
 
-// A float or integer column sorted alone reads its keys from the records the first time and
-// from keys made later; every record is scattered into buckets of its key's leading bits in
-// arrays kept for the next sort (a filtered list is sorted otherwise). Every step (directions, a
-// filter, an edit, fewer records than the kept arrays were made for, then more, half of them
-// crowded into one bucket) must give the order of the values, ties by record, and each record's
-// position in the list.
-TEST(DataControllerSorting, OneNumberColumnSortsTheSameFromRecordsAndFromKeys) {
+// A float or integer column sorted alone: every record is scattered into buckets of its key's
+// leading bits, and each bucket's keys are read again as it is sorted (a filtered list is
+// sorted otherwise). Every step (directions, a filter, an edit, fewer records than the scratch
+// was made for, then more, half of them crowded into one bucket) must give the order of the
+// values, ties by record, and each record's position in the list.
+TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
   struct Step {
     const char* name;
     TcxDataSortOrder order;
@@ -671,6 +670,78 @@ TEST(DataControllerSorting, OneNumberColumnSortsTheSameFromRecordsAndFromKeys) {
       ASSERT_EQ(got, expected);
       for (int p : {int(expected.size()) - 1, 0, int(expected.size()) / 2, int(expected.size()) / 3})
         EXPECT_EQ(c.FilteredRecordListIndexOf(expected[std::size_t(p)]), p);
+    }
+  }
+}
+
+// Grouped by one float or integer column alone, every record is scattered into buckets of its
+// key's leading bits and the groups are cut bucket by bucket: keys spread over many buckets,
+// few distinct values (many records each), a bucket larger than the cache takes, and a single
+// value must each give, in either direction, one group per distinct value in the order of the
+// values, holding the records of that value in record order.
+TEST(DataControllerGrouping, OneNumberColumnGroupsByItsValuesWhateverItsBuckets) {
+  struct Case {
+    const char* name;
+    TcxValueTypeClass type;
+    std::function<Variant(int, uint32_t)> value;  // of record r, with a random number
+  };
+  const Case cases[] = {
+      {"floats over many buckets", TcxFloatValueType::Class(),
+       [](int r, uint32_t x) { return r % 11 == 0 ? Null() : Variant((double(x % 200000) - 100000) / 8.0); }},
+      {"integers of few values", kInt, [](int, uint32_t x) { return Variant(int(x % 500)); }},
+      {"few integers and Nulls, one bucket past the cache", kInt,
+       [](int r, uint32_t x) { return r % 11 == 0 ? Null() : Variant(int(x % 500)); }},
+      {"one value", TcxFloatValueType::Class(), [](int, uint32_t) { return Variant(3.25); }},
+  };
+  constexpr int kRecords = 37000;  // more than one bucket in the cache holds, not counting the Nulls
+  for (const Case& k : cases) {
+    TLoggingController c;
+    c.AddTypedItem(k.type);
+    std::vector<Variant> values;
+    uint32_t seed = 3;
+    for (int r = 0; r < kRecords; ++r) {
+      seed = seed * 1103515245u + 12345u;
+      values.push_back(k.value(r, seed >> 8));
+    }
+    c.BeginUpdate();
+    c.SetRecordCount(kRecords);
+    for (int r = 0; r < kRecords; ++r) c.SetValue(r, 0, values[std::size_t(r)]);
+    c.EndUpdate();
+    std::vector<int> byValue(kRecords);
+    for (int r = 0; r < kRecords; ++r) byValue[std::size_t(r)] = r;
+    auto valueOrder = [&](int a, int b) { return CompareStoredValues(values[std::size_t(a)], values[std::size_t(b)]); };
+    std::sort(byValue.begin(), byValue.end(), [&](int a, int b) { return valueOrder(a, b) < 0; });
+    const auto distinct = std::unique(byValue.begin(), byValue.end(), [&](int a, int b) { return valueOrder(a, b) == 0; }) -
+                          byValue.begin();
+    for (TcxDataSortOrder order : {soAscending, soDescending}) {
+      SCOPED_TRACE(std::string(k.name) + (order == soAscending ? "" : ", descending"));
+      c.BeginUpdate();
+      c.Groups()->ClearGrouping();
+      c.ChangeItemSortOrder(0, order);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.EndUpdate();
+      c.Groups()->FullExpand();
+      const int sign = order == soAscending ? 1 : -1;
+      std::ptrdiff_t groups = 0;
+      int groupRecord = -1, last = -1, records = 0;
+      for (int row = 0; row < c.RowCount(); ++row) {
+        TcxRowInfo ri = c.RowInfoAt(row);
+        if (ri.Level == 0) {
+          if (groupRecord != -1) {
+            ASSERT_LT(sign * valueOrder(groupRecord, ri.RecordIndex), 0) << "groups out of order at row " << row;
+          }
+          groupRecord = ri.RecordIndex;
+          last = -1;
+          ++groups;
+          continue;
+        }
+        ASSERT_EQ(valueOrder(ri.RecordIndex, groupRecord), 0) << "a record in another value's group at row " << row;
+        ASSERT_LT(last, ri.RecordIndex) << "records of a group out of record order at row " << row;
+        last = ri.RecordIndex;
+        ++records;
+      }
+      EXPECT_EQ(records, kRecords);
+      EXPECT_EQ(groups, distinct) << "one group per distinct value";
     }
   }
 }
@@ -3154,6 +3225,35 @@ TEST(DataControllerMemory, KeptBlocksGoWithTheRecordsOfAFreedController) {
     if (cxLargeBlockUsage().Kept == 0) GTEST_SKIP() << "large arrays come from the heap on this system";
   }
   EXPECT_EQ(cxLargeBlockUsage().Kept, 0u);
+}
+
+// A float column sorted alone takes one array of 8 bytes a record, its keys, at its first sort
+// (no second one to scatter them into), and the sorts after it (either direction, the sort
+// cleared between) take no fresh memory at all.
+TEST(DataControllerMemory, ANumberColumnSortedAloneTakesOneArrayOfKeysOnce) {
+  TLoggingController c;
+  c.AddTypedItem(TcxFloatValueType::Class());
+  constexpr int kRecords = 140000;  // 8 bytes a record make a large block
+  c.BeginUpdate();
+  c.SetRecordCount(kRecords);
+  for (int r = 0; r < kRecords; ++r) c.SetValue(r, 0, double((r * 7919) % kRecords) / 4);
+  c.EndUpdate();
+  TcxLargeBlockUsage before = cxLargeBlockUsage(true);
+  if (before.InUse == 0) GTEST_SKIP() << "large arrays come from the heap on this system";
+  auto sorts = [&c](std::initializer_list<TcxDataSortOrder> orders) {
+    for (TcxDataSortOrder order : orders) {
+      c.ChangeItemSortOrder(0, order);
+      const double first = c.GetValue(c.RowInfoAt(0).RecordIndex, 0).AsDouble();
+      EXPECT_EQ(first, order == soAscending ? 0.0 : double(kRecords - 1) / 4);
+      c.ClearSorting(false);
+    }
+  };
+  sorts({soAscending});
+  const std::size_t keys = (std::size_t(kRecords) * 8 + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
+  TcxLargeBlockUsage held = cxLargeBlockUsage(true);
+  EXPECT_LE(held.Most, before.InUse + keys) << "the first sort took more than the column's keys";
+  sorts({soDescending, soAscending});
+  EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "a sort after the first took new memory";
 }
 
 // The first positions asked for after a grouping are found without a table of every record's
