@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
 namespace korvan {
 
@@ -439,6 +440,13 @@ bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount) {
   std::size_t i = 1;
   while (i < records.size() && records[i - 1] < records[i]) ++i;
   if (i >= records.size()) return records.empty() || (records.front() >= 0 && records.back() < recordCount);
+  if (records.size() == std::size_t(recordCount)) {
+    // As many distinct records as there are: each once, in the order 0 .. n - 1.
+    for (int r : records)
+      if (r < 0 || r >= recordCount) return false;
+    std::iota(records.begin(), records.end(), 0);
+    return true;
+  }
   std::vector<uint8_t> present(std::size_t(std::max(recordCount, 0)), 0);
   for (int r : records) {
     if (r < 0 || r >= recordCount || present[std::size_t(r)] != 0) return false;
@@ -1036,14 +1044,15 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
     sortedCount_ = m;
     return;
   }
-  // Ties keep record order: start from the records in index order (a stable sort does the rest).
-  // The two orders above write every record anew and read none of the list.
-  cxSortRecordIndexes(records, storage_->RecordsCount());
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
   // Every record by one field of 64-bit keys: scattered by its leading bits.
   bool scattered = !counted && everyRecord && fields_.size() == 1 && !fields_[0]->Short && !fields_[0]->Narrow;
+  // Ties keep record order: a sort that reads the list starts from the records in index order (a
+  // stable sort does the rest). The counting and the scattered sort of every record, as the two
+  // orders above, write each record anew and read none of it.
+  if (!everyRecord || !(counted || scattered)) cxSortRecordIndexes(records, storage_->RecordsCount());
   // A counting sort reads a column without keys from the records once; the sorts after it
   // (other than the kept order again) and the radix sort read its keys.
   for (Column* c : fields_) {

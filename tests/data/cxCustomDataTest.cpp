@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DataControllerFixture.h"
+#include "data/cxDataSortKeys.h"
 
 using namespace dc_fixture;
 
@@ -743,6 +744,37 @@ TEST(DataControllerGrouping, OneNumberColumnGroupsByItsValuesWhateverItsBuckets)
       EXPECT_EQ(records, kRecords);
       EXPECT_EQ(groups, distinct) << "one group per distinct value";
     }
+  }
+}
+
+// Record lists put back in index order: a list of every record, however sorted, becomes
+// 0 .. n - 1, a part of them their indexes ascending; a list with an index outside the records,
+// or a part with one twice, is refused and left as it was.
+TEST(DataControllerSorting, RecordListsGoBackToIndexOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> list;
+    int records;
+    bool done;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0, true, {}},
+      {"in order", {0, 1, 2, 3}, 4, true, {0, 1, 2, 3}},
+      {"every record, shuffled", {3, 0, 4, 2, 1}, 5, true, {0, 1, 2, 3, 4}},
+      {"every record, reversed", {4, 3, 2, 1, 0}, 5, true, {0, 1, 2, 3, 4}},
+      {"a part, shuffled", {7, 2, 5}, 9, true, {2, 5, 7}},
+      {"a part, one twice", {2, 5, 2}, 9, false, {2, 5, 2}},
+      {"a part, one outside", {3, 9, 1}, 9, false, {3, 9, 1}},
+      {"as many as the records, one outside", {2, 0, 5, 1, 4}, 5, false, {2, 0, 5, 1, 4}},
+      {"as many as the records, one below", {2, 0, -1, 1, 3}, 5, false, {2, 0, -1, 1, 3}},
+      {"in order, past the records", {0, 1, 5}, 3, false, {0, 1, 5}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TcxRecordIndexList list(k.list.begin(), k.list.end());
+    EXPECT_EQ(cxSortRecordIndexes(list, k.records), k.done);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), k.after);
   }
 }
 
