@@ -8,7 +8,8 @@
 // ^BM_Group/): its first run is the first in the process, then five warm runs. A step holds all
 // the work a user waits for, up to what the screen then shows. CPU time of the process.
 // Counters: "first_ms", "warm_ms" (median of the warm runs), "min_ms", "max_ms", the fresh pages
-// the step touched (minor page faults) "first_faults" and "warm_faults" (median), and for steps
+// the step touched (minor page faults) "first_faults", "warm_faults" (median) and "max_faults"
+// (the most of a warm run: a second run that takes fresh pages shows there), and for steps
 // with an in-process reference (a plain loop over the stored values) "reference_ms" and
 // "x_reference" (warm over the reference's median). The steps:
 // - BM_Read: the CSV query's Open (read and parse); BM_ReadTopAll: the same with `SELECT TOP n`,
@@ -228,6 +229,7 @@ void Report(benchmark::State& state, const Runs& r, double reference = 0) {
   state.counters["max_ms"] = *std::max_element(r.warm.begin(), r.warm.end()) * 1e3;
   state.counters["first_faults"] = double(r.firstFaults);
   state.counters["warm_faults"] = double(MedianOf(r.warmFaults));
+  state.counters["max_faults"] = double(*std::max_element(r.warmFaults.begin(), r.warmFaults.end()));
   if (reference > 0) {
     state.counters["reference_ms"] = reference * 1e3;
     state.counters["x_reference"] = r.Median() / reference;
@@ -625,9 +627,10 @@ BENCHMARK(BM_SelectAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The rows move while every row of an expanded grouping is selected: a sort by the amount
 // (BM_SelectedSort), that sort cleared (BM_SelectedUnsort) and the grouping cleared
-// (BM_SelectedUngroup; each run groups again and selects every row, untimed), to the first
-// screen of rows. The reference: the same move on a controller grouped alike with nothing
-// selected, measured after the step (target: the selected sort's warm median at most 2.0x it).
+// (BM_SelectedUngroup: the first run clears the controller's first grouping, each run after it
+// groups again and selects every row, untimed), to the first screen of rows. The reference: the
+// same move on a controller grouped alike with nothing selected, measured after the step
+// (target: the selected sort's warm median at most 2.0x it).
 enum class RowsMove { Sort, Unsort, Ungroup };
 
 void SelectedRowsMoveStep(benchmark::State& state, RowsMove kind) {
@@ -636,9 +639,16 @@ void SelectedRowsMoveStep(benchmark::State& state, RowsMove kind) {
   d->SetMultiSelect(true);
   d->SelectAll();
   // The rows selected after the move; once the grouping is cleared, whatever the controller
-  // keeps the first time.
-  int selected = d->CountSelectedRows();
+  // keeps the first time (read before the second run).
+  int selected = kind == RowsMove::Ungroup ? -1 : d->CountSelectedRows();
+  // Grouped with every row selected: the first clear of the grouping takes the rows as they are.
+  bool ready = kind == RowsMove::Ungroup;
   auto prepare = [&](bool select) {
+    if (ready) {
+      ready = false;
+      return;
+    }
+    if (selected < 0) selected = d->CountSelectedRows();
     if (kind == RowsMove::Sort) {
       d->ClearSorting(true);
     } else if (kind == RowsMove::Unsort) {
@@ -657,10 +667,6 @@ void SelectedRowsMoveStep(benchmark::State& state, RowsMove kind) {
       d->Groups()->ClearGrouping();
     shown = ReadFirstScreen(*d);
   };
-  if (kind == RowsMove::Ungroup) {
-    d->Groups()->ClearGrouping();
-    selected = d->CountSelectedRows();
-  }
   for (auto _ : state) {
     std::size_t shown = 0;
     Runs r = Measure([&] { prepare(true); }, [&] { step(shown); });

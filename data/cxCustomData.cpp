@@ -821,6 +821,8 @@ TcxCustomDataController::~TcxCustomDataController() {
   storage_.reset();
   provider_.reset();
   search_.reset();
+  // Every array of its records went: so do the blocks kept for reuse.
+  cxReleaseKeptLargeBlocks();
 }
 
 void TcxCustomDataController::BeforeDestruction() {

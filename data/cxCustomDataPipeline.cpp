@@ -781,6 +781,8 @@ void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
   ++groupsBuild_;
   std::vector<int>().swap(groupOfRun_);
   decltype(carriedSummaries_)().swap(carriedSummaries_);
+  // The blocks kept for reuse go too: no array of these records is asked for again.
+  cxReleaseKeptLargeBlocks();
 }
 
 bool TcxCustomDataControllerInfo::FilterRecordNumbers(int n) {

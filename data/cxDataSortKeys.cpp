@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
 namespace korvan {
 
@@ -272,13 +273,16 @@ void SortBucket(uint64_t* keys, int* records, std::size_t n, uint64_t* keys2, in
   }
 }
 
-// Sorts the records 0 .. m-1 by the keys keyOf(i) gives, ties by record: the sorted keys to
-// `keys`, the records to `records`. Each record's key is read three times (the bits every key
-// shares, the counts of the leading bits after them, the scatter into those buckets in record
-// order), then each bucket is sorted stably in the cache.
-template <class KeyOf>
-void ScatterSort(KeyOf keyOf, std::size_t m, uint64_t* keys, int* records, std::vector<uint32_t>& counts,
-                 std::vector<uint64_t>& keys2, std::vector<int>& records2) {
+// Sorts the records 0 .. m-1 by their keys (record r's is wide[r] ^ flip), ties by record, into
+// `records`, with no second array of a key per record. Each key is read three times in record
+// order (the bits every key shares, the counts of the leading bits after them, the scatter of
+// the records alone into those buckets) and once more as its bucket is sorted: gathered into
+// `keys` and sorted with its records in the cache. Then sorted(at, n, keyAt) sees each bucket
+// in order: its n records from place `at`, keyAt(i) the key of the i-th.
+template <class Sorted>
+void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* records, std::vector<uint32_t>& counts,
+                 std::vector<uint64_t>& keys, std::vector<uint64_t>& keys2, std::vector<int>& records2, Sorted sorted) {
+  auto keyOf = [wide, flip](std::size_t r) { return wide[r] ^ flip; };
   uint64_t any = 0, all = ~uint64_t(0);
   for (std::size_t i = 0; i < m; ++i) {
     uint64_t k = keyOf(i);
@@ -286,17 +290,40 @@ void ScatterSort(KeyOf keyOf, std::size_t m, uint64_t* keys, int* records, std::
     all &= k;
   }
   uint64_t differ = any ^ all;
-  if (differ == 0 || m <= kBucketPairs) {
-    // Every key equal (the records in order), or few enough records for one bucket.
-    for (std::size_t i = 0; i < m; ++i) {
-      keys[i] = keyOf(i);
-      records[i] = int(i);
+  if (differ == 0) {
+    // Every key equal: the records in order.
+    for (std::size_t i = 0; i < m; ++i) records[i] = int(i);
+    if (m > 0) sorted(0, m, [all](std::size_t) { return all; });
+    return;
+  }
+  auto sortBucket = [&](std::size_t at, std::size_t n) {
+    if (keys.size() < n) keys.resize(n);
+    uint64_t* k = keys.data();
+    int* r = records + at;
+    // The records of a bucket lie in record order, far apart: each key is asked for some
+    // records ahead of its read, so that the reads wait on memory together.
+    constexpr std::size_t kAhead = 16;
+    std::size_t i = 0;
+    for (; i + kAhead < n; ++i) {
+      __builtin_prefetch(&wide[r[i + kAhead]]);
+      k[i] = keyOf(std::size_t(r[i]));
     }
-    if (differ != 0) {
-      keys2.resize(std::max(keys2.size(), m));
-      records2.resize(std::max(records2.size(), m));
-      SortBucket(keys, records, m, keys2.data(), records2.data());
+    for (; i < n; ++i) k[i] = keyOf(std::size_t(r[i]));
+    if (n <= kBucketPairs) {
+      if (keys2.size() < n) {
+        keys2.resize(n);
+        records2.resize(n);
+      }
+      SortBucket(k, r, n, keys2.data(), records2.data());
+    } else {
+      SortPairs(k, r, n, 0);
     }
+    sorted(at, n, [k](std::size_t j) { return k[j]; });
+  };
+  if (m <= kBucketPairs) {
+    // Few enough records for one bucket.
+    for (std::size_t i = 0; i < m; ++i) records[i] = int(i);
+    sortBucket(0, m);
     return;
   }
   // Counts of the 16 bits after those every key shares; then as few of those bits as leave no
@@ -317,34 +344,16 @@ void ScatterSort(KeyOf keyOf, std::size_t m, uint64_t* keys, int* records, std::
     buckets /= 2;
     ++shift;
   }
-  std::size_t largest = 0;
   uint32_t sum = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
-    largest = std::max<std::size_t>(largest, c[b]);
     uint32_t n = c[b];
     c[b] = sum;
     sum += n;
   }
   // c[b] is where bucket b starts; the scatter moves it to where b + 1 starts.
-  for (std::size_t i = 0; i < m; ++i) {
-    uint64_t k = keyOf(i);
-    uint32_t to = c[(k >> shift) & (buckets - 1)]++;
-    keys[to] = k;
-    records[to] = int(i);
-  }
-  std::size_t room = std::min(largest, kBucketPairs);
-  if (keys2.size() < room) {
-    keys2.resize(room);
-    records2.resize(room);
-  }
-  for (std::size_t b = 0, from = 0; b < buckets; from = c[b++]) {
-    std::size_t n = c[b] - from;
-    if (n <= 1) continue;
-    if (n <= kBucketPairs)
-      SortBucket(keys + from, records + from, n, keys2.data(), records2.data());
-    else
-      SortPairs(keys + from, records + from, n, 0);
-  }
+  for (std::size_t i = 0; i < m; ++i) records[c[(keyOf(i) >> shift) & (buckets - 1)]++] = int(i);
+  for (std::size_t b = 0, from = 0; b < buckets; from = c[b++])
+    if (c[b] > from) sortBucket(from, c[b] - from);
 }
 
 // The counting sort takes all fields at once when their keys fit in this many bits and the
@@ -370,9 +379,8 @@ struct TcxDataSortKeys::Column {
   TRawArray<uint64_t> WideKeys;
   // The records the keys are for.
   std::size_t Records = 0;
-  // Keys of such a text column, or of a float or 32-bit integer column sorted alone, are not
-  // made at first: the first sort reads them from the records (a counting sort the ranks, the
-  // sort of one key word the values); a sort after it, or a comparison, makes them.
+  // Keys of such a text column are not made at first: the first sort reads the ranks from the
+  // records (a counting sort); a sort after it, or a comparison, makes them.
   bool Deferred = false;
   bool ReadOnce = false;
   uint64_t Key(std::size_t r) const { return Short ? ShortKeys[r] : Narrow ? NarrowKeys[r] : WideKeys[r]; }
@@ -415,11 +423,10 @@ struct TcxDataSortKeys::Order {
 };
 
 struct TcxDataSortKeys::Buffers {
-  // The scattered sort of one field: every record's key in the sorted order (8 bytes a record;
-  // the record list takes the records), and a bucket's keys and records while it is sorted.
-  TRawArray<uint64_t> SortedKeys;
-  std::vector<uint64_t> BucketKeys;
-  std::vector<int> BucketRecords;
+  // The scattered sort of one field: a bucket's keys, and scratch of keys and records while it
+  // is sorted (the record list takes the records themselves).
+  std::vector<uint64_t> BucketKeys, ScratchKeys;
+  std::vector<int> ScratchRecords;
   // The radix sort's (key, record) pairs and its scratch.
   TItems Items, Scratch;
   // The counting sort's composite keys, counts (and where each key starts), output and the
@@ -433,6 +440,13 @@ bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount) {
   std::size_t i = 1;
   while (i < records.size() && records[i - 1] < records[i]) ++i;
   if (i >= records.size()) return records.empty() || (records.front() >= 0 && records.back() < recordCount);
+  if (records.size() == std::size_t(recordCount)) {
+    // As many distinct records as there are: each once, in the order 0 .. n - 1.
+    for (int r : records)
+      if (r < 0 || r >= recordCount) return false;
+    std::iota(records.begin(), records.end(), 0);
+    return true;
+  }
   std::vector<uint8_t> present(std::size_t(std::max(recordCount, 0)), 0);
   for (int r : records) {
     if (r < 0 || r >= recordCount || present[std::size_t(r)] != 0) return false;
@@ -566,20 +580,15 @@ uint64_t RecordKey(const TcxValueDef* def, const Byte* b) {
   return ReadKey(k, b);
 }
 
-// Kinds whose keys a sort by the column alone reads from the records at first, and the bits
-// those keys need at most (a 64-bit integer is read in full: its smallest value has no key).
-int DeferredWideWidth(Kind k) { return k == Kind::Float ? 64 : k == Kind::Int32 ? 33 : 0; }
-
-// The runs of keys sorted in `m` places, key(i) at place i: where the bits under `mask` change.
+// The runs of keys sorted in `n` places from place `at` on, key(i) at place at + i, after the
+// runs cut before them: where the bits under `mask` change.
 template <class KeyAt>
-void CutRuns(std::size_t m, uint64_t mask, KeyAt key, std::vector<uint32_t>& runBegin, std::vector<uint64_t>& runKey) {
-  if (m == 0) return;
-  runBegin.push_back(0);
-  runKey.push_back(key(0) & mask);
-  for (std::size_t i = 1; i < m; ++i) {
+void ExtendRuns(std::size_t at, std::size_t n, uint64_t mask, KeyAt key, std::vector<uint32_t>& runBegin,
+                std::vector<uint64_t>& runKey) {
+  for (std::size_t i = 0; i < n; ++i) {
     uint64_t k = key(i) & mask;
-    if (k == runKey.back()) continue;
-    runBegin.push_back(uint32_t(i));
+    if (!runKey.empty() && k == runKey.back()) continue;
+    runBegin.push_back(uint32_t(at + i));
     runKey.push_back(k);
   }
 }
@@ -590,13 +599,8 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
   std::size_t n = std::size_t(storage_->RecordsCount());
   std::vector<KeyReader> readers;
   std::vector<Column*> filled;
-  // A float or 32-bit integer column defers its keys only as the one sort field: with others
-  // it is packed by the bits its keys need.
-  bool alone = columns.size() == 1;
   for (Column* c : columns) {
-    bool deferredWide = c->Deferred && !c->Short;
-    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Records == n && !(deferredWide && !(defer && alone)))
-      continue;
+    if (c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Records == n) continue;
     if (std::find(filled.begin(), filled.end(), c) != filled.end()) continue;
     TcxValueDef* def = c->Def;
     Kind kind = KindOf(def->ValueType());
@@ -606,13 +610,12 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
     c->Narrow = IsNarrow(kind);
     c->Records = n;
     c->ReadOnce = false;
-    int wideWidth = alone ? DeferredWideWidth(kind) : 0;
-    c->Deferred = defer && (c->Short || wideWidth > 0) && def->BufferSize() != 0;
+    c->Deferred = defer && c->Short && def->BufferSize() != 0;
     if (c->Deferred) {
       c->Ok = true;
       c->Valid = true;
       c->ChangeStamp = storage_->ChangeStamp();
-      c->Width = c->Short ? std::max(1, int(std::bit_width(def->PooledTextTopRank()))) : wideWidth;
+      c->Width = std::max(1, int(std::bit_width(def->PooledTextTopRank())));
       continue;
     }
     c->ShortKeys.Resize(c->Short ? n : 0);
@@ -924,39 +927,26 @@ void TcxDataSortKeys::RadixSortWords(TcxRecordIndexList& records, int runLevels)
   runBegin_.clear();
   runKey_.clear();
   if (runLevels_ > 0)
-    CutRuns(m, ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)], [&items](std::size_t i) { return items[i].Key; },
-            runBegin_, runKey_);
+    ExtendRuns(0, m, ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)],
+               [&items](std::size_t i) { return items[i].Key; }, runBegin_, runKey_);
 }
 
 void TcxDataSortKeys::SortScattered(TcxRecordIndexList& records, int runLevels) {
-  std::size_t m = records.size();
   Buffers& buf = *buffers_;
-  buf.SortedKeys.Resize(m);
-  uint64_t* keys = buf.SortedKeys.Data();
   const Column& c = *fields_[0];
   // A descending key is the largest key of its width less the key: its bits flipped.
   const int w = width_[0];
   const uint64_t flip = !descending_[0] ? 0 : w >= 64 ? ~uint64_t(0) : (uint64_t(1) << w) - 1;
-  auto sort = [&](auto keyOf) {
-    ScatterSort(keyOf, m, keys, records.data(), buf.Counts, buf.BucketKeys, buf.BucketRecords);
-  };
-  if (c.Deferred) {
-    // The values read from the records, in a loop of their kind.
-    KeyReader k = RecordReader(c.Def, nullptr);
-    Byte* const* buffers = storage_->Buffers();
-    if (k.K == Kind::Float)
-      sort([&k, buffers, flip](std::size_t i) { return ReadKeyOf<Kind::Float>(k, buffers[i]) ^ flip; });
-    else
-      sort([&k, buffers, flip](std::size_t i) { return ReadKeyOf<Kind::Int32>(k, buffers[i]) ^ flip; });
-  } else {
-    sort([wide = c.WideKeys.Data(), flip](std::size_t i) { return wide[i] ^ flip; });
-  }
   SetRunLevels({0}, runLevels);
   runBegin_.clear();
   runKey_.clear();
-  if (runLevels_ > 0)
-    CutRuns(m, ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)], [keys](std::size_t i) { return keys[i]; },
-            runBegin_, runKey_);
+  // The runs are cut bucket by bucket, each as its keys lie sorted.
+  const uint64_t mask = runLevels_ > 0 ? ~uint64_t(0) << levelShift_[std::size_t(runLevels_ - 1)] : 0;
+  auto sorted = [this, mask](std::size_t at, std::size_t n, auto keyAt) {
+    if (runLevels_ > 0) ExtendRuns(at, n, mask, keyAt, runBegin_, runKey_);
+  };
+  ScatterSort(c.WideKeys.Data(), flip, records.size(), records.data(), buf.Counts, buf.BucketKeys, buf.ScratchKeys,
+              buf.ScratchRecords, sorted);
 }
 
 bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
@@ -1054,18 +1044,19 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
     sortedCount_ = m;
     return;
   }
-  // Ties keep record order: start from the records in index order (a stable sort does the rest).
-  // The two orders above write every record anew and read none of the list.
-  cxSortRecordIndexes(records, storage_->RecordsCount());
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
   // Every record by one field of 64-bit keys: scattered by its leading bits.
   bool scattered = !counted && everyRecord && fields_.size() == 1 && !fields_[0]->Short && !fields_[0]->Narrow;
-  // A counting sort, or the scattered sort, reads a column without keys from the records once;
-  // the sorts after it (other than the kept order again) and the radix sort read its keys.
+  // Ties keep record order: a sort that reads the list starts from the records in index order (a
+  // stable sort does the rest). The counting and the scattered sort of every record, as the two
+  // orders above, write each record anew and read none of it.
+  if (!everyRecord || !(counted || scattered)) cxSortRecordIndexes(records, storage_->RecordsCount());
+  // A counting sort reads a column without keys from the records once; the sorts after it
+  // (other than the kept order again) and the radix sort read its keys.
   for (Column* c : fields_) {
-    if (c->Deferred && (c->ReadOnce || !(counted || scattered))) MakeKeys(c);
+    if (c->Deferred && (c->ReadOnce || !counted)) MakeKeys(c);
     c->ReadOnce = c->Deferred;
   }
   if (counted)

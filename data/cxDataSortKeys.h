@@ -35,8 +35,9 @@ inline uint64_t cxFloatSortKey(double d) {
 inline uint32_t cxFloatTestKey(double d) { return uint32_t(cxFloatSortKey(d) >> 32); }
 
 // Puts a list of distinct record indexes in index order, in time linear in the list and the
-// record count; false (the list untouched) when an index lies outside [0, recordCount) or
-// appears twice.
+// record count; false (the list untouched) when an index lies outside [0, recordCount) or, in a
+// list of fewer indexes than records, appears twice. A list of as many as there are records
+// holds every record once: it becomes 0 .. n - 1 without a table of the records it holds.
 bool cxSortRecordIndexes(TcxRecordIndexList& records, int recordCount);
 
 // The run of each record after a sort of every record that counted the records into place:

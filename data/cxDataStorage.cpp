@@ -19,6 +19,18 @@
 #include <malloc.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVAN_ASAN 1
+#endif
+#endif
+#ifdef KORVAN_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "db/MemStorage.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -27,28 +39,18 @@ namespace korvan {
 
 namespace {
 
-// Under AddressSanitizer large arrays stay on the checked heap, so that a read past one or
-// after its free is seen there.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVAN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVAN_ASAN 1
-#endif
-#endif
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(KORVAN_ASAN)
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
 #define KORVAN_LARGE_BLOCKS 1
 
 std::size_t LargeBlockSize(std::size_t bytes) {
   return (bytes + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
 }
 
-// Freed blocks kept for the next request of their size (a controller made again takes the
-// mapping of the one before): at most a few blocks, or an eighth of the bytes in use, whichever
-// is more, checked whenever a block is freed. A kept block's pages go back to the system at
-// once, so it holds no memory while it waits; they fill again on their next use as a fresh
-// mapping's would, at a fault per 2 MB.
+// Freed blocks kept for the next request of their size (a sort's or a list's array freed and
+// asked for again, a controller made again over the same data): at most a few blocks, or an
+// eighth of the bytes in use, whichever is more, checked whenever a block is freed. A kept
+// block keeps its pages, so the array that takes it next is filled without a fault; every kept
+// block goes back to the system when a data set's records go (cxReleaseKeptLargeBlocks).
 constexpr std::size_t kKeptBlocksFloor = std::size_t(8) << 20;
 // Room for the allocator's header above a block of a large block's size, in the mapping
 // threshold of a tuned heap (a page: the allocator rounds its mappings to pages).
@@ -78,6 +80,33 @@ TLargeBlocks& LargeBlocks() {
   return *blocks;
 }
 
+// Under AddressSanitizer the blocks are checked as the heap's are: the bytes of a block that
+// its array did not ask for, and a kept block's, are poisoned (a read past an array, or after
+// its free while the block waits, is seen), and a block in use is a root of the leak checker's
+// search (the texts its records point to are reachable through it, as through a heap block).
+void BlockTaken([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] std::size_t size) {
+#ifdef KORVAN_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+  ASAN_POISON_MEMORY_REGION(static_cast<Byte*>(p) + bytes, size - bytes);
+  __lsan_register_root_region(p, bytes);
+#endif
+}
+
+void BlockLetGo([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] std::size_t size) {
+#ifdef KORVAN_ASAN
+  __lsan_unregister_root_region(p, bytes);
+  ASAN_POISON_MEMORY_REGION(p, size);
+#endif
+}
+
+void UnmapLargeBlock(void* p, std::size_t size) {
+#ifdef KORVAN_ASAN
+  // The addresses may be mapped again by anyone: their shadow says nothing of them.
+  ASAN_UNPOISON_MEMORY_REGION(p, size);
+#endif
+  munmap(p, size);
+}
+
 void* MapLargeBlock(std::size_t size) {
   // Mapped with room to spare, the part outside the aligned block given back.
   std::size_t mapped = size + cxLargePageBytes;
@@ -91,6 +120,18 @@ void* MapLargeBlock(std::size_t size) {
   // Only advice: without large pages the block fills page by page as any other.
   madvise(reinterpret_cast<void*>(block), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(block);
+}
+
+// Unmaps the kept blocks from the oldest on while they hold more than `limit` bytes (under the
+// lock).
+void DropKeptBlocks(TLargeBlocks& blocks, std::size_t limit) noexcept {
+  std::size_t dropped = 0;
+  while (dropped < blocks.Kept.size() && blocks.KeptBytes > limit) {
+    UnmapLargeBlock(blocks.Kept[dropped].first, blocks.Kept[dropped].second);
+    blocks.KeptBytes -= blocks.Kept[dropped].second;
+    ++dropped;
+  }
+  blocks.Kept.erase(blocks.Kept.begin(), blocks.Kept.begin() + std::ptrdiff_t(dropped));
 }
 #endif
 
@@ -119,10 +160,14 @@ void* cxAllocateLarge(std::size_t bytes) {
         void* p = blocks.Kept[i].first;
         blocks.Kept.erase(blocks.Kept.begin() + std::ptrdiff_t(i));
         blocks.KeptBytes -= size;
+        BlockTaken(p, bytes, size);
         return p;
       }
     }
-    if (void* p = MapLargeBlock(size)) return p;
+    if (void* p = MapLargeBlock(size)) {
+      BlockTaken(p, bytes, size);
+      return p;
+    }
     std::lock_guard<std::mutex> hold(blocks.Lock);
     blocks.InUse -= size;
     throw std::bad_alloc();
@@ -137,18 +182,15 @@ void cxFreeLarge(void* p, std::size_t bytes) noexcept {
   if (bytes >= cxLargeBlockBytes) {
     std::size_t size = LargeBlockSize(bytes);
     TLargeBlocks& blocks = LargeBlocks();
+    BlockLetGo(p, bytes, size);
     bool trim = false;
     {
       std::lock_guard<std::mutex> hold(blocks.Lock);
       blocks.InUse -= size;
       // Fewer bytes in use leave less room for kept blocks: the oldest go first.
-      while (!blocks.Kept.empty() && blocks.KeptBytes > blocks.KeptLimit()) {
-        munmap(blocks.Kept.front().first, blocks.Kept.front().second);
-        blocks.KeptBytes -= blocks.Kept.front().second;
-        blocks.Kept.erase(blocks.Kept.begin());
-      }
+      DropKeptBlocks(blocks, blocks.KeptLimit());
       bool kept = false;
-      if (blocks.KeptBytes + size <= blocks.KeptLimit() && madvise(p, size, MADV_DONTNEED) == 0) {
+      if (blocks.KeptBytes + size <= blocks.KeptLimit()) {
         try {
           blocks.Kept.emplace_back(p, size);
           blocks.KeptBytes += size;
@@ -157,7 +199,7 @@ void cxFreeLarge(void* p, std::size_t bytes) noexcept {
           // No room to note it: the block goes back to the system.
         }
       }
-      if (!kept) munmap(p, size);
+      if (!kept) UnmapLargeBlock(p, size);
       if (blocks.Tuned && blocks.MostSinceTrim >= kTrimAfterBytes && blocks.InUse <= blocks.MostSinceTrim / 4) {
         blocks.MostSinceTrim = blocks.InUse;
         trim = blocks.TrimScopes == 0;
@@ -173,9 +215,23 @@ void cxFreeLarge(void* p, std::size_t bytes) noexcept {
   ::operator delete(p);
 }
 
+void cxReleaseKeptLargeBlocks() noexcept {
+#ifdef KORVAN_LARGE_BLOCKS
+  TLargeBlocks& blocks = LargeBlocks();
+  std::lock_guard<std::mutex> hold(blocks.Lock);
+  DropKeptBlocks(blocks, 0);
+#endif
+}
+
 namespace {
 
-#if defined(__GLIBC__) && defined(KORVAN_LARGE_BLOCKS)
+// The allocator's settings are the program's to tune, with glibc; under AddressSanitizer the
+// heap is the checker's own.
+#if defined(__GLIBC__) && defined(KORVAN_LARGE_BLOCKS) && !defined(KORVAN_ASAN)
+#define KORVAN_TUNED_HEAP 1
+#endif
+
+#ifdef KORVAN_TUNED_HEAP
 // Whether the user set the allocator's threshold in the environment: the variable of its own,
 // or the tunable (glibc.malloc.<name>) in GLIBC_TUNABLES.
 bool SetInEnvironment(const char* variable, const char* tunable) {
@@ -188,14 +244,13 @@ bool SetInEnvironment(const char* variable, const char* tunable) {
 }  // namespace
 
 void cxTuneProcessHeap() {
-#ifdef KORVAN_LARGE_BLOCKS
+#ifdef KORVAN_TUNED_HEAP
   TLargeBlocks& blocks = LargeBlocks();
   {
     std::lock_guard<std::mutex> hold(blocks.Lock);
     if (blocks.Tuned) return;
     blocks.Tuned = true;
   }
-#if defined(__GLIBC__)
   // The allocator raises its thresholds as large chunks come and go through it, and so kept the
   // heap of a freed grid for the next one; the large arrays no longer pass through it, so they
   // would stay at their start (128 KB) and the heap's top would go back to the system at every
@@ -207,7 +262,6 @@ void cxTuneProcessHeap() {
     mallopt(M_MMAP_THRESHOLD, int(cxLargeBlockBytes + kHeapHeaderRoom));
   if (!SetInEnvironment("MALLOC_TRIM_THRESHOLD_", "glibc.malloc.trim_threshold"))
     mallopt(M_TRIM_THRESHOLD, int(kKeptBlocksFloor));
-#endif
 #endif
 }
 

@@ -42,10 +42,14 @@ constexpr std::size_t cxLargeBlockBytes = std::size_t(1) << 20;
 constexpr std::size_t cxLargePageBytes = std::size_t(2) << 20;
 void* cxAllocateLarge(std::size_t bytes);
 void cxFreeLarge(void* p, std::size_t bytes) noexcept;
+// A few freed blocks are kept, with their pages, for the next request of their size; this gives
+// every kept block back to the system. A data controller calls it when its records go (the data
+// set closed, the source unbound, the controller freed), so that what they took goes with them.
+void cxReleaseKeptLargeBlocks() noexcept;
 // The bytes of the mapped blocks: in use, freed but kept for a later request (their pages
-// given back), and the most in use at once since the last call with `restartMost`, which starts
-// that count again once it is read. All 0 where every block comes from the heap (under
-// AddressSanitizer).
+// with them), and the most in use at once since the last call with `restartMost`, which starts
+// that count again once it is read. All 0 where every block comes from the heap (a system
+// without anonymous mappings in large pages).
 struct TcxLargeBlockUsage {
   std::size_t InUse = 0, Kept = 0, Most = 0;
 };

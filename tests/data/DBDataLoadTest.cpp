@@ -56,7 +56,8 @@ TEST(DBDataLoad, ClosingEmptiesAndReopeningReloads) {
 // The records of a data set go when it closes, or when the controller lets it go, while the
 // controller stays: what was sized by them (the record list and positions, the sort keys and
 // orders, the groups, the storage's list of records) goes with them, not only with the
-// controller, and a small data set opened then takes no more.
+// controller, and a small data set opened then takes no more. The blocks kept for reuse go too,
+// and when the controller is freed.
 TEST(DBDataLoad, WhatTheRecordsTookGoesWhenTheRecordsGo) {
   struct Way {
     const char* name;
@@ -71,20 +72,27 @@ TEST(DBDataLoad, WhatTheRecordsTookGoesWhenTheRecordsGo) {
     SCOPED_TRACE(w.name);
     if (!big.ds.Active()) big.ds.Open();
     const std::size_t before = cxLargeBlockUsage().InUse;
-    TTestDBController c;
-    c.AddColumn("id");
-    c.AddColumn("city");
-    c.SetDataSource(&big.src);
-    c.Groups()->ChangeItemGroupIndex(1, 0);
-    c.ChangeItemSortOrder(0, soDescending);
-    ASSERT_EQ(c.GetRecordCount(), kRecords);
-    if (cxLargeBlockUsage().InUse == before) GTEST_SKIP() << "large arrays come from the heap in this build";
-    w.letGo(big, c);
-    EXPECT_EQ(c.RowCount(), 0);
-    EXPECT_EQ(cxLargeBlockUsage().InUse, before) << "large blocks left in use";
-    c.SetDataSource(&small.src);
-    EXPECT_EQ(c.RowCount(), 4) << "the cities of the small data set";
-    EXPECT_EQ(cxLargeBlockUsage().InUse, before) << "large blocks in use with the small data set";
+    {
+      TTestDBController c;
+      c.AddColumn("id");
+      c.AddColumn("city");
+      c.SetDataSource(&big.src);
+      c.Groups()->ChangeItemGroupIndex(1, 0);
+      c.ChangeItemSortOrder(0, soDescending);
+      ASSERT_EQ(c.GetRecordCount(), kRecords);
+      if (cxLargeBlockUsage().InUse == before) GTEST_SKIP() << "large arrays come from the heap on this system";
+      w.letGo(big, c);
+      EXPECT_EQ(c.RowCount(), 0);
+      EXPECT_EQ(cxLargeBlockUsage().InUse, before) << "large blocks left in use";
+      EXPECT_EQ(cxLargeBlockUsage().Kept, 0u) << "blocks kept for reuse after the records went";
+      c.SetDataSource(&small.src);
+      EXPECT_EQ(c.RowCount(), 4) << "the cities of the small data set";
+      EXPECT_EQ(cxLargeBlockUsage().InUse, before) << "large blocks in use with the small data set";
+      // A block an array of the controller's let go while it lives is kept for the next one.
+      cxFreeLarge(cxAllocateLarge(cxLargeBlockBytes), cxLargeBlockBytes);
+      ASSERT_GT(cxLargeBlockUsage().Kept, 0u);
+    }
+    EXPECT_EQ(cxLargeBlockUsage().Kept, 0u) << "blocks kept for reuse after the controller went";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DataControllerFixture.h"
+#include "data/cxDataSortKeys.h"
 
 using namespace dc_fixture;
 
@@ -595,13 +596,12 @@ TEST(DataControllerSorting, FewTextsSortTheSameFromRecordsAndFromKeys) {
   }
 }
 
-// A float or integer column sorted alone reads its keys from the records the first time and
-// from keys made later; every record is scattered into buckets of its key's leading bits in
-// arrays kept for the next sort (a filtered list is sorted otherwise). Every step (directions, a
-// filter, an edit, fewer records than the kept arrays were made for, then more, half of them
-// crowded into one bucket) must give the order of the values, ties by record, and each record's
-// position in the list.
-TEST(DataControllerSorting, OneNumberColumnSortsTheSameFromRecordsAndFromKeys) {
+// A float or integer column sorted alone: every record is scattered into buckets of its key's
+// leading bits, and each bucket's keys are read again as it is sorted (a filtered list is
+// sorted otherwise). Every step (directions, a filter, an edit, fewer records than the scratch
+// was made for, then more, half of them crowded into one bucket) must give the order of the
+// values, ties by record, and each record's position in the list.
+TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
   struct Step {
     const char* name;
     TcxDataSortOrder order;
@@ -672,6 +672,109 @@ TEST(DataControllerSorting, OneNumberColumnSortsTheSameFromRecordsAndFromKeys) {
       for (int p : {int(expected.size()) - 1, 0, int(expected.size()) / 2, int(expected.size()) / 3})
         EXPECT_EQ(c.FilteredRecordListIndexOf(expected[std::size_t(p)]), p);
     }
+  }
+}
+
+// Grouped by one float or integer column alone, every record is scattered into buckets of its
+// key's leading bits and the groups are cut bucket by bucket: keys spread over many buckets,
+// few distinct values (many records each), a bucket larger than the cache takes, and a single
+// value must each give, in either direction, one group per distinct value in the order of the
+// values, holding the records of that value in record order.
+TEST(DataControllerGrouping, OneNumberColumnGroupsByItsValuesWhateverItsBuckets) {
+  struct Case {
+    const char* name;
+    TcxValueTypeClass type;
+    std::function<Variant(int, uint32_t)> value;  // of record r, with a random number
+  };
+  const Case cases[] = {
+      {"floats over many buckets", TcxFloatValueType::Class(),
+       [](int r, uint32_t x) { return r % 11 == 0 ? Null() : Variant((double(x % 200000) - 100000) / 8.0); }},
+      {"integers of few values", kInt, [](int, uint32_t x) { return Variant(int(x % 500)); }},
+      {"few integers and Nulls, one bucket past the cache", kInt,
+       [](int r, uint32_t x) { return r % 11 == 0 ? Null() : Variant(int(x % 500)); }},
+      {"one value", TcxFloatValueType::Class(), [](int, uint32_t) { return Variant(3.25); }},
+  };
+  constexpr int kRecords = 37000;  // more than one bucket in the cache holds, not counting the Nulls
+  for (const Case& k : cases) {
+    TLoggingController c;
+    c.AddTypedItem(k.type);
+    std::vector<Variant> values;
+    uint32_t seed = 3;
+    for (int r = 0; r < kRecords; ++r) {
+      seed = seed * 1103515245u + 12345u;
+      values.push_back(k.value(r, seed >> 8));
+    }
+    c.BeginUpdate();
+    c.SetRecordCount(kRecords);
+    for (int r = 0; r < kRecords; ++r) c.SetValue(r, 0, values[std::size_t(r)]);
+    c.EndUpdate();
+    std::vector<int> byValue(kRecords);
+    for (int r = 0; r < kRecords; ++r) byValue[std::size_t(r)] = r;
+    auto valueOrder = [&](int a, int b) { return CompareStoredValues(values[std::size_t(a)], values[std::size_t(b)]); };
+    std::sort(byValue.begin(), byValue.end(), [&](int a, int b) { return valueOrder(a, b) < 0; });
+    const auto distinct = std::unique(byValue.begin(), byValue.end(), [&](int a, int b) { return valueOrder(a, b) == 0; }) -
+                          byValue.begin();
+    for (TcxDataSortOrder order : {soAscending, soDescending}) {
+      SCOPED_TRACE(std::string(k.name) + (order == soAscending ? "" : ", descending"));
+      c.BeginUpdate();
+      c.Groups()->ClearGrouping();
+      c.ChangeItemSortOrder(0, order);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.EndUpdate();
+      c.Groups()->FullExpand();
+      const int sign = order == soAscending ? 1 : -1;
+      std::ptrdiff_t groups = 0;
+      int groupRecord = -1, last = -1, records = 0;
+      for (int row = 0; row < c.RowCount(); ++row) {
+        TcxRowInfo ri = c.RowInfoAt(row);
+        if (ri.Level == 0) {
+          if (groupRecord != -1) {
+            ASSERT_LT(sign * valueOrder(groupRecord, ri.RecordIndex), 0) << "groups out of order at row " << row;
+          }
+          groupRecord = ri.RecordIndex;
+          last = -1;
+          ++groups;
+          continue;
+        }
+        ASSERT_EQ(valueOrder(ri.RecordIndex, groupRecord), 0) << "a record in another value's group at row " << row;
+        ASSERT_LT(last, ri.RecordIndex) << "records of a group out of record order at row " << row;
+        last = ri.RecordIndex;
+        ++records;
+      }
+      EXPECT_EQ(records, kRecords);
+      EXPECT_EQ(groups, distinct) << "one group per distinct value";
+    }
+  }
+}
+
+// Record lists put back in index order: a list of every record, however sorted, becomes
+// 0 .. n - 1, a part of them their indexes ascending; a list with an index outside the records,
+// or a part with one twice, is refused and left as it was.
+TEST(DataControllerSorting, RecordListsGoBackToIndexOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> list;
+    int records;
+    bool done;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0, true, {}},
+      {"in order", {0, 1, 2, 3}, 4, true, {0, 1, 2, 3}},
+      {"every record, shuffled", {3, 0, 4, 2, 1}, 5, true, {0, 1, 2, 3, 4}},
+      {"every record, reversed", {4, 3, 2, 1, 0}, 5, true, {0, 1, 2, 3, 4}},
+      {"a part, shuffled", {7, 2, 5}, 9, true, {2, 5, 7}},
+      {"a part, one twice", {2, 5, 2}, 9, false, {2, 5, 2}},
+      {"a part, one outside", {3, 9, 1}, 9, false, {3, 9, 1}},
+      {"as many as the records, one outside", {2, 0, 5, 1, 4}, 5, false, {2, 0, 5, 1, 4}},
+      {"as many as the records, one below", {2, 0, -1, 1, 3}, 5, false, {2, 0, -1, 1, 3}},
+      {"in order, past the records", {0, 1, 5}, 3, false, {0, 1, 5}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TcxRecordIndexList list(k.list.begin(), k.list.end());
+    EXPECT_EQ(cxSortRecordIndexes(list, k.records), k.done);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), k.after);
   }
 }
 
@@ -3024,7 +3127,7 @@ TEST(DataControllerMemory, ColumnsFreedWithTheOwnerTakeNoNewRecordMemory) {
   owner->Destroying();
   for (int i = 3; i >= 0; --i) c.RemoveItem(c.ItemObject(i));
   EXPECT_EQ(c.GetItemCount(), 0);
-  // Where large arrays come from the heap (under AddressSanitizer) only the road is checked.
+  // Where large arrays come from the heap (no large-page mappings) only the road is checked.
   if (held.InUse != 0) {
     EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "freeing the columns took new memory";
   }
@@ -3141,6 +3244,50 @@ TEST(DataControllerSorting, ASortAddedToAGroupingOrdersTheRecordsOfEachGroup) {
   }
 }
 
+// The blocks kept for reuse go back to the system when the records go: those of a controller
+// with records of its own (no data set to close) when it is freed.
+TEST(DataControllerMemory, KeptBlocksGoWithTheRecordsOfAFreedController) {
+  {
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.Fill({{2}, {1}});
+    c.ChangeItemSortOrder(0, soAscending);
+    // A block an array let go while the controller lives is kept for the next one.
+    cxFreeLarge(cxAllocateLarge(cxLargeBlockBytes), cxLargeBlockBytes);
+    if (cxLargeBlockUsage().Kept == 0) GTEST_SKIP() << "large arrays come from the heap on this system";
+  }
+  EXPECT_EQ(cxLargeBlockUsage().Kept, 0u);
+}
+
+// A float column sorted alone takes one array of 8 bytes a record, its keys, at its first sort
+// (no second one to scatter them into), and the sorts after it (either direction, the sort
+// cleared between) take no fresh memory at all.
+TEST(DataControllerMemory, ANumberColumnSortedAloneTakesOneArrayOfKeysOnce) {
+  TLoggingController c;
+  c.AddTypedItem(TcxFloatValueType::Class());
+  constexpr int kRecords = 140000;  // 8 bytes a record make a large block
+  c.BeginUpdate();
+  c.SetRecordCount(kRecords);
+  for (int r = 0; r < kRecords; ++r) c.SetValue(r, 0, double((r * 7919) % kRecords) / 4);
+  c.EndUpdate();
+  TcxLargeBlockUsage before = cxLargeBlockUsage(true);
+  if (before.InUse == 0) GTEST_SKIP() << "large arrays come from the heap on this system";
+  auto sorts = [&c](std::initializer_list<TcxDataSortOrder> orders) {
+    for (TcxDataSortOrder order : orders) {
+      c.ChangeItemSortOrder(0, order);
+      const double first = c.GetValue(c.RowInfoAt(0).RecordIndex, 0).AsDouble();
+      EXPECT_EQ(first, order == soAscending ? 0.0 : double(kRecords - 1) / 4);
+      c.ClearSorting(false);
+    }
+  };
+  sorts({soAscending});
+  const std::size_t keys = (std::size_t(kRecords) * 8 + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
+  TcxLargeBlockUsage held = cxLargeBlockUsage(true);
+  EXPECT_LE(held.Most, before.InUse + keys) << "the first sort took more than the column's keys";
+  sorts({soDescending, soAscending});
+  EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "a sort after the first took new memory";
+}
+
 // The first positions asked for after a grouping are found without a table of every record's
 // position (4 bytes a record, built in full for one record).
 TEST(DataControllerMemory, PositionsAfterAGroupingTakeNoTable) {
@@ -3157,7 +3304,7 @@ TEST(DataControllerMemory, PositionsAfterAGroupingTakeNoTable) {
   c.EndUpdate();
   c.Groups()->ChangeItemGroupIndex(0, 0);
   TcxLargeBlockUsage held = cxLargeBlockUsage(true);
-  if (held.InUse == 0) GTEST_SKIP() << "large arrays come from the heap in this build";
+  if (held.InUse == 0) GTEST_SKIP() << "large arrays come from the heap on this system";
   for (int r : {5, 77, 1234, 399999}) {
     int p = c.FilteredRecordListIndexOf(r);
     ASSERT_NE(p, -1);

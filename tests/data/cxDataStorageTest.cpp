@@ -9,6 +9,8 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "data/cxDataStorage.h"
@@ -739,34 +741,49 @@ TEST(LargeArrays, KeepValuesAcrossTheBlockSize) {
 
 namespace {
 
-// Whether any page of [p, p + bytes) is resident (an unmapped range holds none).
-bool AnyPageResident(void* p, std::size_t bytes) {
+// How many pages of [p, p + bytes) are resident (an unmapped range holds none).
+std::size_t ResidentPages(void* p, std::size_t bytes) {
   std::vector<unsigned char> pages((bytes + 4095) / 4096);
-  if (mincore(p, bytes, pages.data()) != 0) return false;
-  return std::any_of(pages.begin(), pages.end(), [](unsigned char v) { return (v & 1) != 0; });
+  if (mincore(p, bytes, pages.data()) != 0) return 0;
+  return std::size_t(std::count_if(pages.begin(), pages.end(), [](unsigned char v) { return (v & 1) != 0; }));
 }
 
 }  // namespace
 
-// Freed large blocks kept for reuse stay few next to those in use, and hold no pages while they
-// wait: one block of 64 MB freed and then 64 MB taken in 2 MB blocks keep at most a few blocks
-// or a small share of the blocks in use, never the 64 MB again beside them.
-TEST(LargeArrays, KeptBlocksStayFewAndHoldNoPages) {
-  constexpr std::size_t kMB = std::size_t(1) << 20, kBig = 64 * kMB, kSmall = 2 * kMB;
+// A freed large block is kept for the next request of its size with its pages, which that
+// request finds filled as they were (no fault, no zeroes); the kept blocks stay few next to
+// those in use (one block of 64 MB freed, then 64 MB taken in 2 MB blocks, never keep the
+// 64 MB beside them), and all of them go back to the system when released.
+TEST(LargeArrays, KeptBlocksKeepTheirPagesStayFewAndGoWhenReleased) {
+  constexpr std::size_t kMB = std::size_t(1) << 20, kBig = 64 * kMB, kSmall = 2 * kMB, kArray = 3 * kMB;
+  cxReleaseKeptLargeBlocks();
   std::size_t before = cxLargeBlockUsage().InUse;
-  void* big = cxAllocateLarge(kBig);
+  auto* array = static_cast<unsigned char*>(cxAllocateLarge(kArray));
   if (cxLargeBlockUsage().InUse == before) {
-    cxFreeLarge(big, kBig);
-    GTEST_SKIP() << "large arrays come from the heap in this build";
+    cxFreeLarge(array, kArray);
+    GTEST_SKIP() << "large arrays come from the heap on this system";
   }
-  std::memset(big, 1, kBig);
-  cxFreeLarge(big, kBig);
-  EXPECT_FALSE(AnyPageResident(big, kBig)) << "a freed block keeps its pages";
+  for (std::size_t i = 0; i < kArray; i += 4096) array[i] = static_cast<unsigned char>(i >> 12 | 1);
+  const std::size_t pages = ResidentPages(array, kArray);
+  ASSERT_EQ(pages, kArray / 4096);
+  cxFreeLarge(array, kArray);
+  EXPECT_GE(cxLargeBlockUsage().Kept, kArray) << "a freed block is not kept";
+  EXPECT_EQ(ResidentPages(array, kArray), pages) << "a kept block gave its pages back";
+  auto* again = static_cast<unsigned char*>(cxAllocateLarge(kArray));
+  EXPECT_EQ(again, array) << "the next array of its size took another block";
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < kArray; i += 4096) kept += again[i] == static_cast<unsigned char>(i >> 12 | 1);
+  EXPECT_EQ(kept, kArray / 4096) << "the kept block came back without its contents";
+  cxFreeLarge(again, kArray);
+
   auto bounded = [&](const char* when) {
     TcxLargeBlockUsage u = cxLargeBlockUsage();
     EXPECT_LE(u.Kept, 16 * kMB + u.InUse / 4) << when << ": " << u.Kept / kMB << " MB kept beside "
                                               << u.InUse / kMB << " MB in use";
   };
+  void* big = cxAllocateLarge(kBig);
+  std::memset(big, 1, kBig);
+  cxFreeLarge(big, kBig);
   bounded("after the large block");
   std::vector<void*> small;
   for (std::size_t taken = 0; taken < kBig; taken += kSmall) {
@@ -776,7 +793,51 @@ TEST(LargeArrays, KeptBlocksStayFewAndHoldNoPages) {
   }
   for (void* p : small) cxFreeLarge(p, kSmall);
   bounded("after every block went");
-  for (void* p : small) EXPECT_FALSE(AnyPageResident(p, kSmall)) << "a freed block keeps its pages";
+
+  EXPECT_GT(cxLargeBlockUsage().Kept, 0u);
+  cxReleaseKeptLargeBlocks();
+  EXPECT_EQ(cxLargeBlockUsage().Kept, 0u) << "kept blocks left after the release";
+  std::size_t resident = ResidentPages(array, kArray) + ResidentPages(big, kBig);
+  for (void* p : small) resident += ResidentPages(p, kSmall);
+  EXPECT_EQ(resident, 0u) << "released blocks kept pages";
+}
+
+// A block given back to the system leaves its addresses as it found them: memory mapped there
+// afterwards (by the program, or any library) reads and writes as any other, under the address
+// checker too.
+TEST(LargeArrays, AddressesGivenBackServeAnyMappingAfterwards) {
+  constexpr std::size_t kArray = 3 * cxLargeBlockBytes, kBlock = 2 * cxLargePageBytes;
+  cxReleaseKeptLargeBlocks();
+  void* block = cxAllocateLarge(kArray);
+  cxFreeLarge(block, kArray);
+  cxReleaseKeptLargeBlocks();
+  void* m = mmap(block, kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (m != block) {
+    if (m != MAP_FAILED) munmap(m, kBlock);
+    GTEST_SKIP() << "the block's addresses were not given back, or were taken again";
+  }
+  auto* bytes = static_cast<volatile unsigned char*>(m);
+  for (std::size_t at : {std::size_t(0), kArray / 2, kArray + 5, kBlock - 1}) {
+    bytes[at] = 7;
+    EXPECT_EQ(bytes[at], 7) << at;
+  }
+  munmap(m, kBlock);
+}
+
+// The leak checker's own entry, present where it runs (under AddressSanitizer).
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
+// What a large block in use points to is no leak: the leak checker searches the blocks as it
+// searches the heap's.
+TEST(LargeArrays, WhatABlockInUsePointsToIsNoLeak) {
+  if (__lsan_do_recoverable_leak_check == nullptr) GTEST_SKIP() << "no leak checker in this build";
+  auto** block = static_cast<void**>(cxAllocateLarge(cxLargeBlockBytes));
+  // The only pointer to a new heap object goes into the block, as a record holds its text: made
+  // on a thread of its own, whose stack and registers go with it.
+  std::thread([block] { block[7] = new std::string(40, 'x'); }).join();
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a heap object a large block points to counted as a leak";
+  delete static_cast<std::string*>(block[7]);
+  cxFreeLarge(block, cxLargeBlockBytes);
 }
 
 namespace {
