@@ -406,6 +406,11 @@ TEST_F(ModalTest, AWindowAskedToCloseByTheWindowSystemClosesAlone) {
   Process();
   EXPECT_TRUE(dialog->Visible());
   EXPECT_EQ(closes, 1);
+  // Hidden by the program before it gets to the request: nothing is closed.
+  InputNativeClose(dialog->Handle());
+  dialog->Hide();
+  Process();
+  EXPECT_EQ(closes, 1);
   dialog->Free();
 
   // A popup menu: it closes, nothing chosen; then it opens again.
