@@ -976,9 +976,13 @@ void TdxCustomDockControl::UpdateLayoutDockSiteVisibility() {
   l->BeginVisibilityUpdate();
   {
     Finally end{[&] { l->EndVisibilityUpdate(); }};
+    // An auto-hidden control counts as at rest on its bar, hidden, also while it is shown or
+    // slides: the empty layout site beside it then stands as it does once the control is back
+    // (and as a load leaves it). Left visible while the control was out, it was saved visible
+    // at the size of that moment, and the load hid it.
     if ((Visible() && !autoHide_) || l->ChildCount() > 0)
       l->SetVisible(true);
-    else if (!Visible() && l->ChildCount() == 0)
+    else
       l->SetVisible(false);
   }
 }
