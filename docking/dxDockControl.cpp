@@ -886,7 +886,8 @@ void TdxCustomDockControl::UpdateOriginalSize() {
     originalHeight_ = Height();
     return;
   }
-  if (!Visible()) return;
+  // A hidden control takes a size set in code as its original too: shown again without a new
+  // length (a side container shown by a child docked into it), it stands at that size.
   TdxCustomDockControl* host = AutoSizeHostSite();
   if (!host) host = SideContainer();
   if (!host) host = TabContainer();

@@ -10,6 +10,7 @@
 //   KORVAN_SEQUENCE_SEED=<first> KORVAN_SEQUENCE_COUNT=<n> build-asan/tests/test_docking
 //       --gtest_filter='DockingLayoutSequenceTest.*Random*'
 // or `scripts/fuzz.sh sequence <seconds>`.
+#include <cstdlib>
 #include <random>
 
 #include "rtl/IniFiles.h"
@@ -220,9 +221,17 @@ String DockingLayoutSequenceTest::RoundTripFault() {
   return "";
 }
 
+// Seeds of fresh runs that found a fault, run with the fixed set: 120 (a side container its
+// hidden children hid, given a length in code, then shown by a panel docked into it, kept its
+// old original length, which the save wrote and the load replaced).
+const unsigned KeptSeeds[] = {120};
+
 TEST_F(DockingLayoutSequenceTest, RandomTreesSaveLoadSaveAlikeAndKeepTheirItemsTiled) {
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 40, 30);
   for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
+    if (!RunSeed(seed, seeds.Steps)) break;
+  if (std::getenv("KORVAN_SEQUENCE_SEED")) return;  // (fresh seeds only)
+  for (unsigned seed : KeptSeeds)
     if (!RunSeed(seed, seeds.Steps)) break;
 }
 
