@@ -886,7 +886,8 @@ void TdxCustomDockControl::UpdateOriginalSize() {
     originalHeight_ = Height();
     return;
   }
-  if (!Visible()) return;
+  // A hidden control takes a size set in code as its original too: shown again without a new
+  // length (a side container shown by a child docked into it), it stands at that size.
   TdxCustomDockControl* host = AutoSizeHostSite();
   if (!host) host = SideContainer();
   if (!host) host = TabContainer();
@@ -976,9 +977,13 @@ void TdxCustomDockControl::UpdateLayoutDockSiteVisibility() {
   l->BeginVisibilityUpdate();
   {
     Finally end{[&] { l->EndVisibilityUpdate(); }};
+    // An auto-hidden control counts as at rest on its bar, hidden, also while it is shown or
+    // slides: the empty layout site beside it then stands as it does once the control is back
+    // (and as a load leaves it). Left visible while the control was out, it was saved visible
+    // at the size of that moment, and the load hid it.
     if ((Visible() && !autoHide_) || l->ChildCount() > 0)
       l->SetVisible(true);
-    else if (!Visible() && l->ChildCount() == 0)
+    else
       l->SetVisible(false);
   }
 }

@@ -1091,6 +1091,11 @@ class TdxDockSite : public TdxCustomDockSite {
   TdxCustomDockControl* ShownControl() const { return shownControl_; }
   TdxCustomDockControl* MovingControl() const { return movingControl_; }
   TdxCustomDockControl* HoverControl() const { return hoverControl_; }
+  // The size and original size a dock control inside the shown or sliding control (not that
+  // control itself) had at rest on the bar, before the sliding window stretched it; false for
+  // any other control.
+  bool RestSizeOf(TdxCustomDockControl* control, Integer& width, Integer& height, Integer& originalWidth,
+                  Integer& originalHeight) const;
   // The four bars: top, bottom, left, right.
   TdxDockSiteHideBar* HideBars(Integer index) const { return hideBars_[size_t(index)].get(); }
   TdxDockSiteHideBar* GetHideBarByPosition(TdxAutoHidePosition position) const;
@@ -1142,6 +1147,8 @@ class TdxDockSite : public TdxCustomDockSite {
   std::vector<TWeakRef<TdxCustomDockControl>> ControlsOnBars() const;
   void CheckHideShownControl();
   void SetControlShown(TdxCustomDockControl* control, bool visible);
+  // Keeps the sizes of the dock controls inside a control as it leaves its bar.
+  void KeepRestSizes(TdxCustomDockControl* control);
 
   bool autoSize_ = false;
   Integer autoSizeWidth_ = 0, autoSizeHeight_ = 0;
@@ -1155,6 +1162,13 @@ class TdxDockSite : public TdxCustomDockSite {
   unsigned shows_ = 0;
   TdxCustomDockControl* hoverControl_ = nullptr;
   bool showing_ = false;  // the moving control slides out (else back in)
+  // The control that left its bar last and the sizes the dock controls inside it had at rest.
+  TWeakRef<TdxCustomDockControl> restSizesOf_;
+  struct TRestSize {
+    TWeakRef<TdxCustomDockControl> control;
+    Integer width, height, originalWidth, originalHeight;
+  };
+  std::vector<TRestSize> restSizes_;
 };
 
 // One hide bar of a dock site: the auto-hidden controls at its edge, their buttons, and the

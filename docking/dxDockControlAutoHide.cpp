@@ -717,6 +717,34 @@ void TdxDockSite::SetControlShown(TdxCustomDockControl* control, bool visible) {
     InLayoutUpdate(control, [&] { control->AdjustControlBounds(control); });
 }
 
+void TdxDockSite::KeepRestSizes(TdxCustomDockControl* control) {
+  restSizesOf_ = TWeakRef<TdxCustomDockControl>(control);
+  restSizes_.clear();
+  std::vector<TdxCustomDockControl*> tree{control};
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (Integer k = 0; k < tree[i]->ChildCount(); ++k) {
+      TdxCustomDockControl* c = tree[i]->Children(k);
+      tree.push_back(c);
+      restSizes_.push_back({TWeakRef<TdxCustomDockControl>(c), c->Width(), c->Height(), c->OriginalWidth(),
+                            c->OriginalHeight()});
+    }
+}
+
+bool TdxDockSite::RestSizeOf(TdxCustomDockControl* control, Integer& width, Integer& height, Integer& originalWidth,
+                             Integer& originalHeight) const {
+  TdxCustomDockControl* out = restSizesOf_.Get();
+  if (!out || (out != shownControl_ && out != movingControl_) || control == out) return false;
+  for (const TRestSize& r : restSizes_)
+    if (r.control.Get() == control) {
+      width = r.width;
+      height = r.height;
+      originalWidth = r.originalWidth;
+      originalHeight = r.originalHeight;
+      return true;
+    }
+  return false;
+}
+
 void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
   // Another control's slide is cut short for this one (the hide below puts it back to rest): a
   // control made visible to be shown while another slid stayed visible half out, neither shown
@@ -729,6 +757,7 @@ void TdxDockSite::ShowControl(TdxCustomDockControl* control) {
     if (IsFreed() || control->IsFreed() || movingControl_) return;
     TdxDockSiteHideBar* bar = GetHideBarByControl(control);
     if (!bar) return;
+    KeepRestSizes(control);
     movingHideBar_ = bar;
     movingControl_ = control;
     TdxDockSiteAutoHideContainer* k = bar->ContainerOf(control);
@@ -843,6 +872,7 @@ void TdxDockSite::ShowControlImmediately(TdxCustomDockControl* control) {
   if (IsFreed() || control->IsFreed() || movingControl_ || shownControl_) return;
   TdxDockSiteHideBar* bar = GetHideBarByControl(control);
   if (!bar) return;
+  KeepRestSizes(control);
   shownControl_ = control;
   const unsigned shows = ++shows_;
   bar->SetExpandedBounds(control);

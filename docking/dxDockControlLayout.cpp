@@ -125,22 +125,28 @@ void TdxCustomDockControl::WriteLayoutSection(TCustomIniFile* s, const String& s
   // A float site's size is its float form's client area, which a load sizes from these keys. A
   // hidden control stands nowhere: its window keeps whatever size it had when last aligned (a
   // load aligns it at other moments), and its size is the one it takes when shown, its original.
-  // A control slid out from its bar is written at rest there, as a load leaves it (its sliding
-  // window stretched it across the site).
+  // A control slid out from its bar, and each one inside it, is written at rest there, as a load
+  // leaves it (its sliding window stretched it across the site).
   auto* floatSite = dynamic_cast<TdxFloatDockSite*>(this);
   const bool visible = Visible() && !(autoHide_ && HideBarSite());
-  Integer width = Width(), height = Height();
+  Integer width = Width(), height = Height(), originalWidth = originalWidth_, originalHeight = originalHeight_;
   if (floatSite) {
     width = floatSite->FloatWidth();
     height = floatSite->FloatHeight();
-  } else if (!visible) {
-    width = originalWidth_;
-    height = originalHeight_;
+  } else {
+    // Inside a control out of its bar: the sizes it has at rest there (the sliding window
+    // stretched it across the site; a load's alignment gives the rest sizes back).
+    if (TdxCustomDockControl* out = AutoHideControl(); out && out != this && out->HideBarSite())
+      out->HideBarSite()->RestSizeOf(this, width, height, originalWidth, originalHeight);
+    if (!visible) {
+      width = originalWidth;
+      height = originalHeight;
+    }
   }
   s->WriteInteger(section, "Width", width);
   s->WriteInteger(section, "Height", height);
-  s->WriteInteger(section, "OriginalWidth", originalWidth_);
-  s->WriteInteger(section, "OriginalHeight", originalHeight_);
+  s->WriteInteger(section, "OriginalWidth", originalWidth);
+  s->WriteInteger(section, "OriginalHeight", originalHeight);
   s->WriteBool(section, "Visible", visible);
   s->WriteBool(section, "AutoHide", autoHide_);
   s->WriteBool(section, "StoredAutoHide", storedAutoHide_);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 #include <gtest/gtest.h>
 
 #include "docking/dxDockControl.h"
 #include "docking/dxDockPanel.h"
+#include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 #include "tests/docking/LayoutText.h"
 #include "tests/support/HeadlessFixture.h"
@@ -115,6 +117,44 @@ struct DockStep {
   TdxDockingType type;
   const char* mover = "";
 };
+
+// Where a load put each named control against the layout it read (a saved layout's text): its
+// parent, dock type, visibility, auto-hide and edge, and the size of a visible one (a hidden
+// one's window keeps whatever size it had when last aligned). The first fault, "" when none.
+inline String LoadedLayoutFault(TCustomForm* form, const String& text) {
+  TMemIniFile ini;
+  ini.SetText(text);
+  TStringList sections;
+  ini.ReadSections(&sections);
+  std::map<String, String> parentOf;  // section -> its parent's section
+  for (Integer i = 0; i < sections.Count(); ++i)
+    for (Integer k = 0; k < ini.ReadInteger(sections[i], "ChildCount", 0); ++k)
+      parentOf[ini.ReadString(sections[i], "Children" + IntToStr(k), "")] = sections[i];
+  for (Integer i = 0; i < sections.Count(); ++i) {
+    const String s = sections[i], name = ini.ReadString(s, "Name", "");
+    if (name.empty()) continue;
+    auto* c = dynamic_cast<TdxCustomDockControl*>(form->FindComponent(name));
+    if (!c) return name + ": not on the form";
+    String parent = parentOf.count(s) ? ini.ReadString(parentOf[s], "Name", "") : String();
+    String actual = c->ParentDockControl() ? c->ParentDockControl()->Name() : String();
+    if (parent != actual) return name + ": in " + actual + ", written in " + parent;
+    if (dynamic_cast<TdxDockSite*>(c)) continue;
+    auto fault = [&](const String& key, Integer now) -> String {
+      Integer written = ini.ReadInteger(s, key, -1);
+      return now == written ? String() : name + ": " + key + " " + IntToStr(now) + ", written " + IntToStr(written);
+    };
+    // (A control standing alone is written docked nowhere; a float site's size is its form's.)
+    const bool sized = c->Visible() && !dynamic_cast<TdxFloatDockSite*>(c);
+    String f = c->ParentDockControl() ? fault("DockType", c->DockType()) : String();
+    if (f.empty()) f = fault("Visible", c->Visible());
+    if (f.empty()) f = fault("AutoHide", c->AutoHide());
+    if (f.empty() && c->AutoHide()) f = fault("AutoHidePosition", c->AutoHidePosition());
+    if (f.empty() && sized) f = fault("Width", c->Width());
+    if (f.empty() && sized) f = fault("Height", c->Height());
+    if (!f.empty()) return f;
+  }
+  return "";
+}
 
 // Tells when a watched component is freed.
 class TFreeWatcher : public TComponent {

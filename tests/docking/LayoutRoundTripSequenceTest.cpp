@@ -10,6 +10,7 @@
 //   KORVAN_SEQUENCE_SEED=<first> KORVAN_SEQUENCE_COUNT=<n> build-asan/tests/test_docking
 //       --gtest_filter='DockingLayoutSequenceTest.*Random*'
 // or `scripts/fuzz.sh sequence <seconds>`.
+#include <cstdlib>
 #include <random>
 
 #include "rtl/IniFiles.h"
@@ -24,11 +25,17 @@ namespace {
 
 class DockingLayoutSequenceTest : public DockingFixture {
  protected:
-  // One seeded tree of `steps` steps; false when it found a fault (reported).
-  bool RunSeed(unsigned seed, int steps);
+  // One seeded tree of `steps` steps; false when it found a fault (reported). With
+  // `anyMoment` the layout is saved at a moment the seed picks (an auto-hidden control shown,
+  // sliding in or out), else at rest.
+  bool RunSeed(unsigned seed, int steps, bool anyMoment = false);
   // With every auto-hidden control at rest, the layout saved, loaded and saved again, and loaded
   // once more: the first difference or fault, "" when none.
   String RoundTripFault();
+  // The layout saved at a moment `rng` picks: the save equals the one made at rest, the load
+  // puts every control where it was written, the save after it equals the first, and one after
+  // a second load that one byte for byte. The first fault, "" when none; `moment` tells it.
+  String AnyMomentFault(std::mt19937& rng, String& moment);
 
   String SavedLayout() {
     TMemIniFile ini;
@@ -50,7 +57,7 @@ class DockingLayoutSequenceTest : public DockingFixture {
   std::vector<TdxDockPanel*> panels;
 };
 
-bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps) {
+bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps, bool anyMoment) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   TearDown();
   SetUp();
@@ -145,8 +152,55 @@ bool DockingLayoutSequenceTest::RunSeed(unsigned seed, int steps) {
     String tiling = CheckTiling(site);
     if (!tiling.empty()) return fail("after step " + std::to_string(step) + ": " + tiling + "\n" + Tree(site));
   }
+  if (anyMoment) {
+    std::mt19937 momentRng(seed);  // (apart from the steps': the same trees as at rest)
+    String moment;
+    String fault = AnyMomentFault(momentRng, moment);
+    done.push_back("saved " + moment);
+    return fault.empty() || fail(fault);
+  }
   String fault = RoundTripFault();
   return fault.empty() || fail(fault);
+}
+
+String DockingLayoutSequenceTest::AnyMomentFault(std::mt19937& rng, String& moment) {
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  // The pointer away from the site: a shown control goes back at the hide timer.
+  S().MoveMouseTo(TPoint(1200, 750));
+  std::vector<TdxCustomDockControl*> onBars;
+  for (TdxCustomDockControl* c : Controls())
+    if (c->AutoHide() && site->GetHideBarByControl(c)) onBars.push_back(c);
+  const int kind = pick(3);
+  if (kind == 1 && !onBars.empty()) {  // one slid out from its bar for some steps
+    TdxCustomDockControl* c = onBars[size_t(pick(int(onBars.size())))];
+    const int ms = pick(160);
+    moment = NameOf(c) + "/" + c->Name() + " shown from its bar, " + std::to_string(ms) + " ms on";
+    site->HideShownControlImmediately(false);
+    site->ShowControl(c);
+    Advance(uint64_t(ms));
+  } else if (kind == 2) {  // the one shown on its way back
+    const int ms = 500 + pick(160);
+    moment = std::to_string(ms) + " ms on";
+    Advance(uint64_t(ms));
+  } else {
+    moment = "as the steps left it";
+  }
+  if (site->MovingControl()) moment += " (" + site->MovingControl()->Name() + " sliding)";
+  else if (site->ShownControl()) moment += " (" + site->ShownControl()->Name() + " shown)";
+  const String saved = SavedLayout();
+  site->HideShownControlImmediately(false);
+  Pump();
+  if (String d = FirstDifference(saved, SavedLayout()); !d.empty()) return "saved against saved at rest: " + d;
+  LoadLayout(saved);
+  Pump();
+  if (String f = LoadedLayoutFault(form, saved); !f.empty()) return "loaded: " + f;
+  const String again = SavedLayout();
+  if (String d = FirstDifference(NamedLayout(saved), NamedLayout(again)); !d.empty())
+    return "saved, loaded and saved again: " + d;
+  LoadLayout(again);
+  Pump();
+  if (String d = FirstDifference(again, SavedLayout()); !d.empty()) return "loaded a second time: " + d;
+  return "";
 }
 
 String DockingLayoutSequenceTest::RoundTripFault() {
@@ -167,10 +221,26 @@ String DockingLayoutSequenceTest::RoundTripFault() {
   return "";
 }
 
+// Seeds of fresh runs that found a fault, run with the fixed set: 120 (a side container its
+// hidden children hid, given a length in code, then shown by a panel docked into it, kept its
+// old original length, which the save wrote and the load replaced).
+const unsigned KeptSeeds[] = {120};
+
 TEST_F(DockingLayoutSequenceTest, RandomTreesSaveLoadSaveAlikeAndKeepTheirItemsTiled) {
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 40, 30);
   for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
     if (!RunSeed(seed, seeds.Steps)) break;
+  if (std::getenv("KORVAN_SEQUENCE_SEED")) return;  // (fresh seeds only)
+  for (unsigned seed : KeptSeeds)
+    if (!RunSeed(seed, seeds.Steps)) break;
+}
+
+// The same trees saved at any moment of an auto-hidden control's slide load back as they stand
+// at rest.
+TEST_F(DockingLayoutSequenceTest, RandomTreesSavedAtAnyMomentLoadBackAsTheyStandAtRest) {
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 60, 30);
+  for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
+    if (!RunSeed(seed, seeds.Steps, true)) break;
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// A layout saved while an auto-hidden control is out of its bar (shown, sliding in or out) is
+// written as the layout stands at rest: the save equals the one made once the control is back
+// on its bar, the load gives that layout back (each control's place, visibility, size and
+// auto-hide as written), a save after the load equals the first, and one after a second load
+// equals that one byte for byte.
+// Once failed: P1 docked at a side, P2 docked at the same side and auto-hidden (shown at once),
+// P1 docked again: the empty layout site standing for the client area beside P2 was written
+// visible at the size it had while P2 was out, and the load, which puts P2 at rest, hid it: the
+// next save wrote it hidden at its original size.
+#include "rtl/IniFiles.h"
+#include "tests/docking/DockingTestSupport.h"
+
+using namespace korvan;
+
+using namespace docktest;
+
+namespace {
+
+class LayoutSavedMidSlideTest : public DockingFixture {
+ protected:
+  void SetUp() override {
+    DockingFixture::SetUp();
+    site->SetAlign(alClient);
+    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
+    form->Show();
+    Pump();
+    // The pointer rests away from the site: a shown control goes back at the hide timer.
+    S().MoveMouseTo(TPoint(1200, 750));
+  }
+  String Saved() {
+    TMemIniFile ini;
+    DockingController()->SaveLayoutToIniFile(&ini, form);
+    return ini.Text();
+  }
+  void Load(const String& text) {
+    TMemIniFile ini;
+    ini.SetText(text);
+    DockingController()->LoadLayoutFromIniFile(&ini, form);
+  }
+  // Advances the clock until no control of the site slides (a second at most).
+  void SlideToItsEnd() {
+    for (int i = 0; i < 100 && site->MovingControl(); ++i) Advance(10);
+  }
+
+};
+
+// P1 docked at a side, P2 at the same side and auto-hidden, then P1 docked at the same side or
+// another, hidden or floated; the layout saved at a moment of P2's slide.
+TEST_F(LayoutSavedMidSlideTest, ALayoutSavedAtAnyMomentOfASlideLoadsBackAsItStandsAtRest) {
+  const TdxDockingType sides[] = {dtLeft, dtTop, dtRight, dtBottom};
+  enum Then { SameSide, OtherSide, Hidden, Floated };
+  enum Moment { ShownBeforeTheSlide, MidSlideIn, AtTheEndOfTheSlideIn, MidSlideOut, SlidOut, ImmediatelyHidden };
+  const char* thenNames[] = {"P1 docked again at the same side", "P1 docked at another side", "P1 hidden",
+                             "P1 floated"};
+  const char* momentNames[] = {"shown, before its slide starts", "mid-slide in", "at the end of its slide in",
+                               "mid-slide out", "slid out", "hidden at once (immediate option)"};
+  for (TdxDockingType side : sides)
+    for (Then then : {SameSide, OtherSide, Hidden, Floated})
+      for (Moment moment : {ShownBeforeTheSlide, MidSlideIn, AtTheEndOfTheSlideIn, MidSlideOut, SlidOut,
+                            ImmediatelyHidden}) {
+        SCOPED_TRACE(TypeName(side) + ", " + thenNames[then] + ", saved " + momentNames[moment]);
+        TearDown();
+        SetUp();
+        if (moment == ImmediatelyHidden) {
+          auto* manager = new TdxDockingManager(form);
+          manager->SetOptions(dxDockingDefaultOptions + TdxDockingOptions{doImmediatelyHideOnAutoHide});
+        }
+        p[0]->DockTo(site, side, -1);
+        p[1]->DockTo(site, side, -1);
+        p[1]->SetAutoHide(true);
+        switch (then) {
+          case SameSide: p[0]->DockTo(site, side, -1); break;
+          case OtherSide: p[0]->DockTo(site, side == dtLeft ? dtTop : dtLeft, -1); break;
+          case Hidden: p[0]->SetVisible(false); break;
+          case Floated: p[0]->MakeFloating(600, 100); break;
+        }
+        Pump();  // (sites left empty go)
+        ASSERT_TRUE(p[1]->AutoHide());
+        switch (moment) {
+          case ShownBeforeTheSlide: ASSERT_EQ(site->ShownControl(), p[1]); break;
+          case MidSlideIn:
+            Advance(500);  // the hide timer: the pointer is elsewhere
+            Advance(30);
+            ASSERT_EQ(site->MovingControl(), p[1]);
+            break;
+          case AtTheEndOfTheSlideIn:
+            Advance(500);
+            SlideToItsEnd();
+            ASSERT_EQ(site->ShownControl(), nullptr);
+            break;
+          case MidSlideOut:
+          case SlidOut:
+            site->HideShownControlImmediately(false);
+            site->ShowControl(p[1]);
+            if (moment == MidSlideOut) {
+              Advance(30);
+              ASSERT_EQ(site->MovingControl(), p[1]);
+            } else {
+              SlideToItsEnd();
+              ASSERT_EQ(site->ShownControl(), p[1]);
+            }
+            break;
+          case ImmediatelyHidden: ASSERT_EQ(site->ShownControl(), nullptr); break;
+        }
+        const String saved = Saved();
+        // Written as it stands at rest: the save once P2 is back on its bar.
+        site->HideShownControlImmediately(false);
+        Pump();
+        EXPECT_EQ(FirstDifference(saved, Saved()), "") << "against the save at rest";
+        Load(saved);
+        Pump();
+        EXPECT_EQ(LoadedLayoutFault(form, saved), "");
+        const String again = Saved();
+        EXPECT_EQ(FirstDifference(NamedLayout(saved), NamedLayout(again)), "");
+        Load(again);
+        Pump();
+        EXPECT_EQ(FirstDifference(again, Saved()), "") << "loaded a second time";
+      }
+}
+
+}  // namespace
