@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-settings.sh
+tools_in_huge_pages
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 # A directory configured otherwise before (another version of these settings, a fuzzing

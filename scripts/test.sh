@@ -13,5 +13,6 @@ export KORVAN_SANITIZE=1
 scripts/build.sh
 source scripts/build-settings.sh
 sanitizer_environment "$build/tests/test_rtl"
+tools_in_huge_pages
 cd "$build"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
