@@ -15,16 +15,17 @@ TcxEditRepositoryItem::TcxEditRepositoryItem(TComponent* owner, TClass propertie
 }
 
 TcxEditRepositoryItem::~TcxEditRepositoryItem() {
-  // Users forget the item before its properties go.
-  for (Integer i = Integer(listeners_.size()) - 1; i >= 0; --i)
-    if (i < Integer(listeners_.size())) listeners_[size_t(i)]->ItemRemoved(this);
+  // Users forget the item before its properties go; one told may free others (their place is
+  // kept by the list's cursor).
+  decltype(listeners_)::TCursor pass(listeners_, listeners_.size());
+  while (IcxEditItemListener* l = pass.Prev()) l->ItemRemoved(this);
   SetRepository(nullptr);
   properties_.reset();
 }
 
 void TcxEditRepositoryItem::PropertiesChanged(TObject*) {
-  for (Integer i = Integer(listeners_.size()) - 1; i >= 0; --i)
-    if (i < Integer(listeners_.size())) listeners_[size_t(i)]->ItemPropertiesChanged(this);
+  decltype(listeners_)::TCursor pass(listeners_, listeners_.size());
+  while (IcxEditItemListener* l = pass.Prev()) l->ItemPropertiesChanged(this);
 }
 
 void TcxEditRepositoryItem::AddListener(IcxEditItemListener* listener) {

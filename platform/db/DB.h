@@ -896,7 +896,9 @@ class TDataSource : public TComponent {
   bool autoEdit_ = true;
   TDataSetState state_ = dsInactive;
   int linkRounds_ = 0;  // its links hear of a change (TLinkRound)
-  std::vector<TDataLink*> links_;
+  // In the order they joined; a pass over them that runs their handlers holds a cursor of the
+  // list, so a handler may free any link, the one it runs for included.
+  TSlotList<TDataLink, THashedSlots<TDataLink>> links_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -241,7 +241,7 @@ void TDataSet::SetState(TDataSetState value) {
 std::vector<TDataLink*> TDataSet::AllLinks() const {
   std::vector<TDataLink*> links;
   for (TDataSource* ds : dataSources_)
-    for (TDataLink* l : ds->links_) links.push_back(l);
+    for (std::size_t i = 0; i < ds->links_.size(); ++i) links.push_back(ds->links_[i]);
   return links;
 }
 
