@@ -963,6 +963,9 @@ class TDataLink : public TPersistent {
   virtual void LayoutChanged() { DataSetChanged(); }
   virtual void RecordChanged(TField* field) {}
   virtual void UpdateData() {}
+  // Freed while it hears (its handler, or one its handler runs, frees it): it leaves its source
+  // at once and stays whole until the pass that tells it is over.
+  void Withdraw() override;
 
  private:
   friend class TDataSet;

@@ -168,6 +168,8 @@ bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualT
     while (TDataLink* l = next.Prev()) {
       if ((pass == 0) != (l->BufferCount() > 1)) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
+      // In use while it hears: a handler that frees it leaves it whole until the pass is over.
+      TInUse use(l);
       TLinkRound::THearing hearing(l);
       l->DataEvent(event, info);
       if (IsFreed()) return false;
@@ -228,6 +230,13 @@ TDataLink::~TDataLink() {
   TLinkRound::Forget(this);
   if (dataSource_ != nullptr) dataSource_->RemoveDataLink(this);
   dataSource_ = nullptr;
+}
+
+void TDataLink::Withdraw() {
+  TLinkRound::Forget(this);
+  if (dataSource_ != nullptr) dataSource_->RemoveDataLink(this);
+  dataSource_ = nullptr;
+  TPersistent::Withdraw();
 }
 
 TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }

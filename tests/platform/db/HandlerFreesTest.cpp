@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "db/MemDataSet.h"
 
@@ -415,3 +417,105 @@ TEST(DataSetRecordsStamp, ChangesWithTheRecordsNotWithTheCursor) {
 }
 
 }  // namespace
+
+// A data source tells its links of a change one after another, the newest first; a link's
+// handler may remove or free links, itself among them. Each link still joined when its turn
+// comes hears once, none twice, and none that left before its turn hears; nothing freed is read
+// (ASan).
+namespace links_pass {
+
+enum class TDo { RemoveTold, RemoveUntold, RemoveSelf, FreeSelf, FreeOthers, RemoveAllUntold };
+struct TLinkCase {
+  const char* name;
+  TDo action;
+};
+const TLinkCase kLinkCases[] = {
+    {"RemoveTold", TDo::RemoveTold},     {"RemoveUntold", TDo::RemoveUntold},
+    {"RemoveSelf", TDo::RemoveSelf},     {"FreeSelf", TDo::FreeSelf},
+    {"FreeOthers", TDo::FreeOthers},     {"RemoveAllUntold", TDo::RemoveAllUntold},
+};
+
+struct TPassLink;
+struct TPass {
+  std::vector<TPassLink*> links;  // in the order they joined; nullptr once freed
+  std::vector<int> heard;         // per link: how often it heard the event raised
+  std::vector<bool> gone;         // per link: left before its turn came
+  TDataEvent event = deDataSetChange;
+  bool raising = false;
+};
+
+struct TPassLink : TDataLink {
+  TPassLink(TPass& pass, int index, TDataSource* src) : pass(pass), index(index) { SetDataSource(src); }
+  ~TPassLink() override { pass.links[std::size_t(index)] = nullptr; }
+  void DataEvent(TDataEvent event, NativeInt info) override {
+    if (!pass.raising || event != pass.event) return TDataLink::DataEvent(event, info);
+    EXPECT_FALSE(pass.gone[std::size_t(index)]) << "link " << index << " heard after it left";
+    ++pass.heard[std::size_t(index)];
+    TDataLink::DataEvent(event, info);
+    if (act) std::exchange(act, nullptr)();
+  }
+  TPass& pass;
+  int index;
+  std::function<void()> act;
+};
+
+class DataLinksPassTest : public testing::TestWithParam<std::tuple<TLinkCase, TDataEvent>> {};
+
+TEST_P(DataLinksPassTest, EachLinkStillJoinedHearsOnce) {
+  const TLinkCase c = std::get<0>(GetParam());
+  TPeople p;
+  TPass pass;
+  pass.event = std::get<1>(GetParam());
+  const int n = 6, actor = 3;  // told in the order 5, 4, 3, 2, 1, 0
+  pass.heard.assign(n, 0);
+  pass.gone.assign(n, false);
+  for (int i = 0; i < n; ++i) pass.links.push_back(new TPassLink(pass, i, p.src.Get()));
+  auto leave = [&](int i, bool free) {
+    if (i < actor) pass.gone[std::size_t(i)] = true;
+    if (free) pass.links[std::size_t(i)]->Free();
+    else pass.links[std::size_t(i)]->SetDataSource(nullptr);
+  };
+  pass.links[actor]->act = [&] {
+    switch (c.action) {
+      case TDo::RemoveTold:
+        leave(4, false);
+        break;
+      case TDo::RemoveUntold:
+        leave(1, false);
+        break;
+      case TDo::RemoveSelf:
+        leave(actor, false);
+        break;
+      case TDo::FreeSelf:
+        leave(actor, true);
+        break;
+      case TDo::FreeOthers:
+        for (int i = 0; i < n; ++i)
+          if (i != actor) leave(i, true);
+        break;
+      case TDo::RemoveAllUntold:
+        for (int i = 0; i < actor; ++i) leave(i, false);
+        break;
+    }
+  };
+  pass.raising = true;
+  if (pass.event == deRecordChange) p.ds->Edit();
+  else p.ds->First();
+  pass.raising = false;
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pass.heard[std::size_t(i)], pass.gone[std::size_t(i)] ? 0 : 1);
+  }
+  EXPECT_EQ(p.link->Events > 0, true) << "the first link joined heard too";
+  ReleaseHeldObjects();
+  for (TPassLink* l : pass.links) delete l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataLinksPassTest,
+                         testing::Combine(testing::ValuesIn(kLinkCases), testing::Values(deDataSetChange, deRecordChange)),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).name) +
+                                  (std::get<1>(param.param) == deRecordChange ? "_RecordChanged" : "_DataSetChanged");
+                         });
+
+}  // namespace links_pass
