@@ -820,7 +820,9 @@ class TDataSet : public TComponent {
   TOwnedPtr<TFields> fields_;
   TOwnedPtr<TFields> aggFields_;
   TOwnedPtr<TFieldDefs> fieldDefs_;
-  std::vector<TDataSource*> dataSources_;
+  // In the order they were attached; a pass that tells them of a change holds a cursor of the
+  // list, so a handler may detach or free any source, the one told included.
+  TSlotList<TDataSource, THashedSlots<TDataSource>> dataSources_;
 
   std::vector<TRecordBuffer> buffers_;
   Integer bufferCount_ = 1;

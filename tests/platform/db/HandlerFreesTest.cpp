@@ -434,6 +434,7 @@ const TLinkCase kLinkCases[] = {
     {"RemoveSelf", TDo::RemoveSelf},     {"FreeSelf", TDo::FreeSelf},
     {"FreeOthers", TDo::FreeOthers},     {"RemoveAllUntold", TDo::RemoveAllUntold},
 };
+void PrintTo(const TLinkCase& c, std::ostream* os) { *os << c.name; }
 
 struct TPassLink;
 struct TPass {
@@ -519,3 +520,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataLinksPassTest,
                          });
 
 }  // namespace links_pass
+
+// A data set tells its sources of a change first to last; a source's handler may detach or free
+// sources, itself among them. Each source still attached when its turn comes hears once, none
+// twice, none that left before its turn.
+namespace sources_pass {
+
+enum class TDo { DetachTold, DetachUntold, DetachSelf, FreeTold, FreeUntold, FreeSelf, FreeOthers };
+struct TSourceCase {
+  const char* name;
+  TDo action;
+};
+const TSourceCase kSourceCases[] = {
+    {"DetachTold", TDo::DetachTold}, {"DetachUntold", TDo::DetachUntold}, {"DetachSelf", TDo::DetachSelf},
+    {"FreeTold", TDo::FreeTold},     {"FreeUntold", TDo::FreeUntold},     {"FreeSelf", TDo::FreeSelf},
+    {"FreeOthers", TDo::FreeOthers},
+};
+void PrintTo(const TSourceCase& c, std::ostream* os) { *os << c.name; }
+
+class DataSourcesPassTest : public testing::TestWithParam<TSourceCase> {};
+
+TEST_P(DataSourcesPassTest, EachSourceStillAttachedHearsOnce) {
+  const TSourceCase c = GetParam();
+  TPeople p;
+  const int n = 6, actor = 2;  // told in the order 0 .. 5, after the people's own source
+  std::vector<TWeakRef<TDataSource>> sources;
+  std::vector<int> heard(n, 0);
+  std::vector<bool> gone(n, false);
+  bool raising = false, acted = false;
+  for (int i = 0; i < n; ++i) {
+    auto* s = new TDataSource(p.form.get());
+    s->SetDataSet(p.ds.Get());
+    sources.emplace_back(s);
+  }
+  auto leave = [&](int i, bool free) {
+    if (i > actor) gone[std::size_t(i)] = true;
+    if (free) sources[std::size_t(i)]->Free();
+    else sources[std::size_t(i)]->SetDataSet(nullptr);
+  };
+  for (int i = 0; i < n; ++i)
+    sources[std::size_t(i)]->OnDataChange = [&, i](TDataSource*, TField*) {
+      if (!raising) return;
+      EXPECT_FALSE(gone[std::size_t(i)]) << "source " << i << " heard after it left";
+      ++heard[std::size_t(i)];
+      if (i != actor || std::exchange(acted, true)) return;
+      switch (c.action) {
+        case TDo::DetachTold:
+          leave(1, false);
+          break;
+        case TDo::DetachUntold:
+          leave(4, false);
+          break;
+        case TDo::DetachSelf:
+          leave(actor, false);
+          break;
+        case TDo::FreeTold:
+          leave(0, true);
+          break;
+        case TDo::FreeUntold:
+          leave(3, true);
+          break;
+        case TDo::FreeSelf:
+          leave(actor, true);
+          break;
+        case TDo::FreeOthers:
+          for (int k = 0; k < n; ++k)
+            if (k != actor) leave(k, true);
+          break;
+      }
+    };
+  raising = true;
+  p.ds->First();
+  raising = false;
+  ASSERT_TRUE(acted);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(heard[std::size_t(i)], gone[std::size_t(i)] ? 0 : 1);
+  }
+  ReleaseHeldObjects();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataSourcesPassTest, testing::ValuesIn(kSourceCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace sources_pass
