@@ -23,9 +23,14 @@ TcxEditRepositoryItem::~TcxEditRepositoryItem() {
   properties_.reset();
 }
 
+// A listener told may free the item: it stays whole for the pass (in use), which stops there;
+// the listeners not told yet hear of its end instead.
 void TcxEditRepositoryItem::PropertiesChanged(TObject*) {
+  TInUse use(this);
   decltype(listeners_)::TCursor pass(listeners_, listeners_.size());
-  while (IcxEditItemListener* l = pass.Prev()) l->ItemPropertiesChanged(this);
+  while (!IsFreed())
+    if (IcxEditItemListener* l = pass.Prev()) l->ItemPropertiesChanged(this);
+    else break;
 }
 
 void TcxEditRepositoryItem::AddListener(IcxEditItemListener* listener) {
