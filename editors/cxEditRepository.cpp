@@ -23,10 +23,10 @@ TcxEditRepositoryItem::~TcxEditRepositoryItem() {
   properties_.reset();
 }
 
-// A listener told may free the item: it stays whole for the pass (in use), which stops there;
-// the listeners not told yet hear of its end instead.
+// Raised by the properties' event, which keeps them and so the item whole while it runs: a
+// listener told may free the item, and the pass stops there (the listeners not told yet hear of
+// its end instead).
 void TcxEditRepositoryItem::PropertiesChanged(TObject*) {
-  TInUse use(this);
   decltype(listeners_)::TCursor pass(listeners_, listeners_.size());
   while (!IsFreed())
     if (IcxEditItemListener* l = pass.Prev()) l->ItemPropertiesChanged(this);
