@@ -355,14 +355,21 @@ void TComponent::Notification(TComponent* c, TOperation operation) {
   // Pass on to the owned components, the last first. A call may free any component (the one
   // told among them): the pass takes its next one from a cursor its list keeps in place, never
   // from the component it told. An insert goes only into trees holding a component that asked
-  // for it, a removal only to the components that hear removals.
+  // for it, a removal only to the components that hear removals. A call may free this owner
+  // too (a component it tells frees it): in use for the pass, it stays whole, its lists and
+  // the cursors in them with it, and the pass goes on, so that each component left hears of
+  // the removal, until the held objects end.
   if (operation == opInsert) {
+    if (components_.empty()) return;
+    TInUse use(this);
     decltype(components_)::TCursor pass(components_, components_.size());
     while (TComponent* owned = pass.Prev())
       if (owned->insertListeners_ > 0) owned->Notification(c, operation);
     return;
   }
   FindHearing();
+  if (hearing_.empty()) return;
+  TInUse use(this);
   decltype(hearing_)::TCursor pass(hearing_, hearing_.size());
   // The place of the one told last in the owner's list, kept there as well: the hearing list is
   // found anew when a handler makes another component hear (or reorders the list), and the pass

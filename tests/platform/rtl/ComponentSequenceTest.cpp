@@ -337,6 +337,55 @@ TEST(ComponentSequence, AComponentToldOfARemovalFreesItselfOrAnother) {
   }
 }
 
+// An owner freed while it passes a removal on (by a component it tells, or by one that
+// component tells in turn) stays whole until the held objects end: the pass goes on with the
+// components left to tell, so each hears of the removal, and nothing freed is read.
+TEST(ComponentSequence, AnOwnerFreedByAComponentItTellsStaysWholeForThePass) {
+  // A component that hears removals only while it owns one.
+  class TQuiet : public TComponent {
+   public:
+    using TComponent::TComponent;
+
+   protected:
+    bool ReactsToRemovals() const override { return false; }
+  };
+  {
+    SCOPED_TRACE("a quiet component's one owned component frees it");
+    std::vector<std::string> log;
+    TComponent form(nullptr);
+    auto* a = new TOnceComponent(&form, "A", log);
+    TWeakRef<TComponent> quiet(new TQuiet(&form));
+    quiet->SetName("Q");
+    auto* child = new TOnceComponent(quiet.Get(), "K", log);
+    auto* last = new TOnceComponent(&form, "Z", log);
+    child->onRemoval = [&] { quiet->Free(); };
+    a->Free();
+    EXPECT_FALSE(quiet);
+    // Q withdrawn: the form tells Z of its removal, and Q, held with K, passes that on.
+    EXPECT_EQ(log, (std::vector<std::string>{"Z-A", "K-A", "Z-Q", "K-Q"}));
+    EXPECT_EQ(form.ComponentCount(), 1);
+    ReleaseHeldObjects();
+    EXPECT_EQ(HeldObjectCount(), 0u);
+    EXPECT_EQ(form.Components(0), last);
+  }
+  {
+    SCOPED_TRACE("an owner's component frees the owner");
+    std::vector<std::string> log;
+    TWeakRef<TComponent> form(new TComponent(nullptr));
+    std::map<char, TOnceComponent*> parts;
+    for (char n : std::string("ABCD")) parts[n] = new TOnceComponent(form.Get(), String(1, n), log);
+    parts['C']->onRemoval = [&] { form->Free(); };
+    parts['A']->Free();
+    EXPECT_FALSE(form);
+    // B is told after C freed the owner: the owner is whole, and B may hold the one removed.
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+              (std::vector<std::string>{"D-A", "C-A", "B-A"}));
+    ReleaseHeldObjects();
+    EXPECT_EQ(HeldObjectCount(), 0u);
+  }
+}
+
 // Fixed seeds of a few hundred steps: make components (quiet ones among them), free one, free
 // most of them at once (the list's holes closed, components made after), move one.
 TEST(ComponentSequence, NotificationsThatFreeComponentsKeepTheOwnersListAndWhoHeardWhat) {
