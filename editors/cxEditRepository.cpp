@@ -28,9 +28,11 @@ TcxEditRepositoryItem::~TcxEditRepositoryItem() {
 // its end instead).
 void TcxEditRepositoryItem::PropertiesChanged(TObject*) {
   decltype(listeners_)::TCursor pass(listeners_, listeners_.size());
-  while (!IsFreed())
-    if (IcxEditItemListener* l = pass.Prev()) l->ItemPropertiesChanged(this);
-    else break;
+  while (!IsFreed()) {
+    IcxEditItemListener* l = pass.Prev();
+    if (l == nullptr) break;
+    l->ItemPropertiesChanged(this);
+  }
 }
 
 void TcxEditRepositoryItem::AddListener(IcxEditItemListener* listener) {

@@ -277,9 +277,11 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
   // First to last, by a cursor of the list: a source that a handler detaches or frees is not
   // told afterwards, and every other is told once, whichever left.
   decltype(dataSources_)::TCursor next(dataSources_, 0);
-  while (!IsFreed())
-    if (TDataSource* ds = next.Next()) ds->DataEvent(event, info);
-    else break;
+  while (!IsFreed()) {
+    TDataSource* ds = next.Next();
+    if (ds == nullptr) break;
+    ds->DataEvent(event, info);
+  }
 }
 
 void TDataSet::DisableControls() {

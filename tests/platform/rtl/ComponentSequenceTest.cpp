@@ -47,6 +47,10 @@ TPlan PlanOf(unsigned seed, int id) {
 
 String NameOf(int id) { return "C" + IntToStr(id); }
 
+// A quiet component's owned one frees its owner, the first time it hears of a removal (through
+// that owner, which is passing the removal on), when its plan does anything.
+bool FreesOwner(unsigned seed, int id) { return PlanOf(seed, id).kind != TPlan::None; }
+
 class THarness;
 
 // A component that hears removals, logs each and carries out its plan.
@@ -54,8 +58,7 @@ class TSeqComponent : public TComponent {
   KORVAN_CLASS(TSeqComponent, TComponent)
 
  public:
-  // A quiet component's owned one (`reacts` false) only logs: its plan could free its owner
-  // while the owner passes the removal on.
+  // A quiet component's owned one (`reacts` false) frees that owner or nothing (FreesOwner).
   TSeqComponent(TComponent* owner, THarness* h, int id, bool reacts = true);
   ~TSeqComponent() override;
   void Notification(TComponent* c, TOperation op) override;
@@ -121,7 +124,8 @@ class THarness {
         self->Free();
         break;
       case TPlan::FreeOther:
-        if (TComponent* t = target()) t->Free();
+        // One held for the step (below) is freed already.
+        if (TComponent* t = target(); t != nullptr && !t->IsFreed()) t->Free();
         break;
       case TPlan::Make:
         Make(false);
@@ -137,6 +141,11 @@ class THarness {
           t->SetComponentIndex(p.place % owner.ComponentCount());
         break;
     }
+  }
+  // A quiet component's owned one that hears of a removal: its owner is passing it on, so it
+  // stays whole, held, until the step ends.
+  void ReactAsChild(int id, TComponent* self) {
+    if (FreesOwner(seed_, id) && used.insert(id).second) self->Owner()->Free();
   }
 
  private:
@@ -154,7 +163,10 @@ void TSeqComponent::Notification(TComponent* c, TOperation op) {
   if (op == opRemove) harness_->log.push_back(Name() + "-" + c->Name());
   TComponent::Notification(c, op);
   // Last: the plan may free this component.
-  if (op == opRemove && reacts_) harness_->React(id_, this);
+  if (op == opRemove) {
+    if (reacts_) harness_->React(id_, this);
+    else harness_->ReactAsChild(id_, this);
+  }
 }
 
 TSeqQuiet::TSeqQuiet(TComponent* owner, THarness* h, int id) : TComponent(owner), harness_(h), id_(id) {
@@ -172,6 +184,7 @@ class TModel {
   std::set<int> quiet;
   std::map<int, int> childOf;           // a quiet component's one owned component
   std::set<int> used;
+  std::set<int> held;                   // freed while in use: whole until the step ends
   std::vector<std::string> log;
   int nextId = 0;
 
@@ -183,7 +196,7 @@ class TModel {
     return id;
   }
   void Free(int id) {
-    if (!live.count(id)) return;
+    if (!live.count(id) || held.count(id)) return;
     live.erase(id);
     // A quiet component's owned one: its owner's pass tells only it, down to its TComponent part.
     for (auto c = childOf.begin(); c != childOf.end(); ++c)
@@ -196,25 +209,48 @@ class TModel {
       live.erase(c->second);
       childOf.erase(c);
     }
-    // The owner's pass, the last first.
+    Pass(id);
+    Erase(id);
+  }
+  // The held ones end (ReleaseHeldObjects), quietly: a quiet one's owned one first, then it.
+  void ReleaseHeld() {
+    for (int id : held) {
+      live.erase(id);
+      childOf.erase(id);
+    }
+    held.clear();
+  }
+
+ private:
+  // The owner's pass of the removal of `id`, the last first.
+  void Pass(int id) {
     std::size_t at = list.size();
     passes_.push_back(&at);
     while (at > 0) {
       const int x = list[--at];
       if (!live.count(x)) continue;  // down to its TComponent part: owns nothing, logs nothing
       if (quiet.count(x)) {
-        if (auto c = childOf.find(x); c != childOf.end() && live.count(c->second))
-          log.push_back(std::string(NameOf(c->second)) + "-" + std::string(NameOf(id)));
+        auto c = childOf.find(x);
+        if (c == childOf.end() || !live.count(c->second)) continue;
+        const int child = c->second;
+        log.push_back(std::string(NameOf(child)) + "-" + std::string(NameOf(id)));
+        if (FreesOwner(seed_, child) && used.insert(child).second) FreeHeld(x);
         continue;
       }
       log.push_back(std::string(NameOf(x)) + "-" + std::string(NameOf(id)));
       React(x);
     }
     passes_.pop_back();
-    Erase(id);
   }
-
- private:
+  // A quiet component freed by its owned one while it passes a removal on: in use, it stays
+  // whole with that one; it leaves the owner's list, still in it while the owner tells of its
+  // removal (itself too, passing it on to its owned one).
+  void FreeHeld(int q) {
+    held.insert(q);
+    held.insert(childOf.at(q));
+    Pass(q);
+    Erase(q);
+  }
   void Erase(int id) {
     const auto at = std::size_t(std::find(list.begin(), list.end(), id) - list.begin());
     list.erase(list.begin() + std::ptrdiff_t(at));
@@ -244,8 +280,10 @@ class TModel {
         break;
       case TPlan::Move:
         if (live.count(p.target) && std::find(list.begin(), list.end(), p.target) != list.end()) {
+          const std::size_t to = std::size_t(p.place) % list.size();
+          // Already there: the list is left as it is (no pass sees it leave and come back).
+          if (list[to] == p.target) break;
           Erase(p.target);
-          const std::size_t to = std::size_t(p.place) % (list.size() + 1);
           list.insert(list.begin() + std::ptrdiff_t(to), p.target);
           // An entry put at a pass's place goes above it.
           for (std::size_t* q : passes_)
@@ -384,12 +422,47 @@ TEST(ComponentSequence, AnOwnerFreedByAComponentItTellsStaysWholeForThePass) {
     ReleaseHeldObjects();
     EXPECT_EQ(HeldObjectCount(), 0u);
   }
+  {
+    SCOPED_TRACE("an owner's component told of an insert frees the owner");
+    // Told of each component inserted into its owner's list; `onInsert` runs the first time.
+    class TInsertHearer : public TComponent {
+     public:
+      TInsertHearer(TComponent* owner, const String& name, std::vector<std::string>& log)
+          : TComponent(owner), log_(log) {
+        SetName(name);
+        WantInsertNotifications();
+      }
+      void Notification(TComponent* c, TOperation op) override {
+        if (op == opInsert) log_.push_back(Name() + "+" + c->Name());
+        TComponent::Notification(c, op);
+        if (op == opInsert && onInsert) std::exchange(onInsert, nullptr)();
+      }
+      std::function<void()> onInsert;
+
+     private:
+      std::vector<std::string>& log_;
+    };
+    std::vector<std::string> log;
+    TWeakRef<TComponent> form(new TComponent(nullptr));
+    new TInsertHearer(form.Get(), "Y", log);
+    auto* x = new TInsertHearer(form.Get(), "X", log);
+    log.clear();
+    x->onInsert = [&] { form->Free(); };
+    auto* n = new TComponent(nullptr);
+    n->SetName("N");
+    form->InsertComponent(n);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(log, (std::vector<std::string>{"X+N", "Y+N"}));
+    ReleaseHeldObjects();
+    EXPECT_EQ(HeldObjectCount(), 0u);
+  }
 }
 
 // Fixed seeds of a few hundred steps: make components (quiet ones among them), free one, free
-// most of them at once (the list's holes closed, components made after), move one.
+// most of them at once (the list's holes closed, components made after), move one. Seed 38 is
+// the first whose quiet component is freed by its owned one while it passes a removal on.
 TEST(ComponentSequence, NotificationsThatFreeComponentsKeepTheOwnersListAndWhoHeardWhat) {
-  const auto seeds = testing_support::SequenceSeeds(1, 12, 300);
+  const auto seeds = testing_support::SequenceSeeds(1, 40, 300);
   for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     THarness h(seed);
@@ -422,6 +495,8 @@ TEST(ComponentSequence, NotificationsThatFreeComponentsKeepTheOwnersListAndWhoHe
         m.list.erase(std::find(m.list.begin(), m.list.end(), id));
         m.list.insert(m.list.begin() + std::ptrdiff_t(to), id);
       }
+      ReleaseHeldObjects();
+      m.ReleaseHeld();
       CheckAgainstModel(h, m, step);
       if (testing::Test::HasFatalFailure()) return;
     }

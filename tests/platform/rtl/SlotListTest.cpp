@@ -238,7 +238,9 @@ void CheckCursorPasses(bool upward) {
             for (std::size_t* p : places)
               if (at < *p) ++*p;
           } else if (op < 9) {
-            if (!m.model().empty()) EXPECT_EQ(m.list()[0], m.model()[0]);
+            if (!m.model().empty()) {
+              EXPECT_EQ(m.list()[0], m.model()[0]);
+            }
           } else if (depth < 2) {
             pass(depth + 1);
           }
