@@ -15,16 +15,24 @@ TcxEditRepositoryItem::TcxEditRepositoryItem(TComponent* owner, TClass propertie
 }
 
 TcxEditRepositoryItem::~TcxEditRepositoryItem() {
-  // Users forget the item before its properties go.
-  for (Integer i = Integer(listeners_.size()) - 1; i >= 0; --i)
-    if (i < Integer(listeners_.size())) listeners_[size_t(i)]->ItemRemoved(this);
+  // Users forget the item before its properties go; one told may free others (their place is
+  // kept by the list's cursor).
+  decltype(listeners_)::TCursor pass(listeners_, listeners_.size());
+  while (IcxEditItemListener* l = pass.Prev()) l->ItemRemoved(this);
   SetRepository(nullptr);
   properties_.reset();
 }
 
+// Raised by the properties' event, which keeps them and so the item whole while it runs: a
+// listener told may free the item, and the pass stops there (the listeners not told yet hear of
+// its end instead).
 void TcxEditRepositoryItem::PropertiesChanged(TObject*) {
-  for (Integer i = Integer(listeners_.size()) - 1; i >= 0; --i)
-    if (i < Integer(listeners_.size())) listeners_[size_t(i)]->ItemPropertiesChanged(this);
+  decltype(listeners_)::TCursor pass(listeners_, listeners_.size());
+  while (!IsFreed()) {
+    IcxEditItemListener* l = pass.Prev();
+    if (l == nullptr) break;
+    l->ItemPropertiesChanged(this);
+  }
 }
 
 void TcxEditRepositoryItem::AddListener(IcxEditItemListener* listener) {

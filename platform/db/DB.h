@@ -820,7 +820,9 @@ class TDataSet : public TComponent {
   TOwnedPtr<TFields> fields_;
   TOwnedPtr<TFields> aggFields_;
   TOwnedPtr<TFieldDefs> fieldDefs_;
-  std::vector<TDataSource*> dataSources_;
+  // In the order they were attached; a pass that tells them of a change holds a cursor of the
+  // list, so a handler may detach or free any source, the one told included.
+  TSlotList<TDataSource, THashedSlots<TDataSource>> dataSources_;
 
   std::vector<TRecordBuffer> buffers_;
   Integer bufferCount_ = 1;
@@ -896,7 +898,9 @@ class TDataSource : public TComponent {
   bool autoEdit_ = true;
   TDataSetState state_ = dsInactive;
   int linkRounds_ = 0;  // its links hear of a change (TLinkRound)
-  std::vector<TDataLink*> links_;
+  // In the order they joined; a pass over them that runs their handlers holds a cursor of the
+  // list, so a handler may free any link, the one it runs for included.
+  TSlotList<TDataLink, THashedSlots<TDataLink>> links_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -961,6 +965,9 @@ class TDataLink : public TPersistent {
   virtual void LayoutChanged() { DataSetChanged(); }
   virtual void RecordChanged(TField* field) {}
   virtual void UpdateData() {}
+  // Freed while it hears (its handler, or one its handler runs, frees it): it leaves its source
+  // at once and stays whole until the pass that tells it is over.
+  void Withdraw() override;
 
  private:
   friend class TDataSet;

@@ -78,8 +78,9 @@ bool TDataLink::AwaitLinksHeard() {
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
-  std::vector<TDataLink*> links = links_;
-  for (TDataLink* l : links) l->SetDataSource(nullptr);
+  // First to last; each leaves before its handlers run, which may free other links.
+  decltype(links_)::TCursor next(links_, 0);
+  while (TDataLink* l = next.Next()) l->SetDataSource(nullptr);
   if (dataSet_ != nullptr) {
     dataSet_->RemoveDataSource(this);
     dataSet_ = nullptr;
@@ -87,8 +88,8 @@ TDataSource::~TDataSource() {
 }
 
 void TDataSource::Withdraw() {
-  std::vector<TDataLink*> links = links_;
-  for (TDataLink* l : links) l->SetDataSource(nullptr);
+  decltype(links_)::TCursor next(links_, 0);
+  while (TDataLink* l = next.Next()) l->SetDataSource(nullptr);
   // The free notifications both ways: the data set lets go of this source and it of the data set.
   TComponent::Withdraw();
 }
@@ -155,18 +156,20 @@ void TDataSource::Edit() {
 
 // Links with a window of several records (grids) hear an event before single-record links;
 // within each group the newest link first.
-// By index from the end: a link that a handler removes is not called afterwards. False when
+// From the end, by a cursor of the list: a link that a handler frees or removes is not called
+// afterwards, and the others are each called once, whichever left. False when
 // a handler freed the data source itself (its owner may drop it when the data it shows goes):
 // its links have let go of it then.
 bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
   TInOperation op(this);
   TLinkRound round(linkRounds_);
   for (int pass = 0; pass < 2; ++pass) {
-    for (std::size_t i = links_.size(); i-- > 0;) {
-      if (i >= links_.size()) continue;
-      TDataLink* l = links_[i];
+    decltype(links_)::TCursor next(links_, links_.size());
+    while (TDataLink* l = next.Prev()) {
       if ((pass == 0) != (l->BufferCount() > 1)) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
+      // In use while it hears: a handler that frees it leaves it whole until the pass is over.
+      TInUse use(l);
       TLinkRound::THearing hearing(l);
       l->DataEvent(event, info);
       if (IsFreed()) return false;
@@ -209,13 +212,12 @@ void TDataSource::DataEvent(TDataEvent event, NativeInt info) {
 }
 
 void TDataSource::AddDataLink(TDataLink* link) {
-  links_.push_back(link);
+  if (!links_.Contains(link)) links_.push_back(link);
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
 void TDataSource::RemoveDataLink(TDataLink* link) {
-  auto it = std::find(links_.begin(), links_.end(), link);
-  if (it != links_.end()) links_.erase(it);
+  links_.Remove(link);
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
@@ -228,6 +230,13 @@ TDataLink::~TDataLink() {
   TLinkRound::Forget(this);
   if (dataSource_ != nullptr) dataSource_->RemoveDataLink(this);
   dataSource_ = nullptr;
+}
+
+void TDataLink::Withdraw() {
+  TLinkRound::Forget(this);
+  if (dataSource_ != nullptr) dataSource_->RemoveDataLink(this);
+  dataSource_ = nullptr;
+  TPersistent::Withdraw();
 }
 
 TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }

@@ -80,8 +80,8 @@ TDataSet::~TDataSet() {
 void TDataSet::Notification(TComponent* c, TOperation operation) {
   TComponent::Notification(c, operation);
   if (operation == opRemove) {
-    auto it = std::find(dataSources_.begin(), dataSources_.end(), c);
-    if (it != dataSources_.end()) dataSources_.erase(it);
+    // A source leaves on its own before its destructors run; this is the free notification.
+    if (auto* ds = dynamic_cast<TDataSource*>(c)) dataSources_.Remove(ds);
   }
 }
 
@@ -240,8 +240,10 @@ void TDataSet::SetState(TDataSetState value) {
 
 std::vector<TDataLink*> TDataSet::AllLinks() const {
   std::vector<TDataLink*> links;
-  for (TDataSource* ds : dataSources_)
-    for (TDataLink* l : ds->links_) links.push_back(l);
+  for (std::size_t s = 0; s < dataSources_.size(); ++s) {
+    const TDataSource* ds = dataSources_[s];
+    for (std::size_t i = 0; i < ds->links_.size(); ++i) links.push_back(ds->links_[i]);
+  }
   return links;
 }
 
@@ -272,9 +274,14 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
     default:
       break;
   }
-  // By index: a handler may detach a data source (the next one then moves up and is
-  // skipped for this one event).
-  for (std::size_t i = 0; i < dataSources_.size() && !IsFreed(); ++i) dataSources_[i]->DataEvent(event, info);
+  // First to last, by a cursor of the list: a source that a handler detaches or frees is not
+  // told afterwards, and every other is told once, whichever left.
+  decltype(dataSources_)::TCursor next(dataSources_, 0);
+  while (!IsFreed()) {
+    TDataSource* ds = next.Next();
+    if (ds == nullptr) break;
+    ds->DataEvent(event, info);
+  }
 }
 
 void TDataSet::DisableControls() {
@@ -299,13 +306,12 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::AddDataSource(TDataSource* ds) {
-  dataSources_.push_back(ds);
+  if (!dataSources_.Contains(ds)) dataSources_.push_back(ds);
   UpdateBufferCount();
 }
 
 void TDataSet::RemoveDataSource(TDataSource* ds) {
-  auto it = std::find(dataSources_.begin(), dataSources_.end(), ds);
-  if (it != dataSources_.end()) dataSources_.erase(it);
+  dataSources_.Remove(ds);
   UpdateBufferCount();
 }
 

@@ -335,47 +335,70 @@ void TComponent::FreeNotification(TComponent* c) {
   c->state_.Include(csFreeNotification);
 }
 
-void TComponent::RemoveNotification(TComponent* c) {
+bool TComponent::RemoveNotification(TComponent* c) {
   auto it = std::find(freeNotifies_.begin(), freeNotifies_.end(), c);
-  if (it != freeNotifies_.end()) freeNotifies_.erase(it);
+  const bool linked = it != freeNotifies_.end();
+  if (linked) freeNotifies_.erase(it);
   if (freeNotifies_.empty()) state_.Exclude(csFreeNotification);
+  return linked;
 }
 
 void TComponent::RemoveFreeNotification(TComponent* c) {
   if (c == nullptr) return;
-  RemoveNotification(c);
-  c->RemoveNotification(this);
+  // Links come in pairs: without one here `c` holds none to this one either, and is not read
+  // (it may be gone: a component told of its link's end may free itself).
+  if (RemoveNotification(c)) c->RemoveNotification(this);
 }
 
 void TComponent::Notification(TComponent* c, TOperation operation) {
   if (operation == opRemove && c != nullptr) RemoveFreeNotification(c);
-  // Pass on to the owned components, the last first; a component freed by a notification
-  // leaves the list, so the index is checked against the current count each time. An insert
-  // goes only into trees holding a component that asked for it, a removal only to the
-  // components that hear removals.
+  // Pass on to the owned components, the last first. A call may free any component (the one
+  // told among them): the pass takes its next one from a cursor its list keeps in place, never
+  // from the component it told. An insert goes only into trees holding a component that asked
+  // for it, a removal only to the components that hear removals. A call may free this owner
+  // too (a component it tells frees it): in use for the pass, it stays whole, its lists and
+  // the cursors in them with it, and the pass goes on, so that each component left hears of
+  // the removal, until the held objects end.
   if (operation == opInsert) {
-    Integer i = ComponentCount() - 1;
-    while (i >= 0) {
-      TComponent* owned = components_[size_t(i)];
+    if (components_.empty()) return;
+    TInUse use(this);
+    decltype(components_)::TCursor pass(components_, components_.size());
+    while (TComponent* owned = pass.Prev())
       if (owned->insertListeners_ > 0) owned->Notification(c, operation);
-      --i;
-      if (i >= ComponentCount()) i = ComponentCount() - 1;
-    }
     return;
   }
   FindHearing();
-  size_t i = hearing_.size();
-  while (i > 0) {
-    TComponent* owned = hearing_[--i];
+  if (hearing_.empty()) return;
+  TInUse use(this);
+  decltype(hearing_)::TCursor pass(hearing_, hearing_.size());
+  // The place of the one told last in the owner's list, kept there as well: the hearing list is
+  // found anew when a handler makes another component hear (or reorders the list), and the pass
+  // then goes on below that place.
+  decltype(components_)::TCursor told(components_, 0);
+  while (TComponent* owned = pass.Prev()) {
+    told.SetBelow(owned);
     owned->Notification(c, operation);
-    if (i < hearing_.size() && hearing_[i] == owned) continue;
-    // A handler changed the list: the pass goes on below the component just told, found again
-    // when the list was found anew (another component came to hear), or at the same place when
-    // that one left it.
-    FindHearing();
-    const size_t at = hearing_.IndexOf(owned);
-    i = at != hearing_.npos ? at : std::min(i, hearing_.size());
+    if (pass.Lost()) {
+      FindHearing();
+      pass.SetPlace(HearingBelow(told.Place()));
+    }
   }
+}
+
+// The number of components that hear removals among the first `place` of the list: the
+// hearing list keeps the list's order, so a binary search finds it.
+size_t TComponent::HearingBelow(size_t place) const {
+  size_t low = 0;
+  size_t high = hearing_.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (components_.IndexOf(hearing_[mid]) < place) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren) {

@@ -486,7 +486,10 @@ class TComponent : public TPersistent {
   // An owned component may have come to hear removals (it owns one, or took a link): the
   // owner finds them all again at the next removal.
   void MayHearNow();
-  void RemoveNotification(TComponent* c);
+  // The number of components that hear removals among the first `place` owned ones.
+  std::size_t HearingBelow(std::size_t place) const;
+  // Drops this side of the link to `c`: false when there was none.
+  bool RemoveNotification(TComponent* c);
   // Tells every component linked by free notification that this one goes, and drops the links;
   // `bothWays` also tells this one that each of them goes (it forgets them).
   void RemoveFreeNotifications(bool bothWays);

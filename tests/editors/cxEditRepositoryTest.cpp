@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -54,9 +55,8 @@ TEST(EditRepositoryTest, ListenersHearChangesAndRemoval) {
 }
 
 // Listeners are told in the reverse order they came in, whatever order others left in; one
-// that another removes while the item tells them is not told, nor is one added meanwhile (the
-// others are: a removal before the turn of the one that removes moves the turn back by one
-// place, as a vector's erase would, so one told already may be told again).
+// that another removes while the item tells them is not told, nor is one added meanwhile; the
+// others are told once each.
 TEST(EditRepositoryTest, ListenersLeaveInAnyOrder) {
   for (const char* order : {"first to last", "last to first", "random", "removed while told"}) {
     SCOPED_TRACE(order);
@@ -98,9 +98,94 @@ TEST(EditRepositoryTest, ListenersLeaveInAnyOrder) {
       EXPECT_EQ(std::find(log.begin(), log.end(), "L0 changed"), log.end());
       EXPECT_EQ(std::find(log.begin(), log.end(), "late changed"), log.end());
       expected.pop_back();
-      log.erase(std::unique(log.begin(), log.end()), log.end());
     }
     EXPECT_EQ(log, expected);
+  }
+}
+
+// A listener told of a change or of the item's end may remove or free listeners (a freed one
+// leaves the item from its destructor), itself among them, or free the item: each listener still
+// listening when its turn comes is told once, none twice, none that left before its turn, and
+// nothing freed is read (ASan). Told newest first: 5, 4, 3 (which acts), 2, 1, 0.
+TEST(EditRepositoryTest, ListenersThatRemoveOrFreeListenersWhileTold) {
+  enum TDo { RemoveTold, RemoveUntold, RemoveSelf, FreeSelf, FreeUntold, FreeOthers, FreeItem };
+  const char* const names[] = {"RemoveTold", "RemoveUntold", "RemoveSelf", "FreeSelf",
+                               "FreeUntold", "FreeOthers",   "FreeItem"};
+  struct TPass {
+    TcxEditRepositoryItem* item = nullptr;
+    std::vector<IcxEditItemListener*> listeners;  // nullptr once freed
+    std::vector<int> changed, removed;
+    std::vector<bool> gone;
+  };
+  struct TListener : IcxEditItemListener {
+    TListener(TPass& p, int i) : pass(p), index(i) {}
+    ~TListener() override {
+      if (pass.item != nullptr) pass.item->RemoveListener(this);
+      pass.listeners[std::size_t(index)] = nullptr;
+    }
+    void ItemRemoved(TcxEditRepositoryItem*) override { Hear(pass.removed); }
+    void ItemPropertiesChanged(TcxEditRepositoryItem*) override { Hear(pass.changed); }
+    void Hear(std::vector<int>& heard) {
+      EXPECT_FALSE(pass.gone[std::size_t(index)]) << "listener " << index << " told after it left";
+      ++heard[std::size_t(index)];
+      if (act) std::exchange(act, nullptr)();
+    }
+    TPass& pass;
+    int index;
+    std::function<void()> act;
+  };
+  constexpr int n = 6, actor = 3;
+  for (bool ending : {false, true}) {
+    for (int what = RemoveTold; what <= FreeItem; ++what) {
+      if (ending && what == FreeItem) continue;
+      SCOPED_TRACE(std::string(ending ? "item freed, " : "properties changed, ") + names[what]);
+      TPass pass;
+      pass.changed.assign(n, 0);
+      pass.removed.assign(n, 0);
+      pass.gone.assign(n, false);
+      TWeakRef<TcxEditRepositoryItem> item(pass.item = new TcxEditRepositoryItem(nullptr));
+      for (int i = 0; i < n; ++i) {
+        pass.listeners.push_back(new TListener(pass, i));
+        item->AddListener(pass.listeners.back());
+      }
+      auto leave = [&pass](int i, bool free) {
+        if (i < actor) pass.gone[std::size_t(i)] = true;
+        if (free) delete pass.listeners[std::size_t(i)];
+        else pass.item->RemoveListener(pass.listeners[std::size_t(i)]);
+      };
+      static_cast<TListener*>(pass.listeners[actor])->act = [&, what] {
+        switch (what) {
+          case RemoveTold: leave(4, false); break;
+          case RemoveUntold: leave(1, false); break;
+          case RemoveSelf: leave(actor, false); break;
+          case FreeSelf: leave(actor, true); break;
+          case FreeUntold: leave(2, true); break;
+          case FreeOthers:
+            for (int i = 0; i < n; ++i)
+              if (i != actor) leave(i, true);
+            break;
+          case FreeItem: item->Free(); break;
+        }
+      };
+      std::vector<int>& heard = ending ? pass.removed : pass.changed;
+      if (ending) item->Free();
+      else item->Properties()->SetReadOnly(true);
+      if (what == FreeItem) {
+        // The item is gone for the listeners not told yet: they hear only of its end.
+        EXPECT_FALSE(item);
+        ReleaseHeldObjects();
+        for (int i = 0; i < n; ++i) {
+          EXPECT_EQ(pass.changed[std::size_t(i)], i >= actor ? 1 : 0) << i;
+          EXPECT_EQ(pass.removed[std::size_t(i)], 1) << i;
+        }
+      } else {
+        for (int i = 0; i < n; ++i) EXPECT_EQ(heard[std::size_t(i)], pass.gone[std::size_t(i)] ? 0 : 1) << i;
+      }
+      if (item) item->Free();
+      ReleaseHeldObjects();
+      pass.item = nullptr;
+      for (IcxEditItemListener* l : pass.listeners) delete l;
+    }
   }
 }
 

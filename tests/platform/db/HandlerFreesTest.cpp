@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "db/MemDataSet.h"
 
@@ -415,3 +417,190 @@ TEST(DataSetRecordsStamp, ChangesWithTheRecordsNotWithTheCursor) {
 }
 
 }  // namespace
+
+// A data source tells its links of a change one after another, the newest first; a link's
+// handler may remove or free links, itself among them. Each link still joined when its turn
+// comes hears once, none twice, and none that left before its turn hears; nothing freed is read
+// (ASan).
+namespace links_pass {
+
+enum class TDo { RemoveTold, RemoveUntold, RemoveSelf, FreeSelf, FreeOthers, RemoveAllUntold };
+struct TLinkCase {
+  const char* name;
+  TDo action;
+};
+const TLinkCase kLinkCases[] = {
+    {"RemoveTold", TDo::RemoveTold},     {"RemoveUntold", TDo::RemoveUntold},
+    {"RemoveSelf", TDo::RemoveSelf},     {"FreeSelf", TDo::FreeSelf},
+    {"FreeOthers", TDo::FreeOthers},     {"RemoveAllUntold", TDo::RemoveAllUntold},
+};
+void PrintTo(const TLinkCase& c, std::ostream* os) { *os << c.name; }
+
+struct TPassLink;
+struct TPass {
+  std::vector<TPassLink*> links;  // in the order they joined; nullptr once freed
+  std::vector<int> heard;         // per link: how often it heard the event raised
+  std::vector<bool> gone;         // per link: left before its turn came
+  TDataEvent event = deDataSetChange;
+  bool raising = false;
+};
+
+struct TPassLink : TDataLink {
+  TPassLink(TPass& pass, int index, TDataSource* src) : pass(pass), index(index) { SetDataSource(src); }
+  ~TPassLink() override { pass.links[std::size_t(index)] = nullptr; }
+  void DataEvent(TDataEvent event, NativeInt info) override {
+    if (!pass.raising || event != pass.event) return TDataLink::DataEvent(event, info);
+    EXPECT_FALSE(pass.gone[std::size_t(index)]) << "link " << index << " heard after it left";
+    ++pass.heard[std::size_t(index)];
+    TDataLink::DataEvent(event, info);
+    if (act) std::exchange(act, nullptr)();
+  }
+  TPass& pass;
+  int index;
+  std::function<void()> act;
+};
+
+class DataLinksPassTest : public testing::TestWithParam<std::tuple<TLinkCase, TDataEvent>> {};
+
+TEST_P(DataLinksPassTest, EachLinkStillJoinedHearsOnce) {
+  const TLinkCase c = std::get<0>(GetParam());
+  TPeople p;
+  TPass pass;
+  pass.event = std::get<1>(GetParam());
+  const int n = 6, actor = 3;  // told in the order 5, 4, 3, 2, 1, 0
+  pass.heard.assign(n, 0);
+  pass.gone.assign(n, false);
+  for (int i = 0; i < n; ++i) pass.links.push_back(new TPassLink(pass, i, p.src.Get()));
+  auto leave = [&](int i, bool free) {
+    if (i < actor) pass.gone[std::size_t(i)] = true;
+    if (free) pass.links[std::size_t(i)]->Free();
+    else pass.links[std::size_t(i)]->SetDataSource(nullptr);
+  };
+  pass.links[actor]->act = [&] {
+    switch (c.action) {
+      case TDo::RemoveTold:
+        leave(4, false);
+        break;
+      case TDo::RemoveUntold:
+        leave(1, false);
+        break;
+      case TDo::RemoveSelf:
+        leave(actor, false);
+        break;
+      case TDo::FreeSelf:
+        leave(actor, true);
+        break;
+      case TDo::FreeOthers:
+        for (int i = 0; i < n; ++i)
+          if (i != actor) leave(i, true);
+        break;
+      case TDo::RemoveAllUntold:
+        for (int i = 0; i < actor; ++i) leave(i, false);
+        break;
+    }
+  };
+  pass.raising = true;
+  if (pass.event == deRecordChange) p.ds->Edit();
+  else p.ds->First();
+  pass.raising = false;
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pass.heard[std::size_t(i)], pass.gone[std::size_t(i)] ? 0 : 1);
+  }
+  EXPECT_EQ(p.link->Events > 0, true) << "the first link joined heard too";
+  ReleaseHeldObjects();
+  for (TPassLink* l : pass.links) delete l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataLinksPassTest,
+                         testing::Combine(testing::ValuesIn(kLinkCases), testing::Values(deDataSetChange, deRecordChange)),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).name) +
+                                  (std::get<1>(param.param) == deRecordChange ? "_RecordChanged" : "_DataSetChanged");
+                         });
+
+}  // namespace links_pass
+
+// A data set tells its sources of a change first to last; a source's handler may detach or free
+// sources, itself among them. Each source still attached when its turn comes hears once, none
+// twice, none that left before its turn.
+namespace sources_pass {
+
+enum class TDo { DetachTold, DetachUntold, DetachSelf, FreeTold, FreeUntold, FreeSelf, FreeOthers };
+struct TSourceCase {
+  const char* name;
+  TDo action;
+};
+const TSourceCase kSourceCases[] = {
+    {"DetachTold", TDo::DetachTold}, {"DetachUntold", TDo::DetachUntold}, {"DetachSelf", TDo::DetachSelf},
+    {"FreeTold", TDo::FreeTold},     {"FreeUntold", TDo::FreeUntold},     {"FreeSelf", TDo::FreeSelf},
+    {"FreeOthers", TDo::FreeOthers},
+};
+void PrintTo(const TSourceCase& c, std::ostream* os) { *os << c.name; }
+
+class DataSourcesPassTest : public testing::TestWithParam<TSourceCase> {};
+
+TEST_P(DataSourcesPassTest, EachSourceStillAttachedHearsOnce) {
+  const TSourceCase c = GetParam();
+  TPeople p;
+  const int n = 6, actor = 2;  // told in the order 0 .. 5, after the people's own source
+  std::vector<TWeakRef<TDataSource>> sources;
+  std::vector<int> heard(n, 0);
+  std::vector<bool> gone(n, false);
+  bool raising = false, acted = false;
+  for (int i = 0; i < n; ++i) {
+    auto* s = new TDataSource(p.form.get());
+    s->SetDataSet(p.ds.Get());
+    sources.emplace_back(s);
+  }
+  auto leave = [&](int i, bool free) {
+    if (i > actor) gone[std::size_t(i)] = true;
+    if (free) sources[std::size_t(i)]->Free();
+    else sources[std::size_t(i)]->SetDataSet(nullptr);
+  };
+  for (int i = 0; i < n; ++i)
+    sources[std::size_t(i)]->OnDataChange = [&, i](TDataSource*, TField*) {
+      if (!raising) return;
+      EXPECT_FALSE(gone[std::size_t(i)]) << "source " << i << " heard after it left";
+      ++heard[std::size_t(i)];
+      if (i != actor || std::exchange(acted, true)) return;
+      switch (c.action) {
+        case TDo::DetachTold:
+          leave(1, false);
+          break;
+        case TDo::DetachUntold:
+          leave(4, false);
+          break;
+        case TDo::DetachSelf:
+          leave(actor, false);
+          break;
+        case TDo::FreeTold:
+          leave(0, true);
+          break;
+        case TDo::FreeUntold:
+          leave(3, true);
+          break;
+        case TDo::FreeSelf:
+          leave(actor, true);
+          break;
+        case TDo::FreeOthers:
+          for (int k = 0; k < n; ++k)
+            if (k != actor) leave(k, true);
+          break;
+      }
+    };
+  raising = true;
+  p.ds->First();
+  raising = false;
+  ASSERT_TRUE(acted);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(heard[std::size_t(i)], gone[std::size_t(i)] ? 0 : 1);
+  }
+  ReleaseHeldObjects();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataSourcesPassTest, testing::ValuesIn(kSourceCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace sources_pass

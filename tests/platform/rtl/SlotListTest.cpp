@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -39,12 +40,14 @@ std::vector<int> RemovalOrder(const std::string& order, int count) {
 template <class List>
 class TSlotListModel {
  public:
-  explicit TSlotListModel(int count) : entries_(std::size_t(count)) {
-    for (int i = 0; i < count; ++i) {
-      entries_[std::size_t(i)].id = i;
-      list_.push_back(&entries_[std::size_t(i)]);
-      model_.push_back(&entries_[std::size_t(i)]);
-    }
+  // `count` entries in the list, `spare` more to add later.
+  explicit TSlotListModel(int count, int spare = 0) : entries_(std::size_t(count + spare)) {
+    for (int i = 0; i < count + spare; ++i) entries_[std::size_t(i)].id = i;
+    for (int i = 0; i < count; ++i) PushBack(i);
+  }
+  void PushBack(int id) {
+    list_.push_back(&entries_[std::size_t(id)]);
+    model_.push_back(&entries_[std::size_t(id)]);
   }
   void Remove(int id) {
     TEntry* e = &entries_[std::size_t(id)];
@@ -115,9 +118,12 @@ void CheckMixedSteps() {
       const int id = m.model()[random() % m.model().size()]->id;
       m.Remove(id);
       out.push_back(id);
-    } else if (op < 7 && !out.empty()) {
+    } else if (op < 6 && !out.empty()) {
       const std::size_t at = random() % (m.model().size() + 1);
       m.Insert(at, out.back());
+      out.pop_back();
+    } else if (op < 7 && !out.empty()) {
+      m.PushBack(out.back());
       out.pop_back();
     } else {
       m.Check();
@@ -152,6 +158,126 @@ TEST(SlotList, VisitUnseenSeesEachEntryAddedSinceOnce) {
   m.list().ForgetSeen();
   EXPECT_EQ(visit(), (std::vector<int>{4, 3, 7, 10}));
   m.Check();
+}
+
+// Entries added after most of the list left (its holes closed) are found where they are: each
+// read sees them, each leaves from its own slot, and the visit of unseen entries meets them.
+template <class List>
+void CheckAddedAfterCompaction() {
+  TSlotListModel<List> m(24, 24);
+  auto visit = [&] {
+    std::vector<int> ids;
+    m.list().VisitUnseen([&](TEntry* e) { ids.push_back(e->id); });
+    return ids;
+  };
+  EXPECT_EQ(visit().size(), 24u);
+  for (int id : RemovalOrder("random", 24))
+    if (id % 6 != 0) m.Remove(id);  // 20 of 24: closed by the removals
+  m.Check();
+  for (int id = 24; id < 34; ++id) m.PushBack(id);
+  EXPECT_EQ(visit(), (std::vector<int>{24, 25, 26, 27, 28, 29, 30, 31, 32, 33}));
+  m.Check();
+  // The new ones and the old ones leave mixed, the holes closed again, more added after.
+  for (int id : {25, 0, 33, 12, 27, 29, 31, 18, 24}) m.Remove(id);
+  for (int id = 34; id < 40; ++id) m.PushBack(id);
+  EXPECT_EQ(visit(), (std::vector<int>{34, 35, 36, 37, 38, 39}));
+  m.Check();
+  for (int id : {6, 26, 28, 30, 32, 34, 35, 36, 37, 38, 39}) m.Remove(id);
+  m.Check();
+  EXPECT_TRUE(m.list().empty());
+}
+
+TEST(SlotList, EntriesAddedAfterACompactionAreFoundWhereTheyAre) {
+  CheckAddedAfterCompaction<TMemberList>();
+  CheckAddedAfterCompaction<THashedList>();
+}
+
+// A pass holding a cursor calls out at each entry; the call removes entries (the one called,
+// ones passed, ones still to come), adds some at the end or at a place, reads by index (which
+// closes holes) or starts a pass of its own. Each pass must read exactly what a place in a
+// std::vector moved on every erase and insert would: each entry left once, in order.
+template <class List>
+void CheckCursorPasses(bool upward) {
+  SCOPED_TRACE(upward ? "upward" : "downward");
+  std::mt19937 random(upward ? 5 : 9);
+  for (int round = 0; round < 30; ++round) {
+    TSlotListModel<List> m(40, 60);
+    std::vector<int> out;
+    int fresh = 40;
+    std::vector<std::size_t*> places;  // the model's place of each pass under way
+    std::function<void(int)> pass = [&](int depth) {
+      std::size_t place = upward ? 0 : m.model().size();
+      typename List::TCursor cursor(m.list(), place);
+      places.push_back(&place);
+      for (;;) {
+        TEntry* e = upward ? cursor.Next() : cursor.Prev();
+        TEntry* expected = nullptr;
+        if (upward ? place < m.model().size() : place > 0)
+          expected = upward ? m.model()[place++] : m.model()[--place];
+        ASSERT_EQ(e, expected);
+        if (e == nullptr) break;
+        // The call.
+        for (unsigned n = random() % 3; n > 0; --n) {
+          const unsigned op = random() % 10;
+          if (op < 5 && !m.model().empty()) {
+            const std::size_t at = op == 0 ? std::size_t(std::find(m.model().begin(), m.model().end(), e) -
+                                                          m.model().begin())
+                                           : random() % m.model().size();
+            if (at >= m.model().size()) continue;
+            const int id = m.model()[at]->id;
+            m.Remove(id);
+            out.push_back(id);
+            for (std::size_t* p : places)
+              if (at < *p) --*p;
+          } else if (op < 6 && fresh < 100) {
+            m.PushBack(fresh++);
+          } else if (op < 8 && !out.empty()) {
+            const std::size_t at = random() % (m.model().size() + 1);
+            m.Insert(at, out.back());
+            out.pop_back();
+            for (std::size_t* p : places)
+              if (at < *p) ++*p;
+          } else if (op < 9) {
+            if (!m.model().empty()) {
+              EXPECT_EQ(m.list()[0], m.model()[0]);
+            }
+          } else if (depth < 2) {
+            pass(depth + 1);
+          }
+        }
+        ASSERT_EQ(cursor.Place(), place);
+      }
+      places.pop_back();
+    };
+    pass(0);
+    if (testing::Test::HasFatalFailure()) return;
+    m.Check();
+  }
+}
+
+TEST(SlotList, ACursorKeepsItsPlaceWhateverACallChanges) {
+  for (bool upward : {false, true}) {
+    CheckCursorPasses<TMemberList>(upward);
+    CheckCursorPasses<THashedList>(upward);
+  }
+}
+
+// A list cleared under a pass leaves its cursor lost; placed anew, it goes on from there.
+TEST(SlotList, ACursorOfAClearedListIsLostUntilPlacedAnew) {
+  TSlotListModel<TMemberList> m(6);
+  TMemberList::TCursor cursor(m.list(), 6);
+  EXPECT_EQ(cursor.Prev(), m.entry(5));
+  EXPECT_FALSE(cursor.Lost());
+  m.list().clear();
+  EXPECT_TRUE(cursor.Lost());
+  EXPECT_EQ(cursor.Prev(), nullptr);
+  for (int id : {0, 1, 2, 3}) m.list().push_back(m.entry(id));
+  cursor.SetPlace(3);
+  EXPECT_FALSE(cursor.Lost());
+  EXPECT_EQ(cursor.Prev(), m.entry(2));
+  cursor.SetBelow(m.entry(3));
+  EXPECT_EQ(cursor.Next(), m.entry(3));
+  EXPECT_EQ(cursor.Next(), nullptr);
 }
 
 }  // namespace
