@@ -115,6 +115,10 @@ TObject* CreateInstance(TObject* arg) {
   using Arg = typename T::CreateArgType;
   if constexpr (std::is_void_v<Arg>) {
     return new T();
+  } else if constexpr (std::is_reference_v<Arg>) {
+    // A part made by class takes what encloses it, which the caller must give.
+    if (!arg) throw EInvalidOperation("a part made by class needs the object that encloses it");
+    return new T(static_cast<Arg>(*arg));
   } else {
     return new T(static_cast<Arg>(arg));
   }
