@@ -64,13 +64,6 @@ void CallDefineProperties(TPersistent* obj, TFiler* filer);
 // ---------------------------------------------------------------------------------------------
 // TSubObject: a part of another object, made with the object that encloses it.
 
-// The tag of a part that truly stands alone (a painter's scratch bitmap, a function's list of
-// strings): nothing encloses it, so its events run whatever else is freed.
-struct TStandalone {
-  explicit constexpr TStandalone() = default;
-};
-inline constexpr TStandalone kStandalone{};
-
 // What a part is made with: the object that encloses it, by reference (`TFont(*this)`), or
 // kStandalone. A pointer does not compile, nullptr and a part made without either neither: a part
 // made with a pointer that happened to be null, or with none by default, would answer no enclosing

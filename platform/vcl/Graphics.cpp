@@ -314,8 +314,14 @@ KORVAN_IMPLEMENT_CLASS(TCanvas)
 // The font, pen and brush tell the canvas which handle to select anew: that is the canvas's own
 // bookkeeping, which a paint that goes on plainly for a freed control still needs, so they stand
 // alone.
+// The canvas's own font, pen and brush stand alone: only the canvas hears their changes (to select
+// them again), and painting that goes on after a handler freed the control is stopped by the
+// painter's own tests, not by a selection.
 TCanvas::TCanvas(TEnclosure enclosing)
-    : TSubObject(enclosing), font_(new TFont(*this)), pen_(new TPen(*this)), brush_(new TBrush(*this)) {
+    : TSubObject(enclosing),
+      font_(new TFont(kStandalone)),
+      pen_(new TPen(kStandalone)),
+      brush_(new TBrush(kStandalone)) {
   font_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   pen_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   brush_->OnChange = [this](TObject* s) { ObjectChanged(s); };

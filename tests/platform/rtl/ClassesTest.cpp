@@ -693,7 +693,7 @@ TEST(Collection, AssignCopiesItemsAndChecksTheSource) {
   TStringList notACollection{kStandalone};
   EXPECT_THROW(b.Assign(&notACollection), EConvertError);
   // A collection whose item class makes no collection items refuses to add.
-  TCollection wrong(TStringList::StaticClass());
+  TCollection wrong(TList::StaticClass());
   EXPECT_THROW(wrong.Add(), EInvalidOperation);
   EXPECT_EQ(wrong.Count(), 0);
 }
