@@ -12,18 +12,11 @@ using namespace korvan;
 
 namespace {
 
+using testing_support::CountAlongsideTheOwnersHook;
 using testing_support::TPartEvent;
 using TRaised = std::function<void()>;
 
 class EditorPartsHandlerFreesTest : public testing_support::THeadlessFixture {};
-
-// Counts each change and keeps the properties' own hook.
-void Counted(TNotifyEvent& event, const TRaised& raised) {
-  event = [raised, hook = event](TObject* sender) {
-    raised();
-    if (hook) hook(sender);
-  };
-}
 
 TEST_F(EditorPartsHandlerFreesTest, ThePartsOfAFreedEditorRaiseNoEvent) {
   testing_support::ExpectNoEventFromPartsOfAFreedObject({
@@ -31,7 +24,7 @@ TEST_F(EditorPartsHandlerFreesTest, ThePartsOfAFreedEditorRaiseNoEvent) {
        [](const TRaised& raised, TRaised& raise) {
          auto* box = new TcxCheckBox(nullptr);
          TBitmap* glyph = box->Properties()->Glyph();
-         Counted(glyph->OnChange, raised);
+         CountAlongsideTheOwnersHook(glyph->OnChange, raised);
          raise = [glyph] { glyph->SetSize(glyph->Width() + 1, 1); };
          return box;
        }},
@@ -39,7 +32,7 @@ TEST_F(EditorPartsHandlerFreesTest, ThePartsOfAFreedEditorRaiseNoEvent) {
        [](const TRaised& raised, TRaised& raise) {
          auto* edit = new TcxButtonEdit(nullptr);
          TBitmap* glyph = edit->Properties()->Buttons()->AddButton()->Glyph();
-         Counted(glyph->OnChange, raised);
+         CountAlongsideTheOwnersHook(glyph->OnChange, raised);
          raise = [glyph] { glyph->SetSize(glyph->Width() + 1, 1); };
          return edit;
        }},
@@ -47,7 +40,7 @@ TEST_F(EditorPartsHandlerFreesTest, ThePartsOfAFreedEditorRaiseNoEvent) {
        [](const TRaised& raised, TRaised& raise) {
          auto* edit = new TcxTextEdit(nullptr);
          TStringList* items = edit->Properties()->LookupItems();
-         Counted(items->OnChange, raised);
+         CountAlongsideTheOwnersHook(items->OnChange, raised);
          raise = [items] { items->Add("item"); };
          return edit;
        }},

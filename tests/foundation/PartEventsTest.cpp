@@ -32,24 +32,18 @@ TEST_F(PartsHandlerFreesTest, ThePartsOfAFreedControlRaiseNoEvent) {
 // The style's own hook stays and is counted as well: the style hears its font's and bitmap's
 // changes only while it lives.
 TEST_F(PartsHandlerFreesTest, ThePartsOfAFreedStyleRaiseNoEvent) {
-  auto counted = [](TNotifyEvent& event, const TRaised& raised) {
-    event = [raised, hook = event](TObject* sender) {
-      raised();
-      hook(sender);
-    };
-  };
   testing_support::ExpectNoEventFromPartsOfAFreedObject({
       {"TFont",
-       [counted](const TRaised& raised, TRaised& raise) {
+       [](const TRaised& raised, TRaised& raise) {
          auto* style = new TcxStyle(nullptr);
-         counted(style->Font()->OnChange, raised);
+         testing_support::CountAlongsideTheOwnersHook(style->Font()->OnChange, raised);
          raise = [font = style->Font()] { font->SetSize(font->Size() == 10 ? 12 : 10); };
          return style;
        }},
       {"TBitmap",
-       [counted](const TRaised& raised, TRaised& raise) {
+       [](const TRaised& raised, TRaised& raise) {
          auto* style = new TcxStyle(nullptr);
-         counted(style->Bitmap()->OnChange, raised);
+         testing_support::CountAlongsideTheOwnersHook(style->Bitmap()->OnChange, raised);
          raise = [bitmap = style->Bitmap()] { bitmap->SetSize(bitmap->Width() + 1, 1); };
          return style;
        }},
