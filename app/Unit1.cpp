@@ -88,7 +88,7 @@ void TForm1::cxButton18Click(TObject*) {
   // file before stays shown (nothing, before the first import).
   const bool wasOpen = tblData->Active();
   const String connection = tblData->ConnectionString();
-  TStringList statement;
+  TStringList statement(kStandalone);
   statement.Assign(tblData->SQL());
   try {
     try {

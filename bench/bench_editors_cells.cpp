@@ -21,7 +21,7 @@ TRect CellRect(int i) {
 }
 
 void BM_PlainFillAndFrame(benchmark::State& state) {
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(kColumns * kCellW, kRows * kCellH);
   HDC dc = bitmap.Canvas()->Handle();
   HBRUSH fill = CreateSolidBrush(RGB(255, 255, 255));
@@ -45,7 +45,7 @@ void BM_PlainFillAndFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainFillAndFrame)->Unit(benchmark::kMillisecond);
 
 void BM_InplaceCells(benchmark::State& state) {
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(kColumns * kCellW, kRows * kCellH);
   TcxCanvas canvas(bitmap.Canvas());
   TcxCustomEditProperties properties(nullptr);

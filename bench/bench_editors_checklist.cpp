@@ -43,7 +43,7 @@ TcxCheckListBox* MakeList(Integer count) {
 
 void BM_FillStringList(benchmark::State& state) {
   for (auto _ : state) {
-    TStringList list;
+    TStringList list{kStandalone};
     for (const String& t : S().texts) list.Add(t);
     benchmark::DoNotOptimize(list.Count());
   }

@@ -31,7 +31,7 @@ TItems& Items() {
 
 void BM_SortCaptions(benchmark::State& state) {
   for (auto _ : state) {
-    TStringList list;
+    TStringList list{kStandalone};
     for (const String& c : Items().captions) list.Add(c);
     list.Sort();
     benchmark::DoNotOptimize(list.Count());

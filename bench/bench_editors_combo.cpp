@@ -40,7 +40,7 @@ Session& S() {
 
 void BM_MeasureTextWidths(benchmark::State& state) {
   TStringList* items = S().combo->ActiveProperties()->Items();
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(10, 10);
   TCanvas* canvas = bitmap.Canvas();
   canvas->Font()->Assign(S().combo->Style()->Font());

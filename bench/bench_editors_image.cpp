@@ -18,7 +18,7 @@ constexpr int kCells = 30;
 std::vector<String> JpegValues() {
   std::vector<String> values;
   for (int i = 0; i < kCells; ++i) {
-    TJPEGImage jpeg;
+    TJPEGImage jpeg{kStandalone};
     TBitmap* b = jpeg.Bitmap();
     b->SetSize(320, 240);
     b->Canvas()->Brush()->SetColor(TColor(0x102030 * (i + 1) & 0xFFFFFF));
@@ -34,7 +34,7 @@ std::vector<String> JpegValues() {
 
 void BM_JpegPictureCells(benchmark::State& state) {
   const std::vector<String> values = JpegValues();
-  TBitmap page;
+  TBitmap page{kStandalone};
   page.SetSize(6 * 100, 5 * 80);
   TcxCanvas canvas(page.Canvas());
   TcxImageProperties props(nullptr);
@@ -54,10 +54,10 @@ void BM_JpegPictureCells(benchmark::State& state) {
     }
     auto t1 = std::chrono::steady_clock::now();
     for (int i = 0; i < kCells; ++i) {
-      TJPEGImage jpeg;
+      TJPEGImage jpeg{kStandalone};
       TStringStream s(values[size_t(i)]);
       jpeg.LoadFromStream(&s);
-      TBitmap target;
+      TBitmap target{kStandalone};
       target.SetSize(100, 75);
       target.Canvas()->StretchDraw(TRect(0, 0, 100, 75), &jpeg);
       benchmark::DoNotOptimize(target.Handle());

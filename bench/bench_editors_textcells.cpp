@@ -28,7 +28,7 @@ std::vector<String> Texts() {
 }
 
 void BM_DrawText(benchmark::State& state) {
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(kCellW, kRows * kCellH);
   bitmap.Canvas()->Font()->SetName("Tahoma");
   HDC dc = bitmap.Canvas()->Handle();
@@ -46,7 +46,7 @@ void BM_DrawText(benchmark::State& state) {
 BENCHMARK(BM_DrawText)->Unit(benchmark::kMillisecond);
 
 void BM_TextCells(benchmark::State& state) {
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(kCellW, kRows * kCellH);
   TcxCanvas canvas(bitmap.Canvas());
   TcxTextEditProperties properties(nullptr);

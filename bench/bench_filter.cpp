@@ -16,7 +16,7 @@ namespace {
 constexpr int kRecords = 1000000;
 
 struct StoredValues {
-  TcxDataStorage storage;
+  TcxDataStorage storage{kStandalone};
   TcxValueDef* def;
   StoredValues() {
     def = storage.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);

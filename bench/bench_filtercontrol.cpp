@@ -113,7 +113,7 @@ void BM_LayOutTenThousandConditions(benchmark::State& state) {
 BENCHMARK(BM_LayOutTenThousandConditions)->Unit(benchmark::kMillisecond);
 
 void Paint(benchmark::State& state, TcxFilterControl* c) {
-  TBitmap target;
+  TBitmap target{kStandalone};
   target.SetSize(c->Width(), c->Height());
   c->ViewInfo()->Calculate();
   const TRect all(0, 0, c->Width(), c->Height());

@@ -46,7 +46,7 @@ namespace {
 // Raises events and is handed by them: a part that nothing encloses.
 class TBenchItem : public TSubObject<TObject> {
  public:
-  TBenchItem() : TSubObject(nullptr) {}
+  TBenchItem() : TSubObject(kStandalone) {}
   int value = 0;
 };
 

@@ -30,7 +30,7 @@ TcxTabControl* MakeControl(bool multiLine) {
 
 void BM_MeasureCaptions(benchmark::State& state) {
   InitializeCxPC();
-  TFont font;
+  TFont font{kStandalone};
   for (auto _ : state)
     for (int i = 0; i < kTabs; ++i) benchmark::DoNotOptimize(MeasureTextWidthInFont(&font, Caption(i)));
 }

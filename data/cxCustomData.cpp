@@ -781,7 +781,7 @@ TOwnedPtr<TcxValueDefReader> TcxCustomDataProvider::CreateValueDefReader() {
 
 TcxCustomDataController::TcxCustomDataController(TComponent* owner) : owner_(owner) {
   options_ = {dcoAssignGroupingValues, dcoAssignMasterDetailKeys, dcoSaveExpanding};
-  storage_ = MakeOwned<TcxDataStorage>(this);
+  storage_ = MakeOwned<TcxDataStorage>(*this);
   groups_ = MakeOwned<TcxDataControllerGroups>(this);
   fields_ = MakeOwned<TcxCustomDataFieldList>(this);
   filter_.reset(CreateFilterCriteria());

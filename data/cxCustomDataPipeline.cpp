@@ -155,7 +155,7 @@ void TcxGroupingFieldList::SetFieldOrder(TcxCustomDataField* field, TcxDataSortO
 // Selection
 
 TcxDataSelection::TcxDataSelection(TcxCustomDataController* controller)
-    : TSubObject(controller), controller_(controller) {}
+    : TSubObject(*controller), controller_(controller) {}
 
 void TcxDataSelection::InsertEntry(int position, int row, int level, int record) {
   if (position < 0 || position > Count())

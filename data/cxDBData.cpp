@@ -776,7 +776,7 @@ TcxFilterOperatorClass TcxDBDataFilterCriteriaItem::OperatorDisplayTextSource() 
 }
 
 TcxDBDataModeController::TcxDBDataModeController(TcxDBDataController* controller)
-    : TSubObject(controller), controller_(controller) {}
+    : TSubObject(*controller), controller_(controller) {}
 
 TcxDBDataFilterCriteria::TcxDBDataFilterCriteria(TcxCustomDataController* controller)
     : TcxDataFilterCriteria(controller) {}

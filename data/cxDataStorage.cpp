@@ -1370,7 +1370,7 @@ void TcxDataStorage::NoteChange() {
   changeStamp_ = ++stamps;
 }
 
-TcxDataStorage::TcxDataStorage(TObject* enclosing) : TSubObject(enclosing) {
+TcxDataStorage::TcxDataStorage(TEnclosure enclosing) : TSubObject(enclosing) {
   NoteChange();
   internalDefs_ = new TcxInternalValueDefs(this);
   valueDefs_ = new TcxValueDefs(this);

@@ -652,11 +652,11 @@ class TcxBorrowedRecords {
 // store is as if it had copied them at the start. Columns added meanwhile read as null, removed
 // ones go; ClearAll lets the records go.
 
-// Made with what it stores the records of (a data controller; nullptr: a store alone), which
+// Made with what it stores the records of (a data controller; kStandalone: a store alone), which
 // encloses it.
 class TcxDataStorage : public TSubObject<TObject> {
  public:
-  explicit TcxDataStorage(TObject* enclosing = nullptr);
+  explicit TcxDataStorage(TEnclosure enclosing);
   ~TcxDataStorage() override;
 
   virtual void LayoutValueDefs(TcxValueDefs* defs) { defs->LayoutFrom(ValueDefsStart()); }

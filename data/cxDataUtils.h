@@ -35,7 +35,7 @@ class TcxCollection : public TCollection {
 class TcxCustomDataBinding : public TSubObject<TPersistent> {
  public:
   TcxCustomDataBinding(TComponent* owner, TComponent* dataComponent)
-      : TSubObject(owner), dataComponent_(dataComponent), owner_(owner) {}
+      : TSubObject(TEnclosure::OrStandalone(owner)), dataComponent_(dataComponent), owner_(owner) {}
 
   virtual void DoDataChanged() {
     if (OnDataChange && MayRaise()) OnDataChange();

@@ -686,7 +686,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TFilterWrapper) {
 int VersionFromStreamID(Integer id) { return id == -2 ? 3 : (id == -1 ? 2 : 1); }
 Integer StreamIDFromVersion(int version) { return version == 2 ? -1 : (version == 3 ? -2 : 0); }
 
-TcxFilterCriteria::TcxFilterCriteria(TObject* enclosing) : TSubObject(enclosing) {
+TcxFilterCriteria::TcxFilterCriteria(TObject* enclosing) : TSubObject(TEnclosure::OrStandalone(enclosing)) {
   root_ = MakeOwned<TcxFilterCriteriaItemList>(nullptr, fboAnd);
   root_->criteria_ = this;
 }

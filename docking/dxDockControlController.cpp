@@ -81,7 +81,7 @@ TdxDockingController::TdxDockingController() {
       UpdatePainters(nullptr, true);
     return DefWindowProc(wnd, msg, wParam, lParam);
   });
-  defaultFont_ = MakeOwned<TFont>();
+  defaultFont_ = MakeOwned<TFont>(*this);
   patternBitmap_ = AllocPatternBitmap(clBlack, clWhite);
   selectionBrush_ = CreatePatternBrush(patternBitmap_);
   hook_ = SetWindowsHookEx(WH_CALLWNDPROC, &TdxDockingController::HookProc, nullptr, GetCurrentThreadId());
@@ -593,7 +593,7 @@ TdxDockingManager::TdxDockingManager(TComponent* owner) : TComponent(owner) {
   horizProperties_ = MakeOwned<TdxSideContainerDockSiteProperties>(this);
   vertProperties_ = MakeOwned<TdxSideContainerDockSiteProperties>(this);
   tabProperties_ = MakeOwned<TdxTabContainerDockSiteProperties>(this);
-  font_ = MakeOwned<TFont>();
+  font_ = MakeOwned<TFont>(*this);
   font_->OnChange = [this](TObject*) { FontChanged(); };
   lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
   lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel*, const TcxLookAndFeelValues&) {
@@ -695,7 +695,7 @@ TdxDockControlPainterClass TdxDockingManager::GetPainterClass() {
 // ---- the frame bitmap ----------------------------------------------------------------------
 
 TCanvas* TdxDockingController::PrepareFrameBitmap(const TRect& r) {
-  if (!frameBitmap_) frameBitmap_ = MakeOwned<TBitmap>();
+  if (!frameBitmap_) frameBitmap_ = MakeOwned<TBitmap>(*this);
   if (frameBitmap_->Width() < r.Width() || frameBitmap_->Height() < r.Height())
     frameBitmap_->SetSize(std::max(frameBitmap_->Width(), r.Width() + 100),
                           std::max(frameBitmap_->Height(), r.Height() + 100));

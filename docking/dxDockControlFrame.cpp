@@ -164,7 +164,7 @@ void TdxCustomDockControl::WMNCPaint() {
     SelectClipRgn(bdc, nullptr);
     BitBlt(dc, 0, 0, windowRect_.Width(), windowRect_.Height(), bdc, 0, 0, SRCCOPY);
   } else {
-    TCanvas canvas;
+    TCanvas canvas(kStandalone);
     canvas.SetHandle(dc);
     NCPaint(&canvas);
     canvas.SetHandle(nullptr);
@@ -333,7 +333,7 @@ void TdxCustomDockControl::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     case WM_ERASEBKGND: {
-      TCanvas canvas;
+      TCanvas canvas(kStandalone);
       canvas.SetHandle(reinterpret_cast<HDC>(message.WParam));
       Painter()->DrawClient(&canvas, Rect(0, 0, ClientWidth(), ClientHeight()));
       canvas.SetHandle(nullptr);
@@ -441,7 +441,7 @@ TColor TdxDockControlPainter::GetColor() { return owner_ ? owner_->Color() : clB
 
 TFont* TdxDockControlPainter::GetFont() {
   if (owner_) return owner_->Font();
-  static TFont defaultFont;
+  static TFont defaultFont(kStandalone);
   return &defaultFont;
 }
 

@@ -90,7 +90,7 @@ Integer CheckedChildCount(TCustomIniFile* store, const String& section) {
   Integer count = 0;
   if (!TryStrToInt(text, count)) LayoutError(store, section, "the child count \"" + text + "\" is no number");
   if (count < 0) LayoutError(store, section, "the child count " + IntToStr(count) + " is negative");
-  TStringList keys;
+  TStringList keys(kStandalone);
   store->ReadSection(section, &keys);
   if (count > keys.Count() - 1)
     LayoutError(store, section, "the child count " + IntToStr(count) + " is more than the " +
@@ -414,7 +414,7 @@ void TdxDockingController::LoadLayoutFromIniFile(TCustomIniFile* store, TCustomF
   // The whole store is checked first: a damaged layout changes nothing.
   if (auto* mem = dynamic_cast<TMemIniFile*>(store); mem && !mem->MalformedLines().empty())
     LayoutError(store, "", "line " + IntToStr(mem->MalformedLines().front()) + " is neither a section nor a key");
-  TStringList sections;
+  TStringList sections(kStandalone);
   store->ReadSections(&sections);
   std::vector<String> own;
   std::unordered_set<String> referenced;

@@ -438,7 +438,7 @@ void TdxDockControlPainter::DrawHideBarButtonText(TCanvas* canvas, TdxCustomDock
   }
   // Side bars: the text is drawn across a bitmap of the exchanged size, then turned to read
   // from top to bottom.
-  TBitmap b;
+  TBitmap b(kStandalone);
   b.SetPixelFormat(pf32bit);
   b.SetSize(r.Height(), r.Width());
   FillRect(b.Canvas(), Rect(0, 0, r.Height(), r.Width()), GetHideBarButtonColor());

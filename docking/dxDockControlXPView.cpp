@@ -33,7 +33,7 @@ int ButtonState(bool down, bool hot) { return down && hot ? 3 : hot ? 2 : 1; }
 // A themed part drawn on a bitmap of size w x h, turned, and copied to r opaque.
 void DrawTurnedPart(HTHEME theme, TCanvas* canvas, int part, int state, Integer w, Integer h, Integer direction,
                     const TRect& r, bool stretch = false) {
-  TBitmap b;
+  TBitmap b(kStandalone);
   b.SetPixelFormat(pf32bit);
   b.SetSize(w, h);
   UxDrawThemeBackground(theme, b.Canvas()->Handle(), part, state, Rect(0, 0, w, h), Rect(0, 0, w, h));

@@ -60,7 +60,7 @@ TfmFilterControlDialog::TfmFilterControlDialog(TComponent* owner) : TForm(owner)
   Constraints()->SetMinWidth(560);
   Constraints()->SetMinHeight(165);
   if (ResourceExists(kIconName, RT_BITMAP_NAME)) {
-    TBitmap picture;
+    TBitmap picture(kStandalone);
     LoadBitmapResource(&picture, kIconName);
     picture.SetTransparentColor(kIconMask);
     Icon()->SetBitmap(&picture);

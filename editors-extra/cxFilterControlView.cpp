@@ -222,7 +222,7 @@ void TcxValuesViewInfo::Calculate(TcxFilterControlViewInfo& view_info) {
 TcxFilterControlViewInfo::TcxFilterControlViewInfo(TcxCustomFilterControl* control)
     : control_(control),
       painter_(MakeOwned<TcxFilterControlPainter>(control)),
-      bitmap_(MakeOwned<TBitmap>()) {
+      bitmap_(MakeOwned<TBitmap>(*control)) {
   canvas_ = MakeOwned<TcxCanvas>(bitmap_->Canvas());
 }
 
@@ -274,7 +274,7 @@ void TcxFilterControlViewInfo::Calculate() {
     keepAlive_.resize(std::size(fonts));
     for (std::size_t i = 0; i < std::size(fonts); ++i) {
       if (!keepAlive_[i]) {
-        keepAlive_[i] = MakeOwned<TBitmap>();
+        keepAlive_[i] = MakeOwned<TBitmap>(*control_);
         keepAlive_[i]->SetSize(1, 1);
       }
       TCanvas* canvas = keepAlive_[i]->Canvas();

@@ -54,10 +54,10 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxFilterControl) {
 TcxCustomFilterControl::TcxCustomFilterControl(TComponent* owner)
     : TcxControl(owner), TcxFilterControlModel(nullptr) {
   viewInfo_.reset(CreateViewInfo());
-  fontBoolOperator_ = MakeOwned<TFont>();
-  fontCondition_ = MakeOwned<TFont>();
-  fontItem_ = MakeOwned<TFont>();
-  fontValue_ = MakeOwned<TFont>();
+  fontBoolOperator_ = MakeOwned<TFont>(*this);
+  fontCondition_ = MakeOwned<TFont>(*this);
+  fontItem_ = MakeOwned<TFont>(*this);
+  fontValue_ = MakeOwned<TFont>(*this);
   InitPartFont(fontBoolOperator_.get(), Font(), clRed, true);
   InitPartFont(fontItem_.get(), Font(), clGreen, true);
   InitPartFont(fontCondition_.get(), Font(), clMaroon, true);

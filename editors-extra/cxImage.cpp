@@ -149,7 +149,7 @@ void TcxPopupMenuLayout::Assign(TPersistent* source) {
 }
 
 TBitmap* TcxPopupMenuLayout::CustomMenuItemGlyph() {
-  if (!glyph_) glyph_ = MakeOwned<TBitmap>();
+  if (!glyph_) glyph_ = MakeOwned<TBitmap>(*this);
   return glyph_.get();
 }
 
@@ -261,7 +261,7 @@ TcxCustomEditViewInfo* TcxCustomImageProperties::CreateViewInfo() { return new T
 TcxImageViewInfo::~TcxImageViewInfo() = default;
 
 TPicture* TcxImageViewInfo::CellPicture() {
-  if (!ownPicture_) ownPicture_ = MakeOwned<TPicture>();
+  if (!ownPicture_) ownPicture_ = MakeOwned<TPicture>(*this);
   Picture = ownPicture_.get();
   return Picture;
 }
@@ -319,7 +319,7 @@ void TcxImageViewInfo::DrawEditor(TcxCanvas* canvas) {
     canvas->Canvas()->StretchDraw(p, g);
   } else {
     // A transparent graphic over the background colour, drawn at once.
-    if (!tempBitmap_) tempBitmap_ = MakeOwned<TBitmap>();
+    if (!tempBitmap_) tempBitmap_ = MakeOwned<TBitmap>(*this);
     tempBitmap_->SetSize(p.Width(), p.Height());
     tempBitmap_->Canvas()->Brush()->SetColor(FillColor);
     tempBitmap_->Canvas()->FillRect(TRect(0, 0, p.Width(), p.Height()));
@@ -381,7 +381,7 @@ void TcxImageViewData::GetEditContentSize(TcxCanvas* canvas, const Variant& edit
   }
   size = TSize(0, TcxCustomImageProperties::EmptyCellHeight);
   if (VarIsStr(edit_value)) {
-    TPicture picture;
+    TPicture picture(kStandalone);
     LoadPictureFromValue(&picture, ImageProperties()->GetGraphicClass(nullptr, -1, false), edit_value);
     size = TSize(picture.Width(), picture.Height());
     if (ImageProperties()->Stretch()) {
@@ -403,11 +403,11 @@ void RegisterEditorsExtraResources();
 
 TCustomImageList* CreateImageListFromResources(const std::vector<const char*>& names, TColor mask) {
   if (names.empty() || !ResourceExists(names[0], RT_BITMAP_NAME)) return nullptr;
-  TBitmap first;
+  TBitmap first(kStandalone);
   LoadBitmapResource(&first, names[0]);
   auto* list = new TCustomImageList(nullptr, first.Width(), first.Height());
   for (const char* name : names) {
-    TBitmap b;
+    TBitmap b(kStandalone);
     LoadBitmapResource(&b, name);
     list->AddMasked(&b, mask);
   }
@@ -434,7 +434,7 @@ TCustomImageList* MenuImages() {
 TcxCustomImage::TcxCustomImage(TComponent* owner, TClass properties_class)
     : TcxCustomEdit(owner, false, properties_class) {
   InitializeCxImage();
-  picture_ = MakeOwned<TPicture>();
+  picture_ = MakeOwned<TPicture>(*this);
   picture_->OnChange = [this](TObject*) { PictureChanged(); };
   ChangeAutoSize(false);
   SetBounds(Left(), Top(), 140, 100);
@@ -597,13 +597,13 @@ void TcxCustomImage::PasteFromClipboard() {
   // turn a copied metafile or a picture of another class into a bitmap.
   const TGraphicClass c = GetGraphicClass(true);
   if (c == TMetafile::StaticClass()) {
-    TMetafile metafile;
+    TMetafile metafile(kStandalone);
     Clipboard()->AssignTo(&metafile);
     picture_->SetGraphic(&metafile);
   } else if (c != TBitmap::StaticClass() && c != TJPEGImage::StaticClass()) {
     Clipboard()->AssignTo(picture_.get());
   } else if (c == TJPEGImage::StaticClass()) {
-    TJPEGImage jpeg;
+    TJPEGImage jpeg(kStandalone);
     Clipboard()->AssignTo(jpeg.Bitmap());
     // Compressed as a JPEG is stored: the picture holds what its bytes give back.
     TStringStream s;
@@ -612,7 +612,7 @@ void TcxCustomImage::PasteFromClipboard() {
     jpeg.LoadFromStream(&s);
     picture_->SetGraphic(&jpeg);
   } else {
-    TBitmap b;
+    TBitmap b(kStandalone);
     Clipboard()->AssignTo(&b);
     picture_->SetGraphic(&b);
   }

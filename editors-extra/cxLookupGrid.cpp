@@ -293,7 +293,7 @@ void TcxLookupGridOptions::SetShowHeader(bool v) {
   OptionsChanged();
 }
 
-TcxLookupGridOptions::TcxLookupGridOptions(TcxCustomLookupGrid* grid) : TSubObject(grid), grid_(grid) {}
+TcxLookupGridOptions::TcxLookupGridOptions(TcxCustomLookupGrid* grid) : TSubObject(*grid), grid_(grid) {}
 
 void TcxLookupGridOptions::OptionsChanged() {
   grid_->Changed(1);

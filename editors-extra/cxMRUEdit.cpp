@@ -57,9 +57,12 @@ void TcxCustomMRUEditProperties::Update(TcxCustomEditProperties* properties) {
 void TcxCustomMRUEditProperties::TrimList() {
   if (maxItemCount_ <= 0) return;
   TStringList* items = LookupItems();
+  // The handler and the list's listeners may free the edit these properties belong to.
   while (items->Count() > maxItemCount_) {
     if (OnDeleteLookupItem) OnDeleteLookupItem(this, items->Count() - 1);
+    if (IsFreed()) return;
     items->Delete(items->Count() - 1);
+    if (IsFreed()) return;
   }
 }
 
@@ -116,6 +119,8 @@ void TcxCustomMRUEdit::InsertMRUItem(const String& text) {
     FireNewLookupDisplayText(text);
     if (!self || IsFreed()) return;
     items->Insert(0, text);
+    // The list's change runs the properties' listeners, whose handlers may free this edit.
+    if (IsFreed()) return;
     p->TrimList();
   } else {
     items->Move(index, 0);

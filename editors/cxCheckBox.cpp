@@ -116,7 +116,7 @@ TBitmap* CheckMarkMask() {
   InitializeCxCheckBox();
   if (checkMarkMask) return checkMarkMask;
   const TSize size = PainterForLookAndFeel(false, lfStandard)->CheckBoxExtent();
-  checkMarkMask = new TBitmap();
+  checkMarkMask = new TBitmap(kStandalone);
   checkMarkMask->SetPixelFormat(pf32bit);
   checkMarkMask->SetSize(size.cx, size.cy);
   TCanvas* mask = checkMarkMask->Canvas();
@@ -231,7 +231,7 @@ void PaintCheckMark(TcxCanvas* canvas, const TRect& r, TcxCheckBoxState state, B
     Integer index = Integer(state) + (button_state == 2 ? 3 : 0);
     if (index >= glyph_count && index >= 3) index %= 3;
     const Integer frame = glyph->Width() / glyph_count;
-    TBitmap bitmap;
+    TBitmap bitmap(kStandalone);
     bitmap.SetPixelFormat(pf32bit);
     bitmap.SetSize(r.Width(), r.Height());
     const Integer top = (glyph->Height() - r.Height()) / 2;
@@ -352,7 +352,7 @@ void TcxCustomCheckBoxProperties::PrepareDisplayValue(const Variant& edit_value,
 
 TBitmap* TcxCustomCheckBoxProperties::EnsureGlyph() {
   if (!glyph_) {
-    glyph_ = MakeOwned<TBitmap>();
+    glyph_ = MakeOwned<TBitmap>(*this);
     glyph_->OnChange = [this](TObject*) { NotifyPropertiesChanged(); };
   }
   return glyph_.get();

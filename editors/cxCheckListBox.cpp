@@ -157,7 +157,7 @@ TcxCustomCheckListBox* TcxCustomInnerCheckListBox::CheckListBox() const {
 }
 
 TBitmap* TcxCustomInnerCheckListBox::Glyph() {
-  if (!glyph_) glyph_ = MakeOwned<TBitmap>();
+  if (!glyph_) glyph_ = MakeOwned<TBitmap>(*this);
   return glyph_.get();
 }
 
@@ -377,7 +377,7 @@ TcxCustomCheckListBox::TcxCustomCheckListBox(TComponent* owner)
     : TcxListBox(owner, TcxCustomInnerCheckListBox::StaticClass()),
       editValue_(Variant(int64_t(0))),
       imagesLink_(MakeOwned<TChangeLink>(this)),
-      sortList_(MakeOwned<TStringList>()) {
+      sortList_(MakeOwned<TStringList>(*this)) {
   imagesLink_->OnChange = [this](TObject*) {
     ApplyItemHeight();
     inner_->Invalidate();

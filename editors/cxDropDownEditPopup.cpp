@@ -242,7 +242,7 @@ void TcxCustomEditPopupWindowViewInfo::DrawPopupSizeGrip(TcxCanvas* canvas) {
   // The grip glyph drawn off-screen and copied into the grip's corner, mirrored so that it
   // points to its corner.
   const Integer w = GetSystemMetrics(SM_CXVSCROLL), h = GetSystemMetrics(SM_CYHSCROLL);
-  TBitmap glyph;
+  TBitmap glyph(kStandalone);
   glyph.SetSize(w, h);
   glyph.Canvas()->Brush()->SetColor(clBtnFace);
   glyph.Canvas()->FillRect(TRect(0, 0, w, h));

@@ -47,7 +47,7 @@ class TcxEditAlignment : public TSubObject<TPersistent> {
 
  public:
   using CreateArgType = TPersistent*;
-  explicit TcxEditAlignment(TPersistent* owner) : TSubObject(owner), owner_(owner) {}
+  explicit TcxEditAlignment(TPersistent* owner) : TSubObject(TEnclosure::OrStandalone(owner)), owner_(owner) {}
 
   void Assign(TPersistent* source) override;
   void ClearHorzAssignment();

@@ -146,7 +146,7 @@ void TcxEditButton::SetEnabled(bool value) {
 
 TBitmap* TcxEditButton::Glyph() {
   if (!glyph_) {
-    glyph_ = MakeOwned<TBitmap>();
+    glyph_ = MakeOwned<TBitmap>(*this);
     glyph_->OnChange = [this](TObject* sender) { GlyphChanged(sender); };
   }
   return glyph_.get();

@@ -256,7 +256,7 @@ void DrawGlyph(TcxCanvas* canvas, Integer x, Integer y, TBitmap* glyph, bool ena
 void DrawImageViaBitmap(TcxCanvas* canvas, TCustomImageList* images, Integer index, const TRect& r,
                         TColor background_color, bool enabled, TBitmap* bitmap) {
   if (!IsImageListAssigned(images)) return;
-  TBitmap temp;
+  TBitmap temp(kStandalone);
   TBitmap* target = bitmap;
   if (!target) {
     temp.SetPixelFormat(pf24bit);

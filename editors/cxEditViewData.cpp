@@ -32,7 +32,7 @@ bool IsEmptyWidths(const TRect& r) {
 
 TcxCustomEditViewData::TcxCustomEditViewData(TcxCustomEditProperties* properties,
                                              TcxCustomEditStyle* style, bool is_inplace)
-    : TSubObject(properties), IsInplace(is_inplace), Properties(properties), Style(style) {
+    : TSubObject(TEnclosure::OrStandalone(properties)), IsInplace(is_inplace), Properties(properties), Style(style) {
   ResetEditRect();
   OverrideColor1 = clDefault;
   OverrideColor2 = clDefault;

@@ -226,7 +226,7 @@ void TcxCustomEditViewInfo::PaintButtonAt(TcxCanvas* canvas, Integer index) {
   // A glyph button is drawn off screen (the bitmap starts as what lies under the button, its
   // origin at the button's top-left) and copied in one piece.
   const TRect& r = b->Bounds;
-  TBitmap bitmap;
+  TBitmap bitmap(kStandalone);
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(r.Width(), r.Height());
   TcxCanvas target(bitmap.Canvas());

@@ -165,7 +165,7 @@ void TcxGroupBoxViewData::CalculateViewInfo(TcxCanvas* canvas, const TRect& boun
 
 // ---- view info -------------------------------------------------------------------------------------------
 
-TcxGroupBoxViewInfo::TcxGroupBoxViewInfo() : captionBitmap_(MakeOwned<TBitmap>()) {
+TcxGroupBoxViewInfo::TcxGroupBoxViewInfo() : captionBitmap_(MakeOwned<TBitmap>(*this)) {
   captionBitmap_->SetPixelFormat(pf32bit);
   captionCanvas_ = MakeOwned<TcxCanvas>(captionBitmap_->Canvas());
 }
@@ -307,7 +307,7 @@ void TcxGroupBoxViewInfo::DrawEditor(TcxCanvas* canvas) {
 // ---- the control -------------------------------------------------------------------------------------------
 
 TcxCustomGroupBox::TcxCustomGroupBox(TComponent* owner, bool in_place, TClass properties_class)
-    : TcxCustomEdit(owner, in_place, properties_class), captionFont_(MakeOwned<TFont>()) {
+    : TcxCustomEdit(owner, in_place, properties_class), captionFont_(MakeOwned<TFont>(*this)) {
   ControlStyle().Include(csAcceptsControls);
   ControlStyle().Include(csCaptureMouse);
   ControlStyle().Include(csClickEvents);

@@ -309,7 +309,7 @@ void TcxMaskEditStandardMode::ApplyEmptyEditValue() {
 // ---- the regular-expression mode ---------------------------------------------------------------
 
 TcxMaskEditRegExprMode::TcxMaskEditRegExprMode(IcxMaskModeEdit* edit, IcxMaskModeProperties* properties)
-    : TcxMaskEditCustomMode(edit, properties), regExpr_(MakeOwned<TcxRegExpr>(this)) {
+    : TcxMaskEditCustomMode(edit, properties), regExpr_(MakeOwned<TcxRegExpr>(*this)) {
   IcxMaskModeProperties* resolved = ResolveProperties();
   regExpr_->SetCaseInsensitive(resolved && resolved->CaseInsensitive());
 }
@@ -337,7 +337,7 @@ void TcxMaskEditRegExprMode::SetModeMask(const String& mask) {
 TOwnedPtr<TcxRegExpr> TcxMaskEditRegExprMode::PrivateExpr() const {
   TStream* source = regExpr_->CompiledSource();
   if (!source) return nullptr;
-  auto expr = MakeOwned<TcxRegExpr>();
+  auto expr = MakeOwned<TcxRegExpr>(kStandalone);
   IcxMaskModeProperties* properties = ResolveProperties();
   expr->SetCaseInsensitive(properties && properties->CaseInsensitive());
   expr->Compile(source);

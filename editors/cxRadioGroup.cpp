@@ -79,7 +79,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxRadioButton) {
 
 TcxRadioButton::TcxRadioButton(TComponent* owner)
     : TRadioButton(owner),
-      drawCanvas_(MakeOwned<TCanvas>()),
+      drawCanvas_(MakeOwned<TCanvas>(*this)),
       lookAndFeel_(MakeOwned<TcxLookAndFeel>(this)) {
   ControlStyle().Include(csDoubleClicks);
   cxCanvas_ = MakeOwned<TcxCanvas>(drawCanvas_.get());

@@ -466,7 +466,7 @@ void TcxRegExprAutomat::RemoveForcedLiterals() {
 
 // ---- the compiler: reading -------------------------------------------------------------------
 
-TcxRegExpr::TcxRegExpr(TObject* enclosing) : TSubObject(enclosing), source_(MakeOwned<TMemoryStream>()) {}
+TcxRegExpr::TcxRegExpr(TEnclosure enclosing) : TSubObject(enclosing), source_(MakeOwned<TMemoryStream>()) {}
 
 TcxRegExpr::~TcxRegExpr() = default;
 

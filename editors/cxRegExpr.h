@@ -402,13 +402,13 @@ class TcxRegExprAutomat : public TObject {
 
 // ---- the expression ------------------------------------------------------------------------
 
-// Made with the object it matches for (a mask mode; nullptr: an expression alone), which encloses
-// it.
+// Made with the object it matches for (a mask mode; kStandalone: an expression alone), which
+// encloses it.
 class TcxRegExpr : public TSubObject<TObject> {
   KORVAN_CLASS(TcxRegExpr, TObject)
 
  public:
-  explicit TcxRegExpr(TObject* enclosing = nullptr);
+  explicit TcxRegExpr(TEnclosure enclosing);
   ~TcxRegExpr() override;
 
   // Compiles the expression held by the stream; raises EcxRegExprError with every error found

@@ -192,7 +192,7 @@ bool TcxCustomTextEditProperties::SetAssignedValue(T& field, const T& value,
 TcxCustomTextEditProperties::TcxCustomTextEditProperties(TPersistent* owner)
     : TcxCustomEditProperties(owner) {
   SetAssignedValuesObject(new TcxTextEditPropertiesValues(this));
-  lookupItems_ = MakeOwned<TStringList>();
+  lookupItems_ = MakeOwned<TStringList>(*this);
   lookupItems_->OnChange = [this](TObject*) { NotifyPropertiesChanged(); };
   GlobalFormatController()->RegisterListener(this);
 }

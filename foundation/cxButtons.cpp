@@ -90,7 +90,7 @@ namespace {
 // A mask of the image: white where the pixel has the mask colour (clDefault: the colour of
 // the bottom-left pixel, the image list's automatic choice).
 std::unique_ptr<TBitmap> BuildMask(TBitmap* image, TColor maskColor) {
-  auto mask = std::make_unique<TBitmap>();
+  auto mask = std::make_unique<TBitmap>(kStandalone);
   mask->SetSize(image->Width(), image->Height());
   TCanvas* src = image->Canvas();
   TCanvas* dst = mask->Canvas();
@@ -150,8 +150,8 @@ void TcxGlyphCache::ReturnList(TcxGlyphList* list) {
 
 KORVAN_IMPLEMENT_CLASS(TcxButtonGlyph)
 
-TcxButtonGlyph::TcxButtonGlyph(TObject* button) : TSubObject(button) {
-  glyph_ = MakeOwned<TBitmap>(this);
+TcxButtonGlyph::TcxButtonGlyph(TObject* button) : TSubObject(TEnclosure::OrStandalone(button)) {
+  glyph_ = MakeOwned<TBitmap>(*this);
   glyph_->OnChange = [this](TObject* s) { HandleBitmapChange(s); };
   if (!GlyphCache) GlyphCache = new TcxGlyphCache();
 }

@@ -25,7 +25,7 @@ class TcxInterfacedPersistent : public TSubObject<TPersistent> {
 
  public:
   using CreateArgType = TPersistent*;
-  explicit TcxInterfacedPersistent(TPersistent* owner) : TSubObject(owner), owner_(owner) {}
+  explicit TcxInterfacedPersistent(TPersistent* owner) : TSubObject(TEnclosure::OrStandalone(owner)), owner_(owner) {}
   TPersistent* Owner() const { return owner_; }
 
  protected:

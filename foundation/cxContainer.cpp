@@ -363,14 +363,14 @@ TcxStyleController* GlobalStyleController = nullptr;
 
 TcxContainerStyle::TcxContainerStyle(TPersistent* owner, bool detached, TcxContainerStyle* baseStyle,
                                      TcxContainerStyleState state)
-    : TSubObject(owner), detached_(detached), ownerObject_(owner), state_(state) {
+    : TSubObject(TEnclosure::OrStandalone(owner)), detached_(detached), ownerObject_(owner), state_(state) {
   if (state != cssNormal) baseStyle_ = baseStyle;
   if (detached_) assignedValues_ = {svColor, svFont, svTextColor, svTextStyle};
   if (IsBaseStyle() && !detached_) {
-    font_ = new TFont(this);
+    font_ = new TFont(*this);
     font_->OnChange = [this](TObject* s) { HandleFontChange(s); };
   }
-  displayFont_ = MakeOwned<TFont>(this);
+  displayFont_ = MakeOwned<TFont>(*this);
   if (IsBaseStyle()) {
     lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
     lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel* s, const TcxLookAndFeelValues& v) {
@@ -749,7 +749,7 @@ void TcxContainerStyle::LockFontAssignment(bool lock) {
 
 void TcxContainerStyle::ResetFont(TFont* font) {
   if (!font) return;
-  TFont fresh;
+  TFont fresh(kStandalone);
   font->Assign(&fresh);
 }
 

@@ -160,7 +160,7 @@ void TcxControl::FillDragImages(TDragImageList* list) {
   if (size.cx <= 0 || size.cy <= 0) return;
   list->SetWidth(size.cx);
   list->SetHeight(size.cy);
-  TBitmap bitmap;
+  TBitmap bitmap(kStandalone);
   bitmap.SetSize(size.cx, size.cy);
   {
     TcxCanvas canvas(bitmap.Canvas());

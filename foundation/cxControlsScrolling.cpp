@@ -439,7 +439,7 @@ void TcxControl::RunPanningLoop() {
   TPoint anchor;
   QueryCursorPos(anchor);
   const char* name = h && v ? "CX_FULLSCROLLBITMAP" : h ? "CX_HORSCROLLBITMAP" : "CX_VERSCROLLBITMAP";
-  TBitmap bitmap;
+  TBitmap bitmap(kStandalone);
   if (ResourceExists(name, RT_BITMAP_NAME)) LoadBitmapResource(&bitmap, name);
   else bitmap.SetSize(29, 29);
   Integer bw = bitmap.Width(), bh = bitmap.Height();

@@ -69,7 +69,7 @@ class TcxRect : public TSubObject<TPersistent> {
  public:
   using CreateArgType = TPersistent*;
   // The virtual constructor.
-  explicit TcxRect(TPersistent* owner) : TSubObject(owner), owner_(owner) {}
+  explicit TcxRect(TPersistent* owner) : TSubObject(TEnclosure::OrStandalone(owner)), owner_(owner) {}
   static TcxRect* CreateWithOwner(TPersistent* owner) { return new TcxRect(owner); }
 
   // Copies another TcxRect through AssignRect; any other source is ignored.

@@ -197,7 +197,7 @@ class TScreenCanvas : public TCanvas {
   KORVAN_CLASS(TScreenCanvas, TCanvas)
 
  public:
-  TScreenCanvas() = default;
+  TScreenCanvas() : TCanvas(kStandalone) {}
   ~TScreenCanvas() override;
   void ReleaseScreenDC();
 
@@ -282,12 +282,13 @@ class TcxBitmap : public TBitmap {
   KORVAN_CLASS(TcxBitmap, TBitmap)
 
  public:
-  explicit TcxBitmap(TObject* enclosing = nullptr) : TcxBitmap(0, 0, enclosing) {}
+  explicit TcxBitmap(TEnclosure enclosing) : TcxBitmap(0, 0, enclosing) {}
   // Cleared to the transparent black pixel.
-  TcxBitmap(Integer width, Integer height, TObject* enclosing = nullptr);
+  TcxBitmap(Integer width, Integer height, TEnclosure enclosing);
   ~TcxBitmap() override;
-  static TcxBitmap* CreateSized(Integer width, Integer height) { return new TcxBitmap(width, height); }
-  static TcxBitmap* CreateForRect(const TRect& r) { return new TcxBitmap(r.Width(), r.Height()); }
+  // A bitmap that stands alone (a painter's scratch image).
+  static TcxBitmap* CreateSized(Integer width, Integer height) { return new TcxBitmap(width, height, kStandalone); }
+  static TcxBitmap* CreateForRect(const TRect& r) { return new TcxBitmap(r.Width(), r.Height(), kStandalone); }
 
   TRect ClientRect() const { return TRect(0, 0, Width(), Height()); }
   // Pixels top-down, row after row.
@@ -309,6 +310,7 @@ class TcxBitmap : public TBitmap {
   TcxColorList transparentColors_;
 };
 
+// Bitmaps that stand alone (a drag image, a painter's scratch image): no object encloses them.
 TBitmap* CreateSizedBitmap(Integer width, Integer height, TPixelFormat format = pf32bit);
 TBitmap* CreateBitmapOfSize(const TSize& size, TPixelFormat format = pf32bit);
 TBitmap* CreateBitmapOfRect(const TRect& r, TPixelFormat format = pf32bit);

@@ -92,7 +92,7 @@ void WriteBitmapPixels(TBitmap* bitmap, TRGBColors& pixels, bool topDown) {
 // ---- bitmaps -------------------------------------------------------------------------------
 
 TBitmap* CreateSizedBitmap(Integer width, Integer height, TPixelFormat format) {
-  auto* b = new TBitmap();
+  auto* b = new TBitmap(kStandalone);
   b->SetPixelFormat(format);
   b->SetSize(std::max(0, width), std::max(0, height));
   return b;
@@ -107,7 +107,7 @@ TBitmap* CreateBitmapOfRect(const TRect& r, TPixelFormat format) {
 }
 
 TcxBitmap* CopyDCArea(HDC dc, const TRect& r) {
-  auto* b = new TcxBitmap(std::max(0, r.Width()), std::max(0, r.Height()));
+  auto* b = new TcxBitmap(std::max(0, r.Width()), std::max(0, r.Height()), kStandalone);
   if (!b->Empty()) BitBlt(b->Canvas()->Handle(), 0, 0, r.Width(), r.Height(), dc, r.Left, r.Top, SRCCOPY);
   return b;
 }
@@ -165,7 +165,7 @@ void BlendDCArea(HDC destDC, HDC srcDC, const TRect& destRect, const TRect& srcR
   if (destRect.Width() <= 0 || destRect.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
   std::unique_ptr<TcxBitmap> src(CopyDCArea(srcDC, srcRect));
   std::unique_ptr<TcxBitmap> dst(CopyDCArea(destDC, destRect));
-  TcxBitmap stretched(destRect.Width(), destRect.Height());
+  TcxBitmap stretched(destRect.Width(), destRect.Height(), kStandalone);
   StretchBlt(stretched.Canvas()->Handle(), 0, 0, destRect.Width(), destRect.Height(), src->Canvas()->Handle(), 0,
              0, srcRect.Width(), srcRect.Height(), SRCCOPY);
   BlendBitmapOnto(dst.get(), &stretched, alpha);
@@ -181,7 +181,7 @@ void BlendBitmapArea(TBitmap* dest, TBitmap* src, const TRect& destRect, const T
 
 // ---- TcxBitmap -----------------------------------------------------------------------------
 
-TcxBitmap::TcxBitmap(Integer width, Integer height, TObject* enclosing) : TBitmap(enclosing) {
+TcxBitmap::TcxBitmap(Integer width, Integer height, TEnclosure enclosing) : TBitmap(enclosing) {
   SetPixelFormat(pf32bit);
   SetSize(std::max(0, width), std::max(0, height));
   ClearPixels();
@@ -216,7 +216,7 @@ void TcxBitmap::AddEmbossEdge(TcxBitmap* mask, Integer offset, TColor color) {
   if (!UsableBitmap(mask) || Empty()) return;
   Integer w = Width(), h = Height();
   // T: white where the mask is transparent, 0 elsewhere.
-  TcxBitmap t(mask->Width(), mask->Height());
+  TcxBitmap t(mask->Width(), mask->Height(), kStandalone);
   t.CopyFrom(mask);
   // Colour exactly where T is white and the mask pixel `offset` up and left is opaque
   // (destination AND brush AND NOT source).
@@ -298,7 +298,7 @@ void TcxBitmap::BlendOnto(TBitmap* dest, const TRect& destRect, bool smooth, Byt
   if (!UsableBitmap(dest) || Empty()) return;
   TRect clipped;
   if (!IntersectRectsOrEmpty(clipped, destRect, TRect(0, 0, dest->Width(), dest->Height()))) return;
-  TcxBitmap area(destRect.Width(), destRect.Height());
+  TcxBitmap area(destRect.Width(), destRect.Height(), kStandalone);
   if (destRect.Width() == Width() && destRect.Height() == Height())
     area.CopyFrom(this);
   else
@@ -316,7 +316,7 @@ void TcxBitmap::BlendOnto(TBitmap* dest, const TRect& destRect, bool smooth, Byt
 void ExtractImageListBitmap(HBITMAP bitmapHandle, TBitmap* bitmap, const TRect& sourceRect) {
   TSurface* s = GetBitmapSurface(bitmapHandle);
   if (!s || !bitmap || sourceRect.Width() <= 0 || sourceRect.Height() <= 0) return;
-  TBitmap tmp;
+  TBitmap tmp(kStandalone);
   tmp.SetPixelFormat(pf32bit);
   HDC mem = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(mem, bitmapHandle);
@@ -371,7 +371,7 @@ void DrawImageWithState(HDC dc, const TRect& glyphRect, const TRect& backgroundR
   // 1. Background
   std::unique_ptr<TcxBitmap> bg;
   if (bkBrush) {
-    bg = std::make_unique<TcxBitmap>(backgroundRect.Width(), backgroundRect.Height());
+    bg = std::make_unique<TcxBitmap>(backgroundRect.Width(), backgroundRect.Height(), kStandalone);
     TRect all = bg->ClientRect();
     FillRect(bg->Canvas()->Handle(), &all, bkBrush);
   } else {
@@ -381,7 +381,7 @@ void DrawImageWithState(HDC dc, const TRect& glyphRect, const TRect& backgroundR
   // 2. Image
   Integer w = hasGlyph ? glyph->Width() : images->Width();
   Integer h = hasGlyph ? glyph->Height() : images->Height();
-  TcxBitmap image(w, h);
+  TcxBitmap image(w, h, kStandalone);
   if (hasGlyph)
     image.CopyFrom(glyph);
   else
@@ -390,11 +390,11 @@ void DrawImageWithState(HDC dc, const TRect& glyphRect, const TRect& backgroundR
   bool hasAlpha = image.HasAlphaChannel();
   if (!hasAlpha) image.ApplyPixelFilter(TcxPixelFilter::MakeOpaque);
   // 4. Mask
-  TcxBitmap mask(w, h);
+  TcxBitmap mask(w, h, kStandalone);
   mask.CopyFrom(&image);
   if (!hasAlpha) {
     if (!hasGlyph) {
-      TcxBitmap itemMask(w, h);
+      TcxBitmap itemMask(w, h, kStandalone);
       GetImageListItemBitmaps(images, imageIndex, &itemMask, nullptr);
       itemMask.ApplyPixelFilter(TcxPixelFilter::FixAlpha);
       mask.CutOutMask(&itemMask);
@@ -454,7 +454,7 @@ Integer TcxImageList::AddBitmapPair(TBitmap* image, TBitmap* mask) {
   Integer index = -1;
   if (UsableBitmap(image)) {
     // An image carrying alpha keeps it; otherwise the mask decides transparency.
-    TcxBitmap probe(image->Width(), image->Height());
+    TcxBitmap probe(image->Width(), image->Height(), kStandalone);
     probe.CopyFrom(image);
     if (!UsableBitmap(mask) && probe.HasAlphaChannel()) {
       BeginImageUpdate();
@@ -502,7 +502,7 @@ void TcxImageList::CopyImages(TCustomImageList* source, Integer first, Integer l
   if (!source) return;
   last = last == -1 ? source->Count() - 1 : std::min(source->Count() - 1, last);
   first = std::max(0, first);
-  TBitmap image, mask;
+  TBitmap image(kStandalone), mask(kStandalone);
   for (Integer i = first; i <= last; ++i) {
     GetImageListItemBitmaps(source, i, &mask, &image);
     // An item without a mask pixel is stored as an alpha image (or opaque).
@@ -547,7 +547,7 @@ void TcxCanvas::DrawGlyph(Integer x, Integer y, TBitmap* glyph, bool enabled, TC
   TColor key = glyph->TransparentMode() == tmFixed ? glyph->TransparentColor() : clDefault;
   list->AddMasked(glyph, key);
   if (bkColor != clNone) {
-    TBitmap bmp;
+    TBitmap bmp(kStandalone);
     bmp.SetPixelFormat(pf32bit);
     bmp.SetSize(w, h);
     bmp.Canvas()->Brush()->SetColor(bkColor);

@@ -59,7 +59,7 @@ void LoadIndicatorImages() {
                                       "CX_MULTIDOTBITMAP", "CX_MULTIARROWBITMAP", "CX_FILTERBITMAP"};
   for (const char* name : names) {
     if (!ResourceExists(name, RT_BITMAP_NAME)) continue;
-    TBitmap bitmap;
+    TBitmap bitmap(kStandalone);
     LoadBitmapResource(&bitmap, name);
     if (!State().indicators)
       State().indicators = MakeFreePtr<TImageList>(nullptr, bitmap.Width(), bitmap.Height());
@@ -92,7 +92,7 @@ bool IsBlack(TSurface* s, Integer x, Integer y) { return (s->At(x, y) & 0x00FFFF
 void MeasureSystemRadioButton() {
   TRadioMetrics& m = Radio();
   Integer cw = State().checkBoxSize.cx, ch = State().checkBoxSize.cy;
-  TBitmap cell;
+  TBitmap cell(kStandalone);
   cell.SetPixelFormat(pf32bit);
   cell.SetSize(cw, ch);
   HDC dc = cell.Canvas()->Handle();
@@ -146,7 +146,7 @@ void MeasureSystemRadioButton() {
 // calls mark(x, y) for every black pixel.
 template <class F>
 void TraceEllipse(Integer w, Integer h, const TRect& r, bool filled, F mark) {
-  TBitmap b;
+  TBitmap b(kStandalone);
   b.SetPixelFormat(pf32bit);
   b.SetSize(w, h);
   HDC dc = b.Canvas()->Handle();
@@ -253,7 +253,7 @@ void RefreshScrollBarPatterns() {
   TUnitState& st = State();
   for (auto* p : {&st.normalPattern, &st.pressedPattern}) {
     if (!*p) {
-      *p = std::make_unique<TBitmap>();
+      *p = std::make_unique<TBitmap>(kStandalone);
       (*p)->SetPixelFormat(pf32bit);
       (*p)->SetSize(8, 8);
     }
@@ -275,7 +275,7 @@ TcxRadioButtonImageList::TcxRadioButtonImageList() {
   EnsureRadioMetrics();
   const TRadioMetrics& m = Radio();
   images_ = MakeFreePtr<TImageList>(nullptr, std::max<Integer>(m.w, 1), std::max<Integer>(m.h, 1));
-  mask_ = MakeOwned<TBitmap>();
+  mask_ = MakeOwned<TBitmap>(*this);
   mask_->SetMonochrome(true);
   mask_->SetSize(m.w, m.h);
   TCanvas* c = mask_->Canvas();
@@ -365,7 +365,7 @@ void TcxRadioButtonImageList::BuildImages() {
   if (images_->Count() > 0) return;
   const TRadioMetrics& m = Radio();
   if (m.w <= 0 || m.h <= 0) return;
-  TBitmap bitmap;
+  TBitmap bitmap(kStandalone);
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(m.w, m.h);
   std::vector<Integer>& map = IndexMap();
@@ -404,7 +404,7 @@ void TcxRadioButtonImageList::DrawImage(TcxCanvas* canvas, Integer x, Integer y,
     return;
   }
   TSize size = ImageSize();
-  TBitmap temp;
+  TBitmap temp(kStandalone);
   temp.SetPixelFormat(pf32bit);
   temp.SetSize(size.cx, size.cy);
   TCanvas* tc = temp.Canvas();

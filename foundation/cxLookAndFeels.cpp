@@ -339,7 +339,7 @@ void ReleasePaletteListener() {
 TcxSystemPaletteChangedListener* PaletteListener() { return paletteListener; }
 
 TcxSystemPaletteChangedNotifier::TcxSystemPaletteChangedNotifier(TObject* enclosing, bool isPrimary)
-    : TSubObject(enclosing), isPrimary_(isPrimary) {
+    : TSubObject(TEnclosure::OrStandalone(enclosing)), isPrimary_(isPrimary) {
   AcquirePaletteListener();
   paletteListener->Subscribe(this, isPrimary_);
 }

@@ -48,7 +48,7 @@ void ReadSystemScrollBarSizes(TSize& size) {
 }
 
 TcxScrollBar::TcxScrollBar(TComponent* owner) : TCustomControl(owner) {
-  bufferBitmap_ = MakeOwned<TBitmap>();
+  bufferBitmap_ = MakeOwned<TBitmap>(*this);
   bufferCanvas_ = MakeOwned<TcxCanvas>(bufferBitmap_->Canvas());
   lookAndFeel_ = MakeOwned<TcxLookAndFeel>(this);
   lookAndFeel_->OnLookAndFeelChanged = [this](TcxLookAndFeel* sender, const TcxLookAndFeelValues& changed) {

@@ -80,9 +80,9 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxStyle) {
 }
 
 TcxStyle::TcxStyle(TComponent* owner) : TcxCustomStyle(owner) {
-  bitmap_ = MakeOwned<TBitmap>();
+  bitmap_ = MakeOwned<TBitmap>(*this);
   bitmap_->OnChange = [this](TObject* s) { BitmapChanged(s); };
-  font_ = MakeOwned<TFont>();
+  font_ = MakeOwned<TFont>(*this);
   font_->OnChange = [this](TObject* s) { FontChanged(s); };
 }
 

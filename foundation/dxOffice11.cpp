@@ -102,7 +102,7 @@ void AssignDockingColors(bool scheme) {
 // The 11 x 11 expand buttons: dark right and bottom border, light top and left border, a
 // face shaded from white to (176, 200, 240), a minus in row 5 and, for the plus, column 5.
 std::unique_ptr<TBitmap> MakeExpandGlyph(bool plus) {
-  auto b = std::make_unique<TBitmap>();
+  auto b = std::make_unique<TBitmap>(kStandalone);
   b->SetPixelFormat(pf32bit);
   b->SetSize(11, 11);
   auto put = [&](int x, int y, int r, int g, int bl) {

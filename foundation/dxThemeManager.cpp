@@ -142,7 +142,7 @@ bool UsesLunaOrRoyaleTheme() {
 
 HWND ThemeChangedReceiverWindow() { return receiver ? receiver->Handle() : nullptr; }
 
-TdxThemeChangedNotificator::TdxThemeChangedNotificator(TObject* enclosing) : TSubObject(enclosing) {
+TdxThemeChangedNotificator::TdxThemeChangedNotificator(TObject* enclosing) : TSubObject(TEnclosure::OrStandalone(enclosing)) {
   if (ThemeLibraryLoaded() && notificators) notificators->push_back(this);
 }
 

@@ -138,7 +138,7 @@ TBitmap* TcxCustomGridBackgroundBitmaps::OwnBitmap(Integer index) {
   if (index >= Integer(bitmaps_.size())) bitmaps_.resize(size_t(index) + 1);
   TOwnedPtr<TBitmap>& b = bitmaps_[size_t(index)];
   if (!b) {
-    b = MakeOwned<TBitmap>();
+    b = MakeOwned<TBitmap>(*this);
     b->OnChange = [this](TObject*) { Changed(1); };
   }
   return b.get();

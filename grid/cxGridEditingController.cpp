@@ -19,7 +19,7 @@ constexpr Integer kEditParkedLeft = 30000;
 
 
 TcxGridEditingController::TcxGridEditingController(TcxCustomGridTableController* controller)
-    : TSubObject(controller), controller_(controller), editList_(new TcxInplaceEditList()) {}
+    : TSubObject(*controller), controller_(controller), editList_(new TcxInplaceEditList()) {}
 
 TcxGridEditingController::~TcxGridEditingController() {
   StopEditShowingTimer();

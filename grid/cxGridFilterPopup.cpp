@@ -384,7 +384,7 @@ void TcxGridFilterPopupListBox::PaintItem(TcxCanvas* canvas, Integer index, cons
 }
 
 TcxGridFilterPopup::TcxGridFilterPopup(TcxCustomGridView* gridView)
-    : TcxCustomGridPopup(gridView), strings_(MakeOwned<TStringList>()) {
+    : TcxCustomGridPopup(gridView), strings_(MakeOwned<TStringList>(*this)) {
   // Opens leftwards from the filter button: the right edges line up.
   SetHorzAlignment(2);
   listBox_ = new TcxGridFilterPopupListBox(this);

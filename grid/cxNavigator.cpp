@@ -133,10 +133,10 @@ void TcxNavigatorButton::SetOnClick(const TNotifyEvent& v) {
 }
 
 TcxNavigatorButton::TcxNavigatorButton(TcxCustomNavigatorButtons* buttons, Integer defaultIndex)
-    : TSubObject(buttons), buttons_(buttons), defaultIndex_(defaultIndex) {}
+    : TSubObject(TEnclosure(*buttons)), buttons_(buttons), defaultIndex_(defaultIndex) {}
 
 TcxCustomNavigatorButtons::TcxCustomNavigatorButtons(TObject* enclosing, IcxNavigatorOwner* owner)
-    : TSubObject(enclosing), owner_(owner) {
+    : TSubObject(TEnclosure::OrStandalone(enclosing)), owner_(owner) {
   imageChangeLink_ = new TChangeLink(this);
   imageChangeLink_->OnChange = [this](TObject*) { RefreshNavigator(); };
   imagesNotificator_ = new TcxFreeNotificator();
@@ -289,7 +289,7 @@ TCustomImageList* NavigatorDefaultImages() {
   if (!images) {
     images = MakeFreePtr<TCustomImageList>(nullptr, 12, 11);
     if (ResourceExists("CXNAVIGATORBUTTONS", RT_BITMAP_NAME)) {
-      TBitmap strip;
+      TBitmap strip(kStandalone);
       LoadBitmapResource(&strip, "CXNAVIGATORBUTTONS");
       images->AddMasked(&strip, kNavigatorGlyphBackground);
     }
@@ -458,7 +458,7 @@ void TcxNavigatorViewInfo::PaintButton(TcxCanvas* canvas, Integer index) {
   const TRect frame = painter->ButtonGroupFrameWidths(count, index);
   const TcxButtonState state = GetButtonState(info);
   // The button is drawn off screen in the owner's coordinates and copied in one block.
-  TBitmap bitmap;
+  TBitmap bitmap(kStandalone);
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(r.Width(), r.Height());
   TcxCanvas buffer(bitmap.Canvas());

@@ -481,7 +481,7 @@ void TcxGridChartColumnDiagramStyles::DefaultViewParams(Integer index, TObject* 
 
 // ---- diagrams ----------------------------------------------------------------------------------------------
 
-TcxGridChartDiagram::TcxGridChartDiagram(TcxGridChartView* view) : TSubObject(view), view_(view) {}
+TcxGridChartDiagram::TcxGridChartDiagram(TcxGridChartView* view) : TSubObject(*view), view_(view) {}
 
 TcxGridChartDiagram::~TcxGridChartDiagram() = default;
 

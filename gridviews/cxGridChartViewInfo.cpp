@@ -1185,7 +1185,7 @@ TGraphic* CreateImage(TcxGridChartView* view, TClass graphicClass, Integer width
   TBitmap* target;
   if (metafile) {
     graphic->SetTransparent(true);
-    picture = std::make_unique<TBitmap>();
+    picture = std::make_unique<TBitmap>(kStandalone);
     picture->SetSize(width, height);
     target = picture.get();
   } else {

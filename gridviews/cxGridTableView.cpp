@@ -362,7 +362,7 @@ void TcxGridColumnSummary::AssignFrom(TPersistent* source) {
 
 // ---- columns ----------------------------------------------------------------------------------
 
-TcxGridColumn::TcxGridColumn(TComponent* owner) : TcxCustomGridTableItem(owner), headerGlyph_(new TBitmap) {
+TcxGridColumn::TcxGridColumn(TComponent* owner) : TcxCustomGridTableItem(owner), headerGlyph_(new TBitmap(*this)) {
   headerGlyph_->OnChange = [this](TObject*) { Changed(1); };
 }
 

@@ -366,7 +366,7 @@ void TcxTabSlants::SetPositions(const TcxTabSlantPositions& v) {
   Changed();
 }
 
-TcxTabSlants::TcxTabSlants(TcxCustomTabControl* control) : TSubObject(control) {}
+TcxTabSlants::TcxTabSlants(TcxCustomTabControl* control) : TSubObject(*control) {}
 
 void TcxTabSlants::Changed() {
   if (OnChange) OnChange(this);
@@ -445,7 +445,7 @@ void TcxPCImageList::Draw(TcxCanvas* canvas, Integer x, Integer y, Integer index
   TRotated& item = rotated_[size_t(index)];
   // Disabled images are made on each call (the enabled look is what is cached).
   if (!item.Bitmap || item.Background != backgroundColor || !enabled) {
-    auto bmp = MakeOwned<TBitmap>();
+    auto bmp = MakeOwned<TBitmap>(*this);
     bmp->SetPixelFormat(pf24bit);
     bmp->SetSize(baseImages_->Width(), baseImages_->Height());
     bmp->Canvas()->Brush()->SetColor(backgroundColor);
@@ -746,14 +746,14 @@ void TcxPCCustomPainter::PaintTabImageAndText(TcxCanvas* canvas, Integer visible
   }
   TRect tr = imageAndText_.TextRect;
   if (!tr.IsEmpty()) {
-    TFont font;
+    TFont font(kStandalone);
     font.Assign(control_->Font());
     control_->PrepareTabFont(&font, visibleIndex);
     bool vertical = IsVerticalText();
     Integer w = vertical ? tr.Height() : tr.Width(), h = vertical ? tr.Width() : tr.Height();
     if (!tab->VerticalTextBitmap || !vertical || tab->VerticalTextBitmap->Width() != tr.Width() ||
         tab->VerticalTextBitmap->Height() != tr.Height()) {
-      auto bmp = MakeOwned<TBitmap>();
+      auto bmp = MakeOwned<TBitmap>(*this);
       bmp->SetPixelFormat(pf24bit);
       bmp->SetSize(w, h);
       {

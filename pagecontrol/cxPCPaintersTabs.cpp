@@ -366,7 +366,7 @@ void TcxPCTabsPainter::DoPaint(TcxCanvas* canvas) {
   TcxPCPainterParentInfo* info = ParentInfo();
   TcxCustomTabControl* c = Control();
   TColor back = c->ParentBackground() && c->Parent() ? c->Parent()->Color() : info->Color();
-  nativeBackground_ = std::make_unique<TBitmap>();
+  nativeBackground_ = std::make_unique<TBitmap>(*this);
   nativeBackground_->SetPixelFormat(pf32bit);
   nativeBackground_->SetSize(std::max(1, info->Width()), std::max(1, info->Height()));
   {
@@ -414,7 +414,7 @@ void TcxPCTabsPainter::PaintNativeTab(TcxCanvas* canvas, Integer visibleIndex) {
     bool vertical = IsVerticalStrip();
     Integer w = vertical ? r.Height() : r.Width(), h = vertical ? r.Width() : r.Height();
     TcxTabPosition side = cxPCTabSide(c, tab);
-    TBitmap bmp;
+    TBitmap bmp(kStandalone);
     bmp.SetPixelFormat(pf32bit);
     bmp.SetSize(w, h);
     {
@@ -500,7 +500,7 @@ void TcxPCTabsPainter::PaintTabBackgroundToBitmap(TcxCanvas* canvas, Integer vis
     canvas->CopyFromCanvas(r, nativeCanvas_, text);
     return;
   }
-  TBitmap under;
+  TBitmap under(kStandalone);
   under.SetPixelFormat(pf24bit);
   under.SetSize(text.Width(), text.Height());
   {
@@ -568,7 +568,7 @@ void TcxPCFlatPainter::PaintTabBorder(TcxCanvas* canvas, Integer visibleIndex) {
 KORVAN_IMPLEMENT_CLASS(TcxPCButtonedPainter)
 
 TcxPCButtonedPainter::TcxPCButtonedPainter(TcxCustomTabControl* control)
-    : TcxPCStandardPainter(control), brushBitmap_(std::make_unique<TBitmap>()) {
+    : TcxPCStandardPainter(control), brushBitmap_(std::make_unique<TBitmap>(*this)) {
   brushBitmap_->SetPixelFormat(pf24bit);
   brushBitmap_->SetSize(8, 8);
   for (Integer y = 0; y < 8; ++y)

@@ -93,7 +93,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxPivotGridOptionsDataField) {
   p.Int("Width", &TDataField::Width, &TDataField::SetWidth).Default(105);
 }
 
-TcxPivotGridCustomOptions::TcxPivotGridCustomOptions(TcxCustomPivotGrid* grid) : TSubObject(grid), pivotGrid_(grid) {}
+TcxPivotGridCustomOptions::TcxPivotGridCustomOptions(TcxCustomPivotGrid* grid) : TSubObject(*grid), pivotGrid_(grid) {}
 
 void TcxPivotGridCustomOptions::Changed() { pivotGrid_->LayoutChanged(); }
 

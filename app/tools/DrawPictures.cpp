@@ -22,7 +22,7 @@ namespace {
 constexpr TColor kGlyphBack = TColor(0xFF00FF);
 
 std::unique_ptr<TBitmap> NewBitmap(int w, int h, TColor back) {
-  auto b = std::make_unique<TBitmap>();
+  auto b = std::make_unique<TBitmap>(kStandalone);
   b->SetPixelFormat(pf24bit);
   b->SetSize(w, h);
   TCanvas* c = b->Canvas();

@@ -20,7 +20,7 @@ constexpr TColor kPaper = TColor(0xFFFFFF);
 constexpr TColor kGrey = TColor(0x808080);
 
 void Save(const std::string& dir, const char* name, TColor back, const std::function<void(TCanvas*)>& draw) {
-  TBitmap b;
+  TBitmap b(kStandalone);
   b.SetPixelFormat(pf24bit);
   b.SetSize(16, 16);
   TCanvas* c = b.Canvas();

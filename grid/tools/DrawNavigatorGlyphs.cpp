@@ -53,7 +53,7 @@ void Ribbon(TGlyph& g) {
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : "grid/resources";
-  TBitmap b;
+  TBitmap b(kStandalone);
   b.SetPixelFormat(pf24bit);
   b.SetSize(kWidth * kCount, kHeight);
   TCanvas* c = b.Canvas();

@@ -218,7 +218,7 @@ void TCustomADODataSet::InternalClose() {
 
 // ---------------------------------------------------------------------------------------------
 
-TADOQuery::TADOQuery(TComponent* owner) : TCustomADODataSet(owner), sql_(MakeOwned<TStringList>(this)) {}
+TADOQuery::TADOQuery(TComponent* owner) : TCustomADODataSet(owner), sql_(MakeOwned<TStringList>(*this)) {}
 TADOQuery::~TADOQuery() {
   Destroying();
   try {

@@ -64,20 +64,44 @@ void CallDefineProperties(TPersistent* obj, TFiler* filer);
 // ---------------------------------------------------------------------------------------------
 // TSubObject: a part of another object, made with the object that encloses it.
 
+// What a part is made with: the object that encloses it, by reference (`TFont(*this)`), or
+// kStandalone. A pointer does not compile, nullptr and a part made without either neither: a part
+// made with a pointer that happened to be null, or with none by default, would answer no enclosing
+// object and raise its events for a freed component. A class whose own constructor still takes a
+// pointer that may be null (properties, look and feel made alone) says so with OrStandalone.
+class TEnclosure {
+ public:
+  TEnclosure(TObject& enclosing) noexcept : object_(&enclosing) {}  // NOLINT: implicit on purpose
+  TEnclosure(TStandalone) noexcept {}                               // NOLINT: implicit on purpose
+  template <class T>
+  TEnclosure(T*) = delete;
+  TEnclosure(std::nullptr_t) = delete;
+  // Enclosed by `enclosing`, or standing alone when it is nullptr.
+  static TEnclosure OrStandalone(TObject* enclosing) noexcept {
+    return enclosing ? TEnclosure(*enclosing) : TEnclosure(kStandalone);
+  }
+  // The enclosing object, nullptr for a part that stands alone.
+  TObject* Object() const noexcept { return object_; }
+
+ private:
+  TObject* object_ = nullptr;
+};
+
 // A part of another object that is not a component (a view's diagram, options and styles, a
 // control's font, a data controller's storage), made with the object that encloses it and ends it
-// (nullptr only for an object that stands alone), which it answers as its EnclosingObject. That
-// object freed while in use is withdrawn with what it encloses: the part's events do not run any
-// more, and code that goes on and raises one ends a strict run with a message naming the part's
-// class. An event raised from an object of a class that answers no enclosing object does not
-// compile (TEvent); a class that is not a component answers through this base, which cannot be
-// made without naming what encloses it. TBase's constructor takes the arguments after the first.
+// (TEnclosure: that object, or kStandalone for a part that stands alone), which it answers as its
+// EnclosingObject. That object freed while in use is withdrawn with what it encloses: the part's
+// events do not run any more, and code that goes on and raises one ends a strict run with a
+// message naming the part's class. An event raised from an object of a class that answers no
+// enclosing object does not compile (TEvent); a class that is not a component answers through this
+// base, which cannot be made without naming what encloses it. TBase's constructor takes the
+// arguments after the first.
 template <class TBase = TPersistent>
 class TSubObject : public TBase {
  public:
   template <class... Args>
-  explicit TSubObject(TObject* enclosing, Args&&... args)
-      : TBase(std::forward<Args>(args)...), enclosing_(enclosing) {}
+  explicit TSubObject(TEnclosure enclosing, Args&&... args)
+      : TBase(std::forward<Args>(args)...), enclosing_(enclosing.Object()) {}
   TObject* EnclosingObject() const override { return enclosing_; }
   // Whether the part may raise an event whose sender is not the part (a link raises its client's
   // handler with the image list as the sender) or that has none: not once what encloses it is
@@ -277,7 +301,7 @@ class TStringList : public TSubObject<TStrings> {
  public:
   // `enclosing`: the object the list is a part of (a list box's items), nullptr for a list that
   // stands alone.
-  explicit TStringList(TObject* enclosing = nullptr) : TSubObject(enclosing) {}
+  explicit TStringList(TEnclosure enclosing) : TSubObject(enclosing) {}
   ~TStringList() override;
 
   Integer Add(const String& s) override;
@@ -641,7 +665,7 @@ class TOwnedCollection : public TSubObject<TCollection> {
 
  public:
   TOwnedCollection(TPersistent* owner, TCollectionItemClass itemClass)
-      : TSubObject(owner, itemClass), owner_(owner) {}
+      : TSubObject(TEnclosure::OrStandalone(owner), itemClass), owner_(owner) {}
 
  protected:
   TPersistent* GetOwner() const override { return owner_; }

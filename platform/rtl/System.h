@@ -109,12 +109,26 @@ class TClassInfo {
 // A class descriptor is no object: an event may hand one (a graphic class to make).
 KORVAN_HANDS_NO_OBJECTS(TClassInfo);
 
+// The tag of a part that truly stands alone (a painter's scratch bitmap, a function's list of
+// strings): nothing encloses it, so its events run whatever else is freed (TEnclosure,
+// rtl/Classes.h).
+struct TStandalone {
+  explicit constexpr TStandalone() = default;
+};
+inline constexpr TStandalone kStandalone{};
+
 namespace rtl_detail {
 template <class T>
 TObject* CreateInstance(TObject* arg) {
   using Arg = typename T::CreateArgType;
   if constexpr (std::is_void_v<Arg>) {
     return new T();
+  } else if constexpr (std::is_reference_v<Arg>) {
+    // A part made by class takes what encloses it; made by class with none (a graphic converted
+    // for a file, a copy a recording keeps) it stands alone, as its class's kStandalone says.
+    if (arg) return new T(static_cast<Arg>(*arg));
+    if constexpr (std::is_constructible_v<T, TStandalone>) return new T(kStandalone);
+    else throw EInvalidOperation("a part made by class needs the object that encloses it");
   } else {
     return new T(static_cast<Arg>(arg));
   }

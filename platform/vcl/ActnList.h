@@ -55,7 +55,7 @@ class TBasicActionLink : public TSubObject<TObject> {
 
  public:
   // The client (a control, a menu item) encloses its link.
-  explicit TBasicActionLink(TObject* client) : TSubObject(client) { AssignClient(client); }
+  explicit TBasicActionLink(TObject* client) : TSubObject(TEnclosure::OrStandalone(client)) { AssignClient(client); }
   ~TBasicActionLink() override;
   TBasicAction* Action() const { return action_; }
   virtual void SetAction(TBasicAction* v);

@@ -65,7 +65,7 @@ bool BytesOf(UINT format, String& bytes) {
 }  // namespace
 
 void TClipboard::Assign(TPersistent* source) {
-  TBitmap copy;
+  TBitmap copy(kStandalone);
   TGraphic* graphic = nullptr;
   if (auto* p = dynamic_cast<TPicture*>(source)) {
     if (!p->Graphic()) return;
@@ -77,7 +77,7 @@ void TClipboard::Assign(TPersistent* source) {
     return;
   }
   copy.Assign(graphic);
-  TPicture picture;
+  TPicture picture(kStandalone);
   picture.SetGraphic(graphic);
   TStringStream data;
   picture.WriteData(data);
@@ -108,7 +108,7 @@ void TClipboard::AssignTo(TPersistent* dest) {
       metafile->LoadFromBytes(bytes);
       return;
     }
-    TMetafile m;
+    TMetafile m(kStandalone);
     m.LoadFromBytes(bytes);
     picture->SetGraphic(&m);
     return;
@@ -118,7 +118,7 @@ void TClipboard::AssignTo(TPersistent* dest) {
     throw EInvalidGraphic(vcl_consts::SUnknownClipboardFormat);
   }
   auto bmp = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-  TBitmap tmp;
+  TBitmap tmp(kStandalone);
   if (bmp) {
     // The clipboard keeps its bitmap: draw a copy.
     BITMAP info;

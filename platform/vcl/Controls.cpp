@@ -183,7 +183,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TControl) {
 }
 
 TControl::TControl(TComponent* owner)
-    : TComponent(owner), font_(new TFont(this)), constraints_(new TSizeConstraints(this)) {
+    : TComponent(owner), font_(new TFont(*this)), constraints_(new TSizeConstraints(this)) {
   controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   font_->OnChange = [this](TObject* s) { FontChanged(s); };
   color_ = DefaultColor();
@@ -810,7 +810,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TWinControl) {
   p.Event("OnKeyPress", &TWinControl::OnKeyPress, "TKeyPressEvent");
 }
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(new TBrush(this)) {
+TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(new TBrush(*this)) {
   color_ = DefaultColor();
   brush_->SetColor(color_);
 }
@@ -1955,7 +1955,7 @@ void TWinControl::CMExit(TMessage&) { DoExit(); }
 KORVAN_IMPLEMENT_CLASS(TCustomControl)
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
-  auto* c = new TControlCanvas(this);
+  auto* c = new TControlCanvas(*this);
   c->SetControl(this);
   canvas_.reset(c);
 }
@@ -1979,7 +1979,7 @@ void TCustomControl::PaintWindow(HDC dc) {
 KORVAN_IMPLEMENT_CLASS(TGraphicControl)
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
-  auto* c = new TControlCanvas(this);
+  auto* c = new TControlCanvas(*this);
   c->SetControl(this);
   canvas_.reset(c);
   color_ = DefaultColor();

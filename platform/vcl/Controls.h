@@ -653,7 +653,7 @@ class TControlCanvas : public TCanvas {
   KORVAN_CLASS(TControlCanvas, TCanvas)
 
  public:
-  explicit TControlCanvas(TObject* enclosing = nullptr) : TCanvas(enclosing) {}
+  explicit TControlCanvas(TEnclosure enclosing) : TCanvas(enclosing) {}
   ~TControlCanvas() override;
   TControl* Control() const { return control_; }
   void SetControl(TControl* c);

@@ -263,7 +263,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TOpenDialog) {
 
 KORVAN_IMPLEMENT_CLASS(TSaveDialog)
 
-TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(new TStringList(this)) {}
+TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(new TStringList(*this)) {}
 TOpenDialog::~TOpenDialog() = default;
 
 KORVAN_IMPLEMENT_CLASS(TOpenPictureDialog)

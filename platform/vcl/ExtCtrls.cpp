@@ -97,7 +97,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TImage) {
   p.Bool("Transparent", &TImage::Transparent, &TImage::SetTransparent);
 }
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(new TPicture(this)) {
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(new TPicture(*this)) {
   controlStyle_ += csReplicatable;
   width_ = 105;
   height_ = 105;

@@ -186,7 +186,7 @@ TComponent* OwnerOfForm(TComponent* owner) {
 }  // namespace
 
 TCustomForm::TCustomForm(TComponent* owner)
-    : TScrollingWinControl(OwnerOfForm(owner)), canvas_(new TControlCanvas(this)), icon_(new TIcon(this)) {
+    : TScrollingWinControl(OwnerOfForm(owner)), canvas_(new TControlCanvas(*this)), icon_(new TIcon(*this)) {
   static_cast<TControlCanvas*>(canvas_.get())->SetControl(this);
   controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   visible_ = false;
@@ -757,7 +757,7 @@ bool TMonitor::Primary() const {
 KORVAN_IMPLEMENT_CLASS(TScreen)
 
 TScreen::TScreen(TComponent* owner)
-    : TComponent(owner), hintFont_(new TFont(this)), menuFont_(new TFont(this)), iconFont_(new TFont(this)) {
+    : TComponent(owner), hintFont_(new TFont(*this)), menuFont_(new TFont(*this)), iconFont_(new TFont(*this)) {
   hintFont_->SetColor(clInfoText);
   menuFont_->SetColor(clMenuText);
 }
@@ -901,7 +901,7 @@ TMonitor* TScreen::MonitorFromRect(const TRect& r) {
 
 TStrings* TScreen::Fonts() {
   if (!fonts_) {
-    fonts_ = MakeOwned<TStringList>(this);
+    fonts_ = MakeOwned<TStringList>(*this);
     // The names forms use; each maps to an installed family.
     for (const char* n : {"Arial", "Courier New", "MS Sans Serif", "MS UI Gothic", "Segoe UI", "Tahoma",
                           "Times New Roman", "ＭＳ ゴシック", "ＭＳ Ｐゴシック"})

@@ -147,7 +147,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TFont) {
   p.Set("Style", &TFont::Style, &TFont::SetStyle, FontStyleType()).Default(0);
 }
 
-TFont::TFont(TObject* enclosing) : TGraphicsObject(enclosing) {}
+TFont::TFont(TEnclosure enclosing) : TGraphicsObject(enclosing) {}
 
 void TFont::Assign(TPersistent* source) {
   if (auto* f = dynamic_cast<TFont*>(source)) {
@@ -314,8 +314,14 @@ KORVAN_IMPLEMENT_CLASS(TCanvas)
 // The font, pen and brush tell the canvas which handle to select anew: that is the canvas's own
 // bookkeeping, which a paint that goes on plainly for a freed control still needs, so they stand
 // alone.
-TCanvas::TCanvas(TObject* enclosing)
-    : TSubObject(enclosing), font_(new TFont), pen_(new TPen), brush_(new TBrush) {
+// The canvas's own font, pen and brush stand alone: only the canvas hears their changes (to select
+// them again), and painting that goes on after a handler freed the control is stopped by the
+// painter's own tests, not by a selection.
+TCanvas::TCanvas(TEnclosure enclosing)
+    : TSubObject(enclosing),
+      font_(new TFont(kStandalone)),
+      pen_(new TPen(kStandalone)),
+      brush_(new TBrush(kStandalone)) {
   font_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   pen_->OnChange = [this](TObject* s) { ObjectChanged(s); };
   brush_->OnChange = [this](TObject* s) { ObjectChanged(s); };
@@ -708,7 +714,7 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
 // The canvas of a bitmap: a memory device context with the bitmap selected.
 class TBitmapCanvas : public TCanvas {
  public:
-  explicit TBitmapCanvas(TBitmap* bmp) : TCanvas(bmp), bitmap_(bmp) {}
+  explicit TBitmapCanvas(TBitmap* bmp) : TCanvas(*bmp), bitmap_(bmp) {}
   ~TBitmapCanvas() override { FreeContext(); }
   void FreeContext() {
     if (!dc_) return;
@@ -734,7 +740,7 @@ class TBitmapCanvas : public TCanvas {
 
 KORVAN_IMPLEMENT_CLASS(TBitmap)
 
-TBitmap::TBitmap(TObject* enclosing) : TGraphic(enclosing) {}
+TBitmap::TBitmap(TEnclosure enclosing) : TGraphic(enclosing) {}
 
 TBitmap::~TBitmap() {
   Deselect();
@@ -945,7 +951,7 @@ void TIcon::SetBitmap(TBitmap* bmp) {
   if (!bmp) {
     bitmap_.reset();
   } else {
-    if (!bitmap_) bitmap_ = MakeOwned<TBitmap>(this);
+    if (!bitmap_) bitmap_ = MakeOwned<TBitmap>(*this);
     bitmap_->Assign(bmp);
     bitmap_->SetPixelFormat(pf32bit);
   }
@@ -957,7 +963,7 @@ void TIcon::Draw(TCanvas* canvas, const TRect& rect) {
 }
 
 void TIcon::LoadFromStream(TStream* stream) {
-  auto b = MakeOwned<TBitmap>(this);
+  auto b = MakeOwned<TBitmap>(*this);
   b->LoadFromStream(stream);
   b->SetPixelFormat(pf32bit);
   bitmap_ = std::move(b);
@@ -972,7 +978,7 @@ void TIcon::SaveToStream(TStream* stream) {
 
 KORVAN_IMPLEMENT_CLASS(TJPEGImage)
 
-TJPEGImage::TJPEGImage(TObject* enclosing) : TGraphic(enclosing), bitmap_(new TBitmap(this)) {}
+TJPEGImage::TJPEGImage(TEnclosure enclosing) : TGraphic(enclosing), bitmap_(new TBitmap(*this)) {}
 TJPEGImage::~TJPEGImage() = default;
 
 void TJPEGImage::Assign(TPersistent* source) {
@@ -1156,7 +1162,7 @@ void TMetafile::SaveToStream(TStream* stream) {
 KORVAN_IMPLEMENT_CLASS(TMetafileCanvas)
 
 TMetafileCanvas::TMetafileCanvas(TMetafile* metafile)
-    : metafile_(metafile), sizeGiven_(metafile->width_ > 0 && metafile->height_ > 0) {
+    : TCanvas(*metafile), metafile_(metafile), sizeGiven_(metafile->width_ > 0 && metafile->height_ > 0) {
   // Measuring (TextExtent) needs a device context: a memory one.
   SetHandle(CreateCompatibleDC(nullptr));
 }
@@ -1173,11 +1179,12 @@ TMetafileCanvas::~TMetafileCanvas() {
 }
 
 std::function<void(TCanvas*)> TMetafileCanvas::Snapshot() {
-  auto font = std::make_shared<TFont>();
+  // Copies that the replay keeps: they stand alone.
+  auto font = std::make_shared<TFont>(kStandalone);
   font->Assign(Font());
-  auto pen = std::make_shared<TPen>();
+  auto pen = std::make_shared<TPen>(kStandalone);
   pen->Assign(Pen());
-  auto brush = std::make_shared<TBrush>();
+  auto brush = std::make_shared<TBrush>(kStandalone);
   brush->Assign(Brush());
   return [font, pen, brush](TCanvas* c) {
     c->Font()->Assign(font.get());
@@ -1376,7 +1383,7 @@ void TPicture::SetGraphic(TGraphic* g) {
 
 TBitmap* TPicture::Bitmap() {
   if (!dynamic_cast<TBitmap*>(graphic_.get())) {
-    graphic_ = MakeOwned<TBitmap>(this);
+    graphic_ = MakeOwned<TBitmap>(*this);
     graphic_->OnChange = [this](TObject* s) { Changed(s); };
     Changed(this);
   }
@@ -1385,7 +1392,7 @@ TBitmap* TPicture::Bitmap() {
 
 TIcon* TPicture::Icon() {
   if (!dynamic_cast<TIcon*>(graphic_.get())) {
-    graphic_ = MakeOwned<TIcon>(this);
+    graphic_ = MakeOwned<TIcon>(*this);
     graphic_->OnChange = [this](TObject* s) { Changed(s); };
     Changed(this);
   }
@@ -1410,7 +1417,7 @@ void TPicture::SaveToFile(const String& fileName) {
   if (it == FileFormats().end()) throw EInvalidGraphic(Format(vcl_consts::SUnknownExtension, {ext}));
   if (ext == "png") {
     auto* b = dynamic_cast<TBitmap*>(graphic_.get());
-    TBitmap copy;
+    TBitmap copy(kStandalone);
     if (!b) {
       copy.Assign(graphic_.get());
       b = &copy;

@@ -106,12 +106,12 @@ class TBitmap;
 
 // Common base of TFont, TPen and TBrush: change notification and a cached handle that is
 // made on first use and dropped when a property changes. Each is made with the object it is a
-// part of (a control's or a canvas's font), nullptr when it stands alone.
+// part of (a control's or a canvas's font), kStandalone when it stands alone.
 class TGraphicsObject : public TSubObject<TPersistent> {
   KORVAN_CLASS(TGraphicsObject, TPersistent)
 
  public:
-  explicit TGraphicsObject(TObject* enclosing) : TSubObject(enclosing) {}
+  explicit TGraphicsObject(TEnclosure enclosing) : TSubObject(enclosing) {}
   TNotifyEvent OnChange;
   // True when the handle is made and selected into some canvas (used by canvases to know
   // whether to reselect).
@@ -128,7 +128,7 @@ class TFont : public TGraphicsObject {
   KORVAN_CLASS(TFont, TGraphicsObject)
 
  public:
-  explicit TFont(TObject* enclosing = nullptr);
+  explicit TFont(TEnclosure enclosing);
   void Assign(TPersistent* source) override;
 
   HFONT Handle();
@@ -166,7 +166,7 @@ class TPen : public TGraphicsObject {
   KORVAN_CLASS(TPen, TGraphicsObject)
 
  public:
-  explicit TPen(TObject* enclosing = nullptr) : TGraphicsObject(enclosing) {}
+  explicit TPen(TEnclosure enclosing) : TGraphicsObject(enclosing) {}
   void Assign(TPersistent* source) override;
   HPEN Handle();
   TColor Color() const { return color_; }
@@ -189,7 +189,7 @@ class TBrush : public TGraphicsObject {
   KORVAN_CLASS(TBrush, TGraphicsObject)
 
  public:
-  explicit TBrush(TObject* enclosing = nullptr) : TGraphicsObject(enclosing) {}
+  explicit TBrush(TEnclosure enclosing) : TGraphicsObject(enclosing) {}
   ~TBrush() override;
   void Assign(TPersistent* source) override;
   HBRUSH Handle();
@@ -226,12 +226,12 @@ class TGraphic;
 
 // Drawing on a device context with a font, pen and brush that are selected on demand.
 // Drawing methods are virtual so that a metafile canvas can record them. Made with the object
-// it is a part of (a control's or a bitmap's canvas), nullptr when it stands alone.
+// it is a part of (a control's or a bitmap's canvas), kStandalone when it stands alone.
 class TCanvas : public TSubObject<TPersistent> {
   KORVAN_CLASS(TCanvas, TPersistent)
 
  public:
-  explicit TCanvas(TObject* enclosing = nullptr);
+  explicit TCanvas(TEnclosure enclosing);
   ~TCanvas() override;
 
   HDC Handle();
@@ -318,15 +318,15 @@ class TCanvas : public TSubObject<TPersistent> {
 // ---- pictures ------------------------------------------------------------------------------
 
 // An image that can draw itself on a canvas and be stored in streams and files. Made with the
-// object it is a part of (a picture's graphic, a button's glyph), nullptr when it stands alone;
-// the virtual constructor takes that object, so a descendant has a constructor that takes it
+// object it is a part of (a picture's graphic, a button's glyph), kStandalone when it stands
+// alone; the virtual constructor takes that object (by reference), so a descendant has a constructor that takes it
 // (`using TBitmap::TBitmap;`), or its class cannot be made by class (a picture copies by class).
 class TGraphic : public TSubObject<TPersistent> {
   KORVAN_CLASS(TGraphic, TPersistent)
 
  public:
-  using CreateArgType = TObject*;
-  explicit TGraphic(TObject* enclosing) : TSubObject(enclosing) {}
+  using CreateArgType = TObject&;
+  explicit TGraphic(TEnclosure enclosing) : TSubObject(enclosing) {}
   virtual bool Empty() const = 0;
   virtual Integer Width() const = 0;
   virtual Integer Height() const = 0;
@@ -363,7 +363,7 @@ class TBitmap : public TGraphic {
   KORVAN_CLASS(TBitmap, TGraphic)
 
  public:
-  explicit TBitmap(TObject* enclosing = nullptr);
+  explicit TBitmap(TEnclosure enclosing);
   ~TBitmap() override;
   void Assign(TPersistent* source) override;
   bool Empty() const override { return handle_ == nullptr || width_ == 0 || height_ == 0; }
@@ -418,7 +418,7 @@ class TIcon : public TGraphic {
   KORVAN_CLASS(TIcon, TGraphic)
 
  public:
-  explicit TIcon(TObject* enclosing = nullptr) : TGraphic(enclosing) {}
+  explicit TIcon(TEnclosure enclosing) : TGraphic(enclosing) {}
   ~TIcon() override;
   void Assign(TPersistent* source) override;
   bool Empty() const override { return !bitmap_; }
@@ -442,7 +442,7 @@ class TJPEGImage : public TGraphic {
   KORVAN_CLASS(TJPEGImage, TGraphic)
 
  public:
-  explicit TJPEGImage(TObject* enclosing = nullptr);
+  explicit TJPEGImage(TEnclosure enclosing);
   ~TJPEGImage() override;
   void Assign(TPersistent* source) override;
   bool Empty() const override { return bitmap_->Empty(); }
@@ -484,7 +484,7 @@ class TMetafile : public TGraphic {
     TRect R(const TRect& r) const { return {X(r.Left), Y(r.Top), X(r.Right), Y(r.Bottom)}; }
   };
   using TRecord = std::function<void(TCanvas* canvas, const TXform& xf)>;
-  explicit TMetafile(TObject* enclosing = nullptr) : TGraphic(enclosing) {}
+  explicit TMetafile(TEnclosure enclosing) : TGraphic(enclosing) {}
   void Assign(TPersistent* source) override;
   bool Empty() const override { return records_.empty() && bytes_.empty(); }
   Integer Width() const override { return width_; }
@@ -543,12 +543,12 @@ class TMetafileCanvas : public TCanvas {
 };
 
 // Holds any graphic; loads and saves by file extension, registered per class. Made with the
-// object it is a part of (an image control's picture), nullptr when it stands alone.
+// object it is a part of (an image control's picture), kStandalone when it stands alone.
 class TPicture : public TSubObject<TPersistent> {
   KORVAN_CLASS(TPicture, TPersistent)
 
  public:
-  explicit TPicture(TObject* enclosing = nullptr) : TSubObject(enclosing) {}
+  explicit TPicture(TEnclosure enclosing) : TSubObject(enclosing) {}
   ~TPicture() override;
   void Assign(TPersistent* source) override;
   TGraphic* Graphic() const { return graphic_.get(); }

@@ -73,7 +73,7 @@ void TCustomImageList::Assign(TPersistent* source) {
     bkColor_ = l->bkColor_;
     images_.clear();
     for (auto& i : l->images_) {
-      auto b = MakeOwned<TBitmap>(this);
+      auto b = MakeOwned<TBitmap>(*this);
       b->Assign(i.get());
       b->SetPixelFormat(pf32bit);
       images_.push_back(std::move(b));
@@ -123,7 +123,7 @@ std::vector<TOwnedPtr<TBitmap>> Cells(TBitmap* image, Integer w, Integer h, F op
   if (!image || image->Empty()) return out;
   Integer n = std::max(1, image->Width() / w);
   for (Integer k = 0; k < n; ++k) {
-    auto b = MakeOwned<TBitmap>();
+    auto b = MakeOwned<TBitmap>(kStandalone);
     b->SetPixelFormat(pf32bit);
     b->SetSize(w, h);
     for (Integer y = 0; y < h; ++y) {
@@ -181,7 +181,7 @@ Integer TCustomImageList::AddAlpha(TBitmap* image) {
 
 Integer TCustomImageList::AddIcon(TIcon* icon) {
   if (!icon || icon->Empty()) return -1;
-  TBitmap scaled;
+  TBitmap scaled(kStandalone);
   scaled.SetPixelFormat(pf32bit);
   scaled.SetSize(width_, height_);
   // Keep the icon's alpha: copy pixel by pixel (scaled to the list's size).
@@ -231,7 +231,7 @@ void TCustomImageList::Draw(TCanvas* canvas, Integer x, Integer y, Integer index
   if (index < 0 || index >= Count()) return;
   TBitmap* img = images_[size_t(index)].get();
   TBitmap* draw = img;
-  TBitmap grey;
+  TBitmap grey(kStandalone);
   if (!enabled) {
     // Disabled: a lighter grey image of the same shape.
     grey.SetPixelFormat(pf32bit);
@@ -275,7 +275,7 @@ void TCustomImageList::ReadData(TStream& s) {
   if (n < 0) throw EReadError(vcl_consts::SInvalidImage);
   images_.clear();
   for (Integer i = 0; i < n; ++i) {
-    auto b = MakeOwned<TBitmap>(this);
+    auto b = MakeOwned<TBitmap>(*this);
     b->ReadData(s);
     b->SetPixelFormat(pf32bit);
     images_.push_back(std::move(b));

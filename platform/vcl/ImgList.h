@@ -26,7 +26,7 @@ class TChangeLink : public TSubObject<TObject> {
  public:
   // The client (a control, its properties) encloses its link: a link of a freed client raises
   // nothing.
-  explicit TChangeLink(TObject* client) : TSubObject(client) {}
+  explicit TChangeLink(TObject* client) : TSubObject(TEnclosure::OrStandalone(client)) {}
   ~TChangeLink() override;
   TCustomImageList* Sender() const { return sender_; }
   void SetSender(TCustomImageList* v) { sender_ = v; }

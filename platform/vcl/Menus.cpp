@@ -70,7 +70,7 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TMenuItem) {
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 TBitmap* TMenuItem::Bitmap() const {
-  if (!bitmap_) bitmap_ = MakeOwned<TBitmap>(const_cast<TMenuItem*>(this));
+  if (!bitmap_) bitmap_ = MakeOwned<TBitmap>(*const_cast<TMenuItem*>(this));
   return bitmap_.get();
 }
 

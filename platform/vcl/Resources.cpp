@@ -46,7 +46,7 @@ void LoadBitmapResource(TBitmap* bitmap, const String& name) {
 
 HCURSOR LoadCursorResource(const String& name, Integer hotX, Integer hotY) {
   TResourceStream s(name, RT_CURSOR_NAME);
-  TBitmap b;
+  TBitmap b(kStandalone);
   b.LoadFromStream(&s);
   std::vector<uint32_t> pixels(size_t(b.Width()) * size_t(b.Height()));
   for (Integer y = 0; y < b.Height(); ++y) {

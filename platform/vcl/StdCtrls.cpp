@@ -1230,7 +1230,7 @@ void TCustomListBox::SetBorderStyle(TBorderStyle v) {
   if (HandleAllocated()) RecreateWnd();
 }
 
-TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner), items_(new TStringList(this)) {
+TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner), items_(new TStringList(*this)) {
   width_ = 121;
   height_ = 97;
   tabStop_ = true;

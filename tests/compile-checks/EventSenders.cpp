@@ -54,7 +54,7 @@ class TForgetfulPart : public TPersistent {
   TNotifyEvent event;
   if (event) event(owner);
 #elif defined(ACCEPT_A_PART)
-  TPart part(owner);
+  TPart part(*owner);
   part.Changed();
 #elif defined(ACCEPT_A_SENDER_HANDED_ON)
   TNotifyEvent event;

@@ -73,7 +73,7 @@ TEST_F(StorageTest, ValueTypesStoreCompareAndStreamTheirValues) {
     EXPECT_EQ(c.type->DataSize(), c.dataSize);
     EXPECT_EQ(GetValueTypeClassList().ItemByCaption(c.caption), c.type);
 
-    TcxDataStorage st;
+    TcxDataStorage st{kStandalone};
     TcxValueDef* def = st.ValueDefs()->Add(c.type, true, nullptr, false);
     st.ChangeRecordsCount(3);
     st.SetRecordValue(0, def, c.high);
@@ -98,7 +98,7 @@ TEST_F(StorageTest, ValueTypesStoreCompareAndStreamTheirValues) {
 
     TMemoryStream m;
     for (int i = 0; i < 3; ++i) st.SaveRecordToStream(i, m);
-    TcxDataStorage copy;
+    TcxDataStorage copy{kStandalone};
     TcxValueDef* def2 = copy.ValueDefs()->Add(c.type, true, nullptr, false);
     copy.ChangeRecordsCount(3);
     m.SetPosition(0);
@@ -115,7 +115,7 @@ TEST_F(StorageTest, ValueTypesStoreCompareAndStreamTheirValues) {
 
 TEST_F(StorageTest, ValueTypeDetails) {
   // String holders: none before any, two missing holders equal.
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* s = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
   st.ChangeRecordsCount(2);
   st.SetRecordValue(0, s, "x");
@@ -167,7 +167,7 @@ TEST_F(StorageTest, ValueTypeDetails) {
 }
 
 TEST_F(StorageTest, BcdValuesKeepEveryDigitThroughTheStream) {
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* d = st.ValueDefs()->Add(TcxFMTBcdValueType::Class(), true, nullptr, false);
   st.ChangeRecordsCount(2);
   const String digits = "-123456789012345678901234.5678";
@@ -204,7 +204,7 @@ TEST_F(StorageTest, WideStringsOrderByUtf16Units) {
 }
 
 TEST_F(StorageTest, WideStringsKeepEveryCharacterThroughTheStream) {
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* w = st.ValueDefs()->Add(TcxWideStringValueType::Class(), true, nullptr, false);
   st.AddRecord();
   const String text = "plain \xE3\x81\x82\xF0\x9F\x98\x80";
@@ -220,7 +220,7 @@ TEST_F(StorageTest, WideStringsKeepEveryCharacterThroughTheStream) {
 TEST_F(StorageTest, ObjectColumnsOwnTheirObjects) {
   int freed = 0;
   {
-    TcxDataStorage st;
+    TcxDataStorage st{kStandalone};
     TcxValueDef* o = st.ValueDefs()->Add(TcxObjectValueType::Class(), true, nullptr, false);
     st.ChangeRecordsCount(3);
     auto* a = new TTracked(&freed);
@@ -249,13 +249,13 @@ TEST_F(StorageTest, RecordLayoutAndIDs) {
     int size;
   } cases[] = {{true, false, 10}, {true, true, 10 + ptr}, {false, false, 6}, {false, true, 6 + ptr}};
   for (const auto& c : cases) {
-    TcxDataStorage st;
+    TcxDataStorage st{kStandalone};
     st.SetRecordIDsUsed(c.ids);
     st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, c.text);
     EXPECT_EQ(st.ValueDefs()->RecordSize(), c.size) << c.ids << c.text;
   }
 
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   st.SetRecordIDsUsed(true);
   TcxValueDef* def = st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
   st.ChangeRecordsCount(3);
@@ -269,7 +269,7 @@ TEST_F(StorageTest, RecordLayoutAndIDs) {
   EXPECT_EQ(st.RecordIDOf(0), 1);
 
   // Loading a record with ID 41 moves the counter past it.
-  TcxDataStorage src;
+  TcxDataStorage src{kStandalone};
   src.SetRecordIDsUsed(true);
   TcxValueDef* srcDef = src.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
   src.AddRecord();
@@ -301,7 +301,7 @@ TEST_F(StorageTest, RecordLayoutAndIDs) {
 }
 
 TEST_F(StorageTest, InternalRecordsMirrorOrdinaryColumns) {
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* a = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, true);
   EXPECT_EQ(st.InternalValueDefs()->DefCount(), 1);
   EXPECT_EQ(st.InternalValueDefs()->FindByMirrored(a)->MirroredDef(), a);
@@ -331,7 +331,7 @@ TEST_F(StorageTest, InternalRecordsMirrorOrdinaryColumns) {
 }
 
 TEST_F(StorageTest, TextColumnsPoolEachDistinctTextAndKeepThePoolRight) {
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* a = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
   TcxValueDef* n = st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
   EXPECT_TRUE(a->IsPooled());
@@ -378,7 +378,7 @@ TEST_F(StorageTest, APoolOfManyTextsFindsEachTextOnceAfterRemovals) {
   // Enough texts that lookups collide and the pool grows; removing scattered texts must leave
   // every other text findable. Each text has two holders, so writing one of them again adds a
   // second entry if the lookup misses.
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* a = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
   const int n = 5000;
   st.ChangeRecordsCount(2 * n);
@@ -408,7 +408,7 @@ TEST_F(StorageTest, PooledTextsRankInTheirTypesOrderAndSurviveTheStream) {
   const String fullwidth = "\xEF\xBC\xA1", emoji = "\xF0\x9F\x98\x80";
   for (TcxValueTypeClass type : {TcxStringValueType::Class(), TcxWideStringValueType::Class()}) {
     SCOPED_TRACE(type->Caption());
-    TcxDataStorage st;
+    TcxDataStorage st{kStandalone};
     TcxValueDef* a = st.ValueDefs()->Add(type, true, nullptr, false);
     st.ChangeRecordsCount(3);
     st.SetRecordValue(0, a, emoji);
@@ -441,7 +441,7 @@ TEST_F(StorageTest, PooledTextsRankInTheirTypesOrderAndSurviveTheStream) {
 }
 
 TEST_F(StorageTest, AddingAndRemovingColumnsReshapesRecords) {
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* a = st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
   st.ChangeRecordsCount(2);
   st.SetRecordValue(0, a, 1);
@@ -486,7 +486,7 @@ TEST_F(StorageTest, AddingAndRemovingColumnsReshapesRecords) {
 TEST_F(StorageTest, ColumnsRemovedInAnyOrderKeepTheOthersValues) {
   constexpr int kColumns = 12, kRecords = 5;
   for (unsigned seed : {1u, 2u, 3u}) {
-    TcxDataStorage st;
+    TcxDataStorage st{kStandalone};
     std::vector<TcxValueDef*> defs;
     for (int c = 0; c < kColumns; ++c)
       defs.push_back(st.ValueDefs()->Add(c % 3 == 1 ? TcxIntegerValueType::Class() : TcxStringValueType::Class(), true,
@@ -532,7 +532,7 @@ TEST_F(StorageTest, ColumnsRemovedInAnyOrderKeepTheOthersValues) {
 }
 
 TEST_F(StorageTest, InRecordValuesOnly) {
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   TcxValueDef* a = st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
   TcxValueDef* b = st.ValueDefs()->Add(TcxIntegerValueType::Class(), false, nullptr, true);
   EXPECT_TRUE(b->IsInRecord());  // the setting is off: every column is in the record
@@ -575,7 +575,7 @@ class TTestReader : public TcxValueDefReader {
 };
 
 TEST_F(StorageTest, RecordStreamAndReaders) {
-  TcxDataStorage st;
+  TcxDataStorage st{kStandalone};
   st.SetRecordIDsUsed(true);
   TcxValueDef* d0 = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, true);
   TcxValueDef* d1 = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
@@ -596,7 +596,7 @@ TEST_F(StorageTest, RecordStreamAndReaders) {
   EXPECT_EQ(visited, 3);
 
   // A nil record writes the single byte 1.
-  TcxDataStorage plain;
+  TcxDataStorage plain{kStandalone};
   plain.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
   plain.AddRecord();
   TMemoryStream nil;
@@ -684,7 +684,7 @@ TEST_F(StorageTest, DamagedRecordStreamsNeverCrash) {
     st.ValueDefs()->Add(TcxFMTBcdValueType::Class(), true, nullptr, false);
     st.ChangeRecordsCount(2);
   };
-  TcxDataStorage src;
+  TcxDataStorage src{kStandalone};
   MakeStorage(src);
   for (int i = 0; i < src.ValueDefs()->DefCount(); ++i) {
     TcxValueDef* d = src.ValueDefs()->DefAt(i);
@@ -703,7 +703,7 @@ TEST_F(StorageTest, DamagedRecordStreamsNeverCrash) {
     TMemoryStream damaged;
     damaged.WriteBuffer(b.data(), Int64(b.size()));
     damaged.SetPosition(0);
-    TcxDataStorage st;
+    TcxDataStorage st{kStandalone};
     MakeStorage(st);
     try {
       st.LoadRecordFromStream(0, damaged);

@@ -43,7 +43,7 @@ class DockPaintersTest : public DockingFixture {
     images->SetWidth(16);
     images->SetHeight(16);
     for (TColor c : {clRed, clGreen}) {
-      TBitmap b;
+      TBitmap b{kStandalone};
       b.SetSize(16, 16);
       b.Canvas()->Brush()->SetColor(clWhite);
       b.Canvas()->FillRect(Rect(0, 0, 16, 16));
@@ -130,7 +130,7 @@ class DockPaintersTest : public DockingFixture {
     SelectClipRgn(c->Handle(), nullptr);
   }
   String WriteSheet(const String& name, bool withVertical) {
-    TBitmap sheet;
+    TBitmap sheet{kStandalone};
     sheet.SetSize(1000, 640);
     DrawSheet(sheet.Canvas(), withVertical);
     String path = testing_support::SheetPath(name);
@@ -163,7 +163,7 @@ TEST_F(DockPaintersTest, ImageIndexesOutsideTheListDrawNoImage) {
   TdxDockControlPainter* painter = p[0]->Painter();
   auto draw = [&](Integer index) {
     p[0]->SetImageIndex(index);
-    auto b = std::make_unique<TBitmap>();
+    auto b = std::make_unique<TBitmap>(kStandalone);
     b->SetSize(120, 30);
     b->Canvas()->Brush()->SetColor(clWhite);
     b->Canvas()->FillRect(Rect(0, 0, 120, 30));
@@ -222,7 +222,7 @@ TEST_F(DockPaintersTest, EdgeLinesBySidesAndStyle) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(IntToStr(k.sides) + " " + IntToStr(k.style));
-    TBitmap b;
+    TBitmap b{kStandalone};
     b.SetSize(20, 20);
     b.Canvas()->Brush()->SetColor(clWhite);
     b.Canvas()->FillRect(Rect(0, 0, 20, 20));
@@ -305,7 +305,7 @@ TEST_F(XPViewTest, ThemeCallsOfEachElement) {
   EXPECT_FALSE(x->CanVerticalCaption());
   EXPECT_EQ(x->GetCaptionButtonSize(), 14);
   EXPECT_EQ(x->GetCaptionHeight(), 22);
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(200, 100);
   TCanvas* c = b.Canvas();
   struct Case {
@@ -347,7 +347,7 @@ TEST_F(XPViewTest, ThemeCallsOfEachElement) {
 TEST_F(XPViewTest, WithoutThemesTheSamePixelsAsTheStandardView) {
   lib.Active = false;
   InstallThemeLibrary(&lib);
-  TBitmap standard, xp;
+  TBitmap standard{kStandalone}, xp{kStandalone};
   standard.SetSize(1000, 640);
   xp.SetSize(1000, 640);
   DrawSheet(standard.Canvas(), true);

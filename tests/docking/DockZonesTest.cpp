@@ -394,7 +394,7 @@ TEST_F(DockZonesTest, ResizingBarsAndNewSizesWithStrictBounds) {
 TEST_F(DockZonesTest, ADockingFrameDrawnTwiceLeavesThePixelsAsTheyWere) {
   Show();
   p[0]->DockTo(site, dtLeft, -1);
-  TBitmap bmp;
+  TBitmap bmp{kStandalone};
   bmp.SetPixelFormat(pf32bit);
   bmp.SetSize(200, 150);
   bmp.Canvas()->Brush()->SetColor(clTeal);

@@ -257,7 +257,7 @@ TEST_F(DockingControllerTest, ADockControlAssignsAPropertySetAndOtherTargetsAreR
   p[0]->Assign(set);  // the property set assigns itself to the control
   EXPECT_FALSE(p[0]->AllowFloating());
   EXPECT_EQ(p[0]->Tag(), 7);
-  TStringList other;
+  TStringList other{kStandalone};
   EXPECT_THROW(other.Assign(set), EConvertError);
 }
 

@@ -81,13 +81,13 @@ TEST_F(LayoutSectionsTest, KeysInOrderAndChildrenAfterTheirParent) {
   TMemIniFile ini;
   DockingController()->SaveControlLayout(&ini, site);
   // The site's own section, then the layout site with its children, then P1.
-  TStringList sections;
+  TStringList sections{kStandalone};
   ini.ReadSections(&sections);
   std::vector<String> order;
   for (Integer i = 0; i < sections.Count(); ++i) order.push_back(ini.ReadString(sections[i], "Name", ""));
   EXPECT_EQ(order, (std::vector<String>{"Site", "dxLayoutDockSite1", "P1"}));
   String s = IntToStr(DockingController()->DockControlIndex(p[0]));
-  TStringList keys;
+  TStringList keys{kStandalone};
   ini.ReadSection(s, &keys);
   std::vector<String> got;
   for (Integer i = 0; i < keys.Count(); ++i) got.push_back(keys[i]);
@@ -271,7 +271,7 @@ TEST_F(LayoutSectionsTest, ADamagedLayoutRaisesAndChangesNothing) {
       {"an empty store", [](TMemIniFile& ini) { ini.Clear(); }, "no section describes a dock control of the form \"Form1\""},
       {"another form's layout",
        [&](TMemIniFile& ini) {
-         TStringList sections;
+         TStringList sections{kStandalone};
          ini.ReadSections(&sections);
          for (Integer i = 0; i < sections.Count(); ++i) ini.WriteString(sections[i], "ParentForm", "Form2");
        },
@@ -345,7 +345,7 @@ TEST_F(LayoutSectionsTest, AChildCountThatIsNoNumberOrMoreThanTheKeysIsRefusedAt
   TMemIniFile good;
   DockingController()->SaveLayoutToIniFile(&good, form);
   const String root = IntToStr(DockingController()->DockControlIndex(site));
-  TStringList keys;
+  TStringList keys{kStandalone};
   good.ReadSection(root, &keys);
   const String before = State();
   struct Case {

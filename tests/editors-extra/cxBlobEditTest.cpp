@@ -140,7 +140,7 @@ class BlobCellTest : public ::testing::Test {
     return vi;
   }
   TcxEditStyle style_{nullptr, false};
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
 };
 
@@ -223,7 +223,7 @@ class BlobPopupTest : public testing_support::THeadlessFixture {
   // A picture BLOB's popup opened, the picture of the bytes pasted into it (from the
   // clipboard, Ctrl+V) and accepted with Enter.
   void PasteIntoPopupAndAccept(const String& bytes) {
-    TPicture copied;
+    TPicture copied{kStandalone};
     LoadPictureFromValue(&copied, TBitmap::StaticClass(), Variant(bytes));
     Clipboard()->Assign(&copied);
     edit_->SetDroppedDown(true);
@@ -303,7 +303,7 @@ TEST_F(BlobPopupTest, TypingOpensThePopupAndMemoAutoReplaceTakesTheCharacter) {
 
 // A picture of red, green and blue bands, as the bytes of a bitmap.
 String BandsPicture(Integer w, Integer h) {
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(w, h);
   const TColor colours[] = {clRed, clLime, clBlue};
   for (Integer k = 0; k < 3; ++k) {

@@ -776,7 +776,7 @@ TEST_F(FilterControlInputTest, RowMenuShowsImagesOnlyWithAnImageList) {
   images->SetHeight(16);
   const TColor colors[] = {clGreen, clBlue, clWhite, clRed};
   for (TColor color : colors) {
-    TBitmap b;
+    TBitmap b{kStandalone};
     b.SetSize(16, 16);
     b.Canvas()->Brush()->SetColor(color);
     b.Canvas()->FillRect(TRect(2, 2, 14, 14));

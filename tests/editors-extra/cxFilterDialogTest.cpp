@@ -369,7 +369,7 @@ TEST_F(FilterDialogTest, Sheet) {
       Click(dialog->btnCancel);
     });
   });
-  TFont font;
+  TFont font{kStandalone};
   font.SetName("Tahoma");
   font.SetHeight(-11);
   EXPECT_FALSE(ShowFilterDialog(&criteria, &name, &properties, "City name", TcxStringValueType::Class(), &font,

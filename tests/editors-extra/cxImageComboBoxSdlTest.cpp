@@ -39,7 +39,7 @@ TEST(SdlImageComboBoxTest, DISABLED_ClickOpensTakesAnItemAndKeysMoveAndTheBlobPi
   combo->SetParent(form);
   combo->ActiveProperties()->SetImages(&images);
   for (Integer i = 0; i < 4; ++i) {
-    TBitmap b;
+    TBitmap b{kStandalone};
     b.SetSize(16, 16);
     b.Canvas()->Brush()->SetColor(colours[i]);
     b.Canvas()->FillRect(TRect(2, 2, 14, 14));
@@ -54,7 +54,7 @@ TEST(SdlImageComboBoxTest, DISABLED_ClickOpensTakesAnItemAndKeysMoveAndTheBlobPi
   blob->SetParent(form);
   blob->Properties()->SetBlobEditKind(bekPict);
   blob->PopupWindow()->SetRunsModalLoop(false);
-  TBitmap picture;
+  TBitmap picture{kStandalone};
   picture.SetSize(120, 80);
   picture.Canvas()->Brush()->SetColor(clTeal);
   picture.Canvas()->FillRect(TRect(0, 0, 120, 80));

@@ -21,7 +21,7 @@ TFreePtr<TCustomImageList> Discs(Integer count, Integer size = 16) {
   auto list = MakeFreePtr<TCustomImageList>(nullptr, size, size);
   const TColor colours[] = {clRed, clGreen, clBlue, clOlive, clPurple, clTeal};
   for (Integer i = 0; i < count; ++i) {
-    TBitmap b;
+    TBitmap b{kStandalone};
     b.SetSize(size, size);
     b.Canvas()->Brush()->SetColor(clFuchsia);
     b.Canvas()->FillRect(TRect(0, 0, size, size));
@@ -358,7 +358,7 @@ TEST(ImageComboBoxCells, LayoutOfImageAndTextAndSheet) {
   const char* names[] = {"Red", "Green", "Blue"};
   for (Integer i = 0; i < 3; ++i) AddItem(&p, names[i], Variant(i));
   p.SetDefaultDescription("(none)");
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(300, 130);
   TcxCanvas canvas(bitmap.Canvas());

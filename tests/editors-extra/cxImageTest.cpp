@@ -24,7 +24,7 @@ namespace {
 
 // A small picture with a red left half and a blue right half.
 std::unique_ptr<TBitmap> TwoColourBitmap(Integer w, Integer h) {
-  auto b = std::make_unique<TBitmap>();
+  auto b = std::make_unique<TBitmap>(kStandalone);
   b->SetSize(w, h);
   b->Canvas()->Brush()->SetColor(clRed);
   b->Canvas()->FillRect(TRect(0, 0, w / 2, h));
@@ -66,9 +66,9 @@ struct ClassCase {
 };
 std::vector<ClassCase> ClassCases() {
   auto bmp = TwoColourBitmap(20, 10);
-  TJPEGImage jpeg;
+  TJPEGImage jpeg{kStandalone};
   jpeg.Bitmap()->Assign(bmp.get());
-  TIcon icon;
+  TIcon icon{kStandalone};
   icon.SetBitmap(bmp.get());
   return {{TBitmap::StaticClass(), BytesOf(bmp.get())},
           {TJPEGImage::StaticClass(), BytesOf(&jpeg)},
@@ -96,7 +96,7 @@ TEST(ImageValues, PicturesOfEachClassWithAndWithoutTheHeader) {
         {Variant(String("this is not a picture at all")), false, "garbage"},
     };
     for (const Value& v : values) {
-      TPicture p;
+      TPicture p{kStandalone};
       LoadPictureFromValue(&p, c.Class, v.V);
       EXPECT_EQ(!PictureHasNoImage(&p), v.Loads) << name << " " << v.What;
       if (!v.Loads) continue;
@@ -112,7 +112,7 @@ TEST(ImageValues, PicturesOfEachClassWithAndWithoutTheHeader) {
     }
   }
   // Without a class the bytes go into the picture's bitmap.
-  TPicture p;
+  TPicture p{kStandalone};
   LoadPictureFromValue(&p, nullptr, Variant(ClassCases()[0].Bytes));
   EXPECT_EQ(p.Graphic()->ClassType(), TBitmap::StaticClass());
   p.Assign(nullptr);
@@ -169,7 +169,7 @@ TEST(ImageLayout, FitRectProportionallyStretchAndCenter) {
   for (const Fit& f : fits) EXPECT_EQ(FitRectProportionally(f.R, f.W, f.H), f.Fitted) << f.W << "x" << f.H;
 
   auto bmp = TwoColourBitmap(100, 50);
-  TPicture picture;
+  TPicture picture{kStandalone};
   picture.SetGraphic(bmp.get());
   TcxImageViewInfo vi;
   vi.Picture = &picture;
@@ -204,8 +204,8 @@ class TStubbornGraphic : public TBitmap {
 KORVAN_IMPLEMENT_CLASS(TStubbornGraphic)
 
 TEST(ImageValues, ForcedTransparencyRestoresTheChangeHandlerWhenTheGraphicRaises) {
-  TPicture picture;
-  TStubbornGraphic graphic;
+  TPicture picture{kStandalone};
+  TStubbornGraphic graphic{kStandalone};
   graphic.SetSize(4, 4);
   picture.SetGraphic(&graphic);
   int changes = 0;
@@ -219,7 +219,7 @@ TEST(ImageValues, ForcedTransparencyRestoresTheChangeHandlerWhenTheGraphicRaises
 TEST(ImageLayout, CellSizesAndTexts) {
   TcxImageProperties p(nullptr);
   TcxEditStyle style(nullptr, false);
-  TBitmap canvas_bitmap;
+  TBitmap canvas_bitmap{kStandalone};
   canvas_bitmap.SetSize(10, 10);
   TcxCanvas canvas(canvas_bitmap.Canvas());
   std::unique_ptr<TcxCustomEditViewData> data(p.CreateViewData(&style, true));
@@ -243,7 +243,7 @@ TEST(ImageLayout, CellSizesAndTexts) {
 
 TEST(ImageMetafile, AFileKeepsItsBytesAndSizeAndDrawsAFrame) {
   const String emf = EmfBytes(2540, 1270);
-  TMetafile m;
+  TMetafile m{kStandalone};
   TStringStream in(emf);
   m.LoadFromStream(&in);
   EXPECT_EQ(m.Width(), 96);
@@ -265,7 +265,7 @@ TEST(ImageMetafile, AFileKeepsItsBytesAndSizeAndDrawsAFrame) {
   TStringStream bad(String("not a metafile"));
   EXPECT_THROW(m.LoadFromStream(&bad), EInvalidGraphic);
 
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(40, 20);
   b.Canvas()->Brush()->SetColor(clWhite);
   b.Canvas()->FillRect(TRect(0, 0, 40, 20));
@@ -346,7 +346,7 @@ TEST_F(ImageTest, MenuItemsByStateAndReadOnly) {
     a_->Properties()->SetReadOnly(c.ReadOnly);
     a_->Properties()->SetGraphicClass(c.Icon ? TIcon::StaticClass() : TBitmap::StaticClass());
     if (c.Icon) {
-      TIcon icon;
+      TIcon icon{kStandalone};
       icon.SetBitmap(TwoColourBitmap(16, 16).get());
       a_->SetEditValue(Variant(BytesOf(&icon)));
     } else if (c.Picture) {
@@ -409,7 +409,7 @@ TEST_F(ImageTest, ContextMenuByRightClickAndByTheContextKey) {
 // The custom command shows the layout's glyph in the open menu, its background colour left out.
 TEST_F(ImageTest, ContextMenuDrawsTheCustomItemsGlyph) {
   SetBitmap(a_);
-  auto glyph = std::make_unique<TBitmap>();
+  auto glyph = std::make_unique<TBitmap>(kStandalone);
   glyph->SetSize(16, 16);
   glyph->Canvas()->Brush()->SetColor(clFuchsia);  // the bottom-left pixel: the transparent colour
   glyph->Canvas()->FillRect(TRect(0, 0, 16, 16));
@@ -474,9 +474,9 @@ TEST_F(ImageTest, CutCopyAndPasteBetweenTwoEditors) {
   EXPECT_EQ(a_->Picture()->Width(), 30);
   // The clipboard holds every picture as a bitmap too: the editor's graphic class decides
   // which format is pasted, so a metafile or a picture of another class stays what it was.
-  TMetafile metafile;
+  TMetafile metafile{kStandalone};
   metafile.LoadFromBytes(EmfBytes(529, 265));
-  TJPEGImage jpeg;
+  TJPEGImage jpeg{kStandalone};
   jpeg.Bitmap()->Assign(TwoColourBitmap(20, 10).get());
   struct PasteCase {
     TGraphic* Copied;
@@ -625,7 +625,7 @@ TEST_F(ImageTest, ScrollBarsForAnUncentredPictureLargerThanTheControl) {
 }
 
 TEST_F(ImageTest, SheetOfPictureCells) {
-  TBitmap sheet;
+  TBitmap sheet{kStandalone};
   sheet.SetPixelFormat(pf32bit);
   sheet.SetSize(520, 150);
   TcxCanvas canvas(sheet.Canvas());
@@ -637,7 +637,7 @@ TEST_F(ImageTest, SheetOfPictureCells) {
   auto transparent = TwoColourBitmap(60, 60);
   transparent->Canvas()->Brush()->SetColor(clLime);
   transparent->Canvas()->Ellipse(10, 10, 50, 50);
-  TIcon icon;
+  TIcon icon{kStandalone};
   icon.SetBitmap(transparent.get());
   struct Cell {
     bool Stretch, Center;

@@ -116,7 +116,7 @@ TEST_F(MRUEditTest, EllipsisButtonAndGlyph) {
   EXPECT_EQ(own, 1);
   edit_->SetDroppedDown(false);
   // A glyph goes to the ellipsis button, and to the drop-down button without the ellipsis.
-  auto* glyph = new TBitmap;
+  auto* glyph = new TBitmap(kStandalone);
   glyph->SetSize(8, 8);
   p->SetButtonGlyph(glyph);
   EXPECT_EQ(button(1)->Kind(), bkGlyph);

@@ -129,7 +129,7 @@ class MemoCellTest : public ::testing::Test {
   }
   TcxMemoProperties props_{nullptr};
   TcxEditStyle style_{nullptr, false};
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
 };
 
@@ -532,7 +532,7 @@ TEST_F(MemoTest, CsvQueryLongTextFieldGetsAReadOnlyMemo) {
   EXPECT_EQ(CharCount(props->ValueToDisplayText(note->Value(), true, true)), 10 + 2 + 12 + 400);
 
   // Painted through the memo's view info.
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(220, 60);
   TcxCanvas canvas(bitmap.Canvas());

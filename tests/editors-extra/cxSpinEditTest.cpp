@@ -313,7 +313,7 @@ TEST_F(SpinEditTest, ButtonBordersPerStyleAndNativeSpinParts) {
     return nullptr;
   };
   auto pixel = [](TcxSpinEdit* e, Integer x, Integer y) {
-    TBitmap bitmap;
+    TBitmap bitmap{kStandalone};
     bitmap.SetPixelFormat(pf32bit);
     bitmap.SetSize(e->Width(), e->Height());
     TcxCanvas canvas(bitmap.Canvas());

@@ -100,7 +100,7 @@ class CheckBoxViewTest : public ::testing::Test {
   }
   COLORREF Px(Integer x, Integer y) { return GetPixel(canvas_->DeviceContext(), x, y); }
 
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
   TcxCheckBoxProperties props_{nullptr};
   TcxEditStyle style_{nullptr, false};
@@ -219,7 +219,7 @@ TEST_F(CheckBoxViewTest, PaintCheckMarkPerBorderStyleAndState) {
 TEST_F(CheckBoxViewTest, GlyphStripFrameRule) {
   // A strip of 6 frames of 10 x 10, frame i filled with a colour of its own.
   const TColor colors[6] = {clRed, clLime, clBlue, clYellow, clAqua, clFuchsia};
-  TBitmap strip;
+  TBitmap strip{kStandalone};
   strip.SetPixelFormat(pf32bit);
   strip.SetSize(60, 10);
   for (Integer i = 0; i < 6; ++i) {
@@ -287,7 +287,7 @@ TEST_F(CheckBoxViewTest, Sheet) {
     y += 22;
   }
   // Cells and standalone boxes with captions per alignment.
-  TFont font;
+  TFont font{kStandalone};
   font.SetName("Tahoma");
   style_.SetFont(&font);
   const TAlignment aligns[] = {taLeftJustify, taRightJustify, taCenter};

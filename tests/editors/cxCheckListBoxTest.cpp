@@ -413,7 +413,7 @@ TEST_F(CheckListBoxTest, GeometrySortingAndIndexOfText) {
   auto* images = new TImageList(form_);
   images->SetWidth(16);
   images->SetHeight(20);
-  TBitmap picture;
+  TBitmap picture{kStandalone};
   picture.SetSize(16, 20);
   images->Add(&picture, nullptr);
   box->SetImages(images);

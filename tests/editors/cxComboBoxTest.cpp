@@ -408,7 +408,7 @@ TEST_F(ComboBoxTest, OwnerDrawnItemsInTheListAndInTheTextArea) {
   auto* vi = static_cast<TcxCustomComboBoxViewInfo*>(e->GetEditViewInfo());
   EXPECT_EQ(vi->ItemIndex, 2);
   EXPECT_TRUE(vi->IsOwnerDrawn);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(e->Width(), e->Height());
   TcxCanvas canvas(bitmap.Canvas());

@@ -721,7 +721,7 @@ TEST_F(CustomEditTest, MeasuringObeysAStandaloneEditorsConstraints) {
 // The dots of a pressed ellipsis button move one pixel right and down in an editor control
 // (its content metrics ask for it), never in a cell.
 TEST_F(CustomEditTest, PressedButtonSymbolShiftsOnlyInAnEditorControl) {
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(30, 30);
   TcxCanvas canvas(bitmap.Canvas());
@@ -866,7 +866,7 @@ TEST_F(CustomEditTest, TransparentEditBackgroundIsTheParentUnderIt) {
   EXPECT_EQ(vi->GetBackgroundMode(), 1);
   edit_->SetTransparent(true);
   EXPECT_EQ(vi->GetBackgroundMode(), 4);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(40, 20);
   TcxCanvas canvas(bitmap.Canvas());
@@ -942,7 +942,7 @@ TEST_F(CustomEditTest, CopiesOfADataBoundEditShowTheStoredValue) {
   edit->SetBounds(10, 120, 120, 24);
   edit->Style()->SetColor(clWhite);
   Pump();
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(120, 24);
   auto dark_pixels = [&] {

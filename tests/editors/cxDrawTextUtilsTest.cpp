@@ -65,7 +65,7 @@ class DrawTextTest : public ::testing::Test {
     return false;
   }
 
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
 };
 
 using Strings = std::vector<String>;

@@ -529,7 +529,7 @@ TEST_F(DropDownTest, PopupSheetOfBorderStyles) {
   const Case cases[] = {{epbsSingle, false, false, false}, {epbsSingle, true, true, true},
                         {epbsFrame3D, false, false, false}, {epbsFrame3D, true, true, true},
                         {epbsFlat, false, true, false},     {epbsFlat, true, false, true}};
-  TBitmap sheet;
+  TBitmap sheet{kStandalone};
   sheet.SetSize(6 * 110, 130);
   sheet.Canvas()->Brush()->SetColor(clWhite);
   sheet.Canvas()->FillRect(TRect(0, 0, 6 * 110, 130));

@@ -38,7 +38,7 @@ class PaintUtilsTest : public testing_support::THeadlessFixture {
     }
     return rows;
   }
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
 };
 
@@ -151,7 +151,7 @@ TEST_F(PaintUtilsTest, Arrows) {
 }
 
 TEST_F(PaintUtilsTest, GlyphsAndImages) {
-  TBitmap glyph;
+  TBitmap glyph{kStandalone};
   glyph.SetPixelFormat(pf32bit);
   glyph.SetSize(4, 4);
   glyph.Canvas()->Brush()->SetColor(clFuchsia);
@@ -161,7 +161,7 @@ TEST_F(PaintUtilsTest, GlyphsAndImages) {
   glyph.SetTransparentColor(clFuchsia);
   EXPECT_TRUE(IsGlyphAssigned(&glyph));
   EXPECT_FALSE(IsGlyphAssigned(nullptr));
-  TBitmap empty;
+  TBitmap empty{kStandalone};
   EXPECT_FALSE(IsGlyphAssigned(&empty));
   DrawGlyph(canvas_.get(), 10, 10, &glyph, true);
   EXPECT_EQ(Px(10, 10), ColorToRGB(clWhite));  // transparent
@@ -170,7 +170,7 @@ TEST_F(PaintUtilsTest, GlyphsAndImages) {
   EXPECT_EQ(Px(20, 10), ColorToRGB(clYellow));
   DrawGlyph(canvas_.get(), 30, 10, &glyph, false);
   EXPECT_NE(Px(31, 11), ColorToRGB(clNavy));  // greyed
-  TBitmap background;
+  TBitmap background{kStandalone};
   background.SetPixelFormat(pf24bit);
   background.SetSize(4, 4);
   background.Canvas()->Brush()->SetColor(clLime);

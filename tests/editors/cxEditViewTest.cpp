@@ -54,7 +54,7 @@ class EditViewTest : public ::testing::Test {
   }
   COLORREF Px(Integer x, Integer y) { return GetPixel(canvas_->DeviceContext(), x, y); }
 
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
   TcxCustomEditProperties props_{nullptr};
   TcxEditStyle style_{nullptr, false};
@@ -325,7 +325,7 @@ TEST_F(EditViewRepaintTest, RepaintExceptInvalidatesTheChangedParts) {
   TcxCustomEditProperties props(nullptr);
   props.Buttons()->AddButton()->SetWidth(20);
   TcxEditStyle style(nullptr, false);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(10, 10);
   TcxCanvas canvas(bitmap.Canvas());
   std::unique_ptr<TcxCustomEditViewData> data(props.CreateViewData(&style, true));
@@ -365,7 +365,7 @@ TEST_F(EditViewTest, ButtonsSheet) {
   const TcxEditButtonKind kinds[] = {bkEllipsis, bkDown, bkGlyph, bkText};
   const TcxEditButtonState states[] = {ebsDisabled, ebsNormal, ebsPressed, ebsSelected};
   FillRectWithColor(canvas_.get(), TRect(0, 0, 640, 480), clWindow);
-  TBitmap glyph;
+  TBitmap glyph{kStandalone};
   glyph.SetPixelFormat(pf24bit);
   glyph.SetSize(8, 8);
   glyph.Canvas()->Brush()->SetColor(clFuchsia);
@@ -478,12 +478,12 @@ TEST(EditViewNativeTest, NativeButtonFramesAskAboutThePaintedButton) {
   TdxScriptedThemeLibrary engine;
   engine.ContentMargins = TRect(3, 3, 3, 3);
   InstallThemeLibrary(&engine);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(100, 40);
   TcxCanvas canvas(bitmap.Canvas());
   FillRectWithColor(&canvas, TRect(0, 0, 100, 40), clWhite);
-  TBitmap glyph;
+  TBitmap glyph{kStandalone};
   MakeGreenGlyph(glyph, 20);
   TcxCustomEditViewInfo vi;
   vi.SetButtonCount(2);
@@ -519,7 +519,7 @@ TEST(EditViewNativeTest, NativeEditBackgroundMarginsAndDisabledFill) {
   const COLORREF disabled_fill = 0x00C0FFEE;
   engine.SetColor("EDIT", 1, 4, 3802, disabled_fill);
   InstallThemeLibrary(&engine);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetPixelFormat(pf32bit);
   bitmap.SetSize(120, 40);
   TcxCanvas canvas(bitmap.Canvas());
@@ -566,7 +566,7 @@ TEST(EditViewNativeTest, NativeEditBackgroundMarginsAndDisabledFill) {
 // nothing is painted (here a frame hook paints nothing), the glyph lands centred, also on a
 // canvas whose origin is moved.
 TEST_F(EditViewTest, GlyphButtonsAreCopiedFromAnOffScreenPicture) {
-  TBitmap glyph;
+  TBitmap glyph{kStandalone};
   MakeGreenGlyph(glyph, 8);
   TcxCustomEditViewInfo vi;
   vi.OnDrawButtonBorder = [](TObject*, TcxCanvas*, Integer, const TRect&, TRect&, bool& handled) {

@@ -128,7 +128,7 @@ TEST_F(FormatsTest, FormatsWithoutDateOrTimeItemsGiveMasksThatCompile) {
     EXPECT_EQ(fc->DateMaskRegExpr().empty(), !c.DateMask) << c.Date;
     for (const String& mask : {fc->DateMaskRegExpr(), fc->DateTimeMaskRegExpr()}) {
       if (mask.empty()) continue;  // no mask
-      TcxRegExpr expr;
+      TcxRegExpr expr{kStandalone};
       TStringStream source(mask);
       EXPECT_NO_THROW(expr.Compile(&source)) << c.Date << " " << c.Time << ": " << mask;
     }
@@ -144,7 +144,7 @@ TEST_F(FormatsTest, LetterAndDigitSeparatorsAreQuotedInTheMasks) {
   FormatSettings.TimeSeparator = '3';
   Apply();
   auto* fc = GlobalFormatController();
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   TStringStream source(fc->DateTimeMaskRegExpr());
   ASSERT_NO_THROW(expr.Compile(&source)) << fc->DateTimeMaskRegExpr();
   EXPECT_EQ(expr.AcceptText("2026d1d5 12345"), "2026d1d5 12345");

@@ -99,7 +99,7 @@ TEST_F(GroupBoxTest, VerticalCaptionsDropTheAcceleratorAndUseATrueTypeFont) {
   EXPECT_EQ(box->DisplayCaption(), "&Options");
   EXPECT_FALSE(box->CaptionDrawFlags() & DT_NOPREFIX);
   // A font that is not TrueType is replaced for vertical captions only.
-  TFont type1;
+  TFont type1{kStandalone};
   type1.SetName("URW Gothic");
   TcxCanvas* c = SharedScreenCanvas();
   c->ApplyFont(&type1);

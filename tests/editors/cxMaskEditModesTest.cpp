@@ -527,7 +527,7 @@ TEST_F(MaskModesTest, RandomScriptsKeepTheTextWithinTheMask) {
       edit.Start(m.kind, m.mask);
       TcxStandardMask standard;
       standard.SetMask(m.mask);
-      TcxRegExpr expr;
+      TcxRegExpr expr{kStandalone};
       if (m.kind != emkStandard) {
         TStringStream source(m.mask);
         expr.Compile(&source);

@@ -114,7 +114,7 @@ class RadioGroupCellTest : public ::testing::Test {
     data->FillDisplayText(canvas_.get(), value, vi.get());
     return vi;
   }
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
   TcxRadioGroupProperties props_{nullptr};
   TcxEditStyle style_{nullptr, false};

@@ -89,7 +89,7 @@ TEST_F(RegExprTest, ErrorsCarryTheirLineAndColumnAndAreReportedTogether) {
       {"(a{200})\\1\\1\\1\\1\\1", "Line1, Char15: The expression is too complex"},
   };
   for (const auto& c : cases) {
-    TcxRegExpr expr;
+    TcxRegExpr expr{kStandalone};
     EXPECT_EQ(CompileErrors(expr, c.expr), c.errors) << c.expr;
     EXPECT_FALSE(expr.IsCompiled()) << c.expr;
     EXPECT_EQ(expr.Automat(), nullptr);
@@ -97,7 +97,7 @@ TEST_F(RegExprTest, ErrorsCarryTheirLineAndColumnAndAreReportedTogether) {
 }
 
 TEST_F(RegExprTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   String text = String(100000, '(') + "a" + String(100000, ')');
   EXPECT_EQ(CompileErrors(expr, text), "Line1, Char1025: The expression is too complex");
   String alternatives;
@@ -106,7 +106,7 @@ TEST_F(RegExprTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
 }
 
 TEST_F(RegExprTest, LexemsCarryKindsTextsAndPositions) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   Compile(expr, "\\x41.\\w/:[^\\d]{12}");
   struct Expected {
     Byte kind;
@@ -151,7 +151,7 @@ TEST_F(RegExprTest, MatchesTextsCharacterByCharacter) {
       {"[a-z]{1,3}", "abcd", 3, true},
   };
   for (const auto& c : cases) {
-    TcxRegExpr expr;
+    TcxRegExpr expr{kStandalone};
     Compile(expr, c.expr);
     EXPECT_EQ(Feed(expr, c.text), c.accepted) << c.expr << " " << c.text;
     EXPECT_EQ(expr.IsFinal(), c.final) << c.expr << " " << c.text;
@@ -160,7 +160,7 @@ TEST_F(RegExprTest, MatchesTextsCharacterByCharacter) {
 
 TEST_F(RegExprTest, ParameterQuantifiersExpandIntoCopies) {
   auto dump = [](const char* text) {
-    TcxRegExpr expr;
+    TcxRegExpr expr{kStandalone};
     TStringStream stream(text);
     expr.Compile(&stream);
     return expr.Automat()->DumpText();
@@ -178,7 +178,7 @@ TEST_F(RegExprTest, BackReferencesToRepeatedGroupsCopyTheGroupAsWritten) {
     const char* text;
   } cases[] = {{"(ab){2}\\1", "ababab"}, {"((ab)c){2}\\2", "abcabcab"}, {"(a|b){1,2}x\\1", "abxb"}};
   for (const auto& c : cases) {
-    TcxRegExpr expr;
+    TcxRegExpr expr{kStandalone};
     Compile(expr, c.expr);
     EXPECT_EQ(Feed(expr, c.text), CharCount(c.text)) << c.expr;
     EXPECT_TRUE(expr.IsFinal()) << c.expr;
@@ -186,7 +186,7 @@ TEST_F(RegExprTest, BackReferencesToRepeatedGroupsCopyTheGroupAsWritten) {
 }
 
 TEST_F(RegExprTest, RefusedCharacterLeavesTheStateAsItWas) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   Compile(expr, "\\d\\d");
   char32_t c = '1';
   ASSERT_TRUE(expr.Advance(c));
@@ -203,7 +203,7 @@ TEST_F(RegExprTest, RefusedCharacterLeavesTheStateAsItWas) {
 }
 
 TEST_F(RegExprTest, CaseInsensitiveMatchingHandsBackTheExpressionsCharacters) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   Compile(expr, "abc\xC3\xA9");
   String typed;
   for (char32_t c : {U'A', U'B', U'C'}) {
@@ -223,7 +223,7 @@ TEST_F(RegExprTest, CaseInsensitiveMatchingHandsBackTheExpressionsCharacters) {
 }
 
 TEST_F(RegExprTest, SeparatorsAreReadWhenMatching) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   Compile(expr, "\\d\\d/\\d\\d:\\d");
   FormatSettings.DateSeparator = '.';
   FormatSettings.TimeSeparator = '-';
@@ -234,7 +234,7 @@ TEST_F(RegExprTest, SeparatorsAreReadWhenMatching) {
 }
 
 TEST_F(RegExprTest, ForcedLiteralsAreTypedAndRemoved) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   String inserted;
   Integer removed = 0;
   expr.OnLiteralInserted = [&](char32_t c) { AppendUtf8(inserted, c); };
@@ -270,7 +270,7 @@ TEST_F(RegExprTest, ForcedLiteralsAreTypedAndRemoved) {
 
 // A literal repeated before a part that can match nothing would be forced forever.
 TEST_F(RegExprTest, ForcedLiteralsNeverRepeatForever) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   String inserted;
   expr.OnLiteralInserted = [&](char32_t c) { AppendUtf8(inserted, c); };
   expr.SetAutoComplete(true);
@@ -282,7 +282,7 @@ TEST_F(RegExprTest, ForcedLiteralsNeverRepeatForever) {
 }
 
 TEST_F(RegExprTest, CompilationIsAllOrNothing) {
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   Compile(expr, "\\d");
   ASSERT_NE(expr.CompiledSource(), nullptr);
   EXPECT_NE(CompileErrors(expr, "(("), "");
@@ -299,7 +299,7 @@ TEST_F(RegExprTest, CompilationIsAllOrNothing) {
   EXPECT_EQ(expr.Errors().Item(0).ErrorText(), "The source stream is not assigned");
   // A second expression compiles from the first one's source.
   Compile(expr, "a\\d");
-  TcxRegExpr copy;
+  TcxRegExpr copy{kStandalone};
   copy.Compile(expr.CompiledSource());
   EXPECT_EQ(Feed(copy, "a1"), 2);
 }
@@ -314,7 +314,7 @@ TEST_F(RegExprTest, BoundedFuzz) {
     int length = int(random() % 24);
     for (int i = 0; i < length; ++i)
       text += round % 5 == 0 ? char(random() % 256) : alphabet[random() % alphabet.size()];
-    TcxRegExpr expr;
+    TcxRegExpr expr{kStandalone};
     expr.SetAutoComplete(round % 2 == 0);
     expr.SetCaseInsensitive(round % 3 == 0);
     String errors = CompileErrors(expr, text);

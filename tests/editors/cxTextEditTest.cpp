@@ -219,7 +219,7 @@ class TextCellTest : public ::testing::Test {
         if (GetPixel(canvas_->DeviceContext(), x, y) == rgb) return true;
     return false;
   }
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
   TcxEditStyle style_{nullptr, false};
 };

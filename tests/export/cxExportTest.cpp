@@ -281,7 +281,7 @@ TEST(cxExportPictures, NamesCountFromZeroWhileTextProvidersLive) {
 
 TEST(cxExportPictures, GraphicDataPacksTheNameAndTheSavedPicture) {
   auto provider = MakeProvider(cxExportToHtml, "dir/p.html");
-  auto* bitmap = new TBitmap;
+  auto* bitmap = new TBitmap(kStandalone);
   bitmap->SetSize(3, 2);
   TGraphic* graphic = bitmap;
   String data = GraphicToData("dir/p.html", graphic);
@@ -300,7 +300,7 @@ TEST(cxExportPictures, PicturesBecomeTheExportClassUnlessItIsBitmapOrMetafile) {
   auto provider = MakeProvider(cxExportToHtml, "conv.html");
   String name, bytes;
   // With the bitmap class set, any picture stays as it is.
-  TGraphic* jpeg = new TJPEGImage;
+  TGraphic* jpeg = new TJPEGImage(kStandalone);
   static_cast<TJPEGImage*>(jpeg)->Bitmap()->SetSize(2, 2);
   TGraphic* given = jpeg;
   DataToGraphic(GraphicToData("conv.html", jpeg), name, bytes);
@@ -309,7 +309,7 @@ TEST(cxExportPictures, PicturesBecomeTheExportClassUnlessItIsBitmapOrMetafile) {
   delete jpeg;
 
   SetExportGraphicClass(TJPEGImage::StaticClass());
-  auto* bitmap = new TBitmap;
+  auto* bitmap = new TBitmap(kStandalone);
   bitmap->SetSize(2, 2);
   TGraphic* graphic = bitmap;
   String data = GraphicToData("conv.html", graphic);

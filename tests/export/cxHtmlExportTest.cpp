@@ -164,7 +164,7 @@ TEST(cxHtmlExport, SheetsGiveTheirFragments) {
        {}},
       {"a bitmap picture cell", 1, 1,
        [](IcxExportProvider& p, const TTempFolder&, const String&) {
-         auto* bitmap = new TBitmap;
+         auto* bitmap = new TBitmap(kStandalone);
          bitmap->SetSize(4, 3);
          TGraphic* g = bitmap;
          p.SetCellGraphic(0, 0, g);
@@ -191,7 +191,7 @@ TEST(cxHtmlExport, SheetsGiveTheirFragments) {
 TEST(cxHtmlExport, PictureFileIsWrittenBesideThePage) {
   TTempFolder dir;
   String file = dir.File("x.html");
-  auto* bitmap = new TBitmap;
+  auto* bitmap = new TBitmap(kStandalone);
   bitmap->SetSize(4, 3);
   TMemoryStream expected;
   bitmap->SaveToStream(&expected);

@@ -125,7 +125,7 @@ TEST(cxXmlExport, GoldenPacketWithAPictureAndANestedCache) {
     p->SetRange(2, 1, false);
     p->SetColumnWidth(0, 40);
     p->SetColumnWidth(1, 50);
-    auto* bitmap = new TBitmap;
+    auto* bitmap = new TBitmap(kStandalone);
     bitmap->SetSize(4, 3);
     TGraphic* g = bitmap;
     p->SetCellGraphic(0, 0, g);
@@ -409,7 +409,7 @@ TEST(cxXmlExport, SheetsGiveTheirFragments) {
        1,
        1,
        [](IcxExportProvider& p, const String&) {
-         auto* bitmap = new TBitmap;
+         auto* bitmap = new TBitmap(kStandalone);
          bitmap->SetSize(4, 3);
          TGraphic* g = bitmap;
          p.SetCellGraphic(0, 0, g);

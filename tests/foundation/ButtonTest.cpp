@@ -15,7 +15,7 @@ namespace {
 
 // A glyph strip of n images of 16 x 16, image i filled with colours[i] on an olive ground.
 std::unique_ptr<TBitmap> MakeStrip(Integer n, const std::vector<TColor>& colours, Integer w = 16, Integer h = 16) {
-  auto b = std::make_unique<TBitmap>();
+  auto b = std::make_unique<TBitmap>(kStandalone);
   b->SetSize(w * n, h);
   b->Canvas()->Brush()->SetColor(clOlive);
   b->Canvas()->FillRect(TRect(0, 0, w * n, h));
@@ -73,7 +73,7 @@ TEST_F(ButtonTest, GlyphImageCountComesFromTheStripShape) {
   for (const Case& k : cases) {
     TcxButtonGlyph g(nullptr);
     g.ChangeNumGlyphs(k.before);
-    TBitmap b;
+    TBitmap b{kStandalone};
     b.SetSize(k.w, k.h);
     g.AssignGlyph(&b);
     EXPECT_EQ(g.NumGlyphs(), k.after) << k.w << "x" << k.h;
@@ -94,7 +94,7 @@ TEST_F(ButtonTest, StatesPickTheirImagesFromTheStrip) {
     ASSERT_EQ(g.NumGlyphs(), k.numGlyphs);
     Integer index = g.StateImageIndex(k.state);
     ASSERT_GE(index, 0);
-    TBitmap out;
+    TBitmap out{kStandalone};
     out.SetSize(16, 16);
     out.Canvas()->Brush()->SetColor(clWhite);
     out.Canvas()->FillRect(TRect(0, 0, 16, 16));
@@ -186,7 +186,7 @@ TEST_F(ButtonTest, GlyphAndCaptionLayOutInEveryPosition) {
   TcxButtonGlyph g(nullptr);
   auto strip = MakeStrip(1, {clRed});
   g.AssignGlyph(strip.get());
-  TBitmap canvasHolder;
+  TBitmap canvasHolder{kStandalone};
   canvasHolder.SetSize(10, 10);
   TCanvas* c = canvasHolder.Canvas();
   TRect tr(0, 0, 200, 0);

@@ -138,7 +138,7 @@ TEST_F(ContainerStyleTest, ControlColourAndFontFlowIntoTheBaseStyle) {
   c->SetColor(clLime);
   EXPECT_EQ(c->Style()->Color(), clLime);
   EXPECT_TRUE(c->Style()->StoredAssignedValues().Contains(svColor));
-  auto f = std::make_unique<TFont>();
+  auto f = std::make_unique<TFont>(kStandalone);
   f->SetSize(15);
   c->SetFont(f.get());
   EXPECT_EQ(c->Style()->Font()->Size(), 15);
@@ -146,7 +146,7 @@ TEST_F(ContainerStyleTest, ControlColourAndFontFlowIntoTheBaseStyle) {
 }
 
 TEST_F(ContainerStyleTest, DetachedStyleIsAPlainValueHolder) {
-  TFont font;
+  TFont font{kStandalone};
   font.SetStyle({fsBold});
   TcxContainerStyle style(nullptr, true);
   int changes = 0;

@@ -52,7 +52,7 @@ TEST_F(ControlBaseTest, BorderIsPaintedByTheLookAndFeelPainter) {
     ASSERT_TRUE(painter);
     EXPECT_EQ(c->FrameWidth(), painter->ControlBorderWidth());
     // The reference: the painter's border drawn on a bitmap of the control's size.
-    TBitmap reference;
+    TBitmap reference{kStandalone};
     reference.SetSize(160, 120);
     reference.Canvas()->Brush()->SetColor(clFuchsia);
     reference.Canvas()->FillRect(TRect(0, 0, 160, 120));

@@ -13,7 +13,7 @@ const TcxButtonState kStates[] = {cxbsDefault, cxbsNormal, cxbsHot, cxbsPressed,
 
 // Draws one painter's column with its top-left at (x0, y0); returns the height used.
 Integer DrawColumn(TcxCanvas* c, const TcxCustomLookAndFeelPainter* p, const String& title, Integer x0, Integer y0) {
-  TFont font;
+  TFont font{kStandalone};
   font.SetName("Tahoma");
   font.SetSize(8);
   Integer y = y0;
@@ -180,7 +180,7 @@ TEST_F(ThemedPainterTest, GallerySheetOfEveryPainter) {
   t.bitmap.SaveToPngFile(path);
   // Each column three times larger, to see single pixels.
   for (int i = 0; i < 5; ++i) {
-    TBitmap zoom;
+    TBitmap zoom{kStandalone};
     zoom.SetPixelFormat(pf32bit);
     zoom.SetSize(columnWidth * 3, (height + 10) * 3);
     StretchBlt(zoom.Canvas()->Handle(), 0, 0, zoom.Width(), zoom.Height(), t.bitmap.Canvas()->Handle(),

@@ -120,7 +120,7 @@ TEST_F(ThemedPainterTest, LastHeaderUsesTheRightItemOnlyWhenNormalUnderTheFirstS
 }
 
 TEST_F(ThemedPainterTest, PressedHeaderTextMovesByOnePixel) {
-  TFont font;
+  TFont font{kStandalone};
   TPaintTarget normal(60, 20), pressed(60, 20);
   const TRect r(0, 0, 60, 20);
   Native()->PaintHeader(normal.canvas.get(), r, r, {}, cxBordersAll, cxbsNormal, taLeftJustify, vaTop, false, false,

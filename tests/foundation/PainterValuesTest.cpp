@@ -252,7 +252,7 @@ TEST_F(PainterTest, HeaderFrameSidesByNeighbours) {
 
 TEST_F(PainterTest, HeaderWidthForTextAddsPaddingAndFrames) {
   TPaintTarget t(10, 10);
-  TFont font;
+  TFont font{kStandalone};
   font.SetName("Tahoma");
   font.SetSize(8);
   t.canvas->ApplyFont(&font);

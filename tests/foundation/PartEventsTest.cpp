@@ -1,7 +1,9 @@
-// The parts of a freed control raise no event: a button's glyph.
+// The parts of a freed control raise no event: a button's glyph; and of a freed style: its font
+// and bitmap, whose changes the style itself hears.
 #include <gtest/gtest.h>
 
 #include "foundation/cxButtons.h"
+#include "foundation/cxStyles.h"
 #include "tests/foundation/ContainerTestSupport.h"
 #include "tests/support/PartEvents.h"
 
@@ -23,6 +25,27 @@ TEST_F(PartsHandlerFreesTest, ThePartsOfAFreedControlRaiseNoEvent) {
          glyph->OnChange = [raised](TObject*) { raised(); };
          raise = [glyph] { glyph->HandleBitmapChange(glyph->Glyph()); };
          return button;
+       }},
+  });
+}
+
+// The style's own hook stays and is counted as well: the style hears its font's and bitmap's
+// changes only while it lives.
+TEST_F(PartsHandlerFreesTest, ThePartsOfAFreedStyleRaiseNoEvent) {
+  testing_support::ExpectNoEventFromPartsOfAFreedObject({
+      {"TFont",
+       [](const TRaised& raised, TRaised& raise) {
+         auto* style = new TcxStyle(nullptr);
+         testing_support::CountAlongsideTheOwnersHook(style->Font()->OnChange, raised);
+         raise = [font = style->Font()] { font->SetSize(font->Size() == 10 ? 12 : 10); };
+         return style;
+       }},
+      {"TBitmap",
+       [](const TRaised& raised, TRaised& raise) {
+         auto* style = new TcxStyle(nullptr);
+         testing_support::CountAlongsideTheOwnersHook(style->Bitmap()->OnChange, raised);
+         raise = [bitmap = style->Bitmap()] { bitmap->SetSize(bitmap->Width() + 1, 1); };
+         return style;
        }},
   });
 }

@@ -21,7 +21,7 @@ class TTestStyles : public TcxStyles {
  public:
   using CreateArgType = TPersistent*;
   explicit TTestStyles(TPersistent* owner) : TcxStyles(owner) {}
-  TFont DefaultFont;
+  TFont DefaultFont{kStandalone};
   std::vector<Integer> Changes;
   void DefaultViewParams(Integer index, TObject* data, TcxStyleParams& params) override {
     TcxStyles::DefaultViewParams(index, data, params);
@@ -71,7 +71,7 @@ class StylesTest : public ::testing::Test {
 TEST_F(StylesTest, ValuesResolveFromExplicitStyleThenRoleThenDefault) {
   TcxStyle* role = NewStyle();
   TcxStyle* expl = NewStyle();
-  TFont roleFont;
+  TFont roleFont{kStandalone};
   roleFont.SetSize(14);
   struct Case {
     const char* name;
@@ -107,14 +107,14 @@ TEST_F(StylesTest, AssignedValuesFollowTheValuesSet) {
   EXPECT_EQ(s->AssignedValues(), TcxStyleValues{TcxStyleValue::svColor});
   s->SetColor(clDefault);
   EXPECT_EQ(s->AssignedValues(), TcxStyleValues{});
-  TFont f;
+  TFont f{kStandalone};
   s->SetFont(&f);
   EXPECT_TRUE(s->AssignedValues().Contains(TcxStyleValue::svFont));
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(4, 4);
   s->SetBitmap(&b);
   EXPECT_TRUE(s->AssignedValues().Contains(TcxStyleValue::svBitmap));
-  TBitmap empty;
+  TBitmap empty{kStandalone};
   s->SetBitmap(&empty);
   EXPECT_FALSE(s->AssignedValues().Contains(TcxStyleValue::svBitmap));
   s->ResetValues();
@@ -205,7 +205,7 @@ TEST_F(StylesTest, CaptionEqualToTheNameIsNotStored) {
 
 TEST_F(StylesTest, DefaultFontChangeReportsRolesWithoutOwnFont) {
   TcxStyle* s = NewStyle();
-  TFont f;
+  TFont f{kStandalone};
   s->SetFont(&f);
   styles_->SetHeader(s);
   TcxStyleParams p;

@@ -19,7 +19,7 @@ uint32_t Quad(int r, int g, int b, int a) { return uint32_t(a) << 24 | uint32_t(
 
 // A 16 x 16 red square at 4..11 with a mask making everything else transparent.
 void AddMaskedSquare(TCustomImageList& list) {
-  TBitmap image, mask;
+  TBitmap image{kStandalone}, mask{kStandalone};
   for (TBitmap* b : {&image, &mask}) {
     b->SetPixelFormat(pf32bit);
     b->SetSize(16, 16);
@@ -57,7 +57,7 @@ TEST(cxBitmap, BlendPixelFollowsTheSinglePrecisionFormula) {
 }
 
 TEST(cxBitmap, PixelFilters) {
-  TcxBitmap b(3, 1);
+  TcxBitmap b(3, 1, kStandalone);
   auto set = [&](std::vector<uint32_t> px) { b.WritePixels(px); };
   auto get = [&] {
     TRGBColors px;
@@ -91,7 +91,7 @@ TEST(cxBitmap, PixelFilters) {
   BlendPixel(ColorToRGBQuad(clBtnShadow, 192), tinted, 238);
   EXPECT_EQ(get(), (TRGBColors{0, tinted, 0}));
   EXPECT_TRUE(b.HasAlphaChannel());
-  TcxBitmap none(2, 2);
+  TcxBitmap none(2, 2, kStandalone);
   EXPECT_FALSE(none.HasAlphaChannel());
 }
 
@@ -127,7 +127,7 @@ TEST(cxImages, AlphaItemDrawnDisabledIsGreyAtConstantAlpha151) {
   // The list keeps premultiplied pixels; an item with partial alpha is an alpha image (one
   // whose alpha is only 0 and 255 cannot be told from a masked one and is drawn as such).
   TcxImageList list(nullptr, 2, 1);
-  TBitmap img;
+  TBitmap img{kStandalone};
   img.SetPixelFormat(pf32bit);
   img.SetSize(2, 1);
   static_cast<uint32_t*>(img.ScanLine(0))[0] = Quad(200, 100, 50, 200);
@@ -146,7 +146,7 @@ TEST(cxImages, AlphaItemDrawnDisabledIsGreyAtConstantAlpha151) {
 TEST(cxImages, NothingUsableDrawsNothing) {
   TcxImageList list(nullptr, 16, 16);
   AddMaskedSquare(list);
-  TBitmap empty;
+  TBitmap empty{kStandalone};
   struct Case {
     TBitmap* glyph;
     TCustomImageList* images;
@@ -175,7 +175,7 @@ TEST(cxImages, NothingUsableDrawsNothing) {
 }
 
 TEST(cxImages, GlyphTransparencyAndBackground) {
-  TBitmap glyph;
+  TBitmap glyph{kStandalone};
   glyph.SetPixelFormat(pf32bit);
   glyph.SetSize(4, 4);
   glyph.Canvas()->Brush()->SetColor(clFuchsia);  // the bottom-left pixel: transparent
@@ -278,7 +278,7 @@ TEST(cxBitmap, BlendDCAreaStretchesAndBlends) {
   BlendDCArea(dst.canvas->DeviceContext(), src.canvas->DeviceContext(), TRect(0, 0, 4, 4), TRect(0, 0, 2, 2), false, 255);
   EXPECT_EQ(dst.Px(3, 3), RGB(11, 22, 33));
   dst.canvas->FillRectColor(TRect(0, 0, 4, 4), clBlack);
-  TcxBitmap opaque(2, 2);
+  TcxBitmap opaque(2, 2, kStandalone);
   TRGBColors px(4, Quad(255, 255, 255, 255));
   opaque.WritePixels(px);
   BlendBitmapArea(&dst.bitmap, &opaque, TRect(0, 0, 4, 4), TRect(0, 0, 2, 2), false, 128);

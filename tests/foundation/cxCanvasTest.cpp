@@ -19,7 +19,7 @@ namespace {
 // A 16 x 16 tile whose pixel (x, y) encodes its own position, so a copied pixel tells which
 // tile offset it came from.
 std::unique_ptr<TBitmap> PositionTile() {
-  auto b = std::make_unique<TBitmap>();
+  auto b = std::make_unique<TBitmap>(kStandalone);
   b->SetPixelFormat(pf32bit);
   b->SetSize(16, 16);
   for (int y = 0; y < 16; ++y)
@@ -85,7 +85,7 @@ TEST(cxGeometry, RectNotifiesOnlyRealChangesAndPublishesItsSides) {
   TcxRect other(nullptr);
   other.Assign(&r);
   EXPECT_EQ(other.Rect(), r.Rect());
-  TFont notARect;
+  TFont notARect{kStandalone};
   other.Assign(&notARect);  // anything but a TcxRect is ignored
   EXPECT_EQ(other.Rect(), r.Rect());
   InitializeCxGeometry();
@@ -126,7 +126,7 @@ TEST(cxCanvas, FillBackgroundWithoutBitmapUsesTheBrushAndEmptyRectsDoNothing) {
   t.canvas->SetBrushColor(clRed);
   t.canvas->FillBackground(TRect(5, 5, 5, 15));  // zero width
   t.canvas->FillBackground(TRect(5, 5, 15, 2));  // negative height
-  TBitmap empty;
+  TBitmap empty{kStandalone};
   t.canvas->FillBackground(TRect(0, 0, 4, 4), &empty);
   EXPECT_EQ(t.InkBounds(0xFFFFFF), TRect(0, 0, 4, 4));
   EXPECT_EQ(t.Px(3, 3), Rgb(clRed));
@@ -285,7 +285,7 @@ TEST(cxCanvas, DeviceStatesNestAndPopOnEmptyDoesNothing) {
 
 TEST(cxCanvas, ViewParamsRoundTrip) {
   TPaintTarget t(4, 4);
-  TFont font;
+  TFont font{kStandalone};
   font.SetName("Courier New");
   t.canvas->SetBrushColor(clAqua);
   t.canvas->CurrentFont()->SetColor(clMaroon);
@@ -347,7 +347,7 @@ TEST(cxCanvas, RotateBitmapPixelsTable) {
       {3, true, 3, 2, {3, 2, 1, 13, 12, 11}},
   };
   for (const Case& c : cases) {
-    TBitmap b;
+    TBitmap b{kStandalone};
     b.SetPixelFormat(pf32bit);
     b.SetSize(3, 2);
     for (int y = 0; y < 2; ++y)
@@ -414,7 +414,7 @@ TEST(cxCanvas, SheetOfFillsFramesBevelsGradientsAndGlyphs) {
   c.DrawFocusFrame(TRect(70, 110, 160, 150));
   DrawDragInsertionArrows(&c, TRect(120, 170, 160, 170), 1, clLime);
   // A glyph with a transparent colour, normal and disabled.
-  TBitmap glyph;
+  TBitmap glyph{kStandalone};
   glyph.SetPixelFormat(pf32bit);
   glyph.SetSize(16, 16);
   glyph.Canvas()->Brush()->SetColor(clFuchsia);

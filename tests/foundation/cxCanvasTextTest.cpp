@@ -167,7 +167,7 @@ TEST(cxText, FitTextInLinesFindsTheNarrowestTwoLineWidth) {
 class cxTextScreen : public testing_support::THeadlessFixture {};
 
 TEST_F(cxTextScreen, MeasureInFontUsesTheFontsOwnSizeUnlessOneIsGiven) {
-  TFont font;
+  TFont font{kStandalone};
   font.SetName("Arial");
   font.SetSize(20);
   TPaintTarget t(10, 10);

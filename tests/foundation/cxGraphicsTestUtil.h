@@ -12,7 +12,7 @@ namespace cxtest {
 
 // A 32-bit bitmap filled with one colour, and a TcxCanvas over its canvas.
 struct TPaintTarget {
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   std::unique_ptr<TcxCanvas> canvas;
   TPaintTarget(int w, int h, TColor fill = clWhite) {
     bitmap.SetPixelFormat(pf32bit);

@@ -204,7 +204,7 @@ TEST_F(LookAndFeelTest, AssignCopiesOwnValuesAndMaster) {
   EXPECT_TRUE(dst.NativeStyle());
   EXPECT_EQ(dst.AssignedValues().ToMask(), vN);
   EXPECT_EQ(log, (std::vector<TChange>{{"dst", vK | vN}}));  // one notification
-  TFont font;
+  TFont font{kStandalone};
   EXPECT_THROW(dst.Assign(&font), EConvertError);
   // Published values are stored only when assigned.
   EXPECT_FALSE(IsStoredProp(&dst, "Kind"));

@@ -62,7 +62,7 @@ void CheckMasks(const String& pattern) {
   TcxFormatController* fc = GlobalFormatController();
   for (const String* m : {&fc->DateMaskRegExpr(), &fc->DateTimeMaskRegExpr()}) {
     if (m->empty()) continue;  // no mask
-    TcxRegExpr expr;
+    TcxRegExpr expr{kStandalone};
     TStringStream source(*m);
     try {
       expr.Compile(&source);
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)BuildMaskDisplayFormat(info);
         (void)FormatTextLength(info);
         const String mask = BuildRegExprMask(info, selector & 128);
-        TcxRegExpr expr;
+        TcxRegExpr expr{kStandalone};
         TStringStream source(mask);
         try {
           if (!mask.empty()) expr.Compile(&source);  // empty: no mask

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // The expression the edit works with, to check its text against.
-  TcxRegExpr expr;
+  TcxRegExpr expr{kStandalone};
   // Checked without a forced case: a range ("[a-c]") never matches case-insensitively, so an
   // upper-case edit over a lower-case range shows what its mask does not accept, by design.
   bool checked = kind != emkStandard && !IsBlankMask(mask) && p->CharCase() == ecNormal;

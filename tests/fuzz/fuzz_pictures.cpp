@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream m;
   if (size > 1) m.WriteBuffer(data + 1, Int64(size - 1));
   m.SetPosition(0);
-  TPicture p;
+  TPicture p{kStandalone};
   try {
     p.ReadData(m);
   } catch (const Exception&) {

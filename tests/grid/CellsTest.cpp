@@ -173,7 +173,7 @@ TEST_F(CellsTest, StatesWithAndWithoutAPopup) {
 
 // Paints the view onto a bitmap and answers its pixels.
 struct TPaintedView {
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   std::unique_ptr<TcxCanvas> canvas;
   explicit TPaintedView(TTestView* view) {
     TRect r = view->ViewInfo()->ClientBounds();

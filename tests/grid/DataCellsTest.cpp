@@ -236,7 +236,7 @@ TEST_F(DataCellsTest, SingleClickLinkCells) {
   view_->Ctrl()->SetFocusedItem(view_->Items(0));
   Layout();
   ASSERT_TRUE(Cell(2, 1)->Selected());
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   TRect all = view_->Site()->ClientRect();
   bitmap.SetSize(all.Right, all.Bottom);
   TcxCanvas canvas(bitmap.Canvas());

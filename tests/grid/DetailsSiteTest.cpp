@@ -44,7 +44,7 @@ class TTestDetailsSite : public TcxCustomGridDetailsSiteViewInfo {
 
  private:
   TcxCustomGridView* view_;
-  TBitmap bitmap_;
+  TBitmap bitmap_{kStandalone};
   std::unique_ptr<TcxCanvas> canvas_;
 };
 
@@ -95,7 +95,7 @@ TEST_F(DetailsSiteTest, PaintsTheFrameAndTheBackgroundAndExcludesItself) {
   auto* site = new TTestDetailsSite(level, nullptr);
   site->MaxWidth = 60;
   site->Calculate(5, 5);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(80, 130);
   TcxCanvas canvas(bitmap.Canvas());
   canvas.FillRectColor(TRect(0, 0, 80, 130), TColor(0x123456));

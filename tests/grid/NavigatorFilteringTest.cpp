@@ -356,7 +356,7 @@ TEST_F(FilteringTest, TheStoredLayoutKeepsTheFilterAndTheRecentFilters) {
   Build(10);
   view_->StoresFilter = true;
   for (const char* v : {"r1c0", "r2c0", "r3c0"}) ApplyFilter(view_, v);
-  TStringList names;
+  TStringList names{kStandalone};
   view_->GetStoredProperties(&names);
   EXPECT_EQ(names.Text(), "FilterActive\nFilter\nFilterMRUItem2\nFilterMRUItem1\nFilterMRUItem0\nVersion\n");
   std::vector<std::pair<String, Variant>> stored;

@@ -15,7 +15,7 @@ class RecordsLayoutTest : public RecordViewFixture {
   TRect Area() { return view_->Info()->ClientBounds(); }
   // Pixels other than the background's (text) inside a rectangle of the painted view.
   Integer TextPixels(const TRect& r) {
-    TBitmap bitmap;
+    TBitmap bitmap{kStandalone};
     TRect all = view_->Site()->ClientRect();
     bitmap.SetSize(all.Right, all.Bottom);
     TcxCanvas canvas(bitmap.Canvas());

@@ -165,7 +165,7 @@ TEST_F(SelectionTest, DraggingRecords) {
   Ctrl()->GetDragImagesSize(size);
   TSize text = view_->Site()->Canvas()->MeasureTextSize("r0c0");
   EXPECT_EQ(size, TSize(text.cx + 35, text.cy + 10));
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(size.cx, size.cy);
   TcxCanvas canvas(bitmap.Canvas());
   Ctrl()->PaintDragImage(&canvas, TRect(0, 0, size.cx, size.cy));

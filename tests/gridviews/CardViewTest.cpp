@@ -90,7 +90,7 @@ TEST_F(CardViewTest, OptionClampsAndTheStoredCardWidth) {
     c.set(c.value);
     EXPECT_EQ(c.get(), c.stored) << c.name;
   }
-  std::unique_ptr<TStringList> names(new TStringList());
+  std::unique_ptr<TStringList> names(new TStringList(kStandalone));
   view_->GetStoredProperties(names.get());
   EXPECT_EQ(names->Strings(0), "CardWidth");
   view_->SetStoredPropertyValue("CardWidth", Variant(20));
@@ -1537,7 +1537,7 @@ TEST_F(CardViewTest, RowCaptionHeightsFollowTheirFontAndLines) {
   Integer plainWidth = c->CardViewInfoOfRow(0)->CaptionWidth();
   auto* repository = new TcxStyleRepository(form_);
   auto* big = new TcxStyle(repository);
-  std::unique_ptr<TFont> font(new TFont());
+  std::unique_ptr<TFont> font(new TFont(kStandalone));
   font->Assign(grid_->Font());
   font->SetSize(font->Size() * 3);
   big->SetFont(font.get());

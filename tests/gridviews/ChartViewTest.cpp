@@ -814,7 +814,7 @@ TEST_F(ChartViewTest, CreateImageIntoBitmapAndMetafile) {
   EXPECT_TRUE(metafile->Transparent());
   EXPECT_EQ(metafile->Width(), 320);
   EXPECT_FALSE(metafile->Empty());
-  TBitmap played;
+  TBitmap played{kStandalone};
   played.SetSize(320, 200);
   played.Canvas()->StretchDraw(TRect(0, 0, 320, 200), metafile.get());
   EXPECT_TRUE(hasChartColours(&played));
@@ -925,7 +925,7 @@ TEST_F(ChartViewTest, SheetOfColumnAndBarDiagrams) {
   view_->DiagramBar()->Values()->SetCaptionPosition(cdvcpInsideEnd);
   view_->DiagramBar()->Legend()->SetPosition(cppBottom);
   view_->DiagramBar()->Legend()->SetBorder(lbSingle);
-  std::unique_ptr<TBitmap> sheet(new TBitmap());
+  std::unique_ptr<TBitmap> sheet(new TBitmap(kStandalone));
   sheet->SetSize(1000, 420);
   sheet->Canvas()->Brush()->SetColor(clWhite);
   sheet->Canvas()->FillRect(TRect(0, 0, 1000, 420));

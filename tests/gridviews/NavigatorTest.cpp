@@ -369,7 +369,7 @@ TEST_F(NavigatorTest, ImageIndexWithAndWithoutImages) {
   TcxNavigatorViewInfo* nav = Nav(view);
   auto paint = [&] {
     TcxCustomGridTableViewInfo* info = view->GetViewInfo();
-    TBitmap b;
+    TBitmap b{kStandalone};
     b.SetPixelFormat(pf32bit);
     b.SetSize(info->NavigatorSiteViewInfo()->Bounds.Right + 2, info->NavigatorSiteViewInfo()->Bounds.Bottom + 2);
     TcxCanvas canvas(b.Canvas());
@@ -390,7 +390,7 @@ TEST_F(NavigatorTest, ImageIndexWithAndWithoutImages) {
   EXPECT_EQ(paint(), standard) << "without Images the default glyph stays";
 
   TCustomImageList images(nullptr, 16, 16);
-  TBitmap red;
+  TBitmap red{kStandalone};
   red.SetPixelFormat(pf24bit);
   red.SetSize(16, 16);
   red.Canvas()->Brush()->SetColor(TColor(0x0000FF));

@@ -618,7 +618,7 @@ TEST_F(TableRowsFixture, LeftPosClampsAndOffsetsTheLayout) {
   v->GetColumn(0)->GetOptions()->SetCellMerging(true);
   EXPECT_FALSE(painter->CanScrollWindow());
   v->GetColumn(0)->GetOptions()->SetCellMerging(false);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetWidth(4);
   bitmap.SetHeight(4);
   v->GetBackgroundBitmaps()->SetGroup(&bitmap);

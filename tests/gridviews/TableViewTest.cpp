@@ -453,7 +453,7 @@ TEST_F(TableViewFixture, ColumnSummariesAreTheDataControllersSummaryItems) {
 TEST_F(TableViewFixture, StoredLayoutNamesOfViewAndColumn) {
   TcxGridDBTableView* v = AddView();
   Bind(v);
-  TStringList names;
+  TStringList names{kStandalone};
   v->GetStoredProperties(&names);
   ASSERT_GE(names.Count(), 5);
   EXPECT_EQ(names.Strings(0), "Footer");
@@ -461,7 +461,7 @@ TEST_F(TableViewFixture, StoredLayoutNamesOfViewAndColumn) {
   EXPECT_EQ(names.Strings(2), "GroupFooters");
   EXPECT_EQ(names.Strings(3), "NewItemRow");
   EXPECT_EQ(names.Strings(4), "Version");
-  TStringList columnNames;
+  TStringList columnNames{kStandalone};
   v->GetColumn(0)->GetStoredProperties(&columnNames);
   const char* expected[] = {"GroupIndex", "Width", "AlignmentHorz", "Index", "Visible", "SortOrder", "SortIndex",
                             "WasVisibleBeforeGrouping"};

@@ -179,7 +179,7 @@ TEST_F(PageControlCallSequenceTest, RandomFreesAndChangesWithHandlersThatDoTheSa
         f->SetBounds(10, 10, 500, 360);
         form = f;
         images = new TImageList(f, 8, 8);
-        TBitmap strip;
+        TBitmap strip{kStandalone};
         strip.SetSize(16, 8);
         images->Add(&strip, nullptr);
         makePageControl();

@@ -57,7 +57,7 @@ class PageControlHandlerFreesTest : public PCFixture {
     c->SetOptions(c->Options() + pcoCloseButton + pcoGoDialog);
     c->SetOwnerDraw(true);
     auto* images = new TImageList(form, 8, 8);
-    TBitmap strip;
+    TBitmap strip{kStandalone};
     strip.SetSize(8, 8);
     images->Add(&strip, nullptr);
     c->SetImages(images);

@@ -374,7 +374,7 @@ TEST_F(PageControlTest, CaptionsOwnerDrawingAcceleratorsAndRowsFollowingTheSelec
     defaultDraw = false;
     control->Canvas()->FillRectColor(tab->VisibleRect(), clRed);
   };
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(300, 120);
   c->PaintTo(b.Canvas()->Handle(), 0, 0);
   EXPECT_EQ(b.Canvas()->Pixels(Center(c->VisibleTabs(1)->VisibleRect()).X, 8), clRed);
@@ -486,7 +486,7 @@ TEST_F(PageControlTest, BadInputRaisesTheTextsOrIsIgnored) {
   };
   for (const Case& k : cases) EXPECT_EQ(message(k.action), k.text) << k.name;
   auto* images = new TImageList(Form());
-  TBitmap strip;
+  TBitmap strip{kStandalone};
   strip.SetSize(32, 16);
   images->Add(&strip, nullptr);
   tc->SetImages(images);
@@ -511,7 +511,7 @@ TEST_F(PageControlTest, MixedChangesNeverBreakTheLayout) {
     seed = seed * 1103515245u + 12345u;
     return Integer((seed >> 8) % n);
   };
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(400, 300);
   for (Integer step = 0; step < 300; ++step) {
     switch (next(12)) {

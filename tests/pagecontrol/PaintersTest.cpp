@@ -189,7 +189,7 @@ TEST_F(PaintersTest, TabsOffsetsAndMarginsBySideCode) {
   EXPECT_EQ(lead, 4);
   EXPECT_EQ(trail, 4);
   auto* images = new TImageList(Form(), 16, 16);
-  TBitmap bmp;
+  TBitmap bmp{kStandalone};
   bmp.SetSize(16, 16);
   images->Add(&bmp, nullptr);
   c->SetImages(images);
@@ -257,7 +257,7 @@ TEST_F(PaintersTest, TheMainButtonIsCheckered) {
   auto* c = MakeStyled(2, {"One", "Two"});
   c->SetTabIndex(0);
   Pump();
-  TBitmap bmp;
+  TBitmap bmp{kStandalone};
   bmp.SetSize(c->Width(), c->Height());
   c->PaintTo(bmp.Canvas()->Handle(), 0, 0);
   TRect main = c->VisibleTabs(0)->FullRect(), other = c->VisibleTabs(1)->FullRect();
@@ -273,7 +273,7 @@ TEST_F(PaintersTest, FlatButtonsGrooveBetweenNeighboursOfARowOnly) {
   EXPECT_EQ(gap.Left, c->VisibleTabs(0)->FullRect().Right);
   EXPECT_EQ(gap.Width(), 10);
   EXPECT_TRUE(p->GetSeparatorGap(2).IsEmpty());
-  TBitmap bmp;
+  TBitmap bmp{kStandalone};
   bmp.SetSize(c->Width(), c->Height());
   c->PaintTo(bmp.Canvas()->Handle(), 0, 0);
   Integer y = (gap.Top + gap.Bottom) / 2;
@@ -301,7 +301,7 @@ TEST_F(PaintersTest, Office11GradientsFollowTheOptions) {
     c->SetOptions(r.options);
     Pump();
     EXPECT_EQ(c->Painter()->NeedsRedrawOnResize(), r.pageGradient);
-    TBitmap bmp;
+    TBitmap bmp{kStandalone};
     bmp.SetSize(c->Width(), c->Height());
     c->PaintTo(bmp.Canvas()->Handle(), 0, 0);
     TRect page = c->Painter()->GetPageClientRect();
@@ -435,7 +435,7 @@ class NativeTabsTest : public PaintersTest {
   // The theme's background calls of one paint, "part state" per call on the tab class.
   std::vector<String> TabCalls(TcxCustomTabControl* c) {
     lib.Log.clear();
-    TBitmap bmp;
+    TBitmap bmp{kStandalone};
     bmp.SetSize(c->Width(), c->Height());
     c->PaintTo(bmp.Canvas()->Handle(), 0, 0);
     std::vector<String> calls;
@@ -483,7 +483,7 @@ TEST_F(NativeTabsTest, ThemedNavigatorButtonsAndTheMainTabsShift) {
   ASSERT_TRUE(c->Painter()->IsNativePainting());
   EXPECT_EQ(Std(c)->GetNavigatorButtonWidth(nbGoDialog), 15);
   lib.Log.clear();
-  TBitmap bmp;
+  TBitmap bmp{kStandalone};
   bmp.SetSize(c->Width(), c->Height());
   c->PaintTo(bmp.Canvas()->Handle(), 0, 0);
   std::vector<String> buttons;
@@ -508,7 +508,7 @@ TEST_F(NativeTabsTest, TabBitmapsTurnForTheOtherSides) {
   Pump();
   ASSERT_TRUE(c->Painter()->IsNativePainting());
   c->SetOptions({pcoGoDialog, pcoCloseButton});
-  TBitmap sheet;
+  TBitmap sheet{kStandalone};
   sheet.SetSize(4 * 310, 210);
   // The scripted theme fills a tab part with a plain colour: after turning, the part covers
   // the whole tab on every side (width and height exchanged on the vertical strips).
@@ -516,7 +516,7 @@ TEST_F(NativeTabsTest, TabBitmapsTurnForTheOtherSides) {
     c->SetTabPosition(position);
     c->SetTabIndex(0);
     Pump();
-    TBitmap bmp;
+    TBitmap bmp{kStandalone};
     bmp.SetSize(c->Width(), c->Height());
     c->PaintTo(bmp.Canvas()->Handle(), 0, 0);
     sheet.Canvas()->Draw(Integer(position) * 310, 0, &bmp);
@@ -546,7 +546,7 @@ TEST_F(NativeTabsTest, AClassThatDoesNotOpenFallsBackToClassicDrawing) {
   EXPECT_TRUE(TabCalls(c).empty());
   EXPECT_EQ(Std(c)->GetNavigatorButtonHeight(), 20);
   // Classic drawing: the page frame's outer highlight line.
-  TBitmap bmp;
+  TBitmap bmp{kStandalone};
   bmp.SetSize(c->Width(), c->Height());
   c->PaintTo(bmp.Canvas()->Handle(), 0, 0);
   TRect frame = c->Painter()->GetPageFrameRect();

@@ -13,7 +13,7 @@ class SheetTest : public PCFixture {
  protected:
   TImageList* MakeImages() {
     auto* images = new TImageList(Form(), 16, 16);
-    TBitmap strip;
+    TBitmap strip{kStandalone};
     strip.SetSize(48, 16);
     strip.Canvas()->Brush()->SetColor(clFuchsia);
     strip.Canvas()->FillRect(TRect(0, 0, 48, 16));
@@ -39,7 +39,7 @@ TEST_F(SheetTest, EveryPainterInEveryPositionOneLineAndRows) {
   for (TcxPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10}) {
     // The Office11 sheet in the first named scheme, where the gradients show.
     if (style == 8) cxPCCopyOffice11Colors(1);
-    TBitmap sheet;
+    TBitmap sheet{kStandalone};
     sheet.SetSize(cellW * cols, cellH * 3);
     sheet.Canvas()->Brush()->SetColor(clWhite);
     sheet.Canvas()->FillRect(TRect(0, 0, sheet.Width(), sheet.Height()));
@@ -114,7 +114,7 @@ TEST_F(SheetTest, EveryPainterInEveryPositionOneLineAndRows) {
   for (const char* caption : {"One", "Two", "Three"}) c->Tabs()->Add(caption);
   c->SetFocus();
   Pump();
-  TBitmap states;
+  TBitmap states{kStandalone};
   states.SetSize(580, 140);
   c->PaintTo(states.Canvas()->Handle(), 0, 0);
   c->SetEnabled(false);
@@ -129,7 +129,7 @@ TEST_F(SheetTest, UltraFlatPixelsOfSeparatorsPageBandAndNavigatorButtons) {
   for (const char* caption : {"One", "Two", "Three", "Four"}) c->Tabs()->Add(caption);
   c->SetTabIndex(2);
   c->Tabs()->Tabs(2)->SetColor(clYellow);
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(400, 100);
   c->PaintTo(b.Canvas()->Handle(), 0, 0);
   auto pixel = [&](Integer x, Integer y) { return ColorToRGB(b.Canvas()->Pixels(x, y)); };

@@ -237,7 +237,7 @@ TEST(PivotGridFieldList, AssignCopiesTheWindowBounds) {
   // Another options object copies nothing; an object of another kind cannot be assigned.
   c.grid->Customization()->Assign(c.grid->OptionsView());
   EXPECT_EQ(RectText(c.grid->Customization()->FormIfCreated()->BoundsRect()), RectText(kept));
-  TStringList other;
+  TStringList other{kStandalone};
   EXPECT_THROW(c.grid->Customization()->Assign(&other), EConvertError);
 }
 

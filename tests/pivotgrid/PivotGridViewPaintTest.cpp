@@ -147,7 +147,7 @@ TEST(PivotGridViewPaint, StyleResolution) {
   TcxStyle* indexed = style(0x0000AA);
   TcxStyle* fromEvent = style(0xAA0000);
   auto* boldStyle = static_cast<TcxStyle*>(repository->NewStyle(TcxStyle::StaticClass()));
-  auto* boldFont = new TFont();
+  auto* boldFont = new TFont(kStandalone);
   boldFont->SetStyle(TFontStyles{fsBold});
   boldStyle->SetFont(boldFont);
   boldStyle->SetColor(0x00AAAA);
@@ -284,7 +284,7 @@ TEST(PivotGridViewPaint, ImageListFreedWhileInUse) {
   auto* images = new TImageList(nullptr);
   images->SetWidth(16);
   images->SetHeight(16);
-  TBitmap bitmap;
+  TBitmap bitmap{kStandalone};
   bitmap.SetSize(16, 16);
   images->Add(&bitmap, nullptr);
   s.grid->SetFieldHeaderImages(images);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/System.h"
+#include "rtl/Classes.h"
 
 namespace testing_support {
 
@@ -19,6 +19,15 @@ struct TPartEvent {
   const char* part;  // the part's class, as a strict run's message names it
   std::function<korvan::TObject*(const std::function<void()>& raised, std::function<void()>& raise)> make;
 };
+
+// Points a part's change event at `raised` and keeps the handler it had (its owner's own hook)
+// after it, so that the steps show the owner's code running for a freed owner.
+inline void CountAlongsideTheOwnersHook(korvan::TNotifyEvent& event, const std::function<void()>& raised) {
+  event = [raised, hook = event](korvan::TObject* sender) {
+    raised();
+    if (hook) hook(sender);
+  };
+}
 
 // For each part: its event runs while its enclosing object lives; once that object is freed while
 // in use (code under way holds it whole) the event runs no more, and in a strict run raising it

@@ -123,7 +123,7 @@ TEST(StringList, SortedDuplicates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.dup));
-    TStringList list;
+    TStringList list{kStandalone};
     list.SetSorted(true);
     list.SetDuplicates(c.dup);
     list.Add("cherry");
@@ -153,7 +153,7 @@ TEST(StringList, SortedDuplicates) {
 }
 
 TEST(StringList, FindAndIndexOfRespectCaseSensitivity) {
-  TStringList list;
+  TStringList list{kStandalone};
   list.AddStrings(std::vector<String>{"b", "B", "a", "c", "A"});
   list.SetSorted(true);
   // Case-insensitive sort keeps "b" before "B" and "a" before "A" (stable).
@@ -181,7 +181,7 @@ TEST(StringList, FindAndIndexOfRespectCaseSensitivity) {
 }
 
 TEST(StringList, CustomSortIsStableAndSeesTheListUnchanged) {
-  TStringList list;
+  TStringList list{kStandalone};
   list.AddStrings(std::vector<String>{"b2", "a1", "b1", "a2", "c1"});
   int calls = 0;
   list.CustomSort([&](TStringList* l, Integer i, Integer j) {
@@ -199,7 +199,7 @@ TEST(StringList, CustomSortIsStableAndSeesTheListUnchanged) {
 }
 
 TEST(StringList, NamesAndValues) {
-  TStringList list;
+  TStringList list{kStandalone};
   list.SetText("Width=10\nCaption=a=b\nflag\n=empty name\n");
   EXPECT_EQ(list.Count(), 4);
   struct Case {
@@ -237,11 +237,11 @@ TEST(StringList, TextSplitsAtEveryLineBreak) {
       {"a\n\r\nb", {"a", "", "b"}},
   };
   for (const Case& c : cases) {
-    TStringList list;
+    TStringList list{kStandalone};
     list.SetText(c.text);
     EXPECT_EQ(Lines(list), c.lines) << c.text;
   }
-  TStringList list;
+  TStringList list{kStandalone};
   list.AddStrings(std::vector<String>{"x", "", "y"});
   EXPECT_EQ(list.Text(), "x\n\ny\n");
 }
@@ -260,10 +260,10 @@ TEST(StringList, CommaTextRoundTripsAndParsesThePlatformsWay) {
       {{"Überprüfung", "日本"}, "Überprüfung,日本"},
   };
   for (const Case& c : written) {
-    TStringList list;
+    TStringList list{kStandalone};
     list.AddStrings(c.lines);
     EXPECT_EQ(list.CommaText(), c.text);
-    TStringList back;
+    TStringList back{kStandalone};
     back.SetCommaText(c.text);
     EXPECT_EQ(Lines(back), c.lines) << c.text;
   }
@@ -279,14 +279,14 @@ TEST(StringList, CommaTextRoundTripsAndParsesThePlatformsWay) {
       {{"q", "r"}, "\"q\"r"},
   };
   for (const Case& c : read) {
-    TStringList list;
+    TStringList list{kStandalone};
     list.SetCommaText(c.text);
     EXPECT_EQ(Lines(list), c.lines) << c.text;
   }
 }
 
 TEST(StringList, DelimitedTextWithOtherCharacters) {
-  TStringList list;
+  TStringList list{kStandalone};
   list.SetDelimiter(';');
   list.SetQuoteChar('\'');
   list.SetDelimitedText("a;'b;c';'it''s'");
@@ -299,7 +299,7 @@ TEST(StringList, DelimitedTextWithOtherCharacters) {
 }
 
 TEST(StringList, ChangeEventsAndUpdateBrackets) {
-  TStringList list;
+  TStringList list{kStandalone};
   std::vector<String> log;
   list.OnChanging = [&](TObject*) { log.push_back("changing"); };
   list.OnChange = [&](TObject*) { log.push_back("change"); };
@@ -322,10 +322,10 @@ TEST(StringList, ChangeEventsAndUpdateBrackets) {
 
 TEST(StringList, ObjectsAssignAndOwnership) {
   int alive = 0;
-  TStringList src;
+  TStringList src{kStandalone};
   src.AddObject("one", new TTracked(&alive));
   src.AddObject("two", new TTracked(&alive));
-  TStringList copy;
+  TStringList copy{kStandalone};
   copy.Assign(&src);
   EXPECT_EQ(copy.Objects(1), src.Objects(1));
   EXPECT_TRUE(copy.Equals(&src));
@@ -340,7 +340,7 @@ TEST(StringList, ObjectsAssignAndOwnership) {
   src.Delete(0);
   EXPECT_EQ(alive, 1);
   // Adding a list to itself doubles it once.
-  TStringList self;
+  TStringList self{kStandalone};
   self.AddStrings(std::vector<String>{"p", "q"});
   self.AddStrings(&self);
   EXPECT_EQ(Lines(self), (std::vector<String>{"p", "q", "p", "q"}));

@@ -197,7 +197,7 @@ TEST_F(StreamFiles, StringsAndMemoryStreamsGoThroughFiles) {
     TFileStream f(path, fmCreate);
     f.WriteRawString("\xEF\xBB\xBFone\r\ntwo\n");
   }
-  TStringList list;
+  TStringList list{kStandalone};
   list.LoadFromFile(path);
   EXPECT_EQ(list.ToVector(), (std::vector<String>{"one", "two"}));
   list.Add("drei");
@@ -206,7 +206,7 @@ TEST_F(StreamFiles, StringsAndMemoryStreamsGoThroughFiles) {
   m.LoadFromFile(path);
   EXPECT_EQ(Bytes(m), "one\ntwo\ndrei\n");
   m.SaveToFile(Path("copy.txt"));
-  TStringList again;
+  TStringList again{kStandalone};
   again.LoadFromFile(Path("copy.txt"));
   EXPECT_TRUE(again.Equals(&list));
   EXPECT_THROW(again.LoadFromFile(Path("none.txt")), EFOpenError);
@@ -267,17 +267,17 @@ class TBlob : public TPersistent {
 KORVAN_IMPLEMENT_CLASS(TBlob)
 
 TEST(Filer, DefinedPropertiesReachReadersAndWriters) {
-  TStringList list;
+  TStringList list{kStandalone};
   list.AddStrings(std::vector<String>{"a", "b"});
   TLogWriter w;
   CallDefineProperties(&list, &w);
   EXPECT_EQ(w.log, (std::vector<String>{"Strings:", "(", "'a'", "'b'", ")", ";"}));
 
   // Nothing written for an empty list, nor for one equal to the ancestor's.
-  TStringList empty;
+  TStringList empty{kStandalone};
   TLogWriter w2;
   CallDefineProperties(&empty, &w2);
-  TStringList ancestor;
+  TStringList ancestor{kStandalone};
   ancestor.Assign(&list);
   w2.SetAncestor(&ancestor);
   CallDefineProperties(&list, &w2);
@@ -285,7 +285,7 @@ TEST(Filer, DefinedPropertiesReachReadersAndWriters) {
 
   // The reader runs only the procedure of the property it is positioned on.
   TListReader r({"(", "x", "y", "z", ")"});
-  TStringList target;
+  TStringList target{kStandalone};
   target.Add("old");
   r.SetPropName("Other");
   CallDefineProperties(&target, &r);

@@ -519,10 +519,10 @@ TEST(WeakRef, ReadsNullOnceTheObjectIsFreed) {
   EXPECT_EQ(toOwned.Get(), nullptr);
 
   // A reference reassigned to a live object, and one outliving its object's block.
-  TStringList live;
+  TStringList live{kStandalone};
   TWeakRef<TObject> r;
   {
-    TStringList shortLived;
+    TStringList shortLived{kStandalone};
     r = &shortLived;
     EXPECT_EQ(r.Get(), &shortLived);
   }
@@ -690,10 +690,10 @@ TEST(Collection, AssignCopiesItemsAndChecksTheSource) {
   EXPECT_EQ(b.Item(2)->value, 3);
   EXPECT_EQ(b.log.back(), "update all");
   EXPECT_EQ(std::count(b.log.begin(), b.log.end(), String("update all")), 1);
-  TStringList notACollection;
+  TStringList notACollection{kStandalone};
   EXPECT_THROW(b.Assign(&notACollection), EConvertError);
   // A collection whose item class makes no collection items refuses to add.
-  TCollection wrong(TStringList::StaticClass());
+  TCollection wrong(TList::StaticClass());
   EXPECT_THROW(wrong.Add(), EInvalidOperation);
   EXPECT_EQ(wrong.Count(), 0);
 }

@@ -43,7 +43,7 @@ TEST(IniFilesTest, TextRoundTripAndMalformedLines) {
   ini.SetText("\xEF\xBB\xBF; comment\n[A]\nX=1\n\nnot a key\n[B]\nY=two\n=\n");
   EXPECT_EQ(ini.MalformedLines(), (std::vector<Integer>{5}));
   EXPECT_EQ(ini.ReadString("B", "Y", ""), "two");
-  TStringList sections;
+  TStringList sections{kStandalone};
   ini.ReadSections(&sections);
   ASSERT_EQ(sections.Count(), 2);
   EXPECT_EQ(sections[1], "B");
@@ -65,7 +65,7 @@ TEST(IniFilesTest, ErasingASectionKeepsTheOthersFound) {
   ini.WriteString("D", "Key", "D");
   ini.EraseSection("A");
   ini.WriteString("c", "KEY", "c2");
-  TStringList sections;
+  TStringList sections{kStandalone};
   ini.ReadSections(&sections);
   ASSERT_EQ(sections.Count(), 2);
   EXPECT_EQ(sections[0] + sections[1], "CD");

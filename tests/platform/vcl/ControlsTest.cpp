@@ -476,7 +476,7 @@ TEST_F(ControlsTest, ScreenKnowsTheWorkAreaAndCentresForms) {
 TEST_F(ControlsTest, DragImageDrawnTwiceLeavesTheScreenAsItWas) {
   ShowForm();
   TDragImageList images(nullptr, 16, 16);
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(16, 16);
   b.Canvas()->Brush()->SetColor(clRed);
   b.Canvas()->FillRect(Rect(0, 0, 16, 16));

@@ -50,7 +50,7 @@ TEST(GraphicsTest, PatternBitmapAlternatesItsColoursAndIsShared) {
 }
 
 TEST(GraphicsTest, FontSizeAndHeightFollowEachOtherAndChangesNotify) {
-  TFont f;
+  TFont f{kStandalone};
   EXPECT_EQ(f.Height(), -11);
   EXPECT_EQ(f.Size(), 8);
   int changes = 0;
@@ -69,13 +69,13 @@ TEST(GraphicsTest, FontSizeAndHeightFollowEachOtherAndChangesNotify) {
   EXPECT_EQ(lf.lfWeight, FW_BOLD);
   EXPECT_EQ(lf.lfItalic, 1);
   EXPECT_EQ(lf.lfHeight, -16);
-  TFont g;
+  TFont g{kStandalone};
   g.Assign(&f);
   EXPECT_TRUE(g.IsEqual(f));
 }
 
 TEST(GraphicsTest, CanvasDrawsWithPenBrushAndModes) {
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(20, 10);
   TCanvas* c = b.Canvas();
   c->Brush()->SetColor(clWhite);
@@ -108,7 +108,7 @@ TEST(GraphicsTest, CanvasDrawsWithPenBrushAndModes) {
 }
 
 TEST(GraphicsTest, BitmapStreamsAndPicturesByExtension) {
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(8, 6);
   b.Canvas()->Brush()->SetColor(clGreen);
   b.Canvas()->FillRect(Rect(0, 0, 8, 6));
@@ -117,7 +117,7 @@ TEST(GraphicsTest, BitmapStreamsAndPicturesByExtension) {
   TMemoryStream m;
   b.SaveToStream(&m);
   m.SetPosition(0);
-  TBitmap c;
+  TBitmap c{kStandalone};
   c.LoadFromStream(&m);
   EXPECT_EQ(c.Width(), 8);
   EXPECT_EQ(c.Height(), 6);
@@ -131,40 +131,40 @@ TEST(GraphicsTest, BitmapStreamsAndPicturesByExtension) {
   };
   const Case cases[] = {{"vcl_pic.bmp", "TBitmap"}, {"vcl_pic.png", "TBitmap"}, {"vcl_pic.jpg", "TJPEGImage"}};
   for (const Case& k : cases) {
-    TPicture p;
+    TPicture p{kStandalone};
     p.SetGraphic(&b);
     String path = dir + "/" + k.File;
     p.SaveToFile(path);
-    TPicture q;
+    TPicture q{kStandalone};
     q.LoadFromFile(path);
     ASSERT_NE(q.Graphic(), nullptr) << k.File;
     EXPECT_EQ(q.Graphic()->ClassName(), k.GraphicClass);
     EXPECT_EQ(q.Width(), 8) << k.File;
     EXPECT_EQ(q.Height(), 6) << k.File;
   }
-  TPicture bad;
+  TPicture bad{kStandalone};
   EXPECT_THROW(bad.LoadFromFile(dir + "/nothing.xyz"), EInvalidGraphic);
   TMemoryStream garbage;
   garbage.WriteRawString("not a picture");
   garbage.SetPosition(0);
-  TBitmap broken;
+  TBitmap broken{kStandalone};
   EXPECT_THROW(broken.LoadFromStream(&garbage), EInvalidGraphic);
 }
 
 TEST(GraphicsTest, PictureDataKeepsTheGraphicsClass) {
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(6, 4);
   b.Canvas()->Brush()->SetColor(clMaroon);
   b.Canvas()->FillRect(Rect(0, 0, 6, 4));
-  TJPEGImage j;
+  TJPEGImage j{kStandalone};
   j.Assign(&b);
   for (TGraphic* g : std::vector<TGraphic*>{&b, &j}) {
-    TPicture p;
+    TPicture p{kStandalone};
     p.SetGraphic(g);
     TMemoryStream m;
     p.WriteData(m);
     m.SetPosition(0);
-    TPicture q;
+    TPicture q{kStandalone};
     q.ReadData(m);
     ASSERT_NE(q.Graphic(), nullptr);
     EXPECT_EQ(q.Graphic()->ClassName(), g->ClassName());
@@ -174,7 +174,7 @@ TEST(GraphicsTest, PictureDataKeepsTheGraphicsClass) {
 }
 
 TEST(GraphicsTest, MetafileRecordsReplaysScaledAndReportsItsSize) {
-  TMetafile mf;
+  TMetafile mf{kStandalone};
   {
     TMetafileCanvas mc(&mf);
     mc.Brush()->SetColor(clRed);
@@ -186,7 +186,7 @@ TEST(GraphicsTest, MetafileRecordsReplaysScaledAndReportsItsSize) {
   EXPECT_EQ(mf.Height(), 10);
   EXPECT_EQ(mf.MMWidth(), MulDiv(20, 2540, 96));
   EXPECT_EQ(mf.RecordCount(), 2);
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(40, 20);
   b.Canvas()->StretchDraw(Rect(0, 0, 40, 20), &mf);
   EXPECT_EQ(b.Canvas()->Pixels(5, 5), clRed);
@@ -199,14 +199,14 @@ TEST(GraphicsTest, MetafileRecordsReplaysScaledAndReportsItsSize) {
   data.WriteRawString("TMetafile");
   data.WriteRawString("\x01\x00\x00\x00\xD7\xCD\xC6\x9A");
   data.SetPosition(0);
-  TPicture p;
+  TPicture p{kStandalone};
   EXPECT_THROW(p.ReadData(data), EInvalidGraphic);
   data.SetPosition(0);
   EXPECT_THROW(mf.LoadFromStream(&data), EInvalidGraphic);
 }
 
 TEST(GraphicsTest, ImageListAddsMaskedImagesAndDrawsThem) {
-  TBitmap strip;
+  TBitmap strip{kStandalone};
   strip.SetSize(32, 16);
   strip.Canvas()->Brush()->SetColor(clFuchsia);
   strip.Canvas()->FillRect(Rect(0, 0, 32, 16));
@@ -216,7 +216,7 @@ TEST(GraphicsTest, ImageListAddsMaskedImagesAndDrawsThem) {
   TImageList list(nullptr);
   EXPECT_EQ(list.AddMasked(&strip, clFuchsia), 0);
   EXPECT_EQ(list.Count(), 2);
-  TBitmap target;
+  TBitmap target{kStandalone};
   target.SetSize(16, 16);
   target.Canvas()->Brush()->SetColor(clWhite);
   target.Canvas()->FillRect(Rect(0, 0, 16, 16));
@@ -236,7 +236,7 @@ TEST(GraphicsTest, ImageListAddsMaskedImagesAndDrawsThem) {
 }
 
 TEST(GraphicsTest, ImageListChangeLinksHearEveryChangeUntilEitherSideIsGone) {
-  TBitmap strip;
+  TBitmap strip{kStandalone};
   strip.SetSize(16, 16);
   auto* list = new TImageList(nullptr);
   std::vector<String> heard;
@@ -276,7 +276,7 @@ namespace {
 
 TEST(ResourcesTest, EmbeddedPicturesCursorsAndFormsAreFoundByName) {
   RegisterVclTestResources();
-  TBitmap b;
+  TBitmap b{kStandalone};
   LoadBitmapResource(&b, "TestGlyph");
   EXPECT_EQ(b.Width(), 8);
   EXPECT_EQ(b.Canvas()->Pixels(1, 1), clRed);
@@ -302,13 +302,13 @@ TEST_F(ClipboardTest, TextAndPicturesGoThroughTheClipboard) {
   Clipboard()->SetAsText("Grüße\tx");
   EXPECT_EQ(Clipboard()->AsText(), "Grüße\tx");
   EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
-  TBitmap b;
+  TBitmap b{kStandalone};
   b.SetSize(4, 3);
   b.Canvas()->Brush()->SetColor(clLime);
   b.Canvas()->FillRect(Rect(0, 0, 4, 3));
   Clipboard()->Assign(&b);
   EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
-  TPicture p;
+  TPicture p{kStandalone};
   p.Assign(Clipboard());
   EXPECT_EQ(p.Width(), 4);
   EXPECT_EQ(p.Bitmap()->Canvas()->Pixels(2, 2), clLime);

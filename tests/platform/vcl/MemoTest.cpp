@@ -82,7 +82,7 @@ TEST_F(MemoTest, LinesAndTheirMessagesCountCharactersWithABreakAsTwo) {
   lines->SetStrings(1, "ONE");
   EXPECT_EQ(lines->Count(), 3);
   EXPECT_EQ(memo_->Text(), "zero\r\nONE\r\nthree\r\n");
-  std::unique_ptr<TStringList> copy(new TStringList());
+  std::unique_ptr<TStringList> copy(new TStringList(kStandalone));
   copy->Assign(lines);
   EXPECT_EQ(copy->Count(), 3);
   EXPECT_EQ((*copy)[2], "three");
