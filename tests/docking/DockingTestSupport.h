@@ -124,7 +124,7 @@ struct DockStep {
 inline String LoadedLayoutFault(TCustomForm* form, const String& text) {
   TMemIniFile ini;
   ini.SetText(text);
-  TStringList sections;
+  TStringList sections{kStandalone};
   ini.ReadSections(&sections);
   std::map<String, String> parentOf;  // section -> its parent's section
   for (Integer i = 0; i < sections.Count(); ++i)
