@@ -118,6 +118,18 @@ struct DockStep {
   const char* mover = "";
 };
 
+// The layout of a form's dock controls as saved, and a saved layout loaded into the form.
+inline String SavedLayout(TCustomForm* form) {
+  TMemIniFile ini;
+  DockingController()->SaveLayoutToIniFile(&ini, form);
+  return ini.Text();
+}
+inline void LoadLayout(TCustomForm* form, const String& text) {
+  TMemIniFile ini;
+  ini.SetText(text);
+  DockingController()->LoadLayoutFromIniFile(&ini, form);
+}
+
 // Where a load put each named control against the layout it read (a saved layout's text): its
 // parent, dock type, visibility, auto-hide and edge, and the size of a visible one (a hidden
 // one's window keeps whatever size it had when last aligned). The first fault, "" when none.

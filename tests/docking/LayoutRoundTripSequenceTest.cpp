@@ -37,16 +37,6 @@ class DockingLayoutSequenceTest : public DockingFixture {
   // a second load that one byte for byte. The first fault, "" when none; `moment` tells it.
   String AnyMomentFault(std::mt19937& rng, String& moment);
 
-  String SavedLayout() {
-    TMemIniFile ini;
-    DockingController()->SaveLayoutToIniFile(&ini, form);
-    return ini.Text();
-  }
-  void LoadLayout(const String& text) {
-    TMemIniFile ini;
-    ini.SetText(text);
-    DockingController()->LoadLayoutFromIniFile(&ini, form);
-  }
   std::vector<TdxCustomDockControl*> Controls() {
     std::vector<TdxCustomDockControl*> all;
     TdxDockingController* c = DockingController();
@@ -187,19 +177,19 @@ String DockingLayoutSequenceTest::AnyMomentFault(std::mt19937& rng, String& mome
   }
   if (site->MovingControl()) moment += " (" + site->MovingControl()->Name() + " sliding)";
   else if (site->ShownControl()) moment += " (" + site->ShownControl()->Name() + " shown)";
-  const String saved = SavedLayout();
+  const String saved = SavedLayout(form);
   site->HideShownControlImmediately(false);
   Pump();
-  if (String d = FirstDifference(saved, SavedLayout()); !d.empty()) return "saved against saved at rest: " + d;
-  LoadLayout(saved);
+  if (String d = FirstDifference(saved, SavedLayout(form)); !d.empty()) return "saved against saved at rest: " + d;
+  LoadLayout(form, saved);
   Pump();
   if (String f = LoadedLayoutFault(form, saved); !f.empty()) return "loaded: " + f;
-  const String again = SavedLayout();
+  const String again = SavedLayout(form);
   if (String d = FirstDifference(NamedLayout(saved), NamedLayout(again)); !d.empty())
     return "saved, loaded and saved again: " + d;
-  LoadLayout(again);
+  LoadLayout(form, again);
   Pump();
-  if (String d = FirstDifference(again, SavedLayout()); !d.empty()) return "loaded a second time: " + d;
+  if (String d = FirstDifference(again, SavedLayout(form)); !d.empty()) return "loaded a second time: " + d;
   return "";
 }
 
@@ -207,16 +197,16 @@ String DockingLayoutSequenceTest::RoundTripFault() {
   // Every auto-hidden control at rest: a load puts them there.
   site->HideShownControlImmediately(false);
   Pump();
-  const String saved = SavedLayout();
-  LoadLayout(saved);
+  const String saved = SavedLayout(form);
+  LoadLayout(form, saved);
   Pump();
   if (String tiling = CheckTiling(site); !tiling.empty()) return "after the load: " + tiling;
-  const String again = SavedLayout();
+  const String again = SavedLayout(form);
   if (String d = FirstDifference(NamedLayout(saved), NamedLayout(again)); !d.empty())
     return "saved, loaded and saved again: " + d;
-  LoadLayout(again);
+  LoadLayout(form, again);
   Pump();
-  if (String d = FirstDifference(NamedLayout(again), NamedLayout(SavedLayout())); !d.empty())
+  if (String d = FirstDifference(NamedLayout(again), NamedLayout(SavedLayout(form))); !d.empty())
     return "loaded a second time: " + d;
   return "";
 }

@@ -27,16 +27,6 @@ class LayoutSavedMidSlideTest : public DockingFixture {
     // The pointer rests away from the site: a shown control goes back at the hide timer.
     S().MoveMouseTo(TPoint(1200, 750));
   }
-  String Saved() {
-    TMemIniFile ini;
-    DockingController()->SaveLayoutToIniFile(&ini, form);
-    return ini.Text();
-  }
-  void Load(const String& text) {
-    TMemIniFile ini;
-    ini.SetText(text);
-    DockingController()->LoadLayoutFromIniFile(&ini, form);
-  }
   // Advances the clock until no control of the site slides (a second at most).
   void SlideToItsEnd() {
     for (int i = 0; i < 100 && site->MovingControl(); ++i) Advance(10);
@@ -102,19 +92,19 @@ TEST_F(LayoutSavedMidSlideTest, ALayoutSavedAtAnyMomentOfASlideLoadsBackAsItStan
             break;
           case ImmediatelyHidden: ASSERT_EQ(site->ShownControl(), nullptr); break;
         }
-        const String saved = Saved();
+        const String saved = SavedLayout(form);
         // Written as it stands at rest: the save once P2 is back on its bar.
         site->HideShownControlImmediately(false);
         Pump();
-        EXPECT_EQ(FirstDifference(saved, Saved()), "") << "against the save at rest";
-        Load(saved);
+        EXPECT_EQ(FirstDifference(saved, SavedLayout(form)), "") << "against the save at rest";
+        LoadLayout(form, saved);
         Pump();
         EXPECT_EQ(LoadedLayoutFault(form, saved), "");
-        const String again = Saved();
+        const String again = SavedLayout(form);
         EXPECT_EQ(FirstDifference(NamedLayout(saved), NamedLayout(again)), "");
-        Load(again);
+        LoadLayout(form, again);
         Pump();
-        EXPECT_EQ(FirstDifference(again, Saved()), "") << "loaded a second time";
+        EXPECT_EQ(FirstDifference(again, SavedLayout(form)), "") << "loaded a second time";
       }
 }
 
