@@ -311,6 +311,44 @@ BENCHMARK(BM_HandlerDeletesRecords)
     ->ArgsProduct({{2000, 8000, 32000}, {kFirstToLast, kLastToFirst, kRandom}})
     ->Unit(benchmark::kMillisecond);
 
+// n of the n + 8 records of a shown table view deleted one by one, in a random order, by a button's
+// click handler, in each kind of view: plain, sorted by a column, grouped by a column of ten
+// values, filtered (a tenth of the records out) and with every row selected.
+enum TDeletionView { kPlainView, kSortedView, kGroupedView, kFilteredView, kSelectedView };
+
+void BM_HandlerDeletesRecordsInView(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const auto kind = TDeletionView(state.range(1));
+  TClickedView v;
+  for (int i = 0; i < 3; ++i) v.view->CreateItem();
+  TcxCustomDataController* dc = v.view->DataController();
+  if (kind == kSelectedView) v.view->TableOptionsSelection()->SetMultiSelect(true);
+  auto tenth = [](int record, int item) { return item == 0 ? Variant(record % 10) : benchgrid::SpreadValue(record, item); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    dc->BeginUpdate();
+    benchgrid::FillRecords(dc, n + kKept, 3, tenth);
+    if (kind == kSortedView) dc->ChangeItemSortOrder(1, soAscending);
+    if (kind == kGroupedView && dc->Groups()->GroupingLevelCount() == 0) dc->Groups()->ChangeItemGroupIndex(0, 0);
+    if (kind == kFilteredView && !dc->Filter()->Active()) {
+      dc->Filter()->AddItem(nullptr, v.view->GetColumn(0), foNotEqual, 3, "3");
+      dc->Filter()->SetActive(true);
+    }
+    dc->EndUpdate();
+    if (kind == kSelectedView) dc->SelectAll();
+    benchgrid::PumpMessages();
+    std::mt19937 rng{unsigned(n)};
+    state.ResumeTiming();
+    v.Click([&] {
+      for (int i = 0; i < n; ++i) dc->DeleteRecord(kKept + int(rng() % unsigned(n - i)));
+    });
+    benchmark::DoNotOptimize(dc->GetRecordCount());
+  }
+}
+BENCHMARK(BM_HandlerDeletesRecordsInView)
+    ->ArgsProduct({{2000, 8000, 32000}, {kPlainView, kSortedView, kGroupedView, kFilteredView, kSelectedView}})
+    ->Unit(benchmark::kMillisecond);
+
 // n of the n + 8 columns of a shown table view freed one by one by the program's own code (no
 // handler, nothing under way), then the messages that follow (the layout and the paint).
 void BM_CodeFreesColumns(benchmark::State& state) {

@@ -749,6 +749,17 @@ class TcxCustomDataControllerInfo : public TObject {
   int LockCount() const { return lockCount_; }
   void CheckChanges();
   void RefreshRecords();
+  // Records deleted one by one with nothing locked defer their run: it waits, under a lock of its
+  // own, for the next read through the controller or the next message, and runs once for all of
+  // them (n deletions re-sort, regroup and refilter once, not n times). DeferRun starts the wait
+  // (a deletion that finds one under way joins it); RunDeferred ends it and runs what it held.
+  void DeferRun();
+  void RunDeferred();
+  bool IsRunDeferred() const { return deferredRun_; }
+  // While a deletion is under way its own reaches of the pipeline leave the wait as it is.
+  int HoldDeferredCount() const { return holdDeferred_; }
+  // How many runs the pipeline made (tests count the work of deletions).
+  std::size_t RunCount() const { return runCount_; }
   void CheckFocusingRecord();
   void SummaryChanged(bool layoutOnly);
   void ExpandingChanged() {
@@ -918,6 +929,10 @@ class TcxCustomDataControllerInfo : public TObject {
   bool inCanFocus_ = false;
   bool inCalculation_ = false;
   int lockCount_ = 0;
+  bool deferredRun_ = false;
+  int holdDeferred_ = 0;
+  std::size_t runCount_ = 0;
+  friend class TcxDeferredRunHold;
   TcxDataFocusingInfo prevFocusingInfo_;
   // The record list, with the deletions noted since it was last read applied (every read goes
   // through here): n records deleted one by one shift the list once, not n times.
@@ -1754,6 +1769,43 @@ using TcxDataDetailExpandedEvent = TcxDataRecordEvent;
 using TcxDataDetailExpandingEvent = TEvent<void(TcxCustomDataController*, int recordIndex, bool& allow)>;
 using TcxSenderEvent = TEvent<void(TObject* sender)>;
 
+
+// The controller's pipeline, reached through this handle: each reach first runs the run that
+// records deleted one by one left waiting (TcxCustomDataControllerInfo::DeferRun), so that what
+// is read through the controller is what the deletions made. A deletion reaches it with the wait
+// held (TcxDeferredRunHold) and leaves the wait as it is.
+class TcxInfoHandle {
+ public:
+  TcxCustomDataControllerInfo* get() const {
+    TcxCustomDataControllerInfo* i = info_.get();
+    if (i != nullptr && i->IsRunDeferred() && i->HoldDeferredCount() == 0) i->RunDeferred();
+    return i;
+  }
+  TcxCustomDataControllerInfo* operator->() const { return get(); }
+  TcxCustomDataControllerInfo* Raw() const { return info_.get(); }
+  TcxInfoHandle& operator=(TOwnedPtr<TcxCustomDataControllerInfo>&& info) {
+    info_ = std::move(info);
+    return *this;
+  }
+  void reset() { info_.reset(); }
+  explicit operator bool() const { return info_ != nullptr; }
+
+ private:
+  TOwnedPtr<TcxCustomDataControllerInfo> info_;
+};
+
+// A deletion under way: the pipeline's wait for a deferred run stays while it lives.
+class TcxDeferredRunHold {
+ public:
+  explicit TcxDeferredRunHold(TcxCustomDataControllerInfo* info) : info_(info) { ++info_->holdDeferred_; }
+  ~TcxDeferredRunHold() { --info_->holdDeferred_; }
+  TcxDeferredRunHold(const TcxDeferredRunHold&) = delete;
+  TcxDeferredRunHold& operator=(const TcxDeferredRunHold&) = delete;
+
+ private:
+  TcxCustomDataControllerInfo* info_;
+};
+
 class TcxCustomDataController : public TPersistent {
   // Ends through Free(): BeforeDestruction marks it destroying before the destructors run.
   KORVAN_FREED_BY_FREE(TcxCustomDataController)
@@ -1979,6 +2031,14 @@ class TcxCustomDataController : public TPersistent {
   void NotifyGroupingChanging();
   void RequestRefresh() { Refresh(); }
   bool IsInfoReady() const { return !info_->InCalculation(); }
+  // Runs the run that records deleted one by one left waiting, if any (views before they paint or
+  // lay out their rows); any read through the controller runs it as well.
+  void RunDeferredRun() const { info_.get(); }
+  // How many runs the pipeline made, a waiting one left waiting (tests count the work).
+  std::size_t PipelineRunCount() const { return info_.Raw()->RunCount(); }
+  // Whether a deletion may leave its run waiting: nothing locked or under way, and nobody told of
+  // each change as it comes (a data-changed handler or listener, a master or detail).
+  bool CanDeferRun() const;
   void CheckItemRange(int itemIndex) const;
   void CheckRecordRange(int recordIndex);
   // The record index is one CheckRecordRange accepts (a record that exists, the new item record).
@@ -2329,7 +2389,7 @@ class TcxCustomDataController : public TPersistent {
   bool incrementalSearching_ = false;
   String incrementalSearchText_;
   TOwnedPtr<TcxCustomDataProvider> provider_;
-  TOwnedPtr<TcxCustomDataControllerInfo> info_;
+  TcxInfoHandle info_;
 };
 
 // A controller that is active from its creation.

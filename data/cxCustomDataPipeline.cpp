@@ -488,7 +488,26 @@ void TcxCustomDataControllerInfo::RecreateSelection() {
   selection_->OnChanged = [this] { SelectionChanged(); };
 }
 
-TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() = default;
+TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() { WithdrawNextMessageWork(this); }
+
+void TcxCustomDataControllerInfo::DeferRun() {
+  if (deferredRun_) return;
+  deferredRun_ = true;
+  ++lockCount_;
+  QueueNextMessageWork(this, [](TObject* info) { static_cast<TcxCustomDataControllerInfo*>(info)->RunDeferred(); });
+}
+
+void TcxCustomDataControllerInfo::RunDeferred() {
+  if (!deferredRun_) return;
+  deferredRun_ = false;
+  WithdrawNextMessageWork(this);
+  // A controller that ends tells nobody: its wait just goes.
+  if (controller_->IsDestroying() || controller_->IsFreed()) {
+    --lockCount_;
+    return;
+  }
+  controller_->EndInfoUpdate();
+}
 
 void TcxCustomDataControllerInfo::CheckChanges() {
   // A request made while a run is under way (the data set's cursor moved to the focused row
@@ -651,6 +670,7 @@ bool TcxCustomDataControllerInfo::IsSortingBySummary() const {
 
 void TcxCustomDataControllerInfo::Recalculate() {
   inCalculation_ = true;
+  ++runCount_;
   TcxCustomDataController* c = controller_;
   c->Provider()->SetLoadAllNeeded(groupingFields_.Count() > 0);
   if (c->SortingBySummaryChangedFlag()) changes_ |= dcicSorting | dcicGrouping | dcicSummary;

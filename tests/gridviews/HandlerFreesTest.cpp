@@ -926,6 +926,76 @@ TEST_F(HandlerFreesTest, RecordsDeletedBeforeAPaintLayTheViewOutOnce) {
   }
 }
 
+// Records deleted one by one by a handler in a sorted, grouped or filtered view, the view's rows
+// read after each: the view's rows are the records left, in the view's order, though the data
+// controller left its run waiting after each deletion; the paint after them shows the same.
+TEST_F(HandlerFreesTest, RecordsDeletedInASortedGroupedOrFilteredViewReadRightAfterEach) {
+  enum TKind { kSorted, kGrouped, kFiltered };
+  InitializeCxGridTableView();
+  constexpr int kRecords = 24;
+  for (TKind kind : {kSorted, kGrouped, kFiltered}) {
+    SCOPED_TRACE(int(kind));
+    TForm* f = nullptr;
+    TcxGridTableView* v = NewTableViewOnForm(f);
+    TWeakRef<TForm> form(f);
+    v->CreateItem();
+    TcxCustomGridTableItem* key = v->CreateItem();
+    TcxCustomDataController* dc = v->DataController();
+    dc->SetOptions(dc->GetOptions() + dcoGroupsAlwaysExpanded);
+    dc->BeginUpdate();
+    dc->SetRecordCount(kRecords);
+    std::vector<int> values;  // each record's value, in record order
+    for (int r = 0; r < kRecords; ++r) {
+      values.push_back((r * 7) % kRecords);
+      dc->SetValue(r, 0, Variant(values.back()));
+      dc->SetValue(r, 1, Variant(values.back() % 3));
+    }
+    dc->ChangeItemSortOrder(0, soDescending);
+    if (kind == kGrouped) dc->Groups()->ChangeItemGroupIndex(1, 0);
+    if (kind == kFiltered) {
+      dc->Filter()->AddItem(nullptr, key, foNotEqual, 1, "1");
+      dc->Filter()->SetActive(true);
+    }
+    dc->EndUpdate();
+    f->Show();
+    Pump();
+    // The data rows the view shows, by their values; what a model of the view expects.
+    auto shown = [&] {
+      std::vector<int> rows;
+      TcxCustomGridTableViewData* data = v->ViewData();
+      for (Integer i = 0; i < data->CountRecords(); ++i) {
+        TcxCustomGridRecord* r = data->RecordAtRowIndex(i);
+        if (r != nullptr && r->IsDataRecord()) rows.push_back(dc->GetValue(r->RecordIndex(), 0).AsInteger());
+      }
+      return rows;
+    };
+    auto expected = [&] {
+      std::vector<int> rows;
+      for (int x : values)
+        if (kind != kFiltered || x % 3 != 1) rows.push_back(x);
+      std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return kind == kGrouped && a % 3 != b % 3 ? a % 3 < b % 3 : a > b;
+      });
+      return rows;
+    };
+    TNotifyEvent click = [&](TObject*) {
+      for (int i = 0; i < kRecords; ++i) {
+        const int at = (i * 5) % int(values.size());
+        dc->DeleteRecord(at);
+        values.erase(values.begin() + at);
+        if (i % 2 == 0) {
+          ASSERT_EQ(shown(), expected()) << "after deleting " << i + 1;
+        }
+      }
+    };
+    click(f);
+    Pump();
+    ASSERT_EQ(shown(), expected());
+    ASSERT_EQ(dc->RowCount(), 0);
+    if (form) form->Free();
+  }
+}
+
 // Columns freed or hidden one by one, in any order, the focused one among them: after each,
 // the view's visible items are the visible columns left in order, each knows its place among
 // them, and the focus has passed to the visible column after the one that left; a banded view
