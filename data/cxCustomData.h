@@ -2034,6 +2034,8 @@ class TcxCustomDataController : public TPersistent {
   // Runs the run that records deleted one by one left waiting, if any (views before they paint or
   // lay out their rows); any read through the controller runs it as well.
   void RunDeferredRun() const { info_.get(); }
+  // Whether a run waits for the next read (RunDeferredRun runs it).
+  bool IsRunWaiting() const { return info_.Raw() != nullptr && info_.Raw()->IsRunDeferred(); }
   // How many runs the pipeline made, a waiting one left waiting (tests count the work).
   std::size_t PipelineRunCount() const { return info_.Raw()->RunCount(); }
   // Whether a deletion may leave its run waiting: nothing locked or under way, and nobody told of

@@ -629,6 +629,9 @@ void TcxCustomGrid::EndUpdateDeferred() {
 }
 
 void TcxCustomGrid::ProcessDeferredChanges() {
+  // Records a handler deleted one by one reach the views first: what the changes lay out is the
+  // rows left.
+  RunDeferredDataRuns();
   if (changesDeferred_ && lockCount_ == 0) ProcessChanges();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "TableViewTestSupport.h"
@@ -962,7 +963,7 @@ TEST_F(HandlerFreesTest, RecordsDeletedInASortedGroupedOrFilteredViewReadRightAf
     // The data rows the view shows, by their values; what a model of the view expects.
     auto shown = [&] {
       std::vector<int> rows;
-      TcxCustomGridTableViewData* data = v->ViewData();
+      TcxCustomGridTableViewData* data = v->TableViewData();
       for (Integer i = 0; i < data->CountRecords(); ++i) {
         TcxCustomGridRecord* r = data->RecordAtRowIndex(i);
         if (r != nullptr && r->IsDataRecord()) rows.push_back(dc->GetValue(r->RecordIndex(), 0).AsInteger());
@@ -974,7 +975,8 @@ TEST_F(HandlerFreesTest, RecordsDeletedInASortedGroupedOrFilteredViewReadRightAf
       for (int x : values)
         if (kind != kFiltered || x % 3 != 1) rows.push_back(x);
       std::sort(rows.begin(), rows.end(), [&](int a, int b) {
-        return kind == kGrouped && a % 3 != b % 3 ? a % 3 < b % 3 : a > b;
+        // The items hold texts: they sort as texts.
+        return kind == kGrouped && a % 3 != b % 3 ? a % 3 < b % 3 : std::to_string(a) > std::to_string(b);
       });
       return rows;
     };
