@@ -3495,7 +3495,11 @@ TEST(DataControllerRecords, DeletionsWithNothingReadBetweenThemRunThePipelineOnc
       for (int i = 0; i < kRecords / 2; ++i) c.DeleteRecord(kRecords / 2 - 1 - i);
       EXPECT_EQ(c.PipelineRunCount(), before);
       EXPECT_TRUE(c.Log.empty());  // told nothing yet
-      if (byMessage) RunNextMessageWork();  // what the message loop runs before it takes a message
+      if (byMessage) {
+        RunNextMessageWork();  // what the message loop runs before it takes a message
+        EXPECT_EQ(c.PipelineRunCount(), before + 1) << "run by the next message, before any read";
+        EXPECT_EQ(c.Info()->LockCount(), 0);
+      }
       EXPECT_EQ(c.GetRecordCount(), kRecords / 2);
       TLoggingController reference;
       SetUpDeletionView(reference, view, std::vector<std::pair<int, int>>(records.begin() + kRecords / 2, records.end()));
