@@ -566,6 +566,10 @@ void TcxCustomDataProvider::DataChanged(Byte kind, int itemIndex, int recordInde
     controller_->DataChanged(kind, itemIndex, recordIndex);
   else
     changedWhileLocked_ = true;
+  DataChangeHeard();
+}
+
+void TcxCustomDataProvider::DataChangeHeard() {
   if (dataChangedLocked_)
     EndChanging();
   else
@@ -1868,6 +1872,13 @@ void TcxCustomDataController::DeleteRecord(int recordIndex) {
   info_->ShiftRecordIndexes(recordIndex, -1);
   CheckSelectionAndBookmark(-1);
   DataChanged(dckDeleted, -1, -1);
+}
+
+void TcxCustomDataController::DeferReload() {
+  TcxCustomDataControllerInfo* info = info_.Raw();
+  TcxDeferredRunHold hold(info);
+  info->DeferReload();
+  provider_->DataChangeHeard();
 }
 
 bool TcxCustomDataController::CanDeferRun() const {

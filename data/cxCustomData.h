@@ -366,6 +366,9 @@ class TcxCustomDataProvider : public TObject {
   virtual void SetValue(int recordIndex, TcxCustomDataField* field, const Variant& value);
   virtual void ActiveChanged(bool active);
   virtual void DataChanged(Byte kind, int itemIndex, int recordIndex);
+  // What the provider does once the controller heard of a change of the data: an edit under way
+  // through the provider ends.
+  void DataChangeHeard();
   virtual void LayoutChanged();
   virtual void UpdateItems(bool updateFields);
 
@@ -756,6 +759,14 @@ class TcxCustomDataControllerInfo : public TObject {
   void DeferRun();
   void RunDeferred();
   bool IsRunDeferred() const { return deferredRun_; }
+  // A deferred run that reads the records anew first: a bound data set changed (its records
+  // deleted one by one), and the reload waits with the run for the next read or message. Every
+  // read of the storage runs it while it waits (TcxStorageHandle).
+  void DeferReload() {
+    DeferRun();
+    reloadDeferred_ = true;
+  }
+  bool IsReloadDeferred() const { return reloadDeferred_; }
   // While a deletion is under way its own reaches of the pipeline leave the wait as it is.
   int HoldDeferredCount() const { return holdDeferred_; }
   // How many runs the pipeline made (tests count the work of deletions).
@@ -930,6 +941,7 @@ class TcxCustomDataControllerInfo : public TObject {
   bool inCalculation_ = false;
   int lockCount_ = 0;
   bool deferredRun_ = false;
+  bool reloadDeferred_ = false;
   int holdDeferred_ = 0;
   std::size_t runCount_ = 0;
   friend class TcxDeferredRunHold;
@@ -1794,6 +1806,33 @@ class TcxInfoHandle {
   TOwnedPtr<TcxCustomDataControllerInfo> info_;
 };
 
+// The controller's record storage, reached through this handle: while a reload of the records
+// waits (TcxCustomDataControllerInfo::DeferReload), each reach runs it first, so that what is
+// read is the records the source has now. Code that makes the change the reload waits for holds
+// the wait (TcxDeferredRunHold).
+class TcxStorageHandle {
+ public:
+  explicit TcxStorageHandle(const TcxInfoHandle& info) : info_(info) {}
+  TcxDataStorage* get() const {
+    TcxCustomDataControllerInfo* i = info_.Raw();
+    if (i != nullptr && i->IsReloadDeferred() && i->HoldDeferredCount() == 0) [[unlikely]]
+      i->RunDeferred();
+    return storage_.get();
+  }
+  TcxDataStorage* operator->() const { return get(); }
+  TcxDataStorage* Raw() const { return storage_.get(); }
+  TcxStorageHandle& operator=(TOwnedPtr<TcxDataStorage>&& storage) {
+    storage_ = std::move(storage);
+    return *this;
+  }
+  void reset() { storage_.reset(); }
+  explicit operator bool() const { return storage_ != nullptr; }
+
+ private:
+  const TcxInfoHandle& info_;
+  TOwnedPtr<TcxDataStorage> storage_;
+};
+
 // A deletion under way: the pipeline's wait for a deferred run stays while it lives.
 class TcxDeferredRunHold {
  public:
@@ -2041,6 +2080,10 @@ class TcxCustomDataController : public TPersistent {
   // Whether a deletion may leave its run waiting: nothing locked or under way, and nobody told of
   // each change as it comes (a data-changed handler or listener, a master or detail).
   bool CanDeferRun() const;
+  // A change of the bound source that reads every record anew leaves the reload waiting with the
+  // run, for the next read through the controller or the next message (a data set's records
+  // deleted one by one are read once); the provider decides when it may (CanDeferRun first).
+  void DeferReload();
   void CheckItemRange(int itemIndex) const;
   void CheckRecordRange(int recordIndex);
   // The record index is one CheckRecordRange accepts (a record that exists, the new item record).
@@ -2215,6 +2258,8 @@ class TcxCustomDataController : public TPersistent {
   // --- companions and state
   TComponent* Owner() const { return owner_; }
   TcxDataStorage* Storage() const { return storage_.get(); }
+  // The storage as it is, a reload that waits left waiting (what decides whether it may wait).
+  TcxDataStorage* StorageAsIs() const { return storage_.Raw(); }
   TcxCustomDataFieldList* Fields() const { return fields_.get(); }
   TcxCustomDataProvider* Provider() const { return provider_.get(); }
   TcxCustomDataControllerInfo* Info() const { return info_.get(); }
@@ -2368,7 +2413,7 @@ class TcxCustomDataController : public TPersistent {
   int nearestRecordIndex_ = -1;
   TcxDataFocusingInfo reportedFocus_;
 
-  TOwnedPtr<TcxDataStorage> storage_;
+  TcxStorageHandle storage_{info_};
   TOwnedPtr<TcxCustomDataFieldList> fields_;
   TOwnedPtr<TcxDataControllerGroups> groups_;
   std::vector<TcxDataFilterCriteria*> filters_;

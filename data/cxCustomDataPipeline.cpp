@@ -500,13 +500,24 @@ void TcxCustomDataControllerInfo::DeferRun() {
 void TcxCustomDataControllerInfo::RunDeferred() {
   if (!deferredRun_) return;
   deferredRun_ = false;
+  const bool reload = reloadDeferred_;
+  reloadDeferred_ = false;
   WithdrawNextMessageWork(this);
   // A controller that ends tells nobody: its wait just goes.
   if (controller_->IsDestroying() || controller_->IsFreed()) {
     --lockCount_;
     return;
   }
-  controller_->EndInfoUpdate();
+  TcxCustomDataController* c = controller_;
+  TFreeHold hold;
+  TInUse use(c);
+  // The records are read anew under the run's own lock: the run that follows is the one.
+  if (reload) {
+    Finally end{[c] { c->EndInfoUpdate(); }};
+    c->DataChanged(dckAll, -1, -1);
+    return;
+  }
+  c->EndInfoUpdate();
 }
 
 void TcxCustomDataControllerInfo::CheckChanges() {
