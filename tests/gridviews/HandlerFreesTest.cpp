@@ -998,6 +998,60 @@ TEST_F(HandlerFreesTest, RecordsDeletedInASortedGroupedOrFilteredViewReadRightAf
   }
 }
 
+// A data set shown in a bound table view, its records deleted one by one (First and Delete) by a
+// click handler, its controls left on: the view read after each deletion shows the records left
+// with their values, the focused row on the data set's current record; with nothing read between
+// the deletions the data set is read once, after them.
+TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndOnceAfterAll) {
+  for (bool readEach : {true, false}) {
+    SCOPED_TRACE(readEach ? "read after each" : "read after all");
+    TShownView s;
+    constexpr int kAdded = 26;
+    for (int i = 0; i < kAdded; ++i) s.ds.AppendRow({"Land", "City" + std::to_string(i), 100 + i});
+    s.ds.Refresh();
+    Pump();
+    auto* dc = static_cast<TcxDBDataController*>(s.view->DataController());
+    const int amount = 2;  // the Amount column
+    std::vector<int> left;  // the data set's records by Amount, in its order
+    for (int i = 1; i <= 4; ++i) left.push_back(i);
+    for (int i = 0; i < kAdded; ++i) left.push_back(100 + i);
+    auto shown = [&] {
+      std::vector<int> rows;
+      TcxCustomGridTableViewData* data = s.view->TableViewData();
+      for (Integer i = 0; i < data->CountRecords(); ++i)
+        rows.push_back(dc->GetValue(data->RecordAtRowIndex(i)->RecordIndex(), amount).AsInteger());
+      return rows;
+    };
+    s.ds.First();
+    Pump();
+    const int loads = dc->LoadCount();
+    TNotifyEvent click = [&](TObject*) {
+      for (int i = 0; i < 20; ++i) {
+        // A move to another record is a read (the focus follows it): only read after each.
+        const int at = readEach ? i % 3 : 0;
+        s.ds.MoveBy(at);
+        s.ds.Delete();
+        left.erase(left.begin() + std::min(at, int(left.size()) - 1));
+        s.ds.First();
+        if (!readEach) continue;
+        ASSERT_EQ(shown(), left) << "after deletion " << i;
+        TcxCustomGridRecord* focused = static_cast<TcxCustomGridTableController*>(s.view->Controller())->FocusedRecord();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(dc->GetValue(focused->RecordIndex(), amount).AsInteger(),
+                  s.ds.FieldByName("Amount")->AsInteger()) << "after deletion " << i;
+      }
+      if (!readEach) EXPECT_EQ(dc->LoadCount(), loads) << "read nothing yet";
+    };
+    click(s.form);
+    Pump();
+    if (!readEach) EXPECT_EQ(dc->LoadCount(), loads + 1);
+    EXPECT_EQ(shown(), left);
+    TcxCustomGridRecord* focused = static_cast<TcxCustomGridTableController*>(s.view->Controller())->FocusedRecord();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(dc->GetValue(focused->RecordIndex(), amount).AsInteger(), s.ds.FieldByName("Amount")->AsInteger());
+  }
+}
+
 // Columns freed or hidden one by one, in any order, the focused one among them: after each,
 // the view's visible items are the visible columns left in order, each knows its place among
 // them, and the focus has passed to the visible column after the one that left; a banded view
