@@ -1034,6 +1034,8 @@ TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndOnceA
         left.erase(left.begin() + std::min(at, int(left.size()) - 1));
         s.ds.First();
         if (!readEach) continue;
+        // The view's count of its rows, read before any row, is the records left.
+        ASSERT_EQ(s.view->TableViewData()->CountRecords(), Integer(left.size())) << "after deletion " << i;
         ASSERT_EQ(shown(), left) << "after deletion " << i;
         TcxCustomGridRecord* focused = static_cast<TcxCustomGridTableController*>(s.view->Controller())->FocusedRecord();
         ASSERT_NE(focused, nullptr);
