@@ -107,7 +107,10 @@
 
 #include "bench/BenchGrid.h"
 #include "data/cxCustomData.h"
+#include "db/ADODB.h"
+#include "db/MemDataSet.h"
 #include "gridviews/cxGridChartView.h"
+#include "gridviews/cxGridDBTableView.h"
 #include "gridviews/cxGridTableView.h"
 #include "pivotgrid/cxCustomPivotGrid.h"
 #include "rtl/Finally.h"
@@ -309,6 +312,92 @@ void BM_HandlerDeletesRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_HandlerDeletesRecords)
     ->ArgsProduct({{2000, 8000, 32000}, {kFirstToLast, kLastToFirst, kRandom}})
+    ->Unit(benchmark::kMillisecond);
+
+// n of the n + 8 records of a shown table view deleted one by one, in a random order, by a button's
+// click handler, in each kind of view: plain, sorted by a column, grouped by a column of ten
+// values, filtered (a tenth of the records out) and with every row selected.
+enum TDeletionView { kPlainView, kSortedView, kGroupedView, kFilteredView, kSelectedView };
+
+void BM_HandlerDeletesRecordsInView(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const auto kind = TDeletionView(state.range(1));
+  TClickedView v;
+  for (int i = 0; i < 3; ++i) v.view->CreateItem();
+  TcxCustomDataController* dc = v.view->DataController();
+  if (kind == kSelectedView) v.view->TableOptionsSelection()->SetMultiSelect(true);
+  auto tenth = [](int record, int item) { return item == 0 ? Variant(record % 10) : benchgrid::SpreadValue(record, item); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    dc->BeginUpdate();
+    benchgrid::FillRecords(dc, n + kKept, 3, tenth);
+    if (kind == kSortedView) dc->ChangeItemSortOrder(1, soAscending);
+    if (kind == kGroupedView && dc->Groups()->GroupingLevelCount() == 0) dc->Groups()->ChangeItemGroupIndex(0, 0);
+    if (kind == kFilteredView && !dc->Filter()->Active()) {
+      dc->Filter()->AddItem(nullptr, v.view->GetColumn(0), foNotEqual, 3, "3");
+      dc->Filter()->SetActive(true);
+    }
+    dc->EndUpdate();
+    if (kind == kSelectedView) dc->SelectAll();
+    benchgrid::PumpMessages();
+    std::mt19937 rng{unsigned(n)};
+    state.ResumeTiming();
+    v.Click([&] {
+      for (int i = 0; i < n; ++i) dc->DeleteRecord(kKept + int(rng() % unsigned(n - i)));
+    });
+    benchmark::DoNotOptimize(dc->GetRecordCount());
+  }
+}
+BENCHMARK(BM_HandlerDeletesRecordsInView)
+    ->ArgsProduct({{2000, 8000, 32000}, {kPlainView, kSortedView, kGroupedView, kFilteredView, kSelectedView}})
+    ->Unit(benchmark::kMillisecond);
+
+// n of the n + 8 records of a data set shown in a bound table view deleted one by one by a
+// button's click handler, each with First and Delete, the data set's controls left on (no
+// DisableControls): plain, and sorted by a column.
+void BM_HandlerDeletesDataSetRecords(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const bool sorted = state.range(1) != 0;
+  TMemDataSet ds{nullptr};
+  TDataSource source{nullptr};
+  ds.AddFieldDef("Key", ftInteger);
+  ds.AddFieldDef("Name", ftString, 20);
+  ds.AddFieldDef("Amount", ftInteger);
+  source.SetDataSet(&ds);
+  benchgrid::TBenchGridForm f{{InitializeADODB, InitializeCxGridDBTableView}, 800, 600};
+  auto* view = static_cast<TcxGridDBTableView*>(f.grid->CreateView(TcxGridDBTableView::StaticClass()));
+  f.grid->Levels()->Add()->SetGridView(view);
+  TButton* button = new TButton(f.form);
+  button->SetParent(f.form);
+  f.Show();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ds.Close();
+    ds.EmptyDataSet();
+    for (int i = 0; i < n + kKept; ++i)
+      ds.AppendRow({Variant(i % 10), Variant("Name " + std::to_string((i * 7919) % (n + kKept))), Variant(i)});
+    ds.Open();
+    if (view->DataController()->GetItemCount() == 0) {
+      view->GetDataController()->SetDataSource(&source);
+      view->GetDataController()->CreateAllItems();
+      if (sorted) view->DataController()->ChangeItemSortOrder(1, soAscending);
+    }
+    benchgrid::PumpMessages();
+    state.ResumeTiming();
+    button->OnClick = [&](TObject*) {
+      for (int i = 0; i < n; ++i) {
+        ds.First();
+        ds.Delete();
+      }
+    };
+    button->Click();
+    benchgrid::PumpMessages();
+    benchmark::DoNotOptimize(view->DataController()->GetRecordCount());
+  }
+  view->GetDataController()->SetDataSource(nullptr);
+}
+BENCHMARK(BM_HandlerDeletesDataSetRecords)
+    ->ArgsProduct({{2000, 8000, 32000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // n of the n + 8 columns of a shown table view freed one by one by the program's own code (no

@@ -566,6 +566,10 @@ void TcxCustomDataProvider::DataChanged(Byte kind, int itemIndex, int recordInde
     controller_->DataChanged(kind, itemIndex, recordIndex);
   else
     changedWhileLocked_ = true;
+  DataChangeHeard();
+}
+
+void TcxCustomDataProvider::DataChangeHeard() {
   if (dataChangedLocked_)
     EndChanging();
   else
@@ -1849,6 +1853,12 @@ void TcxCustomDataController::DeleteRecord(int recordIndex) {
     if (newItemRecordIndex_ == recordIndex) newItemRecordIndex_ = 0;
     return;
   }
+  // Records deleted one by one with nothing read between them run the pipeline once: this one
+  // joins the run a deletion before it left waiting, or leaves its own waiting.
+  TcxCustomDataControllerInfo* info = info_.Raw();
+  const bool defer = info->IsRunDeferred() || CanDeferRun();
+  TcxDeferredRunHold hold(info);
+  if (defer) info->DeferRun();
   storage_->RemoveRecord(recordIndex);
   ShiftDetailsAfterDelete(recordIndex);
   // The records after the deleted one move down: selection entries, the focus and the
@@ -1862,6 +1872,21 @@ void TcxCustomDataController::DeleteRecord(int recordIndex) {
   info_->ShiftRecordIndexes(recordIndex, -1);
   CheckSelectionAndBookmark(-1);
   DataChanged(dckDeleted, -1, -1);
+}
+
+void TcxCustomDataController::DeferReload() {
+  TcxCustomDataControllerInfo* info = info_.Raw();
+  TcxDeferredRunHold hold(info);
+  info->DeferReload();
+  provider_->DataChangeHeard();
+}
+
+bool TcxCustomDataController::CanDeferRun() const {
+  const TcxCustomDataControllerInfo* info = info_.Raw();
+  return info->LockCount() == 0 && !info->InCalculation() && !inChangeRound_ && !loadingRecords_ &&
+         !IsDestroying() && !IsFreed() && !IsLoading() && !OnDataChanged && !OnRecordChanged &&
+         dataChangedListeners_.empty() && masterRelation_ == nullptr && DetailMode() == 0 &&
+         (!relations_ || relations_->RelationCount() == 0) && !provider_->ChangesWait();
 }
 
 void TcxCustomDataController::LoadRecord(int sourceRecordIndex, int recordIndex) {

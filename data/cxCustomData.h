@@ -366,6 +366,9 @@ class TcxCustomDataProvider : public TObject {
   virtual void SetValue(int recordIndex, TcxCustomDataField* field, const Variant& value);
   virtual void ActiveChanged(bool active);
   virtual void DataChanged(Byte kind, int itemIndex, int recordIndex);
+  // What the provider does once the controller heard of a change of the data: an edit under way
+  // through the provider ends.
+  void DataChangeHeard();
   virtual void LayoutChanged();
   virtual void UpdateItems(bool updateFields);
 
@@ -749,6 +752,25 @@ class TcxCustomDataControllerInfo : public TObject {
   int LockCount() const { return lockCount_; }
   void CheckChanges();
   void RefreshRecords();
+  // Records deleted one by one with nothing locked defer their run: it waits, under a lock of its
+  // own, for the next read through the controller or the next message, and runs once for all of
+  // them (n deletions re-sort, regroup and refilter once, not n times). DeferRun starts the wait
+  // (a deletion that finds one under way joins it); RunDeferred ends it and runs what it held.
+  void DeferRun();
+  void RunDeferred();
+  bool IsRunDeferred() const { return deferredRun_; }
+  // A deferred run that reads the records anew first: a bound data set changed (its records
+  // deleted one by one), and the reload waits with the run for the next read or message. Every
+  // read of the storage runs it while it waits (TcxStorageHandle).
+  void DeferReload() {
+    DeferRun();
+    reloadDeferred_ = true;
+  }
+  bool IsReloadDeferred() const { return reloadDeferred_; }
+  // While a deletion is under way its own reaches of the pipeline leave the wait as it is.
+  int HoldDeferredCount() const { return holdDeferred_; }
+  // How many runs the pipeline made (tests count the work of deletions).
+  std::size_t RunCount() const { return runCount_; }
   void CheckFocusingRecord();
   void SummaryChanged(bool layoutOnly);
   void ExpandingChanged() {
@@ -918,6 +940,11 @@ class TcxCustomDataControllerInfo : public TObject {
   bool inCanFocus_ = false;
   bool inCalculation_ = false;
   int lockCount_ = 0;
+  bool deferredRun_ = false;
+  bool reloadDeferred_ = false;
+  int holdDeferred_ = 0;
+  std::size_t runCount_ = 0;
+  friend class TcxDeferredRunHold;
   TcxDataFocusingInfo prevFocusingInfo_;
   // The record list, with the deletions noted since it was last read applied (every read goes
   // through here): n records deleted one by one shift the list once, not n times.
@@ -1754,6 +1781,70 @@ using TcxDataDetailExpandedEvent = TcxDataRecordEvent;
 using TcxDataDetailExpandingEvent = TEvent<void(TcxCustomDataController*, int recordIndex, bool& allow)>;
 using TcxSenderEvent = TEvent<void(TObject* sender)>;
 
+
+// The controller's pipeline, reached through this handle: each reach first runs the run that
+// records deleted one by one left waiting (TcxCustomDataControllerInfo::DeferRun), so that what
+// is read through the controller is what the deletions made. A deletion reaches it with the wait
+// held (TcxDeferredRunHold) and leaves the wait as it is.
+class TcxInfoHandle {
+ public:
+  TcxCustomDataControllerInfo* get() const {
+    TcxCustomDataControllerInfo* i = info_.get();
+    if (i != nullptr && i->IsRunDeferred() && i->HoldDeferredCount() == 0) i->RunDeferred();
+    return i;
+  }
+  TcxCustomDataControllerInfo* operator->() const { return get(); }
+  TcxCustomDataControllerInfo* Raw() const { return info_.get(); }
+  TcxInfoHandle& operator=(TOwnedPtr<TcxCustomDataControllerInfo>&& info) {
+    info_ = std::move(info);
+    return *this;
+  }
+  void reset() { info_.reset(); }
+  explicit operator bool() const { return info_ != nullptr; }
+
+ private:
+  TOwnedPtr<TcxCustomDataControllerInfo> info_;
+};
+
+// The controller's record storage, reached through this handle: while a reload of the records
+// waits (TcxCustomDataControllerInfo::DeferReload), each reach runs it first, so that what is
+// read is the records the source has now. Code that makes the change the reload waits for holds
+// the wait (TcxDeferredRunHold).
+class TcxStorageHandle {
+ public:
+  explicit TcxStorageHandle(const TcxInfoHandle& info) : info_(info) {}
+  TcxDataStorage* get() const {
+    TcxCustomDataControllerInfo* i = info_.Raw();
+    if (i != nullptr && i->IsReloadDeferred() && i->HoldDeferredCount() == 0) [[unlikely]]
+      i->RunDeferred();
+    return storage_.get();
+  }
+  TcxDataStorage* operator->() const { return get(); }
+  TcxDataStorage* Raw() const { return storage_.get(); }
+  TcxStorageHandle& operator=(TOwnedPtr<TcxDataStorage>&& storage) {
+    storage_ = std::move(storage);
+    return *this;
+  }
+  void reset() { storage_.reset(); }
+  explicit operator bool() const { return storage_ != nullptr; }
+
+ private:
+  const TcxInfoHandle& info_;
+  TOwnedPtr<TcxDataStorage> storage_;
+};
+
+// A deletion under way: the pipeline's wait for a deferred run stays while it lives.
+class TcxDeferredRunHold {
+ public:
+  explicit TcxDeferredRunHold(TcxCustomDataControllerInfo* info) : info_(info) { ++info_->holdDeferred_; }
+  ~TcxDeferredRunHold() { --info_->holdDeferred_; }
+  TcxDeferredRunHold(const TcxDeferredRunHold&) = delete;
+  TcxDeferredRunHold& operator=(const TcxDeferredRunHold&) = delete;
+
+ private:
+  TcxCustomDataControllerInfo* info_;
+};
+
 class TcxCustomDataController : public TPersistent {
   // Ends through Free(): BeforeDestruction marks it destroying before the destructors run.
   KORVAN_FREED_BY_FREE(TcxCustomDataController)
@@ -1979,6 +2070,20 @@ class TcxCustomDataController : public TPersistent {
   void NotifyGroupingChanging();
   void RequestRefresh() { Refresh(); }
   bool IsInfoReady() const { return !info_->InCalculation(); }
+  // Runs the run that records deleted one by one left waiting, if any (views before they paint or
+  // lay out their rows); any read through the controller runs it as well.
+  void RunDeferredRun() const { info_.get(); }
+  // Whether a run waits for the next read (RunDeferredRun runs it).
+  bool IsRunWaiting() const { return info_.Raw() != nullptr && info_.Raw()->IsRunDeferred(); }
+  // How many runs the pipeline made, a waiting one left waiting (tests count the work).
+  std::size_t PipelineRunCount() const { return info_.Raw()->RunCount(); }
+  // Whether a deletion may leave its run waiting: nothing locked or under way, and nobody told of
+  // each change as it comes (a data-changed handler or listener, a master or detail).
+  bool CanDeferRun() const;
+  // A change of the bound source that reads every record anew leaves the reload waiting with the
+  // run, for the next read through the controller or the next message (a data set's records
+  // deleted one by one are read once); the provider decides when it may (CanDeferRun first).
+  void DeferReload();
   void CheckItemRange(int itemIndex) const;
   void CheckRecordRange(int recordIndex);
   // The record index is one CheckRecordRange accepts (a record that exists, the new item record).
@@ -2153,6 +2258,8 @@ class TcxCustomDataController : public TPersistent {
   // --- companions and state
   TComponent* Owner() const { return owner_; }
   TcxDataStorage* Storage() const { return storage_.get(); }
+  // The storage as it is, a reload that waits left waiting (what decides whether it may wait).
+  TcxDataStorage* StorageAsIs() const { return storage_.Raw(); }
   TcxCustomDataFieldList* Fields() const { return fields_.get(); }
   TcxCustomDataProvider* Provider() const { return provider_.get(); }
   TcxCustomDataControllerInfo* Info() const { return info_.get(); }
@@ -2306,7 +2413,7 @@ class TcxCustomDataController : public TPersistent {
   int nearestRecordIndex_ = -1;
   TcxDataFocusingInfo reportedFocus_;
 
-  TOwnedPtr<TcxDataStorage> storage_;
+  TcxStorageHandle storage_{info_};
   TOwnedPtr<TcxCustomDataFieldList> fields_;
   TOwnedPtr<TcxDataControllerGroups> groups_;
   std::vector<TcxDataFilterCriteria*> filters_;
@@ -2329,7 +2436,7 @@ class TcxCustomDataController : public TPersistent {
   bool incrementalSearching_ = false;
   String incrementalSearchText_;
   TOwnedPtr<TcxCustomDataProvider> provider_;
-  TOwnedPtr<TcxCustomDataControllerInfo> info_;
+  TcxInfoHandle info_;
 };
 
 // A controller that is active from its creation.

@@ -488,7 +488,37 @@ void TcxCustomDataControllerInfo::RecreateSelection() {
   selection_->OnChanged = [this] { SelectionChanged(); };
 }
 
-TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() = default;
+TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() { WithdrawNextMessageWork(this); }
+
+void TcxCustomDataControllerInfo::DeferRun() {
+  if (deferredRun_) return;
+  deferredRun_ = true;
+  ++lockCount_;
+  QueueNextMessageWork(this, [](TObject* info) { static_cast<TcxCustomDataControllerInfo*>(info)->RunDeferred(); });
+}
+
+void TcxCustomDataControllerInfo::RunDeferred() {
+  if (!deferredRun_) return;
+  deferredRun_ = false;
+  const bool reload = reloadDeferred_;
+  reloadDeferred_ = false;
+  WithdrawNextMessageWork(this);
+  // A controller that ends tells nobody: its wait just goes.
+  if (controller_->IsDestroying() || controller_->IsFreed()) {
+    --lockCount_;
+    return;
+  }
+  TcxCustomDataController* c = controller_;
+  TFreeHold hold;
+  TInUse use(c);
+  // The records are read anew under the run's own lock: the run that follows is the one.
+  if (reload) {
+    Finally end{[c] { c->EndInfoUpdate(); }};
+    c->DataChanged(dckAll, -1, -1);
+    return;
+  }
+  c->EndInfoUpdate();
+}
 
 void TcxCustomDataControllerInfo::CheckChanges() {
   // A request made while a run is under way (the data set's cursor moved to the focused row
@@ -651,6 +681,7 @@ bool TcxCustomDataControllerInfo::IsSortingBySummary() const {
 
 void TcxCustomDataControllerInfo::Recalculate() {
   inCalculation_ = true;
+  ++runCount_;
   TcxCustomDataController* c = controller_;
   c->Provider()->SetLoadAllNeeded(groupingFields_.Count() > 0);
   if (c->SortingBySummaryChangedFlag()) changes_ |= dcicSorting | dcicGrouping | dcicSummary;

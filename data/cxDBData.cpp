@@ -667,6 +667,12 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
   return true;
 }
 
+bool TcxValueDefDBReader::ReadsStoredRecords(TcxDataStorage* storage, TDataSet* dataSet) {
+  TStoredRecords records;
+  std::vector<TcxBorrowedColumn> columns;
+  return dataSet != nullptr && StoredColumns(storage, dataSet, columns) && dataSet->GetStoredRecords(records);
+}
+
 bool TcxValueDefDBReader::BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count) {
   TStoredRecords records;
   std::vector<TcxBorrowedColumn> columns;

@@ -190,6 +190,9 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   // as they are now while the data set changes copies of its own (TcxDataStorage::BorrowRecords).
   // Answers how many; false, borrowing nothing, otherwise.
   bool BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count);
+  // Whether LoadStoredRecords would read the records now: a load that runs none of the data
+  // set's handlers (no scroll or calculation handler, no column read through its field).
+  bool ReadsStoredRecords(TcxDataStorage* storage, TDataSet* dataSet);
 
  private:
   // The data-set field is read from the controller's field at each use: a display-text handler
@@ -229,6 +232,7 @@ class TcxDBDataLink : public TDataLink {
   void DataEvent(TDataEvent event, NativeInt info) override;
   void ActiveChanged() override;
   void DataSetChanged() override;
+  void DataSetLeavingBrowse() override;
   void DataSetScrolled(Integer distance) override;
   void EditingChanged() override;
   void FocusControl(TField** field) override;
@@ -380,6 +384,7 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   std::vector<TcxDBDataProvider*> SharingProviders();
   void CheckExpandedDetails() {}
   void DoDataSetChanged();
+  bool CanDeferReload();
   void RefreshUpdatedRecord();
 
   TOwnedPtr<TcxDBDataAssignedFields> assignedFields_;

@@ -120,6 +120,11 @@ void TcxCustomGridTableViewData::FreeWrappers() {
   editingRecord_ = nullptr;
 }
 
+Integer TcxCustomGridTableViewData::CountRecords() const {
+  if (TcxCustomDataController* dc = DataController()) dc->RunDeferredRun();
+  return Integer(slots_.size());
+}
+
 // The view's rows may be more than the data controller has: a handler run while the view paints
 // or lays out may collapse groups or free the grouping column, which changes the controller's
 // rows at once, and the view makes its rows anew only when it is done. Until then a row reads
@@ -129,6 +134,7 @@ bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {
+  DataController()->RunDeferredRun();  // before the slot is taken: the run may make the slots anew
   TcxCustomGridRecord*& slot = slots_.at(size_t(rowIndex));
   if (!slot) {
     TcxRowInfo info = DataController()->RowInfoAt(rowIndex);

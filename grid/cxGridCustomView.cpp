@@ -652,6 +652,8 @@ void TcxCustomGridView::EndUpdate(bool deferGridChanges) {
   }
 }
 
+bool TcxCustomGridView::DataRunWaiting() const { return dataController_ && dataController_->IsRunWaiting(); }
+
 void TcxCustomGridView::RunDeferredChanges() const {
   if (TcxCustomGrid* grid = Control()) grid->ProcessDeferredChanges();
 }

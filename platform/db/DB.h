@@ -678,6 +678,8 @@ class TDataSet : public TComponent {
   void Delete();
   // Posts a pending edit when the record was modified, else cancels it.
   void CheckBrowseMode();
+  // While Delete removes the record and tells the links (their deDataSetChange is a deletion's).
+  bool Deleting() const { return deleting_ != 0; }
   // Asks the data links to write their pending values into the fields.
   void UpdateRecord();
   // Re-reads the records around the current one.
@@ -762,6 +764,9 @@ class TDataSet : public TComponent {
   void Resync(bool positioned, bool center);
   void CheckActive() const;
   void CheckBrowseModeOnly() const;
+  // An edit or an insert begins, the handlers before it run: each link hears
+  // DataSetLeavingBrowse while the data set still browses.
+  void NotifyLeavingBrowse();
   // Inside OnCalcFields and OnFilterRecord the data set reads a record for a fetch of its own:
   // closing it, moving it, editing or filtering anew are refused (EDatabaseError), as the fetch
   // goes on afterwards.
@@ -834,6 +839,7 @@ class TDataSet : public TComponent {
   unsigned recordsStamp_ = 0;
   int linkRounds_ = 0;  // its sources' links hear of a change (TLinkRound)
   Integer disableCount_ = 0;
+  Integer deleting_ = 0;
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
 
@@ -958,6 +964,11 @@ class TDataLink : public TPersistent {
   virtual void LinksHeard() {}
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}
+ public:
+  // The data set is about to leave browsing (an edit or an insert begins, the handlers before it
+  // have run): what the link's owner left waiting to read of the records reads them now.
+  virtual void DataSetLeavingBrowse() {}
+ protected:
   virtual void DataSetChanged() { RecordChanged(nullptr); }
   virtual void DataSetScrolled(Integer distance) { DataSetChanged(); }
   virtual void EditingChanged() {}

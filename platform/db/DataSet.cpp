@@ -845,6 +845,8 @@ void TDataSet::Edit() {
   if (!GetCanModify()) DatabaseError("Cannot modify a read-only dataset", this);
   DoEvent(BeforeEdit);
   if (!Continues(dsBrowse) || recordCount_ == 0) return;
+  NotifyLeavingBrowse();
+  if (!Continues(dsBrowse) || recordCount_ == 0) return;
   UpdateCursorPos();
   TRecordBuffer& buf = buffers_[std::size_t(activeRecord_)];
   // Every stored value, also of columns no field shows, so that Post writes them back as
@@ -867,7 +869,18 @@ bool TDataSet::BeginInsertAppend() {
   DoEvent(BeforeInsert);
   if (!Continues(dsBrowse)) return false;
   DoEvent(BeforeScroll);
+  if (!Continues(dsBrowse)) return false;
+  NotifyLeavingBrowse();
   return Continues(dsBrowse);
+}
+
+void TDataSet::NotifyLeavingBrowse() {
+  // A link's work may detach other links: each is asked only while it is still there.
+  for (TDataLink* link : AllLinks()) {
+    if (IsFreed()) return;
+    const std::vector<TDataLink*> now = AllLinks();
+    if (std::find(now.begin(), now.end(), link) != now.end()) link->DataSetLeavingBrowse();
+  }
 }
 
 void TDataSet::EndInsertAppend() {
@@ -1028,6 +1041,8 @@ void TDataSet::Delete() {
   DoEvent(BeforeScroll);
   if (!goesOn()) return;
   UpdateCursorPos();
+  ++deleting_;
+  Finally deleted{[this] { --deleting_; }};
   InternalDelete();  // leaves the cursor on the record after the deleted one, or the last
   RecordsChanged();
   if (TRecordBuffer* buf = ActiveBuffer()) {

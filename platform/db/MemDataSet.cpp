@@ -454,7 +454,13 @@ void TMemDataSet::InternalDelete() {
   ids_.erase(ids_.begin() + std::ptrdiff_t(row));
   --rows_;
   idIndexValid_ = false;
-  if (filtering_) RebuildView();
+  // The other records keep their place in the filter: the rows after the deleted one move down,
+  // without the filter being asked of every record again.
+  if (filtering_) {
+    auto it = std::lower_bound(view_.begin(), view_.end(), row);
+    if (it != view_.end() && *it == row) it = view_.erase(it);
+    for (; it != view_.end(); ++it) --*it;
+  }
   Integer count = ViewCount();
   cursor_ = pos < 0 ? std::min(cursor_, count - 1) : std::min(pos, count - 1);
 }

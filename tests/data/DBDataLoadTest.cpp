@@ -866,3 +866,123 @@ TEST(DBDataDetail, QueryModeClonesTakeTurnsHoldingTheQuery) {
   EXPECT_EQ(a->FocusedRowIndex(), -1);
   EXPECT_FALSE(a->DBProvider()->IsDataSetCurrent());
 }
+
+// Records of the bound data set deleted one by one (First and Delete, or a move and Delete), the
+// controller read after each: in a plain, sorted or filtered view its rows are the records left,
+// in the view's order, with their values, and the focus is on the data set's current record,
+// though each deletion's reload waited for the read.
+TEST(DBDataDeletions, ControllerReadAfterEachDeletionMatchesTheDataSet) {
+  enum TKind { kPlain, kSorted, kFiltered };
+  constexpr int kRecords = 40;
+  for (TKind kind : {kPlain, kSorted, kFiltered}) {
+    SCOPED_TRACE(int(kind));
+    People p(kRecords);
+    TTestDBController c;
+    c.AddColumn("id");
+    c.AddColumn("name");
+    c.AddColumn("city");
+    c.SetDataSource(&p.src);
+    if (kind == kSorted) c.ChangeItemSortOrder(1, soDescending);
+    if (kind == kFiltered) {
+      c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Rome", "Rome");
+      c.Filter()->SetActive(true);
+    }
+    std::vector<int> ids;  // the data set's records, in its order
+    for (int i = 1; i <= kRecords; ++i) ids.push_back(i);
+    const char* cities[] = {"Oslo", "Rome", "Lima", "Kyiv"};
+    auto expected = [&](int item) {
+      std::vector<int> rows;
+      for (int id : ids)
+        if (kind != kFiltered || (id - 1) % 4 != 1) rows.push_back(id);
+      // Names sort as texts.
+      if (kind == kSorted)
+        std::sort(rows.begin(), rows.end(), [](int a, int b) { return std::to_string(a) > std::to_string(b); });
+      std::vector<String> out;
+      for (int id : rows)
+        out.push_back(item == 0 ? std::to_string(id) : item == 1 ? "n" + std::to_string(id) : String(cities[(id - 1) % 4]));
+      return out;
+    };
+    for (int step = 0; !ids.empty(); ++step) {
+      if (step % 3 == 0) {
+        p.ds.First();
+      } else {
+        p.ds.First();
+        p.ds.MoveBy((step * 7) % int(ids.size()));
+      }
+      const int at = int(std::find(ids.begin(), ids.end(), p.Id()) - ids.begin());
+      p.ds.Delete();
+      ids.erase(ids.begin() + at);
+      for (int item = 0; item < 3; ++item) ASSERT_EQ(c.Column(item), expected(item)) << "after deletion " << step;
+      if (ids.empty()) {
+        EXPECT_EQ(c.FocusedRecordIndex(), -1);
+      } else if (kind != kFiltered || (p.Id() - 1) % 4 != 1) {
+        ASSERT_EQ(c.FocusedText(0), std::to_string(p.Id())) << "after deletion " << step;
+      }
+      ASSERT_EQ(c.GetRecordCount(), int(ids.size()));
+    }
+  }
+}
+
+// Records of the bound data set deleted one by one with nothing read between them read the data
+// set once, at the read after them or at the next message; the owner is told of the reload once.
+TEST(DBDataDeletions, DeletionsWithNothingReadBetweenThemReloadOnce) {
+  for (bool byMessage : {false, true}) {
+    SCOPED_TRACE(byMessage ? "by message" : "by read");
+    People p(30);
+    TTestDBController c;
+    c.AddColumn("id");
+    c.AddColumn("name");
+    c.SetDataSource(&p.src);
+    c.ChangeItemSortOrder(1, soAscending);
+    p.ds.First();
+    ASSERT_EQ(c.RowCount(), 30);
+    const int loads = c.LoadCount(), told = c.Reloads;
+    for (int i = 0; i < 20; ++i) {
+      p.ds.Delete();
+      p.ds.First();
+    }
+    EXPECT_EQ(c.LoadCount(), loads);
+    EXPECT_EQ(c.Reloads, told);
+    if (byMessage) {
+      RunNextMessageWork();  // what the message loop runs before it takes a message
+      EXPECT_EQ(c.LoadCount(), loads + 1) << "read by the next message, before any read";
+      EXPECT_FALSE(c.IsRunWaiting());
+    }
+    // A read of the storage alone reads the data set first.
+    EXPECT_EQ(c.GetRecordCount(), 10);
+    EXPECT_EQ(c.GetValue(0, 0), Variant(21));
+    EXPECT_EQ(c.Column(0), Ids(21, 30));
+    EXPECT_EQ(c.FocusedText(0), "21");
+    EXPECT_EQ(c.LoadCount(), loads + 1);
+    EXPECT_EQ(c.Reloads, told + 1);
+  }
+}
+
+// A reload that waits runs before the data set leaves browsing: an edit or an insert begun after
+// deletions edits or inserts among the records left, and is not cancelled by the reload.
+TEST(DBDataDeletions, EditOrInsertAfterDeletionsKeepsTheEdit) {
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "edit");
+    People p(6);
+    TTestDBController c;
+    c.AddColumn("id");
+    c.AddColumn("name");
+    c.SetDataSource(&p.src);
+    p.ds.First();
+    p.ds.Delete();
+    p.ds.Delete();
+    if (insert) {
+      p.ds.Append();
+      p.ds.FieldByName("id")->SetValue(Variant(7));
+      p.ds.FieldByName("name")->SetValue(Variant("n7"));
+    } else {
+      p.ds.Edit();
+      p.ds.FieldByName("name")->SetValue(Variant("renamed"));
+    }
+    ASSERT_TRUE(p.ds.State() == (insert ? dsInsert : dsEdit));
+    p.ds.Post();
+    EXPECT_EQ(c.Column(0), insert ? Ids(3, 7) : Ids(3, 6));
+    EXPECT_EQ(c.Column(1), insert ? (std::vector<String>{"n3", "n4", "n5", "n6", "n7"})
+                                  : (std::vector<String>{"renamed", "n4", "n5", "n6"}));
+  }
+}

@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -3370,4 +3372,149 @@ TEST(DataControllerSummary, GroupSumsAddedLaterEqualThoseOfTheGrouping) {
     EXPECT_EQ(sums(later, false), sums(first, false));
     EXPECT_EQ(sums(later, true), expectedSums(later));
   }
+}
+
+namespace {
+
+// A controller over records (group key, unique id) shown plain, sorted, grouped, filtered or with
+// every other row selected; the reference is a controller made anew from the records left.
+enum TDeletionView { dvPlain, dvSorted, dvGrouped, dvFiltered, dvSelected };
+
+void SetUpDeletionView(TLoggingController& c, TDeletionView view, const std::vector<std::pair<int, int>>& records) {
+  c.AddTypedItem(kInt);  // group key: a few distinct values
+  c.AddTypedItem(kInt);  // id: one per record
+  c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+  c.SetMultiSelect(true);
+  c.BeginUpdate();
+  c.SetRecordCount(int(records.size()));
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    c.SetValue(int(r), 0, records[r].first);
+    c.SetValue(int(r), 1, records[r].second);
+  }
+  if (view == dvSorted) c.ChangeItemSortOrder(0, soDescending);
+  if (view == dvGrouped) {
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.ChangeItemSortOrder(1, soDescending);
+  }
+  if (view == dvFiltered) {
+    c.Filter()->AddItem(nullptr, c.ItemObject(0), foNotEqual, 2, "2");
+    c.Filter()->SetActive(true);
+  }
+  c.EndUpdate();
+}
+
+// Each row as its level, its group key and the id of its record (a group row: -1).
+std::vector<std::string> DeletionViewRows(TLoggingController& c) {
+  std::vector<std::string> rows;
+  for (int p = 0; p < c.RowCount(); ++p) {
+    const TcxRowInfo info = c.RowInfoAt(p);
+    const bool data = info.Level >= c.Groups()->GroupingLevelCount();
+    rows.push_back(std::to_string(info.Level) + ":" + c.GetValue(info.RecordIndex, 0).AsString().c_str() + ":" +
+                   (data ? std::to_string(c.GetValue(info.RecordIndex, 1).AsInteger()) : std::string("-")));
+  }
+  return rows;
+}
+
+int IdOfRecord(TLoggingController& c, int record) { return record < 0 ? -1 : c.GetValue(record, 1).AsInteger(); }
+
+}  // namespace
+
+// Records deleted one by one with nothing locked, read after each deletion in each kind of view:
+// the rows, the groups, the filter, the focused record (kept while it is there) and the selected
+// records are those of a controller made anew from the records left, whatever the deletions left
+// waiting before the read.
+TEST(DataControllerRecords, ViewsReadAfterEachDeletionMatchTheRecordsLeft) {
+  const std::pair<TDeletionView, const char*> views[] = {
+      {dvPlain, "plain"}, {dvSorted, "sorted"}, {dvGrouped, "grouped"}, {dvFiltered, "filtered"}, {dvSelected, "selected"}};
+  constexpr int kRecords = 40;
+  for (const auto& [view, name] : views) {
+    for (int readEvery : {1, 3}) {
+      SCOPED_TRACE(std::string(name) + ", read after every " + std::to_string(readEvery));
+      std::mt19937 rng{unsigned(view * 10 + readEvery)};
+      std::vector<std::pair<int, int>> records;
+      for (int r = 0; r < kRecords; ++r) records.push_back({int(rng() % 4), r});
+      TLoggingController c;
+      SetUpDeletionView(c, view, records);
+      std::set<int> selected;  // ids
+      if (view == dvSelected || view == dvGrouped)
+        for (int p = 0; p < c.RowCount(); p += 2) {
+          const TcxRowInfo info = c.RowInfoAt(p);
+          if (info.Level < c.Groups()->GroupingLevelCount()) continue;
+          c.ChangeRowSelection(p, true);
+          selected.insert(IdOfRecord(c, info.RecordIndex));
+        }
+      c.ChangeFocusedRowIndex(c.RowCount() / 2);
+      int focusedId = IdOfRecord(c, c.FocusedRecordIndex());
+      for (int step = 0; !records.empty(); ++step) {
+        const int at = int(rng() % records.size());
+        const int id = records[std::size_t(at)].second;
+        c.DeleteRecord(at);
+        records.erase(records.begin() + at);
+        selected.erase(id);
+        if (id == focusedId) focusedId = -2;  // the focus goes where the controller puts it
+        if (step % readEvery != 0 && !records.empty()) continue;
+        SCOPED_TRACE("after deleting id " + std::to_string(id));
+        TLoggingController reference;
+        SetUpDeletionView(reference, view, records);
+        ASSERT_EQ(DeletionViewRows(c), DeletionViewRows(reference));
+        if (focusedId != -2) {
+          ASSERT_EQ(IdOfRecord(c, c.FocusedRecordIndex()), focusedId);
+        } else {
+          focusedId = IdOfRecord(c, c.FocusedRecordIndex());
+        }
+        std::set<int> selectedNow;
+        for (int i = 0; i < c.CountSelectedRows(); ++i) {
+          const int row = c.GetSelectedRowIndex(i);
+          ASSERT_GE(row, 0);
+          ASSERT_LT(row, c.RowCount());
+          ASSERT_TRUE(c.IsRowSelected(row));
+          selectedNow.insert(IdOfRecord(c, c.RowInfoAt(row).RecordIndex));
+        }
+        ASSERT_EQ(selectedNow, selected);
+      }
+    }
+  }
+}
+
+// Records deleted one by one with nothing read between them run the pipeline once, at the read
+// after them or at the next message, in each kind of view; a deletion inside an update, or with a
+// data-changed handler to tell, runs as before.
+TEST(DataControllerRecords, DeletionsWithNothingReadBetweenThemRunThePipelineOnce) {
+  constexpr int kRecords = 200;
+  std::vector<std::pair<int, int>> records;
+  for (int r = 0; r < kRecords; ++r) records.push_back({r % 7, r});
+  for (TDeletionView view : {dvPlain, dvSorted, dvGrouped, dvFiltered, dvSelected}) {
+    for (bool byMessage : {false, true}) {
+      SCOPED_TRACE(std::to_string(int(view)) + (byMessage ? " by message" : " by read"));
+      TLoggingController c;
+      SetUpDeletionView(c, view, records);
+      if (view == dvSelected) c.SelectAll();
+      c.ChangeFocusedRowIndex(3);
+      c.Log.clear();
+      const std::size_t before = c.PipelineRunCount();
+      for (int i = 0; i < kRecords / 2; ++i) c.DeleteRecord(kRecords / 2 - 1 - i);
+      EXPECT_EQ(c.PipelineRunCount(), before);
+      EXPECT_TRUE(c.Log.empty());  // told nothing yet
+      if (byMessage) {
+        RunNextMessageWork();  // what the message loop runs before it takes a message
+        EXPECT_EQ(c.PipelineRunCount(), before + 1) << "run by the next message, before any read";
+        EXPECT_EQ(c.Info()->LockCount(), 0);
+      }
+      EXPECT_EQ(c.GetRecordCount(), kRecords / 2);
+      TLoggingController reference;
+      SetUpDeletionView(reference, view, std::vector<std::pair<int, int>>(records.begin() + kRecords / 2, records.end()));
+      EXPECT_EQ(DeletionViewRows(c), DeletionViewRows(reference));
+      EXPECT_EQ(c.PipelineRunCount(), before + 1);
+      EXPECT_EQ(std::count(c.Log.begin(), c.Log.end(), String("Data(3,-1,-1)")), 1);
+    }
+  }
+  // Told of each deletion: a run for each.
+  TLoggingController told;
+  SetUpDeletionView(told, dvSorted, records);
+  int heard = 0;
+  told.OnDataChanged = [&heard](TObject*) { ++heard; };
+  const std::size_t before = told.PipelineRunCount();
+  for (int i = 0; i < 5; ++i) told.DeleteRecord(0);
+  EXPECT_EQ(heard, 5);
+  EXPECT_EQ(told.PipelineRunCount(), before + 5);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "TableViewTestSupport.h"
@@ -923,6 +924,133 @@ TEST_F(HandlerFreesTest, RecordsDeletedBeforeAPaintLayTheViewOutOnce) {
     Pump();
     EXPECT_EQ(layouts(), 1) << "laid out again after the paint";
     if (form) form->Free();
+  }
+}
+
+// Records deleted one by one by a handler in a sorted, grouped or filtered view, the view's rows
+// read after each: the view's rows are the records left, in the view's order, though the data
+// controller left its run waiting after each deletion; the paint after them shows the same.
+TEST_F(HandlerFreesTest, RecordsDeletedInASortedGroupedOrFilteredViewReadRightAfterEach) {
+  enum TKind { kSorted, kGrouped, kFiltered };
+  InitializeCxGridTableView();
+  constexpr int kRecords = 24;
+  for (TKind kind : {kSorted, kGrouped, kFiltered}) {
+    SCOPED_TRACE(int(kind));
+    TForm* f = nullptr;
+    TcxGridTableView* v = NewTableViewOnForm(f);
+    TWeakRef<TForm> form(f);
+    v->CreateItem();
+    TcxCustomGridTableItem* key = v->CreateItem();
+    TcxCustomDataController* dc = v->DataController();
+    dc->SetOptions(dc->GetOptions() + dcoGroupsAlwaysExpanded);
+    dc->BeginUpdate();
+    dc->SetRecordCount(kRecords);
+    std::vector<int> values;  // each record's value, in record order
+    for (int r = 0; r < kRecords; ++r) {
+      values.push_back((r * 7) % kRecords);
+      dc->SetValue(r, 0, Variant(values.back()));
+      dc->SetValue(r, 1, Variant(values.back() % 3));
+    }
+    dc->ChangeItemSortOrder(0, soDescending);
+    if (kind == kGrouped) dc->Groups()->ChangeItemGroupIndex(1, 0);
+    if (kind == kFiltered) {
+      dc->Filter()->AddItem(nullptr, key, foNotEqual, 1, "1");
+      dc->Filter()->SetActive(true);
+    }
+    dc->EndUpdate();
+    f->Show();
+    Pump();
+    // The data rows the view shows, by their values; what a model of the view expects.
+    auto shown = [&] {
+      std::vector<int> rows;
+      TcxCustomGridTableViewData* data = v->TableViewData();
+      for (Integer i = 0; i < data->CountRecords(); ++i) {
+        TcxCustomGridRecord* r = data->RecordAtRowIndex(i);
+        if (r != nullptr && r->IsDataRecord()) rows.push_back(dc->GetValue(r->RecordIndex(), 0).AsInteger());
+      }
+      return rows;
+    };
+    auto expected = [&] {
+      std::vector<int> rows;
+      for (int x : values)
+        if (kind != kFiltered || x % 3 != 1) rows.push_back(x);
+      std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+        // The items hold texts: they sort as texts.
+        return kind == kGrouped && a % 3 != b % 3 ? a % 3 < b % 3 : std::to_string(a) > std::to_string(b);
+      });
+      return rows;
+    };
+    TNotifyEvent click = [&](TObject*) {
+      for (int i = 0; i < kRecords; ++i) {
+        const int at = (i * 5) % int(values.size());
+        dc->DeleteRecord(at);
+        values.erase(values.begin() + at);
+        if (i % 2 == 0) {
+          ASSERT_EQ(shown(), expected()) << "after deleting " << i + 1;
+        }
+      }
+    };
+    click(f);
+    Pump();
+    ASSERT_EQ(shown(), expected());
+    ASSERT_EQ(dc->RowCount(), 0);
+    if (form) form->Free();
+  }
+}
+
+// A data set shown in a bound table view, its records deleted one by one (First and Delete) by a
+// click handler, its controls left on: the view read after each deletion shows the records left
+// with their values, the focused row on the data set's current record; with nothing read between
+// the deletions the data set is read once, after them.
+TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndOnceAfterAll) {
+  for (bool readEach : {true, false}) {
+    SCOPED_TRACE(readEach ? "read after each" : "read after all");
+    TShownView s;
+    constexpr int kAdded = 26;
+    for (int i = 0; i < kAdded; ++i) s.ds.AppendRow({"Land", "City" + std::to_string(i), 100 + i});
+    s.ds.Refresh();
+    Pump();
+    auto* dc = static_cast<TcxDBDataController*>(s.view->DataController());
+    const int amount = 2;  // the Amount column
+    std::vector<int> left;  // the data set's records by Amount, in its order
+    for (int i = 1; i <= 4; ++i) left.push_back(i);
+    for (int i = 0; i < kAdded; ++i) left.push_back(100 + i);
+    auto shown = [&] {
+      std::vector<int> rows;
+      TcxCustomGridTableViewData* data = s.view->TableViewData();
+      for (Integer i = 0; i < data->CountRecords(); ++i)
+        rows.push_back(dc->GetValue(data->RecordAtRowIndex(i)->RecordIndex(), amount).AsInteger());
+      return rows;
+    };
+    s.ds.First();
+    Pump();
+    const int loads = dc->LoadCount();
+    TNotifyEvent click = [&](TObject*) {
+      for (int i = 0; i < 20; ++i) {
+        // A move to another record is a read (the focus follows it): only read after each.
+        const int at = readEach ? i % 3 : 0;
+        s.ds.MoveBy(at);
+        s.ds.Delete();
+        left.erase(left.begin() + std::min(at, int(left.size()) - 1));
+        s.ds.First();
+        if (!readEach) continue;
+        // The view's count of its rows, read before any row, is the records left.
+        ASSERT_EQ(s.view->TableViewData()->CountRecords(), Integer(left.size())) << "after deletion " << i;
+        ASSERT_EQ(shown(), left) << "after deletion " << i;
+        TcxCustomGridRecord* focused = static_cast<TcxCustomGridTableController*>(s.view->Controller())->FocusedRecord();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(dc->GetValue(focused->RecordIndex(), amount).AsInteger(),
+                  s.ds.FieldByName("Amount")->AsInteger()) << "after deletion " << i;
+      }
+      if (!readEach) EXPECT_EQ(dc->LoadCount(), loads) << "read nothing yet";
+    };
+    click(s.form);
+    Pump();
+    if (!readEach) EXPECT_EQ(dc->LoadCount(), loads + 1);
+    EXPECT_EQ(shown(), left);
+    TcxCustomGridRecord* focused = static_cast<TcxCustomGridTableController*>(s.view->Controller())->FocusedRecord();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(dc->GetValue(focused->RecordIndex(), amount).AsInteger(), s.ds.FieldByName("Amount")->AsInteger());
   }
 }
 

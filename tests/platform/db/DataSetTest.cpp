@@ -2,7 +2,9 @@
 // filtering, calculated and lookup fields, and opening that fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "db/MemDataSet.h"
 #include "rtl/SysUtils.h"
@@ -599,5 +601,104 @@ TEST(DataSetOwnership, AnOwnerFreesASourceAndItsDataSetInEitherOrder) {
     ds->Open();
     source->SetDataSet(ds);
     owner->Free();
+  }
+}
+
+// Random deletions, inserts, appends, edits and moves (First, Next, Prior, Locate), plain and
+// filtered, checked after each against a list of the records: the data set's current record,
+// its record count and number, and now and then its whole walk, are the list's.
+TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
+  struct Rec {
+    Integer Id;
+    String Name;
+  };
+  for (bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "plain");
+    TMemDataSet ds{nullptr};
+    ds.AddFieldDef("id", ftInteger);
+    ds.AddFieldDef("name", ftString, 20);
+    std::vector<Rec> rows;  // every record, in the data set's order
+    auto passes = [filtered](Integer id) { return !filtered || id % 3 != 0; };
+    Integer nextId = 1;
+    for (; nextId <= 60; ++nextId) {
+      rows.push_back({nextId, "r" + std::to_string(nextId)});
+      ds.AppendRow({nextId, rows.back().Name});
+    }
+    if (filtered) {
+      ds.OnFilterRecord = [](TDataSet* d, bool& accept) { accept = d->FieldByName("id")->AsInteger() % 3 != 0; };
+      ds.SetFiltered(true);
+    }
+    ds.Open();
+    auto visible = [&] {
+      std::vector<std::size_t> v;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (passes(rows[i].Id)) v.push_back(i);
+      return v;
+    };
+    Integer pos = 0;  // the cursor, among the visible records
+    std::mt19937 rng(7);
+    for (int step = 0; step < 600; ++step) {
+      const std::vector<std::size_t> vis = visible();
+      const Integer count = Integer(vis.size());
+      const int op = int(rng() % 9);
+      if (op == 0 || op == 1) {
+        if (count == 0) continue;
+        ds.Delete();
+        rows.erase(rows.begin() + std::ptrdiff_t(vis[std::size_t(pos)]));
+        pos = std::min(pos, count - 2);
+      } else if (op == 2 || op == 3) {
+        while (!passes(nextId)) ++nextId;
+        const Integer id = nextId++;
+        const bool append = op == 3 || count == 0;
+        if (append) ds.Append(); else ds.Insert();
+        ds.FieldByName("id")->SetValue(Variant(id));
+        ds.FieldByName("name")->SetValue(Variant("r" + std::to_string(id)));
+        ds.Post();
+        const std::size_t at = append ? rows.size() : vis[std::size_t(pos)];
+        rows.insert(rows.begin() + std::ptrdiff_t(at), Rec{id, "r" + std::to_string(id)});
+        const std::vector<std::size_t> now = visible();
+        pos = Integer(std::find(now.begin(), now.end(), at) - now.begin());
+      } else if (op == 4) {
+        if (count == 0) continue;
+        ds.Edit();
+        const String name = "e" + std::to_string(step);
+        ds.FieldByName("name")->SetValue(Variant(name));
+        ds.Post();
+        rows[vis[std::size_t(pos)]].Name = name;
+      } else if (op == 5) {
+        ds.First();
+        pos = 0;
+      } else if (op == 6) {
+        ds.Next();
+        pos = std::max<Integer>(0, std::min(pos + 1, count - 1));
+      } else if (op == 7) {
+        ds.Prior();
+        pos = std::max<Integer>(pos - 1, 0);
+      } else {
+        if (count == 0) continue;
+        const Integer id = rows[vis[rng() % vis.size()]].Id;
+        ASSERT_TRUE(ds.Locate("id", Variant(id), {}));
+        const std::vector<std::size_t> now = visible();
+        for (Integer i = 0; i < count; ++i)
+          if (rows[now[std::size_t(i)]].Id == id) pos = i;
+      }
+      const std::vector<std::size_t> now = visible();
+      ASSERT_EQ(ds.RecordCount(), Integer(now.size())) << "step " << step << " op " << op;
+      if (now.empty()) {
+        ASSERT_TRUE(ds.IsEmpty());
+        continue;
+      }
+      ASSERT_EQ(ds.FieldByName("id")->AsInteger(), rows[now[std::size_t(pos)]].Id) << "step " << step << " op " << op;
+      ASSERT_EQ(ds.FieldByName("name")->AsString(), rows[now[std::size_t(pos)]].Name) << "step " << step;
+      ASSERT_EQ(ds.RecNo(), pos + 1) << "step " << step;
+      if (step % 50 == 0) {
+        const TBookmarkStr bm = ds.Bookmark();
+        std::vector<Integer> walked, expected;
+        for (ds.First(); !ds.Eof(); ds.Next()) walked.push_back(ds.FieldByName("id")->AsInteger());
+        for (std::size_t i : now) expected.push_back(rows[i].Id);
+        ASSERT_EQ(walked, expected) << "step " << step;
+        ds.SetBookmark(bm);
+      }
+    }
   }
 }
