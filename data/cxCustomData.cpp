@@ -1886,7 +1886,7 @@ bool TcxCustomDataController::CanDeferRun() const {
   return info->LockCount() == 0 && !info->InCalculation() && !inChangeRound_ && !loadingRecords_ &&
          !IsDestroying() && !IsFreed() && !IsLoading() && !OnDataChanged && !OnRecordChanged &&
          dataChangedListeners_.empty() && masterRelation_ == nullptr && DetailMode() == 0 &&
-         (!relations_ || relations_->RelationCount() == 0) && !provider_->ChangesWait();
+         (!relations_ || relations_->RelationCount() == 0) && !provider_->ChangesWait() && !TellsEachChange();
 }
 
 void TcxCustomDataController::LoadRecord(int sourceRecordIndex, int recordIndex) {

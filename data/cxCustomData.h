@@ -2078,8 +2078,12 @@ class TcxCustomDataController : public TPersistent {
   // How many runs the pipeline made, a waiting one left waiting (tests count the work).
   std::size_t PipelineRunCount() const { return info_.Raw()->RunCount(); }
   // Whether a deletion may leave its run waiting: nothing locked or under way, and nobody told of
-  // each change as it comes (a data-changed handler or listener, a master or detail).
+  // each change as it comes (a data-changed handler or listener, a master or detail, a control
+  // that hears each update: TellsEachChange).
   bool CanDeferRun() const;
+  // Whether the control this controller reports to is told of each change as it comes, and reads
+  // the records then (the pivot grid's builder): its deletions run at once.
+  virtual bool TellsEachChange() const { return false; }
   // A change of the bound source that reads every record anew leaves the reload waiting with the
   // run, for the next read through the controller or the next message (a data set's records
   // deleted one by one are read once); the provider decides when it may (CanDeferRun first).
