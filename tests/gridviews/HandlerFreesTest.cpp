@@ -1042,11 +1042,15 @@ TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndOnceA
         ASSERT_EQ(dc->GetValue(focused->RecordIndex(), amount).AsInteger(),
                   s.ds.FieldByName("Amount")->AsInteger()) << "after deletion " << i;
       }
-      if (!readEach) EXPECT_EQ(dc->LoadCount(), loads) << "read nothing yet";
+      if (!readEach) {
+        EXPECT_EQ(dc->LoadCount(), loads) << "read nothing yet";
+      }
     };
     click(s.form);
     Pump();
-    if (!readEach) EXPECT_EQ(dc->LoadCount(), loads + 1);
+    if (!readEach) {
+      EXPECT_EQ(dc->LoadCount(), loads + 1);
+    }
     EXPECT_EQ(shown(), left);
     TcxCustomGridRecord* focused = static_cast<TcxCustomGridTableController*>(s.view->Controller())->FocusedRecord();
     ASSERT_NE(focused, nullptr);
