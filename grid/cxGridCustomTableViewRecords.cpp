@@ -133,8 +133,8 @@ bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
   return rowIndex >= 0 && rowIndex < CountRecords() && rowIndex < DataController()->RowCount();
 }
 
+// The row index comes from CountRecords (or IsRowIndexInRange), which made a waiting run first.
 TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {
-  DataController()->RunDeferredRun();  // before the slot is taken: the run may make the slots anew
   TcxCustomGridRecord*& slot = slots_.at(size_t(rowIndex));
   if (!slot) {
     TcxRowInfo info = DataController()->RowInfoAt(rowIndex);
