@@ -9,6 +9,7 @@
 // pipeline shows now and change with every rebuild; item indexes are field positions.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "data/cxDataConsts.h"
@@ -493,7 +494,10 @@ class TcxDataSelection : public TSubObject<TObject> {
 
   virtual void ClearAnchor() { anchorRowIndex_ = -1; }
   virtual void InsertEntry(int position, int row, int level, int record);
-  virtual void ClearEntries() { entries_.clear(); }
+  virtual void ClearEntries() {
+    entries_.clear();
+    ForgetDeletions();
+  }
   virtual void DeleteEntry(int position);
   // Deletes the entries whose flag is set (one a position) in one pass, as DeleteEntry deletes
   // one.
@@ -530,18 +534,57 @@ class TcxDataSelection : public TSubObject<TObject> {
   void Changed() {
     if (OnChanged) OnChanged();
   }
-  int Count() const { return int(entries_.size()); }
-  TcxDataSelectionEntry& Entries(int i) { return entries_.at(std::size_t(i)); }
-  const TcxDataSelectionEntry& Entries(int i) const { return entries_.at(std::size_t(i)); }
+  int Count() const {
+    SettleDeletions();
+    return int(entries_.size());
+  }
+  // Whether no entry is held, before the deletions that wait are applied (which only drop
+  // entries): true means Count() is 0.
+  bool HoldsNoEntries() const { return entries_.empty(); }
+  TcxDataSelectionEntry& Entries(int i) {
+    SettleDeletions();
+    return entries_.at(std::size_t(i));
+  }
+  const TcxDataSelectionEntry& Entries(int i) const {
+    SettleDeletions();
+    return entries_.at(std::size_t(i));
+  }
   int AnchorRowIndex() const { return anchorRowIndex_; }
   void SetAnchorRowIndex(int row) { anchorRowIndex_ = row; }
   TcxCustomDataController* DataController() const { return controller_; }
   TEvent<void()> OnChanged;
 
+  // Record `record` deleted: its entry goes and the entries of the records after it move down
+  // a number. The deletions wait and are applied together when the entries are next read (every
+  // read goes through Count() or Entries(), which apply them first), so n records deleted one by
+  // one with every row selected walk the entries once, not n times.
+  void RecordDeleted(int record);
+  // Drops the record entries whose record is `count` or after it (a record count that
+  // shrank); with deletions waiting, when they are applied.
+  void DropRecordsFrom(int count);
+  void SettleDeletions() const {
+    if (!deletions_.empty()) const_cast<TcxDataSelection*>(this)->ApplyDeletions();
+  }
+
+ protected:
+  // Whether deletions may wait: not while entries have companions kept beside them by
+  // position that a subclass reads on its own.
+  virtual bool DeletionsMayWait() { return true; }
+
  private:
+  void ApplyDeletions();
+  void ForgetDeletions() {
+    deletions_.clear();
+    dropFrom_ = kNoDrop;
+  }
+  static constexpr int kNoDrop = std::numeric_limits<int>::max();
   int anchorRowIndex_ = -1;
   TcxCustomDataController* controller_;
   std::vector<TcxDataSelectionEntry> entries_;
+  // Records deleted since the entries were last read, each numbered after the ones before it,
+  // and the first record number to drop (numbered after all of them).
+  std::vector<int> deletions_;
+  int dropFrom_ = kNoDrop;
 };
 
 // The summary values of a group, one per summary item of its level. The first is held in

@@ -18,6 +18,35 @@ namespace korvan {
 
 namespace {
 
+// Deletions made one after another, each naming its record as numbered after the ones before
+// it: gives each the number its record had before all of them, in order. Each is the (d + 1)th
+// record not deleted yet, found in a Fenwick tree over the numbers before all; `n` is one past
+// the highest such number the caller holds (every one below n + count: a record after k
+// deletions had at most its number + k).
+void NumbersBeforeDeletions(std::vector<int>& deleted, int n) {
+  if (deleted.size() == 1) return;
+  for (int d : deleted) n = std::max(n, d + int(deleted.size()) + 1);
+  std::vector<int> tree(std::size_t(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    tree[std::size_t(i)] += 1;
+    if (int up = i + (i & -i); up <= n) tree[std::size_t(up)] += tree[std::size_t(i)];
+  }
+  int top = 1;
+  while (top * 2 <= n) top *= 2;
+  for (int& d : deleted) {
+    int at = 0, rest = d + 1;
+    for (int step = top; step > 0; step /= 2)
+      if (at + step <= n && tree[std::size_t(at + step)] < rest) {
+        at += step;
+        rest -= tree[std::size_t(at)];
+      }
+    d = at;  // the number before all (0-based: the tree's position at + 1)
+    for (int i = at + 1; i <= n; i += i & -i) --tree[std::size_t(i)];
+  }
+  std::sort(deleted.begin(), deleted.end());
+}
+
+
 // Sorts `a[0..n)` with the three-way comparison `cmp`. The comparison may be inconsistent
 // (values of mixed kinds that do not order each other): the scans never leave their range, and
 // recursion goes into the smaller part only, so the depth stays logarithmic.
@@ -226,6 +255,53 @@ void TcxDataSelection::SortByRow() {
     std::inplace_merge(entries_.begin(), split, entries_.end(), before);
   else
     std::stable_sort(entries_.begin(), entries_.end(), before);
+}
+
+void TcxDataSelection::RecordDeleted(int record) {
+  if (entries_.empty()) return;
+  deletions_.push_back(record);
+  if (dropFrom_ != kNoDrop && record < dropFrom_) --dropFrom_;
+  if (!DeletionsMayWait()) ApplyDeletions();
+}
+
+void TcxDataSelection::DropRecordsFrom(int count) {
+  if (!deletions_.empty()) {
+    dropFrom_ = std::min(dropFrom_, count);
+    return;
+  }
+  std::vector<bool> drop(entries_.size(), false);
+  bool dropped = false;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].Level != -1 && entries_[i].RecordIndex >= count) drop[i] = dropped = true;
+  if (!dropped) return;
+  DeleteEntries(drop);
+  Changed();
+}
+
+void TcxDataSelection::ApplyDeletions() {
+  std::vector<int> deleted;
+  deleted.swap(deletions_);
+  const int dropFrom = dropFrom_;
+  dropFrom_ = kNoDrop;
+  int n = 0;
+  for (const auto& e : entries_) n = std::max(n, e.RecordIndex + 1);
+  NumbersBeforeDeletions(deleted, n);
+  std::vector<bool> drop(entries_.size(), false);
+  bool dropped = false;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    auto& e = entries_[i];
+    if (e.Level == -1 || e.RecordIndex < 0) continue;
+    auto below = std::lower_bound(deleted.begin(), deleted.end(), e.RecordIndex);
+    if (below != deleted.end() && *below == e.RecordIndex) {
+      drop[i] = dropped = true;
+      continue;
+    }
+    e.RecordIndex -= int(below - deleted.begin());
+    if (e.RecordIndex >= dropFrom) drop[i] = dropped = true;
+  }
+  if (!dropped) return;
+  DeleteEntries(drop);
+  Changed();
 }
 
 namespace {
@@ -1560,28 +1636,25 @@ void TcxCustomDataControllerInfo::UpdateSelectionRows() {
 }
 
 void TcxCustomDataControllerInfo::CheckSelection() {
-  if (selection_->Count() == 0) return;
+  // Checked after each deletion: with the deletions waiting in the selection, so does the check.
+  if (selection_->HoldsNoEntries()) return;
   TcxCustomDataController* c = controller_;
   if (c->GetRecordCount() == 0) {
-    selection_->ResetAll();
+    if (selection_->Count() != 0) selection_->ResetAll();
     return;
   }
   if (c->InDeleteSelection() && !c->InLoadStorage()) return;
   if (c->HasRecordKeys() && !c->NeedsFocusReset()) return;
-  for (int i = selection_->Count() - 1; i >= 0; --i) {
-    const auto& e = selection_->Entries(i);
-    if (e.Level != -1 && e.RecordIndex >= c->GetRecordCount()) selection_->Delete(i);
-  }
+  selection_->DropRecordsFrom(c->GetRecordCount());
 }
 
 void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool inRecordList) {
-  for (int i = selection_->Count() - 1; i >= 0; --i) {
-    auto& e = selection_->Entries(i);
-    if (e.Level == -1) continue;
-    if (delta < 0 && e.RecordIndex == record) {
-      selection_->Delete(i);
-    } else if (e.RecordIndex >= record) {
-      e.RecordIndex += delta;
+  if (delta < 0) {
+    selection_->RecordDeleted(record);
+  } else {
+    for (int i = selection_->Count() - 1; i >= 0; --i) {
+      auto& e = selection_->Entries(i);
+      if (e.Level != -1 && e.RecordIndex >= record) e.RecordIndex += delta;
     }
   }
   if (inRecordList && delta < 0) {
@@ -1612,30 +1685,9 @@ void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {
         r -= 1;
     return;
   }
-  // Each deletion names its record as numbered after the ones before it. Its number before all
-  // of them is the (d + 1)th record not deleted yet, found in a Fenwick tree over the numbers
-  // before all (every one below n: a record after k deletions had at most its number + k).
   int n = 0;
   for (int r : recordList_) n = std::max(n, r + 1);
-  for (int d : deleted) n = std::max(n, d + int(deleted.size()) + 1);
-  std::vector<int> tree(std::size_t(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    tree[std::size_t(i)] += 1;
-    if (int up = i + (i & -i); up <= n) tree[std::size_t(up)] += tree[std::size_t(i)];
-  }
-  int top = 1;
-  while (top * 2 <= n) top *= 2;
-  for (int& d : deleted) {
-    int at = 0, rest = d + 1;
-    for (int step = top; step > 0; step /= 2)
-      if (at + step <= n && tree[std::size_t(at + step)] < rest) {
-        at += step;
-        rest -= tree[std::size_t(at)];
-      }
-    d = at;  // the number before all (0-based: the tree's position at + 1)
-    for (int i = at + 1; i <= n; i += i & -i) --tree[std::size_t(i)];
-  }
-  std::sort(deleted.begin(), deleted.end());
+  NumbersBeforeDeletions(deleted, n);
   for (auto& r : recordList_) {
     if (r < 0) continue;
     auto below = std::lower_bound(deleted.begin(), deleted.end(), r);

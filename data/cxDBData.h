@@ -537,6 +537,10 @@ class TcxDBDataSelection : public TcxDataSelection {
   int BookmarkCount() const { return int(bookmarks_.size()); }
   const String& Bookmark(int i) const { return bookmarks_.at(std::size_t(i)); }
 
+ protected:
+  // Grid mode keeps a bookmark beside each entry, read by position: deletions apply at once.
+  bool DeletionsMayWait() override { return !GridMode(); }
+
  private:
   bool GridMode();
   bool CanSelect();

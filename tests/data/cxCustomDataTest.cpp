@@ -3428,7 +3428,7 @@ TEST(DataControllerRecords, ViewsReadAfterEachDeletionMatchTheRecordsLeft) {
       {dvPlain, "plain"}, {dvSorted, "sorted"}, {dvGrouped, "grouped"}, {dvFiltered, "filtered"}, {dvSelected, "selected"}};
   constexpr int kRecords = 40;
   for (const auto& [view, name] : views) {
-    for (int readEvery : {1, 3}) {
+    for (int readEvery : {1, 3, 17}) {
       SCOPED_TRACE(std::string(name) + ", read after every " + std::to_string(readEvery));
       std::mt19937 rng{unsigned(view * 10 + readEvery)};
       std::vector<std::pair<int, int>> records;
@@ -3517,4 +3517,166 @@ TEST(DataControllerRecords, DeletionsWithNothingReadBetweenThemRunThePipelineOnc
   for (int i = 0; i < 5; ++i) told.DeleteRecord(0);
   EXPECT_EQ(heard, 5);
   EXPECT_EQ(told.PipelineRunCount(), before + 5);
+}
+
+namespace {
+
+// The ids of the records whose rows are selected.
+std::set<int> SelectedIds(TLoggingController& c) {
+  std::set<int> ids;
+  for (int i = 0; i < c.CountSelectedRows(); ++i) {
+    const int row = c.GetSelectedRowIndex(i);
+    if (row < 0 || row >= c.RowCount()) {
+      ADD_FAILURE() << "selected row " << row << " of " << c.RowCount();
+      continue;
+    }
+    ids.insert(IdOfRecord(c, c.RowInfoAt(row).RecordIndex));
+  }
+  return ids;
+}
+
+}  // namespace
+
+// Selected records deleted one by one with nothing read between them: the selection is told as
+// changed once, at the run after them, when a selected record went, and not when none did; the
+// rows still selected are those of the records left.
+TEST(DataControllerRecords, DeletionsOfSelectedRecordsAreToldOnceAtTheRunAfterThem) {
+  constexpr int kRecords = 60;
+  std::vector<std::pair<int, int>> records;
+  for (int r = 0; r < kRecords; ++r) records.push_back({r % 5, r});
+  for (TDeletionView view : {dvPlain, dvSorted, dvGrouped}) {
+    for (bool selectedOnes : {true, false}) {
+      SCOPED_TRACE(std::to_string(int(view)) + (selectedOnes ? " deleting selected records" : " deleting others"));
+      TLoggingController c;
+      SetUpDeletionView(c, view, records);
+      std::set<int> selected;
+      for (int p = 0; p < c.RowCount(); ++p) {
+        const TcxRowInfo info = c.RowInfoAt(p);
+        if (info.Level < c.Groups()->GroupingLevelCount() || IdOfRecord(c, info.RecordIndex) % 2 != 0) continue;
+        c.ChangeRowSelection(p, true);
+        selected.insert(IdOfRecord(c, info.RecordIndex));
+      }
+      c.Log.clear();
+      std::vector<int> ids;  // by record index
+      for (const auto& r : records) ids.push_back(r.second);
+      for (int k = 0; k < 12; ++k) {
+        // Every fifth record whose id has the parity asked for, from the back and the front.
+        const int wanted = selectedOnes ? 0 : 1;
+        int at = -1;
+        for (int i = 0; i < int(ids.size()); ++i)
+          if (ids[std::size_t(i)] % 2 == wanted && ids[std::size_t(i)] % 5 == k % 5) {
+            at = i;
+            if (k % 2 == 0) break;
+          }
+        ASSERT_NE(at, -1);
+        selected.erase(ids[std::size_t(at)]);
+        ids.erase(ids.begin() + at);
+        c.DeleteRecord(at);
+      }
+      EXPECT_TRUE(c.Log.empty());
+      EXPECT_EQ(SelectedIds(c), selected);
+      EXPECT_EQ(std::count_if(c.Log.begin(), c.Log.end(), [](const String& s) { return s.rfind("Selection(", 0) == 0; }),
+                selectedOnes ? 1 : 0);
+    }
+  }
+}
+
+// Selection and records changed in any order, read at any moment: the selected rows are those
+// of the records selected and still there (deleted ones, and ones cut off by a smaller record
+// count, leave the selection; inserted records move the others), checked against a list of the
+// records after every read.
+TEST(DataControllerRecords, SelectionFollowsItsRecordsThroughDeletionsInsertionsAndCounts) {
+  {
+    // In one update: a deletion, the count cut, a record appended, then a deletion before it;
+    // the record appended takes the place of the first one cut off and stays unselected.
+    std::vector<std::pair<int, int>> records;
+    for (int r = 0; r < 20; ++r) records.push_back({r % 3, r});
+    TLoggingController c;
+    SetUpDeletionView(c, dvPlain, records);
+    c.SelectAll();
+    c.BeginUpdate();
+    c.DeleteRecord(3);
+    // Read first after a deletion, an entry is that of the record it held then: the entry of
+    // record 3 is gone and the later ones moved down (the rows are not laid out again yet).
+    EXPECT_EQ(c.Info()->Selection()->Entries(5).RowIndex, 6);
+    EXPECT_EQ(c.Info()->Selection()->Entries(5).RecordIndex, 5);
+    c.DeleteRecord(5);
+    const TcxDataSelection* selection = c.Info()->Selection();
+    EXPECT_EQ(selection->Entries(5).RowIndex, 7);
+    EXPECT_FALSE(c.IsRowSelected(3));
+    EXPECT_TRUE(c.IsRowSelected(4));
+    c.SetRecordCount(9);
+    c.SetValue(c.AppendRecord(), 1, 100);
+    c.DeleteRecord(0);
+    c.EndUpdate();
+    EXPECT_EQ(SelectedIds(c), (std::set<int>{1, 2, 4, 5, 7, 8, 9, 10}));
+  }
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    for (TDeletionView view : {dvPlain, dvSorted}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", view " + std::to_string(int(view)));
+      std::mt19937 rng{seed};
+      std::vector<std::pair<int, int>> records;
+      for (int r = 0; r < 80; ++r) records.push_back({int(rng() % 6), r});
+      TLoggingController c;
+      SetUpDeletionView(c, view, records);
+      std::vector<int> ids;  // the model: the id of each record, by record index
+      for (const auto& r : records) ids.push_back(r.second);
+      std::set<int> selected;
+      int nextId = 1000;
+      // Deletes, cuts, appends or inserts records, as `what` (0-71) says, in the controller and
+      // the model.
+      auto change = [&](unsigned what) {
+        const int n = int(ids.size());
+        if (what < 45 && n > 0) {
+          const int at = int(rng() % unsigned(n));
+          selected.erase(ids[std::size_t(at)]);
+          ids.erase(ids.begin() + at);
+          c.DeleteRecord(at);
+        } else if (what < 55 && n > 4) {
+          const int count = n - 1 - int(rng() % 4u);
+          for (int i = count; i < n; ++i) selected.erase(ids[std::size_t(i)]);
+          ids.resize(std::size_t(count));
+          c.SetRecordCount(count);
+        } else if (what < 65) {
+          const int r = c.AppendRecord();
+          ASSERT_EQ(r, n);
+          c.SetValue(r, 0, int(rng() % 6));
+          c.SetValue(r, 1, nextId);
+          ids.push_back(nextId++);
+        } else if (n > 0) {
+          const int at = int(rng() % unsigned(n));
+          const int r = c.InsertRecord(at);
+          ASSERT_EQ(r, at);
+          c.SetValue(r, 0, int(rng() % 6));
+          c.SetValue(r, 1, nextId);
+          ids.insert(ids.begin() + at, nextId++);
+        }
+      };
+      for (int step = 0; step < 300; ++step) {
+        const unsigned what = rng() % 100;
+        if (what < 72) {
+          change(what);
+        } else if (what < 80) {
+          // Several changes in one update: nothing runs before its end.
+          c.BeginUpdate();
+          for (int k = 2 + int(rng() % 8u); k > 0; --k) change(rng() % 72);
+          c.EndUpdate();
+        } else if (what < 90 && c.RowCount() > 0) {
+          const int row = int(rng() % unsigned(c.RowCount()));
+          const int id = IdOfRecord(c, c.RowInfoAt(row).RecordIndex);
+          const bool select = rng() % 3 != 0;
+          c.ChangeRowSelection(row, select);
+          if (select)
+            selected.insert(id);
+          else
+            selected.erase(id);
+        } else {
+          ASSERT_EQ(c.GetRecordCount(), int(ids.size()));
+          for (int r = 0; r < int(ids.size()); ++r) ASSERT_EQ(IdOfRecord(c, r), ids[std::size_t(r)]);
+          ASSERT_EQ(SelectedIds(c), selected) << "step " << step;
+        }
+      }
+      ASSERT_EQ(SelectedIds(c), selected);
+    }
+  }
 }
