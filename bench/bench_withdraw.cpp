@@ -317,6 +317,12 @@ BENCHMARK(BM_HandlerDeletesRecords)
 // n of the n + 8 records of a shown table view deleted one by one, in a random order, by a button's
 // click handler, in each kind of view: plain, sorted by a column, grouped by a column of ten
 // values, filtered (a tenth of the records out) and with every row selected.
+// With every row selected each deletion walked every selection entry twice (the shift of the
+// record indexes after it, the range check): now the shifts wait in the selection and are applied
+// together at its next read. Quick build, one core (taskset), 03549f6d and this tree alternated,
+// CPU ms warm median (first run in a fresh process) at 2,000 / 8,000 / 32,000: before 7.2-11.7
+// (7.5-14.2) / 100-136 (101-132) / 1,540-2,272 (1,532-2,345), after 1.6 (2.4) / 5.1 (6.3) / 28
+// (34); the other views unchanged (plain 1.1-1.5 / 3.6-4.5 / 18-30 both).
 enum TDeletionView { kPlainView, kSortedView, kGroupedView, kFilteredView, kSelectedView };
 
 void BM_HandlerDeletesRecordsInView(benchmark::State& state) {
