@@ -354,10 +354,11 @@ BENCHMARK(BM_HandlerDeletesRecordsInView)
 
 // n of the n + 8 records of a data set shown in a bound table view deleted one by one by a
 // button's click handler, each with First and Delete, the data set's controls left on (no
-// DisableControls): plain, and sorted by a column.
+// DisableControls): plain (0), sorted by a column (1), and plain deleting a record at random
+// (2: RecNo, then Delete).
 void BM_HandlerDeletesDataSetRecords(benchmark::State& state) {
   const int n = int(state.range(0));
-  const bool sorted = state.range(1) != 0;
+  const bool sorted = state.range(1) == 1, random = state.range(1) == 2;
   TMemDataSet ds{nullptr};
   TDataSource source{nullptr};
   ds.AddFieldDef("Key", ftInteger);
@@ -383,10 +384,12 @@ void BM_HandlerDeletesDataSetRecords(benchmark::State& state) {
       if (sorted) view->DataController()->ChangeItemSortOrder(1, soAscending);
     }
     benchgrid::PumpMessages();
+    std::mt19937 rng{unsigned(n)};
     state.ResumeTiming();
     button->OnClick = [&](TObject*) {
       for (int i = 0; i < n; ++i) {
-        ds.First();
+        if (random) ds.SetRecNo(1 + Integer(rng() % unsigned(ds.RecordCount())));
+        else ds.First();
         ds.Delete();
       }
     };
@@ -397,7 +400,7 @@ void BM_HandlerDeletesDataSetRecords(benchmark::State& state) {
   view->GetDataController()->SetDataSource(nullptr);
 }
 BENCHMARK(BM_HandlerDeletesDataSetRecords)
-    ->ArgsProduct({{2000, 8000, 32000}, {0, 1}})
+    ->ArgsProduct({{2000, 8000, 32000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // n of the n + 8 columns of a shown table view freed one by one by the program's own code (no

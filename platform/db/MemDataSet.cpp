@@ -220,7 +220,6 @@ std::ptrdiff_t TMemDataSet::PlaceOfRow(std::size_t row) const {
 }
 
 Integer TMemDataSet::ViewPosOfRow(std::size_t row) const {
-  if (Gone(row)) return -1;
   std::ptrdiff_t place = PlaceOfRow(row);
   if (place < 0 || goneCount_ == 0) return Integer(place);
   return Integer(places_.TakenBefore(std::size_t(place)));
@@ -394,6 +393,13 @@ const TMemColumn* TMemDataSet::GetStoredColumn(Integer fieldNo) const {
   if (col >= columns_.size() || Column(col).Kind() == TMemColumnKind::Other) return nullptr;
   Compact();
   return columns_[col].get();
+}
+
+bool TMemDataSet::GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const {
+  std::size_t col = std::size_t(fieldNo - 1);
+  if (col >= columns_.size() || Column(col).Kind() == TMemColumnKind::Other) return false;
+  kind = Column(col).Kind();
+  return true;
 }
 
 bool TMemDataSet::GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const {

@@ -85,6 +85,8 @@ class TMemDataSet : public TDataSet {
   bool GetStoredRecordList(TStoredRecords& records) const override;
   const TMemColumn* GetStoredColumn(Integer fieldNo) const override;
   bool GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const override;
+  bool HasStoredRecordList() const override { return true; }
+  bool GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const override;
   void InternalPost() override;
   void InternalDelete() override;
   bool GetCanModify() const override { return !readOnly_; }
@@ -96,7 +98,7 @@ class TMemDataSet : public TDataSet {
   // steps rather than n moves of every column; compacted, the rows are the records in order.
   Integer ViewCount() const;
   std::size_t ViewRow(Integer pos) const;
-  Integer ViewPosOfRow(std::size_t row) const;  // -1 when the row is filtered out or gone
+  Integer ViewPosOfRow(std::size_t row) const;  // -1 when the row (not gone) is filtered out
   Integer RowOfId(Int64 id) const;              // -1 when no record has the id
   Integer RowOfAnyId(Int64 id) const;           // the same, a gone row's too
   bool Gone(std::size_t row) const { return goneCount_ != 0 && gone_[row]; }

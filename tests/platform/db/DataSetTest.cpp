@@ -713,10 +713,11 @@ struct HeldNames {
 // and moves (First, Next, Prior, RecNo, Locate by a number or a text, bookmarks), the filter
 // turned on and off, closing and opening, checked after each against a list of the records:
 // the data set's current record, its record count and number, and now and then its whole walk,
-// Lookup, its bookmarks (a deleted record's invalid, the others still at their records) and the
-// whole columns a reader takes, and held columns keep what they held. Each seed starts from
-// 1,500 records and deletes most of them first, so that the name column lays its texts out
-// plainly while the city column stays coded; integer, float and variant columns come along.
+// Lookup, its bookmarks (a deleted record's invalid and before all others, the others still at
+// their records) and the whole columns a reader takes, and held columns keep what they held.
+// Each seed starts from 1,500 records and deletes most of them first, so that the name column
+// lays its texts out plainly while the city column stays coded; integer, float and variant
+// columns come along.
 TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -844,6 +845,10 @@ TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
           ASSERT_EQ(ds.BookmarkValid(bookmarks[b].first), expected) << "bookmark of " << bookmarks[b].second;
           if (expected) valid.push_back(b);
         }
+        // A deleted record's bookmark compares before every record's, as no record's.
+        for (const auto& [bm, id] : bookmarks)
+          if (!exists(id) && !valid.empty())
+            ASSERT_LT(ds.CompareBookmarks(bm, bookmarks[valid[0]].first), 0) << "bookmark of deleted " << id;
         if (valid.size() >= 2) {
           const auto& a = bookmarks[valid[0]];
           const auto& b = bookmarks[valid[1]];

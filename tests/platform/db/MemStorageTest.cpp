@@ -147,15 +147,17 @@ TEST(MemTextCodes, CodesWidenWithTheTexts) {
   EXPECT_EQ(codes.Distinct(codes.Code(2)), "t5");
   EXPECT_EQ(codes.Distinct(codes.Code(3)), "t3");
   EXPECT_EQ(codes.Distinct(codes.Code(2 * kinds - 1)), "t" + std::to_string(kinds - 1));
-  // Every second row erased at once: the others close up, four bytes each.
+  // Every second run of 300 rows erased at once: the others close up, four bytes each, over
+  // rows whose codes differ in every byte.
   TMemBits gone;
-  for (std::size_t r = 0; r < codes.Count(); ++r) gone.push_back(r % 2 == 1);
+  std::vector<std::string_view> kept;
+  for (std::size_t r = 0; r < codes.Count(); ++r) {
+    gone.push_back(r / 300 % 2 == 1);
+    if (!gone[r]) kept.push_back(codes.Distinct(codes.Code(r)));
+  }
   codes.EraseRows(gone);
-  ASSERT_EQ(codes.Count(), std::size_t(kinds));
-  EXPECT_EQ(codes.Distinct(codes.Code(0)), "t1");
-  EXPECT_EQ(codes.Distinct(codes.Code(1)), "t5");
-  EXPECT_EQ(codes.Distinct(codes.Code(2)), "t4");
-  EXPECT_EQ(codes.Distinct(codes.Code(kinds - 1)), "t" + std::to_string(kinds - 2));
+  ASSERT_EQ(codes.Count(), kept.size());
+  for (std::size_t r = 0; r < kept.size(); ++r) ASSERT_EQ(codes.Distinct(codes.Code(r)), kept[r]) << "row " << r;
 }
 
 TEST(MemColumn, TextsReadInOrderAcrossChangesOfTheirPlaces) {
