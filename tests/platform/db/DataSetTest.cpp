@@ -809,16 +809,19 @@ TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
       } else if (op == 10) {
         if (count == 0) continue;
         const ModelRec& rec = rows[vis[rng() % vis.size()]];
-        if (rng() % 2) ASSERT_TRUE(ds.Locate("id", Variant(rec.Id), {}));
-        else ASSERT_TRUE(ds.Locate("name", Variant(rec.Name()), {}));
+        const bool byId = rng() % 2 != 0;
+        ASSERT_TRUE(byId ? ds.Locate("id", Variant(rec.Id), {}) : ds.Locate("name", Variant(rec.Name()), {}));
         pos = visibleIndexOf(rec.Id);
       } else if (op == 11) {
         // Lookup leaves the cursor: a visible record's name, none for a deleted or hidden id.
         const Integer id = Integer(rng() % unsigned(nextId + 1));
         const Variant name = ds.Lookup("id", Variant(id), "name");
         const Integer at = visibleIndexOf(id);
-        if (at < 0) ASSERT_TRUE(VarIsNull(name)) << "id " << id;
-        else ASSERT_EQ(VarToStr(name), rows[vis[std::size_t(at)]].Name()) << "id " << id;
+        if (at < 0) {
+          ASSERT_TRUE(VarIsNull(name)) << "id " << id;
+        } else {
+          ASSERT_EQ(VarToStr(name), rows[vis[std::size_t(at)]].Name()) << "id " << id;
+        }
       } else if (op == 12) {
         if (count == 0) continue;
         pos = Integer(rng() % unsigned(count));
@@ -846,9 +849,11 @@ TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
           if (expected) valid.push_back(b);
         }
         // A deleted record's bookmark compares before every record's, as no record's.
-        for (const auto& [bm, id] : bookmarks)
-          if (!exists(id) && !valid.empty())
+        for (const auto& [bm, id] : bookmarks) {
+          if (!exists(id) && !valid.empty()) {
             ASSERT_LT(ds.CompareBookmarks(bm, bookmarks[valid[0]].first), 0) << "bookmark of deleted " << id;
+          }
+        }
         if (valid.size() >= 2) {
           const auto& a = bookmarks[valid[0]];
           const auto& b = bookmarks[valid[1]];
@@ -861,11 +866,23 @@ TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
           pos = visibleIndexOf(b.second);
         }
       } else {
-        // A reader takes the whole columns, and holds two of them from now on.
+        // A reader asks whether it may take the records and columns, and which kinds they are
+        // (the answers those it gets when it takes them), then takes the whole columns, and
+        // holds two of them from now on.
+        std::vector<std::pair<TField*, TMemColumnKind>> kinds;
+        ASSERT_TRUE(ds.HasStoredRecords());
+        for (Integer f = 0; f < ds.FieldCount(); ++f) {
+          TMemColumnKind kind;
+          if (ds.StoredColumnKind(ds.Fields()->Fields(f), kind)) kinds.emplace_back(ds.Fields()->Fields(f), kind);
+        }
+        ASSERT_EQ(kinds.size(), 5u) << "every field but the variant one";
+        for (const auto& [field, kind] : kinds) ASSERT_EQ(ds.StoredColumn(field)->Kind(), kind) << field->FieldName();
         std::vector<const ModelRec*> seen;
         for (std::size_t i : vis) seen.push_back(&rows[i]);
         ASSERT_TRUE(StoredColumnsAre(ds, seen, step % 2 == 0));
-        if (held) ASSERT_TRUE(held->Unchanged());
+        if (held) {
+          ASSERT_TRUE(held->Unchanged());
+        }
         held = std::make_unique<HeldNames>();
         ASSERT_TRUE(ds.HoldStoredColumn(ds.FieldByName("name"), held->Names));
         ASSERT_TRUE(ds.HoldStoredColumn(ds.FieldByName("amount"), held->Amounts));
@@ -890,7 +907,9 @@ TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
         for (std::size_t i : now) expected.push_back(rows[i].Id);
         ASSERT_EQ(walked, expected) << "step " << step;
         ds.SetBookmark(bm);
-        if (held) ASSERT_TRUE(held->Unchanged()) << "step " << step;
+        if (held) {
+          ASSERT_TRUE(held->Unchanged()) << "step " << step;
+        }
       }
     }
     held.reset();
