@@ -99,6 +99,18 @@
 //           57-87 ms (before 3.8-4.7 / 23-28 / 238-275), last to first 3.3-5.8 / 13-21 / 56-82
 //           (3.7-4.7 / 24-29 / 241-271), random 3.7-5.9 / 16-24 / 77-108 (4.0-4.9 / 27-31 /
 //           266-305).
+// A bound in-memory data set's records deleted by a click handler (BM_HandlerDeletesDataSetRecords)
+// each moved every column down, and a plain text column laid its whole arena out again; then
+// the controller, asking whether its reload might wait, took the columns, which laid them out.
+// Now a deleted row stays, marked gone, until a reader takes the columns (TMemTakenPlaces finds
+// a record's row meanwhile), and asking takes nothing (TDataSet::StoredColumnKind).
+//   now (quick build, core 6, alternated with the tree before, three runs each; first iteration
+//           of a fresh process, in brackets the median of the next three; the machine slowed
+//           by 1.7x in the third run): 2,000 / 8,000 / 32,000 first record 3.1-6.0 / 10.7-18.6 /
+//           44-91 ms (3.5-5.9 / 10.6-17.3 / 37-69), before 17.9-21.0 / 222-273 / 3,434-3,652
+//           (17.8-19.7 / 223-253 / 3,403-3,616); sorted 3.3-6.0 / 10.8-19.5 / 50-80 (before
+//           18.1-21.1 / 224-235 / 3,419-3,553); a record at random 3.6-6.7 / 11.6-21.4 / 47-77
+//           (before 18.5-33.8 / 224-421 / 3,576-6,288).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -360,10 +372,11 @@ BENCHMARK(BM_HandlerDeletesRecordsInView)
 
 // n of the n + 8 records of a data set shown in a bound table view deleted one by one by a
 // button's click handler, each with First and Delete, the data set's controls left on (no
-// DisableControls): plain, and sorted by a column.
+// DisableControls): plain (0), sorted by a column (1), and plain deleting a record at random
+// (2: RecNo, then Delete).
 void BM_HandlerDeletesDataSetRecords(benchmark::State& state) {
   const int n = int(state.range(0));
-  const bool sorted = state.range(1) != 0;
+  const bool sorted = state.range(1) == 1, random = state.range(1) == 2;
   TMemDataSet ds{nullptr};
   TDataSource source{nullptr};
   ds.AddFieldDef("Key", ftInteger);
@@ -389,10 +402,12 @@ void BM_HandlerDeletesDataSetRecords(benchmark::State& state) {
       if (sorted) view->DataController()->ChangeItemSortOrder(1, soAscending);
     }
     benchgrid::PumpMessages();
+    std::mt19937 rng{unsigned(n)};
     state.ResumeTiming();
     button->OnClick = [&](TObject*) {
       for (int i = 0; i < n; ++i) {
-        ds.First();
+        if (random) ds.SetRecNo(1 + Integer(rng() % unsigned(ds.RecordCount())));
+        else ds.First();
         ds.Delete();
       }
     };
@@ -403,7 +418,7 @@ void BM_HandlerDeletesDataSetRecords(benchmark::State& state) {
   view->GetDataController()->SetDataSource(nullptr);
 }
 BENCHMARK(BM_HandlerDeletesDataSetRecords)
-    ->ArgsProduct({{2000, 8000, 32000}, {0, 1}})
+    ->ArgsProduct({{2000, 8000, 32000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // n of the n + 8 columns of a shown table view freed one by one by the program's own code (no

@@ -619,15 +619,18 @@ class TDataSetColumns : public TcxBorrowedRecords {
 }  // namespace
 
 bool TcxValueDefDBReader::StoredColumns(TcxDataStorage* storage, TDataSet* dataSet,
-                                        std::vector<TcxBorrowedColumn>& columns, std::vector<TField*>* sources) {
+                                        std::vector<TcxBorrowedColumn>& columns, std::vector<TField*>* sources,
+                                        bool take) {
   Plan(storage);
   // Each column to fill, with the storage's column it reads; any column that needs the
   // field's Value (or a column of another kind than its field promises) makes the load walk.
   for (const Step& s : plan_) {
     if (s.How == TStep::Skip) continue;
     if (s.How == TStep::Value || s.Source->DataSet() != dataSet) return false;
-    const TMemColumn* column = dataSet->StoredColumn(s.Source);
-    if (column == nullptr) return false;
+    const TMemColumn* column = take ? dataSet->StoredColumn(s.Source) : nullptr;
+    TMemColumnKind have;
+    if (column != nullptr) have = column->Kind();
+    else if (take || !dataSet->StoredColumnKind(s.Source, have)) return false;
     TcxBorrowedKind kind = s.How == TStep::Text      ? TcxBorrowedKind::Text
                            : s.How == TStep::Integer  ? TcxBorrowedKind::Int32
                            : s.How == TStep::LargeInt ? TcxBorrowedKind::Int64
@@ -636,7 +639,7 @@ bool TcxValueDefDBReader::StoredColumns(TcxDataStorage* storage, TDataSet* dataS
                             : kind == TcxBorrowedKind::Double ? TMemColumnKind::Float
                                                               : TMemColumnKind::Int;
     int size = kind == TcxBorrowedKind::Int32 ? 4 : 8;
-    if (column->Kind() != stored || s.Def->BufferSize() == 0 || (kind != TcxBorrowedKind::Text && s.Def->DataSize() != size))
+    if (have != stored || s.Def->BufferSize() == 0 || (kind != TcxBorrowedKind::Text && s.Def->DataSize() != size))
       return false;
     columns.push_back({s.Def, column, kind});
     if (sources) sources->push_back(s.Source);
@@ -668,9 +671,9 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
 }
 
 bool TcxValueDefDBReader::ReadsStoredRecords(TcxDataStorage* storage, TDataSet* dataSet) {
-  TStoredRecords records;
   std::vector<TcxBorrowedColumn> columns;
-  return dataSet != nullptr && StoredColumns(storage, dataSet, columns) && dataSet->GetStoredRecords(records);
+  // Asked without taking the columns or the records, which would make the data set lay them out.
+  return dataSet != nullptr && StoredColumns(storage, dataSet, columns, nullptr, false) && dataSet->HasStoredRecords();
 }
 
 bool TcxValueDefDBReader::BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count) {

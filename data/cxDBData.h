@@ -215,9 +215,10 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   void Plan(TcxDataStorage* storage);
   void ReadThroughValue(TcxDataStorage* storage, int index, TcxValueDef* def);
   // The data set's typed column of every column LoadStoredRecords reads (with their fields in
-  // `sources`); false when a column must be read through its field.
+  // `sources`); false when a column must be read through its field. Without `take`, only
+  // whether it has them (the columns' Values left null).
   bool StoredColumns(TcxDataStorage* storage, TDataSet* dataSet, std::vector<TcxBorrowedColumn>& columns,
-                     std::vector<TField*>* sources = nullptr);
+                     std::vector<TField*>* sources = nullptr, bool take = true);
   std::vector<Entry> cache_;
   std::vector<Step> plan_;
   TcxDataStorage* planned_ = nullptr;

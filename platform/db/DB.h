@@ -25,6 +25,7 @@ class TFields;
 class TFieldDefs;
 class TMemColumn;
 struct TMemColumnHold;
+enum class TMemColumnKind : uint8_t;
 
 KORVAN_EXCEPTION(EDatabaseError, Exception);
 
@@ -668,6 +669,11 @@ class TDataSet : public TComponent {
   // the data set does later, until the holder lets go. False when StoredColumn gives none or
   // the storage cannot hand its columns out.
   bool HoldStoredColumn(const TField* field, TMemColumnHold& hold) const;
+  // Whether GetStoredRecords would give the records, and StoredColumn the field's column (and
+  // its kind), without taking them: a reader that only asks leaves the storage as it is (the
+  // in-memory data set keeps its deleted rows until a reader takes its records or columns).
+  bool HasStoredRecords() const;
+  bool StoredColumnKind(const TField* field, TMemColumnKind& kind) const;
 
   // Editing.
   void Edit();
@@ -742,6 +748,9 @@ class TDataSet : public TComponent {
   virtual bool GetStoredRecordList(TStoredRecords& records) const { return false; }
   virtual const TMemColumn* GetStoredColumn(Integer fieldNo) const { return nullptr; }
   virtual bool GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const { return false; }
+  // The same questions without taking them; by default answered by taking them.
+  virtual bool HasStoredRecordList() const;
+  virtual bool GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const;
   virtual void InternalEdit() {}
   virtual void InternalInitRecord(TRecordBuffer& buf);
   virtual void InternalPost() = 0;      // writes the active buffer (dsEdit or dsInsert)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/DB.h"
+#include "db/MemStorage.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -714,6 +715,28 @@ const TMemColumn* TDataSet::StoredColumn(const TField* field) const {
 
 bool TDataSet::HoldStoredColumn(const TField* field, TMemColumnHold& hold) const {
   return StoredColumn(field) != nullptr && GetHeldStoredColumn(field->fieldNo_, hold);
+}
+
+bool TDataSet::HasStoredRecords() const {
+  if (state_ != dsBrowse || BeforeScroll || AfterScroll || (calcFieldCount_ > 0 && OnCalcFields)) return false;
+  return HasStoredRecordList();
+}
+
+bool TDataSet::StoredColumnKind(const TField* field, TMemColumnKind& kind) const {
+  if (state_ != dsBrowse || field->DataSet() != this || field->calcIndex_ >= 0 || field->fieldNo_ <= 0) return false;
+  return GetStoredColumnKind(field->fieldNo_, kind);
+}
+
+bool TDataSet::HasStoredRecordList() const {
+  TStoredRecords records;
+  return GetStoredRecordList(records);
+}
+
+bool TDataSet::GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const {
+  const TMemColumn* column = GetStoredColumn(fieldNo);
+  if (column == nullptr) return false;
+  kind = column->Kind();
+  return true;
 }
 
 bool TDataSet::GetFieldValue(const TField* field, Variant& value) const {

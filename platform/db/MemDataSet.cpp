@@ -1,6 +1,7 @@
 #include "db/MemDataSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
 #include "rtl/SysUtils.h"
@@ -31,6 +32,35 @@ TMemColumnKind KindOf(TFieldType t) {
   }
 }
 }  // namespace
+
+void TMemTakenPlaces::Assign(std::size_t n) {
+  tree_.resize(n + 1);
+  tree_[0] = 0;
+  for (std::size_t i = 1; i <= n; ++i) tree_[i] = uint32_t(i & (~i + 1));
+  taken_ = n;
+}
+
+void TMemTakenPlaces::Free(std::size_t place) {
+  for (std::size_t i = place + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+  --taken_;
+}
+
+std::size_t TMemTakenPlaces::TakenBefore(std::size_t place) const {
+  std::size_t sum = 0;
+  for (std::size_t i = place; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+  return sum;
+}
+
+std::size_t TMemTakenPlaces::Find(std::size_t k) const {
+  // Down the tree by halving steps: `at` places hold at most k taken ones.
+  std::size_t at = 0, rest = k + 1;
+  for (std::size_t step = std::bit_floor(tree_.size() - 1); step != 0; step >>= 1)
+    if (at + step < tree_.size() && tree_[at + step] < rest) {
+      at += step;
+      rest -= tree_[at];
+    }
+  return at;
+}
 
 TMemDataSet::TMemDataSet(TComponent* owner) : TDataSet(owner) {}
 TMemDataSet::~TMemDataSet() {
@@ -78,6 +108,9 @@ void TMemDataSet::EmptyDataSet() {
   idsIdentity_ = true;
   rows_ = 0;
   view_.clear();
+  gone_.clear();
+  goneCount_ = 0;
+  places_.Clear();
   idIndex_.clear();
   idIndexValid_ = false;
   idsAscending_ = true;
@@ -89,6 +122,7 @@ void TMemDataSet::EmptyDataSet() {
 
 void TMemDataSet::AppendRow(const std::vector<Variant>& values) {
   if (Active() && State() != dsBrowse) DatabaseError("Dataset not in browse mode", this);
+  Compact();
   std::size_t row = rows_;
   RecordsChanged();
   InsertRow(row);
@@ -112,8 +146,12 @@ void TMemDataSet::LoadColumns(std::vector<TColumnDef> defs, std::vector<TMemColu
   idsAscending_ = true;
   idIndexValid_ = false;
   view_.clear();
+  gone_.clear();
+  goneCount_ = 0;
+  places_.Clear();
 }
 
+// The rows compacted (no row gone).
 void TMemDataSet::InsertRow(std::size_t row) {
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     TMemColumn& col = Writable(c);
@@ -136,6 +174,12 @@ void TMemDataSet::InsertRow(std::size_t row) {
 // Rows, ids and the filtered view
 
 Integer TMemDataSet::RowOfId(Int64 id) const {
+  // A gone row keeps its id (in ids_, or as its row) until the rows are compacted.
+  Integer row = RowOfAnyId(id);
+  return row >= 0 && Gone(std::size_t(row)) ? -1 : row;
+}
+
+Integer TMemDataSet::RowOfAnyId(Int64 id) const {
   if (id < 0) return -1;
   if (idsIdentity_) return std::size_t(id) < rows_ ? Integer(id) : -1;
   if (std::size_t(id) < ids_.size() && ids_[std::size_t(id)] == id) return Integer(id);
@@ -159,17 +203,65 @@ void TMemDataSet::KeepIds() {
   idsIdentity_ = false;
 }
 
-Integer TMemDataSet::ViewCount() const { return filtering_ ? Integer(view_.size()) : Integer(rows_); }
+Integer TMemDataSet::ViewCount() const {
+  if (goneCount_ != 0) return Integer(places_.Taken());
+  return filtering_ ? Integer(view_.size()) : Integer(rows_);
+}
 
-std::size_t TMemDataSet::ViewRow(Integer pos) const { return filtering_ ? view_[std::size_t(pos)] : std::size_t(pos); }
+std::size_t TMemDataSet::ViewRow(Integer pos) const {
+  std::size_t place = goneCount_ != 0 ? places_.Find(std::size_t(pos)) : std::size_t(pos);
+  return filtering_ ? view_[place] : place;
+}
+
+std::ptrdiff_t TMemDataSet::PlaceOfRow(std::size_t row) const {
+  if (!filtering_) return std::ptrdiff_t(row);
+  auto it = std::lower_bound(view_.begin(), view_.end(), row);
+  return it != view_.end() && *it == row ? it - view_.begin() : -1;
+}
 
 Integer TMemDataSet::ViewPosOfRow(std::size_t row) const {
-  if (!filtering_) return Integer(row);
-  auto it = std::lower_bound(view_.begin(), view_.end(), row);
-  return it != view_.end() && *it == row ? Integer(it - view_.begin()) : -1;
+  std::ptrdiff_t place = PlaceOfRow(row);
+  if (place < 0 || goneCount_ == 0) return Integer(place);
+  return Integer(places_.TakenBefore(std::size_t(place)));
+}
+
+void TMemDataSet::Compact() const {
+  // The rows that a reader sees stay the same: only their places in the storage change.
+  if (goneCount_ != 0) const_cast<TMemDataSet*>(this)->CompactRows();
+}
+
+void TMemDataSet::CompactRows() {
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    // A column that a reader holds is copied first (Writable): the reader keeps its rows.
+    Writable(c).EraseRows(gone_);
+    if (Column(c).Kind() != TMemColumnKind::Other) continue;
+    std::vector<Variant>& values = others_[c];
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < rows_; ++r)
+      if (!gone_[r]) values[kept++] = std::move(values[r]);
+    values.resize(kept);
+  }
+  KeepIds();
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < rows_; ++r)
+    if (!gone_[r]) ids_[kept++] = ids_[r];
+  ids_.resize(kept);
+  idIndexValid_ = false;
+  // The view's rows, in order, take their new numbers: each moves down by the gone rows before it.
+  std::size_t goneBefore = 0, r = 0, kept_view = 0;
+  for (std::size_t row : view_) {
+    for (; r < row; ++r) goneBefore += gone_[r];
+    if (!gone_[row]) view_[kept_view++] = row - goneBefore;
+  }
+  view_.resize(kept_view);
+  rows_ = kept;
+  gone_.clear();
+  goneCount_ = 0;
+  places_.Clear();
 }
 
 void TMemDataSet::RebuildView() {
+  Compact();
   filtering_ = Filtered() && (OnFilterRecord || !Filter().empty());
   view_.clear();
   if (!filtering_) return;
@@ -290,6 +382,7 @@ bool TMemDataSet::GetStoredCell(const TRecordBuffer& buf, Integer fieldNo, TStor
 }
 
 bool TMemDataSet::GetStoredRecordList(TStoredRecords& records) const {
+  Compact();
   records.Count = std::size_t(ViewCount());
   records.Rows = filtering_ ? view_.data() : nullptr;
   return true;
@@ -298,7 +391,15 @@ bool TMemDataSet::GetStoredRecordList(TStoredRecords& records) const {
 const TMemColumn* TMemDataSet::GetStoredColumn(Integer fieldNo) const {
   std::size_t col = std::size_t(fieldNo - 1);
   if (col >= columns_.size() || Column(col).Kind() == TMemColumnKind::Other) return nullptr;
+  Compact();
   return columns_[col].get();
+}
+
+bool TMemDataSet::GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const {
+  std::size_t col = std::size_t(fieldNo - 1);
+  if (col >= columns_.size() || Column(col).Kind() == TMemColumnKind::Other) return false;
+  kind = Column(col).Kind();
+  return true;
 }
 
 bool TMemDataSet::GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const {
@@ -311,6 +412,7 @@ bool TMemDataSet::GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) con
 // The cursor
 
 void TMemDataSet::InternalOpen() {
+  Compact();
   for (const TColumnDef& d : defs_) FieldDefs()->Add(d.Name, d.Type, d.Size);
   cursorOpen_ = true;
   filtering_ = false;
@@ -318,6 +420,7 @@ void TMemDataSet::InternalOpen() {
 }
 
 void TMemDataSet::InternalClose() {
+  Compact();
   cursorOpen_ = false;
   filtering_ = false;
   view_.clear();
@@ -422,6 +525,8 @@ void TMemDataSet::SetRecNo(Integer value) {
 void TMemDataSet::InternalPost() {
   TRecordBuffer* buf = ActiveBuffer();
   std::size_t row;
+  // An insertion moves the rows after it: the gone ones leave first.
+  if (State() != dsEdit) Compact();
   if (State() == dsEdit) {
     Integer r = RowOfId(buf->Pos);
     if (r < 0) DatabaseError("Record not found", this);
@@ -434,7 +539,11 @@ void TMemDataSet::InternalPost() {
     buf->Pos = IdOfRow(row);
   }
   for (std::size_t c = 0; c < columns_.size() && c < buf->Values.size(); ++c) WriteCell(row, c, buf->Values[c]);
-  if (filtering_) RebuildView();
+  if (filtering_) {
+    // Made again, the view leaves no row gone: the record's row may have moved.
+    RebuildView();
+    row = std::size_t(RowOfId(buf->Pos));
+  }
   Integer pos = ViewPosOfRow(row);
   if (pos >= 0) cursor_ = pos;
   else cursor_ = std::min(cursor_, ViewCount() - 1);
@@ -446,21 +555,16 @@ void TMemDataSet::InternalDelete() {
   if (r < 0) DatabaseError("Record not found", this);
   std::size_t row = std::size_t(r);
   Integer pos = ViewPosOfRow(row);
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    Writable(c).Erase(row);
-    if (Column(c).Kind() == TMemColumnKind::Other) others_[c].erase(others_[c].begin() + std::ptrdiff_t(row));
+  // The row stays, gone, and leaves the view's places; the other records keep their place in
+  // the filter without the filter being asked of every record again.
+  if (goneCount_ == 0) {
+    gone_.assign(rows_, false);
+    places_.Assign(filtering_ ? view_.size() : rows_);
   }
-  KeepIds();
-  ids_.erase(ids_.begin() + std::ptrdiff_t(row));
-  --rows_;
-  idIndexValid_ = false;
-  // The other records keep their place in the filter: the rows after the deleted one move down,
-  // without the filter being asked of every record again.
-  if (filtering_) {
-    auto it = std::lower_bound(view_.begin(), view_.end(), row);
-    if (it != view_.end() && *it == row) it = view_.erase(it);
-    for (; it != view_.end(); ++it) --*it;
-  }
+  gone_.set(row, true);
+  ++goneCount_;
+  if (pos >= 0) places_.Free(std::size_t(PlaceOfRow(row)));
+  if (goneCount_ > rows_ - goneCount_) CompactRows();
   Integer count = ViewCount();
   cursor_ = pos < 0 ? std::min(cursor_, count - 1) : std::min(pos, count - 1);
 }

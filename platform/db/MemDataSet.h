@@ -10,6 +10,28 @@
 
 namespace korvan {
 
+// Which of n places are still taken, counted in a Fenwick tree: the k-th taken place, and how
+// many are taken before a place, in log n steps each.
+class TMemTakenPlaces {
+ public:
+  std::size_t Taken() const { return taken_; }
+  // `n` places, all taken.
+  void Assign(std::size_t n);
+  void Clear() {
+    tree_.clear();
+    taken_ = 0;
+  }
+  // Frees a taken place.
+  void Free(std::size_t place);
+  std::size_t TakenBefore(std::size_t place) const;
+  // The place of the k-th taken place (from 0; k below Taken()).
+  std::size_t Find(std::size_t k) const;
+
+ private:
+  std::vector<uint32_t> tree_;  // tree_[i] counts the taken places i - lowbit(i) .. i - 1
+  std::size_t taken_ = 0;
+};
+
 class TMemDataSet : public TDataSet {
   KORVAN_CLASS(TMemDataSet, TDataSet)
 
@@ -26,7 +48,7 @@ class TMemDataSet : public TDataSet {
   void AppendRow(const std::vector<Variant>& values);
   // Removes every record.
   void EmptyDataSet();
-  Integer RowCount() const { return Integer(rows_); }
+  Integer RowCount() const { return Integer(rows_ - goneCount_); }
 
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v) { readOnly_ = v; }
@@ -63,16 +85,32 @@ class TMemDataSet : public TDataSet {
   bool GetStoredRecordList(TStoredRecords& records) const override;
   const TMemColumn* GetStoredColumn(Integer fieldNo) const override;
   bool GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const override;
+  bool HasStoredRecordList() const override { return true; }
+  bool GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const override;
   void InternalPost() override;
   void InternalDelete() override;
   bool GetCanModify() const override { return !readOnly_; }
   void FilterChanged() override;
 
  private:
+  // Rows are places in the columns, ids_, others_ and view_. A deleted record's row stays, as
+  // gone, until the rows are compacted (Compact), so that n deletions in any order cost n log n
+  // steps rather than n moves of every column; compacted, the rows are the records in order.
   Integer ViewCount() const;
   std::size_t ViewRow(Integer pos) const;
-  Integer ViewPosOfRow(std::size_t row) const;  // -1 when the row is filtered out
+  Integer ViewPosOfRow(std::size_t row) const;  // -1 when the row (not gone) is filtered out
   Integer RowOfId(Int64 id) const;              // -1 when no record has the id
+  Integer RowOfAnyId(Int64 id) const;           // the same, a gone row's too
+  bool Gone(std::size_t row) const { return goneCount_ != 0 && gone_[row]; }
+  // The row's place in the view's places: the rows, or view_'s entries while filtering; -1
+  // when filtered out.
+  std::ptrdiff_t PlaceOfRow(std::size_t row) const;
+  // Removes the gone rows from the columns, ids_, others_ and view_, one pass each. Before a
+  // reader takes whole columns or the record list, before a record is inserted or the view is
+  // made again, and once the gone rows outnumber the others. Const for the readers: what the
+  // data set shows stays the same.
+  void Compact() const;
+  void CompactRows();
   Variant ReadCell(std::size_t row, std::size_t col) const;
   void WriteCell(std::size_t row, std::size_t col, const Variant& value);
   void RebuildView();
@@ -101,6 +139,11 @@ class TMemDataSet : public TDataSet {
 
   bool filtering_ = false;  // the view holds only the accepted rows
   std::vector<std::size_t> view_;
+  // Rows gone since the last compaction: a bit per row while any is, and the view's places
+  // (rows, or view_'s entries while filtering) that are not gone.
+  TMemBits gone_;
+  std::size_t goneCount_ = 0;
+  TMemTakenPlaces places_;
   Integer cursor_ = -1;     // position in the view; -1 before the first, ViewCount() after the last
   bool cursorOpen_ = false;
   bool readOnly_ = false;

@@ -63,6 +63,14 @@ class TMemBits {
     --n_;
     if (words_.size() > (n_ + 63) / 64) words_.pop_back();
   }
+  // Removes the bits whose bit in `gone` (as many bits) is set, in one pass.
+  void EraseRows(const TMemBits& gone) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n_; ++i)
+      if (!gone[i]) set(kept++, (*this)[i]);
+    n_ = kept;
+    words_.resize((kept + 63) / 64);
+  }
 
  private:
   std::vector<uint64_t> words_;
@@ -129,6 +137,18 @@ class TMemTextCodes {
   void Erase(std::size_t row) {
     auto at = codes_.begin() + std::ptrdiff_t(row * width_);
     codes_.erase(at, at + width_);
+  }
+  // Removes the rows whose bit in `gone` is set, in one pass; the texts stay.
+  void EraseRows(const TMemBits& gone) {
+    const std::size_t rows = Count();
+    uint8_t* c = codes_.data();
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (gone[r]) continue;
+      if (kept != r) std::memcpy(c + kept * width_, c + r * width_, width_);
+      ++kept;
+    }
+    codes_.resize(kept * width_);
   }
   void Reserve(std::size_t rows) { codes_.reserve(rows * width_); }
   // `rows` rows of code 0.
@@ -389,6 +409,23 @@ class TMemColumn {
     }
     nulls_.erase(row);
   }
+  // Removes the rows whose bit in `gone` (one bit per row) is set, in one pass over the column
+  // (a data set's deleted records, removed together).
+  void EraseRows(const TMemBits& gone) {
+    switch (kind_) {
+      case TMemColumnKind::Int:
+        if (wide_) KeepRows(ints_, gone);
+        else KeepRows(ints32_, gone);
+        break;
+      case TMemColumnKind::Float: KeepRows(floats_, gone); break;
+      case TMemColumnKind::Text:
+        if (coded_) codes_.EraseRows(gone);
+        else RebuildTexts(SIZE_MAX, false, &gone);
+        break;
+      case TMemColumnKind::Other: break;
+    }
+    nulls_.EraseRows(gone);
+  }
 
   void SetNull(std::size_t row) { nulls_.set(row, true); }
   void SetInt(std::size_t row, int64_t v) {
@@ -575,9 +612,16 @@ class TMemColumn {
     stale_ += old_bytes;
     ForgetCursor();
   }
+  template <class T>
+  static void KeepRows(std::vector<T>& values, const TMemBits& gone) {
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < values.size(); ++r)
+      if (!gone[r]) values[kept++] = values[r];
+    values.resize(kept);
+  }
   // Lays the texts out again in row order, with a null row inserted at `row` (`insert`) or
-  // row `row` removed; SIZE_MAX: neither (compaction).
-  void RebuildTexts(std::size_t row, bool insert) {
+  // row `row` removed; SIZE_MAX: neither (compaction). The rows set in `gone` are left out.
+  void RebuildTexts(std::size_t row, bool insert, const TMemBits* gone = nullptr) {
     TMemColumn fresh(TMemColumnKind::Text);
     fresh.coded_ = false;
     std::size_t n = lengths_.size();
@@ -586,7 +630,7 @@ class TMemColumn {
     for (std::size_t k = 0; k <= n; ++k) {
       if (k == row && insert) fresh.PushPlain({});
       if (k == n) break;
-      if (k == row && !insert) continue;
+      if ((k == row && !insert) || (gone != nullptr && (*gone)[k])) continue;
       fresh.PushPlain(Text(k));
     }
     lengths_ = std::move(fresh.lengths_);

@@ -958,6 +958,26 @@ TEST(DBDataDeletions, DeletionsWithNothingReadBetweenThemReloadOnce) {
   }
 }
 
+// A deletion's reload waits only when the reload would run none of the data set's handlers: with
+// a scroll handler each deletion reloads at once, as the handler would see when it runs.
+TEST(DBDataDeletions, DeletionsReloadAtOnceWhenTheReloadWouldRunHandlers) {
+  for (bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "scroll handler" : "no handler");
+    People p(12);
+    if (handler) p.ds.AfterScroll = [](TDataSet*) {};
+    TTestDBController c;
+    c.AddColumn("id");
+    c.AddColumn("name");
+    c.SetDataSource(&p.src);
+    p.ds.First();
+    ASSERT_EQ(c.RowCount(), 12);
+    const int loads = c.LoadCount();
+    for (int i = 0; i < 4; ++i) p.ds.Delete();
+    EXPECT_EQ(c.LoadCount(), handler ? loads + 4 : loads);
+    EXPECT_EQ(c.Column(0), Ids(5, 12));
+  }
+}
+
 // A reload that waits runs before the data set leaves browsing: an edit or an insert begun after
 // deletions edits or inserts among the records left, and is not cancelled by the reload.
 TEST(DBDataDeletions, EditOrInsertAfterDeletionsKeepsTheEdit) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "db/MemDataSet.h"
@@ -604,92 +605,300 @@ TEST(DataSetOwnership, AnOwnerFreesASourceAndItsDataSetInEitherOrder) {
   }
 }
 
-// Random deletions, inserts, appends, edits and moves (First, Next, Prior, Locate), plain and
-// filtered, checked after each against a list of the records: the data set's current record,
-// its record count and number, and now and then its whole walk, are the list's.
-TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
-  struct Rec {
-    Integer Id;
-    String Name;
+namespace {
+
+// A record of the model: its values follow from its id and how often it was edited. Names are
+// all different (the name column holds more distinct texts than a quarter of its rows, so it
+// lays its texts out plainly); cities repeat (coded); amounts pass 32 bits for every fourth id;
+// the extra column (a variant field) is kept by the data set outside its typed columns.
+struct ModelRec {
+  Integer Id = 0;
+  int Version = 0;
+  String Name() const { return "n" + std::to_string(Id) + "." + std::to_string(Version); }
+  bool CityNull() const { return (Id + Version) % 7 == 0; }
+  String City() const {
+    static const char* cities[] = {"Oslo", "Rome", "Lima", "Kyiv", "Bern"};
+    return cities[(Id + Version) % 5];
+  }
+  Int64 Amount() const { return Id % 4 == 0 ? (Int64(Id) << 33) + Version : Int64(Id) * 10 + Version; }
+  double Weight() const { return Id * 0.5 + Version; }
+  bool ExtraNull() const { return Id % 5 == 0; }
+  Integer Extra() const { return Id * 3 + Version; }
+};
+
+void DefineModelFields(TMemDataSet& ds) {
+  ds.AddFieldDef("id", ftInteger);
+  ds.AddFieldDef("name", ftString, 20);
+  ds.AddFieldDef("city", ftString, 20);
+  ds.AddFieldDef("amount", ftLargeint);
+  ds.AddFieldDef("weight", ftFloat);
+  ds.AddFieldDef("extra", ftVariant);
+}
+
+std::vector<Variant> ModelValues(const ModelRec& r) {
+  return {r.Id, r.Name(), r.CityNull() ? Null() : Variant(r.City()), Variant(r.Amount()), r.Weight(),
+          r.ExtraNull() ? Null() : Variant(r.Extra())};
+}
+
+void WriteModelFields(TDataSet& ds, const ModelRec& r) {
+  const std::vector<Variant> values = ModelValues(r);
+  const char* names[] = {"id", "name", "city", "amount", "weight", "extra"};
+  for (std::size_t i = 0; i < values.size(); ++i) ds.FieldByName(names[i])->SetValue(values[i]);
+}
+
+// The current record's fields are the model record's.
+testing::AssertionResult CurrentIs(TDataSet& ds, const ModelRec& r) {
+  auto fail = [&](const char* what) {
+    return testing::AssertionFailure() << what << " of record " << r.Id << " (current id "
+                                       << ds.FieldByName("id")->AsInteger() << ")";
   };
-  for (bool filtered : {false, true}) {
-    SCOPED_TRACE(filtered ? "filtered" : "plain");
+  if (ds.FieldByName("id")->AsInteger() != r.Id) return fail("id");
+  if (ds.FieldByName("name")->AsString() != r.Name()) return fail("name");
+  TField* city = ds.FieldByName("city");
+  if (city->IsNull() != r.CityNull() || (!r.CityNull() && city->AsString() != r.City())) return fail("city");
+  if (ds.FieldByName("amount")->AsLargeInt() != r.Amount()) return fail("amount");
+  if (ds.FieldByName("weight")->AsFloat() != r.Weight()) return fail("weight");
+  TField* extra = ds.FieldByName("extra");
+  if (extra->IsNull() != r.ExtraNull() || (!r.ExtraNull() && extra->Value().AsInteger() != r.Extra()))
+    return fail("extra");
+  return testing::AssertionSuccess();
+}
+
+// The whole columns a reader takes (GetStoredRecords and StoredColumn) are the model's
+// visible records, in order.
+testing::AssertionResult StoredColumnsAre(TDataSet& ds, const std::vector<const ModelRec*>& visible, bool recordsFirst) {
+  TStoredRecords records;
+  if (recordsFirst && !ds.GetStoredRecords(records)) return testing::AssertionFailure() << "no stored records";
+  const TMemColumn* id = ds.StoredColumn(ds.FieldByName("id"));
+  const TMemColumn* name = ds.StoredColumn(ds.FieldByName("name"));
+  const TMemColumn* city = ds.StoredColumn(ds.FieldByName("city"));
+  const TMemColumn* amount = ds.StoredColumn(ds.FieldByName("amount"));
+  const TMemColumn* weight = ds.StoredColumn(ds.FieldByName("weight"));
+  if (!id || !name || !city || !amount || !weight) return testing::AssertionFailure() << "a typed column missing";
+  if (ds.StoredColumn(ds.FieldByName("extra")) != nullptr) return testing::AssertionFailure() << "extra column handed out";
+  if (!recordsFirst && !ds.GetStoredRecords(records)) return testing::AssertionFailure() << "no stored records";
+  if (records.Count != visible.size())
+    return testing::AssertionFailure() << records.Count << " stored records, " << visible.size() << " visible";
+  for (std::size_t k = 0; k < visible.size(); ++k) {
+    const ModelRec& r = *visible[k];
+    const std::size_t row = records.Rows ? records.Rows[k] : k;
+    if (row >= id->Count() || id->Count() != name->Count() || id->Count() != city->Count())
+      return testing::AssertionFailure() << "row " << row << " past the columns (" << id->Count() << ")";
+    if (id->Int(row) != r.Id || name->Text(row) != r.Name() || city->IsNull(row) != r.CityNull() ||
+        (!r.CityNull() && city->Text(row) != r.City()) || amount->Int(row) != r.Amount() ||
+        weight->Float(row) != r.Weight())
+      return testing::AssertionFailure() << "record " << k << " (id " << r.Id << ") in row " << row << " reads id "
+                                         << id->Int(row) << " name " << name->Text(row);
+  }
+  return testing::AssertionSuccess();
+}
+
+// Columns a reader held, with the rows and the values they had then.
+struct HeldNames {
+  TMemColumnHold Names, Amounts;
+  std::vector<std::size_t> Rows;
+  std::vector<ModelRec> Records;
+  testing::AssertionResult Unchanged() const {
+    for (std::size_t k = 0; k < Rows.size(); ++k)
+      if (Rows[k] >= Names.Column->Count() || Names.Column->Text(Rows[k]) != Records[k].Name() ||
+          Amounts.Column->Int(Rows[k]) != Records[k].Amount())
+        return testing::AssertionFailure() << "held record " << k << " (id " << Records[k].Id << ") changed";
+    return testing::AssertionSuccess();
+  }
+};
+
+}  // namespace
+
+// Random deletions (of the current, first, last or a numbered record), inserts, appends, edits
+// and moves (First, Next, Prior, RecNo, Locate by a number or a text, bookmarks), the filter
+// turned on and off, closing and opening, checked after each against a list of the records:
+// the data set's current record, its record count and number, and now and then its whole walk,
+// Lookup, its bookmarks (a deleted record's invalid and before all others, the others still at
+// their records) and the whole columns a reader takes, and held columns keep what they held.
+// Each seed starts from 1,500 records and deletes most of them first, so that the name column
+// lays its texts out plainly while the city column stays coded; integer, float and variant
+// columns come along.
+TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    bool filtered = seed % 2 == 0;
     TMemDataSet ds{nullptr};
-    ds.AddFieldDef("id", ftInteger);
-    ds.AddFieldDef("name", ftString, 20);
-    std::vector<Rec> rows;  // every record, in the data set's order
-    auto passes = [filtered](Integer id) { return !filtered || id % 3 != 0; };
+    DefineModelFields(ds);
+    std::vector<ModelRec> rows;  // every record, in the data set's order
+    auto passes = [&filtered](Integer id) { return !filtered || id % 3 != 0; };
     Integer nextId = 1;
-    for (; nextId <= 60; ++nextId) {
-      rows.push_back({nextId, "r" + std::to_string(nextId)});
-      ds.AppendRow({nextId, rows.back().Name});
+    for (; nextId <= 1500; ++nextId) {
+      rows.push_back({nextId, 0});
+      ds.AppendRow(ModelValues(rows.back()));
     }
-    if (filtered) {
-      ds.OnFilterRecord = [](TDataSet* d, bool& accept) { accept = d->FieldByName("id")->AsInteger() % 3 != 0; };
-      ds.SetFiltered(true);
-    }
+    ds.OnFilterRecord = [](TDataSet* d, bool& accept) { accept = d->FieldByName("id")->AsInteger() % 3 != 0; };
+    ds.SetFiltered(filtered);
     ds.Open();
+    {
+      const TMemColumn* name = ds.StoredColumn(ds.FieldByName("name"));
+      const TMemColumn* city = ds.StoredColumn(ds.FieldByName("city"));
+      ASSERT_TRUE(name && city);
+      ASSERT_FALSE(name->TextsCoded());
+      ASSERT_TRUE(city->TextsCoded());
+    }
     auto visible = [&] {
       std::vector<std::size_t> v;
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (passes(rows[i].Id)) v.push_back(i);
       return v;
     };
+    auto visibleIndexOf = [&](Integer id) {
+      const std::vector<std::size_t> now = visible();
+      for (std::size_t i = 0; i < now.size(); ++i)
+        if (rows[now[i]].Id == id) return Integer(i);
+      return Integer(-1);
+    };
+    auto exists = [&](Integer id) {
+      return std::any_of(rows.begin(), rows.end(), [&](const ModelRec& r) { return r.Id == id; });
+    };
+    std::vector<std::pair<TBookmarkStr, Integer>> bookmarks;  // saved bookmarks and their records' ids
+    std::unique_ptr<HeldNames> held;
     Integer pos = 0;  // the cursor, among the visible records
-    std::mt19937 rng(7);
-    for (int step = 0; step < 600; ++step) {
+    for (int step = 0; step < 2000; ++step) {
       const std::vector<std::size_t> vis = visible();
       const Integer count = Integer(vis.size());
-      const int op = int(rng() % 9);
-      if (op == 0 || op == 1) {
+      // While many records are left most steps delete one.
+      const int op = rows.size() > 150 && rng() % 5 != 0 ? int(rng() % 4) : int(rng() % 16);
+      if (op <= 3) {
         if (count == 0) continue;
+        if (op == 1) {
+          ds.First();
+          pos = 0;
+        } else if (op == 2) {
+          ds.Last();
+          pos = count - 1;
+        } else if (op == 3) {
+          pos = Integer(rng() % unsigned(count));
+          ds.SetRecNo(pos + 1);
+        }
         ds.Delete();
         rows.erase(rows.begin() + std::ptrdiff_t(vis[std::size_t(pos)]));
-        pos = std::min(pos, count - 2);
-      } else if (op == 2 || op == 3) {
+        pos = std::max<Integer>(0, std::min(pos, count - 2));
+      } else if (op == 4 || op == 5) {
         while (!passes(nextId)) ++nextId;
-        const Integer id = nextId++;
-        const bool append = op == 3 || count == 0;
+        const ModelRec rec{nextId++, 0};
+        const bool append = op == 5 || count == 0;
         if (append) ds.Append(); else ds.Insert();
-        ds.FieldByName("id")->SetValue(Variant(id));
-        ds.FieldByName("name")->SetValue(Variant("r" + std::to_string(id)));
+        WriteModelFields(ds, rec);
         ds.Post();
         const std::size_t at = append ? rows.size() : vis[std::size_t(pos)];
-        rows.insert(rows.begin() + std::ptrdiff_t(at), Rec{id, "r" + std::to_string(id)});
-        const std::vector<std::size_t> now = visible();
-        pos = Integer(std::find(now.begin(), now.end(), at) - now.begin());
-      } else if (op == 4) {
+        rows.insert(rows.begin() + std::ptrdiff_t(at), rec);
+        pos = visibleIndexOf(rec.Id);
+      } else if (op == 6) {
         if (count == 0) continue;
+        ModelRec& rec = rows[vis[std::size_t(pos)]];
+        ++rec.Version;
         ds.Edit();
-        const String name = "e" + std::to_string(step);
-        ds.FieldByName("name")->SetValue(Variant(name));
+        WriteModelFields(ds, rec);
         ds.Post();
-        rows[vis[std::size_t(pos)]].Name = name;
-      } else if (op == 5) {
+      } else if (op == 7) {
         ds.First();
         pos = 0;
-      } else if (op == 6) {
+      } else if (op == 8) {
         ds.Next();
         pos = std::max<Integer>(0, std::min(pos + 1, count - 1));
-      } else if (op == 7) {
+      } else if (op == 9) {
         ds.Prior();
         pos = std::max<Integer>(pos - 1, 0);
-      } else {
+      } else if (op == 10) {
         if (count == 0) continue;
-        const Integer id = rows[vis[rng() % vis.size()]].Id;
-        ASSERT_TRUE(ds.Locate("id", Variant(id), {}));
-        const std::vector<std::size_t> now = visible();
-        for (Integer i = 0; i < count; ++i)
-          if (rows[now[std::size_t(i)]].Id == id) pos = i;
+        const ModelRec& rec = rows[vis[rng() % vis.size()]];
+        const bool byId = rng() % 2 != 0;
+        ASSERT_TRUE(byId ? ds.Locate("id", Variant(rec.Id), {}) : ds.Locate("name", Variant(rec.Name()), {}));
+        pos = visibleIndexOf(rec.Id);
+      } else if (op == 11) {
+        // Lookup leaves the cursor: a visible record's name, none for a deleted or hidden id.
+        const Integer id = Integer(rng() % unsigned(nextId + 1));
+        const Variant name = ds.Lookup("id", Variant(id), "name");
+        const Integer at = visibleIndexOf(id);
+        if (at < 0) {
+          ASSERT_TRUE(VarIsNull(name)) << "id " << id;
+        } else {
+          ASSERT_EQ(VarToStr(name), rows[vis[std::size_t(at)]].Name()) << "id " << id;
+        }
+      } else if (op == 12) {
+        if (count == 0) continue;
+        pos = Integer(rng() % unsigned(count));
+        ds.SetRecNo(pos + 1);
+      } else if (op == 13) {
+        if (rng() % 2) {
+          filtered = !filtered;
+          ds.SetFiltered(filtered);
+        } else {
+          ds.Close();
+          ds.Open();
+        }
+        pos = 0;
+      } else if (op == 14) {
+        // Bookmarks: the current record's saved; each saved one valid while its record is
+        // there and visible; a valid one leads back to its record, and two compare in order.
+        if (count > 0) {
+          bookmarks.emplace_back(ds.Bookmark(), rows[vis[std::size_t(pos)]].Id);
+          if (bookmarks.size() > 8) bookmarks.erase(bookmarks.begin());
+        }
+        std::vector<std::size_t> valid;
+        for (std::size_t b = 0; b < bookmarks.size(); ++b) {
+          const bool expected = exists(bookmarks[b].second) && passes(bookmarks[b].second);
+          ASSERT_EQ(ds.BookmarkValid(bookmarks[b].first), expected) << "bookmark of " << bookmarks[b].second;
+          if (expected) valid.push_back(b);
+        }
+        // A deleted record's bookmark compares before every record's, as no record's.
+        for (const auto& [bm, id] : bookmarks) {
+          if (!exists(id) && !valid.empty()) {
+            ASSERT_LT(ds.CompareBookmarks(bm, bookmarks[valid[0]].first), 0) << "bookmark of deleted " << id;
+          }
+        }
+        if (valid.size() >= 2) {
+          const auto& a = bookmarks[valid[0]];
+          const auto& b = bookmarks[valid[1]];
+          const Integer ia = visibleIndexOf(a.second), ib = visibleIndexOf(b.second);
+          ASSERT_EQ(ds.CompareBookmarks(a.first, b.first), ia < ib ? -1 : ia == ib ? 0 : 1);
+        }
+        if (!valid.empty()) {
+          const auto& b = bookmarks[valid[rng() % valid.size()]];
+          ds.SetBookmark(b.first);
+          pos = visibleIndexOf(b.second);
+        }
+      } else {
+        // A reader asks whether it may take the records and columns, and which kinds they are
+        // (the answers those it gets when it takes them), then takes the whole columns, and
+        // holds two of them from now on.
+        std::vector<std::pair<TField*, TMemColumnKind>> kinds;
+        ASSERT_TRUE(ds.HasStoredRecords());
+        for (Integer f = 0; f < ds.FieldCount(); ++f) {
+          TMemColumnKind kind;
+          if (ds.StoredColumnKind(ds.Fields()->Fields(f), kind)) kinds.emplace_back(ds.Fields()->Fields(f), kind);
+        }
+        ASSERT_EQ(kinds.size(), 5u) << "every field but the variant one";
+        for (const auto& [field, kind] : kinds) ASSERT_EQ(ds.StoredColumn(field)->Kind(), kind) << field->FieldName();
+        std::vector<const ModelRec*> seen;
+        for (std::size_t i : vis) seen.push_back(&rows[i]);
+        ASSERT_TRUE(StoredColumnsAre(ds, seen, step % 2 == 0));
+        if (held) {
+          ASSERT_TRUE(held->Unchanged());
+        }
+        held = std::make_unique<HeldNames>();
+        ASSERT_TRUE(ds.HoldStoredColumn(ds.FieldByName("name"), held->Names));
+        ASSERT_TRUE(ds.HoldStoredColumn(ds.FieldByName("amount"), held->Amounts));
+        TStoredRecords records;
+        ASSERT_TRUE(ds.GetStoredRecords(records));
+        for (std::size_t k = 0; k < records.Count; ++k) held->Rows.push_back(records.Rows ? records.Rows[k] : k);
+        for (std::size_t i : vis) held->Records.push_back(rows[i]);
       }
       const std::vector<std::size_t> now = visible();
       ASSERT_EQ(ds.RecordCount(), Integer(now.size())) << "step " << step << " op " << op;
+      ASSERT_EQ(ds.RowCount(), Integer(rows.size())) << "step " << step << " op " << op;
       if (now.empty()) {
         ASSERT_TRUE(ds.IsEmpty());
         continue;
       }
-      ASSERT_EQ(ds.FieldByName("id")->AsInteger(), rows[now[std::size_t(pos)]].Id) << "step " << step << " op " << op;
-      ASSERT_EQ(ds.FieldByName("name")->AsString(), rows[now[std::size_t(pos)]].Name) << "step " << step;
+      ASSERT_TRUE(CurrentIs(ds, rows[now[std::size_t(pos)]])) << "step " << step << " op " << op;
       ASSERT_EQ(ds.RecNo(), pos + 1) << "step " << step;
       if (step % 50 == 0) {
         const TBookmarkStr bm = ds.Bookmark();
@@ -698,7 +907,18 @@ TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
         for (std::size_t i : now) expected.push_back(rows[i].Id);
         ASSERT_EQ(walked, expected) << "step " << step;
         ds.SetBookmark(bm);
+        if (held) {
+          ASSERT_TRUE(held->Unchanged()) << "step " << step;
+        }
       }
     }
+    held.reset();
+    // Emptied, the data set takes records again from the start.
+    ds.EmptyDataSet();
+    ASSERT_TRUE(ds.IsEmpty());
+    ds.AppendRow(ModelValues({1, 0}));
+    ds.Refresh();
+    ASSERT_EQ(ds.RecordCount(), 1);
+    ASSERT_TRUE(CurrentIs(ds, {1, 0}));
   }
 }

@@ -1,7 +1,7 @@
-// Column storage: random appends, inserts, erases and changes against a plain model, for text
-// (short, empty, long and null values across several blocks; texts read in order across
-// changes of their places), coded while few texts repeat and plain once many differ, integers
-// that widen, and the null bits.
+// Column storage: random appends, inserts, erases (one row, or several at once) and changes
+// against a plain model, for text (short, empty, long and null values across several blocks;
+// texts read in order across changes of their places), coded while few texts repeat and plain
+// once many differ, integers that widen, and the null bits.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -62,10 +62,20 @@ TEST_P(MemColumnTexts, MatchAPlainModelThroughEveryChange) {
       std::size_t r = rnd(uint32_t(n + 1));
       c.InsertNull(r);
       model.insert(model.begin() + std::ptrdiff_t(r), std::nullopt);
-    } else if (op == 6) {
+    } else if (op == 6 && rnd(4) != 0) {
       std::size_t r = rnd(uint32_t(n));
       c.Erase(r);
       model.erase(model.begin() + std::ptrdiff_t(r));
+    } else if (op == 6) {
+      // Rows here and there erased together (a data set's deleted records).
+      TMemBits gone;
+      std::vector<std::optional<std::string>> kept;
+      for (std::size_t r = 0; r < n; ++r) {
+        gone.push_back(rnd(8) == 0);
+        if (!gone[r]) kept.push_back(model[r]);
+      }
+      c.EraseRows(gone);
+      model = std::move(kept);
     } else if (op == 7) {
       std::size_t r = rnd(uint32_t(n));
       c.SetNull(r);
@@ -137,6 +147,17 @@ TEST(MemTextCodes, CodesWidenWithTheTexts) {
   EXPECT_EQ(codes.Distinct(codes.Code(2)), "t5");
   EXPECT_EQ(codes.Distinct(codes.Code(3)), "t3");
   EXPECT_EQ(codes.Distinct(codes.Code(2 * kinds - 1)), "t" + std::to_string(kinds - 1));
+  // Every second run of 300 rows erased at once: the others close up, four bytes each, over
+  // rows whose codes differ in every byte.
+  TMemBits gone;
+  std::vector<std::string_view> kept;
+  for (std::size_t r = 0; r < codes.Count(); ++r) {
+    gone.push_back(r / 300 % 2 == 1);
+    if (!gone[r]) kept.push_back(codes.Distinct(codes.Code(r)));
+  }
+  codes.EraseRows(gone);
+  ASSERT_EQ(codes.Count(), kept.size());
+  for (std::size_t r = 0; r < kept.size(); ++r) ASSERT_EQ(codes.Distinct(codes.Code(r)), kept[r]) << "row " << r;
 }
 
 TEST(MemColumn, TextsReadInOrderAcrossChangesOfTheirPlaces) {
