@@ -102,7 +102,7 @@
 // A bound in-memory data set's records deleted by a click handler (BM_HandlerDeletesDataSetRecords)
 // each moved every column down, and a plain text column laid its whole arena out again; then
 // the controller, asking whether its reload might wait, took the columns, which laid them out.
-// Now a deleted row stays, marked gone, until a reader takes the columns (TMemTakenPlaces finds
+// Now a deleted row stays, marked gone, until a reader takes the columns (TTakenPlaces finds
 // a record's row meanwhile), and asking takes nothing (TDataSet::StoredColumnKind).
 //   now (quick build, core 6, alternated with the tree before, three runs each; first iteration
 //           of a fresh process, in brackets the median of the next three; the machine slowed

@@ -13,6 +13,7 @@
 #include "data/cxDataSortKeys.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TakenPlaces.h"
 
 namespace korvan {
 
@@ -20,32 +21,19 @@ namespace {
 
 // Deletions made one after another, each naming its record as numbered after the ones before
 // it: gives each the number its record had before all of them, in order. Each is the (d + 1)th
-// record not deleted yet, found in a Fenwick tree over the numbers before all; `n` is one past
-// the highest such number the caller holds (every one below n + count: a record after k
-// deletions had at most its number + k).
+// record not deleted yet; `n` is one past the highest such number the caller holds (every one is
+// below n + count: a record after k deletions had at most its number + k).
 void NumbersBeforeDeletions(std::vector<int>& deleted, int n) {
   if (deleted.size() == 1) return;
   for (int d : deleted) n = std::max(n, d + int(deleted.size()) + 1);
-  std::vector<int> tree(std::size_t(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    tree[std::size_t(i)] += 1;
-    if (int up = i + (i & -i); up <= n) tree[std::size_t(up)] += tree[std::size_t(i)];
-  }
-  int top = 1;
-  while (top * 2 <= n) top *= 2;
+  TTakenPlaces records;
+  records.Assign(std::size_t(n));
   for (int& d : deleted) {
-    int at = 0, rest = d + 1;
-    for (int step = top; step > 0; step /= 2)
-      if (at + step <= n && tree[std::size_t(at + step)] < rest) {
-        at += step;
-        rest -= tree[std::size_t(at)];
-      }
-    d = at;  // the number before all (0-based: the tree's position at + 1)
-    for (int i = at + 1; i <= n; i += i & -i) --tree[std::size_t(i)];
+    d = int(records.Find(std::size_t(d)));
+    records.Free(std::size_t(d));
   }
   std::sort(deleted.begin(), deleted.end());
 }
-
 
 // Sorts `a[0..n)` with the three-way comparison `cmp`. The comparison may be inconsistent
 // (values of mixed kinds that do not order each other): the scans never leave their range, and

@@ -1,7 +1,6 @@
 #include "db/MemDataSet.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 
 #include "rtl/SysUtils.h"
@@ -32,35 +31,6 @@ TMemColumnKind KindOf(TFieldType t) {
   }
 }
 }  // namespace
-
-void TMemTakenPlaces::Assign(std::size_t n) {
-  tree_.resize(n + 1);
-  tree_[0] = 0;
-  for (std::size_t i = 1; i <= n; ++i) tree_[i] = uint32_t(i & (~i + 1));
-  taken_ = n;
-}
-
-void TMemTakenPlaces::Free(std::size_t place) {
-  for (std::size_t i = place + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
-  --taken_;
-}
-
-std::size_t TMemTakenPlaces::TakenBefore(std::size_t place) const {
-  std::size_t sum = 0;
-  for (std::size_t i = place; i > 0; i -= i & (~i + 1)) sum += tree_[i];
-  return sum;
-}
-
-std::size_t TMemTakenPlaces::Find(std::size_t k) const {
-  // Down the tree by halving steps: `at` places hold at most k taken ones.
-  std::size_t at = 0, rest = k + 1;
-  for (std::size_t step = std::bit_floor(tree_.size() - 1); step != 0; step >>= 1)
-    if (at + step < tree_.size() && tree_[at + step] < rest) {
-      at += step;
-      rest -= tree_[at];
-    }
-  return at;
-}
 
 TMemDataSet::TMemDataSet(TComponent* owner) : TDataSet(owner) {}
 TMemDataSet::~TMemDataSet() {

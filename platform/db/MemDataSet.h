@@ -7,30 +7,9 @@
 
 #include "db/DB.h"
 #include "db/MemStorage.h"
+#include "rtl/TakenPlaces.h"
 
 namespace korvan {
-
-// Which of n places are still taken, counted in a Fenwick tree: the k-th taken place, and how
-// many are taken before a place, in log n steps each.
-class TMemTakenPlaces {
- public:
-  std::size_t Taken() const { return taken_; }
-  // `n` places, all taken.
-  void Assign(std::size_t n);
-  void Clear() {
-    tree_.clear();
-    taken_ = 0;
-  }
-  // Frees a taken place.
-  void Free(std::size_t place);
-  std::size_t TakenBefore(std::size_t place) const;
-  // The place of the k-th taken place (from 0; k below Taken()).
-  std::size_t Find(std::size_t k) const;
-
- private:
-  std::vector<uint32_t> tree_;  // tree_[i] counts the taken places i - lowbit(i) .. i - 1
-  std::size_t taken_ = 0;
-};
 
 class TMemDataSet : public TDataSet {
   KORVAN_CLASS(TMemDataSet, TDataSet)
@@ -143,7 +122,7 @@ class TMemDataSet : public TDataSet {
   // (rows, or view_'s entries while filtering) that are not gone.
   TMemBits gone_;
   std::size_t goneCount_ = 0;
-  TMemTakenPlaces places_;
+  TTakenPlaces places_;
   Integer cursor_ = -1;     // position in the view; -1 before the first, ViewCount() after the last
   bool cursorOpen_ = false;
   bool readOnly_ = false;
