@@ -730,6 +730,28 @@ void TdxDockSite::KeepRestSizes(TdxCustomDockControl* control) {
     }
 }
 
+void TdxDockSite::UpdateRestSizes() {
+  TdxCustomDockControl* out = restSizesOf_.Get();
+  if (!out || (out != shownControl_ && out != movingControl_) || out->IsFreed()) return;
+  // Laid out at rest for a moment, as its return to rest lays it out (its sliding window's
+  // alignment let go), then stretched again by that alignment: a child hidden, shown, docked,
+  // maximized or resized while it was out changed the sizes the return to rest gives, and those
+  // kept as it left its bar were written.
+  TdxDockingWork work(this);
+  TFreedMeanwhile freed(out);
+  const TAlign align = out->Align();
+  const Integer originalWidth = out->OriginalWidth(), originalHeight = out->OriginalHeight();
+  out->SetAlign(alNone);
+  if (freed || IsFreed()) return;
+  InLayoutUpdate(out, [&] { out->AdjustControlBounds(out); });
+  if (freed || IsFreed() || restSizesOf_.Get() != out) return;
+  KeepRestSizes(out);
+  out->SetAlign(align);
+  if (freed || IsFreed()) return;
+  out->SetOriginalWidth(originalWidth);
+  out->SetOriginalHeight(originalHeight);
+}
+
 bool TdxDockSite::RestSizeOf(TdxCustomDockControl* control, Integer& width, Integer& height, Integer& originalWidth,
                              Integer& originalHeight) const {
   TdxCustomDockControl* out = restSizesOf_.Get();
