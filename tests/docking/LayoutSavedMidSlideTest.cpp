@@ -31,11 +31,24 @@ class LayoutSavedMidSlideTest : public DockingFixture {
   void SlideToItsEnd() {
     for (int i = 0; i < 100 && site->MovingControl(); ++i) Advance(10);
   }
-  // The layout saved now, with a control out of its bar: the save equals the one made once the
-  // control is back on its bar, the load gives it back, a save after the load equals the first
-  // and one after a second load that one byte for byte.
+  // The bounds of every dock control of the form, "Name:left,top,width,height;" each.
+  String Bounds() {
+    String all;
+    for (Integer i = 0; i < DockingController()->DockControlCount(); ++i) {
+      TdxCustomDockControl* c = DockingController()->DockControls(i);
+      if (c->ParentForm() != form || c->IsFreed()) continue;
+      all += NameOf(c) + ":" + IntToStr(c->Left()) + "," + IntToStr(c->Top()) + "," + IntToStr(c->Width()) + "," +
+             IntToStr(c->Height()) + ";";
+    }
+    return all;
+  }
+  // The layout saved now, with a control out of its bar: the save leaves every control where it
+  // stands, equals the one made once the control is back on its bar, the load gives it back, a
+  // save after the load equals the first and one after a second load that one byte for byte.
   void ExpectSavedNowLoadsBackAsAtRest() {
+    const String before = Bounds();
     const String saved = SavedLayout(form);
+    EXPECT_EQ(Bounds(), before) << "moved by the save";
     site->HideShownControlImmediately(false);
     Pump();
     EXPECT_EQ(FirstDifference(saved, SavedLayout(form)), "") << "against the save at rest";
@@ -114,16 +127,16 @@ TEST_F(LayoutSavedMidSlideTest, ALayoutSavedAtAnyMomentOfASlideLoadsBackAsItStan
 }
 
 // A side container of three panels docked at a side and auto-hidden, shown from its bar; while
-// it is out a panel inside it is hidden, shown, docked into it, maximized or given a length; the
-// layout saved while it is still shown or as it slides back in.
+// it is out (shown, or still sliding out) a panel inside it is hidden, shown, docked into it,
+// maximized or given a length; the layout saved then, or as it slides back in.
 TEST_F(LayoutSavedMidSlideTest, AControlChangedInsideWhileOutOfItsBarIsSavedAsItsReturnToRestLeavesIt) {
   enum Change { ChildHidden, ChildShown, ChildDocked, ChildMaximized, ChildGivenALength };
-  enum Moment { Shown, MidSlideIn };
+  enum Moment { Shown, MidSlideIn, MidSlideOut };
   const char* changeNames[] = {"P2 hidden", "P3 shown", "P4 docked into it", "P1 maximized", "P2 given a length"};
-  const char* momentNames[] = {"while shown", "mid-slide in"};
+  const char* momentNames[] = {"while shown", "mid-slide in", "mid-slide out (changed then)"};
   for (TdxDockingType side : {dtLeft, dtTop, dtRight, dtBottom})
     for (Change change : {ChildHidden, ChildShown, ChildDocked, ChildMaximized, ChildGivenALength})
-      for (Moment moment : {Shown, MidSlideIn}) {
+      for (Moment moment : {Shown, MidSlideIn, MidSlideOut}) {
         SCOPED_TRACE(TypeName(side) + ", " + changeNames[change] + ", saved " + momentNames[moment]);
         TearDown();
         SetUp();
@@ -140,8 +153,13 @@ TEST_F(LayoutSavedMidSlideTest, AControlChangedInsideWhileOutOfItsBarIsSavedAsIt
         Pump();
         site->HideShownControlImmediately(false);
         site->ShowControl(container);
-        SlideToItsEnd();
-        ASSERT_EQ(site->ShownControl(), container);
+        if (moment == MidSlideOut) {
+          Advance(30);
+          ASSERT_EQ(site->MovingControl(), container);
+        } else {
+          SlideToItsEnd();
+          ASSERT_EQ(site->ShownControl(), container);
+        }
         switch (change) {
           case ChildHidden: p[1]->SetVisible(false); break;
           case ChildShown: p[2]->SetVisible(true); break;
@@ -152,7 +170,7 @@ TEST_F(LayoutSavedMidSlideTest, AControlChangedInsideWhileOutOfItsBarIsSavedAsIt
             else p[1]->SetHeight(p[1]->Height() + 37);
             break;
         }
-        Pump();
+        if (moment != MidSlideOut) Pump();
         if (moment == MidSlideIn) {
           if (site->ShownControl() == container) Advance(500);  // the hide timer: the pointer is elsewhere
           Advance(30);
