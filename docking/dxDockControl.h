@@ -1096,6 +1096,9 @@ class TdxDockSite : public TdxCustomDockSite {
   // any other control.
   bool RestSizeOf(TdxCustomDockControl* control, Integer& width, Integer& height, Integer& originalWidth,
                   Integer& originalHeight) const;
+  // Before a save: the sizes the dock controls inside the shown or sliding control take when it
+  // goes back to rest, as it stands now (its contents may have changed since it left its bar).
+  void UpdateRestSizes();
   // The four bars: top, bottom, left, right.
   TdxDockSiteHideBar* HideBars(Integer index) const { return hideBars_[size_t(index)].get(); }
   TdxDockSiteHideBar* GetHideBarByPosition(TdxAutoHidePosition position) const;

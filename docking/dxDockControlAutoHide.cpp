@@ -730,6 +730,48 @@ void TdxDockSite::KeepRestSizes(TdxCustomDockControl* control) {
     }
 }
 
+void TdxDockSite::UpdateRestSizes() {
+  TdxCustomDockControl* out = restSizesOf_.Get();
+  if (!out || (out != shownControl_ && out != movingControl_) || out->IsFreed()) return;
+  // Laid out at rest for a moment, as its return to rest lays it out (its sliding window's
+  // alignment let go): a child hidden, shown, docked, maximized or resized while it was out
+  // changed the sizes the return to rest gives, and those kept as it left its bar were written.
+  TdxDockingWork work(this);
+  struct TStood {
+    TWeakRef<TdxCustomDockControl> control;
+    Integer originalWidth, originalHeight;
+  };
+  std::vector<TStood> stood;  // the control and those inside it, parents first
+  std::vector<TdxCustomDockControl*> tree{out};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    TdxCustomDockControl* c = tree[i];
+    stood.push_back({TWeakRef<TdxCustomDockControl>(c), c->OriginalWidth(), c->OriginalHeight()});
+    for (Integer k = 0; k < c->ChildCount(); ++k) tree.push_back(c->Children(k));
+  }
+  TFreedMeanwhile freed(out);
+  const TAlign align = out->Align();
+  out->SetAlign(alNone);
+  if (freed || IsFreed()) return;
+  InLayoutUpdate(out, [&] { out->AdjustControlBounds(out); });
+  if (freed || IsFreed() || restSizesOf_.Get() != out) return;
+  KeepRestSizes(out);
+  // Then stretched again by the window's alignment, the layout of each control held meanwhile
+  // and their original sizes those they had: the children would share the stretched length
+  // anew, not as they stood. The adjustments as the holds end place them as they stood.
+  for (const TStood& s : stood)
+    if (TdxCustomDockControl* c = s.control.Get(); c && !c->IsFreed()) c->BeginUpdateLayout();
+  Finally release{[&] {
+    for (auto it = stood.rbegin(); it != stood.rend(); ++it)
+      if (TdxCustomDockControl* c = it->control.Get(); c && !c->IsFreed()) c->EndUpdateLayout();
+  }};
+  if (!freed && !IsFreed()) out->SetAlign(align);
+  for (const TStood& s : stood)
+    if (TdxCustomDockControl* c = s.control.Get(); c && !c->IsFreed()) {
+      c->SetOriginalWidth(s.originalWidth);
+      c->SetOriginalHeight(s.originalHeight);
+    }
+}
+
 bool TdxDockSite::RestSizeOf(TdxCustomDockControl* control, Integer& width, Integer& height, Integer& originalWidth,
                              Integer& originalHeight) const {
   TdxCustomDockControl* out = restSizesOf_.Get();

@@ -179,6 +179,10 @@ void TdxDockSite::WriteLayoutSection(TCustomIniFile* s, const String& section) {
 }
 
 void TdxDockingController::SaveLayoutToIniFile(TCustomIniFile* store, TCustomForm* form) {
+  TdxDockingWork work(form);
+  for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
+    if (auto* site = dynamic_cast<TdxDockSite*>(c); site && !site->IsFreed() && site->ParentForm() == form)
+      site->UpdateRestSizes();
   for (TdxCustomDockControl* c : std::vector<TdxCustomDockControl*>(dockControls_))
     if (c->ParentForm() == form && !c->ParentDockControl() && !c->IsDestroying()) SaveControlLayout(store, c);
 }

@@ -225,11 +225,20 @@ TEST_F(DockingLayoutSequenceTest, RandomTreesSaveLoadSaveAlikeAndKeepTheirItemsT
     if (!RunSeed(seed, seeds.Steps)) break;
 }
 
+// Seeds of fresh runs saved at any moment that found a fault, run with the fixed set: 412 and
+// 494 (a side container out of its bar whose children were hidden, shown, docked or resized
+// meanwhile was written at the sizes its children had as it left the bar, not at those its
+// return to rest gives).
+const unsigned KeptMomentSeeds[] = {412, 494};
+
 // The same trees saved at any moment of an auto-hidden control's slide load back as they stand
 // at rest.
 TEST_F(DockingLayoutSequenceTest, RandomTreesSavedAtAnyMomentLoadBackAsTheyStandAtRest) {
   const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 60, 30);
   for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed)
+    if (!RunSeed(seed, seeds.Steps, true)) break;
+  if (std::getenv("KORVAN_SEQUENCE_SEED")) return;  // (fresh seeds only)
+  for (unsigned seed : KeptMomentSeeds)
     if (!RunSeed(seed, seeds.Steps, true)) break;
 }
 

@@ -31,6 +31,36 @@ class LayoutSavedMidSlideTest : public DockingFixture {
   void SlideToItsEnd() {
     for (int i = 0; i < 100 && site->MovingControl(); ++i) Advance(10);
   }
+  // The bounds of every dock control of the form, "Name:left,top,width,height;" each.
+  String Bounds() {
+    String all;
+    for (Integer i = 0; i < DockingController()->DockControlCount(); ++i) {
+      TdxCustomDockControl* c = DockingController()->DockControls(i);
+      if (c->ParentForm() != form || c->IsFreed()) continue;
+      all += NameOf(c) + ":" + IntToStr(c->Left()) + "," + IntToStr(c->Top()) + "," + IntToStr(c->Width()) + "," +
+             IntToStr(c->Height()) + ";";
+    }
+    return all;
+  }
+  // The layout saved now, with a control out of its bar: the save leaves every control where it
+  // stands, equals the one made once the control is back on its bar, the load gives it back, a
+  // save after the load equals the first and one after a second load that one byte for byte.
+  void ExpectSavedNowLoadsBackAsAtRest() {
+    const String before = Bounds();
+    const String saved = SavedLayout(form);
+    EXPECT_EQ(Bounds(), before) << "moved by the save";
+    site->HideShownControlImmediately(false);
+    Pump();
+    EXPECT_EQ(FirstDifference(saved, SavedLayout(form)), "") << "against the save at rest";
+    LoadLayout(form, saved);
+    Pump();
+    EXPECT_EQ(LoadedLayoutFault(form, saved), "");
+    const String again = SavedLayout(form);
+    EXPECT_EQ(FirstDifference(NamedLayout(saved), NamedLayout(again)), "");
+    LoadLayout(form, again);
+    Pump();
+    EXPECT_EQ(FirstDifference(again, SavedLayout(form)), "") << "loaded a second time";
+  }
 
 };
 
@@ -92,19 +122,61 @@ TEST_F(LayoutSavedMidSlideTest, ALayoutSavedAtAnyMomentOfASlideLoadsBackAsItStan
             break;
           case ImmediatelyHidden: ASSERT_EQ(site->ShownControl(), nullptr); break;
         }
-        const String saved = SavedLayout(form);
-        // Written as it stands at rest: the save once P2 is back on its bar.
+        ExpectSavedNowLoadsBackAsAtRest();
+      }
+}
+
+// A side container of three panels docked at a side and auto-hidden, shown from its bar; while
+// it is out (shown, or still sliding out) a panel inside it is hidden, shown, docked into it,
+// maximized or given a length; the layout saved then, or as it slides back in.
+TEST_F(LayoutSavedMidSlideTest, AControlChangedInsideWhileOutOfItsBarIsSavedAsItsReturnToRestLeavesIt) {
+  enum Change { ChildHidden, ChildShown, ChildDocked, ChildMaximized, ChildGivenALength };
+  enum Moment { Shown, MidSlideIn, MidSlideOut };
+  const char* changeNames[] = {"P2 hidden", "P3 shown", "P4 docked into it", "P1 maximized", "P2 given a length"};
+  const char* momentNames[] = {"while shown", "mid-slide in", "mid-slide out (changed then)"};
+  for (TdxDockingType side : {dtLeft, dtTop, dtRight, dtBottom})
+    for (Change change : {ChildHidden, ChildShown, ChildDocked, ChildMaximized, ChildGivenALength})
+      for (Moment moment : {Shown, MidSlideIn, MidSlideOut}) {
+        SCOPED_TRACE(TypeName(side) + ", " + changeNames[change] + ", saved " + momentNames[moment]);
+        TearDown();
+        SetUp();
+        // Along the side: the panels share the side's length, which the slide stretches.
+        const TdxDockingType along = side == dtLeft || side == dtRight ? dtBottom : dtRight;
+        p[0]->DockTo(site, side, -1);
+        p[1]->DockTo(p[0], along, -1);
+        p[2]->DockTo(p[1], along, -1);
+        if (change == ChildShown) p[2]->SetVisible(false);
+        Pump();
+        TdxCustomDockControl* container = p[0]->ParentDockControl();
+        ASSERT_TRUE(dynamic_cast<TdxSideContainerDockSite*>(container)) << Tree(site);
+        container->SetAutoHide(true);
+        Pump();
         site->HideShownControlImmediately(false);
-        Pump();
-        EXPECT_EQ(FirstDifference(saved, SavedLayout(form)), "") << "against the save at rest";
-        LoadLayout(form, saved);
-        Pump();
-        EXPECT_EQ(LoadedLayoutFault(form, saved), "");
-        const String again = SavedLayout(form);
-        EXPECT_EQ(FirstDifference(NamedLayout(saved), NamedLayout(again)), "");
-        LoadLayout(form, again);
-        Pump();
-        EXPECT_EQ(FirstDifference(again, SavedLayout(form)), "") << "loaded a second time";
+        site->ShowControl(container);
+        if (moment == MidSlideOut) {
+          Advance(30);
+          ASSERT_EQ(site->MovingControl(), container);
+        } else {
+          SlideToItsEnd();
+          ASSERT_EQ(site->ShownControl(), container);
+        }
+        switch (change) {
+          case ChildHidden: p[1]->SetVisible(false); break;
+          case ChildShown: p[2]->SetVisible(true); break;
+          case ChildDocked: p[3]->DockTo(p[2], along, -1); break;
+          case ChildMaximized: ASSERT_TRUE(p[0]->CanMaximize()); p[0]->DoMaximize(); break;
+          case ChildGivenALength:
+            if (along == dtRight) p[1]->SetWidth(p[1]->Width() + 37);
+            else p[1]->SetHeight(p[1]->Height() + 37);
+            break;
+        }
+        if (moment != MidSlideOut) Pump();
+        if (moment == MidSlideIn) {
+          if (site->ShownControl() == container) Advance(500);  // the hide timer: the pointer is elsewhere
+          Advance(30);
+        }
+        SCOPED_TRACE(Tree(site) + (site->MovingControl() ? ", sliding" : site->ShownControl() ? ", shown" : ", at rest"));
+        ExpectSavedNowLoadsBackAsAtRest();
       }
 }
 
