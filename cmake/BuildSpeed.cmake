@@ -118,15 +118,27 @@ endfunction()
 # else after a test macro, its own shadowing and class-memory checks) fails the build CI runs,
 # as clang's would show there. The build tool checks a directory again only when one of its files
 # or a header they include changes. KORVAN_GCC_CHECK=OFF leaves it out.
+# GCC runs with cmake/gcc-huge-pages.c preloaded (a library made once, without the build's
+# flags): its collected heap then faults in huge pages, not 4 KB ones (a unit took a third less
+# CPU time); what GCC reports is the same.
 option(KORVAN_GCC_CHECK "In a clang build, check the test files with GCC too, syntax only (korvan_gcc_check)" ON)
 find_program(KORVAN_GXX NAMES g++ g++-14 g++-13 g++-12)
 function(korvan_gcc_check TARGET)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
   if(KORVAN_GCC_CHECK AND KORVAN_GXX AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(preload ${CMAKE_BINARY_DIR}/gcc-huge-pages.so)
+    if(NOT TARGET korvan_gcc_huge_pages)
+      add_custom_command(OUTPUT ${preload}
+        COMMAND ${CMAKE_C_COMPILER} -O2 -shared -fPIC ${KORVAN_ROOT}/cmake/gcc-huge-pages.c -o ${preload} -ldl
+        DEPENDS ${KORVAN_ROOT}/cmake/gcc-huge-pages.c
+        COMMENT "Building the huge-page preload of the GCC check")
+      add_custom_target(korvan_gcc_huge_pages DEPENDS ${preload})
+    endif()
     add_library(${TARGET}_gcc OBJECT ${K_SOURCES})
     target_link_libraries(${TARGET}_gcc PRIVATE ${K_DEPS})
+    add_dependencies(${TARGET}_gcc korvan_gcc_huge_pages)
     set_target_properties(${TARGET}_gcc PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0
-      CXX_COMPILER_LAUNCHER "${KORVAN_ROOT}/cmake/syntax-only.sh;--compiler=${KORVAN_GXX}")
+      CXX_COMPILER_LAUNCHER "${KORVAN_ROOT}/cmake/syntax-only.sh;--compiler=${KORVAN_GXX};--preload=${preload}")
   endif()
 endfunction()
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Compiler launcher that runs another compiler with the build compiler's arguments:
-#   clang-compile.sh --compiler=PATH <build compiler> <arguments...>
+#   clang-compile.sh --compiler=PATH [--preload=LIBRARY] <build compiler> <arguments...>
 # Used for the benchmarks of a GCC quick build (bench/CMakeLists.txt), so that their groups
 # share clang's precompiled headers, which load lazily (GCC's load about as slowly as their
 # headers parse), and by cmake/syntax-only.sh for the checks of test files alone and for GCC's
@@ -9,12 +9,18 @@
 # template instantiations its headers need, made once rather than in every file. When PATH is
 # GCC and the build's compiler clang: clang's -Wshadow becomes GCC's local one, as in a GCC build,
 # the sanitizer options go (they change no warning), GCC is told, as a GCC build tells it, that a
-# unity unit's files may keep their own names in classes, and its warnings are errors (the check
-# is there to fail on them). Another PATH runs with the arguments as they are.
+# unity unit's files may keep their own names in classes, its warnings are errors (the check
+# is there to fail on them), and its collector runs less often. Another PATH runs with the
+# arguments as they are.
+# --preload=LIBRARY: PATH runs with LIBRARY preloaded (cmake/gcc-huge-pages.c for GCC).
 set -u
 cc=${1#--compiler=}
-build_cc=$2
-shift 2
+shift
+case ${1-} in
+  --preload=*) export LD_PRELOAD=${1#--preload=}${LD_PRELOAD:+:$LD_PRELOAD}; shift ;;
+esac
+build_cc=$1
+shift
 clang=0
 gcc=0
 case $cc in
@@ -34,7 +40,9 @@ for a in "$@"; do
   args+=("$a")
   prev=$a
 done
-[ $gcc = 0 ] || args+=(-Wno-subobject-linkage -Werror)
+# GCC's collector waits until its heap passes 1 GB (a test directory's unit takes 600 to 900 MB):
+# a tenth to a seventh less CPU time, the same warnings.
+[ $gcc = 0 ] || args+=(-Wno-subobject-linkage -Werror --param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
 if [ $clang = 1 ]; then
   case $out in
     # The command includes the header being precompiled; clang would take the old precompiled

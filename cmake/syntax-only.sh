@@ -8,6 +8,8 @@
 # cmake/clang-compile.sh (clang in a GCC build: its precompiled header also holds the template
 # instantiations its headers need, which GCC makes again in every file; GCC in a clang build:
 # korvan_gcc_check).
+# --preload=PATH (after --compiler): the compiler runs with the library PATH preloaded
+# (cmake/clang-compile.sh).
 #
 # The shared header may hold project headers besides the test framework's. A file uses it only
 # when its own includes reach each of them anyway (directly, or through the headers it
@@ -15,13 +17,17 @@
 # forgot to include.
 set -u
 cc=""
+preload=()
 case ${1-} in
   --compiler=*) cc=${1#--compiler=}; shift ;;
+esac
+case ${1-} in
+  --preload=*) preload=("$1"); shift ;;
 esac
 [ -n "$cc" ] || cc=$1
 build_cc=$1
 shift
-run=("$(dirname "$0")/clang-compile.sh" "--compiler=$cc" "$build_cc")
+run=("$(dirname "$0")/clang-compile.sh" "--compiler=$cc" ${preload[@]+"${preload[@]}"} "$build_cc")
 args=()
 out=""
 src=""

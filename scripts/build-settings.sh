@@ -27,15 +27,18 @@ build=${BUILD_DIR:-$build}
 
 
 # sanitizer_environment: the run-time options of the sanitized programs. The first error ends
-# the program (a trap of undefined behaviour with the stack where it was); the leak checker
-# runs, told about the system libraries' caches (scripts/lsan.supp) and about record buffers of
-# the data storage, which are packed: a value's pointer (a memo's text, a display text) sits at
-# a byte offset, where the leak checker looks for none unless told to. Options already in the
+# the program (a trap of undefined behaviour with the stack where it was); the allocator keeps
+# the pages of freed blocks rather than giving them back to the system every few seconds (each
+# one given back is a fresh page when used again: the grid views' tests spent a quarter of their
+# system time on it; what the sanitizer finds is the same); the leak checker runs, told about
+# the system libraries' caches (scripts/lsan.supp) and about record buffers of the data
+# storage, which are packed: a value's pointer (a memo's text, a display text) sits at a byte
+# offset, where the leak checker looks for none unless told to. Options already in the
 # environment win. With a sanitized test program as argument: where the system does not let the
 # leak checker stop the program's threads (a container without ptrace), which that program
 # shows, the leak checker stays off, and it says so.
 sanitizer_environment() {
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:handle_sigill=1}
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:handle_sigill=1:allocator_release_to_os_interval_ms=-1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:use_unaligned=1}
   if [ -n "${1:-}" ] &&

@@ -5,9 +5,10 @@
 #   system's default linker that stops a program's link, whatever the order of its references;
 # - the example program (examples/) and a small program for each part (grid views, pivot grid,
 #   export, docking, editors: tests/package/consumers/, linked there as one program whose
-#   argument names the part) are built with find_package(Korvan) and linked by GNU ld (the
-#   build's own programs are linked by lld); each part runs with SDL's dummy video driver or the
-#   headless backend (no display needed);
+#   argument names the part) are built with find_package(Korvan), both directories in one
+#   configured project (tests/package/find-package/), and linked by GNU ld (the build's own
+#   programs are linked by lld); each part runs with SDL's dummy video driver or the headless
+#   backend (no display needed);
 # - the same programs compile with the flags of korvan.pc as README gives them, one file a
 #   program; the docking program links with its libraries by GNU ld and runs. It pulls in every
 #   member of the archive (the check says so), and the package is one archive with every system
@@ -88,19 +89,15 @@ consumers=(GridViews PivotGrid Export Docking Editors)
 run_once() { "$@" && rm -f "$1"; }
 
 echo "== find_package(Korvan), linked by GNU ld"
-for project in examples tests/package/consumers; do
-  dir=$work/cmake-${project//\//-}
-  cmake -S "$root/$project" -B "$dir" "${gen[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_EXE_LINKER_FLAGS=${link[*]}" \
-    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
-  cmake --build "$dir" -j "$jobs" >"$dir.build.log" || { cat "$dir.build.log" >&2; exit 1; }
-  if [ "$project" = examples ]; then
-    run_once "$dir/grid_and_pivot" --check
-  else
-    for c in "${consumers[@]}"; do "$dir/Parts" "$c"; done
-    rm -f "$dir/Parts"
-  fi
-done
+# examples/ and tests/package/consumers/ as subdirectories of one project (configured once).
+dir=$work/cmake
+cmake -S "$root/tests/package/find-package" -B "$dir" "${gen[@]}" -DKORVAN_SOURCE="$root" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+  "-DCMAKE_EXE_LINKER_FLAGS=${link[*]}" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
+cmake --build "$dir" -j "$jobs" >"$dir.build.log" || { cat "$dir.build.log" >&2; exit 1; }
+run_once "$dir/examples/grid_and_pivot" --check
+for c in "${consumers[@]}"; do "$dir/consumers/Parts" "$c"; done
+rm -f "$dir/consumers/Parts"
 
 echo "== pkg-config korvan, linked by GNU ld"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
