@@ -20,8 +20,7 @@ class AutoHideTest : public DockingFixture {
  protected:
   void SetUp() override {
     DockingFixture::SetUp();
-    site->SetAlign(alClient);
-    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
+    FillFormWithSite(false);
   }
   void Show() {
     form->Show();

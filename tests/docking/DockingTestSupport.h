@@ -224,10 +224,23 @@ class DockingFixture : public testing_support::THeadlessFixture {
     forms_.erase(std::find(forms_.begin(), forms_.end(), f));
     f->Free();
   }
+  // Captions the panels "Panel 1" .. "Panel 4".
+  void CaptionPanels() {
+    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
+  }
+  // The site fills the form and the panels are captioned; then the form is shown, unless
+  // `show` is false.
+  void FillFormWithSite(bool show = true) {
+    site->SetAlign(alClient);
+    CaptionPanels();
+    if (!show) return;
+    form->Show();
+    Pump();
+  }
   // Captions the panels, docks P1 to the site's left, P2 onto P1 (a tab container) and P3 to
   // its bottom, and shows the form: Site(L(L, T(P1, P2)), P3 at the bottom); P4 stands apart.
   void DockThreePanelsAndShow() {
-    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
+    CaptionPanels();
     p[0]->DockTo(site, dtLeft, -1);
     p[1]->DockTo(p[0], dtClient, -1);
     p[2]->DockTo(site, dtBottom, -1);

@@ -20,10 +20,7 @@ class LayoutSavedMidSlideTest : public DockingFixture {
  protected:
   void SetUp() override {
     DockingFixture::SetUp();
-    site->SetAlign(alClient);
-    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
-    form->Show();
-    Pump();
+    FillFormWithSite();
     // The pointer rests away from the site: a shown control goes back at the hide timer.
     S().MoveMouseTo(TPoint(1200, 750));
   }
@@ -178,6 +175,39 @@ TEST_F(LayoutSavedMidSlideTest, AControlChangedInsideWhileOutOfItsBarIsSavedAsIt
         SCOPED_TRACE(Tree(site) + (site->MovingControl() ? ", sliding" : site->ShownControl() ? ", shown" : ", at rest"));
         ExpectSavedNowLoadsBackAsAtRest();
       }
+}
+
+// The save lays a control out of its bar at rest for a moment, which raises its events: a handler
+// that frees the site then, or a panel beside it, leaves a save of what is left, nothing freed in
+// it.
+TEST_F(LayoutSavedMidSlideTest, AHandlerFreeingControlsWhileTheSaveLaysOutAtRestLeavesThemOut) {
+  for (bool freeSite : {false, true}) {
+    SCOPED_TRACE(freeSite ? "the site freed" : "a panel beside it freed");
+    TearDown();
+    SetUp();
+    p[0]->DockTo(site, dtLeft, -1);
+    p[1]->DockTo(site, dtLeft, -1);
+    p[2]->DockTo(site, dtRight, -1);
+    p[1]->SetAutoHide(true);
+    Pump();
+    site->HideShownControlImmediately(false);
+    site->ShowControl(p[1]);
+    SlideToItsEnd();
+    ASSERT_EQ(site->ShownControl(), p[1]);
+    int ran = 0;
+    p[1]->OnLayoutChanged = [&](TdxCustomDockControl*) {
+      if (ran++ == 0) (freeSite ? static_cast<TObject*>(site) : p[2])->Free();
+    };
+    const String saved = SavedLayout(form);
+    ASSERT_GT(ran, 0) << "the save raised no event of the control out of its bar";
+    if (freeSite) {
+      EXPECT_EQ(saved.find("Site"), String::npos) << saved;
+    } else {
+      EXPECT_EQ(saved.find("P3"), String::npos) << saved;
+      EXPECT_NE(saved.find("P2"), String::npos) << saved;
+    }
+    ReleaseHeldObjects();
+  }
 }
 
 }  // namespace

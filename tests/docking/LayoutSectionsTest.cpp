@@ -24,10 +24,7 @@ class LayoutSectionsTest : public DockingFixture {
   // Site(L(L, T(P1, P2):left), P3:right auto-hidden...) with P4 floating.
   void SetUp() override {
     DockingFixture::SetUp();
-    site->SetAlign(alClient);
-    for (int i = 0; i < 4; ++i) p[i]->SetCaption("Panel " + IntToStr(i + 1));
-    form->Show();
-    Pump();
+    FillFormWithSite();
   }
   void BuildTree() {
     p[0]->DockTo(site, dtLeft, -1);
