@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -33,6 +34,25 @@ std::map<String, std::weak_ptr<FontData>>& Resolved() {
   static std::map<String, std::weak_ptr<FontData>> resolved;
   return resolved;
 }
+// The fonts resolved or asked for last stay resolved after their last font object is deleted:
+// a window made again creates the same fonts, and resolving one anew matches it through
+// fontconfig and opens its faces and the fallbacks' again (and fills its glyph cache again).
+constexpr size_t kKeptFonts = 16;
+std::deque<std::shared_ptr<FontData>>& KeptFonts() {
+  static std::deque<std::shared_ptr<FontData>> kept;
+  return kept;
+}
+// Makes `fd` the most recent of the kept fonts; the least recent goes when there are too many.
+void KeepFont(const std::shared_ptr<FontData>& fd) {
+  auto& kept = KeptFonts();
+  auto it = std::find(kept.begin(), kept.end(), fd);
+  if (it != kept.end()) {
+    if (it + 1 == kept.end()) return;
+    kept.erase(it);
+  }
+  kept.push_back(fd);
+  if (kept.size() > kKeptFonts) kept.pop_front();
+}
 
 // At the end of the program every resolved font is dropped, FreeType shut down and the
 // library's fontconfig configuration freed, so that leak checkers see nothing left; later use
@@ -41,6 +61,7 @@ void ShutDown() {
   gdi::ForEachObject([](gdi::Object* o) {
     if (o->kind == gdi::Kind::Font) static_cast<HFONT__*>(o)->data.reset();
   });
+  KeptFonts().clear();
   Resolved().clear();
   if (library) FT_Done_FreeType(library);
   library = nullptr;
@@ -239,7 +260,10 @@ std::shared_ptr<FontData> Resolve(const LOGFONT& lf) {
                std::to_string(lf.lfStrikeOut != 0) + "|" + std::to_string(lf.lfEscapement);
   auto it = resolved.find(key);
   if (it != resolved.end())
-    if (auto sp = it->second.lock()) return sp;
+    if (auto sp = it->second.lock()) {
+      KeepFont(sp);
+      return sp;
+    }
 
   auto fd = std::make_shared<FontData>();
   String family = kDefaultFamily;
@@ -321,6 +345,7 @@ std::shared_ptr<FontData> Resolve(const LOGFONT& lf) {
   tm.tmAveCharWidth = xw > 0 ? xw : std::max(1, em / 2);
   tm.tmMaxCharWidth = std::max(tm.tmAveCharWidth, int(std::ceil(double(pf->max_advance_width) * em / upem)));
   resolved[key] = fd;
+  KeepFont(fd);
   return fd;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi/Gdi.h"
+#include "gdi/PixelBlocksInternal.h"
 
 namespace korvan {
 
@@ -120,7 +121,8 @@ struct HFONT__ : gdi::Object {
 
 struct HBITMAP__ : gdi::Object {
   HBITMAP__() : Object(gdi::Kind::Bitmap) {}
-  std::vector<uint32_t> memory;
+  ~HBITMAP__() override { gdi::GivePixelBlock(memory); }
+  std::vector<uint32_t> memory;  // from gdi::TakePixelBlock
   TSurface surface;  // borrows memory
   int bpp = 32;      // 1 or 32
   bool dibSection = false;

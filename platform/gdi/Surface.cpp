@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "gdi/PixelBlocksInternal.h"
+
 namespace korvan {
 
 TSurface::TSurface(int width, int height) { Resize(width, height); }
@@ -21,9 +23,12 @@ TSurface TSurface::Borrow(uint32_t* pixels, int width, int height, int stride) {
 
 TSurface::TSurface(TSurface&& o) noexcept { *this = std::move(o); }
 
+TSurface::~TSurface() { gdi::GivePixelBlock(storage_); }
+
 TSurface& TSurface::operator=(TSurface&& o) noexcept {
   if (this == &o) return *this;
   bool owned = !o.storage_.empty();
+  gdi::GivePixelBlock(storage_);
   storage_ = std::move(o.storage_);
   width_ = o.width_;
   height_ = o.height_;
@@ -38,12 +43,12 @@ TSurface& TSurface::operator=(TSurface&& o) noexcept {
 bool TSurface::Resize(int width, int height, uint32_t fill) {
   // The old pixels go first, so that shrinking never needs both at once (and an empty
   // surface holds none).
-  std::vector<uint32_t>().swap(storage_);
+  gdi::GivePixelBlock(storage_);
   width_ = height_ = stride_ = 0;
   pixels_ = nullptr;
   if (width <= 0 || height <= 0) return true;
   try {
-    storage_.assign(size_t(width) * size_t(height), fill);
+    storage_ = gdi::TakePixelBlock(size_t(width) * size_t(height), fill);
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {

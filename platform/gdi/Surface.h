@@ -40,10 +40,12 @@ class TSurface {
   static TSurface Borrow(uint32_t* pixels, int width, int height, int stride);
   TSurface(TSurface&&) noexcept;
   TSurface& operator=(TSurface&&) noexcept;
+  ~TSurface();
   TSurface(const TSurface&) = delete;
   TSurface& operator=(const TSurface&) = delete;
 
-  // Owned surfaces only: new size, every pixel `fill` (in the one pass that makes the pixels).
+  // Owned surfaces only: new size, every pixel `fill` (in the one pass that makes the pixels;
+  // the memory may be a block another surface freed, see gdi/PixelBlocksInternal.h).
   // False when the memory for it cannot be had: the surface is then empty (the caller decides
   // what that means; nothing is thrown).
   bool Resize(int width, int height, uint32_t fill = 0);

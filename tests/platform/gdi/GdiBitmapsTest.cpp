@@ -4,7 +4,21 @@
 #include <fstream>
 
 #include "GdiTestUtil.h"
+#include "gdi/PixelBlocksInternal.h"
+#include "gdi/Surface.h"
 #include "tests/support/TestSupport.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GDI_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GDI_TEST_ADDRESS_SANITIZER 1
+#endif
+#ifdef GDI_TEST_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 // A 5 x 3 test picture with distinct colours.
@@ -233,4 +247,75 @@ TEST(GdiImageFiles, JpegCutInsideItsScanIsCorrupt) {
   DeleteObject(whole);
   EXPECT_EQ(LoadBitmapFromMemory(jpg.data(), jpg.size() * 6 / 10), nullptr);
   DeleteObject(src);
+}
+
+// The large blocks freed by surfaces and bitmaps are kept for the next request they hold, so a
+// window or buffer made again takes pages already faulted in. A block goes to a request of its
+// size or down to half of it, never smaller or larger, filled as asked; the keep stays bounded;
+// a bitmap's block is kept too; a kept block is poisoned for the address sanitizer.
+TEST(GdiPixelBlocks, AFreedLargeBlockServesTheNextRequestItHolds) {
+  constexpr uint32_t kOld = 0x00123456, kNew = 0x00ABCDEF;
+  struct Case {
+    int width, height;
+    bool reused;
+  } cases[] = {
+      {400, 300, true},   // the same size
+      {300, 300, true},   // smaller, over half of it
+      {300, 200, true},   // exactly half of it
+      {290, 200, false},  // under half
+      {401, 300, false},  // larger
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    gdi::FreeKeptPixelBlocks();
+    const uint32_t* freed = nullptr;
+    {
+      TSurface old(400, 300);
+      old.Fill(kOld);
+      freed = old.Row(0);
+    }
+    ASSERT_EQ(gdi::KeptPixelBlocks().blocks, 1u);
+#ifdef GDI_TEST_ADDRESS_SANITIZER
+    EXPECT_TRUE(__asan_address_is_poisoned(freed)) << "a kept block is open to a pointer into the freed surface";
+#endif
+    TSurface next;
+    ASSERT_TRUE(next.Resize(c.width, c.height, kNew));
+    EXPECT_EQ(next.Row(0) == freed, c.reused);
+    bool filled = true;
+    for (int y = 0; y < next.Height(); ++y)
+      for (int x = 0; x < next.Width(); ++x) filled = filled && next.At(x, y) == kNew;
+    EXPECT_TRUE(filled) << "the pixels handed out are not all the fill";
+#ifdef GDI_TEST_ADDRESS_SANITIZER
+    EXPECT_EQ(__asan_region_is_poisoned(next.Row(0), size_t(c.width) * size_t(c.height) * 4), nullptr);
+#endif
+  }
+
+  // A bitmap's block goes back to the keep with the bitmap, and comes out of it all zero.
+  gdi::FreeKeptPixelBlocks();
+  HBITMAP first = CreateBitmap(400, 300, 1, 32, nullptr);
+  GetBitmapSurface(first)->Fill(kOld);
+  const uint32_t* bits = GetBitmapSurface(first)->Row(0);
+  DeleteObject(first);
+  HBITMAP second = CreateBitmap(400, 300, 1, 32, nullptr);
+  EXPECT_EQ(GetBitmapSurface(second)->Row(0), bits);
+  EXPECT_EQ(GetBitmapSurface(second)->At(399, 299), 0u);
+  DeleteObject(second);
+
+  // Many large ones freed: the keep holds a few, the oldest going first, and no block of more
+  // than all it may hold.
+  gdi::FreeKeptPixelBlocks();
+  {
+    std::vector<TSurface> many;
+    for (int i = 0; i < 12; ++i) many.emplace_back(1000, 1000);
+    many.emplace_back(4000, 2000);
+  }
+  const gdi::TKeptPixelBlocks kept = gdi::KeptPixelBlocks();
+  EXPECT_GE(kept.blocks, 1u);
+  EXPECT_LE(kept.blocks, 6u);
+  EXPECT_LE(kept.bytes, size_t(24) << 20);
+  // Small blocks stay the allocator's.
+  gdi::FreeKeptPixelBlocks();
+  { TSurface small(100, 100); }
+  EXPECT_EQ(gdi::KeptPixelBlocks().blocks, 0u);
+  gdi::FreeKeptPixelBlocks();
 }

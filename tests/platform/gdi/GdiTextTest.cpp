@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GdiTestUtil.h"
+#include "gdi/FontsInternal.h"
 #include "rtl/Finally.h"
 #include "rtl/System.h"
 
@@ -69,6 +70,36 @@ TEST(GdiFonts, TheProgramsFontconfigConfigurationStaysItsOwn) {
     EXPECT_EQ(FcConfigGetCurrent(), programs);
     EXPECT_EQ(FcConfigGetRescanInterval(nullptr), 4321) << "the program's configuration is not what it set";
   }
+}
+
+// The fonts used last stay resolved after their last font object goes (a window made again
+// makes the same fonts, and resolving one costs fontconfig's match and opening its faces): the
+// same font asked again is the one resolved before, a font asked again is kept longest, and
+// past the sixteen kept the one used longest ago goes.
+TEST(GdiFonts, TheFontsUsedLastStayResolvedAfterTheirObjectsGo) {
+  FinalizeUnits();  // none kept from the tests before
+  auto resolve = [](int height) {
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    std::strcpy(lf.lfFaceName, "Tahoma");
+    return gdi::Resolve(lf);
+  };
+  std::weak_ptr<gdi::FontData> first = resolve(-30);
+  ASSERT_FALSE(first.expired()) << "a font let go is resolved anew";
+  EXPECT_EQ(resolve(-30).get(), first.lock().get());
+  HFONT made = MakeFont("Tahoma", -30);
+  EXPECT_EQ(GetFontFamilyName(made), "Liberation Sans");
+  DeleteObject(made);
+  EXPECT_FALSE(first.expired());
+  std::vector<std::weak_ptr<gdi::FontData>> others;
+  for (int height = -31; height > -46; --height) others.push_back(resolve(height));  // 16 kept
+  resolve(-30);  // asked again: now the latest
+  resolve(-46);  // one more: the one used longest ago goes
+  EXPECT_TRUE(others.front().expired()) << "more than sixteen fonts are kept";
+  EXPECT_FALSE(first.expired()) << "a font asked again is not kept longest";
+  for (int height = -47; height > -62; --height) resolve(height);
+  EXPECT_TRUE(first.expired());
+  FinalizeUnits();
 }
 
 TEST(GdiFonts, MetricsFollowTheRequestedHeight) {
