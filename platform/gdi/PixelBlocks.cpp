@@ -66,26 +66,24 @@ std::vector<uint32_t> TakePixelBlock(size_t count, uint32_t fill) {
   return block;
 }
 
-void GivePixelBlock(std::vector<uint32_t>& block) {
+void GivePixelBlock(std::vector<uint32_t>& block) noexcept {
   std::vector<uint32_t> freed;
   freed.swap(block);
   if (freed.capacity() < kSmallestKept || BytesOf(freed) > kKeptBytes) return;
-  std::deque<std::vector<uint32_t>> dropped;
-  {
+  try {
     TKeep& keep = Keep();
     std::lock_guard<std::mutex> hold(keep.lock);
-    keep.bytes += BytesOf(freed);
     freed.clear();
-    Poison(freed);
-    keep.blocks.push_back(std::move(freed));
+    keep.blocks.push_back(std::move(freed));  // on failure the block is simply freed
+    keep.bytes += BytesOf(keep.blocks.back());
+    Poison(keep.blocks.back());
     while (keep.blocks.size() > kKeptBlocks || keep.bytes > kKeptBytes) {
+      Unpoison(keep.blocks.front());  // the allocator hands it out unpoisoned
       keep.bytes -= BytesOf(keep.blocks.front());
-      dropped.push_back(std::move(keep.blocks.front()));
       keep.blocks.pop_front();
     }
+  } catch (...) {
   }
-  // Freed outside the lock, unpoisoned as the allocator hands them out.
-  for (auto& old : dropped) Unpoison(old);
 }
 
 TKeptPixelBlocks KeptPixelBlocks() {

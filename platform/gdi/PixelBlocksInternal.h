@@ -21,8 +21,9 @@ namespace gdi {
 // as the vector would when the memory cannot be had.
 std::vector<uint32_t> TakePixelBlock(size_t count, uint32_t fill);
 // Frees a block (leaves it empty): a large one is kept while the keep has room; the oldest
-// kept go first when it has not.
-void GivePixelBlock(std::vector<uint32_t>& block);
+// kept go first when it has not. Never throws (surfaces free their pixels in moves and
+// destructors).
+void GivePixelBlock(std::vector<uint32_t>& block) noexcept;
 // What is kept now: blocks and bytes (for tests and the memory benchmark).
 struct TKeptPixelBlocks {
   size_t blocks = 0;
