@@ -25,6 +25,8 @@ struct TKeep {
 };
 
 // Never destroyed: surfaces in static objects may be freed after this unit's statics are gone.
+// Nor freed by a unit end (FinalizeUnits): such a surface, freed at the program's exit, would
+// register the end in the list of units, which is gone by then. What is kept stays reachable.
 TKeep& Keep() {
   static TKeep* keep = new TKeep;
   return *keep;
