@@ -24,7 +24,7 @@ std::vector<uint32_t> TakePixelBlock(size_t count, uint32_t fill);
 // kept go first when it has not. Never throws (surfaces free their pixels in moves and
 // destructors).
 void GivePixelBlock(std::vector<uint32_t>& block) noexcept;
-// What is kept now: blocks and bytes (for tests and the memory benchmark).
+// What is kept now: blocks and bytes (for tests).
 struct TKeptPixelBlocks {
   size_t blocks = 0;
   size_t bytes = 0;

@@ -81,15 +81,23 @@ TEST(GdiFonts, TheFontsUsedLastStayResolvedAfterTheirObjectsGo) {
   auto resolve = [](int height) {
     LOGFONT lf{};
     lf.lfHeight = height;
+    lf.lfCharSet = DEFAULT_CHARSET;  // as MakeFont's
     std::strcpy(lf.lfFaceName, "Tahoma");
     return gdi::Resolve(lf);
   };
   std::weak_ptr<gdi::FontData> first = resolve(-30);
   ASSERT_FALSE(first.expired()) << "a font let go is resolved anew";
   EXPECT_EQ(resolve(-30).get(), first.lock().get());
-  HFONT made = MakeFont("Tahoma", -30);
-  EXPECT_EQ(GetFontFamilyName(made), "Liberation Sans");
-  DeleteObject(made);
+  {
+    // A font object of the same font, used to measure, takes the one kept.
+    Canvas cv(4, 4);
+    HFONT made = MakeFont("Tahoma", -30);
+    HGDIOBJ old = SelectObject(cv.dc, made);
+    EXPECT_GT(Extent(cv.dc, "x").cx, 0);
+    EXPECT_EQ(made->data.get(), first.lock().get());
+    SelectObject(cv.dc, old);
+    DeleteObject(made);
+  }
   EXPECT_FALSE(first.expired());
   std::vector<std::weak_ptr<gdi::FontData>> others;
   for (int height = -31; height > -46; --height) others.push_back(resolve(height));  // 16 kept
