@@ -36,12 +36,10 @@ size_t BytesOf(const std::vector<uint32_t>& block) { return block.capacity() * s
 
 void Poison(std::vector<uint32_t>& block) {
   ASAN_POISON_MEMORY_REGION(block.data(), BytesOf(block));
-  (void)block;
 }
 
 void Unpoison(std::vector<uint32_t>& block) {
   ASAN_UNPOISON_MEMORY_REGION(block.data(), BytesOf(block));
-  (void)block;
 }
 
 }  // namespace
