@@ -6,7 +6,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libpixman-1-dev libpng-dev libjpeg62-turbo-dev libicu-dev
   libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation fonts-ipafont-gothic
-  xvfb xauth xdotool openbox x11-utils
+  xvfb xauth xdotool libxtst-dev openbox x11-utils
   python3-html5lib python3-xlrd python3-olefile python3-clang-14
   xsltproc libxml2-utils
 )

@@ -462,10 +462,13 @@ void TheFilterButtonClickedAgainClosesItsDropDown() {
   const TPoint button = FilterButtonOf(program.form->grdPivot, program.Field("Region"));
   // The drop-down runs its own loop: a timer acts while it is shown. The first time it is
   // shown, the filter button is clicked again; each time after that, Esc closes it.
+  // `seen`: the drop-down was shown at the timer's last look. A close and the next show can
+  // both fall between two looks, so the check says when it knows the drop-down closed.
   int shown = 0;
+  bool seen = false;
   auto* watchShown = new TTimer(program.form);
   watchShown->SetInterval(20);
-  watchShown->SetOnTimer([&, seen = false](TObject*) mutable {
+  watchShown->SetOnTimer([&](TObject*) {
     const bool now = ShownDropDown() && InputSent();
     if (now && !seen) Xdotool(++shown == 1 ? "click 1" : "key Escape");
     seen = now;
@@ -478,6 +481,7 @@ void TheFilterButtonClickedAgainClosesItsDropDown() {
   EXPECT_TRUE(RunUntil([&] { return InputSent() && !ShownDropDown(); }));
   EXPECT_EQ(shown, 1) << "the click that closed the drop-down opened it again";
   const int before = shown;
+  seen = false;
   Xdotool("click 1");
   EXPECT_TRUE(RunUntil([&] { return shown == before + 1 && InputSent() && !ShownDropDown(); }))
       << "the next click on the filter button did not open it";

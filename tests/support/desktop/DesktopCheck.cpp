@@ -17,6 +17,7 @@
 #include "backend/Headless.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/desktop/DisplayServer.h"
+#include "tests/support/desktop/XTestInput.h"
 #include "user/Backend.h"
 #include "user/Windows.h"
 #include "vcl/ExtCtrls.h"
@@ -27,6 +28,14 @@ using namespace korvan;
 namespace desktopcheck {
 
 namespace {
+
+// An xdotool command: sent from here through XTest where it can be (XTestInput.h), else run.
+// Bounded: a command that waits for something that never comes ("mousemove --sync" to where the
+// pointer is already) fails the check instead of holding up the input for good.
+int RunInputCommand(const String& args, bool bounded) {
+  if (const auto plan = ReadInputCommand(args); plan && SendThroughXTest(*plan)) return 0;
+  return std::system(((bounded ? "timeout 30 xdotool " : "xdotool ") + args + " >/dev/null 2>&1").c_str());
+}
 
 // The xdotool commands queued, run in order by one background thread.
 class TInputQueue {
@@ -68,11 +77,8 @@ class TInputQueue {
       const String args = queued_.front();
       queued_.pop_front();
       lock.unlock();
-      // Bounded: a command that waits for something that never comes ("mousemove --sync" to where
-      // the pointer is already) fails the check instead of holding up the input for good.
-      const String command = "timeout 30 xdotool " + args + " >/dev/null 2>&1";
       if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] xdotool %s\n", (unsigned long long)GetTickCount(), args.c_str());
-      const int result = std::system(command.c_str());
+      const int result = RunInputCommand(args, true);
       if (std::getenv("KORVAN_DESKTOP_TRACE")) std::fprintf(stderr, "[%llu] done %d\n", (unsigned long long)GetTickCount(), result);
       if (result != 0) ADD_FAILURE() << "xdotool failed (" << result << "): " << args;
       lock.lock();
@@ -138,7 +144,7 @@ void Xdotool(const String& args) {
 
 void XdotoolWhileBusy(const String& args) {
   EXPECT_TRUE(Queue().Idle()) << "queued input would come after xdotool " << args;
-  const int result = std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+  const int result = RunInputCommand(args, false);
   EXPECT_EQ(result, 0) << "xdotool " << args;
 }
 
