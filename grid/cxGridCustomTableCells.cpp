@@ -337,11 +337,14 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMou
   }
   bool result = TcxGridTableCellViewInfo::MouseDown(hitTest, button, shift);
   if (view->IsFreed()) return result;
-  // Focusing may have rebuilt the layout: the press goes on with the item's cell as shown now
-  // (this cell when it is still there, compared by address only).
-  TcxGridTableDataCellViewInfo* cell = CellStillShown(info, item, this) ? this : nullptr;
+  // Focusing the record or the item, or showing the editor, may lay the records out again (a
+  // scroll to the focused record frees the rows scrolled away, this cell among them): the press
+  // goes on with the item's cell as shown after each such call, never through one kept from
+  // before it. That is the cell pressed while it is still shown (compared by address only),
+  // else the focused record's.
+  TcxGridTableDataCellViewInfo* cell = this;
   auto currentCell = [&]() -> TcxGridTableDataCellViewInfo* {
-    if (cell) return cell;
+    if (cell && CellStillShown(info, item, cell)) return cell;
     TcxCustomGridRecord* record = controller->FocusedRecord();
     return record && record->ViewInfo ? record->ViewInfo->GetCellViewInfoByItem(item) : nullptr;
   };
@@ -360,7 +363,7 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMou
       }
     }
   }
-  cell = CellStillShown(info, item, cell ? cell : this) ? (cell ? cell : this) : currentCell();
+  cell = currentCell();
   if (cell && controller->EditingController()->EditingItem() != item) {
     cell->wasFocusedBeforeClick_ = wasFocused;
     controller->PressedDataCell = cell;

@@ -204,6 +204,34 @@ TEST_F(TableRowsFixture, AClickOnThePartlyShownLastRowReachesIt) {
   }
 }
 
+// The second press of a double click whose first went elsewhere (to a menu that closed on it),
+// on a cell of another row and column while the focused row is scrolled away, with Shift held or
+// not: it focuses the cell's column and leaves the row, which scrolls the focused row back into
+// view. The cell pressed goes with the rows scrolled away; the press goes on without it.
+TEST_F(TableRowsFixture, ADoubleClickOnACellWithTheFocusedRowScrolledAwayScrollsBackToIt) {
+  TcxGridDBTableView* v = Shown(30);
+  TcxGridTableController* c = v->GetController();
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "with Shift" : "alone");
+    c->FocusRowAtIndex(0);
+    c->SetFocusedItem(v->GetColumn(0));
+    Focus(v->Site());
+    c->SetTopRecordIndex(12);
+    Relayout(v);
+    ASSERT_EQ(c->TopRecordIndex(), 12);
+    const TRect cell = Rows(v)->Items(2)->GetCellViewInfoByItem(v->GetColumn(1))->Bounds;
+    const LPARAM at = MAKELPARAM((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    if (shift) S().KeyDown(VK_SHIFT);
+    SendMessage(v->Site()->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON | (shift ? MK_SHIFT : 0), at);
+    SendMessage(v->Site()->Handle(), WM_LBUTTONUP, shift ? MK_SHIFT : 0, at);
+    if (shift) S().KeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(c->FocusedItem(), v->GetColumn(1));
+    EXPECT_EQ(c->FocusedRowIndex(), 0);
+    EXPECT_EQ(c->TopRecordIndex(), 0) << "the focused row in view";
+  }
+}
+
 // The wheel scrolls the grid under the pointer while another control has the focus; the
 // horizontal wheel and Shift with the wheel scroll it sideways as its scroll bar's arrows do
 // (three steps a notch; wheel down with Shift is to the right).
