@@ -352,6 +352,14 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
     form->Show();
     desktopcheck::Sync();
     const TRect shown = form->BoundsRect();
+    // A click is computed from where the program put the window: it waits until the display
+    // shows it there (the display may take the window's place later than the program's own
+    // bounds; input comes at once).
+    TRect displayed;
+    auto displayedWherePut = [&] {
+      return desktopcheck::DisplayedBounds(form->Caption(), displayed) && displayed == form->BoundsRect();
+    };
+    EXPECT_TRUE(desktopcheck::RunUntil(displayedWherePut)) << "the display does not show the new main window where the program put it";
     SetFileDialogHook([](TOpenDialog* d) {
       d->SetFileName(testing_support::SamplePath("sales.csv"));
       return true;
@@ -381,12 +389,7 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
       ShowWindow(form->Handle(), SW_RESTORE);
       form->SetBounds(20, 20, shown.Width(), shown.Height());
       desktopcheck::Sync();
-      // The click is computed from where the program put the window: it waits until the display
-      // shows it there (the display may take the move later than the program's own bounds).
-      TRect displayed;
-      EXPECT_TRUE(desktopcheck::RunUntil([&] {
-        return desktopcheck::DisplayedBounds(form->Caption(), displayed) && displayed == form->BoundsRect();
-      })) << "the display does not show the main window where the program put it: " << desktopcheck::AtScreen(displayed.TopLeft())
+      EXPECT_TRUE(desktopcheck::RunUntil(displayedWherePut)) << "the display does not show the main window where the program put it: " << desktopcheck::AtScreen(displayed.TopLeft())
           << " " << displayed.Width() << "x" << displayed.Height() << " against " << desktopcheck::AtScreen(form->BoundsRect().TopLeft())
           << " " << form->Width() << "x" << form->Height();
       TcxPageControl* pages = form->cxPageControl1;
