@@ -412,6 +412,9 @@ TEST(SdlAppRandomInput, DISABLED_SeededClicksDragsWheelKeysAndDialogs) {
         desktopcheck::ClickAt(at);
         switched = desktopcheck::RunUntil([&] { return pages->ActivePageIndex() == other; }, 5000);
       }
+      // The page switches on the press: the release is taken before the window goes.
+      EXPECT_TRUE(desktopcheck::RunUntil([] { return desktopcheck::InputSent() && GetKeyState(VK_LBUTTON) >= 0; }))
+          << "the release of the click on the tab did not arrive";
       EXPECT_TRUE(switched) << "the main window took no click after " << run.Doing() << state;
     }
     SetDialogShowHook(nullptr);

@@ -4,7 +4,18 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/support/desktop/XTestInput.h"
+
+namespace desktopcheck {
+// A step as a failing comparison shows it.
+void PrintTo(const TInputStep& s, std::ostream* os) {
+  static const char* const kinds[] = {"move", "button", "key", "pause"};
+  *os << kinds[s.kind] << "(" << s.x << "," << s.y << " button " << s.number << " keysym 0x" << std::hex << s.keysym
+      << std::dec << (s.down ? " down" : " up") << " " << s.ms << " ms)";
+}
+}  // namespace desktopcheck
 
 using desktopcheck::ReadInputCommand;
 using desktopcheck::TInputStep;
