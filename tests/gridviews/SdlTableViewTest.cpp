@@ -217,7 +217,14 @@ TEST(SdlTableViewTest, DISABLED_TheWheelScrollsTheGridUnderThePointerAndTiltAndS
   ClickAt(edit, TPoint(20, 10));
   ASSERT_TRUE(RunUntil([&] { return edit->Focused(); }));
   const TRect area = view->GetViewInfo()->RecordsViewInfo()->ContentBounds;
-  Xdotool("mousemove --sync " + desktopcheck::At(site, TPoint(area.Left + 40, area.Top + 30)));
+  // The wheel acts where the program has the pointer: the move is taken in before the first.
+  const TPoint over = site->ClientToScreen(TPoint(area.Left + 40, area.Top + 30));
+  desktopcheck::XdotoolAndWait("mousemove --sync " + desktopcheck::AtScreen(over));
+  ASSERT_TRUE(RunUntil([&] {
+    POINT p;
+    GetCursorPos(&p);
+    return p.X == over.X && p.Y == over.Y;
+  })) << "the program did not take the pointer's move over the rows";
   struct {
     const char* input;
     Integer top;      // -1: more than 0
