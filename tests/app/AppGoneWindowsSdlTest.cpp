@@ -287,7 +287,10 @@ void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
         if (moment == TMoment::Made) other.emplace(act, 40, 40);
       };
       if (moment != TMoment::Made) {
-        WhenTrue(scope.get(), [&] { return w.shown() && InputSent(); }, [&] {
+        // Shown is shown on the display too: a window manager maps a window at its own pace.
+        WhenTrue(scope.get(), [&] {
+          return w.shown() && InputSent() && desktopcheck::DisplayedWindowWithBounds(ScreenRectOf(w.shown())) != 0;
+        }, [&] {
           const HWND h = w.shown();
           last = ScreenRectOf(h);
           const unsigned long id = desktopcheck::DisplayedWindowWithBounds(last);
@@ -375,8 +378,10 @@ void TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt() {
   ASSERT_NE(fields, nullptr);
   ASSERT_GT(fields->Count(), 0);
   const TRect listBounds = ScreenRectOf(list->Handle());
-  const unsigned long id = desktopcheck::DisplayedWindowWithBounds(listBounds);
-  ASSERT_NE(id, 0ul);
+  // A window manager maps the list at its own pace.
+  unsigned long id = 0;
+  ASSERT_TRUE(RunUntil([&] { return (id = desktopcheck::DisplayedWindowWithBounds(listBounds)) != 0; }))
+      << "the field list is not on the display";
 
   const TPoint from = fields->ClientToScreen(Middle(fields->ItemRect(0)));
   const TPoint to = pivot->ClientToScreen(TPoint(pivot->Width() / 2, pivot->Height() / 2));

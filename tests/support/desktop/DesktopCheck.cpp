@@ -204,7 +204,12 @@ void HoverAndClick(TPoint s) {
 unsigned long DisplayedWindowOf(HWND w) {
   RECT r{};
   GetWindowRect(w, &r);
-  const unsigned long id = DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom));
+  // A window manager maps a window the program showed at its own pace, with nothing more from the
+  // program: the display is asked again until it shows it (a few seconds at most).
+  unsigned long id = 0;
+  for (int tries = 0; tries < 250 && !(id = DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom)));
+       ++tries)
+    usleep(20000);
   EXPECT_NE(id, 0ul) << "no window shown at the bounds of the program's window";
   return id;
 }
