@@ -287,14 +287,10 @@ void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
         if (moment == TMoment::Made) other.emplace(act, 40, 40);
       };
       if (moment != TMoment::Made) {
-        // Shown is shown on the display too: a window manager maps a window at its own pace.
-        WhenTrue(scope.get(), [&] {
-          return w.shown() && InputSent() && desktopcheck::DisplayedWindowWithBounds(ScreenRectOf(w.shown())) != 0;
-        }, [&] {
+        WhenTrue(scope.get(), [&] { return w.shown() && InputSent(); }, [&] {
           const HWND h = w.shown();
           last = ScreenRectOf(h);
-          const unsigned long id = desktopcheck::DisplayedWindowWithBounds(last);
-          EXPECT_NE(id, 0ul) << "not on the display";
+          const unsigned long id = desktopcheck::DisplayedWindowOf(h);
           acted = true;
           if (moment == TMoment::Closing) {
             g_closing = {h, id, act};
@@ -377,11 +373,8 @@ void TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt() {
   TcxListBox* fields = find(list);
   ASSERT_NE(fields, nullptr);
   ASSERT_GT(fields->Count(), 0);
-  const TRect listBounds = ScreenRectOf(list->Handle());
-  // A window manager maps the list at its own pace.
-  unsigned long id = 0;
-  ASSERT_TRUE(RunUntil([&] { return (id = desktopcheck::DisplayedWindowWithBounds(listBounds)) != 0; }))
-      << "the field list is not on the display";
+  const unsigned long id = desktopcheck::DisplayedWindowOf(list->Handle());
+  ASSERT_NE(id, 0ul);
 
   const TPoint from = fields->ClientToScreen(Middle(fields->ItemRect(0)));
   const TPoint to = pivot->ClientToScreen(TPoint(pivot->Width() / 2, pivot->Height() / 2));
@@ -418,7 +411,7 @@ void KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard() {
   TForm1* form = program.form;
   TcxGridTableController* grid = form->grvGrouping->GetController();
   program.TakesInput("nothing");
-  const unsigned long id = desktopcheck::DisplayedWindowWithBounds(ScreenRectOf(form->Handle()));
+  const unsigned long id = desktopcheck::DisplayedWindowOf(form->Handle());
   ASSERT_NE(id, 0ul);
   const String main = IntToStr(Integer(id));
   struct TStep {

@@ -22,10 +22,11 @@ using desktopcheck::TInputStep;
 
 namespace {
 
-TInputStep Move(int x, int y) { return TInputStep::MoveTo(x, y); }
-TInputStep Button(unsigned n, bool down) { return TInputStep::ButtonEvent(n, down); }
-TInputStep Key(unsigned long keysym, bool down) { return TInputStep::KeyEvent(keysym, down); }
-TInputStep Pause(int ms) { return TInputStep::PauseFor(ms); }
+// Short names for the table.
+constexpr auto Move = &TInputStep::MoveTo;
+constexpr auto Button = &TInputStep::ButtonEvent;
+constexpr auto Key = &TInputStep::KeyEvent;
+constexpr auto Pause = &TInputStep::PauseFor;
 
 struct TReadCase {
   const char* line;
