@@ -21,7 +21,6 @@
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
-#include "tests/support/desktop/DisplayServer.h"
 #include "tests/support/desktop/ManagedDisplay.h"
 #include "vcl/Dialogs.h"
 
@@ -336,30 +335,6 @@ TEST(SdlAppWithoutWindowManager, DISABLED_ADropDownAndADialogDestroyedByAnotherC
 
 // On a display without a window manager yet (one started later takes the windows in as they
 // are): the main window and a dialog ask for no frame of a window manager's own.
-// Another client acts on a window the program just showed or moved through its X window: the
-// display is asked until the window manager shows it at the program's bounds (it maps and moves
-// a window at its own pace), and each such window is found.
-TEST(SdlManagedApp, DISABLED_AWindowJustShownIsFoundOnTheDisplay) {
-  TSdlBackend backend;
-  SetBackend(&backend);
-  InitializeKorvanApp();
-  for (int i = 0; i < 6; ++i) {
-    auto* form = new TForm(nullptr);
-    form->SetBounds(60 + 40 * i, 80 + 20 * i, 300, 200);
-    form->Show();
-    desktopcheck::Sync();
-    EXPECT_NE(desktopcheck::DisplayedWindowOf(form->Handle()), 0ul) << "window " << i << " shown";
-    form->SetBounds(form->Left() + 200, form->Top() + 30, 320, 210);
-    const unsigned long id = desktopcheck::DisplayedWindowOf(form->Handle());
-    EXPECT_NE(id, 0ul) << "window " << i;
-    RECT r{};
-    GetWindowRect(form->Handle(), &r);
-    EXPECT_EQ(desktopcheck::DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom)), id) << "window " << i;
-    form->Free();
-  }
-  SetBackend(nullptr);
-}
-
 TEST(SdlAppFrame, DISABLED_WindowsAskForNoFrameOfAWindowManager) {
   TSdlBackend backend;
   SetBackend(&backend);
