@@ -36,7 +36,9 @@ constexpr double kTotalQuantity = 100;
 
 // Reads `file` with the CSV query: the connection string names the folder, the statement the
 // file.
-void OpenCsv(TADOQuery* query, const std::filesystem::path& file) {
+void OpenCsv(TADOQuery* query, const std::filesystem::path& given) {
+  // A bare file name lies in the working folder, which the connection string names.
+  const std::filesystem::path file = std::filesystem::absolute(given);
   query->SetConnectionString("DBQ=" + QuoteConnectionStringValue(file.parent_path().string()));
   query->SQL()->SetText("SELECT * FROM " + QuoteTableName(file.filename().string()));
   query->Open();

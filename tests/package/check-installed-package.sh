@@ -95,6 +95,8 @@ cmake -S "$root/tests/package/find-package" -B "$dir" "${gen[@]}" -DKORVAN_SOURC
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
   "-DCMAKE_EXE_LINKER_FLAGS=${link[*]}" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
 cmake --build "$dir" -j "$jobs" >"$dir.build.log" || { cat "$dir.build.log" >&2; exit 1; }
+# A bare file name is read from the working folder.
+(cd "$root/examples" && "$dir/examples/grid_and_pivot" --check orders.csv)
 run_once "$dir/examples/grid_and_pivot" --check
 for c in "${consumers[@]}"; do "$dir/consumers/Parts" "$c"; done
 rm -f "$dir/consumers/Parts"
