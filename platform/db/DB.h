@@ -916,6 +916,7 @@ class TDataSource : public TComponent {
   // In the order they joined; a pass over them that runs their handlers holds a cursor of the
   // list, so a handler may free any link, the one it runs for included.
   TSlotList<TDataLink, THashedSlots<TDataLink>> links_;
+  uint64_t joins_ = 0;  // links that joined so far, each numbered by it (TDataLink::joined_)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1011,6 +1012,7 @@ class TDataLink : public TPersistent {
   int hearing_ = 0;       // the link itself takes in what its source tells it
   Integer bufferCount_ = 1;
   Integer firstRecord_ = 0;  // the window's first row in the data set's buffers
+  uint64_t joined_ = 0;      // its number among the links that joined its source
 };
 
 // A round of a data set's or a data source's links (DataLink.cpp): counted on the object while

@@ -1,6 +1,7 @@
 // Data sources, data links and parameters.
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "db/DB.h"
 #include "rtl/Finally.h"
@@ -155,18 +156,29 @@ void TDataSource::Edit() {
 }
 
 // Links with a window of several records (grids) hear an event before single-record links;
-// within each group the newest link first.
+// within each group the newest link first. Each link's group is its window's when the round
+// begins: a handler that changes a window meanwhile (a view leaving grid mode takes a window of
+// 1 as it hears) moves no link to the other group, so none hears twice or never.
 // From the end, by a cursor of the list: a link that a handler frees or removes is not called
-// afterwards, and the others are each called once, whichever left. False when
-// a handler freed the data source itself (its owner may drop it when the data it shows goes):
-// its links have let go of it then.
+// afterwards, and the others are each called once, whichever left. A link that joins meanwhile
+// (or leaves and joins again) took the source's state as it joined and does not hear the event.
+// False when a handler freed the data source itself (its owner may drop it when the data it
+// shows goes): its links have let go of it then.
 bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
   TInOperation op(this);
   TLinkRound round(linkRounds_);
+  // The links with a window as the round begins; a link that joined since is none of them, so
+  // an address read here names the same link while it stays joined.
+  const uint64_t joined = joins_;
+  std::vector<const TDataLink*> windows;
+  for (std::size_t i = 0, n = links_.size(); i < n; ++i)
+    if (links_[i]->BufferCount() > 1) windows.push_back(links_[i]);
   for (int pass = 0; pass < 2; ++pass) {
     decltype(links_)::TCursor next(links_, links_.size());
     while (TDataLink* l = next.Prev()) {
-      if ((pass == 0) != (l->BufferCount() > 1)) continue;
+      if (l->joined_ > joined) continue;
+      bool window = std::find(windows.begin(), windows.end(), l) != windows.end();
+      if ((pass == 0) != window) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
       // In use while it hears: a handler that frees it leaves it whole until the pass is over.
       TInUse use(l);
@@ -212,7 +224,10 @@ void TDataSource::DataEvent(TDataEvent event, NativeInt info) {
 }
 
 void TDataSource::AddDataLink(TDataLink* link) {
-  if (!links_.Contains(link)) links_.push_back(link);
+  if (!links_.Contains(link)) {
+    links_.push_back(link);
+    link->joined_ = ++joins_;
+  }
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 

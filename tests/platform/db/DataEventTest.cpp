@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "db/MemDataSet.h"
 
@@ -222,6 +224,82 @@ TEST(DataEventOrder, WindowLinksFirstThenSingleRecordLinksNewestFirst) {
   f.ds.Last();
   EXPECT_EQ(log, (Log{"b:CheckBrowseMode", "c:CheckBrowseMode", "a:CheckBrowseMode", "b:DataSetChange",
                       "c:DataSetChange", "a:DataSetChange"}));
+}
+
+// Notes the order in which links hear a scroll; one of them acts the first time it hears it.
+struct ScrollOrder {
+  std::vector<int> heard;
+  int actor = -1;
+  std::function<void()> act;
+};
+
+class OrderLink : public TDataLink {
+ public:
+  OrderLink(TDataSource* ds, ScrollOrder& order, int id, Integer buffers) : order_(order), id_(id) {
+    SetBufferCount(buffers);
+    SetDataSource(ds);
+  }
+  void DataEvent(TDataEvent event, NativeInt info) override {
+    TDataLink::DataEvent(event, info);
+    if (event != deDataSetScroll) return;
+    order_.heard.push_back(id_);
+    if (id_ == order_.actor && order_.act) std::exchange(order_.act, nullptr)();
+  }
+
+ private:
+  ScrollOrder& order_;
+  int id_;
+};
+
+// Which group a link hears in (windows first, then single-record links) is decided when the
+// source begins to tell its links: a handler that changes a window meanwhile (a view leaving
+// grid mode takes a window of 1 while it hears a scroll) moves no link to the other group.
+// Each link joined then hears once, in the order decided then; a link that joins meanwhile
+// (it takes the source's state as it joins) does not hear that event, nor does one that left
+// before its turn and joined again.
+TEST(DataEventOrder, EachLinkHearsOnceWhateverWindowsChangeMeanwhile) {
+  using Links = std::vector<std::unique_ptr<OrderLink>>;
+  struct Case {
+    const char* name;
+    std::vector<Integer> windows;  // of links 0 to 5, in the order they joined
+    int actor;
+    std::function<void(Links&, TDataSource&, ScrollOrder&)> act;
+    std::vector<int> heard;
+  };
+  const Case cases[] = {
+      {"a window link takes a window of 1", {1, 1, 3, 1, 1, 1}, 2,
+       [](Links& l, TDataSource&, ScrollOrder&) { l[2]->SetBufferCount(1); }, {2, 5, 4, 3, 1, 0}},
+      {"a single link shrinks a window link that heard", {1, 1, 3, 1, 1, 1}, 4,
+       [](Links& l, TDataSource&, ScrollOrder&) { l[2]->SetBufferCount(1); }, {2, 5, 4, 3, 1, 0}},
+      {"a single link gives one still to hear a window", {1, 1, 1, 1, 1, 1}, 4,
+       [](Links& l, TDataSource&, ScrollOrder&) { l[1]->SetBufferCount(3); }, {5, 4, 3, 2, 1, 0}},
+      {"a window link gives a single link a window", {1, 1, 1, 3, 1, 1}, 3,
+       [](Links& l, TDataSource&, ScrollOrder&) { l[5]->SetBufferCount(3); }, {3, 5, 4, 2, 1, 0}},
+      {"a window link shrinks one still to hear", {1, 3, 1, 3, 1, 1}, 3,
+       [](Links& l, TDataSource&, ScrollOrder&) { l[1]->SetBufferCount(1); }, {3, 1, 5, 4, 2, 0}},
+      {"a link joins", {1, 1, 3, 1, 1, 1}, 2,
+       [](Links& l, TDataSource& src, ScrollOrder& o) { l.push_back(std::make_unique<OrderLink>(&src, o, 6, 1)); },
+       {2, 5, 4, 3, 1, 0}},
+      {"a link still to hear leaves and joins again", {1, 1, 3, 1, 1, 1}, 2,
+       [](Links& l, TDataSource& src, ScrollOrder&) {
+         l[0]->SetDataSource(nullptr);
+         l[0]->SetDataSource(&src);
+       },
+       {2, 5, 4, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(12);
+    ScrollOrder order;
+    Links links;
+    for (int i = 0; i < 6; ++i) links.push_back(std::make_unique<OrderLink>(&f.src, order, i, c.windows[std::size_t(i)]));
+    f.ds.Open();
+    order.actor = c.actor;
+    order.act = [&] { c.act(links, f.src, order); };
+    f.ds.Next();
+    EXPECT_EQ(order.heard, c.heard);
+    EXPECT_EQ(f.Id(), 2);
+  }
 }
 
 TEST(DataEventOrder, NonVisualLinksHearEverythingWhileControlsAreDisabled) {
