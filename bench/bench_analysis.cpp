@@ -693,6 +693,60 @@ BENCHMARK(BM_SelectedUngroup)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_TextSort(benchmark::State& state) { SortStep(state, Subcategory, Columns(Shared()).subcategory); }
 BENCHMARK(BM_TextSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A second look at the same data on one controller: a round of steps (grouped by the two texts,
+// sorted by the amount within the groups, both cleared; grouped by the quantity and cleared;
+// sorted by the subcategory and cleared), then the same steps again, each to the first screen of
+// rows. A step of the second round finds what the first made and let go (keys of columns, sort
+// buffers, kept orders). Each run loads a new controller and goes through the steps before the
+// timed one untimed.
+enum RoundStep { kGroupTexts, kRoundFloatSort, kUnsort, kUngroup, kGroupNumber, kUngroupNumber, kRoundTextSort,
+                 kUntextSort, kRoundSteps };
+
+std::size_t RunRoundStep(TcxDBDataController& d, int step) {
+  switch (step) {
+    case kGroupTexts: return GroupByCategoryAndSubcategory(d);
+    case kRoundFloatSort: d.ChangeItemSortOrder(Amount, soAscending); break;
+    case kUnsort:
+    case kUntextSort: d.ClearSorting(false); break;
+    case kUngroup:
+    case kUngroupNumber: d.Groups()->ClearGrouping(); break;
+    case kGroupNumber: d.Groups()->ChangeItemGroupIndex(Qty, 0); break;
+    case kRoundTextSort: d.ChangeItemSortOrder(Subcategory, soAscending); break;
+    default: break;
+  }
+  return ReadFirstScreen(d);
+}
+
+void SecondRoundStep(benchmark::State& state, int timed) {
+  Scene& s = Shared();
+  for (auto _ : state) {
+    TFreePtr<TcxDBDataController> d;
+    std::size_t shown = 0;
+    Runs r = Measure(
+        [&] {
+          d.reset();
+          d = s.s.Load();
+          d->ChangeFocusedRowIndex(0);
+          for (int step = 0; step < kRoundSteps + timed; ++step) RunRoundStep(*d, step % kRoundSteps);
+        },
+        [&] { shown = RunRoundStep(*d, timed); });
+    if (shown == 0) state.SkipWithError("nothing shown");
+    Report(state, r);
+  }
+}
+
+// The second round's sort by the amount within the groups of the two texts.
+void BM_RoundFloatSort(benchmark::State& state) { SecondRoundStep(state, kRoundFloatSort); }
+BENCHMARK(BM_RoundFloatSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The second round's grouping by the quantity (an integer column).
+void BM_RoundNumberGroup(benchmark::State& state) { SecondRoundStep(state, kGroupNumber); }
+BENCHMARK(BM_RoundNumberGroup)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The second round's sort by the subcategory, after its groupings.
+void BM_RoundTextSort(benchmark::State& state) { SecondRoundStep(state, kRoundTextSort); }
+BENCHMARK(BM_RoundTextSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------------------------------------
 // The pivot grid
 

@@ -58,6 +58,8 @@ class TRawArray {
     size_ = n;
   }
   std::size_t Size() const { return size_; }
+  // The bytes it holds, whatever its size.
+  std::size_t Bytes() const { return capacity_ * sizeof(T); }
   T* Data() { return data_; }
   const T* Data() const { return data_; }
   // Takes `n` elements written elsewhere.
@@ -273,6 +275,36 @@ void SortBucket(uint64_t* keys, int* records, std::size_t n, uint64_t* keys2, in
   }
 }
 
+// The scattered sort's scratch, in one block kept for the next sort (a sort of many records
+// takes one large page for all of it, not fresh pages of the heap one by one): the counts of
+// the leading bits (and their halved table), a bucket's keys, and the keys and records the bucket
+// sort moves them through. A bucket larger than the cache takes gathers its keys into an array
+// of its own.
+struct ScatterScratch {
+  static constexpr std::size_t kBuckets = std::size_t(1) << kScatterBits;
+  TRawArray<uint64_t> Block, LargeKeys;
+  uint32_t* Counts = nullptr;  // 2 * kBuckets, when the records make more than one bucket
+  uint64_t* Keys = nullptr;
+  uint64_t* Keys2 = nullptr;
+  int* Records2 = nullptr;
+  // Room for sorting m records.
+  void Take(std::size_t m) {
+    std::size_t pairs = std::min(m, kBucketPairs), counts = m > kBucketPairs ? kBuckets : 0;
+    Block.Resize(counts + 2 * pairs + (pairs + 1) / 2);
+    uint64_t* w = Block.Data();
+    Counts = reinterpret_cast<uint32_t*>(w);
+    Keys = w + counts;
+    Keys2 = Keys + pairs;
+    Records2 = reinterpret_cast<int*>(Keys2 + pairs);
+  }
+  // The keys of a bucket of n records.
+  uint64_t* KeysFor(std::size_t n) {
+    if (n <= kBucketPairs) return Keys;
+    if (LargeKeys.Size() < n) LargeKeys.Resize(n);
+    return LargeKeys.Data();
+  }
+};
+
 // Sorts the records 0 .. m-1 by their keys (record r's is wide[r] ^ flip), ties by record, into
 // `records`, with no second array of a key per record. Each key is read three times in record
 // order (the bits every key shares, the counts of the leading bits after them, the scatter of
@@ -280,8 +312,8 @@ void SortBucket(uint64_t* keys, int* records, std::size_t n, uint64_t* keys2, in
 // `keys` and sorted with its records in the cache. Then sorted(at, n, keyAt) sees each bucket
 // in order: its n records from place `at`, keyAt(i) the key of the i-th.
 template <class Sorted>
-void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* records, std::vector<uint32_t>& counts,
-                 std::vector<uint64_t>& keys, std::vector<uint64_t>& keys2, std::vector<int>& records2, Sorted sorted) {
+void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* records, ScatterScratch& scratch,
+                 Sorted sorted) {
   auto keyOf = [wide, flip](std::size_t r) { return wide[r] ^ flip; };
   uint64_t any = 0, all = ~uint64_t(0);
   for (std::size_t i = 0; i < m; ++i) {
@@ -297,8 +329,7 @@ void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* record
     return;
   }
   auto sortBucket = [&](std::size_t at, std::size_t n) {
-    if (keys.size() < n) keys.resize(n);
-    uint64_t* k = keys.data();
+    uint64_t* k = scratch.KeysFor(n);
     int* r = records + at;
     // The records of a bucket lie in record order, far apart: each key is asked for some
     // records ahead of its read, so that the reads wait on memory together.
@@ -310,11 +341,7 @@ void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* record
     }
     for (; i < n; ++i) k[i] = keyOf(std::size_t(r[i]));
     if (n <= kBucketPairs) {
-      if (keys2.size() < n) {
-        keys2.resize(n);
-        records2.resize(n);
-      }
-      SortBucket(k, r, n, keys2.data(), records2.data());
+      SortBucket(k, r, n, scratch.Keys2, scratch.Records2);
     } else {
       SortPairs(k, r, n, 0);
     }
@@ -330,13 +357,14 @@ void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* record
   // bucket larger than the cache takes (each halving adds pairs of neighbouring buckets).
   int top = 63 - std::countl_zero(differ);
   int shift = std::max(0, top + 1 - kScatterBits);
-  constexpr std::size_t kBuckets = std::size_t(1) << kScatterBits;
-  counts.assign(2 * kBuckets, 0);
-  uint32_t* c = counts.data();
+  constexpr std::size_t kBuckets = ScatterScratch::kBuckets;
+  uint32_t* const counts = scratch.Counts;
+  std::fill(counts, counts + kBuckets, 0);
+  uint32_t* c = counts;
   for (std::size_t i = 0; i < m; ++i) ++c[(keyOf(i) >> shift) & (kBuckets - 1)];
   std::size_t buckets = kBuckets;
   while (buckets > 2) {
-    uint32_t* halved = counts.data() + (c == counts.data() ? kBuckets : 0);
+    uint32_t* halved = counts + (c == counts ? kBuckets : 0);
     uint32_t largest = 0;
     for (std::size_t b = 0; b < buckets / 2; ++b) largest = std::max(largest, halved[b] = c[2 * b] + c[2 * b + 1]);
     if (largest > kBucketPairs) break;
@@ -383,7 +411,14 @@ struct TcxDataSortKeys::Column {
   // records (a counting sort); a sort after it, or a comparison, makes them.
   bool Deferred = false;
   bool ReadOnce = false;
+  // The keys of any other column (but 64-bit integers, whose keys tell whether it can be keyed)
+  // are made only when a sort or a comparison reads them: the kept order given again reads
+  // none. Width is 0 until they are made.
+  bool Pending = false;
+  // When it was last a sort field (a column that no longer is keeps its keys for a while).
+  uint64_t LastUse = 0;
   uint64_t Key(std::size_t r) const { return Short ? ShortKeys[r] : Narrow ? NarrowKeys[r] : WideKeys[r]; }
+  std::size_t Bytes() const { return ShortKeys.Bytes() + NarrowKeys.Bytes() + WideKeys.Bytes(); }
 };
 
 struct TcxDataSortKeys::TestColumn {
@@ -423,10 +458,8 @@ struct TcxDataSortKeys::Order {
 };
 
 struct TcxDataSortKeys::Buffers {
-  // The scattered sort of one field: a bucket's keys, and scratch of keys and records while it
-  // is sorted (the record list takes the records themselves).
-  std::vector<uint64_t> BucketKeys, ScratchKeys;
-  std::vector<int> ScratchRecords;
+  // The scattered sort of one field (the record list takes the records themselves).
+  ScatterScratch Scatter;
   // The radix sort's (key, record) pairs and its scratch.
   TItems Items, Scratch;
   // The counting sort's composite keys, counts (and where each key starts), output and the
@@ -611,11 +644,12 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
     c->Records = n;
     c->ReadOnce = false;
     c->Deferred = defer && c->Short && def->BufferSize() != 0;
-    if (c->Deferred) {
+    c->Pending = defer && !c->Deferred && kind != Kind::Int64 && def->BufferSize() != 0;
+    if (c->Deferred || c->Pending) {
       c->Ok = true;
       c->Valid = true;
       c->ChangeStamp = storage_->ChangeStamp();
-      c->Width = std::max(1, int(std::bit_width(def->PooledTextTopRank())));
+      c->Width = c->Deferred ? std::max(1, int(std::bit_width(def->PooledTextTopRank()))) : 0;
       continue;
     }
     c->ShortKeys.Resize(c->Short ? n : 0);
@@ -654,8 +688,26 @@ void TcxDataSortKeys::FillColumns(const std::vector<Column*>& columns, bool defe
 }
 
 void TcxDataSortKeys::DropUnused() {
+  // The keys of columns that are no sort field now stay while they hold for the storage's
+  // values, the most recently sorted first, within 8 bytes a record in all (a column sorted or
+  // grouped by again, or the kept order of its grouping taken again, then makes no keys);
+  // stale ones go at once.
+  std::size_t n = std::size_t(storage_ == nullptr ? 0 : storage_->RecordsCount());
+  std::vector<Column*> unused;
+  for (auto& c : columns_)
+    if (!c->Sorted) unused.push_back(c.get());
+  std::sort(unused.begin(), unused.end(), [](const Column* a, const Column* b) { return a->LastUse > b->LastUse; });
+  std::size_t room = n * sizeof(uint64_t), held = 0;
+  std::vector<const Column*> dropped;
+  for (const Column* c : unused) {
+    bool current = c->Valid && c->ChangeStamp == storage_->ChangeStamp() && c->Records == n;
+    if (current && held + c->Bytes() <= room) held += c->Bytes();
+    else dropped.push_back(c);
+  }
   columns_.erase(std::remove_if(columns_.begin(), columns_.end(),
-                                [](const TOwnedPtr<Column>& c) { return !c->Sorted; }),
+                                [&dropped](const TOwnedPtr<Column>& c) {
+                                  return std::find(dropped.begin(), dropped.end(), c.get()) != dropped.end();
+                                }),
                  columns_.end());
 }
 
@@ -674,9 +726,11 @@ bool TcxDataSortKeys::Prepare(TcxDataStorage* storage, const std::vector<Field>&
     columns.push_back(ColumnOf(f.Def));
   }
   FillColumns(columns, true);
+  ++useClock_;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     Column* c = columns[i];
     c->Sorted = true;
+    c->LastUse = useClock_;
     if (!c->Ok) {
       fields_.clear();
       descending_.clear();
@@ -739,6 +793,15 @@ bool TcxDataSortKeys::HasTestKeys(const TcxDataStorage* storage, const TcxValueD
   if (storage != storage_) return false;
   for (const auto& t : tests_)
     if (t->Def == def) return t->Current(storage);
+  return false;
+}
+
+bool TcxDataSortKeys::HasKeys(const TcxDataStorage* storage, const TcxValueDef* def) const {
+  if (storage != storage_) return false;
+  for (const auto& c : columns_)
+    if (c->Def == def)
+      return c->Valid && !c->Pending && !c->Deferred && c->ChangeStamp == storage->ChangeStamp() &&
+             c->Records == std::size_t(storage->RecordsCount());
   return false;
 }
 
@@ -945,8 +1008,8 @@ void TcxDataSortKeys::SortScattered(TcxRecordIndexList& records, int runLevels) 
   auto sorted = [this, mask](std::size_t at, std::size_t n, auto keyAt) {
     if (runLevels_ > 0) ExtendRuns(at, n, mask, keyAt, runBegin_, runKey_);
   };
-  ScatterSort(c.WideKeys.Data(), flip, records.size(), records.data(), buf.Counts, buf.BucketKeys, buf.ScratchKeys,
-              buf.ScratchRecords, sorted);
+  buf.Scatter.Take(records.size());
+  ScatterSort(c.WideKeys.Data(), flip, records.size(), records.data(), buf.Scatter, sorted);
 }
 
 bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {
@@ -1044,6 +1107,11 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
     sortedCount_ = m;
     return;
   }
+  // The keys still to make, in one pass over the records.
+  std::vector<Column*> pending;
+  for (Column* c : fields_)
+    if (c->Pending) pending.push_back(c);
+  if (!pending.empty()) MakeKeys(pending);
   int bits = 0;
   for (int w : width_) bits += w;
   bool counted = bits <= kCountingBitsAlways || (bits <= kCountingBitsMost && (std::size_t(1) << bits) <= m);
@@ -1055,10 +1123,12 @@ void TcxDataSortKeys::Sort(TcxRecordIndexList& records, int runLevels) {
   if (!everyRecord || !(counted || scattered)) cxSortRecordIndexes(records, storage_->RecordsCount());
   // A counting sort reads a column without keys from the records once; the sorts after it
   // (other than the kept order again) and the radix sort read its keys.
+  std::vector<Column*> make;
   for (Column* c : fields_) {
-    if (c->Deferred && (c->ReadOnce || !counted)) MakeKeys(c);
-    c->ReadOnce = c->Deferred;
+    if (c->Deferred && (c->ReadOnce || !counted)) make.push_back(c);
+    c->ReadOnce = c->Deferred && !c->ReadOnce && counted;
   }
+  if (!make.empty()) MakeKeys(make);
   if (counted)
     CountingSort(records, bits, runLevels);
   else if (scattered)
@@ -1085,15 +1155,17 @@ bool TcxDataSortKeys::SortWithinKeptOrder(TcxRecordIndexList& records, int runLe
     return false;
   for (std::size_t f = 0; f < lead; ++f)
     if (o->Defs[f] != fields_[f]->Def || o->Descending[f] != descending_[f]) return false;
-  // The fields that follow, packed into one word.
+  // The fields that follow, packed into one word: their keys are read.
+  std::vector<Column*> make;
+  for (std::size_t f = lead; f < fields_.size(); ++f) {
+    Column* c = fields_[f];
+    if (c->Deferred || c->Pending) make.push_back(c);
+    c->ReadOnce = false;
+  }
+  if (!make.empty()) MakeKeys(make);
   int restBits = 0;
   for (std::size_t f = lead; f < fields_.size(); ++f) restBits += width_[f];
   if (restBits > 64) return false;
-  for (std::size_t f = lead; f < fields_.size(); ++f) {
-    Column* c = fields_[f];
-    if (c->Deferred) MakeKeys(c);
-    c->ReadOnce = false;
-  }
   auto restKey = [this, lead](std::size_t record) {
     uint64_t k = 0;
     for (std::size_t f = lead; f < fields_.size(); ++f) {
@@ -1168,15 +1240,17 @@ TcxRecordRuns TcxDataSortKeys::KeptRecordRuns(uint64_t serial, int runLevels, st
   return runs;
 }
 
-void TcxDataSortKeys::MakeKeys(Column* c) {
-  c->Valid = false;
-  FillColumns({c}, false);
+void TcxDataSortKeys::MakeKeys(const std::vector<Column*>& columns) {
+  for (Column* c : columns) c->Valid = false;
+  FillColumns(columns, false);
+  for (std::size_t f = 0; f < fields_.size(); ++f) width_[f] = fields_[f]->Width;
 }
 
 int TcxDataSortKeys::Compare(int a, int b, int field) const {
-  if (fields_[std::size_t(field)]->Deferred) const_cast<TcxDataSortKeys*>(this)->MakeKeys(fields_[std::size_t(field)]);
-  uint64_t x = fields_[std::size_t(field)]->Key(std::size_t(a));
-  uint64_t y = fields_[std::size_t(field)]->Key(std::size_t(b));
+  Column* column = fields_[std::size_t(field)];
+  if (column->Deferred || column->Pending) const_cast<TcxDataSortKeys*>(this)->MakeKeys({column});
+  uint64_t x = column->Key(std::size_t(a));
+  uint64_t y = column->Key(std::size_t(b));
   int c = x < y ? -1 : (x > y ? 1 : 0);
   return descending_[std::size_t(field)] ? -c : c;
 }
@@ -1184,21 +1258,18 @@ int TcxDataSortKeys::Compare(int a, int b, int field) const {
 int TcxDataSortKeys::PositionOf(const TcxRecordIndexList& sorted, int record) const {
   if (storage_ == nullptr || fields_.empty() || record < 0 || record >= storage_->RecordsCount()) return -1;
   for (const Column* c : fields_)
-    if (!c->Deferred && std::size_t(record) >= c->Records) return -1;
-  // Each field's key with its direction, as the sort packed it; a column whose keys were not
-  // made reads its ranks from the records.
+    if (std::size_t(record) >= c->Records) return -1;
+  // Each field's key in its direction, as the sort ordered them; a column whose keys were not
+  // made reads its keys from the records.
   Byte* const* buffers = storage_->Buffers();
   auto key = [&](std::size_t f, int r) -> uint64_t {
     const Column& c = *fields_[f];
-    uint64_t k = c.Deferred ? RecordKey(c.Def, buffers[r]) : c.Key(std::size_t(r));
-    if (!descending_[f]) return k;
-    int w = width_[f];
-    return (w >= 64 ? ~uint64_t(0) : ((uint64_t(1) << w) - 1)) - k;
+    return c.Deferred || c.Pending ? RecordKey(c.Def, buffers[r]) : c.Key(std::size_t(r));
   };
   auto before = [&](int a, int b) {
     for (std::size_t f = 0; f < fields_.size(); ++f) {
       uint64_t x = key(f, a), y = key(f, b);
-      if (x != y) return x < y;
+      if (x != y) return descending_[f] ? x > y : x < y;
     }
     return a < b;
   };

@@ -140,6 +140,8 @@ class TcxDataSortKeys {
   void TakeLoadedTestKeys(TcxDataStorage* storage, TcxValueDef* def, TcxLoadedTestKeys keys, std::size_t count);
   // Whether the column has test keys for the storage's current values (a pass reads them).
   bool HasTestKeys(const TcxDataStorage* storage, const TcxValueDef* def) const;
+  // Whether the column's sort keys are made for the storage's current values.
+  bool HasKeys(const TcxDataStorage* storage, const TcxValueDef* def) const;
   void BeginTests();
   void EndTests();
 
@@ -152,10 +154,11 @@ class TcxDataSortKeys {
   // Computes the keys of the columns that are not valid for the storage's current values, in
   // one pass over the records; with `defer`, short text columns only note their width.
   void FillColumns(const std::vector<Column*>& columns, bool defer);
-  // The keys of a column that has none yet.
-  void MakeKeys(Column* c);
+  // The keys of columns whose keys were not made (the fields' widths follow), in one pass.
+  void MakeKeys(const std::vector<Column*>& columns);
   void UseStorage(TcxDataStorage* storage);
-  // Drops the keys of columns that are no sort field.
+  // Drops the keys of columns that are no sort field, but those used last while they hold and
+  // fit the room kept for them.
   void DropUnused();
   uint64_t FieldKey(std::size_t field, int record) const;
   // Counting sort of the records (in index order) by all fields at once, when they fit in
@@ -210,6 +213,7 @@ class TcxDataSortKeys {
   bool runsCounted_ = false;
   std::vector<uint32_t> runOfKeptRun_;
   uint64_t orderSerial_ = 0, lastSerial_ = 0;
+  uint64_t useClock_ = 0;  // counts the Prepare calls (Column::LastUse)
 };
 
 }  // namespace korvan

@@ -49,6 +49,12 @@ STEPS = [
     ("selected_unsort", "that sort cleared with every row selected", "SelectedUnsort", None, False, None),
     ("selected_ungroup", "the grouping cleared with every row selected", "SelectedUngroup", None, False, None),
     ("tsort", "text sort", "TextSort", "tsort", False, None),
+    ("round_gsort", "second round on one controller: the float sort after its grouping by two texts, to the first "
+     "screen", "RoundFloatSort", None, False, None),
+    ("round_ngroup", "second round: the grouping by an integer column, to the first screen", "RoundNumberGroup", None,
+     False, None),
+    ("round_tsort", "second round: the text sort after its groupings, to the first screen", "RoundTextSort", None,
+     False, None),
     ("pivot", "pivot's first full calculation, unbound grid (3 row x 2 column levels, Sum, every total)",
      "PivotUnbound", "pivot", False, ("duckdb", "pivot", 0.6)),
     ("pivot_query", "the same from the open CSV query", "PivotQuery", "pivot", False, ("duckdb", "pivot", 0.6)),

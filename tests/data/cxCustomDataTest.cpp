@@ -749,6 +749,66 @@ TEST(DataControllerGrouping, OneNumberColumnGroupsByItsValuesWhateverItsBuckets)
   }
 }
 
+// Keys of number columns are made when a sort reads them and stay a while after their column is
+// no longer sorted, the most recently sorted first, within 8 bytes a record: sorted by a float
+// again, its kept keys are read; grouped by an integer again after two float sorts pushed its
+// keys out, the kept order of the grouping comes back without making them; an edit leaves no
+// key of the old values. Every step gives
+// the order of the values (ties by record) and each record's position in the list.
+TEST(DataControllerSorting, NumberKeysAreMadeWhenReadAndKeptAWhile) {
+  TLoggingController c;
+  const int qty = c.AddTypedItem(kInt), amount = c.AddTypedItem(TcxFloatValueType::Class()),
+            price = c.AddTypedItem(TcxFloatValueType::Class());
+  const int n = 3000;
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < n; ++r)
+    rows.push_back({r % 17 == 0 ? Null() : Variant((r * 7) % 50), Variant(((r * 7919) % 3001) * 0.5 - 100),
+                    Variant(double(r % 13))});
+  c.Fill(rows);
+  struct Step {
+    const char* name;
+    int grouped;  // the item grouped by, or -1
+    int sorted;   // the item sorted by, or -1
+    TcxDataSortOrder order;
+    int edited;   // a record whose amount changes first, or -1
+    std::vector<bool> keys;  // whether qty, amount and price have keys after the step
+  };
+  const Step steps[] = {
+      {"grouped by qty, descending", qty, -1, soDescending, -1, {true, false, false}},
+      {"sorted by amount", -1, amount, soAscending, -1, {true, true, false}},
+      {"sorted by price: qty's keys no longer fit", -1, price, soAscending, -1, {false, true, true}},
+      {"sorted by amount again: its kept keys", -1, amount, soDescending, -1, {false, true, true}},
+      {"grouped by qty again: the kept order, no keys made", qty, -1, soDescending, -1, {false, true, false}},
+      {"an edit, sorted by amount", -1, amount, soAscending, 5, {false, true, false}},
+  };
+  TcxDataSortKeys* keys = c.Info()->SortKeys();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    c.BeginUpdate();
+    c.Groups()->ClearGrouping();
+    c.ClearSorting(false);
+    if (step.edited != -1) c.SetValue(step.edited, amount, 12345.5);
+    int item = step.grouped != -1 ? step.grouped : step.sorted;
+    c.ChangeItemSortOrder(item, step.order);
+    if (step.grouped != -1) c.Groups()->ChangeItemGroupIndex(step.grouped, 0);
+    c.EndUpdate();
+    std::vector<int> expected(static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r) expected[std::size_t(r)] = r;
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      int v = CompareStoredValues(c.GetValue(a, item), c.GetValue(b, item));
+      return (step.order == soDescending ? -v : v) < 0;
+    });
+    std::vector<int> got;
+    for (int p = 0; p < c.FilteredRecordCount(); ++p) got.push_back(c.FilteredRecordIndex(p));
+    ASSERT_EQ(got, expected);
+    for (int p : {n - 1, 0, n / 2, n / 3, 17})
+      EXPECT_EQ(c.FilteredRecordListIndexOf(expected[std::size_t(p)]), p) << "position " << p;
+    std::vector<bool> made;
+    for (int i : {qty, amount, price}) made.push_back(keys->HasKeys(c.Storage(), c.Fields()->Items(i)->ValueDef()));
+    EXPECT_EQ(made, step.keys);
+  }
+}
+
 // Record lists put back in index order: a list of every record, however sorted, becomes
 // 0 .. n - 1, a part of them their indexes ascending; a list with an index outside the records,
 // or a part with one twice, is refused and left as it was.
@@ -3262,8 +3322,8 @@ TEST(DataControllerMemory, KeptBlocksGoWithTheRecordsOfAFreedController) {
 }
 
 // A float column sorted alone takes one array of 8 bytes a record, its keys, at its first sort
-// (no second one to scatter them into), and the sorts after it (either direction, the sort
-// cleared between) take no fresh memory at all.
+// (no second one to scatter them into), beside one large page of the scatter's scratch, and the
+// sorts after it (either direction, the sort cleared between) take no fresh memory at all.
 TEST(DataControllerMemory, ANumberColumnSortedAloneTakesOneArrayOfKeysOnce) {
   TLoggingController c;
   c.AddTypedItem(TcxFloatValueType::Class());
@@ -3285,7 +3345,7 @@ TEST(DataControllerMemory, ANumberColumnSortedAloneTakesOneArrayOfKeysOnce) {
   sorts({soAscending});
   const std::size_t keys = (std::size_t(kRecords) * 8 + cxLargePageBytes - 1) / cxLargePageBytes * cxLargePageBytes;
   TcxLargeBlockUsage held = cxLargeBlockUsage(true);
-  EXPECT_LE(held.Most, before.InUse + keys) << "the first sort took more than the column's keys";
+  EXPECT_LE(held.Most, before.InUse + keys + cxLargePageBytes) << "the first sort took more than the column's keys";
   sorts({soDescending, soAscending});
   EXPECT_LE(cxLargeBlockUsage().Most, held.InUse) << "a sort after the first took new memory";
 }
