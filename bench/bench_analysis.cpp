@@ -30,6 +30,11 @@
 //   the stored values with their record numbers); BM_GroupedFloatSort: the first sort by amount
 //   after the grouping above, to the first screen of rows (each run groups a new controller;
 //   target: at most 0.5x DuckDB's row ids sorted by category, subcategory and amount, bench/peers);
+// - BM_RoundFloatSort, BM_RoundNumberGroup, BM_RoundTextSort: a second look at the data on one
+//   controller (a round: grouped by the two texts, sorted by the amount, both cleared; grouped by
+//   qty and cleared; sorted by the subcategory and cleared; then the same steps again), the
+//   second round's float sort after its grouping, its grouping by qty and its text sort, each to
+//   the first screen of rows (each run loads a new controller and runs the steps before untimed);
 // - BM_Positions: the row of every record of that grouping, expanded, after the rows moved;
 //   BM_SelectAll: every row of it selected; BM_SelectedSort, BM_SelectedUnsort,
 //   BM_SelectedUngroup: with every row selected, the sort by amount within the groups, that
@@ -501,21 +506,29 @@ void WriteGroups(TcxDBDataController& d, const std::string& path) {
   }
 }
 
+// Runs `step` on a new controller each run: loaded from the query, its first row focused (as a
+// grid focuses it) and `prepare` run on it, untimed; `d` holds the last one.
+Runs MeasureOnNewController(Scene& s, TFreePtr<TcxDBDataController>& d,
+                            const std::function<void(TcxDBDataController&)>& prepare, const std::function<void()>& step) {
+  return Measure(
+      [&] {
+        d.reset();
+        d = s.s.Load();
+        d->ChangeFocusedRowIndex(0);
+        prepare(*d);
+      },
+      step);
+}
+
 void BM_Group(benchmark::State& state) {
   Scene& s = Shared();
   double reference = HashGroupBySeconds(s);
   for (auto _ : state) {
-    // Each run loads a new controller (untimed) and groups it once.
+    // Each run groups a new controller once.
     TFreePtr<TcxDBDataController> d;
     std::size_t shown = 0;
-    Runs r = Measure(
-        [&] {
-          d.reset();
-          d = s.s.Load();
-          d->ChangeFocusedRowIndex(0);
-          AddGroupSum(s, *d);
-        },
-        [&] { shown = GroupByCategoryAndSubcategory(*d); });
+    Runs r = MeasureOnNewController(
+        s, d, [&](TcxDBDataController& c) { AddGroupSum(s, c); }, [&] { shown = GroupByCategoryAndSubcategory(*d); });
     if (d->Summary()->GroupSummaryValueAt(0, 0, 0).IsNull() || shown == 0) state.SkipWithError("no group sum");
     Report(state, r, reference);
     std::string dump = DumpPath("groups.csv");
@@ -722,12 +735,10 @@ void SecondRoundStep(benchmark::State& state, int timed) {
   for (auto _ : state) {
     TFreePtr<TcxDBDataController> d;
     std::size_t shown = 0;
-    Runs r = Measure(
-        [&] {
-          d.reset();
-          d = s.s.Load();
-          d->ChangeFocusedRowIndex(0);
-          for (int step = 0; step < kRoundSteps + timed; ++step) RunRoundStep(*d, step % kRoundSteps);
+    Runs r = MeasureOnNewController(
+        s, d,
+        [&](TcxDBDataController& c) {
+          for (int step = 0; step < kRoundSteps + timed; ++step) RunRoundStep(c, step % kRoundSteps);
         },
         [&] { shown = RunRoundStep(*d, timed); });
     if (shown == 0) state.SkipWithError("nothing shown");
