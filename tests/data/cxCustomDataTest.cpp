@@ -601,8 +601,9 @@ TEST(DataControllerSorting, FewTextsSortTheSameFromRecordsAndFromKeys) {
 // A float or integer column sorted alone: every record is scattered into buckets of its key's
 // leading bits, and each bucket's keys are read again as it is sorted (a filtered list is
 // sorted otherwise). Every step (directions, a filter, an edit, fewer records than the scratch
-// was made for, then more, half of them crowded into one bucket) must give the order of the
-// values, ties by record, and each record's position in the list.
+// was made for, then more, over 90,000 of them crowded into one bucket, more than the whole
+// scratch holds) must give the order of the values, ties by record, and each record's position
+// in the list.
 TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
   struct Step {
     const char* name;
@@ -619,8 +620,8 @@ TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
       {"an edit", soDescending, false, 40000, 17},
       {"fewer records", soAscending, false, 12000, -1},
       {"fewer records again", soDescending, false, 12000, -1},
-      {"more records than the kept arrays", soAscending, false, 110000, -1},
-      {"more records, descending", soDescending, false, 110000, 54321},
+      {"more records than the kept arrays, a bucket larger than the scratch", soAscending, false, 160000, -1},
+      {"more records, descending", soDescending, false, 160000, 54321},
   };
   const Variant floatSpecials[] = {Null(), -0.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e-300, -1e300};
   const Variant intSpecials[] = {Null(), -2147483647 - 1, 2147483647, 0, -1};
@@ -801,8 +802,11 @@ TEST(DataControllerSorting, NumberKeysAreMadeWhenReadAndKeptAWhile) {
     std::vector<int> got;
     for (int p = 0; p < c.FilteredRecordCount(); ++p) got.push_back(c.FilteredRecordIndex(p));
     ASSERT_EQ(got, expected);
-    for (int p : {n - 1, 0, n / 2, n / 3, 17})
+    // Found by its keys in the list they sorted (a search that misses falls back to a scan).
+    for (int p : {n - 1, 0, n / 2, n / 3, 17}) {
+      EXPECT_EQ(keys->PositionOf(c.Info()->RecordList(), expected[std::size_t(p)]), p) << "position " << p;
       EXPECT_EQ(c.FilteredRecordListIndexOf(expected[std::size_t(p)]), p) << "position " << p;
+    }
     std::vector<bool> made;
     for (int i : {qty, amount, price}) made.push_back(keys->HasKeys(c.Storage(), c.Fields()->Items(i)->ValueDef()));
     EXPECT_EQ(made, step.keys);
