@@ -277,16 +277,23 @@ def failures(output):
     entries = re.findall(r"^\s*\d+ - (\S+) \([^)]*\)", output, re.M)
     tests = re.findall(r"^\[  FAILED  \] ([^\s,]+\.[^\s,]+)", output, re.M)
     tests += re.findall(r"aborted in test (\S+)", output)
-    for e in entries:
+    if not tests:
+        # A program that ended before it named the test (a sanitizer's report): where it failed.
+        tests = [Path(f).name + ":" + line for f, line in re.findall(r"^(\S+\.\w+):(\d+): Failure$", output, re.M)]
+    for e in entries + tests:
         if e not in failed:
             failed.append(e)
-    for t in tests:
-        if t not in failed:
-            failed.append(t)
     return failed
 
 
+def interrupted(signum, frame):
+    raise KeyboardInterrupt
+
+
 def main():
+    # Ended from outside as by Ctrl+C: the scratch file goes back, the run's processes end.
+    signal.signal(signal.SIGTERM, interrupted)
+    signal.signal(signal.SIGHUP, interrupted)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog="\n\n".join(__doc__.split("\n\n")[1:]))

@@ -80,6 +80,13 @@ The following tests FAILED:
         self.assertEqual(mutate.failures(output), [
             "test_vcl", "test_user", "ModalTest.AWindowAskedToCloseByTheWindowSystemClosesAlone",
             "PartsHandlerFreesTest.ThePartsOfAFreedControlRaiseNoEvent"])
+        # A program ended by a sanitizer before it named the test: where its checks failed.
+        output = """/work/tree/tests/platform/rtl/LifetimeTest.cpp:488: Failure
+Value of: LifeDestroyed("Form")
+The following tests FAILED:
+	  1 - test_rtl (Subprocess aborted)
+"""
+        self.assertEqual(mutate.failures(output), ["test_rtl", "LifetimeTest.cpp:488"])
 
 
 class RepositoryPlantsTest(unittest.TestCase):
