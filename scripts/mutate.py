@@ -9,9 +9,9 @@ catch it.
 A plant names a file, a text that occurs exactly once in it and its replacement, the CTest
 entries that must catch it (a ctest -R regex) and, optionally, a gtest filter that narrows their
 run (tests/README.md, "Checks run by hand", gives the format). The plants go into a scratch
-tree, never into this one: a git worktree of this repository (build-mutate/ by default) that
-holds this tree's files as they are, uncommitted changes included, with a checked build of its
-own (build-asan/, as scripts/test.sh makes it; ccache's keys do not depend on the folder, so the
+tree, never into this one: a git worktree of this repository (build-mutate/tree/ by default)
+that holds this tree's files as they are, uncommitted changes included, with a checked build of
+its own (build-asan/ there, as scripts/test.sh makes it; ccache's keys do not depend on the folder, so the
 first build takes what this tree's builds left in the cache). One plant at a time: the file is
 changed, the test programs of its entries are built (only what the change touches is compiled
 again), the entries run, the file is put back. Before the plants, their entries run once on the
@@ -20,7 +20,7 @@ tree as it is: a plant whose entries fail without it proves nothing.
 Each plant ends CAUGHT (an entry failed, or its run did not end within --timeout), PASSED (every
 entry passed), BROKEN (its text does not occur exactly once, or its regex names no entry),
 UNBUILT (the tree with it did not build) or UNSURE (its entries fail without it). The exit
-status is 0 when every plant was caught. The logs of each run are in the scratch folder's build-logs/.
+status is 0 when every plant was caught. The logs of each run are in build-mutate/logs/.
 """
 
 import argparse
@@ -184,12 +184,12 @@ class Runner:
     """Runs commands in the scratch tree, each in a process group of its own that is ended when
     it runs too long or the run is interrupted."""
 
-    def __init__(self, scratch, jobs, timeout):
+    def __init__(self, scratch, logs, jobs, timeout):
         self.scratch = scratch
         self.jobs = jobs
         self.timeout = timeout
-        self.logs = scratch / "build-logs"  # ignored, as every build folder
-        self.logs.mkdir(exist_ok=True)
+        self.logs = logs
+        self.logs.mkdir(parents=True, exist_ok=True)
         env = dict(os.environ)
         for k in ("BUILD_DIR", "KORVAN_DEV", "KORVAN_BENCH", "GTEST_FILTER"):
             env.pop(k, None)
@@ -300,7 +300,8 @@ def main():
     parser.add_argument("names", nargs="*", help="plants, or areas (a list's file name without .plants)")
     parser.add_argument("--list", action="store_true", help="list the plants and end")
     parser.add_argument("--scratch", type=Path, default=ROOT / "build-mutate",
-                        help="the scratch worktree (default: build-mutate/)")
+                        help="the folder of the scratch worktree (tree/) and the logs (logs/); "
+                             "default build-mutate/")
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS", os.cpu_count() or 2)),
                         help="compile jobs and CTest entries at once (default: JOBS, else every core)")
     parser.add_argument("--timeout", type=int, default=900,
@@ -339,14 +340,16 @@ def main():
             results[p.name] = ("BROKEN", f"its text occurs {count} times in {p.file}")
 
     started = time.monotonic()
-    scratch = args.scratch.resolve()
+    # The worktree one level down: the tree's documents are found one level below its top
+    # (cmake/Package.cmake), where they would find the worktree's own.
+    scratch = args.scratch.resolve() / "tree"
     runner = None
     current = None  # (path, original text) of the file planted now
     try:
         if any(p.name not in results for p in plants):
             subprocess.run(["scripts/deps.sh"], cwd=ROOT, check=True)
             prepare_scratch(scratch)
-            runner = Runner(scratch, args.jobs, args.timeout)
+            runner = Runner(scratch, args.scratch.resolve() / "logs", args.jobs, args.timeout)
             targets = runner.targets()
             for p in plants:
                 if p.name in results:

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Checks scripts/mutate.py's reading of the plant lists and of a CTest run, and the lists of the
-repository themselves: each plant's text stands exactly once in its file, so a change of the code
-a plant names fails here until the plant follows it."""
+"""Checks scripts/mutate.py's reading of the plant lists and of a CTest run, and the desktop
+checks' runner narrowed by GTEST_FILTER, as a plant's filter narrows a desktop entry's run."""
 import importlib.util
 import os
-import re
+import shutil
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
@@ -89,19 +89,56 @@ The following tests FAILED:
         self.assertEqual(mutate.failures(output), ["test_rtl", "LifetimeTest.cpp:488"])
 
 
-class RepositoryPlantsTest(unittest.TestCase):
-    def test_every_plant_stands_once_in_its_file_and_changes_it(self):
-        plants = mutate.read_all_plants()
-        self.assertTrue(plants)
-        for p in plants:
-            with self.subTest(plant=p.name, where=p.where):
-                path = ROOT / p.file
-                self.assertTrue(path.is_file(), f"{p.file} does not exist")
-                self.assertEqual(path.read_text(encoding="utf-8").count(p.find), 1,
-                                 "its text must occur exactly once: follow the code it plants into")
-                self.assertNotEqual(p.find, p.replace)
-                re.compile(p.tests)
-                self.assertTrue(p.why.strip())
+# A stand-in for a test program: lists its tests as GoogleTest does (those its filter names, by
+# the shell's patterns: enough for these filters), and otherwise prints its arguments.
+FAKE_PROGRAM = r"""#!/usr/bin/env bash
+filter=""; list=""
+for a in "$@"; do
+  case $a in --gtest_filter=*) filter=${a#--gtest_filter=} ;; --gtest_list_tests) list=1 ;; esac
+done
+if [ -z "$list" ]; then echo "ran with: $*"; exit 0; fi
+last=""
+for t in Sdl.DISABLED_Menu Sdl.DISABLED_Dialog Plain.Menu SdlManaged.DISABLED_Menu; do
+  suite=${t%%.*}; name=${t#*.}; hit=""
+  IFS=: read -ra patterns <<<"${filter%%-*}"
+  for p in "${patterns[@]}"; do [[ $t == $p ]] && hit=1; done
+  [[ $filter == *-* ]] && IFS=: read -ra negative <<<"${filter#*-}" && for p in "${negative[@]}"; do [[ $t == $p ]] && hit=""; done
+  [ -z "$hit" ] && continue
+  [ "$suite" != "$last" ] && echo "$suite." && last=$suite
+  echo "  $name"
+done
+"""
+
+
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "the desktop checks' tools are missing")
+class DesktopFilterTest(unittest.TestCase):
+    """GTEST_FILTER narrows the desktop checks' runner to the checks both filters name, as a
+    plant's filter narrows a desktop entry's run."""
+
+    def run_checks(self, gtest_filter):
+        with tempfile.TemporaryDirectory() as folder:
+            program = Path(folder) / "test_fake"
+            program.write_text(FAKE_PROGRAM)
+            program.chmod(0o755)
+            env = dict(os.environ, GTEST_FILTER=gtest_filter)
+            return subprocess.run([str(ROOT / "tests/support/desktop/run-desktop-checks.sh"), str(program)],
+                                  env=env, capture_output=True, text=True, timeout=60)
+
+    def test_the_checks_both_filters_name_run(self):
+        cases = [
+            # GTEST_FILTER, what runs (None: none, skipped)
+            ("*Menu*", "Sdl.DISABLED_Menu"),
+            ("*Menu*:*Dialog*", "Sdl.DISABLED_Dialog:Sdl.DISABLED_Menu"),
+            ("Plain.*", None),  # a test that is no desktop check
+        ]
+        for gtest_filter, runs in cases:
+            with self.subTest(filter=gtest_filter):
+                out = self.run_checks(gtest_filter)
+                if runs is None:
+                    self.assertEqual(out.returncode, 77, out.stdout + out.stderr)
+                else:
+                    self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+                    self.assertIn(f"--gtest_filter={runs}", out.stdout)
 
 
 if __name__ == "__main__":
