@@ -90,7 +90,8 @@ The following tests FAILED:
 
 
 # A stand-in for a test program: lists its tests as GoogleTest does (those its filter names, by
-# the shell's patterns: enough for these filters), and otherwise prints its arguments.
+# the shell's patterns: enough for these filters; an empty filter names all), and otherwise
+# prints its arguments.
 FAKE_PROGRAM = r"""#!/usr/bin/env bash
 filter=""; list=""
 for a in "$@"; do
@@ -100,7 +101,8 @@ if [ -z "$list" ]; then echo "ran with: $*"; exit 0; fi
 last=""
 for t in Sdl.DISABLED_Menu Sdl.DISABLED_Dialog Plain.Menu SdlManaged.DISABLED_Menu; do
   suite=${t%%.*}; name=${t#*.}; hit=""
-  IFS=: read -ra patterns <<<"${filter%%-*}"
+  positive=${filter%%-*}
+  IFS=: read -ra patterns <<<"${positive:-*}"
   for p in "${patterns[@]}"; do [[ $t == $p ]] && hit=1; done
   [[ $filter == *-* ]] && IFS=: read -ra negative <<<"${filter#*-}" && for p in "${negative[@]}"; do [[ $t == $p ]] && hit=""; done
   [ -z "$hit" ] && continue
