@@ -757,12 +757,15 @@ void TdxDockSite::UpdateRestSizes() {
   KeepRestSizes(out);
   // Then stretched again by the window's alignment, the layout of each control held meanwhile
   // and their original sizes those they had: the children would share the stretched length
-  // anew, not as they stood. The adjustments as the holds end place them as they stood.
+  // anew, not as they stood. The adjustments as the holds end place them as they stood, the
+  // outer first: each container shares the length its parent has just given it. (Ended from
+  // the inside out, a container nested three deep along the stretched length shared its length
+  // at rest among its children, and those lengths stayed theirs.)
   for (const TStood& s : stood)
     if (TdxCustomDockControl* c = s.control.Get(); c && !c->IsFreed()) c->BeginUpdateLayout();
   Finally release{[&] {
-    for (auto it = stood.rbegin(); it != stood.rend(); ++it)
-      if (TdxCustomDockControl* c = it->control.Get(); c && !c->IsFreed()) c->EndUpdateLayout();
+    for (const TStood& s : stood)
+      if (TdxCustomDockControl* c = s.control.Get(); c && !c->IsFreed()) c->EndUpdateLayout();
   }};
   if (!freed && !IsFreed()) out->SetAlign(align);
   for (const TStood& s : stood)

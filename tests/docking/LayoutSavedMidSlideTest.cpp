@@ -177,6 +177,61 @@ TEST_F(LayoutSavedMidSlideTest, AControlChangedInsideWhileOutOfItsBarIsSavedAsIt
       }
 }
 
+// A side container auto-hidden with side containers nested three deep inside it (P1 beside a
+// container of P2 beside a container of P3 and P4; the option that allows it), shown from its
+// bar; while it is out, a panel of the deepest container is hidden or given a length, or nothing
+// changes; the layout saved then, or as it slides back in: every control inside is written as at
+// rest, however deep it stands.
+TEST_F(LayoutSavedMidSlideTest, ControlsDeepInsideAControlOutOfItsBarAreSavedAsAtRest) {
+  enum Change { Unchanged, DeepestHidden, DeepestGivenALength };
+  enum Moment { Shown, MidSlideIn };
+  const char* changeNames[] = {"nothing changed", "P4 hidden", "P4 given a length"};
+  const char* momentNames[] = {"while shown", "mid-slide in"};
+  for (TdxDockingType side : {dtLeft, dtTop})
+    for (Change change : {Unchanged, DeepestHidden, DeepestGivenALength})
+      for (Moment moment : {Shown, MidSlideIn}) {
+        SCOPED_TRACE(TypeName(side) + ", " + changeNames[change] + ", saved " + momentNames[moment]);
+        TearDown();
+        SetUp();
+        (new TdxDockingManager(form))
+            ->SetOptions(dxDockingDefaultOptions + TdxDockingOptions{doSideContainerCanInSideContainer});
+        const TdxDockingType along = side == dtLeft ? dtBottom : dtRight;
+        const TdxDockingType across = along == dtBottom ? dtRight : dtBottom;
+        p[0]->DockTo(site, side, -1);
+        p[1]->DockTo(p[0], along, -1);
+        p[2]->DockTo(p[1], across, -1);
+        p[3]->DockTo(p[2], along, -1);
+        Pump();
+        TdxCustomDockControl* out = p[0]->ParentDockControl();
+        ASSERT_TRUE(dynamic_cast<TdxSideContainerDockSite*>(out)) << Tree(site);
+        int depth = 0;  // of P4 inside the container
+        for (TdxCustomDockControl* c = p[3]; c && c != out; c = c->ParentDockControl()) ++depth;
+        ASSERT_EQ(depth, 3) << Tree(site);
+        out->SetAutoHide(true);
+        Pump();
+        site->HideShownControlImmediately(false);
+        site->ShowControl(out);
+        SlideToItsEnd();
+        ASSERT_EQ(site->ShownControl(), out);
+        switch (change) {
+          case Unchanged: break;
+          case DeepestHidden: p[3]->SetVisible(false); break;
+          case DeepestGivenALength:
+            if (along == dtRight) p[3]->SetWidth(p[3]->Width() + 23);
+            else p[3]->SetHeight(p[3]->Height() + 23);
+            break;
+        }
+        Pump();
+        if (moment == MidSlideIn) {
+          if (site->ShownControl() == out) Advance(500);  // the hide timer: the pointer is elsewhere
+          Advance(30);
+          ASSERT_EQ(site->MovingControl(), out);
+        }
+        SCOPED_TRACE(Tree(site));
+        ExpectSavedNowLoadsBackAsAtRest();
+      }
+}
+
 // The save lays a control out of its bar at rest for a moment, which raises its events: a handler
 // that frees the site then, or a panel beside it, leaves a save of what is left, nothing freed in
 // it.

@@ -1,8 +1,10 @@
-// The parts of a freed control raise no event: a button's glyph; and of a freed style: its font
-// and bitmap, whose changes the style itself hears.
+// The parts of a freed control raise no event: a button's glyph and the bitmap inside it, a
+// container's style font (the glyph and the style hear them); and of a freed style: its font and
+// bitmap, whose changes the style itself hears.
 #include <gtest/gtest.h>
 
 #include "foundation/cxButtons.h"
+#include "foundation/cxContainer.h"
 #include "foundation/cxStyles.h"
 #include "tests/foundation/ContainerTestSupport.h"
 #include "tests/support/PartEvents.h"
@@ -25,6 +27,22 @@ TEST_F(PartsHandlerFreesTest, ThePartsOfAFreedControlRaiseNoEvent) {
          glyph->OnChange = [raised](TObject*) { raised(); };
          raise = [glyph] { glyph->HandleBitmapChange(glyph->Glyph()); };
          return button;
+       }},
+      {"TBitmap",
+       [](const TRaised& raised, TRaised& raise) {
+         auto* button = new TcxButton(nullptr);
+         TBitmap* bitmap = button->ButtonGlyph()->Glyph();
+         testing_support::CountAlongsideTheOwnersHook(bitmap->OnChange, raised);
+         raise = [bitmap] { bitmap->SetSize(bitmap->Width() + 1, 1); };
+         return button;
+       }},
+      {"TFont",
+       [](const TRaised& raised, TRaised& raise) {
+         auto* container = new TcxContainer(nullptr);
+         TFont* font = container->Style()->Font();
+         testing_support::CountAlongsideTheOwnersHook(font->OnChange, raised);
+         raise = [font] { font->SetSize(font->Size() == 10 ? 12 : 10); };
+         return container;
        }},
   });
 }

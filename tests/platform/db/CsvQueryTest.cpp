@@ -951,9 +951,9 @@ TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
 // beginning, each slice of the records and each slice of the records read again for columns
 // that turned to text late; after the whole-file road's read), with a record limit and
 // without: changed before the read, the file as it is; a new file renamed over it, the file as
-// it was; any other change, the error, a file grown by appended records included, and a file
-// cut short and put back within one tick of a coarse clock (its size and time as they were)
-// once a read found the end where it was cut.
+// it was; any other change, the error, a file grown by appended records included, a file saved
+// anew longer with the time it had, and a file cut short and put back within one tick of a
+// coarse clock (its size and time as they were) once a read found the end where it was cut.
 TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
   // to the whole-file road.
@@ -989,6 +989,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
         {"grown", [&] { SaveInPlace(path, file.old + "90,appended,old\n91,appended,old\n"); }, nullptr, AsItIs, Refused},
         {"saved anew", [&] { SaveInPlace(path, file.next); }, nullptr, AsItIs, Refused},
         {"saved anew, no text", [&] { SaveInPlace(path, String(file.old.size(), '\0')); }, nullptr, AsItIs, Refused},
+        // As a copy that keeps the time does (cp -p, touch -r): only the size tells.
+        {"saved anew longer, its time kept", [&] { SaveInPlace(path, file.next + "90,added,new\n", &written.st_mtim); },
+         nullptr, AsItIs, Refused},
         {"replaced under its name", [&] { ReplaceUnderItsName(path, file.next); }, nullptr, AsItIs, AsItWas},
         {"cut short, put back within a tick", cut, [&] { SaveInPlace(path, file.old, &written.st_mtim); }, Refused,
          Refused},

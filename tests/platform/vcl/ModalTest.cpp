@@ -27,16 +27,44 @@ class ModalTest : public VclFixture {
   }
   TButton* ButtonOf(TForm* f) { return static_cast<TButton*>(f->Controls(0)); }
   // A popup menu of the form whose window `later` has the window system end from the menu's
-  // loop: the menu closes, nothing chosen; then it opens again and takes a choice.
+  // loop, the first level's or an open submenu's: the whole menu closes, nothing chosen; then it
+  // opens again and takes a choice.
   void MenuEndedFromItsLoop(TForm* owner, const std::function<void(std::function<HWND()>)>& later) {
     auto* menu = new TPopupMenu(owner);
     auto* item = new TMenuItem(menu);
     item->SetCaption("&Item");
     menu->Items()->Add(item);
+    auto* sub = new TMenuItem(menu);
+    sub->SetCaption("&Sub");
+    menu->Items()->Add(sub);
+    auto* inner = new TMenuItem(menu);
+    inner->SetCaption("&Inner");
+    sub->Add(inner);
     int clicks = 0;
     item->OnClick = [&](TObject*) { ++clicks; };
+    inner->OnClick = [&](TObject*) { ++clicks; };
     later([menu] { return menu->MenuWindows().front()->Handle(); });
     menu->Popup(100, 100);
+    EXPECT_TRUE(menu->MenuWindows().empty());
+    EXPECT_EQ(clicks, 0);
+    // The submenu's window: its request went to the window and the menu stayed open, the
+    // submenu perhaps closed; the first level's request then ends the menu.
+    bool running = true, stillOpen = false;
+    std::size_t levels = 0;
+    S().Backend().OnIdle([] { InputText("s"); });
+    later([menu, &levels] {
+      levels = menu->MenuWindows().size();
+      return menu->MenuWindows().back()->Handle();
+    });
+    S().Backend().OnIdle([menu, &running, &stillOpen] {
+      if (!running) return;
+      stillOpen = true;
+      InputNativeClose(menu->MenuWindows().front()->Handle());
+    });
+    menu->Popup(100, 100);
+    running = false;
+    EXPECT_EQ(levels, 2u) << "the submenu did not open";
+    EXPECT_FALSE(stillOpen) << "the submenu's request left the menu open";
     EXPECT_TRUE(menu->MenuWindows().empty());
     EXPECT_EQ(clicks, 0);
     S().Backend().OnIdle([] { InputText("i"); });
@@ -364,6 +392,17 @@ TEST_F(ModalTest, AWindowWhoseNativeWindowIsDestroyedEndsAsIfClosed) {
   Process();
   EXPECT_TRUE(dialog->Visible());
   EXPECT_TRUE(S().Backend().NativeShown(dialog->Handle()));
+  // Hidden and shown again by the program before it gets to the request, with a native window of
+  // its own again: the request was for the window that went, and the window stays.
+  int closes = 0;
+  dialog->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  InputNativeDestroyed(dialog->Handle());
+  dialog->Hide();
+  dialog->Show();
+  ASSERT_TRUE(S().Backend().NativeExists(dialog->Handle()));
+  Process();
+  EXPECT_TRUE(dialog->Visible());
+  EXPECT_EQ(closes, 0);
   dialog->Free();
 
   // A popup menu: it closes, nothing chosen; then it opens again.

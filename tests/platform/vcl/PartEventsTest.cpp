@@ -1,5 +1,5 @@
 // The parts of a freed control raise no event: its font, brush, list items, picture with its
-// graphic and canvas, and an image list link.
+// graphic (a bitmap or an icon) and canvas, and an image list link.
 #include <gtest/gtest.h>
 
 #include "VclTestSupport.h"
@@ -73,6 +73,14 @@ TEST_F(PartsHandlerFreesTest, ThePartsOfAFreedControlRaiseNoEvent) {
          TBitmap* bitmap = image->Picture()->Bitmap();
          bitmap->OnChange = [raised](TObject*) { raised(); };
          raise = [bitmap] { bitmap->SetSize(bitmap->Width() == 2 ? 3 : 2, 2); };
+         return image;
+       }},
+      {"TIcon",
+       [](const TRaised& raised, TRaised& raise) {
+         TImage* image = PictureImage();
+         TIcon* icon = image->Picture()->Icon();
+         testing_support::CountAlongsideTheOwnersHook(icon->OnChange, raised);
+         raise = [icon] { icon->SetBitmap(nullptr); };
          return image;
        }},
       {"TBitmapCanvas",

@@ -5,7 +5,8 @@
 # With --window-manager it runs the checks made for a window manager (SdlManaged*.DISABLED_*)
 # with openbox on the display, once openbox has announced itself; without, the others on the
 # bare display.
-# A --gtest_filter given after the program narrows the checks (it replaces the default one).
+# A --gtest_filter given after the program narrows the checks (it replaces the default one);
+# GTEST_FILTER in the environment narrows them to those both filters name (scripts/mutate.py).
 # Needs Xvfb and xdotool, and openbox and xprop for a window manager (scripts/deps.sh installs
 # them). Exits 77 (skipped) when the program has no desktop checks of the kind.
 set -uo pipefail
@@ -28,6 +29,18 @@ for tool in "${tools[@]}"; do
     exit 1
   fi
 done
+if [ -n "${GTEST_FILTER:-}" ]; then
+  # The full names of the tests a filter names ("Suite.Name"), one a line.
+  named() {
+    "$program" --gtest_also_run_disabled_tests --gtest_filter="$1" --gtest_list_tests |
+      awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }' | sort
+  }
+  filter=$(comm -12 <(named "$filter") <(named "$GTEST_FILTER") | paste -sd: -)
+  if [ -z "$filter" ]; then
+    echo "desktop checks: none in $program that GTEST_FILTER names"
+    exit 77
+  fi
+fi
 listed=$("$program" --gtest_also_run_disabled_tests --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')
 if [ "$listed" -eq 0 ]; then
   echo "desktop checks: none in $program"
