@@ -1202,6 +1202,13 @@ Variant TcxDataSummary::FooterSummaryValueAt(int index) const {
   return Null();
 }
 
+bool TcxDataSummary::HasSummaryHandler() const {
+  if (FooterSummaryItems()->OnSummary || DefaultGroupSummaryItems()->OnSummary) return true;
+  for (int i = 0; i < SummaryGroupCount(); ++i)
+    if (SummaryGroups(i)->SummaryItems()->OnSummary) return true;
+  return false;
+}
+
 String TcxDataSummary::FooterSummaryDisplayText(int index) const {
   return FooterSummaryItems()->Items(index)->GetValueDisplayText(FooterSummaryValueAt(index), true);
 }
