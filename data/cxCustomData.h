@@ -808,6 +808,9 @@ class TcxCustomDataControllerInfo : public TObject {
   void NoteRecordsChanged();
   // How many runs the pipeline made (tests count the work of a change).
   std::size_t RunCount() const { return runCount_; }
+  // A number that changes whenever the record list is made or changed (what a kept summary of
+  // it holds for).
+  uint64_t ListBuild() const { return listBuild_; }
   // While a run makes the record list, its groups and summaries (a filter, comparison or summary
   // handler may be running): a record added or deleted then would leave the list naming other
   // records, so the controller refuses it (EListError).
@@ -999,6 +1002,7 @@ class TcxCustomDataControllerInfo : public TObject {
   std::size_t runCount_ = 0;
   int recordPass_ = 0;
   bool rerun_ = false;
+  uint64_t listBuild_ = 1;
   // A deletion the next run applies in place (PrepareDeletionInPlace): its record, and whether the
   // record list was in index order before it.
   bool inPlaceDeletion_ = false;
@@ -1555,6 +1559,13 @@ class TcxDataSummary : public TPersistent {
   // Whether a summary handler (OnSummary of the footer, default group or a summary group's
   // items) takes part in the calculation.
   bool HasSummaryHandler() const;
+  // A record of the controller's storage is about to be deleted in place (before it leaves the
+  // storage): its values of the footer items' fields are noted. TakeOutLeaving then takes its
+  // part out of the footer's running values when they were kept exactly and the record was in
+  // the list, so that the next footer calculation reads no record; anything else makes it read
+  // every record again.
+  void NoteLeaving(int record);
+  void TakeOutLeaving(bool inList);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
@@ -1597,8 +1608,24 @@ class TcxDataSummary : public TPersistent {
   bool CalculateGroupsByMerging();
   void FinalizeValue(TcxDataSummaryItem* item, Variant& value, int count);
   int RecordForSummary(int position) const;
+  // The running values of a footer item of the last whole calculation, where a record's part can
+  // be taken out again: a count, or integers of its field read without a handler (a sum's or an
+  // average's total, a minimum's or maximum's extreme, how many of the values were 64-bit).
+  struct TKeptFooterItem {
+    bool Exact = false;
+    Int64 Acc = 0;
+    int Count = 0;
+    int Wide = 0;
+  };
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                       TcxDataSummaryCountValues& counts);
+                       TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept = nullptr);
+  std::vector<TKeptFooterItem> keptFooter_;
+  // The record list's build the kept values are of (TcxCustomDataControllerInfo::ListBuild); 0
+  // when none are kept. A record's part taken out since the footer was calculated.
+  uint64_t keptFooterBuild_ = 0;
+  bool footerTakenOut_ = false;
+  bool footerKeptAsIs_ = false;
+  std::vector<Variant> leaving_;
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;

@@ -818,10 +818,12 @@ void TcxCustomDataControllerInfo::Recalculate() {
   // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
   // the controller: the steps after it are not taken then.
   if (changes_ & dcicRecords) pass([&] {
-      if (inPlace)
+      if (inPlace) {
         deletedPos = RemoveDeletedFromList();
-      else
+        c->Summary()->TakeOutLeaving(deletedPos >= 0);
+      } else {
         LoadRecordList();
+      }
     });
   if (c->IsFreed()) return;
   if (summaryNeeded && !IsSummaryOnSelection()) pass([c] { c->Summary()->StartCalculation(); });
@@ -901,6 +903,7 @@ void TcxCustomDataControllerInfo::LoadRecordList() {
   // every record in order already is the new one once its tail goes, which keeps n deletions
   // from writing the whole list n times.
   const bool plain = IsPlainList(n);
+  ++listBuild_;
   pendingDeletes_.clear();  // the list is made anew from the records there are
   positionsValid_ = positionsScanned_ = keyedList_ = false;
   positionSearches_ = 0;
@@ -1711,6 +1714,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     if (pendingDeletes_.empty()) plainBeforeDeletes_ = IsPlainList(controller_->GetRecordCount() + 1);
     pendingDeletes_.push_back(record);
   } else if (inRecordList) {
+    ++listBuild_;
     for (auto& r : Records())
       if (r >= record) r += delta;
   }
@@ -1734,6 +1738,7 @@ bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
   inPlaceDeletion_ = true;
   inPlaceRecord_ = record;
   inPlaceInOrder_ = listInOrder_;
+  c->Summary()->NoteLeaving(record);
   return true;
 }
 
@@ -1756,6 +1761,7 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
     if (it != list.end()) pos = int(it - list.begin());
   }
   if (pos >= 0) list.erase(list.begin() + pos);
+  ++listBuild_;
   positionsValid_ = positionsScanned_ = keyedList_ = false;
   positionSearches_ = 0;
   listInOrder_ = inPlaceInOrder_;
