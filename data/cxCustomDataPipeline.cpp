@@ -1,6 +1,7 @@
 // The controller's pipeline: filtering, sorting, grouping, expansion, focus tracking, row
 // mapping and the selection, with the saved expansion and group selection across rebuilds.
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <cmath>
 #include <cstring>
@@ -1746,21 +1747,21 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
   const int d = inPlaceRecord_;
   TcxRecordIndexList& list = recordList_;
   int pos = -1;
-  if (!pendingDeletes_.empty()) {
-    // The one deletion noted: the entries after it move down as they are read once.
-    pendingDeletes_.clear();
-    const std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const int r = list[i];
-      if (r == d) pos = int(i);
-      list[i] = r - int(r > d);
-    }
-  } else {
-    // Read meanwhile (the deleted record's entry is -1 then).
-    auto it = std::find(list.begin(), list.end(), -1);
-    if (it != list.end()) pos = int(it - list.begin());
-  }
-  if (pos >= 0) list.erase(list.begin() + pos);
+  const bool noted = !pendingDeletes_.empty();
+  pendingDeletes_.clear();
+  // Noted, the deleted record's entry still names it; read meanwhile, it is -1 and the others
+  // moved down already. The entries before it and after it (each one place earlier) are then
+  // written in two passes without a branch.
+  int* at = list.data();
+  const std::size_t n = list.size();
+  const int mark = noted ? d : -1;
+  auto it = std::find(at, at + n, mark);
+  const std::size_t cut = std::size_t(it - at);
+  pos = cut < n ? int(cut) : -1;
+  const int above = noted ? d : INT_MAX;
+  for (std::size_t i = 0; i < std::min(cut, n); ++i) at[i] -= int(at[i] > above);
+  for (std::size_t i = cut + 1; i < n; ++i) at[i - 1] = at[i] - int(at[i] > above);
+  if (pos >= 0) list.pop_back();
   ++listBuild_;
   positionsValid_ = positionsScanned_ = keyedList_ = false;
   positionSearches_ = 0;

@@ -4,6 +4,7 @@
 // handlers the change runs (filter, comparison, summary, the owner's) run inside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
@@ -267,16 +268,49 @@ TEST(ChangesAppliedAtOnce, TheOwnerIsToldEachChangeAsItIsMade) {
   }
 }
 
-// The footer total read right after a deletion is that of the records left.
-TEST(ChangesAppliedAtOnce, FooterTotalReadRightAfterADeletionIsThatOfTheRecordsLeft) {
+// The footer read right after each deletion is that of the records left, whatever the kind: a
+// total, the smallest and largest value (the record that held it among those deleted), a count,
+// an average; a record the filter hides changes none of them.
+TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLeft) {
   TLoggingController c;
+  // V = 1 .. 10 at records 0 .. 9; K = record % 3.
   FillKIdV(c, Records(10, [](int r) { return std::array<int, 3>{r % 3, r, r + 1}; }));
-  c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kV), spFooter, "", skSum);
-  ASSERT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 55);
-  c.DeleteRecord(0);
-  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 54);
-  c.DeleteRecord(8);
-  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 44);
+  const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+  for (TcxSummaryKind k : kinds) c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kV), spFooter, "", k);
+  std::vector<int> left{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // V of the records shown, by record
+  auto expectFooter = [&](const char* after) {
+    SCOPED_TRACE(after);
+    int sum = 0;
+    for (int v : left) sum += v;
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), sum);
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(1).AsInteger(), *std::min_element(left.begin(), left.end()));
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(2).AsInteger(), *std::max_element(left.begin(), left.end()));
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(3).AsInteger(), int(left.size()));
+    EXPECT_DOUBLE_EQ(c.Summary()->FooterSummaryValueAt(4).AsDouble(), double(sum) / double(left.size()));
+  };
+  expectFooter("none deleted");
+  c.DeleteRecord(0);  // the smallest, V = 1
+  left.erase(left.begin());
+  expectFooter("the smallest deleted");
+  c.DeleteRecord(8);  // the largest, V = 10
+  left.pop_back();
+  expectFooter("the largest deleted");
+  c.DeleteRecord(3);  // V = 5
+  left.erase(left.begin() + 3);
+  expectFooter("one in the middle deleted");
+  // Hidden by a filter: K <> 0 keeps records whose K is 1 or 2 (V 2, 3, 6, 8, 9 of those left).
+  c.Filter()->AddItem(nullptr, c.ItemObject(kK), foNotEqual, 0, "0");
+  c.Filter()->SetActive(true);
+  left.clear();
+  for (int r = 0; r < c.GetRecordCount(); ++r)
+    if (c.GetValue(r, kK).AsInteger() != 0) left.push_back(c.GetValue(r, kV).AsInteger());
+  expectFooter("filtered");
+  int hidden = -1;
+  for (int r = 0; r < c.GetRecordCount() && hidden == -1; ++r)
+    if (c.GetValue(r, kK).AsInteger() == 0) hidden = r;
+  ASSERT_NE(hidden, -1);
+  c.DeleteRecord(hidden);
+  expectFooter("a hidden record deleted");
 }
 
 // The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,8 +300,15 @@ std::string TraceText(const std::vector<std::string>& trace) {
   return t;
 }
 
-testing_support::TSequenceSeeds TwinSeeds(int count, int steps) {
-  return testing_support::SequenceSeeds(testing_support::FreshSeed(), count, steps);
+// Fixed seeds 1 .. count, then as many fresh ones; KORVAN_SEQUENCE_SEED names the first of its own.
+std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
+  const auto fixed = testing_support::SequenceSeeds(1, count, steps);
+  stepsOut = fixed.Steps;
+  std::vector<unsigned> seeds;
+  for (int i = 0; i < fixed.Count; ++i) seeds.push_back(fixed.First + unsigned(i));
+  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
+    for (unsigned first = testing_support::FreshSeed(), i = 0; int(i) < count; ++i) seeds.push_back(first + i);
+  return seeds;
 }
 
 // ---- unbound
@@ -728,17 +736,17 @@ void MasterDetailRun(unsigned seed, int steps) {
 }  // namespace
 
 TEST(DataControllerTwin, UnboundCallsMatchTheWholeRunAtEachChange) {
-  const auto seeds = TwinSeeds(12, 120);
-  for (int i = 0; i < seeds.Count && !HasFailure(); ++i) UnboundRun(seeds.First + unsigned(i), seeds.Steps, 24);
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(8, 120, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 24);
   ReleaseHeldObjects();
 }
 
 TEST(DataControllerTwin, BoundCallsMatchTheWholeRunAtEachChange) {
-  const auto seeds = TwinSeeds(6, 80);
-  for (int i = 0; i < seeds.Count && !HasFailure(); ++i) {
-    BoundRun(seeds.First + unsigned(i), seeds.Steps, 20, false);
-    BoundRun(seeds.First + unsigned(i), seeds.Steps, 20, true);
-  }
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(3, 80, steps))
+    for (bool keyed : {false, true})
+      if (!HasFailure()) BoundRun(seed, steps, 20, keyed);
 }
 
 // The comparison sees a difference in each read and in what was told: two controllers alike but
@@ -757,7 +765,9 @@ TEST(DataControllerTwin, TheComparisonSeesEveryReadAndWhatWasTold) {
       {"an expansion", [](TcxCustomDataController& c) { c.Groups()->ChangeRowExpanding(0, true, false); }},
       {"the focus", [](TcxCustomDataController& c) { c.ChangeFocusedRowIndex(1); }},
       {"the selection", [](TcxCustomDataController& c) { c.ChangeRowSelection(0, true); }},
-      {"a footer value", [](TcxCustomDataController& c) { c.SetValue(0, 2, 1000); }},
+      {"a footer value", [](TcxCustomDataController& c) {
+         c.Summary()->FooterSummaryItems()->Items(0)->SetKind(skMax);
+       }},
       {"a group summary", [](TcxCustomDataController& c) {
          c.Summary()->DefaultGroupSummaryItems()->Items(0)->SetKind(skMax);
        }},
@@ -805,6 +815,7 @@ TEST(DataControllerTwin, TheComparisonSeesEveryReadAndWhatWasTold) {
 }
 
 TEST(DataControllerTwin, MasterAndDetailCallsMatchTheWholeRunAtEachChange) {
-  const auto seeds = TwinSeeds(4, 60);
-  for (int i = 0; i < seeds.Count && !HasFailure(); ++i) MasterDetailRun(seeds.First + unsigned(i), seeds.Steps);
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(2, 60, steps))
+    if (!HasFailure()) MasterDetailRun(seed, steps);
 }
