@@ -1269,6 +1269,7 @@ void TcxCustomDataController::DataChanged(Byte kind, int itemIndex, int recordIn
   dataChangeItem_ = wide ? -1 : itemIndex;
   dataChangeRecord_ = wide ? -1 : recordIndex;
   dataChangeSet_ = true;
+  if (kind >= dckAdded) info_->RecordsChangedInRun();
   if (kind == dckAll) {
     UpdateData(false);
   } else {
@@ -1724,6 +1725,7 @@ void TcxCustomDataController::SetRecordCount(int count) {
   }
   int old = GetRecordCount();
   if (count == old) return;
+  CheckRecordsMayChange();
   storage_->ChangeRecordsCount(count);
   CheckSelectionAndBookmark(-1);
   CheckEditingRecordDeleted(-1);
@@ -1737,7 +1739,13 @@ Variant TcxCustomDataController::GetRecordId(int recordIndex) {
   return Null();
 }
 
+void TcxCustomDataController::CheckRecordsMayChange() {
+  if (info_->InRecordPass())
+    throw EListError("Records cannot be added or deleted while the view's records are filtered, sorted or summed");
+}
+
 int TcxCustomDataController::AppendRecord() {
+  CheckRecordsMayChange();
   if (IsSmartLoad()) return LoadStorage();
   if (IsProviderMode()) return provider_->AppendRecord();
   int r = storage_->AddRecord();
@@ -1747,6 +1755,7 @@ int TcxCustomDataController::AppendRecord() {
 
 int TcxCustomDataController::InsertRecord(int recordIndex) {
   if (recordIndex < 0 || recordIndex > GetRecordCount()) cxDataControllerError(cxSDataRecordIndexError);
+  CheckRecordsMayChange();
   // A smart-loading controller takes its records in the provider's order: it appends.
   if (IsSmartLoad()) return LoadStorage();
   if (IsProviderMode()) return provider_->InsertRecord(recordIndex);
@@ -1816,6 +1825,7 @@ int TcxCustomDataController::AppendRecordFromReader(TcxValueDefReader* reader, i
 
 void TcxCustomDataController::DeleteRecord(int recordIndex) {
   CheckRecordRange(recordIndex);
+  CheckRecordsMayChange();
   if (IsSmartLoad() && inSmartLoad_) {
     DeleteStorageRecord(recordIndex);
     return;
@@ -1853,12 +1863,9 @@ void TcxCustomDataController::DeleteRecord(int recordIndex) {
     if (newItemRecordIndex_ == recordIndex) newItemRecordIndex_ = 0;
     return;
   }
-  // Records deleted one by one with nothing read between them run the pipeline once: this one
-  // joins the run a deletion before it left waiting, or leaves its own waiting.
-  TcxCustomDataControllerInfo* info = info_.Raw();
-  const bool defer = info->IsRunDeferred() || CanDeferRun();
-  TcxDeferredRunHold hold(info);
-  if (defer) info->DeferRun();
+  // The run the deletion makes takes the record out of the list and the groups in place when
+  // that is what the whole run would give.
+  info_->PrepareDeletionInPlace(recordIndex);
   storage_->RemoveRecord(recordIndex);
   ShiftDetailsAfterDelete(recordIndex);
   // The records after the deleted one move down: selection entries, the focus and the
@@ -1872,21 +1879,6 @@ void TcxCustomDataController::DeleteRecord(int recordIndex) {
   info_->ShiftRecordIndexes(recordIndex, -1);
   CheckSelectionAndBookmark(-1);
   DataChanged(dckDeleted, -1, -1);
-}
-
-void TcxCustomDataController::DeferReload() {
-  TcxCustomDataControllerInfo* info = info_.Raw();
-  TcxDeferredRunHold hold(info);
-  info->DeferReload();
-  provider_->DataChangeHeard();
-}
-
-bool TcxCustomDataController::CanDeferRun() const {
-  const TcxCustomDataControllerInfo* info = info_.Raw();
-  return info->LockCount() == 0 && !info->InCalculation() && !inChangeRound_ && !loadingRecords_ &&
-         !IsDestroying() && !IsFreed() && !IsLoading() && !OnDataChanged && !OnRecordChanged &&
-         dataChangedListeners_.empty() && masterRelation_ == nullptr && DetailMode() == 0 &&
-         (!relations_ || relations_->RelationCount() == 0) && !provider_->ChangesWait() && !TellsEachChange();
 }
 
 void TcxCustomDataController::LoadRecord(int sourceRecordIndex, int recordIndex) {

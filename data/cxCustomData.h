@@ -652,6 +652,10 @@ class TcxDataGroups {
   void AddField(TcxCustomDataField* field);
   // Called once the groups are built: indexes the top-level and last-level groups.
   void FinishBuild();
+  // The groups BuildGroups would cut from the record list less its entry at `pos`: positions after
+  // it one lower, a group it leaves empty gone (with its ancestors it leaves empty), every group
+  // collapsed as built.
+  void RemoveRecordPos(int pos);
   void Reserve(std::size_t groups);
   TcxDataGroupInfo& AddGroup();
   int Count() const { return int(items_.size()); }
@@ -717,12 +721,17 @@ struct TcxDataExpandingInfo {
   int RecordIndex;
   int GroupIndex;
   Byte State;
+  // The grouping value of the record, read when the state was saved outside a run (the records
+  // may change before the run that restores it: a data set's deletion reloads them); inside a
+  // run the record still holds it when it is looked for, and it is read then.
+  Variant Value = Variant();
+  bool HasValue = false;
 };
 
 class TcxDataExpandingInfos {
  public:
   void AddField(TcxCustomDataField* field);
-  void AddInfo(int level, int recordIndex, int groupIndex, Byte state);
+  void AddInfo(int level, int recordIndex, int groupIndex, Byte state, const Variant* value = nullptr);
   int IndexOfField(const TcxCustomDataField* field) const;
   void Clear() {
     fields_.clear();
@@ -795,25 +804,30 @@ class TcxCustomDataControllerInfo : public TObject {
   int LockCount() const { return lockCount_; }
   void CheckChanges();
   void RefreshRecords();
-  // Records deleted one by one with nothing locked defer their run: it waits, under a lock of its
-  // own, for the next read through the controller or the next message, and runs once for all of
-  // them (n deletions re-sort, regroup and refilter once, not n times). DeferRun starts the wait
-  // (a deletion that finds one under way joins it); RunDeferred ends it and runs what it held.
-  void DeferRun();
-  void RunDeferred();
-  bool IsRunDeferred() const { return deferredRun_; }
-  // A deferred run that reads the records anew first: a bound data set changed (its records
-  // deleted one by one), and the reload waits with the run for the next read or message. Every
-  // read of the storage runs it while it waits (TcxStorageHandle).
-  void DeferReload() {
-    DeferRun();
-    reloadDeferred_ = true;
-  }
-  bool IsReloadDeferred() const { return reloadDeferred_; }
-  // While a deletion is under way its own reaches of the pipeline leave the wait as it is.
-  int HoldDeferredCount() const { return holdDeferred_; }
-  // How many runs the pipeline made (tests count the work of deletions).
+  // What a change of the records asks of the next run (RefreshRecords without the run).
+  void NoteRecordsChanged();
+  // How many runs the pipeline made (tests count the work of a change).
   std::size_t RunCount() const { return runCount_; }
+  // A number that changes whenever the record list is made or changed (what a kept summary of
+  // it holds for).
+  uint64_t ListBuild() const { return listBuild_; }
+  // While a run makes the record list, its groups and summaries (a filter, comparison or summary
+  // handler may be running): a record added or deleted then would leave the list naming other
+  // records, so the controller refuses it (EListError).
+  bool InRecordPass() const { return recordPass_ != 0; }
+  // A deletion of one storage record that the next run may apply in place (taking its entry out
+  // of the record list and the groups, where the whole run would filter, sort and group again):
+  // the filter, the order and the groups of the records left are those of the records before
+  // less that one. Asked before the record leaves the storage; false when the whole run is the
+  // rules' result (a filter, comparison or summary handler, groups sorted by a summary, an order
+  // a comparison made, an edited record held between neighbours, provider or grid mode, a master
+  // or detail, a bracket open, other changes waiting) or the incremental changes are off.
+  bool PrepareDeletionInPlace(int record);
+  // Records were added or deleted while a run was under way after its record pass (an
+  // after-summary handler): the run is made again once it is over, from the records there are.
+  void RecordsChangedInRun() {
+    if (inCalculation_) rerun_ = true;
+  }
   void CheckFocusingRecord();
   void SummaryChanged(bool layoutOnly);
   void ExpandingChanged() {
@@ -923,6 +937,8 @@ class TcxCustomDataControllerInfo : public TObject {
   // order of every record and the stored values stay: the run of each record (see
   // TcxDataSortKeys::KeptRecordRuns; `merged` its scratch) and the innermost group of each run.
   bool KeptGroupRuns(TcxRecordRuns& runs, std::vector<uint32_t>& merged, std::vector<int>& groupOfRun) const;
+  // The groups less the deleted record's position (RemoveRecordPos), as a build would leave them.
+  void RemoveFromGroups(int pos);
 
  private:
   friend class TcxCustomDataController;
@@ -983,11 +999,20 @@ class TcxCustomDataControllerInfo : public TObject {
   bool inCanFocus_ = false;
   bool inCalculation_ = false;
   int lockCount_ = 0;
-  bool deferredRun_ = false;
-  bool reloadDeferred_ = false;
-  int holdDeferred_ = 0;
   std::size_t runCount_ = 0;
-  friend class TcxDeferredRunHold;
+  int recordPass_ = 0;
+  bool rerun_ = false;
+  uint64_t listBuild_ = 1;
+  // A deletion the next run applies in place (PrepareDeletionInPlace): its record, and whether the
+  // record list was in index order before it.
+  bool inPlaceDeletion_ = false;
+  int inPlaceRecord_ = -1;
+  bool inPlaceInOrder_ = false;
+  // The order of the record list is a total order of the records' values and indexes (typed keys,
+  // or index order): the records left by a deletion keep it as they are.
+  bool orderKeptByDeletion_ = true;
+  // The record list less the entry of the deletion applied in place; answers its position, -1.
+  int RemoveDeletedFromList();
   TcxDataFocusingInfo prevFocusingInfo_;
   // The record list, with the deletions noted since it was last read applied (every read goes
   // through here): n records deleted one by one shift the list once, not n times.
@@ -1531,6 +1556,16 @@ class TcxDataSummary : public TPersistent {
 
   Variant FooterSummaryValueAt(int index) const;
   String FooterSummaryDisplayText(int index) const;
+  // Whether a summary handler (OnSummary of the footer, default group or a summary group's
+  // items) takes part in the calculation.
+  bool HasSummaryHandler() const;
+  // A record of the controller's storage is about to be deleted in place (before it leaves the
+  // storage): its values of the footer items' fields are noted. TakeOutLeaving then takes its
+  // part out of the footer's running values when they were kept exactly and the record was in
+  // the list, so that the next footer calculation reads no record; anything else makes it read
+  // every record again.
+  void NoteLeaving(int record);
+  void TakeOutLeaving(bool inList);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
@@ -1573,8 +1608,24 @@ class TcxDataSummary : public TPersistent {
   bool CalculateGroupsByMerging();
   void FinalizeValue(TcxDataSummaryItem* item, Variant& value, int count);
   int RecordForSummary(int position) const;
+  // The running values of a footer item of the last whole calculation, where a record's part can
+  // be taken out again: a count, or integers of its field read without a handler (a sum's or an
+  // average's total, a minimum's or maximum's extreme, how many of the values were 64-bit).
+  struct TKeptFooterItem {
+    bool Exact = false;
+    Int64 Acc = 0;
+    int Count = 0;
+    int Wide = 0;
+  };
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                       TcxDataSummaryCountValues& counts);
+                       TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept = nullptr);
+  std::vector<TKeptFooterItem> keptFooter_;
+  // The record list's build the kept values are of (TcxCustomDataControllerInfo::ListBuild); 0
+  // when none are kept. A record's part taken out since the footer was calculated.
+  uint64_t keptFooterBuild_ = 0;
+  bool footerTakenOut_ = false;
+  bool footerKeptAsIs_ = false;
+  std::vector<Variant> leaving_;
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;
@@ -1825,69 +1876,6 @@ using TcxDataDetailExpandingEvent = TEvent<void(TcxCustomDataController*, int re
 using TcxSenderEvent = TEvent<void(TObject* sender)>;
 
 
-// The controller's pipeline, reached through this handle: each reach first runs the run that
-// records deleted one by one left waiting (TcxCustomDataControllerInfo::DeferRun), so that what
-// is read through the controller is what the deletions made. A deletion reaches it with the wait
-// held (TcxDeferredRunHold) and leaves the wait as it is.
-class TcxInfoHandle {
- public:
-  TcxCustomDataControllerInfo* get() const {
-    TcxCustomDataControllerInfo* i = info_.get();
-    if (i != nullptr && i->IsRunDeferred() && i->HoldDeferredCount() == 0) i->RunDeferred();
-    return i;
-  }
-  TcxCustomDataControllerInfo* operator->() const { return get(); }
-  TcxCustomDataControllerInfo* Raw() const { return info_.get(); }
-  TcxInfoHandle& operator=(TOwnedPtr<TcxCustomDataControllerInfo>&& info) {
-    info_ = std::move(info);
-    return *this;
-  }
-  void reset() { info_.reset(); }
-  explicit operator bool() const { return info_ != nullptr; }
-
- private:
-  TOwnedPtr<TcxCustomDataControllerInfo> info_;
-};
-
-// The controller's record storage, reached through this handle: while a reload of the records
-// waits (TcxCustomDataControllerInfo::DeferReload), each reach runs it first, so that what is
-// read is the records the source has now. Code that makes the change the reload waits for holds
-// the wait (TcxDeferredRunHold).
-class TcxStorageHandle {
- public:
-  explicit TcxStorageHandle(const TcxInfoHandle& info) : info_(info) {}
-  TcxDataStorage* get() const {
-    TcxCustomDataControllerInfo* i = info_.Raw();
-    if (i != nullptr && i->IsReloadDeferred() && i->HoldDeferredCount() == 0) [[unlikely]]
-      i->RunDeferred();
-    return storage_.get();
-  }
-  TcxDataStorage* operator->() const { return get(); }
-  TcxDataStorage* Raw() const { return storage_.get(); }
-  TcxStorageHandle& operator=(TOwnedPtr<TcxDataStorage>&& storage) {
-    storage_ = std::move(storage);
-    return *this;
-  }
-  void reset() { storage_.reset(); }
-  explicit operator bool() const { return storage_ != nullptr; }
-
- private:
-  const TcxInfoHandle& info_;
-  TOwnedPtr<TcxDataStorage> storage_;
-};
-
-// A deletion under way: the pipeline's wait for a deferred run stays while it lives.
-class TcxDeferredRunHold {
- public:
-  explicit TcxDeferredRunHold(TcxCustomDataControllerInfo* info) : info_(info) { ++info_->holdDeferred_; }
-  ~TcxDeferredRunHold() { --info_->holdDeferred_; }
-  TcxDeferredRunHold(const TcxDeferredRunHold&) = delete;
-  TcxDeferredRunHold& operator=(const TcxDeferredRunHold&) = delete;
-
- private:
-  TcxCustomDataControllerInfo* info_;
-};
-
 class TcxCustomDataController : public TPersistent {
   // Ends through Free(): BeforeDestruction marks it destroying before the destructors run.
   KORVAN_FREED_BY_FREE(TcxCustomDataController)
@@ -2113,24 +2101,16 @@ class TcxCustomDataController : public TPersistent {
   void NotifyGroupingChanging();
   void RequestRefresh() { Refresh(); }
   bool IsInfoReady() const { return !info_->InCalculation(); }
-  // Runs the run that records deleted one by one left waiting, if any (views before they paint or
-  // lay out their rows); any read through the controller runs it as well.
-  void RunDeferredRun() const { info_.get(); }
-  // Whether a run waits for the next read (RunDeferredRun runs it).
-  bool IsRunWaiting() const { return info_.Raw() != nullptr && info_.Raw()->IsRunDeferred(); }
-  // How many runs the pipeline made, a waiting one left waiting (tests count the work).
-  std::size_t PipelineRunCount() const { return info_.Raw()->RunCount(); }
-  // Whether a deletion may leave its run waiting: nothing locked or under way, and nobody told of
-  // each change as it comes (a data-changed handler or listener, a master or detail, a control
-  // that hears each update: TellsEachChange).
-  bool CanDeferRun() const;
-  // Whether the control this controller reports to is told of each change as it comes, and reads
-  // the records then (the pivot grid's builder): its deletions run at once.
-  virtual bool TellsEachChange() const { return false; }
-  // A change of the bound source that reads every record anew leaves the reload waiting with the
-  // run, for the next read through the controller or the next message (a data set's records
-  // deleted one by one are read once); the provider decides when it may (CanDeferRun first).
-  void DeferReload();
+  // How many runs the pipeline made (tests count the work of a change).
+  std::size_t PipelineRunCount() const { return info_->RunCount(); }
+  // A change of one record updates what it touches in place (the record lists, groups, rows and
+  // summaries) where the result is the whole run's; switched off, every change runs the whole
+  // pipeline. Kept for tests, which run a controller of each side by side.
+  bool IncrementalChanges() const { return incrementalChanges_; }
+  void SetIncrementalChanges(bool value) { incrementalChanges_ = value; }
+  // Raises EListError while the pipeline makes the record list (InRecordPass): a record added or
+  // deleted from a filter, comparison or summary handler.
+  void CheckRecordsMayChange();
   void CheckItemRange(int itemIndex) const;
   void CheckRecordRange(int recordIndex);
   // The record index is one CheckRecordRange accepts (a record that exists, the new item record).
@@ -2305,8 +2285,6 @@ class TcxCustomDataController : public TPersistent {
   // --- companions and state
   TComponent* Owner() const { return owner_; }
   TcxDataStorage* Storage() const { return storage_.get(); }
-  // The storage as it is, a reload that waits left waiting (what decides whether it may wait).
-  TcxDataStorage* StorageAsIs() const { return storage_.Raw(); }
   TcxCustomDataFieldList* Fields() const { return fields_.get(); }
   TcxCustomDataProvider* Provider() const { return provider_.get(); }
   TcxCustomDataControllerInfo* Info() const { return info_.get(); }
@@ -2459,8 +2437,9 @@ class TcxCustomDataController : public TPersistent {
   bool inDeleteSelection_ = false;
   int nearestRecordIndex_ = -1;
   TcxDataFocusingInfo reportedFocus_;
+  bool incrementalChanges_ = true;
 
-  TcxStorageHandle storage_{info_};
+  TOwnedPtr<TcxDataStorage> storage_;
   TOwnedPtr<TcxCustomDataFieldList> fields_;
   TOwnedPtr<TcxDataControllerGroups> groups_;
   std::vector<TcxDataFilterCriteria*> filters_;
@@ -2483,7 +2462,7 @@ class TcxCustomDataController : public TPersistent {
   bool incrementalSearching_ = false;
   String incrementalSearchText_;
   TOwnedPtr<TcxCustomDataProvider> provider_;
-  TcxInfoHandle info_;
+  TOwnedPtr<TcxCustomDataControllerInfo> info_;
 };
 
 // A controller that is active from its creation.

@@ -1,6 +1,7 @@
 // The controller's pipeline: filtering, sorting, grouping, expansion, focus tracking, row
 // mapping and the selection, with the saved expansion and group selection across rebuilds.
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <cmath>
 #include <cstring>
@@ -518,6 +519,47 @@ bool TcxDataGroups::ExpandParents(int groupIndex, bool includeSelf) {
   return changed;
 }
 
+void TcxDataGroups::RemoveRecordPos(int pos) {
+  const int last = LevelCount() - 1;
+  std::size_t emptied = 0;
+  if (pos >= 0) {
+    for (auto& g : items_) {
+      if (g.FirstPos > pos) --g.FirstPos;
+      if (g.LastPos >= pos) --g.LastPos;
+      if (g.Level == last) {
+        if (g.BeginIndex > pos) --g.BeginIndex;
+        if (g.EndIndex >= pos) --g.EndIndex;
+      }
+      emptied += g.FirstPos > g.LastPos;
+    }
+  }
+  if (emptied != 0) {
+    // Each group's index among those left; a parent's children stay side by side.
+    std::vector<int> before(items_.size() + 1);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      before[i + 1] = before[i] + int(items_[i].FirstPos <= items_[i].LastPos);
+    std::size_t to = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      TcxDataGroupInfo& g = items_[i];
+      if (g.FirstPos > g.LastPos) continue;
+      if (g.Parent >= 0) g.Parent = before[std::size_t(g.Parent)];
+      if (g.Level != last) {
+        g.BeginIndex = before[std::size_t(g.BeginIndex)];
+        g.EndIndex = before[std::size_t(g.EndIndex) + 1] - 1;
+      }
+      if (to != i) items_[to] = std::move(g);
+      ++to;
+    }
+    items_.resize(to);
+  }
+  for (auto& g : items_) {
+    g.Expanded = false;
+    g.SummaryValues = TcxGroupSummaryValues();
+  }
+  Renumber();
+  FinishBuild();
+}
+
 void TcxDataGroups::Renumber() {
   int row = 0;
   int last = LevelCount() - 1;
@@ -552,51 +594,39 @@ void TcxCustomDataControllerInfo::RecreateSelection() {
   selection_->OnChanged = [this] { SelectionChanged(); };
 }
 
-TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() { WithdrawNextMessageWork(this); }
-
-void TcxCustomDataControllerInfo::DeferRun() {
-  if (deferredRun_) return;
-  deferredRun_ = true;
-  ++lockCount_;
-  QueueNextMessageWork(this, [](TObject* info) { static_cast<TcxCustomDataControllerInfo*>(info)->RunDeferred(); });
-}
-
-void TcxCustomDataControllerInfo::RunDeferred() {
-  if (!deferredRun_) return;
-  deferredRun_ = false;
-  const bool reload = reloadDeferred_;
-  reloadDeferred_ = false;
-  WithdrawNextMessageWork(this);
-  // A controller that ends tells nobody: its wait just goes.
-  if (controller_->IsDestroying() || controller_->IsFreed()) {
-    --lockCount_;
-    return;
-  }
-  TcxCustomDataController* c = controller_;
-  TFreeHold hold;
-  TInUse use(c);
-  // The records are read anew under the run's own lock: the run that follows is the one.
-  if (reload) {
-    Finally end{[c] { c->EndInfoUpdate(); }};
-    c->DataChanged(dckAll, -1, -1);
-    return;
-  }
-  c->EndInfoUpdate();
-}
+TcxCustomDataControllerInfo::~TcxCustomDataControllerInfo() = default;
 
 void TcxCustomDataControllerInfo::CheckChanges() {
   // A request made while a run is under way (the data set's cursor moved to the focused row
   // notifies the controller from inside the run) joins that run: its bits are applied and
   // reported with the run's own, instead of a second run that filters, sorts and groups again.
-  if (changes_ != 0 && lockCount_ == 0 && !inCalculation_) Recalculate();
+  if (changes_ == 0 || lockCount_ != 0 || inCalculation_) return;
+  Recalculate();
+  // A handler at the end of the run added or deleted records: the run goes again over the
+  // records there are, each change told as it was made. A handler that does it at every run
+  // would never let the records settle.
+  for (int again = 0; rerun_ && !controller_->IsFreed(); ++again) {
+    if (again == 64) {
+      rerun_ = false;
+      throw EListError("The records were changed at every run of the view's records");
+    }
+    NoteRecordsChanged();
+    Recalculate();
+  }
 }
 
 void TcxCustomDataControllerInfo::RefreshRecords() {
+  NoteRecordsChanged();
+  CheckChanges();
+}
+
+void TcxCustomDataControllerInfo::NoteRecordsChanged() {
   changes_ |= dcicRecords;
-  if (!controller_->IsSummaryLocked()) changes_ |= dcicSummary;
+  // With no record left the summaries read none: they go to nothing even while they are locked
+  // (a data set closing), rather than keep the totals of the records that went.
+  if (!controller_->IsSummaryLocked() || controller_->GetRecordCount() == 0) changes_ |= dcicSummary;
   if (sortingFields_.Count() > 0) changes_ |= dcicSorting;
   if (groupingFields_.Count() > 0) changes_ |= dcicGrouping;
-  CheckChanges();
 }
 
 void TcxCustomDataControllerInfo::CheckFocusingRecord() {
@@ -759,7 +789,9 @@ void TcxCustomDataControllerInfo::Recalculate() {
                        !(owner && (owner->ComponentState().Contains(csReading) ||
                                    owner->ComponentState().Contains(csDestroying)));
   expandingFlag_ = false;
+  rerun_ = false;
   Finally finish{[this] {
+    recordPass_ = 0;
     ClearExpandingState();
     if (expandingFlag_) UpdateSelectionRows();
     if (changes_ & (dcicSorting | dcicExpanding)) controller_->UpdatePrevSelectionInfo();
@@ -771,31 +803,58 @@ void TcxCustomDataControllerInfo::Recalculate() {
     inCalculation_ = false;
     ApplyChanges();
   }};
+  // The steps that make the record list, its groups and summaries: records added or deleted
+  // meanwhile are refused (InRecordPass).
+  auto pass = [this](auto step) {
+    ++recordPass_;
+    Finally end{[this] { --recordPass_; }};
+    step();
+  };
   ChooseSaveStates();
+  // A deletion applied in place takes its record out of the list and the groups; the filter and
+  // the order of the others stay.
+  const bool inPlace = inPlaceDeletion_;
+  inPlaceDeletion_ = false;
+  int deletedPos = -1;
   // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
   // the controller: the steps after it are not taken then.
-  if (changes_ & dcicRecords) LoadRecordList();
+  if (changes_ & dcicRecords) pass([&] {
+      if (inPlace) {
+        deletedPos = RemoveDeletedFromList();
+        c->Summary()->TakeOutLeaving(deletedPos >= 0);
+      } else {
+        LoadRecordList();
+      }
+    });
   if (c->IsFreed()) return;
-  if (summaryNeeded && !IsSummaryOnSelection()) c->Summary()->StartCalculation();
+  if (summaryNeeded && !IsSummaryOnSelection()) pass([c] { c->Summary()->StartCalculation(); });
   if (c->IsFreed()) return;
-  if (changes_ & (dcicGrouping | dcicSorting)) SortRecords();
+  if ((changes_ & (dcicGrouping | dcicSorting)) && !inPlace) pass([this] { SortRecords(); });
   if (c->IsFreed()) return;
   if (changes_ & dcicGrouping) {
     c->NotifyGroupingChanging();
     if (c->IsFreed()) return;
-    BuildGroups();
+    pass([&] {
+      if (inPlace)
+        RemoveFromGroups(deletedPos);
+      else
+        BuildGroups();
+    });
     if (c->IsFreed()) return;
   }
   if (changes_ & (dcicGrouping | dcicSorting)) FocusTopRowAfterSorting();
   RestoreViewState();
   if (c->IsFreed()) return;
   if (summaryNeeded) {
-    if (IsSummaryOnSelection())
-      c->Summary()->CalculateAll();
-    else
-      c->Summary()->FinishCalculation();
+    pass([this, c] {
+      if (IsSummaryOnSelection()) c->Summary()->CalculateFooter();
+      if (!c->IsFreed()) c->Summary()->CalculateGroups();
+    });
+    if (c->IsFreed()) return;
+    c->Summary()->DoAfterSummary();
   }
-  if (c->IsFreed()) return;
+  // A handler added or deleted records after the record pass: the run goes again (CheckChanges).
+  if (c->IsFreed() || rerun_) return;
   if ((summaryNeeded || (changes_ & (dcicGrouping | dcicSorting))) && IsSortingBySummary()) {
     // Reorders the groups of each level by the sorted summary item.
     SortGroupsBySummary();
@@ -845,6 +904,7 @@ void TcxCustomDataControllerInfo::LoadRecordList() {
   // every record in order already is the new one once its tail goes, which keeps n deletions
   // from writing the whole list n times.
   const bool plain = IsPlainList(n);
+  ++listBuild_;
   pendingDeletes_.clear();  // the list is made anew from the records there are
   positionsValid_ = positionsScanned_ = keyedList_ = false;
   positionSearches_ = 0;
@@ -1127,12 +1187,16 @@ void TcxCustomDataControllerInfo::SortRecords() {
   positionsValid_ = positionsScanned_ = false;
   positionSearches_ = 0;
   listInOrder_ = false;
+  orderKeptByDeletion_ = true;
   if (totalSortingFields_.Count() == 0) {
     listInOrder_ = cxSortRecordIndexes(Records(), c->GetRecordCount());
     if (!listInOrder_) std::sort(Records().begin(), Records().end());
   } else if (BuildFastKeys()) {
     SortFast();
   } else {
+    // A comparison may not order every pair alike: sorting the records left again may not give
+    // them in the order they had.
+    orderKeptByDeletion_ = false;
     GuardedQuickSort(Records().data(), int(Records().size()), [this](int a, int b) { return SortCompare(a, b); });
   }
 }
@@ -1651,6 +1715,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     if (pendingDeletes_.empty()) plainBeforeDeletes_ = IsPlainList(controller_->GetRecordCount() + 1);
     pendingDeletes_.push_back(record);
   } else if (inRecordList) {
+    ++listBuild_;
     for (auto& r : Records())
       if (r >= record) r += delta;
   }
@@ -1659,6 +1724,63 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
   listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
+}
+
+bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = false;
+  if (!c->IncrementalChanges() || lockCount_ != 0 || inCalculation_ || changes_ != 0 || !pendingDeletes_.empty() ||
+      !orderKeptByDeletion_ || recordList_.size() < 2 || c->IsProviderMode() || c->IsGridMode() ||
+      c->IsIncrementalFiltering() || c->HasFilterRecordHandler() || c->HasCompareHandler() || IsSortingBySummary() ||
+      c->Summary()->HasSummaryHandler() || c->Provider()->EditingRecordIndex() != cxNullEditingRecordIndex ||
+      c->Provider()->HasNeighbour() || c->IsDetailMode() || c->DetailMode() != 0 ||
+      (c->relations_ && c->relations_->RelationCount() != 0) || c->IsLoading())
+    return false;
+  inPlaceDeletion_ = true;
+  inPlaceRecord_ = record;
+  inPlaceInOrder_ = listInOrder_;
+  c->Summary()->NoteLeaving(record);
+  return true;
+}
+
+int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
+  const int d = inPlaceRecord_;
+  TcxRecordIndexList& list = recordList_;
+  int pos = -1;
+  const bool noted = !pendingDeletes_.empty();
+  pendingDeletes_.clear();
+  // Noted, the deleted record's entry still names it; read meanwhile, it is -1 and the others
+  // moved down already. The entries before it and after it (each one place earlier) are then
+  // written in two passes without a branch.
+  int* at = list.data();
+  const std::size_t n = list.size();
+  const int mark = noted ? d : -1;
+  auto it = std::find(at, at + n, mark);
+  const std::size_t cut = std::size_t(it - at);
+  pos = cut < n ? int(cut) : -1;
+  const int above = noted ? d : INT_MAX;
+  for (std::size_t i = 0; i < std::min(cut, n); ++i) at[i] -= int(at[i] > above);
+  for (std::size_t i = cut + 1; i < n; ++i) at[i - 1] = at[i] - int(at[i] > above);
+  if (pos >= 0) list.pop_back();
+  ++listBuild_;
+  positionsValid_ = positionsScanned_ = keyedList_ = false;
+  positionSearches_ = 0;
+  listInOrder_ = inPlaceInOrder_;
+  // What a filter pass that left records out does after it (the selection of records left out,
+  // the focus check a filter change left for it).
+  if (controller_->Filter()->IsFiltering() && int(list.size()) < controller_->GetRecordCount()) RecordsFilteredOut();
+  return pos;
+}
+
+void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {
+  // What BuildGroups leaves behind it, without cutting the groups again.
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
+  groupsToken_ = 0;
+  ++groupsBuild_;
+  carriedSummaries_.clear();
+  groupOfRun_.clear();
+  groups_.RemoveRecordPos(pos);
 }
 
 void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {
@@ -1716,8 +1838,12 @@ bool TcxCustomDataControllerInfo::IsGroupingConsistent() const {
   return true;
 }
 
-void TcxDataExpandingInfos::AddInfo(int level, int recordIndex, int groupIndex, Byte state) {
+void TcxDataExpandingInfos::AddInfo(int level, int recordIndex, int groupIndex, Byte state, const Variant* value) {
   items_.push_back({level, recordIndex, groupIndex, state});
+  if (value != nullptr) {
+    items_.back().Value = *value;
+    items_.back().HasValue = true;
+  }
 }
 
 void TcxDataExpandingInfos::AddField(TcxCustomDataField* field) {
@@ -1764,7 +1890,13 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
     if (saveSelected && selectedGroup[std::size_t(gi)]) state |= esSelected;
-    if (state != 0) expandingInfos_.AddInfo(g.Level, r, gi, state);
+    if (state == 0) return;
+    if (inCalculation_) {
+      expandingInfos_.AddInfo(g.Level, r, gi, state);
+    } else {
+      const Variant value = controller_->GetComparedValue(r, groups_.FieldAt(g.Level));
+      expandingInfos_.AddInfo(g.Level, r, gi, state, &value);
+    }
   };
   int d = 0;
   for (int i = 0; i < groups_.Count(); ++i) {
@@ -1854,7 +1986,9 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
     int g = -1;
     if (sameGroups)
       g = e.GroupIndex >= 0 && e.GroupIndex < groups_.Count() ? e.GroupIndex : -1;
-    else if (e.Level == 0 || parent != -1)
+    else if (e.HasValue && (e.Level == 0 || parent != -1))
+      g = findChild(parent, e.Level, e.Value);
+    else if ((e.Level == 0 || parent != -1) && e.RecordIndex < controller_->GetRecordCount())
       g = findChild(parent, e.Level, controller_->GetComparedValue(e.RecordIndex, groups_.FieldAt(e.Level)));
     path[std::size_t(e.Level)] = g;
     for (std::size_t l = std::size_t(e.Level) + 1; l < path.size(); ++l) path[l] = -1;

@@ -809,8 +809,9 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
 }
 
 void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                                     TcxDataSummaryCountValues& counts) {
+                                     TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept) {
   int n = items->Count();
+  if (kept != nullptr) kept->assign(std::size_t(n), TKeptFooterItem());
   if (n == 0) return;
   // Items of one field read its value once per record.
   std::vector<TcxCustomDataField*> fields;
@@ -823,6 +824,9 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   std::vector<char> fast(std::size_t(n), 0);
   std::vector<Int64> acc(std::size_t(n), 0);
   std::vector<char> wide(std::size_t(n), 0);
+  // For `kept`: an item whose values went through their Variants; the 64-bit values taken.
+  std::vector<char> general(std::size_t(n), 0);
+  std::vector<int> wideCount(std::size_t(n), 0);
   auto flush = [&](int i) {
     if (!fast[std::size_t(i)]) return;
     Int64 a = acc[std::size_t(i)];
@@ -870,6 +874,7 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
             fast[k] = 1;
             acc[k] = x;
             wide[k] = v.VarType() == varInt64;
+            wideCount[k] += wide[k];
             ++counts[k];
             continue;
           }
@@ -886,14 +891,17 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
             }
             if (v.VarType() == varInt64) wide[k] = 1;
             if (ok) {
+              wideCount[k] += v.VarType() == varInt64;
               ++counts[k];
               continue;
             }
           }
         }
         flush(i);
+        general[k] = 1;
         AccumulateValue(item, r, v, counts[k], values[k]);
       } else {
+        general[std::size_t(i)] = 1;
         flush(i);
         if (src != -1)
           AccumulateValue(item, r, read[std::size_t(src)], counts[k], values[k]);
@@ -903,7 +911,62 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
       }
     }
   }
+  if (kept != nullptr && !onSelection)
+    for (int i = 0; i < n; ++i) {
+      const std::size_t k = std::size_t(i);
+      TKeptFooterItem& e = (*kept)[k];
+      const TcxSummaryKind kind = items->Items(i)->Kind();
+      e.Exact = !items->OnSummary && source[k] != -1 && !general[k] && kind != skNone &&
+                (kind == skCount || fast[k] || counts[k] == 0);
+      e.Acc = acc[k];
+      e.Count = counts[k];
+      e.Wide = wideCount[k];
+    }
   for (int i = 0; i < n; ++i) flush(i);
+}
+
+void TcxDataSummary::NoteLeaving(int record) {
+  leaving_.clear();
+  if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  std::vector<TcxCustomDataField*> fields;
+  std::vector<int> source = SourceFields(FooterSummaryItems(), fields);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    leaving_.push_back(source[i] == -1 ? Null() : controller_->GetValueByField(record, fields[std::size_t(source[i])]));
+}
+
+void TcxDataSummary::TakeOutLeaving(bool inList) {
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  const bool held = keptFooterBuild_ != 0 && leaving_.size() == std::size_t(items->Count()) &&
+                    keptFooter_.size() == leaving_.size();
+  keptFooterBuild_ = 0;
+  if (!held) return;
+  if (inList) {
+    const bool nullIgnore = options_.Contains(soNullIgnore);
+    for (std::size_t i = 0; i < leaving_.size(); ++i) {
+      TKeptFooterItem& e = keptFooter_[i];
+      const Variant& v = leaving_[i];
+      const TcxSummaryKind kind = items->Items(int(i))->Kind();
+      if (!e.Exact) return;
+      if (kind == skCount) {
+        if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) --e.Count;
+        continue;
+      }
+      // Every value taken was an integer of the fast way: so was this one.
+      const TVarType t = v.VarType();
+      if (!IsIntegralVarType(t) || t == varBoolean || e.Count == 0) return;
+      const Int64 x = v.AsInt64();
+      // A minimum or maximum that leaves is found again among the others.
+      if ((kind == skMin || kind == skMax) && x == e.Acc && e.Count > 1) return;
+      if (kind == skSum || kind == skAverage) e.Acc -= x;
+      --e.Count;
+      e.Wide -= t == varInt64;
+    }
+  }
+  leaving_.clear();
+  footerTakenOut_ = true;
+  // A record the list did not hold changes no value.
+  footerKeptAsIs_ = !inList;
+  keptFooterBuild_ = controller_->Info()->ListBuild();
 }
 
 void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values,
@@ -915,6 +978,27 @@ void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryVa
 void TcxDataSummary::CalculateFooter() {
   std::vector<Variant> values;
   std::vector<int> counts;
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  const uint64_t build = controller_->Info()->ListBuild();
+  if (footerTakenOut_ && keptFooterBuild_ == build && keptFooter_.size() == std::size_t(items->Count())) {
+    // A record's part was taken out of the values kept: the others make the footer as they are.
+    footerTakenOut_ = false;
+    if (footerKeptAsIs_) return;
+    for (std::size_t i = 0; i < keptFooter_.size(); ++i) {
+      const TKeptFooterItem& e = keptFooter_[i];
+      const TcxSummaryKind kind = items->Items(int(i))->Kind();
+      Variant v;
+      if (kind != skCount && e.Count > 0)
+        v = e.Wide == 0 && e.Acc >= INT32_MIN && e.Acc <= INT32_MAX ? Variant(Integer(e.Acc)) : Variant(e.Acc);
+      values.push_back(v);
+      counts.push_back(e.Count);
+    }
+    FinalizeValues(items, values, counts);
+    footerValues_ = values.empty() ? Null() : VarArrayOf(values);
+    return;
+  }
+  footerTakenOut_ = false;
+  keptFooterBuild_ = 0;
   // Again from the start while a summary handler adds or frees items.
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
     // A summary handler that freed the controller ends the calculation.
@@ -923,8 +1007,10 @@ void TcxDataSummary::CalculateFooter() {
     values.assign(std::size_t(FooterSummaryItems()->Count()), Variant());
     counts.assign(values.size(), 0);
     if (!controller_->IsGridMode())
-      AccumulateRange(FooterSummaryItems(), 0, int(controller_->Info()->RecordList().size()) - 1, values, counts);
+      AccumulateRange(FooterSummaryItems(), 0, int(controller_->Info()->RecordList().size()) - 1, values, counts,
+                      &keptFooter_);
   }
+  keptFooterBuild_ = controller_->IsGridMode() || controller_->IsProviderMode() ? 0 : build;
   FinalizeValues(FooterSummaryItems(), values, counts);
   footerValues_ = values.empty() ? Null() : VarArrayOf(values);
 }
@@ -1200,6 +1286,13 @@ void TcxDataSummary::DoAfterSummary() {
 Variant TcxDataSummary::FooterSummaryValueAt(int index) const {
   if (footerValues_.IsArray() && index >= 0 && index < FooterSummaryItems()->Count()) return footerValues_.GetElement(index);
   return Null();
+}
+
+bool TcxDataSummary::HasSummaryHandler() const {
+  if (FooterSummaryItems()->OnSummary || DefaultGroupSummaryItems()->OnSummary) return true;
+  for (int i = 0; i < SummaryGroupCount(); ++i)
+    if (SummaryGroups(i)->SummaryItems()->OnSummary) return true;
+  return false;
 }
 
 String TcxDataSummary::FooterSummaryDisplayText(int index) const {

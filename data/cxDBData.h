@@ -190,9 +190,6 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   // as they are now while the data set changes copies of its own (TcxDataStorage::BorrowRecords).
   // Answers how many; false, borrowing nothing, otherwise.
   bool BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count);
-  // Whether LoadStoredRecords would read the records now: a load that runs none of the data
-  // set's handlers (no scroll or calculation handler, no column read through its field).
-  bool ReadsStoredRecords(TcxDataStorage* storage, TDataSet* dataSet);
 
  private:
   // The data-set field is read from the controller's field at each use: a display-text handler
@@ -215,10 +212,9 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   void Plan(TcxDataStorage* storage);
   void ReadThroughValue(TcxDataStorage* storage, int index, TcxValueDef* def);
   // The data set's typed column of every column LoadStoredRecords reads (with their fields in
-  // `sources`); false when a column must be read through its field. Without `take`, only
-  // whether it has them (the columns' Values left null).
+  // `sources`); false when a column must be read through its field.
   bool StoredColumns(TcxDataStorage* storage, TDataSet* dataSet, std::vector<TcxBorrowedColumn>& columns,
-                     std::vector<TField*>* sources = nullptr, bool take = true);
+                     std::vector<TField*>* sources = nullptr);
   std::vector<Entry> cache_;
   std::vector<Step> plan_;
   TcxDataStorage* planned_ = nullptr;
@@ -233,7 +229,6 @@ class TcxDBDataLink : public TDataLink {
   void DataEvent(TDataEvent event, NativeInt info) override;
   void ActiveChanged() override;
   void DataSetChanged() override;
-  void DataSetLeavingBrowse() override;
   void DataSetScrolled(Integer distance) override;
   void EditingChanged() override;
   void FocusControl(TField** field) override;
@@ -385,7 +380,6 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   std::vector<TcxDBDataProvider*> SharingProviders();
   void CheckExpandedDetails() {}
   void DoDataSetChanged();
-  bool CanDeferReload();
   void RefreshUpdatedRecord();
 
   TOwnedPtr<TcxDBDataAssignedFields> assignedFields_;

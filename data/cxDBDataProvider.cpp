@@ -96,15 +96,6 @@ void TcxDBDataLink::DataSetChanged() {
   provider_->DoDataSetChanged();
 }
 
-// An edit or insert begins: a reload that waits reads the records now, while the data set still
-// browses (a reload walks it, which would end the edit).
-void TcxDBDataLink::DataSetLeavingBrowse() {
-  TcxDBDataController* c = provider_->DBController();
-  if (c->IsFreed() || !c->IsRunWaiting()) return;
-  TInOperation op(c);
-  c->RunDeferredRun();
-}
-
 void TcxDBDataLink::DataSetScrolled(Integer distance) { provider_->LayoutChangedBy(distance); }
 
 void TcxDBDataLink::EditingChanged() {
@@ -754,9 +745,6 @@ void TcxDBDataProvider::DoDataSetChanged() {
     if (IsSmartRefresh()) {
       RefreshUpdatedRecord();
       LayoutChangedBy(0);
-    } else if (CanDeferReload()) {
-      // Read at the next read or message: records deleted one by one are read once.
-      c->DeferReload();
     } else {
       DataChanged(dckAll, -1, -1);
     }
@@ -766,26 +754,6 @@ void TcxDBDataProvider::DoDataSetChanged() {
   if (ds->State() == dsInsert && !InInserting() && (!c->IsDetailMode() || IsDataSetCurrent()) &&
       c->DataModeController()->SyncInserts)
     link_->MirrorDataSetInsert();
-}
-
-// A reload of every record may wait for the next read of the controller or the next message when
-// a deletion asked for it, the controller reads the data set whole (not a window of it), the
-// reload runs none of the data
-// set's handlers (it reads the stored records: when it runs is seen by nobody), nothing holds the
-// provider or the controller, and nobody is told of each change as it comes (CanDeferRun). A
-// reload that waits already is joined.
-bool TcxDBDataProvider::CanDeferReload() {
-  TcxDBDataController* c = DBController();
-  if (NotificationLockCount() != 0 || IsGridMode() || IsSmartRefresh() || c->IsPattern() || c->IsDetailMode() ||
-      !link_->Active() || link_->LayoutChangePending() || c->InUpdateGridModeBufferCount() || RecreatedFields())
-    return false;
-  // Only a deletion's change starts a wait (a refresh or a move alone reads at once, as it
-  // did); any change joins a wait under way.
-  if (!c->IsRunWaiting() && !(DataSet()->Deleting() && c->CanDeferRun())) return false;
-  // The source's handler is told of each change as it comes, and may read or edit at once.
-  if (DataSource() != nullptr && DataSource()->OnDataChange) return false;
-  TcxValueDefDBReader reader;
-  return reader.ReadsStoredRecords(c->StorageAsIs(), DataSet());
 }
 
 void TcxDBDataProvider::SetDataSetCurrent(bool value) {

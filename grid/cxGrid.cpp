@@ -629,9 +629,6 @@ void TcxCustomGrid::EndUpdateDeferred() {
 }
 
 void TcxCustomGrid::ProcessDeferredChanges() {
-  // Records a handler deleted one by one reach the views first: what the changes lay out is the
-  // rows left.
-  RunDeferredDataRuns();
   if (changesDeferred_ && lockCount_ == 0) ProcessChanges();
 }
 
@@ -686,7 +683,6 @@ void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
 }
 
 void TcxCustomGrid::ProcessChanges() {
-  RunDeferredDataRuns();
   SetChangesDeferred(false);
   std::vector<TcxCustomGridChange*> queue;
   queue.swap(changes_);
@@ -968,15 +964,7 @@ void TcxCustomGrid::HandleBoundsChange() {
 
 // ---- painting and input -----------------------------------------------------------------------------
 
-void TcxCustomGrid::RunDeferredDataRuns() {
-  for (std::size_t i = 0; i < views_.size(); ++i)
-    if (TcxCustomDataController* dc = views_[i]->DataController()) dc->RunDeferredRun();
-}
-
 void TcxCustomGrid::Paint() {
-  // Records a handler deleted one by one are run through the pipeline before the rows are
-  // painted: the views hear of them now, not from inside the paint.
-  RunDeferredDataRuns();
   ProcessDeferredChanges();
   TcxControl::Paint();
   if (painter_) painter_->Paint();

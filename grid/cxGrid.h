@@ -257,8 +257,6 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   // Re-checks the focused view after a level's visibility changed.
   void CheckFocusedView();
   Integer ViewCount() const { return Integer(views_.size()); }
-  // Runs the pipeline runs that records deleted one by one left waiting in the views' data.
-  void RunDeferredDataRuns();
   TcxCustomGridView* Views(Integer i) const { return views_.at(size_t(i)); }
   // A view of the grid that is streamed with it (owned by the grid's owner).
   TcxCustomGridView* CreateView(TClass viewClass);

@@ -1205,9 +1205,7 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
 
   TcxCustomGridTableView* TableView() const;
   TcxCustomDataController* DataController() const;
-  // The rows there are now: a run that records deleted one by one left waiting runs first, and
-  // the view hears of its rows before it counts them.
-  Integer CountRecords() const;
+  Integer CountRecords() const { return Integer(slots_.size()); }
   // A row the view has and the data controller has now (a handler run while the view lays out
   // or paints may change the controller's rows; the view's follow when it is done).
   bool IsRowIndexInRange(Integer rowIndex) const;

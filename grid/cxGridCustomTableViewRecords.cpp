@@ -120,11 +120,6 @@ void TcxCustomGridTableViewData::FreeWrappers() {
   editingRecord_ = nullptr;
 }
 
-Integer TcxCustomGridTableViewData::CountRecords() const {
-  if (TcxCustomDataController* dc = DataController()) dc->RunDeferredRun();
-  return Integer(slots_.size());
-}
-
 // The view's rows may be more than the data controller has: a handler run while the view paints
 // or lays out may collapse groups or free the grouping column, which changes the controller's
 // rows at once, and the view makes its rows anew only when it is done. Until then a row reads
@@ -133,7 +128,6 @@ bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
   return rowIndex >= 0 && rowIndex < CountRecords() && rowIndex < DataController()->RowCount();
 }
 
-// The row index comes from CountRecords (or IsRowIndexInRange), which made a waiting run first.
 TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {
   TcxCustomGridRecord*& slot = slots_.at(size_t(rowIndex));
   if (!slot) {

@@ -652,8 +652,6 @@ void TcxCustomGridView::EndUpdate(bool deferGridChanges) {
   }
 }
 
-bool TcxCustomGridView::DataRunWaiting() const { return dataController_ && dataController_->IsRunWaiting(); }
-
 void TcxCustomGridView::RunDeferredChanges() const {
   if (TcxCustomGrid* grid = Control()) grid->ProcessDeferredChanges();
 }

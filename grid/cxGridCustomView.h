@@ -927,7 +927,7 @@ class TcxCustomGridView : public TcxControlChildComponent {
   TcxCustomGridViewData* ViewData() const { return viewData_; }
   // The layout, made anew first when its grid's changes wait (TcxCustomGrid::EndUpdateDeferred).
   TcxCustomGridViewInfo* ViewInfo() const {
-    if (gGridsWithDeferredChanges != 0 || DataRunWaiting()) [[unlikely]]
+    if (gGridsWithDeferredChanges != 0) [[unlikely]]
       RunDeferredChanges();
     return viewInfo_;
   }
@@ -1139,8 +1139,6 @@ class TcxCustomGridView : public TcxControlChildComponent {
   void EndUpdate(bool deferGridChanges);
   void EndGridUpdate(TcxCustomGrid* grid, bool deferred);
   void RunDeferredChanges() const;
-  // Whether records deleted one by one left the data controller's run waiting.
-  bool DataRunWaiting() const;
   bool subobjectsMade_ = false, tornDown_ = false, transient_ = false;
   TcxCustomGridController* controller_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;

@@ -55,8 +55,6 @@ class TcxPivotGridDataControllerOf : public TBase {
     TBase::ClearData();
   }
   bool CanInitEditing(int) override { return grid_->CanEditData(); }
-  // The grid hears each update (UpdateControl) and its builder reads the records then.
-  bool TellsEachChange() const override { return true; }
 
  protected:
   virtual bool IgnoresInfo(TcxUpdateControlInfo*) { return false; }

@@ -923,12 +923,14 @@ TEST(DBDataDeletions, ControllerReadAfterEachDeletionMatchesTheDataSet) {
   }
 }
 
-// Records of the bound data set deleted one by one with nothing read between them read the data
-// set once, at the read after them or at the next message; the owner is told of the reload once.
-TEST(DBDataDeletions, DeletionsWithNothingReadBetweenThemReloadOnce) {
-  for (bool byMessage : {false, true}) {
-    SCOPED_TRACE(byMessage ? "by message" : "by read");
+// Records of the bound data set deleted one by one: each deletion reads the data set inside the
+// data set's delete, with or without a scroll handler the reload runs, and the owner is told of
+// each; a read of the storage alone after them reads nothing more.
+TEST(DBDataDeletions, EachDeletionReadsTheDataSetInsideTheDelete) {
+  for (bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "scroll handler" : "no handler");
     People p(30);
+    if (handler) p.ds.AfterScroll = [](TDataSet*) {};
     TTestDBController c;
     c.AddColumn("id");
     c.AddColumn("name");
@@ -936,50 +938,23 @@ TEST(DBDataDeletions, DeletionsWithNothingReadBetweenThemReloadOnce) {
     c.ChangeItemSortOrder(1, soAscending);
     p.ds.First();
     ASSERT_EQ(c.RowCount(), 30);
-    const int loads = c.LoadCount(), told = c.Reloads;
     for (int i = 0; i < 20; ++i) {
+      const int loads = c.LoadCount(), told = c.Reloads;
       p.ds.Delete();
+      ASSERT_EQ(c.LoadCount(), loads + 1);
+      ASSERT_EQ(c.Reloads, told + 1);
+      ASSERT_EQ(c.GetRecordCount(), 29 - i);
       p.ds.First();
     }
-    EXPECT_EQ(c.LoadCount(), loads);
-    EXPECT_EQ(c.Reloads, told);
-    if (byMessage) {
-      RunNextMessageWork();  // what the message loop runs before it takes a message
-      EXPECT_EQ(c.LoadCount(), loads + 1) << "read by the next message, before any read";
-      EXPECT_FALSE(c.IsRunWaiting());
-    }
-    // A read of the storage alone reads the data set first.
-    EXPECT_EQ(c.GetRecordCount(), 10);
+    const int loads = c.LoadCount();
     EXPECT_EQ(c.GetValue(0, 0), Variant(21));
     EXPECT_EQ(c.Column(0), Ids(21, 30));
     EXPECT_EQ(c.FocusedText(0), "21");
-    EXPECT_EQ(c.LoadCount(), loads + 1);
-    EXPECT_EQ(c.Reloads, told + 1);
+    EXPECT_EQ(c.LoadCount(), loads);
   }
 }
 
-// A deletion's reload waits only when the reload would run none of the data set's handlers: with
-// a scroll handler each deletion reloads at once, as the handler would see when it runs.
-TEST(DBDataDeletions, DeletionsReloadAtOnceWhenTheReloadWouldRunHandlers) {
-  for (bool handler : {false, true}) {
-    SCOPED_TRACE(handler ? "scroll handler" : "no handler");
-    People p(12);
-    if (handler) p.ds.AfterScroll = [](TDataSet*) {};
-    TTestDBController c;
-    c.AddColumn("id");
-    c.AddColumn("name");
-    c.SetDataSource(&p.src);
-    p.ds.First();
-    ASSERT_EQ(c.RowCount(), 12);
-    const int loads = c.LoadCount();
-    for (int i = 0; i < 4; ++i) p.ds.Delete();
-    EXPECT_EQ(c.LoadCount(), handler ? loads + 4 : loads);
-    EXPECT_EQ(c.Column(0), Ids(5, 12));
-  }
-}
-
-// A reload that waits runs before the data set leaves browsing: an edit or an insert begun after
-// deletions edits or inserts among the records left, and is not cancelled by the reload.
+// An edit or an insert begun right after deletions edits or inserts among the records left.
 TEST(DBDataDeletions, EditOrInsertAfterDeletionsKeepsTheEdit) {
   for (bool insert : {false, true}) {
     SCOPED_TRACE(insert ? "insert" : "edit");

@@ -3540,47 +3540,37 @@ TEST(DataControllerRecords, ViewsReadAfterEachDeletionMatchTheRecordsLeft) {
   }
 }
 
-// Records deleted one by one with nothing read between them run the pipeline once, at the read
-// after them or at the next message, in each kind of view; a deletion inside an update, or with a
-// data-changed handler to tell, runs as before.
-TEST(DataControllerRecords, DeletionsWithNothingReadBetweenThemRunThePipelineOnce) {
+// Records deleted one by one with nothing read between them, in each kind of view: each deletion
+// runs the pipeline at most once, inside it, and tells the owner of the deletion there (kind 3),
+// leaving nothing for a read or a message after it.
+TEST(DataControllerRecords, EachDeletionIsAppliedAndToldInsideIt) {
   constexpr int kRecords = 200;
   std::vector<std::pair<int, int>> records;
   for (int r = 0; r < kRecords; ++r) records.push_back({r % 7, r});
   for (TDeletionView view : {dvPlain, dvSorted, dvGrouped, dvFiltered, dvSelected}) {
-    for (bool byMessage : {false, true}) {
-      SCOPED_TRACE(std::to_string(int(view)) + (byMessage ? " by message" : " by read"));
-      TLoggingController c;
-      SetUpDeletionView(c, view, records);
-      if (view == dvSelected) c.SelectAll();
-      c.ChangeFocusedRowIndex(3);
+    SCOPED_TRACE(int(view));
+    TLoggingController c;
+    SetUpDeletionView(c, view, records);
+    if (view == dvSelected) c.SelectAll();
+    c.ChangeFocusedRowIndex(3);
+    for (int i = 0; i < kRecords / 2; ++i) {
       c.Log.clear();
       const std::size_t before = c.PipelineRunCount();
-      for (int i = 0; i < kRecords / 2; ++i) c.DeleteRecord(kRecords / 2 - 1 - i);
-      EXPECT_EQ(c.PipelineRunCount(), before);
-      EXPECT_TRUE(c.Log.empty());  // told nothing yet
-      if (byMessage) {
-        RunNextMessageWork();  // what the message loop runs before it takes a message
-        EXPECT_EQ(c.PipelineRunCount(), before + 1) << "run by the next message, before any read";
-        EXPECT_EQ(c.Info()->LockCount(), 0);
-      }
-      EXPECT_EQ(c.GetRecordCount(), kRecords / 2);
-      TLoggingController reference;
-      SetUpDeletionView(reference, view, std::vector<std::pair<int, int>>(records.begin() + kRecords / 2, records.end()));
-      EXPECT_EQ(DeletionViewRows(c), DeletionViewRows(reference));
-      EXPECT_EQ(c.PipelineRunCount(), before + 1);
-      EXPECT_EQ(std::count(c.Log.begin(), c.Log.end(), String("Data(3,-1,-1)")), 1);
+      c.DeleteRecord(kRecords / 2 - 1 - i);
+      ASSERT_LE(c.PipelineRunCount(), before + 1);
+      ASSERT_EQ(std::count(c.Log.begin(), c.Log.end(), String("Data(3,-1,-1)")), 1) << "deletion " << i;
+      ASSERT_EQ(c.Info()->LockCount(), 0);
     }
+    c.Log.clear();
+    const std::size_t before = c.PipelineRunCount();
+    RunNextMessageWork();
+    EXPECT_EQ(c.GetRecordCount(), kRecords / 2);
+    TLoggingController reference;
+    SetUpDeletionView(reference, view, std::vector<std::pair<int, int>>(records.begin() + kRecords / 2, records.end()));
+    EXPECT_EQ(DeletionViewRows(c), DeletionViewRows(reference));
+    EXPECT_EQ(c.PipelineRunCount(), before) << "nothing left for a read or a message";
+    EXPECT_TRUE(c.Log.empty());
   }
-  // Told of each deletion: a run for each.
-  TLoggingController told;
-  SetUpDeletionView(told, dvSorted, records);
-  int heard = 0;
-  told.OnDataChanged = [&heard](TObject*) { ++heard; };
-  const std::size_t before = told.PipelineRunCount();
-  for (int i = 0; i < 5; ++i) told.DeleteRecord(0);
-  EXPECT_EQ(heard, 5);
-  EXPECT_EQ(told.PipelineRunCount(), before + 5);
 }
 
 namespace {
@@ -3602,9 +3592,9 @@ std::set<int> SelectedIds(TLoggingController& c) {
 }  // namespace
 
 // Selected records deleted one by one with nothing read between them: the selection is told as
-// changed once, at the run after them, when a selected record went, and not when none did; the
-// rows still selected are those of the records left.
-TEST(DataControllerRecords, DeletionsOfSelectedRecordsAreToldOnceAtTheRunAfterThem) {
+// changed at each deletion that took a selected record, and not at one that took none; the rows
+// still selected are those of the records left.
+TEST(DataControllerRecords, DeletionsOfSelectedRecordsAreToldAtEach) {
   constexpr int kRecords = 60;
   std::vector<std::pair<int, int>> records;
   for (int r = 0; r < kRecords; ++r) records.push_back({r % 5, r});
@@ -3635,12 +3625,12 @@ TEST(DataControllerRecords, DeletionsOfSelectedRecordsAreToldOnceAtTheRunAfterTh
         ASSERT_NE(at, -1);
         selected.erase(ids[std::size_t(at)]);
         ids.erase(ids.begin() + at);
+        c.Log.clear();
         c.DeleteRecord(at);
+        EXPECT_EQ(std::count_if(c.Log.begin(), c.Log.end(), [](const String& s) { return s.rfind("Selection(", 0) == 0; }),
+                  selectedOnes ? 1 : 0);
       }
-      EXPECT_TRUE(c.Log.empty());
       EXPECT_EQ(SelectedIds(c), selected);
-      EXPECT_EQ(std::count_if(c.Log.begin(), c.Log.end(), [](const String& s) { return s.rfind("Selection(", 0) == 0; }),
-                selectedOnes ? 1 : 0);
     }
   }
 }

@@ -1001,8 +1001,8 @@ TEST_F(HandlerFreesTest, RecordsDeletedInASortedGroupedOrFilteredViewReadRightAf
 // A data set shown in a bound table view, its records deleted one by one (First and Delete) by a
 // click handler, its controls left on: the view read after each deletion shows the records left
 // with their values, the focused row on the data set's current record; with nothing read between
-// the deletions the data set is read once, after them.
-TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndOnceAfterAll) {
+// the deletions each is read inside the deletion, and the messages after them read nothing more.
+TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndNothingAfterAll) {
   for (bool readEach : {true, false}) {
     SCOPED_TRACE(readEach ? "read after each" : "read after all");
     TShownView s;
@@ -1024,13 +1024,15 @@ TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndOnceA
     };
     s.ds.First();
     Pump();
-    const int loads = dc->LoadCount();
+    int loads = dc->LoadCount();
     TNotifyEvent click = [&](TObject*) {
       for (int i = 0; i < 20; ++i) {
         // A move to another record is a read (the focus follows it): only read after each.
         const int at = readEach ? i % 3 : 0;
         s.ds.MoveBy(at);
+        const int before = dc->LoadCount();
         s.ds.Delete();
+        ASSERT_GT(dc->LoadCount(), before) << "read inside the deletion " << i;
         left.erase(left.begin() + std::min(at, int(left.size()) - 1));
         s.ds.First();
         if (!readEach) continue;
@@ -1042,15 +1044,11 @@ TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndOnceA
         ASSERT_EQ(dc->GetValue(focused->RecordIndex(), amount).AsInteger(),
                   s.ds.FieldByName("Amount")->AsInteger()) << "after deletion " << i;
       }
-      if (!readEach) {
-        EXPECT_EQ(dc->LoadCount(), loads) << "read nothing yet";
-      }
+      loads = dc->LoadCount();
     };
     click(s.form);
     Pump();
-    if (!readEach) {
-      EXPECT_EQ(dc->LoadCount(), loads + 1);
-    }
+    EXPECT_EQ(dc->LoadCount(), loads) << "nothing left for the messages after the deletions";
     EXPECT_EQ(shown(), left);
     TcxCustomGridRecord* focused = static_cast<TcxCustomGridTableController*>(s.view->Controller())->FocusedRecord();
     ASSERT_NE(focused, nullptr);

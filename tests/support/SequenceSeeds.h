@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace testing_support {
@@ -29,6 +30,13 @@ inline TSequenceSeeds SequenceSeeds(unsigned first, int count, int steps) {
   };
   return {unsigned(read("KORVAN_SEQUENCE_SEED", first)), int(read("KORVAN_SEQUENCE_COUNT", count)),
           int(read("KORVAN_SEQUENCE_STEPS", steps))};
+}
+
+// A first seed of its own for each run, for a test that takes fresh seeds each time (CI among
+// them); KORVAN_SEQUENCE_SEED still names one to replay, and a failure prints the seed.
+inline unsigned FreshSeed() {
+  std::random_device device;
+  return device() % 1000000000u;
 }
 
 }  // namespace testing_support

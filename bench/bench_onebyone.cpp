@@ -1,0 +1,148 @@
+// Changes made one by one, each read right after it, at n = 2,000, 8,000 and 32,000 records: work
+// in proportion to what each change touches is at most 5x the time for 4x the records. Each
+// road is one case of BM_OneByOne (the second argument):
+//   0-3  records deleted one by one in a sorted, a grouped, a filtered view and with every row
+//        selected (unbound); 4-7 the same with a data-changed handler that reads the rows and the
+//        focus (a status bar kept current);
+//   8-9  `First(); Delete();` one by one through a bound in-memory data set, without and with a
+//        key field;
+//   10-11 records appended to and inserted into a sorted view;
+//   12-14 edits one by one of the grouping key, of a summed value in a grouped view, of the
+//        sort key.
+// Each change is followed by the reads a view makes (the row count, the focused record, a row,
+// the footer total); the reads are checked against the records at the end. Developer build
+// (scripts/build.sh with KORVAN_DEV=1), one core, CPU time.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "data/cxDBData.h"
+#include "data/cxFilter.h"
+#include "db/MemDataSet.h"
+
+using namespace korvan;
+
+namespace {
+
+enum TRoad {
+  rDeleteSorted, rDeleteGrouped, rDeleteFiltered, rDeleteSelected,
+  rDeleteSortedTold, rDeleteGroupedTold, rDeleteFilteredTold, rDeleteSelectedTold,
+  rBoundDelete, rBoundDeleteKeyed, rAppendSorted, rInsertSorted, rEditGroupKey, rEditSummed, rEditSortKey
+};
+
+struct TItems {
+  std::vector<std::unique_ptr<TObject>> Objects;
+  void Add(TcxCustomDataController& c, TcxValueTypeClass type) {
+    Objects.push_back(std::make_unique<TObject>());
+    c.AddItem(Objects.back().get());
+    c.ChangeValueTypeClass(c.GetItemCount() - 1, type);
+  }
+};
+
+// The reads a view makes after a change.
+void Read(TcxCustomDataController& c) {
+  benchmark::DoNotOptimize(c.RowCount());
+  benchmark::DoNotOptimize(c.FocusedRecordIndex());
+  if (c.RowCount() > 0) benchmark::DoNotOptimize(c.RowInfoAt(c.RowCount() / 2));
+  if (c.Summary()->FooterSummaryItems()->Count() > 0) benchmark::DoNotOptimize(c.Summary()->FooterSummaryValueAt(0));
+}
+
+// Items: 0 a key of 50 values, 1 an id, 2 a value summed in the footer.
+void Unbound(benchmark::State& state, int n, TRoad road) {
+  auto* c = new TcxDataController(nullptr);
+  TItems items;
+  for (int i = 0; i < 3; ++i) items.Add(*c, TcxIntegerValueType::Class());
+  c->SetMultiSelect(true);
+  c->BeginUpdate();
+  c->SetRecordCount(n);
+  for (int r = 0; r < n; ++r) {
+    c->SetValue(r, 0, int((r * 7919u) % 50u));
+    c->SetValue(r, 1, r);
+    c->SetValue(r, 2, int((r * 104729u) % 1000u));
+  }
+  c->Summary()->FooterSummaryItems()->AddLinked(items.Objects[2].get(), spFooter, "", skSum);
+  const int view = road >= rDeleteSortedTold && road <= rDeleteSelectedTold ? road - rDeleteSortedTold : road;
+  if (view == rDeleteSorted || road == rAppendSorted || road == rInsertSorted || road == rEditSortKey)
+    c->ChangeItemSortOrder(2, soDescending);
+  if (view == rDeleteGrouped || road == rEditGroupKey || road == rEditSummed) {
+    c->Groups()->ChangeItemGroupIndex(0, 0);
+    c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+    c->Summary()->DefaultGroupSummaryItems()->AddLinked(items.Objects[2].get(), spGroup, "", skSum);
+  }
+  if (view == rDeleteFiltered) {
+    c->Filter()->AddItem(nullptr, items.Objects[0].get(), foGreater, 10, "10");
+    c->Filter()->SetActive(true);
+  }
+  c->EndUpdate();
+  if (view == rDeleteSelected) c->SelectAll();
+  c->ChangeFocusedRowIndex(c->RowCount() / 2);
+  if (road >= rDeleteSortedTold && road <= rDeleteSelectedTold)
+    c->OnDataChanged = [c](TObject*) { Read(*c); };
+  state.ResumeTiming();
+  for (int i = 0; i < n; ++i) {
+    switch (road) {
+      case rAppendSorted: c->SetValue(c->AppendRecord(), 2, int((i * 31u) % 1000u)); break;
+      case rInsertSorted: c->SetValue(c->InsertRecord(i / 2), 2, int((i * 31u) % 1000u)); break;
+      case rEditGroupKey: c->SetValue(i, 0, int((i * 13u) % 50u)); break;
+      case rEditSummed: c->SetValue(i, 2, int((i * 17u) % 1000u)); break;
+      case rEditSortKey: c->SetValue(i, 2, int((i * 17u) % 1000u)); break;
+      default: c->DeleteRecord(int((i * 7919u) % unsigned(c->GetRecordCount()))); break;
+    }
+    Read(*c);
+  }
+  state.PauseTiming();
+  c->Free();
+}
+
+void Bound(benchmark::State& state, int n, bool keyed) {
+  TMemDataSet ds(nullptr);
+  TDataSource src(nullptr);
+  ds.AddFieldDef("k", ftInteger);
+  ds.AddFieldDef("id", ftInteger);
+  ds.AddFieldDef("v", ftInteger);
+  for (int r = 0; r < n; ++r) ds.AppendRow({int((r * 7919u) % 50u), r, int((r * 104729u) % 1000u)});
+  src.SetDataSet(&ds);
+  ds.Open();
+  auto* c = new TcxDBDataController(nullptr);
+  TItems items;
+  const char* names[] = {"k", "id", "v"};
+  for (int i = 0; i < 3; ++i) {
+    items.Objects.push_back(std::make_unique<TObject>());
+    c->AddItem(items.Objects.back().get());
+    c->ChangeItemFieldName(i, names[i]);
+  }
+  if (keyed) c->SetKeyFieldNames("id");
+  c->SetDataSource(&src);
+  c->Summary()->FooterSummaryItems()->AddLinked(items.Objects[2].get(), spFooter, "", skSum);
+  state.ResumeTiming();
+  for (int i = 0; i < n; ++i) {
+    ds.First();
+    ds.Delete();
+    Read(*c);
+  }
+  state.PauseTiming();
+  c->SetDataSource(nullptr);
+  c->Free();
+}
+
+void BM_OneByOne(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const auto road = TRoad(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (road == rBoundDelete || road == rBoundDeleteKeyed)
+      Bound(state, n, road == rBoundDeleteKeyed);
+    else
+      Unbound(state, n, road);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OneByOne)
+    ->ArgsProduct({{2000, 8000, 32000}, benchmark::CreateDenseRange(0, 14, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,541 @@
+// Each change of an unbound or bound controller is applied inside its call: the rows, the focus,
+// the selection, the expansion and the summaries read right after a deletion, insertion, append or
+// edit are what the change made, whether or not anything was read between the changes, and the
+// handlers the change runs (filter, comparison, summary, the owner's) run inside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DBDataFixture.h"
+#include "DataControllerFixture.h"
+#include "rtl/Classes.h"
+#include "rtl/Variants.h"
+
+using namespace korvan;
+using namespace dc_fixture;
+
+namespace {
+
+constexpr int kK = 0, kId = 1, kV = 2;  // items: a grouping key, an id, a value
+
+// Records with the given (K, id, V) values.
+void FillKIdV(TLoggingController& c, const std::vector<std::array<int, 3>>& records) {
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  c.BeginUpdate();
+  c.SetRecordCount(int(records.size()));
+  for (std::size_t r = 0; r < records.size(); ++r)
+    for (int i = 0; i < 3; ++i) c.SetValue(int(r), i, records[r][std::size_t(i)]);
+  c.EndUpdate();
+}
+
+int IdOf(TLoggingController& c, int record) { return record < 0 ? -1 : c.GetValue(record, kId).AsInteger(); }
+
+// A new record at `at` with its values, as a caller does it: the insertion, then each value.
+void InsertKIdV(TLoggingController& c, int at, int k, int id, int v) {
+  const int r = c.InsertRecord(at);
+  c.SetValue(r, kK, k);
+  c.SetValue(r, kId, id);
+  c.SetValue(r, kV, v);
+}
+
+// What the controller shows: each row (level, K of a group row or id of a data row, expanded),
+// the focused record's id, the selected records' ids, and what the owner was told of data.
+struct TShown {
+  std::vector<std::string> Rows;
+  int FocusedId = -1;
+  std::set<std::string> Selected;
+  std::vector<String> Told;
+  bool operator==(const TShown& o) const {
+    return Rows == o.Rows && FocusedId == o.FocusedId && Selected == o.Selected && Told == o.Told;
+  }
+};
+
+std::string RowText(TLoggingController& c, int row) {
+  const TcxRowInfo ri = c.RowInfoAt(row);
+  const int levels = c.Groups()->GroupingLevelCount();
+  if (ri.Level < levels)
+    return "g" + std::to_string(ri.Level) + ":" + std::string(c.GetValue(ri.RecordIndex, c.Groups()->ItemIndexOfLevel(ri.Level)).AsString()) +
+           (ri.Expanded ? "+" : "-");
+  return std::to_string(IdOf(c, ri.RecordIndex));
+}
+
+TShown Shown(TLoggingController& c) {
+  TShown s;
+  for (int r = 0; r < c.RowCount(); ++r) s.Rows.push_back(RowText(c, r));
+  s.FocusedId = IdOf(c, c.FocusedRecordIndex());
+  for (int i = 0; i < c.CountSelectedRows(); ++i) s.Selected.insert(RowText(c, c.GetSelectedRowIndex(i)));
+  for (const String& l : c.Log)
+    if (l.rfind("Data(", 0) == 0) s.Told.push_back(l);
+  return s;
+}
+
+std::ostream& operator<<(std::ostream& o, const TShown& s) {
+  o << "rows";
+  for (const auto& r : s.Rows) o << " " << r;
+  o << "; focused " << s.FocusedId << "; selected";
+  for (const auto& r : s.Selected) o << " " << r;
+  o << "; told";
+  for (const auto& t : s.Told) o << " " << std::string(t);
+  return o;
+}
+
+// Every public read a view makes between two changes.
+void ReadEverything(TLoggingController& c) {
+  for (int r = 0; r < c.RowCount(); ++r) c.RowInfoAt(r);
+  c.FocusedRecordIndex();
+  c.FocusedRowIndex();
+  c.CountSelectedRows();
+  for (int i = 0; i < c.Summary()->FooterSummaryItems()->Count(); ++i) c.Summary()->FooterSummaryValueAt(i);
+}
+
+struct TChangeCase {
+  const char* Name;
+  std::function<void(TLoggingController&)> SetUp;    // records, view and focus; messages run after
+  std::vector<std::function<void(TLoggingController&)>> Changes;  // each followed by a read, or not
+  std::function<void(TLoggingController&)> Expect;   // what the changes must leave, checked after
+};
+
+std::vector<std::array<int, 3>> Records(int n, const std::function<std::array<int, 3>(int)>& make) {
+  std::vector<std::array<int, 3>> out;
+  for (int r = 0; r < n; ++r) out.push_back(make(r));
+  return out;
+}
+
+int RowOfId(TLoggingController& c, int id) {
+  for (int r = 0; r < c.RowCount(); ++r) {
+    const TcxRowInfo ri = c.RowInfoAt(r);
+    if (ri.Level >= c.Groups()->GroupingLevelCount() && IdOf(c, ri.RecordIndex) == id) return r;
+  }
+  return -1;
+}
+
+int GroupRowOfK(TLoggingController& c, int k) {
+  for (int r = 0; r < c.RowCount(); ++r) {
+    const TcxRowInfo ri = c.RowInfoAt(r);
+    if (ri.Level == 0 && c.Groups()->GroupingLevelCount() > 0 && c.GetValue(ri.RecordIndex, kK).AsInteger() == k) return r;
+  }
+  return -1;
+}
+
+std::vector<TChangeCase> ChangeCases() {
+  return {
+      {"filtered: a deletion, then an insertion before the focused record",
+       [](TLoggingController& c) {
+         FillKIdV(c, Records(10, [](int r) { return std::array<int, 3>{r % 3, 100 + r, r}; }));
+         c.Filter()->AddItem(nullptr, c.ItemObject(kK), foNotEqual, 2, "2");
+         c.Filter()->SetActive(true);
+         c.ChangeFocusedRecordIndex(6);
+       },
+       {[](TLoggingController& c) { c.DeleteRecord(1); }, [](TLoggingController& c) { InsertKIdV(c, 3, 0, 200, 0); }},
+       [](TLoggingController& c) { EXPECT_EQ(IdOf(c, c.FocusedRecordIndex()), 106); }},
+      {"filtered by value: three deletions, an insertion in the middle",
+       [](TLoggingController& c) {
+         FillKIdV(c, Records(11, [](int r) { return std::array<int, 3>{r % 2, r * 10, r * 10}; }));
+         c.Filter()->AddItem(nullptr, c.ItemObject(kV), foGreaterEqual, 20, "20");
+         c.Filter()->SetActive(true);
+         c.ChangeFocusedRecordIndex(7);
+       },
+       {[](TLoggingController& c) { c.DeleteRecord(9); }, [](TLoggingController& c) { c.DeleteRecord(2); },
+        [](TLoggingController& c) { c.DeleteRecord(0); }, [](TLoggingController& c) { InsertKIdV(c, 4, 1, 500, 500); }},
+       [](TLoggingController& c) { EXPECT_EQ(IdOf(c, c.FocusedRecordIndex()), 70); }},
+      {"grouped with two records selected: a deletion, an insertion at 0",
+       [](TLoggingController& c) {
+         FillKIdV(c, Records(11, [](int r) { return std::array<int, 3>{r % 3, r * 10, r}; }));
+         c.SetMultiSelect(true);
+         c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+         c.Groups()->ChangeItemGroupIndex(kK, 0);
+         c.ChangeRowSelection(RowOfId(c, 90), true);
+         c.ChangeRowSelection(RowOfId(c, 100), true);
+       },
+       {[](TLoggingController& c) { c.DeleteRecord(4); }, [](TLoggingController& c) { InsertKIdV(c, 0, 2, 300, 0); }},
+       [](TLoggingController& c) {
+         std::set<int> ids;
+         for (int i = 0; i < c.CountSelectedRows(); ++i) ids.insert(IdOf(c, c.RowInfoAt(c.GetSelectedRowIndex(i)).RecordIndex));
+         EXPECT_EQ(ids, (std::set<int>{90, 100}));
+       }},
+      {"grouped with a group collapsed: a deletion, an insertion into another group",
+       [](TLoggingController& c) {
+         FillKIdV(c, Records(30, [](int r) { return std::array<int, 3>{r % 5, r, r}; }));
+         c.SetOptions(c.GetOptions() + dcoSaveExpanding);
+         c.Groups()->ChangeItemGroupIndex(kK, 0);
+         c.Groups()->FullExpand();
+         c.Groups()->ChangeRowExpanding(GroupRowOfK(c, 1), false, false);
+       },
+       {[](TLoggingController& c) { c.DeleteRecord(15); }, [](TLoggingController& c) { InsertKIdV(c, 8, 0, 300, 0); }},
+       [](TLoggingController& c) {
+         EXPECT_TRUE(c.RowInfoAt(GroupRowOfK(c, 0)).Expanded);
+         EXPECT_FALSE(c.RowInfoAt(GroupRowOfK(c, 1)).Expanded);
+       }},
+      {"grouped with a group collapsed: a deletion, then edits of the grouping key",
+       [](TLoggingController& c) {
+         FillKIdV(c, Records(30, [](int r) { return std::array<int, 3>{r % 5, r, r}; }));
+         c.SetOptions(c.GetOptions() + dcoSaveExpanding);
+         c.Groups()->ChangeItemGroupIndex(kK, 0);
+         c.Groups()->FullExpand();
+         c.Groups()->ChangeRowExpanding(GroupRowOfK(c, 2), false, false);
+       },
+       {[](TLoggingController& c) { c.DeleteRecord(0); }, [](TLoggingController& c) { c.SetValue(3, kK, 2); },
+        [](TLoggingController& c) { c.SetValue(5, kK, 0); }, [](TLoggingController& c) { c.SetValue(1, kK, 4); }},
+       [](TLoggingController& c) { EXPECT_FALSE(c.RowInfoAt(GroupRowOfK(c, 2)).Expanded); }},
+      {"filtered, grouped on two levels: the focused record's group deleted one by one",
+       [](TLoggingController& c) {
+         FillKIdV(c, Records(24, [](int r) { return std::array<int, 3>{r % 3, r * 10, (r / 3) % 2}; }));
+         c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+         c.Filter()->AddItem(nullptr, c.ItemObject(kId), foNotEqual, 50, "50");
+         c.Filter()->SetActive(true);
+         c.Groups()->ChangeItemGroupIndex(kK, 0);
+         c.Groups()->ChangeItemGroupIndex(kV, 1);
+         c.ChangeFocusedRecordIndex(10);
+       },
+       // The records of K = 1, V = 1 (ids 40, 100, 160, 220), the focused one (100) among them.
+       {[](TLoggingController& c) { c.DeleteRecord(4); }, [](TLoggingController& c) { c.DeleteRecord(9); },
+        [](TLoggingController& c) { c.DeleteRecord(14); }, [](TLoggingController& c) { c.DeleteRecord(19); }},
+       [](TLoggingController& c) { EXPECT_NE(c.FocusedRecordIndex(), -1); }},
+      {"sorted and selected: deletions, an append, an edit",
+       [](TLoggingController& c) {
+         FillKIdV(c, Records(12, [](int r) { return std::array<int, 3>{r % 4, r, (r * 7) % 12}; }));
+         c.SetMultiSelect(true);
+         c.ChangeItemSortOrder(kV, soDescending);
+         c.ChangeRowSelection(RowOfId(c, 3), true);
+         c.ChangeRowSelection(RowOfId(c, 8), true);
+         c.ChangeFocusedRecordIndex(8);
+       },
+       {[](TLoggingController& c) { c.DeleteRecord(2); }, [](TLoggingController& c) { c.SetValue(c.AppendRecord(), kId, 50); },
+        [](TLoggingController& c) { c.DeleteRecord(0); }, [](TLoggingController& c) { c.SetValue(5, kV, 100); }},
+       [](TLoggingController& c) { EXPECT_EQ(IdOf(c, c.FocusedRecordIndex()), 8); }},
+  };
+}
+
+}  // namespace
+
+// Changes made one after another with nothing read between them leave the controller as the same
+// changes with every read between them do: the rows, the groups' expansion, the focused and the
+// selected records, and what the owner was told of data, each change as it was made (a deletion
+// of kind 3, then an insertion of kind 2 or a value of kind 0: never everything, kind 4).
+TEST(ChangesAppliedAtOnce, ChangesWithNothingReadBetweenThemShowWhatTheSameWithReadsShow) {
+  for (const TChangeCase& k : ChangeCases()) {
+    SCOPED_TRACE(k.Name);
+    TShown shown[2];
+    for (bool read : {false, true}) {
+      TLoggingController c;
+      k.SetUp(c);
+      RunNextMessageWork();
+      ReleaseHeldObjects();
+      c.Log.clear();
+      for (const auto& change : k.Changes) {
+        change(c);
+        if (read) ReadEverything(c);
+      }
+      shown[read] = Shown(c);
+      for (const String& told : shown[read].Told) EXPECT_NE(told.rfind("Data(4,", 0), 0u) << told;
+      k.Expect(c);
+    }
+    EXPECT_EQ(shown[false], shown[true]);
+  }
+}
+
+// The owner hears each change as it is made: a deletion as kind 3, then an append or insertion
+// as kind 2 and an edit as kind 0 of its item and record, with nothing read between them.
+TEST(ChangesAppliedAtOnce, TheOwnerIsToldEachChangeAsItIsMade) {
+  struct {
+    const char* name;
+    std::function<void(TLoggingController&)> after;
+    std::vector<String> told;
+  } cases[] = {
+      {"append", [](TLoggingController& c) { c.AppendRecord(); }, {"Data(3,-1,-1)", "Data(2,-1,-1)"}},
+      {"insert", [](TLoggingController& c) { c.InsertRecord(2); }, {"Data(3,-1,-1)", "Data(2,-1,-1)"}},
+      {"edit", [](TLoggingController& c) { c.SetValue(4, kV, 99); }, {"Data(3,-1,-1)", "Data(0,2,4)"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TLoggingController c;
+    FillKIdV(c, Records(10, [](int r) { return std::array<int, 3>{r % 3, r, r}; }));
+    c.ChangeItemSortOrder(kV, soDescending);
+    c.Log.clear();
+    c.DeleteRecord(1);
+    k.after(c);
+    std::vector<String> told;
+    for (const String& l : c.Log)
+      if (l.rfind("Data(", 0) == 0) told.push_back(l);
+    EXPECT_EQ(told, k.told);
+  }
+}
+
+// The footer read right after each deletion is that of the records left, whatever the kind: a
+// total, the smallest and largest value (the record that held it among those deleted), a count,
+// an average; a record the filter hides changes none of them.
+TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLeft) {
+  TLoggingController c;
+  // V = 1 .. 10 at records 0 .. 9; K = record % 3.
+  FillKIdV(c, Records(10, [](int r) { return std::array<int, 3>{r % 3, r, r + 1}; }));
+  const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+  for (TcxSummaryKind k : kinds) c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kV), spFooter, "", k);
+  std::vector<int> left{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // V of the records shown, by record
+  auto expectFooter = [&](const char* after) {
+    SCOPED_TRACE(after);
+    int sum = 0;
+    for (int v : left) sum += v;
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), sum);
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(1).AsInteger(), *std::min_element(left.begin(), left.end()));
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(2).AsInteger(), *std::max_element(left.begin(), left.end()));
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(3).AsInteger(), int(left.size()));
+    EXPECT_DOUBLE_EQ(c.Summary()->FooterSummaryValueAt(4).AsDouble(), double(sum) / double(left.size()));
+  };
+  expectFooter("none deleted");
+  c.DeleteRecord(0);  // the smallest, V = 1
+  left.erase(left.begin());
+  expectFooter("the smallest deleted");
+  c.DeleteRecord(8);  // the largest, V = 10
+  left.pop_back();
+  expectFooter("the largest deleted");
+  c.DeleteRecord(3);  // V = 5
+  left.erase(left.begin() + 3);
+  expectFooter("one in the middle deleted");
+  // Hidden by a filter: K <> 0 keeps records whose K is 1 or 2 (V 2, 3, 6, 8, 9 of those left).
+  c.Filter()->AddItem(nullptr, c.ItemObject(kK), foNotEqual, 0, "0");
+  c.Filter()->SetActive(true);
+  left.clear();
+  for (int r = 0; r < c.GetRecordCount(); ++r)
+    if (c.GetValue(r, kK).AsInteger() != 0) left.push_back(c.GetValue(r, kV).AsInteger());
+  expectFooter("filtered");
+  int hidden = -1;
+  for (int r = 0; r < c.GetRecordCount() && hidden == -1; ++r)
+    if (c.GetValue(r, kK).AsInteger() == 0) hidden = r;
+  ASSERT_NE(hidden, -1);
+  c.DeleteRecord(hidden);
+  expectFooter("a hidden record deleted");
+}
+
+// The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read
+// after it runs none; a handler that frees the controller frees it inside the deletion.
+TEST(ChangesAppliedAtOnce, HandlersRunInsideTheDeletionAndNotInTheReadAfterIt) {
+  enum THandler { hFilter, hCompare, hSummary };
+  for (THandler h : {hFilter, hCompare, hSummary}) {
+    for (bool frees : {false, true}) {
+      SCOPED_TRACE(std::to_string(int(h)) + (frees ? " frees" : ""));
+      TWeakRef<TLoggingController> c(new TLoggingController);
+      FillKIdV(*c.Get(), Records(100, [](int r) { return std::array<int, 3>{r % 3, r, (r * 37) % 100}; }));
+      c->ChangeItemSortOrder(kV, soAscending);
+      int calls = 0;
+      bool armed = false;
+      TLoggingController* raw = c.Get();
+      auto called = [&] {
+        ++calls;
+        if (armed && frees) {
+          armed = false;
+          raw->Free();
+        }
+      };
+      if (h == hFilter) c->SetOnFilterRecord([&](TcxCustomDataController*, int, bool& accept) {
+        accept = true;
+        called();
+      });
+      if (h == hCompare) c->OnCompare = [&](TcxCustomDataController*, int, int, int, const Variant& a, const Variant& b, int& r) {
+        r = a.AsInteger() < b.AsInteger() ? -1 : a.AsInteger() > b.AsInteger() ? 1 : 0;
+        called();
+      };
+      if (h == hSummary) {
+        c->Summary()->FooterSummaryItems()->AddLinked(c->ItemObject(kV), spFooter, "", skSum);
+        c->Summary()->FooterSummaryItems()->OnSummary = [&](TcxDataSummaryItems*, const TcxSummaryEventArguments&,
+                                                             TcxSummaryEventOutArguments&) { called(); };
+      }
+      c->Refresh();
+      calls = 0;
+      armed = true;
+      c->DeleteRecord(5);
+      EXPECT_GT(calls, 0) << "run inside the deletion";
+      if (frees) {
+        EXPECT_TRUE(raw->IsFreed());
+        ReleaseHeldObjects();
+        EXPECT_EQ(c.Get(), nullptr);
+        if (c.Get() != nullptr) c->Free();
+        continue;
+      }
+      calls = 0;
+      EXPECT_EQ(c->RowCount(), 99);
+      c->FocusedRecordIndex();
+      c->Summary()->FooterSummaryValueAt(0);
+      EXPECT_EQ(calls, 0) << "no handler in the reads after it";
+      c->Free();
+    }
+  }
+}
+
+// A filter handler that deletes a record while the records are filtered after a deletion, in a
+// sorted and grouped view: a defined error, and nothing read out of bounds.
+TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheFilterHandlerRaisesADefinedError) {
+  TLoggingController c;
+  FillKIdV(c, Records(20, [](int r) { return std::array<int, 3>{r % 3, r, r}; }));
+  c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+  c.ChangeItemSortOrder(kId, soDescending);
+  c.Groups()->ChangeItemGroupIndex(kK, 0);
+  bool armed = false;
+  c.SetOnFilterRecord([&](TcxCustomDataController* dc, int, bool& accept) {
+    accept = true;
+    if (!armed) return;
+    armed = false;
+    dc->DeleteRecord(dc->GetRecordCount() - 1);
+  });
+  c.DeleteRecord(0);
+  armed = true;
+  EXPECT_THROW(c.DeleteRecord(0), EListError);
+  EXPECT_FALSE(armed);
+  // The handler's deletion was refused; the caller's was made.
+  EXPECT_EQ(c.GetRecordCount(), 18);
+  auto rowsNameRecordsThatAreThere = [&c] {
+    for (int r = 0; r < c.RowCount(); ++r) {
+      const int record = c.RowInfoAt(r).RecordIndex;
+      EXPECT_TRUE(record >= 0 && record < c.GetRecordCount()) << "row " << r << " names record " << record;
+    }
+  };
+  rowsNameRecordsThatAreThere();
+  c.SetOnFilterRecord(nullptr);
+  c.Refresh();
+  rowsNameRecordsThatAreThere();
+  EXPECT_EQ(c.RowCount(), 18 + 3);
+}
+
+// A controller freed right after a deletion: the deletion left nothing for a later message, which
+// reaches nothing freed; the deletion's run was made inside it.
+TEST(ChangesAppliedAtOnce, AControllerFreedRightAfterADeletionLeavesNothingForTheNextMessage) {
+  TWeakRef<TLoggingController> c(new TLoggingController);
+  FillKIdV(*c.Get(), Records(30, [](int r) { return std::array<int, 3>{r % 3, r, r}; }));
+  c->ChangeItemSortOrder(kV, soDescending);
+  c->Groups()->ChangeItemGroupIndex(kK, 0);
+  c->Log.clear();
+  c->DeleteRecord(3);
+  EXPECT_FALSE(c->Log.empty()) << "the owner is told inside the deletion";
+  EXPECT_EQ(c->Info()->LockCount(), 0);
+  c->Free();
+  ReleaseHeldObjects();
+  ASSERT_EQ(c.Get(), nullptr);
+  RunNextMessageWork();
+}
+
+// A record deleted from the after-summary handler leaves no row naming a record that is gone.
+TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheAfterSummaryHandlerLeavesNoRowWithoutARecord) {
+  for (bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "grouped" : "plain");
+    TLoggingController c;
+    FillKIdV(c, Records(8, [](int r) { return std::array<int, 3>{r % 2, r, r}; }));
+    if (grouped) c.Groups()->ChangeItemGroupIndex(kK, 0);
+    c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+    c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kV), spFooter, "", skSum);
+    bool armed = true;
+    c.Summary()->OnAfterSummary = [&](TcxDataSummary*) {
+      if (!armed) return;
+      armed = false;
+      c.DeleteRecord(c.GetRecordCount() - 1);
+    };
+    c.Refresh();
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(c.GetRecordCount(), 7);
+    EXPECT_EQ(c.RowCount(), grouped ? 9 : 7);
+    for (int r = 0; r < c.RowCount(); ++r) EXPECT_GE(c.RowInfoAt(r).RecordIndex, 0) << "row " << r;
+    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 21);
+  }
+}
+
+namespace {
+
+using dbdata_fixture::People;
+using dbdata_fixture::TTestDBController;
+
+}  // namespace
+
+// Through a bound in-memory data set: the footer total read right after `First(); Delete();` is
+// that of the records left, and a closed data set leaves no total.
+TEST(ChangesAppliedAtOnce, BoundFooterTotalFollowsDeletionsAndTheClose) {
+  People p(10);
+  TTestDBController c;
+  c.AddColumn("id");
+  c.AddColumn("name");
+  c.SetDataSource(&p.src);
+  c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", skSum);
+  ASSERT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 55);
+  p.ds.First();
+  p.ds.Delete();
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 54);
+  p.ds.First();
+  p.ds.Delete();
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 52);
+  p.ds.Close();
+  EXPECT_EQ(c.RowCount(), 0);
+  const Variant closed = c.Summary()->FooterSummaryValueAt(0);
+  EXPECT_TRUE(closed.IsNull() || closed.IsEmpty() || closed.AsInteger() == 0) << std::string(VarToStr(closed));
+}
+
+// A bound data set's deletion reloads inside the data set's delete: a filter handler runs there,
+// and the records read right after it are those left.
+TEST(ChangesAppliedAtOnce, BoundDeletionRunsItsHandlersInsideTheDelete) {
+  People p(12);
+  TTestDBController c;
+  c.AddColumn("id");
+  c.AddColumn("name");
+  c.SetDataSource(&p.src);
+  c.ChangeItemSortOrder(1, soDescending);
+  int calls = 0;
+  c.SetOnFilterRecord([&](TcxCustomDataController*, int, bool& accept) {
+    accept = true;
+    ++calls;
+  });
+  c.Refresh();
+  p.ds.First();
+  calls = 0;
+  p.ds.Delete();
+  EXPECT_GT(calls, 0);
+  calls = 0;
+  EXPECT_EQ(c.RowCount(), 11);
+  EXPECT_EQ(calls, 0);
+}
+
+// A bound grouped view with a key field and a row selected: a deletion keeps each group's
+// expansion and the selection by their values, read before the deletion reloaded the records and
+// moved their indexes (they were read after it, from the records then at the old indexes: the
+// states went to other groups, and a last group's first record was read past the records left,
+// raising a list index error).
+TEST(ChangesAppliedAtOnce, BoundDeletionInAGroupedViewKeepsExpansionAndSelection) {
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "the first record deleted" : "one of the last deleted");
+    People p(12);
+    TTestDBController c;
+    c.AddColumn("id");
+    c.AddColumn("name");
+    c.AddColumn("city");
+    c.SetKeyFieldNames("id");
+    c.SetMultiSelect(true);
+    c.SetDataSource(&p.src);
+    c.Groups()->ChangeItemGroupIndex(2, 0);
+    c.Groups()->FullExpand();
+    auto expansion = [&c] {
+      std::string s;
+      for (int r = 0; r < c.RowCount(); ++r)
+        if (c.RowInfoAt(r).Level == 0)
+          s += std::string(c.GetDisplayText(c.RowInfoAt(r).RecordIndex, 2)) + (c.RowInfoAt(r).Expanded ? "+ " : "- ");
+      return s;
+    };
+    for (int r = 0; r < c.RowCount(); ++r)
+      if (c.RowInfoAt(r).Level == 0 && c.GetDisplayText(c.RowInfoAt(r).RecordIndex, 2) == "Oslo")
+        c.Groups()->ChangeRowExpanding(r, false, false);
+    ASSERT_EQ(expansion(), "Kyiv+ Lima+ Oslo- Rome+ ");
+    c.ChangeRowSelection(c.RowCount() - 1, true);
+    const Variant selectedId = c.GetValue(c.RowInfoAt(c.RowCount() - 1).RecordIndex, 0);
+    if (first) {
+      p.ds.First();
+    } else {
+      p.ds.Last();
+      if (p.ds.FieldByName("id")->Value() == selectedId) p.ds.Prior();
+    }
+    EXPECT_NO_THROW(p.ds.Delete());
+    EXPECT_EQ(expansion(), "Kyiv+ Lima+ Oslo- Rome+ ");
+    ASSERT_EQ(c.CountSelectedRows(), 1);
+    EXPECT_EQ(c.GetValue(c.RowInfoAt(c.GetSelectedRowIndex(0)).RecordIndex, 0), selectedId);
+  }
+}

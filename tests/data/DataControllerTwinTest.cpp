@@ -1,0 +1,821 @@
+// Random calls through the public API of two controllers side by side: one as it is, one with its
+// incremental changes switched off (every change runs the whole pipeline, the rules' own model).
+// After every call each public read of the two (records shown, rows with their levels and
+// expansion, focus, selection, footer and group summaries, bookmark) and what each told its owner
+// and its handlers (data changes with their kinds, focus and selection changes, layout, what the
+// data-changed, record-changed and after-summary handlers read) must be the same. Handlers that
+// read, that change the records and that free the controller take part. Unbound, through a bound
+// in-memory data set, and a master with its details.
+//
+// Each run takes fresh seeds (printed on a failure); KORVAN_SEQUENCE_SEED / _COUNT / _STEPS replay
+// one (tests/support/SequenceSeeds.h).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/cxDBData.h"
+#include "data/cxFilter.h"
+#include "db/MemDataSet.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variants.h"
+#include "tests/support/SequenceSeeds.h"
+
+using namespace korvan;
+
+namespace {
+
+std::string Text(const Variant& v) {
+  if (v.IsEmpty()) return "-";
+  if (v.IsNull()) return "null";
+  if (v.IsArray()) {
+    std::string s = "[";
+    for (int i = 0; i <= VarArrayHighBound(v, 1); ++i) s += (i ? "," : "") + Text(v.GetElement(i));
+    return s + "]";
+  }
+  return std::string(VarToStr(v));
+}
+
+// What a controller shows through its public reads, as one text.
+std::string Shown(TcxCustomDataController& c) {
+  std::string s = "records " + std::to_string(c.GetRecordCount()) + "\nshown";
+  for (int p = 0; p < c.FilteredRecordCount(); ++p) s += " " + std::to_string(c.FilteredRecordIndex(p));
+  s += "\nrows";
+  const int levels = c.Groups()->GroupingLevelCount();
+  for (int r = 0; r < c.RowCount(); ++r) {
+    const TcxRowInfo ri = c.RowInfoAt(r);
+    s += " " + std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex) + (ri.Expanded ? "+" : "");
+    if (ri.Level < levels) s += "{" + std::string(c.Summary()->GroupSummaryText(r)) + "}";
+  }
+  s += "\nfocus " + std::to_string(c.FocusedRowIndex()) + "/" + std::to_string(c.FocusedRecordIndex());
+  s += "\nselected";
+  for (int i = 0; i < c.CountSelectedRows(); ++i) s += " " + std::to_string(c.GetSelectedRowIndex(i));
+  s += "\nfooter";
+  for (int i = 0; i < c.Summary()->FooterSummaryItems()->Count(); ++i) s += " " + Text(c.Summary()->FooterSummaryValueAt(i));
+  s += "\nbookmark " + std::to_string(c.BookmarkRecordIndex()) + "\n";
+  return s;
+}
+
+// What a handler sees: the rows, the focused record and the first footer value.
+std::string Glance(TcxCustomDataController& c) {
+  std::string s = "rows " + std::to_string(c.RowCount()) + " focus " + std::to_string(c.FocusedRecordIndex());
+  if (c.Summary()->FooterSummaryItems()->Count() > 0) s += " footer " + Text(c.Summary()->FooterSummaryValueAt(0));
+  return s;
+}
+
+// One controller of a twin pair and what it told: its owner's infos and its handlers' reads.
+struct TSide {
+  TcxCustomDataController* C = nullptr;
+  std::vector<std::string> Log;
+  bool Freed = false;
+  // Armed by the sequence: the next data-changed handler call changes a value or frees.
+  int ChangeRecordAt = -1;
+  bool FreeAtNext = false;
+
+  void Attach() {
+    C->OnUpdateControl = [this](TcxUpdateControlInfo* info) {
+      if (auto* d = dynamic_cast<TcxDataChangedInfo*>(info))
+        Log.push_back("data " + std::to_string(int(d->Kind)) + " " + std::to_string(d->ItemIndex) + " " + std::to_string(d->RecordIndex));
+      else if (auto* f = dynamic_cast<TcxFocusedRowChangedInfo*>(info))
+        Log.push_back("row " + std::to_string(f->FocusedRowIndex) + " " + std::to_string(f->PrevFocusedRowIndex));
+      else if (auto* r = dynamic_cast<TcxFocusedRecordChangedInfo*>(info))
+        Log.push_back("record " + std::to_string(r->PrevFocusedRecordIndex) + " " + std::to_string(r->FocusedRecordIndex));
+      else if (auto* s = dynamic_cast<TcxSelectionChangedInfo*>(info))
+        Log.push_back("selection " + std::to_string(s->ChangedRowCount()));
+      else if (dynamic_cast<TcxLayoutChangedInfo*>(info))
+        Log.push_back("layout");
+      else if (dynamic_cast<TcxBookmarkChangedInfo*>(info))
+        Log.push_back("bookmark");
+    };
+    C->OnDataChanged = [this](TObject*) {
+      Log.push_back("changed: " + Glance(*C));
+      if (FreeAtNext) {
+        FreeAtNext = false;
+        Freed = true;
+        C->Free();
+        return;
+      }
+      if (ChangeRecordAt >= 0 && ChangeRecordAt < C->GetRecordCount()) {
+        const int r = ChangeRecordAt;
+        ChangeRecordAt = -1;
+        C->SetValue(r, 2, Variant(7));
+      }
+    };
+    C->OnRecordChanged = [this](TcxCustomDataController*, int record, int item) {
+      Log.push_back("record changed " + std::to_string(record) + " " + std::to_string(item));
+    };
+    C->Summary()->OnAfterSummary = [this](TcxDataSummary*) { Log.push_back("after summary: " + Glance(*C)); };
+  }
+};
+
+// The random calls, made on both sides. Items 0 K (a few values), 1 id, 2 V (an integer), 3 a text.
+class TTwinRun {
+ public:
+  TTwinRun(unsigned seed, TSide* sides) : state_(seed * 2654435761u + 7u), s_(sides) {}
+
+  uint64_t state_;
+  TSide* s_;  // two
+  std::vector<std::string> trace;
+  bool HandlersChangeValues = true;
+
+  int Pick(int n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return n <= 0 ? 0 : int(state_ % uint64_t(n));
+  }
+  bool Chance(int percent) { return Pick(100) < percent; }
+  // The call on each side; what it raised goes into that side's log.
+  void Both(const std::function<void(TcxCustomDataController&)>& f) {
+    for (int i = 0; i < 2; ++i)
+      if (!s_[i].Freed) Guarded(i, [&] { f(*s_[i].C); });
+  }
+  void Guarded(int side, const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      s_[side].Log.push_back("raised " + std::string(e.Message()));
+    }
+  }
+  Variant Value(int item) {
+    if (Pick(9) == 0) return Null();
+    switch (item) {
+      case 0: return Pick(4);
+      case 1: return Pick(1000);
+      case 2: return Pick(20) - 5;
+      default: return Variant(String(std::string(1, char('a' + Pick(5)))));
+    }
+  }
+
+  // Calls every side of the controller's own API may take; the record changes go through
+  // `records` (unbound: the controller; bound: the data set).
+  void ViewCall(TcxCustomDataController& c0) {
+    const int rows = c0.RowCount();
+    switch (Pick(14)) {
+      case 0: {
+        const int item = Pick(4);
+        const auto order = TcxDataSortOrder(Pick(3));
+        trace.push_back("sort " + std::to_string(item) + " " + std::to_string(int(order)));
+        Both([&](TcxCustomDataController& c) { c.ChangeItemSortOrder(item, order); });
+        break;
+      }
+      case 1: {
+        const int item = Pick(4), levels = c0.Groups()->GroupingLevelCount();
+        const int level = c0.Groups()->LevelOfItem(item) != -1 && Chance(50) ? -1 : Pick(std::min(levels + 1, 2));
+        trace.push_back("group " + std::to_string(item) + " at " + std::to_string(level));
+        Both([&](TcxCustomDataController& c) { c.Groups()->ChangeItemGroupIndex(item, level); });
+        break;
+      }
+      case 2: {
+        if (Chance(30)) {
+          trace.push_back("filter off");
+          Both([&](TcxCustomDataController& c) { c.Filter()->SetActive(false); });
+          break;
+        }
+        const int item = Pick(3);
+        const auto op = Chance(50) ? foNotEqual : foGreater;
+        const Variant v = Pick(4);
+        trace.push_back("filter " + std::to_string(item) + " " + std::to_string(int(op)) + " " + Text(v));
+        Both([&](TcxCustomDataController& c) {
+          c.BeginUpdate();
+          c.Filter()->RemoveAllItems();
+          c.Filter()->AddItem(nullptr, c.GetItem(item), op, v, "x");
+          c.Filter()->SetActive(true);
+          c.EndUpdate();
+        });
+        break;
+      }
+      case 3:
+      case 4: {
+        if (rows == 0) break;
+        const int row = Pick(rows);
+        const bool expand = Chance(50), recursive = Chance(20);
+        trace.push_back("row " + std::to_string(row) + (expand ? " expand" : " collapse") + (recursive ? " all" : ""));
+        Both([&](TcxCustomDataController& c) { c.Groups()->ChangeRowExpanding(row, expand, recursive); });
+        break;
+      }
+      case 5: {
+        const bool expand = Chance(50);
+        trace.push_back(expand ? "full expand" : "full collapse");
+        Both([&](TcxCustomDataController& c) {
+          if (expand)
+            c.Groups()->FullExpand();
+          else
+            c.Groups()->FullCollapse();
+        });
+        break;
+      }
+      case 6:
+      case 7: {
+        if (rows == 0) break;
+        const int row = Pick(rows);
+        const bool select = Chance(70);
+        trace.push_back("select row " + std::to_string(row) + (select ? "" : " off"));
+        Both([&](TcxCustomDataController& c) { c.ChangeRowSelection(row, select); });
+        break;
+      }
+      case 8: {
+        const bool all = Chance(50);
+        trace.push_back(all ? "select all" : "clear selection");
+        Both([&](TcxCustomDataController& c) {
+          if (all)
+            c.SelectAll();
+          else
+            c.ClearSelection();
+        });
+        break;
+      }
+      case 9: {
+        const int row = Pick(rows + 1) - 1;
+        trace.push_back("focus row " + std::to_string(row));
+        Both([&](TcxCustomDataController& c) { c.ChangeFocusedRowIndex(row); });
+        break;
+      }
+      case 10: {
+        const bool footer = Chance(50);
+        const int item = Chance(80) ? 2 : 0;
+        const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+        const TcxSummaryKind kind = kinds[Pick(5)];
+        trace.push_back(std::string(footer ? "footer" : "group") + " summary " + std::to_string(int(kind)));
+        Both([&](TcxCustomDataController& c) {
+          if (footer)
+            c.Summary()->FooterSummaryItems()->AddLinked(c.GetItem(item), spFooter, "", kind);
+          else
+            c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.GetItem(item), spGroup, "", kind);
+        });
+        break;
+      }
+      case 11: {
+        trace.push_back("bookmark");
+        Both([&](TcxCustomDataController& c) { c.SaveBookmarkNotify(); });
+        break;
+      }
+      case 12: {
+        // The next data-changed handler call changes a value of a record, or frees the controller.
+        if (Chance(15) || !HandlersChangeValues) {
+          trace.push_back("arm free");
+          for (int i = 0; i < 2; ++i) s_[i].FreeAtNext = true;
+        } else {
+          const int r = Pick(std::max(c0.GetRecordCount(), 1));
+          trace.push_back("arm change of record " + std::to_string(r));
+          for (int i = 0; i < 2; ++i) s_[i].ChangeRecordAt = r;
+        }
+        break;
+      }
+      default: {
+        const bool on = Chance(60);
+        trace.push_back(std::string("option groups always expanded ") + (on ? "on" : "off"));
+        Both([&](TcxCustomDataController& c) {
+          c.SetOptions(on ? c.GetOptions() + dcoGroupsAlwaysExpanded : c.GetOptions() - dcoGroupsAlwaysExpanded);
+        });
+        break;
+      }
+    }
+  }
+
+  // After a call: both freed, or neither and the same reads and logs. Empty when they agree.
+  std::string Compare() {
+    if (s_[0].Freed != s_[1].Freed) return std::string("freed: ") + (s_[0].Freed ? "as it is" : "the reference");
+    if (s_[0].Freed) return s_[0].Log == s_[1].Log ? "" : "logs differ before the free";
+    std::string a = Shown(*s_[0].C), b = Shown(*s_[1].C);
+    std::string m;
+    if (a != b) m += "reads:\n" + a + "reference:\n" + b;
+    if (s_[0].Log != s_[1].Log) {
+      m += "told:\n";
+      for (const auto& l : s_[0].Log) m += "  " + l + "\n";
+      m += "reference told:\n";
+      for (const auto& l : s_[1].Log) m += "  " + l + "\n";
+    }
+    return m;
+  }
+};
+
+std::string TraceText(const std::vector<std::string>& trace) {
+  std::string t;
+  for (std::size_t i = 0; i < trace.size(); ++i) t += "  " + std::to_string(i) + ": " + trace[i] + "\n";
+  return t;
+}
+
+// Fixed seeds 1 .. count, then as many fresh ones; KORVAN_SEQUENCE_SEED names the first of its own.
+std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
+  const auto fixed = testing_support::SequenceSeeds(1, count, steps);
+  stepsOut = fixed.Steps;
+  std::vector<unsigned> seeds;
+  for (int i = 0; i < fixed.Count; ++i) seeds.push_back(fixed.First + unsigned(i));
+  if (std::getenv("KORVAN_SEQUENCE_SEED") == nullptr)
+    for (unsigned first = testing_support::FreshSeed(), i = 0; int(i) < count; ++i) seeds.push_back(first + i);
+  return seeds;
+}
+
+// ---- unbound
+
+void UnboundRun(unsigned seed, int steps, int records) {
+  TSide sides[2];
+  std::vector<std::unique_ptr<TObject>> items;
+  for (int i = 0; i < 2; ++i) {
+    auto* c = new TcxDataController(nullptr);
+    sides[i].C = c;
+    c->SetIncrementalChanges(i == 0);
+    c->SetMultiSelect(true);
+    for (int item = 0; item < 4; ++item) {
+      items.push_back(std::make_unique<TObject>());
+      c->AddItem(items.back().get());
+      c->ChangeValueTypeClass(item, item == 3 ? TcxStringValueType::Class() : TcxIntegerValueType::Class());
+    }
+  }
+  TTwinRun run(seed, sides);
+  const int n = records / 2 + run.Pick(records);
+  for (int r = 0; r < n; ++r) {
+    Variant v[4];
+    for (int item = 0; item < 4; ++item) v[item] = run.Value(item);
+    run.Both([&](TcxCustomDataController& c) {
+      const int at = c.AppendRecord();
+      for (int item = 0; item < 4; ++item) c.SetValue(at, item, v[item]);
+    });
+  }
+  for (int i = 0; i < 2; ++i) sides[i].Attach();
+  if (run.Chance(30)) {
+    run.trace.push_back("filter handler");
+    run.Both([](TcxCustomDataController& c) {
+      c.SetOnFilterRecord([](TcxCustomDataController* dc, int r, bool& accept) { accept = dc->GetValue(r, 2).IsNull() || dc->GetValue(r, 2).AsInteger() % 5 != 0; });
+    });
+  }
+  if (run.Chance(20)) {
+    run.trace.push_back("compare handler");
+    run.Both([](TcxCustomDataController& c) {
+      c.OnCompare = [](TcxCustomDataController*, int, int, int, const Variant& a, const Variant& b, int& r) {
+        r = a.IsNull() || b.IsNull() ? int(b.IsNull()) - int(a.IsNull()) : Text(a).compare(Text(b));
+        r = r < 0 ? -1 : r > 0;
+      };
+    });
+  }
+  for (int step = 0; step < steps; ++step) {
+    for (int i = 0; i < 2; ++i) sides[i].Log.clear();
+    TcxCustomDataController& c0 = *sides[1].C;
+    const int count = c0.GetRecordCount();
+    switch (run.Pick(3)) {
+      case 0: {  // a record change
+        const int what = run.Pick(10);
+        if (what < 4 && count > 0) {
+          const int r = run.Pick(count);
+          run.trace.push_back("delete " + std::to_string(r));
+          run.Both([&](TcxCustomDataController& c) { c.DeleteRecord(r); });
+        } else if (what < 6) {
+          const int r = run.Pick(count + 1);
+          Variant v[4];
+          for (int item = 0; item < 4; ++item) v[item] = run.Value(item);
+          run.trace.push_back("insert at " + std::to_string(r) + " K " + Text(v[0]) + " V " + Text(v[2]));
+          run.Both([&](TcxCustomDataController& c) {
+            c.InsertRecord(r);
+            for (int item = 0; item < 4; ++item) c.SetValue(r, item, v[item]);
+          });
+        } else if (what < 7) {
+          Variant v = run.Value(2);
+          run.trace.push_back("append V " + Text(v));
+          run.Both([&](TcxCustomDataController& c) { c.SetValue(c.AppendRecord(), 2, v); });
+        } else if (count > 0) {
+          const int r = run.Pick(count), item = run.Pick(4);
+          const Variant v = run.Value(item);
+          run.trace.push_back("set " + std::to_string(r) + " item " + std::to_string(item) + " " + Text(v));
+          run.Both([&](TcxCustomDataController& c) { c.SetValue(r, item, v); });
+        }
+        break;
+      }
+      case 1:
+        run.ViewCall(c0);
+        break;
+      default: {  // a few changes in one bracket, or a focused row deleted
+        if (run.Chance(30) && c0.FocusedRowIndex() >= 0) {
+          run.trace.push_back("delete focused");
+          run.Both([](TcxCustomDataController& c) { c.DeleteFocused(); });
+          break;
+        }
+        run.trace.push_back("bracket:");
+        run.Both([](TcxCustomDataController& c) { c.BeginUpdate(); });
+        for (int k = 1 + run.Pick(3); k > 0 && c0.GetRecordCount() > 0; --k) {
+          const int r = run.Pick(c0.GetRecordCount());
+          if (run.Chance(50)) {
+            run.trace.push_back("  delete " + std::to_string(r));
+            run.Both([&](TcxCustomDataController& c) { c.DeleteRecord(r); });
+          } else {
+            const Variant v = run.Value(0);
+            run.trace.push_back("  set " + std::to_string(r) + " K " + Text(v));
+            run.Both([&](TcxCustomDataController& c) { c.SetValue(r, 0, v); });
+          }
+        }
+        run.Both([](TcxCustomDataController& c) { c.EndUpdate(); });
+        break;
+      }
+    }
+    const std::string m = run.Compare();
+    if (!m.empty()) {
+      ADD_FAILURE() << "unbound, seed " << seed << ", step " << step << "\n" << m << "calls:\n" << TraceText(run.trace);
+      break;
+    }
+    if (sides[0].Freed) break;
+  }
+  for (auto& s : sides)
+    if (!s.Freed) s.C->Free();
+}
+
+
+// ---- bound: an in-memory data set of K, id, V, T for each side, changed alike
+
+struct TBoundSide {
+  TMemDataSet Ds{nullptr};
+  TDataSource Src{nullptr};
+  TWeakRef<TcxDBDataController> C;
+  std::vector<std::unique_ptr<TObject>> Items;
+};
+
+void Fill(TBoundSide& b, const std::vector<std::array<Variant, 4>>& rows) {
+  b.Ds.AddFieldDef("k", ftInteger);
+  b.Ds.AddFieldDef("id", ftInteger);
+  b.Ds.AddFieldDef("v", ftInteger);
+  b.Ds.AddFieldDef("t", ftString, 8);
+  for (const auto& r : rows) b.Ds.AppendRow({r[0], r[1], r[2], r[3]});
+  b.Src.SetDataSet(&b.Ds);
+  b.Ds.Open();
+}
+
+void DeleteAt(TDataSet& ds, int at) {
+  ds.First();
+  ds.MoveBy(at);
+  ds.Delete();
+}
+
+void SetFields(TDataSet& ds, const std::array<Variant, 4>& v) {
+  const char* names[] = {"k", "id", "v", "t"};
+  for (int i = 0; i < 4; ++i) ds.FieldByName(names[i])->SetValue(v[std::size_t(i)]);
+}
+
+void BoundRun(unsigned seed, int steps, int records, bool keyed) {
+  TSide sides[2];
+  TBoundSide bound[2];
+  TTwinRun run(seed, sides);
+  run.HandlersChangeValues = false;
+  std::vector<std::array<Variant, 4>> rows;
+  const int n = records / 2 + run.Pick(records);
+  for (int r = 0; r < n; ++r) rows.push_back({run.Value(0), Variant(r), run.Value(2), run.Value(3)});
+  for (int i = 0; i < 2; ++i) {
+    Fill(bound[i], rows);
+    auto* c = new TcxDBDataController(nullptr);
+    bound[i].C = c;
+    sides[i].C = c;
+    c->SetIncrementalChanges(i == 0);
+    c->SetMultiSelect(true);
+    const char* names[] = {"k", "id", "v", "t"};
+    for (int item = 0; item < 4; ++item) {
+      bound[i].Items.push_back(std::make_unique<TObject>());
+      c->AddItem(bound[i].Items.back().get());
+      c->ChangeItemFieldName(item, names[item]);
+    }
+    if (keyed) c->SetKeyFieldNames("id");
+    c->SetDataSource(&bound[i].Src);
+    sides[i].Attach();
+  }
+  int nextId = n;
+  auto onData = [&](const std::function<void(TDataSet&)>& f) {
+    for (int i = 0; i < 2; ++i)
+      if (!sides[i].Freed) run.Guarded(i, [&] {
+          try {
+            f(bound[i].Ds);
+          } catch (...) {
+            if (bound[i].Ds.State() != dsBrowse) bound[i].Ds.Cancel();
+            throw;
+          }
+        });
+  };
+  for (int step = 0; step < steps; ++step) {
+    for (int i = 0; i < 2; ++i) sides[i].Log.clear();
+    TDataSet& ds0 = bound[1].Ds;
+    const int count = ds0.RecordCount();
+    if (run.Chance(50) && !sides[1].Freed) {
+      const int what = run.Pick(10);
+      if (what < 5 && count > 0) {
+        const int at = run.Pick(count);
+        run.trace.push_back("data set: record " + std::to_string(at) + " deleted");
+        onData([&](TDataSet& ds) { DeleteAt(ds, at); });
+      } else if (what < 7) {
+        const std::array<Variant, 4> v{run.Value(0), Variant(nextId++), run.Value(2), run.Value(3)};
+        const bool append = run.Chance(50);
+        const int at = run.Pick(count + 1);
+        run.trace.push_back(std::string("data set: ") + (append ? "append" : "insert at " + std::to_string(at)) + " K " + Text(v[0]) + " V " + Text(v[2]));
+        onData([&](TDataSet& ds) {
+          if (append) {
+            ds.Append();
+          } else {
+            ds.First();
+            ds.MoveBy(at);
+            ds.Insert();
+          }
+          SetFields(ds, v);
+          ds.Post();
+        });
+      } else if (count > 0) {
+        const int at = run.Pick(count), item = run.Chance(50) ? 0 : 2;
+        const Variant v = run.Value(item);
+        run.trace.push_back("data set: record " + std::to_string(at) + (item == 0 ? " K " : " V ") + Text(v));
+        onData([&](TDataSet& ds) {
+          ds.First();
+          ds.MoveBy(at);
+          ds.Edit();
+          ds.FieldByName(item == 0 ? "k" : "v")->SetValue(v);
+          ds.Post();
+        });
+      }
+    } else if (!sides[1].Freed) {
+      run.ViewCall(*sides[1].C);
+    }
+    const std::string m = run.Compare();
+    if (!m.empty()) {
+      ADD_FAILURE() << (keyed ? "bound with a key field" : "bound") << ", seed " << seed << ", step " << step << "\n" << m
+                    << "calls:\n" << TraceText(run.trace);
+      break;
+    }
+    if (sides[0].Freed) break;
+  }
+  for (int i = 0; i < 2; ++i)
+    if (!sides[i].Freed) {
+      bound[i].C->SetDataSource(nullptr);
+      bound[i].C->Free();
+    }
+  ReleaseHeldObjects();
+}
+
+
+// ---- master and details: masters (id, K, V) and details (master, item) in data sets of their own
+// for each side; the master makes a clone of the pattern for each expanded record.
+
+class TTwinMaster : public TcxDBDataController {
+ public:
+  TTwinMaster(TDataSource* details, bool incremental) : TcxDBDataController(nullptr), details_(details), incremental_(incremental) {}
+  TcxDBDataController* Pattern = nullptr;
+  struct TLink : TObject {
+    TcxDBDataController* Clone = nullptr;
+    std::unique_ptr<TObject> Item = std::make_unique<TObject>();
+    ~TLink() override {
+      if (Clone != nullptr) {
+        Clone->SetDataSource(nullptr);
+        Clone->Free();
+      }
+    }
+  };
+  TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
+    auto* link = new TLink;
+    auto* c = new TcxDBDataController(nullptr);
+    link->Clone = c;
+    c->SetIncrementalChanges(incremental_);
+    c->AddItem(link->Item.get());
+    c->ChangeItemFieldName(0, "item");
+    c->ChangeItemSortOrder(0, soDescending);
+    c->SetDetailKeyFieldNames(Pattern->DetailKeyFieldNames());
+    c->SetMasterKeyFieldNames(Pattern->MasterKeyFieldNames());
+    c->SetDataSource(details_);
+    c->SetMasterRelation(relation, recordIndex);
+    return link;
+  }
+  TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject* link) override {
+    auto* l = dynamic_cast<TLink*>(link);
+    return l ? l->Clone : nullptr;
+  }
+
+ private:
+  TDataSource* details_;
+  bool incremental_;
+};
+
+struct TTwinMasterSide {
+  TMemDataSet Masters{nullptr}, Details{nullptr};
+  TDataSource MasterSrc{nullptr}, DetailSrc{nullptr};
+  TTwinMaster* Master = nullptr;
+  TcxDBDataController* Pattern = nullptr;
+  std::vector<std::unique_ptr<TObject>> Items;
+};
+
+// The master's reads and those of each expanded record's detail.
+std::string MasterShown(TTwinMaster& m) {
+  std::string s = Shown(m);
+  for (int r = 0; r < m.GetRecordCount(); ++r)
+    if (m.GetDetailExpanding(r))
+      if (TcxCustomDataController* d = m.GetDetailDataController(r, 0)) s += "detail of " + std::to_string(r) + ":\n" + Shown(*d);
+  return s;
+}
+
+void MasterDetailRun(unsigned seed, int steps) {
+  TSide sides[2];
+  TTwinMasterSide md[2];
+  TTwinRun run(seed, sides);
+  run.HandlersChangeValues = false;
+  const int masters = 6 + run.Pick(10);
+  std::vector<std::array<Variant, 4>> masterRows;
+  for (int m = 0; m < masters; ++m) masterRows.push_back({run.Value(0), Variant(m + 1), run.Value(2), run.Value(3)});
+  std::vector<std::pair<int, std::string>> detailRows;
+  for (int d = 0, n = masters * 3; d < n; ++d) detailRows.push_back({1 + run.Pick(masters), std::string(1, char('a' + run.Pick(20)))});
+  for (int i = 0; i < 2; ++i) {
+    TTwinMasterSide& x = md[i];
+    x.Masters.AddFieldDef("k", ftInteger);
+    x.Masters.AddFieldDef("id", ftInteger);
+    x.Masters.AddFieldDef("v", ftInteger);
+    x.Masters.AddFieldDef("t", ftString, 8);
+    for (const auto& r : masterRows) x.Masters.AppendRow({r[0], r[1], r[2], r[3]});
+    x.Details.AddFieldDef("master", ftInteger);
+    x.Details.AddFieldDef("item", ftString, 4);
+    for (const auto& d : detailRows) x.Details.AppendRow({d.first, String(d.second)});
+    x.MasterSrc.SetDataSet(&x.Masters);
+    x.DetailSrc.SetDataSet(&x.Details);
+    x.Masters.Open();
+    x.Details.Open();
+    x.Master = new TTwinMaster(&x.DetailSrc, i == 0);
+    x.Master->SetIncrementalChanges(i == 0);
+    x.Master->SetMultiSelect(true);
+    const char* names[] = {"k", "id", "v", "t"};
+    for (int item = 0; item < 4; ++item) {
+      x.Items.push_back(std::make_unique<TObject>());
+      x.Master->AddItem(x.Items.back().get());
+      x.Master->ChangeItemFieldName(item, names[item]);
+    }
+    x.Master->SetDataSource(&x.MasterSrc);
+    TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
+    x.Pattern = new TcxDBDataController(nullptr);
+    x.Master->Pattern = x.Pattern;
+    x.Items.push_back(std::make_unique<TObject>());
+    x.Pattern->AddItem(x.Items.back().get());
+    x.Pattern->ChangeItemFieldName(0, "item");
+    x.Pattern->SetDataSource(&x.DetailSrc);
+    x.Pattern->SetMasterMode(relation, true);
+    x.Pattern->SetDetailKeyFieldNames("master");
+    x.Pattern->SetMasterKeyFieldNames("id");
+    sides[i].C = x.Master;
+    sides[i].Attach();
+  }
+  auto onBoth = [&](const std::function<void(TTwinMasterSide&)>& f) {
+    for (int i = 0; i < 2; ++i)
+      if (!sides[i].Freed) run.Guarded(i, [&] {
+          try {
+            f(md[i]);
+          } catch (...) {
+            for (TDataSet* ds : {static_cast<TDataSet*>(&md[i].Masters), static_cast<TDataSet*>(&md[i].Details)})
+              if (ds->State() != dsBrowse) ds->Cancel();
+            throw;
+          }
+        });
+  };
+  int nextId = masters + 1;
+  for (int step = 0; step < steps && !sides[0].Freed && !sides[1].Freed; ++step) {
+    for (int i = 0; i < 2; ++i) sides[i].Log.clear();
+    TTwinMasterSide& ref = md[1];
+    const int count = ref.Masters.RecordCount();
+    switch (run.Pick(6)) {
+      case 0: {
+        if (count == 0) break;
+        const int at = run.Pick(count);
+        run.trace.push_back("masters: record " + std::to_string(at) + " deleted");
+        onBoth([&](TTwinMasterSide& x) { DeleteAt(x.Masters, at); });
+        break;
+      }
+      case 1: {
+        const Variant k = run.Value(0), v = run.Value(2);
+        const int id = nextId++;
+        run.trace.push_back("masters: append " + std::to_string(id));
+        onBoth([&](TTwinMasterSide& x) {
+          x.Masters.Append();
+          x.Masters.FieldByName("id")->SetValue(Variant(id));
+          x.Masters.FieldByName("k")->SetValue(k);
+          x.Masters.FieldByName("v")->SetValue(v);
+          x.Masters.Post();
+        });
+        break;
+      }
+      case 2: {
+        const int records = ref.Master->GetRecordCount();
+        if (records == 0) break;
+        const int r = run.Pick(records);
+        const bool expand = run.Chance(70);
+        run.trace.push_back("detail of record " + std::to_string(r) + (expand ? " expanded" : " collapsed"));
+        onBoth([&](TTwinMasterSide& x) { x.Master->ChangeDetailExpanding(r, expand); });
+        break;
+      }
+      case 3: {
+        const int details = ref.Details.RecordCount();
+        if (details == 0) break;
+        const int at = run.Pick(details);
+        run.trace.push_back("details: record " + std::to_string(at) + " deleted");
+        onBoth([&](TTwinMasterSide& x) { DeleteAt(x.Details, at); });
+        break;
+      }
+      default:
+        run.ViewCall(*ref.Master);
+        break;
+    }
+    std::string m = run.Compare();
+    if (m.empty() && !sides[0].Freed && !sides[1].Freed) {
+      const std::string a = MasterShown(*md[0].Master), b = MasterShown(*md[1].Master);
+      if (a != b) m = "master and details:\n" + a + "reference:\n" + b;
+    }
+    if (!m.empty()) {
+      ADD_FAILURE() << "master and details, seed " << seed << ", step " << step << "\n" << m << "calls:\n" << TraceText(run.trace);
+      break;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (!sides[i].Freed) {
+      md[i].Master->SetDataSource(nullptr);
+      md[i].Master->Free();
+    }
+    md[i].Pattern->SetDataSource(nullptr);
+    md[i].Pattern->Free();
+  }
+  ReleaseHeldObjects();
+}
+
+}  // namespace
+
+TEST(DataControllerTwin, UnboundCallsMatchTheWholeRunAtEachChange) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(8, 120, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 24);
+  ReleaseHeldObjects();
+}
+
+TEST(DataControllerTwin, BoundCallsMatchTheWholeRunAtEachChange) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(3, 80, steps))
+    for (bool keyed : {false, true})
+      if (!HasFailure()) BoundRun(seed, steps, 20, keyed);
+}
+
+// The comparison sees a difference in each read and in what was told: two controllers alike but
+// for one thing are told apart, whichever thing it is.
+TEST(DataControllerTwin, TheComparisonSeesEveryReadAndWhatWasTold) {
+  struct {
+    const char* name;
+    std::function<void(TcxCustomDataController&)> change;
+  } differences[] = {
+      {"a record", [](TcxCustomDataController& c) { c.DeleteRecord(5); }},
+      {"the order", [](TcxCustomDataController& c) { c.ChangeItemSortOrder(2, soDescending); }},
+      {"a filter", [](TcxCustomDataController& c) {
+         c.Filter()->AddItem(nullptr, c.GetItem(0), foNotEqual, 1, "1");
+         c.Filter()->SetActive(true);
+       }},
+      {"an expansion", [](TcxCustomDataController& c) { c.Groups()->ChangeRowExpanding(0, true, false); }},
+      {"the focus", [](TcxCustomDataController& c) { c.ChangeFocusedRowIndex(1); }},
+      {"the selection", [](TcxCustomDataController& c) { c.ChangeRowSelection(0, true); }},
+      {"a footer value", [](TcxCustomDataController& c) {
+         c.Summary()->FooterSummaryItems()->Items(0)->SetKind(skMax);
+       }},
+      {"a group summary", [](TcxCustomDataController& c) {
+         c.Summary()->DefaultGroupSummaryItems()->Items(0)->SetKind(skMax);
+       }},
+      {"the bookmark", [](TcxCustomDataController& c) {
+         c.ChangeFocusedRowIndex(2);
+         c.SaveBookmarkNotify();
+       }},
+      {"what was told", [](TcxCustomDataController& c) { c.OnDataChanged(&c); }},
+  };
+  for (const auto& d : differences) {
+    SCOPED_TRACE(d.name);
+    TSide sides[2];
+    std::vector<std::unique_ptr<TObject>> items;
+    for (int i = 0; i < 2; ++i) {
+      auto* c = new TcxDataController(nullptr);
+      sides[i].C = c;
+      c->SetMultiSelect(true);
+      for (int item = 0; item < 4; ++item) {
+        items.push_back(std::make_unique<TObject>());
+        c->AddItem(items.back().get());
+        c->ChangeValueTypeClass(item, item == 3 ? TcxStringValueType::Class() : TcxIntegerValueType::Class());
+      }
+      c->BeginUpdate();
+      for (int r = 0; r < 10; ++r) {
+        const int at = c->AppendRecord();
+        c->SetValue(at, 0, r % 3);
+        c->SetValue(at, 1, r);
+        c->SetValue(at, 2, r * 10);
+      }
+      c->Groups()->ChangeItemGroupIndex(0, 0);
+      c->Summary()->FooterSummaryItems()->AddLinked(c->GetItem(2), spFooter, "", skSum);
+      c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
+      c->EndUpdate();
+      sides[i].Attach();
+    }
+    TTwinRun run(1, sides);
+    ASSERT_EQ(run.Compare(), "");
+    for (auto& side : sides) side.Log.clear();
+    d.change(*sides[0].C);
+    if (std::string(d.name) != "what was told") sides[0].Log.clear();
+    EXPECT_NE(run.Compare(), "");
+    for (auto& side : sides) side.C->Free();
+  }
+  ReleaseHeldObjects();
+}
+
+TEST(DataControllerTwin, MasterAndDetailCallsMatchTheWholeRunAtEachChange) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(2, 60, steps))
+    if (!HasFailure()) MasterDetailRun(seed, steps);
+}
