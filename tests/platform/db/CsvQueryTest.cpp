@@ -17,6 +17,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -1109,15 +1110,26 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
       {pages, -1, "error: The file 'pagemap.csv' is not a text file"},
       {pages, 5, "error: The file 'pagemap.csv' is not a text file"},
   };
+  // A read that goes on past 16 MiB is stopped there (as a read that fails), so a reader that
+  // reads on does not fill the memory with the file of /proc.
   uint64_t furthest = 0;
-  SetCsvReadHook([&](const String&, const TCsvReadPoint& at) { furthest = std::max(furthest, at.Offset); });
+  SetCsvReadHook([&](const String&, const TCsvReadPoint& at) {
+    furthest = std::max(furthest, at.Offset);
+    if (furthest > (uint64_t(16) << 20)) throw std::runtime_error("read on past 16 MiB");
+  });
   Finally unhook{[] { SetCsvReadHook(nullptr); }};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.path << ", limit " << c.limit);
     furthest = 0;
     TCsvOptions options;
     options.MaxRecords = c.limit;
-    EXPECT_EQ(ReadOutcome(c.path, options), c.outcome);
+    String outcome;
+    try {
+      outcome = ReadOutcome(c.path, options);
+    } catch (const std::runtime_error& e) {
+      outcome = e.what();
+    }
+    EXPECT_EQ(outcome, c.outcome);
     EXPECT_LE(furthest, uint64_t(1) << 20);
   }
 }
