@@ -23,6 +23,7 @@ class BandedFixture : public testing_support::THeadlessFixture {
   }
   void TearDown() override {
     if (form_) form_->Free();
+    form_ = nullptr;
     THeadlessFixture::TearDown();
   }
   // A new form, grid and banded view in place of the ones there.

@@ -879,12 +879,14 @@ void WriteNew(const String& path, const String& text) {
 // modification time is then `time` when given (a save within one tick of a coarse clock, whose
 // time reads as before). Otherwise a clock too coarse to tell the save from the time the file
 // had (an older system's timestamps) is told with a time a moment later, as a save a tick
-// later shows.
-void SaveInPlace(const String& path, const String& text, const timespec* time = nullptr) {
+// later shows. With `removeName` the file's name is removed first (the program that saves holds
+// it open).
+void SaveInPlace(const String& path, const String& text, const timespec* time = nullptr, bool removeName = false) {
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
+  if (removeName) EXPECT_EQ(std::remove(path.c_str()), 0);
   EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
   EXPECT_EQ(::ftruncate(fd, off_t(text.size())), 0);
   struct stat after {};
@@ -957,7 +959,8 @@ TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
 // anew longer with the time it had, a file saved anew at its size with the modification time
 // it had (a save in place that sets the time back) and a file cut short and put back so (its
 // size and time as they were), also before a read reached the cut: the change time, which no
-// program sets back, tells them.
+// program sets back, tells them; and a file whose name was removed (its change time moved with
+// the link) saved anew longer so.
 TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
   // to the whole-file road.
@@ -998,6 +1001,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
          nullptr, AsItIs, Refused},
         {"saved anew, its time set back", [&] { SaveInPlace(path, file.next, &written.st_mtim); }, nullptr, AsItIs,
          Refused},
+        // Its links changed, so is its change time: the size tells.
+        {"its name removed, saved anew longer, its time set back",
+         [&] { SaveInPlace(path, file.next + "90,added,new\n", &written.st_mtim, true); }, nullptr, AsItIs, Refused},
         {"replaced under its name", [&] { ReplaceUnderItsName(path, file.next); }, nullptr, AsItIs, AsItWas},
         {"cut short, put back within a tick", cut, [&] { SaveInPlace(path, file.old, &written.st_mtim); }, Refused,
          Refused},
