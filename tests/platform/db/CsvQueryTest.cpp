@@ -886,7 +886,9 @@ void SaveInPlace(const String& path, const String& text, const timespec* time = 
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  if (removeName) EXPECT_EQ(std::remove(path.c_str()), 0);
+  if (removeName) {
+    EXPECT_EQ(std::remove(path.c_str()), 0);
+  }
   EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
   EXPECT_EQ(::ftruncate(fd, off_t(text.size())), 0);
   struct stat after {};
