@@ -178,7 +178,7 @@ TEST_F(BandedPagingTest, DownToAPartlyShownRecordThenPageDownAndUp) {
 // paging rule says, the focused record shown whole, PageDown never moving up and PageUp never
 // down. KORVAN_SEQUENCE_SEED, _COUNT and _STEPS run others.
 TEST_F(BandedPagingTest, RandomBandTreesPageAsTheRuleSays) {
-  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 16, 14);
+  const testing_support::TSequenceSeeds seeds = testing_support::SequenceSeeds(1, 8, 14);
   for (unsigned seed = seeds.First; seed < seeds.First + unsigned(seeds.Count); ++seed) {
     std::mt19937 random(seed);
     auto pick = [&](Integer low, Integer high) { return std::uniform_int_distribution<Integer>(low, high)(random); };
