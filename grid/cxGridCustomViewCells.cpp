@@ -827,11 +827,11 @@ bool TcxCustomGridViewInfo::IsInternalInstance() {
 }
 
 Integer TcxCustomGridViewInfo::GetFontHeight(TFont* font) {
-  TcxCanvas* canvas = GetCanvas();
-  if (!canvas) return 0;
-  // A site not placed yet has no window to measure with: the screen measures instead.
-  if (!site_->HandleAllocated() && !site_->Parent()) canvas = SharedScreenCanvas();
-  return canvas->MeasureFontHeight(font);
+  // A measuring layout has no site, and a site not placed yet has no window to measure with:
+  // the screen measures instead (a measuring layout that took no font height made its band
+  // headers and filter bar lower, so it fitted more records than the view shows).
+  TcxCanvas* canvas = site_ && (site_->HandleAllocated() || site_->Parent()) ? GetCanvas() : SharedScreenCanvas();
+  return canvas ? canvas->MeasureFontHeight(font) : 0;
 }
 
 Integer TcxCustomGridViewInfo::NeededHeight() {

@@ -246,67 +246,62 @@ void TcxGridBandedTableController::GetColumnsInReadingOrder(TcxGridBandedColumn*
   if (start && !start->GetActuallyVisible()) return;
   TcxGridBands* bands = GridBandedView()->Bands();
   const Integer bottomCount = bands->GetBottomBandCount();
-  // The walk: the current band (bottom index), visible row r, line l and column c.
-  struct State {
-    Integer band = -1, row = -1, line = 0, col = -1;
-    bool wrapped = false;
-  };
+  const Integer maxRows = bands->GetMaxRowCount();
   auto rowsOf = [bands](Integer b) { return bands->GetBottomBand(b)->Rows(); };
-  auto firstWithRows = [&](bool fwd) {
+  auto bandWithRows = [bands](bool fwd) {
     TcxGridBand* b = fwd ? bands->GetFirstBandWithRows() : bands->GetLastBandWithRows();
     return b ? b->GetBottomIndex() : -1;
   };
-  State s;
-  if (start) {
-    TcxGridBandedColumnPosition* p = start->Position();
-    s.band = p->Band()->GetBottomIndex();
-    s.row = p->GetVisibleRowIndex();
-    s.line = p->GetRow()->LineOffset();
-    s.col = p->GetVisibleColIndex();
-  } else {
-    s.band = firstWithRows(forward);
-    if (s.band == -1) return;
-    s.row = forward ? 0 : rowsOf(s.band)->VisibleCount() - 1;
-    s.line = rowsOf(s.band)->LineOffset(s.row);
-    s.col = forward ? -1 : rowsOf(s.band)->VisibleItems(s.row)->VisibleCount();
-  }
-  const Integer maxRows = bands->GetMaxRowCount();
-  const Integer first = firstWithRows(true), last = firstWithRows(false);
-  bool valid = true;  // the current band has the row s.row
-  auto next = [&]() -> TcxGridBandedColumn* {
+  const Integer first = bandWithRows(true), last = bandWithRows(false);
+  if (first == -1) return;
+  // The column after `from` (null: the start), searched from its own band (bottom index), visible
+  // band row, line and column: each column of the list starts a search of its own, so a wrap to
+  // the next band row holds for the rest of that one search only.
+  auto next = [&](TcxGridBandedColumn* from) -> TcxGridBandedColumn* {
+    Integer band, row, line, col;
+    if (from) {
+      TcxGridBandedColumnPosition* p = from->Position();
+      band = p->Band()->GetBottomIndex();
+      row = p->GetVisibleRowIndex();
+      line = p->GetRow()->LineOffset();
+      col = p->GetVisibleColIndex();
+    } else {
+      band = forward ? first : last;
+      row = forward ? 0 : rowsOf(band)->VisibleCount() - 1;
+      line = rowsOf(band)->LineOffset(row);
+      col = forward ? -1 : rowsOf(band)->VisibleItems(row)->VisibleCount();
+    }
+    bool wrapped = false, valid = true;  // valid: the current band has the band row
     for (Integer guard = 0; guard <= (bottomCount + 1) * (maxRows + 1); ++guard) {
       if (valid) {
-        TcxGridBandRow* row = rowsOf(s.band)->VisibleItems(s.row);
-        const Integer c = s.col + (forward ? 1 : -1);
-        if (c >= 0 && c < row->VisibleCount()) {
-          s.col = c;
-          return row->VisibleItems(c);
-        }
+        TcxGridBandRow* current = rowsOf(band)->VisibleItems(row);
+        const Integer c = col + (forward ? 1 : -1);
+        if (c >= 0 && c < current->VisibleCount()) return current->VisibleItems(c);
       }
-      // On to another band row: the next band at the same line, or, past the last band, the
-      // next band row of the first band (the previous one of the last band going back).
-      if (forward ? s.band == last : s.band == first) {
-        s.band = forward ? first : last;
-        s.row += forward ? 1 : -1;
-        s.wrapped = true;
-        if (s.row < 0 || s.row >= maxRows) return nullptr;
+      // On to another band row: the next band's row at the same line, or, past the last band,
+      // the next band row of the first band (the previous one of the last band going back).
+      Integer target = row;
+      if (forward ? band == last : band == first) {
+        band = forward ? first : last;
+        row += forward ? 1 : -1;
+        target = row;
+        wrapped = true;
+        if (row < 0 || row >= maxRows) return nullptr;
       } else {
-        s.band += forward ? 1 : -1;
+        band += forward ? 1 : -1;
+        if (band < 0 || band >= bottomCount) return nullptr;
+        if (!wrapped) target = rowsOf(band)->VisibleRowAtLine(line);
       }
-      if (s.band < 0 || s.band >= bottomCount) return nullptr;
-      TcxGridBandRows* target = rowsOf(s.band);
-      const Integer row = s.wrapped ? s.row : target->VisibleRowAtLine(s.line);
       // A band without such a row is skipped.
-      valid = row >= 0 && row < target->VisibleCount();
+      valid = target >= 0 && target < rowsOf(band)->VisibleCount();
       if (!valid) continue;
-      s.row = row;
-      if (!s.wrapped) s.line = target->LineOffset(row);
-      s.col = forward ? -1 : target->VisibleItems(row)->VisibleCount();
+      row = target;
+      col = forward ? -1 : rowsOf(band)->VisibleItems(row)->VisibleCount();
     }
     return nullptr;
   };
-  for (TcxGridBandedColumn* c = next(); c; c = next()) {
-    if (std::find(list.begin(), list.end(), c) != list.end() || c == start) break;
+  for (TcxGridBandedColumn* c = next(start); c; c = next(c)) {
+    if (c == start || std::find(list.begin(), list.end(), c) != list.end()) break;
     list.push_back(c);
   }
 }

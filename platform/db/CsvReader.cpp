@@ -32,6 +32,11 @@ ECsvError ChangedWhileRead(const String& file_name) {
   return ECsvError("The file " + Quoted(file_name) + " changed while it was read");
 }
 
+// The error of a file that holds a NUL character.
+ECsvError NotATextFile(const String& file_name) {
+  return ECsvError("The file " + Quoted(file_name) + " is not a text file");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Encodings
 
@@ -241,7 +246,7 @@ std::string_view Decode(std::string_view bytes, const String& file_name, String&
     if (body.size() % 2 != 0 || !ConvertToUtf8(encoding.c_str(), body, &storage))
       throw ECsvError("The file " + Quoted(file_name) + " is not valid " + encoding + " text");
     if (storage.find('\0') != String::npos)
-      throw ECsvError("The file " + Quoted(file_name) + " is not a text file");
+      throw NotATextFile(file_name);
     return storage;
   }
   std::string_view body = bytes;
@@ -249,7 +254,7 @@ std::string_view Decode(std::string_view bytes, const String& file_name, String&
   if (bom) body = bytes.substr(3);
   bool nul = false, valid = true;
   ScanText(body, nul, valid);
-  if (nul) throw ECsvError("The file " + Quoted(file_name) + " is not a text file");
+  if (nul) throw NotATextFile(file_name);
   if (bom) {
     if (!valid) throw ECsvError("The file " + Quoted(file_name) + " is not valid UTF-8 text");
     encoding = "UTF-8";
@@ -1228,14 +1233,32 @@ TCsvTable ReadCsvText(std::string_view bytes, const TCsvOptions& options, const 
   return table;
 }
 
+// A NUL among the bytes a read keeps makes the file no text file whatever follows: refused from
+// the file's beginning (its first MiB, or less) before the rest is read (a file of NUL bytes, a
+// sparse file, an image). UTF-16 text, whose characters hold NUL bytes, is left to its decoding.
+void RefuseNulInTheBeginning(std::string_view beginning, const TCsvOptions& options, const String& file_name) {
+  auto starts = [&](const char* mark) { return beginning.substr(0, std::strlen(mark)) == mark; };
+  if (starts("\xFF\xFE") || starts("\xFE\xFF")) return;
+  const std::size_t bom = starts("\xEF\xBB\xBF") ? 3 : 0;
+  const std::string_view kept = KeptRecords(beginning, options);
+  if (kept.size() > bom && kept.substr(bom).find('\0') != std::string_view::npos) throw NotATextFile(file_name);
+}
+
 void RunReadHook(const String& path, const TCsvReadPoint& at);
 
+// Raised by a read of a file whose size the system gives wrongly (a file of /proc tells 0, one
+// of /sys 4096 whatever it holds): a read found bytes past that size, or the end before it,
+// while the file tells of no change. The file is then read again to the end its reads find.
+struct TSizedWrongly {};
+
 // A regular file open for reading, read as it was when it was opened: reads end at the size it
-// had then. A read that finds the end before that size, or a size or modification time that
-// differs after the last read (CheckUnchanged), tells that another program cut, grew or saved
-// the file anew meanwhile: the read is refused rather than give records that the file never
-// held (the beginning of a record that a cut ended, a record begun in the old text and ended
-// in the new). A file renamed over this one's name changes nothing of the file open.
+// had then, and the end is where a read finds it. A read that finds the end elsewhere, or a
+// size, modification time or change time that differs after the last read (CheckUnchanged),
+// tells that another program cut, grew or saved the file anew meanwhile: the read is refused
+// rather than give records that the file never held (the beginning of a record that a cut
+// ended, a record begun in the old text and ended in the new). A file whose reads end elsewhere
+// than its size while it tells of no change is sized wrongly by the system (TSizedWrongly). A
+// file renamed over this one's name changes nothing of the file open.
 class TFileAsOpened {
  public:
   TFileAsOpened(int fd, const struct stat& opened, const String& path, const String& file_name)
@@ -1254,26 +1277,58 @@ class TFileAsOpened {
     if (count == 0) return 0;
     std::size_t got = 0;
     while (got < count) {
-      ssize_t n = ::read(fd_, to + got, count - got);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw CannotRead();
-      }
-      if (n == 0) throw ChangedWhileRead(file_name_);  // cut short
-      got += std::size_t(n);
+      const std::size_t n = ReadSome(to + got, count - got);
+      if (n == 0) EndedElsewhere();  // cut short, or sized wrongly
+      got += n;
     }
     at_ += got;
     RunReadHook(path_, TCsvReadPoint{false, at_});
     return got;
   }
-  // Every byte the file had is read.
-  bool AtEnd() const { return at_ == Size(); }
-  // Raises the error when the file's size or modification time are not those it had.
+  // Every byte the file had is read, and a read finds the end there.
+  bool AtEnd() {
+    if (at_ != Size()) return false;
+    if (!endFound_) {
+      char past[64];  // some files of /proc read only in whole units of 8 bytes
+      if (ReadSome(past, sizeof past) != 0) EndedElsewhere();  // grown, or sized wrongly
+      endFound_ = true;
+    }
+    return true;
+  }
+  // The whole file from its start to the end its reads find, whatever its size tells;
+  // `beginning` sees its first `sample` bytes (all of them when fewer) once, before more is read.
+  String ReadToEnd(std::size_t sample, const std::function<void(std::string_view)>& beginning) {
+    Seek(0);
+    String bytes(std::size_t(64) << 10, '\0');
+    std::size_t got = 0;
+    bool begun = false;
+    for (;;) {
+      if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+      const std::size_t n = ReadSome(bytes.data() + got, bytes.size() - got);
+      got += n;
+      at_ += n;
+      if (n > 0) RunReadHook(path_, TCsvReadPoint{false, at_});
+      if (!begun && (got >= sample || n == 0)) {
+        begun = true;
+        beginning(std::string_view(bytes.data(), std::min(got, sample)));
+      }
+      if (n == 0) break;
+    }
+    bytes.resize(got);
+    return bytes;
+  }
+  // Raises the error when the file's size, modification time or change time are not those it
+  // had. The change time, which no program sets back, tells a save in place that put the
+  // modification time back; a file whose links changed (removed from its folder, a new file
+  // saved under its name) changed its change time with them, and is judged by the others.
   void CheckUnchanged() const {
     struct stat now {};
     if (::fstat(fd_, &now) != 0) throw CannotRead();
     if (now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
+      throw ChangedWhileRead(file_name_);
+    if (now.st_nlink == opened_.st_nlink &&
+        (now.st_ctim.tv_sec != opened_.st_ctim.tv_sec || now.st_ctim.tv_nsec != opened_.st_ctim.tv_nsec))
       throw ChangedWhileRead(file_name_);
   }
 
@@ -1281,12 +1336,26 @@ class TFileAsOpened {
   ECsvError CannotRead() const {
     return ECsvError("The file " + Quoted(path_) + " cannot be read: " + std::strerror(errno));
   }
+  // One read of at most `count` bytes; 0 at the end.
+  std::size_t ReadSome(char* to, std::size_t count) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, to, count);
+      if (n >= 0) return std::size_t(n);
+      if (errno != EINTR) throw CannotRead();
+    }
+  }
+  // The end found elsewhere than at the size: changed (refused), or sized wrongly.
+  [[noreturn]] void EndedElsewhere() const {
+    CheckUnchanged();
+    throw TSizedWrongly{};
+  }
 
   const int fd_;
   const struct stat opened_;
   const String& path_;
   const String& file_name_;
   uint64_t at_ = 0;
+  bool endFound_ = false;
 };
 
 // Gives the text of the file from byte `from` to `take` slice by slice, in one buffer that is
@@ -1351,6 +1420,7 @@ bool ReadCsvSlices(TFileAsOpened& file, const TCsvOptions& options, const String
   bool nul = false, valid = true;
   const std::size_t headChecked =
       ScanText(bytes.substr(bom), nul, valid, size <= kEncodingSample);
+  if (nul) RefuseNulInTheBeginning(bytes, options, file_name);
   if (nul || !valid) return false;
   // The beginning read is the first slice when slices are of its size (a few records asked for
   // read no more of the file), and what was checked of it is not checked again; otherwise the
@@ -1482,7 +1552,15 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
   TFileAsOpened file(fd, st, path, file_name);
   TCsvTable table;
   try {
-    if (!ReadCsvSlices(file, options, file_name, table)) table = ReadCsvWhole(file, options, file_name);
+    try {
+      if (!ReadCsvSlices(file, options, file_name, table)) table = ReadCsvWhole(file, options, file_name);
+    } catch (const TSizedWrongly&) {
+      // Its size cannot be trusted: what its reads give, to their end, is the file.
+      const String bytes = file.ReadToEnd(kEncodingSample, [&](std::string_view beginning) {
+        RefuseNulInTheBeginning(beginning, options, file_name);
+      });
+      table = ReadCsvBytes(bytes, options, file_name);
+    }
   } catch (const ECsvError&) {
     file.CheckUnchanged();
     throw;

@@ -2,11 +2,64 @@
 // rows of a record before other records, cell multi-selection with one band row only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+
 #include "BandedTestSupport.h"
 
 namespace {
 
 using bandedtest::BandedFixture;
+
+// Bands built from a text: "A{a0*2,a1|!b} P(C{c} D{})" is band A with two band rows (a0 two
+// lines high, a1; then b, which cannot take the focus) and band P with the child bands C and D
+// (D without columns).
+class BandTreeBuilder {
+ public:
+  BandTreeBuilder(BandedFixture& fixture, const std::string& text) : fixture_(fixture), text_(text) {
+    while (at_ < text_.size()) Band(-1);
+  }
+
+ private:
+  void Band(Integer parent) {
+    Skip();
+    const std::string name = Name();
+    const Integer index = fixture_.AddBand(name, parent)->Index();
+    if (text_[at_++] == '(') {
+      while (Skip(), text_[at_] != ')') Band(index);
+    } else {
+      for (Integer row = 0; text_[at_] != '}'; ++row)
+        do {
+          if (text_[at_] == ',' || text_[at_] == '|') ++at_;
+          Column(index, row);
+        } while (text_[at_] == ',');
+    }
+    ++at_;
+  }
+  void Column(Integer band, Integer row) {
+    const bool unfocusable = text_[at_] == '!';
+    if (unfocusable) ++at_;
+    TcxGridBandedColumn* c = fixture_.AddColumn(Name(), band, row);
+    if (text_[at_] == '*') {
+      ++at_;
+      c->Position()->SetLineCount(text_[at_++] - '0');
+    }
+    if (unfocusable) c->Options()->SetFocusing(false);
+  }
+  std::string Name() {
+    const size_t from = at_;
+    while (at_ < text_.size() && std::isalnum(static_cast<unsigned char>(text_[at_]))) ++at_;
+    return text_.substr(from, at_ - from);
+  }
+  void Skip() {
+    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+  }
+  BandedFixture& fixture_;
+  std::string text_;
+  size_t at_ = 0;
+};
 
 class BandedControllerTest : public BandedFixture {
  protected:
@@ -32,6 +85,20 @@ class BandedControllerTest : public BandedFixture {
   void Key(Word key) {
     view_->GetController()->HandleKeyDown(key, TShiftState());
     Pump();
+  }
+  void Tab(bool forward) {
+    Word key = VK_TAB;
+    view_->GetController()->HandleKeyDown(key, forward ? TShiftState() : TShiftState{ssShift});
+    Pump();
+  }
+  // A new view of the bands of the text with one record focused; Tab moves between cells.
+  void ShowTree(const char* tree) {
+    MakeForm();
+    BandTreeBuilder(*this, tree);
+    view_->GetOptionsBehavior()->SetFocusCellOnTab(true);
+    Fill(1);
+    Show();
+    view_->GetController()->FocusRowAtIndex(0);
   }
 };
 
@@ -83,6 +150,95 @@ TEST_F(BandedControllerTest, ReadingOrderKeepsTheLine) {
   AddColumn("b2", 1, 1);
   AddColumn("b3", 1, 2);
   EXPECT_EQ(Order("a2", true).substr(0, 2), "b3");
+}
+
+// The column after each one in reading order, written "from>to" ("^" the start before any
+// column, "." none); a list from a column follows these steps until one repeats, comes back
+// to the column or finds none.
+std::map<std::string, std::string> NextSteps(const std::string& text) {
+  std::map<std::string, std::string> steps;
+  std::istringstream in(text);
+  for (std::string pair; in >> pair;) {
+    const size_t gt = pair.find('>');
+    steps[pair.substr(0, gt)] = pair.substr(gt + 1) == "." ? "" : pair.substr(gt + 1);
+  }
+  return steps;
+}
+
+std::string FollowSteps(const std::map<std::string, std::string>& steps, const std::string& from) {
+  std::vector<std::string> list;
+  for (std::string at = steps.at(from.empty() ? "^" : from);
+       !at.empty() && at != from && std::find(list.begin(), list.end(), at) == list.end(); at = steps.at(at))
+    list.push_back(at);
+  std::string s;
+  for (const std::string& c : list) s += (s.empty() ? "" : " ") + c;
+  return s;
+}
+
+// Each search for the next column starts from the column it comes from: its band row and line,
+// the wrap to the next band row holding for that search only. The steps were worked out by
+// hand; the lists from every column and from the start follow them, and Tab and Shift+Tab
+// from every column go one step (or stay, with no column after it).
+TEST_F(BandedControllerTest, ReadingOrderOfBandTrees) {
+  struct Case {
+    const char* tree;
+    const char* forward;
+    const char* backward;
+  };
+  const Case cases[] = {
+      // The wrap from b0 to a1 does not carry on to b1: a1 reads on from line 1, in b0.
+      {"A{a0|a1} B{b0*2|b1}", "^>a0 a0>b0 b0>a1 a1>b0 b1>.", "^>b1 b1>b0 b0>a0 a0>. a1>b0"},
+      // A row from line 2 reads on in the row of the next band that holds line 2; a band
+      // without the line (or the row, after a wrap) is passed over.
+      {"A{a0*2|a1} B{b0|b1|b2} C{c0}", "^>a0 a0>b0 b0>c0 c0>a1 a1>b2 b1>b2 b2>.",
+       "^>c0 c0>b0 b0>a0 a0>. a1>c0 b1>a0 b2>a1"},
+      // Child bands read as bottom bands, several columns to a row.
+      {"P(A{a0,a1} B{b0|b1,b2}) C{c0|c1}", "^>a0 a0>a1 a1>b0 b0>c0 c0>b1 b1>b2 b2>c1 c1>.",
+       "^>c1 c1>b2 b2>b1 b1>c0 c0>b0 b0>a1 a1>a0 a0>."},
+      // Bands without columns, between and after the others.
+      {"A{a0|a1} E{} B{b0|b1} F{}", "^>a0 a0>b0 b0>a1 a1>b1 b1>.", "^>b1 b1>a1 a1>b0 b0>a0 a0>."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    ShowTree(c.tree);
+    for (const bool forward : {true, false}) {
+      const std::map<std::string, std::string> steps = NextSteps(forward ? c.forward : c.backward);
+      EXPECT_EQ(Order("", forward), FollowSteps(steps, "")) << (forward ? "forward" : "backward");
+      for (Integer i = 0; i < view_->GetColumnCount(); ++i) {
+        const std::string from = view_->GetColumn(i)->Caption();
+        SCOPED_TRACE(from + (forward ? " forward" : " backward"));
+        EXPECT_EQ(Order(from.c_str(), forward), FollowSteps(steps, from));
+        view_->GetController()->SetFocusedItem(view_->GetColumn(i));
+        Tab(forward);
+        EXPECT_EQ(Focus(), "0:" + (steps.at(from).empty() ? from : steps.at(from)));
+      }
+    }
+  }
+}
+
+// Tab and Shift+Tab pass over columns that cannot take the focus, and find none where the
+// reading order has none that can.
+TEST_F(BandedControllerTest, TabPassesOverColumnsThatCannotTakeTheFocus) {
+  struct Case {
+    const char* tree;
+    const char* from;
+    bool forward;
+    const char* focused;
+  };
+  const Case cases[] = {
+      {"A{a0|!a1} B{b0*2|b1}", "b0", true, "b0"},
+      {"A{a0|!a1} B{b0*2|b1}", "a0", true, "b0"},
+      {"A{a0|!a1} B{b0*2|b1}", "b1", false, "b0"},
+      {"A{a0*2|a1} B{!b0|b1|b2} C{c0}", "a0", true, "c0"},
+      {"A{a0*2|a1} B{!b0|b1|b2} C{c0}", "c0", false, "a0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tree << " from " << c.from << (c.forward ? " Tab" : " Shift+Tab"));
+    ShowTree(c.tree);
+    view_->GetController()->SetFocusedItem(Column(c.from));
+    Tab(c.forward);
+    EXPECT_EQ(Focus(), std::string("0:") + c.focused);
+  }
 }
 
 TEST_F(BandedControllerTest, UpAndDownThroughBandRows) {

@@ -19,6 +19,16 @@ class BandedFixture : public testing_support::THeadlessFixture {
   void SetUp() override {
     THeadlessFixture::SetUp();
     InitializeCxGridBandedTableView();
+    MakeForm();
+  }
+  void TearDown() override {
+    if (form_) form_->Free();
+    form_ = nullptr;
+    THeadlessFixture::TearDown();
+  }
+  // A new form, grid and banded view in place of the ones there.
+  void MakeForm() {
+    if (form_) form_->Free();
     form_ = new TForm(Application);
     form_->SetBounds(40, 40, 700, 460);
     grid_ = new TcxGrid(form_);
@@ -28,10 +38,6 @@ class BandedFixture : public testing_support::THeadlessFixture {
     view_ = static_cast<TcxGridBandedTableView*>(grid_->CreateView(TcxGridBandedTableView::StaticClass()));
     view_->SetName("Banded1");
     grid_->Levels()->Add()->SetGridView(view_);
-  }
-  void TearDown() override {
-    if (form_) form_->Free();
-    THeadlessFixture::TearDown();
   }
 
  public:

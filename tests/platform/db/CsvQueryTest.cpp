@@ -2,6 +2,7 @@
 // raises for files it cannot read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -877,12 +879,16 @@ void WriteNew(const String& path, const String& text) {
 // modification time is then `time` when given (a save within one tick of a coarse clock, whose
 // time reads as before). Otherwise a clock too coarse to tell the save from the time the file
 // had (an older system's timestamps) is told with a time a moment later, as a save a tick
-// later shows.
-void SaveInPlace(const String& path, const String& text, const timespec* time = nullptr) {
+// later shows. With `removeName` the file's name is removed first (the program that saves holds
+// it open).
+void SaveInPlace(const String& path, const String& text, const timespec* time = nullptr, bool removeName = false) {
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
+  if (removeName) {
+    EXPECT_EQ(std::remove(path.c_str()), 0);
+  }
   EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
   EXPECT_EQ(::ftruncate(fd, off_t(text.size())), 0);
   struct stat after {};
@@ -952,8 +958,11 @@ TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
 // that turned to text late; after the whole-file road's read), with a record limit and
 // without: changed before the read, the file as it is; a new file renamed over it, the file as
 // it was; any other change, the error, a file grown by appended records included, a file saved
-// anew longer with the time it had, and a file cut short and put back within one tick of a
-// coarse clock (its size and time as they were) once a read found the end where it was cut.
+// anew longer with the time it had, a file saved anew at its size with the modification time
+// it had (a save in place that sets the time back) and a file cut short and put back so (its
+// size and time as they were), also before a read reached the cut: the change time, which no
+// program sets back, tells them; and a file whose name was removed (its change time moved with
+// the link) saved anew longer so.
 TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
   // to the whole-file road.
@@ -989,9 +998,14 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
         {"grown", [&] { SaveInPlace(path, file.old + "90,appended,old\n91,appended,old\n"); }, nullptr, AsItIs, Refused},
         {"saved anew", [&] { SaveInPlace(path, file.next); }, nullptr, AsItIs, Refused},
         {"saved anew, no text", [&] { SaveInPlace(path, String(file.old.size(), '\0')); }, nullptr, AsItIs, Refused},
-        // As a copy that keeps the time does (cp -p, touch -r): only the size tells.
+        // As a copy that keeps the time does (cp -p, touch -r): the size and the change time tell.
         {"saved anew longer, its time kept", [&] { SaveInPlace(path, file.next + "90,added,new\n", &written.st_mtim); },
          nullptr, AsItIs, Refused},
+        {"saved anew, its time set back", [&] { SaveInPlace(path, file.next, &written.st_mtim); }, nullptr, AsItIs,
+         Refused},
+        // Its links changed, so is its change time: the size tells.
+        {"its name removed, saved anew longer, its time set back",
+         [&] { SaveInPlace(path, file.next + "90,added,new\n", &written.st_mtim, true); }, nullptr, AsItIs, Refused},
         {"replaced under its name", [&] { ReplaceUnderItsName(path, file.next); }, nullptr, AsItIs, AsItWas},
         {"cut short, put back within a tick", cut, [&] { SaveInPlace(path, file.old, &written.st_mtim); }, Refused,
          Refused},
@@ -1029,15 +1043,102 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
               if (seen == k + 1 && change.after) change.after();
               ++seen;
             });
-            TOutcome expected = k == 0 ? change.opening : change.later;
-            // Cut and put back before a read passed the cut: every byte read was the file's.
-            if (change.after && k > 0 && k + 1 < points.size() && points[k + 1].Offset <= cutSize) expected = AsItWas;
+            const TOutcome expected = k == 0 ? change.opening : change.later;
             EXPECT_EQ(ReadOutcome(path, options), expected == AsItIs ? asItIs : expected == AsItWas ? asItWas : refused);
             EXPECT_GT(seen, k);
           }
         }
       }
     }
+  }
+}
+
+// Steps of a fault: files whose size the system gives wrongly, opened through a name ending
+// .csv, were read to that size: a file of /proc (size 0) as an empty data set without a field,
+// one of /sys (4096 for the few bytes it holds) refused as changed while it was read. They are
+// read to the end their reads find, as their bytes read plainly give, with a record limit and
+// without; each is read twice, to see that nothing tells the reader of a change.
+TEST(CsvReader, FilesTheSystemSizesWronglyAreReadToTheirEnd) {
+  TempFolder dir;
+  for (const char* source : {"/proc/self/limits", "/sys/devices/system/cpu/online"}) {
+    SCOPED_TRACE(source);
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+      ADD_FAILURE() << "the system shows no " << source;
+      continue;
+    }
+    const String bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct stat st {};
+    ASSERT_EQ(::stat(source, &st), 0);
+    ASSERT_NE(uint64_t(st.st_size), bytes.size()) << "the system gives its size rightly";
+    const String link = dir.Path() + "/" + fs::path(source).filename().string() + ".csv";
+    ASSERT_EQ(::symlink(source, link.c_str()), 0);
+    for (int64_t limit : {int64_t(-1), int64_t(3)}) {
+      TCsvOptions options;
+      options.MaxRecords = limit;
+      const String expected = WholeOutcome(bytes, options);
+      ASSERT_EQ(expected.find("error"), String::npos) << expected;
+      EXPECT_EQ(ReadOutcome(link, options), expected) << "limit " << limit;
+      EXPECT_EQ(ReadOutcome(link, options), expected) << "limit " << limit << ", again";
+    }
+  }
+}
+
+// Steps of a fault: a file of NUL bytes was read whole before it was refused as no text file,
+// which its first bytes decide (1 GiB: read into 1 GiB of memory for half a minute). A file
+// whose first MiB holds a NUL among the records it keeps is refused having read no more; a NUL
+// after the records a limit keeps changes nothing of them. Sparse files of 4 GiB, and a file of
+// /proc that the system sizes 0 and that reads on for far longer; the bytes read counted
+// through the read hook.
+TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
+  TempFolder dir;
+  const uint64_t size = uint64_t(4) << 30;
+  auto sparse = [&](const char* name, const String& start) {
+    const String path = dir.Path() + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, start.data(), start.size()), ssize_t(start.size()));
+    EXPECT_EQ(::ftruncate(fd, off_t(size)), 0);
+    ::close(fd);
+    return path;
+  };
+  const String zeros = sparse("zeros.csv", ""), records = sparse("records.csv", "id,name\n1,a\n2,b\n");
+  const String pages = dir.Path() + "/pagemap.csv";
+  ASSERT_EQ(::symlink("/proc/self/pagemap", pages.c_str()), 0);
+  const struct {
+    const String& path;
+    int64_t limit;
+    const char* outcome;
+  } cases[] = {
+      {zeros, -1, "error: The file 'zeros.csv' is not a text file"},
+      {zeros, 100, "error: The file 'zeros.csv' is not a text file"},
+      {records, -1, "error: The file 'records.csv' is not a text file"},
+      {records, 3, "error: The file 'records.csv' is not a text file"},
+      {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n"},
+      {pages, -1, "error: The file 'pagemap.csv' is not a text file"},
+      {pages, 5, "error: The file 'pagemap.csv' is not a text file"},
+  };
+  // A read that goes on past 16 MiB is stopped there (as a read that fails), so a reader that
+  // reads on does not fill the memory with the file of /proc.
+  uint64_t furthest = 0;
+  SetCsvReadHook([&](const String&, const TCsvReadPoint& at) {
+    furthest = std::max(furthest, at.Offset);
+    if (furthest > (uint64_t(16) << 20)) throw std::runtime_error("read on past 16 MiB");
+  });
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << ", limit " << c.limit);
+    furthest = 0;
+    TCsvOptions options;
+    options.MaxRecords = c.limit;
+    String outcome;
+    try {
+      outcome = ReadOutcome(c.path, options);
+    } catch (const std::runtime_error& e) {
+      outcome = e.what();
+    }
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_LE(furthest, uint64_t(1) << 20);
   }
 }
 
