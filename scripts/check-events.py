@@ -29,6 +29,7 @@ Usage: check-events.py COMPILE_COMMANDS_JSON ROOT LIBRARY_DIR... (prints one lin
 exits 1 when there is one). tests/scripts/check_events_test.py runs it over the checked build and
 lists the findings that are callbacks or parts standing alone on purpose, with their reasons."""
 import concurrent.futures
+import ctypes
 import json
 import os
 import re
@@ -61,6 +62,7 @@ SLOT, SENDER, ENCLOSURE = "slot", "sender", "enclosure"
 # How a part was made: with the `this` of the code that made it, standing alone, or with another
 # object.
 WITH_THIS, STANDALONE, WITH_NULL, OTHER = "with *this", "kStandalone", "with nullptr", "with another object"
+BY = "by "  # and the USR of the function of the same object that makes and returns it
 
 
 @dataclass(frozen=True)
@@ -81,6 +83,7 @@ class Facts:
     null_answers: set = field(default_factory=set)  # EnclosingObject definitions that return nullptr
     hooks: list = field(default_factory=list)       # (key, name, answer, path, line)
     makings: list = field(default_factory=list)     # (key, how, path, line)
+    returns: list = field(default_factory=list)     # (function's USR, how, path, line): a factory's part
 
 
 def _kind(cursor):
@@ -224,6 +227,22 @@ def _this_of(expr):
         if len(inner) == 1:
             e = _strip(inner[0])
     return e if _kind(e) == K.CXX_THIS_EXPR.value else None
+
+
+def _overridden(method):
+    """The methods a method overrides, and those they override."""
+    get = ci.conf.lib.clang_getOverriddenCursors
+    get.argtypes = [ci.Cursor, ctypes.POINTER(ctypes.POINTER(ci.Cursor)), ctypes.POINTER(ctypes.c_uint)]
+    get.restype = None
+    found = ctypes.POINTER(ci.Cursor)()
+    count = ctypes.c_uint()
+    get(method, ctypes.byref(found), ctypes.byref(count))
+    direct = [ci.Cursor.from_buffer_copy(found[i]) for i in range(count.value)]
+    if count.value:
+        ci.conf.lib.clang_disposeOverriddenCursors(found)
+    for m in direct:
+        m._tu = method._tu
+    return [f for m in direct for f in (m, *_overridden(m))]
 
 
 def _is_constant(t):
@@ -404,6 +423,7 @@ class Walker:
         self.facts = Facts()
         self.specialisations = {}   # canonical spelling -> an instantiated library class template
         self.noted = set()
+        self.factories = {}         # function -> whether it returns a part
         self.files = {}
 
     def is_library(self, cursor):
@@ -583,6 +603,8 @@ class Walker:
             self.note(d.type)
         elif k == K.VAR_DECL.value:
             self.variable(d, function)
+        elif k == K.RETURN_STMT.value and function is not None:
+            self.returned(d, function)
         elif k in FUNCTION_KINDS:
             return CONTINUE  # (a local function declaration)
         return RECURSE
@@ -593,7 +615,7 @@ class Walker:
         if callee is None:
             return
         name = c.spelling
-        if name in ("operator=", "operator()", "reset"):
+        if name in ("operator=", "operator()", "reset", "push_back", "emplace_back", "insert", "emplace"):
             parent = callee.semantic_parent
             on_event = parent is not None and parent.spelling == "TEvent" and _is_in(parent, "korvan")
             parts = children(c)
@@ -620,8 +642,8 @@ class Walker:
 
     @staticmethod
     def _variable_of(expr):
-        """The member or local variable an expression names (through `->`, `*`, `.get()`,
-        `.reset()` and conversions), or None."""
+        """The member or local variable an expression names (through `->`, `*`, `.get()`, a member
+        function's object, an element of a container, conversions), or None."""
         e = _strip(expr)
         while True:
             k = _kind(e)
@@ -635,7 +657,8 @@ class Walker:
                         e = _strip(inner[0])
                         continue
                 return None
-            if k == K.CALL_EXPR.value and e.spelling in ("operator->", "operator*", "get"):
+            if k == K.CALL_EXPR.value and e.spelling in ("operator->", "operator*", "get", "operator[]", "at",
+                                                         "front", "back"):
                 inner = children(e)
                 if not inner:
                     return None
@@ -644,9 +667,27 @@ class Walker:
             return None
 
     def making(self, key, expr):
-        """How a part made for a member or a local is given its enclosing object: by `new`,
-        MakeOwned and the like, its constructor, or its class's Create (nothing when the expression
-        makes no part: a transfer, a copy, a null)."""
+        """How a part made for a member or a local (or put into one) is given its enclosing
+        object (nothing when the expression makes no part: a transfer, a copy, a null)."""
+        how = self._how_made(expr)
+        if how is None:
+            # A part made by a function of the same object that returns it (a class's factory).
+            call = _strip(expr)
+            while _kind(call) in (K.CALL_EXPR.value, K.MEMBER_REF_EXPR.value) and call.spelling in (
+                    "reset", "TOwnedPtr", "unique_ptr") and len(children(call)) == 1:
+                call = _strip(children(call)[0])
+            if _kind(call) == K.CALL_EXPR.value and call.referenced is not None:
+                target = children(call)[:1]
+                member = _strip(target[0]) if target else None
+                if member is not None and _kind(member) == K.MEMBER_REF_EXPR.value and (
+                        not _has_children(member) or _kind(_strip(children(member)[0])) == K.CXX_THIS_EXPR.value):
+                    how = BY + call.referenced.get_usr()
+        if how is not None:
+            self.facts.makings.append((key, how, expr.location.file.name, expr.location.line))
+
+    def _how_made(self, expr):
+        """How an expression that makes a part gives it its enclosing object: by `new`, MakeOwned
+        and the like, its constructor, or its class's Create; None when it makes none."""
         seen, made = set(), False
         for e in [expr, *descendants(expr)]:
             k = _kind(e)
@@ -669,9 +710,22 @@ class Walker:
                         (e.spelling == "Create" and callee.semantic_parent is not None and
                          callee.semantic_parent.spelling == "TClassInfo"))
         if not made and STANDALONE not in seen:
-            return
-        how = next((h for h in (STANDALONE, WITH_THIS, WITH_NULL) if h in seen), OTHER)
-        self.facts.makings.append((key, how, expr.location.file.name, expr.location.line))
+            return None
+        return next((h for h in (STANDALONE, WITH_THIS, WITH_NULL) if h in seen), OTHER)
+
+    def returned(self, c, function):
+        """What a function that returns a part (a class's factory of one) returns."""
+        key = function.hash
+        if key not in self.factories:
+            result = _object_class(function.result_type)
+            self.factories[key] = result is not None and self.reader.is_part(result)
+        if self.factories[key]:
+            for value in children(c)[:1]:
+                how = self._how_made(value)
+                if how is not None:
+                    # Under the function and each method it overrides, where a call may reach it.
+                    for f in [function, *_overridden(function)]:
+                        self.facts.returns.append((f.get_usr(), how, value.location.file.name, value.location.line))
 
     def hook(self, c, event, handler, function):
         """A handler that uses `this` of an object assigned to an event of a part."""
@@ -731,12 +785,14 @@ class Walker:
 def judge(all_facts):
     """The findings of every unit: each one once, the joined ones (a raise and the class's answer,
     a part's hook and its makings) judged here."""
-    findings, null_answers, makings = [], set(), {}
+    findings, null_answers, makings, returns = [], set(), {}, {}
     for facts in all_facts:
         findings += facts.findings
         null_answers |= facts.null_answers
         for key, how, path, line in facts.makings:
             makings.setdefault(key, set()).add((how, path, line))
+        for name, how, path, line in facts.returns:
+            returns.setdefault(name, set()).add((how, path, line))
     for facts in all_facts:
         for answer, name, path, line in facts.raises:
             if answer is None:
@@ -749,7 +805,10 @@ def judge(all_facts):
                 findings.append(Finding(path, line, ENCLOSURE, name,
                                         f"hooked with `this` here, and its class answers "
                                         f"{'no enclosing object' if answer is None else 'nullptr'}"))
-            for how, mpath, mline in sorted(makings.get(key, ())):
+            made = set()
+            for how, mpath, mline in makings.get(key, ()):
+                made |= returns.get(how[len(BY):], set()) if how.startswith(BY) else {(how, mpath, mline)}
+            for how, mpath, mline in sorted(made):
                 if how != WITH_THIS:
                     findings.append(Finding(mpath, mline, ENCLOSURE, name,
                                             f"made {how}, hooked with `this` at {path}:{line}"))
@@ -918,10 +977,15 @@ class LibraryBuild:
 
     def read(self, jobs=None):
         """The findings of the whole library, its units read in `jobs` processes at once (the
-        largest first, so that the last to end is a small one)."""
-        units = sorted(self.units, key=lambda u: -_size(u))
-        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs or min(4, os.cpu_count() or 1)) as pool:
-            facts = list(pool.map(_read_unit, [self._job(u) for u in units]))
+        largest first, so that the last to end is a small one), or in this one (jobs=1: the least
+        time in all)."""
+        work = [self._job(u) for u in sorted(self.units, key=lambda u: -_size(u))]
+        jobs = jobs or min(4, os.cpu_count() or 1)
+        if jobs == 1:
+            facts = [_read_unit(job) for job in work]
+        else:
+            with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+                facts = list(pool.map(_read_unit, work))
         return judge([self.header_facts, *facts])
 
     def read_file(self, path, text):

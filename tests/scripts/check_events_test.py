@@ -250,9 +250,20 @@ FORMS = [
      "  void Keep() {\n    auto b = MakeOwned<TStringList>(kStandalone);\n"
      "    b->OnChange = [self = this](TObject*) { self->Changed(); };\n    kept_ = std::move(b);\n  }\n"
      "  void Changed() {}\n  TOwnedPtr<TStringList> kept_;\n};", [(ENCLOSURE, "TOwner::Keep::b")]),
+    ("class TOwner : public TComponent {\n public:\n  using TComponent::TComponent;\n"
+     "  void Add() {\n    lists_.push_back(MakeOwned<TStringList>(kStandalone));\n"
+     "    lists_.back()->OnChange = [this](TObject*) { Changed(); };\n  }\n"
+     "  void Changed() {}\n  std::vector<TOwnedPtr<TStringList>> lists_;\n};", [(ENCLOSURE, "TOwner::lists_")]),
     ("class TOwner : public TComponent {\n public:\n"
      "  explicit TOwner(TComponent* o) : TComponent(o) { list_.OnChange = [this](TObject*) { Changed(); }; }\n"
      "  void Changed() {}\n  TStringList list_{kStandalone};\n};", [(ENCLOSURE, "TOwner::list_")]),
+    ("class TOwner : public TComponent {\n public:\n  using TComponent::TComponent;\n"
+     "  virtual TStringList* MakeList() { return new TStringList(*this); }\n"
+     "  void Hook() { list_.reset(MakeList()); list_->OnChange = [this](TObject*) { Changed(); }; }\n"
+     "  void Changed() {}\n  TOwnedPtr<TStringList> list_;\n};\n"
+     "class TOtherOwner : public TOwner {\n public:\n  using TOwner::TOwner;\n"
+     "  TStringList* MakeList() override { return new TStringList(kStandalone); }\n};",
+     [(ENCLOSURE, "TOwner::list_")]),
     ("class TNullPart : public TSubObject<TPersistent> {\n public:\n  using TSubObject::TSubObject;\n"
      "  TObject* EnclosingObject() const override { return nullptr; }\n  TNotifyEvent OnChange;\n};\n"
      "class TOwner : public TComponent {\n public:\n"
@@ -266,6 +277,8 @@ FORMS = [
      "    auto made = MakeOwned<TStringList>(*this);\n    made->OnChange = [this](TObject*) { Changed(); };\n"
      "    alone_.OnChange = [](TObject*) {};\n  }\n"
      "  void Changed() {}\n  void Other(TOwner* o) { o->list_->OnChange = [this](TObject*) { Changed(); }; }\n"
+     "  TStringList* MakeList() { return new TStringList(*this); }\n"
+     "  void Remake() { list_.reset(MakeList()); list_->OnChange = [this](TObject*) { Changed(); }; }\n"
      "  TOwnedPtr<TStringList> list_;\n  TStringList value_;\n  TStringList alone_{kStandalone};\n};\n"
      "struct TCache {\n  TStringList list{kStandalone};\n"
      "  TCache() { list.OnChange = [this](TObject*) { Flush(); }; }\n  void Flush() {}\n};", []),
