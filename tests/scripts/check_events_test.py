@@ -352,6 +352,7 @@ class EventsAsTheCompilerReadsThem(unittest.TestCase):
                 "lib/Part.h": '#pragma once\n#include <functional>\n#include "rtl/Classes.h"\n'
                               '#include "outside/vendor.h"\nnamespace korvan {\n'
                               "inline void Each() { struct TStep { std::function<void()> run; }; }\n"
+                              "inline std::function<void()> gOnQuit;\n"
                               "class TOwner : public TComponent {\n public:\n  using TComponent::TComponent;\n"
                               "  void Make();\n  void Changed() {}\n  TOwnedPtr<TStringList> list_;\n"
                               "  vendor::TTable table_;\n};\n}\n",
@@ -394,12 +395,14 @@ class EventsAsTheCompilerReadsThem(unittest.TestCase):
                 (SLOT, "korvan::(anonymous)::TLink::changed", "lib/Part.cpp:4"),
                 (SLOT, "korvan::(anonymous)::TTick::tick", "lib/Alone.cpp:4"),
                 (SLOT, "korvan::Each::TStep::run", "lib/Part.h:6"),
-                (SLOT, "korvan::TOwner::table_", "lib/Part.h:13"),
+                (SLOT, "korvan::TOwner::table_", "lib/Part.h:14"),
                 (SLOT, "korvan::gOnIdle", "lib/Other.cpp:3"),
+                (SLOT, "korvan::gOnQuit", "lib/Part.h:7"),
             ])
 
     def test_a_part_made_standing_alone_where_its_owner_hooks_it_is_found(self):
-        # The library's own sites, each with kStandalone in place of `*this`.
+        # The library's own sites (the library's test finds none as they are), each with
+        # kStandalone in place of `*this`.
         sites = [
             ("grid/cxGridCustomView.cpp", "b = MakeOwned<TBitmap>(*this);",
              "korvan::TcxCustomGridBackgroundBitmaps::OwnBitmap::b"),
@@ -414,7 +417,6 @@ class EventsAsTheCompilerReadsThem(unittest.TestCase):
                     text = f.read()
                 self.assertEqual(text.count(made), 1)
                 alone = text.replace(made, made.replace("*this", "kStandalone"))
-                self.assertEqual([], [f for f in build.read_file(os.path.join(ROOT, path), text) if f.name == name])
                 self.assertEqual([(ENCLOSURE, name)], [(f.kind, f.name) for f in build.read_file(
                     os.path.join(ROOT, path), alone) if f.name == name])
 
@@ -429,7 +431,8 @@ class EventsAsTheCompilerReadsThem(unittest.TestCase):
     def test_every_library_object_with_events_answers_what_encloses_it(self):
         _, findings = library()
         others = [f for f in findings if f.kind != SLOT]
-        bad = [f"{relative(f)}: {f.name}: {f.why}: derive it from TSubObject, made with what encloses it"
+        advice = {SENDER: "derive it from TSubObject, made with what encloses it", ENCLOSURE: "make it with *this"}
+        bad = [f"{relative(f)}: {f.name}: {f.why}: {advice[f.kind]}, or say in STANDING_ALONE why it stands alone"
                for f in check_events.unlisted(others, STANDING_ALONE)]
         self.assertEqual(bad, [], "\n" + "\n".join(bad))
         self.assertEqual(sorted(set(STANDING_ALONE) - {f.name for f in others}), [], "listed here and gone")
