@@ -418,7 +418,7 @@ class Walker:
     is_library_file says."""
 
     def __init__(self, is_library_file, to_read=None):
-        self.library = to_read or is_library_file
+        self.to_read = to_read or is_library_file
         self.reader = Reader(is_library_file)
         self.facts = Facts()
         self.specialisations = {}   # canonical spelling -> an instantiated library class template
@@ -426,13 +426,14 @@ class Walker:
         self.factories = {}         # function -> whether it returns a part
         self.files = {}
 
-    def is_library(self, cursor):
+    def reads(self, cursor):
+        """Whether the cursor stands in a file whose code this walk reads."""
         f = cursor.location.file
         if f is None:
             return False
         name = f.name
         if name not in self.files:
-            self.files[name] = self.library(name)
+            self.files[name] = self.to_read(name)
         return self.files[name]
 
     def find(self, cursor, kind, name, why=""):
@@ -465,7 +466,7 @@ class Walker:
     # Declarations.
     def unit(self, tu):
         for c in children(tu.cursor):
-            if self.is_library(c):
+            if self.reads(c):
                 self.declaration(c, None)
         for t in list(self.specialisations.values()):
             self.instantiation(t)
