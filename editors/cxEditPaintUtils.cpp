@@ -28,7 +28,7 @@ constexpr UINT kReleaseRetiredMessage = WM_USER + 1;
 // ---- the brush cache ----------------------------------------------------------------------------
 
 TcxSolidBrushCache::TcxSolidBrushCache() {
-  notifier_ = new TcxSystemPaletteChangedNotifier(nullptr);
+  notifier_ = new TcxSystemPaletteChangedNotifier(this);
   notifier_->OnPaletteChanged = [this] { FlushBrushes(); };
 }
 
