@@ -989,6 +989,33 @@ TEST(DataControllerGrouping, TwoLevelsExpandAndCollapse) {
   EXPECT_EQ(records, (std::vector<int>{0, 3, 2}));
 }
 
+// A record inside groups of three levels, every one collapsed, is shown by the row of its
+// outermost group (the groups between are hidden too): a full collapse moves the focus from its
+// data row there, and focusing the record again opens each level down to it.
+TEST(DataControllerGrouping, ARecordInsideThreeCollapsedLevelsIsShownByItsOutermostGroup) {
+  TLoggingController c;
+  for (int i = 0; i < 3; ++i) c.AddTypedItem(kStr);
+  c.AddTypedItem(kInt);
+  c.Fill({{"a", "x", "p", 1}, {"a", "x", "q", 2}, {"a", "y", "p", 3}, {"b", "x", "p", 4}, {"b", "y", "q", 5}, {"b", "y", "r", 6},
+          {"c", "x", "p", 7}});
+  c.BeginUpdate();
+  for (int i = 0; i < 3; ++i) c.Groups()->ChangeItemGroupIndex(i, i);
+  c.EndUpdate();
+  c.Groups()->FullExpand();
+  const int fifth = 4;
+  int row = 0;
+  while (row < c.RowCount() && !(c.RowInfoAt(row).Level == 3 && c.RowInfoAt(row).RecordIndex == fifth)) ++row;
+  ASSERT_LT(row, c.RowCount());
+  c.ChangeFocusedRowIndex(row);
+  c.Groups()->FullCollapse();
+  EXPECT_EQ(c.RowTexts(3), Texts({"g:a", "g:b", "g:c"}));
+  EXPECT_EQ(c.FocusedRowIndex(), 1) << "the row of group b";
+  EXPECT_EQ(c.FocusedRecordIndex(), 3) << "group b's first record";
+  c.ChangeFocusedRecordIndex(fifth);
+  EXPECT_EQ(c.RowTexts(3), Texts({"g:a", "g:b+", "g:x", "g:y+", "g:q+", "5", "g:r", "g:c"}));
+  EXPECT_EQ(c.FocusedRowIndex(), 5);
+}
+
 TEST(DataControllerGrouping, NoRecordsMeansNoGroups) {
   TLoggingController c;
   c.AddTypedItem(kStr);
