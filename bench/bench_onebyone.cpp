@@ -8,7 +8,9 @@
 //        key field;
 //   10-11 records appended to and inserted into a sorted view;
 //   12-14 edits one by one of the grouping key, of a summed value in a grouped view, of the
-//        sort key.
+//        sort key;
+//   15-16 the groups of a view grouped by a key of n / 2 values (two records each) expanded one
+//        by one, first to last, and collapsed one by one after a full expansion.
 // Each change is followed by the reads a view makes (the row count, the focused record, a row,
 // the footer total); the reads are checked against the records at the end. Developer build
 // (scripts/build.sh with KORVAN_DEV=1), one core, CPU time.
@@ -28,7 +30,8 @@ namespace {
 enum TRoad {
   rDeleteSorted, rDeleteGrouped, rDeleteFiltered, rDeleteSelected,
   rDeleteSortedTold, rDeleteGroupedTold, rDeleteFilteredTold, rDeleteSelectedTold,
-  rBoundDelete, rBoundDeleteKeyed, rAppendSorted, rInsertSorted, rEditGroupKey, rEditSummed, rEditSortKey
+  rBoundDelete, rBoundDeleteKeyed, rAppendSorted, rInsertSorted, rEditGroupKey, rEditSummed, rEditSortKey,
+  rExpandGroups, rCollapseGroups
 };
 
 struct TItems {
@@ -56,8 +59,9 @@ void Unbound(benchmark::State& state, int n, TRoad road) {
   c->SetMultiSelect(true);
   c->BeginUpdate();
   c->SetRecordCount(n);
+  const bool expanding = road == rExpandGroups || road == rCollapseGroups;
   for (int r = 0; r < n; ++r) {
-    c->SetValue(r, 0, int((r * 7919u) % 50u));
+    c->SetValue(r, 0, expanding ? r / 2 : int((r * 7919u) % 50u));
     c->SetValue(r, 1, r);
     c->SetValue(r, 2, int((r * 104729u) % 1000u));
   }
@@ -70,18 +74,27 @@ void Unbound(benchmark::State& state, int n, TRoad road) {
     c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
     c->Summary()->DefaultGroupSummaryItems()->AddLinked(items.Objects[2].get(), spGroup, "", skSum);
   }
+  if (expanding) {
+    c->Groups()->ChangeItemGroupIndex(0, 0);
+    c->Summary()->DefaultGroupSummaryItems()->AddLinked(items.Objects[2].get(), spGroup, "", skSum);
+  }
   if (view == rDeleteFiltered) {
     c->Filter()->AddItem(nullptr, items.Objects[0].get(), foGreater, 10, "10");
     c->Filter()->SetActive(true);
   }
   c->EndUpdate();
+  if (road == rCollapseGroups) c->Groups()->FullExpand();
   if (view == rDeleteSelected) c->SelectAll();
   c->ChangeFocusedRowIndex(c->RowCount() / 2);
   if (road >= rDeleteSortedTold && road <= rDeleteSelectedTold)
     c->OnDataChanged = [c](TObject*) { Read(*c); };
   state.ResumeTiming();
-  for (int i = 0; i < n; ++i) {
+  // Group k's row: each group before it expanded (three rows) or collapsed (one).
+  int wrong = 0;
+  for (int i = 0; i < (expanding ? n / 2 : n); ++i) {
     switch (road) {
+      case rExpandGroups: c->Groups()->ChangeRowExpanding(3 * i, true, false); break;
+      case rCollapseGroups: c->Groups()->ChangeRowExpanding(i, false, false); break;
       case rAppendSorted: c->SetValue(c->AppendRecord(), 2, int((i * 31u) % 1000u)); break;
       case rInsertSorted: c->SetValue(c->InsertRecord(i / 2), 2, int((i * 31u) % 1000u)); break;
       case rEditGroupKey: c->SetValue(i, 0, int((i * 13u) % 50u)); break;
@@ -90,8 +103,14 @@ void Unbound(benchmark::State& state, int n, TRoad road) {
       default: c->DeleteRecord(int((i * 7919u) % unsigned(c->GetRecordCount()))); break;
     }
     Read(*c);
+    // The rows the step showed or hid.
+    if (road == rExpandGroups) wrong += c->RowInfoAt(3 * i + 2).RecordIndex != 2 * i + 1;
+    if (road == rCollapseGroups)
+      wrong += c->RowInfoAt(i).Expanded || (i + 1 < n / 2 && c->RowInfoAt(i + 1).RecordIndex != 2 * i + 2);
   }
   state.PauseTiming();
+  if (expanding && c->RowCount() != (road == rExpandGroups ? n + n / 2 : n / 2)) ++wrong;
+  if (wrong != 0) state.SkipWithError("rows wrong");
   c->Free();
 }
 
@@ -139,7 +158,7 @@ void BM_OneByOne(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneByOne)
-    ->ArgsProduct({{2000, 8000, 32000}, benchmark::CreateDenseRange(0, 14, 1)})
+    ->ArgsProduct({{2000, 8000, 32000}, benchmark::CreateDenseRange(0, 16, 1)})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

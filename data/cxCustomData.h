@@ -620,7 +620,6 @@ class TcxGroupSummaryValues {
 };
 
 struct TcxDataGroupInfo {
-  int RowIndex = 0;
   bool Expanded = false;
   int Level = 0;
   int BeginIndex = 0;
@@ -647,6 +646,8 @@ class TcxDataGroups {
     lastLevelBegin_.clear();
     lastLevelSearches_ = 0;
     topLevel_.clear();
+    rows_.clear();
+    rowTree_.clear();
     rowCount_ = 0;
   }
   void AddField(TcxCustomDataField* field);
@@ -665,8 +666,12 @@ class TcxDataGroups {
   TcxCustomDataField* FieldAt(int level) const { return fields_.at(std::size_t(level)); }
 
   int RowCount() const;
+  // The row showing the group: its own while it is shown, else that of the collapsed group
+  // that hides it.
+  int RowOf(int groupIndex) const;
   // The group shown at the row; -1 for a data row, with `nearest` the group before it.
   int FindGroupOfRow(int row, int* nearest = nullptr) const;
+  // The group whose row shows this one: itself, or the outermost collapsed group hiding it.
   int ShownGroupOfRow(int groupIndex) const;
   bool IsShownInOwnRow(int groupIndex) const { return ShownGroupOfRow(groupIndex) == groupIndex; }
   TcxRowInfo RowInfo(int row) const;  // record field holds the record position
@@ -699,9 +704,18 @@ class TcxDataGroups {
   void SetRowExpanded(int row, bool expanded, bool recursive);
   void SetAllExpanded(bool expanded);
   bool ExpandParents(int groupIndex, bool includeSelf);
+  // The rows of every group again, after the groups or their expansion changed.
   void Renumber();
 
  private:
+  // The rows of the group and of the groups below it again, after their expansion changed.
+  void RenumberBelow(int groupIndex);
+  int LastDescendant(int groupIndex) const;
+  // Adds to the rows of one group (the sums of the row tree with it).
+  void AddRows(int groupIndex, int rows);
+  // The rows of the groups before this one.
+  int RowsBefore(int groupIndex) const;
+
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataGroupInfo, TcxLargeAllocator<TcxDataGroupInfo>> items_;
   std::vector<int> lastLevel_;
@@ -709,6 +723,11 @@ class TcxDataGroups {
   mutable std::vector<int> lastLevelBegin_;
   mutable int lastLevelSearches_ = 0;
   std::vector<int> topLevel_;
+  // The rows each group takes (its own row while it is shown, and an expanded innermost group's
+  // data rows), and their sums in a Fenwick tree in group order: a group's row and the group at
+  // a row are found in log time, and expanding or collapsing a group rewrites the sums of the
+  // groups it shows or hides only.
+  std::vector<int> rows_, rowTree_;
   int rowCount_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // The controller's pipeline: filtering, sorting, grouping, expansion, focus tracking, row
 // mapping and the selection, with the saved expansion and group selection across rebuilds.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <exception>
 #include <cmath>
@@ -365,28 +366,50 @@ void TcxDataGroups::FinishBuild() {
     if (items_[std::size_t(i)].Level == 0) topLevel_.push_back(i);
     if (items_[std::size_t(i)].Level == last) lastLevel_.push_back(i);
   }
-  rowCount_ = int(topLevel_.size());
+  Renumber();
 }
 
 int TcxDataGroups::RowCount() const { return items_.empty() ? 0 : rowCount_; }
 
+void TcxDataGroups::AddRows(int groupIndex, int rows) {
+  rows_[std::size_t(groupIndex)] += rows;
+  rowCount_ += rows;
+  for (std::size_t i = std::size_t(groupIndex) + 1; i <= rowTree_.size(); i += i & (~i + 1)) rowTree_[i - 1] += rows;
+}
+
+int TcxDataGroups::RowsBefore(int groupIndex) const {
+  int sum = 0;
+  for (std::size_t i = std::size_t(groupIndex); i > 0; i &= i - 1) sum += rowTree_[i - 1];
+  return sum;
+}
+
+int TcxDataGroups::RowOf(int groupIndex) const { return RowsBefore(ShownGroupOfRow(groupIndex)); }
+
 int TcxDataGroups::FindGroupOfRow(int row, int* nearest) const {
-  auto it = std::lower_bound(items_.begin(), items_.end(), row,
-                             [](const TcxDataGroupInfo& g, int r) { return g.RowIndex < r; });
-  int idx = int(it - items_.begin());
-  if (it != items_.end() && it->RowIndex == row) {
-    if (nearest) *nearest = idx;
-    return idx;
+  int n = Count();
+  if (row < 0 || row >= rowCount_) {
+    if (nearest) *nearest = row < 0 ? -1 : n - 1;
+    return -1;
   }
-  if (nearest) *nearest = idx - 1;
-  return -1;
+  // The last group whose rows before it are at most `row`: it takes the row.
+  std::size_t at = 0;
+  int before = 0;
+  for (std::size_t step = std::bit_floor(std::size_t(n)); step > 0; step >>= 1) {
+    if (at + step <= std::size_t(n) && before + rowTree_[at + step - 1] <= row) {
+      at += step;
+      before += rowTree_[at - 1];
+    }
+  }
+  int g = int(at);
+  if (nearest) *nearest = g;
+  return before == row ? g : -1;
 }
 
 int TcxDataGroups::ShownGroupOfRow(int groupIndex) const {
-  int row = items_[std::size_t(groupIndex)].RowIndex;
-  int g = groupIndex;
-  while (g > 0 && items_[std::size_t(g - 1)].RowIndex == row) --g;
-  return g;
+  int shown = groupIndex;
+  for (int p = items_[std::size_t(groupIndex)].Parent; p != -1; p = items_[std::size_t(p)].Parent)
+    if (!items_[std::size_t(p)].Expanded) shown = p;
+  return shown;
 }
 
 TcxRowInfo TcxDataGroups::RowInfo(int row) const {
@@ -402,7 +425,7 @@ TcxRowInfo TcxDataGroups::RowInfo(int row) const {
   } else {
     const auto& gi = items_[std::size_t(nearest)];
     info.Level = LevelCount();
-    info.RecordIndex = row + gi.BeginIndex - gi.RowIndex - 1;
+    info.RecordIndex = row + gi.BeginIndex - RowsBefore(nearest) - 1;
     info.GroupIndex = nearest;
   }
   return info;
@@ -498,7 +521,7 @@ void TcxDataGroups::SetRowExpanded(int row, bool expanded, bool recursive) {
   if (recursive && gi.Level < LevelCount() - 1)
     for (int i = g + 1; i < Count() && items_[std::size_t(i)].Level > gi.Level; ++i)
       items_[std::size_t(i)].Expanded = expanded;
-  Renumber();
+  RenumberBelow(g);
 }
 
 void TcxDataGroups::SetAllExpanded(bool expanded) {
@@ -507,16 +530,17 @@ void TcxDataGroups::SetAllExpanded(bool expanded) {
 }
 
 bool TcxDataGroups::ExpandParents(int groupIndex, bool includeSelf) {
-  bool changed = false;
+  // The outermost group opened holds every group whose rows change.
+  int outermost = -1;
   int g = includeSelf ? groupIndex : ParentOf(groupIndex);
   for (; g != -1; g = items_[std::size_t(g)].Parent) {
     if (!items_[std::size_t(g)].Expanded) {
       items_[std::size_t(g)].Expanded = true;
-      changed = true;
+      outermost = g;
     }
   }
-  if (changed) Renumber();
-  return changed;
+  if (outermost != -1) RenumberBelow(outermost);
+  return outermost != -1;
 }
 
 void TcxDataGroups::RemoveRecordPos(int pos) {
@@ -556,27 +580,53 @@ void TcxDataGroups::RemoveRecordPos(int pos) {
     g.Expanded = false;
     g.SummaryValues = TcxGroupSummaryValues();
   }
-  Renumber();
   FinishBuild();
 }
 
 void TcxDataGroups::Renumber() {
-  int row = 0;
+  std::size_t n = items_.size();
   int last = LevelCount() - 1;
-  // hidden[l]: the row of the collapsed ancestor hiding the groups of level l; -1 when visible.
-  std::vector<int> hidden(std::size_t(LevelCount() + 1), -1);
-  for (auto& g : items_) {
+  rows_.assign(n, 0);
+  rowTree_.assign(n, 0);
+  // shown[l]: whether the groups of level l are shown (no collapsed group above them).
+  std::vector<char> shown(std::size_t(LevelCount() + 1), 1);
+  int total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TcxDataGroupInfo& g = items_[i];
     std::size_t l = std::size_t(g.Level);
-    if (hidden[l] != -1) {
-      g.RowIndex = hidden[l];
-      hidden[l + 1] = hidden[l];
-      continue;
-    }
-    g.RowIndex = row++;
-    hidden[l + 1] = g.Expanded ? -1 : g.RowIndex;
-    if (g.Level == last && g.Expanded) row += g.EndIndex - g.BeginIndex + 1;
+    int rows = !shown[l] ? 0 : 1 + (g.Level == last && g.Expanded ? g.EndIndex - g.BeginIndex + 1 : 0);
+    shown[l + 1] = shown[l] && g.Expanded;
+    rows_[i] = rows;
+    total += rows;
+    // Each sum passes to the next node that covers it.
+    rowTree_[i] += rows;
+    std::size_t up = (i + 1) + ((i + 1) & (~(i + 1) + 1));
+    if (up <= n) rowTree_[up - 1] += rowTree_[i];
   }
-  rowCount_ = row;
+  rowCount_ = total;
+}
+
+int TcxDataGroups::LastDescendant(int groupIndex) const {
+  int last = LevelCount() - 1, g = groupIndex;
+  while (items_[std::size_t(g)].Level != last && items_[std::size_t(g)].EndIndex > g) g = items_[std::size_t(g)].EndIndex;
+  return g;
+}
+
+void TcxDataGroups::RenumberBelow(int groupIndex) {
+  if (rows_.size() != items_.size()) {
+    Renumber();
+    return;
+  }
+  int last = LevelCount() - 1, level = items_[std::size_t(groupIndex)].Level;
+  std::vector<char> shown(std::size_t(LevelCount() + 1), 0);
+  shown[std::size_t(level)] = ShownGroupOfRow(groupIndex) == groupIndex;
+  for (int i = groupIndex, end = LastDescendant(groupIndex); i <= end; ++i) {
+    const TcxDataGroupInfo& g = items_[std::size_t(i)];
+    std::size_t l = std::size_t(g.Level);
+    int rows = !shown[l] ? 0 : 1 + (g.Level == last && g.Expanded ? g.EndIndex - g.BeginIndex + 1 : 0);
+    shown[l + 1] = shown[l] && g.Expanded;
+    if (rows != rows_[std::size_t(i)]) AddRows(i, rows - rows_[std::size_t(i)]);
+  }
 }
 
 // =============================================================================================
@@ -1299,11 +1349,9 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   const TcxRecordIndexList& list = Records();  // the grouping deletes nothing: read once
   std::vector<int> open(static_cast<std::size_t>(levels), -1);
   std::vector<int> firstRecord(static_cast<std::size_t>(levels), -1);
-  int top = 0;
   auto openGroup = [&](int level, int pos, int parent) {
     TcxDataGroupInfo& g = groups_.AddGroup();
     int idx = groups_.Count() - 1;
-    g.RowIndex = top;
     g.Expanded = false;
     g.Level = level;
     g.Parent = parent;
@@ -1319,7 +1367,6 @@ void TcxCustomDataControllerInfo::BuildGroups() {
   };
   for (int l = 0; l < levels; ++l) openGroup(l, 0, l == 0 ? -1 : open[std::size_t(l - 1)]);
   auto breakAt = [&](int p, int level) {
-    if (level == 0) ++top;
     for (int j = levels - 1; j >= level; --j) closeGroup(j, p);
     for (int j = level; j < levels; ++j) openGroup(j, p, j == 0 ? -1 : open[std::size_t(j - 1)]);
   };
@@ -1429,8 +1476,7 @@ int TcxCustomDataControllerInfo::DataRowOfRecordPos(int group, int pos, bool exp
   } else if (groups_.ExpandParents(group, true)) {
     ExpandingChanged();
   }
-  const auto& g = groups_.Items(group);
-  return g.RowIndex + pos - g.BeginIndex + 1;
+  return groups_.RowOf(group) + pos - groups_.Items(group).BeginIndex + 1;
 }
 
 int TcxCustomDataControllerInfo::RowIndexByRecordIndex(int record, bool expand) {
@@ -1544,7 +1590,7 @@ int TcxCustomDataControllerInfo::GroupRowAtLevel(int group, int level) {
     g = parent;
   }
   if (groups_.ExpandParents(g, false)) ExpandingChanged();
-  return groups_.Items(g).RowIndex;
+  return groups_.RowOf(g);
 }
 
 int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
@@ -1570,11 +1616,11 @@ int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
     if (g == v && groups_.Items(g).Expanded) return DataRowOfRecordPos(g, p, false);
     L = L - 1;
   }
-  if (L < 0 && g == v) return groups_.Items(g).RowIndex;
+  if (L < 0 && g == v) return groups_.RowOf(g);
   int a = g;
   while (a != -1 && groups_.Items(a).Level != L) a = groups_.Items(a).Parent;
   if (a == -1) return -1;
-  return groups_.Items(groups_.ShownGroupOfRow(a)).RowIndex;
+  return groups_.RowOf(a);
 }
 
 void TcxCustomDataControllerInfo::FocusAfterCollapse() {
@@ -1680,7 +1726,7 @@ void TcxCustomDataControllerInfo::UpdateSelectionRows() {
   for (int i = 0; i < selection_->Count(); ++i) {
     auto& e = selection_->Entries(i);
     if (e.Level == -1)
-      e.RowIndex = e.RecordIndex >= 0 && e.RecordIndex < groups_.Count() ? groups_.Items(e.RecordIndex).RowIndex : -1;
+      e.RowIndex = e.RecordIndex >= 0 && e.RecordIndex < groups_.Count() ? groups_.RowOf(e.RecordIndex) : -1;
     else
       e.RowIndex = RowIndexByRecordIndex(e.RecordIndex, false);
   }
@@ -2037,7 +2083,7 @@ void TcxCustomDataControllerInfo::FixGroupedSelection() {
     if (g.Expanded) {
       while (cursor < count && selection_->Entries(cursor).RowIndex <= g.EndIndex) {
         auto& e = selection_->Entries(cursor);
-        e.RowIndex = g.RowIndex + e.RowIndex - g.BeginIndex + 1;
+        e.RowIndex = groups_.RowOf(i) + e.RowIndex - g.BeginIndex + 1;
         ++cursor;
       }
     }
@@ -2046,7 +2092,7 @@ void TcxCustomDataControllerInfo::FixGroupedSelection() {
   if (dropped) selection_->DeleteEntries(drop);
   for (int i = 0; i < selection_->Count(); ++i) {
     auto& e = selection_->Entries(i);
-    if (e.Level == -1) e.RowIndex = groups_.Items(e.RecordIndex).RowIndex;
+    if (e.Level == -1) e.RowIndex = groups_.RowOf(e.RecordIndex);
   }
   selection_->SortByRow();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "data/cxCustomData.h"
 #include "data/cxDataSortKeys.h"
@@ -1073,29 +1074,40 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     byRuns = true;
     groupOfRun = keptGroupOfRun.data();
   }
-  std::unique_ptr<int[]> groupOfRecord;
+  // Otherwise a table of each record's innermost group plus one (0: none), of 16 bits while the
+  // groups are fewer than 65,535, on large pages: a block kept from the last grouping of as many
+  // records takes no fresh page.
+  std::vector<uint16_t, TcxLargeAllocator<uint16_t>> groupOfRecord16;
+  std::vector<int, TcxLargeAllocator<int>> groupOfRecord32;
+  const bool narrowTable = gcount < 65535;
   if (!byRuns) {
     // Unset at first: when the groups hold every record, each entry is written once.
     std::size_t all = std::size_t(std::max(records, 0));
-    groupOfRecord = std::make_unique_for_overwrite<int[]>(all);
-    auto fill = [&] {
-      std::size_t written = 0;
-      for (int g = 0; g < groups.Count(); ++g) {
-        const auto& gi = groups.Items(g);
-        if (gi.Level != last) continue;
-        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
-          int r = list[std::size_t(p)];
-          if (r < 0 || r >= records) continue;
-          groupOfRecord[std::size_t(r)] = g;
-          ++written;
+    auto fillTable = [&](auto& table) {
+      table.resize(all);
+      auto fill = [&] {
+        std::size_t written = 0;
+        for (int g = 0; g < groups.Count(); ++g) {
+          const auto& gi = groups.Items(g);
+          if (gi.Level != last) continue;
+          for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+            int r = list[std::size_t(p)];
+            if (r < 0 || r >= records) continue;
+            table[std::size_t(r)] = static_cast<std::decay_t<decltype(table[0])>>(g + 1);
+            ++written;
+          }
         }
+        return written;
+      };
+      if (list.size() != all || fill() != all) {
+        std::fill(table.begin(), table.end(), 0);
+        fill();
       }
-      return written;
     };
-    if (list.size() != all || fill() != all) {
-      std::fill(groupOfRecord.get(), groupOfRecord.get() + all, -1);
-      fill();
-    }
+    if (narrowTable)
+      fillTable(groupOfRecord16);
+    else
+      fillTable(groupOfRecord32);
   }
   // Keys of 16 bits: the group of each key, read once per record.
   std::vector<int> groupOfKey;
@@ -1135,14 +1147,17 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   };
   const uint16_t* shortKey = runs.ShortKey;
   const int* groupOfShortKey = groupOfKey.data();
-  const int* groupOfEach = groupOfRecord.get();
+  const uint16_t* groupOfEach16 = groupOfRecord16.data();
+  const int* groupOfEach32 = groupOfRecord32.data();
   for (TTypedSummary& t : typed) {
     if (!groupOfKey.empty())
       accumulate(t, [shortKey, groupOfShortKey](std::size_t r) { return groupOfShortKey[shortKey[r]]; });
     else if (byRuns)
       accumulate(t, [&runs, groupOfRun](std::size_t r) { return groupOfRun[runs.RunOf(r)]; });
+    else if (narrowTable)
+      accumulate(t, [groupOfEach16](std::size_t r) { return int(groupOfEach16[r]) - 1; });
     else
-      accumulate(t, [groupOfEach](std::size_t r) { return groupOfEach[r]; });
+      accumulate(t, [groupOfEach32](std::size_t r) { return groupOfEach32[r] - 1; });
   }
   // The other items through their Variant values.
   std::vector<TcxCustomDataField*> fields;
@@ -1159,7 +1174,10 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   std::vector<Variant> read(fields.size());
   for (int r = 0; anyGeneral && r < records; ++r) {
     std::size_t at = std::size_t(r);
-    int g = !groupOfKey.empty() ? groupOfShortKey[shortKey[at]] : byRuns ? groupOfRun[runs.RunOf(at)] : groupOfEach[at];
+    int g = !groupOfKey.empty() ? groupOfShortKey[shortKey[at]]
+            : byRuns            ? groupOfRun[runs.RunOf(at)]
+            : narrowTable       ? int(groupOfEach16[at]) - 1
+                                : groupOfEach32[at] - 1;
     if (g < 0) continue;
     for (std::size_t f = 0; f < fields.size(); ++f)
       if (readField[f]) read[f] = controller_->GetValueByField(r, fields[f]);

@@ -231,11 +231,9 @@ void SortPairs(uint64_t* keys, int* records, std::size_t n, int level) {
   InsertionSortPairs(keys, records, n);
 }
 
-// Buckets of at most this many pairs are sorted in the cache after the scatter; a larger one
-// (keys crowded into few leading bits) is sorted in place.
-constexpr std::size_t kBucketPairs = std::size_t(1) << 15;
+// The scattered sort puts every record into the bucket of the 16 bits after those every key
+// shares (its sizes: TcxDataSortKeys::ScatterLimits).
 constexpr int kScatterBits = 16;
-
 // Sorts n pairs given in record order by key, ties by record: a stable least-significant-byte
 // radix sort (bytes every key shares skipped) through scratch of n pairs, a few by insertion.
 void SortBucket(uint64_t* keys, int* records, std::size_t n, uint64_t* keys2, int* records2) {
@@ -275,45 +273,114 @@ void SortBucket(uint64_t* keys, int* records, std::size_t n, uint64_t* keys2, in
   }
 }
 
+// Bins of at most this many pairs after a chunk's counting pass are sorted by insertion.
+constexpr std::size_t kBinInsertionPairs = 32;
+
+// Sorts n pairs by key, ties by record, where the pairs of equal keys come in record order: one
+// stable counting pass by the leading bits the keys do not share (a bin or two a pair, at most
+// 65,536 bins) into k2 and r2, then each bin by insertion, or by SortBucket with k and r as its
+// scratch when it holds many (keys crowded below those bits). The records end in r; answers
+// where the sorted keys are (k or k2). `bins` holds the least of n and 65,536 counts.
+const uint64_t* SortChunk(uint64_t* k, int* r, std::size_t n, uint64_t* k2, int* r2, uint32_t* bins) {
+  if (n <= kInsertionPairs) {
+    InsertionSortPairs(k, r, n);
+    return k;
+  }
+  uint64_t any = 0, all = ~uint64_t(0);
+  for (std::size_t i = 0; i < n; ++i) {
+    any |= k[i];
+    all &= k[i];
+  }
+  uint64_t differ = any ^ all;
+  if (differ == 0) return k;
+  int top = 63 - std::countl_zero(differ);
+  int bits = std::min({kScatterBits, int(std::bit_width(n)) - 1, top + 1});
+  int shift = top + 1 - bits;
+  std::size_t count = std::size_t(1) << bits;
+  uint64_t mask = count - 1;
+  std::fill(bins, bins + count, 0);
+  for (std::size_t i = 0; i < n; ++i) ++bins[(k[i] >> shift) & mask];
+  uint32_t sum = 0;
+  for (std::size_t b = 0; b < count; ++b) {
+    uint32_t c = bins[b];
+    bins[b] = sum;
+    sum += c;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    uint32_t to = bins[(k[i] >> shift) & mask]++;
+    k2[to] = k[i];
+    r2[to] = r[i];
+  }
+  // bins[b] is where bin b ends now.
+  for (std::size_t b = 0, from = 0; b < count; from = bins[b++]) {
+    std::size_t m = bins[b] - from;
+    if (m > kBinInsertionPairs)
+      SortBucket(k2 + from, r2 + from, m, k + from, r + from);
+    else if (m > 1)
+      InsertionSortPairs(k2 + from, r2 + from, m);
+  }
+  std::copy(r2, r2 + n, r);
+  return k2;
+}
+
 // The scattered sort's scratch, in one block kept for the next sort (a sort of many records
-// takes one large page for all of it, not fresh pages of the heap one by one): the counts of
-// the leading bits (and their halved table), a bucket's keys, and the keys and records the bucket
-// sort moves them through. A bucket larger than the cache takes gathers its keys into an array
-// of its own.
+// takes one large page for all of it, not fresh pages of the heap one by one): the counts of the
+// buckets, the counts of a chunk's bins, a chunk's keys, and the keys and records its sort moves
+// them through. A bucket larger than the block's chunk takes room of its own (Large).
 struct ScatterScratch {
   static constexpr std::size_t kBuckets = std::size_t(1) << kScatterBits;
-  TRawArray<uint64_t> Block, LargeKeys;
-  uint32_t* Counts = nullptr;  // 2 * kBuckets, when the records make more than one bucket
+  TRawArray<uint64_t> Block, Large;
+  uint32_t* Counts = nullptr;  // kBuckets, when the records make more than one chunk
+  uint32_t* Bins = nullptr;
   uint64_t* Keys = nullptr;
   uint64_t* Keys2 = nullptr;
   int* Records2 = nullptr;
-  // Room for sorting m records.
-  void Take(std::size_t m) {
-    std::size_t pairs = std::min(m, kBucketPairs), counts = m > kBucketPairs ? kBuckets : 0;
-    Block.Resize(counts + 2 * pairs + (pairs + 1) / 2);
-    uint64_t* w = Block.Data();
-    Counts = reinterpret_cast<uint32_t*>(w);
-    Keys = w + counts;
+  std::size_t Pairs = 0;  // the most a chunk sorted in the block holds
+  // Room for sorting m records in chunks of at most `pairs` in the block.
+  void Take(std::size_t m, std::size_t pairs) {
+    pairs = std::min(m, pairs);
+    std::size_t counts = m > pairs ? kBuckets : 0, bins = m > pairs ? kBuckets : std::min(kBuckets, pairs);
+    std::size_t countWords = (counts + bins + 1) / 2;
+    Block.Resize(countWords + 2 * pairs + (pairs + 1) / 2);
+    Counts = reinterpret_cast<uint32_t*>(Block.Data());
+    Bins = Counts + counts;
+    Keys = Block.Data() + countWords;
     Keys2 = Keys + pairs;
     Records2 = reinterpret_cast<int*>(Keys2 + pairs);
+    Pairs = pairs;
   }
-  // The keys of a bucket of n records.
-  uint64_t* KeysFor(std::size_t n) {
-    if (n <= kBucketPairs) return Keys;
-    if (LargeKeys.Size() < n) LargeKeys.Resize(n);
-    return LargeKeys.Data();
+  // Where a chunk of n pairs is sorted: in the block, or for a bucket larger than its chunk,
+  // in room of its own; past `largePairs` pairs the keys alone (Keys2 nullptr: sorted in place).
+  struct Room {
+    uint64_t* Keys;
+    uint64_t* Keys2;
+    int* Records2;
+  };
+  Room For(std::size_t n, std::size_t largePairs) {
+    if (n <= Pairs) return {Keys, Keys2, Records2};
+    if (n > largePairs) {
+      if (Large.Size() < n) Large.Resize(n);
+      return {Large.Data(), nullptr, nullptr};
+    }
+    std::size_t words = 2 * n + (n + 1) / 2;
+    if (Large.Size() < words) Large.Resize(words);
+    return {Large.Data(), Large.Data() + n, reinterpret_cast<int*>(Large.Data() + 2 * n)};
   }
 };
 
 // Sorts the records 0 .. m-1 by their keys (record r's is wide[r] ^ flip), ties by record, into
 // `records`, with no second array of a key per record. Each key is read three times in record
-// order (the bits every key shares, the counts of the leading bits after them, the scatter of
-// the records alone into those buckets) and once more as its bucket is sorted: gathered into
-// `keys` and sorted with its records in the cache. Then sorted(at, n, keyAt) sees each bucket
-// in order: its n records from place `at`, keyAt(i) the key of the i-th.
+// order (the bits every key shares, the counts of the 16 bits after them, the scatter of the
+// records alone into those buckets) and once more as its chunk is sorted: neighbouring buckets
+// make chunks of up to `limits.ChunkPairs` records (a larger bucket one alone), whose keys are
+// gathered and sorted with their records in the cache (SortChunk). Floats crowd into few
+// buckets by their exponents and the others hold a few records each: sorted one by one, the
+// large ones did not fit the cache and the small ones cost their counts more than their keys.
+// Then sorted(at, n, keyAt) sees each chunk in order: its n records from place `at`, keyAt(i)
+// the key of the i-th.
 template <class Sorted>
 void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* records, ScatterScratch& scratch,
-                 Sorted sorted) {
+                 const TcxDataSortKeys::ScatterLimits& limits, Sorted sorted) {
   auto keyOf = [wide, flip](std::size_t r) { return wide[r] ^ flip; };
   uint64_t any = 0, all = ~uint64_t(0);
   for (std::size_t i = 0; i < m; ++i) {
@@ -328,62 +395,59 @@ void ScatterSort(const uint64_t* wide, uint64_t flip, std::size_t m, int* record
     if (m > 0) sorted(0, m, [all](std::size_t) { return all; });
     return;
   }
-  auto sortBucket = [&](std::size_t at, std::size_t n) {
-    uint64_t* k = scratch.KeysFor(n);
+  auto sortChunk = [&](std::size_t at, std::size_t n) {
+    ScatterScratch::Room room = scratch.For(n, limits.LargePairs);
+    uint64_t* k = room.Keys;
     int* r = records + at;
-    // The records of a bucket lie in record order, far apart: each key is asked for some
+    // The records of a chunk lie in record order, far apart: each key is asked for some
     // records ahead of its read, so that the reads wait on memory together.
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 32;
     std::size_t i = 0;
     for (; i + kAhead < n; ++i) {
       __builtin_prefetch(&wide[r[i + kAhead]]);
       k[i] = keyOf(std::size_t(r[i]));
     }
     for (; i < n; ++i) k[i] = keyOf(std::size_t(r[i]));
-    if (n <= kBucketPairs) {
-      SortBucket(k, r, n, scratch.Keys2, scratch.Records2);
-    } else {
+    const uint64_t* done = k;
+    if (room.Keys2 != nullptr)
+      done = SortChunk(k, r, n, room.Keys2, room.Records2, scratch.Bins);
+    else
       SortPairs(k, r, n, 0);
-    }
-    sorted(at, n, [k](std::size_t j) { return k[j]; });
+    sorted(at, n, [done](std::size_t j) { return done[j]; });
   };
-  if (m <= kBucketPairs) {
-    // Few enough records for one bucket.
+  if (m <= scratch.Pairs) {
+    // Few enough records for one chunk.
     for (std::size_t i = 0; i < m; ++i) records[i] = int(i);
-    sortBucket(0, m);
+    sortChunk(0, m);
     return;
   }
-  // Counts of the 16 bits after those every key shares; then as few of those bits as leave no
-  // bucket larger than the cache takes (each halving adds pairs of neighbouring buckets).
   int top = 63 - std::countl_zero(differ);
   int shift = std::max(0, top + 1 - kScatterBits);
   constexpr std::size_t kBuckets = ScatterScratch::kBuckets;
-  uint32_t* const counts = scratch.Counts;
-  std::fill(counts, counts + kBuckets, 0);
-  uint32_t* c = counts;
+  uint32_t* const c = scratch.Counts;
+  std::fill(c, c + kBuckets, 0);
   for (std::size_t i = 0; i < m; ++i) ++c[(keyOf(i) >> shift) & (kBuckets - 1)];
-  std::size_t buckets = kBuckets;
-  while (buckets > 2) {
-    uint32_t* halved = counts + (c == counts ? kBuckets : 0);
-    uint32_t largest = 0;
-    for (std::size_t b = 0; b < buckets / 2; ++b) largest = std::max(largest, halved[b] = c[2 * b] + c[2 * b + 1]);
-    if (largest > kBucketPairs) break;
-    c = halved;
-    buckets /= 2;
-    ++shift;
-  }
-  uint32_t sum = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
+  uint32_t sum = 0, largest = 0;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
     uint32_t n = c[b];
     c[b] = sum;
     sum += n;
+    largest = std::max(largest, n);
   }
+  // The room of the largest bucket, once (a chunk larger than the block's is one bucket).
+  scratch.For(largest, limits.LargePairs);
   // c[b] is where bucket b starts; the scatter moves it to where b + 1 starts.
-  for (std::size_t i = 0; i < m; ++i) records[c[(keyOf(i) >> shift) & (buckets - 1)]++] = int(i);
-  for (std::size_t b = 0, from = 0; b < buckets; from = c[b++])
-    if (c[b] > from) sortBucket(from, c[b] - from);
+  for (std::size_t i = 0; i < m; ++i) records[c[(keyOf(i) >> shift) & (kBuckets - 1)]++] = int(i);
+  // The chunk [at, from) takes the next bucket [from, c[b]) while it stays within its size.
+  std::size_t at = 0, from = 0;
+  for (std::size_t b = 0; b < kBuckets; from = c[b++]) {
+    if (c[b] - at > limits.ChunkPairs && from > at) {
+      sortChunk(at, from - at);
+      at = from;
+    }
+  }
+  if (from > at) sortChunk(at, from - at);
 }
-
 // The counting sort takes all fields at once when their keys fit in this many bits and the
 // counts are not many more than the records.
 constexpr int kCountingBitsAlways = 16;
@@ -1008,8 +1072,8 @@ void TcxDataSortKeys::SortScattered(TcxRecordIndexList& records, int runLevels) 
   auto sorted = [this, mask](std::size_t at, std::size_t n, auto keyAt) {
     if (runLevels_ > 0) ExtendRuns(at, n, mask, keyAt, runBegin_, runKey_);
   };
-  buf.Scatter.Take(records.size());
-  ScatterSort(c.WideKeys.Data(), flip, records.size(), records.data(), buf.Scatter, sorted);
+  buf.Scatter.Take(records.size(), scatterLimits_.BucketPairs);
+  ScatterSort(c.WideKeys.Data(), flip, records.size(), records.data(), buf.Scatter, scatterLimits_, sorted);
 }
 
 bool TcxDataSortKeys::ReuseOrder(TcxRecordIndexList& records, int runLevels) {

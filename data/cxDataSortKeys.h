@@ -84,6 +84,18 @@ class TcxDataSortKeys {
   // into runs of equal values as far as they share the first key word (see the runs below).
   void Sort(TcxRecordIndexList& records, int runLevels = 0);
 
+  // The sizes of the scattered sort of one field (SortScattered), in pairs of a key and a
+  // record: neighbouring buckets are sorted together in chunks of at most ChunkPairs, through
+  // scratch kept for chunks of BucketPairs (a larger bucket makes a chunk alone), a bucket of
+  // more through room of its own, and one of more than LargePairs in place. Tests make them
+  // small to reach each of these roads with a few records.
+  struct ScatterLimits {
+    std::size_t ChunkPairs = std::size_t(1) << 13;
+    std::size_t BucketPairs = std::size_t(1) << 15;
+    std::size_t LargePairs = std::size_t(1) << 20;
+  };
+  void SetScatterLimits(const ScatterLimits& limits) { scatterLimits_ = limits; }
+
   // The three-way comparison of two records on prepared field `field`, with its direction.
   int Compare(int a, int b, int field) const;
   // The position of `record` in records this object sorted by the prepared fields (the values
@@ -171,9 +183,9 @@ class TcxDataSortKeys {
   void CountOut(const Order& o, TcxRecordIndexList& records) const;
   // Radix sort word by word; the runs come from the first word's keys.
   void RadixSortWords(TcxRecordIndexList& records, int runLevels);
-  // Every record by one field of 64-bit keys (read from the records while the column has none):
-  // scattered into buckets of their leading bits in record order, each bucket sorted in the
-  // cache; the runs come from the sorted keys.
+  // Every record by one field of 64-bit keys: scattered into buckets of their leading bits in
+  // record order, neighbouring buckets sorted together in the cache; the runs come from the
+  // sorted keys.
   void SortScattered(TcxRecordIndexList& records, int runLevels);
   // The shifts of the fields of the first word and the runs' mask for `runLevels` of them.
   void SetRunLevels(const std::vector<std::size_t>& firstWord, int runLevels);
@@ -214,6 +226,7 @@ class TcxDataSortKeys {
   std::vector<uint32_t> runOfKeptRun_;
   uint64_t orderSerial_ = 0, lastSerial_ = 0;
   uint64_t useClock_ = 0;  // counts the Prepare calls (Column::LastUse)
+  ScatterLimits scatterLimits_;
 };
 
 }  // namespace korvan

@@ -19,6 +19,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS = ("pandas", "duckdb", "polars")
+# Peers left out of a run (SKIP_PEERS="pandas polars": their columns read "–").
+SKIP_PEERS = set(os.environ.get("SKIP_PEERS", "").split())
 PEER_NAMES = {"pandas": "pandas", "duckdb": "DuckDB", "polars": "Polars"}
 
 # Rows of the table: key, text, project benchmark, peer step, whether the peers' warm time is
@@ -141,7 +143,7 @@ class Size:
         peer_steps += extra
         for peer in PEERS:
             for step in peer_steps:
-                if step in extra and peer != "duckdb":
+                if (step in extra and peer != "duckdb") or peer in SKIP_PEERS:
                     continue
                 print(f"  {self.records:,} records: {PEER_NAMES[peer]} {step} ...", file=sys.stderr)
                 self.peer[peer][step] = self.run_peer(peer, step)

@@ -6,8 +6,8 @@
 # It prints the machine's cost of a fresh page first, and every step's fresh pages (minor page
 # faults) beside its CPU time. Core 2 and 1,000,000 and 10,000,000 records by default; --check
 # runs only the checks (at 100,000, 1,000,000 and 10,000,000 records by default). STEPS="group
-# pivot" runs only those rows (keys in compare.py; "memory" for the memory row). Exits non-zero
-# when a check fails.
+# pivot" runs only those rows (keys in compare.py; "memory" for the memory row); SKIP_PEERS="pandas
+# polars" leaves those peers out. Exits non-zero when a check fails.
 # --ab BASE_TREE: an A/B of this tree's steps against older checkouts instead of the peers
 # (e.g. `git worktree add ../ab-e09 e09ddc2`; --ab once per tree): ab_build.py builds each tree
 # and this tree's bench_analysis.cpp against its libraries, then each step runs AB_RUNS times

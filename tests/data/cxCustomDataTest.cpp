@@ -599,12 +599,18 @@ TEST(DataControllerSorting, FewTextsSortTheSameFromRecordsAndFromKeys) {
 }
 
 // A float or integer column sorted alone: every record is scattered into buckets of its key's
-// leading bits, and each bucket's keys are read again as it is sorted (a filtered list is
-// sorted otherwise). Every step (directions, a filter, an edit, fewer records than the scratch
-// was made for, then more, over 90,000 of them crowded into one bucket, more than the whole
-// scratch holds) must give the order of the values, ties by record, and each record's position
-// in the list.
+// leading bits, neighbouring buckets are sorted together in chunks, a bucket larger than the
+// kept scratch through room of its own and a larger one still in place (a filtered list is
+// sorted otherwise). The sizes are made small, so that a few thousand records reach each road.
+// Every step (directions, a filter, an edit, few enough records for one chunk, fewer records
+// than the scratch was made for, then more, with keys crowded into two buckets, one past the
+// room of its own, and crowded again within them) must give the order of the values, ties by
+// record, and each record's position in the list.
 TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
+  TcxDataSortKeys::ScatterLimits limits;
+  limits.ChunkPairs = 64;
+  limits.BucketPairs = 256;
+  limits.LargePairs = 1024;
   struct Step {
     const char* name;
     TcxDataSortOrder order;
@@ -613,15 +619,15 @@ TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
     int edited;     // a record whose value changes first, or -1
   };
   const Step steps[] = {
-      {"ascending", soAscending, false, 40000, -1},
-      {"the same again", soAscending, false, 40000, -1},
-      {"descending", soDescending, false, 40000, -1},
-      {"filtered", soAscending, true, 40000, -1},
-      {"an edit", soDescending, false, 40000, 17},
-      {"fewer records", soAscending, false, 12000, -1},
-      {"fewer records again", soDescending, false, 12000, -1},
-      {"more records than the kept arrays, a bucket larger than the scratch", soAscending, false, 160000, -1},
-      {"more records, descending", soDescending, false, 160000, 54321},
+      {"ascending", soAscending, false, 3000, -1},
+      {"the same again", soAscending, false, 3000, -1},
+      {"descending", soDescending, false, 3000, -1},
+      {"filtered", soAscending, true, 3000, -1},
+      {"an edit", soDescending, false, 3000, 17},
+      {"one chunk", soAscending, false, 200, -1},
+      {"fewer records than the scratch was made for", soDescending, false, 1200, -1},
+      {"crowded buckets, one past the room of its own", soAscending, false, 5500, -1},
+      {"crowded buckets, descending", soDescending, false, 5500, 4321},
   };
   const Variant floatSpecials[] = {Null(), -0.0, 0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e-300, -1e300};
   const Variant intSpecials[] = {Null(), -2147483647 - 1, 2147483647, 0, -1};
@@ -633,16 +639,24 @@ TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
       return seed >> 8;
     };
     // Specials, repeated small values (ties), values spread over the range and, past the first
-    // 40,000 records, the others crowded into a narrow range (more than a bucket in the cache).
+    // 3,000 records, two crowds each in one bucket (about 1,100 records and 750), half of each
+    // crowded again into a few neighbouring values.
     auto value = [&](int r) -> Variant {
       uint32_t x = next();
       if (r % 9 == 0) return isFloat ? floatSpecials[x % std::size(floatSpecials)] : intSpecials[x % std::size(intSpecials)];
       if (r % 7 == 0) return isFloat ? Variant((r % 13) * 0.5) : Variant(r % 13);
-      if (r >= 40000) return isFloat ? Variant(1000 + (x % 100000) * 1e-9) : Variant(1000000 + int(x % 5000));
+      if (r >= 3000) {
+        bool tight = x % 2 == 0;
+        x /= 2;
+        if (isFloat)
+          return Variant((r < 4500 ? 1000.0 : -3000.0) + (tight ? (x % 64) * 1e-13 : (x % 100000) * 1e-9));
+        return Variant((r < 4500 ? 1000000 : -1000000) + int(tight ? x % 64 : (x % 5000) * 64));
+      }
       return isFloat ? Variant((double(x % 1000000) - 500000) / 100.0) : Variant(int(x * 2654435761u));
     };
     TLoggingController c;
     c.AddTypedItem(isFloat ? TcxFloatValueType::Class() : kInt);
+    c.Info()->SortKeys()->SetScatterLimits(limits);
     for (const Step& step : steps) {
       SCOPED_TRACE(step.name);
       c.BeginUpdate();
@@ -679,10 +693,11 @@ TEST(DataControllerSorting, OneNumberColumnSortsByItsBucketsThroughEveryStep) {
 }
 
 // Grouped by one float or integer column alone, every record is scattered into buckets of its
-// key's leading bits and the groups are cut bucket by bucket: keys spread over many buckets,
-// few distinct values (many records each), a bucket larger than the cache takes, and a single
+// key's leading bits and the groups are cut chunk by chunk: keys spread over many buckets, few
+// distinct values (many records each), a bucket larger than the kept scratch, and a single
 // value must each give, in either direction, one group per distinct value in the order of the
-// values, holding the records of that value in record order.
+// values, holding the records of that value in record order (the sort's sizes made small, as
+// above).
 TEST(DataControllerGrouping, OneNumberColumnGroupsByItsValuesWhateverItsBuckets) {
   struct Case {
     const char* name;
@@ -693,14 +708,19 @@ TEST(DataControllerGrouping, OneNumberColumnGroupsByItsValuesWhateverItsBuckets)
       {"floats over many buckets", TcxFloatValueType::Class(),
        [](int r, uint32_t x) { return r % 11 == 0 ? Null() : Variant((double(x % 200000) - 100000) / 8.0); }},
       {"integers of few values", kInt, [](int, uint32_t x) { return Variant(int(x % 500)); }},
-      {"few integers and Nulls, one bucket past the cache", kInt,
+      {"few integers and Nulls, one bucket past the scratch", kInt,
        [](int r, uint32_t x) { return r % 11 == 0 ? Null() : Variant(int(x % 500)); }},
       {"one value", TcxFloatValueType::Class(), [](int, uint32_t) { return Variant(3.25); }},
   };
-  constexpr int kRecords = 37000;  // more than one bucket in the cache holds, not counting the Nulls
+  TcxDataSortKeys::ScatterLimits limits;
+  limits.ChunkPairs = 64;
+  limits.BucketPairs = 256;
+  limits.LargePairs = 1024;
+  constexpr int kRecords = 3000;  // the Nulls alone more than the kept scratch holds
   for (const Case& k : cases) {
     TLoggingController c;
     c.AddTypedItem(k.type);
+    c.Info()->SortKeys()->SetScatterLimits(limits);
     std::vector<Variant> values;
     uint32_t seed = 3;
     for (int r = 0; r < kRecords; ++r) {
@@ -967,6 +987,33 @@ TEST(DataControllerGrouping, TwoLevelsExpandAndCollapse) {
   std::vector<int> records;
   c.Groups()->CollectRowRecords(records, 0);
   EXPECT_EQ(records, (std::vector<int>{0, 3, 2}));
+}
+
+// A record inside groups of three levels, every one collapsed, is shown by the row of its
+// outermost group (the groups between are hidden too): a full collapse moves the focus from its
+// data row there, and focusing the record again opens each level down to it.
+TEST(DataControllerGrouping, ARecordInsideThreeCollapsedLevelsIsShownByItsOutermostGroup) {
+  TLoggingController c;
+  for (int i = 0; i < 3; ++i) c.AddTypedItem(kStr);
+  c.AddTypedItem(kInt);
+  c.Fill({{"a", "x", "p", 1}, {"a", "x", "q", 2}, {"a", "y", "p", 3}, {"b", "x", "p", 4}, {"b", "y", "q", 5}, {"b", "y", "r", 6},
+          {"c", "x", "p", 7}});
+  c.BeginUpdate();
+  for (int i = 0; i < 3; ++i) c.Groups()->ChangeItemGroupIndex(i, i);
+  c.EndUpdate();
+  c.Groups()->FullExpand();
+  const int fifth = 4;
+  int row = 0;
+  while (row < c.RowCount() && !(c.RowInfoAt(row).Level == 3 && c.RowInfoAt(row).RecordIndex == fifth)) ++row;
+  ASSERT_LT(row, c.RowCount());
+  c.ChangeFocusedRowIndex(row);
+  c.Groups()->FullCollapse();
+  EXPECT_EQ(c.RowTexts(3), Texts({"g:a", "g:b", "g:c"}));
+  EXPECT_EQ(c.FocusedRowIndex(), 1) << "the row of group b";
+  EXPECT_EQ(c.FocusedRecordIndex(), 3) << "group b's first record";
+  c.ChangeFocusedRecordIndex(fifth);
+  EXPECT_EQ(c.RowTexts(3), Texts({"g:a", "g:b+", "g:x", "g:y+", "g:q+", "5", "g:r", "g:c"}));
+  EXPECT_EQ(c.FocusedRowIndex(), 5);
 }
 
 TEST(DataControllerGrouping, NoRecordsMeansNoGroups) {
@@ -3435,6 +3482,40 @@ TEST(DataControllerSummary, GroupSumsAddedLaterEqualThoseOfTheGrouping) {
     later.Groups()->FullExpand();
     EXPECT_EQ(sums(later, false), sums(first, false));
     EXPECT_EQ(sums(later, true), expectedSums(later));
+  }
+}
+
+// Grouped by an integer column, each record's group is noted in a table while the group sums
+// read the records in storage order: of 16 bits while the groups are fewer than 65,535, of 32
+// past that. Either way each group's sum holds its own records' values (1,000 groups of two
+// records, the others of one, one of the Null).
+TEST(DataControllerSummary, GroupSumsOfAGroupingByANumberHoldTheirOwnRecords) {
+  for (int groups : {3000, 66000}) {
+    SCOPED_TRACE(std::to_string(groups) + " groups");
+    const int records = groups + 1000;
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.AddTypedItem(kInt);
+    c.BeginUpdate();
+    c.SetRecordCount(records);
+    // Keys descending in record order: the groups list their records in another order.
+    auto key = [&](int r) { return r < 2000 ? groups - 1 - r / 2 : groups - 1001 - (r - 2000); };
+    for (int r = 0; r < records; ++r) {
+      c.SetValue(r, 0, r == records - 1 ? Null() : Variant(key(r)));
+      c.SetValue(r, 1, 3 * r + 1);
+    }
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(1), spGroup, "", skSum);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.EndUpdate();
+    ASSERT_EQ(c.RowCount(), groups);
+    // Collapsed, row g shows the group of key g (Null first).
+    for (int row : {0, 1, groups / 2, groups - 1001, groups - 1000, groups - 2, groups - 1}) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      Int64 sum = 0;
+      for (int r = 0; r < records; ++r)
+        if (row == 0 ? r == records - 1 : r != records - 1 && key(r) == row) sum += 3 * r + 1;
+      EXPECT_EQ(c.Summary()->GroupSummaryValueAt(row, 0, 0).AsInt64(), sum);
+    }
   }
 }
 
