@@ -962,7 +962,7 @@ TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
 // it had (a save in place that sets the time back) and a file cut short and put back so (its
 // size and time as they were), also before a read reached the cut: the change time, which no
 // program sets back, tells them; and a file whose name was removed (its change time moved with
-// the link) saved anew longer so.
+// the link) saved anew longer so, or at its size within the second of its time.
 TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
   // to the whole-file road.
@@ -1006,6 +1006,14 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
         // Its links changed, so is its change time: the size tells.
         {"its name removed, saved anew longer, its time set back",
          [&] { SaveInPlace(path, file.next + "90,added,new\n", &written.st_mtim, true); }, nullptr, AsItIs, Refused},
+        // Its links changed and its size kept, saved within the second of its time: the time's fraction tells.
+        {"its name removed, saved anew at its size within its second",
+         [&] {
+           timespec within = written.st_mtim;
+           within.tv_nsec = (within.tv_nsec + 1) % 1000000000;
+           SaveInPlace(path, file.next, &within, true);
+         },
+         nullptr, AsItIs, Refused},
         {"replaced under its name", [&] { ReplaceUnderItsName(path, file.next); }, nullptr, AsItIs, AsItWas},
         {"cut short, put back within a tick", cut, [&] { SaveInPlace(path, file.old, &written.st_mtim); }, Refused,
          Refused},
