@@ -89,7 +89,7 @@ void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<
 // before it is placed.
 void WhenShown(TCustomForm* form, std::function<void()> act);
 
-// The X window that shows a shown top-level window of the program (found by its bounds).
+// The X window that shows a top-level window of the program (the SDL2 backend's).
 unsigned long DisplayedWindowOf(HWND w);
 // The xdotool command with which another client destroys the X window that shows a top-level
 // window of the program ("windowclose <id>": an XDestroyWindow over a connection of its own).
