@@ -208,8 +208,8 @@ void OpenCustomFilter(TProgram& program) {
 // Each modal dialog is marked for a window manager as its owner's dialog (WM_TRANSIENT_FOR) and
 // as modal (_NET_WM_STATE_MODAL). Another program takes the keyboard; coming back to the program
 // by activating its main window (a click on it on a bare display; the window manager's
-// activation under openbox, as a task bar or Alt+Tab does) hands the keyboard to the dialog: its
-// key then closes it.
+// activation under openbox, as a task bar or Alt+Tab does; another client giving the main window
+// the keyboard) hands the keyboard to the dialog: its key then closes it.
 void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
@@ -229,63 +229,76 @@ void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
       {"the Export Wizard", "TForm3", [&] { ClickMiddle(form->cxButton16); }, "alt+a"},
       {"the Custom Filter dialog", "TcxFilterDialog", [&] { OpenCustomFilter(program); }, "Escape"},
   };
-  for (const auto& d : dialogs) {
-    SCOPED_TRACE(d.name);
-    watch.Kick(d.name);
-    ASSERT_TRUE(program.ShowPage(0));
-    TWeakRef<TCustomForm> dialog;
-    bool shown = false, away = false, back = false, keyed = false, rescued = false;
-    desktopcheck::TManagedWindow marks;
-    unsigned long dialogId = 0;
-    SetDialogShowHook([&](TCustomForm* opened) {
-      if (std::strcmp(opened->ClassName().c_str(), d.className) != 0) return;
-      dialog = opened;
-      WhenShown(opened, [&, opened] {
-        shown = true;
-        dialogId = desktopcheck::DisplayedWindowOf(opened->Handle());
-        After(opened, 12000, [&rescued, opened] {
-          rescued = true;
-          opened->SetModalResult(mrCancel);
-        });
-        // Another program takes the keyboard; the program hears that it is no longer active.
-        if (managed) Xdotool("windowactivate " + IntToStr(Integer(other.Id())));
-        else desktopcheck::FocusFromAnotherClient(other.Id());
-        WhenTrue(opened, [] { return InputSent() && GetForegroundWindow() == nullptr; }, [&, opened] {
-          away = true;
-          // How the display marks it (under openbox, the window manager's view).
-          marks = desktopcheck::ManagedWindow(dialogId);
-          // Back to the program by its main window: a click on a point of it that the dialog does
-          // not cover, or the window manager's activation.
-          if (managed) Xdotool("windowactivate " + IntToStr(Integer(mainId)));
-          else desktopcheck::ClickAt(UncoveredPointOf(form, {opened->BoundsRect(), other.Asked()}));
-          WhenTrue(
-              opened, [&] { return InputSent() && desktopcheck::KeyboardWindow() == dialogId; },
-              [&] {
-                back = true;
-                desktopcheck::Sync();
-                Xdotool(String("key ") + d.key);
-                keyed = true;
-              });
+  // Ways back to the program by its main window.
+  const struct {
+    const char* name;
+    std::function<void(TCustomForm* dialog)> back;
+  } ways[] = {
+      {managed ? "the window manager's activation" : "a click on a point of it that the dialog does not cover",
+       [&](TCustomForm* dialog) {
+         if (managed) Xdotool("windowactivate " + IntToStr(Integer(mainId)));
+         else desktopcheck::ClickAt(UncoveredPointOf(form, {dialog->BoundsRect(), other.Asked()}));
+       }},
+      // (As a window manager that knows nothing of the dialog does.)
+      {"another client gives it the keyboard", [&](TCustomForm*) { desktopcheck::FocusFromAnotherClient(mainId); }},
+  };
+  for (const auto& way : ways) {
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(String(d.name) + ", back by " + way.name);
+      watch.Kick(String(d.name) + ", back by " + way.name);
+      ASSERT_TRUE(program.ShowPage(0));
+      TWeakRef<TCustomForm> dialog;
+      bool shown = false, away = false, back = false, keyed = false, rescued = false;
+      desktopcheck::TManagedWindow marks;
+      unsigned long dialogId = 0;
+      SetDialogShowHook([&](TCustomForm* opened) {
+        if (std::strcmp(opened->ClassName().c_str(), d.className) != 0) return;
+        dialog = opened;
+        WhenShown(opened, [&, opened] {
+          shown = true;
+          dialogId = desktopcheck::DisplayedWindowOf(opened->Handle());
+          After(opened, 12000, [&rescued, opened] {
+            rescued = true;
+            opened->SetModalResult(mrCancel);
+          });
+          // Another program takes the keyboard; the program hears that it is no longer active.
+          if (managed) Xdotool("windowactivate " + IntToStr(Integer(other.Id())));
+          else desktopcheck::FocusFromAnotherClient(other.Id());
+          WhenTrue(opened, [] { return InputSent() && GetForegroundWindow() == nullptr; }, [&, opened] {
+            away = true;
+            // How the display marks it (under openbox, the window manager's view).
+            marks = desktopcheck::ManagedWindow(dialogId);
+            way.back(opened);
+            WhenTrue(
+                opened, [&] { return InputSent() && desktopcheck::KeyboardWindow() == dialogId; },
+                [&] {
+                  back = true;
+                  desktopcheck::Sync();
+                  Xdotool(String("key ") + d.key);
+                  keyed = true;
+                });
+          });
         });
       });
-    });
-    d.open();
-    const bool closed = RunUntil([&] {
-                          return keyed && InputSent() && Application->ModalLevel() == 0 && GetAsyncKeyState(VK_MENU) >= 0;
-                        }, 20000) && !rescued;
-    EXPECT_TRUE(shown) << "the dialog was not shown";
-    EXPECT_EQ(marks.transientFor, mainId) << "not marked as the main window's dialog";
-    EXPECT_TRUE(marks.modal) << "not marked modal";
-    EXPECT_TRUE(away) << "the program did not hear that another program took the keyboard";
-    EXPECT_TRUE(back) << "the keyboard did not come to the dialog";
-    EXPECT_TRUE(closed) << "its key did not close it";
-    if (!closed) {
-      // So that the next case starts with none open.
-      if (TCustomForm* f = dialog.Get()) f->SetModalResult(mrCancel);
-      RunUntil([] { return Application->ModalLevel() == 0; });
+      d.open();
+      const bool closed = RunUntil([&] {
+                            return keyed && InputSent() && Application->ModalLevel() == 0 &&
+                                   GetAsyncKeyState(VK_MENU) >= 0;
+                          }, 20000) && !rescued;
+      EXPECT_TRUE(shown) << "the dialog was not shown";
+      EXPECT_EQ(marks.transientFor, mainId) << "not marked as the main window's dialog";
+      EXPECT_TRUE(marks.modal) << "not marked modal";
+      EXPECT_TRUE(away) << "the program did not hear that another program took the keyboard";
+      EXPECT_TRUE(back) << "the keyboard did not come to the dialog";
+      EXPECT_TRUE(closed) << "its key did not close it";
+      if (!closed) {
+        // So that the next case starts with none open.
+        if (TCustomForm* f = dialog.Get()) f->SetModalResult(mrCancel);
+        RunUntil([] { return Application->ModalLevel() == 0; });
+      }
+      SetDialogShowHook(nullptr);
+      EXPECT_EQ(program.closesAsked, 0);
     }
-    SetDialogShowHook(nullptr);
-    EXPECT_EQ(program.closesAsked, 0);
   }
 }
 

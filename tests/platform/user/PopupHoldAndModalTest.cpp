@@ -115,13 +115,22 @@ TEST_F(PopupHold, AModalDialogIsMarkedAndActivatedInItsOwnersPlace) {
     const char* name;
     std::function<void()> activate;
   } ways[] = {
-      {"the window system activates the owner", [&] { InputNativeActivate(top); }},
-      {"a press on the owner", [&] { S().Click(top, {20, 250}); }},
+      {"another program had it, then the window system activates the owner",
+       [&] {
+         InputNativeActivate(nullptr);
+         InputNativeActivate(top);
+       }},
+      {"another program had it, then a press on the owner",
+       [&] {
+         InputNativeActivate(nullptr);
+         S().Click(top, {20, 250});
+       }},
+      // (The program heard nothing of another program: the window system is told again.)
+      {"the window system gives the owner the activation", [&] { InputNativeActivate(top); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
-    InputNativeActivate(nullptr);  // another program
-    ASSERT_EQ(GetActiveWindow(), nullptr);
+    S().Backend().StackNativeWindowInFront(top);
     way.activate();
     Pump();
     EXPECT_EQ(GetActiveWindow(), dialog);
