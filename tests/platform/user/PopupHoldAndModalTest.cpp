@@ -136,19 +136,23 @@ TEST_F(PopupHold, AModalDialogIsMarkedAndActivatedInItsOwnersPlace) {
     EXPECT_EQ(GetActiveWindow(), dialog);
     EXPECT_EQ(S().Backend().NativeStacking().front(), dialog);
   }
-  // A dialog of the dialog (both disabled behind it, as nested modal loops leave them): only the
-  // frontmost one is modal, and it takes the owner's activation.
-  HWND inner = dialogOf(top, 250);
-  EnableWindow(dialog, FALSE);
-  ShowWindow(inner, SW_SHOW);
-  Pump();
-  EXPECT_FALSE(S().Backend().NativeModal(dialog));
-  EXPECT_TRUE(S().Backend().NativeModal(inner));
-  InputNativeActivate(nullptr);
-  InputNativeActivate(top);
-  EXPECT_EQ(GetActiveWindow(), inner);
-  DestroyWindow(inner);
-  EnableWindow(dialog, TRUE);
+  // A dialog of the dialog (the dialog disabled behind it, as nested modal loops leave it): only
+  // the dialog in front is modal, and it takes the owner's activation; so it does where the
+  // window behind it is not disabled (a form shown from the dialog, say).
+  for (const bool behindDisabled : {true, false}) {
+    SCOPED_TRACE(behindDisabled ? "the dialog behind disabled" : "the window behind enabled");
+    HWND inner = dialogOf(top, 250);
+    if (behindDisabled) EnableWindow(dialog, FALSE);
+    ShowWindow(inner, SW_SHOW);
+    Pump();
+    EXPECT_EQ(S().Backend().NativeModal(dialog), !behindDisabled);
+    EXPECT_TRUE(S().Backend().NativeModal(inner));
+    InputNativeActivate(nullptr);
+    InputNativeActivate(top);
+    EXPECT_EQ(GetActiveWindow(), inner);
+    DestroyWindow(inner);
+    EnableWindow(dialog, TRUE);
+  }
   EXPECT_TRUE(S().Backend().NativeModal(dialog));
   EnableWindow(top, TRUE);
   EXPECT_FALSE(S().Backend().NativeModal(dialog));
