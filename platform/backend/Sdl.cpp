@@ -352,9 +352,10 @@ struct TSdlBackend::TImpl {
           case SDL_WINDOWEVENT_CLOSE: InputNativeClose(w); break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             pendingDeactivate = false;
-            if (!wm::CanActivate(w)) {
-              // A window that must not activate hands the keyboard back to the active one; one
-              // disabled behind a modal window first has the modal window activated.
+            if (!wm::CanActivate(w) || !(w->style & WS_VISIBLE)) {
+              // A window that must not activate, or one hidden since (the report came late), hands
+              // the keyboard back to the active one; one disabled behind a modal window first has
+              // the modal window activated.
               InputNativeActivate(w);
               KeyboardBackToActive(nullptr);
               break;

@@ -265,7 +265,9 @@ HWND GetForegroundWindow() { return F().appActive ? GetActiveWindow() : nullptr;
 void InputNativeActivate(HWND wnd) {
   HWND w = wm::Valid(wnd);
   if (w) {
-    if (wm::CanActivate(w)) {
+    if (!(w->style & WS_VISIBLE)) {
+      // Hidden since (the report comes late, as a loaded display sends it): not activated again.
+    } else if (wm::CanActivate(w)) {
       if (GetActiveWindow() != w) wm::ActivateWindow(w, WA_ACTIVE);
     } else if (w->style & WS_DISABLED) {
       // A window disabled behind a modal one (the window manager activated the main window, as

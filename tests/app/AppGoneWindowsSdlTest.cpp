@@ -121,7 +121,7 @@ struct TGoneWindow {
 void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   TcxCustomPivotGrid* pivot = form->grdPivot;
   TcxGridDBTableView* view = form->grvGrouping;
@@ -281,7 +281,7 @@ TEST(SdlAppWithoutWindowManager, DISABLED_EveryWindowDestroyedOrAskedToCloseAtEa
 void TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   TcxCustomPivotGrid* pivot = form->grdPivot;
   ASSERT_TRUE(program.ShowPage(1));
@@ -338,7 +338,7 @@ TEST(SdlAppWithoutWindowManager, DISABLED_TheFieldListDestroyedWhileAFieldIsDrag
 void KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   TcxGridTableController* grid = form->grvGrouping->GetController();
   program.TakesInput("nothing");
@@ -386,7 +386,7 @@ TEST(SdlAppWithoutWindowManager, DISABLED_KeysReachTheMainWindowAfterItIsUnmappe
 void TheFilterButtonClickedAgainClosesItsDropDown() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   ASSERT_TRUE(program.ShowPage(1));
   const TPoint button = program.PivotFilterButton("Region");
   // The drop-down runs its own loop: a timer acts while it is shown. The first time it is

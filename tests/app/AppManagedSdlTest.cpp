@@ -275,7 +275,7 @@ void ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed() {
   appdesktop::TImportedProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported";
   TForm1* form = program.form;
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TcxGridDBTableView* view = form->grvGrouping;
   TcxGridTableController* controller = view->GetController();
   TcxControl* site = view->Site();

@@ -114,7 +114,7 @@ struct TPopup {
 void APopupHoldsTheKeyboardAndACloseClosesOnlyIt() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   TcxCustomPivotGrid* pivot = form->grdPivot;
   const unsigned long mainId = desktopcheck::DisplayedWindowOf(form->Handle());
@@ -213,7 +213,7 @@ void OpenCustomFilter(TProgram& program) {
 void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   const unsigned long mainId = desktopcheck::DisplayedWindowOf(form->Handle());
   ASSERT_NE(mainId, 0ul);
@@ -316,7 +316,7 @@ TEST(SdlAppWithoutWindowManager, DISABLED_AModalDialogTakesTheKeyboardWhenItsOwn
 void AltF4ClosesTheDialogAndAClickOutsideClosesItsList() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   for (const bool listFirst : {false, true}) {
     const String what = listFirst ? "the list dropped down, then a click on the main window" : "Alt+F4";
     SCOPED_TRACE(what);

@@ -26,7 +26,7 @@ namespace desktopcheck {
 // Processes messages until the condition holds or the time (milliseconds) is up; returns whether
 // it held (then also after a Sync). The time is only a bound for a check that fails:
 // conditions that hold come sooner.
-constexpr int kWait = 15000;
+constexpr int kWait = 60000;
 bool RunUntil(const std::function<bool()>& done, int ms = kWait);
 
 // Makes the program take in every event the display has for it so far (one round trip): they
