@@ -260,7 +260,10 @@ void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
       ASSERT_TRUE(IsWindowVisible(form->Handle())) << "the main window closed";
       if (!last.IsEmpty()) {
         EXPECT_TRUE(RunUntil([&] { return desktopcheck::DisplayedOver(form, last).differing == 0; }))
-            << "the display still shows something else than the main window where the window was";
+            << "the display still shows something else than the main window where the window was: "
+            << desktopcheck::DisplayedOver(form, last).differing << " pixels differ in " << last.Left << ","
+            << last.Top << " " << last.Width() << "x" << last.Height() << ", the main window at "
+            << form->BoundsRect().Left << "," << form->BoundsRect().Top;
       }
       program.TakesInput(what);
     }
