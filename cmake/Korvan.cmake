@@ -126,19 +126,21 @@ function(korvan_test NAME DIR)
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   # A program that links the desktop-check helpers also runs its desktop checks, on a virtual
-  # display of their own (label "desktop": `ctest -L desktop` runs only them).
+  # display of their own (label "desktop": `ctest -L desktop` runs only them). Their limit is the
+  # other entries': with every core busy the checked build's app checks take four times as long
+  # as on a quiet machine (300 s and more).
   if("test_desktop" IN_LIST K_DEPS)
     add_test(NAME ${NAME}_desktop
       COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh $<TARGET_FILE:${NAME}> --gtest_brief=1
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${NAME}_desktop PROPERTIES TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77)
+    set_tests_properties(${NAME}_desktop PROPERTIES TIMEOUT 900 LABELS desktop SKIP_RETURN_CODE 77)
     # WINDOW_MANAGER: its checks made for a window manager run too, with openbox on the display.
     if(K_WINDOW_MANAGER)
       add_test(NAME ${NAME}_desktop_managed
         COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh --window-manager
           $<TARGET_FILE:${NAME}> --gtest_brief=1
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-      set_tests_properties(${NAME}_desktop_managed PROPERTIES TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77)
+      set_tests_properties(${NAME}_desktop_managed PROPERTIES TIMEOUT 900 LABELS desktop SKIP_RETURN_CODE 77)
     endif()
   endif()
 endfunction()

@@ -53,7 +53,9 @@ void TcxCustomEdit::DoEditKeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  if (IsClickKey(key, shift)) {
+  // The click key of a default button, and only that: a drop-down's wider answer of a closed one
+  // (every key with Alt or Ctrl) would swallow the keys of the form and of the window (Alt+F4).
+  if (TcxCustomEdit::IsClickKey(key, shift)) {
     // The character of the click key is not typed.
     MSG msg;
     if (HandleAllocated())

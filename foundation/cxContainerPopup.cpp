@@ -246,6 +246,8 @@ void TcxCustomPopupWindow::ShowPopup(TWinControl* focusControl) {
   SetBounds(p.X, p.Y, Width(), Height());
   Show();
   if (IsFreed()) return;
+  // While open it has the keyboard: Alt+F4 and a close of a window of the program close it.
+  if (HandleAllocated()) HoldKeyboard(Handle());
   if (takesFocus_) {
     TWinControl* target = this;
     if (focusControl) {

@@ -56,6 +56,16 @@ HWND THeadlessBackend::NativeOwner(HWND wnd) const {
   return it == natives_.end() ? nullptr : it->second.params.owner;
 }
 
+bool THeadlessBackend::NativeModal(HWND wnd) const {
+  auto it = natives_.find(wnd);
+  return it != natives_.end() && it->second.params.modal;
+}
+
+void THeadlessBackend::SetNativeModal(HWND wnd, bool modal) {
+  auto it = natives_.find(wnd);
+  if (it != natives_.end()) it->second.params.modal = modal;
+}
+
 void THeadlessBackend::SetNativeBounds(HWND wnd, const RECT& bounds) {
   auto it = natives_.find(wnd);
   if (it != natives_.end()) it->second.params.bounds = bounds;

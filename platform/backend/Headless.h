@@ -50,6 +50,10 @@ class THeadlessBackend : public TBackend {
   bool NativeResizable(HWND wnd) const;
   // The window the window system was told owns the window (null: none).
   HWND NativeOwner(HWND wnd) const;
+  // Whether the window system was told that the window is modal (at its making, or since).
+  bool NativeModal(HWND wnd) const;
+  // Whether the window system was told that a popup holds the keyboard.
+  bool KeyboardHeld() const { return keyboardHeld_; }
   // The native windows front to back, as a window system without a window manager stacks
   // them: showing or raising a window puts it in front.
   const std::vector<HWND>& NativeStacking() const { return stacking_; }
@@ -98,8 +102,11 @@ class THeadlessBackend : public TBackend {
   bool GetClipboardText(String& utf8) override;
   void SetClipboardText(const String& utf8) override { clipboard_ = utf8; }
   std::vector<TMonitorInfo> Monitors() override { return monitors_; }
+  void HoldNativeKeyboard(bool hold) override { keyboardHeld_ = hold; }
+  void SetNativeModal(HWND wnd, bool modal) override;
 
  private:
+  bool keyboardHeld_ = false;
   int beepCount_ = 0;
   bool keepPixels_ = false;
   bool windowManager_ = false;

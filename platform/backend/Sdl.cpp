@@ -110,6 +110,21 @@ struct TSdlBackend::TImpl {
   // The active window was gone: the keyboard it held went nowhere, and goes to the window
   // activated next.
   bool keyboardAdrift = false;
+  // A popup holds the keyboard: the program grabs the whole of it, so that a window manager's own
+  // keys come to the program. Through the window that has the keyboard, else the active one.
+  // SDL lets go of any keyboard grab whenever it updates a window's grabs (while it reads the
+  // display's events: a focus change, the pointer entering a window, a press or a release; and
+  // when the mouse is captured or let go), so the grab is taken again after each reading while
+  // the hold lasts (taken again through the same window, it changes nothing).
+  bool keyboardHeld = false;
+  void GrabKeyboard() {
+    if (!keyboardHeld) return;
+    SDL_Window* through = SDL_GetKeyboardFocus();
+    if (!through) through = GetActiveWindow() ? Live(GetActiveWindow()) : nullptr;
+    if (through) GrabXKeyboard(through);
+  }
+  // The windows the window system is told are modal (while shown; marked before each showing).
+  std::set<HWND> modal;
   Uint8 sysWmEventsBefore = SDL_DISABLE;  // whether SDL reported the window system's events before
   // Where each window is: set when we move it (the window system does not report moves
   // that the program made) and when the window system reports a move of its own.
@@ -337,8 +352,11 @@ struct TSdlBackend::TImpl {
           case SDL_WINDOWEVENT_CLOSE: InputNativeClose(w); break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             pendingDeactivate = false;
-            if (!wm::CanActivate(w)) {
-              // A window that must not activate hands the keyboard back to the active one.
+            if (!wm::CanActivate(w) || !(w->style & WS_VISIBLE)) {
+              // A window that must not activate, or one hidden since (the report came late), hands
+              // the keyboard back to the active one; one disabled behind a modal window first has
+              // the modal window activated.
+              InputNativeActivate(w);
               KeyboardBackToActive(nullptr);
               break;
             }
@@ -429,6 +447,7 @@ struct TSdlBackend::TImpl {
   void Drain() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    GrabKeyboard();
     ActivateForPress();
     // Losing the focus to another window of ours comes as lost-then-gained; only a loss
     // without a gain means that another program became active.
@@ -521,6 +540,7 @@ void TSdlBackend::CreateNativeWindow(HWND wnd, const TNativeWindowParams& p) {
   }
   auto owner = p.owner ? impl_->windows.find(p.owner) : impl_->windows.end();
   if (owner != impl_->windows.end()) SetXTransientFor(win, owner->second);
+  if (p.modal) impl_->modal.insert(wnd);
   impl_->knownPos[wnd] = {p.bounds.Left, p.bounds.Top};
   impl_->knownSize[wnd] = {std::max(p.bounds.Width(), 1), std::max(p.bounds.Height(), 1)};
   impl_->managed = WindowManagerRuns(win);
@@ -543,6 +563,7 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
   impl_->lastSurface.erase(wnd);
   impl_->gone.erase(wnd);
   impl_->goneAtMaking.erase(wnd);
+  impl_->modal.erase(wnd);
   if (hadKeyboard) impl_->KeyboardBackToActive(wnd);
 }
 
@@ -578,6 +599,8 @@ void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
     // now on would make it wait for good).
     if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) {
       if (impl_->FoundGone(wnd, win)) return;
+      // (A window manager reads the state when it maps the window.)
+      SetXModal(win, impl_->modal.count(wnd) != 0);
       QueueMapOfWindow(win);
     }
     // For this window only: the program's own setting (or none) goes back at once.
@@ -732,7 +755,10 @@ void TSdlBackend::SetCursorImage(HCURSOR cursor) {
   SDL_SetCursor(c);
 }
 
-void TSdlBackend::SetMouseCapture(bool captured) { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); }
+void TSdlBackend::SetMouseCapture(bool captured) {
+  SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+  impl_->GrabKeyboard();
+}
 
 void TSdlBackend::WarpMouse(POINT p) { SDL_WarpMouseGlobal(p.X, p.Y); }
 
@@ -760,6 +786,31 @@ std::vector<TMonitorInfo> TSdlBackend::Monitors() {
     v.push_back({RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
   }
   return v;
+}
+
+void TSdlBackend::HoldNativeKeyboard(bool hold) {
+  impl_->keyboardHeld = hold;
+  if (hold) {
+    impl_->GrabKeyboard();
+    return;
+  }
+  for (auto& w : impl_->windows)
+    if (!impl_->gone.count(w.first)) {
+      UngrabXKeyboard(w.second);
+      break;
+    }
+}
+
+void TSdlBackend::SetNativeModal(HWND wnd, bool modal) {
+  if (modal) impl_->modal.insert(wnd);
+  else impl_->modal.erase(wnd);
+  SDL_Window* win = impl_->Live(wnd);
+  if (win && (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) SetXModal(win, modal);
+}
+
+unsigned long TSdlBackend::NativeWindowId(HWND wnd) const {
+  SDL_Window* win = impl_->Live(wnd);
+  return win ? XWindowOf(win) : 0;
 }
 
 }  // namespace korvan

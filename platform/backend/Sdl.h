@@ -37,6 +37,12 @@ class TSdlBackend : public TBackend {
   bool GetClipboardText(String& utf8) override;
   void SetClipboardText(const String& utf8) override;
   std::vector<TMonitorInfo> Monitors() override;
+  void HoldNativeKeyboard(bool hold) override;
+  void SetNativeModal(HWND wnd, bool modal) override;
+
+  // The X window that shows a top-level window (0: none: not shown yet, gone, or another video
+  // driver), for requests of the program's own (or a check's) to the display about it.
+  unsigned long NativeWindowId(HWND wnd) const;
 
  private:
   struct TImpl;

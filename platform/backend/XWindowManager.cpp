@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -168,6 +169,52 @@ void SetXTransientFor(SDL_Window* window, SDL_Window* owner) {
   Window x, ownerX;
   if (!X11Of(window, display, x) || !X11Of(owner, ownerDisplay, ownerX)) return;
   XSetTransientForHint(display, x, ownerX);
+  XFlush(display);
+}
+
+void SetXModal(SDL_Window* window, bool modal) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return;
+  const Window root = DefaultRootWindow(display);
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom modalState = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+  XWindowAttributes attributes;
+  const bool mapped = XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped;
+  if (mapped && !Property(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
+    // The window manager keeps the state of a window it manages.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xwindow;
+    e.xclient.message_type = state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = modal ? 1 : 0;  // add, remove
+    e.xclient.data.l[1] = long(modalState);
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  } else {
+    std::vector<unsigned long> atoms = Property(display, xwindow, "_NET_WM_STATE", XA_ATOM);
+    atoms.erase(std::remove(atoms.begin(), atoms.end(), modalState), atoms.end());
+    if (modal) atoms.push_back(modalState);
+    std::vector<long> items(atoms.begin(), atoms.end());  // (Xlib's 32-bit items are longs)
+    XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+  }
+  XFlush(display);
+}
+
+bool GrabXKeyboard(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  return X11Of(window, display, xwindow) &&
+         XGrabKeyboard(display, xwindow, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
+void UngrabXKeyboard(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return;
+  XUngrabKeyboard(display, CurrentTime);
   XFlush(display);
 }
 

@@ -27,6 +27,9 @@ struct TNativeWindowParams {
   // the minimum tracking size).
   bool resizable = false;
   bool maximized = false;  // shown maximized
+  // Modal: shown while its owner is disabled (the owner's dialog, which a window manager
+  // activates in the owner's place).
+  bool modal = false;
   // The top-level window that owns it (null: none): a window manager keeps the window in
   // front of it.
   HWND owner = nullptr;
@@ -85,6 +88,13 @@ class TBackend {
 
   // MessageBeep: a sound of the given type (MB_ICON...), or nothing.
   virtual void Beep(UINT type) {}
+
+  // A popup of the program holds the keyboard (HoldKeyboard) or no longer does: while it does,
+  // the window system's own keys (a window manager's) come to the program.
+  virtual void HoldNativeKeyboard(bool hold) {}
+  // A shown window became modal (its owner was disabled) or no longer is (see
+  // TNativeWindowParams::modal).
+  virtual void SetNativeModal(HWND wnd, bool modal) {}
 };
 
 // The backend in use (null until one is installed). The caller keeps ownership.

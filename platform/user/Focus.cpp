@@ -1,4 +1,6 @@
-// Keyboard focus and window activation.
+// Keyboard focus and window activation, the popups that hold the keyboard, modal windows.
+#include <algorithm>
+
 #include "user/WinInternal.h"
 
 namespace korvan {
@@ -9,6 +11,8 @@ struct TFocusState {
   HWND focus = nullptr;
   HWND active = nullptr;
   bool appActive = false;
+  // The popups holding the keyboard (HoldKeyboard), the last one holding it now.
+  std::vector<HWND> holders;
 };
 
 TFocusState& F() {
@@ -17,6 +21,15 @@ TFocusState& F() {
 }
 
 bool InTree(HWND root, HWND w) { return w && (w == root || IsChild(root, w)); }
+
+// A popup hidden or gone holds the keyboard no longer; the last one gone lets the window system
+// have its keys again.
+void DropHolder(HWND w) {
+  auto& h = F().holders;
+  if (std::find(h.begin(), h.end(), w) == h.end()) return;
+  h.erase(std::remove(h.begin(), h.end(), w), h.end());
+  if (h.empty() && Backend()) Backend()->HoldNativeKeyboard(false);
+}
 
 void SendActivateApp(bool active, HWND except) {
   std::vector<HWND> tops = wm::Desktop()->children;
@@ -98,6 +111,7 @@ void ActivateWindow(HWND top, WORD how) {
 
 void OnWindowHidden(HWND w) {
   auto& s = F();
+  DropHolder(w);
   if (Valid(s.active) && InTree(w, s.active)) {
     HWND next = NextToActivate(s.active);
     ActivateWindow(next, WA_ACTIVE);
@@ -113,6 +127,7 @@ void OnWindowHidden(HWND w) {
 
 void OnWindowDestroyed(HWND w) {
   auto& s = F();
+  DropHolder(w);
   HWND cap = GetCapture();
   if (cap && InTree(w, cap)) ReleaseCapture();
   if (Valid(s.focus) && InTree(w, s.focus)) {
@@ -127,7 +142,65 @@ void OnWindowDestroyed(HWND w) {
   }
 }
 
+bool CloseHolderInstead(HWND asked) {
+  HWND holder = GetKeyboardHolder();
+  const auto& h = F().holders;
+  if (!holder || std::find(h.begin(), h.end(), asked) != h.end()) return false;
+  PostMessage(holder, WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
+  return true;
+}
+
+bool IsModal(HWND top) {
+  if (!top || !IsTopLevel(top) || !(top->style & WS_VISIBLE) || !CanActivate(top)) return false;
+  HWND owner = Valid(top->owner);
+  return owner && (owner->style & WS_DISABLED);
+}
+
+HWND ModalWindowOf(HWND top) {
+  if (!Valid(top) || !(top->style & WS_DISABLED)) return nullptr;
+  // Modal loops nest: the frontmost modal window runs the innermost one.
+  for (HWND t : Desktop()->children)
+    if (IsModal(t)) return t;
+  return nullptr;
+}
+
+bool HandToModalWindow(HWND top) {
+  HWND modal = ModalWindowOf(top);
+  if (!modal) return false;
+  // Active for the program already (the window system took the keyboard elsewhere meanwhile),
+  // the window system is told again.
+  if (Valid(F().active) == modal) RaiseNative(modal);
+  else ActivateWindow(modal, WA_ACTIVE);
+  return true;
+}
+
+void TellNativeModality() {
+  if (!Backend()) return;
+  for (HWND t : std::vector<HWND>(Desktop()->children)) {
+    if (!Valid(t) || !t->hasNative || !(t->style & WS_VISIBLE)) continue;
+    const bool modal = IsModal(t);
+    if (modal == t->nativeModal) continue;
+    t->nativeModal = modal;
+    Backend()->SetNativeModal(t, modal);
+  }
+}
+
 }  // namespace wm
+
+BOOL HoldKeyboard(HWND popup) {
+  HWND w = wm::Valid(popup);
+  if (!w || !wm::IsTopLevel(w) || !(w->style & WS_VISIBLE)) return FALSE;
+  auto& h = F().holders;
+  if (std::find(h.begin(), h.end(), w) != h.end()) return TRUE;
+  h.push_back(w);
+  if (h.size() == 1 && Backend()) Backend()->HoldNativeKeyboard(true);
+  return TRUE;
+}
+
+HWND GetKeyboardHolder() {
+  const auto& h = F().holders;
+  return h.empty() ? nullptr : wm::Valid(h.back());
+}
 
 HWND SetFocus(HWND wnd) {
   auto& s = F();
@@ -192,7 +265,15 @@ HWND GetForegroundWindow() { return F().appActive ? GetActiveWindow() : nullptr;
 void InputNativeActivate(HWND wnd) {
   HWND w = wm::Valid(wnd);
   if (w) {
-    if (wm::CanActivate(w) && GetActiveWindow() != w) wm::ActivateWindow(w, WA_ACTIVE);
+    if (!(w->style & WS_VISIBLE)) {
+      // Hidden since (the report comes late, as a loaded display sends it): not activated again.
+    } else if (wm::CanActivate(w)) {
+      if (GetActiveWindow() != w) wm::ActivateWindow(w, WA_ACTIVE);
+    } else if (w->style & WS_DISABLED) {
+      // A window disabled behind a modal one (the window manager activated the main window, as
+      // a task bar or Alt+Tab does): the modal window takes the activation and the keyboard.
+      wm::HandToModalWindow(w);
+    }
     return;
   }
   // Another application became active.

@@ -76,6 +76,16 @@ HWND MouseTarget(POINT screen, LRESULT* hit, bool pastCapture = false) {
   return w;
 }
 
+// A press on a disabled window (which takes none): a popup holding the keyboard closes as on a
+// click elsewhere; else, on a window disabled behind a modal one, the modal window takes the
+// activation and the keyboard (the window system may have given the keyboard to another program
+// meanwhile).
+void PressOnDisabled(HWND w) {
+  HWND top = wm::TopLevelOf(w);
+  if (wm::CloseHolderInstead(top)) return;
+  if (top && (top->style & WS_DISABLED)) wm::HandToModalWindow(top);
+}
+
 MSG MakeMouseMsg(HWND w, UINT clientMsg, LRESULT hit, POINT screen, WPARAM extraKeys) {
   MSG m;
   m.hwnd = w;
@@ -292,6 +302,7 @@ void InputMouseButton(int button, bool down, POINT screen) {
   if (!s.capture) SendSetCursor(w, hit, kDown[button]);
   if (!wm::Valid(w) || hit == HTERROR || eat) {
     wm::ApplySyncKey(kVk[button], true);
+    if (hit == HTERROR && !s.capture && wm::Valid(w)) PressOnDisabled(w);
     return;
   }
   // Double click: same button and window, within the time and the double-click rectangle.

@@ -806,8 +806,9 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == WPARAM(VK_F4) && (GetKeyState(VK_MENU) & 0x8000)) {
+        // A popup holding the keyboard closes instead, and nothing else.
         HWND top = wm::TopLevelOf(w);
-        if (top) wm::Send(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!wm::CloseHolderInstead(nullptr) && top) wm::Send(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
     case WM_IME_CHAR:

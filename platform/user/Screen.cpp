@@ -244,8 +244,9 @@ void InputNativeClose(HWND wnd) {
   // A window hidden meanwhile has nothing to close. A shown one ends as if closed, not by its
   // own close command: closed by that, a drop-down would pass it on to the form it drops down
   // from (WM_NATIVECLOSE).
+  // While a popup holds the keyboard, the popup closes instead, and nothing else.
   HWND w = wm::Valid(wnd);
-  if (w && (w->style & WS_VISIBLE)) PostMessage(w, WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
+  if (w && (w->style & WS_VISIBLE) && !wm::CloseHolderInstead(w)) PostMessage(w, WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
 }
 
 void InputNativeDestroyed(HWND wnd) {

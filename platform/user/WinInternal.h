@@ -78,6 +78,7 @@ struct HWND__ {
   // Top-level windows only: the backing store and the native window.
   std::unique_ptr<TSurface> surface;
   bool hasNative = false;
+  bool nativeModal = false;  // the window system was told that the window is modal
   bool presentPending = false;
   RECT dirty;  // window coordinates, pending presentation
 };
@@ -187,6 +188,20 @@ void OnWindowDestroyed(HWND w);
 void ActivateWindow(HWND top, WORD how);
 bool CanActivate(HWND top);
 void SetCaptureInternal(HWND w);
+// A popup holds the keyboard (HoldKeyboard) and `asked` is none of the popups holding it: the
+// last popup is asked to close instead (WM_NATIVECLOSE, posted), and the answer is true.
+bool CloseHolderInstead(HWND asked);
+// Modal windows: a shown, enabled top-level window whose owner is disabled (its dialog).
+bool IsModal(HWND top);
+// The modal window in front of a disabled top-level window (its own dialog, or a dialog of a
+// window it owns), or null.
+HWND ModalWindowOf(HWND top);
+// The window system gave the activation to a window disabled behind a modal one (a click on
+// it, a window manager's activation): the modal window takes the activation and the keyboard.
+// False when the window has no modal window.
+bool HandToModalWindow(HWND top);
+// Tells the backend which shown windows are modal now, where that changed.
+void TellNativeModality();
 
 // Timers and caret: what the queue calls.
 // The time until the next timer or caret blink is due (ms, -1 none); fires caret blinks.

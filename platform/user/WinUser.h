@@ -558,6 +558,17 @@ HWND SetActiveWindow(HWND wnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND wnd);
 HWND GetForegroundWindow();
+// A popup that is open (a menu, a drop-down) holds the keyboard while it is shown, as a
+// desktop's menus and lists do: the window system's own keys (a window manager's Alt+F4 or
+// Alt+Tab) come to the program meanwhile, and a close asked of another of the program's windows
+// (Alt+F4, a window manager's or a task bar's Close), or a press on a window disabled behind a
+// dialog, closes the popup instead and nothing else: the popup gets WM_NATIVECLOSE, as on a click
+// elsewhere. Holds nest (a submenu, a drop-down opened from a drop-down): the last one holds. A
+// hold ends when its window is hidden or destroyed. FALSE for a window that is not a shown
+// top-level window.
+BOOL HoldKeyboard(HWND popup);
+// The popup that holds the keyboard now (the last one), or null.
+HWND GetKeyboardHolder();
 
 // ---- caret ---------------------------------------------------------------------------------
 

@@ -536,6 +536,8 @@ BOOL EnableWindow(HWND wnd, BOOL enable) {
   } else {
     w->style &= ~WS_DISABLED;
   }
+  // The windows it owns are modal while it is disabled (a dialog shown with ShowModal).
+  if (wm::IsTopLevel(w)) wm::TellNativeModality();
   if (wm::Valid(w)) wm::Send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled;
 }
@@ -891,6 +893,7 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
         np.resizable = (w->style & WS_THICKFRAME) != 0;
         np.maximized = w->maximized;
         np.owner = wm::Valid(w->owner);
+        np.modal = w->nativeModal = wm::IsModal(w);
         Backend()->CreateNativeWindow(w, np);
         w->hasNative = true;
       } else if (w->hasNative && (moved || sized)) {
@@ -906,8 +909,11 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     wm::InvalidateWindowRegion(w, rgn, true, true, true);
     DeleteObject(rgn);
   }
-  if (show && top && w->hasNative && Backend())
+  if (show && top && w->hasNative && Backend()) {
+    // (A dialog shown again may be modal now, or no longer.)
+    wm::TellNativeModality();
     Backend()->ShowNativeWindow(w, true, !(flags & SWP_NOACTIVATE) && wm::CanActivate(w));
+  }
   if (hide && top && w->hasNative && Backend()) Backend()->ShowNativeWindow(w, false, false);
 
   if (show && top && !(flags & SWP_NOACTIVATE) && wm::CanActivate(w)) {

@@ -304,6 +304,8 @@ class TMenuWindow : public TCustomControl {
     HWND h = Handle();
     SetWindowPos(h, HWND_TOPMOST, p.X, p.Y, width_, height_, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     visible_ = true;
+    // While open the menu has the keyboard: Alt+F4 and a close of a window of the program close it.
+    HoldKeyboard(h);
     UpdateWindow(h);
   }
 
@@ -473,6 +475,7 @@ void TPopupMenu::Popup(Integer x, Integer y) {
       closeAll();
     }};
     openLevel(items_, {x, y});
+    bool altAlone = false;
     while (self && !closeRequested_ && !levels.empty()) {
       MSG msg;
       if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -542,15 +545,20 @@ void TPopupMenu::Popup(Integer x, Integer y) {
               }
             }
             break;
-          case VK_MENU:
           case VK_F10:
             closeRequested_ = true;
+            break;
+          case VK_F4:
+            // Alt+F4 closes the menu, and nothing else.
+            if (msg.message == WM_SYSKEYDOWN) closeRequested_ = true;
             break;
           default: {
             TranslateMessage(&msg);
             break;
           }
         }
+        if (msg.wParam != VK_MENU) altAlone = false;
+        else if (!(msg.lParam & KF_REPEAT_BIT)) altAlone = true;
         continue;
       }
       if (msg.message == WM_CHAR) {
@@ -566,7 +574,12 @@ void TPopupMenu::Popup(Integer x, Integer y) {
         }
         continue;
       }
-      if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) continue;
+      if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) {
+        // Alt alone (let go with no other key since its press) closes the menu.
+        if (msg.wParam == VK_MENU && altAlone) closeRequested_ = true;
+        altAlone = false;
+        continue;
+      }
       // The window system asks a window of the menu to end (a close request, or another client
       // destroyed it): the menu closes, as on Escape.
       if (msg.message == WM_NATIVECLOSE &&

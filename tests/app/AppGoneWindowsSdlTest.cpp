@@ -21,6 +21,7 @@
 #include "pivotgrid/cxPivotGridCustomization.h"
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "rtl/SysUtils.h"
+#include "tests/app/AppDesktopSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "tests/support/desktop/DisplayServer.h"
@@ -40,57 +41,17 @@ using desktopcheck::Settle;
 using desktopcheck::WhenTrue;
 using desktopcheck::Xdotool;
 
-void ClickMiddle(TControl* c) { desktopcheck::ClickAt(c, TPoint(c->Width() / 2, c->Height() / 2)); }
-TPoint Middle(const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
-TRect ScreenRectOf(HWND w) {
-  RECT r{};
-  GetWindowRect(w, &r);
-  return r;
-}
+using appdesktop::ClickMiddle;
+using appdesktop::Middle;
+using appdesktop::ScreenRectOf;
+using appdesktop::ShownDropDown;
 
-// The program's main window with the sample imported (the open dialog answered without being
-// shown) and Region in the pivot grid's row area; freed with the dialog hook and the backend
-// also when a step fails early.
-struct TProgram {
+// The program with Region in the pivot grid's row area.
+struct TProgram : appdesktop::TImportedProgram {
   TProgram() {
-    SetBackend(&backend);
-    InitializeKorvanApp();
-    Application->SetTitle("Korvan for CSV");
-    form = CreateForm<TForm1>(Application);
-    form->Show();
-    desktopcheck::Sync();
-    const String sample = testing_support::SamplePath("sales.csv");
-    SetFileDialogHook([sample](TOpenDialog* d) {
-      d->SetFileName(sample);
-      return true;
-    });
-    ClickMiddle(form->cxButton18);
-    imported = RunUntil([this] { return form->grdPivot->FieldCount() == 9; });
-    SetFileDialogHook(nullptr);
     if (TcxPivotGridField* region = Field("Region")) region->SetArea(faRow);
     form->grdPivot->CheckChanges();
     Settle();
-  }
-  ~TProgram() {
-    SetDialogShowHook(nullptr);
-    form->Free();
-    SetBackend(nullptr);
-  }
-  TProgram(const TProgram&) = delete;
-  TProgram& operator=(const TProgram&) = delete;
-
-  TcxPivotGridField* Field(const String& name) {
-    TcxCustomPivotGrid* pivot = form->grdPivot;
-    for (int i = 0; i < pivot->FieldCount(); ++i)
-      if (static_cast<TcxDBPivotGridField*>(pivot->Fields(i))->DataBinding()->FieldName() == name) return pivot->Fields(i);
-    return nullptr;
-  }
-  bool ShowPage(int index) {
-    TcxPageControl* pages = form->cxPageControl1;
-    if (pages->ActivePageIndex() == index) return true;
-    const TRect tab = pages->Tabs()->Tabs(index)->FullRect();
-    desktopcheck::ClickAt(pages, Middle(tab));
-    return RunUntil([pages, index] { return pages->ActivePageIndex() == index; });
   }
   // The main window takes clicks and keys: a click on a cell of the grouping grid's second
   // record, then Down to the third. Each call clicks a point of its own: a click where the last
@@ -107,32 +68,8 @@ struct TProgram {
     EXPECT_TRUE(RunUntil([&] { return grid->FocusedRowIndex() == 2; })) << "Down, after " << after;
   }
 
-  TSdlBackend backend;  // declared first: outlives the program, which lets go of it
-  TForm1* form = nullptr;
-  bool imported = false;
   Integer takenInputs = 0;
 };
-
-// The one drop-down shown (null when none is).
-HWND ShownDropDown() {
-  HWND found = nullptr;
-  EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        if (!IsWindowVisible(h) || !dynamic_cast<TcxCustomPopupWindow*>(FindControl(h))) return TRUE;
-        *reinterpret_cast<HWND*>(p) = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// The middle of the pivot grid's filter button of the field, on the screen.
-TPoint FilterButtonOf(TcxCustomPivotGrid* pivot, TcxPivotGridField* field) {
-  field->GetHeaderViewInfo()->CheckCalculated();
-  const TRect button = field->GetHeaderViewInfo()->FilterButtonRect;
-  EXPECT_FALSE(button.IsEmpty());
-  return pivot->ClientToScreen(Middle(button));
-}
 
 // The moments of a window's life at which another client acts on it.
 enum class TMoment { Made, Shown, Drawing, Closing };
@@ -184,7 +121,7 @@ struct TGoneWindow {
 void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   TcxCustomPivotGrid* pivot = form->grdPivot;
   TcxGridDBTableView* view = form->grvGrouping;
@@ -234,15 +171,9 @@ void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
        [] { return desktopcheck::ShownWindowOfClass("TMenuWindow"); }, escape},
       {"the grid's filter drop-down", 0,
        [&](auto& arm) {
-         view->QueueLayoutChange();
-         Settle();
-         TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1);
-         TRect button;
-         for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
-           if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
-         ASSERT_FALSE(button.IsEmpty());
+         const TPoint button = program.GridFilterButton();
          arm();
-         desktopcheck::HoverAndClick(view->Site()->ClientToScreen(Middle(button)));
+         desktopcheck::HoverAndClick(button);
        },
        [&] {
          return grid->HasFilterPopup() && grid->FilterPopup()->PopupVisible() ? visibleHandle(grid->FilterPopup())
@@ -251,7 +182,7 @@ void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
        escape},
       {"the pivot grid's field filter drop-down", 1,
        [&](auto& arm) {
-         const TPoint button = FilterButtonOf(pivot, program.Field("Region"));
+         const TPoint button = program.PivotFilterButton("Region");
          arm();
          desktopcheck::HoverAndClick(button);
        },
@@ -329,7 +260,10 @@ void EveryWindowDestroyedOrAskedToCloseAtEachMomentEndsAsIfClosed() {
       ASSERT_TRUE(IsWindowVisible(form->Handle())) << "the main window closed";
       if (!last.IsEmpty()) {
         EXPECT_TRUE(RunUntil([&] { return desktopcheck::DisplayedOver(form, last).differing == 0; }))
-            << "the display still shows something else than the main window where the window was";
+            << "the display still shows something else than the main window where the window was: "
+            << desktopcheck::DisplayedOver(form, last).differing << " pixels differ in " << last.Left << ","
+            << last.Top << " " << last.Width() << "x" << last.Height() << ", the main window at "
+            << form->BoundsRect().Left << "," << form->BoundsRect().Top;
       }
       program.TakesInput(what);
     }
@@ -350,7 +284,7 @@ TEST(SdlAppWithoutWindowManager, DISABLED_EveryWindowDestroyedOrAskedToCloseAtEa
 void TheFieldListDestroyedWhileAFieldIsDraggedOutOfIt() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   TcxCustomPivotGrid* pivot = form->grdPivot;
   ASSERT_TRUE(program.ShowPage(1));
@@ -407,7 +341,7 @@ TEST(SdlAppWithoutWindowManager, DISABLED_TheFieldListDestroyedWhileAFieldIsDrag
 void KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
   TcxGridTableController* grid = form->grvGrouping->GetController();
   program.TakesInput("nothing");
@@ -455,9 +389,9 @@ TEST(SdlAppWithoutWindowManager, DISABLED_KeysReachTheMainWindowAfterItIsUnmappe
 void TheFilterButtonClickedAgainClosesItsDropDown() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   ASSERT_TRUE(program.ShowPage(1));
-  const TPoint button = FilterButtonOf(program.form->grdPivot, program.Field("Region"));
+  const TPoint button = program.PivotFilterButton("Region");
   // The drop-down runs its own loop: a timer acts while it is shown. The first time it is
   // shown, the filter button is clicked again; each time after that, Esc closes it.
   // `seen`: the drop-down was shown at the timer's last look. A close and the next show can

@@ -18,6 +18,7 @@
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
 #include "rtl/SysUtils.h"
+#include "tests/app/AppDesktopSupport.h"
 #include "tests/support/HeadlessFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
@@ -137,9 +138,9 @@ TEST(SdlManagedApp, DISABLED_OneFrameThatTheWindowManagerMovesSizesMaximizesAndM
   const TRect normal = ScreenRectOf(main);
   TManagedWindow m;
   ASSERT_TRUE(RunUntil([&] {
-    m = desktopcheck::ManagedWindowAt(ScreenRectOf(main));
-    return m.found && m.extentsSet;
-  })) << "the window manager did not take the window in";
+    m = ManagedWindow(desktopcheck::DisplayedWindowOf(main));
+    return m.found && m.extentsSet && m.outer == ScreenRectOf(main);
+  })) << "the window manager did not take the window in where the program has it";
   ExpectOneFrame(m, normal, "main window");
   EXPECT_EQ(m.outer.Width(), form->Width());
   EXPECT_EQ(m.outer.Height(), form->Height());
@@ -231,11 +232,12 @@ TEST(SdlManagedApp, DISABLED_DialogsShowOneFrame) {
       WhenTrue(
           d,
           [d] {
-            const TManagedWindow m = desktopcheck::ManagedWindowAt(ScreenRectOf(d->Handle()));
-            return m.found && m.extentsSet;
+            // Taken in by the window manager, and where the program has it.
+            const TManagedWindow m = ManagedWindow(desktopcheck::DisplayedWindowOf(d->Handle()));
+            return m.found && m.extentsSet && m.outer == ScreenRectOf(d->Handle());
           },
           [&framed, d] {
-            ExpectOneFrame(desktopcheck::ManagedWindowAt(ScreenRectOf(d->Handle())), ScreenRectOf(d->Handle()),
+            ExpectOneFrame(ManagedWindow(desktopcheck::DisplayedWindowOf(d->Handle())), ScreenRectOf(d->Handle()),
                            d->ClassName());
             framed.push_back(d->ClassName());
             if (auto* wizard = dynamic_cast<TForm3*>(d))
@@ -270,21 +272,10 @@ TEST(SdlManagedApp, DISABLED_DialogsShowOneFrame) {
 // program never waits for an event about a window that is gone (the watch ends it if it does).
 // Run under a window manager and on a bare display (where no one hands the keyboard on).
 void ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed() {
-  TSdlBackend backend;
-  SetBackend(&backend);
-  InitializeKorvanApp();
-  Application->SetTitle("Korvan for CSV");
-  ManagedProgram program;
+  appdesktop::TImportedProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported";
   TForm1* form = program.form;
-  const String sample = testing_support::SamplePath("sales.csv");
-  SetFileDialogHook([&](TOpenDialog* d) {
-    d->SetFileName(sample);
-    return true;
-  });
-  desktopcheck::ClickAt(form->cxButton18, TPoint(form->cxButton18->Width() / 2, form->cxButton18->Height() / 2));
-  ASSERT_TRUE(RunUntil([&] { return form->grdPivot->FieldCount() == 9; })) << "the sample was not imported";
-  SetFileDialogHook(nullptr);
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TcxGridDBTableView* view = form->grvGrouping;
   TcxGridTableController* controller = view->GetController();
   TcxControl* site = view->Site();
@@ -298,15 +289,8 @@ void ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed() {
   };
 
   watch.Kick("the filter drop-down destroyed, then Escape and a click");
-  view->QueueLayoutChange();
-  desktopcheck::Settle();
-  TcxGridColumnHeaderViewInfo* header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1);
-  TRect button;
-  for (Integer i = 0; i < header->AreaViewInfoCount(); ++i)
-    if (auto* b = dynamic_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(header->AreaViewInfo(i))) button = b->Bounds;
-  ASSERT_FALSE(button.IsEmpty());
   auto opened = [&] { return controller->HasFilterPopup() && controller->FilterPopup()->PopupVisible(); };
-  desktopcheck::HoverAndClick(site->ClientToScreen(TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2)));
+  desktopcheck::HoverAndClick(program.GridFilterButton());
   ASSERT_TRUE(RunUntil(opened));
   desktopcheck::XdotoolAndWait(desktopcheck::DestroyFromAnotherClient(controller->FilterPopup()->Handle()));
   Xdotool("key Escape");
@@ -333,6 +317,33 @@ TEST(SdlAppWithoutWindowManager, DISABLED_ADropDownAndADialogDestroyedByAnotherC
   ADropDownAndADialogDestroyedByAnotherClientEndAsIfClosed();
 }
 
+// Plain forms shown and then moved and sized by the program: the window manager takes each in
+// (at its own pace, and it may place a window elsewhere than asked) and the display shows it
+// where the program has it.
+TEST(SdlManagedApp, DISABLED_AWindowShownOrMovedIsWhereTheProgramHasIt) {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeKorvanApp();
+  for (int i = 0; i < 6; ++i) {
+    auto* form = new TForm(nullptr);
+    form->SetBounds(60 + 40 * i, 80 + 20 * i, 300, 200);
+    form->Show();
+    const unsigned long id = desktopcheck::DisplayedWindowOf(form->Handle());
+    TManagedWindow m;
+    auto whereTheProgramHasIt = [&] {
+      m = ManagedWindow(id);
+      return m.extentsSet && m.viewable && m.outer == ScreenRectOf(form->Handle());
+    };
+    EXPECT_TRUE(RunUntil(whereTheProgramHasIt)) << "window " << i << " shown: " << Describe(m.outer) << " against "
+                                                << Describe(ScreenRectOf(form->Handle()));
+    form->SetBounds(form->Left() + 200, form->Top() + 30, 320, 210);
+    EXPECT_TRUE(RunUntil(whereTheProgramHasIt)) << "window " << i << " moved: " << Describe(m.outer) << " against "
+                                                << Describe(ScreenRectOf(form->Handle()));
+    form->Free();
+  }
+  SetBackend(nullptr);
+}
+
 // On a display without a window manager yet (one started later takes the windows in as they
 // are): the main window and a dialog ask for no frame of a window manager's own.
 TEST(SdlAppFrame, DISABLED_WindowsAskForNoFrameOfAWindowManager) {
@@ -344,12 +355,12 @@ TEST(SdlAppFrame, DISABLED_WindowsAskForNoFrameOfAWindowManager) {
   SetDialogShowHook([&](TCustomForm* d) {
     WhenShown(d, [&seen, &asked, d] {
       seen.push_back(d->ClassName());
-      if (desktopcheck::ManagedWindowAt(ScreenRectOf(d->Handle())).asksForNoFrame) asked.push_back(d->ClassName());
+      if (ManagedWindow(desktopcheck::DisplayedWindowOf(d->Handle())).asksForNoFrame) asked.push_back(d->ClassName());
       Xdotool("key Escape");
     });
   });
   ManagedProgram program;
-  EXPECT_TRUE(desktopcheck::ManagedWindowAt(ScreenRectOf(program.form->Handle())).asksForNoFrame) << "main window";
+  EXPECT_TRUE(ManagedWindow(desktopcheck::DisplayedWindowOf(program.form->Handle())).asksForNoFrame) << "main window";
   desktopcheck::ClickAt(program.form->cxButton7, TPoint(10, 10));  // About: a message box
   EXPECT_TRUE(RunUntil([&] { return !seen.empty() && GetActiveWindow() == program.form->Handle(); }));
   EXPECT_EQ(asked, seen);

@@ -707,7 +707,7 @@ TEST(SdlAppTest, DISABLED_WindowsDestroyedByAnotherClientLeaveTheProgramRunning)
 TEST(SdlAppTest, DISABLED_APopupAndModalDialogsDestroyedOrAskedToCloseByAnotherClientEndAsIfClosed) {
   ProgramWithTheSample run;
   ASSERT_TRUE(run.imported) << "the sample was not imported (no display?)";
-  desktopcheck::THangWatch watch(40);
+  desktopcheck::THangWatch watch(120);
   TForm1* form = run.form;
   TcxPageControl* pages = form->cxPageControl1;
   TcxCustomPivotGrid* pivot = form->grdPivot;

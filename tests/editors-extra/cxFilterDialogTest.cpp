@@ -376,4 +376,23 @@ TEST_F(FilterDialogTest, Sheet) {
                                 &lookAndFeel));
 }
 
+// Alt+F4 closes the dialog as it comes up, its first combo box focused (which took every key
+// with Alt), as Cancel does.
+TEST_F(FilterDialogTest, AltF4ClosesItWithTheFirstComboBoxFocused) {
+  bool comboFocused = false, open = false;
+  const bool applied = Run(age, TcxIntegerValueType::Class(), [&](TcxFilterDialog* dialog) {
+    TControl* f = FindControl(GetFocus());
+    comboFocused = f && f->Parent() == dialog->cbOperator1;
+    S().PressKey(VK_F4, false, false, true);
+    // Still open: Cancel, so that the check goes on.
+    S().Backend().OnIdle([&, d = TWeakRef<TcxFilterDialog>(dialog)] {
+      open = d && d->Visible();
+      if (open) Click(d->btnCancel);
+    });
+  });
+  EXPECT_TRUE(comboFocused);
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(applied);
+}
+
 }  // namespace

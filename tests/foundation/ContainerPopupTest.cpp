@@ -369,4 +369,40 @@ TEST_F(ContainerPopupTest, ClosesAloneWhenTheWindowSystemAsksItToEnd) {
   }
 }
 
+// An open drop-down holds the keyboard: Alt+F4 and the window system's close of its form close
+// the drop-down and nothing else, whether it takes the focus (Alt+F4 then comes from its own
+// control) or not (from the form's). Closed, it holds nothing, and Alt+F4 closes the form.
+TEST_F(ContainerPopupTest, AnOpenPopupHoldsTheKeyboardAndACloseOfItsFormClosesOnlyIt) {
+  int formCloses = 0;
+  form_->OnClose = [&](TObject*, TCloseAction& action) {
+    ++formCloses;
+    action = caNone;
+  };
+  for (bool takesFocus : {true, false}) {
+    for (bool altF4 : {true, false}) {
+      SCOPED_TRACE(String(altF4 ? "Alt+F4" : "the window system's close of the form") +
+                   (takesFocus ? ", takes the focus" : ""));
+      closed_ = 0;
+      auto* p = MakePopup(owner_, takesFocus);
+      p->ShowPopup(nullptr);
+      Pump();
+      ASSERT_TRUE(IsVisiblePopup(p));
+      EXPECT_TRUE(S().Backend().KeyboardHeld());
+      if (altF4) S().PressKey(VK_F4, false, false, true);
+      else InputNativeClose(form_->Handle());
+      Pump();
+      EXPECT_FALSE(IsVisiblePopup(p));
+      EXPECT_EQ(closed_, 1);
+      EXPECT_FALSE(S().Backend().KeyboardHeld());
+      EXPECT_EQ(formCloses, 0);
+      EXPECT_TRUE(form_->Visible());
+    }
+  }
+  owner_->SetFocus();
+  S().PressKey(VK_F4, false, false, true);
+  Pump();
+  EXPECT_EQ(formCloses, 1);
+  form_->OnClose = nullptr;
+}
+
 }  // namespace

@@ -46,6 +46,19 @@ bool AskToMoveOrSize(SDL_Window* window, LRESULT hit, POINT screen);
 // A window manager keeps `window` in front of `owner` (the window's WM_TRANSIENT_FOR).
 void SetXTransientFor(SDL_Window* window, SDL_Window* owner);
 
+// Marks the window modal for the window it is transient for (_NET_WM_STATE_MODAL), or no
+// longer: a window manager then activates it in that window's place. Before the window is
+// mapped (or without a window manager) in the window's own property, after that by asking the
+// window manager.
+void SetXModal(SDL_Window* window, bool modal);
+
+// Grabs the whole keyboard for the program through the window (a window of the program's that is
+// shown): keys meant for the program's windows reach them as before, and no other client (a
+// window manager's own keys among them) gets any until it is let go. False when it could not.
+bool GrabXKeyboard(SDL_Window* window);
+// Lets go of a keyboard grabbed through any window of the display the window is on.
+void UngrabXKeyboard(SDL_Window* window);
+
 // Whether the keyboard goes to no window of the display that the window is on (the X input
 // focus is None, or follows the pointer); false for another video driver.
 bool KeyboardGoesNowhere(SDL_Window* window);

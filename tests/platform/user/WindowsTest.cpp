@@ -467,6 +467,25 @@ TEST_F(Windows, DestroyingAnOwnerDoesNotActivateItAgain) {
   EXPECT_NE(GetActiveWindow(), owner);
 }
 
+// The window system's report that a window got the keyboard may come after the program hid the
+// window (a dialog closed at once, on a loaded display): the hidden window is not activated again,
+// and the window active since keeps the keyboard.
+TEST_F(Windows, AnActivationReportedAfterTheWindowWasHiddenIsIgnored) {
+  HWND owner = CreateTop("Owner", Bounds(10, 10, 300, 200), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND dialog = CreateWindowEx(0, "LogWnd", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 120, 80, owner,
+                               nullptr, nullptr, nullptr);
+  SetActiveWindow(dialog);
+  ShowWindow(dialog, SW_HIDE);
+  SetActiveWindow(owner);
+  ASSERT_EQ(GetActiveWindow(), owner);
+  Log().Clear();
+  InputNativeActivate(dialog);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(Log().Count(WM_ACTIVATE, dialog), 0);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  DestroyWindow(owner);
+}
+
 // An owned window stays in front of its owner, in the window manager's order and in the window
 // system's, which (without a window manager of its own) keeps no order but the one it is told:
 // however the owner comes to the front, its owned windows come after it, a window owned by an

@@ -459,4 +459,59 @@ TEST_F(ModalTest, AWindowAskedToCloseByTheWindowSystemClosesAlone) {
   main->Free();
 }
 
+// While a popup menu is open it holds the keyboard: Alt+F4, Alt alone, and the window system's
+// close of its form close the menu and nothing else (the form stays, nothing is chosen); closed,
+// the keyboard is the window system's again, and Alt+F4 closes the form.
+TEST_F(ModalTest, APopupMenuHoldsTheKeyboard) {
+  TForm* main = MakeForm("Main", mrNone);
+  main->Show();
+  Process();
+  int mainCloses = 0, clicks = 0;
+  main->OnClose = [&](TObject*, TCloseAction&) { ++mainCloses; };
+  auto* menu = new TPopupMenu(main);
+  auto* item = new TMenuItem(menu);
+  item->SetCaption("&Item");
+  item->OnClick = [&](TObject*) { ++clicks; };
+  menu->Items()->Add(item);
+  const struct {
+    const char* name;
+    std::function<void()> ask;
+  } asks[] = {
+      {"Alt+F4",
+       [] {
+         InputKey(VK_MENU, true);
+         InputKey(VK_F4, true);
+         InputKey(VK_F4, false);
+         InputKey(VK_MENU, false);
+       }},
+      {"Alt alone",
+       [] {
+         InputKey(VK_MENU, true);
+         InputKey(VK_MENU, false);
+       }},
+      {"the window system's close of the form", [main] { InputNativeClose(main->Handle()); }},
+  };
+  for (const auto& ask : asks) {
+    SCOPED_TRACE(ask.name);
+    bool held = false;
+    S().Backend().OnIdle([&] {
+      held = S().Backend().KeyboardHeld();
+      ask.ask();
+    });
+    menu->Popup(100, 100);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(menu->MenuWindows().empty());
+    EXPECT_FALSE(S().Backend().KeyboardHeld());
+    Process();
+    EXPECT_TRUE(main->Visible());
+    EXPECT_EQ(mainCloses, 0);
+    EXPECT_EQ(clicks, 0);
+  }
+  menu->Free();
+  S().PressKey(VK_F4, false, false, true);
+  Process();
+  EXPECT_EQ(mainCloses, 1);
+  main->Free();
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "backend/Headless.h"
+#include "backend/Sdl.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/desktop/DisplayServer.h"
 #include "tests/support/desktop/XTestInput.h"
@@ -202,15 +203,11 @@ void HoverAndClick(TPoint s) {
 }
 
 unsigned long DisplayedWindowOf(HWND w) {
-  RECT r{};
-  GetWindowRect(w, &r);
-  // A window manager maps a window the program showed at its own pace, with nothing more from the
-  // program: the display is asked again until it shows it (a few seconds at most).
-  unsigned long id = 0;
-  for (int tries = 0; tries < 250 && !(id = DisplayedWindowWithBounds(TRect(r.Left, r.Top, r.Right, r.Bottom)));
-       ++tries)
-    usleep(20000);
-  EXPECT_NE(id, 0ul) << "no window shown at the bounds of the program's window";
+  // The backend knows the X window it made: a window manager may show the window elsewhere than
+  // the program asked, at its own pace.
+  auto* sdl = dynamic_cast<TSdlBackend*>(Backend());
+  const unsigned long id = sdl ? sdl->NativeWindowId(w) : 0;
+  EXPECT_NE(id, 0ul) << "the program's window has no X window";
   return id;
 }
 

@@ -26,7 +26,7 @@ namespace desktopcheck {
 // Processes messages until the condition holds or the time (milliseconds) is up; returns whether
 // it held (then also after a Sync). The time is only a bound for a check that fails:
 // conditions that hold come sooner.
-constexpr int kWait = 15000;
+constexpr int kWait = 60000;
 bool RunUntil(const std::function<bool()>& done, int ms = kWait);
 
 // Makes the program take in every event the display has for it so far (one round trip): they
@@ -89,7 +89,7 @@ void WhenTrue(TComponent* owner, std::function<bool()> condition, std::function<
 // before it is placed.
 void WhenShown(TCustomForm* form, std::function<void()> act);
 
-// The X window that shows a shown top-level window of the program (found by its bounds).
+// The X window that shows a top-level window of the program (the SDL2 backend's).
 unsigned long DisplayedWindowOf(HWND w);
 // The xdotool command with which another client destroys the X window that shows a top-level
 // window of the program ("windowclose <id>": an XDestroyWindow over a connection of its own).

@@ -106,17 +106,6 @@ bool DisplayedBounds(const String& title, TRect& bounds) {
   return true;
 }
 
-unsigned long DisplayedWindowWithBounds(const TRect& bounds) {
-  SDL_Window* shown = FindWindow([&](SDL_Window* w) {
-    int x, y, width, height;
-    SDL_GetWindowPosition(w, &x, &y);
-    SDL_GetWindowSize(w, &width, &height);
-    return (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) && TRect(x, y, x + width, y + height) == bounds;
-  });
-  SDL_SysWMinfo info;
-  return X11Of(shown, info) ? info.info.x11.window : 0;
-}
-
 TPoint PointerPosition() {
   int x = 0, y = 0;
   SDL_GetGlobalMouseState(&x, &y);
@@ -294,6 +283,50 @@ void FocusFromAnotherClient(unsigned long window) {
     XSync(display, False);
     XCloseDisplay(display);
   }
+}
+
+unsigned long KeyboardWindow() {
+  unsigned long focus = 0;
+  if (Display* display = XOpenDisplay(nullptr)) {
+    Window w = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &w, &revertTo);
+    focus = w == PointerRoot ? 0 : w;
+    XCloseDisplay(display);
+  }
+  return focus;
+}
+
+bool KeyboardHeldByAClient() {
+  bool held = false;
+  if (Display* display = XOpenDisplay(nullptr)) {
+    const int result = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    held = result == AlreadyGrabbed || result == GrabFrozen;
+    if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XCloseDisplay(display);
+  }
+  return held;
+}
+
+TOtherProgramWindow::TOtherProgramWindow() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  display_ = display;
+  const TRect r = Asked();
+  window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), r.Left, r.Top, unsigned(r.Width()),
+                                unsigned(r.Height()), 0, 0, 0x4080C0);
+  XStoreName(display, window_, "another program");
+  XSelectInput(display, window_, KeyPressMask | StructureNotifyMask);
+  XMapWindow(display, window_);
+  // Shown once the display (and a window manager) mapped it.
+  for (XEvent e; XWindowEvent(display, window_, StructureNotifyMask, &e), e.type != MapNotify;) {
+  }
+}
+
+TOtherProgramWindow::~TOtherProgramWindow() {
+  if (!display_) return;
+  XDestroyWindow(static_cast<Display*>(display_), window_);
+  XCloseDisplay(static_cast<Display*>(display_));
 }
 
 namespace {

@@ -29,11 +29,6 @@ bool DisplayedPixels(const TRect& screen, std::vector<uint32_t>& pixels);
 // when either is not shown.
 bool StackedInFront(const String& upper, const String& lower);
 
-// The identifier of the X window that shows the program's top-level window with these bounds
-// (screen coordinates), for a command of another client ("xdotool windowclose <id>"); 0 when
-// no shown window has them.
-unsigned long DisplayedWindowWithBounds(const TRect& bounds);
-
 // Where the display has the pointer (screen coordinates).
 TPoint PointerPosition();
 
@@ -88,6 +83,28 @@ void ActNowFromAnotherClient(TOtherClientAct act, unsigned long window);
 // Gives the keyboard to the X window from a connection of its own (0: to no window), as a
 // window manager or another program does, and returns once the display has done it.
 void FocusFromAnotherClient(unsigned long window);
+
+// The X window that has the keyboard (0: none, or it follows the pointer).
+unsigned long KeyboardWindow();
+
+// Whether a client holds the whole keyboard (an active grab): another client's grab fails.
+bool KeyboardHeldByAClient();
+
+// A window of another program, shown on the display while it lives: what a user switches to.
+class TOtherProgramWindow {
+ public:
+  TOtherProgramWindow();
+  ~TOtherProgramWindow();
+  TOtherProgramWindow(const TOtherProgramWindow&) = delete;
+  TOtherProgramWindow& operator=(const TOtherProgramWindow&) = delete;
+  unsigned long Id() const { return window_; }
+  // Where it asked to be (a window manager may place it elsewhere).
+  static TRect Asked() { return TRect(900, 600, 1100, 720); }
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};
 
 // The program's own handler of X errors, installed over the one before (put back at the end),
 // and a connection of the program's own to the display.

@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -71,32 +70,12 @@ std::vector<Window> Children(Window w, Window* parent = nullptr) {
   return v;
 }
 
-// A window of this program (the top-level ones name their process), at the root or in a window
-// manager's frame.
-Window FindProgramWindow(const TRect& bounds) {
-  const unsigned long pid = static_cast<unsigned long>(getpid());
-  for (Window top : Children(DefaultRootWindow(Own()))) {
-    std::vector<Window> candidates = Children(top);
-    candidates.insert(candidates.begin(), top);
-    for (Window w : candidates) {
-      const auto owner = Items(w, "_NET_WM_PID", XA_CARDINAL);
-      if (owner.size() == 1 && owner[0] == pid && ScreenBounds(w) == bounds) return w;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
-
-TManagedWindow ManagedWindowAt(const TRect& bounds) {
-  const Window w = Own() ? FindProgramWindow(bounds) : 0;
-  return w ? ManagedWindow(w) : TManagedWindow();
-}
 
 TManagedWindow ManagedWindow(unsigned long id) {
   TManagedWindow m;
   XWindowAttributes a;
-  if (!Own() || !XGetWindowAttributes(Own(), id, &a)) return m;
+  if (!Own() || !id || !XGetWindowAttributes(Own(), id, &a)) return m;
   m.found = true;
   m.id = id;
   m.viewable = a.map_state == IsViewable;
@@ -111,6 +90,9 @@ TManagedWindow ManagedWindow(unsigned long id) {
   const auto state = Items(id, "_NET_WM_STATE", XA_ATOM);
   m.maximized = Has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && Has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
   m.hidden = Has(state, "_NET_WM_STATE_HIDDEN");
+  m.modal = Has(state, "_NET_WM_STATE_MODAL");
+  Window owner = 0;
+  if (XGetTransientForHint(Own(), id, &owner)) m.transientFor = owner;
   const auto hints = Items(id, "_MOTIF_WM_HINTS", KnownAtom("_MOTIF_WM_HINTS"));
   m.asksForNoFrame = hints.size() >= 3 && (hints[0] & 2) && hints[2] == 0;
   // Up to the child of the root: the window manager's frame, or the window itself.

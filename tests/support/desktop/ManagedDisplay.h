@@ -21,11 +21,11 @@ struct TManagedWindow {
   bool hidden = false;      // _NET_WM_STATE: hidden (minimized)
   bool viewable = false;    // mapped and on the screen
   bool asksForNoFrame = false;  // _MOTIF_WM_HINTS: decorations given, none
+  bool modal = false;       // _NET_WM_STATE: modal
+  unsigned long transientFor = 0;  // WM_TRANSIENT_FOR: the window it is a dialog of (0: none)
 };
 
-// The program's window that the display shows at these bounds (screen coordinates, as the
-// program has them), or the X window with the identifier.
-TManagedWindow ManagedWindowAt(const TRect& bounds);
+// The X window with the identifier (desktopcheck::DisplayedWindowOf gives a window's).
 TManagedWindow ManagedWindow(unsigned long id);
 
 // Asks the window manager to maximize the window or to restore it, as a pager or a key of the

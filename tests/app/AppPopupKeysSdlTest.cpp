@@ -1,0 +1,387 @@
+// The desktop's conventions for popups and dialogs, with real input, under a window manager
+// (openbox) and on a bare display: a menu or drop-down open holds the keyboard, and Alt+F4 or a
+// window manager's Close of the main window then closes that popup and nothing else; a modal
+// dialog is marked as its owner's dialog and modal, and coming back to the program (a click on
+// the main window behind it, the window manager's activation) hands the keyboard to it; Alt+F4
+// closes a dialog whatever control has the focus, and a click on the main window behind the
+// dialog closes the list a combo box of the dialog dropped down.
+// Run alone: tests/support/desktop/run-desktop-checks.sh [--window-manager] build/tests/test_app
+//   --gtest_filter='*Keyboard*:*Modal*:*AltF4*'
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/Unit3.h"
+#include "backend/Sdl.h"
+#include "editors-extra/cxFilterDialog.h"
+#include "foundation/cxContainer.h"
+#include "grid/cxGridFilterPopup.h"
+#include "gridviews/cxGridTableController.h"
+#include "gridviews/cxGridTableViewInfo.h"
+#include "pivotgrid/cxPivotGridViewInfo.h"
+#include "rtl/SysUtils.h"
+#include "tests/app/AppDesktopSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/DisplayServer.h"
+#include "tests/support/desktop/ManagedDisplay.h"
+#include "user/WinUser.h"
+#include "vcl/Dialogs.h"
+
+using namespace korvan;
+
+// (Named: the program's units are built together, and the other checks have helpers of the
+// same names.)
+namespace popupkeys {
+
+using desktopcheck::InputSent;
+using desktopcheck::RunUntil;
+using desktopcheck::Settle;
+using desktopcheck::WhenShown;
+using desktopcheck::WhenTrue;
+using desktopcheck::Xdotool;
+
+using appdesktop::ClickMiddle;
+using appdesktop::Middle;
+using appdesktop::ShownDropDown;
+
+// The program as it starts: the sample imported, the grouping grid grouped by Region, the pivot
+// grid with Region in the rows and the sum of Quantity in the data. Asking the main window to
+// close is counted and refused, so that a close that would end the program shows without ending
+// it.
+struct TProgram : appdesktop::TImportedProgram {
+  TProgram() : TImportedProgram(kApplicationsMainForm) {
+    form->OnCloseQuery = [this](TObject*, bool& canClose) {
+      ++closesAsked;
+      canClose = false;
+    };
+    if (!imported) return;
+    TcxGridDBTableView* view = form->grvGrouping;
+    for (Integer i = 0; i < view->GetColumnCount(); ++i)
+      if (auto* c = static_cast<TcxGridDBColumn*>(view->GetColumn(i)); c->DataBinding()->FieldName() == "Region")
+        c->SetGroupIndex(0);
+    Field("Region")->SetArea(faRow);
+    Field("Quantity")->SetArea(faData);
+    Field("Quantity")->SetSummaryType(stSum);
+    form->grdPivot->CheckChanges();
+    Settle();
+  }
+  ~TProgram() { form->OnCloseQuery = nullptr; }
+  TcxGridFilterPopup* GridFilterPopup() {
+    TcxGridTableController* grid = form->grvGrouping->GetController();
+    return grid->HasFilterPopup() && grid->FilterPopup()->PopupVisible() ? grid->FilterPopup() : nullptr;
+  }
+
+  int closesAsked = 0;
+};
+
+// Runs `act` from a timer of `owner` once `ms` milliseconds passed (also within a loop the
+// program runs meanwhile): what ends a dialog or a popup that a failing step left open, so that
+// the check goes on.
+void After(TComponent* owner, int ms, std::function<void()> act) {
+  const uint64_t start = GetTickCount();
+  WhenTrue(owner, [start, ms] { return GetTickCount() - start >= uint64_t(ms); }, std::move(act));
+}
+
+// A point of the main window (in its client area) that none of the rectangles covers.
+TPoint UncoveredPointOf(TCustomForm* form, const std::vector<TRect>& covers) {
+  const TRect client(form->ClientToScreen(TPoint(0, 0)),
+                     form->ClientToScreen(TPoint(form->ClientWidth(), form->ClientHeight())));
+  for (const TPoint p : {TPoint(client.Left + 6, client.Top + 6), TPoint(client.Right - 6, client.Top + 6),
+                         TPoint(client.Left + 6, client.Bottom - 6), TPoint(client.Right - 6, client.Bottom - 6)})
+    if (std::none_of(covers.begin(), covers.end(), [p](const TRect& r) { return r.Contains(p); })) return p;
+  ADD_FAILURE() << "every corner of the main window is covered";
+  return client.TopLeft();
+}
+
+// A popup of the program: how it opens, and which of its windows is shown (null when none).
+struct TPopup {
+  const char* name;
+  int page;
+  std::function<void()> open;
+  std::function<HWND()> shown;
+};
+
+// Each popup open holds the keyboard (another client cannot have it: a window manager's own
+// keys do not work meanwhile), and Alt+F4, or the window manager's Close of the main window (what
+// openbox's Alt+F4 asks when the keyboard is not held), closes the popup and nothing else: the
+// main window is not asked to close. With nothing open, Alt+F4 asks the main window to close.
+void APopupHoldsTheKeyboardAndACloseClosesOnlyIt() {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(120);
+  TForm1* form = program.form;
+  TcxCustomPivotGrid* pivot = form->grdPivot;
+  const unsigned long mainId = desktopcheck::DisplayedWindowOf(form->Handle());
+  ASSERT_NE(mainId, 0ul);
+  const TPopup popups[] = {
+      {"the pivot grid's field header menu", 1,
+       [&] {
+         TcxPivotGridField* product = program.Field("Product");
+         product->GetHeaderViewInfo()->CheckCalculated();
+         const TRect header = product->GetHeaderViewInfo()->Bounds;
+         ASSERT_FALSE(header.IsEmpty());
+         Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, Middle(header).Y)) + " click 3");
+       },
+       [] { return desktopcheck::ShownWindowOfClass("TMenuWindow"); }},
+      {"the grid's filter drop-down", 0, [&] { desktopcheck::HoverAndClick(program.GridFilterButton()); },
+       [&] {
+         TcxGridFilterPopup* p = program.GridFilterPopup();
+         return p && p->HandleAllocated() ? p->Handle() : nullptr;
+       }},
+      {"the pivot grid's field filter drop-down", 1,
+       [&] { desktopcheck::HoverAndClick(program.PivotFilterButton("Region")); }, ShownDropDown},
+  };
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } closes[] = {
+      {"Alt+F4", [] { Xdotool("key alt+F4"); }},
+      {"the window manager's Close of the main window",
+       [mainId] { desktopcheck::ActNowFromAnotherClient(desktopcheck::TOtherClientAct::AskToClose, mainId); }},
+  };
+  for (const TPopup& popup : popups) {
+    for (const auto& close : closes) {
+      const String what = String(popup.name) + ", " + close.name;
+      SCOPED_TRACE(what);
+      watch.Kick(what);
+      ASSERT_TRUE(program.ShowPage(popup.page));
+      // The popup's timers last as long as the case.
+      std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
+      bool held = false, acted = false, stayed = false;
+      uint64_t actedAt = 0;
+      // (From timers: a menu and a drop-down that takes the focus run loops of their own.)
+      WhenTrue(scope.get(), [&] { return popup.shown() && InputSent(); }, [&] {
+        held = desktopcheck::KeyboardHeldByAClient();
+        close.act();
+        acted = true;
+        actedAt = GetTickCount();
+      });
+      // Still open long after: Escape ends its loop, so that the check goes on.
+      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > 5000 && popup.shown(); }, [&] {
+        stayed = true;
+        Xdotool("key Escape");
+      });
+      popup.open();
+      // (Alt let go too: a key held down stays so for what comes next.)
+      EXPECT_TRUE(RunUntil([&] { return acted && InputSent() && !popup.shown() && GetAsyncKeyState(VK_MENU) >= 0; }));
+      EXPECT_FALSE(stayed) << "the popup stayed open";
+      EXPECT_TRUE(held) << "the keyboard was not held while the popup was open";
+      EXPECT_TRUE(RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "the keyboard stayed held";
+      Settle();
+      EXPECT_EQ(program.closesAsked, 0) << "the main window was asked to close";
+      ASSERT_FALSE(Application->Terminated()) << "the program ended";
+      ASSERT_TRUE(IsWindowVisible(form->Handle())) << "the main window closed";
+      program.closesAsked = 0;
+    }
+  }
+  // Nothing open: Alt+F4 is the main window's close (on a bare display the program's own key,
+  // under openbox the window manager's).
+  watch.Kick("Alt+F4 with nothing open");
+  Xdotool("key alt+F4");
+  EXPECT_TRUE(RunUntil([&] { return program.closesAsked == 1 && InputSent() && GetAsyncKeyState(VK_MENU) >= 0; }))
+      << "Alt+F4 did not ask the main window to close";
+}
+
+TEST(SdlManagedApp, DISABLED_APopupHoldsTheKeyboardAndACloseClosesOnlyIt) { APopupHoldsTheKeyboardAndACloseClosesOnlyIt(); }
+
+TEST(SdlAppWithoutWindowManager, DISABLED_APopupHoldsTheKeyboardAndACloseClosesOnlyIt) {
+  APopupHoldsTheKeyboardAndACloseClosesOnlyIt();
+}
+
+// Opens the Custom Filter dialog of the grouping grid's second column: its filter drop-down,
+// then "(Custom...)".
+void OpenCustomFilter(TProgram& program) {
+  desktopcheck::HoverAndClick(program.GridFilterButton());
+  ASSERT_TRUE(RunUntil([&] { return program.GridFilterPopup() != nullptr; }));
+  TcxGridFilterPopup* popup = program.GridFilterPopup();
+  const Integer custom = popup->Strings()->IndexOf("(Custom...)");
+  ASSERT_GE(custom, 0);
+  desktopcheck::ClickAt(popup->ListBox(), TPoint(20, Middle(popup->ListBox()->ItemRect(custom)).Y));
+}
+
+// Each modal dialog is marked for a window manager as its owner's dialog (WM_TRANSIENT_FOR) and
+// as modal (_NET_WM_STATE_MODAL). Another program takes the keyboard; coming back to the program
+// by activating its main window (a click on it on a bare display; the window manager's
+// activation under openbox, as a task bar or Alt+Tab does; another client giving the main window
+// the keyboard) hands the keyboard to the dialog: its key then closes it.
+void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(120);
+  TForm1* form = program.form;
+  const unsigned long mainId = desktopcheck::DisplayedWindowOf(form->Handle());
+  ASSERT_NE(mainId, 0ul);
+  desktopcheck::TOtherProgramWindow other;
+  ASSERT_NE(other.Id(), 0ul);
+  const struct {
+    const char* name;
+    const char* className;
+    std::function<void()> open;
+    const char* key;  // what closes it
+  } dialogs[] = {
+      {"About", "TForm", [&] { ClickMiddle(form->cxButton7); }, "Escape"},
+      {"the Export Wizard", "TForm3", [&] { ClickMiddle(form->cxButton16); }, "alt+a"},
+      {"the Custom Filter dialog", "TcxFilterDialog", [&] { OpenCustomFilter(program); }, "Escape"},
+  };
+  // Ways back to the program by its main window.
+  const struct {
+    const char* name;
+    std::function<void(TCustomForm* dialog)> back;
+  } ways[] = {
+      {managed ? "the window manager's activation" : "a click on a point of it that the dialog does not cover",
+       [&](TCustomForm* dialog) {
+         if (managed) Xdotool("windowactivate " + IntToStr(Integer(mainId)));
+         else desktopcheck::ClickAt(UncoveredPointOf(form, {dialog->BoundsRect(), other.Asked()}));
+       }},
+      // (As a window manager that knows nothing of the dialog does.)
+      {"another client gives it the keyboard", [&](TCustomForm*) { desktopcheck::FocusFromAnotherClient(mainId); }},
+  };
+  for (const auto& way : ways) {
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(String(d.name) + ", back by " + way.name);
+      watch.Kick(String(d.name) + ", back by " + way.name);
+      ASSERT_TRUE(program.ShowPage(0));
+      TWeakRef<TCustomForm> dialog;
+      bool shown = false, away = false, back = false, keyed = false, rescued = false;
+      desktopcheck::TManagedWindow marks;
+      unsigned long dialogId = 0;
+      SetDialogShowHook([&](TCustomForm* opened) {
+        if (std::strcmp(opened->ClassName().c_str(), d.className) != 0) return;
+        dialog = opened;
+        WhenShown(opened, [&, opened] {
+          shown = true;
+          dialogId = desktopcheck::DisplayedWindowOf(opened->Handle());
+          After(opened, 12000, [&rescued, opened] {
+            rescued = true;
+            opened->SetModalResult(mrCancel);
+          });
+          // Another program takes the keyboard; the program hears that it is no longer active.
+          if (managed) Xdotool("windowactivate " + IntToStr(Integer(other.Id())));
+          else desktopcheck::FocusFromAnotherClient(other.Id());
+          WhenTrue(opened, [] { return InputSent() && GetForegroundWindow() == nullptr; }, [&, opened] {
+            away = true;
+            // How the display marks it (under openbox, the window manager's view).
+            marks = desktopcheck::ManagedWindow(dialogId);
+            way.back(opened);
+            WhenTrue(
+                opened, [&] { return InputSent() && desktopcheck::KeyboardWindow() == dialogId; },
+                [&] {
+                  back = true;
+                  desktopcheck::Sync();
+                  Xdotool(String("key ") + d.key);
+                  keyed = true;
+                });
+          });
+        });
+      });
+      d.open();
+      const bool closed = RunUntil([&] {
+                            return keyed && InputSent() && Application->ModalLevel() == 0 &&
+                                   GetAsyncKeyState(VK_MENU) >= 0;
+                          }, 20000) && !rescued;
+      EXPECT_TRUE(shown) << "the dialog was not shown";
+      EXPECT_EQ(marks.transientFor, mainId) << "not marked as the main window's dialog";
+      EXPECT_TRUE(marks.modal) << "not marked modal";
+      EXPECT_TRUE(away) << "the program did not hear that another program took the keyboard";
+      EXPECT_TRUE(back) << "the keyboard did not come to the dialog";
+      EXPECT_TRUE(closed) << "its key did not close it";
+      if (!closed) {
+        // So that the next case starts with none open.
+        if (TCustomForm* f = dialog.Get()) f->SetModalResult(mrCancel);
+        RunUntil([] { return Application->ModalLevel() == 0; });
+      }
+      SetDialogShowHook(nullptr);
+      EXPECT_EQ(program.closesAsked, 0);
+    }
+  }
+}
+
+TEST(SdlManagedApp, DISABLED_AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated) {
+  AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(true);
+}
+
+TEST(SdlAppWithoutWindowManager, DISABLED_AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated) {
+  AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(false);
+}
+
+// In the Custom Filter dialog, with its first combo box focused: Alt+F4 closes the dialog, and
+// only it. With the combo box's list dropped down, a click on the main window (disabled behind
+// the dialog) closes the list; the dialog stays.
+void AltF4ClosesTheDialogAndAClickOutsideClosesItsList() {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(120);
+  for (const bool listFirst : {false, true}) {
+    const String what = listFirst ? "the list dropped down, then a click on the main window" : "Alt+F4";
+    SCOPED_TRACE(what);
+    watch.Kick(what);
+    TWeakRef<TcxFilterDialog> dialog;
+    bool listClosed = false, keyed = false, rescued = false;
+    SetDialogShowHook([&](TCustomForm* shown) {
+      auto* custom = dynamic_cast<TcxFilterDialog*>(shown);
+      if (!custom) return;
+      dialog = custom;
+      WhenShown(custom, [&, custom] {
+        After(custom, 12000, [&rescued, custom] {
+          rescued = true;
+          if (custom->cbOperator1->DroppedDown()) custom->cbOperator1->SetDroppedDown(false);
+          custom->SetModalResult(mrCancel);
+        });
+        // (The first combo box has the focus as the dialog comes up.)
+        TcxComboBox* combo = custom->cbOperator1;
+        WhenTrue(custom, [&, combo] { return InputSent() && combo->Focused(); }, [&, combo, custom] {
+          if (!listFirst) {
+            Xdotool("key alt+F4");
+            keyed = true;
+            return;
+          }
+          Xdotool("key alt+Down");
+          WhenTrue(custom, [combo] { return InputSent() && combo->DroppedDown(); }, [&, combo, custom] {
+            desktopcheck::ClickAt(UncoveredPointOf(program.form, {custom->BoundsRect()}));
+            WhenTrue(custom, [combo] { return InputSent() && !combo->DroppedDown(); }, [&, custom] {
+              listClosed = Application->ModalLevel() == 1 && IsWindowVisible(custom->Handle());
+              Xdotool("key alt+F4");
+              keyed = true;
+            });
+          });
+        });
+      });
+    });
+    ASSERT_TRUE(program.ShowPage(0));
+    OpenCustomFilter(program);
+    const bool closed = RunUntil([&] {
+                          return keyed && InputSent() && Application->ModalLevel() == 0 && GetAsyncKeyState(VK_MENU) >= 0;
+                        }, 20000) && !rescued;
+    EXPECT_TRUE(closed) << "the dialog did not close";
+    if (listFirst) {
+      EXPECT_TRUE(listClosed) << "the click on the main window did not close the list";
+    }
+    if (!closed) {
+      if (TcxFilterDialog* f = dialog.Get()) {
+        if (f->cbOperator1->DroppedDown()) f->cbOperator1->SetDroppedDown(false);
+        f->SetModalResult(mrCancel);
+      }
+      RunUntil([] { return Application->ModalLevel() == 0; });
+    }
+    SetDialogShowHook(nullptr);
+    Settle();
+    EXPECT_EQ(program.closesAsked, 0) << "the main window was asked to close";
+    ASSERT_FALSE(Application->Terminated());
+  }
+}
+
+TEST(SdlManagedApp, DISABLED_AltF4ClosesTheDialogAndAClickOutsideClosesItsList) {
+  AltF4ClosesTheDialogAndAClickOutsideClosesItsList();
+}
+
+TEST(SdlAppWithoutWindowManager, DISABLED_AltF4ClosesTheDialogAndAClickOutsideClosesItsList) {
+  AltF4ClosesTheDialogAndAClickOutsideClosesItsList();
+}
+
+}  // namespace popupkeys
