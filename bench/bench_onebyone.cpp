@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/cxDBData.h"
@@ -183,6 +184,7 @@ class TMaster : public TcxDBDataController {
 
 void BM_MasterDeletions(benchmark::State& state) {
   const int n = int(state.range(0)), expanded = 40;
+  std::string wrong;
   for (auto _ : state) {
     state.PauseTiming();
     TMemDataSet masters(nullptr), details(nullptr);
@@ -206,6 +208,7 @@ void BM_MasterDeletions(benchmark::State& state) {
       c->AddItem(items.Objects.back().get());
       c->ChangeItemFieldName(i, names[i]);
     }
+    c->SetKeyFieldNames("id");  // the expanded details are kept by their masters' keys
     c->SetDataSource(&masterSrc);
     TcxCustomDataRelation* relation = c->RelationList()->AddRelation(nullptr);
     items.Objects.push_back(std::make_unique<TObject>());
@@ -225,13 +228,15 @@ void BM_MasterDeletions(benchmark::State& state) {
     state.PauseTiming();
     int open = 0;
     for (int r = 0; r < c->GetRecordCount(); ++r) open += c->GetDetailExpanding(r) ? 1 : 0;
-    if (c->GetRecordCount() != expanded || open != expanded) state.SkipWithError("details wrong");
+    if (c->GetRecordCount() != expanded || open != expanded)
+      wrong = "masters " + std::to_string(c->GetRecordCount()) + ", expanded " + std::to_string(open);
     c->SetDataSource(nullptr);
     c->Free();
     pattern->SetDataSource(nullptr);
     pattern->Free();
     state.ResumeTiming();
   }
+  if (!wrong.empty()) state.SkipWithError(wrong.c_str());
 }
 BENCHMARK(BM_MasterDeletions)->Arg(200)->Arg(800)->Arg(3200)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -683,6 +683,10 @@ class TDataSet : public TComponent {
   void Delete();
   // Posts a pending edit when the record was modified, else cancels it.
   void CheckBrowseMode();
+  // The number (RecNo, from 1) the record Delete took out had, while RecordsStamp is the one that
+  // deletion made; 0 otherwise, and for a data set whose record numbers are no positions. A
+  // reader that holds the records as they were just before knows so which one went.
+  Integer DeletedRecNo() const { return deletedStamp_ == recordsStamp_ ? deletedRecNo_ : 0; }
   // Asks the data links to write their pending values into the fields.
   void UpdateRecord();
   // Re-reads the records around the current one.
@@ -841,6 +845,8 @@ class TDataSet : public TComponent {
   unsigned recordsStamp_ = 0;
   int linkRounds_ = 0;  // its sources' links hear of a change (TLinkRound)
   Integer disableCount_ = 0;
+  Integer deletedRecNo_ = 0;
+  unsigned deletedStamp_ = 0;
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
 

@@ -1041,8 +1041,11 @@ void TDataSet::Delete() {
   DoEvent(BeforeScroll);
   if (!goesOn()) return;
   UpdateCursorPos();
+  const Integer recNo = IsSequenced() ? std::max<Integer>(RecNo(), 0) : 0;
   InternalDelete();  // leaves the cursor on the record after the deleted one, or the last
   RecordsChanged();
+  deletedRecNo_ = recNo;
+  deletedStamp_ = recordsStamp_;
   if (TRecordBuffer* buf = ActiveBuffer()) {
     buf->HasValues = false;
     buf->Values.clear();
