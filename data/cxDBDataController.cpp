@@ -716,7 +716,8 @@ void TcxDBDataController::ClearData() {
 }
 
 bool TcxDBDataController::CanApplyInPlace() {
-  return IncrementalChanges() && !IsPattern() && !IsDetailMode() && !(HasRelations() && RelationList()->RelationCount() != 0) &&
+  return IncrementalChanges() && !BorrowsRecords() && !IsPattern() && !IsDetailMode() &&
+         !(HasRelations() && RelationList()->RelationCount() != 0) &&
          !Filter()->IsFiltering() && Groups()->GroupingLevelCount() == 0 && !IsGridMode() && !IsLoading() && !loadingRecords_ &&
          !Info()->InCalculation() && !StructureChangeWaits() && !UpdateFieldsLocked() && !Provider()->ChangesWait();
 }
