@@ -11,12 +11,16 @@
 //        sort key;
 //   15-16 the groups of a view grouped by a key of n / 2 values (two records each) expanded one
 //        by one, first to last, and collapsed one by one after a full expansion.
+// BM_MasterDeletions: `First(); Delete();` one by one through a bound master data set of n
+// records (200, 800, 3,200) with two detail records each, whose last 40 masters' details are
+// expanded: the masters before them are deleted.
 // Each change is followed by the reads a view makes (the row count, the focused record, a row,
 // the footer total); the reads are checked against the records at the end. Developer build
 // (scripts/build.sh with KORVAN_DEV=1), one core, CPU time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/cxDBData.h"
@@ -144,6 +148,97 @@ void Bound(benchmark::State& state, int n, bool keyed) {
   c->SetDataSource(nullptr);
   c->Free();
 }
+
+// A master that makes a detail controller of its own for each expanded record.
+class TMaster : public TcxDBDataController {
+ public:
+  TMaster(TDataSource* details, TcxDBDataController* pattern)
+      : TcxDBDataController(nullptr), details_(details), pattern_(pattern) {}
+  struct TLink : TObject {
+    TcxDBDataController* Detail = nullptr;
+    TObject Item;
+    ~TLink() override {
+      Detail->SetDataSource(nullptr);
+      Detail->Free();
+    }
+  };
+  TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
+    auto* link = new TLink;
+    link->Detail = new TcxDBDataController(nullptr);
+    link->Detail->AddItem(&link->Item);
+    link->Detail->ChangeItemFieldName(0, "item");
+    link->Detail->SetDetailKeyFieldNames(pattern_->DetailKeyFieldNames());
+    link->Detail->SetMasterKeyFieldNames(pattern_->MasterKeyFieldNames());
+    link->Detail->SetDataSource(details_);
+    link->Detail->SetMasterRelation(relation, recordIndex);
+    return link;
+  }
+  TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject* link) override {
+    return link != nullptr ? static_cast<TLink*>(link)->Detail : nullptr;
+  }
+
+ private:
+  TDataSource* details_;
+  TcxDBDataController* pattern_;
+};
+
+void BM_MasterDeletions(benchmark::State& state) {
+  const int n = int(state.range(0)), expanded = 40;
+  std::string wrong;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TMemDataSet masters(nullptr), details(nullptr);
+    TDataSource masterSrc(nullptr), detailSrc(nullptr);
+    masters.AddFieldDef("id", ftInteger);
+    masters.AddFieldDef("v", ftInteger);
+    for (int r = 0; r < n; ++r) masters.AppendRow({r, int((r * 104729u) % 1000u)});
+    details.AddFieldDef("master", ftInteger);
+    details.AddFieldDef("item", ftInteger);
+    for (int r = 0; r < 2 * n; ++r) details.AppendRow({r / 2, r});
+    masterSrc.SetDataSet(&masters);
+    detailSrc.SetDataSet(&details);
+    masters.Open();
+    details.Open();
+    auto* pattern = new TcxDBDataController(nullptr);
+    auto* c = new TMaster(&detailSrc, pattern);
+    TItems items;
+    const char* names[] = {"id", "v"};
+    for (int i = 0; i < 2; ++i) {
+      items.Objects.push_back(std::make_unique<TObject>());
+      c->AddItem(items.Objects.back().get());
+      c->ChangeItemFieldName(i, names[i]);
+    }
+    c->SetKeyFieldNames("id");  // the expanded details are kept by their masters' keys
+    c->SetDataSource(&masterSrc);
+    TcxCustomDataRelation* relation = c->RelationList()->AddRelation(nullptr);
+    items.Objects.push_back(std::make_unique<TObject>());
+    pattern->AddItem(items.Objects.back().get());
+    pattern->ChangeItemFieldName(0, "item");
+    pattern->SetDataSource(&detailSrc);
+    pattern->SetMasterMode(relation, true);
+    pattern->SetDetailKeyFieldNames("master");
+    pattern->SetMasterKeyFieldNames("id");
+    for (int r = n - expanded; r < n; ++r) c->ChangeDetailExpanding(r, true);
+    state.ResumeTiming();
+    for (int i = 0; i < n - expanded; ++i) {
+      masters.First();
+      masters.Delete();
+      Read(*c);
+    }
+    state.PauseTiming();
+    int open = 0;
+    for (int r = 0; r < c->GetRecordCount(); ++r) open += c->GetDetailExpanding(r) ? 1 : 0;
+    if (c->GetRecordCount() != expanded || open != expanded)
+      wrong = "masters " + std::to_string(c->GetRecordCount()) + ", expanded " + std::to_string(open);
+    c->SetDataSource(nullptr);
+    c->Free();
+    pattern->SetDataSource(nullptr);
+    pattern->Free();
+    state.ResumeTiming();
+  }
+  if (!wrong.empty()) state.SkipWithError(wrong.c_str());
+}
+BENCHMARK(BM_MasterDeletions)->Arg(200)->Arg(800)->Arg(3200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OneByOne(benchmark::State& state) {
   const int n = int(state.range(0));

@@ -1370,6 +1370,14 @@ void TcxCustomDataController::RecordsChangedMeanwhile() {
   changes_ += dccLayout;
 }
 
+void TcxCustomDataController::NoteEverythingChanged() {
+  ++dataGeneration_;
+  dataChangeKind_ = dckAll;
+  dataChangeItem_ = -1;
+  dataChangeRecord_ = -1;
+  dataChangeSet_ = true;
+}
+
 void TcxCustomDataController::UpdateData(bool updateFields) {
   // A change of the data reached the controller while its records are in use: its pipeline runs
   // over them (a compare, filter or summary handler changed the data set) or they are being

@@ -2100,6 +2100,7 @@ class TcxCustomDataController : public TPersistent {
   void EndInfoUpdate();
   int InfoLockCount() const { return info_->LockCount(); }
   void BeginUpdateFields() { ++updateFieldsLockCount_; }
+  bool UpdateFieldsLocked() const { return updateFieldsLockCount_ != 0; }
   void EndUpdateFields();
   void BeginKeepState();
   void EndKeepState();
@@ -2377,6 +2378,12 @@ class TcxCustomDataController : public TPersistent {
   // The records are read anew when the update under way ends (a change of the data that
   // reached the controller while its records were in use: a run of the pipeline, a load).
   void RecordsChangedMeanwhile();
+  // The owner is told of the changes that follow as of everything (kind 4), as a reload tells
+  // it: a data-set controller that applies its data set's change to the records it holds,
+  // instead of reading them all again, tells it as the reload it stands for.
+  void NoteEverythingChanged();
+  // Whether a structure change waits for the change round (the records are read anew then).
+  bool StructureChangeWaits() const { return structureChanged_; }
   // Set while a descendant loads the records (walking its data set, whose handlers may change
   // it): changes of the data wait until the load is over.
   bool loadingRecords_ = false;

@@ -619,16 +619,20 @@ class TDataSetColumns : public TcxBorrowedRecords {
 }  // namespace
 
 bool TcxValueDefDBReader::StoredColumns(TcxDataStorage* storage, TDataSet* dataSet,
-                                        std::vector<TcxBorrowedColumn>& columns, std::vector<TField*>* sources) {
+                                        std::vector<TcxBorrowedColumn>& columns, std::vector<TField*>* sources,
+                                        bool take) {
   Plan(storage);
   // Each column to fill, with the storage's column it reads; any column that needs the
   // field's Value (or a column of another kind than its field promises) makes the load walk.
   for (const Step& s : plan_) {
     if (s.How == TStep::Skip) continue;
     if (s.How == TStep::Value || s.Source->DataSet() != dataSet) return false;
-    const TMemColumn* column = dataSet->StoredColumn(s.Source);
-    if (column == nullptr) return false;
-    const TMemColumnKind have = column->Kind();
+    const TMemColumn* column = take ? dataSet->StoredColumn(s.Source) : nullptr;
+    TMemColumnKind have;
+    if (column != nullptr)
+      have = column->Kind();
+    else if (take || !dataSet->StoredColumnKind(s.Source, have))
+      return false;
     TcxBorrowedKind kind = s.How == TStep::Text      ? TcxBorrowedKind::Text
                            : s.How == TStep::Integer  ? TcxBorrowedKind::Int32
                            : s.How == TStep::LargeInt ? TcxBorrowedKind::Int64
@@ -666,6 +670,12 @@ bool TcxValueDefDBReader::LoadStoredRecords(TcxDataStorage* storage, TDataSet* d
     if (!keys[i].empty())
       testKeys->TakeLoadedTestKeys(storage, const_cast<TcxValueDef*>(columns[i].Def), std::move(keys[i]), n);
   return true;
+}
+
+bool TcxValueDefDBReader::ReadsStoredValues(TcxDataStorage* storage, TDataSet* dataSet) {
+  std::vector<TcxBorrowedColumn> columns;
+  // Asked without taking the columns, which would make the data set lay them out.
+  return dataSet != nullptr && StoredColumns(storage, dataSet, columns, nullptr, false);
 }
 
 bool TcxValueDefDBReader::BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count) {

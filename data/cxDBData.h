@@ -190,6 +190,11 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   // as they are now while the data set changes copies of its own (TcxDataStorage::BorrowRecords).
   // Answers how many; false, borrowing nothing, otherwise.
   bool BorrowStoredRecords(TcxDataStorage* storage, TDataSet* dataSet, int& count);
+  // Whether every column takes the data set's stored value as it is (as LoadStoredRecords reads
+  // it, none through its field: no calculated, lookup or display-text road), so that what the
+  // storage holds of a record the data set did not change is what reading it again would give.
+  // Asks without taking the data set's columns.
+  bool ReadsStoredValues(TcxDataStorage* storage, TDataSet* dataSet);
 
  private:
   // The data-set field is read from the controller's field at each use: a display-text handler
@@ -212,9 +217,10 @@ class TcxValueDefDBReader : public TcxValueDefReader {
   void Plan(TcxDataStorage* storage);
   void ReadThroughValue(TcxDataStorage* storage, int index, TcxValueDef* def);
   // The data set's typed column of every column LoadStoredRecords reads (with their fields in
-  // `sources`); false when a column must be read through its field.
+  // `sources`); false when a column must be read through its field. Without `take`, only
+  // whether it has them (the columns' Values left null).
   bool StoredColumns(TcxDataStorage* storage, TDataSet* dataSet, std::vector<TcxBorrowedColumn>& columns,
-                     std::vector<TField*>* sources = nullptr);
+                     std::vector<TField*>* sources = nullptr, bool take = true);
   std::vector<Entry> cache_;
   std::vector<Step> plan_;
   TcxDataStorage* planned_ = nullptr;
@@ -381,6 +387,14 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void CheckExpandedDetails() {}
   void DoDataSetChanged();
   void RefreshUpdatedRecord();
+  // Applies a data-set change to the records the controller holds instead of reading every
+  // record again, when those are the data set's records as it read them and the change moved
+  // the cursor only or took out one record the data set names (TDataSet::DeletedRecNo). False
+  // when the change is read as before (a reload).
+  bool ApplyChangeInPlace();
+  // The controller's record at the data set's cursor when its records are the data set's, as
+  // it read them, in the data set's order (the record number names it); -1 otherwise.
+  int RecordOfCursor();
 
   TOwnedPtr<TcxDBDataAssignedFields> assignedFields_;
   TOwnedPtr<TcxDBDataLink> link_;
@@ -399,6 +413,12 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // The data set the controller's records were last read from, and its RecordsStamp then.
   TWeakRef<TDataSet> readFrom_;
   unsigned readStamp_ = 0;
+  // The controller's records are the data set's at readStamp_, in its order, as a read of them
+  // gives them: a load read them whole, and nothing but the changes applied in place
+  // (ApplyChangeInPlace) changed the records or their values since (any other change of them
+  // reaches the controller as a data change, or reads a record anew).
+  bool recordsAsRead_ = false;
+  bool applyingInPlace_ = false;
   // The data sets whose controls the walks under way disabled (LockNotification), innermost last.
   std::vector<TWeakRef<TDataSet>> disabledDataSets_;
   int dataSetRecordIndex_ = 0;
@@ -650,6 +670,7 @@ class TcxDBDataController : public TcxCustomDataController {
   bool IsStructureRecreated() override { return true; }
   bool IsDataChangeLocked() const override;
   bool CanChangeFocusedRow() override;
+  void DataChanged(Byte kind, int itemIndex, int recordIndex) override;
   void EnsureBrowseMode() override;
   void RefreshExternalData() override;
   void BeforeLocate() override { inUnboundCopy_ = true; }
@@ -775,6 +796,19 @@ class TcxDBDataController : public TcxCustomDataController {
   friend class TcxDBDataLink;
   friend class TcxDBDataField;
   void LoadFromDataSet();
+  // Whether a data-set change may be applied to the records held (ApplyChangeInPlace): a
+  // controller that loads its own records and copies them (one that borrows the data set's reads
+  // them again at no copy, where a deletion would copy every column), has no details, does not
+  // filter (its focus may be on
+  // a record it hides, which a reload treats otherwise) and does not group (a reload tells the
+  // focus of collapsed groups otherwise), at rest (no load, run or structure
+  // change under way), with incremental changes on (off, every change reads the records again:
+  // the tests' model).
+  bool CanApplyInPlace();
+  // The data set moved its cursor (`deleted` -1) or took out record `deleted`, which the
+  // controller holds as the data set had it: the record goes as the controller's own deletion
+  // of it does, the focus follows the cursor, and the owner is told as after a reload.
+  void ApplyDataSetChange(int deleted);
   // Unbinds every field from its data-set field; `whileUnbound` runs before the fields may bind
   // again (BindField binds none meanwhile).
   void ResetDBFields(const std::function<void()>& whileUnbound = {});

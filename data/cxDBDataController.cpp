@@ -685,13 +685,18 @@ void TcxDBDataController::LoadFromDataSet() {
   }
   // The walk's end (the data set's controls back) runs the source's handlers too.
   if (IsFreed()) return;
-  if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp)))
+  if (movedOn || p->DataSet() != ds || (ds != nullptr && (ds->IsFreed() || ds->RecordsStamp() != stamp))) {
     RecordsChangedMeanwhile();
-  else if (walked)
+  } else if (walked) {
     readWhole_ = source;
+    // Read whole as the data set has them, in its order: a change that moves the cursor or takes
+    // out one record is applied to them from now on (ApplyChangeInPlace).
+    p->recordsAsRead_ = !IsDetailMode();
+  }
 }
 
 void TcxDBDataController::ClearData() {
+  DBProvider()->recordsAsRead_ = false;
   BeginKeepState();
   {
     Finally end{[this] { EndKeepState(); }};
@@ -708,6 +713,60 @@ void TcxDBDataController::ClearData() {
     DataLoaded();
   }
   DBProvider()->ClearPostLocate();
+}
+
+bool TcxDBDataController::CanApplyInPlace() {
+  return IncrementalChanges() && !BorrowsRecords() && !IsPattern() && !IsDetailMode() &&
+         !(HasRelations() && RelationList()->RelationCount() != 0) &&
+         !Filter()->IsFiltering() && Groups()->GroupingLevelCount() == 0 && !IsGridMode() && !IsLoading() && !loadingRecords_ &&
+         !Info()->InCalculation() && !StructureChangeWaits() && !UpdateFieldsLocked() && !Provider()->ChangesWait();
+}
+
+void TcxDBDataController::ApplyDataSetChange(int deleted) {
+  TcxDBDataProvider* p = DBProvider();
+  TDataSet* ds = p->DataSet();
+  // Taken before anything is told: a handler told of it may change the data set again.
+  p->readStamp_ = ds->RecordsStamp();
+  NoteEverythingChanged();
+  if (deleted >= 0) {
+    p->applyingInPlace_ = true;
+    Finally applied{[p] { p->applyingInPlace_ = false; }};
+    // The deletion's run focuses the cursor's record, as numbered once the deleted one is gone.
+    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
+    const int row = FocusedRowIndex();
+    DeleteRecord(deleted);
+    if (IsFreed()) return;
+    // Focused again where the run did not (a key names the record, a handler moved the cursor):
+    // a focus told twice otherwise.
+    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
+    if (FocusedRecordIndex() != (p->IsKeyNavigation() ? FindRecordIndexByKey() : p->dataSetRecordIndex_)) CheckFocusing();
+    // The focus as a reload leaves it: on the same row, its record named and its level found
+    // again at the next move (which tells the record focused anew, as after a reload).
+    if (FocusedRowIndex() == row) Info()->FocusingInfo().Level = -1;
+  } else {
+    // Nothing of the records changed: the run over them would give what they show already, and
+    // the focus follows the cursor.
+    BeginUpdate();
+    Finally end{[this] { EndUpdate(); }};
+    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
+    // As the reload focuses, inside the update: the focus is told when the update ends.
+    TcxCustomDataController::CheckFocusing();
+    if (p->IsSyncMode() && p->IsKeyNavigation()) {
+      p->dataSetRecordIndex_ = FindRecordIndexByKey();
+      TcxCustomDataController::CheckFocusing();
+    }
+    Change({dccData});
+  }
+  if (IsFreed()) return;
+  DataLoaded();
+  p->ClearPostLocate();
+}
+
+void TcxDBDataController::DataChanged(Byte kind, int itemIndex, int recordIndex) {
+  // Any change of the records but those the data set's changes applied in place leaves them other
+  // than the data set's as read.
+  if (!DBProvider()->applyingInPlace_) DBProvider()->recordsAsRead_ = false;
+  TcxCustomDataController::DataChanged(kind, itemIndex, recordIndex);
 }
 
 void TcxDBDataController::UpdateStructure() {
@@ -795,6 +854,10 @@ Variant TcxDBDataController::GetRecordId(int recordIndex) {
 int TcxDBDataController::FindRecordIndexByKey() {
   std::vector<TField*> check;
   GetKeyDataSetFields(check);
+  // The records as the data set has them, in its order: the cursor's record number names its
+  // record, without a pass over the records.
+  if (int r = DBProvider()->RecordOfCursor(); r >= 0 && VariantsCompareEqual(GetRecordId(r), GetFieldValues(check)))
+    return r;
   TcxDataControllerKeyLocateObject locate(this);
   GetKeyFields(locate.KeyFields);
   TcxValueDefDBReader reader;
@@ -950,6 +1013,7 @@ void TcxDBDataController::ReadEditingRecord() {
 }
 
 void TcxDBDataController::ReadRecordFromDataSet(int recordIndex) {
+  DBProvider()->recordsAsRead_ = false;
   // A display-text handler the read runs may switch the source or change the fields: as in a
   // load, what that changes waits until the record is read (the columns stay as they are).
   {

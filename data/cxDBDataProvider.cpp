@@ -745,6 +745,8 @@ void TcxDBDataProvider::DoDataSetChanged() {
     if (IsSmartRefresh()) {
       RefreshUpdatedRecord();
       LayoutChangedBy(0);
+    } else if (ApplyChangeInPlace()) {
+      DataChangeHeard();
     } else {
       DataChanged(dckAll, -1, -1);
     }
@@ -754,6 +756,64 @@ void TcxDBDataProvider::DoDataSetChanged() {
   if (ds->State() == dsInsert && !InInserting() && (!c->IsDetailMode() || IsDataSetCurrent()) &&
       c->DataModeController()->SyncInserts)
     link_->MirrorDataSetInsert();
+}
+
+// A change that moved the cursor, or took out a record the data set names, leaves the records
+// the controller holds or takes that one out of them: they need not be read again when they are
+// the data set's as the controller read them (at readStamp_, no change since but those applied
+// here, every column holding a stored value as reading it again would give: no calculated,
+// lookup or display-text road). Each deletion read every record again before (records deleted
+// one by one took the square of the records), and every move too (First, a record number set).
+bool TcxDBDataProvider::ApplyChangeInPlace() {
+  TDataSet* ds = DataSet();
+  TcxDBDataController* c = DBController();
+  // A bookmark a reload keeps by its record's index, where a deletion's shift follows the record.
+  if (!recordsAsRead_ || ds == nullptr || readFrom_.Get() != ds || NotificationLockCount() != 0 ||
+      !c->CanApplyInPlace() || c->BookmarkRecordIndex() != -1)
+    return false;
+  const int count = c->GetRecordCount();
+  int deleted = -1;
+  if (ds->RecordsStamp() == readStamp_) {
+    // A move: the reload it stood for ran the summary's after handler, which a move does not,
+    // and focused a record the view hides (or shows none) otherwise.
+    if (ds->RecordCount() != count || c->FocusedRecordIndex() < 0 || c->Summary()->OnAfterSummary) return false;
+  } else {
+    // One change since the read, the deletion the data set names: the record count says the
+    // others stayed.
+    deleted = ds->DeletedRecNo() - 1;
+    if (ds->RecordsStamp() != readStamp_ + 1 || deleted < 0 || deleted >= count || ds->RecordCount() != count - 1)
+      return false;
+    // The deletion focuses the record that takes the focused one's index when that goes (hidden
+    // by the view's filter too), which is the cursor's only when the cursor is on the record
+    // after the deleted one: the last record deleted leaves it elsewhere. A view left with one
+    // row or none, and selected rows, a reload leaves otherwise than the deletion's shift.
+    // A handler that ran before the record went (BeforeDelete, BeforeScroll) may have moved the
+    // cursor, which the controller heard as a move before the deletion: read again.
+    if (ds->RecNo() - 1 != deleted || c->RowCount() <= 1 || c->Info()->Selection()->Count() != 0 || ds->BeforeDelete ||
+        ds->BeforeScroll)
+      return false;
+  }
+  // The fields are bound again first, as for a reload: one that changed how it is read (a
+  // display-text handler set since) changes the storage's layout, and the records are read.
+  const uint64_t layout = c->Storage()->ChangeStamp();
+  if (IsStructureAvailable()) c->UpdateFields();
+  if (c->IsFreed()) return true;
+  TcxValueDefDBReader reader;
+  if (c->StructureChangeWaits() || c->Storage()->ChangeStamp() != layout ||
+      !reader.ReadsStoredValues(c->Storage(), ds))
+    return false;
+  c->ApplyDataSetChange(deleted);
+  return true;
+}
+
+int TcxDBDataProvider::RecordOfCursor() {
+  TDataSet* ds = DataSet();
+  TcxDBDataController* c = DBController();
+  if (!recordsAsRead_ || ds == nullptr || readFrom_.Get() != ds || ds->RecordsStamp() != readStamp_ ||
+      !ds->IsSequenced() || IsGridMode() || c->IsDetailMode() || ds->RecordCount() != c->GetRecordCount())
+    return -1;
+  const int r = ds->RecNo() - 1;
+  return r >= 0 && r < c->GetRecordCount() ? r : -1;
 }
 
 void TcxDBDataProvider::SetDataSetCurrent(bool value) {

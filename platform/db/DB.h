@@ -669,10 +669,9 @@ class TDataSet : public TComponent {
   // the data set does later, until the holder lets go. False when StoredColumn gives none or
   // the storage cannot hand its columns out.
   bool HoldStoredColumn(const TField* field, TMemColumnHold& hold) const;
-  // Whether GetStoredRecords would give the records, and StoredColumn the field's column (and
-  // its kind), without taking them: a reader that only asks leaves the storage as it is (the
-  // in-memory data set keeps its deleted rows until a reader takes its records or columns).
-  bool HasStoredRecords() const;
+  // Whether StoredColumn would give the field's column, and its kind, without taking it: a
+  // reader that only asks leaves the storage as it is (the in-memory data set keeps its deleted
+  // rows until a reader takes its records or columns).
   bool StoredColumnKind(const TField* field, TMemColumnKind& kind) const;
 
   // Editing.
@@ -684,8 +683,10 @@ class TDataSet : public TComponent {
   void Delete();
   // Posts a pending edit when the record was modified, else cancels it.
   void CheckBrowseMode();
-  // While Delete removes the record and tells the links (their deDataSetChange is a deletion's).
-  bool Deleting() const { return deleting_ != 0; }
+  // The number (RecNo, from 1) the record Delete took out had, while RecordsStamp is the one that
+  // deletion made; 0 otherwise, and for a data set whose record numbers are no positions. A
+  // reader that holds the records as they were just before knows so which one went.
+  Integer DeletedRecNo() const { return deletedStamp_ == recordsStamp_ ? deletedRecNo_ : 0; }
   // Asks the data links to write their pending values into the fields.
   void UpdateRecord();
   // Re-reads the records around the current one.
@@ -748,8 +749,7 @@ class TDataSet : public TComponent {
   virtual bool GetStoredRecordList(TStoredRecords& records) const { return false; }
   virtual const TMemColumn* GetStoredColumn(Integer fieldNo) const { return nullptr; }
   virtual bool GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const { return false; }
-  // The same questions without taking them; by default answered by taking them.
-  virtual bool HasStoredRecordList() const;
+  // The same question without taking it; by default answered by taking it.
   virtual bool GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const;
   virtual void InternalEdit() {}
   virtual void InternalInitRecord(TRecordBuffer& buf);
@@ -773,9 +773,6 @@ class TDataSet : public TComponent {
   void Resync(bool positioned, bool center);
   void CheckActive() const;
   void CheckBrowseModeOnly() const;
-  // An edit or an insert begins, the handlers before it run: each link hears
-  // DataSetLeavingBrowse while the data set still browses.
-  void NotifyLeavingBrowse();
   // Inside OnCalcFields and OnFilterRecord the data set reads a record for a fetch of its own:
   // closing it, moving it, editing or filtering anew are refused (EDatabaseError), as the fetch
   // goes on afterwards.
@@ -848,7 +845,8 @@ class TDataSet : public TComponent {
   unsigned recordsStamp_ = 0;
   int linkRounds_ = 0;  // its sources' links hear of a change (TLinkRound)
   Integer disableCount_ = 0;
-  Integer deleting_ = 0;
+  Integer deletedRecNo_ = 0;
+  unsigned deletedStamp_ = 0;
   TDataSetState disableState_ = dsInactive;
   TDataEvent enableEvent_ = deDataSetChange;
 
@@ -974,11 +972,6 @@ class TDataLink : public TPersistent {
   virtual void LinksHeard() {}
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}
- public:
-  // The data set is about to leave browsing (an edit or an insert begins, the handlers before it
-  // have run): what the link's owner left waiting to read of the records reads them now.
-  virtual void DataSetLeavingBrowse() {}
- protected:
   virtual void DataSetChanged() { RecordChanged(nullptr); }
   virtual void DataSetScrolled(Integer distance) { DataSetChanged(); }
   virtual void EditingChanged() {}

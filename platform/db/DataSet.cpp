@@ -717,19 +717,9 @@ bool TDataSet::HoldStoredColumn(const TField* field, TMemColumnHold& hold) const
   return StoredColumn(field) != nullptr && GetHeldStoredColumn(field->fieldNo_, hold);
 }
 
-bool TDataSet::HasStoredRecords() const {
-  if (state_ != dsBrowse || BeforeScroll || AfterScroll || (calcFieldCount_ > 0 && OnCalcFields)) return false;
-  return HasStoredRecordList();
-}
-
 bool TDataSet::StoredColumnKind(const TField* field, TMemColumnKind& kind) const {
   if (state_ != dsBrowse || field->DataSet() != this || field->calcIndex_ >= 0 || field->fieldNo_ <= 0) return false;
   return GetStoredColumnKind(field->fieldNo_, kind);
-}
-
-bool TDataSet::HasStoredRecordList() const {
-  TStoredRecords records;
-  return GetStoredRecordList(records);
 }
 
 bool TDataSet::GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const {
@@ -868,8 +858,6 @@ void TDataSet::Edit() {
   if (!GetCanModify()) DatabaseError("Cannot modify a read-only dataset", this);
   DoEvent(BeforeEdit);
   if (!Continues(dsBrowse) || recordCount_ == 0) return;
-  NotifyLeavingBrowse();
-  if (!Continues(dsBrowse) || recordCount_ == 0) return;
   UpdateCursorPos();
   TRecordBuffer& buf = buffers_[std::size_t(activeRecord_)];
   // Every stored value, also of columns no field shows, so that Post writes them back as
@@ -892,18 +880,7 @@ bool TDataSet::BeginInsertAppend() {
   DoEvent(BeforeInsert);
   if (!Continues(dsBrowse)) return false;
   DoEvent(BeforeScroll);
-  if (!Continues(dsBrowse)) return false;
-  NotifyLeavingBrowse();
   return Continues(dsBrowse);
-}
-
-void TDataSet::NotifyLeavingBrowse() {
-  // A link's work may detach other links: each is asked only while it is still there.
-  for (TDataLink* link : AllLinks()) {
-    if (IsFreed()) return;
-    const std::vector<TDataLink*> now = AllLinks();
-    if (std::find(now.begin(), now.end(), link) != now.end()) link->DataSetLeavingBrowse();
-  }
 }
 
 void TDataSet::EndInsertAppend() {
@@ -1064,10 +1041,11 @@ void TDataSet::Delete() {
   DoEvent(BeforeScroll);
   if (!goesOn()) return;
   UpdateCursorPos();
-  ++deleting_;
-  Finally deleted{[this] { --deleting_; }};
+  const Integer recNo = IsSequenced() ? std::max<Integer>(RecNo(), 0) : 0;
   InternalDelete();  // leaves the cursor on the record after the deleted one, or the last
   RecordsChanged();
+  deletedRecNo_ = recNo;
+  deletedStamp_ = recordsStamp_;
   if (TRecordBuffer* buf = ActiveBuffer()) {
     buf->HasValues = false;
     buf->Values.clear();

@@ -64,7 +64,6 @@ class TMemDataSet : public TDataSet {
   bool GetStoredRecordList(TStoredRecords& records) const override;
   const TMemColumn* GetStoredColumn(Integer fieldNo) const override;
   bool GetHeldStoredColumn(Integer fieldNo, TMemColumnHold& hold) const override;
-  bool HasStoredRecordList() const override { return true; }
   bool GetStoredColumnKind(Integer fieldNo, TMemColumnKind& kind) const override;
   void InternalPost() override;
   void InternalDelete() override;

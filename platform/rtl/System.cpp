@@ -274,43 +274,6 @@ void TObject::Destroy() noexcept {
   ::operator delete(memory);
 }
 
-namespace {
-struct TQueuedWork {
-  TObject* Object;
-  TNextMessageWork Work;
-};
-std::vector<TQueuedWork>& QueuedWork() {
-  static std::vector<TQueuedWork> queue;
-  return queue;
-}
-}  // namespace
-
-void QueueNextMessageWork(TObject* object, TNextMessageWork work) {
-  auto& q = QueuedWork();
-  for (const TQueuedWork& w : q)
-    if (w.Object == object) return;
-  q.push_back({object, work});
-}
-
-void WithdrawNextMessageWork(TObject* object) noexcept {
-  auto& q = QueuedWork();
-  for (auto it = q.begin(); it != q.end(); ++it)
-    if (it->Object == object) {
-      q.erase(it);
-      return;
-    }
-}
-
-void RunNextMessageWork() {
-  auto& q = QueuedWork();
-  // Each work is taken off before it runs: what it queues again, or withdraws, is the next turn's.
-  for (std::size_t turn = q.size(); turn > 0 && !q.empty(); --turn) {
-    TQueuedWork w = q.front();
-    q.erase(q.begin());
-    w.Work(w.Object);
-  }
-}
-
 void ReleaseHeldObjects() {
   if (TFreeHold::Active() || releasing) return;
   std::vector<THeld>& held = HeldObjects();

@@ -284,14 +284,6 @@ class TFreeHold {
 // after each test; it does nothing while work is under way (TFreeHold). A program that runs no
 // loop may call it where its own code holds no freed object. A Free never calls it.
 void ReleaseHeldObjects();
-// Work an object leaves for the program's next message: the message loop runs it before it
-// takes one (GetMessage, PeekMessage with PM_REMOVE), in the order it was queued. An object
-// queues one work at most; it withdraws it when it ends, or when it does the work itself first
-// (a read that needs the work done). Work queued while the queue runs waits for the message after.
-using TNextMessageWork = void (*)(TObject* object);
-void QueueNextMessageWork(TObject* object, TNextMessageWork work);
-void WithdrawNextMessageWork(TObject* object) noexcept;
-void RunNextMessageWork();
 // The number of objects kept whole for code under way (tests, diagnostics).
 size_t HeldObjectCount();
 // Tests: an event raised from a withdrawn object (or one it encloses), or a paint, focus or post

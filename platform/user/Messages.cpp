@@ -367,10 +367,7 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax, UINT remove
   if (!msg) return FALSE;
   // Taking the next message is the return to the message loop: what was freed while the last
   // one was handled goes now (unless this loop runs inside work under way).
-  if (removeFlags & PM_REMOVE) {
-    RunNextMessageWork();
-    ReleaseHeldObjects();
-  }
+  if (removeFlags & PM_REMOVE) ReleaseHeldObjects();
   if (wnd && wnd != reinterpret_cast<HWND>(intptr_t(-1)) && !wm::Valid(wnd)) return FALSE;
   if (PeekInternal(msg, wnd, filterMin, filterMax, removeFlags)) return TRUE;
   wm::PresentPending();
@@ -379,7 +376,6 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax, UINT remove
 
 BOOL GetMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax) {
   if (!msg) return -1;
-  RunNextMessageWork();
   ReleaseHeldObjects();
   for (;;) {
     if (wnd && wnd != reinterpret_cast<HWND>(intptr_t(-1)) && !wm::Valid(wnd)) return -1;

@@ -869,8 +869,7 @@ TEST(DBDataDetail, QueryModeClonesTakeTurnsHoldingTheQuery) {
 
 // Records of the bound data set deleted one by one (First and Delete, or a move and Delete), the
 // controller read after each: in a plain, sorted or filtered view its rows are the records left,
-// in the view's order, with their values, and the focus is on the data set's current record,
-// though each deletion's reload waited for the read.
+// in the view's order, with their values, and the focus is on the data set's current record.
 TEST(DBDataDeletions, ControllerReadAfterEachDeletionMatchesTheDataSet) {
   enum TKind { kPlain, kSorted, kFiltered };
   constexpr int kRecords = 40;
@@ -923,34 +922,90 @@ TEST(DBDataDeletions, ControllerReadAfterEachDeletionMatchesTheDataSet) {
   }
 }
 
-// Records of the bound data set deleted one by one: each deletion reads the data set inside the
-// data set's delete, with or without a scroll handler the reload runs, and the owner is told of
-// each; a read of the storage alone after them reads nothing more.
-TEST(DBDataDeletions, EachDeletionReadsTheDataSetInsideTheDelete) {
-  for (bool handler : {false, true}) {
-    SCOPED_TRACE(handler ? "scroll handler" : "no handler");
-    People p(30);
-    if (handler) p.ds.AfterScroll = [](TDataSet*) {};
+// Records of the bound data set deleted one by one, at the front and at other cursor places:
+// where the controller holds the data set's records as it read them, each deletion takes its
+// record out inside the data set's delete without reading the others (no load), plain or sorted,
+// with a key field, a filtering data set or a handler that moves the cursor after the delete;
+// where a column reads through its field (a text handler), the view filters (its focus may be
+// on a record it hides), a handler ran before the record went, or the data set made two changes
+// before its links heard (controls disabled), the records are read again (and when the focused
+// last record goes, or the view shows one row or none: the twin comparison's concern). Either way the
+// controller shows what one bound afresh shows, and the owner is told of each deletion.
+TEST(DBDataDeletions, EachDeletionTakesItsRecordOutWhereTheRecordsAreTheDataSets) {
+  struct TCase {
+    const char* Name;
+    std::function<void(People&, TTestDBController&)> SetUp;
+    bool InPlace;
+    bool Pairs = false;  // two deletions with the controls disabled
+  };
+  const TCase cases[] = {
+      {"plain", [](People&, TTestDBController&) {}, true},
+      {"filtered view", [](People&, TTestDBController& c) {
+         c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Lima", "Lima");
+         c.Filter()->SetActive(true);
+       }, false},
+      {"scroll handler", [](People& p, TTestDBController&) { p.ds.AfterScroll = [](TDataSet*) {}; }, true},
+      {"key field", [](People&, TTestDBController& c) { c.SetKeyFieldNames("id"); }, true},
+      {"sorted", [](People&, TTestDBController& c) { c.ChangeItemSortOrder(1, soDescending); }, true},
+      {"data set filtered", [](People& p, TTestDBController&) {
+         p.ds.SetFilter("city <> 'Rome'");
+         p.ds.SetFiltered(true);
+       }, true},
+      {"cursor moved before the delete", [](People& p, TTestDBController&) {
+         p.ds.BeforeDelete = [](TDataSet* d) { d->Prior(); };
+       }, false},
+      {"cursor moved after the delete", [](People& p, TTestDBController&) {
+         p.ds.AfterDelete = [](TDataSet* d) { d->Last(); };
+       }, true},
+      {"text handler", [](People& p, TTestDBController&) {
+         p.ds.FieldByName("city")->OnGetText = [](TField* f, String& text, bool) { text = f->AsString() + "!"; };
+       }, false},
+      {"controls disabled", [](People&, TTestDBController&) {}, false, true},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    People p(30), q(30);
     TTestDBController c;
-    c.AddColumn("id");
-    c.AddColumn("name");
+    for (const char* name : {"id", "name", "city"}) c.AddColumn(name);
+    k.SetUp(p, c);
     c.SetDataSource(&p.src);
-    c.ChangeItemSortOrder(1, soAscending);
-    p.ds.First();
-    ASSERT_EQ(c.RowCount(), 30);
-    for (int i = 0; i < 20; ++i) {
-      const int loads = c.LoadCount(), told = c.Reloads;
-      p.ds.Delete();
-      ASSERT_EQ(c.LoadCount(), loads + 1);
-      ASSERT_EQ(c.Reloads, told + 1);
-      ASSERT_EQ(c.GetRecordCount(), 29 - i);
+    c.Groups()->FullExpand();
+    ASSERT_EQ(c.GetRecordCount(), k.Name == std::string("data set filtered") ? 22 : 30);
+    // The last row or two deleted read the records again (see below).
+    for (int step = 0; p.ds.RecordCount() > (k.Pairs ? 3 : 2); ++step) {
       p.ds.First();
+      // Not the last of several: the cursor leaves it for the record before, which is not the
+      // one the deletion focuses, and the records are read again.
+      if (step % 2 == 1) p.ds.SetRecNo(1 + (step * 7) % std::max(1, p.ds.RecordCount() - 1));
+      const int loads = c.LoadCount(), told = c.Reloads;
+      if (k.Pairs) p.ds.DisableControls();
+      p.ds.Delete();
+      if (k.Pairs) {
+        p.ds.Delete();
+        p.ds.EnableControls();
+      }
+      ASSERT_EQ(c.LoadCount() == loads, k.InPlace) << "step " << step;
+      ASSERT_GT(c.Reloads, told) << "step " << step;
+      // A controller bound afresh to the records left, set up alike.
+      q.ds.Close();
+      q.ds.EmptyDataSet();
+      p.ds.DisableControls();
+      const TBookmarkStr at = p.ds.Bookmark();
+      for (p.ds.First(); !p.ds.Eof(); p.ds.Next())
+        q.ds.AppendRow({p.ds.FieldByName("id")->Value(), p.ds.FieldByName("name")->Value(), p.ds.FieldByName("city")->Value()});
+      if (!at.empty()) p.ds.SetBookmark(at);
+      p.ds.EnableControls();
+      q.ds.Open();
+      TTestDBController r;
+      for (const char* name : {"id", "name", "city"}) r.AddColumn(name);
+      k.SetUp(q, r);
+      r.SetDataSource(&q.src);
+      r.Groups()->FullExpand();
+      if (p.ds.RecordCount() > 0) q.ds.SetRecNo(p.ds.RecNo());
+      for (int item = 0; item < 3; ++item) ASSERT_EQ(c.Column(item), r.Column(item)) << "step " << step;
+      ASSERT_EQ(c.FocusedText(0), r.FocusedText(0)) << "step " << step;
+      ASSERT_EQ(c.GetRecordCount(), p.ds.RecordCount());
     }
-    const int loads = c.LoadCount();
-    EXPECT_EQ(c.GetValue(0, 0), Variant(21));
-    EXPECT_EQ(c.Column(0), Ids(21, 30));
-    EXPECT_EQ(c.FocusedText(0), "21");
-    EXPECT_EQ(c.LoadCount(), loads);
   }
 }
 

@@ -226,7 +226,6 @@ TEST(ChangesAppliedAtOnce, ChangesWithNothingReadBetweenThemShowWhatTheSameWithR
     for (bool read : {false, true}) {
       TLoggingController c;
       k.SetUp(c);
-      RunNextMessageWork();
       ReleaseHeldObjects();
       c.Log.clear();
       for (const auto& change : k.Changes) {
@@ -402,9 +401,9 @@ TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheFilterHandlerRaisesADefinedError
   EXPECT_EQ(c.RowCount(), 18 + 3);
 }
 
-// A controller freed right after a deletion: the deletion left nothing for a later message, which
-// reaches nothing freed; the deletion's run was made inside it.
-TEST(ChangesAppliedAtOnce, AControllerFreedRightAfterADeletionLeavesNothingForTheNextMessage) {
+// A controller freed right after a deletion: the deletion's run was made inside it, and the
+// controller goes whole with the objects held for code under way.
+TEST(ChangesAppliedAtOnce, AControllerFreedRightAfterADeletionLeavesNothingBehind) {
   TWeakRef<TLoggingController> c(new TLoggingController);
   FillKIdV(*c.Get(), Records(30, [](int r) { return std::array<int, 3>{r % 3, r, r}; }));
   c->ChangeItemSortOrder(kV, soDescending);
@@ -416,7 +415,6 @@ TEST(ChangesAppliedAtOnce, AControllerFreedRightAfterADeletionLeavesNothingForTh
   c->Free();
   ReleaseHeldObjects();
   ASSERT_EQ(c.Get(), nullptr);
-  RunNextMessageWork();
 }
 
 // A record deleted from the after-summary handler leaves no row naming a record that is gone.

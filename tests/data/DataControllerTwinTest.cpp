@@ -461,8 +461,26 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed) {
   std::vector<std::array<Variant, 4>> rows;
   const int n = records / 2 + run.Pick(records);
   for (int r = 0; r < n; ++r) rows.push_back({run.Value(0), Variant(r), run.Value(2), run.Value(3)});
+  // The data set filters its records (by its filter text, or a handler), and a handler of its
+  // deletion moves its cursor: before the record is taken out (another record goes), or after.
+  const int filter = run.Pick(3), mover = run.Pick(4);
+  const bool afterSummary = run.Chance(50);
+  if (!afterSummary) run.trace.push_back("no handler after the summary");
+  if (filter != 0) run.trace.push_back(filter == 1 ? "data set filtered: V <> 3" : "data set filtered by a handler: K <> 1");
+  if (mover != 0) run.trace.push_back(mover == 1 ? "before delete: Next" : mover == 2 ? "after delete: First" : "after delete: Last");
   for (int i = 0; i < 2; ++i) {
     Fill(bound[i], rows);
+    TMemDataSet& ds = bound[i].Ds;
+    if (filter == 1) ds.SetFilter("v <> 3");
+    if (filter == 2)
+      ds.OnFilterRecord = [](TDataSet* d, bool& accept) {
+        const Variant k = d->FieldByName("k")->Value();
+        accept = k.IsNull() || k.AsInt64() != 1;
+      };
+    if (filter != 0) ds.SetFiltered(true);
+    if (mover == 1) ds.BeforeDelete = [](TDataSet* d) { d->Next(); };
+    if (mover == 2) ds.AfterDelete = [](TDataSet* d) { d->First(); };
+    if (mover == 3) ds.AfterDelete = [](TDataSet* d) { d->Last(); };
     auto* c = new TcxDBDataController(nullptr);
     bound[i].C = c;
     sides[i].C = c;
@@ -477,6 +495,8 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed) {
     if (keyed) c->SetKeyFieldNames("id");
     c->SetDataSource(&bound[i].Src);
     sides[i].Attach();
+    // A move of the cursor is applied without a reload only with no handler after the summary.
+    if (!afterSummary) c->Summary()->OnAfterSummary = nullptr;
   }
   int nextId = n;
   auto onData = [&](const std::function<void(TDataSet&)>& f) {
@@ -539,8 +559,10 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed) {
     }
     if (sides[0].Freed) break;
   }
+  // A free armed at the last step is not for the unbinding (its data change).
   for (int i = 0; i < 2; ++i)
     if (!sides[i].Freed) {
+      sides[i].FreeAtNext = false;
       bound[i].C->SetDataSource(nullptr);
       bound[i].C->Free();
     }
@@ -616,6 +638,8 @@ void MasterDetailRun(unsigned seed, int steps) {
   for (int m = 0; m < masters; ++m) masterRows.push_back({run.Value(0), Variant(m + 1), run.Value(2), run.Value(3)});
   std::vector<std::pair<int, std::string>> detailRows;
   for (int d = 0, n = masters * 3; d < n; ++d) detailRows.push_back({1 + run.Pick(masters), std::string(1, char('a' + run.Pick(20)))});
+  const bool afterSummary = run.Chance(50);
+  if (!afterSummary) run.trace.push_back("no handler after the summary");
   for (int i = 0; i < 2; ++i) {
     TTwinMasterSide& x = md[i];
     x.Masters.AddFieldDef("k", ftInteger);
@@ -652,6 +676,7 @@ void MasterDetailRun(unsigned seed, int steps) {
     x.Pattern->SetMasterKeyFieldNames("id");
     sides[i].C = x.Master;
     sides[i].Attach();
+    if (!afterSummary) x.Master->Summary()->OnAfterSummary = nullptr;
   }
   auto onBoth = [&](const std::function<void(TTwinMasterSide&)>& f) {
     for (int i = 0; i < 2; ++i)
@@ -724,6 +749,7 @@ void MasterDetailRun(unsigned seed, int steps) {
   }
   for (int i = 0; i < 2; ++i) {
     if (!sides[i].Freed) {
+      sides[i].FreeAtNext = false;
       md[i].Master->SetDataSource(nullptr);
       md[i].Master->Free();
     }

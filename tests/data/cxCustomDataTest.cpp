@@ -3623,7 +3623,7 @@ TEST(DataControllerRecords, ViewsReadAfterEachDeletionMatchTheRecordsLeft) {
 
 // Records deleted one by one with nothing read between them, in each kind of view: each deletion
 // runs the pipeline at most once, inside it, and tells the owner of the deletion there (kind 3),
-// leaving nothing for a read or a message after it.
+// leaving nothing for a read after it.
 TEST(DataControllerRecords, EachDeletionIsAppliedAndToldInsideIt) {
   constexpr int kRecords = 200;
   std::vector<std::pair<int, int>> records;
@@ -3644,7 +3644,6 @@ TEST(DataControllerRecords, EachDeletionIsAppliedAndToldInsideIt) {
     }
     c.Log.clear();
     const std::size_t before = c.PipelineRunCount();
-    RunNextMessageWork();
     EXPECT_EQ(c.GetRecordCount(), kRecords / 2);
     TLoggingController reference;
     SetUpDeletionView(reference, view, std::vector<std::pair<int, int>>(records.begin() + kRecords / 2, records.end()));

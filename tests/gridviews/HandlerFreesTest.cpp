@@ -1001,7 +1001,7 @@ TEST_F(HandlerFreesTest, RecordsDeletedInASortedGroupedOrFilteredViewReadRightAf
 // A data set shown in a bound table view, its records deleted one by one (First and Delete) by a
 // click handler, its controls left on: the view read after each deletion shows the records left
 // with their values, the focused row on the data set's current record; with nothing read between
-// the deletions each is read inside the deletion, and the messages after them read nothing more.
+// the deletions each is applied inside the deletion, and the messages after them read nothing more.
 TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndNothingAfterAll) {
   for (bool readEach : {true, false}) {
     SCOPED_TRACE(readEach ? "read after each" : "read after all");
@@ -1030,9 +1030,8 @@ TEST_F(HandlerFreesTest, DataSetRecordsDeletedOneByOneReadRightAfterEachAndNothi
         // A move to another record is a read (the focus follows it): only read after each.
         const int at = readEach ? i % 3 : 0;
         s.ds.MoveBy(at);
-        const int before = dc->LoadCount();
         s.ds.Delete();
-        ASSERT_GT(dc->LoadCount(), before) << "read inside the deletion " << i;
+        ASSERT_EQ(dc->GetRecordCount(), int(left.size()) - 1) << "applied inside the deletion " << i;
         left.erase(left.begin() + std::min(at, int(left.size()) - 1));
         s.ds.First();
         if (!readEach) continue;

@@ -866,11 +866,9 @@ TEST(DataSetModel, RandomEditsAndMovesMatchAListOfTheRecords) {
           pos = visibleIndexOf(b.second);
         }
       } else {
-        // A reader asks whether it may take the records and columns, and which kinds they are
-        // (the answers those it gets when it takes them), then takes the whole columns, and
-        // holds two of them from now on.
+        // A reader asks which kinds the columns are (the answers those it gets when it takes
+        // them), then takes the whole columns, and holds two of them from now on.
         std::vector<std::pair<TField*, TMemColumnKind>> kinds;
-        ASSERT_TRUE(ds.HasStoredRecords());
         for (Integer f = 0; f < ds.FieldCount(); ++f) {
           TMemColumnKind kind;
           if (ds.StoredColumnKind(ds.Fields()->Fields(f), kind)) kinds.emplace_back(ds.Fields()->Fields(f), kind);
