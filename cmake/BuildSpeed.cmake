@@ -1,8 +1,8 @@
 # How the build compiles and links: the quick build everyone gets, and a developer's build.
 #
 # Everyone: ccache keys that do not depend on the checkout folder, and lld when it is there.
-# The quick build (the default; scripts/test.sh, scripts/run.sh and CI use it): no debug
-# information anywhere, the libraries and the program at their usual -O2, test and benchmark
+# The quick build (the default; scripts/run.sh uses it, scripts/test.sh its GCC warnings): no
+# debug information anywhere, the libraries and the program at their usual -O2, test and benchmark
 # code at -O0, and each test program compiled as a unity build (KORVAN_UNITY_BATCH files per
 # unit; 0, the default, puts a whole test directory into one). Tests and benchmarks are more
 # than half of all compiling, and most of a test file's time goes to the headers it shares with
@@ -25,11 +25,51 @@ option(KORVAN_LLD "Link with lld when the compiler can use it" ON)
 # ccache rewrites absolute paths under the source root to relative ones and leaves the
 # working directory out of the key, so two checkouts (worktrees, the CI clone) share hits.
 find_program(CCACHE_PROGRAM ccache)
+set(korvan_launcher_env)
+# GCC's collected heap takes its pages straight from mmap, a megabyte or more at a time;
+# cmake/gcc-huge-pages.c, preloaded, has them faulted in as huge pages (made here, at configure
+# time, for the GCC check of a clang build and for GCC's quick build). GCC's output is the same.
+find_program(KORVAN_GXX NAMES g++ g++-14 g++-13 g++-12)
+set(korvan_gcc_preload ${CMAKE_BINARY_DIR}/gcc-huge-pages.so)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gcc-huge-pages.c)
+if(KORVAN_GXX OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -O2 -shared -fPIC ${CMAKE_CURRENT_LIST_DIR}/gcc-huge-pages.c
+    -o ${korvan_gcc_preload} -ldl RESULT_VARIABLE korvan_preload_result)
+  if(NOT korvan_preload_result EQUAL 0)
+    set(korvan_gcc_preload "")
+  endif()
+else()
+  set(korvan_gcc_preload "")
+endif()
+# The quick build with GCC (scripts/run.sh's, scripts/test.sh's GCC build): GCC runs with that
+# preload and its collector waiting until its heap passes 1 GB (a unit takes up to 1.6 GB), as
+# in the GCC check: a library's unit a tenth less CPU time, the same objects.
+if(NOT KORVAN_DEVELOPER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
+  if(korvan_gcc_preload)
+    set(korvan_launcher_env LD_PRELOAD=${korvan_gcc_preload})
+  endif()
+endif()
+# KORVAN_GCC_WARNINGS=ON (scripts/test.sh's GCC build, build-gcc/): a GCC build kept for its
+# warnings. GCC runs all of -O2's optimisation of the program's tree form, where its warnings
+# come from (inlining, value ranges, the uninitialized, bounds and freed-memory checks), and
+# leaves out the code-generation passes after it that give no warning (scheduling, global
+# common subexpressions, peephole...): the same warnings, less CPU time; its code runs a little
+# slower (the package check only links it). Jump threading and sibling calls stay: they work on
+# the tree form too, and without them GCC warned of values maybe uninitialized that are not.
+option(KORVAN_GCC_WARNINGS "A GCC build kept for its warnings: the late code-generation passes off" OFF)
+if(KORVAN_GCC_WARNINGS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-schedule-insns2 -fno-gcse -fno-peephole2 -fno-reorder-blocks
+    -fno-rerun-cse-after-loop -fno-cse-follow-jumps -fno-caller-saves -fno-crossjumping
+    -fira-region=one -fno-if-conversion -fno-if-conversion2 -fno-split-wide-types -fno-ree)
+endif()
 if(CCACHE_PROGRAM)
-  set(korvan_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      ${CCACHE_PROGRAM})
+  set(korvan_launcher ${CMAKE_COMMAND} -E env ${korvan_launcher_env} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korvan_launcher})
   set(CMAKE_C_COMPILER_LAUNCHER ${korvan_launcher})
+elseif(korvan_launcher_env)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${korvan_launcher_env})
 endif()
 
 # lld links the large test programs several times faster than the default linker.
@@ -111,34 +151,35 @@ function(korvan_alone TARGET)
   endif()
 endfunction()
 
-# korvan_gcc_check(target SOURCES files... DEPS libraries...): in a clang build with GCC installed
-# (the checked build that CI runs), compiles the files of a test program once more with GCC,
-# syntax only, as one unity unit of the directory, its warnings errors (cmake/syntax-only.sh, which
-# hands GCC the build's flags as GCC names them), so that a warning only GCC gives (a dangling
-# else after a test macro, its own shadowing and class-memory checks) fails the build CI runs,
-# as clang's would show there. The build tool checks a directory again only when one of its files
+# korvan_gcc_check(target [EACH_FILE] SOURCES files... DEPS libraries...): in a clang build with GCC
+# installed (the checked build that CI runs), compiles the files of a test program or a test
+# helper library once more with GCC, syntax only, as one unity unit of the directory (EACH_FILE:
+# one file at a time, for a target that compiles so), with the target's definitions
+# (cmake/syntax-only.sh, which hands GCC the build's flags as GCC names them), so that a warning
+# only GCC gives (a dangling else after a test macro, its own shadowing and class-memory checks)
+# shows there too, and fails the build as clang's would where warnings are errors
+# (KORVAN_WERROR, as in CI). The build tool checks a directory again only when one of its files
 # or a header they include changes. KORVAN_GCC_CHECK=OFF leaves it out.
-# GCC runs with cmake/gcc-huge-pages.c preloaded (a library made once, without the build's
-# flags): its collected heap then faults in huge pages, not 4 KB ones (a unit took a third less
-# CPU time); what GCC reports is the same.
+# GCC runs with cmake/gcc-huge-pages.c preloaded (made at configure time, above): its collected
+# heap then faults in huge pages, not 4 KB ones (a unit took a third less CPU time); what GCC
+# reports is the same.
 option(KORVAN_GCC_CHECK "In a clang build, check the test files with GCC too, syntax only (korvan_gcc_check)" ON)
-find_program(KORVAN_GXX NAMES g++ g++-14 g++-13 g++-12)
 function(korvan_gcc_check TARGET)
-  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "EACH_FILE" "" "SOURCES;DEPS" ${ARGN})
   if(KORVAN_GCC_CHECK AND KORVAN_GXX AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    set(preload ${CMAKE_BINARY_DIR}/gcc-huge-pages.so)
-    if(NOT TARGET korvan_gcc_huge_pages)
-      add_custom_command(OUTPUT ${preload}
-        COMMAND ${CMAKE_C_COMPILER} -O2 -shared -fPIC ${KORVAN_ROOT}/cmake/gcc-huge-pages.c -o ${preload} -ldl
-        DEPENDS ${KORVAN_ROOT}/cmake/gcc-huge-pages.c
-        COMMENT "Building the huge-page preload of the GCC check")
-      add_custom_target(korvan_gcc_huge_pages DEPENDS ${preload})
+    set(launcher ${KORVAN_ROOT}/cmake/syntax-only.sh --compiler=${KORVAN_GXX})
+    if(korvan_gcc_preload)
+      list(APPEND launcher --preload=${korvan_gcc_preload})
     endif()
     add_library(${TARGET}_gcc OBJECT ${K_SOURCES})
     target_link_libraries(${TARGET}_gcc PRIVATE ${K_DEPS})
-    add_dependencies(${TARGET}_gcc korvan_gcc_huge_pages)
-    set_target_properties(${TARGET}_gcc PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0
-      CXX_COMPILER_LAUNCHER "${KORVAN_ROOT}/cmake/syntax-only.sh;--compiler=${KORVAN_GXX};--preload=${preload}")
+    target_compile_definitions(${TARGET}_gcc PRIVATE $<TARGET_PROPERTY:${TARGET},COMPILE_DEFINITIONS>)
+    set(unity ON)
+    if(K_EACH_FILE)
+      set(unity OFF)
+    endif()
+    set_target_properties(${TARGET}_gcc PROPERTIES UNITY_BUILD ${unity} UNITY_BUILD_BATCH_SIZE 0
+      CXX_COMPILER_LAUNCHER "${launcher}")
   endif()
 endfunction()
 

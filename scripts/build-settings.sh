@@ -1,6 +1,7 @@
 # Sourced by the scripts that build: the build directory and its configuration, from the
-# settings of scripts/build.sh (KORVAN_SANITIZE, KORVAN_DEV, KORVAN_BENCH, BUILD_DIR). Sets
-# `build`, `dev`, `bench` and `options` (the arguments of the first configure).
+# settings of scripts/build.sh (KORVAN_SANITIZE, KORVAN_DEV, KORVAN_BENCH, KORVAN_WERROR,
+# KORVAN_GCC_WARNINGS, KORVAN_PACKAGE_BUILD, BUILD_DIR). Sets `build`, `dev`, `bench` and
+# `options` (the arguments of the first configure).
 dev=OFF
 build=build
 if [ "${KORVAN_DEV:-0}" = 1 ]; then
@@ -23,6 +24,16 @@ if [ "${KORVAN_SANITIZE:-0}" = 1 ]; then
 else
   options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
+# KORVAN_WERROR=1 makes compiler warnings errors, KORVAN_WERROR=0 keeps them warnings; unset, a
+# build directory keeps what it was configured with (at first: warnings). scripts/test.sh sets 1.
+case ${KORVAN_WERROR:-} in
+  1) options+=(-DKORVAN_WERROR=ON) ;;
+  0) options+=(-DKORVAN_WERROR=OFF) ;;
+esac
+# KORVAN_GCC_WARNINGS=1: a GCC build kept for its warnings (scripts/test.sh's; cmake/BuildSpeed.cmake).
+[ "${KORVAN_GCC_WARNINGS:-0}" != 1 ] || options+=(-DKORVAN_GCC_WARNINGS=ON)
+# KORVAN_PACKAGE_BUILD=dir: the build whose package the package check installs (scripts/test.sh).
+[ -z "${KORVAN_PACKAGE_BUILD:-}" ] || options+=(-DKORVAN_PACKAGE_BUILD="$KORVAN_PACKAGE_BUILD")
 build=${BUILD_DIR:-$build}
 
 

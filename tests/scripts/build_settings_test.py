@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks scripts/build-settings.sh's tools_in_huge_pages: the tools the build and test scripts
-start get glibc's allocator in huge pages, added to the tunables the user already set, and a
-user's own choice of it stays."""
+"""Checks scripts/build-settings.sh: each build's directory and the compiler and warning options of
+its first configure, and tools_in_huge_pages: the tools the build and test scripts start get
+glibc's allocator in huge pages, added to the tunables the user already set, and a user's own
+choice of it stays."""
 import os
 import subprocess
 import unittest
@@ -16,6 +17,42 @@ CASES = [
     ("glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"),
     ("glibc.malloc.check=3:glibc.malloc.hugetlb=0", "glibc.malloc.check=3:glibc.malloc.hugetlb=0"),
 ]
+
+
+# (the settings in the environment; the build directory; options that must be among the first
+# configure's; options that must not). Warnings are errors only when asked; scripts/test.sh's GCC
+# build is kept for its warnings.
+SETTINGS = [
+    ({}, "build", [], ["-DKORVAN_WERROR=ON", "-DKORVAN_WERROR=OFF", "-DKORVAN_GCC_WARNINGS=ON"]),
+    ({"KORVAN_DEV": "1"}, "build-dev", [], ["-DKORVAN_SANITIZE=ON"]),
+    ({"KORVAN_SANITIZE": "1"}, "build-asan", ["-DCMAKE_CXX_COMPILER=clang++", "-DKORVAN_SANITIZE=ON"], []),
+    ({"KORVAN_WERROR": "1"}, "build", ["-DKORVAN_WERROR=ON"], ["-DKORVAN_WERROR=OFF"]),
+    ({"KORVAN_WERROR": "0", "KORVAN_SANITIZE": "1"}, "build-asan", ["-DKORVAN_WERROR=OFF"], ["-DKORVAN_WERROR=ON"]),
+    ({"KORVAN_PACKAGE_BUILD": "/x/build-gcc"}, "build", ["-DKORVAN_PACKAGE_BUILD=/x/build-gcc"],
+     ["-DKORVAN_GCC_WARNINGS=ON"]),
+    ({"KORVAN_GCC_WARNINGS": "1", "BUILD_DIR": "build-gcc"}, "build-gcc", ["-DKORVAN_GCC_WARNINGS=ON"], []),
+]
+SETTING_NAMES = ["CC", "CXX", "BUILD_DIR", "KORVAN_DEV", "KORVAN_SANITIZE", "KORVAN_WERROR",
+                 "KORVAN_GCC_WARNINGS", "KORVAN_PACKAGE_BUILD", "KORVAN_BENCH"]
+
+
+class BuildOptions(unittest.TestCase):
+    def test_each_builds_directory_and_options(self):
+        for settings, directory, present, absent in SETTINGS:
+            with self.subTest(settings=settings):
+                env = {k: v for k, v in os.environ.items() if k not in SETTING_NAMES}
+                env.update(settings)
+                run = subprocess.run(
+                    ["bash", "-c", 'set -eu; source scripts/build-settings.sh; echo "$build"; '
+                     'printf "%s\\n" "${options[@]}"'],
+                    cwd=ROOT, env=env, capture_output=True, text=True)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                lines = run.stdout.splitlines()
+                self.assertEqual(lines[0], directory)
+                for option in present:
+                    self.assertIn(option, lines[1:])
+                for option in absent:
+                    self.assertNotIn(option, lines[1:])
 
 
 class ToolsInHugePages(unittest.TestCase):

@@ -98,9 +98,9 @@ class SyntaxOnlyLauncherTest(unittest.TestCase):
                 os.remove(gch)
 
 
-# GCC's check in a clang build: (the file, whether it passes; a warning fails it). A test macro that
-# hides an if and an else warns in GCC alone; a scoped enumerator named like a type is no local
-# shadow (GCC's full -Wshadow would say it is).
+# GCC's check in a clang build whose warnings are errors, as CI's: (the file, whether it passes; a
+# warning fails it). A test macro that hides an if and an else warns in GCC alone; a scoped
+# enumerator named like a type is no local shadow (GCC's full -Wshadow would say it is).
 MACRO = "#define EXPECT(c) if (c) ; else Fail()\nvoid Fail();\n"
 GCC_CASES = [
     (MACRO + "void F(bool a, bool b) { if (a) { EXPECT(b); } }\n", True),
@@ -108,7 +108,7 @@ GCC_CASES = [
     ("using Integer = int;\nenum class TKind { Integer };\nint F(int v) { return v; }\n", True),
     ("int F(int v) { int r = 0; { int v = 1; r = v; } return r + v; }\n", False),
 ]
-CLANG_FLAGS = ["-std=c++20", "-Wall", "-Wextra", "-Wshadow", "-fsanitize=address,undefined",
+CLANG_FLAGS = ["-std=c++20", "-Wall", "-Wextra", "-Wshadow", "-Werror", "-fsanitize=address,undefined",
                "-fsanitize-trap=undefined", "-fno-sanitize-trap=vptr"]
 
 
