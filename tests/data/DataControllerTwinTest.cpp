@@ -313,7 +313,9 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 
 // ---- unbound
 
-void UnboundRun(unsigned seed, int steps, int records) {
+// `deletions`: the share (percent) of steps that delete a record, on top of the sequence's own
+// (records deleted one by one with reads between, the view's list kept live across them).
+void UnboundRun(unsigned seed, int steps, int records, int deletions = 0) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
   for (int i = 0; i < 2; ++i) {
@@ -357,9 +359,10 @@ void UnboundRun(unsigned seed, int steps, int records) {
     for (int i = 0; i < 2; ++i) sides[i].Log.clear();
     TcxCustomDataController& c0 = *sides[1].C;
     const int count = c0.GetRecordCount();
-    switch (run.Pick(3)) {
+    const bool deletion = deletions > 0 && count > 0 && run.Chance(deletions);
+    switch (deletion ? 0 : run.Pick(3)) {
       case 0: {  // a record change
-        const int what = run.Pick(10);
+        const int what = deletion ? 0 : run.Pick(10);
         if (what < 4 && count > 0) {
           const int r = run.Pick(count);
           run.trace.push_back("delete " + std::to_string(r));
@@ -765,6 +768,15 @@ TEST(DataControllerTwin, UnboundCallsMatchTheWholeRunAtEachChange) {
   int steps = 0;
   for (unsigned seed : TwinSeeds(8, 120, steps))
     if (!HasFailure()) UnboundRun(seed, steps, 24);
+  ReleaseHeldObjects();
+}
+
+// Mostly deletions, the records appended again now and then: long runs of records deleted one by
+// one in a sorted or filtered view, read after each.
+TEST(DataControllerTwin, UnboundDeletionsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(6, 150, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 80, 75);
   ReleaseHeldObjects();
 }
 
