@@ -843,6 +843,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // a comparison made, an edited record held between neighbours, provider or grid mode, a master
   // or detail, a bracket open, other changes waiting) or the incremental changes are off.
   bool PrepareDeletionInPlace(int record);
+  // An edit of one value of a record that the run it makes may apply in place (asked before the
+  // value is written): an ungrouped, unfiltered view with no row selected whose list is live or
+  // may go live, sorted by Integer columns compared as stored (or not at all). The run takes the
+  // record out of the live list and puts it at the place its values give; the footer takes its
+  // part out and in again.
+  bool PrepareEditInPlace(int record);
   // Records were added or deleted while a run was under way after its record pass (an
   // after-summary handler): the run is made again once it is over, from the records there are.
   void RecordsChangedInRun() {
@@ -1053,6 +1059,11 @@ class TcxCustomDataControllerInfo : public TObject {
   // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;
   // answers its place there, -1 when the list did not hold it.
   int TakeOutLive(int record);
+  // The edited record out of the live list and in again where its values sort it.
+  void MoveEditedInLive(int record);
+  // The conditions every change applied in place shares (see PrepareDeletionInPlace).
+  bool CanChangeInPlace() const;
+  bool inPlaceEdit_ = false;
   mutable bool live_ = false;
   mutable TRankedList liveList_, liveStorage_;
   // The deletion's place in the live list (-1: not held); deletions taken this episode; in-place
@@ -1613,6 +1624,10 @@ class TcxDataSummary : public TPersistent {
   // every record again.
   void NoteLeaving(int record);
   void TakeOutLeaving(bool inList);
+  // After TakeOutLeaving, an edited record's part put back with its values now; a value the kept
+  // running values cannot take (not an integer, a sum out of range) makes the footer read every
+  // record again.
+  void TakeInArriving(int record);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;

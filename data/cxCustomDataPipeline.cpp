@@ -863,13 +863,20 @@ void TcxCustomDataControllerInfo::Recalculate() {
   ChooseSaveStates();
   // A deletion applied in place takes its record out of the list and the groups; the filter and
   // the order of the others stay.
-  const bool inPlace = inPlaceDeletion_;
-  inPlaceDeletion_ = false;
+  const bool inPlaceEdit = inPlaceEdit_ && live_ && inPlaceRecord_ < int(liveStorage_.size());
+  const bool inPlace = inPlaceDeletion_ || inPlaceEdit;
+  inPlaceDeletion_ = inPlaceEdit_ = false;
   int deletedPos = -1;
   // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
   // the controller: the steps after it are not taken then.
   if (changes_ & dcicRecords) pass([&] {
-      if (inPlace && live_) {
+      if (inPlaceEdit) {
+        // An edit: the record leaves its place and takes the one its values give.
+        MoveEditedInLive(inPlaceRecord_);
+        ++listBuild_;
+        c->Summary()->TakeOutLeaving(true);
+        c->Summary()->TakeInArriving(inPlaceRecord_);
+      } else if (inPlace && live_) {
         // Taken out of the live list already (ShiftRecordIndexes).
         deletedPos = livePos_;
         ++listBuild_;
@@ -1803,16 +1810,20 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
 }
 
-bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
+bool TcxCustomDataControllerInfo::CanChangeInPlace() const {
   TcxCustomDataController* c = controller_;
-  inPlaceDeletion_ = false;
-  if (!c->IncrementalChanges() || lockCount_ != 0 || inCalculation_ || changes_ != 0 || !pendingDeletes_.empty() ||
+  return !(!c->IncrementalChanges() || lockCount_ != 0 || inCalculation_ || changes_ != 0 || !pendingDeletes_.empty() ||
       !orderKeptByDeletion_ || ListSize() < 2 || c->IsProviderMode() || c->IsGridMode() ||
       c->IsIncrementalFiltering() || c->HasFilterRecordHandler() || c->HasCompareHandler() || IsSortingBySummary() ||
       c->Summary()->HasSummaryHandler() || c->Provider()->EditingRecordIndex() != cxNullEditingRecordIndex ||
       c->Provider()->HasNeighbour() || c->IsDetailMode() || c->DetailMode() != 0 ||
-      (c->relations_ && c->relations_->RelationCount() != 0) || c->IsLoading())
-    return false;
+      (c->relations_ && c->relations_->RelationCount() != 0) || c->IsLoading());
+}
+
+bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = inPlaceEdit_ = false;
+  if (!CanChangeInPlace()) return false;
   // A grouped view or one with rows selected reads the list whole at each run: it stays as it is.
   if (live_ && (IsGrouped() || !selection_->HoldsNoEntries() ||
                 liveStorage_.size() != std::size_t(c->GetRecordCount())))
@@ -1857,6 +1868,55 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
   // the focus check a filter change left for it).
   if (controller_->Filter()->IsFiltering() && int(list.size()) < controller_->GetRecordCount()) RecordsFilteredOut();
   return pos;
+}
+
+bool TcxCustomDataControllerInfo::PrepareEditInPlace(int record) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = inPlaceEdit_ = false;
+  if (!CanChangeInPlace() || IsGrouped() || !selection_->HoldsNoEntries() || c->Filter()->IsFiltering() ||
+      record < 0 || record >= c->GetRecordCount())
+    return false;
+  // The record's new place is found by comparing its values with those of the list: the order of
+  // Integer columns compared as stored is the one the typed keys give.
+  for (int i = 0; i < totalSortingFields_.Count(); ++i) {
+    TcxCustomDataField* f = totalSortingFields_.Items(i).Field;
+    if (f == nullptr || f->ValueTypeClass() != TcxIntegerValueType::Class() || f->ValueCompare() ||
+        c->IsSortByDisplayText(f) || c->NeedConversion(f))
+      return false;
+  }
+  if (live_ && liveStorage_.size() != std::size_t(c->GetRecordCount())) Settle();
+  if (!live_) {
+    if (liveSkip_ > 0) {
+      --liveSkip_;
+      return false;
+    }
+    if (!GoLive()) return false;
+  }
+  if (liveList_.PlaceOf(liveStorage_[std::size_t(record)]) == TRankedList::npos) return false;
+  inPlaceEdit_ = true;
+  inPlaceRecord_ = record;
+  c->Summary()->NoteLeaving(record);
+  return true;
+}
+
+void TcxCustomDataControllerInfo::MoveEditedInLive(int record) {
+  const int number = liveStorage_[std::size_t(record)];
+  const std::size_t at = liveList_.PlaceOf(number);
+  if (at != TRankedList::npos) liveList_.Erase(at);
+  ++liveTaken_;
+  // The first place whose record the edited one sorts before.
+  std::size_t lo = 0, hi = liveList_.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (SortCompare(record, RecordAt(int(mid))) < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  liveList_.Insert(lo, number);
+  // The positions found before are no longer those of the list.
+  positionsValid_ = positionsScanned_ = keyedList_ = false;
+  positionSearches_ = 0;
 }
 
 bool TcxCustomDataControllerInfo::GoLive() {
