@@ -848,7 +848,11 @@ class TcxCustomDataControllerInfo : public TObject {
   // may go live, sorted by Integer columns compared as stored (or not at all). The run takes the
   // record out of the live list and puts it at the place its values give; the footer takes its
   // part out and in again.
-  bool PrepareEditInPlace(int record);
+  bool PrepareEditInPlace(int record) {
+    // Values set inside a bracket (records filled one by one) ask nothing more.
+    if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = false;
+    return PrepareEditInPlaceOfRecord(record);
+  }
   // Records were added or deleted while a run was under way after its record pass (an
   // after-summary handler): the run is made again once it is over, from the records there are.
   void RecordsChangedInRun() {
@@ -1063,6 +1067,7 @@ class TcxCustomDataControllerInfo : public TObject {
   void MoveEditedInLive(int record);
   // The conditions every change applied in place shares (see PrepareDeletionInPlace).
   bool CanChangeInPlace() const;
+  bool PrepareEditInPlaceOfRecord(int record);
   bool inPlaceEdit_ = false;
   mutable bool live_ = false;
   mutable TRankedList liveList_, liveStorage_;

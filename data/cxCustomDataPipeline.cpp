@@ -1870,7 +1870,7 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
   return pos;
 }
 
-bool TcxCustomDataControllerInfo::PrepareEditInPlace(int record) {
+bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record) {
   TcxCustomDataController* c = controller_;
   inPlaceDeletion_ = inPlaceEdit_ = false;
   if (!CanChangeInPlace() || IsGrouped() || !selection_->HoldsNoEntries() || c->Filter()->IsFiltering() ||
