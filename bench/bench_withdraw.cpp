@@ -334,7 +334,13 @@ BENCHMARK(BM_HandlerDeletesRecords)
 // together at its next read. Quick build, one core (taskset), 03549f6d and this tree alternated,
 // CPU ms warm median (first run in a fresh process) at 2,000 / 8,000 / 32,000: before 7.2-11.7
 // (7.5-14.2) / 100-136 (101-132) / 1,540-2,272 (1,532-2,345), after 1.6 (2.4) / 5.1 (6.3) / 28
-// (34); the other views unchanged (plain 1.1-1.5 / 3.6-4.5 / 18-30 both).
+// (34); the other views unchanged (plain 1.1-1.5 / 3.6-4.5 / 18-30 both). Each deletion now runs
+// inside its call (no run waits for a read); with the record list kept live across deletions in an
+// ungrouped view with nothing selected, developer build, one core, load 7-18, alternated with the
+// tree before (cc28a9ac), CPU ms at 2,000 / 8,000 / 32,000: plain 5.2-5.4 / 23-24 / 114 (before
+// 6.6-6.8 / 50-51 / 535-545), sorted 5.1-5.5 / 21-22 / 101-110 (6.7 / 45-47 / 523-531), filtered
+// 5.8 / 24 / 115-121 (7.3-7.6 / 48-51 / 514-523), grouped unchanged (10.2-10.8 / 78-83 / 809-859
+// against 10.8 / 77-85 / 887-889: every deletion sums the groups again).
 enum TDeletionView { kPlainView, kSortedView, kGroupedView, kFilteredView, kSelectedView };
 
 void BM_HandlerDeletesRecordsInView(benchmark::State& state) {

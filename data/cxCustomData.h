@@ -16,6 +16,7 @@
 #include "data/cxDataStorage.h"
 #include "data/cxDataUtils.h"
 #include "data/cxFilter.h"
+#include "rtl/RankedList.h"
 #include "rtl/StdParts.h"
 
 namespace korvan {
@@ -842,6 +843,16 @@ class TcxCustomDataControllerInfo : public TObject {
   // a comparison made, an edited record held between neighbours, provider or grid mode, a master
   // or detail, a bracket open, other changes waiting) or the incremental changes are off.
   bool PrepareDeletionInPlace(int record);
+  // An edit of one value of a record that the run it makes may apply in place (asked before the
+  // value is written): an ungrouped, unfiltered view with no row selected whose list is live or
+  // may go live, sorted by Integer columns compared as stored (or not at all). The run takes the
+  // record out of the live list and puts it at the place its values give; the footer takes its
+  // part out and in again.
+  bool PrepareEditInPlace(int record) {
+    // Values set inside a bracket (records filled one by one) ask nothing more.
+    if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = false;
+    return PrepareEditInPlaceOfRecord(record);
+  }
   // Records were added or deleted while a run was under way after its record pass (an
   // after-summary handler): the run is made again once it is over, from the records there are.
   void RecordsChangedInRun() {
@@ -876,6 +887,12 @@ class TcxCustomDataControllerInfo : public TObject {
   Word Changes() const { return changes_; }
 
   int RowCount() const;
+  // The records of the list, and the record at a place of it: every read of one record of the list
+  // goes through here, which answers from the live list (see Settle) without making the list.
+  int ListSize() const { return live_ ? int(liveList_.size()) : int(Records().size()); }
+  int RecordAt(int position) const {
+    return live_ ? int(liveStorage_.PlaceOf(liveList_[std::size_t(position)])) : Records()[std::size_t(position)];
+  }
   void CheckRowIndex(int row) const;
   TcxRowInfo RowInfo(int row) const;
   int RowIndexByRecordIndex(int record, bool expand);
@@ -1032,10 +1049,37 @@ class TcxCustomDataControllerInfo : public TObject {
   bool orderKeptByDeletion_ = true;
   // The record list less the entry of the deletion applied in place; answers its position, -1.
   int RemoveDeletedFromList();
+  // Records deleted one by one in place keep the list "live" instead of writing it whole at each:
+  // every record has a number that no deletion rewrites (its index when the list went live), the
+  // list holds the numbers in its order (liveList_) and the storage's order of the numbers
+  // (liveStorage_) translates a number to its record's index. A deletion takes one number out of
+  // each (a block's length plus log n steps). The list is made again (Settle) when code reads it
+  // whole, or when a change other than an in-place deletion comes; reads of one record (RecordAt,
+  // RecordListIndexOf, the row count) answer from the live list. An ungrouped view with nothing
+  // selected goes live; episodes that settle again at once make the next ones wait (liveSkip_), so
+  // that a road that reads the list whole at each change pays no more than before.
+  bool GoLive();
+  void Settle() const;
+  // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;
+  // answers its place there, -1 when the list did not hold it.
+  int TakeOutLive(int record);
+  // The edited record out of the live list and in again where its values sort it.
+  void MoveEditedInLive(int record);
+  // The conditions every change applied in place shares (see PrepareDeletionInPlace).
+  bool CanChangeInPlace() const;
+  bool PrepareEditInPlaceOfRecord(int record);
+  bool inPlaceEdit_ = false;
+  mutable bool live_ = false;
+  mutable TRankedList liveList_, liveStorage_;
+  // The deletion's place in the live list (-1: not held); deletions taken this episode; in-place
+  // deletions left to go by before the list goes live again, and the wait after the next short episode.
+  int livePos_ = -1;
+  mutable int liveTaken_ = 0, liveSkip_ = 0, liveNextSkip_ = 1;
   TcxDataFocusingInfo prevFocusingInfo_;
   // The record list, with the deletions noted since it was last read applied (every read goes
   // through here): n records deleted one by one shift the list once, not n times.
   TcxRecordIndexList& Records() const {
+    if (live_) Settle();
     if (!pendingDeletes_.empty()) ApplyPendingDeletes();
     return recordList_;
   }
@@ -1585,6 +1629,10 @@ class TcxDataSummary : public TPersistent {
   // every record again.
   void NoteLeaving(int record);
   void TakeOutLeaving(bool inList);
+  // After TakeOutLeaving, an edited record's part put back with its values now; a value the kept
+  // running values cannot take (not an integer, a sum out of range) makes the footer read every
+  // record again.
+  void TakeInArriving(int record);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
@@ -2294,8 +2342,11 @@ class TcxCustomDataController : public TPersistent {
   void ResetIncrementalFilter();
   const String& GetIncrementalFilterText() const { return incrementalFilterText_; }
   int FindRecordIndexByText(int start, int itemIndex, const String& text, bool partial, bool wrap, bool forward);
-  int FilteredRecordCount() const { return int(info_->RecordList().size()); }
-  int FilteredRecordIndex(int position) const { return info_->RecordList().at(std::size_t(position)); }
+  int FilteredRecordCount() const { return info_->ListSize(); }
+  int FilteredRecordIndex(int position) const {
+    if (position < 0 || position >= info_->ListSize()) return info_->RecordList().at(std::size_t(position));
+    return info_->RecordAt(position);
+  }
   int FilteredRecordListIndexOf(int recordIndex) const { return info_->RecordListIndexOf(recordIndex); }
   void SyncSelectionWithFocus();
   TcxDataControllerSearch* Search() const { return search_.get(); }

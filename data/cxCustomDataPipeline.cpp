@@ -863,13 +863,26 @@ void TcxCustomDataControllerInfo::Recalculate() {
   ChooseSaveStates();
   // A deletion applied in place takes its record out of the list and the groups; the filter and
   // the order of the others stay.
-  const bool inPlace = inPlaceDeletion_;
-  inPlaceDeletion_ = false;
+  const bool inPlaceEdit = inPlaceEdit_ && live_ && inPlaceRecord_ < int(liveStorage_.size());
+  const bool inPlace = inPlaceDeletion_ || inPlaceEdit;
+  inPlaceDeletion_ = inPlaceEdit_ = false;
   int deletedPos = -1;
   // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
   // the controller: the steps after it are not taken then.
   if (changes_ & dcicRecords) pass([&] {
-      if (inPlace) {
+      if (inPlaceEdit) {
+        // An edit: the record leaves its place and takes the one its values give.
+        MoveEditedInLive(inPlaceRecord_);
+        ++listBuild_;
+        c->Summary()->TakeOutLeaving(true);
+        c->Summary()->TakeInArriving(inPlaceRecord_);
+      } else if (inPlace && live_) {
+        // Taken out of the live list already (ShiftRecordIndexes).
+        deletedPos = livePos_;
+        ++listBuild_;
+        if (controller_->Filter()->IsFiltering() && ListSize() < controller_->GetRecordCount()) RecordsFilteredOut();
+        c->Summary()->TakeOutLeaving(deletedPos >= 0);
+      } else if (inPlace) {
         deletedPos = RemoveDeletedFromList();
         c->Summary()->TakeOutLeaving(deletedPos >= 0);
       } else {
@@ -942,6 +955,7 @@ void TcxCustomDataControllerInfo::ApplyChanges() {
 }
 
 bool TcxCustomDataControllerInfo::IsPlainList(int n) const {
+  if (live_) Settle();
   if (!pendingDeletes_.empty())
     return plainBeforeDeletes_ && recordList_.size() == std::size_t(n) + pendingDeletes_.size();
   return listInOrder_ && recordList_.size() == std::size_t(n) &&
@@ -974,6 +988,11 @@ void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
   // The data set's own memory went just before (closed, or unbound): one trim after all of it.
   TcxHeapTrimScope trimOnce;
   pendingDeletes_.clear();
+  if (live_) {
+    live_ = false;
+    liveList_ = TRankedList();
+    liveStorage_ = TRankedList();
+  }
   TcxRecordIndexList().swap(recordList_);
   TcxRecordIndexList().swap(filterKept_);
   TcxRecordIndexList().swap(positions_);
@@ -1138,6 +1157,11 @@ int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
     // values as they were, is searched by the record's keys: a record not met there (filtered
     // out) is looked for as below. Searches take a record's position until so many were asked
     // for that the table costs less.
+    if (live_) {
+      if (std::size_t(record) >= liveStorage_.size()) return -1;
+      const std::size_t p = liveList_.PlaceOf(liveStorage_[std::size_t(record)]);
+      return p == TRankedList::npos ? -1 : int(p);
+    }
     if (listInOrder_ && int(Records().size()) == n) return record;
     bool keyed = keyedList_ && keyedListStamp_ == controller_->Storage()->ChangeStamp();
     bool searched = listInOrder_ || keyed;
@@ -1451,7 +1475,7 @@ bool TcxCustomDataControllerInfo::TakeCarriedSummaries() {
 // Rows
 
 int TcxCustomDataControllerInfo::RowCount() const {
-  return IsGrouped() ? groups_.RowCount() : int(Records().size());
+  return IsGrouped() ? groups_.RowCount() : ListSize();
 }
 
 void TcxCustomDataControllerInfo::CheckRowIndex(int row) const {
@@ -1462,11 +1486,11 @@ TcxRowInfo TcxCustomDataControllerInfo::RowInfo(int row) const {
   CheckRowIndex(row);
   if (!IsGrouped()) {
     TcxRowInfo info;
-    info.RecordIndex = Records()[std::size_t(row)];
+    info.RecordIndex = RecordAt(row);
     return info;
   }
   TcxRowInfo info = groups_.RowInfo(row);
-  info.RecordIndex = Records()[std::size_t(info.RecordIndex)];
+  info.RecordIndex = RecordAt(info.RecordIndex);
   return info;
 }
 
@@ -1747,6 +1771,20 @@ void TcxCustomDataControllerInfo::CheckSelection() {
 }
 
 void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool inRecordList) {
+  if (live_ && inRecordList && delta < 0 && inPlaceDeletion_ && inPlaceRecord_ == record &&
+      liveStorage_.size() == std::size_t(controller_->GetRecordCount()) + 1) {
+    // The in-place deletion: out of the live list, which keeps its order; focus and selection
+    // follow as below.
+    livePos_ = TakeOutLive(record);
+    selection_->RecordDeleted(record);
+    positionsValid_ = positionsScanned_ = keyedList_ = false;
+    positionSearches_ = 0;
+    for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
+      if (fi->RecordIndex > record) fi->RecordIndex += delta;
+    return;
+  }
+  // Any other change makes the list again first: it names the records as before the change.
+  if (live_) Settle();
   if (delta < 0) {
     selection_->RecordDeleted(record);
   } else {
@@ -1772,16 +1810,30 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
 }
 
-bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
+bool TcxCustomDataControllerInfo::CanChangeInPlace() const {
   TcxCustomDataController* c = controller_;
-  inPlaceDeletion_ = false;
-  if (!c->IncrementalChanges() || lockCount_ != 0 || inCalculation_ || changes_ != 0 || !pendingDeletes_.empty() ||
-      !orderKeptByDeletion_ || recordList_.size() < 2 || c->IsProviderMode() || c->IsGridMode() ||
+  return !(!c->IncrementalChanges() || lockCount_ != 0 || inCalculation_ || changes_ != 0 || !pendingDeletes_.empty() ||
+      !orderKeptByDeletion_ || ListSize() < 2 || c->IsProviderMode() || c->IsGridMode() ||
       c->IsIncrementalFiltering() || c->HasFilterRecordHandler() || c->HasCompareHandler() || IsSortingBySummary() ||
       c->Summary()->HasSummaryHandler() || c->Provider()->EditingRecordIndex() != cxNullEditingRecordIndex ||
       c->Provider()->HasNeighbour() || c->IsDetailMode() || c->DetailMode() != 0 ||
-      (c->relations_ && c->relations_->RelationCount() != 0) || c->IsLoading())
-    return false;
+      (c->relations_ && c->relations_->RelationCount() != 0) || c->IsLoading());
+}
+
+bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = inPlaceEdit_ = false;
+  if (!CanChangeInPlace()) return false;
+  // A grouped view or one with rows selected reads the list whole at each run: it stays as it is.
+  if (live_ && (IsGrouped() || !selection_->HoldsNoEntries() ||
+                liveStorage_.size() != std::size_t(c->GetRecordCount())))
+    Settle();
+  if (!live_ && !IsGrouped() && selection_->HoldsNoEntries()) {
+    if (liveSkip_ > 0)
+      --liveSkip_;
+    else
+      GoLive();
+  }
   inPlaceDeletion_ = true;
   inPlaceRecord_ = record;
   inPlaceInOrder_ = listInOrder_;
@@ -1816,6 +1868,102 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
   // the focus check a filter change left for it).
   if (controller_->Filter()->IsFiltering() && int(list.size()) < controller_->GetRecordCount()) RecordsFilteredOut();
   return pos;
+}
+
+bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = inPlaceEdit_ = false;
+  if (!CanChangeInPlace() || IsGrouped() || !selection_->HoldsNoEntries() || c->Filter()->IsFiltering() ||
+      record < 0 || record >= c->GetRecordCount())
+    return false;
+  // The record's new place is found by comparing its values with those of the list: the order of
+  // Integer columns compared as stored is the one the typed keys give.
+  for (int i = 0; i < totalSortingFields_.Count(); ++i) {
+    TcxCustomDataField* f = totalSortingFields_.Items(i).Field;
+    if (f == nullptr || f->ValueTypeClass() != TcxIntegerValueType::Class() || f->ValueCompare() ||
+        c->IsSortByDisplayText(f) || c->NeedConversion(f))
+      return false;
+  }
+  if (live_ && liveStorage_.size() != std::size_t(c->GetRecordCount())) Settle();
+  if (!live_) {
+    if (liveSkip_ > 0) {
+      --liveSkip_;
+      return false;
+    }
+    if (!GoLive()) return false;
+  }
+  if (liveList_.PlaceOf(liveStorage_[std::size_t(record)]) == TRankedList::npos) return false;
+  inPlaceEdit_ = true;
+  inPlaceRecord_ = record;
+  c->Summary()->NoteLeaving(record);
+  return true;
+}
+
+void TcxCustomDataControllerInfo::MoveEditedInLive(int record) {
+  const int number = liveStorage_[std::size_t(record)];
+  const std::size_t at = liveList_.PlaceOf(number);
+  if (at != TRankedList::npos) liveList_.Erase(at);
+  ++liveTaken_;
+  // The first place whose record the edited one sorts before.
+  std::size_t lo = 0, hi = liveList_.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (SortCompare(record, RecordAt(int(mid))) < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  liveList_.Insert(lo, number);
+  // The positions found before are no longer those of the list.
+  positionsValid_ = positionsScanned_ = keyedList_ = false;
+  positionSearches_ = 0;
+}
+
+bool TcxCustomDataControllerInfo::GoLive() {
+  const int n = controller_->GetRecordCount();
+  const TcxRecordIndexList& list = recordList_;
+  // Each record at most once: anything else (a list not made since the records changed) stays.
+  std::vector<bool> seen(std::size_t(n), false);
+  for (int r : list) {
+    if (r < 0 || r >= n || seen[std::size_t(r)]) return false;
+    seen[std::size_t(r)] = true;
+  }
+  liveList_.Assign(list.data(), list.size(), std::size_t(n));
+  liveStorage_.AssignSequence(std::size_t(n));
+  live_ = true;
+  liveTaken_ = 0;
+  return true;
+}
+
+int TcxCustomDataControllerInfo::TakeOutLive(int record) {
+  const int number = liveStorage_[std::size_t(record)];
+  liveStorage_.Erase(std::size_t(record));
+  ++liveTaken_;
+  const std::size_t place = liveList_.PlaceOf(number);
+  if (place == TRankedList::npos) return -1;
+  liveList_.Erase(place);
+  return int(place);
+}
+
+void TcxCustomDataControllerInfo::Settle() const {
+  if (!live_) return;
+  live_ = false;
+  // Each number's record: its place in the storage's order.
+  std::vector<int> recordOf(liveStorage_.Span(), -1);
+  int r = 0;
+  liveStorage_.ForEach([&](int number) { recordOf[std::size_t(number)] = r++; });
+  recordList_.resize(liveList_.size());
+  std::size_t p = 0;
+  liveList_.ForEach([&](int number) { recordList_[p++] = recordOf[std::size_t(number)]; });
+  liveList_.Clear();
+  liveStorage_.Clear();
+  // An episode that took few deletions before the list was read whole: the next ones wait longer.
+  if (liveTaken_ < 4) {
+    liveSkip_ = liveNextSkip_;
+    liveNextSkip_ = std::min(liveNextSkip_ * 2, 4096);
+  } else {
+    liveNextSkip_ = 1;
+  }
 }
 
 void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {

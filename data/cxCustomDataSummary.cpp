@@ -970,6 +970,45 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
   keptFooterBuild_ = controller_->Info()->ListBuild();
 }
 
+void TcxDataSummary::TakeInArriving(int record) {
+  if (!footerTakenOut_ || keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  std::vector<TcxCustomDataField*> fields;
+  std::vector<int> source = SourceFields(items, fields);
+  const bool nullIgnore = options_.Contains(soNullIgnore);
+  // Anything the running values cannot take makes the next calculation a whole one.
+  auto whole = [this] {
+    footerTakenOut_ = false;
+    keptFooterBuild_ = 0;
+  };
+  if (source.size() != keptFooter_.size()) return whole();
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    TKeptFooterItem& e = keptFooter_[i];
+    const TcxSummaryKind kind = items->Items(int(i))->Kind();
+    if (!e.Exact || source[i] == -1) return whole();
+    const Variant v = controller_->GetValueByField(record, fields[std::size_t(source[i])]);
+    if (kind == skCount) {
+      if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) ++e.Count;
+      continue;
+    }
+    const TVarType t = v.VarType();
+    if (!IsIntegralVarType(t) || t == varBoolean) return whole();
+    const Int64 x = v.AsInt64();
+    if (e.Count == 0) {
+      e.Acc = x;
+    } else if (kind == skSum || kind == skAverage) {
+      if (__builtin_add_overflow(e.Acc, x, &e.Acc)) return whole();
+    } else if (kind == skMin) {
+      e.Acc = std::min(e.Acc, x);
+    } else if (kind == skMax) {
+      e.Acc = std::max(e.Acc, x);
+    }
+    ++e.Count;
+    e.Wide += t == varInt64;
+  }
+  footerKeptAsIs_ = false;
+}
+
 void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values,
                                     TcxDataSummaryCountValues& counts) {
   for (int i = 0; i < items->Count(); ++i)

@@ -121,6 +121,8 @@ class TTwinRun {
   TSide* s_;  // two
   std::vector<std::string> trace;
   bool HandlersChangeValues = true;
+  // Whether values may be Null (one in nine).
+  bool Nulls = true;
 
   int Pick(int n) {
     state_ ^= state_ << 13;
@@ -142,7 +144,7 @@ class TTwinRun {
     }
   }
   Variant Value(int item) {
-    if (Pick(9) == 0) return Null();
+    if (Nulls && Pick(9) == 0) return Null();
     switch (item) {
       case 0: return Pick(4);
       case 1: return Pick(1000);
@@ -313,7 +315,10 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 
 // ---- unbound
 
-void UnboundRun(unsigned seed, int steps, int records) {
+// `changes`: the share (percent) of steps that delete a record or (a third of them) set a value,
+// on top of the sequence's own (records deleted and edited one by one with reads between, the
+// view's list kept live across them).
+void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
   for (int i = 0; i < 2; ++i) {
@@ -328,6 +333,8 @@ void UnboundRun(unsigned seed, int steps, int records) {
     }
   }
   TTwinRun run(seed, sides);
+  // The runs of changes: no Nulls, so that the footer's kept values take each change.
+  run.Nulls = changes == 0;
   const int n = records / 2 + run.Pick(records);
   for (int r = 0; r < n; ++r) {
     Variant v[4];
@@ -338,6 +345,19 @@ void UnboundRun(unsigned seed, int steps, int records) {
     });
   }
   for (int i = 0; i < 2; ++i) sides[i].Attach();
+  if (changes > 0) {
+    // Sorted by the id or V, a footer item over the id.
+    const int item = 1 + run.Pick(2);
+    const TcxDataSortOrder order = run.Chance(50) ? soAscending : soDescending;
+    const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+    const TcxSummaryKind kind = kinds[run.Pick(5)];
+    run.trace.push_back("sort " + std::to_string(item) + " " + std::to_string(int(order)) + ", footer summary " +
+                        std::to_string(int(kind)) + " of item 1");
+    run.Both([&](TcxCustomDataController& c) {
+      c.ChangeItemSortOrder(item, order);
+      c.Summary()->FooterSummaryItems()->AddLinked(c.GetItem(1), spFooter, "", kind);
+    });
+  }
   if (run.Chance(30)) {
     run.trace.push_back("filter handler");
     run.Both([](TcxCustomDataController& c) {
@@ -357,9 +377,10 @@ void UnboundRun(unsigned seed, int steps, int records) {
     for (int i = 0; i < 2; ++i) sides[i].Log.clear();
     TcxCustomDataController& c0 = *sides[1].C;
     const int count = c0.GetRecordCount();
-    switch (run.Pick(3)) {
+    const bool forced = changes > 0 && count > 0 && run.Chance(changes);
+    switch (forced ? 0 : run.Pick(3)) {
       case 0: {  // a record change
-        const int what = run.Pick(10);
+        const int what = forced ? (run.Chance(67) ? 0 : 9) : run.Pick(10);
         if (what < 4 && count > 0) {
           const int r = run.Pick(count);
           run.trace.push_back("delete " + std::to_string(r));
@@ -378,7 +399,7 @@ void UnboundRun(unsigned seed, int steps, int records) {
           run.trace.push_back("append V " + Text(v));
           run.Both([&](TcxCustomDataController& c) { c.SetValue(c.AppendRecord(), 2, v); });
         } else if (count > 0) {
-          const int r = run.Pick(count), item = run.Pick(4);
+          const int r = run.Pick(count), item = forced ? 1 + run.Pick(2) : run.Pick(4);
           const Variant v = run.Value(item);
           run.trace.push_back("set " + std::to_string(r) + " item " + std::to_string(item) + " " + Text(v));
           run.Both([&](TcxCustomDataController& c) { c.SetValue(r, item, v); });
@@ -766,6 +787,63 @@ TEST(DataControllerTwin, UnboundCallsMatchTheWholeRunAtEachChange) {
   for (unsigned seed : TwinSeeds(8, 120, steps))
     if (!HasFailure()) UnboundRun(seed, steps, 24);
   ReleaseHeldObjects();
+}
+
+// Mostly deletions and edits, the records appended again now and then: long runs of records
+// deleted or changed one by one in a sorted or filtered view, read after each.
+TEST(DataControllerTwin, UnboundDeletionsAndEditsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(5, 150, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 80, 75);
+  ReleaseHeldObjects();
+}
+
+// Values edited one by one in a view sorted by them: each read the same as the whole run's where a
+// filter leaves records out (an edit takes a record out of it or into it) and where the records'
+// positions were looked up in a table before (the focus follows its record when another moves
+// past it).
+TEST(DataControllerTwin, SortValuesEditedOneByOneMatchTheWholeRun) {
+  struct {
+    const char* name;
+    bool filtered, table;
+  } cases[] = {{"filtered", true, false}, {"positions in a table", false, true}};
+  for (const auto& k : cases) {
+    TcxDataController* cs[2];
+    std::vector<std::unique_ptr<TObject>> items;
+    for (int i = 0; i < 2; ++i) {
+      auto* c = cs[i] = new TcxDataController(nullptr);
+      c->SetIncrementalChanges(i == 0);
+      c->SetMultiSelect(true);
+      for (int item = 0; item < 2; ++item) {
+        items.push_back(std::make_unique<TObject>());
+        c->AddItem(items.back().get());
+        c->ChangeValueTypeClass(item, TcxIntegerValueType::Class());
+      }
+      c->BeginUpdate();
+      c->SetRecordCount(100);
+      for (int r = 0; r < 100; ++r) {
+        c->SetValue(r, 0, r);
+        c->SetValue(r, 1, (r * 37) % 100);
+      }
+      c->ChangeItemSortOrder(1, soDescending);
+      if (k.filtered) {
+        c->Filter()->AddItem(nullptr, c->GetItem(1), foGreater, 30, "30");
+        c->Filter()->SetActive(true);
+      }
+      c->EndUpdate();
+      // The rows of every record looked up: past a number of searches they come from a table.
+      if (k.table)
+        for (int r = 0; r < 100; ++r) c->RowIndexOfRecord(r, false);
+      c->ChangeFocusedRowIndex(10);
+    }
+    // Past the focused row upwards and downwards, out of the filter and into it.
+    const int edits[][2] = {{5, 99}, {7, 10}, {20, 95}, {40, 50}, {3, 0}, {12, 64}};
+    for (const auto& e : edits) {
+      for (auto* c : cs) c->SetValue(e[0], 1, e[1]);
+      EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << k.name << ", record " << e[0] << " set to " << e[1];
+    }
+    for (auto* c : cs) c->Free();
+  }
 }
 
 TEST(DataControllerTwin, BoundCallsMatchTheWholeRunAtEachChange) {
