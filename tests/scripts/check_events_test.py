@@ -51,8 +51,6 @@ NOT_EVENTS = {
     "korvan::TPublishedNames::TNames::fields": "a form's published fields, set as the form is read",
     "korvan::Finally::f": "the end step of a scope, run as it ends",
     "korvan::(anonymous)::UnitEntry::fini": "a unit's end step, run at FinalizeUnits",
-    "korvan::(anonymous)::TQueuedWork::Work": "the library's own step for an object at the next message, "
-                                              "withdrawn with the object",
     "korvan::(anonymous)::GlobalFinders::finders": "the functions that find a component by name",
     "korvan::HDC__::bindSurface": "a deferred surface's binding",
     "korvan::WNDCLASS::lpfnWndProc": "a window class's procedure",
