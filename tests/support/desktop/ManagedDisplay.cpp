@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include <signal.h>
+
 using namespace korvan;
 
 namespace desktopcheck {
@@ -126,6 +128,16 @@ TRect WorkArea() {
   const auto area = Items(DefaultRootWindow(Own()), "_NET_WORKAREA", XA_CARDINAL);
   if (area.size() < 4) return TRect();
   return TRect(int(area[0]), int(area[1]), int(area[0] + area[2]), int(area[1] + area[3]));
+}
+
+TWindowManagerHeld::TWindowManagerHeld() {
+  if (!Own()) return;
+  const auto pid = Items(DefaultRootWindow(Own()), "_OPENBOX_PID", XA_CARDINAL);
+  if (pid.size() == 1 && pid[0] > 0 && kill(pid_t(pid[0]), SIGSTOP) == 0) pid_ = int(pid[0]);
+}
+
+TWindowManagerHeld::~TWindowManagerHeld() {
+  if (pid_ > 0) kill(pid_t(pid_), SIGCONT);
 }
 
 void ReserveScreenBottom(int height) {
