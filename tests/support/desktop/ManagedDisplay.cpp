@@ -19,6 +19,27 @@ Display* Own() {
   return display;
 }
 
+// A window manager's frame may go while it is read (the window manager lets go of a window
+// hidden meanwhile): errors on this connection while a window is read fail nothing, and what
+// could not be read stays empty.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+class TErrorsIgnored {
+ public:
+  TErrorsIgnored() {
+    XSync(Own(), False);
+    before_ = XSetErrorHandler(IgnoreError);
+  }
+  ~TErrorsIgnored() {
+    XSync(Own(), False);
+    XSetErrorHandler(before_);
+  }
+  TErrorsIgnored(const TErrorsIgnored&) = delete;
+  TErrorsIgnored& operator=(const TErrorsIgnored&) = delete;
+
+ private:
+  int (*before_)(Display*, XErrorEvent*) = nullptr;
+};
+
 Atom AtomOf(const char* name) { return XInternAtom(Own(), name, False); }
 
 // An atom the display knows already (None: no window has such a property). Reading names no
@@ -63,7 +84,7 @@ TRect ScreenBounds(Window w) {
 }
 
 std::vector<Window> Children(Window w, Window* parent = nullptr) {
-  Window root, up, *children = nullptr;
+  Window root = 0, up = 0, *children = nullptr;
   unsigned int count = 0;
   std::vector<Window> v;
   if (XQueryTree(Own(), w, &root, &up, &children, &count)) v.assign(children, children + count);
@@ -77,7 +98,9 @@ std::vector<Window> Children(Window w, Window* parent = nullptr) {
 TManagedWindow ManagedWindow(unsigned long id) {
   TManagedWindow m;
   XWindowAttributes a;
-  if (!Own() || !id || !XGetWindowAttributes(Own(), id, &a)) return m;
+  if (!Own() || !id) return m;
+  TErrorsIgnored ignored;
+  if (!XGetWindowAttributes(Own(), id, &a)) return m;
   m.found = true;
   m.id = id;
   m.viewable = a.map_state == IsViewable;
