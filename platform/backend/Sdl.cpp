@@ -379,6 +379,17 @@ struct TSdlBackend::TImpl {
           // The window system may have dropped what was shown before the window was
           // mapped or while it was covered or minimised: show the whole store again.
           case SDL_WINDOWEVENT_SHOWN:
+            // Mapped after the program hid it: a window manager maps a window when it gets to
+            // it, and SDL2's hiding before that unmapped nothing (it unmaps only a window mapped
+            // by then), so the window would stay on the screen; or the display's report of an
+            // earlier showing, read after the hiding, made SDL2 take the window for shown, and
+            // the next showing would map nothing. Hidden again, for the display and for SDL2
+            // (unless another client destroyed it: SDL2 would wait for its unmapping for good).
+            if (!(w->style & WS_VISIBLE)) {
+              SDL_Window* window = SDL_GetWindowFromID(e.window.windowID);
+              if (!FoundGone(w, window)) SDL_HideWindow(window);
+              break;
+            }
             // Mapped again by another client (without a window manager, which would give it the
             // keyboard): a window that can be active takes back the keyboard that went nowhere
             // when it was unmapped, and so becomes active again.

@@ -12,6 +12,7 @@
 #include "pivotgrid/cxPivotGridViewInfo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
+#include "tests/support/desktop/ManagedDisplay.h"
 #include "vcl/Dialogs.h"
 
 using namespace korvan;
@@ -51,7 +52,10 @@ struct TImportedProgram {
     if (main == kApplicationsMainForm) Application->CreateForm(form);
     else form = CreateForm<TForm1>(Application);
     form->Show();
-    desktopcheck::Sync();
+    // A window manager maps the window when it gets to it: a click before that goes to the
+    // screen behind.
+    const unsigned long id = desktopcheck::DisplayedWindowOf(form->Handle());
+    desktopcheck::RunUntil([id] { return desktopcheck::ManagedWindow(id).viewable; });
     const String sample = testing_support::SamplePath("sales.csv");
     SetFileDialogHook([sample](TOpenDialog* d) {
       d->SetFileName(sample);

@@ -25,6 +25,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "tests/support/desktop/DisplayServer.h"
+#include "tests/support/desktop/ManagedDisplay.h"
 #include "user/WinUser.h"
 #include "vcl/Dialogs.h"
 
@@ -382,6 +383,42 @@ TEST(SdlManagedApp, DISABLED_KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKe
 
 TEST(SdlAppWithoutWindowManager, DISABLED_KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard) {
   KeysReachTheMainWindowAfterItIsUnmappedOrLosesTheKeyboard();
+}
+
+// The window manager held back (a busy machine) while the field list is shown and hidden: the
+// window manager maps it when it goes on, and the list, hidden by then, leaves the screen; shown
+// again, it is mapped again; hidden, it goes.
+TEST(SdlManagedApp, DISABLED_AWindowHiddenBeforeTheWindowManagerMapsItLeavesTheScreen) {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(120);
+  ASSERT_TRUE(program.ShowPage(1));
+  TcxPivotGridCustomization* customization = program.form->grdPivot->Customization();
+  auto onScreen = [&] {
+    TCustomForm* list = customization->FormIfCreated();
+    return list && list->HandleAllocated() &&
+           desktopcheck::ManagedWindow(desktopcheck::DisplayedWindowOf(list->Handle())).viewable;
+  };
+  customization->SetVisible(true);
+  ASSERT_TRUE(RunUntil(onScreen)) << "the field list was not shown";
+  customization->SetVisible(false);
+  ASSERT_TRUE(RunUntil([&] { return !onScreen(); })) << "the field list was not hidden";
+  {
+    desktopcheck::TWindowManagerHeld held;
+    ASSERT_TRUE(held.Held()) << "no window manager to hold";
+    customization->SetVisible(true);
+    desktopcheck::Sync();
+    customization->SetVisible(false);
+    desktopcheck::Sync();
+  }
+  // The window manager takes the requests in turn: once it has mapped a window asked for later,
+  // it has got to the list's.
+  { desktopcheck::TOtherProgramWindow later; }
+  EXPECT_TRUE(RunUntil([&] { return !onScreen(); })) << "the field list hidden before the window manager mapped it is on the screen";
+  customization->SetVisible(true);
+  EXPECT_TRUE(RunUntil(onScreen)) << "the field list shown again is not on the screen";
+  customization->SetVisible(false);
+  EXPECT_TRUE(RunUntil([&] { return !onScreen(); })) << "the field list hidden again is on the screen";
 }
 
 // The pivot grid's filter button clicked while its drop-down is open closes the drop-down, and

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include <signal.h>
+
 using namespace korvan;
 
 namespace desktopcheck {
@@ -16,6 +18,27 @@ Display* Own() {
   static Display* display = XOpenDisplay(nullptr);
   return display;
 }
+
+// A window manager's frame may go while it is read (the window manager lets go of a window
+// hidden meanwhile): errors on this connection while a window is read fail nothing, and what
+// could not be read stays empty.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+class TErrorsIgnored {
+ public:
+  TErrorsIgnored() {
+    XSync(Own(), False);
+    before_ = XSetErrorHandler(IgnoreError);
+  }
+  ~TErrorsIgnored() {
+    XSync(Own(), False);
+    XSetErrorHandler(before_);
+  }
+  TErrorsIgnored(const TErrorsIgnored&) = delete;
+  TErrorsIgnored& operator=(const TErrorsIgnored&) = delete;
+
+ private:
+  int (*before_)(Display*, XErrorEvent*) = nullptr;
+};
 
 Atom AtomOf(const char* name) { return XInternAtom(Own(), name, False); }
 
@@ -61,7 +84,7 @@ TRect ScreenBounds(Window w) {
 }
 
 std::vector<Window> Children(Window w, Window* parent = nullptr) {
-  Window root, up, *children = nullptr;
+  Window root = 0, up = 0, *children = nullptr;
   unsigned int count = 0;
   std::vector<Window> v;
   if (XQueryTree(Own(), w, &root, &up, &children, &count)) v.assign(children, children + count);
@@ -75,7 +98,9 @@ std::vector<Window> Children(Window w, Window* parent = nullptr) {
 TManagedWindow ManagedWindow(unsigned long id) {
   TManagedWindow m;
   XWindowAttributes a;
-  if (!Own() || !id || !XGetWindowAttributes(Own(), id, &a)) return m;
+  if (!Own() || !id) return m;
+  TErrorsIgnored ignored;
+  if (!XGetWindowAttributes(Own(), id, &a)) return m;
   m.found = true;
   m.id = id;
   m.viewable = a.map_state == IsViewable;
@@ -126,6 +151,16 @@ TRect WorkArea() {
   const auto area = Items(DefaultRootWindow(Own()), "_NET_WORKAREA", XA_CARDINAL);
   if (area.size() < 4) return TRect();
   return TRect(int(area[0]), int(area[1]), int(area[0] + area[2]), int(area[1] + area[3]));
+}
+
+TWindowManagerHeld::TWindowManagerHeld() {
+  if (!Own()) return;
+  const auto pid = Items(DefaultRootWindow(Own()), "_OPENBOX_PID", XA_CARDINAL);
+  if (pid.size() == 1 && pid[0] > 0 && kill(pid_t(pid[0]), SIGSTOP) == 0) pid_ = int(pid[0]);
+}
+
+TWindowManagerHeld::~TWindowManagerHeld() {
+  if (pid_ > 0) kill(pid_t(pid_), SIGCONT);
 }
 
 void ReserveScreenBottom(int height) {

@@ -35,6 +35,21 @@ void AskToMaximize(unsigned long id, bool maximized);
 // The window manager's work area (_NET_WORKAREA, the first desktop's); empty when it gives none.
 TRect WorkArea();
 
+// Holds the window manager stopped while it lives, as a machine busy with other work holds it
+// back: what a client asks of it (the mapping of a window) waits until it goes on. Finds
+// openbox by the process it names on the root window; Held() is false when there is none.
+class TWindowManagerHeld {
+ public:
+  TWindowManagerHeld();
+  ~TWindowManagerHeld();
+  TWindowManagerHeld(const TWindowManagerHeld&) = delete;
+  TWindowManagerHeld& operator=(const TWindowManagerHeld&) = delete;
+  bool Held() const { return pid_ > 0; }
+
+ private:
+  int pid_ = 0;
+};
+
 // Keeps a strip at the bottom of the screen as a panel does (a dock window asking for it with a
 // strut), so that the window manager's work area leaves it out; 0 takes it away.
 void ReserveScreenBottom(int height);
