@@ -649,6 +649,8 @@ class TcxDataGroups {
     topLevel_.clear();
     rows_.clear();
     rowTree_.clear();
+    rowStarts_.clear();
+    rowStartReads_ = 0;
     rowCount_ = 0;
   }
   void AddField(TcxCustomDataField* field);
@@ -716,6 +718,9 @@ class TcxDataGroups {
   void AddRows(int groupIndex, int rows);
   // The rows of the groups before this one.
   int RowsBefore(int groupIndex) const;
+  // Whether rowStarts_ holds the rows before each group; made from rows_ once the reads since the
+  // rows last changed pass a share of the groups.
+  bool RowStartsReady() const;
 
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataGroupInfo, TcxLargeAllocator<TcxDataGroupInfo>> items_;
@@ -729,6 +734,12 @@ class TcxDataGroups {
   // a row are found in log time, and expanding or collapsing a group rewrites the sums of the
   // groups it shows or hides only.
   std::vector<int> rows_, rowTree_;
+  // The rows before each group side by side while no group's rows changed: reads of every row
+  // (a paint of many rows, every row selected) search it as a flat array, faster than the tree's
+  // dependent steps; a change of one group's rows drops it, so expanding groups one by one never
+  // pays for it again.
+  mutable std::vector<int> rowStarts_;
+  mutable int rowStartReads_ = 0;
   int rowCount_ = 0;
 };
 

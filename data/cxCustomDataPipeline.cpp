@@ -372,12 +372,27 @@ void TcxDataGroups::FinishBuild() {
 int TcxDataGroups::RowCount() const { return items_.empty() ? 0 : rowCount_; }
 
 void TcxDataGroups::AddRows(int groupIndex, int rows) {
+  rowStarts_.clear();
+  rowStartReads_ = 0;
   rows_[std::size_t(groupIndex)] += rows;
   rowCount_ += rows;
   for (std::size_t i = std::size_t(groupIndex) + 1; i <= rowTree_.size(); i += i & (~i + 1)) rowTree_[i - 1] += rows;
 }
 
+bool TcxDataGroups::RowStartsReady() const {
+  if (rowStarts_.size() == rows_.size()) return true;
+  if (++rowStartReads_ <= 64 + int(rows_.size() / 16)) return false;
+  rowStarts_.resize(rows_.size());
+  int sum = 0;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    rowStarts_[i] = sum;
+    sum += rows_[i];
+  }
+  return true;
+}
+
 int TcxDataGroups::RowsBefore(int groupIndex) const {
+  if (RowStartsReady()) return rowStarts_[std::size_t(groupIndex)];
   int sum = 0;
   for (std::size_t i = std::size_t(groupIndex); i > 0; i &= i - 1) sum += rowTree_[i - 1];
   return sum;
@@ -394,10 +409,15 @@ int TcxDataGroups::FindGroupOfRow(int row, int* nearest) const {
   // The last group whose rows before it are at most `row`: it takes the row.
   std::size_t at = 0;
   int before = 0;
-  for (std::size_t step = std::bit_floor(std::size_t(n)); step > 0; step >>= 1) {
-    if (at + step <= std::size_t(n) && before + rowTree_[at + step - 1] <= row) {
-      at += step;
-      before += rowTree_[at - 1];
+  if (RowStartsReady()) {
+    at = std::size_t(std::upper_bound(rowStarts_.begin(), rowStarts_.end(), row) - rowStarts_.begin()) - 1;
+    before = rowStarts_[at];
+  } else {
+    for (std::size_t step = std::bit_floor(std::size_t(n)); step > 0; step >>= 1) {
+      if (at + step <= std::size_t(n) && before + rowTree_[at + step - 1] <= row) {
+        at += step;
+        before += rowTree_[at - 1];
+      }
     }
   }
   int g = int(at);
@@ -588,6 +608,8 @@ void TcxDataGroups::Renumber() {
   int last = LevelCount() - 1;
   rows_.assign(n, 0);
   rowTree_.assign(n, 0);
+  rowStarts_.clear();
+  rowStartReads_ = 0;
   // shown[l]: whether the groups of level l are shown (no collapsed group above them).
   std::vector<char> shown(std::size_t(LevelCount() + 1), 1);
   int total = 0;
