@@ -229,6 +229,13 @@ String RepairUtf8(std::string_view s) {
 // The first bytes of a file decide its encoding, whatever part of it is read later.
 constexpr std::size_t kEncodingSample = std::size_t(1) << 20;
 
+// Bytes that start with UTF-16's byte-order mark, of either order.
+bool StartsAsUtf16(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+// The size of UTF-8's byte-order mark at the start of the bytes (0 without one).
+std::size_t Utf8MarkSize(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
 // Decodes into `storage` unless the bytes can be used as they stand; returns the UTF-8 view.
 // The bytes are all that is read: a record limit's records, never what follows them, so a read
 // of them decodes as a read of a file that ends after them would. UTF-16 by its byte-order
@@ -238,8 +245,7 @@ constexpr std::size_t kEncodingSample = std::size_t(1) << 20;
 // sequences. Invalid bytes past a sample that so decided for UTF-8 let all the bytes decide
 // again by the same rule, between Shift-JIS and UTF-8 whose invalid bytes read as U+FFFD.
 std::string_view Decode(std::string_view bytes, const String& file_name, String& storage, String& encoding) {
-  auto starts = [&](const char* bom, std::size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), bom, n) == 0; };
-  if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
+  if (StartsAsUtf16(bytes)) {
     bool little = bytes[0] == '\xFF';
     encoding = little ? "UTF-16LE" : "UTF-16BE";
     std::string_view body = bytes.substr(2);
@@ -249,9 +255,8 @@ std::string_view Decode(std::string_view bytes, const String& file_name, String&
       throw NotATextFile(file_name);
     return storage;
   }
-  std::string_view body = bytes;
-  bool bom = starts("\xEF\xBB\xBF", 3);
-  if (bom) body = bytes.substr(3);
+  const bool bom = Utf8MarkSize(bytes) != 0;
+  std::string_view body = bytes.substr(Utf8MarkSize(bytes));
   bool nul = false, valid = true;
   ScanText(body, nul, valid);
   if (nul) throw NotATextFile(file_name);
@@ -991,7 +996,7 @@ std::size_t ScanRecords(std::size_t n, const Unit& unit, uint64_t lines, uint64_
 // second bytes are never quotes, commas or line breaks) and UTF-16 after its byte-order mark.
 std::size_t EndOfRecords(std::string_view bytes, uint64_t lines, uint64_t& seen) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+  if (StartsAsUtf16(bytes)) {
     bool little = b[0] == 0xFF;
     std::size_t units = (bytes.size() - 2) / 2;
     auto unit = [&](std::size_t k) {
@@ -1237,9 +1242,8 @@ TCsvTable ReadCsvText(std::string_view bytes, const TCsvOptions& options, const 
 // the file's beginning (its first MiB, or less) before the rest is read (a file of NUL bytes, a
 // sparse file, an image). UTF-16 text, whose characters hold NUL bytes, is left to its decoding.
 void RefuseNulInTheBeginning(std::string_view beginning, const TCsvOptions& options, const String& file_name) {
-  auto starts = [&](const char* mark) { return beginning.substr(0, std::strlen(mark)) == mark; };
-  if (starts("\xFF\xFE") || starts("\xFE\xFF")) return;
-  const std::size_t bom = starts("\xEF\xBB\xBF") ? 3 : 0;
+  if (StartsAsUtf16(beginning)) return;
+  const std::size_t bom = Utf8MarkSize(beginning);
   const std::string_view kept = KeptRecords(beginning, options);
   if (kept.size() > bom && kept.substr(bom).find('\0') != std::string_view::npos) throw NotATextFile(file_name);
 }
@@ -1412,9 +1416,8 @@ bool ReadCsvSlices(TFileAsOpened& file, const TCsvOptions& options, const String
   std::unique_ptr<char[]> head(new char[headSize]);
   std::size_t got = file.Read(head.get(), headSize);
   std::string_view bytes(head.get(), got);
-  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-    return false;
-  const std::size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  if (StartsAsUtf16(bytes)) return false;
+  const std::size_t bom = Utf8MarkSize(bytes);
   // Valid UTF-8 without a NUL, as the whole-file road would find the beginning (a sequence cut
   // by its end is not looked at yet).
   bool nul = false, valid = true;

@@ -8,6 +8,7 @@
 #include "backend/Sdl.h"
 #include "editors/cxTextEdit.h"
 #include "rtl/SysUtils.h"
+#include "tests/grid/GridOnForm.h"
 #include "tests/grid/GridTestSupport.h"
 #include "tests/grid/RowView.h"
 #include "tests/support/desktop/DesktopCheck.h"
@@ -28,14 +29,9 @@ TEST(SdlGridTableTest, DISABLED_ClickTypeEnterTabAndEsc) {
   TSdlBackend backend;
   SetBackend(&backend);
   RegisterTestViewClasses();
-  auto* form = new TForm(Application);
-  form->SetCaption("Records");
-  form->SetBounds(40, 40, 460, 300);
-  auto* grid = new TcxGrid(form);
-  grid->SetBounds(10, 10, 340, 240);
-  grid->SetParent(form);
-  auto* view = static_cast<TRowsView*>(grid->CreateView(TRowsView::StaticClass()));
-  grid->Levels()->Add()->SetGridView(view);
+  const auto shown = gridtest::GridOnForm<TRowsView>("Records", 460, 300, 340, 240);
+  TForm* form = shown.form;
+  TRowsView* view = shown.view;
   for (int c = 0; c < 3; ++c) {
     auto* item = view->CreateItem();
     item->SetPropertiesClass(TcxTextEditProperties::StaticClass());

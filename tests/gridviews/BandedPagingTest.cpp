@@ -220,39 +220,30 @@ TEST_F(BandedPagingTest, RandomBandTreesPageAsTheRuleSays) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << " " << tree << " " << count << " records, "
                                       << model.fit << " shown whole, steps" << steps);
       const Integer before = Controller()->FocusedRowIndex();
-      switch (pick(0, 5)) {
-        case 0:
-        case 1:
-          steps += " down";
-          Page(true);
+      const Integer what = pick(0, 5);
+      if (what < 4) {
+        const bool down = what < 2;
+        steps += down ? " down" : " up";
+        Page(down);
+        if (down)
           model.PageDown();
-          EXPECT_GE(Controller()->FocusedRowIndex(), before);
-          EXPECT_TRUE(FocusShownWhole());
-          break;
-        case 2:
-        case 3:
-          steps += " up";
-          Page(false);
+        else
           model.PageUp();
-          EXPECT_LE(Controller()->FocusedRowIndex(), before);
-          EXPECT_TRUE(FocusShownWhole());
-          break;
-        case 4: {
-          const Integer row = pick(0, count - 1);
-          steps += " focus " + std::to_string(row);
-          FocusRow(row);
-          model.FocusRow(row);
-          break;
-        }
-        default: {
-          // The scroll bar moved away from the focused record, which may end partly shown.
-          const Integer top = pick(0, count - 1);
-          steps += " top " + std::to_string(top);
-          Controller()->SetTopRecordIndexChecked(top);
-          Pump();
-          model.top = model.Checked(top);
-          break;
-        }
+        const Integer after = Controller()->FocusedRowIndex();
+        EXPECT_TRUE(down ? after >= before : after <= before) << "focus from " << before << " to " << after;
+        EXPECT_TRUE(FocusShownWhole());
+      } else if (what == 4) {
+        const Integer row = pick(0, count - 1);
+        steps += " focus " + std::to_string(row);
+        FocusRow(row);
+        model.FocusRow(row);
+      } else {
+        // The scroll bar moved away from the focused record, which may end partly shown.
+        const Integer top = pick(0, count - 1);
+        steps += " top " + std::to_string(top);
+        Controller()->SetTopRecordIndexChecked(top);
+        Pump();
+        model.top = model.Checked(top);
       }
       ASSERT_EQ(State(), State(model));
     }

@@ -13,6 +13,7 @@
 #include "gridviews/cxGridBandedTableViewInfo.h"
 #include "gridviews/cxGridRows.h"
 #include "rtl/SysUtils.h"
+#include "tests/grid/GridOnForm.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "vcl/Forms.h"
@@ -28,14 +29,10 @@ TEST(SdlBandedViewTest, DISABLED_PageDownFromAPartlyShownRecordGoesDown) {
   TSdlBackend backend;
   SetBackend(&backend);
   InitializeCxGridBandedTableView();
-  auto* form = new TForm(Application);
-  form->SetCaption("Banded");
-  form->SetBounds(40, 40, 420, 560);
-  auto* grid = new TcxGrid(form);
-  grid->SetBounds(10, 10, 390, 412);
-  grid->SetParent(form);
-  auto* view = static_cast<TcxGridBandedTableView*>(grid->CreateView(TcxGridBandedTableView::StaticClass()));
-  grid->Levels()->Add()->SetGridView(view);
+  const auto shown = gridtest::GridOnForm<TcxGridBandedTableView>("Banded", 420, 560, 390, 412);
+  TForm* form = shown.form;
+  TcxGrid* grid = shown.grid;
+  TcxGridBandedTableView* view = shown.view;
   view->Bands()->Add()->SetCaption("Customer");
   TcxGridBandedColumn* notes = view->CreateColumn();
   notes->SetCaption("Notes");

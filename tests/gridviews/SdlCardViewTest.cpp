@@ -10,6 +10,7 @@
 #include "grid/cxGrid.h"
 #include "gridviews/internal/cxGridCardViewDragDrop.h"
 #include "rtl/SysUtils.h"
+#include "tests/grid/GridOnForm.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "user/Windows.h"
@@ -27,14 +28,9 @@ TEST(SdlCardViewTest, DISABLED_RowsMovedAndHiddenWithTheRealMouse) {
   TSdlBackend backend;
   SetBackend(&backend);
   InitializeCxGridCardView();
-  auto* form = new TForm(Application);
-  form->SetCaption("Cards");
-  form->SetBounds(40, 40, 520, 380);
-  auto* grid = new TcxGrid(form);
-  grid->SetBounds(10, 10, 490, 330);
-  grid->SetParent(form);
-  auto* view = static_cast<TcxGridCardView*>(grid->CreateView(TcxGridCardView::StaticClass()));
-  grid->Levels()->Add()->SetGridView(view);
+  const auto shown = gridtest::GridOnForm<TcxGridCardView>("Cards", 520, 380, 490, 330);
+  TForm* form = shown.form;
+  TcxGridCardView* view = shown.view;
   for (const char* c : {"Name", "City", "Amount"}) view->CreateRow()->SetCaption(c);
   view->GetOptionsCustomize()->SetItemMoving(true);
   TcxCustomDataController* dc = view->DataController();

@@ -10,9 +10,10 @@
 #include "grid/cxGrid.h"
 #include "grid/cxGridCustomTableController.h"
 #include "grid/cxGridFilterPopup.h"
-#include "gridviews/internal/cxGridTableCustomization.h"
 #include "gridviews/cxGridTableViewInfo.h"
+#include "gridviews/internal/cxGridTableCustomization.h"
 #include "rtl/SysUtils.h"
+#include "tests/grid/GridOnForm.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "user/Windows.h"
@@ -32,14 +33,9 @@ TEST(SdlCustomizationTest, DISABLED_FilterDropDownAndCustomizationFormWithTheRea
   TSdlBackend backend;
   SetBackend(&backend);
   InitializeCxGridTableView();
-  auto* form = new TForm(Application);
-  form->SetCaption("Grouping Matrix");
-  form->SetBounds(40, 40, 520, 380);
-  auto* grid = new TcxGrid(form);
-  grid->SetBounds(10, 10, 490, 330);
-  grid->SetParent(form);
-  auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
-  grid->Levels()->Add()->SetGridView(view);
+  const auto shown = gridtest::GridOnForm<TcxGridTableView>("Grouping Matrix", 520, 380, 490, 330);
+  TForm* form = shown.form;
+  TcxGridTableView* view = shown.view;
   const char* captions[] = {"Country", "City", "Amount"};
   for (const char* c : captions) {
     view->CreateItem()->SetCaption(c);

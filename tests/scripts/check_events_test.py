@@ -222,8 +222,12 @@ FORMS = [
     ("class TNullPart : public TPersistent {\n public:\n"
      "  TObject* EnclosingObject() const override { return nullptr; }\n  TNotifyEvent OnChange;\n"
      "  void Changed() { if (OnChange) OnChange(this); }\n};", [(SENDER, "TNullPart")]),
-    ("class TRelay : public TPersistent {\n public:\n  TEvent<void(TObject*, TObject*)>* event = nullptr;\n"
-     "  void Relay() { (*event)(nullptr, static_cast<TObject*>(this)); }\n};", [(SENDER, "TRelay")]),
+    # Raised with `this` after a null first object, plain or cast, by classes that hold no event.
+    ("class TRelay : public TPersistent {\n public:\n"
+     "  void Relay(TEvent<void(TObject*, TObject*)>& event) { event(nullptr, static_cast<TObject*>(this)); }\n};\n"
+     "class TCastRelay : public TPersistent {\n public:\n"
+     "  void Relay(TEvent<void(TObject*, TObject*)>* event) { (*event)(static_cast<TObject*>(nullptr), this); }\n};",
+     [(SENDER, "TRelay"), (SENDER, "TCastRelay")]),
     ("class TPart : public TSubObject<TPersistent> {\n public:\n  using TSubObject::TSubObject;\n"
      "  TNotifyEvent OnChange;\n  void Changed() { if (OnChange) OnChange(static_cast<TObject*>(this)); }\n};\n"
      "class TPartOfPart : public TPart { public: using TPart::TPart; TNotifyEvent OnMore; };\n"
@@ -242,7 +246,7 @@ FORMS = [
      "  void Changed() {}\n  TOwnedPtr<TStringList> list_;\n};", [(ENCLOSURE, "TOwner::list_")]),
     ("class TOwner : public TComponent {\n public:\n  using TComponent::TComponent;\n"
      "  void Make(TComponent& other) { list_.reset(new TStringList(other)); }\n"
-     "  void Hook() { list_->OnChange = [=](TObject*) { Changed(); }; }\n"
+     "  void Hook() { list_.get()->OnChange = [=](TObject*) { Changed(); }; }\n"
      "  void Changed() {}\n  TOwnedPtr<TStringList> list_;\n};", [(ENCLOSURE, "TOwner::list_")]),
     ("class TOwner : public TComponent {\n public:\n  using TComponent::TComponent;\n"
      "  void Keep() {\n    auto b = MakeOwned<TStringList>(kStandalone);\n"

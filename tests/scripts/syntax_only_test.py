@@ -112,23 +112,40 @@ CLANG_FLAGS = ["-std=c++20", "-Wall", "-Wextra", "-Wshadow", "-Werror", "-fsanit
                "-fsanitize-trap=undefined", "-fno-sanitize-trap=vptr"]
 
 
-class GccCheckInAClangBuildTest(unittest.TestCase):
-    def test_gcc_reads_the_clang_build_and_fails_on_its_own_warnings(self):
-        gcc, clang = shutil.which("g++"), shutil.which("clang++")
-        if not gcc or not clang:
-            self.skipTest("needs GCC and clang")
+# Clang's check of the test files in a GCC build whose warnings are errors (the quick build's
+# precompiled header road): clang gets GCC's flags as a clang build names them, and none it
+# would call unused (GCC's collector settings), which would fail every file.
+CLANG_CASES = [
+    ("int F(int v) { return v; }\n", True),
+    ("int F(int v) { int r = 0; { int v = 1; r = v; } return r + v; }\n", False),
+]
+GCC_FLAGS = ["-std=c++20", "-Wall", "-Wextra", "-Wshadow=local", "-Werror", "--param=ggc-min-expand=400",
+             "--param=ggc-min-heapsize=1048576"]
+
+
+class OtherCompilersCheckTest(unittest.TestCase):
+    def check(self, compiler, build_compiler, flags, cases):
+        checker, builder = shutil.which(compiler), shutil.which(build_compiler)
+        if not checker or not builder:
+            self.skipTest(f"needs {compiler} and {build_compiler}")
         with tempfile.TemporaryDirectory() as tmp:
             src, out = os.path.join(tmp, "FileTest.cpp"), os.path.join(tmp, "FileTest.o")
-            for code, passes in GCC_CASES:
+            for code, passes in cases:
                 with self.subTest(code=code):
                     with open(src, "w", encoding="utf-8") as f:
                         f.write(code)
-                    run = subprocess.run([SCRIPT, f"--compiler={gcc}", clang, *CLANG_FLAGS, "-o", out, "-c", src],
+                    run = subprocess.run([SCRIPT, f"--compiler={checker}", builder, *flags, "-o", out, "-c", src],
                                          capture_output=True, text=True)
                     self.assertEqual(run.returncode == 0, passes, run.stderr)
                     self.assertEqual(os.path.exists(out), passes)
                     if os.path.exists(out):
                         os.remove(out)
+
+    def test_gcc_reads_the_clang_build_and_fails_on_its_own_warnings(self):
+        self.check("g++", "clang++", CLANG_FLAGS, GCC_CASES)
+
+    def test_clang_reads_the_gcc_build_without_its_collector_settings(self):
+        self.check("clang++", "g++", GCC_FLAGS, CLANG_CASES)
 
 
 if __name__ == "__main__":

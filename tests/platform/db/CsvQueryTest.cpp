@@ -170,6 +170,8 @@ const CsvCase kCases[] = {
     {"byte-order mark", "\xEF\xBB\xBF" "a,b\n1,x\n", "a:Integer,b:String", {{"1", "x"}}},
     {"UTF-16 with byte-order mark", String("\xFF\xFE" "a\0,\0b\0\n\0" "1\0,\0x\0\n\0", 18), "a:Integer,b:String",
      {{"1", "x"}}},
+    {"UTF-16 big-endian with byte-order mark", String("\xFE\xFF" "\0a\0,\0b\0\n" "\0" "1\0,\0x\0\n", 18),
+     "a:Integer,b:String", {{"1", "x"}}},
     {"Japanese in UTF-8", "名前,都市\n山田,東京\n", "名前:String,都市:String", {{"山田", "東京"}}},
     {"long text is memo", "m,n\n" + kLong + ",1\n", "m:Memo,n:Integer", {{kLong, "1"}}},
     {"blank lines are skipped", "a\n\n1\n\r\n2\n\n", "a:Integer", {{"1"}, {"2"}}},
@@ -1111,6 +1113,7 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
     return path;
   };
   const String zeros = sparse("zeros.csv", ""), records = sparse("records.csv", "id,name\n1,a\n2,b\n");
+  const String marked = sparse("marked.csv", "\xEF\xBB\xBF" "id,name\n1,a\n");
   const String pages = dir.Path() + "/pagemap.csv";
   ASSERT_EQ(::symlink("/proc/self/pagemap", pages.c_str()), 0);
   const struct {
@@ -1123,6 +1126,7 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
       {records, -1, "error: The file 'records.csv' is not a text file"},
       {records, 3, "error: The file 'records.csv' is not a text file"},
       {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n"},
+      {marked, -1, "error: The file 'marked.csv' is not a text file"},
       {pages, -1, "error: The file 'pagemap.csv' is not a text file"},
       {pages, 5, "error: The file 'pagemap.csv' is not a text file"},
   };
