@@ -80,12 +80,13 @@ struct TProgram : appdesktop::TImportedProgram {
   int closesAsked = 0;
 };
 
-// Runs `act` from a timer of `owner` once `ms` milliseconds passed (also within a loop the
-// program runs meanwhile): what ends a dialog or a popup that a failing step left open, so that
-// the check goes on.
-void After(TComponent* owner, int ms, std::function<void()> act) {
+// Runs `act` from a timer of `owner` once the checks' bound of a wait passed (also within a loop
+// the program runs meanwhile): what ends a dialog or a popup that a failing step left open, so
+// that the check goes on. Only a failing check gets there: a busy machine only makes a passing
+// one slower.
+void AfterTheWait(TComponent* owner, std::function<void()> act) {
   const uint64_t start = GetTickCount();
-  WhenTrue(owner, [start, ms] { return GetTickCount() - start >= uint64_t(ms); }, std::move(act));
+  WhenTrue(owner, [start] { return GetTickCount() - start >= uint64_t(desktopcheck::kWait); }, std::move(act));
 }
 
 // A point of the main window (in its client area) that none of the rectangles covers.
@@ -162,8 +163,8 @@ void APopupHoldsTheKeyboardAndACloseClosesOnlyIt() {
         acted = true;
         actedAt = GetTickCount();
       });
-      // Still open long after: Escape ends its loop, so that the check goes on.
-      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > 5000 && popup.shown(); }, [&] {
+      // Still open once the wait is over: Escape ends its loop, so that the check goes on.
+      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > uint64_t(desktopcheck::kWait) && popup.shown(); }, [&] {
         stayed = true;
         Xdotool("key Escape");
       });
@@ -257,7 +258,7 @@ void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
         WhenShown(opened, [&, opened] {
           shown = true;
           dialogId = desktopcheck::DisplayedWindowOf(opened->Handle());
-          After(opened, 12000, [&rescued, opened] {
+          AfterTheWait(opened, [&rescued, opened] {
             rescued = true;
             opened->SetModalResult(mrCancel);
           });
@@ -284,7 +285,7 @@ void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
       const bool closed = RunUntil([&] {
                             return keyed && InputSent() && Application->ModalLevel() == 0 &&
                                    GetAsyncKeyState(VK_MENU) >= 0;
-                          }, 20000) && !rescued;
+                          }) && !rescued;
       EXPECT_TRUE(shown) << "the dialog was not shown";
       EXPECT_EQ(marks.transientFor, mainId) << "not marked as the main window's dialog";
       EXPECT_TRUE(marks.modal) << "not marked modal";
@@ -328,7 +329,7 @@ void AltF4ClosesTheDialogAndAClickOutsideClosesItsList() {
       if (!custom) return;
       dialog = custom;
       WhenShown(custom, [&, custom] {
-        After(custom, 12000, [&rescued, custom] {
+        AfterTheWait(custom, [&rescued, custom] {
           rescued = true;
           if (custom->cbOperator1->DroppedDown()) custom->cbOperator1->SetDroppedDown(false);
           custom->SetModalResult(mrCancel);
@@ -357,7 +358,7 @@ void AltF4ClosesTheDialogAndAClickOutsideClosesItsList() {
     OpenCustomFilter(program);
     const bool closed = RunUntil([&] {
                           return keyed && InputSent() && Application->ModalLevel() == 0 && GetAsyncKeyState(VK_MENU) >= 0;
-                        }, 20000) && !rescued;
+                        }) && !rescued;
     EXPECT_TRUE(closed) << "the dialog did not close";
     if (listFirst) {
       EXPECT_TRUE(listClosed) << "the click on the main window did not close the list";
