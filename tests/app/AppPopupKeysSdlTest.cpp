@@ -311,6 +311,46 @@ TEST(SdlAppWithoutWindowManager, DISABLED_AModalDialogTakesTheKeyboardWhenItsOwn
   AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(false);
 }
 
+// A dialog is marked modal while its owner is disabled, and no longer while it is disabled itself
+// (a dialog of its own is up) or once its owner is enabled: what the display (under openbox, the
+// window manager, asked once the dialog is mapped) has follows each change.
+void AModalMarkFollowsTheDisablingOfTheWindows() {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeKorvanApp();
+  auto* main = new TForm(nullptr);
+  main->SetBounds(100, 100, 500, 350);
+  main->Show();
+  auto* dialog = new TForm(nullptr);
+  dialog->SetPopupParent(main);
+  dialog->SetBounds(180, 160, 250, 150);
+  EnableWindow(main->Handle(), FALSE);
+  dialog->Show();
+  const unsigned long id = desktopcheck::DisplayedWindowOf(dialog->Handle());
+  auto marked = [id](bool modal) {
+    return [id, modal] {
+      const desktopcheck::TManagedWindow m = desktopcheck::ManagedWindow(id);
+      return m.viewable && m.modal == modal;
+    };
+  };
+  EXPECT_TRUE(RunUntil(marked(true))) << "shown while its owner is disabled";
+  EnableWindow(dialog->Handle(), FALSE);
+  EXPECT_TRUE(RunUntil(marked(false))) << "disabled itself";
+  EnableWindow(dialog->Handle(), TRUE);
+  EXPECT_TRUE(RunUntil(marked(true))) << "enabled again";
+  EnableWindow(main->Handle(), TRUE);
+  EXPECT_TRUE(RunUntil(marked(false))) << "its owner enabled";
+  dialog->Free();
+  main->Free();
+  SetBackend(nullptr);
+}
+
+TEST(SdlManagedApp, DISABLED_AModalMarkFollowsTheDisablingOfTheWindows) { AModalMarkFollowsTheDisablingOfTheWindows(); }
+
+TEST(SdlAppWithoutWindowManager, DISABLED_AModalMarkFollowsTheDisablingOfTheWindows) {
+  AModalMarkFollowsTheDisablingOfTheWindows();
+}
+
 // In the Custom Filter dialog, with its first combo box focused: Alt+F4 closes the dialog, and
 // only it. With the combo box's list dropped down, a click on the main window (disabled behind
 // the dialog) closes the list; the dialog stays.
