@@ -80,12 +80,13 @@ struct TProgram : appdesktop::TImportedProgram {
   int closesAsked = 0;
 };
 
-// Runs `act` from a timer of `owner` once `ms` milliseconds passed (also within a loop the
-// program runs meanwhile): what ends a dialog or a popup that a failing step left open, so that
-// the check goes on.
-void After(TComponent* owner, int ms, std::function<void()> act) {
+// Runs `act` from a timer of `owner` once the checks' bound of a wait passed (also within a loop
+// the program runs meanwhile): what ends a dialog or a popup that a failing step left open, so
+// that the check goes on. Only a failing check gets there: a busy machine only makes a passing
+// one slower.
+void AfterTheWait(TComponent* owner, std::function<void()> act) {
   const uint64_t start = GetTickCount();
-  WhenTrue(owner, [start, ms] { return GetTickCount() - start >= uint64_t(ms); }, std::move(act));
+  WhenTrue(owner, [start] { return GetTickCount() - start >= uint64_t(desktopcheck::kWait); }, std::move(act));
 }
 
 // A point of the main window (in its client area) that none of the rectangles covers.
@@ -162,8 +163,8 @@ void APopupHoldsTheKeyboardAndACloseClosesOnlyIt() {
         acted = true;
         actedAt = GetTickCount();
       });
-      // Still open long after: Escape ends its loop, so that the check goes on.
-      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > 5000 && popup.shown(); }, [&] {
+      // Still open once the wait is over: Escape ends its loop, so that the check goes on.
+      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > uint64_t(desktopcheck::kWait) && popup.shown(); }, [&] {
         stayed = true;
         Xdotool("key Escape");
       });
@@ -257,7 +258,7 @@ void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
         WhenShown(opened, [&, opened] {
           shown = true;
           dialogId = desktopcheck::DisplayedWindowOf(opened->Handle());
-          After(opened, 12000, [&rescued, opened] {
+          AfterTheWait(opened, [&rescued, opened] {
             rescued = true;
             opened->SetModalResult(mrCancel);
           });
@@ -284,7 +285,7 @@ void AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(bool managed) {
       const bool closed = RunUntil([&] {
                             return keyed && InputSent() && Application->ModalLevel() == 0 &&
                                    GetAsyncKeyState(VK_MENU) >= 0;
-                          }, 20000) && !rescued;
+                          }) && !rescued;
       EXPECT_TRUE(shown) << "the dialog was not shown";
       EXPECT_EQ(marks.transientFor, mainId) << "not marked as the main window's dialog";
       EXPECT_TRUE(marks.modal) << "not marked modal";
@@ -310,6 +311,46 @@ TEST(SdlAppWithoutWindowManager, DISABLED_AModalDialogTakesTheKeyboardWhenItsOwn
   AModalDialogTakesTheKeyboardWhenItsOwnerIsActivated(false);
 }
 
+// A dialog is marked modal while its owner is disabled, and no longer while it is disabled itself
+// (a dialog of its own is up) or once its owner is enabled: what the display (under openbox, the
+// window manager, asked once the dialog is mapped) has follows each change.
+void AModalMarkFollowsTheDisablingOfTheWindows() {
+  TSdlBackend backend;
+  SetBackend(&backend);
+  InitializeKorvanApp();
+  auto* main = new TForm(nullptr);
+  main->SetBounds(100, 100, 500, 350);
+  main->Show();
+  auto* dialog = new TForm(nullptr);
+  dialog->SetPopupParent(main);
+  dialog->SetBounds(180, 160, 250, 150);
+  EnableWindow(main->Handle(), FALSE);
+  dialog->Show();
+  const unsigned long id = desktopcheck::DisplayedWindowOf(dialog->Handle());
+  auto marked = [id](bool modal) {
+    return [id, modal] {
+      const desktopcheck::TManagedWindow m = desktopcheck::ManagedWindow(id);
+      return m.viewable && m.modal == modal;
+    };
+  };
+  EXPECT_TRUE(RunUntil(marked(true))) << "shown while its owner is disabled";
+  EnableWindow(dialog->Handle(), FALSE);
+  EXPECT_TRUE(RunUntil(marked(false))) << "disabled itself";
+  EnableWindow(dialog->Handle(), TRUE);
+  EXPECT_TRUE(RunUntil(marked(true))) << "enabled again";
+  EnableWindow(main->Handle(), TRUE);
+  EXPECT_TRUE(RunUntil(marked(false))) << "its owner enabled";
+  dialog->Free();
+  main->Free();
+  SetBackend(nullptr);
+}
+
+TEST(SdlManagedApp, DISABLED_AModalMarkFollowsTheDisablingOfTheWindows) { AModalMarkFollowsTheDisablingOfTheWindows(); }
+
+TEST(SdlAppWithoutWindowManager, DISABLED_AModalMarkFollowsTheDisablingOfTheWindows) {
+  AModalMarkFollowsTheDisablingOfTheWindows();
+}
+
 // In the Custom Filter dialog, with its first combo box focused: Alt+F4 closes the dialog, and
 // only it. With the combo box's list dropped down, a click on the main window (disabled behind
 // the dialog) closes the list; the dialog stays.
@@ -328,7 +369,7 @@ void AltF4ClosesTheDialogAndAClickOutsideClosesItsList() {
       if (!custom) return;
       dialog = custom;
       WhenShown(custom, [&, custom] {
-        After(custom, 12000, [&rescued, custom] {
+        AfterTheWait(custom, [&rescued, custom] {
           rescued = true;
           if (custom->cbOperator1->DroppedDown()) custom->cbOperator1->SetDroppedDown(false);
           custom->SetModalResult(mrCancel);
@@ -357,7 +398,7 @@ void AltF4ClosesTheDialogAndAClickOutsideClosesItsList() {
     OpenCustomFilter(program);
     const bool closed = RunUntil([&] {
                           return keyed && InputSent() && Application->ModalLevel() == 0 && GetAsyncKeyState(VK_MENU) >= 0;
-                        }, 20000) && !rescued;
+                        }) && !rescued;
     EXPECT_TRUE(closed) << "the dialog did not close";
     if (listFirst) {
       EXPECT_TRUE(listClosed) << "the click on the main window did not close the list";

@@ -386,7 +386,7 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
   };
   auto rows = [&] { return view->GetViewInfo()->RecordsViewInfo(); };
   auto centre = [](const TRect& r) { return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); };
-  ASSERT_TRUE(RunUntil([&] { return bar->Visible() && painted(); }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return bar->Visible() && painted(); }));
   // Each step acts and waits until it took effect and the grid is painted again.
   struct Step {
     const char* name;
@@ -401,7 +401,7 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
        [&] {
          TRect tab = form->cxPageControl1->Tabs()->Tabs(1)->FullRect();
          desktopcheck::ClickAt(form->cxPageControl1, centre(tab));
-         ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }, 5000));
+         ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == 1; }));
          tab = form->cxPageControl1->Tabs()->Tabs(0)->FullRect();
          desktopcheck::ClickAt(form->cxPageControl1, centre(tab));
        },
@@ -410,7 +410,7 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
        [&] {
          const TRect row = rows()->Items(0)->Bounds;
          desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
-         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }));
          Xdotool("click 5");
        },
        [&] { return c->TopRecordIndex() == 4; }},
@@ -431,7 +431,7 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
        [&] {
          const TRect row = rows()->Items(1)->Bounds;
          desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
-         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }, 5000));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == 1; }));
          const TRect header = view->GetViewInfo()->HeaderViewInfo()->GetItemViewInfo(1)->Bounds;
          const TRect box = view->GetViewInfo()->GroupByBoxViewInfo()->Bounds;
          const TPoint from(header.Left + 8, (header.Top + header.Bottom) / 2);
@@ -456,7 +456,7 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
        [&] {
          const TRect row = rows()->Items(0)->Bounds;
          desktopcheck::ClickAt(site, TPoint(row.Left + 60, (row.Top + row.Bottom) / 2));
-         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == top; }, 5000));
+         ASSERT_TRUE(RunUntil([&] { return c->FocusedRowIndex() == top; }));
          for (Integer i = 1; i < rows()->VisibleCount; ++i)
            if (auto* group = dynamic_cast<TcxGridGroupRowViewInfo*>(rows()->Items(i));
                group && !group->GridRecord()->GetExpanded()) {
@@ -470,7 +470,7 @@ TEST(SdlAppTest, DISABLED_GroupingGridScrollsShowTheTopRecordUnderTheHeader) {
   };
   for (const Step& s : steps) {
     s.act();
-    EXPECT_TRUE(RunUntil([&] { return s.done() && painted(); }, 5000)) << s.name;
+    EXPECT_TRUE(RunUntil([&] { return s.done() && painted(); })) << s.name;
     top = c->TopRecordIndex();
     EXPECT_GT(TextPixelsUnderTheHeader(view), 100) << s.name;
   }
@@ -492,7 +492,7 @@ TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
   };
   // A click on the caption sorts; a small move over it then asks for the hint.
   desktopcheck::ClickAt(site, TPoint(header()->Bounds.Left + 6, (header()->Bounds.Top + header()->Bounds.Bottom) / 2));
-  ASSERT_TRUE(RunUntil([&] { return view->GetColumn(0)->SortOrder() == soAscending; }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return view->GetColumn(0)->SortOrder() == soAscending; }));
   const TRect rows = view->GetViewInfo()->RecordsViewInfo()->Bounds;
   struct {
     const char* name;
@@ -505,7 +505,7 @@ TEST(SdlAppTest, DISABLED_AHeadersHintGoesWhenThePointerLeavesIt) {
   for (const auto& away : aways) {
     const TRect h = header()->Bounds;
     Xdotool("mousemove --sync " + desktopcheck::At(site, TPoint(h.Left + 8, (h.Top + h.Bottom) / 2)) + " mousemove_relative --sync 2 0");
-    EXPECT_TRUE(RunUntil(hintShown, 5000)) << away.name;
+    EXPECT_TRUE(RunUntil(hintShown)) << away.name;
     Shot("app_sdl_header_hint.png");
     Xdotool("mousemove --sync " + away.to);
     EXPECT_TRUE(RunUntil([&] { return !hintShown(); }, 3000)) << away.name;
@@ -580,7 +580,7 @@ TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
     if (form->cxPageControl1->ActivePageIndex() != grid.page) {
       const TRect tab = form->cxPageControl1->Tabs()->Tabs(grid.page)->FullRect();
       desktopcheck::ClickAt(form->cxPageControl1, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
-      ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; }, 5000)) << grid.name;
+      ASSERT_TRUE(RunUntil([&] { return form->cxPageControl1->ActivePageIndex() == grid.page; })) << grid.name;
     }
     const TRect cell = grid.selectedCell();
     ASSERT_FALSE(cell.IsEmpty()) << grid.name;
@@ -590,11 +590,11 @@ TEST(SdlAppTest, DISABLED_TheGridsShowWhetherTheyHaveTheFocus) {
              PixelsOfColour(grid.control, cell, colour) > cell.Width() * cell.Height() / 2;
     };
     desktopcheck::ClickAt(grid.control, TPoint(cell.Left + grid.clickDx, (cell.Top + cell.Bottom) / 2));
-    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": clicked";
+    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); })) << grid.name << ": clicked";
     Xdotool("key Tab");
-    EXPECT_TRUE(RunUntil([&] { return !grid.focused() && shows(colours[g][0]); }, 5000)) << grid.name << ": Tab";
+    EXPECT_TRUE(RunUntil([&] { return !grid.focused() && shows(colours[g][0]); })) << grid.name << ": Tab";
     Xdotool("key shift+Tab");
-    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); }, 5000)) << grid.name << ": Shift+Tab";
+    EXPECT_TRUE(RunUntil([&] { return grid.focused() && shows(colours[g][1]); })) << grid.name << ": Shift+Tab";
   }
   Shot("app_sdl_focus.png");
 }

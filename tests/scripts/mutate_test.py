@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks scripts/mutate.py's reading of the plant lists and of a CTest run, and the desktop
-checks' runner narrowed by GTEST_FILTER, as a plant's filter narrows a desktop entry's run."""
+checks' runner narrowed by GTEST_FILTER, as a plant's filter narrows a desktop entry's run, and
+ending its window manager."""
 import importlib.util
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -91,13 +93,20 @@ The following tests FAILED:
 
 # A stand-in for a test program: lists its tests as GoogleTest does (those its filter names, by
 # the shell's patterns: enough for these filters; an empty filter names all), and otherwise
-# prints its arguments.
+# prints its arguments; with FAKE_STOPS_THE_WINDOW_MANAGER it fails instead, leaving the window
+# manager stopped (a check that ended while it held it so).
 FAKE_PROGRAM = r"""#!/usr/bin/env bash
 filter=""; list=""
 for a in "$@"; do
   case $a in --gtest_filter=*) filter=${a#--gtest_filter=} ;; --gtest_list_tests) list=1 ;; esac
 done
-if [ -z "$list" ]; then echo "ran with: $*"; exit 0; fi
+if [ -z "$list" ]; then
+  if [ -n "${FAKE_STOPS_THE_WINDOW_MANAGER:-}" ]; then
+    kill -STOP "$(xprop -root _OPENBOX_PID | awk '{print $3}')"
+    exit 1
+  fi
+  echo "ran with: $*"; exit 0
+fi
 last=""
 for t in Sdl.DISABLED_Menu Sdl.DISABLED_Dialog Plain.Menu SdlManaged.DISABLED_Menu; do
   suite=${t%%.*}; name=${t#*.}; hit=""
@@ -112,6 +121,13 @@ done
 """
 
 
+def fake_program(folder):
+    program = Path(folder) / "test_fake"
+    program.write_text(FAKE_PROGRAM)
+    program.chmod(0o755)
+    return program
+
+
 @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "the desktop checks' tools are missing")
 class DesktopFilterTest(unittest.TestCase):
     """GTEST_FILTER narrows the desktop checks' runner to the checks both filters name, as a
@@ -119,9 +135,7 @@ class DesktopFilterTest(unittest.TestCase):
 
     def run_checks(self, gtest_filter):
         with tempfile.TemporaryDirectory() as folder:
-            program = Path(folder) / "test_fake"
-            program.write_text(FAKE_PROGRAM)
-            program.chmod(0o755)
+            program = fake_program(folder)
             env = dict(os.environ, GTEST_FILTER=gtest_filter)
             return subprocess.run([str(ROOT / "tests/support/desktop/run-desktop-checks.sh"), str(program)],
                                   env=env, capture_output=True, text=True, timeout=60)
@@ -141,6 +155,28 @@ class DesktopFilterTest(unittest.TestCase):
                 else:
                     self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
                     self.assertIn(f"--gtest_filter={runs}", out.stdout)
+
+
+@unittest.skipUnless(all(shutil.which(t) for t in ("Xvfb", "xdotool", "openbox", "xprop")),
+                     "the desktop checks' tools are missing")
+class DesktopWindowManagerEndTest(unittest.TestCase):
+    """The runner ends its window manager also when a check ended while it held the window manager
+    stopped (which takes no signal to end until it goes on), and then ends itself."""
+
+    def test_a_window_manager_left_stopped_is_ended(self):
+        with tempfile.TemporaryDirectory() as folder:
+            env = dict(os.environ, FAKE_STOPS_THE_WINDOW_MANAGER="1")
+            env.pop("GTEST_FILTER", None)
+            run = subprocess.Popen([str(ROOT / "tests/support/desktop/run-desktop-checks.sh"), "--window-manager",
+                                    str(fake_program(folder))], env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True, start_new_session=True)
+            try:
+                out, _ = run.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                os.killpg(run.pid, signal.SIGKILL)
+                run.communicate()
+                self.fail("the runner waits for the window manager left stopped")
+            self.assertEqual(run.returncode, 1, out)
 
 
 if __name__ == "__main__":

@@ -1,15 +1,17 @@
 // The SDL2 backend on a desktop, driven by real input from xdotool: a click that comes while
-// the program is still busy showing a window reaches it; the display's error answer to an event
-// sent to a window of the backend's that is gone (SDL2 wakes a waiting thread so) never ends the
-// program, for every backend the program makes, nor do the errors about a window that another
-// client destroys while the library draws it; the program's own errors reach its own handler
-// before, while and after a backend runs. Run alone:
+// the program is still busy showing a window reaches it; a popup holding the keyboard lets go of
+// it when destroyed with its drawing off; the display's error answer to an event sent to a
+// window of the backend's that is gone (SDL2 wakes a waiting thread so) never ends the program,
+// for every backend the program makes, nor do the errors about a window that another client
+// destroys while the library draws it; the program's own errors reach its own handler before,
+// while and after a backend runs. Run alone:
 //   tests/support/desktop/run-desktop-checks.sh build/tests/test_user --gtest_filter=SdlBackend*
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "backend/Headless.h"
 #include "backend/Sdl.h"
@@ -29,10 +31,14 @@ int presses = 0, releases = 0;
 // What the window does while it erases its background on being shown, before it shows its
 // pixels (the program busy there: input comes meanwhile, another client destroys the window).
 std::function<void()> whileErasing;
+// What the window does on a press of the left button, and on a key (once each).
+std::function<void()> onPress, onKey;
 
 LRESULT CountClicks(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_LBUTTONDOWN) ++presses;
   if (msg == WM_LBUTTONUP) ++releases;
+  if (msg == WM_LBUTTONDOWN && onPress) std::exchange(onPress, nullptr)();
+  if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && onKey) std::exchange(onKey, nullptr)();
   if (msg == WM_ERASEBKGND && whileErasing) {
     const auto act = std::move(whileErasing);
     whileErasing = nullptr;
@@ -102,6 +108,40 @@ TEST(SdlBackendInput, DISABLED_ADoubleClickOnTheSamePointOfTheCaptionRestoresWha
   GetWindowRect(main, &now);
   EXPECT_EQ(now, normal);
   doubleClickAt({normal.Left, normal.Top}, true, "maximized again from the same point of the restored caption");
+  DestroyWindow(main);
+  SetBackend(nullptr);
+}
+
+// A drop-down that a click opens holds the keyboard (another client cannot have it: a window
+// manager's own keys do not work meanwhile) and lets go of it when a key closes it, also when its
+// code turns its drawing off before destroying it (then its destruction hides nothing).
+TEST(SdlBackendInput, DISABLED_APopupDestroyedWhileItsDrawingIsOffLetsGoOfTheKeyboard) {
+  InitializeForms();
+  TSdlBackend backend;
+  SetBackend(&backend);
+  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
+  desktopcheck::Sync();
+  HWND popup = nullptr;
+  bool held = false;
+  onPress = [&] {
+    popup = MakeWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, "", {100, 200, 300, 300}, main);
+    ShowWindow(popup, SW_SHOWNA);
+    HoldKeyboard(popup);
+  };
+  onKey = [&] {
+    held = desktopcheck::KeyboardHeldByAClient();
+    SendMessage(popup, WM_SETREDRAW, FALSE, 0);
+    DestroyWindow(popup);
+  };
+  desktopcheck::ClickAt(TPoint(100, 100));
+  EXPECT_TRUE(desktopcheck::RunUntil([&] { return popup && desktopcheck::InputSent(); })) << "no popup opened";
+  desktopcheck::Xdotool("key Escape");
+  EXPECT_TRUE(desktopcheck::RunUntil([&] { return !onKey && !IsWindow(popup) && desktopcheck::InputSent(); }))
+      << "the key did not close the popup";
+  EXPECT_TRUE(held) << "the keyboard was not held while the popup was open";
+  EXPECT_TRUE(desktopcheck::RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); }))
+      << "the keyboard stayed held";
+  onPress = onKey = nullptr;
   DestroyWindow(main);
   SetBackend(nullptr);
 }

@@ -81,10 +81,17 @@ TEST_F(PopupHold, ACloseAskedOfAWindowClosesThePopupInstead) {
   EXPECT_FALSE(IsWindow(top));
 }
 
+// Every way out of a popup ends its hold: hidden, destroyed, destroyed while its drawing is off
+// (out of sight for the program without being hidden: its destruction hides nothing), and its
+// native window destroyed by another client.
 TEST_F(PopupHold, TheHoldEndsWhenThePopupIsHiddenOrDestroyed) {
-  HWND hidden = ShowPopup(50), destroyed = ShowPopup(150);
-  HoldKeyboard(hidden);
-  HoldKeyboard(destroyed);
+  HWND hidden = ShowPopup(50), destroyed = ShowPopup(150), undrawn = ShowPopup(250), gone = ShowPopup(350);
+  for (HWND p : {hidden, destroyed, undrawn, gone}) HoldKeyboard(p);
+  InputNativeDestroyed(gone);
+  EXPECT_EQ(GetKeyboardHolder(), undrawn);
+  SendMessage(undrawn, WM_SETREDRAW, FALSE, 0);
+  DestroyWindow(undrawn);
+  EXPECT_EQ(GetKeyboardHolder(), destroyed);
   DestroyWindow(destroyed);
   EXPECT_EQ(GetKeyboardHolder(), hidden);
   EXPECT_TRUE(S().Backend().KeyboardHeld());
@@ -93,6 +100,8 @@ TEST_F(PopupHold, TheHoldEndsWhenThePopupIsHiddenOrDestroyed) {
   EXPECT_FALSE(S().Backend().KeyboardHeld());
   EXPECT_FALSE(HoldKeyboard(hidden)) << "not shown";
   DestroyWindow(hidden);
+  Pump();
+  EXPECT_FALSE(IsWindow(gone)) << "its close as a gone window";
 }
 
 // A dialog shown while its owner is disabled (ShowModal's order) is modal for the window system,

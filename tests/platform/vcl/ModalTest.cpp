@@ -507,6 +507,26 @@ TEST_F(ModalTest, APopupMenuHoldsTheKeyboard) {
     EXPECT_EQ(mainCloses, 0);
     EXPECT_EQ(clicks, 0);
   }
+  // Alt with another key is not Alt alone, whichever of the two was pressed or let go first: let
+  // go, it leaves the menu open.
+  bool openAfterAlt = false;
+  S().Backend().OnIdle([] {
+    for (const int first : {VK_MENU, VK_DOWN}) {
+      const int second = first == VK_MENU ? VK_DOWN : VK_MENU;
+      InputKey(first, true);
+      InputKey(second, true);
+      InputKey(first, false);
+      InputKey(second, false);
+    }
+  });
+  S().Backend().OnIdle([&] {
+    openAfterAlt = !menu->MenuWindows().empty();
+    InputKey(VK_ESCAPE, true);
+    InputKey(VK_ESCAPE, false);
+  });
+  menu->Popup(100, 100);
+  EXPECT_TRUE(openAfterAlt);
+  EXPECT_EQ(clicks, 0);
   menu->Free();
   S().PressKey(VK_F4, false, false, true);
   Process();

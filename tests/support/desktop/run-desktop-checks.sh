@@ -52,6 +52,8 @@ xvfb=""
 wm=""
 cleanup() {
   if [ -n "$wm" ]; then
+    # (Going on first: a check that ended while it held the window manager stopped left it so.)
+    kill -CONT "$wm" 2>/dev/null
     kill "$wm" 2>/dev/null
     wait "$wm" 2>/dev/null
   fi
