@@ -864,6 +864,9 @@ class TcxCustomDataControllerInfo : public TObject {
     if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = false;
     return PrepareEditInPlaceOfRecord(record);
   }
+  // The change made ready above did not happen (the value was refused): the next run is a whole
+  // one, whatever it is for.
+  void DropInPlaceChange() { inPlaceDeletion_ = inPlaceEdit_ = false; }
   // Records were added or deleted while a run was under way after its record pass (an
   // after-summary handler): the run is made again once it is over, from the records there are.
   void RecordsChangedInRun() {
