@@ -1121,6 +1121,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // values of that change stamp: a record is searched for by its keys.
   bool keyedList_ = false;
   uint64_t keyedListStamp_ = 0;
+  // The list changed: the positions found in it before (the table, the scanned record, a keyed
+  // search) no longer hold.
+  void ForgetPositions() {
+    positionsValid_ = positionsScanned_ = keyedList_ = false;
+    positionSearches_ = 0;
+  }
   TOwnedPtr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;
   TcxSortingFieldList totalSortingFields_;
