@@ -37,6 +37,13 @@ void NumbersBeforeDeletions(std::vector<int>& deleted, int n) {
   std::sort(deleted.begin(), deleted.end());
 }
 
+// The number of record `r` (numbered before the deletions `deleted`, sorted as
+// NumbersBeforeDeletions leaves them) once they are made: -1 for a deleted one.
+int NumberAfterDeletions(const std::vector<int>& deleted, int r) {
+  auto below = std::lower_bound(deleted.begin(), deleted.end(), r);
+  return below != deleted.end() && *below == r ? -1 : r - int(below - deleted.begin());
+}
+
 // Sorts `a[0..n)` with the three-way comparison `cmp`. The comparison may be inconsistent
 // (values of mixed kinds that do not order each other): the scans never leave their range, and
 // recursion goes into the smaller part only, so the depth stays logarithmic.
@@ -281,13 +288,11 @@ void TcxDataSelection::ApplyDeletions() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     auto& e = entries_[i];
     if (e.Level == -1 || e.RecordIndex < 0) continue;
-    auto below = std::lower_bound(deleted.begin(), deleted.end(), e.RecordIndex);
-    if (below != deleted.end() && *below == e.RecordIndex) {
+    const int now = NumberAfterDeletions(deleted, e.RecordIndex);
+    if (now == -1 || now >= dropFrom)
       drop[i] = dropped = true;
-      continue;
-    }
-    e.RecordIndex -= int(below - deleted.begin());
-    if (e.RecordIndex >= dropFrom) drop[i] = dropped = true;
+    else
+      e.RecordIndex = now;
   }
   if (!dropped) return;
   DeleteEntries(drop);
@@ -2006,11 +2011,8 @@ void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {
   int n = 0;
   for (int r : recordList_) n = std::max(n, r + 1);
   NumbersBeforeDeletions(deleted, n);
-  for (auto& r : recordList_) {
-    if (r < 0) continue;
-    auto below = std::lower_bound(deleted.begin(), deleted.end(), r);
-    r = below != deleted.end() && *below == r ? -1 : r - int(below - deleted.begin());
-  }
+  for (auto& r : recordList_)
+    if (r >= 0) r = NumberAfterDeletions(deleted, r);
 }
 
 // =============================================================================================
