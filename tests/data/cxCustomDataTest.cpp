@@ -3745,6 +3745,22 @@ TEST(DataControllerRecords, SelectionFollowsItsRecordsThroughDeletionsInsertions
     c.EndUpdate();
     EXPECT_EQ(SelectedIds(c), (std::set<int>{1, 2, 4, 5, 7, 8, 9, 10}));
   }
+  {
+    // The count cut while a deletion waits in the selection, nothing read between: the entries
+    // cut off go when it is applied, and the record appended in the place of the first of them
+    // stays unselected.
+    std::vector<std::pair<int, int>> records;
+    for (int r = 0; r < 20; ++r) records.push_back({r % 3, r});
+    TLoggingController c;
+    SetUpDeletionView(c, dvPlain, records);
+    c.SelectAll();
+    c.BeginUpdate();
+    c.DeleteRecord(3);
+    c.SetRecordCount(9);
+    c.SetValue(c.AppendRecord(), 1, 100);
+    c.EndUpdate();
+    EXPECT_EQ(SelectedIds(c), (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9}));
+  }
   for (unsigned seed = 1; seed <= 20; ++seed) {
     for (TDeletionView view : {dvPlain, dvSorted}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", view " + std::to_string(int(view)));
