@@ -1707,7 +1707,12 @@ void TcxCustomDataController::SetValue(int recordIndex, int itemIndex, const Var
     DataChanged(dckValue, itemIndex, recordIndex);
   } else if (f->ValueDef() != nullptr) {
     info_->PrepareEditInPlace(recordIndex);
-    storage_->SetRecordValue(recordIndex, f->ValueDef(), value);
+    try {
+      storage_->SetRecordValue(recordIndex, f->ValueDef(), value);
+    } catch (...) {
+      info_->DropInPlaceChange();
+      throw;
+    }
     DataChanged(dckValue, itemIndex, recordIndex);
   }
 }

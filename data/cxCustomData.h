@@ -864,6 +864,9 @@ class TcxCustomDataControllerInfo : public TObject {
     if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = false;
     return PrepareEditInPlaceOfRecord(record);
   }
+  // The change made ready above did not happen (the value was refused): the next run is a whole
+  // one, whatever it is for.
+  void DropInPlaceChange() { inPlaceDeletion_ = inPlaceEdit_ = false; }
   // Records were added or deleted while a run was under way after its record pass (an
   // after-summary handler): the run is made again once it is over, from the records there are.
   void RecordsChangedInRun() {
@@ -1118,6 +1121,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // values of that change stamp: a record is searched for by its keys.
   bool keyedList_ = false;
   uint64_t keyedListStamp_ = 0;
+  // The list changed: the positions found in it before (the table, the scanned record, a keyed
+  // search) no longer hold.
+  void ForgetPositions() {
+    positionsValid_ = positionsScanned_ = keyedList_ = false;
+    positionSearches_ = 0;
+  }
   TOwnedPtr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;
   TcxSortingFieldList totalSortingFields_;

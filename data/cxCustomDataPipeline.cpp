@@ -37,6 +37,13 @@ void NumbersBeforeDeletions(std::vector<int>& deleted, int n) {
   std::sort(deleted.begin(), deleted.end());
 }
 
+// The number of record `r` (numbered before the deletions `deleted`, sorted as
+// NumbersBeforeDeletions leaves them) once they are made: -1 for a deleted one.
+int NumberAfterDeletions(const std::vector<int>& deleted, int r) {
+  auto below = std::lower_bound(deleted.begin(), deleted.end(), r);
+  return below != deleted.end() && *below == r ? -1 : r - int(below - deleted.begin());
+}
+
 // Sorts `a[0..n)` with the three-way comparison `cmp`. The comparison may be inconsistent
 // (values of mixed kinds that do not order each other): the scans never leave their range, and
 // recursion goes into the smaller part only, so the depth stays logarithmic.
@@ -281,13 +288,11 @@ void TcxDataSelection::ApplyDeletions() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     auto& e = entries_[i];
     if (e.Level == -1 || e.RecordIndex < 0) continue;
-    auto below = std::lower_bound(deleted.begin(), deleted.end(), e.RecordIndex);
-    if (below != deleted.end() && *below == e.RecordIndex) {
+    const int now = NumberAfterDeletions(deleted, e.RecordIndex);
+    if (now == -1 || now >= dropFrom)
       drop[i] = dropped = true;
-      continue;
-    }
-    e.RecordIndex -= int(below - deleted.begin());
-    if (e.RecordIndex >= dropFrom) drop[i] = dropped = true;
+    else
+      e.RecordIndex = now;
   }
   if (!dropped) return;
   DeleteEntries(drop);
@@ -992,8 +997,7 @@ void TcxCustomDataControllerInfo::LoadRecordList() {
   const bool plain = IsPlainList(n);
   ++listBuild_;
   pendingDeletes_.clear();  // the list is made anew from the records there are
-  positionsValid_ = positionsScanned_ = keyedList_ = false;
-  positionSearches_ = 0;
+  ForgetPositions();
   // No record left (the data set closed, the source unbound): what the records took goes now. A
   // list that never held one has nothing to give back.
   if (n == 0 && Records().capacity() != 0) ReleaseRecordArrays();
@@ -1127,8 +1131,7 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
   TcxCustomDataController* c = controller_;
-  positionsValid_ = positionsScanned_ = keyedList_ = false;
-  positionSearches_ = 0;
+  ForgetPositions();
   int count = selection_->Count();
   if (count != 0) {
     ExpectPositions(count);
@@ -1793,20 +1796,14 @@ void TcxCustomDataControllerInfo::CheckSelection() {
 }
 
 void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool inRecordList) {
-  if (live_ && inRecordList && delta < 0 && inPlaceDeletion_ && inPlaceRecord_ == record &&
-      liveStorage_.size() == std::size_t(controller_->GetRecordCount()) + 1) {
-    // The in-place deletion: out of the live list, which keeps its order; focus and selection
-    // follow as below.
+  // The in-place deletion takes its record out of the live list, which keeps its order; any other
+  // change makes the list again first: it names the records as before the change.
+  const bool takenLive = live_ && inRecordList && delta < 0 && inPlaceDeletion_ && inPlaceRecord_ == record &&
+                         liveStorage_.size() == std::size_t(controller_->GetRecordCount()) + 1;
+  if (takenLive)
     livePos_ = TakeOutLive(record);
-    selection_->RecordDeleted(record);
-    positionsValid_ = positionsScanned_ = keyedList_ = false;
-    positionSearches_ = 0;
-    for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
-      if (fi->RecordIndex > record) fi->RecordIndex += delta;
-    return;
-  }
-  // Any other change makes the list again first: it names the records as before the change.
-  if (live_) Settle();
+  else if (live_)
+    Settle();
   if (delta < 0) {
     selection_->RecordDeleted(record);
   } else {
@@ -1815,19 +1812,21 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
       if (e.Level != -1 && e.RecordIndex >= record) e.RecordIndex += delta;
     }
   }
-  if (inRecordList && delta < 0) {
-    // Applied when the list is next read, with the others deleted meanwhile. The storage has
-    // let the record go: the list held one more.
-    if (pendingDeletes_.empty()) plainBeforeDeletes_ = IsPlainList(controller_->GetRecordCount() + 1);
-    pendingDeletes_.push_back(record);
-  } else if (inRecordList) {
-    ++listBuild_;
-    for (auto& r : Records())
-      if (r >= record) r += delta;
+  ForgetPositions();
+  if (inRecordList && !takenLive) {
+    if (delta < 0) {
+      // Applied when the list is next read, with the others deleted meanwhile. The storage has
+      // let the record go: the list held one more.
+      if (pendingDeletes_.empty()) plainBeforeDeletes_ = IsPlainList(controller_->GetRecordCount() + 1);
+      pendingDeletes_.push_back(record);
+    } else {
+      ++listBuild_;
+      for (auto& r : Records())
+        if (r >= record) r += delta;
+    }
   }
-  positionsValid_ = positionsScanned_ = keyedList_ = false;
-  positionSearches_ = 0;
-  listInOrder_ = false;
+  // The live list keeps its order.
+  if (!takenLive) listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
 }
@@ -1883,8 +1882,7 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
   for (std::size_t i = cut + 1; i < n; ++i) at[i - 1] = at[i] - int(at[i] > above);
   if (pos >= 0) list.pop_back();
   ++listBuild_;
-  positionsValid_ = positionsScanned_ = keyedList_ = false;
-  positionSearches_ = 0;
+  ForgetPositions();
   listInOrder_ = inPlaceInOrder_;
   // What a filter pass that left records out does after it (the selection of records left out,
   // the focus check a filter change left for it).
@@ -1937,8 +1935,7 @@ void TcxCustomDataControllerInfo::MoveEditedInLive(int record) {
   }
   liveList_.Insert(lo, number);
   // The positions found before are no longer those of the list.
-  positionsValid_ = positionsScanned_ = keyedList_ = false;
-  positionSearches_ = 0;
+  ForgetPositions();
 }
 
 bool TcxCustomDataControllerInfo::GoLive() {
@@ -2014,11 +2011,8 @@ void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {
   int n = 0;
   for (int r : recordList_) n = std::max(n, r + 1);
   NumbersBeforeDeletions(deleted, n);
-  for (auto& r : recordList_) {
-    if (r < 0) continue;
-    auto below = std::lower_bound(deleted.begin(), deleted.end(), r);
-    r = below != deleted.end() && *below == r ? -1 : r - int(below - deleted.begin());
-  }
+  for (auto& r : recordList_)
+    if (r >= 0) r = NumberAfterDeletions(deleted, r);
 }
 
 // =============================================================================================

@@ -1604,8 +1604,7 @@ void TcxCustomDataControllerInfo::SortGroupsBySummary() {
   groupsToken_ = 0;  // no longer the groups as cut from the runs
   ++groupsBuild_;
   groups_.Renumber();
-  positionsValid_ = positionsScanned_ = keyedList_ = false;
-  positionSearches_ = 0;
+  ForgetPositions();
   listInOrder_ = false;
   selection_->ClearEntries();
 }

@@ -9,17 +9,14 @@ namespace korvan {
 TRankedList::TRankedList(std::size_t blockLength) : cap_(std::max<std::size_t>(blockLength, 4)) {}
 
 void TRankedList::Clear() {
-  size_ = marks_ = 0;
+  size_ = 0;
   items_.clear();
   counts_.clear();
-  marksIn_.clear();
   rank_.clear();
   free_.clear();
   order_.clear();
   sizeTree_.clear();
-  markTree_.clear();
   blockOf_.clear();
-  marked_.clear();
 }
 
 void TRankedList::Assign(const int* values, std::size_t count, std::size_t span) {
@@ -48,7 +45,6 @@ void TRankedList::AssignSequence(std::size_t count) {
 void TRankedList::Widen(std::size_t span) {
   if (span <= blockOf_.size()) return;
   blockOf_.resize(span, kNone);
-  marked_.resize((span + 63) / 64, 0);
 }
 
 uint32_t TRankedList::NewBlock() {
@@ -59,28 +55,22 @@ uint32_t TRankedList::NewBlock() {
   } else {
     id = uint32_t(counts_.size());
     counts_.push_back(0);
-    marksIn_.push_back(0);
     rank_.push_back(0);
     items_.resize(items_.size() + cap_);
   }
-  counts_[id] = marksIn_[id] = 0;
+  counts_[id] = 0;
   return id;
 }
 
 void TRankedList::Rebuild() {
   const std::size_t m = order_.size();
   sizeTree_.assign(m + 1, 0);
-  markTree_.assign(m + 1, 0);
   for (std::size_t r = 0; r < m; ++r) {
     const uint32_t id = order_[r];
     rank_[id] = uint32_t(r);
     sizeTree_[r + 1] += counts_[id];
-    markTree_[r + 1] += marksIn_[id];
     const std::size_t up = (r + 1) + ((r + 1) & (~(r + 1) + 1));
-    if (up <= m) {
-      sizeTree_[up] += sizeTree_[r + 1];
-      markTree_[up] += markTree_[r + 1];
-    }
+    if (up <= m) sizeTree_[up] += sizeTree_[r + 1];
   }
 }
 
@@ -91,12 +81,6 @@ void TRankedList::TreeAdd(std::vector<uint32_t>& tree, uint32_t rank, int delta)
 std::size_t TRankedList::CountBefore(uint32_t rank) const {
   std::size_t sum = 0;
   for (std::size_t k = rank; k > 0; k -= k & (~k + 1)) sum += sizeTree_[k];
-  return sum;
-}
-
-std::size_t TRankedList::MarksBeforeRank(uint32_t rank) const {
-  std::size_t sum = 0;
-  for (std::size_t k = rank; k > 0; k -= k & (~k + 1)) sum += markTree_[k];
   return sum;
 }
 
@@ -169,7 +153,6 @@ void TRankedList::Erase(std::size_t place) {
   Locate(place, id, offset);
   int* items = ItemsOf(id);
   const int value = items[offset];
-  SetMark(value, false);
   std::memmove(items + offset, items + offset + 1, (counts_[id] - offset - 1) * sizeof(int));
   --counts_[id];
   blockOf_[std::size_t(value)] = kNone;
@@ -183,15 +166,9 @@ void TRankedList::Split(uint32_t id) {
   const uint32_t keep = counts_[id] / 2, moved = counts_[id] - keep;
   int* from = ItemsOf(id) + keep;
   std::memcpy(ItemsOf(next), from, moved * sizeof(int));
-  uint32_t movedMarks = 0;
-  for (uint32_t i = 0; i < moved; ++i) {
-    blockOf_[std::size_t(from[i])] = next;
-    movedMarks += Marked(from[i]);
-  }
+  for (uint32_t i = 0; i < moved; ++i) blockOf_[std::size_t(from[i])] = next;
   counts_[id] = keep;
   counts_[next] = moved;
-  marksIn_[id] -= movedMarks;
-  marksIn_[next] = movedMarks;
   order_.insert(order_.begin() + std::ptrdiff_t(rank_[id]) + 1, next);
   Rebuild();
 }
@@ -200,46 +177,6 @@ void TRankedList::DropBlock(uint32_t id) {
   order_.erase(order_.begin() + std::ptrdiff_t(rank_[id]));
   free_.push_back(id);
   Rebuild();
-}
-
-void TRankedList::SetMark(int value, bool on) {
-  if (Marked(value) == on || (on && !Holds(value))) return;
-  marked_[std::size_t(value) >> 6] ^= uint64_t(1) << (value & 63);
-  const uint32_t id = blockOf_[std::size_t(value)];
-  const int delta = on ? 1 : -1;
-  marksIn_[id] += uint32_t(delta);
-  TreeAdd(markTree_, rank_[id], delta);
-  marks_ += std::size_t(delta);
-}
-
-std::size_t TRankedList::MarksBefore(std::size_t place) const {
-  if (place >= size_) return marks_;
-  uint32_t id;
-  std::size_t offset;
-  Locate(place, id, offset);
-  std::size_t n = MarksBeforeRank(rank_[id]);
-  const int* items = ItemsOf(id);
-  for (std::size_t i = 0; i < offset; ++i) n += Marked(items[i]);
-  return n;
-}
-
-std::size_t TRankedList::PlaceOfMark(std::size_t k) const {
-  if (order_.empty()) return npos;
-  std::size_t rest = k;
-  const std::size_t at = Descend(markTree_, rest);
-  if (at == order_.size()) return npos;
-  const uint32_t id = order_[at];
-  const int* items = ItemsOf(id);
-  for (uint32_t i = 0, n = counts_[id]; i < n; ++i)
-    if (Marked(items[i]) && rest-- == 0) return CountBefore(uint32_t(at)) + i;
-  return npos;
-}
-
-void TRankedList::ClearMarks() {
-  std::fill(marked_.begin(), marked_.end(), 0);
-  std::fill(marksIn_.begin(), marksIn_.end(), 0);
-  std::fill(markTree_.begin(), markTree_.end(), 0);
-  marks_ = 0;
 }
 
 }  // namespace korvan

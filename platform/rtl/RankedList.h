@@ -5,9 +5,6 @@
 // and each number's block is noted. Code that follows things whose places change one at a time
 // (records of a view deleted, inserted or moved one by one) keeps them here rather than in an
 // array it would have to move and search whole at each change.
-//
-// Marks: any number held may carry a mark (a selected record, say), counted per block in a second
-// tree, so that the marks before a place and the place of the k-th marked number cost as much.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +21,9 @@ class TRankedList {
   // and empty).
   explicit TRankedList(std::size_t blockLength = 256);
 
-  // The `count` numbers of `values` in that order (distinct, each below `span`), none marked.
+  // The `count` numbers of `values` in that order (distinct, each below `span`).
   void Assign(const int* values, std::size_t count, std::size_t span);
-  // The numbers 0 .. count - 1 in order, none marked.
+  // The numbers 0 .. count - 1 in order.
   void AssignSequence(std::size_t count);
   void Clear();
 
@@ -45,7 +42,7 @@ class TRankedList {
   // Puts a number that is not held (below the span) at a place (at most size()): the numbers from
   // that place on move one place up.
   void Insert(std::size_t place, int value);
-  // Takes out the number at a place (and its mark).
+  // Takes out the number at a place.
   void Erase(std::size_t place);
 
   // Each number in order: f(number).
@@ -57,28 +54,15 @@ class TRankedList {
     }
   }
 
-  // Marks on numbers held.
-  void SetMark(int value, bool on);
-  bool Marked(int value) const {
-    return value >= 0 && std::size_t(value) < blockOf_.size() && (marked_[std::size_t(value) >> 6] >> (value & 63) & 1) != 0;
-  }
-  std::size_t MarkCount() const { return marks_; }
-  // How many numbers before a place (at most size()) are marked.
-  std::size_t MarksBefore(std::size_t place) const;
-  // The place of the k-th marked number in order (k below MarkCount()).
-  std::size_t PlaceOfMark(std::size_t k) const;
-  void ClearMarks();
-
  private:
   static constexpr uint32_t kNone = ~uint32_t(0);
   // The block of rank `rank` and the sum of the counts before it: the block holding a place.
   void Locate(std::size_t place, uint32_t& id, std::size_t& offset) const;
   std::size_t CountBefore(uint32_t rank) const;
-  std::size_t MarksBeforeRank(uint32_t rank) const;
   uint32_t NewBlock();
   void Split(uint32_t id);
   void DropBlock(uint32_t id);
-  // The trees and every block's rank from the order of the blocks.
+  // The tree and every block's rank from the order of the blocks.
   void Rebuild();
   static void TreeAdd(std::vector<uint32_t>& tree, uint32_t rank, int delta);
   // The ranks from the first whose counts in `tree` add up to at most `rest` (left reduced by them).
@@ -87,16 +71,15 @@ class TRankedList {
   const int* ItemsOf(uint32_t id) const { return &items_[std::size_t(id) * cap_]; }
 
   std::size_t cap_;
-  std::size_t size_ = 0, marks_ = 0;
-  // Blocks by number: their numbers (cap_ places each), counts, marks and rank in the order.
+  std::size_t size_ = 0;
+  // Blocks by number: their numbers (cap_ places each), counts and rank in the order.
   std::vector<int> items_;
-  std::vector<uint32_t> counts_, marksIn_, rank_;
+  std::vector<uint32_t> counts_, rank_;
   std::vector<uint32_t> free_;   // numbers of blocks no longer in the order
   std::vector<uint32_t> order_;  // the blocks in order
-  // Fenwick trees over the ranks: tree[k] sums the counts (marks) of ranks k - lowbit(k) .. k - 1.
-  std::vector<uint32_t> sizeTree_, markTree_;
+  // A Fenwick tree over the ranks: sizeTree_[k] sums the counts of ranks k - lowbit(k) .. k - 1.
+  std::vector<uint32_t> sizeTree_;
   std::vector<uint32_t> blockOf_;  // each number's block, kNone when not held
-  std::vector<uint64_t> marked_;   // a bit a number
 };
 
 }  // namespace korvan

@@ -441,6 +441,34 @@ TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheAfterSummaryHandlerLeavesNoRowWi
   }
 }
 
+// An edit the column refuses (a text in an Integer column) after the view made ready to apply it
+// in place changes nothing, and leaves nothing for the runs after it: a sort made next sorts
+// every record, a grouping made next groups them (the edit's in-place step was taken by the next
+// run instead: the sort was skipped and the groups were cut from the edit's road).
+TEST(ChangesAppliedAtOnce, AnEditTheColumnRefusesLeavesNothingForTheNextRun) {
+  for (bool grouping : {false, true}) {
+    SCOPED_TRACE(grouping ? "grouped next" : "sorted next");
+    TLoggingController c;
+    FillKIdV(c, Records(12, [](int r) { return std::array<int, 3>{r % 3, r, (r * 7) % 12}; }));
+    c.ChangeItemSortOrder(kId, soAscending);
+    c.DeleteRecord(0);  // the list goes live
+    EXPECT_ANY_THROW(c.SetValue(4, kId, Variant(String("not a number"))));
+    if (grouping) {
+      c.Groups()->ChangeItemGroupIndex(kK, 0);
+      c.Groups()->FullExpand();
+      EXPECT_EQ(c.RowCount(), 11 + 3);
+      std::string rows;
+      for (int r = 0; r < c.RowCount(); ++r) rows += RowText(c, r) + " ";
+      EXPECT_EQ(rows, "g0:0+ 3 6 9 g0:1+ 1 4 7 10 g0:2+ 2 5 8 11 ");
+    } else {
+      c.ChangeItemSortOrder(kId, soDescending);
+      std::vector<int> ids;
+      for (int r = 0; r < c.RowCount(); ++r) ids.push_back(IdOf(c, c.RowInfoAt(r).RecordIndex));
+      EXPECT_EQ(ids, (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    }
+  }
+}
+
 namespace {
 
 using dbdata_fixture::People;

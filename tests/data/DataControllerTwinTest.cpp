@@ -4,8 +4,8 @@
 // expansion, focus, selection, footer and group summaries, bookmark) and what each told its owner
 // and its handlers (data changes with their kinds, focus and selection changes, layout, what the
 // data-changed, record-changed and after-summary handlers read) must be the same. Handlers that
-// read, that change the records and that free the controller take part. Unbound, through a bound
-// in-memory data set, and a master with its details.
+// read (some the record list whole), that change the records and that free the controller take
+// part. Unbound, through a bound in-memory data set, and a master with its details.
 //
 // Each run takes fresh seeds (printed on a failure); KORVAN_SEQUENCE_SEED / _COUNT / _STEPS replay
 // one (tests/support/SequenceSeeds.h).
@@ -67,6 +67,16 @@ std::string Glance(TcxCustomDataController& c) {
   return s;
 }
 
+// The list of the records shown as code that walks it whole reads it (which makes a list kept live
+// across in-place changes flat again), after the position of every record read one by one.
+std::string ListText(TcxCustomDataController& c) {
+  std::string s = "positions";
+  for (int r = 0; r < c.GetRecordCount(); ++r) s += " " + std::to_string(c.FilteredRecordListIndexOf(r));
+  s += "; list";
+  for (int r : c.Info()->RecordList()) s += " " + std::to_string(r);
+  return s;
+}
+
 // One controller of a twin pair and what it told: its owner's infos and its handlers' reads.
 struct TSide {
   TcxCustomDataController* C = nullptr;
@@ -75,6 +85,8 @@ struct TSide {
   // Armed by the sequence: the next data-changed handler call changes a value or frees.
   int ChangeRecordAt = -1;
   bool FreeAtNext = false;
+  // Armed by the sequence: the next data-changed handler call reads the record list whole.
+  bool ReadListAtNext = false;
 
   void Attach() {
     C->OnUpdateControl = [this](TcxUpdateControlInfo* info) {
@@ -93,6 +105,10 @@ struct TSide {
     };
     C->OnDataChanged = [this](TObject*) {
       Log.push_back("changed: " + Glance(*C));
+      if (ReadListAtNext) {
+        ReadListAtNext = false;
+        Log.push_back(ListText(*C));
+      }
       if (FreeAtNext) {
         FreeAtNext = false;
         Freed = true;
@@ -157,7 +173,7 @@ class TTwinRun {
   // `records` (unbound: the controller; bound: the data set).
   void ViewCall(TcxCustomDataController& c0) {
     const int rows = c0.RowCount();
-    switch (Pick(14)) {
+    switch (Pick(15)) {
       case 0: {
         const int item = Pick(4);
         const auto order = TcxDataSortOrder(Pick(3));
@@ -257,8 +273,12 @@ class TTwinRun {
         break;
       }
       case 12: {
-        // The next data-changed handler call changes a value of a record, or frees the controller.
-        if (Chance(15) || !HandlersChangeValues) {
+        // The next data-changed handler call changes a value of a record, reads the record list
+        // whole, or frees the controller.
+        if (Chance(30)) {
+          trace.push_back("arm a read of the list");
+          for (int i = 0; i < 2; ++i) s_[i].ReadListAtNext = true;
+        } else if (Chance(20) || !HandlersChangeValues) {
           trace.push_back("arm free");
           for (int i = 0; i < 2; ++i) s_[i].FreeAtNext = true;
         } else {
@@ -266,6 +286,12 @@ class TTwinRun {
           trace.push_back("arm change of record " + std::to_string(r));
           for (int i = 0; i < 2; ++i) s_[i].ChangeRecordAt = r;
         }
+        break;
+      }
+      case 13: {
+        trace.push_back("read the list");
+        for (int i = 0; i < 2; ++i)
+          if (!s_[i].Freed) s_[i].Log.push_back(ListText(*s_[i].C));
         break;
       }
       default: {

@@ -3720,16 +3720,20 @@ TEST(DataControllerRecords, DeletionsOfSelectedRecordsAreToldAtEach) {
 // count, leave the selection; inserted records move the others), checked against a list of the
 // records after every read.
 TEST(DataControllerRecords, SelectionFollowsItsRecordsThroughDeletionsInsertionsAndCounts) {
-  {
-    // In one update: a deletion, the count cut, a record appended, then a deletion before it;
-    // the record appended takes the place of the first one cut off and stays unselected.
+  // 20 records (ids 0-19), every one selected, record 3 deleted in an update.
+  auto selectAllAndDeleteOne = [](TLoggingController& c) {
     std::vector<std::pair<int, int>> records;
     for (int r = 0; r < 20; ++r) records.push_back({r % 3, r});
-    TLoggingController c;
     SetUpDeletionView(c, dvPlain, records);
     c.SelectAll();
     c.BeginUpdate();
     c.DeleteRecord(3);
+  };
+  {
+    // In one update: a deletion, the count cut, a record appended, then a deletion before it;
+    // the record appended takes the place of the first one cut off and stays unselected.
+    TLoggingController c;
+    selectAllAndDeleteOne(c);
     // Read first after a deletion, an entry is that of the record it held then: the entry of
     // record 3 is gone and the later ones moved down (the rows are not laid out again yet).
     EXPECT_EQ(c.Info()->Selection()->Entries(5).RowIndex, 6);
@@ -3744,6 +3748,17 @@ TEST(DataControllerRecords, SelectionFollowsItsRecordsThroughDeletionsInsertions
     c.DeleteRecord(0);
     c.EndUpdate();
     EXPECT_EQ(SelectedIds(c), (std::set<int>{1, 2, 4, 5, 7, 8, 9, 10}));
+  }
+  {
+    // The count cut while a deletion waits in the selection, nothing read between: the entries
+    // cut off go when it is applied, and the record appended in the place of the first of them
+    // stays unselected.
+    TLoggingController c;
+    selectAllAndDeleteOne(c);
+    c.SetRecordCount(9);
+    c.SetValue(c.AppendRecord(), 1, 100);
+    c.EndUpdate();
+    EXPECT_EQ(SelectedIds(c), (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9}));
   }
   for (unsigned seed = 1; seed <= 20; ++seed) {
     for (TDeletionView view : {dvPlain, dvSorted}) {

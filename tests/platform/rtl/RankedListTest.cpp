@@ -1,10 +1,9 @@
 // TRankedList: whatever the blocks hold (small blocks split and empty after a few steps), every
-// read answers what a plain vector and a set of marks given the same steps hold.
+// read answers what a plain vector given the same steps holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -34,37 +33,18 @@ class TRankedModel {
     model_.insert(model_.begin() + std::ptrdiff_t(at), v);
   }
   void Erase(std::size_t at) {
-    marks_.erase(model_[at]);
     list_.Erase(at);
     model_.erase(model_.begin() + std::ptrdiff_t(at));
-  }
-  void Mark(int v, bool on) {
-    list_.SetMark(v, on);
-    if (on)
-      marks_.insert(v);
-    else
-      marks_.erase(v);
   }
   void Check(const std::string& what) const {
     ASSERT_EQ(list_.size(), model_.size()) << what;
     std::vector<int> walked;
     list_.ForEach([&](int v) { walked.push_back(v); });
     ASSERT_EQ(walked, model_) << what;
-    std::size_t marksSoFar = 0;
-    std::vector<std::size_t> markPlaces;
     for (std::size_t p = 0; p < model_.size(); ++p) {
       ASSERT_EQ(list_[p], model_[p]) << what << ", place " << p;
       ASSERT_EQ(list_.PlaceOf(model_[p]), p) << what << ", number " << model_[p];
-      ASSERT_EQ(list_.MarksBefore(p), marksSoFar) << what << ", marks before " << p;
-      ASSERT_EQ(list_.Marked(model_[p]), marks_.count(model_[p]) != 0) << what;
-      if (marks_.count(model_[p]) != 0) {
-        markPlaces.push_back(p);
-        ++marksSoFar;
-      }
     }
-    ASSERT_EQ(list_.MarksBefore(model_.size()), marksSoFar) << what;
-    ASSERT_EQ(list_.MarkCount(), marks_.size()) << what;
-    for (std::size_t k = 0; k < markPlaces.size(); ++k) ASSERT_EQ(list_.PlaceOfMark(k), markPlaces[k]) << what << ", mark " << k;
     std::vector<bool> held(list_.Span());
     for (int v : model_) held[std::size_t(v)] = true;
     for (std::size_t v = 0; v < list_.Span(); ++v)
@@ -74,18 +54,16 @@ class TRankedModel {
       }
   }
   std::size_t Size() const { return model_.size(); }
-  int At(std::size_t p) const { return model_[p]; }
 
  private:
   TRankedList list_;
   std::vector<int> model_;
-  std::set<int> marks_;
   std::size_t span_ = 0;
 };
 
 }  // namespace
 
-// Random insertions, erasures and marks at every place (the front, the end, inside a block and on
+// Random insertions and erasures at every place (the front, the end, inside a block and on
 // a block's edge), with blocks of a few numbers so that they split, empty and go.
 TEST(RankedList, EveryReadAnswersTheModelAfterRandomSteps) {
   struct {
@@ -103,10 +81,8 @@ TEST(RankedList, EveryReadAnswersTheModelAfterRandomSteps) {
         if (m.Size() == 0 || op < c.insertPercent) {
           const std::size_t at = rng() % 4 == 0 ? (rng() % 2 ? 0 : m.Size()) : rng() % (m.Size() + 1);
           m.Insert(at, m.Fresh(rng));
-        } else if (op < c.insertPercent + 30) {
-          m.Erase(rng() % m.Size());
         } else {
-          m.Mark(m.At(rng() % m.Size()), rng() % 3 != 0);
+          m.Erase(rng() % m.Size());
         }
         if (c.block < 256 || step % 25 == 0) m.Check(where + ", step " + std::to_string(step));
         if (::testing::Test::HasFatalFailure()) return;
@@ -114,21 +90,17 @@ TEST(RankedList, EveryReadAnswersTheModelAfterRandomSteps) {
     }
 }
 
-// Emptied to nothing and filled again; a sequence assigned anew drops the marks.
+// Emptied to nothing and filled again; a sequence assigned anew holds only its numbers.
 TEST(RankedList, EmptiedAndAssignedAgain) {
   TRankedList l(4);
   l.AssignSequence(10);
-  l.SetMark(3, true);
   for (int i = 0; i < 10; ++i) l.Erase(l.size() - 1 - std::size_t(i % 2) * (l.size() > 1 ? 1 : 0));
   EXPECT_EQ(l.size(), 0u);
-  EXPECT_EQ(l.MarkCount(), 0u);
   for (int v = 0; v < 10; ++v) l.Insert(0, v);
   EXPECT_EQ(l[0], 9);
   EXPECT_EQ(l.PlaceOf(0), 9u);
-  l.SetMark(5, true);
   l.AssignSequence(3);
-  EXPECT_EQ(l.MarkCount(), 0u);
-  EXPECT_FALSE(l.Marked(2));
+  EXPECT_EQ(l.size(), 3u);
   EXPECT_EQ(l.PlaceOf(2), 2u);
   EXPECT_FALSE(l.Holds(5));
 }
