@@ -312,6 +312,48 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   expectFooter("a hidden record deleted");
 }
 
+// 64-bit values near the ends of their range: the footer after each deletion is what a whole
+// calculation over the records left gives, where taking the deleted value out of the kept total
+// would leave the range (the total of the others is none a 64-bit integer holds).
+TEST(ChangesAppliedAtOnce, FooterOfLargeValuesAfterEachDeletionIsTheWholeCalculations) {
+  constexpr Int64 kMax = INT64_MAX, kMin = INT64_MIN;
+  struct TCase {
+    const char* Name;
+    std::vector<Int64> Values;
+    std::vector<int> Deleted;  // records deleted one by one, as numbered then
+  };
+  const TCase cases[] = {
+      {"a negative value leaves a total at the top", {kMax, -1, 1}, {1, 0}},
+      {"a positive value leaves a total at the bottom", {kMin, 1, -1}, {1, 0}},
+      {"the extremes leave", {kMax, kMin, 3}, {0, 0}},
+  };
+  auto fill = [](TLoggingController& c, const std::vector<Int64>& values) {
+    c.AddTypedItem(TcxLargeIntValueType::Class());
+    for (TcxSummaryKind k : {skSum, skMin, skMax, skCount, skAverage})
+      c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", k);
+    std::vector<std::vector<Variant>> rows;
+    for (Int64 v : values) rows.push_back({Variant(v)});
+    c.Fill(rows);
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    TLoggingController c;
+    fill(c, t.Values);
+    std::vector<Int64> left = t.Values;
+    for (int d : t.Deleted) {
+      c.DeleteRecord(d);
+      left.erase(left.begin() + d);
+      TLoggingController whole;
+      fill(whole, left);
+      for (int i = 0; i < 5; ++i) {
+        const Variant got = c.Summary()->FooterSummaryValueAt(i), want = whole.Summary()->FooterSummaryValueAt(i);
+        EXPECT_EQ(got.VarType(), want.VarType()) << "item " << i << " after record " << d;
+        EXPECT_EQ(VarToStr(got), VarToStr(want)) << "item " << i << " after record " << d;
+      }
+    }
+  }
+}
+
 // The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read
 // after it runs none; a handler that frees the controller frees it inside the deletion.
 TEST(ChangesAppliedAtOnce, HandlersRunInsideTheDeletionAndNotInTheReadAfterIt) {
