@@ -312,46 +312,58 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   expectFooter("a hidden record deleted");
 }
 
-// 64-bit values near the ends of their range: the footer after each deletion is what a whole
-// calculation over the records left gives, where taking the deleted value out of the kept total
-// would leave the range (the total of the others is none a 64-bit integer holds).
-TEST(ChangesAppliedAtOnce, FooterOfLargeValuesAfterEachDeletionIsTheWholeCalculations) {
+// Values the kept footer takes out exactly or not at all: 64-bit values near the ends of their
+// range (the total of the others may be none a 64-bit integer holds), a 64-bit value among
+// 32-bit ones (the result's type), Nulls and floats. The footer after each deletion is what a
+// whole calculation over the records left gives, value and type.
+TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
   constexpr Int64 kMax = INT64_MAX, kMin = INT64_MIN;
   struct TCase {
     const char* Name;
-    std::vector<Int64> Values;
+    std::vector<Variant> Values;
     std::vector<int> Deleted;  // records deleted one by one, as numbered then
   };
   const TCase cases[] = {
-      {"a negative value leaves a total at the top", {kMax, -1, 1}, {1, 0}},
-      {"a positive value leaves a total at the bottom", {kMin, 1, -1}, {1, 0}},
-      {"the extremes leave", {kMax, kMin, 3}, {0, 0}},
+      // The value deleted neither the smallest nor the largest (which make the footer a whole
+      // calculation).
+      {"a negative value leaves a total at the top", {kMax, Int64(-3), Int64(-10), Int64(11)}, {1, 0}},
+      {"a positive value leaves a total at the bottom", {kMin, Int64(3), Int64(10), Int64(-11)}, {1, 0}},
+      {"the extremes leave", {kMax, kMin, Int64(3)}, {0, 0}},
+      {"the one 64-bit value leaves", {Int64(5), 3, 4, 9}, {0, 1}},
+      {"Nulls", {2, Null(), 7, Null()}, {1, 0, 1}},
+      {"floats", {1.5, 2, 3.25, 4}, {0, 1}},
   };
-  auto fill = [](TLoggingController& c, const std::vector<Int64>& values) {
-    c.AddTypedItem(TcxLargeIntValueType::Class());
+  auto fill = [](TLoggingController& c, const std::vector<Variant>& values) {
+    c.AddTypedItem(TcxVariantValueType::Class());
     for (TcxSummaryKind k : {skSum, skMin, skMax, skCount, skAverage})
       c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", k);
     std::vector<std::vector<Variant>> rows;
-    for (Int64 v : values) rows.push_back({Variant(v)});
+    for (const Variant& v : values) rows.push_back({v});
     c.Fill(rows);
   };
-  for (const TCase& t : cases) {
-    SCOPED_TRACE(t.Name);
-    TLoggingController c;
-    fill(c, t.Values);
-    std::vector<Int64> left = t.Values;
-    for (int d : t.Deleted) {
-      c.DeleteRecord(d);
-      left.erase(left.begin() + d);
-      TLoggingController whole;
-      fill(whole, left);
-      for (int i = 0; i < 5; ++i) {
-        const Variant got = c.Summary()->FooterSummaryValueAt(i), want = whole.Summary()->FooterSummaryValueAt(i);
-        EXPECT_EQ(got.VarType(), want.VarType()) << "item " << i << " after record " << d;
-        EXPECT_EQ(VarToStr(got), VarToStr(want)) << "item " << i << " after record " << d;
+  for (bool nullIgnore : {false, true})
+    for (const TCase& t : cases) {
+      SCOPED_TRACE(std::string(t.Name) + (nullIgnore ? ", Nulls ignored" : ""));
+      auto options = [nullIgnore](TLoggingController& c) {
+        if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
+      };
+      TLoggingController c;
+      options(c);
+      fill(c, t.Values);
+      std::vector<Variant> left = t.Values;
+      for (int d : t.Deleted) {
+        c.DeleteRecord(d);
+        left.erase(left.begin() + d);
+        TLoggingController whole;
+        options(whole);
+        fill(whole, left);
+        for (int i = 0; i < 5; ++i) {
+          const Variant got = c.Summary()->FooterSummaryValueAt(i), want = whole.Summary()->FooterSummaryValueAt(i);
+          EXPECT_EQ(got.VarType(), want.VarType()) << "item " << i << " after record " << d;
+          EXPECT_EQ(VarToStr(got), VarToStr(want)) << "item " << i << " after record " << d;
+        }
       }
     }
-  }
 }
 
 // The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read
