@@ -619,3 +619,46 @@ TEST(ChangesAppliedAtOnce, BoundDeletionInAGroupedViewKeepsExpansionAndSelection
     EXPECT_EQ(c.GetValue(c.RowInfoAt(c.GetSelectedRowIndex(0)).RecordIndex, 0), selectedId);
   }
 }
+
+// A deletion the controller applies in place leaves the focus as a reload leaves it: what the
+// owner is told of the focus at the next change of it is the same, whether the deletion was
+// applied in place or read again (a reload focuses its record anew, so that unfocusing the row
+// then tells the record it leaves, though it is the one a move away from it names too).
+TEST(ChangesAppliedAtOnce, BoundDeletionInPlaceLeavesTheFocusAsAReloadDoes) {
+  struct TFocusLog : TTestDBController {
+    void UpdateControl(TcxUpdateControlInfo* info) override {
+      if (auto* r = dynamic_cast<TcxFocusedRecordChangedInfo*>(info))
+        Log.push_back(Format("record %d %d", {r->PrevFocusedRecordIndex, r->FocusedRecordIndex}));
+      else
+        TTestDBController::UpdateControl(info);
+    }
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TFocusLog&)> Then;
+  } nexts[] = {
+      {"unfocused", [](TFocusLog& c) { c.ChangeFocusedRowIndex(-1); }},
+      {"the first row focused", [](TFocusLog& c) { c.ChangeFocusedRowIndex(0); }},
+      {"the next row focused", [](TFocusLog& c) { c.ChangeFocusedRowIndex(c.FocusedRowIndex() + 1); }},
+  };
+  for (const auto& next : nexts) {
+    SCOPED_TRACE(next.Name);
+    std::vector<String> told[2];
+    for (int inPlace = 0; inPlace < 2; ++inPlace) {
+      People p(8);
+      TFocusLog c;
+      c.SetIncrementalChanges(inPlace == 1);
+      c.AddColumn("id");
+      c.AddColumn("name");
+      c.SetDataSource(&p.src);
+      p.ds.SetRecNo(3);
+      const int loads = c.LoadCount();
+      p.ds.Delete();
+      ASSERT_EQ(c.LoadCount() == loads, inPlace == 1);
+      c.Log.clear();
+      next.Then(c);
+      told[inPlace] = c.Log;
+    }
+    EXPECT_EQ(told[1], told[0]);
+  }
+}
