@@ -549,7 +549,7 @@ TEST(ChangesAppliedAtOnce, BoundFooterTotalFollowsDeletionsAndTheClose) {
   p.ds.Close();
   EXPECT_EQ(c.RowCount(), 0);
   const Variant closed = c.Summary()->FooterSummaryValueAt(0);
-  EXPECT_TRUE(closed.IsNull() || closed.IsEmpty() || closed.AsInteger() == 0) << std::string(VarToStr(closed));
+  EXPECT_TRUE(closed.IsNull()) << std::string(VarToStr(closed));
 }
 
 // A bound data set's deletion reloads inside the data set's delete: a filter handler runs there,
