@@ -528,6 +528,21 @@ namespace {
 using dbdata_fixture::People;
 using dbdata_fixture::TTestDBController;
 
+// `c` bound to `p` (its ids and names), changes applied in place or not, and the third record
+// deleted on the data set (`beforeDelete` runs just before): whether the deletion left the
+// records without reading them again.
+bool DeleteTheThird(People& p, TTestDBController& c, bool inPlace, const std::function<void()>& beforeDelete = {}) {
+  c.SetIncrementalChanges(inPlace);
+  c.AddColumn("id");
+  c.AddColumn("name");
+  c.SetDataSource(&p.src);
+  p.ds.SetRecNo(3);
+  const int loads = c.LoadCount();
+  if (beforeDelete) beforeDelete();
+  p.ds.Delete();
+  return c.LoadCount() == loads;
+}
+
 }  // namespace
 
 // Through a bound in-memory data set: the footer total read right after `First(); Delete();` is
@@ -647,18 +662,36 @@ TEST(ChangesAppliedAtOnce, BoundDeletionInPlaceLeavesTheFocusAsAReloadDoes) {
     for (int inPlace = 0; inPlace < 2; ++inPlace) {
       People p(8);
       TFocusLog c;
-      c.SetIncrementalChanges(inPlace == 1);
-      c.AddColumn("id");
-      c.AddColumn("name");
-      c.SetDataSource(&p.src);
-      p.ds.SetRecNo(3);
-      const int loads = c.LoadCount();
-      p.ds.Delete();
-      ASSERT_EQ(c.LoadCount() == loads, inPlace == 1);
+      ASSERT_EQ(DeleteTheThird(p, c, inPlace == 1), inPlace == 1);
       c.Log.clear();
       next.Then(c);
       told[inPlace] = c.Log;
     }
     EXPECT_EQ(told[1], told[0]);
+  }
+}
+
+// A value the owner writes into a record while it hears of a deletion applied in place leaves
+// the records other than the data set's: the next move of the cursor reads them again, as it does
+// after a reload, and shows the data set's value (the owner's value stayed before, the deletion's
+// own change letting every change inside it pass as applied in place).
+TEST(ChangesAppliedAtOnce, BoundDeletionInPlaceHearsAChangeItsOwnerMakes) {
+  struct TWritingOwner : TTestDBController {
+    bool Armed = false;
+    void UpdateControl(TcxUpdateControlInfo* info) override {
+      TTestDBController::UpdateControl(info);
+      if (!Armed || GetRecordCount() == 0) return;
+      Armed = false;
+      SetValue(0, 1, Variant(String("written")));
+    }
+  };
+  for (int inPlace = 0; inPlace < 2; ++inPlace) {
+    SCOPED_TRACE(inPlace == 1 ? "applied in place" : "read again");
+    People p(6);
+    TWritingOwner c;
+    ASSERT_EQ(DeleteTheThird(p, c, inPlace == 1, [&] { c.Armed = true; }), inPlace == 1);
+    ASSERT_FALSE(c.Armed);
+    p.ds.SetRecNo(1);
+    EXPECT_EQ(c.Column(1), (std::vector<String>{"n1", "n2", "n4", "n5", "n6"}));
   }
 }
