@@ -958,7 +958,8 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
       const Int64 x = v.AsInt64();
       // A minimum or maximum that leaves is found again among the others.
       if ((kind == skMin || kind == skMax) && x == e.Acc && e.Count > 1) return;
-      if (kind == skSum || kind == skAverage) e.Acc -= x;
+      // A total of the others no 64-bit integer holds is the whole calculation's to give.
+      if ((kind == skSum || kind == skAverage) && __builtin_sub_overflow(e.Acc, x, &e.Acc)) return;
       --e.Count;
       e.Wide -= t == varInt64;
     }

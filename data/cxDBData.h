@@ -395,6 +395,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // The controller's record at the data set's cursor when its records are the data set's, as
   // it read them, in the data set's order (the record number names it); -1 otherwise.
   int RecordOfCursor();
+  // Whether the controller's records are `ds`'s as it read them at readStamp_ (recordsAsRead_).
+  bool HoldsRecordsAsRead(TDataSet* ds) const { return recordsAsRead_ && ds != nullptr && readFrom_.Get() == ds; }
 
   TOwnedPtr<TcxDBDataAssignedFields> assignedFields_;
   TOwnedPtr<TcxDBDataLink> link_;
@@ -418,6 +420,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // (ApplyChangeInPlace) changed the records or their values since (any other change of them
   // reaches the controller as a data change, or reads a record anew).
   bool recordsAsRead_ = false;
+  // A deletion applied in place is under way: the next data change is its own, which leaves
+  // recordsAsRead_; any after it ends it.
   bool applyingInPlace_ = false;
   // The data sets whose controls the walks under way disabled (LockNotification), innermost last.
   std::vector<TWeakRef<TDataSet>> disabledDataSets_;

@@ -763,9 +763,12 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
 }
 
 void TcxDBDataController::DataChanged(Byte kind, int itemIndex, int recordIndex) {
-  // Any change of the records but those the data set's changes applied in place leaves them other
-  // than the data set's as read.
-  if (!DBProvider()->applyingInPlace_) DBProvider()->recordsAsRead_ = false;
+  // Any change of the records but the deletion applied in place leaves them other than the data
+  // set's as read: the deletion's own change is the first it makes, and a handler's change inside
+  // it (an owner told of it writes a value) is another.
+  TcxDBDataProvider* p = DBProvider();
+  if (p->applyingInPlace_) p->applyingInPlace_ = false;
+  else p->recordsAsRead_ = false;
   TcxCustomDataController::DataChanged(kind, itemIndex, recordIndex);
 }
 

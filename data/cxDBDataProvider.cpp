@@ -768,8 +768,8 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
   TDataSet* ds = DataSet();
   TcxDBDataController* c = DBController();
   // A bookmark a reload keeps by its record's index, where a deletion's shift follows the record.
-  if (!recordsAsRead_ || ds == nullptr || readFrom_.Get() != ds || NotificationLockCount() != 0 ||
-      !c->CanApplyInPlace() || c->BookmarkRecordIndex() != -1)
+  if (!HoldsRecordsAsRead(ds) || NotificationLockCount() != 0 || !c->CanApplyInPlace() ||
+      c->BookmarkRecordIndex() != -1)
     return false;
   const int count = c->GetRecordCount();
   int deleted = -1;
@@ -809,8 +809,8 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
 int TcxDBDataProvider::RecordOfCursor() {
   TDataSet* ds = DataSet();
   TcxDBDataController* c = DBController();
-  if (!recordsAsRead_ || ds == nullptr || readFrom_.Get() != ds || ds->RecordsStamp() != readStamp_ ||
-      !ds->IsSequenced() || IsGridMode() || c->IsDetailMode() || ds->RecordCount() != c->GetRecordCount())
+  if (!HoldsRecordsAsRead(ds) || ds->RecordsStamp() != readStamp_ || !ds->IsSequenced() || IsGridMode() ||
+      c->IsDetailMode() || ds->RecordCount() != c->GetRecordCount())
     return -1;
   const int r = ds->RecNo() - 1;
   return r >= 0 && r < c->GetRecordCount() ? r : -1;

@@ -312,6 +312,60 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   expectFooter("a hidden record deleted");
 }
 
+// Values the kept footer takes out exactly or not at all: 64-bit values near the ends of their
+// range (the total of the others may be none a 64-bit integer holds), a 64-bit value among
+// 32-bit ones (the result's type), Nulls and floats. The footer after each deletion is what a
+// whole calculation over the records left gives, value and type.
+TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
+  constexpr Int64 kMax = INT64_MAX, kMin = INT64_MIN;
+  struct TCase {
+    const char* Name;
+    std::vector<Variant> Values;
+    std::vector<int> Deleted;  // records deleted one by one, as numbered then
+  };
+  const TCase cases[] = {
+      // The value deleted neither the smallest nor the largest (which make the footer a whole
+      // calculation).
+      {"a negative value leaves a total at the top", {kMax, Int64(-3), Int64(-10), Int64(11)}, {1, 0}},
+      {"a positive value leaves a total at the bottom", {kMin, Int64(3), Int64(10), Int64(-11)}, {1, 0}},
+      {"the extremes leave", {kMax, kMin, Int64(3)}, {0, 0}},
+      {"the one 64-bit value leaves", {Int64(5), 3, 4, 9}, {0, 1}},
+      {"Nulls", {2, Null(), 7, Null()}, {1, 0, 1}},
+      {"floats", {1.5, 2, 3.25, 4}, {0, 1}},
+  };
+  auto fill = [](TLoggingController& c, const std::vector<Variant>& values) {
+    c.AddTypedItem(TcxVariantValueType::Class());
+    for (TcxSummaryKind k : {skSum, skMin, skMax, skCount, skAverage})
+      c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", k);
+    std::vector<std::vector<Variant>> rows;
+    for (const Variant& v : values) rows.push_back({v});
+    c.Fill(rows);
+  };
+  for (bool nullIgnore : {false, true})
+    for (const TCase& t : cases) {
+      SCOPED_TRACE(std::string(t.Name) + (nullIgnore ? ", Nulls ignored" : ""));
+      auto options = [nullIgnore](TLoggingController& c) {
+        if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
+      };
+      TLoggingController c;
+      options(c);
+      fill(c, t.Values);
+      std::vector<Variant> left = t.Values;
+      for (int d : t.Deleted) {
+        c.DeleteRecord(d);
+        left.erase(left.begin() + d);
+        TLoggingController whole;
+        options(whole);
+        fill(whole, left);
+        for (int i = 0; i < 5; ++i) {
+          const Variant got = c.Summary()->FooterSummaryValueAt(i), want = whole.Summary()->FooterSummaryValueAt(i);
+          EXPECT_EQ(got.VarType(), want.VarType()) << "item " << i << " after record " << d;
+          EXPECT_EQ(VarToStr(got), VarToStr(want)) << "item " << i << " after record " << d;
+        }
+      }
+    }
+}
+
 // The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read
 // after it runs none; a handler that frees the controller frees it inside the deletion.
 TEST(ChangesAppliedAtOnce, HandlersRunInsideTheDeletionAndNotInTheReadAfterIt) {
@@ -474,6 +528,21 @@ namespace {
 using dbdata_fixture::People;
 using dbdata_fixture::TTestDBController;
 
+// `c` bound to `p` (its ids and names), changes applied in place or not, and the third record
+// deleted on the data set (`beforeDelete` runs just before): whether the deletion left the
+// records without reading them again.
+bool DeleteTheThird(People& p, TTestDBController& c, bool inPlace, const std::function<void()>& beforeDelete = {}) {
+  c.SetIncrementalChanges(inPlace);
+  c.AddColumn("id");
+  c.AddColumn("name");
+  c.SetDataSource(&p.src);
+  p.ds.SetRecNo(3);
+  const int loads = c.LoadCount();
+  if (beforeDelete) beforeDelete();
+  p.ds.Delete();
+  return c.LoadCount() == loads;
+}
+
 }  // namespace
 
 // Through a bound in-memory data set: the footer total read right after `First(); Delete();` is
@@ -495,7 +564,7 @@ TEST(ChangesAppliedAtOnce, BoundFooterTotalFollowsDeletionsAndTheClose) {
   p.ds.Close();
   EXPECT_EQ(c.RowCount(), 0);
   const Variant closed = c.Summary()->FooterSummaryValueAt(0);
-  EXPECT_TRUE(closed.IsNull() || closed.IsEmpty() || closed.AsInteger() == 0) << std::string(VarToStr(closed));
+  EXPECT_TRUE(closed.IsNull()) << std::string(VarToStr(closed));
 }
 
 // A bound data set's deletion reloads inside the data set's delete: a filter handler runs there,
@@ -563,5 +632,66 @@ TEST(ChangesAppliedAtOnce, BoundDeletionInAGroupedViewKeepsExpansionAndSelection
     EXPECT_EQ(expansion(), "Kyiv+ Lima+ Oslo- Rome+ ");
     ASSERT_EQ(c.CountSelectedRows(), 1);
     EXPECT_EQ(c.GetValue(c.RowInfoAt(c.GetSelectedRowIndex(0)).RecordIndex, 0), selectedId);
+  }
+}
+
+// A deletion the controller applies in place leaves the focus as a reload leaves it: what the
+// owner is told of the focus at the next change of it is the same, whether the deletion was
+// applied in place or read again (a reload focuses its record anew, so that unfocusing the row
+// then tells the record it leaves, though it is the one a move away from it names too).
+TEST(ChangesAppliedAtOnce, BoundDeletionInPlaceLeavesTheFocusAsAReloadDoes) {
+  struct TFocusLog : TTestDBController {
+    void UpdateControl(TcxUpdateControlInfo* info) override {
+      if (auto* r = dynamic_cast<TcxFocusedRecordChangedInfo*>(info))
+        Log.push_back(Format("record %d %d", {r->PrevFocusedRecordIndex, r->FocusedRecordIndex}));
+      else
+        TTestDBController::UpdateControl(info);
+    }
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TFocusLog&)> Then;
+  } nexts[] = {
+      {"unfocused", [](TFocusLog& c) { c.ChangeFocusedRowIndex(-1); }},
+      {"the first row focused", [](TFocusLog& c) { c.ChangeFocusedRowIndex(0); }},
+      {"the next row focused", [](TFocusLog& c) { c.ChangeFocusedRowIndex(c.FocusedRowIndex() + 1); }},
+  };
+  for (const auto& next : nexts) {
+    SCOPED_TRACE(next.Name);
+    std::vector<String> told[2];
+    for (int inPlace = 0; inPlace < 2; ++inPlace) {
+      People p(8);
+      TFocusLog c;
+      ASSERT_EQ(DeleteTheThird(p, c, inPlace == 1), inPlace == 1);
+      c.Log.clear();
+      next.Then(c);
+      told[inPlace] = c.Log;
+    }
+    EXPECT_EQ(told[1], told[0]);
+  }
+}
+
+// A value the owner writes into a record while it hears of a deletion applied in place leaves
+// the records other than the data set's: the next move of the cursor reads them again, as it does
+// after a reload, and shows the data set's value (the owner's value stayed before, the deletion's
+// own change letting every change inside it pass as applied in place).
+TEST(ChangesAppliedAtOnce, BoundDeletionInPlaceHearsAChangeItsOwnerMakes) {
+  struct TWritingOwner : TTestDBController {
+    bool Armed = false;
+    void UpdateControl(TcxUpdateControlInfo* info) override {
+      TTestDBController::UpdateControl(info);
+      if (!Armed || GetRecordCount() == 0) return;
+      Armed = false;
+      SetValue(0, 1, Variant(String("written")));
+    }
+  };
+  for (int inPlace = 0; inPlace < 2; ++inPlace) {
+    SCOPED_TRACE(inPlace == 1 ? "applied in place" : "read again");
+    People p(6);
+    TWritingOwner c;
+    ASSERT_EQ(DeleteTheThird(p, c, inPlace == 1, [&] { c.Armed = true; }), inPlace == 1);
+    ASSERT_FALSE(c.Armed);
+    p.ds.SetRecNo(1);
+    EXPECT_EQ(c.Column(1), (std::vector<String>{"n1", "n2", "n4", "n5", "n6"}));
   }
 }

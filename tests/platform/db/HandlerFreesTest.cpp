@@ -392,10 +392,15 @@ TEST(DataSetHandlerStops, AFilterHandlerThatRaisesLeavesTheRecordsUnfiltered) {
 
 // The stamp by which a reader of every record sees whether a handler changed them meanwhile.
 TEST(DataSetRecordsStamp, ChangesWithTheRecordsNotWithTheCursor) {
+  const auto filtered = [](TMemDataSet& d) {
+    d.SetFilter("id > 2");
+    d.SetFiltered(true);
+  };
   struct Case {
     const char* name;
     std::function<void(TMemDataSet&)> op;
     bool changes;
+    std::function<void(TMemDataSet&)> before = nullptr;
   } cases[] = {
       {"next", [](TMemDataSet& d) { d.Next(); }, false},
       {"last", [](TMemDataSet& d) { d.Last(); }, false},
@@ -406,10 +411,17 @@ TEST(DataSetRecordsStamp, ChangesWithTheRecordsNotWithTheCursor) {
       {"filter", [](TMemDataSet& d) { d.SetFilter("id > 2"); d.SetFiltered(true); }, true},
       {"close and open", [](TMemDataSet& d) { d.Close(); d.Open(); }, true},
       {"a row appended", [](TMemDataSet& d) { d.AppendRow({6, "n6"}); }, true},
+      {"closed", [](TMemDataSet& d) { d.Close(); }, true},
+      {"emptied", [](TMemDataSet& d) { d.EmptyDataSet(); }, true},
+      {"the filter text changed while filtered", [](TMemDataSet& d) { d.SetFilter("id > 3"); }, true, filtered},
+      {"the filter options changed while filtered", [](TMemDataSet& d) { d.SetFilterOptions({foCaseInsensitive}); },
+       true, filtered},
+      {"the filter text changed while unfiltered", [](TMemDataSet& d) { d.SetFilter("id > 3"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TPeople p;
+    if (c.before) c.before(*p.ds.Get());
     const unsigned before = p.ds->RecordsStamp();
     c.op(*p.ds.Get());
     EXPECT_EQ(p.ds->RecordsStamp() != before, c.changes);
