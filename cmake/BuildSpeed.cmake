@@ -1,7 +1,8 @@
 # How the build compiles and links: the quick build everyone gets, and a developer's build.
 #
 # Everyone: ccache keys that do not depend on the checkout folder, and lld when it is there.
-# The quick build (the default; scripts/run.sh uses it, scripts/test.sh its GCC warnings): no
+# The quick build (the default; scripts/run.sh uses it, compiled by clang when installed:
+# scripts/build-settings.sh; scripts/test.sh its GCC warnings, compiled by GCC): no
 # debug information anywhere, the libraries and the program at their usual -O2, test and benchmark
 # code at -O0, and each test program compiled as a unity build (KORVAN_UNITY_BATCH files per
 # unit; 0, the default, puts a whole test directory into one). Tests and benchmarks are more
@@ -41,7 +42,7 @@ if(KORVAN_GXX OR CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
   set(korvan_gcc_preload "")
 endif()
-# The quick build with GCC (scripts/run.sh's, scripts/test.sh's GCC build): GCC runs with that
+# The quick build with GCC (scripts/test.sh's GCC build, a quick build asked for with CC=gcc): GCC runs with that
 # preload and its collector waiting until its heap passes 1 GB (a unit takes up to 1.6 GB), as
 # in the GCC check: a library's unit a tenth less CPU time, the same objects.
 if(NOT KORVAN_DEVELOPER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

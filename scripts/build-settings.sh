@@ -23,6 +23,13 @@ if [ "${KORVAN_SANITIZE:-0}" = 1 ]; then
     "-DKORVAN_O1_LIBRARIES=platform_gdi;platform_user;platform_backend")
 else
   options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # The quick build compiles with clang when it is installed and no compiler is asked for: its
+  # library units at -O2 take about a quarter less CPU time than GCC's (tests/README.md). GCC's
+  # check of the test files is the checked build's. A developer's build keeps the default compiler,
+  # the benchmarks' figures are its.
+  if [ "$dev" = OFF ] && [ -z "${CC:-}${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
+    options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVAN_GCC_CHECK=OFF)
+  fi
 fi
 # KORVAN_WERROR=1 makes compiler warnings errors, KORVAN_WERROR=0 keeps them warnings; unset, a
 # build directory keeps what it was configured with (at first: warnings). scripts/test.sh sets 1.
