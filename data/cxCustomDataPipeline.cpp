@@ -38,8 +38,9 @@ void NumbersBeforeDeletions(std::vector<int>& deleted, int n) {
 }
 
 // The number of record `r` (numbered before the deletions `deleted`, sorted as
-// NumbersBeforeDeletions leaves them) once they are made: -1 for a deleted one.
-int NumberAfterDeletions(const std::vector<int>& deleted, int r) {
+// NumbersBeforeDeletions leaves them) once they are made: -1 for a deleted one. Inlined: it runs
+// once a selected row or listed record at every deletion, and a call costs as much as its search.
+[[gnu::always_inline]] inline int NumberAfterDeletions(const std::vector<int>& deleted, int r) {
   auto below = std::lower_bound(deleted.begin(), deleted.end(), r);
   return below != deleted.end() && *below == r ? -1 : r - int(below - deleted.begin());
 }
