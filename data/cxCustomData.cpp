@@ -1762,7 +1762,9 @@ int TcxCustomDataController::AppendRecord() {
   CheckRecordsMayChange();
   if (IsSmartLoad()) return LoadStorage();
   if (IsProviderMode()) return provider_->AppendRecord();
+  const bool inPlace = info_->PrepareInsertionInPlace(GetRecordCount());
   int r = storage_->AddRecord();
+  if (inPlace) info_->AppendedInPlace(r);
   DataChanged(dckAdded, -1, -1);
   return r;
 }
@@ -1773,6 +1775,7 @@ int TcxCustomDataController::InsertRecord(int recordIndex) {
   // A smart-loading controller takes its records in the provider's order: it appends.
   if (IsSmartLoad()) return LoadStorage();
   if (IsProviderMode()) return provider_->InsertRecord(recordIndex);
+  info_->PrepareInsertionInPlace(recordIndex);
   storage_->InsertRecordAt(recordIndex);
   ShiftDetailsAfterInsert(recordIndex);
   // Record indexes at and after the insertion point moved up by one: so do the selection, the

@@ -864,9 +864,22 @@ class TcxCustomDataControllerInfo : public TObject {
     if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = false;
     return PrepareEditInPlaceOfRecord(record);
   }
+  // One record appended or inserted at `record` (asked before the storage takes it) that the run
+  // it makes may place in the live list, in the views where an edit stays live: the storage's
+  // order takes its number when it arrives (ShiftRecordIndexes, AppendedInPlace), the run puts it
+  // where its values sort it and the footer takes its part in.
+  bool PrepareInsertionInPlace(int record) {
+    inPlaceInsertion_ = false;
+    if (lockCount_ != 0 || changes_ != 0) return false;
+    return PrepareInsertionInPlaceOfRecord(record);
+  }
+  // The record made ready above was appended (at the storage's end).
+  void AppendedInPlace(int record) {
+    if (inPlaceInsertion_ && inPlaceRecord_ == record) TakeInLiveStorage(record);
+  }
   // The change made ready above did not happen (the value was refused): the next run is a whole
   // one, whatever it is for.
-  void DropInPlaceChange() { inPlaceDeletion_ = inPlaceEdit_ = false; }
+  void DropInPlaceChange() { inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false; }
   // Records were added or deleted while a run was under way after its record pass (an
   // after-summary handler): the run is made again once it is over, from the records there are.
   void RecordsChangedInRun() {
@@ -963,6 +976,14 @@ class TcxCustomDataControllerInfo : public TObject {
   TcxSortingFieldList& TotalSortingFields() { return totalSortingFields_; }
   TcxDataSelection* Selection() const { return selection_.get(); }
   const TcxRecordIndexList& RecordList() const { return Records(); }
+  // The record list into `out` as RecordList() would give it, without making it again when it is
+  // live (the footer's whole calculation between in-place changes keeps it live); false, and
+  // `out` as it was, when the list is not live.
+  bool CopyLiveList(TcxRecordIndexList& out) const {
+    if (!live_) return false;
+    LiveRecordsInto(out);
+    return true;
+  }
   TcxDataFocusingInfo& FocusingInfo() { return focusingInfo_; }
   TcxDataFocusingInfo& PrevFocusingInfo() { return prevFocusingInfo_; }
   TcxDataExpandingInfos& ExpandingInfos() { return expandingInfos_; }
@@ -1074,6 +1095,8 @@ class TcxCustomDataControllerInfo : public TObject {
   // that a road that reads the list whole at each change pays no more than before.
   bool GoLive();
   void Settle() const;
+  // The live list's records, in its order.
+  void LiveRecordsInto(TcxRecordIndexList& out) const;
   // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;
   // answers its place there, -1 when the list did not hold it.
   int TakeOutLive(int record);
@@ -1082,7 +1105,22 @@ class TcxCustomDataControllerInfo : public TObject {
   // The conditions every change applied in place shares (see PrepareDeletionInPlace).
   bool CanChangeInPlace() const;
   bool PrepareEditInPlaceOfRecord(int record);
+  // Whether the view's order is one a binary search with the sort's comparison finds a record's
+  // place in (Integer columns compared as stored, or no sort) and nothing else keeps it whole;
+  // the list is then live (made live here unless an episode that settled at once makes it wait).
+  bool LiveForPlacing();
+  bool PrepareInsertionInPlaceOfRecord(int record);
+  // The inserted record's new number into the storage's order at its index (not yet in the list);
+  // false when the live list does not hold every other record.
+  bool TakeInLiveStorage(int record);
+  // The inserted record's number into the live list where its values and index sort it.
+  void PlaceInsertedInLive(int record);
+  // `record` (its number `number`, not in the list) into the live list where it sorts.
+  void PlaceInLive(int record, int number);
   bool inPlaceEdit_ = false;
+  // An insertion made ready (PrepareInsertionInPlace) and whether its number is in the storage's
+  // order already.
+  bool inPlaceInsertion_ = false, insertedInLive_ = false;
   mutable bool live_ = false;
   mutable TRankedList liveList_, liveStorage_;
   // The deletion's place in the live list (-1: not held); deletions taken this episode; in-place
@@ -1653,6 +1691,9 @@ class TcxDataSummary : public TPersistent {
   // running values cannot take (not an integer, a sum out of range) makes the footer read every
   // record again.
   void TakeInArriving(int record);
+  // Before a record is inserted in place: nothing leaves (TakeOutLeaving(false) then keeps the
+  // values as they are for TakeInArriving).
+  void NoteArriving();
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
@@ -1704,8 +1745,10 @@ class TcxDataSummary : public TPersistent {
     int Count = 0;
     int Wide = 0;
   };
+  // `list`: the record list read (the controller's when null).
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                       TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept = nullptr);
+                       TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept = nullptr,
+                       const TcxRecordIndexList* list = nullptr);
   std::vector<TKeptFooterItem> keptFooter_;
   // The record list's build the kept values are of (TcxCustomDataControllerInfo::ListBuild); 0
   // when none are kept. A record's part taken out since the footer was calculated.

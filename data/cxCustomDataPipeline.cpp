@@ -892,13 +892,23 @@ void TcxCustomDataControllerInfo::Recalculate() {
   // A deletion applied in place takes its record out of the list and the groups; the filter and
   // the order of the others stay.
   const bool inPlaceEdit = inPlaceEdit_ && live_ && inPlaceRecord_ < int(liveStorage_.size());
-  const bool inPlace = inPlaceDeletion_ || inPlaceEdit;
-  inPlaceDeletion_ = inPlaceEdit_ = false;
+  // An insertion whose number the storage's order took: the list holds every other record.
+  const bool inPlaceInsert = inPlaceInsertion_ && insertedInLive_ && live_ &&
+                             liveStorage_.size() == std::size_t(c->GetRecordCount()) &&
+                             liveList_.size() + 1 == liveStorage_.size() && inPlaceRecord_ < int(liveStorage_.size());
+  const bool inPlace = inPlaceDeletion_ || inPlaceEdit || inPlaceInsert;
+  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = insertedInLive_ = false;
   int deletedPos = -1;
   // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
   // the controller: the steps after it are not taken then.
   if (changes_ & dcicRecords) pass([&] {
-      if (inPlaceEdit) {
+      if (inPlaceInsert) {
+        // An insertion: the record takes the place its values and index give; nothing leaves.
+        PlaceInsertedInLive(inPlaceRecord_);
+        ++listBuild_;
+        c->Summary()->TakeOutLeaving(false);
+        c->Summary()->TakeInArriving(inPlaceRecord_);
+      } else if (inPlaceEdit) {
         // An edit: the record leaves its place and takes the one its values give.
         MoveEditedInLive(inPlaceRecord_);
         ++listBuild_;
@@ -1797,13 +1807,16 @@ void TcxCustomDataControllerInfo::CheckSelection() {
 }
 
 void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool inRecordList) {
-  // The in-place deletion takes its record out of the live list, which keeps its order; any other
-  // change makes the list again first: it names the records as before the change.
+  // The in-place deletion takes its record out of the live list, which keeps its order, and the
+  // in-place insertion gives its record a number in the storage's order (the run places it in the
+  // list); any other change makes the list again first: it names the records as before the change.
   const bool takenLive = live_ && inRecordList && delta < 0 && inPlaceDeletion_ && inPlaceRecord_ == record &&
                          liveStorage_.size() == std::size_t(controller_->GetRecordCount()) + 1;
+  const bool takenInLive = inRecordList && delta > 0 && inPlaceInsertion_ && inPlaceRecord_ == record &&
+                           TakeInLiveStorage(record);
   if (takenLive)
     livePos_ = TakeOutLive(record);
-  else if (live_)
+  else if (live_ && !takenInLive)
     Settle();
   if (delta < 0) {
     selection_->RecordDeleted(record);
@@ -1814,7 +1827,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     }
   }
   ForgetPositions();
-  if (inRecordList && !takenLive) {
+  if (inRecordList && !takenLive && !takenInLive) {
     if (delta < 0) {
       // Applied when the list is next read, with the others deleted meanwhile. The storage has
       // let the record go: the list held one more.
@@ -1826,8 +1839,11 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
         if (r >= record) r += delta;
     }
   }
-  // The live list keeps its order.
-  if (!takenLive) listInOrder_ = false;
+  // The live list keeps its order; an unsorted one places the inserted record at its index.
+  if (takenInLive)
+    listInOrder_ = listInOrder_ && totalSortingFields_.Count() == 0;
+  else if (!takenLive)
+    listInOrder_ = false;
   for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
     if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
 }
@@ -1844,7 +1860,7 @@ bool TcxCustomDataControllerInfo::CanChangeInPlace() const {
 
 bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
   TcxCustomDataController* c = controller_;
-  inPlaceDeletion_ = inPlaceEdit_ = false;
+  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false;
   if (!CanChangeInPlace()) return false;
   // A grouped view or one with rows selected reads the list whole at each run: it stays as it is.
   if (live_ && (IsGrouped() || !selection_->HoldsNoEntries() ||
@@ -1891,13 +1907,10 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
   return pos;
 }
 
-bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record) {
+bool TcxCustomDataControllerInfo::LiveForPlacing() {
   TcxCustomDataController* c = controller_;
-  inPlaceDeletion_ = inPlaceEdit_ = false;
-  if (!CanChangeInPlace() || IsGrouped() || !selection_->HoldsNoEntries() || c->Filter()->IsFiltering() ||
-      record < 0 || record >= c->GetRecordCount())
-    return false;
-  // The record's new place is found by comparing its values with those of the list: the order of
+  if (!CanChangeInPlace() || IsGrouped() || !selection_->HoldsNoEntries() || c->Filter()->IsFiltering()) return false;
+  // A record's place is found by comparing its values with those of the list: the order of
   // Integer columns compared as stored is the one the typed keys give.
   for (int i = 0; i < totalSortingFields_.Count(); ++i) {
     TcxCustomDataField* f = totalSortingFields_.Items(i).Field;
@@ -1906,13 +1919,42 @@ bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record) {
       return false;
   }
   if (live_ && liveStorage_.size() != std::size_t(c->GetRecordCount())) Settle();
-  if (!live_) {
-    if (liveSkip_ > 0) {
-      --liveSkip_;
-      return false;
-    }
-    if (!GoLive()) return false;
+  if (live_) return true;
+  if (liveSkip_ > 0) {
+    --liveSkip_;
+    return false;
   }
+  return GoLive();
+}
+
+bool TcxCustomDataControllerInfo::PrepareInsertionInPlaceOfRecord(int record) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = inPlaceEdit_ = insertedInLive_ = false;
+  if (record < 0 || record > c->GetRecordCount() || !LiveForPlacing()) return false;
+  // Unfiltered, the list holds every record: the new one joins them.
+  if (liveList_.size() != liveStorage_.size()) return false;
+  inPlaceInsertion_ = true;
+  inPlaceRecord_ = record;
+  c->Summary()->NoteArriving();
+  return true;
+}
+
+bool TcxCustomDataControllerInfo::TakeInLiveStorage(int record) {
+  insertedInLive_ = false;
+  if (!live_ || liveStorage_.size() + 1 != std::size_t(controller_->GetRecordCount())) return false;
+  // A number no record had: numbers are never given again.
+  const std::size_t number = std::max(liveStorage_.Span(), liveList_.Span());
+  liveStorage_.Widen(number + 1);
+  liveList_.Widen(number + 1);
+  liveStorage_.Insert(std::size_t(record), int(number));
+  insertedInLive_ = true;
+  return true;
+}
+
+bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false;
+  if (record < 0 || record >= c->GetRecordCount() || !LiveForPlacing()) return false;
   if (liveList_.PlaceOf(liveStorage_[std::size_t(record)]) == TRankedList::npos) return false;
   inPlaceEdit_ = true;
   inPlaceRecord_ = record;
@@ -1924,8 +1966,17 @@ void TcxCustomDataControllerInfo::MoveEditedInLive(int record) {
   const int number = liveStorage_[std::size_t(record)];
   const std::size_t at = liveList_.PlaceOf(number);
   if (at != TRankedList::npos) liveList_.Erase(at);
+  PlaceInLive(record, number);
+}
+
+void TcxCustomDataControllerInfo::PlaceInsertedInLive(int record) {
+  PlaceInLive(record, liveStorage_[std::size_t(record)]);
+}
+
+void TcxCustomDataControllerInfo::PlaceInLive(int record, int number) {
   ++liveTaken_;
-  // The first place whose record the edited one sorts before.
+  // The first place whose record this one sorts before (the comparison ends on the record
+  // indexes, as the whole sort does).
   std::size_t lo = 0, hi = liveList_.size();
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
@@ -1968,13 +2019,7 @@ int TcxCustomDataControllerInfo::TakeOutLive(int record) {
 void TcxCustomDataControllerInfo::Settle() const {
   if (!live_) return;
   live_ = false;
-  // Each number's record: its place in the storage's order.
-  std::vector<int> recordOf(liveStorage_.Span(), -1);
-  int r = 0;
-  liveStorage_.ForEach([&](int number) { recordOf[std::size_t(number)] = r++; });
-  recordList_.resize(liveList_.size());
-  std::size_t p = 0;
-  liveList_.ForEach([&](int number) { recordList_[p++] = recordOf[std::size_t(number)]; });
+  LiveRecordsInto(recordList_);
   liveList_.Clear();
   liveStorage_.Clear();
   // An episode that took few deletions before the list was read whole: the next ones wait longer.
@@ -1984,6 +2029,16 @@ void TcxCustomDataControllerInfo::Settle() const {
   } else {
     liveNextSkip_ = 1;
   }
+}
+
+void TcxCustomDataControllerInfo::LiveRecordsInto(TcxRecordIndexList& out) const {
+  // Each number's record: its place in the storage's order.
+  std::vector<int> recordOf(liveStorage_.Span(), -1);
+  int r = 0;
+  liveStorage_.ForEach([&](int number) { recordOf[std::size_t(number)] = r++; });
+  out.resize(liveList_.size());
+  std::size_t p = 0;
+  liveList_.ForEach([&](int number) { out[p++] = recordOf[std::size_t(number)]; });
 }
 
 void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {

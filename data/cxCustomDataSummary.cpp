@@ -810,7 +810,8 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
 }
 
 void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                                     TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept) {
+                                     TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept,
+                                     const TcxRecordIndexList* listIn) {
   int n = items->Count();
   if (kept != nullptr) kept->assign(std::size_t(n), TKeptFooterItem());
   if (n == 0) return;
@@ -840,7 +841,7 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   bool nullIgnore = options_.Contains(soNullIgnore);
   bool onSelection = options_.Contains(soSelectedRecords) ||
                      (options_.Contains(soMultipleSelectedRecords) && controller_->CountSelectedRows() > 1);
-  const TcxRecordIndexList& list = controller_->Info()->RecordList();
+  const TcxRecordIndexList& list = listIn ? *listIn : controller_->Info()->RecordList();
   // Values of the controller's own storage are read from it directly.
   bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
   std::vector<TcxValueDef*> defs(fields.size(), nullptr);
@@ -933,6 +934,12 @@ void TcxDataSummary::NoteLeaving(int record) {
   std::vector<int> source = SourceFields(FooterSummaryItems(), fields);
   for (std::size_t i = 0; i < source.size(); ++i)
     leaving_.push_back(source[i] == -1 ? Null() : controller_->GetValueByField(record, fields[std::size_t(source[i])]));
+}
+
+void TcxDataSummary::NoteArriving() {
+  leaving_.clear();
+  if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  leaving_.assign(std::size_t(FooterSummaryItems()->Count()), Null());
 }
 
 void TcxDataSummary::TakeOutLeaving(bool inList) {
@@ -1047,9 +1054,12 @@ void TcxDataSummary::CalculateFooter() {
     itemsAtStart = itemsChanges_;
     values.assign(std::size_t(FooterSummaryItems()->Count()), Variant());
     counts.assign(values.size(), 0);
+    // A live list is read as it stands: the next in-place change keeps it live.
+    TcxRecordIndexList live;
+    const bool isLive = controller_->Info()->CopyLiveList(live);
     if (!controller_->IsGridMode())
-      AccumulateRange(FooterSummaryItems(), 0, int(controller_->Info()->RecordList().size()) - 1, values, counts,
-                      &keptFooter_);
+      AccumulateRange(FooterSummaryItems(), 0, int(isLive ? live.size() : controller_->Info()->RecordList().size()) - 1,
+                      values, counts, &keptFooter_, isLive ? &live : nullptr);
   }
   keptFooterBuild_ = controller_->IsGridMode() || controller_->IsProviderMode() ? 0 : build;
   FinalizeValues(FooterSummaryItems(), values, counts);

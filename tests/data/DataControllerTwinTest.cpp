@@ -341,9 +341,10 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 
 // ---- unbound
 
-// `changes`: the share (percent) of steps that delete a record or (a third of them) set a value,
-// on top of the sequence's own (records deleted and edited one by one with reads between, the
-// view's list kept live across them).
+// `changes`: the share (percent) of steps that delete a record (half of them), set a value or
+// append or insert a record alone (a quarter each, read before any value is set: its Nulls tie
+// with the others' and sort it by its index), on top of the sequence's own (records changed one
+// by one with reads between, the view's list kept live across them).
 void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
@@ -406,7 +407,7 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
     const bool forced = changes > 0 && count > 0 && run.Chance(changes);
     switch (forced ? 0 : run.Pick(3)) {
       case 0: {  // a record change
-        const int what = forced ? (run.Chance(67) ? 0 : 9) : run.Pick(10);
+        const int what = forced ? (run.Chance(50) ? 0 : run.Chance(50) ? 9 : 10) : run.Pick(10);
         if (what < 4 && count > 0) {
           const int r = run.Pick(count);
           run.trace.push_back("delete " + std::to_string(r));
@@ -424,6 +425,16 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
           Variant v = run.Value(2);
           run.trace.push_back("append V " + Text(v));
           run.Both([&](TcxCustomDataController& c) { c.SetValue(c.AppendRecord(), 2, v); });
+        } else if (what == 10) {
+          const bool append = run.Chance(50);
+          const int r = run.Pick(count + 1);
+          run.trace.push_back(append ? std::string("append alone") : "insert alone at " + std::to_string(r));
+          run.Both([&](TcxCustomDataController& c) {
+            if (append)
+              c.AppendRecord();
+            else
+              c.InsertRecord(r);
+          });
         } else if (count > 0) {
           const int r = run.Pick(count), item = forced ? 1 + run.Pick(2) : run.Pick(4);
           const Variant v = run.Value(item);
