@@ -2799,6 +2799,7 @@ TEST(DataControllerDetails, ExpandedMastersAreFoundByKeysOfEveryKind) {
       {"a float of a saved number", {2, 2.0, 2.5, 3}, {0, 2}, 3},
       {"a number of a saved text", {"7", 7, "x", "7"}, {0}, 2},
       {"saved keys of two kinds", {1, "x", "1", 1.0, Int64(1)}, {0, 1}, 4},
+      {"saved numbers and texts alike", {"7", 5, 7, "5", 6}, {0, 1}, 4},
       {"Nulls", {n, 1, n, 2}, {0}, 3},
       {"two fields", {VarArrayOf({1, "a"}), VarArrayOf({1, "b"}), VarArrayOf({1, "a"}), VarArrayOf({1, n}),
                       VarArrayOf({1, n}), VarArrayOf({"1", "a"}), 1},
