@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "data/cxCustomData.h"
 #include "data/cxDataConsts.h"
@@ -298,6 +299,102 @@ bool SharesKeyScheme(TcxCustomDataController* master, TcxCustomDataController* d
   return detail->ClassType() != mc && detail->InheritsFrom(mc);
 }
 
+// A key's form where two keys are equal exactly when their forms are: integers, texts and
+// Nulls, alone or in an array counted from 0 (a key of several fields). `kinds` names each
+// place's kind ('i', 's' or 'n' for Null); false for any other key (a float, a date, a Boolean,
+// an array in an array), which only the comparison itself tells equal or not.
+bool PlainKeyForm(const Variant& key, std::string& form, std::string& kinds) {
+  form.clear();
+  kinds.clear();
+  auto add = [&](const Variant& v) {
+    if (v.IsNull()) {
+      kinds += 'n';
+      form += 'n';
+    } else if (v.IsString()) {
+      kinds += 's';
+      const String& t = v.StrRef();
+      const std::size_t size = t.size();
+      form += 's';
+      form.append(reinterpret_cast<const char*>(&size), sizeof size);
+      form += t;
+    } else {
+      switch (v.VarType()) {
+        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+        case varInt64: {
+          kinds += 'i';
+          const Int64 x = v.AsInt64();
+          form += 'i';
+          form.append(reinterpret_cast<const char*>(&x), sizeof x);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return true;
+  };
+  if (!key.IsArray()) return add(key);
+  if (VarArrayLowBound(key, 1) != 0) return false;
+  form += 'a';
+  for (Integer i = 0, high = VarArrayHighBound(key, 1); i <= high; ++i)
+    if (!add(key.GetElement(i))) return false;
+  kinds.insert(kinds.begin(), 'a');
+  return true;
+}
+
+// The saved keys by their plain forms, each form at the first key (in list order) that has it,
+// where the forms alone tell every match: every key plain, of one shape, each place holding
+// values of one kind (or Nulls). A record key whose places hold the same kinds (a Null anywhere)
+// then matches exactly the key of its form; any other is searched key by key.
+class TPlainKeyIndex {
+ public:
+  explicit TPlainKeyIndex(const std::vector<TcxKeyInfo*>& keys) {
+    std::string form, kinds;
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+      if (!PlainKeyForm(keys[i]->Key, form, kinds) || !Agree(kinds)) {
+        first_.clear();
+        usable_ = false;
+        return;
+      }
+      first_.emplace(form, i);
+    }
+    usable_ = true;
+  }
+  // 1 with `position` set when the form found the record key's first equal key, 0 when it told
+  // there is none, -1 when only a search can tell.
+  int Find(const Variant& key, int& position) {
+    if (!usable_ || !PlainKeyForm(key, form_, kinds_) || kinds_.size() != kinds_of_.size()) return -1;
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+      if (kinds_[i] != kinds_of_[i] && kinds_[i] != 'n' && kinds_of_[i] != 'n') return -1;
+    auto it = first_.find(form_);
+    if (it == first_.end()) return 0;
+    position = it->second;
+    return 1;
+  }
+
+ private:
+  // Whether a key of these kinds has the shape of the others and the kinds of their places,
+  // Nulls aside; the places' kinds take those it adds.
+  bool Agree(const std::string& kinds) {
+    if (!shaped_) {
+      kinds_of_ = kinds;
+      shaped_ = true;
+      return true;
+    }
+    if (kinds.size() != kinds_of_.size()) return false;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      if (kinds[i] == kinds_of_[i] || kinds[i] == 'n') continue;
+      if (kinds_of_[i] != 'n') return false;
+      kinds_of_[i] = kinds[i];
+    }
+    return true;
+  }
+
+  std::unordered_map<std::string, int> first_;
+  std::string kinds_of_, form_, kinds_;
+  bool shaped_ = false, usable_ = false;
+};
+
 }  // namespace
 
 void TcxKeys::ClearKeys() {
@@ -395,8 +492,12 @@ void TcxDetailKeys::DoSave() {
 void TcxDetailKeys::DoRestore() {
   TcxCustomDataController* c = DataController();
   // A saved key is not used up by its first match: every record with that key is expanded.
+  // Plain keys are found by their forms (a search of every key for each record took the
+  // records times the keys at each reload of a master with expanded details).
+  TPlainKeyIndex index(keys_);
   for (int r = 0, pos; r < c->GetRecordCount(); ++r) {
-    if (!FindRecordKey(r, pos)) continue;
+    const int found = index.Find(RecordKey(r), pos);
+    if (found == 0 || (found < 0 && !FindRecordKey(r, pos))) continue;
     auto* info = static_cast<TcxDetailKeyInfo*>(keys_[pos]);
     c->ChangeDetailExpanding(r, true);
     c->ChangeDetailActiveRelationIndex(r, info->ActiveRelationIndex);

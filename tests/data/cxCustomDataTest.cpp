@@ -2783,6 +2783,57 @@ TEST(DataControllerDetails, ExpandedMastersSurviveADeletionByTheirKeys) {
   EXPECT_TRUE(other.ExpandedKeys().empty());
 }
 
+// A deletion that reads the records again expands each record whose key equals a saved one: keys
+// of one kind are found by their values, others by comparing them one by one, with the same
+// answer (a text "2" and the number 2, a float, a Null, keys of two fields).
+TEST(DataControllerDetails, ExpandedMastersAreFoundByKeysOfEveryKind) {
+  const Variant n = Null();
+  struct TCase {
+    const char* Name;
+    std::vector<Variant> Keys;
+    std::vector<int> Expand;
+    int Delete;
+  } cases[] = {
+      {"integers, one of them twice", {1, 2, 3, 2, 4}, {1}, 0},
+      {"a text of a saved number", {2, "2", 3, " 2"}, {0}, 2},
+      {"a float of a saved number", {2, 2.0, 2.5, 3}, {0, 2}, 3},
+      {"a number of a saved text", {"7", 7, "x", "7"}, {0}, 2},
+      {"saved keys of two kinds", {1, "x", "1", 1.0, Int64(1)}, {0, 1}, 4},
+      {"saved numbers and texts alike", {"7", 5, 7, "5", 6}, {0, 1}, 4},
+      {"Nulls", {n, 1, n, 2}, {0}, 3},
+      {"two fields", {VarArrayOf({1, "a"}), VarArrayOf({1, "b"}), VarArrayOf({1, "a"}), VarArrayOf({1, n}),
+                      VarArrayOf({1, n}), VarArrayOf({"1", "a"}), 1},
+       {0, 3}, 1},
+      {"texts cut apart", {VarArrayOf({"as", "b"}), VarArrayOf({"a", "sb"}), VarArrayOf({"as", "b"}), "asb"}, {1}, 3},
+      {"a Null where the saved keys hold texts", {VarArrayOf({"a", 1}), VarArrayOf({n, 1}), VarArrayOf({n, 2}), 5},
+       {0, 1}, 3},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TListSource source;
+    for (const Variant& key : k.Keys) source.Rows.push_back({key, "r"});
+    TNestingController master;
+    master.AddTypedItem(kInt);
+    master.AddTypedItem(kStr);
+    master.Provider()->SetCustomDataSource(&source);
+    TLoggingController pattern;
+    pattern.SetMasterMode(master.RelationList()->AddRelation(nullptr), true);
+    for (int r : k.Expand) ASSERT_TRUE(master.ChangeDetailExpanding(r, true));
+    // The keys a search of every saved key finds.
+    std::vector<Variant> saved;
+    for (int r : k.Expand)
+      if (r != k.Delete) saved.push_back(k.Keys[std::size_t(r)]);
+    master.ChangeFocusedRecordIndex(k.Delete);
+    master.DeleteFocused();
+    ASSERT_EQ(master.GetRecordCount(), int(k.Keys.size()) - 1);
+    for (int r = 0; r < master.GetRecordCount(); ++r) {
+      bool equal = false;
+      for (const Variant& key : saved) equal = equal || VariantsCompareEqual(key, source.Rows[std::size_t(r)][0]);
+      EXPECT_EQ(master.GetDetailExpanding(r), equal) << "record " << r;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Smart load
 
