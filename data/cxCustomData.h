@@ -10,6 +10,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "data/cxDataConsts.h"
@@ -1694,6 +1695,16 @@ class TcxDataSummary : public TPersistent {
   // Before a record is inserted in place: nothing leaves (TakeOutLeaving(false) then keeps the
   // values as they are for TakeInArriving).
   void NoteArriving();
+  // The same for the group summaries: while the groups hold the values of the last calculation by
+  // merging, the record's values of their items are noted (NoteLeavingGroups, before it leaves the
+  // storage); once it left (NoteLeft), TakeOutOfGroups takes its part out of the running values
+  // of its group and the group's ancestors, where that is exact (counts, integer sums and
+  // averages within the range no order of additions leaves, a minimum or maximum that stays),
+  // before the groups let its position go; the next group calculation then reads the records of
+  // no other group. A group whose value cannot be taken out exactly is calculated again alone.
+  void NoteLeavingGroups(int record);
+  void NoteLeft();
+  void TakeOutOfGroups(const TcxDataGroups& groups, int pos);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
@@ -1786,6 +1797,13 @@ class TcxDataSummary : public TPersistent {
   TMergedFrom MergedFromNow(TcxDataSummaryItems* items) const;
   TMergedFrom mergedFrom_;
   uint64_t mergedBuild_ = 0;  // the groups' build (see GroupsBuild) that holds those values
+  // The running values of the last calculation by merging (see NoteLeavingGroups), while every
+  // item was read typed; defined with them.
+  struct TKeptGroups;
+  std::unique_ptr<TKeptGroups> keptGroups_;
+  // The kept values after a record's part was taken out: those of the groups calculated again
+  // alone, then every group's results.
+  bool CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom& from);
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1818,6 +1818,7 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     livePos_ = TakeOutLive(record);
   else if (live_ && !takenInLive)
     Settle();
+  if (inRecordList && delta < 0 && inPlaceDeletion_ && inPlaceRecord_ == record) controller_->Summary()->NoteLeft();
   if (delta < 0) {
     selection_->RecordDeleted(record);
   } else {
@@ -1876,6 +1877,7 @@ bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
   inPlaceRecord_ = record;
   inPlaceInOrder_ = listInOrder_;
   c->Summary()->NoteLeaving(record);
+  if (IsGrouped()) c->Summary()->NoteLeavingGroups(record);
   return true;
 }
 
@@ -2049,6 +2051,7 @@ void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {
   ++groupsBuild_;
   carriedSummaries_.clear();
   groupOfRun_.clear();
+  controller_->Summary()->TakeOutOfGroups(groups_, pos);
   groups_.RemoveRecordPos(pos);
 }
 

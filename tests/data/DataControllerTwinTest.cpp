@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -49,7 +50,18 @@ std::string Shown(TcxCustomDataController& c) {
   for (int r = 0; r < c.RowCount(); ++r) {
     const TcxRowInfo ri = c.RowInfoAt(r);
     s += " " + std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex) + (ri.Expanded ? "+" : "");
-    if (ri.Level < levels) s += "{" + std::string(c.Summary()->GroupSummaryText(r)) + "}";
+    if (ri.Level < levels) {
+      s += "{" + std::string(c.Summary()->GroupSummaryText(r)) + "}";
+      // Each value with its type and every digit: a sum's type and rounding depend on the order
+      // of its additions.
+      TcxDataSummaryItems* items = c.Summary()->GroupSummaryItemsOfLevel(ri.Level);
+      for (int i = 0; items != nullptr && i < items->Count(); ++i) {
+        const Variant v = c.Summary()->GroupSummaryValueAt(r, ri.Level, i);
+        char digits[40] = "";
+        if (v.VarType() == varDouble) std::snprintf(digits, sizeof digits, "%.17g", v.AsDouble());
+        s += "/" + std::to_string(int(v.VarType())) + ":" + (digits[0] ? std::string(digits) : Text(v));
+      }
+    }
   }
   s += "\nfocus " + std::to_string(c.FocusedRowIndex()) + "/" + std::to_string(c.FocusedRecordIndex());
   s += "\nselected";
@@ -139,6 +151,12 @@ class TTwinRun {
   bool HandlersChangeValues = true;
   // Whether values may be Null (one in nine).
   bool Nulls = true;
+  // V's column (Integer, LargeInt or Float) and whether its values reach the ends of its range
+  // now and then (sums whose type and rounding depend on what is added). Those runs put no footer
+  // item over V: a footer sum whose additions leave the 64-bit range in one order and not in
+  // another is not yet compared.
+  TcxValueTypeClass VType = TcxIntegerValueType::Class();
+  bool Wide = false;
 
   int Pick(int n) {
     state_ ^= state_ << 13;
@@ -164,9 +182,17 @@ class TTwinRun {
     switch (item) {
       case 0: return Pick(4);
       case 1: return Pick(1000);
-      case 2: return Pick(20) - 5;
+      case 2: return VValue();
       default: return Variant(String(std::string(1, char('a' + Pick(5)))));
     }
+  }
+
+  Variant VValue() {
+    if (!Wide || Chance(60)) return Pick(20) - 5;
+    if (VType == TcxFloatValueType::Class()) return Variant(double(Pick(200) - 50) / 10.0);
+    const Int64 end = VType == TcxLargeIntValueType::Class() && Chance(50) ? INT64_MAX : INT32_MAX;
+    const Int64 v = end - Pick(40);
+    return VType == TcxLargeIntValueType::Class() ? Variant(Chance(50) ? v : -v) : Variant(Integer(Chance(50) ? v : -v));
   }
 
   // Calls every side of the controller's own API may take; the record changes go through
@@ -255,7 +281,7 @@ class TTwinRun {
       }
       case 10: {
         const bool footer = Chance(50);
-        const int item = Chance(80) ? 2 : 0;
+        const int item = Chance(80) && !(footer && Wide) ? 2 : 0;
         const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
         const TcxSummaryKind kind = kinds[Pick(5)];
         trace.push_back(std::string(footer ? "footer" : "group") + " summary " + std::to_string(int(kind)));
@@ -344,10 +370,20 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 // `changes`: the share (percent) of steps that delete a record (half of them), set a value or
 // append or insert a record alone (a quarter each, read before any value is set: its Nulls tie
 // with the others' and sort it by its index), on top of the sequence's own (records changed one
-// by one with reads between, the view's list kept live across them).
-void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
+// by one with reads between, the view's list kept live across them). `grouped`: those runs in a
+// view grouped by K (and by T under it, now and then) with group summaries over the id and V,
+// whose column is an Integer, LargeInt or Float one with values at the ends of its range, Nulls
+// among them.
+void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool grouped = false) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
+  TTwinRun run(seed, sides);
+  if (grouped) {
+    const TcxValueTypeClass types[] = {TcxIntegerValueType::Class(), TcxLargeIntValueType::Class(),
+                                       TcxFloatValueType::Class()};
+    run.VType = types[run.Pick(3)];
+    run.Wide = true;
+  }
   for (int i = 0; i < 2; ++i) {
     auto* c = new TcxDataController(nullptr);
     sides[i].C = c;
@@ -356,12 +392,12 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
     for (int item = 0; item < 4; ++item) {
       items.push_back(std::make_unique<TObject>());
       c->AddItem(items.back().get());
-      c->ChangeValueTypeClass(item, item == 3 ? TcxStringValueType::Class() : TcxIntegerValueType::Class());
+      c->ChangeValueTypeClass(item, item == 3 ? TcxStringValueType::Class() : item == 2 ? run.VType : TcxIntegerValueType::Class());
     }
   }
-  TTwinRun run(seed, sides);
+  run.trace.push_back(std::string("V of ") + std::string(run.VType->ClassName()));
   // The runs of changes: no Nulls, so that the footer's kept values take each change.
-  run.Nulls = changes == 0;
+  run.Nulls = changes == 0 || grouped;
   const int n = records / 2 + run.Pick(records);
   for (int r = 0; r < n; ++r) {
     Variant v[4];
@@ -383,6 +419,27 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
     run.Both([&](TcxCustomDataController& c) {
       c.ChangeItemSortOrder(item, order);
       c.Summary()->FooterSummaryItems()->AddLinked(c.GetItem(1), spFooter, "", kind);
+    });
+  }
+  if (grouped) {
+    const bool twoLevels = run.Chance(40), nullIgnore = run.Chance(30), expanded = run.Chance(50);
+    std::vector<std::pair<int, TcxSummaryKind>> sums;
+    for (int k = 1 + run.Pick(3); k > 0; --k) {
+      const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+      sums.push_back({run.Chance(70) ? 2 : 1, kinds[run.Pick(5)]});
+      run.trace.push_back("group summary " + std::to_string(int(sums.back().second)) + " of item " +
+                          std::to_string(sums.back().first));
+    }
+    run.trace.push_back(std::string("grouped by K") + (twoLevels ? " and T" : "") + (nullIgnore ? ", Nulls ignored" : "") +
+                        (expanded ? ", always expanded" : ""));
+    run.Both([&](TcxCustomDataController& c) {
+      c.BeginUpdate();
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      if (twoLevels) c.Groups()->ChangeItemGroupIndex(3, 1);
+      for (const auto& [item, kind] : sums) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.GetItem(item), spGroup, "", kind);
+      if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
+      if (expanded) c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+      c.EndUpdate();
     });
   }
   if (run.Chance(30)) {
@@ -832,6 +889,15 @@ TEST(DataControllerTwin, UnboundDeletionsAndEditsOneByOneMatchTheWholeRun) {
   int steps = 0;
   for (unsigned seed : TwinSeeds(5, 150, steps))
     if (!HasFailure()) UnboundRun(seed, steps, 80, 75);
+  ReleaseHeldObjects();
+}
+
+// Records deleted one by one in a grouped view with group summaries, whose values' part each
+// deletion takes out of its groups: sums near the ends of the range, floats and Nulls.
+TEST(DataControllerTwin, GroupedDeletionsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(3, 120, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 50, 75, true);
   ReleaseHeldObjects();
 }
 
