@@ -916,7 +916,8 @@ class TcxCustomDataControllerInfo : public TObject {
 
   int RowCount() const;
   // The records of the list, and the record at a place of it: every read of one record of the list
-  // goes through here, which answers from the live list (see Settle) without making the list.
+  // goes through here, which answers from the live list (see Settle) without making the list; a
+  // record held in the list after it left (liveHeld_) reads -1 (npos).
   int ListSize() const { return live_ ? int(liveList_.size()) : int(Records().size()); }
   int RecordAt(int position) const {
     return live_ ? int(liveStorage_.PlaceOf(liveList_[std::size_t(position)])) : Records()[std::size_t(position)];
@@ -1101,6 +1102,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;
   // answers its place there, -1 when the list did not hold it.
   int TakeOutLive(int record);
+  // In a grouped view the deletion's record leaves the storage's order only: its entry stays in
+  // the list (reading -1, as the flat list's noted deletion does) until the run takes it out with
+  // its position in the groups (liveHeld_), so the groups' positions name the list's entries
+  // throughout. Answers its place, -1 when the list did not hold it.
+  int TakeOutLiveStorage(int record);
+  mutable bool liveHeld_ = false;
   // The edited record out of the live list and in again where its values sort it.
   void MoveEditedInLive(int record);
   // The conditions every change applied in place shares (see PrepareDeletionInPlace).

@@ -1372,7 +1372,6 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom
   const bool nullIgnore = options_.Contains(soNullIgnore);
   const int last = groups.LevelCount() - 1;
   TcxDataStorage* storage = controller_->Storage();
-  const TcxRecordIndexList& list = info->RecordList();
   std::vector<int> records;
   for (const auto& [ti, g] : k->Again) {
     TTypedSummary& t = k->Typed[std::size_t(ti)];
@@ -1381,7 +1380,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom
     if (gi.Level == last) {
       // Its records in the storage's order, as the whole calculation reads them.
       records.clear();
-      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(list[std::size_t(p)]);
+      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
       std::sort(records.begin(), records.end());
       const int counted = t.Counts[std::size_t(g)];
       t.Counts[std::size_t(g)] = 0;
@@ -1434,7 +1433,6 @@ void TcxDataSummary::NoteLeavingGroups(int record) {
   TcxDataStorage* storage = controller_->Storage();
   if (!k->TotalsMade) {
     // One pass over the records of the groups, the first time only.
-    const TcxRecordIndexList& list = info->RecordList();
     const std::size_t gcount = std::size_t(groups.Count());
     const int last = groups.LevelCount() - 1;
     k->Totals.assign(k->Typed.size(), TKeptGroups::TTotals());
@@ -1449,7 +1447,7 @@ void TcxDataSummary::NoteLeavingGroups(int record) {
         const TcxDataGroupInfo& gi = groups.Items(int(g));
         if (gi.Level == last) {
           for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
-            const TRunValue v = ReadRunOf(t, storage->BufferOf(list[std::size_t(p)]));
+            const TRunValue v = ReadRunOf(t, storage->BufferOf(info->RecordAt(p)));
             if (v.Tag == TRunTag::Empty) continue;
             (v.I > 0 ? totals.Pos[g] : totals.Neg[g]) += v.I;
             ++totals.Values[g];

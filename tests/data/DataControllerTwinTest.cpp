@@ -901,6 +901,77 @@ TEST(DataControllerTwin, GroupedDeletionsOneByOneMatchTheWholeRun) {
   ReleaseHeldObjects();
 }
 
+namespace {
+
+// One side of a twin pair (0: as it is, 1: every change through the whole pipeline) with items of
+// these types, their objects in `items`.
+TcxDataController* TwinSide(int side, const std::vector<TcxValueTypeClass>& types,
+                            std::vector<std::unique_ptr<TObject>>& items) {
+  auto* c = new TcxDataController(nullptr);
+  c->SetIncrementalChanges(side == 0);
+  for (std::size_t item = 0; item < types.size(); ++item) {
+    items.push_back(std::make_unique<TObject>());
+    c->AddItem(items.back().get());
+    c->ChangeValueTypeClass(int(item), types[item]);
+  }
+  return c;
+}
+
+}  // namespace
+
+// Group values after each deletion in place against the whole run, where a deletion's part cannot
+// simply be taken out: sums whose additions leave the column's range in the records' order but not
+// without the deleted value, extremes that leave, Nulls left alone, a group emptied (the groups
+// after it keep theirs), floats of an outer group whose groups' sums are added again.
+TEST(DataControllerTwin, GroupValuesAfterEachDeletionMatchTheWholeRun) {
+  const Variant null = Null();
+  const Int64 top32 = INT32_MAX, top64 = INT64_MAX;
+  struct {
+    const char* name;
+    TcxValueTypeClass type;
+    bool twoLevels;
+    std::vector<int> keys;
+    std::vector<Variant> values;
+    std::vector<int> deletions;  // record indexes, each of the records left
+  } cases[] = {
+      {"a 32-bit sum past the range", TcxIntegerValueType::Class(), false, {0, 0, 0, 0, 0},
+       {-20, Integer(top32 - 5), 10, -10, 3}, {0, 2, 0}},
+      {"a 64-bit sum past the range", TcxLargeIntValueType::Class(), false, {0, 0, 0, 0, 1},
+       {Variant(Int64(-20)), Variant(top64 - 5), Variant(Int64(10)), Variant(Int64(-10)), Variant(Int64(1))}, {0, 1, 0}},
+      {"extremes that leave", TcxIntegerValueType::Class(), false, {0, 0, 0, 0, 0, 1},
+       {3, 1, 2, 1, 5, 7}, {1, 2, 2, 0}},
+      {"Nulls left alone", TcxIntegerValueType::Class(), false, {0, 0, 0, 1, 1}, {null, 5, null, 2, 4}, {1, 2, 0}},
+      {"a group emptied", TcxIntegerValueType::Class(), false, {0, 1, 1, 2, 2, 3}, {4, 5, 6, 7, 8, 9}, {0, 1, 0, 1}},
+      {"floats of two levels", TcxFloatValueType::Class(), true, {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0.1, 0.7, 0.3, 0.1, 0.2, 0.6, 0.4, 0.9, 1e16}, {0, 3, 5, 1}},
+  };
+  for (const auto& k : cases) {
+    TcxDataController* cs[2];
+    std::vector<std::unique_ptr<TObject>> items;
+    for (int i = 0; i < 2; ++i) {
+      auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxStringValueType::Class(), k.type}, items);
+      c->BeginUpdate();
+      c->SetRecordCount(int(k.values.size()));
+      for (int r = 0; r < int(k.values.size()); ++r) {
+        c->SetValue(r, 0, k.keys[std::size_t(r)]);
+        c->SetValue(r, 1, String(std::string(1, char('a' + r % 3))));
+        c->SetValue(r, 2, k.values[std::size_t(r)]);
+      }
+      c->Groups()->ChangeItemGroupIndex(0, 0);
+      if (k.twoLevels) c->Groups()->ChangeItemGroupIndex(1, 1);
+      for (TcxSummaryKind kind : {skSum, skAverage, skMin, skMax, skCount})
+        c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", kind);
+      c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+      c->EndUpdate();
+    }
+    for (int d : k.deletions) {
+      for (auto* c : cs) c->DeleteRecord(d);
+      EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << k.name << ", record " << d << " deleted";
+    }
+    for (auto* c : cs) c->Free();
+  }
+}
+
 // Values edited one by one in a view sorted by them: each read the same as the whole run's where a
 // filter leaves records out (an edit takes a record out of it or into it) and where the records'
 // positions were looked up in a table before (the focus follows its record when another moves
@@ -914,14 +985,8 @@ TEST(DataControllerTwin, SortValuesEditedOneByOneMatchTheWholeRun) {
     TcxDataController* cs[2];
     std::vector<std::unique_ptr<TObject>> items;
     for (int i = 0; i < 2; ++i) {
-      auto* c = cs[i] = new TcxDataController(nullptr);
-      c->SetIncrementalChanges(i == 0);
+      auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
       c->SetMultiSelect(true);
-      for (int item = 0; item < 2; ++item) {
-        items.push_back(std::make_unique<TObject>());
-        c->AddItem(items.back().get());
-        c->ChangeValueTypeClass(item, TcxIntegerValueType::Class());
-      }
       c->BeginUpdate();
       c->SetRecordCount(100);
       for (int r = 0; r < 100; ++r) {
