@@ -10,6 +10,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "data/cxDataConsts.h"
@@ -915,7 +916,8 @@ class TcxCustomDataControllerInfo : public TObject {
 
   int RowCount() const;
   // The records of the list, and the record at a place of it: every read of one record of the list
-  // goes through here, which answers from the live list (see Settle) without making the list.
+  // goes through here, which answers from the live list (see Settle) without making the list; a
+  // record held in the list after it left (liveHeld_) reads -1 (npos).
   int ListSize() const { return live_ ? int(liveList_.size()) : int(Records().size()); }
   int RecordAt(int position) const {
     return live_ ? int(liveStorage_.PlaceOf(liveList_[std::size_t(position)])) : Records()[std::size_t(position)];
@@ -1100,6 +1102,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;
   // answers its place there, -1 when the list did not hold it.
   int TakeOutLive(int record);
+  // In a grouped view the deletion's record leaves the storage's order only: its entry stays in
+  // the list (reading -1, as the flat list's noted deletion does) until the run takes it out with
+  // its position in the groups (liveHeld_), so the groups' positions name the list's entries
+  // throughout. Answers its place, -1 when the list did not hold it.
+  int TakeOutLiveStorage(int record);
+  mutable bool liveHeld_ = false;
   // The edited record out of the live list and in again where its values sort it.
   void MoveEditedInLive(int record);
   // The conditions every change applied in place shares (see PrepareDeletionInPlace).
@@ -1694,6 +1702,16 @@ class TcxDataSummary : public TPersistent {
   // Before a record is inserted in place: nothing leaves (TakeOutLeaving(false) then keeps the
   // values as they are for TakeInArriving).
   void NoteArriving();
+  // The same for the group summaries: while the groups hold the values of the last calculation by
+  // merging, the record's values of their items are noted (NoteLeavingGroups, before it leaves the
+  // storage); once it left (NoteLeft), TakeOutOfGroups takes its part out of the running values
+  // of its group and the group's ancestors, where that is exact (counts, integer sums and
+  // averages within the range no order of additions leaves, a minimum or maximum that stays),
+  // before the groups let its position go; the next group calculation then reads the records of
+  // no other group. A group whose value cannot be taken out exactly is calculated again alone.
+  void NoteLeavingGroups(int record);
+  void NoteLeft();
+  void TakeOutOfGroups(const TcxDataGroups& groups, int pos);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
@@ -1786,6 +1804,13 @@ class TcxDataSummary : public TPersistent {
   TMergedFrom MergedFromNow(TcxDataSummaryItems* items) const;
   TMergedFrom mergedFrom_;
   uint64_t mergedBuild_ = 0;  // the groups' build (see GroupsBuild) that holds those values
+  // The running values of the last calculation by merging (see NoteLeavingGroups), while every
+  // item was read typed; defined with them.
+  struct TKeptGroups;
+  std::unique_ptr<TKeptGroups> keptGroups_;
+  // The kept values after a record's part was taken out: those of the groups calculated again
+  // alone, then every group's results.
+  bool CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom& from);
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -915,8 +915,11 @@ void TcxCustomDataControllerInfo::Recalculate() {
         c->Summary()->TakeOutLeaving(true);
         c->Summary()->TakeInArriving(inPlaceRecord_);
       } else if (inPlace && live_) {
-        // Taken out of the live list already (ShiftRecordIndexes).
+        // Taken out of the live list already (ShiftRecordIndexes), or held there until now.
         deletedPos = livePos_;
+        if (liveHeld_ && livePos_ >= 0) liveList_.Erase(std::size_t(livePos_));
+        liveHeld_ = false;
+        ForgetPositions();
         ++listBuild_;
         if (controller_->Filter()->IsFiltering() && ListSize() < controller_->GetRecordCount()) RecordsFilteredOut();
         c->Summary()->TakeOutLeaving(deletedPos >= 0);
@@ -1026,7 +1029,7 @@ void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
   TcxHeapTrimScope trimOnce;
   pendingDeletes_.clear();
   if (live_) {
-    live_ = false;
+    live_ = liveHeld_ = false;
     liveList_ = TRankedList();
     liveStorage_ = TRankedList();
   }
@@ -1814,10 +1817,13 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
                          liveStorage_.size() == std::size_t(controller_->GetRecordCount()) + 1;
   const bool takenInLive = inRecordList && delta > 0 && inPlaceInsertion_ && inPlaceRecord_ == record &&
                            TakeInLiveStorage(record);
-  if (takenLive)
+  if (takenLive && IsGrouped())
+    livePos_ = TakeOutLiveStorage(record);
+  else if (takenLive)
     livePos_ = TakeOutLive(record);
   else if (live_ && !takenInLive)
     Settle();
+  if (inRecordList && delta < 0 && inPlaceDeletion_ && inPlaceRecord_ == record) controller_->Summary()->NoteLeft();
   if (delta < 0) {
     selection_->RecordDeleted(record);
   } else {
@@ -1862,11 +1868,11 @@ bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
   TcxCustomDataController* c = controller_;
   inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false;
   if (!CanChangeInPlace()) return false;
-  // A grouped view or one with rows selected reads the list whole at each run: it stays as it is.
-  if (live_ && (IsGrouped() || !selection_->HoldsNoEntries() ||
-                liveStorage_.size() != std::size_t(c->GetRecordCount())))
+  // A view with rows selected reads the list whole at each run: it stays as it is.
+  if (live_ && (!selection_->HoldsNoEntries() || liveStorage_.size() != std::size_t(c->GetRecordCount()) ||
+                liveList_.size() > liveStorage_.size()))
     Settle();
-  if (!live_ && !IsGrouped() && selection_->HoldsNoEntries()) {
+  if (!live_ && selection_->HoldsNoEntries()) {
     if (liveSkip_ > 0)
       --liveSkip_;
     else
@@ -1876,6 +1882,7 @@ bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
   inPlaceRecord_ = record;
   inPlaceInOrder_ = listInOrder_;
   c->Summary()->NoteLeaving(record);
+  if (IsGrouped()) c->Summary()->NoteLeavingGroups(record);
   return true;
 }
 
@@ -2002,8 +2009,18 @@ bool TcxCustomDataControllerInfo::GoLive() {
   liveList_.Assign(list.data(), list.size(), std::size_t(n));
   liveStorage_.AssignSequence(std::size_t(n));
   live_ = true;
+  liveHeld_ = false;
   liveTaken_ = 0;
   return true;
+}
+
+int TcxCustomDataControllerInfo::TakeOutLiveStorage(int record) {
+  const int number = liveStorage_[std::size_t(record)];
+  liveStorage_.Erase(std::size_t(record));
+  ++liveTaken_;
+  const std::size_t place = liveList_.PlaceOf(number);
+  liveHeld_ = place != TRankedList::npos;
+  return liveHeld_ ? int(place) : -1;
 }
 
 int TcxCustomDataControllerInfo::TakeOutLive(int record) {
@@ -2019,6 +2036,8 @@ int TcxCustomDataControllerInfo::TakeOutLive(int record) {
 void TcxCustomDataControllerInfo::Settle() const {
   if (!live_) return;
   live_ = false;
+  // A record held in the list after it left reads -1 there, as a noted deletion does.
+  liveHeld_ = false;
   LiveRecordsInto(recordList_);
   liveList_.Clear();
   liveStorage_.Clear();
@@ -2049,6 +2068,7 @@ void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {
   ++groupsBuild_;
   carriedSummaries_.clear();
   groupOfRun_.clear();
+  controller_->Summary()->TakeOutOfGroups(groups_, pos);
   groups_.RemoveRecordPos(pos);
 }
 
@@ -2083,9 +2103,9 @@ int TcxCustomDataControllerInfo::GroupNameRecord(int first, int last) const {
   TcxCustomDataProvider* p = controller_->Provider();
   int editing = p->EditingRecordIndex();
   bool alone = false;
-  last = std::min(last, int(Records().size()) - 1);
+  last = std::min(last, ListSize() - 1);
   for (int pos = first; pos <= last; ++pos) {
-    int r = Records()[std::size_t(pos)];
+    int r = RecordAt(pos);
     if (r == editing && editing != cxNullEditingRecordIndex)
       alone = true;
     else if (r >= 0 && r < n)

@@ -287,7 +287,71 @@ void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, std::size_t reco
   }
 }
 
+// MergePartial of typed running values: a child group's value into its parent's.
+void MergeRun(TcxSummaryKind kind, const TRunValue& child, TRunValue& sv) {
+  if (child.Tag == TRunTag::Empty) return;
+  if (sv.Tag == TRunTag::Empty)
+    sv = child;
+  else
+    CombineValue(kind, child, sv);
+}
+
+// A record's value of a typed item as AccumulatePass reads it (Tag Empty: Null).
+TRunValue ReadRunOf(const TTypedSummary& t, const Byte* b) {
+  if (b == nullptr || b[t.Offset] == 0) return TRunValue();
+  switch (t.Tag) {
+    case TRunTag::Int32: return ReadRun<TRunTag::Int32>(b + t.Offset + 1);
+    case TRunTag::Int64: return ReadRun<TRunTag::Int64>(b + t.Offset + 1);
+    case TRunTag::Date: return ReadRun<TRunTag::Date>(b + t.Offset + 1);
+    default: return ReadRun<TRunTag::Double>(b + t.Offset + 1);
+  }
+}
+
+// One record taken into group g's running value, as AccumulatePass takes it.
+void TakeRun(TTypedSummary& t, std::size_t g, const TRunValue& v, bool nullIgnore) {
+  if (v.Tag == TRunTag::Empty) {
+    if (nullIgnore) return;
+    ++t.Counts[g];
+    if ((t.Kind == skSum || t.Kind == skAverage) && t.Values[g].Tag == TRunTag::Empty) t.Values[g].Tag = TRunTag::Int32;
+    return;
+  }
+  ++t.Counts[g];
+  if (t.Kind == skCount) return;
+  MergeRun(t.Kind, v, t.Values[g]);
+}
+
 }  // namespace
+
+// The running values of the last group calculation by merging, every item read typed, kept for
+// the groups of that calculation (mergedBuild_, mergedFrom_): a record deleted in place takes
+// its part out of them (NoteLeavingGroups, TakeOutOfGroups) instead of every record read again.
+struct TcxDataSummary::TKeptGroups {
+  std::vector<TTypedSummary> Typed;
+  std::vector<int> TypedOf;  // of each item, -1 for one that calculates nothing
+  uint64_t Build = 0;        // the groups' build they are of
+  // Of each integer Sum or Average, made at the first deletion: the totals of the positive and of
+  // the negative values of each group, and how many values it has. While they lie within the
+  // column's range no order of the additions leaves it: the group's sum is their total, of the
+  // type the whole calculation gives.
+  struct TTotals {
+    std::vector<__int128> Pos, Neg;
+    std::vector<int> Values;
+  };
+  std::vector<TTotals> Totals;
+  bool TotalsMade = false;
+  // The record noted leaving: its value of each typed item; the storage's stamp once it left.
+  std::vector<TRunValue> Leaving;
+  bool LeavingNoted = false;
+  uint64_t LeftStamp = 0;
+  // After a take-out: the groups (their index once the emptied ones went) whose value of a typed
+  // item is calculated again alone, innermost first.
+  std::vector<std::pair<int, int>> Again;
+  bool TakenOut = false;
+
+  bool IsIntegerSum(const TTypedSummary& t) const {
+    return (t.Kind == skSum || t.Kind == skAverage) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64);
+  }
+};
 
 // =============================================================================================
 // Items
@@ -1094,6 +1158,8 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     if (GroupSummaryItemsOfLevel(l) != items) return false;
   TMergedFrom from = MergedFromNow(items);
   uint64_t build = info->GroupsBuild();
+  // A record deleted in place: its part taken out of the values kept.
+  if (CalculateKeptGroups(items, from)) return true;
   if (from == mergedFrom_) {
     // These very groups hold the values merged from the same items over the same values (a
     // handler after the summary may have changed them: then they are merged again).
@@ -1106,6 +1172,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     }
   }
   mergedFrom_ = TMergedFrom();
+  keptGroups_.reset();
   int n = items->Count();
   std::size_t gcount = std::size_t(groups.Count());
   int last = groups.LevelCount() - 1;
@@ -1244,15 +1311,8 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     int parent = groups.Items(g).Parent;
     if (parent == -1) continue;
     for (TTypedSummary& t : typed) {
-      // MergePartial of typed running values.
       t.Counts[std::size_t(parent)] += t.Counts[std::size_t(g)];
-      const TRunValue& child = t.Values[std::size_t(g)];
-      TRunValue& sv = t.Values[std::size_t(parent)];
-      if (child.Tag == TRunTag::Empty) continue;
-      if (sv.Tag == TRunTag::Empty)
-        sv = child;
-      else
-        CombineValue(t.Kind, child, sv);
+      MergeRun(t.Kind, t.Values[std::size_t(g)], t.Values[std::size_t(parent)]);
     }
     if (!anyGeneral) continue;
     std::size_t base = std::size_t(g) * std::size_t(n);
@@ -1284,7 +1344,213 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   }
   mergedFrom_ = std::move(from);
   mergedBuild_ = build;
+  // Kept for records deleted in place while every item was read typed.
+  if (!anyGeneral && !typed.empty()) {
+    keptGroups_ = std::make_unique<TKeptGroups>();
+    keptGroups_->Typed = std::move(typed);
+    keptGroups_->TypedOf = std::move(typedOf);
+    keptGroups_->Build = build;
+  }
   return true;
+}
+
+bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom& from) {
+  TKeptGroups* k = keptGroups_.get();
+  TcxCustomDataControllerInfo* info = controller_->Info();
+  TcxDataGroups& groups = info->DataGroups();
+  if (k == nullptr || !k->TakenOut) return false;
+  k->TakenOut = false;
+  // The groups the take-out left, no other change since; the items, their fields and options
+  // those of the values.
+  const std::size_t gcount = std::size_t(groups.Count());
+  if (k->Build != info->GroupsBuild() || controller_->Storage()->ChangeStamp() != k->LeftStamp ||
+      from.Items != mergedFrom_.Items || from.NullIgnore != mergedFrom_.NullIgnore ||
+      k->TypedOf.size() != std::size_t(items->Count()) || k->Typed.empty() || k->Typed[0].Values.size() != gcount) {
+    keptGroups_.reset();
+    return false;
+  }
+  const bool nullIgnore = options_.Contains(soNullIgnore);
+  const int last = groups.LevelCount() - 1;
+  TcxDataStorage* storage = controller_->Storage();
+  std::vector<int> records;
+  for (const auto& [ti, g] : k->Again) {
+    TTypedSummary& t = k->Typed[std::size_t(ti)];
+    const TcxDataGroupInfo& gi = groups.Items(g);
+    t.Values[std::size_t(g)] = TRunValue();
+    if (gi.Level == last) {
+      // Its records in the storage's order, as the whole calculation reads them.
+      records.clear();
+      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
+      std::sort(records.begin(), records.end());
+      const int counted = t.Counts[std::size_t(g)];
+      t.Counts[std::size_t(g)] = 0;
+      for (int r : records) TakeRun(t, std::size_t(g), ReadRunOf(t, storage->BufferOf(r)), nullIgnore);
+      if (t.Counts[std::size_t(g)] != counted) {
+        keptGroups_.reset();
+        return false;
+      }
+    } else {
+      // Its children's values merged as the whole calculation merges them: the last first.
+      std::vector<int> children;
+      groups.ForEachChildGroup(g, [&](int c) { children.push_back(c); });
+      for (auto c = children.rbegin(); c != children.rend(); ++c)
+        MergeRun(t.Kind, t.Values[std::size_t(*c)], t.Values[std::size_t(g)]);
+    }
+  }
+  k->Again.clear();
+  const int n = items->Count();
+  std::vector<Variant> v(static_cast<std::size_t>(n));
+  std::vector<int> c(static_cast<std::size_t>(n));
+  for (std::size_t g = 0; g < gcount; ++g) {
+    for (int i = 0; i < n; ++i) {
+      const int ti = k->TypedOf[std::size_t(i)];
+      v[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
+      c[std::size_t(i)] = ti != -1 ? k->Typed[std::size_t(ti)].Counts[g] : 0;
+    }
+    FinalizeValues(items, v, c);
+    groups.Items(int(g)).SummaryValues = v;
+  }
+  k->Build = info->GroupsBuild();
+  mergedFrom_ = std::move(from);
+  mergedBuild_ = k->Build;
+  return true;
+}
+
+void TcxDataSummary::NoteLeavingGroups(int record) {
+  TKeptGroups* k = keptGroups_.get();
+  if (k == nullptr) return;
+  k->LeavingNoted = false;
+  k->TakenOut = false;
+  TcxCustomDataControllerInfo* info = controller_->Info();
+  const TcxDataGroups& groups = info->DataGroups();
+  TcxDataSummaryItems* items = DefaultGroupSummaryItems();
+  if (k->Build != mergedBuild_ || mergedBuild_ != info->GroupsBuild() || groups.Count() == 0 ||
+      !(mergedFrom_ == MergedFromNow(items)) || controller_->Storage()->IsBorrowed() ||
+      k->Typed[0].Values.size() != std::size_t(groups.Count())) {
+    keptGroups_.reset();
+    return;
+  }
+  TcxDataStorage* storage = controller_->Storage();
+  if (!k->TotalsMade) {
+    // One pass over the records of the groups, the first time only.
+    const std::size_t gcount = std::size_t(groups.Count());
+    const int last = groups.LevelCount() - 1;
+    k->Totals.assign(k->Typed.size(), TKeptGroups::TTotals());
+    for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
+      const TTypedSummary& t = k->Typed[ti];
+      if (!k->IsIntegerSum(t)) continue;
+      TKeptGroups::TTotals& totals = k->Totals[ti];
+      totals.Pos.assign(gcount, 0);
+      totals.Neg.assign(gcount, 0);
+      totals.Values.assign(gcount, 0);
+      for (std::size_t g = gcount; g-- > 0;) {
+        const TcxDataGroupInfo& gi = groups.Items(int(g));
+        if (gi.Level == last) {
+          for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+            const TRunValue v = ReadRunOf(t, storage->BufferOf(info->RecordAt(p)));
+            if (v.Tag == TRunTag::Empty) continue;
+            (v.I > 0 ? totals.Pos[g] : totals.Neg[g]) += v.I;
+            ++totals.Values[g];
+          }
+        }
+        if (gi.Parent != -1) {
+          const std::size_t parent = std::size_t(gi.Parent);
+          totals.Pos[parent] += totals.Pos[g];
+          totals.Neg[parent] += totals.Neg[g];
+          totals.Values[parent] += totals.Values[g];
+        }
+      }
+    }
+    k->TotalsMade = true;
+  }
+  const Byte* b = storage->BufferOf(record);
+  k->Leaving.clear();
+  for (const TTypedSummary& t : k->Typed) k->Leaving.push_back(ReadRunOf(t, b));
+  k->LeavingNoted = true;
+}
+
+void TcxDataSummary::NoteLeft() {
+  if (keptGroups_ && keptGroups_->LeavingNoted) keptGroups_->LeftStamp = controller_->Storage()->ChangeStamp();
+}
+
+void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
+  TKeptGroups* k = keptGroups_.get();
+  if (k == nullptr) return;
+  const bool noted = k->LeavingNoted;
+  k->LeavingNoted = false;
+  k->TakenOut = false;
+  k->Again.clear();
+  // Nothing changed the records since the deleted one left.
+  if (!noted || controller_->Storage()->ChangeStamp() != k->LeftStamp ||
+      k->Typed[0].Values.size() != std::size_t(groups.Count())) {
+    keptGroups_.reset();
+    return;
+  }
+  const int g = pos >= 0 ? groups.LastLevelGroupOfRecordPos(pos) : -1;
+  if (g >= 0) {
+    // Its group and the group's ancestors, innermost first; those it leaves empty go with it
+    // (side by side: each held it alone, so each is its parent's only child).
+    std::vector<int> chain;
+    for (int h = g; h != -1; h = groups.Items(h).Parent) chain.push_back(h);
+    std::size_t emptied = 0;
+    while (emptied < chain.size() && groups.Items(chain[emptied]).FirstPos == pos &&
+           groups.Items(chain[emptied]).LastPos == pos)
+      ++emptied;
+    const bool nullIgnore = options_.Contains(soNullIgnore);
+    for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
+      TTypedSummary& t = k->Typed[ti];
+      const TRunValue& v = k->Leaving[ti];
+      const bool isNull = v.Tag == TRunTag::Empty;
+      if (isNull && nullIgnore) continue;
+      for (std::size_t at = 0; at < chain.size(); ++at) {
+        const std::size_t h = std::size_t(chain[at]);
+        --t.Counts[h];
+        if (isNull || t.Kind == skCount || at < emptied) continue;
+        TRunValue& sv = t.Values[h];
+        if (k->IsIntegerSum(t)) {
+          TKeptGroups::TTotals& totals = k->Totals[ti];
+          (v.I > 0 ? totals.Pos[h] : totals.Neg[h]) -= v.I;
+          --totals.Values[h];
+          const bool narrow = t.Tag == TRunTag::Int32;
+          const __int128 top = narrow ? INT32_MAX : INT64_MAX, bottom = narrow ? INT32_MIN : INT64_MIN;
+          if (totals.Values[h] == 0) {
+            // Nulls alone start a sum at 0; nothing left, no value.
+            sv = TRunValue();
+            if (t.Counts[h] > 0) sv.Tag = TRunTag::Int32;
+          } else if (totals.Pos[h] <= top && totals.Neg[h] >= bottom) {
+            sv.I = Int64(totals.Pos[h] + totals.Neg[h]);
+            sv.Tag = t.Tag;
+          } else {
+            k->Again.push_back({int(ti), int(h)});
+          }
+        } else if ((t.Kind == skMin || t.Kind == skMax) && v.IsInteger()) {
+          // A minimum or maximum that leaves is found again among the others.
+          if (v.I == sv.I) k->Again.push_back({int(ti), int(h)});
+        } else {
+          // Floats: their sum depends on the order of the additions.
+          k->Again.push_back({int(ti), int(h)});
+        }
+      }
+    }
+    if (emptied != 0) {
+      // The groups that go: indexes chain[emptied - 1] .. g; every group kept before them.
+      const auto from = std::ptrdiff_t(chain[emptied - 1]), to = std::ptrdiff_t(g) + 1;
+      auto cut = [from, to](auto& v) {
+        if (!v.empty()) v.erase(v.begin() + from, v.begin() + to);
+      };
+      for (TTypedSummary& t : k->Typed) {
+        cut(t.Values);
+        cut(t.Counts);
+      }
+      for (TKeptGroups::TTotals& totals : k->Totals) {
+        cut(totals.Pos);
+        cut(totals.Neg);
+        cut(totals.Values);
+      }
+    }
+  }
+  k->TakenOut = true;
+  k->Build = controller_->Info()->GroupsBuild();
 }
 
 TcxDataSummary::TMergedFrom TcxDataSummary::MergedFromNow(TcxDataSummaryItems* items) const {
@@ -1306,6 +1572,7 @@ void TcxDataSummary::CalculateGroups() {
   if (levels == 0) return;
   if (CalculateGroupsByMerging()) return;
   mergedFrom_ = TMergedFrom();
+  keptGroups_.reset();
   // Every level again from the start when a summary handler adds or frees items or summary
   // groups (the level's items may be gone); no more of it when one frees the controller.
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -49,7 +50,18 @@ std::string Shown(TcxCustomDataController& c) {
   for (int r = 0; r < c.RowCount(); ++r) {
     const TcxRowInfo ri = c.RowInfoAt(r);
     s += " " + std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex) + (ri.Expanded ? "+" : "");
-    if (ri.Level < levels) s += "{" + std::string(c.Summary()->GroupSummaryText(r)) + "}";
+    if (ri.Level < levels) {
+      s += "{" + std::string(c.Summary()->GroupSummaryText(r)) + "}";
+      // Each value with its type and every digit: a sum's type and rounding depend on the order
+      // of its additions.
+      TcxDataSummaryItems* items = c.Summary()->GroupSummaryItemsOfLevel(ri.Level);
+      for (int i = 0; items != nullptr && i < items->Count(); ++i) {
+        const Variant v = c.Summary()->GroupSummaryValueAt(r, ri.Level, i);
+        char digits[40] = "";
+        if (v.VarType() == varDouble) std::snprintf(digits, sizeof digits, "%.17g", v.AsDouble());
+        s += "/" + std::to_string(int(v.VarType())) + ":" + (digits[0] ? std::string(digits) : Text(v));
+      }
+    }
   }
   s += "\nfocus " + std::to_string(c.FocusedRowIndex()) + "/" + std::to_string(c.FocusedRecordIndex());
   s += "\nselected";
@@ -139,6 +151,12 @@ class TTwinRun {
   bool HandlersChangeValues = true;
   // Whether values may be Null (one in nine).
   bool Nulls = true;
+  // V's column (Integer, LargeInt or Float) and whether its values reach the ends of its range
+  // now and then (sums whose type and rounding depend on what is added). Those runs put no footer
+  // item over V: a footer sum whose additions leave the 64-bit range in one order and not in
+  // another is not yet compared.
+  TcxValueTypeClass VType = TcxIntegerValueType::Class();
+  bool Wide = false;
 
   int Pick(int n) {
     state_ ^= state_ << 13;
@@ -164,9 +182,17 @@ class TTwinRun {
     switch (item) {
       case 0: return Pick(4);
       case 1: return Pick(1000);
-      case 2: return Pick(20) - 5;
+      case 2: return VValue();
       default: return Variant(String(std::string(1, char('a' + Pick(5)))));
     }
+  }
+
+  Variant VValue() {
+    if (!Wide || Chance(60)) return Pick(20) - 5;
+    if (VType == TcxFloatValueType::Class()) return Variant(double(Pick(200) - 50) / 10.0);
+    const Int64 end = VType == TcxLargeIntValueType::Class() && Chance(50) ? INT64_MAX : INT32_MAX;
+    const Int64 v = end - Pick(40);
+    return VType == TcxLargeIntValueType::Class() ? Variant(Chance(50) ? v : -v) : Variant(Integer(Chance(50) ? v : -v));
   }
 
   // Calls every side of the controller's own API may take; the record changes go through
@@ -255,7 +281,7 @@ class TTwinRun {
       }
       case 10: {
         const bool footer = Chance(50);
-        const int item = Chance(80) ? 2 : 0;
+        const int item = Chance(80) && !(footer && Wide) ? 2 : 0;
         const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
         const TcxSummaryKind kind = kinds[Pick(5)];
         trace.push_back(std::string(footer ? "footer" : "group") + " summary " + std::to_string(int(kind)));
@@ -344,10 +370,20 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 // `changes`: the share (percent) of steps that delete a record (half of them), set a value or
 // append or insert a record alone (a quarter each, read before any value is set: its Nulls tie
 // with the others' and sort it by its index), on top of the sequence's own (records changed one
-// by one with reads between, the view's list kept live across them).
-void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
+// by one with reads between, the view's list kept live across them). `grouped`: those runs in a
+// view grouped by K (and by T under it, now and then) with group summaries over the id and V,
+// whose column is an Integer, LargeInt or Float one with values at the ends of its range, Nulls
+// among them.
+void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool grouped = false) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
+  TTwinRun run(seed, sides);
+  if (grouped) {
+    const TcxValueTypeClass types[] = {TcxIntegerValueType::Class(), TcxLargeIntValueType::Class(),
+                                       TcxFloatValueType::Class()};
+    run.VType = types[run.Pick(3)];
+    run.Wide = true;
+  }
   for (int i = 0; i < 2; ++i) {
     auto* c = new TcxDataController(nullptr);
     sides[i].C = c;
@@ -356,12 +392,12 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
     for (int item = 0; item < 4; ++item) {
       items.push_back(std::make_unique<TObject>());
       c->AddItem(items.back().get());
-      c->ChangeValueTypeClass(item, item == 3 ? TcxStringValueType::Class() : TcxIntegerValueType::Class());
+      c->ChangeValueTypeClass(item, item == 3 ? TcxStringValueType::Class() : item == 2 ? run.VType : TcxIntegerValueType::Class());
     }
   }
-  TTwinRun run(seed, sides);
+  run.trace.push_back(std::string("V of ") + std::string(run.VType->ClassName()));
   // The runs of changes: no Nulls, so that the footer's kept values take each change.
-  run.Nulls = changes == 0;
+  run.Nulls = changes == 0 || grouped;
   const int n = records / 2 + run.Pick(records);
   for (int r = 0; r < n; ++r) {
     Variant v[4];
@@ -383,6 +419,27 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0) {
     run.Both([&](TcxCustomDataController& c) {
       c.ChangeItemSortOrder(item, order);
       c.Summary()->FooterSummaryItems()->AddLinked(c.GetItem(1), spFooter, "", kind);
+    });
+  }
+  if (grouped) {
+    const bool twoLevels = run.Chance(40), nullIgnore = run.Chance(30), expanded = run.Chance(50);
+    std::vector<std::pair<int, TcxSummaryKind>> sums;
+    for (int k = 1 + run.Pick(3); k > 0; --k) {
+      const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+      sums.push_back({run.Chance(70) ? 2 : 1, kinds[run.Pick(5)]});
+      run.trace.push_back("group summary " + std::to_string(int(sums.back().second)) + " of item " +
+                          std::to_string(sums.back().first));
+    }
+    run.trace.push_back(std::string("grouped by K") + (twoLevels ? " and T" : "") + (nullIgnore ? ", Nulls ignored" : "") +
+                        (expanded ? ", always expanded" : ""));
+    run.Both([&](TcxCustomDataController& c) {
+      c.BeginUpdate();
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      if (twoLevels) c.Groups()->ChangeItemGroupIndex(3, 1);
+      for (const auto& [item, kind] : sums) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.GetItem(item), spGroup, "", kind);
+      if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
+      if (expanded) c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+      c.EndUpdate();
     });
   }
   if (run.Chance(30)) {
@@ -835,6 +892,86 @@ TEST(DataControllerTwin, UnboundDeletionsAndEditsOneByOneMatchTheWholeRun) {
   ReleaseHeldObjects();
 }
 
+// Records deleted one by one in a grouped view with group summaries, whose values' part each
+// deletion takes out of its groups: sums near the ends of the range, floats and Nulls.
+TEST(DataControllerTwin, GroupedDeletionsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(3, 120, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 50, 75, true);
+  ReleaseHeldObjects();
+}
+
+namespace {
+
+// One side of a twin pair (0: as it is, 1: every change through the whole pipeline) with items of
+// these types, their objects in `items`.
+TcxDataController* TwinSide(int side, const std::vector<TcxValueTypeClass>& types,
+                            std::vector<std::unique_ptr<TObject>>& items) {
+  auto* c = new TcxDataController(nullptr);
+  c->SetIncrementalChanges(side == 0);
+  for (std::size_t item = 0; item < types.size(); ++item) {
+    items.push_back(std::make_unique<TObject>());
+    c->AddItem(items.back().get());
+    c->ChangeValueTypeClass(int(item), types[item]);
+  }
+  return c;
+}
+
+}  // namespace
+
+// Group values after each deletion in place against the whole run, where a deletion's part cannot
+// simply be taken out: sums whose additions leave the column's range in the records' order but not
+// without the deleted value, extremes that leave, Nulls left alone, a group emptied (the groups
+// after it keep theirs), floats of an outer group whose groups' sums are added again.
+TEST(DataControllerTwin, GroupValuesAfterEachDeletionMatchTheWholeRun) {
+  const Variant null = Null();
+  const Int64 top32 = INT32_MAX, top64 = INT64_MAX;
+  struct {
+    const char* name;
+    TcxValueTypeClass type;
+    bool twoLevels;
+    std::vector<int> keys;
+    std::vector<Variant> values;
+    std::vector<int> deletions;  // record indexes, each of the records left
+  } cases[] = {
+      {"a 32-bit sum past the range", TcxIntegerValueType::Class(), false, {0, 0, 0, 0, 0},
+       {-20, Integer(top32 - 5), 10, -10, 3}, {0, 2, 0}},
+      {"a 64-bit sum past the range", TcxLargeIntValueType::Class(), false, {0, 0, 0, 0, 1},
+       {Variant(Int64(-20)), Variant(top64 - 5), Variant(Int64(10)), Variant(Int64(-10)), Variant(Int64(1))}, {0, 1, 0}},
+      {"extremes that leave", TcxIntegerValueType::Class(), false, {0, 0, 0, 0, 0, 1},
+       {3, 1, 2, 1, 5, 7}, {1, 2, 2, 0}},
+      {"Nulls left alone", TcxIntegerValueType::Class(), false, {0, 0, 0, 1, 1}, {null, 5, null, 2, 4}, {1, 2, 0}},
+      {"a group emptied", TcxIntegerValueType::Class(), false, {0, 1, 1, 2, 2, 3}, {4, 5, 6, 7, 8, 9}, {0, 1, 0, 1}},
+      {"floats of two levels", TcxFloatValueType::Class(), true, {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {0.1, 0.7, 0.3, 0.1, 0.2, 0.6, 0.4, 0.9, 1e16}, {0, 3, 5, 1}},
+  };
+  for (const auto& k : cases) {
+    TcxDataController* cs[2];
+    std::vector<std::unique_ptr<TObject>> items;
+    for (int i = 0; i < 2; ++i) {
+      auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxStringValueType::Class(), k.type}, items);
+      c->BeginUpdate();
+      c->SetRecordCount(int(k.values.size()));
+      for (int r = 0; r < int(k.values.size()); ++r) {
+        c->SetValue(r, 0, k.keys[std::size_t(r)]);
+        c->SetValue(r, 1, String(std::string(1, char('a' + r % 3))));
+        c->SetValue(r, 2, k.values[std::size_t(r)]);
+      }
+      c->Groups()->ChangeItemGroupIndex(0, 0);
+      if (k.twoLevels) c->Groups()->ChangeItemGroupIndex(1, 1);
+      for (TcxSummaryKind kind : {skSum, skAverage, skMin, skMax, skCount})
+        c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", kind);
+      c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+      c->EndUpdate();
+    }
+    for (int d : k.deletions) {
+      for (auto* c : cs) c->DeleteRecord(d);
+      EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << k.name << ", record " << d << " deleted";
+    }
+    for (auto* c : cs) c->Free();
+  }
+}
+
 // Values edited one by one in a view sorted by them: each read the same as the whole run's where a
 // filter leaves records out (an edit takes a record out of it or into it) and where the records'
 // positions were looked up in a table before (the focus follows its record when another moves
@@ -848,14 +985,8 @@ TEST(DataControllerTwin, SortValuesEditedOneByOneMatchTheWholeRun) {
     TcxDataController* cs[2];
     std::vector<std::unique_ptr<TObject>> items;
     for (int i = 0; i < 2; ++i) {
-      auto* c = cs[i] = new TcxDataController(nullptr);
-      c->SetIncrementalChanges(i == 0);
+      auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
       c->SetMultiSelect(true);
-      for (int item = 0; item < 2; ++item) {
-        items.push_back(std::make_unique<TObject>());
-        c->AddItem(items.back().get());
-        c->ChangeValueTypeClass(item, TcxIntegerValueType::Class());
-      }
       c->BeginUpdate();
       c->SetRecordCount(100);
       for (int r = 0; r < 100; ++r) {
