@@ -135,6 +135,38 @@ struct TSdlBackend::TImpl {
   // windows it shows maximized.
   bool managed = false;
   std::map<HWND, bool> shownMaximized;  // (only true values)
+  // Windows the program showed that the display has not mapped yet, with when the map was last
+  // asked for. A window manager that starts while a window is mapped may read the request while
+  // it starts and act on it only when its next request comes, which may be never: the map is
+  // asked for again until the display maps the window (MapAgainWhenUnmapped).
+  std::map<HWND, Uint64> awaitingMap;
+  static constexpr Uint64 kMapAgainMs = 250;
+  // Asks again for the map of each window shown that is not mapped yet, once its last request is
+  // kMapAgainMs old; forgets the windows mapped meanwhile.
+  void MapAgainWhenUnmapped() {
+    const Uint64 now = SDL_GetTicks64();
+    for (auto it = awaitingMap.begin(); it != awaitingMap.end();) {
+      SDL_Window* window = Live(it->first);
+      if (!window || XWindowMapped(window)) {
+        it = awaitingMap.erase(it);
+        continue;
+      }
+      if (now - it->second >= kMapAgainMs) {
+        MapXWindowAgain(window);
+        it->second = now;
+      }
+      ++it;
+    }
+  }
+  // How long a wait may last before the next request for a map is due (-1: no limit).
+  int WaitBeforeMapAgain(int timeoutMs) const {
+    if (awaitingMap.empty()) return timeoutMs;
+    Uint64 due = ~Uint64(0);
+    for (const auto& [w, asked] : awaitingMap) due = std::min(due, asked + kMapAgainMs);
+    const Uint64 now = SDL_GetTicks64();
+    const int slice = due > now ? int(due - now) : 0;
+    return timeoutMs < 0 ? slice : std::min(timeoutMs, slice);
+  }
   std::map<HCURSOR, SDL_Cursor*> cursors;
   // The window surface each window was last presented into: SDL makes a new, blank one
   // after a resize, which then needs the whole store, not only the changed part.
@@ -343,6 +375,8 @@ struct TSdlBackend::TImpl {
         // window left the list).
         auto destroyed = byXWindow.find(DestroyedXWindow(e.syswm.msg));
         if (destroyed != byXWindow.end() && wm::Valid(destroyed->second)) WindowGone(destroyed->second);
+        auto mapped = byXWindow.find(MappedXWindow(e.syswm.msg));
+        if (mapped != byXWindow.end()) awaitingMap.erase(mapped->second);
         break;
       }
       case SDL_WINDOWEVENT: {
@@ -400,8 +434,11 @@ struct TSdlBackend::TImpl {
           case SDL_WINDOWEVENT_EXPOSED: InputNativeExposed(w); break;
           // A window manager (its task bar, say) minimized a window or brought it back.
           // (SDL takes every unmapping for one: a window destroyed by another client is
-          // unmapped first, and nothing is minimized then.)
+          // unmapped first, and nothing is minimized then. Nor is a window shown and not mapped
+          // yet: SDL2 takes a window for hidden when it reads a change of its state,
+          // _NET_WM_STATE, before the window manager maps it.)
           case SDL_WINDOWEVENT_MINIMIZED:
+            if (awaitingMap.count(w)) break;
             if (!FoundGone(w, SDL_GetWindowFromID(e.window.windowID))) InputNativeMinimized(w, true);
             break;
           // Maximized or restored by the window manager (its own keys, or as the program
@@ -575,6 +612,7 @@ void TSdlBackend::DestroyNativeWindow(HWND wnd) {
   impl_->gone.erase(wnd);
   impl_->goneAtMaking.erase(wnd);
   impl_->modal.erase(wnd);
+  impl_->awaitingMap.erase(wnd);
   if (hadKeyboard) impl_->KeyboardBackToActive(wnd);
 }
 
@@ -608,7 +646,8 @@ void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
     // SDL waits for the window to be mapped, which a window gone never is: a window known gone
     // is not shown, and SDL finds the report it waits for in front (a window destroyed from
     // now on would make it wait for good).
-    if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN)) {
+    const bool mapping = !(SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN);
+    if (mapping) {
       if (impl_->FoundGone(wnd, win)) return;
       // (A window manager reads the state when it maps the window.)
       SetXModal(win, impl_->modal.count(wnd) != 0);
@@ -624,7 +663,9 @@ void TSdlBackend::ShowNativeWindow(HWND wnd, bool show, bool activate) {
     else
       SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
     if (activate) SDL_RaiseWindow(win);
+    if (mapping && !XWindowMapped(win)) impl_->awaitingMap[wnd] = SDL_GetTicks64();
   } else {
+    impl_->awaitingMap.erase(wnd);
     SDL_HideWindow(win);
   }
 }
@@ -658,6 +699,7 @@ void TSdlBackend::SetNativeMinimized(HWND wnd, bool minimized) {
   SDL_Window* win = impl_->Live(wnd);
   if (!win) return;
   if (minimized) {
+    impl_->awaitingMap.erase(wnd);
     SDL_MinimizeWindow(win);
   } else if (impl_->FoundGone(wnd, win)) {
     // (SDL waits for the window to be mapped again.)
@@ -724,14 +766,25 @@ void TSdlBackend::Present(HWND wnd, const TSurface& pixels, const RECT& source, 
 
 void TSdlBackend::WaitForEvents(int timeoutMs) {
   SDL_Event e;
-  SDL_ClearError();
-  Uint64 start = SDL_GetTicks64();
-  int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-  if (got) {
-    impl_->Handle(e);
-  } else if (*SDL_GetError() && (timeoutMs < 0 || SDL_GetTicks64() - start + 5 < Uint64(timeoutMs))) {
-    // Waiting failed instead of timing out: the display is gone. Going on would spin.
-    throw EOSError(String("Lost the display: ") + SDL_GetError());
+  const Uint64 start = SDL_GetTicks64();
+  for (;;) {
+    // A window shown and not mapped yet asks again for its map while the wait lasts.
+    impl_->MapAgainWhenUnmapped();
+    int left = timeoutMs;
+    if (timeoutMs >= 0) left = int(std::max<Sint64>(0, Sint64(timeoutMs) - Sint64(SDL_GetTicks64() - start)));
+    const int slice = impl_->WaitBeforeMapAgain(left);
+    SDL_ClearError();
+    const Uint64 sliceStart = SDL_GetTicks64();
+    const int got = slice < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, slice);
+    if (got) {
+      impl_->Handle(e);
+      break;
+    }
+    if (*SDL_GetError() && (slice < 0 || SDL_GetTicks64() - sliceStart + 5 < Uint64(slice))) {
+      // Waiting failed instead of timing out: the display is gone. Going on would spin.
+      throw EOSError(String("Lost the display: ") + SDL_GetError());
+    }
+    if (slice == left) break;  // the wait's own timeout
   }
   impl_->Drain();
 }

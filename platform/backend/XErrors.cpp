@@ -36,6 +36,9 @@ XID libraryBase = 0, libraryMask = 0;
 // meanwhile): the last ones are enough.
 constexpr std::size_t kEndedWindowsKept = 256;
 
+// X_SetInputFocus (X11/Xproto.h, not included: its macros would meet the project's names).
+constexpr int kSetInputFocus = 42;
+
 bool Holds(const std::vector<XID>& list, XID window) { return std::find(list.begin(), list.end(), window) != list.end(); }
 
 void Drop(std::vector<XID>& list, XID window) { list.erase(std::remove(list.begin(), list.end(), window), list.end()); }
@@ -87,6 +90,10 @@ int Filter(Display* display, XErrorEvent* error) {
   std::unique_lock lock(lists);
   const THandler next = previousHandler;
   if (filtering && Library(display, resource)) {
+    // The keyboard given to a window not viewable (yet): SDL2 gives it to each window it shows
+    // when it found no window manager as it started, and one that started since maps the window
+    // when it gets to it. Nothing is gone; the window's later errors are told as before.
+    if (code == BadMatch && error->request_code == kSetInputFocus) return 0;
     const char* name = ResourceErrorName(code);
     const bool window = Holds(programWindows, resource) || Holds(endedWindows, resource);
     if (code == BadWindow || (name && (window || LibraryResource(resource)))) {

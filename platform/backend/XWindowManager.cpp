@@ -275,6 +275,27 @@ void QueueUnmapOfGoneWindow(SDL_Window* window) { QueueMappingReport(window, Unm
 
 void QueueMapOfWindow(SDL_Window* window) { QueueMappingReport(window, MapNotify); }
 
+bool XWindowMapped(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  XWindowAttributes attributes;
+  if (!X11Of(window, display, xwindow)) return true;
+  return XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped;
+}
+
+void MapXWindowAgain(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!X11Of(window, display, xwindow)) return;
+  XMapWindow(display, xwindow);
+  XFlush(display);
+}
+
+unsigned long MappedXWindow(const SDL_SysWMmsg* message) {
+  if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != MapNotify) return 0;
+  return message->msg.x11.event.xmap.window;
+}
+
 unsigned long DestroyedXWindow(const SDL_SysWMmsg* message) {
   if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify) return 0;
   return message->msg.x11.event.xdestroywindow.window;

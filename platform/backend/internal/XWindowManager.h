@@ -88,6 +88,17 @@ void QueueUnmapOfGoneWindow(SDL_Window* window);
 // which may be long after). The display's own report comes later, for a window shown already.
 void QueueMapOfWindow(SDL_Window* window);
 
+// Whether the window's X window is mapped (for a window manager: it has shown it, or holds it
+// minimized); true for a window of another video driver. Asks the display (a round trip).
+bool XWindowMapped(SDL_Window* window);
+
+// Asks the display again to map the window: under a window manager a request to it, which wakes
+// a window manager that holds an earlier one unread (see MapAgainWhenUnmapped in Sdl.cpp).
+void MapXWindowAgain(SDL_Window* window);
+
+// The X window that a window-system event reports mapped (MapNotify); 0 for any other.
+unsigned long MappedXWindow(const SDL_SysWMmsg* message);
+
 // The X window that a window-system event reports destroyed (DestroyNotify); 0 for any other.
 unsigned long DestroyedXWindow(const SDL_SysWMmsg* message);
 

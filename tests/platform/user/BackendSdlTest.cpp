@@ -19,6 +19,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/desktop/DesktopCheck.h"
 #include "tests/support/desktop/DisplayServer.h"
+#include "tests/support/desktop/ManagedDisplay.h"
 #include "user/Backend.h"
 #include "user/Windows.h"
 #include "vcl/Forms.h"
@@ -225,6 +226,56 @@ TEST(SdlBackendXErrors, DISABLED_TheProgramsOwnErrorsReachItsHandlerBeforeDuring
   }
   EXPECT_TRUE(program.HandlerInstalled()) << "the program's handler is back after the backend";
   EXPECT_EQ(program.ErrorsAboutOwnGoneWindow(), 1) << "after the backend";
+}
+
+// A window manager that starts before, while or after the program maps its window (a session
+// starting both at once): the window is shown in each case, and is never taken for minimized nor
+// for gone. One that starts while the window is mapped reads the request to map it while it
+// starts and acts on it only when something new comes to it: the backend asks again. SDL2, which
+// found no window manager when it started, gives the window the keyboard right after asking for
+// the map: refused (BadMatch) while the window is not mapped.
+TEST(SdlBackendWindowManager, DISABLED_AWindowManagerStartingBeforeWhileOrAfterTheMapShowsTheWindow) {
+  enum class TStarts { Before, While, After };
+  const struct {
+    TStarts starts;
+    const char* name;
+  } cases[] = {{TStarts::Before, "before the map"}, {TStarts::While, "while the window is mapped"},
+               {TStarts::After, "after the map"}};
+  InitializeForms();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSdlBackend backend;
+    SetBackend(&backend);
+    HWND w = MakeWindow(0, WS_POPUP, "Mapped", {60, 60, 360, 260}, nullptr);
+    std::unique_ptr<desktopcheck::TStartingWindowManager> wm;
+    auto start = [&] { wm = std::make_unique<desktopcheck::TStartingWindowManager>(); };
+    testing::internal::CaptureStderr();
+    if (c.starts == TStarts::Before) {
+      start();
+      wm->FinishStarting();
+    }
+    if (c.starts == TStarts::While) start();
+    ShowWindow(w, SW_SHOW);
+    if (c.starts == TStarts::While) wm->FinishStarting();
+    if (c.starts == TStarts::After) {
+      start();
+      wm->FinishStarting();
+    }
+    ASSERT_TRUE(wm->TookOver()) << "another client manages the windows";
+    bool minimized = false;
+    EXPECT_TRUE(desktopcheck::RunUntil([&] {
+      wm->Serve();
+      minimized = minimized || IsIconic(w);
+      return desktopcheck::ManagedWindow(backend.NativeWindowId(w)).viewable;
+    }, 10000)) << "the window is not shown";
+    EXPECT_FALSE(minimized) << "the window was taken for minimized";
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("is gone"), std::string::npos)
+        << "the window was taken for gone";
+    EXPECT_NE(backend.NativeWindowId(w), 0u) << "the backend let go of the window";
+    DestroyWindow(w);
+    wm.reset();
+    SetBackend(nullptr);
+  }
 }
 
 }  // namespace

@@ -331,6 +331,62 @@ TOtherProgramWindow::~TOtherProgramWindow() {
 
 namespace {
 
+bool redirectRefused = false;
+int RefuseRedirect(Display*, XErrorEvent* e) {
+  redirectRefused = redirectRefused || e->error_code == BadAccess;
+  return 0;
+}
+
+}  // namespace
+
+TStartingWindowManager::TStartingWindowManager() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  // Another client that manages the windows already: the request fails with BadAccess.
+  XSync(display, False);
+  redirectRefused = false;
+  const XErrorHandler before = XSetErrorHandler(RefuseRedirect);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(display, False);
+  XSetErrorHandler(before);
+  if (redirectRefused) {
+    XCloseDisplay(display);
+    return;
+  }
+  display_ = display;
+}
+
+TStartingWindowManager::~TStartingWindowManager() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+void TStartingWindowManager::FinishStarting() {
+  if (display_) XSync(static_cast<Display*>(display_), False);
+}
+
+void TStartingWindowManager::Serve() {
+  auto* display = static_cast<Display*>(display_);
+  if (!display) return;
+  // The connection has something new to read (as a window manager's main loop waits for it).
+  pollfd ready{ConnectionNumber(display), POLLIN, 0};
+  if (poll(&ready, 1, 0) != 1) return;
+  XEventsQueued(display, QueuedAfterReading);
+  while (XPending(display)) {
+    XEvent e;
+    XNextEvent(display, &e);
+    if (e.type == MapRequest) {
+      XMapWindow(display, e.xmaprequest.window);
+    } else if (e.type == ConfigureRequest) {
+      const XConfigureRequestEvent& r = e.xconfigurerequest;
+      XWindowChanges changes{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+      XConfigureWindow(display, r.window, unsigned(r.value_mask), &changes);
+    }
+  }
+  XFlush(display);
+}
+
+namespace {
+
 int programErrors = 0;
 int CountProgramError(Display*, XErrorEvent*) {
   ++programErrors;

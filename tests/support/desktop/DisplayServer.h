@@ -106,6 +106,29 @@ class TOtherProgramWindow {
   unsigned long window_ = 0;
 };
 
+// A window manager as openbox is while it starts (on a connection of its own): it takes over the
+// mapping and placing of the screen's windows (SubstructureRedirect) at once, reads what the
+// clients ask of it meanwhile (FinishStarting) and acts only on what it has read once something
+// new comes to read (Serve): a request read while it started waits until then. It maps each
+// window it is asked to (without a frame) and places it as asked.
+class TStartingWindowManager {
+ public:
+  TStartingWindowManager();
+  ~TStartingWindowManager();
+  TStartingWindowManager(const TStartingWindowManager&) = delete;
+  TStartingWindowManager& operator=(const TStartingWindowManager&) = delete;
+  // Whether it took over (no other client manages the screen's windows).
+  bool TookOver() const { return display_ != nullptr; }
+  // Reads what came so far (a round trip) and acts on none of it.
+  void FinishStarting();
+  // Acts on all it has read once something new is there to read; nothing otherwise. To be
+  // called again and again (the condition of a RunUntil).
+  void Serve();
+
+ private:
+  void* display_ = nullptr;
+};
+
 // The program's own handler of X errors, installed over the one before (put back at the end),
 // and a connection of the program's own to the display.
 class TProgramXErrors {
