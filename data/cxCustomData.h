@@ -499,6 +499,8 @@ class TcxDataSelection : public TSubObject<TObject> {
   virtual void ClearEntries() {
     entries_.clear();
     ForgetDeletions();
+    liveSelected_.Clear();
+    liveList_ = liveStorage_ = nullptr;
   }
   virtual void DeleteEntry(int position);
   // Deletes the entries whose flag is set (one a position) in one pass, as DeleteEntry deletes
@@ -527,22 +529,22 @@ class TcxDataSelection : public TSubObject<TObject> {
   }
   int FindGroupEntry(int groupIndex) const;
   int FindRecordEntry(int recordIndex) const;
-  bool IsRecordSelected(int recordIndex) const { return FindRecordEntry(recordIndex) != -1; }
-  bool IsRowSelected(int row) const {
-    int p;
-    return FindRow(row, p);
-  }
+  bool IsRecordSelected(int recordIndex) const;
+  bool IsRowSelected(int row) const;
+  // The row of entry `i`, as Entries(i).RowIndex.
+  int RowOf(int i) const;
   void SortByRow();
   void Changed() {
     if (OnChanged) OnChanged();
   }
   int Count() const {
+    if (IsLive()) return int(liveSelected_.size());
     SettleDeletions();
     return int(entries_.size());
   }
   // Whether no entry is held, before the deletions that wait are applied (which only drop
   // entries): true means Count() is 0.
-  bool HoldsNoEntries() const { return entries_.empty(); }
+  bool HoldsNoEntries() const { return IsLive() ? liveSelected_.empty() : entries_.empty(); }
   TcxDataSelectionEntry& Entries(int i) {
     SettleDeletions();
     return entries_.at(std::size_t(i));
@@ -564,9 +566,30 @@ class TcxDataSelection : public TSubObject<TObject> {
   // Drops the record entries whose record is `count` or after it (a record count that
   // shrank); with deletions waiting, when they are applied.
   void DropRecordsFrom(int count);
+  void SettleLive() const {
+    if (IsLive()) SettleLiveList();
+  }
   void SettleDeletions() const {
+    SettleLive();
     if (!deletions_.empty()) const_cast<TcxDataSelection*>(this)->ApplyDeletions();
   }
+
+  // While the view's record list is live (TcxCustomDataControllerInfo::GoLive) a selection of
+  // records of one level, ungrouped, is held as the records' live numbers in row order instead of
+  // entries: each entry's record and row are read through the live lists (`list`, the numbers in
+  // the list's order, and `storage`, in the storage's order), and a record deleted in place takes
+  // its own number out and nothing else (LiveRecordDeleted). Count, IsRowSelected,
+  // IsRecordSelected and RowOf answer from there; any other read or change makes the entries
+  // again first, and the whole list with them (SettleLiveList). False, changing nothing, when an
+  // entry is not the record at its row of the list or the rows are not in order.
+  bool GoLive(const TRankedList& list, const TRankedList& storage);
+  bool IsLive() const { return liveList_ != nullptr; }
+  // The entries from the live numbers, as the whole run would have left them; the live lists are
+  // still those of GoLive.
+  void Settle();
+  // The record of live number `number`, at place `row` of the list, deleted in place: its entry
+  // goes (the anchor with it when the anchor is that row). The storage and the list still hold it.
+  void LiveRecordDeleted(int number, int row);
 
  protected:
   // Whether deletions may wait: not while entries have companions kept beside them by
@@ -575,6 +598,8 @@ class TcxDataSelection : public TSubObject<TObject> {
 
  private:
   void ApplyDeletions();
+  // The controller's live list made flat again, which settles this selection first.
+  void SettleLiveList() const;
   void ForgetDeletions() {
     deletions_.clear();
     dropFrom_ = kNoDrop;
@@ -587,6 +612,10 @@ class TcxDataSelection : public TSubObject<TObject> {
   // and the first record number to drop (numbered after all of them).
   std::vector<int> deletions_;
   int dropFrom_ = kNoDrop;
+  // While live: the lists of the controller's live record list, and the selected records' numbers.
+  const TRankedList* liveList_ = nullptr;
+  const TRankedList* liveStorage_ = nullptr;
+  TRankedList liveSelected_;
 };
 
 // The summary values of a group, one per summary item of its level. The first is held in
@@ -953,7 +982,7 @@ class TcxCustomDataControllerInfo : public TObject {
   }
   void ClearSelectionAnchor() { selection_->ClearAnchor(); }
   int SelectedCount() const { return selection_->Count(); }
-  int SelectedRowIndex(int i) const { return selection_->Entries(i).RowIndex; }
+  int SelectedRowIndex(int i) const { return selection_->RowOf(i); }
   bool IsRowSelected(int row) const {
     CheckRowIndex(row);
     return selection_->IsRowSelected(row);
@@ -1092,11 +1121,15 @@ class TcxCustomDataControllerInfo : public TObject {
   // (liveStorage_) translates a number to its record's index. A deletion takes one number out of
   // each (a block's length plus log n steps). The list is made again (Settle) when code reads it
   // whole, or when a change other than an in-place deletion comes; reads of one record (RecordAt,
-  // RecordListIndexOf, the row count) answer from the live list. An ungrouped view with nothing
-  // selected goes live; episodes that settle again at once make the next ones wait (liveSkip_), so
+  // RecordListIndexOf, the row count) answer from the live list. An ungrouped view goes live, with its
+  // selected rows where they may (TcxDataSelection::GoLive); episodes that settle again at once make the next ones wait (liveSkip_), so
   // that a road that reads the list whole at each change pays no more than before.
   bool GoLive();
   void Settle() const;
+  friend class TcxDataSelection;  // settles the list when its entries are read
+  // Whether the selection may be held live with the list (TcxDataSelection::GoLive): not when the
+  // footer is calculated over it, or grouped.
+  bool SelectionMayGoLive() const;
   // The live list's records, in its order.
   void LiveRecordsInto(TcxRecordIndexList& out) const;
   // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "data/cxCustomData.h"
@@ -185,6 +186,7 @@ TcxDataSelection::TcxDataSelection(TcxCustomDataController* controller)
     : TSubObject(*controller), controller_(controller) {}
 
 void TcxDataSelection::InsertEntry(int position, int row, int level, int record) {
+  SettleLive();
   if (position < 0 || position > Count())
     entries_.push_back({level, record, row});
   else
@@ -192,11 +194,13 @@ void TcxDataSelection::InsertEntry(int position, int row, int level, int record)
 }
 
 void TcxDataSelection::DeleteEntry(int position) {
+  SettleLive();
   if (entries_[std::size_t(position)].RowIndex == anchorRowIndex_) ClearAnchor();
   entries_.erase(entries_.begin() + position);
 }
 
 void TcxDataSelection::DeleteEntries(const std::vector<bool>& drop) {
+  SettleLive();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (i < drop.size() && drop[i]) {
@@ -209,11 +213,13 @@ void TcxDataSelection::DeleteEntries(const std::vector<bool>& drop) {
 }
 
 void TcxDataSelection::ResizeTo(int count) {
+  SettleLive();
   while (Count() > count) DeleteEntry(Count() - 1);
   while (Count() < count) entries_.push_back({0, Count(), Count()});
 }
 
 bool TcxDataSelection::FindRow(int row, int& position) const {
+  SettleLive();
   int lo = 0, hi = Count() - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
@@ -232,18 +238,21 @@ bool TcxDataSelection::FindRow(int row, int& position) const {
 }
 
 int TcxDataSelection::FindGroupEntry(int groupIndex) const {
+  SettleLive();
   for (int i = 0; i < Count(); ++i)
     if (entries_[std::size_t(i)].Level == -1 && entries_[std::size_t(i)].RecordIndex == groupIndex) return i;
   return -1;
 }
 
 int TcxDataSelection::FindRecordEntry(int recordIndex) const {
+  SettleLive();
   for (int i = 0; i < Count(); ++i)
     if (entries_[std::size_t(i)].Level != -1 && entries_[std::size_t(i)].RecordIndex == recordIndex) return i;
   return -1;
 }
 
 void TcxDataSelection::SortByRow() {
+  SettleLive();
   auto before = [](const auto& a, const auto& b) { return a.RowIndex < b.RowIndex; };
   // Rows in order already, or two runs in order (the groups' entries before their records'):
   // one pass, or one merge, instead of a sort.
@@ -255,7 +264,71 @@ void TcxDataSelection::SortByRow() {
     std::stable_sort(entries_.begin(), entries_.end(), before);
 }
 
+bool TcxDataSelection::IsRecordSelected(int recordIndex) const {
+  if (IsLive())
+    return recordIndex >= 0 && std::size_t(recordIndex) < liveStorage_->size() &&
+           liveSelected_.Holds((*liveStorage_)[std::size_t(recordIndex)]);
+  return FindRecordEntry(recordIndex) != -1;
+}
+
+bool TcxDataSelection::IsRowSelected(int row) const {
+  if (IsLive()) return row >= 0 && std::size_t(row) < liveList_->size() && liveSelected_.Holds((*liveList_)[std::size_t(row)]);
+  int p;
+  return FindRow(row, p);
+}
+
+int TcxDataSelection::RowOf(int i) const {
+  if (IsLive()) return int(liveList_->PlaceOf(liveSelected_[std::size_t(i)]));
+  return Entries(i).RowIndex;
+}
+
+bool TcxDataSelection::GoLive(const TRankedList& list, const TRankedList& storage) {
+  SettleDeletions();
+  // A subclass may keep companions beside the entries by position.
+  if (entries_.empty() || !DeletionsMayWait() || typeid(*this) != typeid(TcxDataSelection)) return false;
+  std::vector<int> numbers(entries_.size());
+  int before = -1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const auto& e = entries_[i];
+    if (e.Level != 0 || e.RecordIndex < 0 || std::size_t(e.RecordIndex) >= storage.size() || e.RowIndex <= before)
+      return false;
+    numbers[i] = storage[std::size_t(e.RecordIndex)];
+    if (list.PlaceOf(numbers[i]) != std::size_t(e.RowIndex)) return false;
+    before = e.RowIndex;
+  }
+  liveSelected_.Assign(numbers.data(), numbers.size(), std::max(list.Span(), storage.Span()));
+  entries_.clear();
+  liveList_ = &list;
+  liveStorage_ = &storage;
+  return true;
+}
+
+void TcxDataSelection::Settle() {
+  if (!IsLive()) return;
+  entries_.resize(liveSelected_.size());
+  std::size_t i = 0;
+  liveSelected_.ForEach([&](int number) {
+    entries_[i++] = {0, int(liveStorage_->PlaceOf(number)), int(liveList_->PlaceOf(number))};
+  });
+  liveSelected_.Clear();
+  liveList_ = liveStorage_ = nullptr;
+}
+
+void TcxDataSelection::LiveRecordDeleted(int number, int row) {
+  if (!IsLive() || !liveSelected_.Holds(number)) return;
+  if (row == anchorRowIndex_) ClearAnchor();
+  liveSelected_.Erase(liveSelected_.PlaceOf(number));
+  if (liveSelected_.empty()) Settle();
+  Changed();
+}
+
+void TcxDataSelection::SettleLiveList() const {
+  controller_->Info()->Settle();
+  const_cast<TcxDataSelection*>(this)->Settle();
+}
+
 void TcxDataSelection::RecordDeleted(int record) {
+  SettleLive();
   if (entries_.empty()) return;
   deletions_.push_back(record);
   if (dropFrom_ != kNoDrop && record < dropFrom_) --dropFrom_;
@@ -263,6 +336,9 @@ void TcxDataSelection::RecordDeleted(int record) {
 }
 
 void TcxDataSelection::DropRecordsFrom(int count) {
+  // Live, every number is a record of the storage.
+  if (IsLive() && liveStorage_->size() <= std::size_t(std::max(count, 0))) return;
+  SettleLive();
   if (!deletions_.empty()) {
     dropFrom_ = std::min(dropFrom_, count);
     return;
@@ -1029,6 +1105,7 @@ void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
   TcxHeapTrimScope trimOnce;
   pendingDeletes_.clear();
   if (live_) {
+    selection_->Settle();
     live_ = liveHeld_ = false;
     liveList_ = TRankedList();
     liveStorage_ = TRankedList();
@@ -1146,7 +1223,8 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
   TcxCustomDataController* c = controller_;
   ForgetPositions();
-  int count = selection_->Count();
+  // A live selection holds only records of the list (a deletion takes its record out of both).
+  int count = selection_->IsLive() ? 0 : selection_->Count();
   if (count != 0) {
     ExpectPositions(count);
     std::vector<bool> drop(std::size_t(count), false);
@@ -1817,15 +1895,18 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
                          liveStorage_.size() == std::size_t(controller_->GetRecordCount()) + 1;
   const bool takenInLive = inRecordList && delta > 0 && inPlaceInsertion_ && inPlaceRecord_ == record &&
                            TakeInLiveStorage(record);
-  if (takenLive && IsGrouped())
+  if (takenLive && IsGrouped()) {
     livePos_ = TakeOutLiveStorage(record);
-  else if (takenLive)
+  } else if (takenLive) {
+    const int number = liveStorage_[std::size_t(record)];
     livePos_ = TakeOutLive(record);
-  else if (live_ && !takenInLive)
+    selection_->LiveRecordDeleted(number, livePos_);
+  } else if (live_ && !takenInLive) {
     Settle();
+  }
   if (inRecordList && delta < 0 && inPlaceDeletion_ && inPlaceRecord_ == record) controller_->Summary()->NoteLeft();
   if (delta < 0) {
-    selection_->RecordDeleted(record);
+    if (!takenLive) selection_->RecordDeleted(record);
   } else {
     for (int i = selection_->Count() - 1; i >= 0; --i) {
       auto& e = selection_->Entries(i);
@@ -1868,16 +1949,20 @@ bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
   TcxCustomDataController* c = controller_;
   inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false;
   if (!CanChangeInPlace()) return false;
-  // A view with rows selected reads the list whole at each run: it stays as it is.
-  if (live_ && (!selection_->HoldsNoEntries() || liveStorage_.size() != std::size_t(c->GetRecordCount()) ||
+  // Rows selected go live with the list where they may (TcxDataSelection::GoLive: an ungrouped
+  // view); otherwise the list stays as it is.
+  const bool selected = !selection_->HoldsNoEntries();
+  const bool selectionStays = selected && !SelectionMayGoLive();
+  if (live_ && (selectionStays || liveStorage_.size() != std::size_t(c->GetRecordCount()) ||
                 liveList_.size() > liveStorage_.size()))
     Settle();
-  if (!live_ && selection_->HoldsNoEntries()) {
+  if (!live_ && !selectionStays) {
     if (liveSkip_ > 0)
       --liveSkip_;
     else
       GoLive();
   }
+  if (live_ && selected && !selection_->IsLive() && !selection_->GoLive(liveList_, liveStorage_)) Settle();
   inPlaceDeletion_ = true;
   inPlaceRecord_ = record;
   inPlaceInOrder_ = listInOrder_;
@@ -1912,6 +1997,10 @@ int TcxCustomDataControllerInfo::RemoveDeletedFromList() {
   // the focus check a filter change left for it).
   if (controller_->Filter()->IsFiltering() && int(list.size()) < controller_->GetRecordCount()) RecordsFilteredOut();
   return pos;
+}
+
+bool TcxCustomDataControllerInfo::SelectionMayGoLive() const {
+  return !IsGrouped() && !IsSummaryOnSelection();
 }
 
 bool TcxCustomDataControllerInfo::LiveForPlacing() {
@@ -2035,6 +2124,7 @@ int TcxCustomDataControllerInfo::TakeOutLive(int record) {
 
 void TcxCustomDataControllerInfo::Settle() const {
   if (!live_) return;
+  selection_->Settle();
   live_ = false;
   // A record held in the list after it left reads -1 there, as a noted deletion does.
   liveHeld_ = false;
@@ -2209,7 +2299,10 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
     return;
   }
   int levels = groups_.LevelCount();
-  {
+  // A live selection holds records of the list, each at its row (see TcxDataSelection::GoLive):
+  // what the lines below would do leaves it as it is.
+  const bool live = selection_->IsLive() && levels == 0 && !IsGrouped();
+  if (!live) {
     // In one pass: a selection of every row holds as many groups as there are.
     std::vector<bool> drop(std::size_t(selection_->Count()), false);
     bool dropped = false;
@@ -2225,14 +2318,11 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
       FixGroupedSelection();
     }};
     ReapplySavedGroups();
-  } else if ((states & esSelected) && !controller_->IsGridMode()) {
+  } else if ((states & esSelected) && !controller_->IsGridMode() && !live) {
     FixPlainSelection();
   }
   int anchor = selection_->AnchorRowIndex();
-  if (anchor != -1) {
-    int p;
-    if (!selection_->FindRow(anchor, p)) selection_->ClearAnchor();
-  }
+  if (anchor != -1 && !selection_->IsRowSelected(anchor)) selection_->ClearAnchor();
 }
 
 void TcxCustomDataControllerInfo::ReapplySavedGroups() {

@@ -66,6 +66,10 @@ std::string Shown(TcxCustomDataController& c) {
   s += "\nfocus " + std::to_string(c.FocusedRowIndex()) + "/" + std::to_string(c.FocusedRecordIndex());
   s += "\nselected";
   for (int i = 0; i < c.CountSelectedRows(); ++i) s += " " + std::to_string(c.GetSelectedRowIndex(i));
+  // Each row asked alone, and the anchor.
+  s += "\nrows selected ";
+  for (int r = 0; r < c.RowCount(); ++r) s += c.IsRowSelected(r) ? "1" : "0";
+  s += " anchor " + std::to_string(c.GetSelectionAnchorRowIndex());
   s += "\nfooter";
   for (int i = 0; i < c.Summary()->FooterSummaryItems()->Count(); ++i) s += " " + Text(c.Summary()->FooterSummaryValueAt(i));
   s += "\nbookmark " + std::to_string(c.BookmarkRecordIndex()) + "\n";
@@ -262,17 +266,9 @@ class TTwinRun {
         Both([&](TcxCustomDataController& c) { c.ChangeRowSelection(row, select); });
         break;
       }
-      case 8: {
-        const bool all = Chance(50);
-        trace.push_back(all ? "select all" : "clear selection");
-        Both([&](TcxCustomDataController& c) {
-          if (all)
-            c.SelectAll();
-          else
-            c.ClearSelection();
-        });
+      case 8:
+        SelectionCall(rows);
         break;
-      }
       case 9: {
         const int row = Pick(rows + 1) - 1;
         trace.push_back("focus row " + std::to_string(row));
@@ -331,6 +327,37 @@ class TTwinRun {
     }
   }
 
+  // Every row selected or none, a range, a range from an anchor (kept or not), a row deselected.
+  void SelectionCall(int rows) {
+    const int what = Pick(5);
+    if (what < 2 || rows == 0) {
+      const bool all = what == 0;
+      trace.push_back(all ? "select all" : "clear selection");
+      Both([&](TcxCustomDataController& c) {
+        if (all)
+          c.SelectAll();
+        else
+          c.ClearSelection();
+      });
+      return;
+    }
+    const int a = Pick(rows), b = Pick(rows);
+    if (what == 2) {
+      trace.push_back("select rows " + std::to_string(a) + " to " + std::to_string(b));
+      Both([&](TcxCustomDataController& c) { c.SelectRows(a, b); });
+    } else if (what == 3) {
+      const bool keep = Chance(50);
+      trace.push_back("anchor " + std::to_string(a) + ", select to " + std::to_string(b) + (keep ? " kept" : ""));
+      Both([&](TcxCustomDataController& c) {
+        c.SetSelectionAnchor(a);
+        c.SelectFromAnchor(b, keep);
+      });
+    } else {
+      trace.push_back("select row " + std::to_string(a) + " off");
+      Both([&](TcxCustomDataController& c) { c.ChangeRowSelection(a, false); });
+    }
+  }
+
   // After a call: both freed, or neither and the same reads and logs. Empty when they agree.
   std::string Compare() {
     if (s_[0].Freed != s_[1].Freed) return std::string("freed: ") + (s_[0].Freed ? "as it is" : "the reference");
@@ -367,14 +394,38 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 
 // ---- unbound
 
+// One side of a twin pair (0: as it is, 1: every change through the whole pipeline) with items of
+// these types, their objects in `items`.
+TcxDataController* TwinSide(int side, const std::vector<TcxValueTypeClass>& types,
+                            std::vector<std::unique_ptr<TObject>>& items) {
+  auto* c = new TcxDataController(nullptr);
+  c->SetIncrementalChanges(side == 0);
+  for (std::size_t item = 0; item < types.size(); ++item) {
+    items.push_back(std::make_unique<TObject>());
+    c->AddItem(items.back().get());
+    c->ChangeValueTypeClass(int(item), types[item]);
+  }
+  return c;
+}
+
+// The unbound side `i` of a twin pair, multi-select, with items 0 K, 1 id (integers), 2 V (of
+// `vType`) and 3 a text.
+TcxDataController* NewUnboundSide(int i, std::vector<std::unique_ptr<TObject>>& items,
+                                  TcxValueTypeClass vType = TcxIntegerValueType::Class()) {
+  auto* c = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class(), vType, TcxStringValueType::Class()}, items);
+  c->SetMultiSelect(true);
+  return c;
+}
+
 // `changes`: the share (percent) of steps that delete a record (half of them), set a value or
 // append or insert a record alone (a quarter each, read before any value is set: its Nulls tie
 // with the others' and sort it by its index), on top of the sequence's own (records changed one
 // by one with reads between, the view's list kept live across them). `grouped`: those runs in a
 // view grouped by K (and by T under it, now and then) with group summaries over the id and V,
 // whose column is an Integer, LargeInt or Float one with values at the ends of its range, Nulls
-// among them.
-void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool grouped = false) {
+// among them. `selecting`: the view is sorted or not, every row selected at first, and a tenth of
+// those steps change the selection.
+void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool grouped = false, bool selecting = false) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
   TTwinRun run(seed, sides);
@@ -384,17 +435,7 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
     run.VType = types[run.Pick(3)];
     run.Wide = true;
   }
-  for (int i = 0; i < 2; ++i) {
-    auto* c = new TcxDataController(nullptr);
-    sides[i].C = c;
-    c->SetIncrementalChanges(i == 0);
-    c->SetMultiSelect(true);
-    for (int item = 0; item < 4; ++item) {
-      items.push_back(std::make_unique<TObject>());
-      c->AddItem(items.back().get());
-      c->ChangeValueTypeClass(item, item == 3 ? TcxStringValueType::Class() : item == 2 ? run.VType : TcxIntegerValueType::Class());
-    }
-  }
+  for (int i = 0; i < 2; ++i) sides[i].C = NewUnboundSide(i, items, run.VType);
   run.trace.push_back(std::string("V of ") + std::string(run.VType->ClassName()));
   // The runs of changes: no Nulls, so that the footer's kept values take each change.
   run.Nulls = changes == 0 || grouped;
@@ -409,9 +450,9 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
   }
   for (int i = 0; i < 2; ++i) sides[i].Attach();
   if (changes > 0) {
-    // Sorted by the id or V, a footer item over the id.
+    // Sorted by the id or V (or, selecting, not sorted), a footer item over the id.
     const int item = 1 + run.Pick(2);
-    const TcxDataSortOrder order = run.Chance(50) ? soAscending : soDescending;
+    const TcxDataSortOrder order = selecting && run.Chance(50) ? soNone : run.Chance(50) ? soAscending : soDescending;
     const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
     const TcxSummaryKind kind = kinds[run.Pick(5)];
     run.trace.push_back("sort " + std::to_string(item) + " " + std::to_string(int(order)) + ", footer summary " +
@@ -442,6 +483,10 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
       c.EndUpdate();
     });
   }
+  if (selecting) {
+    run.trace.push_back("select all");
+    run.Both([](TcxCustomDataController& c) { c.SelectAll(); });
+  }
   if (run.Chance(30)) {
     run.trace.push_back("filter handler");
     run.Both([](TcxCustomDataController& c) {
@@ -462,7 +507,9 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
     TcxCustomDataController& c0 = *sides[1].C;
     const int count = c0.GetRecordCount();
     const bool forced = changes > 0 && count > 0 && run.Chance(changes);
-    switch (forced ? 0 : run.Pick(3)) {
+    if (forced && selecting && run.Chance(10)) {
+      run.SelectionCall(c0.RowCount());
+    } else switch (forced ? 0 : run.Pick(3)) {
       case 0: {  // a record change
         const int what = forced ? (run.Chance(50) ? 0 : run.Chance(50) ? 9 : 10) : run.Pick(10);
         if (what < 4 && count > 0) {
@@ -901,24 +948,6 @@ TEST(DataControllerTwin, GroupedDeletionsOneByOneMatchTheWholeRun) {
   ReleaseHeldObjects();
 }
 
-namespace {
-
-// One side of a twin pair (0: as it is, 1: every change through the whole pipeline) with items of
-// these types, their objects in `items`.
-TcxDataController* TwinSide(int side, const std::vector<TcxValueTypeClass>& types,
-                            std::vector<std::unique_ptr<TObject>>& items) {
-  auto* c = new TcxDataController(nullptr);
-  c->SetIncrementalChanges(side == 0);
-  for (std::size_t item = 0; item < types.size(); ++item) {
-    items.push_back(std::make_unique<TObject>());
-    c->AddItem(items.back().get());
-    c->ChangeValueTypeClass(int(item), types[item]);
-  }
-  return c;
-}
-
-}  // namespace
-
 // Group values after each deletion in place against the whole run, where a deletion's part cannot
 // simply be taken out: sums whose additions leave the column's range in the records' order but not
 // without the deleted value, extremes that leave, Nulls left alone, a group emptied (the groups
@@ -972,6 +1001,15 @@ TEST(DataControllerTwin, GroupValuesAfterEachDeletionMatchTheWholeRun) {
   }
 }
 
+// The same with rows selected: every row at first, then ranges selected and rows deselected
+// between the deletions, the selection read after each.
+TEST(DataControllerTwin, UnboundDeletionsWithRowsSelectedMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(3, 150, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 80, 75, false, true);
+  ReleaseHeldObjects();
+}
+
 // Values edited one by one in a view sorted by them: each read the same as the whole run's where a
 // filter leaves records out (an edit takes a record out of it or into it) and where the records'
 // positions were looked up in a table before (the focus follows its record when another moves
@@ -1014,6 +1052,55 @@ TEST(DataControllerTwin, SortValuesEditedOneByOneMatchTheWholeRun) {
   }
 }
 
+// Every row selected but two, then the anchor set before each deletion, unsorted and sorted (with
+// nothing that reads the selection whole between them, so the deletions keep the list live): the
+// anchor goes with its row's record, and stays on its row while the record there is selected.
+TEST(DataControllerTwin, SelectedRowsAndTheAnchorAfterEachDeletionMatchTheWholeRun) {
+  struct TStep {
+    const char* what;
+    int anchor, deleteRow;
+  } steps[] = {
+      {"the anchor's row deleted", 5, 5},
+      {"a row before the anchor deleted", 10, 3},
+      {"an unselected row moved under the anchor", 9, 2},
+      {"the anchor on the last row", 26, 0},
+      {"an unselected row deleted", 17, 16},
+      {"a selected row after the anchor deleted", 6, 7},
+      {"the anchor's row deleted again", 6, 6},
+  };
+  for (bool sorted : {false, true}) {
+    TSide sides[2];
+    std::vector<std::unique_ptr<TObject>> items;
+    for (int i = 0; i < 2; ++i) {
+      auto* c = NewUnboundSide(i, items);
+      sides[i].C = c;
+      c->BeginUpdate();
+      for (int r = 0; r < 30; ++r) {
+        const int at = c->AppendRecord();
+        c->SetValue(at, 1, r);
+        c->SetValue(at, 2, (r * 7) % 30);
+      }
+      if (sorted) c->ChangeItemSortOrder(2, soDescending);
+      c->EndUpdate();
+      c->SelectAll();
+      c->ChangeRowSelection(12, false);
+      c->ChangeRowSelection(20, false);
+      sides[i].Attach();
+    }
+    TTwinRun run(1, sides);
+    for (const auto& step : steps) {
+      for (auto& side : sides) side.Log.clear();
+      run.Both([&](TcxCustomDataController& c) {
+        c.SetSelectionAnchor(step.anchor);
+        c.DeleteRecord(c.RowInfoAt(step.deleteRow).RecordIndex);
+      });
+      EXPECT_EQ(run.Compare(), "") << (sorted ? "sorted, " : "") << step.what;
+    }
+    for (auto& side : sides) side.C->Free();
+  }
+  ReleaseHeldObjects();
+}
+
 TEST(DataControllerTwin, BoundCallsMatchTheWholeRunAtEachChange) {
   int steps = 0;
   for (unsigned seed : TwinSeeds(3, 80, steps))
@@ -1037,6 +1124,7 @@ TEST(DataControllerTwin, TheComparisonSeesEveryReadAndWhatWasTold) {
       {"an expansion", [](TcxCustomDataController& c) { c.Groups()->ChangeRowExpanding(0, true, false); }},
       {"the focus", [](TcxCustomDataController& c) { c.ChangeFocusedRowIndex(1); }},
       {"the selection", [](TcxCustomDataController& c) { c.ChangeRowSelection(0, true); }},
+      {"the anchor", [](TcxCustomDataController& c) { c.SetSelectionAnchor(1); }},
       {"a footer value", [](TcxCustomDataController& c) {
          c.Summary()->FooterSummaryItems()->Items(0)->SetKind(skMax);
        }},
