@@ -1755,14 +1755,27 @@ class TcxDataSummary : public TPersistent {
   void FinalizeValue(TcxDataSummaryItem* item, Variant& value, int count);
   int RecordForSummary(int position) const;
   // The running values of a footer item of the last whole calculation, where a record's part can
-  // be taken out again: a count, or integers of its field read without a handler (a sum's or an
-  // average's total, a minimum's or maximum's extreme, how many of the values were 64-bit).
+  // be taken out again: a count, or Nulls and integers of its field read without a handler (a
+  // sum's or an average's total, a minimum's or maximum's extreme, how many of the values were
+  // Null, integers, 64-bit, 32-bit). Exact while they describe every value the list holds;
+  // whether the whole calculation's result follows from them alone is `KeptGivesResult`'s.
   struct TKeptFooterItem {
     bool Exact = false;
     Int64 Acc = 0;
-    int Count = 0;
+    int Count = 0;  // the calculation's count (Nulls in it unless they are ignored)
     int Wide = 0;
+    int Ints = 0;
+    int Nulls = 0;
+    int Plain = 0;  // integers of the 32-bit kind
+    // The totals of the positive and of the negative integers of a sum or an average: every total
+    // of a part of them, in any order, lies between the two.
+    Int64 Pos = 0, Neg = 0;
   };
+  // Takes a value of the item's field into the kept values (`in`) or out of them; false where
+  // they cannot (a value other than Null or an integer, a total past 64 bits, an extreme that
+  // leaves while other integers stay).
+  static bool TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in);
+  static bool KeptGivesResult(const TKeptFooterItem& e, TcxSummaryKind kind);
   // `list`: the record list read (the controller's when null).
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
                        TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept = nullptr,
@@ -1773,6 +1786,10 @@ class TcxDataSummary : public TPersistent {
   uint64_t keptFooterBuild_ = 0;
   bool footerTakenOut_ = false;
   bool footerKeptAsIs_ = false;
+  // soNullIgnore as the kept values took their Nulls.
+  bool keptNullIgnore_ = false;
+  // A record changed in place since the last calculation: the list is not in index order.
+  bool footerInPlace_ = false;
   std::vector<Variant> leaving_;
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "data/cxCustomData.h"
 #include "data/cxDataSortKeys.h"
@@ -890,9 +891,6 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   std::vector<char> fast(std::size_t(n), 0);
   std::vector<Int64> acc(std::size_t(n), 0);
   std::vector<char> wide(std::size_t(n), 0);
-  // For `kept`: an item whose values went through their Variants; the 64-bit values taken.
-  std::vector<char> general(std::size_t(n), 0);
-  std::vector<int> wideCount(std::size_t(n), 0);
   auto flush = [&](int i) {
     if (!fast[std::size_t(i)]) return;
     Int64 a = acc[std::size_t(i)];
@@ -905,6 +903,13 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   bool nullIgnore = options_.Contains(soNullIgnore);
   bool onSelection = options_.Contains(soSelectedRecords) ||
                      (options_.Contains(soMultipleSelectedRecords) && controller_->CountSelectedRows() > 1);
+  // The kept values of each item read without a handler take every value of its field.
+  const bool keep = kept != nullptr && !onSelection;
+  if (keep) keptNullIgnore_ = nullIgnore;
+  if (keep)
+    for (int i = 0; i < n; ++i)
+      (*kept)[std::size_t(i)].Exact =
+          !items->OnSummary && source[std::size_t(i)] != -1 && items->Items(i)->Kind() != skNone;
   const TcxRecordIndexList& list = listIn ? *listIn : controller_->Info()->RecordList();
   // Values of the controller's own storage are read from it directly.
   bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
@@ -934,13 +939,13 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
           if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) ++counts[k];
           continue;
         }
+        if (keep && (*kept)[k].Exact) (*kept)[k].Exact = TakeKept((*kept)[k], kind, v, nullIgnore, true);
         if (readIsInt[std::size_t(src)] && kind != skNone) {
           Int64 x = readInt[std::size_t(src)];
           if (!fast[k] && values[k].IsEmpty()) {
             fast[k] = 1;
             acc[k] = x;
             wide[k] = v.VarType() == varInt64;
-            wideCount[k] += wide[k];
             ++counts[k];
             continue;
           }
@@ -957,17 +962,14 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
             }
             if (v.VarType() == varInt64) wide[k] = 1;
             if (ok) {
-              wideCount[k] += v.VarType() == varInt64;
               ++counts[k];
               continue;
             }
           }
         }
         flush(i);
-        general[k] = 1;
         AccumulateValue(item, r, v, counts[k], values[k]);
       } else {
-        general[std::size_t(i)] = 1;
         flush(i);
         if (src != -1)
           AccumulateValue(item, r, read[std::size_t(src)], counts[k], values[k]);
@@ -977,18 +979,55 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
       }
     }
   }
-  if (kept != nullptr && !onSelection)
-    for (int i = 0; i < n; ++i) {
-      const std::size_t k = std::size_t(i);
-      TKeptFooterItem& e = (*kept)[k];
-      const TcxSummaryKind kind = items->Items(i)->Kind();
-      e.Exact = !items->OnSummary && source[k] != -1 && !general[k] && kind != skNone &&
-                (kind == skCount || fast[k] || counts[k] == 0);
-      e.Acc = acc[k];
-      e.Count = counts[k];
-      e.Wide = wideCount[k];
-    }
+  if (keep)
+    for (int i = 0; i < n; ++i) (*kept)[std::size_t(i)].Count = counts[std::size_t(i)];
   for (int i = 0; i < n; ++i) flush(i);
+}
+
+bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in) {
+  const int d = in ? 1 : -1;
+  const bool null = v.IsNull() || v.IsEmpty();
+  if (kind == skCount) {
+    if (!(nullIgnore && null)) e.Count += d;
+    return true;
+  }
+  if (null) {
+    if (!in && e.Nulls == 0) return false;
+    e.Nulls += d;
+    if (!nullIgnore) e.Count += d;
+    return true;
+  }
+  const TVarType t = v.VarType();
+  if (!IsIntegralVarType(t) || t == varBoolean || (!in && e.Ints == 0)) return false;
+  const Int64 x = v.AsInt64();
+  if (kind == skSum || kind == skAverage) {
+    // No total of a part of the values passes 64 bits while neither of these does.
+    Int64& part = x >= 0 ? e.Pos : e.Neg;
+    if (in ? __builtin_add_overflow(part, x, &part) : __builtin_sub_overflow(part, x, &part)) return false;
+    e.Acc = e.Pos + e.Neg;
+  } else if (in) {
+    if (e.Ints == 0 || (kind == skMin ? x < e.Acc : x > e.Acc)) e.Acc = x;
+  } else if (x == e.Acc && e.Ints > 1) {
+    // A minimum or maximum that leaves is found again among the others.
+    return false;
+  }
+  e.Ints += d;
+  e.Count += d;
+  e.Wide += t == varInt64 ? d : 0;
+  e.Plain += t == varInteger ? d : 0;
+  return true;
+}
+
+bool TcxDataSummary::KeptGivesResult(const TKeptFooterItem& e, TcxSummaryKind kind) {
+  if (!e.Exact) return false;
+  // Integers alone go the 64-bit way in any order; Nulls alone give Null, or a total of 0; an
+  // average is a double whatever the kind of its total.
+  if (kind == skCount || kind == skAverage || e.Nulls == 0 || e.Ints == 0) return true;
+  // Past a Null the running value is a Variant: a 32-bit total turns 64-bit for good where a part
+  // of the values leaves the range (as no total of a part does between these), and a minimum or
+  // maximum is the value of its own kind.
+  if (kind == skSum) return e.Wide > 0 || (e.Pos <= INT32_MAX && e.Neg >= INT32_MIN);
+  return e.Plain == e.Ints;
 }
 
 void TcxDataSummary::NoteLeaving(int record) {
@@ -1011,30 +1050,13 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
   const bool held = keptFooterBuild_ != 0 && leaving_.size() == std::size_t(items->Count()) &&
                     keptFooter_.size() == leaving_.size();
   keptFooterBuild_ = 0;
+  footerInPlace_ = true;
   if (!held) return;
-  if (inList) {
-    const bool nullIgnore = options_.Contains(soNullIgnore);
+  if (inList)
     for (std::size_t i = 0; i < leaving_.size(); ++i) {
       TKeptFooterItem& e = keptFooter_[i];
-      const Variant& v = leaving_[i];
-      const TcxSummaryKind kind = items->Items(int(i))->Kind();
-      if (!e.Exact) return;
-      if (kind == skCount) {
-        if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) --e.Count;
-        continue;
-      }
-      // Every value taken was an integer of the fast way: so was this one.
-      const TVarType t = v.VarType();
-      if (!IsIntegralVarType(t) || t == varBoolean || e.Count == 0) return;
-      const Int64 x = v.AsInt64();
-      // A minimum or maximum that leaves is found again among the others.
-      if ((kind == skMin || kind == skMax) && x == e.Acc && e.Count > 1) return;
-      // A total of the others no 64-bit integer holds is the whole calculation's to give.
-      if ((kind == skSum || kind == skAverage) && __builtin_sub_overflow(e.Acc, x, &e.Acc)) return;
-      --e.Count;
-      e.Wide -= t == varInt64;
+      if (!e.Exact || !TakeKept(e, items->Items(int(i))->Kind(), leaving_[i], keptNullIgnore_, false)) return;
     }
-  }
   leaving_.clear();
   footerTakenOut_ = true;
   // A record the list did not hold changes no value.
@@ -1047,7 +1069,6 @@ void TcxDataSummary::TakeInArriving(int record) {
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);
-  const bool nullIgnore = options_.Contains(soNullIgnore);
   // Anything the running values cannot take makes the next calculation a whole one.
   auto whole = [this] {
     footerTakenOut_ = false;
@@ -1056,27 +1077,9 @@ void TcxDataSummary::TakeInArriving(int record) {
   if (source.size() != keptFooter_.size()) return whole();
   for (std::size_t i = 0; i < source.size(); ++i) {
     TKeptFooterItem& e = keptFooter_[i];
-    const TcxSummaryKind kind = items->Items(int(i))->Kind();
     if (!e.Exact || source[i] == -1) return whole();
     const Variant v = controller_->GetValueByField(record, fields[std::size_t(source[i])]);
-    if (kind == skCount) {
-      if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) ++e.Count;
-      continue;
-    }
-    const TVarType t = v.VarType();
-    if (!IsIntegralVarType(t) || t == varBoolean) return whole();
-    const Int64 x = v.AsInt64();
-    if (e.Count == 0) {
-      e.Acc = x;
-    } else if (kind == skSum || kind == skAverage) {
-      if (__builtin_add_overflow(e.Acc, x, &e.Acc)) return whole();
-    } else if (kind == skMin) {
-      e.Acc = std::min(e.Acc, x);
-    } else if (kind == skMax) {
-      e.Acc = std::max(e.Acc, x);
-    }
-    ++e.Count;
-    e.Wide += t == varInt64;
+    if (!TakeKept(e, items->Items(int(i))->Kind(), v, keptNullIgnore_, true)) return whole();
   }
   footerKeptAsIs_ = false;
 }
@@ -1092,7 +1095,17 @@ void TcxDataSummary::CalculateFooter() {
   std::vector<int> counts;
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
   const uint64_t build = controller_->Info()->ListBuild();
-  if (footerTakenOut_ && keptFooterBuild_ == build && keptFooter_.size() == std::size_t(items->Count())) {
+  const bool nullIgnore = options_.Contains(soNullIgnore);
+  const bool inPlace = std::exchange(footerInPlace_, false);
+  // The kept values give each item's result alone (or no value changed).
+  auto given = [&] {
+    if (footerKeptAsIs_) return true;
+    for (std::size_t i = 0; i < keptFooter_.size(); ++i)
+      if (!KeptGivesResult(keptFooter_[i], items->Items(int(i))->Kind())) return false;
+    return true;
+  };
+  if (footerTakenOut_ && keptFooterBuild_ == build && keptFooter_.size() == std::size_t(items->Count()) &&
+      keptNullIgnore_ == nullIgnore && given()) {
     // A record's part was taken out of the values kept: the others make the footer as they are.
     footerTakenOut_ = false;
     if (footerKeptAsIs_) return;
@@ -1100,8 +1113,10 @@ void TcxDataSummary::CalculateFooter() {
       const TKeptFooterItem& e = keptFooter_[i];
       const TcxSummaryKind kind = items->Items(int(i))->Kind();
       Variant v;
-      if (kind != skCount && e.Count > 0)
+      if (kind != skCount && e.Ints > 0)
         v = e.Wide == 0 && e.Acc >= INT32_MIN && e.Acc <= INT32_MAX ? Variant(Integer(e.Acc)) : Variant(e.Acc);
+      else if ((kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore)
+        v = Variant(Integer(0));  // as a Null first starts a total
       values.push_back(v);
       counts.push_back(e.Count);
     }
@@ -1120,7 +1135,15 @@ void TcxDataSummary::CalculateFooter() {
     counts.assign(values.size(), 0);
     // A live list is read as it stands: the next in-place change keeps it live.
     TcxRecordIndexList live;
-    const bool isLive = controller_->Info()->CopyLiveList(live);
+    bool isLive = controller_->Info()->CopyLiveList(live);
+    // The whole run adds the records up in index order, before it sorts them (a total of floats,
+    // or one past a Null, depends on the order): so does a calculation after a change in place.
+    // One over the selected records reads them as shown, in the whole run too.
+    if (inPlace && !controller_->Info()->IsSummaryOnSelection()) {
+      if (!isLive) live = controller_->Info()->RecordList();
+      if (!cxSortRecordIndexes(live, controller_->GetRecordCount())) std::sort(live.begin(), live.end());
+      isLive = true;
+    }
     if (!controller_->IsGridMode())
       AccumulateRange(FooterSummaryItems(), 0, int(isLive ? live.size() : controller_->Info()->RecordList().size()) - 1,
                       values, counts, &keptFooter_, isLive ? &live : nullptr);
