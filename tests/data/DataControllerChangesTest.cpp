@@ -415,8 +415,8 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculati
        {{'a', 0, {}}, {'s', 3, -10}, {'s', 0, 1}, {'s', 1, -20}, {'s', 2, kTop}, {'d', 2, {}}}},
       {"64-bit parts past the top", {kMax, Int64(-5), Null()},
        {{'a', 0, {}}, {'s', 3, Int64(3)}, {'s', 2, Int64(1)}, {'s', 1, Null()}, {'d', 1, {}}}},
-      {"a minimum of a smaller integer kind", {Variant(int16_t(3)), 7},
-       {{'a', 0, {}}, {'s', 2, Variant(int16_t(1))}, {'i', 0, {}}, {'s', 0, 0}, {'s', 1, Null()}}},
+      {"a minimum of a smaller integer kind", {5, Null()},
+       {{'a', 0, {}}, {'s', 2, Variant(int16_t(1))}, {'i', 0, {}}, {'s', 0, 0}, {'s', 2, Null()}}},
   };
   for (bool nullIgnore : {false, true})
     for (const TCase& t : cases) {
