@@ -1050,7 +1050,8 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
   const bool held = keptFooterBuild_ != 0 && leaving_.size() == std::size_t(items->Count()) &&
                     keptFooter_.size() == leaving_.size();
   keptFooterBuild_ = 0;
-  footerInPlace_ = true;
+  // The run calculates the summaries unless they are locked (NoteRecordsChanged).
+  footerInPlace_ = !controller_->IsSummaryLocked() || controller_->GetRecordCount() == 0;
   if (!held) return;
   if (inList)
     for (std::size_t i = 0; i < leaving_.size(); ++i) {
