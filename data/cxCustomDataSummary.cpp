@@ -874,11 +874,28 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
   }
 }
 
+// An integer of type `t` into the kept values (`d` 1) or out of them (-1), their count aside.
+inline bool TcxDataSummary::TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d) {
+  if (kind == skSum || kind == skAverage) {
+    // The total wraps only where a part of the values passes 64 bits, which the largest value
+    // times their number bounds (KeptPartsWithin).
+    e.Acc = Int64(d > 0 ? uint64_t(e.Acc) + uint64_t(x) : uint64_t(e.Acc) - uint64_t(x));
+    const uint64_t a = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
+    if (d > 0 && a > e.Largest) e.Largest = a;
+  } else if (d > 0) {
+    if (e.Ints == 0 || (kind == skMin ? x < e.Acc : x > e.Acc)) e.Acc = x;
+  } else if (x == e.Acc && e.Ints > 1) {
+    // A minimum or maximum that leaves is found again among the others.
+    return false;
+  }
+  e.Ints += d;
+  if (t != varInteger) (t == varInt64 ? e.Wide : e.Narrow) += d;
+  return true;
+}
+
 void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                                     TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept,
-                                     const TcxRecordIndexList* listIn) {
+                                     TcxDataSummaryCountValues& counts, const TcxRecordIndexList* listIn) {
   int n = items->Count();
-  if (kept != nullptr) kept->assign(std::size_t(n), TKeptFooterItem());
   if (n == 0) return;
   // Items of one field read its value once per record.
   std::vector<TcxCustomDataField*> fields;
@@ -903,13 +920,6 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   bool nullIgnore = options_.Contains(soNullIgnore);
   bool onSelection = options_.Contains(soSelectedRecords) ||
                      (options_.Contains(soMultipleSelectedRecords) && controller_->CountSelectedRows() > 1);
-  // The kept values of each item read without a handler take every value of its field.
-  const bool keep = kept != nullptr && !onSelection;
-  if (keep) keptNullIgnore_ = nullIgnore;
-  if (keep)
-    for (int i = 0; i < n; ++i)
-      (*kept)[std::size_t(i)].Exact =
-          !items->OnSummary && source[std::size_t(i)] != -1 && items->Items(i)->Kind() != skNone;
   const TcxRecordIndexList& list = listIn ? *listIn : controller_->Info()->RecordList();
   // Values of the controller's own storage are read from it directly.
   bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
@@ -939,7 +949,6 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
           if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) ++counts[k];
           continue;
         }
-        if (keep && (*kept)[k].Exact) (*kept)[k].Exact = TakeKept((*kept)[k], kind, v, nullIgnore, true);
         if (readIsInt[std::size_t(src)] && kind != skNone) {
           Int64 x = readInt[std::size_t(src)];
           if (!fast[k] && values[k].IsEmpty()) {
@@ -979,10 +988,9 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
       }
     }
   }
-  if (keep)
-    for (int i = 0; i < n; ++i) (*kept)[std::size_t(i)].Count = counts[std::size_t(i)];
   for (int i = 0; i < n; ++i) flush(i);
 }
+
 
 bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in) {
   const int d = in ? 1 : -1;
@@ -999,40 +1007,60 @@ bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Var
   }
   const TVarType t = v.VarType();
   if (!IsIntegralVarType(t) || t == varBoolean || (!in && e.Ints == 0)) return false;
-  const Int64 x = v.AsInt64();
-  if (kind == skSum || kind == skAverage) {
-    // No total of a part of the values passes 64 bits while neither of these does.
-    Int64& part = x >= 0 ? e.Pos : e.Neg;
-    if (in ? __builtin_add_overflow(part, x, &part) : __builtin_sub_overflow(part, x, &part)) return false;
-    e.Acc = e.Pos + e.Neg;
-  } else if (in) {
-    if (e.Ints == 0 || (kind == skMin ? x < e.Acc : x > e.Acc)) e.Acc = x;
-  } else if (x == e.Acc && e.Ints > 1) {
-    // A minimum or maximum that leaves is found again among the others.
-    return false;
-  }
-  e.Ints += d;
+  if (!TakeKeptInteger(e, kind, v.AsInt64(), t, d)) return false;
   e.Count += d;
-  e.Wide += t == varInt64 ? d : 0;
-  e.Plain += t == varInteger ? d : 0;
   return true;
+}
+
+// No total of a part of the integers, in any order, passes `limit` either way.
+static bool KeptPartsWithin(uint64_t largest, int ints, uint64_t limit) {
+  return ints <= 1 || largest <= limit / uint64_t(ints);
 }
 
 bool TcxDataSummary::KeptGivesResult(const TKeptFooterItem& e, TcxSummaryKind kind) {
   if (!e.Exact) return false;
+  const bool total = kind == skSum || kind == skAverage;
+  // A total no 64-bit integer holds at some point of the additions is the whole calculation's.
+  if (total && !KeptPartsWithin(e.Largest, e.Ints, uint64_t(INT64_MAX))) return false;
   // Integers alone go the 64-bit way in any order; Nulls alone give Null, or a total of 0; an
   // average is a double whatever the kind of its total.
   if (kind == skCount || kind == skAverage || e.Nulls == 0 || e.Ints == 0) return true;
   // Past a Null the running value is a Variant: a 32-bit total turns 64-bit for good where a part
-  // of the values leaves the range (as no total of a part does between these), and a minimum or
-  // maximum is the value of its own kind.
-  if (kind == skSum) return e.Wide > 0 || (e.Pos <= INT32_MAX && e.Neg >= INT32_MIN);
-  return e.Plain == e.Ints;
+  // of the values leaves the range, and a minimum or maximum is the value of its own kind.
+  if (kind == skSum) return e.Wide > 0 || KeptPartsWithin(e.Largest, e.Ints, uint64_t(INT32_MAX));
+  return e.Wide == 0 && e.Narrow == 0;
+}
+
+void TcxDataSummary::TakeKeptOfList() {
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  const int n = items->Count();
+  keptFooter_.assign(std::size_t(n), TKeptFooterItem());
+  keptNullIgnore_ = options_.Contains(soNullIgnore);
+  if (n == 0 || controller_->Info()->IsSummaryOnSelection()) return;
+  std::vector<TcxCustomDataField*> fields;
+  std::vector<int> source = SourceFields(items, fields);
+  for (int i = 0; i < n; ++i)
+    keptFooter_[std::size_t(i)].Exact =
+        !items->OnSummary && source[std::size_t(i)] != -1 && items->Items(i)->Kind() != skNone;
+  // A live list is read as it stands.
+  TcxRecordIndexList live;
+  const bool isLive = controller_->Info()->CopyLiveList(live);
+  const TcxRecordIndexList& list = isLive ? live : controller_->Info()->RecordList();
+  std::vector<Variant> read(fields.size());
+  for (int r : list) {
+    for (std::size_t f = 0; f < fields.size(); ++f) read[f] = controller_->GetValueByField(r, fields[f]);
+    for (int i = 0; i < n; ++i) {
+      TKeptFooterItem& e = keptFooter_[std::size_t(i)];
+      if (e.Exact)
+        e.Exact = TakeKept(e, items->Items(i)->Kind(), read[std::size_t(source[std::size_t(i)])], keptNullIgnore_, true);
+    }
+  }
 }
 
 void TcxDataSummary::NoteLeaving(int record) {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  if (keptFooter_.empty()) TakeKeptOfList();
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(FooterSummaryItems(), fields);
   for (std::size_t i = 0; i < source.size(); ++i)
@@ -1042,6 +1070,7 @@ void TcxDataSummary::NoteLeaving(int record) {
 void TcxDataSummary::NoteArriving() {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  if (keptFooter_.empty()) TakeKeptOfList();
   leaving_.assign(std::size_t(FooterSummaryItems()->Count()), Null());
 }
 
@@ -1147,7 +1176,10 @@ void TcxDataSummary::CalculateFooter() {
     }
     if (!controller_->IsGridMode())
       AccumulateRange(FooterSummaryItems(), 0, int(isLive ? live.size() : controller_->Info()->RecordList().size()) - 1,
-                      values, counts, &keptFooter_, isLive ? &live : nullptr);
+                      values, counts, isLive ? &live : nullptr);
+    // Taken from the list at the next change in place (TakeKeptOfList): a run of whole
+    // calculations reads no more.
+    keptFooter_.clear();
   }
   keptFooterBuild_ = controller_->IsGridMode() || controller_->IsProviderMode() ? 0 : build;
   FinalizeValues(FooterSummaryItems(), values, counts);
