@@ -1049,11 +1049,15 @@ void TcxDataSummary::TakeKeptOfList() {
   std::vector<Variant> read(fields.size());
   for (int r : list) {
     for (std::size_t f = 0; f < fields.size(); ++f) read[f] = controller_->GetValueByField(r, fields[f]);
+    bool any = false;
     for (int i = 0; i < n; ++i) {
       TKeptFooterItem& e = keptFooter_[std::size_t(i)];
       if (e.Exact)
         e.Exact = TakeKept(e, items->Items(i)->Kind(), read[std::size_t(source[std::size_t(i)])], keptNullIgnore_, true);
+      any = any || e.Exact;
     }
+    // Values no item keeps (floats, texts): the footer is a whole calculation's at each change.
+    if (!any) return;
   }
 }
 
