@@ -1131,9 +1131,10 @@ void TcxDataSummary::CalculateFooter() {
   const uint64_t build = controller_->Info()->ListBuild();
   const bool nullIgnore = options_.Contains(soNullIgnore);
   const bool inPlace = std::exchange(footerInPlace_, false);
-  // The kept values give each item's result alone (or no value changed).
+  // The kept values give each item's result alone, whatever the order of the additions (the
+  // footer kept as it is too: a summary change may have added the records up in the order shown,
+  // the whole run adds them up in index order).
   auto given = [&] {
-    if (footerKeptAsIs_) return true;
     for (std::size_t i = 0; i < keptFooter_.size(); ++i)
       if (!KeptGivesResult(keptFooter_[i], items->Items(int(i))->Kind())) return false;
     return true;

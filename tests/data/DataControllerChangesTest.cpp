@@ -449,6 +449,26 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculati
     }
 }
 
+// A summary change adds the records shown up in their order; a whole run after a record change
+// adds them up in index order, which a float total tells apart (1e16 + 1 is 1e16 in a double).
+// A record the filter hides, deleted in place, leaves the footer as the whole run gives it.
+TEST(ChangesAppliedAtOnce, FooterAfterAHiddenRecordIsDeletedIsTheWholeRunsAfterASummaryChange) {
+  TLoggingController sides[2];
+  for (int i = 0; i < 2; ++i) {
+    TLoggingController& c = sides[i];
+    c.SetIncrementalChanges(i == 0);
+    FillFooterOfEachKind(c, {1e16, 1.0, -1e16, 1.0, 5.0, 7.0}, false, TcxFloatValueType::Class());
+    c.ChangeItemSortOrder(0, soDescending);
+    c.Filter()->AddItem(nullptr, c.ItemObject(0), foNotEqual, 7.0, "7");
+    c.Filter()->SetActive(true);
+    c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", skSum);
+    c.DeleteRecord(5);
+  }
+  for (int i = 0; i < sides[0].Summary()->FooterSummaryItems()->Count(); ++i)
+    EXPECT_EQ(VarToStr(sides[0].Summary()->FooterSummaryValueAt(i)), VarToStr(sides[1].Summary()->FooterSummaryValueAt(i)))
+        << "item " << i;
+}
+
 // The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read
 // after it runs none; a handler that frees the controller frees it inside the deletion.
 TEST(ChangesAppliedAtOnce, HandlersRunInsideTheDeletionAndNotInTheReadAfterIt) {
