@@ -1047,8 +1047,14 @@ void TcxDataSummary::TakeKeptOfList() {
   const bool isLive = controller_->Info()->CopyLiveList(live);
   const TcxRecordIndexList& list = isLive ? live : controller_->Info()->RecordList();
   std::vector<Variant> read(fields.size());
+  // Values of the controller's own storage are read from it directly (as AccumulateRange does).
+  const bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
+  std::vector<TcxValueDef*> defs(fields.size(), nullptr);
+  for (std::size_t f = 0; f < fields.size(); ++f) defs[f] = direct ? fields[f]->ValueDef() : nullptr;
+  TcxDataStorage* storage = controller_->Storage();
   for (int r : list) {
-    for (std::size_t f = 0; f < fields.size(); ++f) read[f] = controller_->GetValueByField(r, fields[f]);
+    for (std::size_t f = 0; f < fields.size(); ++f)
+      read[f] = defs[f] ? storage->RecordValue(r, defs[f]) : controller_->GetValueByField(r, fields[f]);
     bool any = false;
     for (int i = 0; i < n; ++i) {
       TKeptFooterItem& e = keptFooter_[std::size_t(i)];
