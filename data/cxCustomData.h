@@ -1788,24 +1788,44 @@ class TcxDataSummary : public TPersistent {
   void FinalizeValue(TcxDataSummaryItem* item, Variant& value, int count);
   int RecordForSummary(int position) const;
   // The running values of a footer item of the last whole calculation, where a record's part can
-  // be taken out again: a count, or integers of its field read without a handler (a sum's or an
-  // average's total, a minimum's or maximum's extreme, how many of the values were 64-bit).
+  // be taken out again: a count, or Nulls and integers of its field read without a handler (a
+  // sum's or an average's total, a minimum's or maximum's extreme, how many of the values were
+  // Null, integers, 64-bit, of a smaller kind). Exact while they describe every value the list holds;
+  // whether the whole calculation's result follows from them alone is `KeptGivesResult`'s.
   struct TKeptFooterItem {
     bool Exact = false;
     Int64 Acc = 0;
-    int Count = 0;
+    int Count = 0;  // the calculation's count (Nulls in it unless they are ignored)
     int Wide = 0;
+    int Ints = 0;
+    int Nulls = 0;
+    int Narrow = 0;  // integers of a kind other than 32-bit or 64-bit
+    // The largest magnitude of the integers of a sum or an average taken in (one that leaves
+    // leaves it): a total of a part of them, in any order, is at most this times their number.
+    uint64_t Largest = 0;
   };
+  // Takes a value of the item's field into the kept values (`in`) or out of them; false where
+  // they cannot (a value other than Null or an integer, an extreme that leaves while other
+  // integers stay).
+  static bool TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in);
+  static bool TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d);
+  static bool KeptGivesResult(const TKeptFooterItem& e, TcxSummaryKind kind);
   // `list`: the record list read (the controller's when null).
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                       TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept = nullptr,
-                       const TcxRecordIndexList* list = nullptr);
+                       TcxDataSummaryCountValues& counts, const TcxRecordIndexList* list = nullptr);
+  // The kept values of the footer's items over the list of the last whole calculation, taken at
+  // the first change in place after it (before the change).
+  void TakeKeptOfList();
   std::vector<TKeptFooterItem> keptFooter_;
   // The record list's build the kept values are of (TcxCustomDataControllerInfo::ListBuild); 0
   // when none are kept. A record's part taken out since the footer was calculated.
   uint64_t keptFooterBuild_ = 0;
   bool footerTakenOut_ = false;
   bool footerKeptAsIs_ = false;
+  // soNullIgnore as the kept values took their Nulls.
+  bool keptNullIgnore_ = false;
+  // A record changed in place since the last calculation: the list is not in index order.
+  bool footerInPlace_ = false;
   std::vector<Variant> leaving_;
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);

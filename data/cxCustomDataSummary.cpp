@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "data/cxCustomData.h"
 #include "data/cxDataSortKeys.h"
@@ -873,11 +874,28 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
   }
 }
 
+// An integer of type `t` into the kept values (`d` 1) or out of them (-1), their count aside.
+inline bool TcxDataSummary::TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d) {
+  if (kind == skSum || kind == skAverage) {
+    // The total wraps only where a part of the values passes 64 bits, which the largest value
+    // times their number bounds (KeptPartsWithin).
+    e.Acc = Int64(d > 0 ? uint64_t(e.Acc) + uint64_t(x) : uint64_t(e.Acc) - uint64_t(x));
+    const uint64_t a = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
+    if (d > 0 && a > e.Largest) e.Largest = a;
+  } else if (d > 0) {
+    if (e.Ints == 0 || (kind == skMin ? x < e.Acc : x > e.Acc)) e.Acc = x;
+  } else if (x == e.Acc && e.Ints > 1) {
+    // A minimum or maximum that leaves is found again among the others.
+    return false;
+  }
+  e.Ints += d;
+  if (t != varInteger) (t == varInt64 ? e.Wide : e.Narrow) += d;
+  return true;
+}
+
 void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                                     TcxDataSummaryCountValues& counts, std::vector<TKeptFooterItem>* kept,
-                                     const TcxRecordIndexList* listIn) {
+                                     TcxDataSummaryCountValues& counts, const TcxRecordIndexList* listIn) {
   int n = items->Count();
-  if (kept != nullptr) kept->assign(std::size_t(n), TKeptFooterItem());
   if (n == 0) return;
   // Items of one field read its value once per record.
   std::vector<TcxCustomDataField*> fields;
@@ -890,9 +908,6 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   std::vector<char> fast(std::size_t(n), 0);
   std::vector<Int64> acc(std::size_t(n), 0);
   std::vector<char> wide(std::size_t(n), 0);
-  // For `kept`: an item whose values went through their Variants; the 64-bit values taken.
-  std::vector<char> general(std::size_t(n), 0);
-  std::vector<int> wideCount(std::size_t(n), 0);
   auto flush = [&](int i) {
     if (!fast[std::size_t(i)]) return;
     Int64 a = acc[std::size_t(i)];
@@ -940,7 +955,6 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
             fast[k] = 1;
             acc[k] = x;
             wide[k] = v.VarType() == varInt64;
-            wideCount[k] += wide[k];
             ++counts[k];
             continue;
           }
@@ -957,17 +971,14 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
             }
             if (v.VarType() == varInt64) wide[k] = 1;
             if (ok) {
-              wideCount[k] += v.VarType() == varInt64;
               ++counts[k];
               continue;
             }
           }
         }
         flush(i);
-        general[k] = 1;
         AccumulateValue(item, r, v, counts[k], values[k]);
       } else {
-        general[std::size_t(i)] = 1;
         flush(i);
         if (src != -1)
           AccumulateValue(item, r, read[std::size_t(src)], counts[k], values[k]);
@@ -977,23 +988,89 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
       }
     }
   }
-  if (kept != nullptr && !onSelection)
-    for (int i = 0; i < n; ++i) {
-      const std::size_t k = std::size_t(i);
-      TKeptFooterItem& e = (*kept)[k];
-      const TcxSummaryKind kind = items->Items(i)->Kind();
-      e.Exact = !items->OnSummary && source[k] != -1 && !general[k] && kind != skNone &&
-                (kind == skCount || fast[k] || counts[k] == 0);
-      e.Acc = acc[k];
-      e.Count = counts[k];
-      e.Wide = wideCount[k];
-    }
   for (int i = 0; i < n; ++i) flush(i);
+}
+
+
+bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in) {
+  const int d = in ? 1 : -1;
+  const bool null = v.IsNull() || v.IsEmpty();
+  if (kind == skCount) {
+    if (!(nullIgnore && null)) e.Count += d;
+    return true;
+  }
+  if (null) {
+    if (!in && e.Nulls == 0) return false;
+    e.Nulls += d;
+    if (!nullIgnore) e.Count += d;
+    return true;
+  }
+  const TVarType t = v.VarType();
+  if (!IsIntegralVarType(t) || t == varBoolean || (!in && e.Ints == 0)) return false;
+  if (!TakeKeptInteger(e, kind, v.AsInt64(), t, d)) return false;
+  e.Count += d;
+  return true;
+}
+
+// No total of a part of the integers, in any order, passes `limit` either way.
+static bool KeptPartsWithin(uint64_t largest, int ints, uint64_t limit) {
+  return ints <= 1 || largest <= limit / uint64_t(ints);
+}
+
+bool TcxDataSummary::KeptGivesResult(const TKeptFooterItem& e, TcxSummaryKind kind) {
+  if (!e.Exact) return false;
+  const bool total = kind == skSum || kind == skAverage;
+  // A total no 64-bit integer holds at some point of the additions is the whole calculation's.
+  if (total && !KeptPartsWithin(e.Largest, e.Ints, uint64_t(INT64_MAX))) return false;
+  // Integers alone go the 64-bit way in any order; Nulls alone give Null, or a total of 0; an
+  // average is a double whatever the kind of its total.
+  if (kind == skCount || kind == skAverage || e.Nulls == 0 || e.Ints == 0) return true;
+  // Past a Null the running value is a Variant: a 32-bit total turns 64-bit for good where a part
+  // of the values leaves the range, and a minimum or maximum is the value of its own kind.
+  if (kind == skSum) return e.Wide > 0 || KeptPartsWithin(e.Largest, e.Ints, uint64_t(INT32_MAX));
+  return e.Wide == 0 && e.Narrow == 0;
+}
+
+void TcxDataSummary::TakeKeptOfList() {
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  const int n = items->Count();
+  keptFooter_.assign(std::size_t(n), TKeptFooterItem());
+  keptNullIgnore_ = options_.Contains(soNullIgnore);
+  if (n == 0 || controller_->Info()->IsSummaryOnSelection()) return;
+  std::vector<TcxCustomDataField*> fields;
+  std::vector<int> source = SourceFields(items, fields);
+  for (int i = 0; i < n; ++i)
+    keptFooter_[std::size_t(i)].Exact =
+        !items->OnSummary && source[std::size_t(i)] != -1 && items->Items(i)->Kind() != skNone;
+  // A live list is read as it stands.
+  TcxRecordIndexList live;
+  const bool isLive = controller_->Info()->CopyLiveList(live);
+  const TcxRecordIndexList& list = isLive ? live : controller_->Info()->RecordList();
+  std::vector<Variant> read(fields.size());
+  // Values of the controller's own storage are read from it directly (as AccumulateRange does).
+  const bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
+  std::vector<TcxValueDef*> defs(fields.size(), nullptr);
+  for (std::size_t f = 0; f < fields.size(); ++f) defs[f] = direct ? fields[f]->ValueDef() : nullptr;
+  TcxDataStorage* storage = controller_->Storage();
+  for (int r : list) {
+    for (std::size_t f = 0; f < fields.size(); ++f)
+      read[f] = defs[f] ? storage->RecordValue(r, defs[f]) : controller_->GetValueByField(r, fields[f]);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+      TKeptFooterItem& e = keptFooter_[std::size_t(i)];
+      if (e.Exact)
+        e.Exact = TakeKept(e, items->Items(i)->Kind(), read[std::size_t(source[std::size_t(i)])], keptNullIgnore_, true);
+      any = any || e.Exact;
+    }
+    // Values no item keeps (floats, texts): the footer is a whole calculation's at each change.
+    if (!any) return;
+  }
 }
 
 void TcxDataSummary::NoteLeaving(int record) {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  if (keptFooter_.empty()) TakeKeptOfList();
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(FooterSummaryItems(), fields);
   for (std::size_t i = 0; i < source.size(); ++i)
@@ -1003,6 +1080,7 @@ void TcxDataSummary::NoteLeaving(int record) {
 void TcxDataSummary::NoteArriving() {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  if (keptFooter_.empty()) TakeKeptOfList();
   leaving_.assign(std::size_t(FooterSummaryItems()->Count()), Null());
 }
 
@@ -1011,30 +1089,14 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
   const bool held = keptFooterBuild_ != 0 && leaving_.size() == std::size_t(items->Count()) &&
                     keptFooter_.size() == leaving_.size();
   keptFooterBuild_ = 0;
+  // The run calculates the summaries unless they are locked (NoteRecordsChanged).
+  footerInPlace_ = !controller_->IsSummaryLocked() || controller_->GetRecordCount() == 0;
   if (!held) return;
-  if (inList) {
-    const bool nullIgnore = options_.Contains(soNullIgnore);
+  if (inList)
     for (std::size_t i = 0; i < leaving_.size(); ++i) {
       TKeptFooterItem& e = keptFooter_[i];
-      const Variant& v = leaving_[i];
-      const TcxSummaryKind kind = items->Items(int(i))->Kind();
-      if (!e.Exact) return;
-      if (kind == skCount) {
-        if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) --e.Count;
-        continue;
-      }
-      // Every value taken was an integer of the fast way: so was this one.
-      const TVarType t = v.VarType();
-      if (!IsIntegralVarType(t) || t == varBoolean || e.Count == 0) return;
-      const Int64 x = v.AsInt64();
-      // A minimum or maximum that leaves is found again among the others.
-      if ((kind == skMin || kind == skMax) && x == e.Acc && e.Count > 1) return;
-      // A total of the others no 64-bit integer holds is the whole calculation's to give.
-      if ((kind == skSum || kind == skAverage) && __builtin_sub_overflow(e.Acc, x, &e.Acc)) return;
-      --e.Count;
-      e.Wide -= t == varInt64;
+      if (!e.Exact || !TakeKept(e, items->Items(int(i))->Kind(), leaving_[i], keptNullIgnore_, false)) return;
     }
-  }
   leaving_.clear();
   footerTakenOut_ = true;
   // A record the list did not hold changes no value.
@@ -1047,7 +1109,6 @@ void TcxDataSummary::TakeInArriving(int record) {
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);
-  const bool nullIgnore = options_.Contains(soNullIgnore);
   // Anything the running values cannot take makes the next calculation a whole one.
   auto whole = [this] {
     footerTakenOut_ = false;
@@ -1056,27 +1117,9 @@ void TcxDataSummary::TakeInArriving(int record) {
   if (source.size() != keptFooter_.size()) return whole();
   for (std::size_t i = 0; i < source.size(); ++i) {
     TKeptFooterItem& e = keptFooter_[i];
-    const TcxSummaryKind kind = items->Items(int(i))->Kind();
     if (!e.Exact || source[i] == -1) return whole();
     const Variant v = controller_->GetValueByField(record, fields[std::size_t(source[i])]);
-    if (kind == skCount) {
-      if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) ++e.Count;
-      continue;
-    }
-    const TVarType t = v.VarType();
-    if (!IsIntegralVarType(t) || t == varBoolean) return whole();
-    const Int64 x = v.AsInt64();
-    if (e.Count == 0) {
-      e.Acc = x;
-    } else if (kind == skSum || kind == skAverage) {
-      if (__builtin_add_overflow(e.Acc, x, &e.Acc)) return whole();
-    } else if (kind == skMin) {
-      e.Acc = std::min(e.Acc, x);
-    } else if (kind == skMax) {
-      e.Acc = std::max(e.Acc, x);
-    }
-    ++e.Count;
-    e.Wide += t == varInt64;
+    if (!TakeKept(e, items->Items(int(i))->Kind(), v, keptNullIgnore_, true)) return whole();
   }
   footerKeptAsIs_ = false;
 }
@@ -1092,7 +1135,18 @@ void TcxDataSummary::CalculateFooter() {
   std::vector<int> counts;
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
   const uint64_t build = controller_->Info()->ListBuild();
-  if (footerTakenOut_ && keptFooterBuild_ == build && keptFooter_.size() == std::size_t(items->Count())) {
+  const bool nullIgnore = options_.Contains(soNullIgnore);
+  const bool inPlace = std::exchange(footerInPlace_, false);
+  // The kept values give each item's result alone, whatever the order of the additions (the
+  // footer kept as it is too: a summary change may have added the records up in the order shown,
+  // the whole run adds them up in index order).
+  auto given = [&] {
+    for (std::size_t i = 0; i < keptFooter_.size(); ++i)
+      if (!KeptGivesResult(keptFooter_[i], items->Items(int(i))->Kind())) return false;
+    return true;
+  };
+  if (footerTakenOut_ && keptFooterBuild_ == build && keptFooter_.size() == std::size_t(items->Count()) &&
+      keptNullIgnore_ == nullIgnore && given()) {
     // A record's part was taken out of the values kept: the others make the footer as they are.
     footerTakenOut_ = false;
     if (footerKeptAsIs_) return;
@@ -1100,8 +1154,10 @@ void TcxDataSummary::CalculateFooter() {
       const TKeptFooterItem& e = keptFooter_[i];
       const TcxSummaryKind kind = items->Items(int(i))->Kind();
       Variant v;
-      if (kind != skCount && e.Count > 0)
+      if (kind != skCount && e.Ints > 0)
         v = e.Wide == 0 && e.Acc >= INT32_MIN && e.Acc <= INT32_MAX ? Variant(Integer(e.Acc)) : Variant(e.Acc);
+      else if ((kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore)
+        v = Variant(Integer(0));  // as a Null first starts a total
       values.push_back(v);
       counts.push_back(e.Count);
     }
@@ -1120,10 +1176,21 @@ void TcxDataSummary::CalculateFooter() {
     counts.assign(values.size(), 0);
     // A live list is read as it stands: the next in-place change keeps it live.
     TcxRecordIndexList live;
-    const bool isLive = controller_->Info()->CopyLiveList(live);
+    bool isLive = controller_->Info()->CopyLiveList(live);
+    // The whole run adds the records up in index order, before it sorts them (a total of floats,
+    // or one past a Null, depends on the order): so does a calculation after a change in place.
+    // One over the selected records reads them as shown, in the whole run too.
+    if (inPlace && !controller_->Info()->IsSummaryOnSelection()) {
+      if (!isLive) live = controller_->Info()->RecordList();
+      if (!cxSortRecordIndexes(live, controller_->GetRecordCount())) std::sort(live.begin(), live.end());
+      isLive = true;
+    }
     if (!controller_->IsGridMode())
       AccumulateRange(FooterSummaryItems(), 0, int(isLive ? live.size() : controller_->Info()->RecordList().size()) - 1,
-                      values, counts, &keptFooter_, isLive ? &live : nullptr);
+                      values, counts, isLive ? &live : nullptr);
+    // Taken from the list at the next change in place (TakeKeptOfList): a run of whole
+    // calculations reads no more.
+    keptFooter_.clear();
   }
   keptFooterBuild_ = controller_->IsGridMode() || controller_->IsProviderMode() ? 0 : build;
   FinalizeValues(FooterSummaryItems(), values, counts);

@@ -312,6 +312,34 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   expectFooter("a hidden record deleted");
 }
 
+namespace {
+
+// A controller of one column (Variant unless named) with a footer item of each kind over it.
+void FillFooterOfEachKind(TLoggingController& c, const std::vector<Variant>& values, bool nullIgnore,
+                          TcxValueTypeClass type = nullptr) {
+  if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
+  c.AddTypedItem(type ? type : TcxVariantValueType::Class());
+  for (TcxSummaryKind k : {skSum, skMin, skMax, skCount, skAverage})
+    c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", k);
+  std::vector<std::vector<Variant>> rows;
+  for (const Variant& v : values) rows.push_back({v});
+  c.Fill(rows);
+}
+
+// The footer is what a whole calculation over `values` gives, value and type.
+void ExpectFooterOfWholeCalculation(TLoggingController& c, const std::vector<Variant>& values, bool nullIgnore,
+                                    const std::string& after, TcxValueTypeClass type = nullptr) {
+  TLoggingController whole;
+  FillFooterOfEachKind(whole, values, nullIgnore, type);
+  for (int i = 0; i < 5; ++i) {
+    const Variant got = c.Summary()->FooterSummaryValueAt(i), want = whole.Summary()->FooterSummaryValueAt(i);
+    EXPECT_EQ(got.VarType(), want.VarType()) << "item " << i << " after " << after;
+    EXPECT_EQ(VarToStr(got), VarToStr(want)) << "item " << i << " after " << after;
+  }
+}
+
+}  // namespace
+
 // Values the kept footer takes out exactly or not at all: 64-bit values near the ends of their
 // range (the total of the others may be none a 64-bit integer holds), a 64-bit value among
 // 32-bit ones (the result's type), Nulls and floats. The footer after each deletion is what a
@@ -322,6 +350,8 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
     const char* Name;
     std::vector<Variant> Values;
     std::vector<int> Deleted;  // records deleted one by one, as numbered then
+    // A column of this kind sorted by its values, descending (the records deleted in place).
+    TcxValueTypeClass SortedType = nullptr;
   };
   const TCase cases[] = {
       // The value deleted neither the smallest nor the largest (which make the footer a whole
@@ -329,41 +359,114 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       {"a negative value leaves a total at the top", {kMax, Int64(-3), Int64(-10), Int64(11)}, {1, 0}},
       {"a positive value leaves a total at the bottom", {kMin, Int64(3), Int64(10), Int64(-11)}, {1, 0}},
       {"the extremes leave", {kMax, kMin, Int64(3)}, {0, 0}},
+      // The total of those left is a 64-bit integer, but adding them in their order passes the top.
+      {"a value leaves a total whose parts pass the top", {kMax, Int64(-5), Int64(3), Int64(1), Int64(-10)}, {1}},
       {"the one 64-bit value leaves", {Int64(5), 3, 4, 9}, {0, 1}},
       {"Nulls", {2, Null(), 7, Null()}, {1, 0, 1}},
       {"floats", {1.5, 2, 3.25, 4}, {0, 1}},
-  };
-  auto fill = [](TLoggingController& c, const std::vector<Variant>& values) {
-    c.AddTypedItem(TcxVariantValueType::Class());
-    for (TcxSummaryKind k : {skSum, skMin, skMax, skCount, skAverage})
-      c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", k);
-    std::vector<std::vector<Variant>> rows;
-    for (const Variant& v : values) rows.push_back({v});
-    c.Fill(rows);
+      // A whole calculation adds the records left in index order, not in the order shown (1e16 + 1
+      // is 1e16 in a double).
+      {"floats in a sorted view", {1e16, 1.0, -1e16, 1.0, 5.0}, {4}, TcxFloatValueType::Class()},
+      {"Nulls among 32-bit parts past the top in a sorted view", {INT32_MAX, 5, Null(), -10, 7}, {4},
+       TcxIntegerValueType::Class()},
   };
   for (bool nullIgnore : {false, true})
     for (const TCase& t : cases) {
       SCOPED_TRACE(std::string(t.Name) + (nullIgnore ? ", Nulls ignored" : ""));
-      auto options = [nullIgnore](TLoggingController& c) {
-        if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
-      };
       TLoggingController c;
-      options(c);
-      fill(c, t.Values);
+      FillFooterOfEachKind(c, t.Values, nullIgnore, t.SortedType);
+      if (t.SortedType) c.ChangeItemSortOrder(0, soDescending);
       std::vector<Variant> left = t.Values;
       for (int d : t.Deleted) {
         c.DeleteRecord(d);
         left.erase(left.begin() + d);
-        TLoggingController whole;
-        options(whole);
-        fill(whole, left);
-        for (int i = 0; i < 5; ++i) {
-          const Variant got = c.Summary()->FooterSummaryValueAt(i), want = whole.Summary()->FooterSummaryValueAt(i);
-          EXPECT_EQ(got.VarType(), want.VarType()) << "item " << i << " after record " << d;
-          EXPECT_EQ(VarToStr(got), VarToStr(want)) << "item " << i << " after record " << d;
-        }
+        ExpectFooterOfWholeCalculation(c, left, nullIgnore, "record " + std::to_string(d) + " deleted", t.SortedType);
       }
     }
+}
+
+// Records appended or inserted alone (their value Null) and then set, Nulls set and deleted: the
+// footer after each step is the whole calculation's, value and type, where the kept values take
+// the Nulls (every value Null, Nulls among 32-bit and 64-bit integers) and where the order of the
+// additions decides (a 32-bit total whose parts leave the range after a Null becomes 64-bit,
+// a smaller integer kind is a minimum's own).
+TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculations) {
+  constexpr Int64 kMax = INT64_MAX;
+  constexpr int kTop = INT32_MAX;
+  struct TStep {
+    char Op;  // 'a' append, 'i' insert at Record, 's' set Record to Value, 'd' delete Record
+    int Record;
+    Variant Value;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<Variant> Values;
+    std::vector<TStep> Steps;
+  };
+  const TCase cases[] = {
+      {"a Null appended and set", {4, 9, 2}, {{'a', 0, {}}, {'s', 3, 1}, {'i', 1, {}}, {'s', 1, 12}, {'s', 0, Null()}}},
+      {"every value Null", {Null(), Null()},
+       {{'a', 0, {}}, {'s', 2, 5}, {'s', 2, Null()}, {'d', 0, {}}, {'i', 0, {}}, {'d', 0, {}}, {'d', 0, {}},
+        {'d', 0, {}}, {'a', 0, {}}}},
+      {"no record", {}, {{'a', 0, {}}, {'s', 0, 3}, {'s', 0, Null()}, {'d', 0, {}}}},
+      {"Nulls among 64-bit values", {Int64(5), Null(), 3},
+       {{'a', 0, {}}, {'s', 3, Int64(-7)}, {'i', 0, {}}, {'s', 0, 8}, {'s', 1, 2}, {'s', 4, Null()}}},
+      {"32-bit parts past the top after a Null", {kTop, Null(), 5},
+       {{'a', 0, {}}, {'s', 3, -10}, {'s', 0, 1}, {'s', 1, -20}, {'s', 2, kTop}, {'d', 2, {}}}},
+      {"64-bit parts past the top", {kMax, Int64(-5), Null()},
+       {{'a', 0, {}}, {'s', 3, Int64(3)}, {'s', 2, Int64(1)}, {'s', 1, Null()}, {'d', 1, {}}}},
+      {"a minimum of a smaller integer kind", {5, Null()},
+       {{'a', 0, {}}, {'s', 2, Variant(int16_t(1))}, {'i', 0, {}}, {'s', 0, 0}, {'s', 2, Null()}}},
+  };
+  for (bool nullIgnore : {false, true})
+    for (const TCase& t : cases) {
+      SCOPED_TRACE(std::string(t.Name) + (nullIgnore ? ", Nulls ignored" : ""));
+      TLoggingController c;
+      FillFooterOfEachKind(c, t.Values, nullIgnore);
+      std::vector<Variant> values = t.Values;
+      for (std::size_t k = 0; k < t.Steps.size(); ++k) {
+        const TStep& s = t.Steps[k];
+        switch (s.Op) {
+          case 'a':
+            c.AppendRecord();
+            values.push_back(Null());
+            break;
+          case 'i':
+            c.InsertRecord(s.Record);
+            values.insert(values.begin() + s.Record, Null());
+            break;
+          case 's':
+            c.SetValue(s.Record, 0, s.Value);
+            values[std::size_t(s.Record)] = s.Value;
+            break;
+          default:
+            c.DeleteRecord(s.Record);
+            values.erase(values.begin() + s.Record);
+            break;
+        }
+        ExpectFooterOfWholeCalculation(c, values, nullIgnore, "step " + std::to_string(k));
+      }
+    }
+}
+
+// A summary change adds the records shown up in their order; a whole run after a record change
+// adds them up in index order, which a float total tells apart (1e16 + 1 is 1e16 in a double).
+// A record the filter hides, deleted in place, leaves the footer as the whole run gives it.
+TEST(ChangesAppliedAtOnce, FooterAfterAHiddenRecordIsDeletedIsTheWholeRunsAfterASummaryChange) {
+  TLoggingController sides[2];
+  for (int i = 0; i < 2; ++i) {
+    TLoggingController& c = sides[i];
+    c.SetIncrementalChanges(i == 0);
+    FillFooterOfEachKind(c, {1e16, 1.0, -1e16, 1.0, 5.0, 7.0}, false, TcxFloatValueType::Class());
+    c.ChangeItemSortOrder(0, soDescending);
+    c.Filter()->AddItem(nullptr, c.ItemObject(0), foNotEqual, 7.0, "7");
+    c.Filter()->SetActive(true);
+    c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", skSum);
+    c.DeleteRecord(5);
+  }
+  for (int i = 0; i < sides[0].Summary()->FooterSummaryItems()->Count(); ++i)
+    EXPECT_EQ(VarToStr(sides[0].Summary()->FooterSummaryValueAt(i)), VarToStr(sides[1].Summary()->FooterSummaryValueAt(i)))
+        << "item " << i;
 }
 
 // The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read

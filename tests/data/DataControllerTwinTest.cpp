@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/cxDBData.h"
@@ -70,8 +71,12 @@ std::string Shown(TcxCustomDataController& c) {
   s += "\nrows selected ";
   for (int r = 0; r < c.RowCount(); ++r) s += c.IsRowSelected(r) ? "1" : "0";
   s += " anchor " + std::to_string(c.GetSelectionAnchorRowIndex());
+  // The footer's values with their kinds (a 32-bit or a 64-bit integer of one value).
   s += "\nfooter";
-  for (int i = 0; i < c.Summary()->FooterSummaryItems()->Count(); ++i) s += " " + Text(c.Summary()->FooterSummaryValueAt(i));
+  for (int i = 0; i < c.Summary()->FooterSummaryItems()->Count(); ++i) {
+    const Variant v = c.Summary()->FooterSummaryValueAt(i);
+    s += " " + Text(v) + ":" + std::to_string(int(v.VarType()));
+  }
   s += "\nbookmark " + std::to_string(c.BookmarkRecordIndex()) + "\n";
   return s;
 }
@@ -161,6 +166,8 @@ class TTwinRun {
   // another is not yet compared.
   TcxValueTypeClass VType = TcxIntegerValueType::Class();
   bool Wide = false;
+  // Whether the id may be near the ends of the 32-bit range (one in four): sums that leave it.
+  bool Large = false;
 
   int Pick(int n) {
     state_ ^= state_ << 13;
@@ -183,6 +190,7 @@ class TTwinRun {
   }
   Variant Value(int item) {
     if (Nulls && Pick(9) == 0) return Null();
+    if (Large && item == 1 && Pick(4) == 0) return Pick(2) ? INT32_MAX - Pick(3) : INT32_MIN + Pick(3);
     switch (item) {
       case 0: return Pick(4);
       case 1: return Pick(1000);
@@ -437,8 +445,10 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
   }
   for (int i = 0; i < 2; ++i) sides[i].C = NewUnboundSide(i, items, run.VType);
   run.trace.push_back(std::string("V of ") + std::string(run.VType->ClassName()));
-  // The runs of changes: no Nulls, so that the footer's kept values take each change.
-  run.Nulls = changes == 0 || grouped;
+  // The runs of changes: Nulls in the grouped ones and in half of the others (the footer's kept
+  // values take them in and out), ids near the ends of the 32-bit range in some ungrouped ones.
+  run.Nulls = changes == 0 || grouped || run.Chance(50);
+  run.Large = changes > 0 && !grouped && run.Chance(30);
   const int n = records / 2 + run.Pick(records);
   for (int r = 0; r < n; ++r) {
     Variant v[4];
@@ -450,15 +460,19 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
   }
   for (int i = 0; i < 2; ++i) sides[i].Attach();
   if (changes > 0) {
-    // Sorted by the id or V (or, selecting, not sorted), a footer item over the id.
+    // Sorted by the id or V (or, selecting, not sorted), a footer item over the id, Nulls ignored
+    // or not.
     const int item = 1 + run.Pick(2);
     const TcxDataSortOrder order = selecting && run.Chance(50) ? soNone : run.Chance(50) ? soAscending : soDescending;
     const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
     const TcxSummaryKind kind = kinds[run.Pick(5)];
+    const bool nullIgnore = run.Chance(30);
     run.trace.push_back("sort " + std::to_string(item) + " " + std::to_string(int(order)) + ", footer summary " +
-                        std::to_string(int(kind)) + " of item 1");
+                        std::to_string(int(kind)) + " of item 1" + (nullIgnore ? ", Nulls ignored" : "") +
+                        (run.Large ? ", large ids" : ""));
     run.Both([&](TcxCustomDataController& c) {
       c.ChangeItemSortOrder(item, order);
+      if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
       c.Summary()->FooterSummaryItems()->AddLinked(c.GetItem(1), spFooter, "", kind);
     });
   }
@@ -502,10 +516,13 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
       };
     });
   }
+  // The record last appended or inserted alone: the next edit mostly sets one of its Nulls.
+  int fresh = -1;
   for (int step = 0; step < steps; ++step) {
     for (int i = 0; i < 2; ++i) sides[i].Log.clear();
     TcxCustomDataController& c0 = *sides[1].C;
     const int count = c0.GetRecordCount();
+    const int freshBefore = std::exchange(fresh, -1);
     const bool forced = changes > 0 && count > 0 && run.Chance(changes);
     if (forced && selecting && run.Chance(10)) {
       run.SelectionCall(c0.RowCount());
@@ -539,8 +556,10 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
             else
               c.InsertRecord(r);
           });
+          fresh = append ? count : r;
         } else if (count > 0) {
-          const int r = run.Pick(count), item = forced ? 1 + run.Pick(2) : run.Pick(4);
+          const int r = freshBefore >= 0 && run.Chance(70) ? freshBefore : run.Pick(count);
+          const int item = forced ? 1 + run.Pick(2) : run.Pick(4);
           const Variant v = run.Value(item);
           run.trace.push_back("set " + std::to_string(r) + " item " + std::to_string(item) + " " + Text(v));
           run.Both([&](TcxCustomDataController& c) { c.SetValue(r, item, v); });
