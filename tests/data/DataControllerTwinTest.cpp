@@ -285,7 +285,7 @@ class TTwinRun {
       }
       case 10: {
         const bool footer = Chance(50);
-        const int item = Chance(80) && !(footer && Wide) ? 2 : 0;
+        const int item = Chance(80) ? 2 : 0;
         const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
         const TcxSummaryKind kind = kinds[Pick(5)];
         trace.push_back(std::string(footer ? "footer" : "group") + " summary " + std::to_string(int(kind)));
