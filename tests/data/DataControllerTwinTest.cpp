@@ -1083,6 +1083,35 @@ TEST(DataControllerTwin, GroupSummariesOfEditsInPlaceMatchTheWholeRun) {
   }
 }
 
+// Grouping keys edited one by one: a record moved to a group that exists, out of a group of its
+// own (the group goes), into a new group, and back, the rows and group values after each the
+// whole run's.
+TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
+  TcxDataController* cs[2];
+  std::vector<std::unique_ptr<TObject>> items;
+  for (int i = 0; i < 2; ++i) {
+    auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
+    c->BeginUpdate();
+    const int keys[] = {0, 0, 1, 2, 2, 0};
+    c->SetRecordCount(6);
+    for (int r = 0; r < 6; ++r) {
+      c->SetValue(r, 0, keys[r]);
+      c->SetValue(r, 1, r);
+      c->SetValue(r, 2, 10 * r + 1);
+    }
+    c->Groups()->ChangeItemGroupIndex(0, 0);
+    c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
+    c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+    c->EndUpdate();
+  }
+  const int edits[][2] = {{0, 2}, {2, 0}, {3, 7}, {5, 2}, {3, 0}, {1, 0}, {4, 1}};
+  for (const auto& e : edits) {
+    for (auto* c : cs) c->SetValue(e[0], 0, e[1]);
+    EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << "record " << e[0] << " key " << e[1];
+  }
+  for (auto* c : cs) c->Free();
+}
+
 // Values edited one by one in a view sorted by them: each read the same as the whole run's where a
 // filter leaves records out (an edit takes a record out of it or into it) and where the records'
 // positions were looked up in a table before (the focus follows its record when another moves
