@@ -1706,7 +1706,7 @@ void TcxCustomDataController::SetValue(int recordIndex, int itemIndex, const Var
     provider_->SetValue(recordIndex, f, value);
     DataChanged(dckValue, itemIndex, recordIndex);
   } else if (f->ValueDef() != nullptr) {
-    info_->PrepareEditInPlace(recordIndex);
+    info_->PrepareEditInPlace(recordIndex, f);
     try {
       storage_->SetRecordValue(recordIndex, f->ValueDef(), value);
     } catch (...) {

@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "data/cxDataConsts.h"
@@ -690,6 +691,10 @@ class TcxDataGroups {
   // it one lower, a group it leaves empty gone (with its ancestors it leaves empty), every group
   // collapsed as built.
   void RemoveRecordPos(int pos);
+  // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
+  // without it) inside the range of `group`, whose old group keeps others; the groups' positions
+  // follow it, their order and states stay.
+  void MoveRecordPos(int from, int group, int to);
   void Reserve(std::size_t groups);
   TcxDataGroupInfo& AddGroup();
   int Count() const { return int(items_.size()); }
@@ -888,11 +893,14 @@ class TcxCustomDataControllerInfo : public TObject {
   // value is written): an ungrouped, unfiltered view with no row selected whose list is live or
   // may go live, sorted by Integer columns compared as stored (or not at all). The run takes the
   // record out of the live list and puts it at the place its values give; the footer takes its
-  // part out and in again.
-  bool PrepareEditInPlace(int record) {
+  // part out and in again. In a grouped view, an edit of `field` when no filter, sort or grouping
+  // reads it: the list and the groups stay, the footer takes the record's part out and in again
+  // and the summaries of the record's group and its ancestors are calculated again; an edit of
+  // the key of a single grouping level (KeyMovableField): the record moves to its new group.
+  bool PrepareEditInPlace(int record, TcxCustomDataField* field = nullptr) {
     // Values set inside a bracket (records filled one by one) ask nothing more.
-    if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = false;
-    return PrepareEditInPlaceOfRecord(record);
+    if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
+    return PrepareEditInPlaceOfRecord(record, field);
   }
   // One record appended or inserted at `record` (asked before the storage takes it) that the run
   // it makes may place in the live list, in the views where an edit stays live: the storage's
@@ -909,7 +917,9 @@ class TcxCustomDataControllerInfo : public TObject {
   }
   // The change made ready above did not happen (the value was refused): the next run is a whole
   // one, whatever it is for.
-  void DropInPlaceChange() { inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false; }
+  void DropInPlaceChange() {
+    inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
+  }
   // Records were added or deleted while a run was under way after its record pass (an
   // after-summary handler): the run is made again once it is over, from the records there are.
   void RecordsChangedInRun() {
@@ -1145,7 +1155,26 @@ class TcxCustomDataControllerInfo : public TObject {
   void MoveEditedInLive(int record);
   // The conditions every change applied in place shares (see PrepareDeletionInPlace).
   bool CanChangeInPlace() const;
-  bool PrepareEditInPlaceOfRecord(int record);
+  bool PrepareEditInPlaceOfRecord(int record, TcxCustomDataField* field);
+  // An edit in a grouped view of a field no filter, sort or grouping reads (see
+  // PrepareEditInPlace), and what the run does with the groups for it: they stay as they are,
+  // collapsed as a build leaves them (the run restores their states as after a build).
+  bool PrepareGroupedValueEdit(int record, TcxCustomDataField* field);
+  void KeepGroupsOfEdit();
+  // An edit of the grouping key of a view grouped by one Integer column compared as stored, with
+  // no other sort and no row selected: the record leaves its group for another that exists, its
+  // old group keeping others (PlanKeyMove, once the value is written: false for anything else,
+  // which runs the whole pipeline). The list entry moves (MoveKeyEdited) to the place the whole
+  // sort gives it (its group's records by index), the groups' positions with it.
+  bool KeyMovableField(TcxCustomDataField* field);
+  bool PlanKeyMove(int record);
+  void MoveKeyEdited(int record);
+  bool inPlaceKeyEdit_ = false;
+  int keyMoveFrom_ = -1, keyMoveTo_ = -1, keyMoveOldGroup_ = -1, keyMoveGroup_ = -1;
+  // What BuildGroups leaves behind it (no kept groups, a new build), without cutting the groups
+  // again: for the groups a change in place keeps.
+  void LeaveGroupsAsBuilt();
+  bool inPlaceGroupedEdit_ = false;
   // Whether the view's order is one a binary search with the sort's comparison finds a record's
   // place in (Integer columns compared as stored, or no sort) and nothing else keeps it whole;
   // the list is then live (made live here unless an episode that settled at once makes it wait).
@@ -1732,6 +1761,14 @@ class TcxDataSummary : public TPersistent {
   // running values cannot take (not an integer, a sum out of range) makes the footer read every
   // record again.
   void TakeInArriving(int record);
+  // Before a value of a record is edited in place in a grouped view (the groups stay): whether
+  // the groups hold the values of the last calculation by merging, over the values stored now,
+  // with every item read typed. RecalculateGroupChain may then calculate again only the summaries
+  // of the edited record's innermost group (over its records) and of its ancestors (over their
+  // children's values); false when it cannot (CalculateGroups then calculates every group).
+  void NoteGroupValuesBeforeEdit(int record);
+  // `also`: the group the edited record left for `group` (its grouping key changed).
+  bool RecalculateGroupChain(int group, int also = -1);
   // Before a record is inserted in place: nothing leaves (TakeOutLeaving(false) then keeps the
   // values as they are for TakeInArriving).
   void NoteArriving();
@@ -1864,6 +1901,26 @@ class TcxDataSummary : public TPersistent {
   // The kept values after a record's part was taken out: those of the groups calculated again
   // alone, then every group's results.
   bool CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom& from);
+  // NoteGroupValuesBeforeEdit found the groups' values ready for RecalculateGroupChain.
+  bool groupChainReady_ = false;
+  // The running values of each innermost group RecalculateGroupChain read the records of, one per
+  // item over an Integer column (a sum's or an average's total with the sum of its values'
+  // magnitudes, a minimum or maximum, the count), for the groups' values it left (chainFrom_,
+  // chainBuild_): the next edit of a record in the group takes its old value out and its new one
+  // in where the result is exact (a sum whose magnitudes stay within 32 bits, an extreme that does
+  // not leave), and reads the group's records again otherwise.
+  struct TChainItem {
+    Int64 Acc = 0;
+    Int64 AbsSum = 0;
+    int Count = 0;
+    bool HasValue = false;
+  };
+  std::unordered_map<int, std::vector<TChainItem>> chainItems_;
+  TMergedFrom chainFrom_;
+  uint64_t chainBuild_ = 0;
+  // The edited record, and whether each item's value in it was Null and its value before the edit.
+  int chainRecord_ = -1;
+  std::vector<std::pair<bool, Int64>> chainOld_;
 };
 
 // ---------------------------------------------------------------------------------------------

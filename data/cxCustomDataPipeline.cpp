@@ -685,6 +685,30 @@ void TcxDataGroups::RemoveRecordPos(int pos) {
   FinishBuild();
 }
 
+void TcxDataGroups::MoveRecordPos(int from, int group, int to) {
+  // Out at `from` (as RemoveRecordPos), then in at `to`: the target group grows by one, and the
+  // groups after it (whose first position is at `to` or after) move up.
+  for (auto& g : items_) {
+    if (g.FirstPos > from) --g.FirstPos;
+    if (g.LastPos >= from) --g.LastPos;
+    if (g.BeginIndex > from) --g.BeginIndex;
+    if (g.EndIndex >= from) --g.EndIndex;
+  }
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    TcxDataGroupInfo& g = items_[i];
+    if (int(i) == group) {
+      ++g.LastPos;
+      ++g.EndIndex;
+    } else if (g.FirstPos >= to) {
+      ++g.FirstPos;
+      ++g.LastPos;
+      ++g.BeginIndex;
+      ++g.EndIndex;
+    }
+  }
+  FinishBuild();
+}
+
 void TcxDataGroups::Renumber() {
   std::size_t n = items_.size();
   int last = LevelCount() - 1;
@@ -972,9 +996,15 @@ void TcxCustomDataControllerInfo::Recalculate() {
   const bool inPlaceInsert = inPlaceInsertion_ && insertedInLive_ && live_ &&
                              liveStorage_.size() == std::size_t(c->GetRecordCount()) &&
                              liveList_.size() + 1 == liveStorage_.size() && inPlaceRecord_ < int(liveStorage_.size());
-  const bool inPlace = inPlaceDeletion_ || inPlaceEdit || inPlaceInsert;
-  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = insertedInLive_ = false;
-  int deletedPos = -1;
+  // An edit of a value no filter, sort or grouping reads, in a grouped view: the list and the
+  // groups stay; the record's summaries are taken again.
+  const bool inPlaceGroupedEdit = inPlaceGroupedEdit_ && IsGrouped() && !live_ && pendingDeletes_.empty();
+  // An edit of the grouping key: the record moves to another group that exists.
+  const bool inPlaceKeyEdit = inPlaceKeyEdit_ && IsGrouped() && !live_ && pendingDeletes_.empty() &&
+                              (changes_ & dcicRecords) && PlanKeyMove(inPlaceRecord_);
+  const bool inPlace = inPlaceDeletion_ || inPlaceEdit || inPlaceInsert || inPlaceGroupedEdit || inPlaceKeyEdit;
+  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = insertedInLive_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
+  int deletedPos = -1, editedPos = -1;
   // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
   // the controller: the steps after it are not taken then.
   if (changes_ & dcicRecords) pass([&] {
@@ -990,6 +1020,16 @@ void TcxCustomDataControllerInfo::Recalculate() {
         ++listBuild_;
         c->Summary()->TakeOutLeaving(true);
         c->Summary()->TakeInArriving(inPlaceRecord_);
+      } else if (inPlaceKeyEdit) {
+        MoveKeyEdited(inPlaceRecord_);
+        c->Summary()->TakeOutLeaving(true);
+        c->Summary()->TakeInArriving(inPlaceRecord_);
+      } else if (inPlaceGroupedEdit) {
+        // A record the list does not hold (filtered out) changes no value.
+        editedPos = RecordListIndexOf(inPlaceRecord_);
+        if (controller_->Filter()->IsFiltering() && ListSize() < controller_->GetRecordCount()) RecordsFilteredOut();
+        c->Summary()->TakeOutLeaving(editedPos >= 0);
+        if (editedPos >= 0) c->Summary()->TakeInArriving(inPlaceRecord_);
       } else if (inPlace && live_) {
         // Taken out of the live list already (ShiftRecordIndexes), or held there until now.
         deletedPos = livePos_;
@@ -1015,7 +1055,10 @@ void TcxCustomDataControllerInfo::Recalculate() {
     c->NotifyGroupingChanging();
     if (c->IsFreed()) return;
     pass([&] {
-      if (inPlace)
+      if (inPlaceKeyEdit) groups_.MoveRecordPos(keyMoveFrom_, keyMoveGroup_, keyMoveTo_);
+      if (inPlaceGroupedEdit || inPlaceKeyEdit)
+        KeepGroupsOfEdit();
+      else if (inPlace)
         RemoveFromGroups(deletedPos);
       else
         BuildGroups();
@@ -1026,9 +1069,15 @@ void TcxCustomDataControllerInfo::Recalculate() {
   RestoreViewState();
   if (c->IsFreed()) return;
   if (summaryNeeded) {
-    pass([this, c] {
+    pass([&] {
       if (IsSummaryOnSelection()) c->Summary()->CalculateFooter();
-      if (!c->IsFreed()) c->Summary()->CalculateGroups();
+      if (c->IsFreed()) return;
+      const int group = inPlaceKeyEdit                    ? keyMoveGroup_
+                        : inPlaceGroupedEdit && editedPos >= 0 ? groups_.LastLevelGroupOfRecordPos(editedPos)
+                                                             : -1;
+      if (!(inPlaceGroupedEdit || inPlaceKeyEdit) ||
+          !c->Summary()->RecalculateGroupChain(group, inPlaceKeyEdit ? keyMoveOldGroup_ : -1))
+        c->Summary()->CalculateGroups();
     });
     if (c->IsFreed()) return;
     c->Summary()->DoAfterSummary();
@@ -2047,15 +2096,131 @@ bool TcxCustomDataControllerInfo::TakeInLiveStorage(int record) {
   return true;
 }
 
-bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record) {
+bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCustomDataField* field) {
   TcxCustomDataController* c = controller_;
-  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false;
-  if (record < 0 || record >= c->GetRecordCount() || !LiveForPlacing()) return false;
+  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = inPlaceGroupedEdit_ = false;
+  if (record < 0 || record >= c->GetRecordCount()) return false;
+  if (IsGrouped()) return PrepareGroupedValueEdit(record, field);
+  if (!LiveForPlacing()) return false;
   if (liveList_.PlaceOf(liveStorage_[std::size_t(record)]) == TRankedList::npos) return false;
   inPlaceEdit_ = true;
   inPlaceRecord_ = record;
   c->Summary()->NoteLeaving(record);
   return true;
+}
+
+bool TcxCustomDataControllerInfo::PrepareGroupedValueEdit(int record, TcxCustomDataField* field) {
+  TcxCustomDataController* c = controller_;
+  if (field == nullptr || live_ || !CanChangeInPlace()) return false;
+  if (KeyMovableField(field)) {
+    inPlaceKeyEdit_ = true;
+    inPlaceRecord_ = record;
+    c->Summary()->NoteLeaving(record);
+    c->Summary()->NoteGroupValuesBeforeEdit(record);
+    return true;
+  }
+  // The field orders no record and cuts no group, and the filter does not read it.
+  for (const TcxSortingFieldList* fields :
+       {static_cast<const TcxSortingFieldList*>(&groupingFields_), static_cast<const TcxSortingFieldList*>(&sortingFields_),
+        static_cast<const TcxSortingFieldList*>(&totalSortingFields_)})
+    if (fields->Find(field) != -1) return false;
+  if (c->Filter()->IsFiltering() && (field->Item() == nullptr || c->Filter()->ItemByItemLink(field) != nullptr))
+    return false;
+  inPlaceGroupedEdit_ = true;
+  inPlaceRecord_ = record;
+  c->Summary()->NoteLeaving(record);
+  c->Summary()->NoteGroupValuesBeforeEdit(record);
+  return true;
+}
+
+bool TcxCustomDataControllerInfo::KeyMovableField(TcxCustomDataField* field) {
+  TcxCustomDataController* c = controller_;
+  if (groupingFields_.Count() != 1 || groups_.LevelCount() != 1 || groupingFields_.Find(field) != 0 ||
+      sortingFields_.Count() != 0 || totalSortingFields_.Count() != 1 || totalSortingFields_.Find(field) != 0 ||
+      !selection_->HoldsNoEntries())
+    return false;
+  if (field->ValueTypeClass() != TcxIntegerValueType::Class() || field->ValueCompare() || c->IsSortByDisplayText(field) ||
+      c->NeedConversion(field))
+    return false;
+  return !c->Filter()->IsFiltering() || (field->Item() != nullptr && c->Filter()->ItemByItemLink(field) == nullptr);
+}
+
+bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
+  const TcxRecordIndexList& list = recordList_;
+  const int from = RecordListIndexOf(record);
+  if (from < 0 || groups_.LevelCount() != 1) return false;
+  const int old = groups_.LastLevelGroupOfRecordPos(from);
+  if (old < 0 || groups_.Items(old).LastPos <= groups_.Items(old).FirstPos) return false;
+  // A record of each group other than the edited one; the groups are in the order of their values.
+  auto other = [&](int g) {
+    const int p = groups_.Items(g).FirstPos;
+    return list[std::size_t(p == from ? p + 1 : p)];
+  };
+  const TcxSortingFieldEntry& entry = totalSortingFields_.Items(0);
+  auto compare = [&](int g) { return controller_->CompareWithSortOrder(record, other(g), true, entry); };
+  int lo = 0, hi = groups_.TopLevelCount();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (compare(groups_.TopLevelGroupIndex(mid)) <= 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  if (lo == groups_.TopLevelCount()) return false;
+  const int group = groups_.TopLevelGroupIndex(lo);
+  if (compare(group) != 0) return false;
+  // Its place among the group's records (by index, as the whole sort's ties), in the list
+  // without it.
+  const TcxDataGroupInfo& g = groups_.Items(group);
+  int first = g.FirstPos - int(g.FirstPos > from), last = g.LastPos - int(g.LastPos >= from);
+  auto at = [&](int p) { return list[std::size_t(p < from ? p : p + 1)]; };
+  int a = first, b = last + 1;
+  while (a < b) {
+    const int mid = a + (b - a) / 2;
+    if (at(mid) > record)
+      b = mid;
+    else
+      a = mid + 1;
+  }
+  keyMoveFrom_ = from;
+  keyMoveTo_ = a;
+  keyMoveOldGroup_ = old;
+  keyMoveGroup_ = group;
+  return true;
+}
+
+void TcxCustomDataControllerInfo::MoveKeyEdited(int record) {
+  TcxRecordIndexList& list = recordList_;
+  if (keyMoveTo_ < keyMoveFrom_)
+    std::move_backward(list.begin() + keyMoveTo_, list.begin() + keyMoveFrom_, list.begin() + keyMoveFrom_ + 1);
+  else
+    std::move(list.begin() + keyMoveFrom_ + 1, list.begin() + keyMoveTo_ + 1, list.begin() + keyMoveFrom_);
+  list[std::size_t(keyMoveTo_)] = record;
+  ++listBuild_;
+  // A table of the positions takes the moved ones again; anything else is looked up anew.
+  const bool table = positionsValid_ && positions_.size() == std::size_t(controller_->GetRecordCount());
+  ForgetPositions();
+  if (table) {
+    for (int p = std::min(keyMoveFrom_, keyMoveTo_), end = std::max(keyMoveFrom_, keyMoveTo_); p <= end; ++p)
+      positions_[std::size_t(list[std::size_t(p)])] = p;
+    positionsValid_ = true;
+  }
+  listInOrder_ = false;
+  if (controller_->Filter()->IsFiltering() && ListSize() < controller_->GetRecordCount()) RecordsFilteredOut();
+}
+
+void TcxCustomDataControllerInfo::KeepGroupsOfEdit() {
+  LeaveGroupsAsBuilt();
+  groups_.SetAllExpanded(false);
+}
+
+void TcxCustomDataControllerInfo::LeaveGroupsAsBuilt() {
+  keptGroups_.Clear();
+  keptGroupsToken_ = 0;
+  groupsToken_ = 0;
+  ++groupsBuild_;
+  carriedSummaries_.clear();
+  groupOfRun_.clear();
 }
 
 void TcxCustomDataControllerInfo::MoveEditedInLive(int record) {
@@ -2151,13 +2316,7 @@ void TcxCustomDataControllerInfo::LiveRecordsInto(TcxRecordIndexList& out) const
 }
 
 void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {
-  // What BuildGroups leaves behind it, without cutting the groups again.
-  keptGroups_.Clear();
-  keptGroupsToken_ = 0;
-  groupsToken_ = 0;
-  ++groupsBuild_;
-  carriedSummaries_.clear();
-  groupOfRun_.clear();
+  LeaveGroupsAsBuilt();
   controller_->Summary()->TakeOutOfGroups(groups_, pos);
   groups_.RemoveRecordPos(pos);
 }

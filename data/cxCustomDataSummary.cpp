@@ -225,19 +225,26 @@ TRunValue ReadRun(const Byte* area) {
   return v;
 }
 
+// Every record of the storage in index order (records(i) is i).
+struct TEveryRecord {
+  std::size_t operator()(std::size_t i) const { return i; }
+};
+
 // Takes every record of the storage, in index order, into the running values of its innermost
 // group (groupOf(r), -1 for a record in no group), as AccumulateValue would: `take` adds a value
-// into a running value that is not empty.
-template <TRunTag kTag, class GroupOf, class Take>
+// into a running value that is not empty. With `recordAt`, the records recordAt(0 .. records - 1)
+// (in index order) instead.
+template <TRunTag kTag, class GroupOf, class Take, class RecordAt>
 void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, std::size_t records, GroupOf groupOf, bool nullIgnore,
-                    Take take) {
+                    Take take, RecordAt recordAt) {
   Byte* const* buffers = storage->Buffers();
   const int offset = t.Offset;
   TRunValue* values = t.Values.data();
   int* counts = t.Counts.data();
   const bool startsAtZero = t.Kind == skSum || t.Kind == skAverage;
   const bool countOnly = t.Kind == skCount;
-  for (std::size_t r = 0; r < records; ++r) {
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::size_t r = recordAt(i);
     int g = groupOf(r);
     if (g < 0) continue;
     const Byte* b = buffers[r];
@@ -259,8 +266,9 @@ void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, std::size_t recor
   }
 }
 
-template <TRunTag kTag, class GroupOf>
-void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, std::size_t records, GroupOf groupOf, bool nullIgnore) {
+template <TRunTag kTag, class GroupOf, class RecordAt = TEveryRecord>
+void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, std::size_t records, GroupOf groupOf, bool nullIgnore,
+                     RecordAt recordAt = {}) {
   switch (t.Kind) {
     case skSum:
     case skAverage:
@@ -270,20 +278,20 @@ void AccumulateTyped(TTypedSummary& t, TcxDataStorage* storage, std::size_t reco
           sv.D += v.D;
         else
           AddInto(sv, v);
-      });
+      }, recordAt);
       break;
     case skMin:
       AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
         if (CompareSummaryValues(v, sv) < 0) sv = v;
-      });
+      }, recordAt);
       break;
     case skMax:
       AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue& sv, const TRunValue& v) {
         if (CompareSummaryValues(v, sv) > 0) sv = v;
-      });
+      }, recordAt);
       break;
     default:  // Count: the records, no value
-      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue&, const TRunValue&) {});
+      AccumulatePass<kTag>(t, storage, records, groupOf, nullIgnore, [](TRunValue&, const TRunValue&) {}, recordAt);
       break;
   }
 }
@@ -319,6 +327,25 @@ void TakeRun(TTypedSummary& t, std::size_t g, const TRunValue& v, bool nullIgnor
   ++t.Counts[g];
   if (t.Kind == skCount) return;
   MergeRun(t.Kind, v, t.Values[g]);
+}
+
+// The running value a typed group value was finalized from (RunToVariant, FinalizeValue): exact
+// for Sum, Min, Max (a Null was no value) and Count (the count); false for a value of no typed kind.
+bool RunOfGroupValue(TcxSummaryKind kind, const Variant& v, TRunValue& run, int& count) {
+  run = TRunValue();
+  count = 0;
+  if (kind == skCount) {
+    count = v.IsNull() || v.IsEmpty() ? 0 : v.AsInteger();
+    return true;
+  }
+  if (v.IsNull() || v.IsEmpty()) return true;
+  switch (v.VarType()) {
+    case varInteger: run.Tag = TRunTag::Int32; run.I = v.AsInteger(); return true;
+    case varInt64: run.Tag = TRunTag::Int64; run.I = v.AsInt64(); return true;
+    case varDouble: run.Tag = TRunTag::Double; run.D = v.AsDouble(); return true;
+    case varDate: run.Tag = TRunTag::Date; run.D = v.AsDouble(); return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -1618,6 +1645,242 @@ void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
   }
   k->TakenOut = true;
   k->Build = controller_->Info()->GroupsBuild();
+}
+
+void TcxDataSummary::NoteGroupValuesBeforeEdit(int record) {
+  TcxCustomDataControllerInfo* info = controller_->Info();
+  TcxDataGroups& groups = info->DataGroups();
+  TcxDataSummaryItems* items = DefaultGroupSummaryItems();
+  TcxDataStorage* storage = controller_->Storage();
+  groupChainReady_ = false;
+  chainRecord_ = -1;
+  chainOld_.clear();
+  // The values CalculateGroupsByMerging left, for these groups and the values stored now, that no
+  // handler after the summary may have changed.
+  if (items->OnSummary || OnAfterSummary || options_.Contains(soSelectedRecords) ||
+      options_.Contains(soMultipleSelectedRecords) || groups.Count() == 0 || mergedBuild_ != info->GroupsBuild() ||
+      !(mergedFrom_ == MergedFromNow(items)) || controller_->GetRecordCount() != storage->RecordsCount() ||
+      storage->IsBorrowed() || record >= storage->RecordsCount())
+    return;
+  for (int l = 0; l < groups.LevelCount(); ++l)
+    if (GroupSummaryItemsOfLevel(l) != items) return;
+  for (int i = 0; i < items->Count(); ++i) {
+    TcxDataSummaryItem* item = items->Items(i);
+    if (!item->CanCalculate()) continue;
+    TcxCustomDataField* field = item->DataField();
+    TcxValueDef* def = field != nullptr ? controller_->InPlaceValueDef(field) : nullptr;
+    if (def == nullptr || item->Kind() == skNone || def->BufferSize() == 0 ||
+        ColumnTag(def->ValueType()) == TRunTag::Empty)
+      return;
+    // An average's total is not read back from its value: its ancestors would read every record.
+    if (item->Kind() == skAverage && groups.LevelCount() > 1) return;
+  }
+  groupChainReady_ = true;
+  // The running values kept of the groups' records hold for the groups' values as they are.
+  if (!(chainFrom_ == mergedFrom_) || chainBuild_ != mergedBuild_) {
+    chainItems_.clear();
+    return;
+  }
+  chainRecord_ = record;
+  const Byte* b = storage->Buffers()[std::size_t(record)];
+  for (int i = 0; i < items->Count(); ++i) {
+    TcxDataSummaryItem* item = items->Items(i);
+    TcxValueDef* def = item->CanCalculate() ? controller_->InPlaceValueDef(item->DataField()) : nullptr;
+    if (def == nullptr || ColumnTag(def->ValueType()) != TRunTag::Int32) {
+      chainOld_.push_back({true, 0});
+      continue;
+    }
+    const bool isNull = b == nullptr || b[def->Offset()] == 0;
+    chainOld_.push_back({isNull, isNull ? 0 : ReadRun<TRunTag::Int32>(b + def->Offset() + 1).I});
+  }
+}
+
+namespace {
+
+// A kept running value of an item over an Integer column (TChainItem) with one record's value `x`
+// replaced by `y` (each with whether it is Null, and whether the record is in the group before
+// and after: one that leaves or joins the group takes no part on that side): false where only a
+// pass over the group's records gives the result exactly (a sum whose values' magnitudes may
+// reach past 32 bits, so that it may have turned 64-bit on the way; an extreme that leaves for a
+// less extreme value).
+template <class Item>
+bool ReplaceInChainItem(TcxSummaryKind kind, bool nullIgnore, Item& e, bool xIn, bool xNull, Int64 x, bool yIn,
+                        bool yNull, Int64 y) {
+  const int counted = int(yIn && (!yNull || !nullIgnore)) - int(xIn && (!xNull || !nullIgnore));
+  xNull = xNull || !xIn;
+  yNull = yNull || !yIn;
+  switch (kind) {
+    case skCount:
+      e.Count += counted;
+      return true;
+    case skSum:
+    case skAverage: {
+      const Int64 abs = e.AbsSum - (xNull ? 0 : std::abs(x)) + (yNull ? 0 : std::abs(y));
+      if (abs > INT32_MAX) return false;
+      e.AbsSum = abs;
+      e.Acc += (yNull ? 0 : y) - (xNull ? 0 : x);
+      e.Count += counted;
+      e.HasValue = e.Count > 0;
+      return true;
+    }
+    case skMin:
+    case skMax: {
+      auto beyond = [kind](Int64 a, Int64 b) { return kind == skMin ? a < b : a > b; };
+      if (!xNull && e.HasValue && x == e.Acc) {
+        // The extreme leaves: a value at least as far out takes its place; any other, a pass.
+        if (yNull || beyond(x, y)) return false;
+        e.Acc = y;
+      } else if (!yNull && (!e.HasValue || beyond(y, e.Acc))) {
+        e.Acc = y;
+        e.HasValue = true;
+      }
+      e.Count += counted;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool TcxDataSummary::RecalculateGroupChain(int group, int also) {
+  if (!groupChainReady_) return false;
+  groupChainReady_ = false;
+  TcxCustomDataControllerInfo* info = controller_->Info();
+  TcxDataGroups& groups = info->DataGroups();
+  TcxDataSummaryItems* items = DefaultGroupSummaryItems();
+  TcxDataStorage* storage = controller_->Storage();
+  const int n = items->Count(), last = groups.LevelCount() - 1;
+  const bool nullIgnore = options_.Contains(soNullIgnore);
+  if (also == group) also = -1;
+  for (int g : {group, also})
+    if (g >= groups.Count() || (g >= 0 && groups.Items(g).Level != last)) return false;
+  std::vector<TTypedSummary> typed(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    TcxDataSummaryItem* item = items->Items(i);
+    if (!item->CanCalculate()) continue;
+    TcxValueDef* def = controller_->InPlaceValueDef(item->DataField());
+    typed[std::size_t(i)] = {item->Kind(), def->Offset(), ColumnTag(def->ValueType()),
+                             decltype(TTypedSummary::Values)(1), decltype(TTypedSummary::Counts)(1, 0)};
+  }
+  std::vector<Variant> v(static_cast<std::size_t>(n));
+  std::vector<int> c(static_cast<std::size_t>(n));
+  auto finish = [&](int g) {
+    for (int i = 0; i < n; ++i) {
+      const TTypedSummary& t = typed[std::size_t(i)];
+      v[std::size_t(i)] = t.Values.empty() ? Variant() : RunToVariant(t.Values[0]);
+      c[std::size_t(i)] = t.Counts.empty() ? 0 : t.Counts[0];
+    }
+    FinalizeValues(items, v, c);
+    groups.Items(g).SummaryValues = v;
+  };
+  for (int inner : {group, also}) {
+    if (inner < 0) continue;
+    // The innermost group: the edited record's old value out of the running values kept and its
+    // new one in, where every item is over an Integer column and that is exact; otherwise its
+    // records, in index order as the whole calculation takes them.
+    const TcxDataGroupInfo& gi = groups.Items(inner);
+    auto kept = chainItems_.find(inner);
+    bool replaced = kept != chainItems_.end() && chainRecord_ >= 0 && chainOld_.size() == std::size_t(n) &&
+                    kept->second.size() == std::size_t(n);
+    const Byte* b = replaced ? storage->Buffers()[std::size_t(chainRecord_)] : nullptr;
+    std::vector<TChainItem> after = replaced ? kept->second : std::vector<TChainItem>();
+    for (int i = 0; replaced && i < n; ++i) {
+      TTypedSummary& t = typed[std::size_t(i)];
+      if (t.Kind == skNone) continue;
+      if (t.Tag != TRunTag::Int32) {
+        replaced = false;
+        break;
+      }
+      const bool yNull = b == nullptr || b[t.Offset] == 0;
+      const Int64 y = yNull ? 0 : ReadRun<TRunTag::Int32>(b + t.Offset + 1).I;
+      TChainItem& e = after[std::size_t(i)];
+      // The record joins `group` from `also`, or stays in `group`.
+      replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, inner == also || also < 0, chainOld_[std::size_t(i)].first,
+                                    chainOld_[std::size_t(i)].second, inner == group, yNull, y);
+      t.Counts[0] = e.Count;
+      if (e.HasValue && t.Kind != skCount) t.Values[0] = TRunValue{e.Acc, 0, TRunTag::Int32};
+    }
+    if (replaced) {
+      kept->second = std::move(after);
+    } else {
+      const TcxRecordIndexList& list = info->RecordList();
+      std::vector<int> records(list.begin() + gi.BeginIndex, list.begin() + gi.EndIndex + 1);
+      if (!std::is_sorted(records.begin(), records.end())) std::sort(records.begin(), records.end());
+      const int* at = records.data();
+      auto recordAt = [at](std::size_t i) { return std::size_t(at[i]); };
+      auto inGroup = [](std::size_t) { return 0; };
+      std::vector<TChainItem> chain(static_cast<std::size_t>(n));
+      bool keep = true;
+      for (int i = 0; i < n; ++i) {
+        TTypedSummary& t = typed[std::size_t(i)];
+        if (t.Kind == skNone) continue;
+        t.Values[0] = TRunValue();
+        t.Counts[0] = 0;
+        switch (t.Tag) {
+          case TRunTag::Int32: AccumulateTyped<TRunTag::Int32>(t, storage, records.size(), inGroup, nullIgnore, recordAt); break;
+          case TRunTag::Int64: AccumulateTyped<TRunTag::Int64>(t, storage, records.size(), inGroup, nullIgnore, recordAt); break;
+          case TRunTag::Date: AccumulateTyped<TRunTag::Date>(t, storage, records.size(), inGroup, nullIgnore, recordAt); break;
+          default: AccumulateTyped<TRunTag::Double>(t, storage, records.size(), inGroup, nullIgnore, recordAt); break;
+        }
+        keep = keep && t.Tag == TRunTag::Int32;
+        if (!keep) continue;
+        TChainItem& e = chain[std::size_t(i)];
+        e.Count = t.Counts[0];
+        e.HasValue = t.Values[0].Tag != TRunTag::Empty;
+        e.Acc = t.Values[0].I;
+        if (t.Kind == skSum || t.Kind == skAverage)
+          for (int r : records) {
+            const Byte* rb = storage->Buffers()[std::size_t(r)];
+            if (rb != nullptr && rb[t.Offset] != 0) e.AbsSum += std::abs(ReadRun<TRunTag::Int32>(rb + t.Offset + 1).I);
+          }
+      }
+      if (keep)
+        chainItems_[inner] = std::move(chain);
+      else
+        chainItems_.erase(inner);
+    }
+    finish(inner);
+    // Each ancestor: its children's running values merged, the last child first, as the whole
+    // calculation merges them.
+    std::vector<int> children;
+    for (int parent = gi.Parent; parent != -1; parent = groups.Items(parent).Parent) {
+      children.clear();
+      groups.ForEachChildGroup(parent, [&](int child) { children.push_back(child); });
+      for (TTypedSummary& t : typed)
+        if (t.Kind != skNone) {
+          t.Values[0] = TRunValue();
+          t.Counts[0] = 0;
+        }
+      for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        const TcxGroupSummaryValues& values = groups.Items(*child).SummaryValues;
+        for (int i = 0; i < n; ++i) {
+          TTypedSummary& t = typed[std::size_t(i)];
+          if (t.Kind == skNone) continue;
+          TRunValue run;
+          int count = 0;
+          if (std::size_t(i) >= values.size() || !RunOfGroupValue(t.Kind, values[std::size_t(i)], run, count)) {
+            chainItems_.clear();
+            return false;
+          }
+          t.Counts[0] += count;
+          TRunValue& sv = t.Values[0];
+          if (run.Tag == TRunTag::Empty) continue;
+          if (sv.Tag == TRunTag::Empty)
+            sv = run;
+          else
+            CombineValue(t.Kind, run, sv);
+        }
+      }
+      finish(parent);
+    }
+  }
+  mergedFrom_ = MergedFromNow(items);
+  mergedBuild_ = info->GroupsBuild();
+  chainFrom_ = mergedFrom_;
+  chainBuild_ = mergedBuild_;
+  return true;
 }
 
 TcxDataSummary::TMergedFrom TcxDataSummary::MergedFromNow(TcxDataSummaryItems* items) const {

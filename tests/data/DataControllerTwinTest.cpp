@@ -432,8 +432,11 @@ TcxDataController* NewUnboundSide(int i, std::vector<std::unique_ptr<TObject>>& 
 // view grouped by K (and by T under it, now and then) with group summaries over the id and V,
 // whose column is an Integer, LargeInt or Float one with values at the ends of its range, Nulls
 // among them. `selecting`: the view is sorted or not, every row selected at first, and a tenth of
-// those steps change the selection.
-void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool grouped = false, bool selecting = false) {
+// those steps change the selection. `edits`: the view is grouped by K (and by the text under it,
+// or not) with group summaries and a footer over V, and the changes are mostly edits of V (a
+// summed value), some of K (the grouping key) or of the id.
+void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool grouped = false, bool selecting = false,
+                bool edits = false) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
   TTwinRun run(seed, sides);
@@ -445,10 +448,10 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
   }
   for (int i = 0; i < 2; ++i) sides[i].C = NewUnboundSide(i, items, run.VType);
   run.trace.push_back(std::string("V of ") + std::string(run.VType->ClassName()));
-  // The runs of changes: Nulls in the grouped ones and in half of the others (the footer's kept
+  // The runs of changes: Nulls in the grouped ones, in half of the others (the footer's kept
   // values take them in and out), ids near the ends of the 32-bit range in some ungrouped ones.
   run.Nulls = changes == 0 || grouped || run.Chance(50);
-  run.Large = changes > 0 && !grouped && run.Chance(30);
+  run.Large = changes > 0 && !grouped && !edits && run.Chance(30);
   const int n = records / 2 + run.Pick(records);
   for (int r = 0; r < n; ++r) {
     Variant v[4];
@@ -459,7 +462,33 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
     });
   }
   for (int i = 0; i < 2; ++i) sides[i].Attach();
-  if (changes > 0) {
+  if (edits) {
+    // Grouped by K (and T), summaries of V (and the id) in the groups and V's sum in the footer;
+    // sorted by the id within the groups, or not; every group expanded, or not; no handler after
+    // the summary, or one (the group values are then calculated whole at each run).
+    const bool twoLevels = run.Chance(50), byId = run.Chance(40), always = run.Chance(50),
+               afterSummary = run.Chance(30), idItem = run.Chance(40);
+    const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+    const TcxSummaryKind kind = kinds[run.Pick(5)], idKind = kinds[run.Pick(5)];
+    run.trace.push_back(std::string("grouped by K") + (twoLevels ? " and T" : "") + (byId ? ", sorted by the id" : "") +
+                        (always ? ", always expanded" : "") + ", group summary " + std::to_string(int(kind)) +
+                        " of V" + (idItem ? " and " + std::to_string(int(idKind)) + " of the id" : "") +
+                        (afterSummary ? "" : ", no handler after the summary"));
+    for (int i = 0; i < 2; ++i) {
+      TcxCustomDataController& c = *sides[i].C;
+      c.BeginUpdate();
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      if (twoLevels) c.Groups()->ChangeItemGroupIndex(3, 1);
+      if (byId) c.ChangeItemSortOrder(1, soDescending);
+      if (always) c.SetOptions(c.GetOptions() + dcoGroupsAlwaysExpanded);
+      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.GetItem(2), spGroup, "", kind);
+      if (idItem) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.GetItem(1), spGroup, "", idKind);
+      c.Summary()->FooterSummaryItems()->AddLinked(c.GetItem(2), spFooter, "", skSum);
+      c.EndUpdate();
+      if (!always) c.Groups()->ChangeRowExpanding(0, true, true);
+      if (!afterSummary) c.Summary()->OnAfterSummary = nullptr;
+    }
+  } else if (changes > 0) {
     // Sorted by the id or V (or, selecting, not sorted), a footer item over the id, Nulls ignored
     // or not.
     const int item = 1 + run.Pick(2);
@@ -528,7 +557,8 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
       run.SelectionCall(c0.RowCount());
     } else switch (forced ? 0 : run.Pick(3)) {
       case 0: {  // a record change
-        const int what = forced ? (run.Chance(50) ? 0 : run.Chance(50) ? 9 : 10) : run.Pick(10);
+        const int what = forced ? (edits ? (run.Chance(80) ? 9 : 0) : run.Chance(50) ? 0 : run.Chance(50) ? 9 : 10)
+                                : run.Pick(10);
         if (what < 4 && count > 0) {
           const int r = run.Pick(count);
           run.trace.push_back("delete " + std::to_string(r));
@@ -559,7 +589,7 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
           fresh = append ? count : r;
         } else if (count > 0) {
           const int r = freshBefore >= 0 && run.Chance(70) ? freshBefore : run.Pick(count);
-          const int item = forced ? 1 + run.Pick(2) : run.Pick(4);
+          const int item = !forced ? run.Pick(4) : !edits ? 1 + run.Pick(2) : run.Chance(60) ? 2 : run.Pick(2);
           const Variant v = run.Value(item);
           run.trace.push_back("set " + std::to_string(r) + " item " + std::to_string(item) + " " + Text(v));
           run.Both([&](TcxCustomDataController& c) { c.SetValue(r, item, v); });
@@ -1027,6 +1057,106 @@ TEST(DataControllerTwin, UnboundDeletionsWithRowsSelectedMatchTheWholeRun) {
   for (unsigned seed : TwinSeeds(3, 150, steps))
     if (!HasFailure()) UnboundRun(seed, steps, 80, 75, false, true);
   ReleaseHeldObjects();
+}
+
+// Values edited one by one in a grouped view with group summaries: a summed value (which changes
+// no order, group or row, only summaries), the grouping key (the record moves to another group, a
+// new one, or leaves its group empty) and the sort key within the groups, read after each.
+TEST(DataControllerTwin, GroupedEditsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(4, 100, steps))
+    if (!HasFailure()) UnboundRun(seed, steps, 40, 75, false, false, true);
+  ReleaseHeldObjects();
+}
+
+// A summed value edited one by one in a grouped view: the group values (with their kinds of value)
+// the same as the whole run's where an integer sum passes 32 bits on the way (it turns 64-bit and
+// stays so) or at the end, where a group's minimum or maximum leaves, and where values go Null and
+// come back, in one level and in two.
+TEST(DataControllerTwin, GroupSummariesOfEditsInPlaceMatchTheWholeRun) {
+  const int big = 2000000000;
+  struct {
+    const char* name;
+    TcxSummaryKind kind;
+    bool twoLevels;
+    std::vector<int> values;  // of the records, all in group 0 (and under it in two)
+    std::vector<std::pair<int, Variant>> edits;
+  } cases[] = {
+      {"a sum past 32 bits on the way and at the end", skSum, false, {big, 5, -big, 7},
+       {{3, 8}, {1, big}, {2, big}, {1, 5}, {2, -big}, {0, 1}, {3, big}, {0, big}}},
+      {"a sum past 32 bits at the end", skSum, true, {big, 5, 100, 7}, {{1, big}, {2, -big}, {2, 1}, {1, 3}}},
+      {"the minimum leaves", skMin, false, {3, 1, 2, 9}, {{1, 5}, {2, 8}, {2, 0}, {0, -1}, {0, 4}, {3, Null()}}},
+      {"the maximum leaves", skMax, true, {3, 1, 2, 9}, {{3, 5}, {3, 1}, {0, 1}, {1, 10}, {1, Null()}, {2, Null()}}},
+      {"Nulls come and go", skAverage, false, {3, 1, 2, 9}, {{1, Null()}, {2, Null()}, {1, 4}, {0, Null()}, {3, Null()}, {0, 2}}},
+      {"a count of values", skCount, true, {3, 1, 2, 9}, {{1, Null()}, {1, 2}, {3, Null()}}},
+  };
+  for (const auto& k : cases) {
+    for (bool nullIgnore : {false, true}) {
+      TcxDataController* cs[2];
+      std::vector<std::unique_ptr<TObject>> items;
+      for (int i = 0; i < 2; ++i) {
+        auto* c = cs[i] = new TcxDataController(nullptr);
+        c->SetIncrementalChanges(i == 0);
+        for (int item = 0; item < 3; ++item) {
+          items.push_back(std::make_unique<TObject>());
+          c->AddItem(items.back().get());
+          c->ChangeValueTypeClass(item, TcxIntegerValueType::Class());
+        }
+        c->BeginUpdate();
+        // Group 0 holds the records of the case, group 1 (and the second level's other group) one more.
+        const int n = int(k.values.size());
+        c->SetRecordCount(n + 2);
+        for (int r = 0; r < n + 2; ++r) {
+          c->SetValue(r, 0, r < n ? 0 : 1);
+          c->SetValue(r, 1, r % 2);
+          c->SetValue(r, 2, r < n ? k.values[std::size_t(r)] : 4);
+        }
+        c->Groups()->ChangeItemGroupIndex(0, 0);
+        if (k.twoLevels) c->Groups()->ChangeItemGroupIndex(1, 1);
+        c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+        if (nullIgnore) c->Summary()->SetOptions(c->Summary()->Options() + soNullIgnore);
+        c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", k.kind);
+        c->Summary()->FooterSummaryItems()->AddLinked(c->GetItem(2), spFooter, "", k.kind);
+        c->EndUpdate();
+      }
+      // (What is shown holds the group rows' values with their kinds.)
+      for (const auto& e : k.edits) {
+        for (auto* c : cs) c->SetValue(e.first, 2, e.second);
+        EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1]))
+            << k.name << (nullIgnore ? ", Nulls ignored" : "") << ", record " << e.first << " set to " << Text(e.second);
+      }
+      for (auto* c : cs) c->Free();
+    }
+  }
+}
+
+// Grouping keys edited one by one: a record moved to a group that exists, out of a group of its
+// own (the group goes), into a new group, and back, the rows and group values after each the
+// whole run's.
+TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
+  TcxDataController* cs[2];
+  std::vector<std::unique_ptr<TObject>> items;
+  for (int i = 0; i < 2; ++i) {
+    auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
+    c->BeginUpdate();
+    const int keys[] = {0, 0, 1, 2, 2, 0};
+    c->SetRecordCount(6);
+    for (int r = 0; r < 6; ++r) {
+      c->SetValue(r, 0, keys[r]);
+      c->SetValue(r, 1, r);
+      c->SetValue(r, 2, 10 * r + 1);
+    }
+    c->Groups()->ChangeItemGroupIndex(0, 0);
+    c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
+    c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+    c->EndUpdate();
+  }
+  const int edits[][2] = {{0, 2}, {2, 0}, {3, 7}, {5, 2}, {3, 0}, {1, 0}, {4, 1}};
+  for (const auto& e : edits) {
+    for (auto* c : cs) c->SetValue(e[0], 0, e[1]);
+    EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << "record " << e[0] << " key " << e[1];
+  }
+  for (auto* c : cs) c->Free();
 }
 
 // Values edited one by one in a view sorted by them: each read the same as the whole run's where a
