@@ -899,7 +899,10 @@ class TcxCustomDataControllerInfo : public TObject {
   // the key of a single grouping level (KeyMovableField): the record moves to its new group.
   bool PrepareEditInPlace(int record, TcxCustomDataField* field = nullptr) {
     // Values set inside a bracket (records filled one by one) ask nothing more.
-    if (lockCount_ != 0 || changes_ != 0) return inPlaceEdit_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
+    if (lockCount_ != 0 || changes_ != 0) {
+      DropInPlaceChange();
+      return false;
+    }
     return PrepareEditInPlaceOfRecord(record, field);
   }
   // One record appended or inserted at `record` (asked before the storage takes it) that the run
@@ -907,7 +910,7 @@ class TcxCustomDataControllerInfo : public TObject {
   // order takes its number when it arrives (ShiftRecordIndexes, AppendedInPlace), the run puts it
   // where its values sort it and the footer takes its part in.
   bool PrepareInsertionInPlace(int record) {
-    inPlaceInsertion_ = false;
+    DropInPlaceChange();
     if (lockCount_ != 0 || changes_ != 0) return false;
     return PrepareInsertionInPlaceOfRecord(record);
   }
@@ -916,7 +919,8 @@ class TcxCustomDataControllerInfo : public TObject {
     if (inPlaceInsertion_ && inPlaceRecord_ == record) TakeInLiveStorage(record);
   }
   // The change made ready above did not happen (the value was refused): the next run is a whole
-  // one, whatever it is for.
+  // one, whatever it is for. Every preparation starts from here too, so a step made ready for a
+  // change that made no run is never taken by another change's run.
   void DropInPlaceChange() {
     inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
   }

@@ -1996,7 +1996,7 @@ bool TcxCustomDataControllerInfo::CanChangeInPlace() const {
 
 bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {
   TcxCustomDataController* c = controller_;
-  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = false;
+  DropInPlaceChange();
   if (!CanChangeInPlace()) return false;
   // Rows selected go live with the list where they may (TcxDataSelection::GoLive: an ungrouped
   // view); otherwise the list stays as it is.
@@ -2098,7 +2098,7 @@ bool TcxCustomDataControllerInfo::TakeInLiveStorage(int record) {
 
 bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCustomDataField* field) {
   TcxCustomDataController* c = controller_;
-  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = inPlaceGroupedEdit_ = false;
+  DropInPlaceChange();
   if (record < 0 || record >= c->GetRecordCount()) return false;
   if (IsGrouped()) return PrepareGroupedValueEdit(record, field);
   if (!LiveForPlacing()) return false;
