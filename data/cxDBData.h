@@ -809,6 +809,19 @@ class TcxDBDataController : public TcxCustomDataController {
   // change under way), with incremental changes on (off, every change reads the records again:
   // the tests' model).
   bool CanApplyInPlace();
+  // Whether a master's details may stay with their records through a change applied in place,
+  // where the reload would give them back as they are: the records' keys restore the expansion
+  // (record keys; the master no clone itself), every held detail object is expanded (a collapsed
+  // one that keeps a clone or an active relation the reload makes fresh), each expanded record's
+  // key its alone, each relation's pattern bound to the data set it had when the master's records
+  // were read, unchanged since (detailStamps_), and no clone holds what the reload would give a
+  // clone made again (a selection or expanded details of a clone with record keys): the clones
+  // go as the reload lets them go (FreeHeldDetailLinks).
+  bool DetailsMayStay();
+  // The data sets of the relations' patterns with their RecordsStamp when the master's records
+  // were last read whole (one per relation, in order).
+  std::vector<std::pair<TWeakRef<TDataSet>, unsigned>> detailStamps_;
+  void NoteDetailStamps();
   // The data set moved its cursor (`deleted` -1) or took out record `deleted`, which the
   // controller holds as the data set had it: the record goes as the controller's own deletion
   // of it does, the focus follows the cursor, and the owner is told as after a reload.

@@ -830,27 +830,40 @@ struct TTwinMasterSide {
   std::vector<std::unique_ptr<TObject>> Items;
 };
 
-// The master's reads and those of each expanded record's detail.
+// The master's reads (whether each record's detail has records, as an expand button asks) and
+// those of each expanded record's detail.
 std::string MasterShown(TTwinMaster& m) {
-  std::string s = Shown(m);
+  std::string s = Shown(m) + "has details ";
+  for (int r = 0; r < m.GetRecordCount(); ++r) s += m.GetDetailHasChildren(r, 0) ? "1" : "0";
+  s += "\n";
   for (int r = 0; r < m.GetRecordCount(); ++r)
     if (m.GetDetailExpanding(r))
       if (TcxCustomDataController* d = m.GetDetailDataController(r, 0)) s += "detail of " + std::to_string(r) + ":\n" + Shown(*d);
   return s;
 }
 
-void MasterDetailRun(unsigned seed, int steps) {
+// `keyed`: the masters' ids are their record keys (the reload expands again the records whose
+// keys were expanded), a few ids twice in some runs, and the steps mostly take masters out one by
+// one (`First(); MoveBy(at); Delete();`), move the data set's cursor, focus a master or a row of an
+// expanded detail, and expand or collapse details: the deletions and moves applied in place, with
+// the other masters' details kept, against the reload.
+void MasterDetailRun(unsigned seed, int steps, bool keyed = false) {
   TSide sides[2];
   TTwinMasterSide md[2];
   TTwinRun run(seed, sides);
   run.HandlersChangeValues = false;
-  const int masters = 6 + run.Pick(10);
+  const int masters = keyed ? 10 + run.Pick(16) : 6 + run.Pick(10);
+  const bool twice = keyed && run.Chance(30);
   std::vector<std::array<Variant, 4>> masterRows;
-  for (int m = 0; m < masters; ++m) masterRows.push_back({run.Value(0), Variant(m + 1), run.Value(2), run.Value(3)});
+  for (int m = 0; m < masters; ++m) {
+    const int id = twice && m > 0 && run.Chance(15) ? 1 + run.Pick(m) : m + 1;
+    masterRows.push_back({run.Value(0), Variant(id), run.Value(2), run.Value(3)});
+  }
   std::vector<std::pair<int, std::string>> detailRows;
   for (int d = 0, n = masters * 3; d < n; ++d) detailRows.push_back({1 + run.Pick(masters), std::string(1, char('a' + run.Pick(20)))});
   const bool afterSummary = run.Chance(50);
   if (!afterSummary) run.trace.push_back("no handler after the summary");
+  if (keyed) run.trace.push_back(std::string("keyed by the id") + (twice ? ", some ids twice" : ""));
   for (int i = 0; i < 2; ++i) {
     TTwinMasterSide& x = md[i];
     x.Masters.AddFieldDef("k", ftInteger);
@@ -874,6 +887,7 @@ void MasterDetailRun(unsigned seed, int steps) {
       x.Master->AddItem(x.Items.back().get());
       x.Master->ChangeItemFieldName(item, names[item]);
     }
+    if (keyed) x.Master->SetKeyFieldNames("id");
     x.Master->SetDataSource(&x.MasterSrc);
     TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
     x.Pattern = new TcxDBDataController(nullptr);
@@ -902,11 +916,20 @@ void MasterDetailRun(unsigned seed, int steps) {
         });
   };
   int nextId = masters + 1;
+  if (keyed) {
+    // A third of the masters' details expanded at first.
+    for (int r = 0; r < masters; ++r)
+      if (run.Chance(33)) {
+        run.trace.push_back("detail of record " + std::to_string(r) + " expanded");
+        onBoth([&](TTwinMasterSide& x) { x.Master->ChangeDetailExpanding(r, true); });
+      }
+  }
   for (int step = 0; step < steps && !sides[0].Freed && !sides[1].Freed; ++step) {
     for (int i = 0; i < 2; ++i) sides[i].Log.clear();
     TTwinMasterSide& ref = md[1];
     const int count = ref.Masters.RecordCount();
-    switch (run.Pick(6)) {
+    const int what = !keyed ? run.Pick(6) : run.Chance(45) ? 0 : run.Chance(40) ? 6 + run.Pick(3) : run.Pick(6);
+    switch (what) {
       case 0: {
         if (count == 0) break;
         const int at = run.Pick(count);
@@ -942,6 +965,39 @@ void MasterDetailRun(unsigned seed, int steps) {
         const int at = run.Pick(details);
         run.trace.push_back("details: record " + std::to_string(at) + " deleted");
         onBoth([&](TTwinMasterSide& x) { DeleteAt(x.Details, at); });
+        break;
+      }
+      case 6: {
+        // The cursor moved: to the first master, or by some records.
+        const int by = run.Chance(50) ? 0 : run.Pick(5) - 2;
+        run.trace.push_back("masters: First()" + (by != 0 ? ", MoveBy(" + std::to_string(by) + ")" : std::string()));
+        onBoth([&](TTwinMasterSide& x) {
+          x.Masters.First();
+          if (by != 0) x.Masters.MoveBy(by);
+        });
+        break;
+      }
+      case 7: {
+        const int rows = ref.Master->RowCount();
+        if (rows == 0) break;
+        const int row = run.Pick(rows);
+        run.trace.push_back("master row " + std::to_string(row) + " focused");
+        onBoth([&](TTwinMasterSide& x) { x.Master->ChangeFocusedRowIndex(row); });
+        break;
+      }
+      case 8: {
+        // A row of an expanded detail focused.
+        const int records = ref.Master->GetRecordCount();
+        if (records == 0) break;
+        const int r = run.Pick(records);
+        if (!ref.Master->GetDetailExpanding(r)) break;
+        TcxCustomDataController* d = ref.Master->GetDetailDataController(r, 0);
+        if (d == nullptr || d->RowCount() == 0) break;
+        const int row = run.Pick(d->RowCount());
+        run.trace.push_back("detail of record " + std::to_string(r) + ": row " + std::to_string(row) + " focused");
+        onBoth([&](TTwinMasterSide& x) {
+          if (TcxCustomDataController* dc = x.Master->GetDetailDataController(r, 0)) dc->ChangeFocusedRowIndex(row);
+        });
         break;
       }
       default:
@@ -1327,4 +1383,12 @@ TEST(DataControllerTwin, MasterAndDetailCallsMatchTheWholeRunAtEachChange) {
   int steps = 0;
   for (unsigned seed : TwinSeeds(2, 60, steps))
     if (!HasFailure()) MasterDetailRun(seed, steps);
+}
+
+// Masters keyed by their ids deleted one by one through their data set, with details expanded and
+// collapsed and the focus moved between them: the other masters keep their details.
+TEST(DataControllerTwin, MasterDeletionsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(4, 50, steps))
+    if (!HasFailure()) MasterDetailRun(seed, steps, true);
 }
