@@ -802,7 +802,8 @@ class TcxDBDataController : public TcxCustomDataController {
   void LoadFromDataSet();
   // Whether a data-set change may be applied to the records held (ApplyChangeInPlace): a
   // controller that loads its own records and copies them (one that borrows the data set's reads
-  // them again at no copy, where a deletion would copy every column), has no details, does not
+  // them again at no copy, where a deletion would copy every column), neither a pattern nor a
+  // clone, whose details may stay (DetailsMayStay) if it is a master, does not
   // filter (its focus may be on
   // a record it hides, which a reload treats otherwise) and does not group (a reload tells the
   // focus of collapsed groups otherwise), at rest (no load, run or structure

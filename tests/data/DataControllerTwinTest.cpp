@@ -842,6 +842,52 @@ std::string MasterShown(TTwinMaster& m) {
   return s;
 }
 
+// Side `i` of a master twin (0 as it is, 1 every change through the whole run): masters (K, id,
+// V, T) of `masterRows`, keyed by the id or not, and details (master id, item) of `detailRows`.
+void OpenMasterSide(TTwinMasterSide& x, int i, const std::vector<std::array<Variant, 4>>& masterRows,
+                    const std::vector<std::pair<int, std::string>>& detailRows, bool keyed) {
+  x.Masters.AddFieldDef("k", ftInteger);
+  x.Masters.AddFieldDef("id", ftInteger);
+  x.Masters.AddFieldDef("v", ftInteger);
+  x.Masters.AddFieldDef("t", ftString, 8);
+  for (const auto& r : masterRows) x.Masters.AppendRow({r[0], r[1], r[2], r[3]});
+  x.Details.AddFieldDef("master", ftInteger);
+  x.Details.AddFieldDef("item", ftString, 4);
+  for (const auto& d : detailRows) x.Details.AppendRow({d.first, String(d.second)});
+  x.MasterSrc.SetDataSet(&x.Masters);
+  x.DetailSrc.SetDataSet(&x.Details);
+  x.Masters.Open();
+  x.Details.Open();
+  x.Master = new TTwinMaster(&x.DetailSrc, i == 0);
+  x.Master->SetIncrementalChanges(i == 0);
+  x.Master->SetMultiSelect(true);
+  const char* names[] = {"k", "id", "v", "t"};
+  for (int item = 0; item < 4; ++item) {
+    x.Items.push_back(std::make_unique<TObject>());
+    x.Master->AddItem(x.Items.back().get());
+    x.Master->ChangeItemFieldName(item, names[item]);
+  }
+  if (keyed) x.Master->SetKeyFieldNames("id");
+  x.Master->SetDataSource(&x.MasterSrc);
+  TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
+  x.Pattern = new TcxDBDataController(nullptr);
+  x.Master->Pattern = x.Pattern;
+  x.Items.push_back(std::make_unique<TObject>());
+  x.Pattern->AddItem(x.Items.back().get());
+  x.Pattern->ChangeItemFieldName(0, "item");
+  x.Pattern->SetDataSource(&x.DetailSrc);
+  x.Pattern->SetMasterMode(relation, true);
+  x.Pattern->SetDetailKeyFieldNames("master");
+  x.Pattern->SetMasterKeyFieldNames("id");
+}
+
+void CloseMasterSide(TTwinMasterSide& x) {
+  x.Master->SetDataSource(nullptr);
+  x.Master->Free();
+  x.Pattern->SetDataSource(nullptr);
+  x.Pattern->Free();
+}
+
 // `keyed`: the masters' ids are their record keys (the reload expands again the records whose
 // keys were expanded), a few ids twice in some runs, and the steps mostly take masters out one by
 // one (`First(); MoveBy(at); Delete();`), move the data set's cursor, focus a master or a row of an
@@ -865,43 +911,10 @@ void MasterDetailRun(unsigned seed, int steps, bool keyed = false) {
   if (!afterSummary) run.trace.push_back("no handler after the summary");
   if (keyed) run.trace.push_back(std::string("keyed by the id") + (twice ? ", some ids twice" : ""));
   for (int i = 0; i < 2; ++i) {
-    TTwinMasterSide& x = md[i];
-    x.Masters.AddFieldDef("k", ftInteger);
-    x.Masters.AddFieldDef("id", ftInteger);
-    x.Masters.AddFieldDef("v", ftInteger);
-    x.Masters.AddFieldDef("t", ftString, 8);
-    for (const auto& r : masterRows) x.Masters.AppendRow({r[0], r[1], r[2], r[3]});
-    x.Details.AddFieldDef("master", ftInteger);
-    x.Details.AddFieldDef("item", ftString, 4);
-    for (const auto& d : detailRows) x.Details.AppendRow({d.first, String(d.second)});
-    x.MasterSrc.SetDataSet(&x.Masters);
-    x.DetailSrc.SetDataSet(&x.Details);
-    x.Masters.Open();
-    x.Details.Open();
-    x.Master = new TTwinMaster(&x.DetailSrc, i == 0);
-    x.Master->SetIncrementalChanges(i == 0);
-    x.Master->SetMultiSelect(true);
-    const char* names[] = {"k", "id", "v", "t"};
-    for (int item = 0; item < 4; ++item) {
-      x.Items.push_back(std::make_unique<TObject>());
-      x.Master->AddItem(x.Items.back().get());
-      x.Master->ChangeItemFieldName(item, names[item]);
-    }
-    if (keyed) x.Master->SetKeyFieldNames("id");
-    x.Master->SetDataSource(&x.MasterSrc);
-    TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
-    x.Pattern = new TcxDBDataController(nullptr);
-    x.Master->Pattern = x.Pattern;
-    x.Items.push_back(std::make_unique<TObject>());
-    x.Pattern->AddItem(x.Items.back().get());
-    x.Pattern->ChangeItemFieldName(0, "item");
-    x.Pattern->SetDataSource(&x.DetailSrc);
-    x.Pattern->SetMasterMode(relation, true);
-    x.Pattern->SetDetailKeyFieldNames("master");
-    x.Pattern->SetMasterKeyFieldNames("id");
-    sides[i].C = x.Master;
+    OpenMasterSide(md[i], i, masterRows, detailRows, keyed);
+    sides[i].C = md[i].Master;
     sides[i].Attach();
-    if (!afterSummary) x.Master->Summary()->OnAfterSummary = nullptr;
+    if (!afterSummary) md[i].Master->Summary()->OnAfterSummary = nullptr;
   }
   auto onBoth = [&](const std::function<void(TTwinMasterSide&)>& f) {
     for (int i = 0; i < 2; ++i)
@@ -1391,4 +1404,70 @@ TEST(DataControllerTwin, MasterDeletionsOneByOneMatchTheWholeRun) {
   int steps = 0;
   for (unsigned seed : TwinSeeds(4, 50, steps))
     if (!HasFailure()) MasterDetailRun(seed, steps, true);
+}
+
+// A master's change through its data set where the reload gives other details than the ones the
+// records hold: the reads after it the whole run's.
+TEST(DataControllerTwin, MasterChangesWhereTheReloadGivesOtherDetails) {
+  struct {
+    const char* name;
+    std::vector<int> ids;  // of the masters, in order
+    std::function<void(TTwinMasterSide&)> before, change;
+  } cases[] = {
+      // The reload expands each record of an expanded key.
+      {"a key twice", {1, 2, 2, 3, 4, 5}, [](TTwinMasterSide& x) { x.Master->ChangeDetailExpanding(1, true); },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 4); }},
+      // The reload asks again whether each record has details.
+      {"the details' data set changed", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         for (int r = 0; r < 5; ++r) x.Master->GetDetailHasChildren(r, 0);
+       },
+       [](TTwinMasterSide& x) {
+         for (int at = x.Details.RecordCount() - 1; at >= 0; --at) {
+           x.Details.First();
+           x.Details.MoveBy(at);
+           if (x.Details.FieldByName("master")->Value().AsInteger() == 2) x.Details.Delete();
+         }
+         DeleteAt(x.Masters, 0);
+       }},
+      // The reload makes the clones again, each focused on its first row.
+      {"a clone's focus taken by its sibling's", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         x.Master->ChangeDetailExpanding(1, true);
+         x.Master->ChangeDetailExpanding(3, true);
+         x.Master->GetDetailDataController(1, 0);
+         x.Master->GetDetailDataController(3, 0)->ChangeFocusedRowIndex(1);
+       },
+       [](TTwinMasterSide& x) { x.Masters.First(); }},
+      // The reload lets the detail object of a collapsed record go, with its clone.
+      {"a collapsed detail's clone", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         x.Master->ChangeDetailExpanding(2, true);
+         x.Master->GetDetailDataController(2, 0)->ChangeFocusedRowIndex(1);
+         x.Master->ChangeDetailExpanding(2, false);
+       },
+       [](TTwinMasterSide& x) {
+         DeleteAt(x.Masters, 0);
+         x.Master->ChangeDetailExpanding(1, true);
+       }},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::array<Variant, 4>> masterRows;
+    std::vector<std::pair<int, std::string>> detailRows;
+    for (int id : k.ids) {
+      masterRows.push_back({Variant(id % 3), Variant(id), Variant(10 * id), Variant(String("t"))});
+      for (int d = 0; d < 3; ++d) detailRows.push_back({id, std::string(1, char('a' + (id * 7 + d * 5) % 20))});
+    }
+    TTwinMasterSide md[2];
+    for (int i = 0; i < 2; ++i) {
+      OpenMasterSide(md[i], i, masterRows, detailRows, true);
+      md[i].Master->Summary()->OnAfterSummary = nullptr;
+      k.before(md[i]);
+    }
+    EXPECT_EQ(MasterShown(*md[0].Master), MasterShown(*md[1].Master)) << k.name << ", before";
+    for (auto& x : md) k.change(x);
+    EXPECT_EQ(MasterShown(*md[0].Master), MasterShown(*md[1].Master)) << k.name;
+    for (auto& x : md) CloseMasterSide(x);
+  }
+  ReleaseHeldObjects();
 }
