@@ -205,6 +205,7 @@ void TcxCustomDataRelationList::UpdateRelations(TcxCustomDataRelation* relation)
     }
   }
   (void)relation;
+  controller_->DetailLinksCleared();
   controller_->NotifyMasterOrChange();
 }
 

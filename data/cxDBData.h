@@ -664,6 +664,7 @@ class TcxDBDataController : public TcxCustomDataController {
   void ClearData() override;
   bool IsSummaryLocked() override;
   void DoDataLoaded() override;
+  void DetailLinksCleared() override { NoteDetailStamps(); }
   void UpdateField(TcxCustomDataField* field) override;
   void ComponentRemoved(TComponent* component) override;
   void UpdateStructure() override;
@@ -820,7 +821,8 @@ class TcxDBDataController : public TcxCustomDataController {
   // go as the reload lets them go (FreeHeldDetailLinks).
   bool DetailsMayStay();
   // The data sets of the relations' patterns with their RecordsStamp when the master's records
-  // were last read whole (one per relation, in order).
+  // were last read whole or the relations changed (one per relation, in order): what the detail
+  // objects know of their details' records was found since.
   std::vector<std::pair<TWeakRef<TDataSet>, unsigned>> detailStamps_;
   void NoteDetailStamps();
   // The data set moved its cursor (`deleted` -1) or took out record `deleted`, which the
