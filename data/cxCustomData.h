@@ -2532,9 +2532,6 @@ class TcxCustomDataController : public TPersistent {
   virtual void ShiftDetailsAfterDelete(int recordIndex);
   virtual bool UpdateDetailControllers();
   virtual void NotifyMasterOrChange();
-  // The relations changed and every record's link objects went, with what each detail object
-  // knew of its details' records (the base has nothing to note).
-  virtual void DetailLinksCleared() {}
   // Called by the owning view: a detail that follows its master brings its records in line
   // (the base has nothing to do).
   virtual void SyncMasterPosition() {}

@@ -205,7 +205,6 @@ void TcxCustomDataRelationList::UpdateRelations(TcxCustomDataRelation* relation)
     }
   }
   (void)relation;
-  controller_->DetailLinksCleared();
   controller_->NotifyMasterOrChange();
 }
 

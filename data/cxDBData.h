@@ -664,7 +664,6 @@ class TcxDBDataController : public TcxCustomDataController {
   void ClearData() override;
   bool IsSummaryLocked() override;
   void DoDataLoaded() override;
-  void DetailLinksCleared() override { NoteDetailStamps(); }
   void UpdateField(TcxCustomDataField* field) override;
   void ComponentRemoved(TComponent* component) override;
   void UpdateStructure() override;
@@ -815,16 +814,11 @@ class TcxDBDataController : public TcxCustomDataController {
   // where the reload would give them back as they are: the records' keys restore the expansion
   // (record keys; the master no clone itself), every held detail object is expanded (a collapsed
   // one that keeps a clone or an active relation the reload makes fresh), each expanded record's
-  // key its alone, each relation's pattern bound to the data set it had when the master's records
-  // were read, unchanged since (detailStamps_), and no clone holds what the reload would give a
-  // clone made again (a selection or expanded details of a clone with record keys): the clones
-  // go as the reload lets them go (FreeHeldDetailLinks).
+  // key its alone, and no clone holds what the reload would give a clone made again (a selection
+  // or expanded details of a clone with record keys): the clones go as the reload lets them go
+  // (FreeHeldDetailLinks). A change of the details' data set needs no reload: the pattern that
+  // hears it makes the master ask again whether each record has details (CheckMasterHasChildren).
   bool DetailsMayStay();
-  // The data sets of the relations' patterns with their RecordsStamp when the master's records
-  // were last read whole or the relations changed (one per relation, in order): what the detail
-  // objects know of their details' records was found since.
-  std::vector<std::pair<TWeakRef<TDataSet>, unsigned>> detailStamps_;
-  void NoteDetailStamps();
   // The data set moved its cursor (`deleted` -1) or took out record `deleted`, which the
   // controller holds as the data set had it: the record goes as the controller's own deletion
   // of it does, the focus follows the cursor, and the owner is told as after a reload.

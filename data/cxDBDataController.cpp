@@ -692,32 +692,13 @@ void TcxDBDataController::LoadFromDataSet() {
     // Read whole as the data set has them, in its order: a change that moves the cursor or takes
     // out one record is applied to them from now on (ApplyChangeInPlace).
     p->recordsAsRead_ = !IsDetailMode();
-    NoteDetailStamps();
-  }
-}
-
-void TcxDBDataController::NoteDetailStamps() {
-  detailStamps_.clear();
-  if (!HasRelations()) return;
-  TcxCustomDataRelationList* list = RelationList();
-  for (int i = 0; i < list->RelationCount(); ++i) {
-    auto* pattern = dynamic_cast<TcxDBDataController*>(list->Relations(i)->DetailDataController());
-    TDataSet* ds = pattern != nullptr ? pattern->BoundDataSet() : nullptr;
-    detailStamps_.push_back({TWeakRef<TDataSet>(ds), ds != nullptr ? ds->RecordsStamp() : 0u});
   }
 }
 
 bool TcxDBDataController::DetailsMayStay() {
   if (DetailMode() != 0 || !HasRecordKeys()) return false;
   TcxCustomDataRelationList* list = RelationList();
-  if (list->RelationDataField() == nullptr || int(detailStamps_.size()) != list->RelationCount()) return false;
-  for (int i = 0; i < list->RelationCount(); ++i) {
-    auto* pattern = dynamic_cast<TcxDBDataController*>(list->Relations(i)->DetailDataController());
-    TDataSet* ds = pattern != nullptr ? pattern->BoundDataSet() : nullptr;
-    if (ds == nullptr || detailStamps_[std::size_t(i)].first.Get() != ds ||
-        ds->RecordsStamp() != detailStamps_[std::size_t(i)].second)
-      return false;
-  }
+  if (list->RelationDataField() == nullptr) return false;
   // The clones go (FreeHeldDetailLinks) where the reload makes none again: it gives a clone of
   // record keys the selection and the expanded details it had.
   for (TcxDetailObject* d : list->HeldDetails()->Objects) {

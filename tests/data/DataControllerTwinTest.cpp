@@ -827,6 +827,8 @@ struct TTwinMasterSide {
   TDataSource MasterSrc{nullptr}, DetailSrc{nullptr};
   TTwinMaster* Master = nullptr;
   TcxDBDataController* Pattern = nullptr;
+  // A second relation's pattern, over the same details (AddSecondRelation).
+  TcxDBDataController* SecondPattern = nullptr;
   std::vector<std::unique_ptr<TObject>> Items;
 };
 
@@ -835,6 +837,8 @@ struct TTwinMasterSide {
 std::string MasterShown(TTwinMaster& m) {
   std::string s = Shown(m) + "has details ";
   for (int r = 0; r < m.GetRecordCount(); ++r) s += m.GetDetailHasChildren(r, 0) ? "1" : "0";
+  s += "\nactive relations ";
+  for (int r = 0; r < m.GetRecordCount(); ++r) s += std::to_string(m.GetDetailActiveRelationIndex(r));
   s += "\n";
   for (int r = 0; r < m.GetRecordCount(); ++r)
     if (m.GetDetailExpanding(r))
@@ -881,11 +885,26 @@ void OpenMasterSide(TTwinMasterSide& x, int i, const std::vector<std::array<Vari
   x.Pattern->SetMasterKeyFieldNames("id");
 }
 
+void AddSecondRelation(TTwinMasterSide& x) {
+  TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
+  x.SecondPattern = new TcxDBDataController(nullptr);
+  x.Items.push_back(std::make_unique<TObject>());
+  x.SecondPattern->AddItem(x.Items.back().get());
+  x.SecondPattern->ChangeItemFieldName(0, "item");
+  x.SecondPattern->SetDataSource(&x.DetailSrc);
+  x.SecondPattern->SetMasterMode(relation, true);
+  x.SecondPattern->SetDetailKeyFieldNames("master");
+  x.SecondPattern->SetMasterKeyFieldNames("id");
+}
+
 void CloseMasterSide(TTwinMasterSide& x) {
   x.Master->SetDataSource(nullptr);
   x.Master->Free();
-  x.Pattern->SetDataSource(nullptr);
-  x.Pattern->Free();
+  for (TcxDBDataController* p : {x.Pattern, x.SecondPattern})
+    if (p != nullptr) {
+      p->SetDataSource(nullptr);
+      p->Free();
+    }
 }
 
 // `keyed`: the masters' ids are their record keys (the reload expands again the records whose
@@ -1439,6 +1458,13 @@ TEST(DataControllerTwin, MasterChangesWhereTheReloadGivesOtherDetails) {
          x.Master->GetDetailDataController(3, 0)->ChangeFocusedRowIndex(1);
        },
        [](TTwinMasterSide& x) { x.Masters.First(); }},
+      // The reload gives a collapsed record a fresh detail object, of the first relation.
+      {"a collapsed record's relation", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         AddSecondRelation(x);
+         x.Master->ChangeDetailActiveRelationIndex(2, 1);
+       },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 0); }},
       // The reload lets the detail object of a collapsed record go, with its clone.
       {"a collapsed detail's clone", {1, 2, 3, 4, 5},
        [](TTwinMasterSide& x) {
