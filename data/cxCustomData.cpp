@@ -1242,6 +1242,9 @@ Byte TcxCustomDataController::DeliveredDataChangeKind(Byte kind, int itemIndex, 
 
 void TcxCustomDataController::DataChanged(Byte kind, int itemIndex, int recordIndex) {
   ++dataGeneration_;
+  // A master's deletion applied in place keeps the details of its own run only, not those of a
+  // handler's change inside it.
+  detailsKeptInPlace_ = false;
   // Merge the new change into the pending description, which never names less than what
   // changed (an owner may refresh only what it names): values of one item of one record stay
   // a value change, other values of that record make a record change, which further values

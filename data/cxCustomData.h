@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/cxDataConsts.h"
@@ -2042,10 +2043,21 @@ class TcxDetailInfoObject {
   bool HasChildrenAssigned = false;
 };
 
+class TcxDetailObject;
+
+// The detail objects of a relation list that hold more than a fresh one: expanded, a link object
+// made or an active relation chosen. The in-place roads of a master walk these, not its records.
+struct TcxHeldDetails {
+  std::unordered_set<TcxDetailObject*> Objects;
+};
+
 // Kept in each master record (in the relation data field): the active relation, whether the
 // details are shown, and one info per relation.
 class TcxDetailObject : public TObject {
  public:
+  ~TcxDetailObject() override;
+  // Joins the list's held objects until it goes.
+  void Hold(const std::shared_ptr<TcxHeldDetails>& held);
   int ActiveRelationIndex = -1;
   bool Expanded = false;
   TcxDetailInfoObject* InfoAt(int index) const {
@@ -2068,6 +2080,7 @@ class TcxDetailObject : public TObject {
 
  private:
   std::vector<TOwnedPtr<TcxDetailInfoObject>> infos_;
+  std::shared_ptr<TcxHeldDetails> held_;
 };
 
 class TcxCustomDataRelation : public TObject {
@@ -2116,6 +2129,8 @@ class TcxCustomDataRelationList : public TObject {
   bool ClearDetailLinks(int recordIndex, int relationIndex);
   TcxCustomDataField* RelationDataField() const { return relationDataField_; }
   TcxCustomDataController* DataController() const { return controller_; }
+  // The detail objects that hold more than a fresh one (each joins at its first such change).
+  const std::shared_ptr<TcxHeldDetails>& HeldDetails() const { return held_; }
 
  private:
   friend class TcxCustomDataRelation;
@@ -2127,6 +2142,7 @@ class TcxCustomDataRelationList : public TObject {
   TcxCustomDataField* relationDataField_ = nullptr;
   std::vector<TcxCustomDataRelation*> items_;
   int lockCount_ = 0;
+  std::shared_ptr<TcxHeldDetails> held_ = std::make_shared<TcxHeldDetails>();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -2493,6 +2509,13 @@ class TcxCustomDataController : public TPersistent {
   virtual TcxCustomDataRelation* GetMasterRelation() const { return masterRelation_; }
   TcxCustomDataController* GetRootDataController();
   TcxCustomDataController* GetPatternDataController();
+  // Whether each record with expanded details has a key no other record has (a record key of
+  // integers, texts or Nulls; found once, then kept until the records are read again or an
+  // expansion changes).
+  bool ExpandedDetailKeysAlone();
+  // The held detail objects' clones go, as a reload lets them go with their records: each detail
+  // object keeps its expansion and active relation, and a read of its detail makes a fresh clone.
+  void FreeHeldDetailLinks();
   virtual void SetMasterRelation(TcxCustomDataRelation* relation, int masterRecordIndex);
   void SetMasterMode(TcxCustomDataRelation* relation, bool isPattern);
   void SetIsPattern(bool value);
@@ -2644,6 +2667,9 @@ class TcxCustomDataController : public TPersistent {
   // 0 when no load of the change round's pass read it whole. A pass that asked for another and
   // leaves the source as its load read it changed nothing: another would read the same.
   uint64_t readWhole_ = 0;
+  // A deletion of a master's record is applied in place with the other records' details kept
+  // (TcxDBDataController::ApplyDataSetChange): the deletion's first data change ends it.
+  bool detailsKeptInPlace_ = false;
 
  private:
   friend class TcxCustomDataControllerInfo;
@@ -2734,6 +2760,12 @@ class TcxCustomDataController : public TPersistent {
   bool recreatingLinkObject_ = false;
   bool detailExpanding_ = false;
   bool inFocusDetails_ = false;
+  // Whether the key of each record with expanded details is its alone (TcxDetailKeys restores an
+  // expansion on every record of the key): -1 not known since an expansion or active relation
+  // changed, 0 no, 1 yes, while the records are those read at detailKeysClearStamp_ (a deletion
+  // in place keeps it so; a bound master's records change otherwise only by a reload).
+  int detailKeysAlone_ = -1;
+  uint64_t detailKeysClearStamp_ = 0;  // the storage's ClearStamp when detailKeysAlone_ was found
   TcxCustomDataField* incrementalFilterField_ = nullptr;
   TcxCustomDataField* sortingBySummaryField_ = nullptr;
   String incrementalFilterText_;

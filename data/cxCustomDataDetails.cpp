@@ -18,6 +18,17 @@ TcxDetailInfoObject::~TcxDetailInfoObject() {
   if (link != nullptr) link->Free();
 }
 
+TcxDetailObject::~TcxDetailObject() {
+  if (held_) held_->Objects.erase(this);
+}
+
+void TcxDetailObject::Hold(const std::shared_ptr<TcxHeldDetails>& held) {
+  if (held_ == held) return;
+  if (held_) held_->Objects.erase(this);
+  held_ = held;
+  held_->Objects.insert(this);
+}
+
 TcxDetailInfoObject* TcxDetailObject::EnsureInfo(int index) {
   if (index >= int(infos_.size())) infos_.resize(std::size_t(index) + 1);
   auto& slot = infos_[std::size_t(index)];
@@ -345,6 +356,8 @@ void TcxCustomDataController::ChangeDetailActiveRelationIndex(int recordIndex, i
   if (d == nullptr) return;
   EnsureBrowseMode();
   d->ActiveRelationIndex = relationIndex;
+  d->Hold(relations_->HeldDetails());
+  detailKeysAlone_ = -1;
   Change({dccDetail});
 }
 
@@ -363,6 +376,8 @@ bool TcxCustomDataController::ChangeDetailExpanding(int recordIndex, bool expand
   TcxDetailObject* d = relations_ ? relations_->GetDetailObject(recordIndex) : nullptr;
   if (d == nullptr || !DoDetailExpandingOrCollapsing(recordIndex, expand)) return false;
   d->Expanded = expand;
+  d->Hold(relations_->HeldDetails());
+  detailKeysAlone_ = -1;
   TcxCustomDataController* master = GetMasterDataController();
   if (!(master && master->InfoLockCount() != 0)) Change({dccDetail});
   if (expand)
@@ -400,7 +415,10 @@ TObject* TcxCustomDataController::GetDetailLinkObject(int recordIndex, int relat
       link->Free();
       link = nullptr;
     }
-    if (link != nullptr) d->SetLinkObject(relationIndex, link);
+    if (link != nullptr) {
+      d->SetLinkObject(relationIndex, link);
+      d->Hold(relations_->HeldDetails());
+    }
     result = link;
   }
   if (result == nullptr && !recreatingLinkObject_ && !creatingLinkObject_) {
@@ -512,10 +530,22 @@ void TcxCustomDataController::ShiftDetailsAfterDelete(int recordIndex) {
   if (recordIndex < 0) return;
   CheckEditingRecordDeleted(recordIndex);
   if (!relations_ || relations_->RelationDataField() == nullptr) return;
-  for (int r = recordIndex; r < GetRecordCount(); ++r)
-    if (TcxDetailObject* d = relations_->DetailObjectOf(r))
-      for (int i = 0; i < d->InfoCount(); ++i)
-        if (TcxCustomDataController* dc = GetDetailDataControllerByLinkObject(d->LinkObjectAt(i))) --dc->masterRecordIndex_;
+  // Every detail object with a link object is held: the clones are found among those (the
+  // deleted record's went with it), not by a walk of the records after it.
+  for (TcxDetailObject* d : relations_->HeldDetails()->Objects)
+    for (int i = 0; i < d->InfoCount(); ++i)
+      if (TcxCustomDataController* dc = GetDetailDataControllerByLinkObject(d->LinkObjectAt(i)))
+        if (dc->masterRecordIndex_ > recordIndex) --dc->masterRecordIndex_;
+}
+
+void TcxCustomDataController::FreeHeldDetailLinks() {
+  if (!relations_) return;
+  const std::shared_ptr<TcxHeldDetails> held = relations_->HeldDetails();
+  const std::vector<TcxDetailObject*> objects(held->Objects.begin(), held->Objects.end());
+  // A clone that goes may run its owner's code, which may let other detail objects go.
+  for (TcxDetailObject* d : objects)
+    for (int i = 0; held->Objects.count(d) != 0 && i < d->InfoCount(); ++i)
+      if (d->LinkObjectAt(i) != nullptr) d->FreeInfo(i);
 }
 
 void TcxCustomDataController::FocusActiveDetail(int recordIndex) {

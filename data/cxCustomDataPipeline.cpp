@@ -1991,7 +1991,7 @@ bool TcxCustomDataControllerInfo::CanChangeInPlace() const {
       c->IsIncrementalFiltering() || c->HasFilterRecordHandler() || c->HasCompareHandler() || IsSortingBySummary() ||
       c->Summary()->HasSummaryHandler() || c->Provider()->EditingRecordIndex() != cxNullEditingRecordIndex ||
       c->Provider()->HasNeighbour() || c->IsDetailMode() || c->DetailMode() != 0 ||
-      (c->relations_ && c->relations_->RelationCount() != 0) || c->IsLoading());
+      (c->relations_ && c->relations_->RelationCount() != 0 && !c->detailsKeptInPlace_) || c->IsLoading());
 }
 
 bool TcxCustomDataControllerInfo::PrepareDeletionInPlace(int record) {

@@ -472,6 +472,38 @@ void TcxSelectedKeys::DoRestore() {
   c->Info()->ExpandingChanged();
 }
 
+bool TcxCustomDataController::ExpandedDetailKeysAlone() {
+  if (detailKeysAlone_ >= 0 && detailKeysClearStamp_ == storage_->ClearStamp()) return detailKeysAlone_ == 1;
+  detailKeysAlone_ = 0;
+  detailKeysClearStamp_ = storage_->ClearStamp();
+  if (!relations_ || relations_->RelationDataField() == nullptr || !HasRecordKeys()) return false;
+  std::vector<TcxCustomDataField*> fields;
+  GetKeyFields(fields);
+  // Per key form, its records and whether one of them is expanded. The forms tell equal keys
+  // where every record's key has one shape and each place one kind (or Null), as the restore's
+  // index needs them.
+  std::unordered_map<std::string, std::pair<int, bool>> forms;
+  std::string form, kinds, shape;
+  for (int r = 0; r < GetRecordCount(); ++r) {
+    if (!PlainKeyForm(GetKeyValues(r, fields), form, kinds)) return false;
+    if (r == 0) shape = kinds;
+    if (kinds.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      if (kinds[i] == shape[i] || kinds[i] == 'n') continue;
+      if (shape[i] != 'n') return false;
+      shape[i] = kinds[i];
+    }
+    TcxDetailObject* d = relations_->DetailObjectOf(r);
+    auto& f = forms[form];
+    ++f.first;
+    f.second = f.second || (d != nullptr && d->Expanded);
+  }
+  for (const auto& entry : forms)
+    if (entry.second.second && entry.second.first > 1) return false;
+  detailKeysAlone_ = 1;
+  return true;
+}
+
 void TcxDetailKeys::DoSave() {
   TcxCustomDataController* c = DataController();
   TcxCustomDataRelationList* relations = c->relations_.get();

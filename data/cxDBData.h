@@ -802,13 +802,23 @@ class TcxDBDataController : public TcxCustomDataController {
   void LoadFromDataSet();
   // Whether a data-set change may be applied to the records held (ApplyChangeInPlace): a
   // controller that loads its own records and copies them (one that borrows the data set's reads
-  // them again at no copy, where a deletion would copy every column), has no details, does not
+  // them again at no copy, where a deletion would copy every column), neither a pattern nor a
+  // clone, whose details may stay (DetailsMayStay) if it is a master, does not
   // filter (its focus may be on
   // a record it hides, which a reload treats otherwise) and does not group (a reload tells the
   // focus of collapsed groups otherwise), at rest (no load, run or structure
   // change under way), with incremental changes on (off, every change reads the records again:
   // the tests' model).
   bool CanApplyInPlace();
+  // Whether a master's details may stay with their records through a change applied in place,
+  // where the reload would give them back as they are: the records' keys restore the expansion
+  // (record keys; the master no clone itself), every held detail object is expanded (a collapsed
+  // one that keeps a clone or an active relation the reload makes fresh), each expanded record's
+  // key its alone, and no clone holds what the reload would give a clone made again (a selection
+  // or expanded details of a clone with record keys): the clones go as the reload lets them go
+  // (FreeHeldDetailLinks). A change of the details' data set needs no reload: the pattern that
+  // hears it makes the master ask again whether each record has details (CheckMasterHasChildren).
+  bool DetailsMayStay();
   // The data set moved its cursor (`deleted` -1) or took out record `deleted`, which the
   // controller holds as the data set had it: the record goes as the controller's own deletion
   // of it does, the focus follows the cursor, and the owner is told as after a reload.

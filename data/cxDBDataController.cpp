@@ -695,6 +695,26 @@ void TcxDBDataController::LoadFromDataSet() {
   }
 }
 
+bool TcxDBDataController::DetailsMayStay() {
+  if (DetailMode() != 0 || !HasRecordKeys()) return false;
+  TcxCustomDataRelationList* list = RelationList();
+  if (list->RelationDataField() == nullptr) return false;
+  // The clones go (FreeHeldDetailLinks) where the reload makes none again: it gives a clone of
+  // record keys the selection and the expanded details it had.
+  for (TcxDetailObject* d : list->HeldDetails()->Objects) {
+    if (!d->Expanded) return false;
+    for (int i = 0; i < d->InfoCount(); ++i)
+      if (TObject* link = d->LinkObjectAt(i)) {
+        TcxCustomDataController* clone = GetDetailDataControllerByLinkObject(link);
+        if (clone != nullptr && clone->HasRecordKeys() &&
+            (clone->Info()->Selection()->Count() != 0 ||
+             (clone->HasRelations() && !clone->RelationList()->HeldDetails()->Objects.empty())))
+          return false;
+      }
+  }
+  return ExpandedDetailKeysAlone();
+}
+
 void TcxDBDataController::ClearData() {
   DBProvider()->recordsAsRead_ = false;
   BeginKeepState();
@@ -717,7 +737,7 @@ void TcxDBDataController::ClearData() {
 
 bool TcxDBDataController::CanApplyInPlace() {
   return IncrementalChanges() && !BorrowsRecords() && !IsPattern() && !IsDetailMode() &&
-         !(HasRelations() && RelationList()->RelationCount() != 0) &&
+         (!HasRelations() || RelationList()->RelationCount() == 0 || DetailsMayStay()) &&
          !Filter()->IsFiltering() && Groups()->GroupingLevelCount() == 0 && !IsGridMode() && !IsLoading() && !loadingRecords_ &&
          !Info()->InCalculation() && !StructureChangeWaits() && !UpdateFieldsLocked() && !Provider()->ChangesWait();
 }
@@ -728,12 +748,18 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   // Taken before anything is told: a handler told of it may change the data set again.
   p->readStamp_ = ds->RecordsStamp();
   NoteEverythingChanged();
+  // A master's clones go as the reload lets them go (DetailsMayStay): a read makes them fresh.
+  FreeHeldDetailLinks();
+  if (IsFreed()) return;
   if (deleted >= 0) {
     p->applyingInPlace_ = true;
     Finally applied{[p] { p->applyingInPlace_ = false; }};
     // The deletion's run focuses the cursor's record, as numbered once the deleted one is gone.
     if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
     const int row = FocusedRowIndex();
+    // A master's deletion keeps the other records' details (DetailsMayStay).
+    detailsKeptInPlace_ = HasRelations() && RelationList()->RelationCount() != 0;
+    Finally kept{[this] { detailsKeptInPlace_ = false; }};
     DeleteRecord(deleted);
     if (IsFreed()) return;
     // Focused again where the run did not (a key names the record, a handler moved the cursor):

@@ -827,67 +827,113 @@ struct TTwinMasterSide {
   TDataSource MasterSrc{nullptr}, DetailSrc{nullptr};
   TTwinMaster* Master = nullptr;
   TcxDBDataController* Pattern = nullptr;
+  // A second relation's pattern, over the same details (AddSecondRelation).
+  TcxDBDataController* SecondPattern = nullptr;
   std::vector<std::unique_ptr<TObject>> Items;
 };
 
-// The master's reads and those of each expanded record's detail.
+// The master's reads (whether each record's detail has records, as an expand button asks) and
+// those of each expanded record's detail.
 std::string MasterShown(TTwinMaster& m) {
-  std::string s = Shown(m);
+  std::string s = Shown(m) + "has details ";
+  for (int r = 0; r < m.GetRecordCount(); ++r) s += m.GetDetailHasChildren(r, 0) ? "1" : "0";
+  s += "\nactive relations ";
+  for (int r = 0; r < m.GetRecordCount(); ++r) s += std::to_string(m.GetDetailActiveRelationIndex(r));
+  s += "\n";
   for (int r = 0; r < m.GetRecordCount(); ++r)
     if (m.GetDetailExpanding(r))
       if (TcxCustomDataController* d = m.GetDetailDataController(r, 0)) s += "detail of " + std::to_string(r) + ":\n" + Shown(*d);
   return s;
 }
 
-void MasterDetailRun(unsigned seed, int steps) {
+// Side `i` of a master twin (0 as it is, 1 every change through the whole run): masters (K, id,
+// V, T) of `masterRows`, keyed by the id or not, and details (master id, item) of `detailRows`.
+void OpenMasterSide(TTwinMasterSide& x, int i, const std::vector<std::array<Variant, 4>>& masterRows,
+                    const std::vector<std::pair<int, std::string>>& detailRows, bool keyed) {
+  x.Masters.AddFieldDef("k", ftInteger);
+  x.Masters.AddFieldDef("id", ftInteger);
+  x.Masters.AddFieldDef("v", ftInteger);
+  x.Masters.AddFieldDef("t", ftString, 8);
+  for (const auto& r : masterRows) x.Masters.AppendRow({r[0], r[1], r[2], r[3]});
+  x.Details.AddFieldDef("master", ftInteger);
+  x.Details.AddFieldDef("item", ftString, 4);
+  for (const auto& d : detailRows) x.Details.AppendRow({d.first, String(d.second)});
+  x.MasterSrc.SetDataSet(&x.Masters);
+  x.DetailSrc.SetDataSet(&x.Details);
+  x.Masters.Open();
+  x.Details.Open();
+  x.Master = new TTwinMaster(&x.DetailSrc, i == 0);
+  x.Master->SetIncrementalChanges(i == 0);
+  x.Master->SetMultiSelect(true);
+  const char* names[] = {"k", "id", "v", "t"};
+  for (int item = 0; item < 4; ++item) {
+    x.Items.push_back(std::make_unique<TObject>());
+    x.Master->AddItem(x.Items.back().get());
+    x.Master->ChangeItemFieldName(item, names[item]);
+  }
+  if (keyed) x.Master->SetKeyFieldNames("id");
+  x.Master->SetDataSource(&x.MasterSrc);
+  TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
+  x.Pattern = new TcxDBDataController(nullptr);
+  x.Master->Pattern = x.Pattern;
+  x.Items.push_back(std::make_unique<TObject>());
+  x.Pattern->AddItem(x.Items.back().get());
+  x.Pattern->ChangeItemFieldName(0, "item");
+  x.Pattern->SetDataSource(&x.DetailSrc);
+  x.Pattern->SetMasterMode(relation, true);
+  x.Pattern->SetDetailKeyFieldNames("master");
+  x.Pattern->SetMasterKeyFieldNames("id");
+}
+
+void AddSecondRelation(TTwinMasterSide& x) {
+  TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
+  x.SecondPattern = new TcxDBDataController(nullptr);
+  x.Items.push_back(std::make_unique<TObject>());
+  x.SecondPattern->AddItem(x.Items.back().get());
+  x.SecondPattern->ChangeItemFieldName(0, "item");
+  x.SecondPattern->SetDataSource(&x.DetailSrc);
+  x.SecondPattern->SetMasterMode(relation, true);
+  x.SecondPattern->SetDetailKeyFieldNames("master");
+  x.SecondPattern->SetMasterKeyFieldNames("id");
+}
+
+void CloseMasterSide(TTwinMasterSide& x) {
+  x.Master->SetDataSource(nullptr);
+  x.Master->Free();
+  for (TcxDBDataController* p : {x.Pattern, x.SecondPattern})
+    if (p != nullptr) {
+      p->SetDataSource(nullptr);
+      p->Free();
+    }
+}
+
+// `keyed`: the masters' ids are their record keys (the reload expands again the records whose
+// keys were expanded), a few ids twice in some runs, and the steps mostly take masters out one by
+// one (`First(); MoveBy(at); Delete();`), move the data set's cursor, focus a master or a row of an
+// expanded detail, and expand or collapse details: the deletions and moves applied in place, with
+// the other masters' details kept, against the reload.
+void MasterDetailRun(unsigned seed, int steps, bool keyed = false) {
   TSide sides[2];
   TTwinMasterSide md[2];
   TTwinRun run(seed, sides);
   run.HandlersChangeValues = false;
-  const int masters = 6 + run.Pick(10);
+  const int masters = keyed ? 10 + run.Pick(16) : 6 + run.Pick(10);
+  const bool twice = keyed && run.Chance(30);
   std::vector<std::array<Variant, 4>> masterRows;
-  for (int m = 0; m < masters; ++m) masterRows.push_back({run.Value(0), Variant(m + 1), run.Value(2), run.Value(3)});
+  for (int m = 0; m < masters; ++m) {
+    const int id = twice && m > 0 && run.Chance(15) ? 1 + run.Pick(m) : m + 1;
+    masterRows.push_back({run.Value(0), Variant(id), run.Value(2), run.Value(3)});
+  }
   std::vector<std::pair<int, std::string>> detailRows;
   for (int d = 0, n = masters * 3; d < n; ++d) detailRows.push_back({1 + run.Pick(masters), std::string(1, char('a' + run.Pick(20)))});
   const bool afterSummary = run.Chance(50);
   if (!afterSummary) run.trace.push_back("no handler after the summary");
+  if (keyed) run.trace.push_back(std::string("keyed by the id") + (twice ? ", some ids twice" : ""));
   for (int i = 0; i < 2; ++i) {
-    TTwinMasterSide& x = md[i];
-    x.Masters.AddFieldDef("k", ftInteger);
-    x.Masters.AddFieldDef("id", ftInteger);
-    x.Masters.AddFieldDef("v", ftInteger);
-    x.Masters.AddFieldDef("t", ftString, 8);
-    for (const auto& r : masterRows) x.Masters.AppendRow({r[0], r[1], r[2], r[3]});
-    x.Details.AddFieldDef("master", ftInteger);
-    x.Details.AddFieldDef("item", ftString, 4);
-    for (const auto& d : detailRows) x.Details.AppendRow({d.first, String(d.second)});
-    x.MasterSrc.SetDataSet(&x.Masters);
-    x.DetailSrc.SetDataSet(&x.Details);
-    x.Masters.Open();
-    x.Details.Open();
-    x.Master = new TTwinMaster(&x.DetailSrc, i == 0);
-    x.Master->SetIncrementalChanges(i == 0);
-    x.Master->SetMultiSelect(true);
-    const char* names[] = {"k", "id", "v", "t"};
-    for (int item = 0; item < 4; ++item) {
-      x.Items.push_back(std::make_unique<TObject>());
-      x.Master->AddItem(x.Items.back().get());
-      x.Master->ChangeItemFieldName(item, names[item]);
-    }
-    x.Master->SetDataSource(&x.MasterSrc);
-    TcxCustomDataRelation* relation = x.Master->RelationList()->AddRelation(nullptr);
-    x.Pattern = new TcxDBDataController(nullptr);
-    x.Master->Pattern = x.Pattern;
-    x.Items.push_back(std::make_unique<TObject>());
-    x.Pattern->AddItem(x.Items.back().get());
-    x.Pattern->ChangeItemFieldName(0, "item");
-    x.Pattern->SetDataSource(&x.DetailSrc);
-    x.Pattern->SetMasterMode(relation, true);
-    x.Pattern->SetDetailKeyFieldNames("master");
-    x.Pattern->SetMasterKeyFieldNames("id");
-    sides[i].C = x.Master;
+    OpenMasterSide(md[i], i, masterRows, detailRows, keyed);
+    sides[i].C = md[i].Master;
     sides[i].Attach();
-    if (!afterSummary) x.Master->Summary()->OnAfterSummary = nullptr;
+    if (!afterSummary) md[i].Master->Summary()->OnAfterSummary = nullptr;
   }
   auto onBoth = [&](const std::function<void(TTwinMasterSide&)>& f) {
     for (int i = 0; i < 2; ++i)
@@ -902,11 +948,20 @@ void MasterDetailRun(unsigned seed, int steps) {
         });
   };
   int nextId = masters + 1;
+  if (keyed) {
+    // A third of the masters' details expanded at first.
+    for (int r = 0; r < masters; ++r)
+      if (run.Chance(33)) {
+        run.trace.push_back("detail of record " + std::to_string(r) + " expanded");
+        onBoth([&](TTwinMasterSide& x) { x.Master->ChangeDetailExpanding(r, true); });
+      }
+  }
   for (int step = 0; step < steps && !sides[0].Freed && !sides[1].Freed; ++step) {
     for (int i = 0; i < 2; ++i) sides[i].Log.clear();
     TTwinMasterSide& ref = md[1];
     const int count = ref.Masters.RecordCount();
-    switch (run.Pick(6)) {
+    const int what = !keyed ? run.Pick(6) : run.Chance(45) ? 0 : run.Chance(40) ? 6 + run.Pick(3) : run.Pick(6);
+    switch (what) {
       case 0: {
         if (count == 0) break;
         const int at = run.Pick(count);
@@ -942,6 +997,39 @@ void MasterDetailRun(unsigned seed, int steps) {
         const int at = run.Pick(details);
         run.trace.push_back("details: record " + std::to_string(at) + " deleted");
         onBoth([&](TTwinMasterSide& x) { DeleteAt(x.Details, at); });
+        break;
+      }
+      case 6: {
+        // The cursor moved: to the first master, or by some records.
+        const int by = run.Chance(50) ? 0 : run.Pick(5) - 2;
+        run.trace.push_back("masters: First()" + (by != 0 ? ", MoveBy(" + std::to_string(by) + ")" : std::string()));
+        onBoth([&](TTwinMasterSide& x) {
+          x.Masters.First();
+          if (by != 0) x.Masters.MoveBy(by);
+        });
+        break;
+      }
+      case 7: {
+        const int rows = ref.Master->RowCount();
+        if (rows == 0) break;
+        const int row = run.Pick(rows);
+        run.trace.push_back("master row " + std::to_string(row) + " focused");
+        onBoth([&](TTwinMasterSide& x) { x.Master->ChangeFocusedRowIndex(row); });
+        break;
+      }
+      case 8: {
+        // A row of an expanded detail focused.
+        const int records = ref.Master->GetRecordCount();
+        if (records == 0) break;
+        const int r = run.Pick(records);
+        if (!ref.Master->GetDetailExpanding(r)) break;
+        TcxCustomDataController* d = ref.Master->GetDetailDataController(r, 0);
+        if (d == nullptr || d->RowCount() == 0) break;
+        const int row = run.Pick(d->RowCount());
+        run.trace.push_back("detail of record " + std::to_string(r) + ": row " + std::to_string(row) + " focused");
+        onBoth([&](TTwinMasterSide& x) {
+          if (TcxCustomDataController* dc = x.Master->GetDetailDataController(r, 0)) dc->ChangeFocusedRowIndex(row);
+        });
         break;
       }
       default:
@@ -1327,4 +1415,85 @@ TEST(DataControllerTwin, MasterAndDetailCallsMatchTheWholeRunAtEachChange) {
   int steps = 0;
   for (unsigned seed : TwinSeeds(2, 60, steps))
     if (!HasFailure()) MasterDetailRun(seed, steps);
+}
+
+// Masters keyed by their ids deleted one by one through their data set, with details expanded and
+// collapsed and the focus moved between them: the other masters keep their details.
+TEST(DataControllerTwin, MasterDeletionsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(4, 50, steps))
+    if (!HasFailure()) MasterDetailRun(seed, steps, true);
+}
+
+// A master's change through its data set where the reload gives other details than the ones the
+// records hold: the reads after it the whole run's.
+TEST(DataControllerTwin, MasterChangesWhereTheReloadGivesOtherDetails) {
+  struct {
+    const char* name;
+    std::vector<int> ids;  // of the masters, in order
+    std::function<void(TTwinMasterSide&)> before, change;
+  } cases[] = {
+      // The reload expands each record of an expanded key.
+      {"a key twice", {1, 2, 2, 3, 4, 5}, [](TTwinMasterSide& x) { x.Master->ChangeDetailExpanding(1, true); },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 4); }},
+      // The reload asks again whether each record has details.
+      {"the details' data set changed", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         for (int r = 0; r < 5; ++r) x.Master->GetDetailHasChildren(r, 0);
+       },
+       [](TTwinMasterSide& x) {
+         for (int at = x.Details.RecordCount() - 1; at >= 0; --at) {
+           x.Details.First();
+           x.Details.MoveBy(at);
+           if (x.Details.FieldByName("master")->Value().AsInteger() == 2) x.Details.Delete();
+         }
+         DeleteAt(x.Masters, 0);
+       }},
+      // The reload makes the clones again, each focused on its first row.
+      {"a clone's focus taken by its sibling's", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         x.Master->ChangeDetailExpanding(1, true);
+         x.Master->ChangeDetailExpanding(3, true);
+         x.Master->GetDetailDataController(1, 0);
+         x.Master->GetDetailDataController(3, 0)->ChangeFocusedRowIndex(1);
+       },
+       [](TTwinMasterSide& x) { x.Masters.First(); }},
+      // The reload gives a collapsed record a fresh detail object, of the first relation.
+      {"a collapsed record's relation", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         AddSecondRelation(x);
+         x.Master->ChangeDetailActiveRelationIndex(2, 1);
+       },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 0); }},
+      // The reload lets the detail object of a collapsed record go, with its clone.
+      {"a collapsed detail's clone", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         x.Master->ChangeDetailExpanding(2, true);
+         x.Master->GetDetailDataController(2, 0)->ChangeFocusedRowIndex(1);
+         x.Master->ChangeDetailExpanding(2, false);
+       },
+       [](TTwinMasterSide& x) {
+         DeleteAt(x.Masters, 0);
+         x.Master->ChangeDetailExpanding(1, true);
+       }},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::array<Variant, 4>> masterRows;
+    std::vector<std::pair<int, std::string>> detailRows;
+    for (int id : k.ids) {
+      masterRows.push_back({Variant(id % 3), Variant(id), Variant(10 * id), Variant(String("t"))});
+      for (int d = 0; d < 3; ++d) detailRows.push_back({id, std::string(1, char('a' + (id * 7 + d * 5) % 20))});
+    }
+    TTwinMasterSide md[2];
+    for (int i = 0; i < 2; ++i) {
+      OpenMasterSide(md[i], i, masterRows, detailRows, true);
+      md[i].Master->Summary()->OnAfterSummary = nullptr;
+      k.before(md[i]);
+    }
+    EXPECT_EQ(MasterShown(*md[0].Master), MasterShown(*md[1].Master)) << k.name << ", before";
+    for (auto& x : md) k.change(x);
+    EXPECT_EQ(MasterShown(*md[0].Master), MasterShown(*md[1].Master)) << k.name;
+    for (auto& x : md) CloseMasterSide(x);
+  }
+  ReleaseHeldObjects();
 }

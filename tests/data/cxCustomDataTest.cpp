@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DataControllerFixture.h"
 #include "data/cxDataSortKeys.h"
@@ -2424,6 +2425,35 @@ TEST(DataControllerDetails, ModesFollowTheRelationAndThePatternFlag) {
     detail.SetMasterRelation(tc.relation, tc.masterRecord);
     EXPECT_EQ(detail.DetailMode(), tc.mode);
     detail.SetMasterRelation(nullptr, -1);
+  }
+}
+
+// Each clone follows its master record through deletions before it, after it and of a record
+// with a clone of its own or an expanded detail without one.
+TEST(DataControllerDetails, ClonesKeepTheirMasterRecordsThroughDeletions) {
+  TMasterController master;
+  master.AddTypedItem(kInt);
+  master.SetRecordCount(8);
+  for (int r = 0; r < 8; ++r) master.SetValue(r, 0, r);
+  TcxCustomDataRelation* relation = master.RelationList()->AddRelation(nullptr);
+  TLoggingController pattern;
+  pattern.SetMasterMode(relation, true);
+  // The clones by the value of their master records.
+  std::vector<std::pair<int, TcxCustomDataController*>> clones;
+  for (int r : {1, 3, 4, 6}) clones.push_back({r, master.GetDetailDataController(r, 0)});
+  master.ChangeDetailExpanding(2, true);
+  for (int value : {3, 0, 7, 2, 5}) {
+    int record = 0;
+    while (master.GetValue(record, 0).AsInteger() != value) ++record;
+    master.DeleteRecord(record);
+    for (auto& [v, clone] : clones) {
+      if (v == value) continue;
+      int at = 0;
+      while (master.GetValue(at, 0).AsInteger() != v) ++at;
+      EXPECT_EQ(clone->GetMasterRecordIndex(), at) << "the clone of " << v << " after " << value << " went";
+      EXPECT_EQ(master.GetDetailDataController(at, 0), clone);
+    }
+    std::erase_if(clones, [&](const auto& c) { return c.first == value; });
   }
 }
 
