@@ -998,9 +998,11 @@ void TcxCustomDataControllerInfo::Recalculate() {
                              liveList_.size() + 1 == liveStorage_.size() && inPlaceRecord_ < int(liveStorage_.size());
   // An edit of a value no filter, sort or grouping reads, in a grouped view: the list and the
   // groups stay; the record's summaries are taken again.
-  const bool inPlaceGroupedEdit = inPlaceGroupedEdit_ && IsGrouped() && !live_ && pendingDeletes_.empty();
+  // A live list holds every record the storage does, none held after it left.
+  const bool listWhole = !live_ || (!liveHeld_ && liveStorage_.size() == std::size_t(c->GetRecordCount()));
+  const bool inPlaceGroupedEdit = inPlaceGroupedEdit_ && IsGrouped() && listWhole && pendingDeletes_.empty();
   // An edit of the grouping key: the record moves to another group that exists.
-  const bool inPlaceKeyEdit = inPlaceKeyEdit_ && IsGrouped() && !live_ && pendingDeletes_.empty() &&
+  const bool inPlaceKeyEdit = inPlaceKeyEdit_ && IsGrouped() && listWhole && pendingDeletes_.empty() &&
                               (changes_ & dcicRecords) && PlanKeyMove(inPlaceRecord_);
   const bool inPlace = inPlaceDeletion_ || inPlaceEdit || inPlaceInsert || inPlaceGroupedEdit || inPlaceKeyEdit;
   inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = insertedInLive_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
@@ -2111,8 +2113,19 @@ bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCust
 
 bool TcxCustomDataControllerInfo::PrepareGroupedValueEdit(int record, TcxCustomDataField* field) {
   TcxCustomDataController* c = controller_;
-  if (field == nullptr || live_ || !CanChangeInPlace()) return false;
+  if (field == nullptr || !CanChangeInPlace()) return false;
+  if (live_ && (liveHeld_ || liveStorage_.size() != std::size_t(c->GetRecordCount()) ||
+                liveList_.size() > liveStorage_.size()))
+    Settle();
   if (KeyMovableField(field)) {
+    // The list goes live (or stays so): the record's entry leaves its place and takes the new one
+    // in log n steps rather than moving the entries between them.
+    if (!live_) {
+      if (liveSkip_ > 0)
+        --liveSkip_;
+      else
+        GoLive();
+    }
     inPlaceKeyEdit_ = true;
     inPlaceRecord_ = record;
     c->Summary()->NoteLeaving(record);
@@ -2146,7 +2159,6 @@ bool TcxCustomDataControllerInfo::KeyMovableField(TcxCustomDataField* field) {
 }
 
 bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
-  const TcxRecordIndexList& list = recordList_;
   const int from = RecordListIndexOf(record);
   if (from < 0 || groups_.LevelCount() != 1) return false;
   const int old = groups_.LastLevelGroupOfRecordPos(from);
@@ -2154,7 +2166,7 @@ bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
   // A record of each group other than the edited one; the groups are in the order of their values.
   auto other = [&](int g) {
     const int p = groups_.Items(g).FirstPos;
-    return list[std::size_t(p == from ? p + 1 : p)];
+    return RecordAt(p == from ? p + 1 : p);
   };
   const TcxSortingFieldEntry& entry = totalSortingFields_.Items(0);
   auto compare = [&](int g) { return controller_->CompareWithSortOrder(record, other(g), true, entry); };
@@ -2173,7 +2185,7 @@ bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
   // without it.
   const TcxDataGroupInfo& g = groups_.Items(group);
   int first = g.FirstPos - int(g.FirstPos > from), last = g.LastPos - int(g.LastPos >= from);
-  auto at = [&](int p) { return list[std::size_t(p < from ? p : p + 1)]; };
+  auto at = [&](int p) { return RecordAt(p < from ? p : p + 1); };
   int a = first, b = last + 1;
   while (a < b) {
     const int mid = a + (b - a) / 2;
@@ -2190,6 +2202,18 @@ bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
 }
 
 void TcxCustomDataControllerInfo::MoveKeyEdited(int record) {
+  if (live_) {
+    // Its number out of the live list and in again at its new place.
+    const int number = liveStorage_[std::size_t(record)];
+    liveList_.Erase(std::size_t(keyMoveFrom_));
+    liveList_.Insert(std::size_t(keyMoveTo_), number);
+    ++liveTaken_;
+    ++listBuild_;
+    ForgetPositions();
+    listInOrder_ = false;
+    if (controller_->Filter()->IsFiltering() && ListSize() < controller_->GetRecordCount()) RecordsFilteredOut();
+    return;
+  }
   TcxRecordIndexList& list = recordList_;
   if (keyMoveTo_ < keyMoveFrom_)
     std::move_backward(list.begin() + keyMoveTo_, list.begin() + keyMoveFrom_, list.begin() + keyMoveFrom_ + 1);
@@ -2420,12 +2444,13 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   }
   auto saveGroup = [&](int gi, bool expanded) {
     const auto& g = groups_.Items(gi);
-    int r = GroupNameRecord(g.FirstPos, g.LastPos);
-    if (r == -1) return;
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
     if (saveSelected && selectedGroup[std::size_t(gi)]) state |= esSelected;
+    // A group with nothing to save names no record (looked up in the list, a live one's too).
     if (state == 0) return;
+    int r = GroupNameRecord(g.FirstPos, g.LastPos);
+    if (r == -1) return;
     if (inCalculation_) {
       expandingInfos_.AddInfo(g.Level, r, gi, state);
     } else {

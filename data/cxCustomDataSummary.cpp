@@ -1805,8 +1805,10 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also) {
     if (replaced) {
       kept->second = std::move(after);
     } else {
-      const TcxRecordIndexList& list = info->RecordList();
-      std::vector<int> records(list.begin() + gi.BeginIndex, list.begin() + gi.EndIndex + 1);
+      // One record at a time: a live list answers each without being made again.
+      std::vector<int> records;
+      records.reserve(std::size_t(gi.EndIndex - gi.BeginIndex + 1));
+      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
       if (!std::is_sorted(records.begin(), records.end())) std::sort(records.begin(), records.end());
       const int* at = records.data();
       auto recordAt = [at](std::size_t i) { return std::size_t(at[i]); };
