@@ -685,9 +685,11 @@ void TcxDataGroups::RemoveRecordPos(int pos) {
   FinishBuild();
 }
 
-void TcxDataGroups::MoveRecordPos(int from, int group, int to) {
-  // Out at `from` (as RemoveRecordPos), then in at `to`: the target group grows by one, and the
-  // groups after it (whose first position is at `to` or after) move up.
+void TcxDataGroups::MoveRecordPos(int from, int group, int to, int leaving, bool opening) {
+  // Out at `from` (as RemoveRecordPos), then in at `to`: the target group grows by one (or, one
+  // level deep, opens at index `group` with the record alone), and the groups after it (whose
+  // first position is at `to` or after) move up. The group the record left empty goes first.
+  if (leaving >= 0) items_.erase(items_.begin() + leaving);
   for (auto& g : items_) {
     if (g.FirstPos > from) --g.FirstPos;
     if (g.LastPos >= from) --g.LastPos;
@@ -696,7 +698,7 @@ void TcxDataGroups::MoveRecordPos(int from, int group, int to) {
   }
   for (std::size_t i = 0; i < items_.size(); ++i) {
     TcxDataGroupInfo& g = items_[i];
-    if (int(i) == group) {
+    if (int(i) == group && !opening) {
       ++g.LastPos;
       ++g.EndIndex;
     } else if (g.FirstPos >= to) {
@@ -705,6 +707,11 @@ void TcxDataGroups::MoveRecordPos(int from, int group, int to) {
       ++g.BeginIndex;
       ++g.EndIndex;
     }
+  }
+  if (opening) {
+    TcxDataGroupInfo g;
+    g.FirstPos = g.LastPos = g.BeginIndex = g.EndIndex = to;
+    items_.insert(items_.begin() + group, std::move(g));
   }
   FinishBuild();
 }
@@ -1057,7 +1064,12 @@ void TcxCustomDataControllerInfo::Recalculate() {
     c->NotifyGroupingChanging();
     if (c->IsFreed()) return;
     pass([&] {
-      if (inPlaceKeyEdit) groups_.MoveRecordPos(keyMoveFrom_, keyMoveGroup_, keyMoveTo_);
+      if (inPlaceKeyEdit) {
+        groups_.MoveRecordPos(keyMoveFrom_, keyMoveGroup_, keyMoveTo_, keyMoveLeaving_, keyMoveOpening_);
+        // A group gone or opened: the running values kept of each group follow its index.
+        if (keyMoveLeaving_ >= 0 || keyMoveOpening_)
+          c->Summary()->MoveChainGroups(keyMoveLeaving_, keyMoveOpening_ ? keyMoveGroup_ : -1);
+      }
       if (inPlaceGroupedEdit || inPlaceKeyEdit)
         KeepGroupsOfEdit();
       else if (inPlace)
@@ -1078,7 +1090,8 @@ void TcxCustomDataControllerInfo::Recalculate() {
                         : inPlaceGroupedEdit && editedPos >= 0 ? groups_.LastLevelGroupOfRecordPos(editedPos)
                                                              : -1;
       if (!(inPlaceGroupedEdit || inPlaceKeyEdit) ||
-          !c->Summary()->RecalculateGroupChain(group, inPlaceKeyEdit ? keyMoveOldGroup_ : -1))
+          !c->Summary()->RecalculateGroupChain(group, inPlaceKeyEdit ? keyMoveOldGroup_ : -1,
+                                               inPlaceKeyEdit && keyMoveLeaving_ >= 0))
         c->Summary()->CalculateGroups();
     });
     if (c->IsFreed()) return;
@@ -2161,8 +2174,13 @@ bool TcxCustomDataControllerInfo::KeyMovableField(TcxCustomDataField* field) {
 bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
   const int from = RecordListIndexOf(record);
   if (from < 0 || groups_.LevelCount() != 1) return false;
+  // One level: the groups' indexes are their ranks.
   const int old = groups_.LastLevelGroupOfRecordPos(from);
-  if (old < 0 || groups_.Items(old).LastPos <= groups_.Items(old).FirstPos) return false;
+  if (old < 0) return false;
+  // The record alone in its group: the group goes with it, and the others are searched.
+  const bool alone = groups_.Items(old).LastPos <= groups_.Items(old).FirstPos;
+  const int count = groups_.Count() - int(alone);
+  auto groupOfRank = [&](int m) { return alone && m >= old ? m + 1 : m; };
   // A record of each group other than the edited one; the groups are in the order of their values.
   auto other = [&](int g) {
     const int p = groups_.Items(g).FirstPos;
@@ -2170,17 +2188,29 @@ bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
   };
   const TcxSortingFieldEntry& entry = totalSortingFields_.Items(0);
   auto compare = [&](int g) { return controller_->CompareWithSortOrder(record, other(g), true, entry); };
-  int lo = 0, hi = groups_.TopLevelCount();
+  int lo = 0, hi = count;
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (compare(groups_.TopLevelGroupIndex(mid)) <= 0)
+    if (compare(groupOfRank(mid)) <= 0)
       hi = mid;
     else
       lo = mid + 1;
   }
-  if (lo == groups_.TopLevelCount()) return false;
-  const int group = groups_.TopLevelGroupIndex(lo);
-  if (compare(group) != 0) return false;
+  const bool exists = lo < count && compare(groupOfRank(lo)) == 0;
+  // Alone with a value no other record has: left to the whole run.
+  if (alone && !exists) return false;
+  keyMoveFrom_ = from;
+  keyMoveLeaving_ = alone ? old : -1;
+  keyMoveOpening_ = !exists;
+  if (!exists) {
+    // A group of its own at rank `lo`: its place is where the group there begins (in the list
+    // without it), or the end.
+    keyMoveTo_ = lo < count ? groups_.Items(lo).FirstPos - int(groups_.Items(lo).FirstPos > from) : ListSize() - 1;
+    keyMoveGroup_ = lo;
+    keyMoveOldGroup_ = old + int(old >= lo);
+    return true;
+  }
+  const int group = groupOfRank(lo);
   // Its place among the group's records (by index, as the whole sort's ties), in the list
   // without it.
   const TcxDataGroupInfo& g = groups_.Items(group);
@@ -2194,10 +2224,9 @@ bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
     else
       a = mid + 1;
   }
-  keyMoveFrom_ = from;
   keyMoveTo_ = a;
-  keyMoveOldGroup_ = old;
-  keyMoveGroup_ = group;
+  keyMoveOldGroup_ = alone ? -1 : old;
+  keyMoveGroup_ = group - int(alone && group > old);
   return true;
 }
 

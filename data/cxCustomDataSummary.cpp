@@ -1744,7 +1744,18 @@ bool ReplaceInChainItem(TcxSummaryKind kind, bool nullIgnore, Item& e, bool xIn,
 
 }  // namespace
 
-bool TcxDataSummary::RecalculateGroupChain(int group, int also) {
+void TcxDataSummary::MoveChainGroups(int removed, int inserted) {
+  decltype(chainItems_) moved;
+  for (auto& [g, items] : chainItems_) {
+    if (g == removed) continue;
+    int to = g - int(removed >= 0 && g > removed);
+    to += int(inserted >= 0 && to >= inserted);
+    moved.emplace(to, std::move(items));
+  }
+  chainItems_ = std::move(moved);
+}
+
+bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
   if (!groupChainReady_) return false;
   groupChainReady_ = false;
   TcxCustomDataControllerInfo* info = controller_->Info();
@@ -1796,8 +1807,8 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also) {
       const bool yNull = b == nullptr || b[t.Offset] == 0;
       const Int64 y = yNull ? 0 : ReadRun<TRunTag::Int32>(b + t.Offset + 1).I;
       TChainItem& e = after[std::size_t(i)];
-      // The record joins `group` from `also`, or stays in `group`.
-      replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, inner == also || also < 0, chainOld_[std::size_t(i)].first,
+      // The record joins `group` from `also` (or from a group that went), or stays in `group`.
+      replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, inner == also || (also < 0 && !leftGone), chainOld_[std::size_t(i)].first,
                                     chainOld_[std::size_t(i)].second, inner == group, yNull, y);
       t.Counts[0] = e.Count;
       if (e.HasValue && t.Kind != skCount) t.Values[0] = TRunValue{e.Acc, 0, TRunTag::Int32};
