@@ -1226,7 +1226,7 @@ TEST(DataControllerTwin, GroupSummariesOfEditsInPlaceMatchTheWholeRun) {
 
 // Grouping keys edited one by one: a record moved to a group that exists, out of a group of its
 // own (the group goes), into a new group, and back, the rows and group values after each the
-// whole run's.
+// whole run's, and each record's position (looked up in a table made before the first edit).
 TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
   TcxDataController* cs[2];
   std::vector<std::unique_ptr<TObject>> items;
@@ -1245,10 +1245,21 @@ TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
     c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
     c->EndUpdate();
   }
-  const int edits[][2] = {{0, 2}, {2, 0}, {3, 7}, {5, 2}, {3, 0}, {1, 0}, {4, 1}};
+  auto positions = [](TcxDataController* c) {
+    std::string s;
+    for (int r = 0; r < c->GetRecordCount(); ++r) s += " " + std::to_string(c->FilteredRecordListIndexOf(r));
+    return s;
+  };
+  // The rows of the records looked up often enough that their positions come from a table.
+  for (auto* c : cs)
+    for (int k = 0; k < 100; ++k) c->RowIndexOfRecord(k % 6, false);
+  // Opening groups at the end, before the group left and after it; a record alone given a value
+  // no other has.
+  const int edits[][2] = {{0, 2}, {2, 0}, {3, 7}, {5, 2}, {3, 0}, {1, 0}, {4, 1}, {2, 9}, {0, 5}, {4, -1}, {1, 5}};
   for (const auto& e : edits) {
     for (auto* c : cs) c->SetValue(e[0], 0, e[1]);
     EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << "record " << e[0] << " key " << e[1];
+    EXPECT_EQ(positions(cs[0]), positions(cs[1])) << "record " << e[0] << " key " << e[1];
   }
   for (auto* c : cs) c->Free();
 }
