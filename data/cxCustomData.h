@@ -693,8 +693,9 @@ class TcxDataGroups {
   // collapsed as built.
   void RemoveRecordPos(int pos);
   // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
-  // without it) inside the range of `group`, whose old group keeps others; the groups' positions
-  // follow it, their order and states stay.
+  // without it) inside the range of `group` (an index after `leaving` went), or into a group of
+  // its own opened at `group` (`opening`); `leaving`: the group it emptied, which goes (-1: its old
+  // group keeps others). The groups' positions follow it, their order and states stay.
   void MoveRecordPos(int from, int group, int to, int leaving = -1, bool opening = false);
   void Reserve(std::size_t groups);
   TcxDataGroupInfo& AddGroup();

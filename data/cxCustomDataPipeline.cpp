@@ -1008,7 +1008,8 @@ void TcxCustomDataControllerInfo::Recalculate() {
   // A live list holds every record the storage does, none held after it left.
   const bool listWhole = !live_ || (!liveHeld_ && liveStorage_.size() == std::size_t(c->GetRecordCount()));
   const bool inPlaceGroupedEdit = inPlaceGroupedEdit_ && IsGrouped() && listWhole && pendingDeletes_.empty();
-  // An edit of the grouping key: the record moves to another group that exists.
+  // An edit of the grouping key: the record moves to another group (one it opens, or out of one
+  // it empties).
   const bool inPlaceKeyEdit = inPlaceKeyEdit_ && IsGrouped() && listWhole && pendingDeletes_.empty() &&
                               (changes_ & dcicRecords) && PlanKeyMove(inPlaceRecord_);
   const bool inPlace = inPlaceDeletion_ || inPlaceEdit || inPlaceInsert || inPlaceGroupedEdit || inPlaceKeyEdit;

@@ -1808,7 +1808,8 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
       const Int64 y = yNull ? 0 : ReadRun<TRunTag::Int32>(b + t.Offset + 1).I;
       TChainItem& e = after[std::size_t(i)];
       // The record joins `group` from `also` (or from a group that went), or stays in `group`.
-      replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, inner == also || (also < 0 && !leftGone), chainOld_[std::size_t(i)].first,
+      const bool wasIn = inner == also || (also < 0 && !leftGone);
+      replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, wasIn, chainOld_[std::size_t(i)].first,
                                     chainOld_[std::size_t(i)].second, inner == group, yNull, y);
       t.Counts[0] = e.Count;
       if (e.HasValue && t.Kind != skCount) t.Values[0] = TRunValue{e.Acc, 0, TRunTag::Int32};
