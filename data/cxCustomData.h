@@ -693,9 +693,10 @@ class TcxDataGroups {
   // collapsed as built.
   void RemoveRecordPos(int pos);
   // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
-  // without it) inside the range of `group`, whose old group keeps others; the groups' positions
-  // follow it, their order and states stay.
-  void MoveRecordPos(int from, int group, int to);
+  // without it) inside the range of `group` (an index after `leaving` went), or into a group of
+  // its own opened at `group` (`opening`); `leaving`: the group it emptied, which goes (-1: its old
+  // group keeps others). The groups' positions follow it, their order and states stay.
+  void MoveRecordPos(int from, int group, int to, int leaving = -1, bool opening = false);
   void Reserve(std::size_t groups);
   TcxDataGroupInfo& AddGroup();
   int Count() const { return int(items_.size()); }
@@ -1167,15 +1168,19 @@ class TcxCustomDataControllerInfo : public TObject {
   bool PrepareGroupedValueEdit(int record, TcxCustomDataField* field);
   void KeepGroupsOfEdit();
   // An edit of the grouping key of a view grouped by one Integer column compared as stored, with
-  // no other sort and no row selected: the record leaves its group for another that exists, its
-  // old group keeping others (PlanKeyMove, once the value is written: false for anything else,
-  // which runs the whole pipeline). The list entry moves (MoveKeyEdited) to the place the whole
-  // sort gives it (its group's records by index), the groups' positions with it.
+  // no other sort and no row selected: the record leaves its group for another that exists or for
+  // a group of its own, or leaves a group it empties (which goes) for one that exists (PlanKeyMove,
+  // once the value is written: false for anything else, which runs the whole pipeline). The list
+  // entry moves (MoveKeyEdited; in the live list the list goes to at such an edit, log n steps) to
+  // the place the whole sort gives it (its group's records by index), the groups' positions with it.
   bool KeyMovableField(TcxCustomDataField* field);
   bool PlanKeyMove(int record);
   void MoveKeyEdited(int record);
   bool inPlaceKeyEdit_ = false;
   int keyMoveFrom_ = -1, keyMoveTo_ = -1, keyMoveOldGroup_ = -1, keyMoveGroup_ = -1;
+  // The group the record leaves empty (it goes; -1: none), and whether it opens a group of its own.
+  int keyMoveLeaving_ = -1;
+  bool keyMoveOpening_ = false;
   // What BuildGroups leaves behind it (no kept groups, a new build), without cutting the groups
   // again: for the groups a change in place keeps.
   void LeaveGroupsAsBuilt();
@@ -1772,8 +1777,12 @@ class TcxDataSummary : public TPersistent {
   // of the edited record's innermost group (over its records) and of its ancestors (over their
   // children's values); false when it cannot (CalculateGroups then calculates every group).
   void NoteGroupValuesBeforeEdit(int record);
-  // `also`: the group the edited record left for `group` (its grouping key changed).
-  bool RecalculateGroupChain(int group, int also = -1);
+  // `also`: the group the edited record left for `group` (its grouping key changed); `leftGone`:
+  // it left a group it emptied, which went.
+  bool RecalculateGroupChain(int group, int also = -1, bool leftGone = false);
+  // The groups' indexes moved: the group `removed` went (-1: none) and one opened at `inserted`
+  // (-1: none); the running values kept of each group follow it.
+  void MoveChainGroups(int removed, int inserted);
   // Before a record is inserted in place: nothing leaves (TakeOutLeaving(false) then keeps the
   // values as they are for TakeInArriving).
   void NoteArriving();

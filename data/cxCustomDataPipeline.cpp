@@ -685,9 +685,11 @@ void TcxDataGroups::RemoveRecordPos(int pos) {
   FinishBuild();
 }
 
-void TcxDataGroups::MoveRecordPos(int from, int group, int to) {
-  // Out at `from` (as RemoveRecordPos), then in at `to`: the target group grows by one, and the
-  // groups after it (whose first position is at `to` or after) move up.
+void TcxDataGroups::MoveRecordPos(int from, int group, int to, int leaving, bool opening) {
+  // Out at `from` (as RemoveRecordPos), then in at `to`: the target group grows by one (or, one
+  // level deep, opens at index `group` with the record alone), and the groups after it (whose
+  // first position is at `to` or after) move up. The group the record left empty goes first.
+  if (leaving >= 0) items_.erase(items_.begin() + leaving);
   for (auto& g : items_) {
     if (g.FirstPos > from) --g.FirstPos;
     if (g.LastPos >= from) --g.LastPos;
@@ -696,7 +698,7 @@ void TcxDataGroups::MoveRecordPos(int from, int group, int to) {
   }
   for (std::size_t i = 0; i < items_.size(); ++i) {
     TcxDataGroupInfo& g = items_[i];
-    if (int(i) == group) {
+    if (int(i) == group && !opening) {
       ++g.LastPos;
       ++g.EndIndex;
     } else if (g.FirstPos >= to) {
@@ -705,6 +707,11 @@ void TcxDataGroups::MoveRecordPos(int from, int group, int to) {
       ++g.BeginIndex;
       ++g.EndIndex;
     }
+  }
+  if (opening) {
+    TcxDataGroupInfo g;
+    g.FirstPos = g.LastPos = g.BeginIndex = g.EndIndex = to;
+    items_.insert(items_.begin() + group, std::move(g));
   }
   FinishBuild();
 }
@@ -998,9 +1005,12 @@ void TcxCustomDataControllerInfo::Recalculate() {
                              liveList_.size() + 1 == liveStorage_.size() && inPlaceRecord_ < int(liveStorage_.size());
   // An edit of a value no filter, sort or grouping reads, in a grouped view: the list and the
   // groups stay; the record's summaries are taken again.
-  const bool inPlaceGroupedEdit = inPlaceGroupedEdit_ && IsGrouped() && !live_ && pendingDeletes_.empty();
-  // An edit of the grouping key: the record moves to another group that exists.
-  const bool inPlaceKeyEdit = inPlaceKeyEdit_ && IsGrouped() && !live_ && pendingDeletes_.empty() &&
+  // A live list holds every record the storage does, none held after it left.
+  const bool listWhole = !live_ || (!liveHeld_ && liveStorage_.size() == std::size_t(c->GetRecordCount()));
+  const bool inPlaceGroupedEdit = inPlaceGroupedEdit_ && IsGrouped() && listWhole && pendingDeletes_.empty();
+  // An edit of the grouping key: the record moves to another group (one it opens, or out of one
+  // it empties).
+  const bool inPlaceKeyEdit = inPlaceKeyEdit_ && IsGrouped() && listWhole && pendingDeletes_.empty() &&
                               (changes_ & dcicRecords) && PlanKeyMove(inPlaceRecord_);
   const bool inPlace = inPlaceDeletion_ || inPlaceEdit || inPlaceInsert || inPlaceGroupedEdit || inPlaceKeyEdit;
   inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = insertedInLive_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
@@ -1055,7 +1065,12 @@ void TcxCustomDataControllerInfo::Recalculate() {
     c->NotifyGroupingChanging();
     if (c->IsFreed()) return;
     pass([&] {
-      if (inPlaceKeyEdit) groups_.MoveRecordPos(keyMoveFrom_, keyMoveGroup_, keyMoveTo_);
+      if (inPlaceKeyEdit) {
+        groups_.MoveRecordPos(keyMoveFrom_, keyMoveGroup_, keyMoveTo_, keyMoveLeaving_, keyMoveOpening_);
+        // A group gone or opened: the running values kept of each group follow its index.
+        if (keyMoveLeaving_ >= 0 || keyMoveOpening_)
+          c->Summary()->MoveChainGroups(keyMoveLeaving_, keyMoveOpening_ ? keyMoveGroup_ : -1);
+      }
       if (inPlaceGroupedEdit || inPlaceKeyEdit)
         KeepGroupsOfEdit();
       else if (inPlace)
@@ -1076,7 +1091,8 @@ void TcxCustomDataControllerInfo::Recalculate() {
                         : inPlaceGroupedEdit && editedPos >= 0 ? groups_.LastLevelGroupOfRecordPos(editedPos)
                                                              : -1;
       if (!(inPlaceGroupedEdit || inPlaceKeyEdit) ||
-          !c->Summary()->RecalculateGroupChain(group, inPlaceKeyEdit ? keyMoveOldGroup_ : -1))
+          !c->Summary()->RecalculateGroupChain(group, inPlaceKeyEdit ? keyMoveOldGroup_ : -1,
+                                               inPlaceKeyEdit && keyMoveLeaving_ >= 0))
         c->Summary()->CalculateGroups();
     });
     if (c->IsFreed()) return;
@@ -2111,8 +2127,19 @@ bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCust
 
 bool TcxCustomDataControllerInfo::PrepareGroupedValueEdit(int record, TcxCustomDataField* field) {
   TcxCustomDataController* c = controller_;
-  if (field == nullptr || live_ || !CanChangeInPlace()) return false;
+  if (field == nullptr || !CanChangeInPlace()) return false;
+  if (live_ && (liveHeld_ || liveStorage_.size() != std::size_t(c->GetRecordCount()) ||
+                liveList_.size() > liveStorage_.size()))
+    Settle();
   if (KeyMovableField(field)) {
+    // The list goes live (or stays so): the record's entry leaves its place and takes the new one
+    // in log n steps rather than moving the entries between them.
+    if (!live_) {
+      if (liveSkip_ > 0)
+        --liveSkip_;
+      else
+        GoLive();
+    }
     inPlaceKeyEdit_ = true;
     inPlaceRecord_ = record;
     c->Summary()->NoteLeaving(record);
@@ -2146,34 +2173,50 @@ bool TcxCustomDataControllerInfo::KeyMovableField(TcxCustomDataField* field) {
 }
 
 bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
-  const TcxRecordIndexList& list = recordList_;
   const int from = RecordListIndexOf(record);
   if (from < 0 || groups_.LevelCount() != 1) return false;
+  // One level: the groups' indexes are their ranks.
   const int old = groups_.LastLevelGroupOfRecordPos(from);
-  if (old < 0 || groups_.Items(old).LastPos <= groups_.Items(old).FirstPos) return false;
+  if (old < 0) return false;
+  // The record alone in its group: the group goes with it, and the others are searched.
+  const bool alone = groups_.Items(old).LastPos <= groups_.Items(old).FirstPos;
+  const int count = groups_.Count() - int(alone);
+  auto groupOfRank = [&](int m) { return alone && m >= old ? m + 1 : m; };
   // A record of each group other than the edited one; the groups are in the order of their values.
   auto other = [&](int g) {
     const int p = groups_.Items(g).FirstPos;
-    return list[std::size_t(p == from ? p + 1 : p)];
+    return RecordAt(p == from ? p + 1 : p);
   };
   const TcxSortingFieldEntry& entry = totalSortingFields_.Items(0);
   auto compare = [&](int g) { return controller_->CompareWithSortOrder(record, other(g), true, entry); };
-  int lo = 0, hi = groups_.TopLevelCount();
+  int lo = 0, hi = count;
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (compare(groups_.TopLevelGroupIndex(mid)) <= 0)
+    if (compare(groupOfRank(mid)) <= 0)
       hi = mid;
     else
       lo = mid + 1;
   }
-  if (lo == groups_.TopLevelCount()) return false;
-  const int group = groups_.TopLevelGroupIndex(lo);
-  if (compare(group) != 0) return false;
+  const bool exists = lo < count && compare(groupOfRank(lo)) == 0;
+  // Alone with a value no other record has: left to the whole run.
+  if (alone && !exists) return false;
+  keyMoveFrom_ = from;
+  keyMoveLeaving_ = alone ? old : -1;
+  keyMoveOpening_ = !exists;
+  if (!exists) {
+    // A group of its own at rank `lo`: its place is where the group there begins (in the list
+    // without it), or the end.
+    keyMoveTo_ = lo < count ? groups_.Items(lo).FirstPos - int(groups_.Items(lo).FirstPos > from) : ListSize() - 1;
+    keyMoveGroup_ = lo;
+    keyMoveOldGroup_ = old + int(old >= lo);
+    return true;
+  }
+  const int group = groupOfRank(lo);
   // Its place among the group's records (by index, as the whole sort's ties), in the list
   // without it.
   const TcxDataGroupInfo& g = groups_.Items(group);
   int first = g.FirstPos - int(g.FirstPos > from), last = g.LastPos - int(g.LastPos >= from);
-  auto at = [&](int p) { return list[std::size_t(p < from ? p : p + 1)]; };
+  auto at = [&](int p) { return RecordAt(p < from ? p : p + 1); };
   int a = first, b = last + 1;
   while (a < b) {
     const int mid = a + (b - a) / 2;
@@ -2182,14 +2225,25 @@ bool TcxCustomDataControllerInfo::PlanKeyMove(int record) {
     else
       a = mid + 1;
   }
-  keyMoveFrom_ = from;
   keyMoveTo_ = a;
-  keyMoveOldGroup_ = old;
-  keyMoveGroup_ = group;
+  keyMoveOldGroup_ = alone ? -1 : old;
+  keyMoveGroup_ = group - int(alone && group > old);
   return true;
 }
 
 void TcxCustomDataControllerInfo::MoveKeyEdited(int record) {
+  if (live_) {
+    // Its number out of the live list and in again at its new place.
+    const int number = liveStorage_[std::size_t(record)];
+    liveList_.Erase(std::size_t(keyMoveFrom_));
+    liveList_.Insert(std::size_t(keyMoveTo_), number);
+    ++liveTaken_;
+    ++listBuild_;
+    ForgetPositions();
+    listInOrder_ = false;
+    if (controller_->Filter()->IsFiltering() && ListSize() < controller_->GetRecordCount()) RecordsFilteredOut();
+    return;
+  }
   TcxRecordIndexList& list = recordList_;
   if (keyMoveTo_ < keyMoveFrom_)
     std::move_backward(list.begin() + keyMoveTo_, list.begin() + keyMoveFrom_, list.begin() + keyMoveFrom_ + 1);
@@ -2420,12 +2474,13 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   }
   auto saveGroup = [&](int gi, bool expanded) {
     const auto& g = groups_.Items(gi);
-    int r = GroupNameRecord(g.FirstPos, g.LastPos);
-    if (r == -1) return;
     Byte state = 0;
     if (expanded && (selection_->Count() > 0 || !always)) state |= esExpanded;
     if (saveSelected && selectedGroup[std::size_t(gi)]) state |= esSelected;
+    // A group with nothing to save names no record (looked up in the list, a live one's too).
     if (state == 0) return;
+    int r = GroupNameRecord(g.FirstPos, g.LastPos);
+    if (r == -1) return;
     if (inCalculation_) {
       expandingInfos_.AddInfo(g.Level, r, gi, state);
     } else {

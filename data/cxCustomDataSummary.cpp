@@ -1744,7 +1744,18 @@ bool ReplaceInChainItem(TcxSummaryKind kind, bool nullIgnore, Item& e, bool xIn,
 
 }  // namespace
 
-bool TcxDataSummary::RecalculateGroupChain(int group, int also) {
+void TcxDataSummary::MoveChainGroups(int removed, int inserted) {
+  decltype(chainItems_) moved;
+  for (auto& [g, items] : chainItems_) {
+    if (g == removed) continue;
+    int to = g - int(removed >= 0 && g > removed);
+    to += int(inserted >= 0 && to >= inserted);
+    moved.emplace(to, std::move(items));
+  }
+  chainItems_ = std::move(moved);
+}
+
+bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
   if (!groupChainReady_) return false;
   groupChainReady_ = false;
   TcxCustomDataControllerInfo* info = controller_->Info();
@@ -1796,8 +1807,9 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also) {
       const bool yNull = b == nullptr || b[t.Offset] == 0;
       const Int64 y = yNull ? 0 : ReadRun<TRunTag::Int32>(b + t.Offset + 1).I;
       TChainItem& e = after[std::size_t(i)];
-      // The record joins `group` from `also`, or stays in `group`.
-      replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, inner == also || also < 0, chainOld_[std::size_t(i)].first,
+      // The record joins `group` from `also` (or from a group that went), or stays in `group`.
+      const bool wasIn = inner == also || (also < 0 && !leftGone);
+      replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, wasIn, chainOld_[std::size_t(i)].first,
                                     chainOld_[std::size_t(i)].second, inner == group, yNull, y);
       t.Counts[0] = e.Count;
       if (e.HasValue && t.Kind != skCount) t.Values[0] = TRunValue{e.Acc, 0, TRunTag::Int32};
@@ -1805,8 +1817,10 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also) {
     if (replaced) {
       kept->second = std::move(after);
     } else {
-      const TcxRecordIndexList& list = info->RecordList();
-      std::vector<int> records(list.begin() + gi.BeginIndex, list.begin() + gi.EndIndex + 1);
+      // One record at a time: a live list answers each without being made again.
+      std::vector<int> records;
+      records.reserve(std::size_t(gi.EndIndex - gi.BeginIndex + 1));
+      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
       if (!std::is_sorted(records.begin(), records.end())) std::sort(records.begin(), records.end());
       const int* at = records.data();
       auto recordAt = [at](std::size_t i) { return std::size_t(at[i]); };

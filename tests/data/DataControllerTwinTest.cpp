@@ -168,6 +168,8 @@ class TTwinRun {
   bool Wide = false;
   // Whether the id may be near the ends of the 32-bit range (one in four): sums that leave it.
   bool Large = false;
+  // How many values K takes (more: groups of fewer records, which edits of K empty and open).
+  int Keys = 4;
 
   int Pick(int n) {
     state_ ^= state_ << 13;
@@ -192,7 +194,7 @@ class TTwinRun {
     if (Nulls && Pick(9) == 0) return Null();
     if (Large && item == 1 && Pick(4) == 0) return Pick(2) ? INT32_MAX - Pick(3) : INT32_MIN + Pick(3);
     switch (item) {
-      case 0: return Pick(4);
+      case 0: return Pick(Keys);
       case 1: return Pick(1000);
       case 2: return VValue();
       default: return Variant(String(std::string(1, char('a' + Pick(5)))));
@@ -468,9 +470,11 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
     // the summary, or one (the group values are then calculated whole at each run).
     const bool twoLevels = run.Chance(50), byId = run.Chance(40), always = run.Chance(50),
                afterSummary = run.Chance(30), idItem = run.Chance(40);
+    // K of 4 values, or of up to 12: groups of a few records, emptied and opened by the edits.
+    run.Keys = 4 + run.Pick(3) * 4;
     const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
     const TcxSummaryKind kind = kinds[run.Pick(5)], idKind = kinds[run.Pick(5)];
-    run.trace.push_back(std::string("grouped by K") + (twoLevels ? " and T" : "") + (byId ? ", sorted by the id" : "") +
+    run.trace.push_back(std::string("K of ") + std::to_string(run.Keys) + " values, grouped by K" + (twoLevels ? " and T" : "") + (byId ? ", sorted by the id" : "") +
                         (always ? ", always expanded" : "") + ", group summary " + std::to_string(int(kind)) +
                         " of V" + (idItem ? " and " + std::to_string(int(idKind)) + " of the id" : "") +
                         (afterSummary ? "" : ", no handler after the summary"));
@@ -588,8 +592,10 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
           });
           fresh = append ? count : r;
         } else if (count > 0) {
-          const int r = freshBefore >= 0 && run.Chance(70) ? freshBefore : run.Pick(count);
+          int r = freshBefore >= 0 && run.Chance(70) ? freshBefore : run.Pick(count);
           const int item = !forced ? run.Pick(4) : !edits ? 1 + run.Pick(2) : run.Chance(60) ? 2 : run.Pick(2);
+          // The focused record's grouping key now and then (its row moves with it).
+          if (edits && item == 0 && c0.FocusedRecordIndex() >= 0 && run.Chance(25)) r = c0.FocusedRecordIndex();
           const Variant v = run.Value(item);
           run.trace.push_back("set " + std::to_string(r) + " item " + std::to_string(item) + " " + Text(v));
           run.Both([&](TcxCustomDataController& c) { c.SetValue(r, item, v); });
@@ -1220,7 +1226,7 @@ TEST(DataControllerTwin, GroupSummariesOfEditsInPlaceMatchTheWholeRun) {
 
 // Grouping keys edited one by one: a record moved to a group that exists, out of a group of its
 // own (the group goes), into a new group, and back, the rows and group values after each the
-// whole run's.
+// whole run's, and each record's position (looked up in a table made before the first edit).
 TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
   TcxDataController* cs[2];
   std::vector<std::unique_ptr<TObject>> items;
@@ -1239,9 +1245,56 @@ TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
     c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
     c->EndUpdate();
   }
-  const int edits[][2] = {{0, 2}, {2, 0}, {3, 7}, {5, 2}, {3, 0}, {1, 0}, {4, 1}};
+  auto positions = [](TcxDataController* c) {
+    std::string s;
+    for (int r = 0; r < c->GetRecordCount(); ++r) s += " " + std::to_string(c->FilteredRecordListIndexOf(r));
+    return s;
+  };
+  // The rows of the records looked up often enough that their positions come from a table.
+  for (auto* c : cs)
+    for (int k = 0; k < 100; ++k) c->RowIndexOfRecord(k % 6, false);
+  // Opening groups at the end, before the group left and after it; a record alone given a value
+  // no other has.
+  const int edits[][2] = {{0, 2}, {2, 0}, {3, 7}, {5, 2}, {3, 0}, {1, 0}, {4, 1}, {2, 9}, {0, 5}, {4, -1}, {1, 5}};
   for (const auto& e : edits) {
     for (auto* c : cs) c->SetValue(e[0], 0, e[1]);
+    EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << "record " << e[0] << " key " << e[1];
+    EXPECT_EQ(positions(cs[0]), positions(cs[1])) << "record " << e[0] << " key " << e[1];
+  }
+  for (auto* c : cs) c->Free();
+}
+
+// Every group expanded but one (states saved across the runs, not always expanded), then grouping
+// keys edited one by one, mostly of the record that names its group (its first), a deletion among
+// them: the groups' states after each are the whole run's (which names each group by its first
+// record's value as the run finds it: the group such a record left comes back collapsed).
+TEST(DataControllerTwin, GroupStatesAcrossGroupingKeyEditsMatchTheWholeRun) {
+  TcxDataController* cs[2];
+  std::vector<std::unique_ptr<TObject>> items;
+  for (int i = 0; i < 2; ++i) {
+    auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
+    c->BeginUpdate();
+    c->SetRecordCount(20);
+    for (int r = 0; r < 20; ++r) {
+      c->SetValue(r, 0, r % 5);
+      c->SetValue(r, 1, r);
+      c->SetValue(r, 2, r);
+    }
+    c->Groups()->ChangeItemGroupIndex(0, 0);
+    c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
+    c->EndUpdate();
+    c->Groups()->FullExpand();
+    // The group of key 4 collapsed (its row: after four expanded groups of four records each).
+    c->Groups()->ChangeRowExpanding(20, false, false);
+  }
+  // Records 0 .. 4 name the groups of keys 0 .. 4; 9 names key 4's once 4 left; record 5 deleted.
+  const int edits[][2] = {{0, 1}, {1, 2}, {4, 0}, {2, 4}, {9, 3}, {-1, 5}, {3, 4}, {7, 0}};
+  for (const auto& e : edits) {
+    for (auto* c : cs)
+      if (e[0] < 0)
+        c->DeleteRecord(e[1]);
+      else
+        c->SetValue(e[0], 0, e[1]);
     EXPECT_EQ(Shown(*cs[0]), Shown(*cs[1])) << "record " << e[0] << " key " << e[1];
   }
   for (auto* c : cs) c->Free();
