@@ -3,7 +3,8 @@
 // records deleted in a loop). An element that leaves leaves a gap in its slot; the slots left
 // are counted in a Fenwick tree, so the i-th element is found in log n steps while gaps are open
 // (and the one next to the element read last, as a pass reads them, from its slot).
-// An element inserted before the end of a list of 256 or more takes a gap next to its place, the
+// An element inserted 256 places or more before the end (or, gaps open, anywhere before the end of
+// a list of 256 or more) takes a gap next to its place, the
 // nearest gaps moving over the few elements between, or a run of gaps opened there (see insert):
 // n insertions one near another cost n log n steps, not n moves of the rest of the list.
 // The gaps close (the elements move down) once they outnumber the elements, or when data() needs
@@ -144,14 +145,14 @@ class TGapList {
     TrimGaps();
   }
 
-  // An insertion before the end of a long list takes a gap next to its place: the gaps a few
+  // An insertion far from the end of a long list takes a gap next to its place: the gaps a few
   // slots away move over the elements between (a run of gaps follows insertions one near another,
   // as a gap buffer's gap does), and where none is near, a run of size() / 8 gaps opens there.
   iterator insert(const_iterator at, const T& v) {
     const std::size_t i = at.Index();
     if (i == size()) {
       push_back(v);
-    } else if (size() < kRunFrom) {
+    } else if (size() < kRunFrom || (gaps_ == 0 && size() - i < kRunFrom)) {
       CloseGaps();
       slots_.insert(slots_.begin() + difference_type(i), v);
     } else {
@@ -357,8 +358,8 @@ class TGapList {
   // While gaps are open: the index of the element read last and its slot (kNone: none since the
   // gaps last changed).
   static constexpr std::size_t kNone = std::size_t(-1);
-  // Lists shorter than this insert by moving the elements after; an insertion moves a gap at
-  // most this far.
+  // Lists shorter than this, and lists without gaps where fewer elements follow the place, insert
+  // by moving the elements after; an insertion moves a gap at most this far.
   static constexpr std::size_t kRunFrom = 256, kReach = 16;
   mutable std::size_t read_ = kNone;
   mutable std::size_t readSlot_ = 0;
