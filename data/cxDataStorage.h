@@ -762,7 +762,8 @@ class TcxDataStorage : public TSubObject<TObject> {
   // the values of the columns that stay in the record; `removed` is a column that left it.
   void Relayout(TcxValueDefs* defs, TcxValueDef* removed = nullptr);
   // The record lists of a store of a million records fill on large pages (see cxAllocateLarge);
-  // records deleted one by one, in any order, leave gaps that move no others (TGapList).
+  // records deleted one by one, in any order, leave gaps that move no others, and records inserted
+  // one near another take gaps moved along with them (TGapList).
   using TBufferList = TGapList<Byte*, TcxLargeAllocator<Byte*>>;
   TBufferList& BuffersOf(TcxValueDefs* defs) { return defs == valueDefs_ ? records_ : internalRecords_; }
   // Record buffers of a list of columns come from one arena of their record size.

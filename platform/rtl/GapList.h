@@ -3,8 +3,12 @@
 // records deleted in a loop). An element that leaves leaves a gap in its slot; the slots left
 // are counted in a Fenwick tree, so the i-th element is found in log n steps while gaps are open
 // (and the one next to the element read last, as a pass reads them, from its slot).
-// The gaps close (the elements move down) once they outnumber the elements, or when data() or
-// an insertion before the end needs the array whole: n elements leaving, from one place or from
+// An element inserted 256 places or more before the end (or, gaps open, anywhere before the end of
+// a list of 256 or more) takes a gap next to its place, the
+// nearest gaps moving over the few elements between, or a run of gaps opened there (see insert):
+// n insertions one near another cost n log n steps, not n moves of the rest of the list.
+// The gaps close (the elements move down) once they outnumber the elements, or when data() needs
+// the array whole: n elements leaving, from one place or from
 // anywhere, cost n log n steps, not n moves of the rest of the list. While no gap is open the
 // list reads as a plain array. Reads see the list without the gaps: size() drops at once,
 // (*this)[i] is the i-th element that is left, iterators go by index. Erasing (and inserting)
@@ -12,7 +16,9 @@
 #pragma once
 
 #include <bit>
+#include <algorithm>
 #include <compare>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -88,6 +94,7 @@ class TGapList {
     left_.swap(other.left_);
     tree_.swap(other.tree_);
     std::swap(gaps_, other.gaps_);
+    std::swap(run_, other.run_);
     read_ = other.read_ = kNone;
   }
 
@@ -138,13 +145,18 @@ class TGapList {
     TrimGaps();
   }
 
+  // An insertion far from the end of a long list takes a gap next to its place: the gaps a few
+  // slots away move over the elements between (a run of gaps follows insertions one near another,
+  // as a gap buffer's gap does), and where none is near, a run of size() / 8 gaps opens there.
   iterator insert(const_iterator at, const T& v) {
     const std::size_t i = at.Index();
     if (i == size()) {
       push_back(v);
-    } else {
+    } else if (size() < kRunFrom || (gaps_ == 0 && size() - i < kRunFrom)) {
       CloseGaps();
       slots_.insert(slots_.begin() + difference_type(i), v);
+    } else {
+      slots_[InsertSlot(i)] = v;
     }
     return {this, i};
   }
@@ -157,6 +169,7 @@ class TGapList {
     if (gaps_ == 0) OpenGaps();
     const std::size_t slot = SlotOf(i);
     read_ = kNone;
+    run_ = kNone;
     left_[slot] = true;
     for (std::size_t k = slot + 1; k < tree_.size(); k += k & (~k + 1)) --tree_[k];
     ++gaps_;
@@ -180,6 +193,7 @@ class TGapList {
   // the last one read, found from its slot past the gaps between them, so that a pass over the
   // list costs as many steps as it has slots; any other read searches the tree.
   std::size_t SlotOf(std::size_t i) const {
+    if (run_ != kNone) return i < run_ ? i : i + gaps_;
     std::size_t slot;
     if (read_ != kNone && i == read_ + 1) {
       slot = readSlot_ + 1;
@@ -213,14 +227,88 @@ class TGapList {
   // The first gap: every slot holds an element; tree_[k] counts those of the slots
   // k - lowbit(k) .. k - 1.
   void OpenGaps() {
+    left_.assign(slots_.size(), false);
+    CountSlots();
+  }
+  void CountSlots() {
     const std::size_t n = slots_.size();
-    left_.assign(n, false);
     tree_.assign(n + 1, 0);
     for (std::size_t k = 1; k <= n; ++k) {
-      ++tree_[k];
+      tree_[k] += left_[k - 1] ? 0 : 1;
       const std::size_t up = k + (k & (~k + 1));
       if (up <= n) tree_[up] += tree_[k];
     }
+  }
+  // A slot's element left (-1) or one came into a gap (+1).
+  void Flip(std::size_t slot, bool gap) {
+    left_[slot] = gap;
+    for (std::size_t k = slot + 1; k < tree_.size(); k += k & (~k + 1)) tree_[k] += gap ? uint32_t(-1) : 1u;
+  }
+  // The slot, a gap made ready, where an element inserted before element i (not the last place)
+  // goes; the elements from i on keep their order after it.
+  std::size_t InsertSlot(std::size_t i) {
+    if (gaps_ == 0) OpenGaps();
+    read_ = kNone;
+    std::size_t s = SlotOf(i);
+    read_ = kNone;
+    if (s == 0 || !left_[s - 1]) {
+      // The nearest gap below (g, with m elements up to s) or above s within reach: the run of
+      // gaps it ends moves over those elements, which take its far end.
+      std::size_t m = 0, g = kNone;
+      for (std::size_t d = 1; d <= kReach && g == kNone; ++d) {
+        if (d <= s && left_[s - d]) {
+          g = s - d;
+          m = d - 1;
+        } else if (s + d < slots_.size() && left_[s + d]) {
+          g = s + d;
+          m = d;
+        }
+      }
+      if (g == kNone) {
+        OpenRun(s);
+      } else if (g < s) {
+        // Below: slots a .. g are gaps, the elements i - m .. i - 1 at g + 1 .. s - 1.
+        const std::size_t a = i > m ? FindSlot(i - m - 1) + 1 : 0;
+        std::memmove(&slots_[a], &slots_[g + 1], m * sizeof(T));
+        for (std::size_t k = a; k < std::min(a + m, g + 1); ++k) Flip(k, false);
+        for (std::size_t k = std::max(a + m, g + 1); k < s; ++k) Flip(k, true);
+        if (run_ != kNone) run_ = a + m;
+      } else {
+        // Above: the elements i .. i + m - 1 at s .. g - 1, gaps g .. b; they go to b - m + 1 .. b.
+        const std::size_t b = FindSlot(i + m) - 1;
+        std::memmove(&slots_[b + 1 - m], &slots_[s], m * sizeof(T));
+        for (std::size_t k = std::max(b + 1 - m, g); k <= b; ++k) Flip(k, false);
+        for (std::size_t k = s; k < std::min(b + 1 - m, g); ++k) Flip(k, true);
+        if (run_ != kNone) run_ = s;
+        s = b + 1 - m;
+      }
+    }
+    Flip(s - 1, false);
+    if (--gaps_ == 0) DropGaps();
+    return s - 1;
+  }
+  // A run of gaps before slot s: size() / 8 of them, all gaps closed first when there would be
+  // more than elements.
+  void OpenRun(std::size_t& s) {
+    const std::size_t run = size() / 8;
+    if (gaps_ + run > size()) {
+      const std::size_t i = Count(s);
+      CloseGaps();
+      left_.assign(slots_.size(), false);
+      s = i;
+    }
+    slots_.insert(slots_.begin() + difference_type(s), run, T{});
+    left_.insert(left_.begin() + difference_type(s), run, true);
+    run_ = gaps_ == 0 ? s : kNone;
+    gaps_ += run;
+    CountSlots();
+    s += run;
+  }
+  // The elements in the slots before s.
+  std::size_t Count(std::size_t s) const {
+    std::size_t n = 0;
+    for (std::size_t k = s; k > 0; k -= k & (~k + 1)) n += tree_[k];
+    return n;
   }
   // A slot pushed while gaps are open: its node counts itself and the nodes it covers.
   void AppendSlot() {
@@ -252,6 +340,7 @@ class TGapList {
   }
   void DropGaps() {
     gaps_ = 0;
+    run_ = kNone;
     read_ = kNone;
     TFlags().swap(left_);
     TCounts().swap(tree_);
@@ -269,8 +358,14 @@ class TGapList {
   // While gaps are open: the index of the element read last and its slot (kNone: none since the
   // gaps last changed).
   static constexpr std::size_t kNone = std::size_t(-1);
+  // Lists shorter than this, and lists without gaps where fewer elements follow the place, insert
+  // by moving the elements after; an insertion moves a gap at most this far.
+  static constexpr std::size_t kRunFrom = 256, kReach = 16;
   mutable std::size_t read_ = kNone;
   mutable std::size_t readSlot_ = 0;
+  // While the gaps are one run that insertions opened and moved (no element erased since): its
+  // first slot, which is the index of the element after it; kNone otherwise.
+  std::size_t run_ = kNone;
 };
 
 // Raises std::out_of_range as std::vector::at does.

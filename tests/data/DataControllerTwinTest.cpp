@@ -11,6 +11,7 @@
 // one (tests/support/SequenceSeeds.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -436,9 +437,12 @@ TcxDataController* NewUnboundSide(int i, std::vector<std::unique_ptr<TObject>>& 
 // among them. `selecting`: the view is sorted or not, every row selected at first, and a tenth of
 // those steps change the selection. `edits`: the view is grouped by K (and by the text under it,
 // or not) with group summaries and a footer over V, and the changes are mostly edits of V (a
-// summed value), some of K (the grouping key) or of the id.
+// summed value), some of K (the grouping key) or of the id. `inserts`: those changes are mostly
+// records inserted with their values or alone, most of them next to the last insertion (the
+// storage's list of a few hundred records takes them into gaps it moves along), some anywhere,
+// a few deleted between.
 void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool grouped = false, bool selecting = false,
-                bool edits = false) {
+                bool edits = false, bool inserts = false) {
   TSide sides[2];
   std::vector<std::unique_ptr<TObject>> items;
   TTwinRun run(seed, sides);
@@ -551,6 +555,8 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
   }
   // The record last appended or inserted alone: the next edit mostly sets one of its Nulls.
   int fresh = -1;
+  // The place of the last insertion.
+  int lastInsert = 0;
   for (int step = 0; step < steps; ++step) {
     for (int i = 0; i < 2; ++i) sides[i].Log.clear();
     TcxCustomDataController& c0 = *sides[1].C;
@@ -561,14 +567,20 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
       run.SelectionCall(c0.RowCount());
     } else switch (forced ? 0 : run.Pick(3)) {
       case 0: {  // a record change
-        const int what = forced ? (edits ? (run.Chance(80) ? 9 : 0) : run.Chance(50) ? 0 : run.Chance(50) ? 9 : 10)
-                                : run.Pick(10);
+        const int what = forced && inserts ? (run.Chance(15) ? 0 : run.Chance(60) ? 5 : run.Chance(60) ? 10 : 9)
+                         : forced ? (edits ? (run.Chance(80) ? 9 : 0) : run.Chance(50) ? 0 : run.Chance(50) ? 9 : 10)
+                                  : run.Pick(10);
+        // Where a record goes in: next to the last insertion, or anywhere.
+        const auto insertPlace = [&] {
+          const int r = inserts && run.Chance(75) ? std::clamp(lastInsert + run.Pick(5) - 2, 0, count) : run.Pick(count + 1);
+          return lastInsert = r;
+        };
         if (what < 4 && count > 0) {
           const int r = run.Pick(count);
           run.trace.push_back("delete " + std::to_string(r));
           run.Both([&](TcxCustomDataController& c) { c.DeleteRecord(r); });
         } else if (what < 6) {
-          const int r = run.Pick(count + 1);
+          const int r = insertPlace();
           Variant v[4];
           for (int item = 0; item < 4; ++item) v[item] = run.Value(item);
           run.trace.push_back("insert at " + std::to_string(r) + " K " + Text(v[0]) + " V " + Text(v[2]));
@@ -581,8 +593,8 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
           run.trace.push_back("append V " + Text(v));
           run.Both([&](TcxCustomDataController& c) { c.SetValue(c.AppendRecord(), 2, v); });
         } else if (what == 10) {
-          const bool append = run.Chance(50);
-          const int r = run.Pick(count + 1);
+          const bool append = run.Chance(inserts ? 10 : 50);
+          const int r = insertPlace();
           run.trace.push_back(append ? std::string("append alone") : "insert alone at " + std::to_string(r));
           run.Both([&](TcxCustomDataController& c) {
             if (append)
@@ -1150,6 +1162,17 @@ TEST(DataControllerTwin, UnboundDeletionsWithRowsSelectedMatchTheWholeRun) {
   int steps = 0;
   for (unsigned seed : TwinSeeds(3, 150, steps))
     if (!HasFailure()) UnboundRun(seed, steps, 80, 75, false, true);
+  ReleaseHeldObjects();
+}
+
+// Records inserted one by one, most next to the one before, into a view of a few hundred records
+// sorted (insertions in place), with every row selected at first, and grouped with group
+// summaries; read after each.
+TEST(DataControllerTwin, UnboundInsertionsOneByOneMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(2, 120, steps))
+    for (const auto& [grouped, selecting] : {std::pair{false, false}, {false, true}, {true, false}})
+      if (!HasFailure()) UnboundRun(seed, steps, 400, 75, grouped, selecting, false, true);
   ReleaseHeldObjects();
 }
 

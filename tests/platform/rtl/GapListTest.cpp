@@ -105,6 +105,15 @@ TEST(GapList, ReadsAsAVectorGivenTheSameSteps) {
       {"gaps all over, then more than the elements left", 12,
        {{'e', 1}, {'e', 8}, {'e', 4}, {'p', 0}, {'e', 0}, {'e', 5}, {'e', 2}, {'e', 3}, {'i', 2}}},
       {"pushed and popped while gaps are open", 9, {{'e', 2}, {'e', 5}, {'p', 0}, {'p', 0}, {'o', 0}, {'e', 6}, {'o', 0}}},
+      // Long lists: a run of gaps opens at the first insertion far from the end, the next ones take
+      // its gaps from below and above, a gap over reach opens another run; the first place, and
+      // next to the end without gaps (the elements after move).
+      {"long: inserted at one place and around it", 600,
+       {{'i', 100}, {'i', 100}, {'i', 101}, {'i', 103}, {'i', 99}, {'i', 104}, {'i', 90}, {'i', 115}, {'d', 0}}},
+      {"long: the run's gaps taken from above", 600, {{'i', 100}, {'i', 95}, {'i', 96}, {'i', 90}, {'i', 110}}},
+      {"long: at the front and just before the end", 256, {{'i', 0}, {'i', 0}, {'i', 1}, {'i', 257}, {'i', 258}, {'i', 3}}},
+      {"long: erased gaps taken by insertions", 300,
+       {{'e', 10}, {'e', 12}, {'i', 11}, {'i', 11}, {'i', 30}, {'e', 29}, {'i', 31}, {'i', 0}, {'i', 299}}},
   };
   for (const auto& c : cases) {
     TGapListModel m(c.count);
@@ -125,7 +134,13 @@ TEST(GapList, RandomStepsReadAsAVector) {
     const char* ops;
     unsigned anywhere;  // one step in `anywhere` goes to a random place
   };
-  const TWalk walks[] = {{"next to the last place", 50, "eeeeiiipods", 4}, {"anywhere", 300, "eeeeeeeepod", 1}};
+  // Lists of 256 and more insert into gaps: insertions one near another (a run of gaps follows
+  // them), mixed with erasures, and insertions anywhere (runs open all over and close).
+  const TWalk walks[] = {{"next to the last place", 50, "eeeeiiipods", 4},
+                         {"anywhere", 300, "eeeeeeeepod", 1},
+                         {"long, inserted next to the last place", 600, "iiiiiiiieeop", 8},
+                         {"long, inserted anywhere", 300, "iiiiiiiiiiiied", 1},
+                         {"long, inserted and erased near and far", 400, "iiiieeeepd", 3}};
   for (const TWalk& w : walks) {
     std::mt19937 rng(12345);
     TGapListModel m(w.count);
