@@ -1194,10 +1194,11 @@ class TcxCustomDataControllerInfo : public TObject {
   void PlaceInLive(int record, int number);
   // PlaceInLive's search reads the sort fields' values of the list's records from keys kept by
   // number, one per field (a Null below every integer), in one array: made at the first placing of
-  // an episode (or for other sort fields) and written again for each record placed, so a search
-  // reads neither the records nor the storage's order. They hold what the records hold: while the
-  // list is live every value the sort reads changes through an in-place step, which places its
-  // record (any other change makes the list again, which drops them). Answers the number of fields.
+  // an episode and written again for each record placed, so a search reads neither the records nor
+  // the storage's order. They hold what the records hold: while the list is live every value the
+  // sort reads changes through an in-place step, which places its record, and any other change
+  // (of a value, of the sort fields) makes the list again, which drops them. Answers the number of
+  // fields.
   std::size_t LiveKeysFor(int record, int number);
   void WriteLiveKeys(int record, int number);
   std::vector<int64_t> liveKeys_;

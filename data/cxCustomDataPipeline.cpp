@@ -1159,6 +1159,7 @@ void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
     liveList_ = TRankedList();
     liveStorage_ = TRankedList();
   }
+  std::vector<int64_t>().swap(liveKeys_);
   TcxRecordIndexList().swap(recordList_);
   TcxRecordIndexList().swap(filterKept_);
   TcxRecordIndexList().swap(positions_);
@@ -2254,32 +2255,25 @@ void TcxCustomDataControllerInfo::PlaceInLive(int record, int number) {
 }
 
 std::size_t TcxCustomDataControllerInfo::LiveKeysFor(int record, int number) {
-  const int count = totalSortingFields_.Count();
-  bool same = liveKeysMade_ && liveKeyDefs_.size() == std::size_t(count);
-  for (int i = 0; same && i < count; ++i) {
-    const TcxSortingFieldEntry& e = totalSortingFields_.Items(i);
-    same = liveKeyDefs_[std::size_t(i)] == e.Field->ValueDef() &&
-           liveKeyDescending_[std::size_t(i)] == (e.SortOrder == soDescending);
-  }
-  const std::size_t fields = std::size_t(count);
   const std::size_t span = std::max(liveStorage_.Span(), liveList_.Span());
-  if (same) {
+  if (liveKeysMade_) {
+    const std::size_t fields = liveKeyDefs_.size();
     if (liveKeys_.size() < span * fields) liveKeys_.resize(span * fields);
     WriteLiveKeys(record, number);
     return fields;
   }
   liveKeyDefs_.clear();
   liveKeyDescending_.clear();
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < totalSortingFields_.Count(); ++i) {
     const TcxSortingFieldEntry& e = totalSortingFields_.Items(i);
     liveKeyDefs_.push_back(e.Field->ValueDef());
     liveKeyDescending_.push_back(e.SortOrder == soDescending);
   }
-  liveKeys_.assign(span * fields, 0);
+  liveKeys_.assign(span * liveKeyDefs_.size(), 0);
   int r = 0;
   liveStorage_.ForEach([&](int n) { WriteLiveKeys(r++, n); });
   liveKeysMade_ = true;
-  return fields;
+  return liveKeyDefs_.size();
 }
 
 void TcxCustomDataControllerInfo::WriteLiveKeys(int record, int number) {
