@@ -594,7 +594,11 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
           });
           fresh = append ? count : r;
         } else if (count > 0) {
-          const int r = freshBefore >= 0 && run.Chance(70) ? freshBefore : run.Pick(count);
+          // The record last appended or inserted, now and then the focused one, or any.
+          const int focused = c0.FocusedRecordIndex();
+          const int r = freshBefore >= 0 && run.Chance(70) ? freshBefore
+                        : focused >= 0 && focused < count && run.Chance(20) ? focused
+                                                                            : run.Pick(count);
           const int item = !forced ? run.Pick(4) : !edits ? 1 + run.Pick(2) : run.Chance(60) ? 2 : run.Pick(2);
           const Variant v = run.Value(item);
           run.trace.push_back("set " + std::to_string(r) + " item " + std::to_string(item) + " " + Text(v));
