@@ -2104,7 +2104,7 @@ bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCust
   if (record < 0 || record >= c->GetRecordCount()) return false;
   if (IsGrouped()) return PrepareGroupedValueEdit(record, field);
   if (!LiveForPlacing()) return false;
-  if (liveList_.PlaceOf(LiveNumberOf(record)) == TRankedList::npos) return false;
+  if (!liveList_.Holds(LiveNumberOf(record))) return false;
   inPlaceEdit_ = true;
   inPlaceRecord_ = record;
   c->Summary()->NoteLeaving(record);
