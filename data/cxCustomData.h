@@ -965,7 +965,7 @@ class TcxCustomDataControllerInfo : public TObject {
   // record held in the list after it left (liveHeld_) reads -1 (npos).
   int ListSize() const { return live_ ? int(liveList_.size()) : int(Records().size()); }
   int RecordAt(int position) const {
-    return live_ ? int(liveStorage_.PlaceOf(liveList_[std::size_t(position)])) : Records()[std::size_t(position)];
+    return live_ ? LiveRecordOf(liveList_[std::size_t(position)]) : Records()[std::size_t(position)];
   }
   void CheckRowIndex(int row) const;
   TcxRowInfo RowInfo(int row) const;
@@ -1197,6 +1197,33 @@ class TcxCustomDataControllerInfo : public TObject {
   void PlaceInsertedInLive(int record);
   // `record` (its number `number`, not in the list) into the live list where it sorts.
   void PlaceInLive(int record, int number);
+  // PlaceInLive's search reads the sort fields' values of the list's records from keys kept by
+  // number, one per field (a Null below every integer), in one array: made at the first placing of
+  // an episode and written again for each record placed, so a search reads neither the records nor
+  // the storage's order. They hold what the records hold: while the list is live every value the
+  // sort reads changes through an in-place step, which places its record, and any other change
+  // (of a value, of the sort fields) makes the list again, which drops them. Answers the number of
+  // fields.
+  std::size_t LiveKeysFor(int record, int number);
+  void WriteLiveKeys(int record, int number);
+  std::vector<int64_t> liveKeys_;
+  std::vector<TcxValueDef*> liveKeyDefs_;
+  std::vector<bool> liveKeyDescending_;
+  mutable bool liveKeysMade_ = false;
+  // The storage's order holds the numbers in increasing order (none was inserted amid the others
+  // since the list went live: deletions and appends keep it), so a tie of the keys compares numbers.
+  bool liveNumbersInOrder_ = false;
+  // The record of a live number and the number of a record: the same while the storage's order
+  // holds every number given, in order (no deletion or insertion amid the others since the list
+  // went live).
+  int LiveRecordOf(int number) const {
+    if (liveNumbersInOrder_ && liveStorage_.size() == liveStorage_.Span()) return number;
+    return int(liveStorage_.PlaceOf(number));
+  }
+  int LiveNumberOf(int record) const {
+    if (liveNumbersInOrder_ && liveStorage_.size() == liveStorage_.Span()) return record;
+    return liveStorage_[std::size_t(record)];
+  }
   bool inPlaceEdit_ = false;
   // An insertion made ready (PrepareInsertionInPlace) and whether its number is in the storage's
   // order already.

@@ -1171,10 +1171,11 @@ void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
   pendingDeletes_.clear();
   if (live_) {
     selection_->Settle();
-    live_ = liveHeld_ = false;
+    live_ = liveHeld_ = liveKeysMade_ = false;
     liveList_ = TRankedList();
     liveStorage_ = TRankedList();
   }
+  std::vector<int64_t>().swap(liveKeys_);
   TcxRecordIndexList().swap(recordList_);
   TcxRecordIndexList().swap(filterKept_);
   TcxRecordIndexList().swap(positions_);
@@ -1341,7 +1342,7 @@ int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
     // for that the table costs less.
     if (live_) {
       if (std::size_t(record) >= liveStorage_.size()) return -1;
-      const std::size_t p = liveList_.PlaceOf(liveStorage_[std::size_t(record)]);
+      const std::size_t p = liveList_.PlaceOf(LiveNumberOf(record));
       return p == TRankedList::npos ? -1 : int(p);
     }
     if (listInOrder_ && int(Records().size()) == n) return record;
@@ -2108,6 +2109,7 @@ bool TcxCustomDataControllerInfo::TakeInLiveStorage(int record) {
   liveStorage_.Widen(number + 1);
   liveList_.Widen(number + 1);
   liveStorage_.Insert(std::size_t(record), int(number));
+  if (std::size_t(record) + 1 != liveStorage_.size()) liveNumbersInOrder_ = false;
   insertedInLive_ = true;
   return true;
 }
@@ -2118,7 +2120,7 @@ bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCust
   if (record < 0 || record >= c->GetRecordCount()) return false;
   if (IsGrouped()) return PrepareGroupedValueEdit(record, field);
   if (!LiveForPlacing()) return false;
-  if (liveList_.PlaceOf(liveStorage_[std::size_t(record)]) == TRankedList::npos) return false;
+  if (!liveList_.Holds(LiveNumberOf(record))) return false;
   inPlaceEdit_ = true;
   inPlaceRecord_ = record;
   c->Summary()->NoteLeaving(record);
@@ -2278,7 +2280,7 @@ void TcxCustomDataControllerInfo::LeaveGroupsAsBuilt() {
 }
 
 void TcxCustomDataControllerInfo::MoveEditedInLive(int record) {
-  const int number = liveStorage_[std::size_t(record)];
+  const int number = LiveNumberOf(record);
   const std::size_t at = liveList_.PlaceOf(number);
   if (at != TRankedList::npos) liveList_.Erase(at);
   PlaceInLive(record, number);
@@ -2290,19 +2292,56 @@ void TcxCustomDataControllerInfo::PlaceInsertedInLive(int record) {
 
 void TcxCustomDataControllerInfo::PlaceInLive(int record, int number) {
   ++liveTaken_;
-  // The first place whose record this one sorts before (the comparison ends on the record
-  // indexes, as the whole sort does).
-  std::size_t lo = 0, hi = liveList_.size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (SortCompare(record, RecordAt(int(mid))) < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  liveList_.Insert(lo, number);
+  // The first place whose record this one sorts before: by the sort fields' keys (Integer values
+  // compared as stored, what the whole sort's typed keys compare), ties by record index as the
+  // whole sort's.
+  const std::size_t fields = LiveKeysFor(record, number);
+  const int64_t* mine = liveKeys_.data() + std::size_t(number) * fields;
+  auto before = [&](int other) {
+    const int64_t* theirs = liveKeys_.data() + std::size_t(other) * fields;
+    for (std::size_t f = 0; f < fields; ++f)
+      if (mine[f] != theirs[f]) return (mine[f] < theirs[f]) != liveKeyDescending_[f];
+    return liveNumbersInOrder_ ? number < other : std::size_t(record) < liveStorage_.PlaceOf(other);
+  };
+  liveList_.Insert(liveList_.PartitionPoint(before), number);
   // The positions found before are no longer those of the list.
   ForgetPositions();
+}
+
+std::size_t TcxCustomDataControllerInfo::LiveKeysFor(int record, int number) {
+  const std::size_t span = std::max(liveStorage_.Span(), liveList_.Span());
+  if (liveKeysMade_) {
+    const std::size_t fields = liveKeyDefs_.size();
+    if (liveKeys_.size() < span * fields) liveKeys_.resize(span * fields);
+    WriteLiveKeys(record, number);
+    return fields;
+  }
+  liveKeyDefs_.clear();
+  liveKeyDescending_.clear();
+  for (int i = 0; i < totalSortingFields_.Count(); ++i) {
+    const TcxSortingFieldEntry& e = totalSortingFields_.Items(i);
+    liveKeyDefs_.push_back(e.Field->ValueDef());
+    liveKeyDescending_.push_back(e.SortOrder == soDescending);
+  }
+  liveKeys_.assign(span * liveKeyDefs_.size(), 0);
+  int r = 0;
+  liveStorage_.ForEach([&](int n) { WriteLiveKeys(r++, n); });
+  liveKeysMade_ = true;
+  return liveKeyDefs_.size();
+}
+
+void TcxCustomDataControllerInfo::WriteLiveKeys(int record, int number) {
+  TcxDataStorage* storage = controller_->Storage();
+  int64_t* keys = liveKeys_.data() + std::size_t(number) * liveKeyDefs_.size();
+  for (std::size_t f = 0; f < liveKeyDefs_.size(); ++f) {
+    // A field without a value definition compares every record equal.
+    if (liveKeyDefs_[f] == nullptr) {
+      keys[f] = 0;
+      continue;
+    }
+    const Variant v = storage->RecordValue(record, liveKeyDefs_[f]);
+    keys[f] = v.IsNull() ? std::numeric_limits<int64_t>::min() : int64_t(v.AsInteger());
+  }
 }
 
 bool TcxCustomDataControllerInfo::GoLive() {
@@ -2317,6 +2356,8 @@ bool TcxCustomDataControllerInfo::GoLive() {
   liveList_.Assign(list.data(), list.size(), std::size_t(n));
   liveStorage_.AssignSequence(std::size_t(n));
   live_ = true;
+  liveKeysMade_ = false;
+  liveNumbersInOrder_ = true;
   liveHeld_ = false;
   liveTaken_ = 0;
   return true;
@@ -2350,6 +2391,7 @@ void TcxCustomDataControllerInfo::Settle() const {
   LiveRecordsInto(recordList_);
   liveList_.Clear();
   liveStorage_.Clear();
+  liveKeysMade_ = false;
   // An episode that took few deletions before the list was read whole: the next ones wait longer.
   if (liveTaken_ < 4) {
     liveSkip_ = liveNextSkip_;

@@ -45,6 +45,35 @@ class TRankedList {
   // Takes out the number at a place.
   void Erase(std::size_t place);
 
+  // The first place whose number `after(number)` holds for, where it holds for every number from
+  // some place on (size() when for none): a search over the blocks' last numbers, then within one
+  // block, log n calls of `after` and no walk down the tree per step.
+  template <class P>
+  std::size_t PartitionPoint(P after) const {
+    if (size_ == 0) return 0;
+    std::size_t lo = 0, hi = order_.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      const uint32_t id = order_[mid];
+      if (after(ItemsOf(id)[counts_[id] - 1]))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    if (lo == order_.size()) return size_;
+    const uint32_t id = order_[lo];
+    const int* items = ItemsOf(id);
+    std::size_t a = 0, b = counts_[id];
+    while (a < b) {
+      const std::size_t mid = a + (b - a) / 2;
+      if (after(items[mid]))
+        b = mid;
+      else
+        a = mid + 1;
+    }
+    return CountBefore(uint32_t(lo)) + a;
+  }
+
   // Each number in order: f(number).
   template <class F>
   void ForEach(F f) const {

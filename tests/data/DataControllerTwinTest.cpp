@@ -504,11 +504,17 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
     const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
     const TcxSummaryKind kind = kinds[run.Pick(5)];
     const bool nullIgnore = run.Chance(30);
-    run.trace.push_back("sort " + std::to_string(item) + " " + std::to_string(int(order)) + ", footer summary " +
-                        std::to_string(int(kind)) + " of item 1" + (nullIgnore ? ", Nulls ignored" : "") +
-                        (run.Large ? ", large ids" : ""));
+    // Now and then a second Integer column under the first (K, or the other of the id and V): the
+    // records the first ties are placed by it.
+    const int second = order != soNone && run.Chance(30) ? (run.Chance(50) ? 0 : 3 - item) : -1;
+    const TcxDataSortOrder secondOrder = run.Chance(50) ? soAscending : soDescending;
+    run.trace.push_back("sort " + std::to_string(item) + " " + std::to_string(int(order)) +
+                        (second >= 0 ? ", then " + std::to_string(second) + " " + std::to_string(int(secondOrder)) : "") +
+                        ", footer summary " + std::to_string(int(kind)) + " of item 1" +
+                        (nullIgnore ? ", Nulls ignored" : "") + (run.Large ? ", large ids" : ""));
     run.Both([&](TcxCustomDataController& c) {
       c.ChangeItemSortOrder(item, order);
+      if (second >= 0) c.ChangeItemSortOrder(second, secondOrder);
       if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
       c.Summary()->FooterSummaryItems()->AddLinked(c.GetItem(1), spFooter, "", kind);
     });
@@ -604,7 +610,11 @@ void UnboundRun(unsigned seed, int steps, int records, int changes = 0, bool gro
           });
           fresh = append ? count : r;
         } else if (count > 0) {
-          int r = freshBefore >= 0 && run.Chance(70) ? freshBefore : run.Pick(count);
+          // The record last appended or inserted, now and then the focused one, or any.
+          const int focused = c0.FocusedRecordIndex();
+          int r = freshBefore >= 0 && run.Chance(70) ? freshBefore
+                  : focused >= 0 && focused < count && run.Chance(20) ? focused
+                                                                      : run.Pick(count);
           const int item = !forced ? run.Pick(4) : !edits ? 1 + run.Pick(2) : run.Chance(60) ? 2 : run.Pick(2);
           // The focused record's grouping key now and then (its row moves with it).
           if (edits && item == 0 && c0.FocusedRecordIndex() >= 0 && run.Chance(25)) r = c0.FocusedRecordIndex();

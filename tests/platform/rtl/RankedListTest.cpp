@@ -45,6 +45,12 @@ class TRankedModel {
       ASSERT_EQ(list_[p], model_[p]) << what << ", place " << p;
       ASSERT_EQ(list_.PlaceOf(model_[p]), p) << what << ", number " << model_[p];
     }
+    // The search for the first place from which on a condition holds: every cut, the first place
+    // (all hold) and past the last (none does); the condition knows the numbers only.
+    std::vector<std::size_t> placeOf(list_.Span());
+    for (std::size_t p = 0; p < model_.size(); ++p) placeOf[std::size_t(model_[p])] = p;
+    for (std::size_t cut = 0; cut <= model_.size(); ++cut)
+      ASSERT_EQ(list_.PartitionPoint([&](int v) { return placeOf[std::size_t(v)] >= cut; }), cut) << what << ", cut " << cut;
     std::vector<bool> held(list_.Span());
     for (int v : model_) held[std::size_t(v)] = true;
     for (std::size_t v = 0; v < list_.Span(); ++v)
