@@ -812,7 +812,8 @@ class TcxDBDataController : public TcxCustomDataController {
   bool CanApplyInPlace();
   // Whether a master's details may stay with their records through a change applied in place,
   // where the reload would give them back as they are: the records' keys restore the expansion
-  // (record keys; the master no clone itself), every held detail object is expanded (a collapsed
+  // (record keys; the master no clone itself; no expanding handler, which the reload asks and
+  // tells again for each record), every held detail object is expanded (a collapsed
   // one that keeps a clone or an active relation the reload makes fresh), each expanded record's
   // key its alone, and no clone holds what the reload would give a clone made again (a selection
   // or expanded details of a clone with record keys): the clones go as the reload lets them go

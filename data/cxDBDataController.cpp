@@ -696,7 +696,9 @@ void TcxDBDataController::LoadFromDataSet() {
 }
 
 bool TcxDBDataController::DetailsMayStay() {
-  if (DetailMode() != 0 || !HasRecordKeys()) return false;
+  // The reload expands each record again through the expanding handlers, which may refuse it
+  // (a record whose details went) and are told of it.
+  if (DetailMode() != 0 || !HasRecordKeys() || OnDetailExpanding || OnDetailExpanded) return false;
   TcxCustomDataRelationList* list = RelationList();
   if (list->RelationDataField() == nullptr) return false;
   // The clones go (FreeHeldDetailLinks) where the reload makes none again: it gives a clone of

@@ -858,6 +858,8 @@ struct TTwinMasterSide {
   // A second relation's pattern, over the same details (AddSecondRelation).
   TcxDBDataController* SecondPattern = nullptr;
   std::vector<std::unique_ptr<TObject>> Items;
+  // What the master's handlers were told, where a case attaches them.
+  std::string Told;
 };
 
 // The master's reads (whether each record's detail has records, as an expand button asks) and
@@ -1516,7 +1518,7 @@ TEST(DataControllerTwin, MasterDeletionsOneByOneMatchTheWholeRun) {
 TEST(DataControllerTwin, MasterChangesWhereTheReloadGivesOtherDetails) {
   struct {
     const char* name;
-    std::vector<int> ids;  // of the masters, in order
+    std::vector<int> ids;  // of the masters, in order (0: Null)
     std::function<void(TTwinMasterSide&)> before, change;
   } cases[] = {
       // The reload expands each record of an expanded key.
@@ -1562,12 +1564,82 @@ TEST(DataControllerTwin, MasterChangesWhereTheReloadGivesOtherDetails) {
          DeleteAt(x.Masters, 0);
          x.Master->ChangeDetailExpanding(1, true);
        }},
+      // A Null key is no key of another record; the reload expands it again.
+      {"a Null key expanded", {1, 0, 3, 0, 5}, [](TTwinMasterSide& x) { x.Master->ChangeDetailExpanding(1, true); },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 4); }},
+      // The expanded and focused master deleted, a detail focused; the cursor moved to the last.
+      {"the expanded master deleted", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         x.Master->ChangeDetailExpanding(2, true);
+         x.Master->ChangeDetailExpanding(3, true);
+         x.Master->GetDetailDataController(3, 0)->ChangeFocusedRowIndex(1);
+         x.Master->ChangeFocusedRowIndex(2);
+       },
+       [](TTwinMasterSide& x) {
+         DeleteAt(x.Masters, 2);
+         x.Masters.Last();
+         x.Masters.Prior();
+       }},
+      // A master deleted while a detail's clone edits a value.
+      {"a clone editing", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         x.Master->ChangeDetailExpanding(3, true);
+         TcxCustomDataController* d = x.Master->GetDetailDataController(3, 0);
+         d->ChangeFocusedRowIndex(1);
+         d->Edit();
+         d->SetEditValue(0, Variant(String("zz")), 0);
+       },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 0); }},
+      // The reload expands each record again through the expanding handlers: one that refuses a
+      // record whose details went, one told of each.
+      {"a handler that refuses an expansion", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         TTwinMaster* m = x.Master;
+         m->OnDetailExpanding = [m](TcxCustomDataController*, int r, bool& allow) { allow = m->GetDetailHasChildren(r, 0); };
+         m->ChangeDetailExpanding(1, true);
+         m->ChangeDetailExpanding(3, true);
+       },
+       [](TTwinMasterSide& x) {
+         DeleteAt(x.Masters, 0);
+         for (int at = x.Details.RecordCount() - 1; at >= 0; --at) {
+           x.Details.First();
+           x.Details.MoveBy(at);
+           if (x.Details.FieldByName("master")->Value().AsInteger() == 2) x.Details.Delete();
+         }
+         DeleteAt(x.Masters, 2);
+       }},
+      // A record expanded after the keys were found alone shares its key with another.
+      {"an expansion after a deletion", {1, 2, 2, 3, 4, 5}, [](TTwinMasterSide& x) { x.Master->ChangeDetailExpanding(0, true); },
+       [](TTwinMasterSide& x) {
+         DeleteAt(x.Masters, 3);
+         x.Master->ChangeDetailExpanding(1, true);
+         DeleteAt(x.Masters, 3);
+       }},
+      // A data-changed handler deletes a record inside the master's deletion.
+      {"a handler's deletion inside", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         TTwinMaster* m = x.Master;
+         m->ChangeDetailExpanding(1, true);
+         m->ChangeDetailExpanding(3, true);
+         m->GetDetailDataController(3, 0)->ChangeFocusedRowIndex(1);
+         m->OnDataChanged = [m](TObject*) {
+           if (m->GetRecordCount() == 4) m->DeleteRecord(0);
+         };
+       },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 4); }},
+      {"a handler told of each expansion", {1, 2, 3, 4, 5},
+       [](TTwinMasterSide& x) {
+         x.Master->OnDetailExpanded = [t = &x.Told](TcxCustomDataController*, int r) { *t += " " + std::to_string(r); };
+         x.Master->ChangeDetailExpanding(1, true);
+         x.Master->ChangeDetailExpanding(3, true);
+       },
+       [](TTwinMasterSide& x) { DeleteAt(x.Masters, 0); }},
   };
   for (const auto& k : cases) {
     std::vector<std::array<Variant, 4>> masterRows;
     std::vector<std::pair<int, std::string>> detailRows;
     for (int id : k.ids) {
-      masterRows.push_back({Variant(id % 3), Variant(id), Variant(10 * id), Variant(String("t"))});
+      masterRows.push_back({Variant(id % 3), id == 0 ? Null() : Variant(id), Variant(10 * id), Variant(String("t"))});
       for (int d = 0; d < 3; ++d) detailRows.push_back({id, std::string(1, char('a' + (id * 7 + d * 5) % 20))});
     }
     TTwinMasterSide md[2];
@@ -1579,7 +1651,103 @@ TEST(DataControllerTwin, MasterChangesWhereTheReloadGivesOtherDetails) {
     EXPECT_EQ(MasterShown(*md[0].Master), MasterShown(*md[1].Master)) << k.name << ", before";
     for (auto& x : md) k.change(x);
     EXPECT_EQ(MasterShown(*md[0].Master), MasterShown(*md[1].Master)) << k.name;
+    EXPECT_EQ(md[0].Told, md[1].Told) << k.name;
     for (auto& x : md) CloseMasterSide(x);
+  }
+  ReleaseHeldObjects();
+}
+
+// Grouping keys edited one by one at the edges of the in-place move, against the whole run after
+// each (reads and what was told, a data-changed handler reading every row): Null keys, a
+// descending grouping, the focus on the row of a group the edit empties or on its first record,
+// collapsed groups, deletions between, footer and group minimums, maximums, counts and averages,
+// a filter, summaries over the key itself, a handler that edits a key inside the edit's run.
+TEST(DataControllerTwin, GroupingKeyEditsAtTheEdgesMatchTheWholeRun) {
+  struct TOp {
+    char what;  // k: set the key, d: delete a record, f: focus a row, c: collapse a row, e: expand a row
+                // (b: recursively), v: set V
+    int a;
+    int b;  // key (-100: Null)
+  };
+  struct {
+    const char* name;
+    bool descending, always, nullIgnore;
+    TcxSummaryKind footer, group;
+    std::vector<int> keys;  // -100: Null
+    std::vector<TOp> ops;
+    int filter = 0;  // 1: V > -2; 2: a summary over K too; 3: handler edits record 0's key
+  } cases[] = {
+      {"nulls", false, true, false, skMin, skMax, {-100, 1, 1, 2, -100, 3}, {{'k', 0, 1}, {'k', 4, 2}, {'k', 1, -100}, {'k', 2, -100}, {'k', 3, -100}, {'k', 5, -100}, {'k', 1, 7}}},
+      {"descending", true, true, false, skCount, skAverage, {0, 1, 1, 2, 2, 3}, {{'k', 0, 1}, {'k', 5, 2}, {'k', 2, 9}, {'k', 3, -1}, {'k', 4, 0}, {'k', 1, 5}}},
+      {"focused group row emptied", false, false, false, skMax, skMin, {0, 1, 2, 2, 3, 3}, {{'e', 0, 0}, {'f', 2, 0}, {'k', 1, 3}, {'f', 1, 0}, {'k', 0, 2}, {'f', 0, 0}, {'k', 2, 8}}},
+      {"focused record first of group", false, false, false, skAverage, skSum, {0, 0, 1, 1, 2, 2}, {{'e', 0, 1}, {'f', 1, 0}, {'k', 0, 2}, {'k', 1, 2}, {'c', 0, 0}, {'f', 3, 0}, {'k', 2, 0}}},
+      {"collapsed with deletions", false, false, true, skMin, skCount, {0, 0, 1, 1, 2, 2, 3, 3}, {{'d', 0, 0}, {'k', 0, 3}, {'d', 3, 0}, {'k', 2, 0}, {'k', 1, 5}, {'d', 0, 0}, {'k', 0, 1}, {'v', 1, -100}, {'k', 1, 1}}},
+      {"always expanded, deletions", false, true, false, skMax, skMax, {0, 0, 1, 1, 2, 2, 3, 3}, {{'d', 7, 0}, {'k', 0, 3}, {'d', 1, 0}, {'k', 2, 4}, {'f', 4, 0}, {'k', 4, 0}, {'d', 0, 0}, {'k', 0, -100}, {'v', 2, -100}, {'k', 3, -100}}},
+      // The running values kept of the groups after one that went (or opened) follow their groups.
+      {"values of groups after one that went", false, true, false, skSum, skSum, {0, 0, 1, 2, 2, 3, 3}, {{'v', 5, 4}, {'v', 3, 2}, {'k', 2, 0}, {'v', 5, 9}, {'v', 3, 6}, {'k', 0, 1}, {'v', 4, 1}, {'v', 6, -3}}},
+      {"filtered", false, true, false, skSum, skSum, {0, 0, 1, 1, 2, 2, 3, 3, 1, 0}, {{'k', 0, 3}, {'k', 1, 5}, {'k', 2, 0}, {'k', 3, 0}, {'d', 4, 0}, {'k', 4, 9}, {'k', 6, 1}, {'k', 7, -100}, {'k', 5, -100}}, 1},
+      {"summary over K", false, true, false, skSum, skSum, {0, 0, 1, 1, 2, 2, 3, 3, 1, 0}, {{'k', 0, 3}, {'k', 1, 5}, {'k', 2, 0}, {'k', 3, 0}, {'d', 4, 0}, {'k', 4, 9}, {'k', 6, 1}, {'k', 7, -100}, {'k', 5, -100}}, 2},
+      {"handler edits a key", false, true, false, skSum, skMin, {0, 0, 1, 1, 2, 2, 3, 3, 1, 0}, {{'k', 2, 3}, {'k', 1, 5}, {'k', 3, 0}, {'k', 5, 1}}, 3},
+  };
+  for (const auto& k : cases) {
+    TSide sides[2];
+    std::vector<std::unique_ptr<TObject>> items;
+    for (int i = 0; i < 2; ++i) {
+      TcxCustomDataController* c = sides[i].C = NewUnboundSide(i, items);
+      c->BeginUpdate();
+      for (int r = 0; r < int(k.keys.size()); ++r) {
+        const int at = c->AppendRecord();
+        c->SetValue(at, 0, k.keys[std::size_t(r)] == -100 ? Null() : Variant(k.keys[std::size_t(r)]));
+        c->SetValue(at, 1, r);
+        c->SetValue(at, 2, (r * 7) % 10 - 3);
+      }
+      c->Groups()->ChangeItemGroupIndex(0, 0);
+      if (k.descending) c->ChangeItemSortOrder(0, soDescending);
+      if (k.always) c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+      if (k.nullIgnore) c->Summary()->SetOptions(c->Summary()->Options() + soNullIgnore);
+      c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", k.group);
+      c->Summary()->FooterSummaryItems()->AddLinked(c->GetItem(2), spFooter, "", k.footer);
+      if (k.filter == 1) {
+        c->Filter()->AddItem(nullptr, c->GetItem(2), foGreater, -2, "x");
+        c->Filter()->SetActive(true);
+      }
+      if (k.filter == 2) {
+        c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(0), spGroup, "", skSum);
+        c->Summary()->FooterSummaryItems()->AddLinked(c->GetItem(0), spFooter, "", skMax);
+      }
+      c->EndUpdate();
+      sides[i].Attach();
+      c->Summary()->OnAfterSummary = nullptr;
+      c->OnDataChanged = [&s = sides[i]](TObject*) {
+        std::string rows;
+        for (int r = 0; r < s.C->RowCount(); ++r) rows += " " + std::to_string(s.C->RowInfoAt(r).RecordIndex);
+        s.Log.push_back("changed: " + Glance(*s.C) + rows);
+        if (s.ChangeRecordAt == 1) {
+          s.ChangeRecordAt = 2;
+          s.C->SetValue(0, 0, Variant(2));
+        }
+      };
+      if (k.filter == 3) sides[i].ChangeRecordAt = 1;
+    }
+    TTwinRun run(1, sides);
+    ASSERT_EQ(run.Compare(), "") << k.name;
+    int n = 0;
+    for (const auto& op : k.ops) {
+      for (auto& side : sides) side.Log.clear();
+      run.Both([&](TcxCustomDataController& c) {
+        switch (op.what) {
+          case 'k': c.SetValue(op.a, 0, op.b == -100 ? Null() : Variant(op.b)); break;
+          case 'v': c.SetValue(op.a, 2, op.b == -100 ? Null() : Variant(op.b)); break;
+          case 'd': c.DeleteRecord(op.a); break;
+          case 'f': c.ChangeFocusedRowIndex(op.a); break;
+          case 'c': c.Groups()->ChangeRowExpanding(op.a, false, false); break;
+          case 'e': c.Groups()->ChangeRowExpanding(op.a, true, op.b != 0); break;
+        }
+      });
+      EXPECT_EQ(run.Compare(), "") << k.name << ", op " << n;
+      ++n;
+    }
+    for (auto& side : sides) side.C->Free();
   }
   ReleaseHeldObjects();
 }
