@@ -2363,23 +2363,24 @@ bool TcxCustomDataControllerInfo::GoLive() {
   return true;
 }
 
-int TcxCustomDataControllerInfo::TakeOutLiveStorage(int record) {
+int TcxCustomDataControllerInfo::TakeOutLiveNumber(int record) {
   const int number = liveStorage_[std::size_t(record)];
   liveStorage_.Erase(std::size_t(record));
   ++liveTaken_;
   const std::size_t place = liveList_.PlaceOf(number);
-  liveHeld_ = place != TRankedList::npos;
-  return liveHeld_ ? int(place) : -1;
+  return place == TRankedList::npos ? -1 : int(place);
+}
+
+int TcxCustomDataControllerInfo::TakeOutLiveStorage(int record) {
+  const int place = TakeOutLiveNumber(record);
+  liveHeld_ = place >= 0;
+  return place;
 }
 
 int TcxCustomDataControllerInfo::TakeOutLive(int record) {
-  const int number = liveStorage_[std::size_t(record)];
-  liveStorage_.Erase(std::size_t(record));
-  ++liveTaken_;
-  const std::size_t place = liveList_.PlaceOf(number);
-  if (place == TRankedList::npos) return -1;
-  liveList_.Erase(place);
-  return int(place);
+  const int place = TakeOutLiveNumber(record);
+  if (place >= 0) liveList_.Erase(std::size_t(place));
+  return place;
 }
 
 void TcxCustomDataControllerInfo::Settle() const {

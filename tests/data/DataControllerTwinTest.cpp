@@ -1259,27 +1259,34 @@ TEST(DataControllerTwin, GroupSummariesOfEditsInPlaceMatchTheWholeRun) {
   }
 }
 
+// Twin sides grouped by item 0 (the keys given), item 1 the record's number, item 2 the value its
+// function gives, summed in the groups.
+template <class Value>
+void GroupedTwins(TcxDataController* (&cs)[2], std::vector<std::unique_ptr<TObject>>& items,
+                  const std::vector<int>& keys, Value value, bool alwaysExpanded) {
+  for (int i = 0; i < 2; ++i) {
+    auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
+    c->BeginUpdate();
+    c->SetRecordCount(int(keys.size()));
+    for (int r = 0; r < int(keys.size()); ++r) {
+      c->SetValue(r, 0, keys[std::size_t(r)]);
+      c->SetValue(r, 1, r);
+      c->SetValue(r, 2, value(r));
+    }
+    c->Groups()->ChangeItemGroupIndex(0, 0);
+    c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
+    if (alwaysExpanded) c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
+    c->EndUpdate();
+  }
+}
+
 // Grouping keys edited one by one: a record moved to a group that exists, out of a group of its
 // own (the group goes), into a new group, and back, the rows and group values after each the
 // whole run's, and each record's position (looked up in a table made before the first edit).
 TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
   TcxDataController* cs[2];
   std::vector<std::unique_ptr<TObject>> items;
-  for (int i = 0; i < 2; ++i) {
-    auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
-    c->BeginUpdate();
-    const int keys[] = {0, 0, 1, 2, 2, 0};
-    c->SetRecordCount(6);
-    for (int r = 0; r < 6; ++r) {
-      c->SetValue(r, 0, keys[r]);
-      c->SetValue(r, 1, r);
-      c->SetValue(r, 2, 10 * r + 1);
-    }
-    c->Groups()->ChangeItemGroupIndex(0, 0);
-    c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
-    c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
-    c->EndUpdate();
-  }
+  GroupedTwins(cs, items, {0, 0, 1, 2, 2, 0}, [](int r) { return 10 * r + 1; }, true);
   auto positions = [](TcxDataController* c) {
     std::string s;
     for (int r = 0; r < c->GetRecordCount(); ++r) s += " " + std::to_string(c->FilteredRecordListIndexOf(r));
@@ -1306,18 +1313,10 @@ TEST(DataControllerTwin, GroupingKeyEditsMatchTheWholeRun) {
 TEST(DataControllerTwin, GroupStatesAcrossGroupingKeyEditsMatchTheWholeRun) {
   TcxDataController* cs[2];
   std::vector<std::unique_ptr<TObject>> items;
-  for (int i = 0; i < 2; ++i) {
-    auto* c = cs[i] = TwinSide(i, {TcxIntegerValueType::Class(), TcxIntegerValueType::Class(), TcxIntegerValueType::Class()}, items);
-    c->BeginUpdate();
-    c->SetRecordCount(20);
-    for (int r = 0; r < 20; ++r) {
-      c->SetValue(r, 0, r % 5);
-      c->SetValue(r, 1, r);
-      c->SetValue(r, 2, r);
-    }
-    c->Groups()->ChangeItemGroupIndex(0, 0);
-    c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
-    c->EndUpdate();
+  std::vector<int> keys;
+  for (int r = 0; r < 20; ++r) keys.push_back(r % 5);
+  GroupedTwins(cs, items, keys, [](int r) { return r; }, false);
+  for (auto* c : cs) {
     c->Groups()->FullExpand();
     // The group of key 4 collapsed (its row: after four expanded groups of four records each).
     c->Groups()->ChangeRowExpanding(20, false, false);
