@@ -1,20 +1,29 @@
 #!/usr/bin/env python3
-"""Checks scripts/mutate.py's reading of the plant lists and of a CTest run, and the desktop
-checks' runner narrowed by GTEST_FILTER, as a plant's filter narrows a desktop entry's run, and
-ending its window manager."""
+"""Checks scripts/mutate.py's reading of the plant lists and of a CTest run, the plants it makes
+from a change's lines (scripts/mutants.py) and a whole run of them on a stand-in project, and
+the desktop checks' runner narrowed by GTEST_FILTER, as a plant's filter narrows a desktop
+entry's run, and ending its window manager."""
 import importlib.util
 import os
+import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
+from unittest import mock
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent.parent
 spec = importlib.util.spec_from_file_location("mutate", ROOT / "scripts" / "mutate.py")
 mutate = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(mutate)
+mutants = mutate.mutants
+
+
+def parse_file(path):
+    return mutate.parse_plants(path)
 
 
 def parse(text):
@@ -89,6 +98,258 @@ The following tests FAILED:
 	  1 - test_rtl (Subprocess aborted)
 """
         self.assertEqual(mutate.failures(output), ["test_rtl", "LifetimeTest.cpp:488"])
+
+
+def made(lines, at):
+    """The plants made from line `at` (1-based) of a snippet: (what, the replacement of the
+    plant's text, which is that line when the line is unique)."""
+    text = "\n".join(lines) + "\n"
+    return [(m.op, m.replace) for m in mutants.mutants_of(text, "a.cpp", {at})]
+
+
+class MadePlantsTest(unittest.TestCase):
+    def test_the_faults_of_a_line(self):
+        cases = [
+            # the lines, the changed line, the plants made of it (op, replacement)
+            (["void F() {", "  if (n < size) return;", "}"], 2, [
+                ("condition-negated", "  if (!(n < size)) return;"),
+                ("guard-removed", ""),
+                ("lt-le", "  if (n <= size) return;"),
+                ("lt-ge", "  if (n >= size) return;")]),
+            # A loop's bound and its only statement, which leaves an empty block.
+            (["void F() {", "  for (int i = 0; i <= n; ++i) Use(i);", "}"], 2, [
+                ("plus-one", "  for (int i = 1; i <= n; ++i) Use(i);"),
+                ("le-lt", "  for (int i = 0; i < n; ++i) Use(i);"),
+                ("le-gt", "  for (int i = 0; i > n; ++i) Use(i);"),
+                ("statement-removed", "  for (int i = 0; i <= n; ++i) {}")]),
+            (["void F() {", "  ok = a == b && !c;", "}"], 2, [
+                ("statement-removed", ""),
+                ("eq-ne", "  ok = a != b && !c;"),
+                ("and-or", "  ok = a == b || !c;"),
+                ("not-dropped", "  ok = a == b && c;")]),
+            # A chain of one operator: the swapped one's operands in brackets.
+            (["void F() {", "  if (a || b || c) Go();", "}"], 2, [
+                ("condition-negated", "  if (!(a || b || c)) Go();"),
+                ("or-and", "  if ((a && b) || c) Go();"),
+                ("or-and-2", "  if (a || (b && c)) Go();"),
+                ("statement-removed", "  if (a || b || c) {}")]),
+            (["bool F() {", "  return a && b && c;", "}"], 2, [
+                ("return-default", "  return {};"),
+                ("and-or", "  return (a) || (b && c);"),
+                ("and-or-2", "  return (a && b) || (c);")]),
+            # Conversions to arithmetic and date types; a returned value.
+            (["void F() {", "  x = static_cast<int>(d) + std::size_t(k) - (long)m;", "}"], 2, [
+                ("statement-removed", ""),
+                ("cast-dropped", "  x = (d) + std::size_t(k) - (long)m;"),
+                ("cast-dropped-2", "  x = static_cast<int>(d) + (k) - (long)m;"),
+                ("cast-dropped-3", "  x = static_cast<int>(d) + std::size_t(k) - m;")]),
+            (["Variant F() {", "  return VarAsType(v, varDate);", "}"], 2, [
+                ("return-default", "  return {};"),
+                ("conversion-dropped", "  return (v);")]),
+            # Literals: a base and a suffix kept, 0 only up; true and false.
+            (["void F() {", "  n += 0x10 + 7u - 0;", "}"], 2, [
+                ("statement-removed", ""),
+                ("plus-one", "  n += 0x11 + 7u - 0;"),
+                ("minus-one", "  n += 0xF + 7u - 0;"),
+                ("plus-one-2", "  n += 0x10 + 8u - 0;"),
+                ("minus-one-2", "  n += 0x10 + 6u - 0;"),
+                ("plus-one-3", "  n += 0x10 + 7u - 1;")]),
+            (["void F() {", "  Show(true);", "}"], 2, [("statement-removed", ""), ("true-false", "  Show(false);")]),
+            # Template brackets, references and declarations are no operators and no statements.
+            (["void F() {", "  std::vector<std::pair<int, int>> v = Make<Foo>(n > 0);", "}"], 2, [
+                ("gt-ge", "  std::vector<std::pair<int, int>> v = Make<Foo>(n >= 0);"),
+                ("gt-le", "  std::vector<std::pair<int, int>> v = Make<Foo>(n <= 0);"),
+                ("plus-one", "  std::vector<std::pair<int, int>> v = Make<Foo>(n > 1);")]),
+            (["void F() {", "  auto&& r = Pick(p && q);", "}"], 2, [("and-or", "  auto&& r = Pick(p || q);")]),
+            (["void F(TList&& list, int&& n);"], 1, []),
+            # A condition that declares has no negation; a do-while's is left (it may never end).
+            (["void F() {", "  if (auto* p = Find()) Use(p);", "}"], 2, [("statement-removed", "  if (auto* p = Find()) {}")]),
+            (["void F() {", "  do {", "    Step();", "  } while (More());", "}"], 4, []),
+            # A guard of several lines goes whole; its lines keep their breaks.
+            (["void F() {", "  if (done) {", "    return x;", "  }", "  Go();", "}"], 2, [
+                ("condition-negated", "  if (!(done)) {"),
+                ("guard-removed", "\n\n")]),
+            # Comments, strings, characters and directives are left alone.
+            (["void F() {", '  Log("a < b", \'<\', R"(x < 1)"); // c < d', "}"], 2, [("statement-removed", "   // c < d")]),
+            (["/* if (a < b)", "   return 1; */"], 1, []),
+            (["#define LIMIT(a) (a < 10 && a > 0)"], 1, []),
+            (["// if (a < b) return 1;"], 1, []),
+        ]
+        for lines, at, expected in cases:
+            with self.subTest(line=lines[at - 1]):
+                self.assertEqual(made(lines, at), expected)
+
+    def test_a_plants_text_is_widened_until_it_occurs_once(self):
+        text = "void A() {\n  x = 1;\n  Use(x);\n}\nvoid B() {\n  x = 1;\n  Use(y);\n}\n"
+        plants = mutants.mutants_of(text, "a.cpp", {6})
+        self.assertEqual([(m.op, m.find, m.replace) for m in plants], [
+            ("statement-removed", "void B() {\n  x = 1;", "void B() {\n"),
+            ("plus-one", "void B() {\n  x = 1;", "void B() {\n  x = 2;"),
+            ("minus-one", "void B() {\n  x = 1;", "void B() {\n  x = 0;")])
+        for m in plants:
+            self.assertEqual(text.count(m.find), 1)
+        # Written to a list and read back, a text with line breaks and backslashes is the same.
+        m = mutants.mutants_of('void F() {\n  Print("\\n");\n  Print("\\n");\n}\n', "a.cpp", {3})[0]
+        (p,) = parse(BLOCK.format(name="p", find=mutants.escape(m.find), replace=mutants.escape(m.replace)))
+        self.assertEqual((p.find, p.replace), (m.find, m.replace))
+
+    def test_a_seeded_sample_keeps_each_lines_choice(self):
+        text = "void F() {\n  if (a < b) x = 1;\n  if (c > d) y = 2;\n}\n"
+        every = mutants.mutants_of(text, "a.cpp", {2, 3})
+        one = mutants.sample(every, 1, seed=7)
+        self.assertEqual(sorted(m.line for m in one), [2, 3])
+        self.assertEqual([m.op for m in one], [m.op for m in mutants.sample(every, 1, seed=7)])
+        only_line_3 = mutants.sample(mutants.mutants_of(text, "a.cpp", {3}), 1, seed=7)
+        self.assertEqual([m.op for m in only_line_3], [m.op for m in one if m.line == 3])
+        self.assertEqual(mutants.sample(every, 0, seed=7), every)
+
+    def test_the_lines_a_change_touched(self):
+        with tempfile.TemporaryDirectory() as folder:
+            top = Path(folder)
+            def run(*command):
+                subprocess.run(command, cwd=top, check=True, capture_output=True)
+            run("git", "init", "-q")
+            (top / "lib").mkdir()
+            (top / "tests").mkdir()
+            (top / "lib" / "a.cpp").write_text("one\ntwo\nthree\nfour\n")
+            (top / "lib" / "gone.cpp").write_text("x\n")
+            (top / "tests" / "t.cpp").write_text("t\n")
+            run("git", "add", ".")
+            run("git", "-c", "user.name=n", "-c", "user.email=e", "commit", "-qm", "c")
+            (top / "lib" / "a.cpp").write_text("one\nTWO\nthree\nfour\nfive\nsix\n")
+            (top / "lib" / "gone.cpp").unlink()
+            (top / "lib" / "new.h").write_text("a\nb\n")
+            (top / "lib" / "notes.py").write_text("p\n")
+            (top / "tests" / "t.cpp").write_text("T\n")
+            self.assertEqual(mutants.changed_lines(top, "HEAD"), {"lib/a.cpp": {2, 5, 6}, "lib/new.h": {1, 2, 3}})
+            self.assertEqual(mutants.changed_lines(top, "HEAD", ["lib/new.h"]), {"lib/new.h": {1, 2, 3}})
+
+
+class JobsTest(unittest.TestCase):
+    def test_the_default_is_the_cpu_set_shared_among_the_trees(self):
+        env = dict(os.environ)
+        env.pop("JOBS", None)
+        cases = [
+            # CPUs this process may use, JOBS, trees, jobs in each
+            ({0, 1, 2}, None, 1, 3),
+            ({4, 5, 6, 7}, None, 2, 2),
+            ({3}, None, 2, 1),
+            ({0, 1}, "6", 2, 3),
+        ]
+        for cpus, jobs, trees, expected in cases:
+            with self.subTest(cpus=cpus, jobs=jobs, trees=trees):
+                env_case = dict(env, **({"JOBS": jobs} if jobs else {}))
+                with mock.patch.dict(os.environ, env_case, clear=True), \
+                        mock.patch.object(os, "sched_getaffinity", return_value=cpus):
+                    self.assertEqual(mutate.default_jobs(trees), expected)
+
+
+# A stand-in project for a whole run of plants made from a change: a library (lib/) and the test
+# program of its folder (tests/lib), built by CMake and Ninja through scripts/build.sh as this
+# repository's is (the checked build's folder, build-asan/), its test an entry of CTest.
+STAND_IN = {
+    ".gitignore": "/build*/\n",
+    "CMakeLists.txt": """cmake_minimum_required(VERSION 3.20)
+project(StandIn CXX)
+set(CMAKE_BUILD_TYPE Release)
+add_library(calc STATIC lib/calc.cpp)
+target_include_directories(calc PUBLIC ${CMAKE_SOURCE_DIR})
+add_executable(test_calc tests/lib/CalcTest.cpp)
+target_link_libraries(test_calc calc)
+enable_testing()
+add_test(NAME test_calc COMMAND test_calc)
+""",
+    "scripts/deps.sh": "#!/usr/bin/env bash\n",
+    "scripts/build-settings.sh": "sanitizer_environment() { :; }\ntools_in_huge_pages() { :; }\n",
+    "scripts/build.sh": """#!/usr/bin/env bash
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "$KORVAN_SANITIZE" = 1 ] && build=build-asan || build=build
+[ -f $build/build.ninja ] || cmake -S . -B $build -G Ninja >/dev/null
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build $build -j "$JOBS" "${targets[@]}"
+""",
+    "lib/calc.h": "enum class Kind { A, B };\nint Clamp(int v, int hi);\nKind ToKind(int n);\n"
+                  "inline int Unused() { return 7; }\n",
+    "lib/calc.cpp": """#include "lib/calc.h"
+int Clamp(int v, int hi) {
+  return v + 1;
+}
+Kind ToKind(int n) { return Kind::A; }
+""",
+    "tests/lib/CalcTest.cpp": """#include "lib/calc.h"
+int main() { return Clamp(5, 3) == 3 && Clamp(2, 4) == 3 && ToKind(1) == Kind::B ? 0 : 1; }
+""",
+}
+# The change: a guard whose bound no test sees (`>` made `>=` survives), a conversion whose
+# drop does not compile, and a line of a header no object compiles.
+CHANGED = {
+    "lib/calc.cpp": """#include "lib/calc.h"
+int Clamp(int v, int hi) {
+  if (v > hi) return hi;
+  return v + 1;
+}
+Kind ToKind(int n) { return static_cast<Kind>(n); }
+""",
+    "lib/calc.h": STAND_IN["lib/calc.h"].replace("return 7;", "return 8;"),
+}
+
+
+@unittest.skipUnless(shutil.which("cmake") and shutil.which("ninja") and shutil.which("c++"),
+                     "CMake, Ninja or a C++ compiler is missing")
+class MadePlantsRunTest(unittest.TestCase):
+    """scripts/mutate.py --since on the stand-in: each plant ends as it must, in two trees side by
+    side, and the caught ones are kept in a list that reads back."""
+
+    def test_a_change_is_planted_line_by_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            top = Path(folder)
+            for name, text in STAND_IN.items():
+                (top / name).parent.mkdir(parents=True, exist_ok=True)
+                (top / name).write_text(text)
+                if name.endswith(".sh"):
+                    (top / name).chmod(0o755)
+            for name in ("mutate.py", "mutants.py"):
+                shutil.copy(ROOT / "scripts" / name, top / "scripts" / name)
+            def git(*args):
+                subprocess.run(["git", *args], cwd=top, check=True, capture_output=True)
+            git("init", "-q")
+            git("add", ".")
+            git("-c", "user.name=n", "-c", "user.email=e", "commit", "-qm", "stand-in")
+            for name, text in CHANGED.items():
+                (top / name).write_text(text)
+            env = {k: v for k, v in os.environ.items() if not k.startswith(("JOBS", "GTEST", "CCACHE"))}
+            kept = top / "kept.plants"
+            run = subprocess.run([sys.executable, "scripts/mutate.py", "--since", "HEAD", "--parallel", "2",
+                                  "--jobs", "1", "--keep", str(kept)], cwd=top, env=env, capture_output=True,
+                                 text=True, timeout=300)
+            out = run.stdout + run.stderr
+            outcomes = {what: outcome for outcome, what in re.findall(r"^(\w+) +(lib/calc\.\w+:\d+ .*?) \(\d+ s",
+                                                                         out, re.M)}
+            self.assertEqual(outcomes, {
+                "lib/calc.cpp:3 `v > hi` negated": "CAUGHT",
+                "lib/calc.cpp:3 `if (v > hi) return hi;` removed": "CAUGHT",
+                "lib/calc.cpp:3 `>` made `>=`": "SURVIVED",
+                "lib/calc.cpp:3 `>` made `<=`": "CAUGHT",
+                "lib/calc.cpp:3 `return hi;` made `return {};`": "CAUGHT",
+                "lib/calc.cpp:6 `return static_cast<Kind>(n);` made `return {};`": "CAUGHT",
+                "lib/calc.cpp:6 `static_cast<Kind>(n)` made `(n)`": "UNBUILT",
+                "lib/calc.h:4 `8` made `9`": "EQUIVALENT",
+                "lib/calc.h:4 `8` made `7`": "EQUIVALENT",
+                "lib/calc.h:4 `return 8;` made `return {};`": "EQUIVALENT",
+            }, out)
+            self.assertEqual(run.returncode, 1, out)
+            self.assertRegex(out, r"SURVIVED:\n  lib/calc.cpp:3 `>` made `>=`: test_calc\n", out)
+            self.assertIn("5 CAUGHT, 1 SURVIVED, 3 EQUIVALENT, 1 UNBUILT", out)
+            plants = parse_file(kept)
+            self.assertEqual(len(plants), 5)
+            for p in plants:
+                self.assertEqual(p.tests, "^(test_calc)$")
+                self.assertEqual((top / p.file).read_text().count(p.find), 1)
+            # The scratch trees hold the tree's files again.
+            for tree in ("tree", "tree-2"):
+                self.assertEqual((top / "build-mutate" / tree / "lib/calc.cpp").read_text(), CHANGED["lib/calc.cpp"])
 
 
 # A stand-in for a test program: lists its tests as GoogleTest does (those its filter names, by
