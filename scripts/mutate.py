@@ -220,7 +220,7 @@ class BuildGraph:
     build's record of included files, once built) and each CTest entry's command."""
 
     def __init__(self, build_dir):
-        self.build_dir = build_dir
+        self.build_dir = build_dir = build_dir.resolve()
         self.sources = {}  # target -> source files, from the top of the tree
         self.objects = {}  # target -> its objects, from the build directory
         self.archives = {}  # archive (from the build directory) -> its target
@@ -262,30 +262,42 @@ class BuildGraph:
         return {target} | {self.archives[a] for a in archives}
 
     def library_of(self, path):
-        """The library target that compiles the file (a header: the one whose sources share its
-        folder or the nearest above it), None for none."""
-        folder = str(Path(path).parent)
+        """The library target that compiles the file; for a header, the one that compiles the
+        source of its name, else the one with the most sources in its folder or the nearest
+        above it; None for none."""
+        libraries = [t for t in self.sources if t in set(self.archives.values())]
+        source = str(Path(path).with_suffix(".cpp"))
+        for target in libraries:
+            if path in self.sources[target] or source in self.sources[target]:
+                return target
+        folder = Path(path).parent
         while True:
-            for target, sources in self.sources.items():
-                if target in self.archives.values() and (path in sources or any(
-                        str(Path(s).parent) == folder for s in sources)):
-                    return target
-            if folder in ("", "."):
+            there = {t: sum(Path(s).parent == folder for s in self.sources[t]) for t in libraries}
+            if any(there.values()):
+                return max(libraries, key=lambda t: there[t])
+            if folder == folder.parent:
                 return None
-            folder = str(Path(folder).parent)
+            folder = folder.parent
 
     def road(self, library, entries):
-        """The entries of a library's road: those of its own test program (the one whose tests
-        stand in tests/<its folder>), and those of the other programs that link it."""
+        """The entries of a library's road, near and far. Near: those of its own test programs
+        (tests in tests/<its folder> or below), the one that links the fewest of the libraries
+        where there are several (foundation/ holds two libraries; tests/foundation/classes tests
+        the smaller); where there is none, those of the programs that link it and the fewest
+        other libraries. Far: those of the other programs that link it."""
         folders = {str(Path(s).parent) for s in self.sources.get(library, [])}
-        near, far = [], []
-        for entry in entries:
-            programs = self.programs_of(entry)
-            if not any(library in self.links(p) for p in programs):
-                continue
-            own = any({str(Path(s).parent) for s in self.sources.get(self.programs[p][0], [])} &
-                      {"tests/" + f for f in folders} for p in programs)
-            (near if own else far).append(entry)
+        runs = {e: self.programs_of(e) for e in entries}
+        linking = {p for ps in runs.values() for p in ps if library in self.links(p)}
+
+        def own(program):
+            tests = {str(Path(s).parent) for s in self.sources.get(self.programs[program][0], [])}
+            return any(t == "tests/" + f or t.startswith("tests/" + f + "/") for t in tests for f in folders)
+
+        pool = [p for p in linking if own(p)] or list(linking)
+        fewest = min((len(self.links(p)) for p in pool), default=0)
+        closest = {p for p in pool if len(self.links(p)) == fewest}
+        near = [e for e, ps in runs.items() if any(p in closest for p in ps)]
+        far = [e for e, ps in runs.items() if e not in near and any(p in linking for p in ps)]
         return near, far
 
     def objects_of(self, path, programs):
@@ -537,7 +549,7 @@ def baseline(plants, runner, results, timeout):
         say(f"mutate: without plants, {regex}{' [' + gtest_filter + ']' if gtest_filter else ''}: "
             f"{state} ({took:.0f} s)")
         for p, s in group:
-            s.timeout = timeout or max(60.0, 4 * took)
+            s.timeout = timeout or max(120.0, 4 * took)
             if not ok:
                 results[p.name] = ("UNSURE", "its entries fail without it: " + ", ".join(failed), {})
 
@@ -712,7 +724,7 @@ def main():
                              "the CPUs this process may run on, shared among the trees)")
     parser.add_argument("--timeout", type=int, default=0,
                         help="seconds a plant's entries may run, longer counts as caught (default: four times "
-                             "what they took without plants, at least 60; 900 with --no-baseline)")
+                             "what they took without plants, at least 120; 900 with --no-baseline)")
     parser.add_argument("--no-baseline", action="store_true",
                         help="skip the run of the entries without the plants")
     args = parser.parse_args()

@@ -225,6 +225,65 @@ class MadePlantsTest(unittest.TestCase):
             self.assertEqual(mutants.changed_lines(top, "HEAD", ["lib/new.h"]), {"lib/new.h": {1, 2, 3}})
 
 
+def fake_build(folder, libraries, programs):
+    """A build directory as the build's files describe it: `libraries` {target: sources},
+    `programs` {target: (sources, libraries linked, CTest entries)}; each target one unity unit."""
+    build = Path(folder) / "build"
+    lines = []
+    for target, sources in list(libraries.items()) + [(t, p[0]) for t, p in programs.items()]:
+        unity = build / f"CMakeFiles/{target}.dir/Unity/unity_0_cxx.cxx"
+        unity.parent.mkdir(parents=True, exist_ok=True)
+        unity.write_text("".join(f'#include "{Path(folder) / s}"\n' for s in sources))
+        lines.append(f"build CMakeFiles/{target}.dir/Unity/unity_0_cxx.cxx.o: CXX_COMPILER__{target}_Release {unity}")
+    for target in libraries:
+        lines.append(f"build lib{target}.a: CXX_STATIC_LIBRARY_LINKER__{target}_Release "
+                     f"CMakeFiles/{target}.dir/Unity/unity_0_cxx.cxx.o")
+    tests = []
+    for target, (_, linked, entries) in programs.items():
+        lines.append(f"build {target}: CXX_EXECUTABLE_LINKER__{target}_Release CMakeFiles/{target}.dir/Unity/"
+                     f"unity_0_cxx.cxx.o | {' '.join(f'lib{l}.a' for l in linked)} || x")
+        for entry, runner in entries:
+            command = [runner, str(build / target)] if runner else [str(build / target)]
+            tests.append(f"add_test([=[{entry}]=] " + " ".join(f'"{c}"' for c in command) + ")")
+    (build / "build.ninja").write_text("\n".join(lines) + "\n")
+    (build / "CTestTestfile.cmake").write_text("\n".join(tests) + "\n")
+    return mutate.BuildGraph(build)
+
+
+class RoadTest(unittest.TestCase):
+    def test_a_files_library_and_the_entries_of_its_road(self):
+        with tempfile.TemporaryDirectory() as folder:
+            graph = fake_build(folder, {
+                "classes": ["base/Kinds.cpp"],  # a second library in the folder
+                "base": ["base/Base.cpp", "base/Classes.cpp"],
+                "data": ["data/Data.cpp", "data/Sort.cpp"],
+                "backend": ["backend/Sdl.cpp"],  # no tests of its own
+            }, {
+                "test_base": (["tests/base/BaseTest.cpp"], ["base", "classes"], [("test_base", "")]),
+                "test_kinds": (["tests/base/kinds/KindsTest.cpp"], ["classes"], [("test_kinds", "")]),
+                "test_data": (["tests/data/DataTest.cpp"], ["data", "base", "classes"], [("test_data", "")]),
+                "test_app": (["tests/app/AppTest.cpp"], ["data", "base", "classes", "backend"],
+                             [("test_app", ""), ("test_app_desktop", "run-desktop-checks.sh")]),
+                "test_user": (["tests/user/UserTest.cpp"], ["backend", "classes"], [("test_user", "")]),
+            })
+            entries = ["test_base", "test_kinds", "test_data", "test_app", "test_app_desktop", "test_user", "script_x"]
+            cases = [
+                # file, its library, near entries, far entries
+                ("data/Sort.cpp", "data", ["test_data"], ["test_app", "test_app_desktop"]),
+                ("data/internal/Keys.h", "data", ["test_data"], ["test_app", "test_app_desktop"]),
+                ("base/Kinds.h", "classes", ["test_kinds"], ["test_base", "test_data", "test_app",
+                                                              "test_app_desktop", "test_user"]),
+                ("base/Other.h", "base", ["test_base"], ["test_data", "test_app", "test_app_desktop"]),
+                ("backend/Sdl.cpp", "backend", ["test_user"], ["test_app", "test_app_desktop"]),
+                ("docs/x.h", None, None, None),
+            ]
+            for path, library, near, far in cases:
+                with self.subTest(path=path):
+                    self.assertEqual(graph.library_of(path), library)
+                    if library:
+                        self.assertEqual(graph.road(library, entries), (near, far))
+
+
 class JobsTest(unittest.TestCase):
     def test_the_default_is_the_cpu_set_shared_among_the_trees(self):
         env = dict(os.environ)
