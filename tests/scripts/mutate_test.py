@@ -155,6 +155,9 @@ class MadePlantsTest(unittest.TestCase):
                 ("minus-one-2", "  n += 0x10 + 6u - 0;"),
                 ("plus-one-3", "  n += 0x10 + 7u - 1;")]),
             (["void F() {", "  Show(true);", "}"], 2, [("statement-removed", ""), ("true-false", "  Show(false);")]),
+            # A case's statement; its label's value is left (two equal labels do not compile).
+            (["void F(int k) {", "  switch (k) {", "    case 1: Go(); break;", "  }", "}"], 3, [
+                ("statement-removed", "    case 1:  break;")]),
             # Template brackets, references and declarations are no operators and no statements.
             (["void F() {", "  std::vector<std::pair<int, int>> v = Make<Foo>(n > 0);", "}"], 2, [
                 ("gt-ge", "  std::vector<std::pair<int, int>> v = Make<Foo>(n >= 0);"),
@@ -258,6 +261,7 @@ class RoadTest(unittest.TestCase):
                 "base": ["base/Base.cpp", "base/Classes.cpp"],
                 "data": ["data/Data.cpp", "data/Sort.cpp"],
                 "backend": ["backend/Sdl.cpp"],  # no tests of its own
+                "gui": ["gui/Gui.cpp"],
             }, {
                 "test_base": (["tests/base/BaseTest.cpp"], ["base", "classes"], [("test_base", "")]),
                 "test_kinds": (["tests/base/kinds/KindsTest.cpp"], ["classes"], [("test_kinds", "")]),
@@ -265,15 +269,20 @@ class RoadTest(unittest.TestCase):
                 "test_app": (["tests/app/AppTest.cpp"], ["data", "base", "classes", "backend"],
                              [("test_app", ""), ("test_app_desktop", "run-desktop-checks.sh")]),
                 "test_user": (["tests/user/UserTest.cpp"], ["backend", "classes"], [("test_user", "")]),
+                "test_gui": (["tests/gui/GuiTest.cpp"], ["gui", "data", "base"], [("test_gui", "")]),
+                # Links the fewest libraries, but it is no test of gui/.
+                "test_tool": (["tests/tool/ToolTest.cpp"], ["gui"], [("test_tool", "")]),
             })
-            entries = ["test_base", "test_kinds", "test_data", "test_app", "test_app_desktop", "test_user", "script_x"]
+            entries = ["test_base", "test_kinds", "test_data", "test_app", "test_app_desktop", "test_user", "test_gui",
+                       "test_tool", "script_x"]
             cases = [
                 # file, its library, near entries, far entries
-                ("data/Sort.cpp", "data", ["test_data"], ["test_app", "test_app_desktop"]),
-                ("data/internal/Keys.h", "data", ["test_data"], ["test_app", "test_app_desktop"]),
+                ("data/Sort.cpp", "data", ["test_data"], ["test_app", "test_app_desktop", "test_gui"]),
+                ("data/internal/Keys.h", "data", ["test_data"], ["test_app", "test_app_desktop", "test_gui"]),
+                ("gui/Gui.h", "gui", ["test_gui"], ["test_tool"]),
                 ("base/Kinds.h", "classes", ["test_kinds"], ["test_base", "test_data", "test_app",
                                                               "test_app_desktop", "test_user"]),
-                ("base/Other.h", "base", ["test_base"], ["test_data", "test_app", "test_app_desktop"]),
+                ("base/Other.h", "base", ["test_base"], ["test_data", "test_app", "test_app_desktop", "test_gui"]),
                 ("backend/Sdl.cpp", "backend", ["test_user"], ["test_app", "test_app_desktop"]),
                 ("docs/x.h", None, None, None),
             ]
@@ -282,6 +291,33 @@ class RoadTest(unittest.TestCase):
                     self.assertEqual(graph.library_of(path), library)
                     if library:
                         self.assertEqual(graph.road(library, entries), (near, far))
+
+
+class KeepTest(unittest.TestCase):
+    def test_the_caught_made_plants_are_appended_narrowed_to_what_caught_them(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "area.plants"
+            path.write_text(BLOCK.format(name="a-3-lt-le", find="x", replace="y"))
+            stage = mutate.Stage("^(test_a)$", "", ["test_a"])
+
+            def plant(name, made=True):
+                return mutate.Plant(name=name, area="since", file="a.cpp", find="  if (a < b)\n    Go();",
+                                    replace="  if (a <= b)\n    Go();", tests="", filter="", why="`<` made `<=`",
+                                    where="a.cpp:3", made=made)
+            plants = [plant("a-3-lt-le"), plant("a-4-plus-one"), plant("a-5-eq-ne"), plant("listed", made=False)]
+            results = {"a-3-lt-le": ("CAUGHT", "", {}), "a-4-plus-one": ("CAUGHT", "", {}),
+                       "a-5-eq-ne": ("SURVIVED", "", {}), "listed": ("CAUGHT", "", {})}
+            caught_by = {"a-3-lt-le": (stage, ["test_a", "Suite.Name", "Cases/Param.Name/3", "ATest.cpp:12"]),
+                         "a-4-plus-one": (stage, ["test_a", "did not end within 120 s"]),
+                         "listed": (stage, ["test_a"])}
+            self.assertEqual(mutate.keep(plants, results, caught_by, path), 2)
+            first, second, third = mutate.parse_plants(path)
+            self.assertEqual(first.name, "a-3-lt-le")
+            self.assertEqual((second.name, second.filter, second.tests), ("a-3-lt-le-2", "Suite.Name:Cases/Param.Name/3",
+                                                                          "^(test_a)$"))
+            self.assertEqual((second.find, second.replace, second.why),
+                             (plants[0].find, plants[0].replace, "`<` made `<=` (a.cpp:3)"))
+            self.assertEqual((third.name, third.filter), ("a-4-plus-one", ""))
 
 
 class JobsTest(unittest.TestCase):
@@ -315,8 +351,11 @@ add_library(calc STATIC lib/calc.cpp)
 target_include_directories(calc PUBLIC ${CMAKE_SOURCE_DIR})
 add_executable(test_calc tests/lib/CalcTest.cpp)
 target_link_libraries(test_calc calc)
+add_executable(test_app tests/app/AppTest.cpp)
+target_link_libraries(test_app calc)
 enable_testing()
 add_test(NAME test_calc COMMAND test_calc)
+add_test(NAME test_app COMMAND test_app)
 """,
     "scripts/deps.sh": "#!/usr/bin/env bash\n",
     "scripts/build-settings.sh": "sanitizer_environment() { :; }\ntools_in_huge_pages() { :; }\n",
@@ -329,20 +368,25 @@ targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build $build -j "$JOBS" "${targets[@]}"
 """,
-    "lib/calc.h": "enum class Kind { A, B };\nint Clamp(int v, int hi);\nKind ToKind(int n);\n"
+    "lib/calc.h": "enum class Kind { A, B };\nint Clamp(int v, int hi);\nKind ToKind(int n);\nint Twice(int v);\n"
                   "inline int Unused() { return 7; }\n",
     "lib/calc.cpp": """#include "lib/calc.h"
 int Clamp(int v, int hi) {
   return v + 1;
 }
 Kind ToKind(int n) { return Kind::A; }
+int Twice(int v) { return 0; }
 """,
     "tests/lib/CalcTest.cpp": """#include "lib/calc.h"
 int main() { return Clamp(5, 3) == 3 && Clamp(2, 4) == 3 && ToKind(1) == Kind::B ? 0 : 1; }
 """,
+    "tests/app/AppTest.cpp": """#include "lib/calc.h"
+int main() { return Clamp(3, 3) == 4 ? 0 : 1; }
+""",
 }
-# The change: a guard whose bound no test sees (`>` made `>=` survives), a conversion whose
-# drop does not compile, and a line of a header no object compiles.
+# The change: a guard whose bound only the test of another program sees (`>` made `>=` is caught
+# on the far road), a conversion whose drop does not compile, a function no test calls (its
+# returned value dropped survives) and a line of a header no object compiles.
 CHANGED = {
     "lib/calc.cpp": """#include "lib/calc.h"
 int Clamp(int v, int hi) {
@@ -350,6 +394,7 @@ int Clamp(int v, int hi) {
   return v + 1;
 }
 Kind ToKind(int n) { return static_cast<Kind>(n); }
+int Twice(int v) { return v + v; }
 """,
     "lib/calc.h": STAND_IN["lib/calc.h"].replace("return 7;", "return 8;"),
 }
@@ -359,7 +404,8 @@ Kind ToKind(int n) { return static_cast<Kind>(n); }
                      "CMake, Ninja or a C++ compiler is missing")
 class MadePlantsRunTest(unittest.TestCase):
     """scripts/mutate.py --since on the stand-in: each plant ends as it must, in two trees side by
-    side, and the caught ones are kept in a list that reads back."""
+    side, the far road's entries running for what the near ones let through, and the caught ones
+    are kept in a list that reads back."""
 
     def test_a_change_is_planted_line_by_line(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -381,7 +427,7 @@ class MadePlantsRunTest(unittest.TestCase):
             env = {k: v for k, v in os.environ.items() if not k.startswith(("JOBS", "GTEST", "CCACHE"))}
             kept = top / "kept.plants"
             run = subprocess.run([sys.executable, "scripts/mutate.py", "--since", "HEAD", "--parallel", "2",
-                                  "--jobs", "1", "--keep", str(kept)], cwd=top, env=env, capture_output=True,
+                                  "--jobs", "1", "--road", "all", "--keep", str(kept)], cwd=top, env=env, capture_output=True,
                                  text=True, timeout=300)
             out = run.stdout + run.stderr
             outcomes = {what: outcome for outcome, what in re.findall(r"^(\w+) +(lib/calc\.\w+:\d+ .*?) \(\d+ s",
@@ -389,22 +435,23 @@ class MadePlantsRunTest(unittest.TestCase):
             self.assertEqual(outcomes, {
                 "lib/calc.cpp:3 `v > hi` negated": "CAUGHT",
                 "lib/calc.cpp:3 `if (v > hi) return hi;` removed": "CAUGHT",
-                "lib/calc.cpp:3 `>` made `>=`": "SURVIVED",
+                "lib/calc.cpp:3 `>` made `>=`": "CAUGHT",
                 "lib/calc.cpp:3 `>` made `<=`": "CAUGHT",
                 "lib/calc.cpp:3 `return hi;` made `return {};`": "CAUGHT",
                 "lib/calc.cpp:6 `return static_cast<Kind>(n);` made `return {};`": "CAUGHT",
                 "lib/calc.cpp:6 `static_cast<Kind>(n)` made `(n)`": "UNBUILT",
-                "lib/calc.h:4 `8` made `9`": "EQUIVALENT",
-                "lib/calc.h:4 `8` made `7`": "EQUIVALENT",
-                "lib/calc.h:4 `return 8;` made `return {};`": "EQUIVALENT",
+                "lib/calc.cpp:7 `return v + v;` made `return {};`": "SURVIVED",
+                "lib/calc.h:5 `8` made `9`": "EQUIVALENT",
+                "lib/calc.h:5 `8` made `7`": "EQUIVALENT",
+                "lib/calc.h:5 `return 8;` made `return {};`": "EQUIVALENT",
             }, out)
             self.assertEqual(run.returncode, 1, out)
-            self.assertRegex(out, r"SURVIVED:\n  lib/calc.cpp:3 `>` made `>=`: test_calc\n", out)
-            self.assertIn("5 CAUGHT, 1 SURVIVED, 3 EQUIVALENT, 1 UNBUILT", out)
+            self.assertIn("SURVIVED:\n  lib/calc.cpp:7 `return v + v;` made `return {};`: test_calc, test_app\n", out)
+            self.assertIn("6 CAUGHT, 1 SURVIVED, 3 EQUIVALENT, 1 UNBUILT", out)
             plants = parse_file(kept)
-            self.assertEqual(len(plants), 5)
+            self.assertEqual(len(plants), 6)
             for p in plants:
-                self.assertEqual(p.tests, "^(test_calc)$")
+                self.assertEqual(p.tests, "^(test_app)$" if "`>=`" in p.why else "^(test_calc)$", p.why)
                 self.assertEqual((top / p.file).read_text().count(p.find), 1)
             # The scratch trees hold the tree's files again.
             for tree in ("tree", "tree-2"):
