@@ -281,7 +281,7 @@ class Source:
     def is_declaration(self, i, end):
         """A statement that declares (type then name), told from an expression by its first
         tokens: its removal would not compile."""
-        if self.tokens[i].text == "delete":
+        if self.tokens[i].text == "delete" or self.tokens[i].kind == "punct":
             return False
         prev = None
         j = i
@@ -423,7 +423,8 @@ def line_mutants(source, path, line):
             if " ".join(value.split()) not in TRIVIAL_RETURNS:
                 add("return-default", f"`return {short(value)};` made `return {{}};`",
                     toks[i + 1].start, toks[end - 1].end, "{}")
-        elif t.kind == "name" and t.text not in NOT_EXPRESSION and (source.statement_start(i) or source.body_start(i)):
+        elif (t.kind == "name" and t.text not in NOT_EXPRESSION or t.text in ("++", "--", "*")) and \
+                (source.statement_start(i) or source.body_start(i)):
             end = source.statement_end(i)
             if end is not None and not source.is_declaration(i, end):
                 # The only statement of an if, a loop or an else leaves an empty block.
@@ -456,8 +457,8 @@ def condition_mutants(source, i, add):
         if toks[j].text == ";":
             a = j + 1
     # A declaration in the condition (`if (auto* p = f())`) has no negation to write.
-    depth_zero_assign = any(toks[j].text == "=" for j in range(a, b + 1))
-    if not depth_zero_assign and a <= b:
+    declares = any(toks[j].text == "=" for j in range(a, b + 1))
+    if not declares and a <= b:
         add("condition-negated", f"`{short(source.span_text(a, b))}` negated", toks[a].start, toks[b].end,
             negation(source, a, b))
     if keyword.text != "if" or not source.statement_start(i):
@@ -496,16 +497,12 @@ def conversion_mutants(source, i, add):
         return
     if t.text in ("VarAsType", "VarFromDateTime") and source.tok(i + 1).text == "(" and i + 1 in source.match:
         close = source.match[i + 1]
-        arg_end = close - 1
-        for j in range(i + 2, close):
-            if toks[j].text in ("(", "["):
-                continue
-            if toks[j].text == "," and all(not (k < j < source.match.get(k, k)) for k in range(i + 2, j)):
-                arg_end = j - 1
-                break
-        if arg_end < i + 2:
+        j = i + 2  # the first argument ends at a comma outside brackets
+        while j < close and toks[j].text != ",":
+            j = source.match.get(j, j) + 1 if toks[j].text in ("(", "[", "{") else j + 1
+        if j == i + 2:
             return
-        operand = source.span_text(i + 2, arg_end)
+        operand = source.span_text(i + 2, j - 1)
         add("conversion-dropped", f"`{short(source.span_text(i, close))}` made `({short(operand)})`",
             t.start, toks[close].end, f"({operand})")
         return

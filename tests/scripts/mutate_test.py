@@ -155,6 +155,9 @@ class MadePlantsTest(unittest.TestCase):
                 ("minus-one-2", "  n += 0x10 + 6u - 0;"),
                 ("plus-one-3", "  n += 0x10 + 7u - 1;")]),
             (["void F() {", "  Show(true);", "}"], 2, [("statement-removed", ""), ("true-false", "  Show(false);")]),
+            (["void F() {", "  ++count; *at = 2;", "}"], 2, [
+                ("statement-removed", "   *at = 2;"), ("statement-removed-2", "  ++count; "),
+                ("plus-one", "  ++count; *at = 3;"), ("minus-one", "  ++count; *at = 1;")]),
             # A case's statement; its label's value is left (two equal labels do not compile).
             (["void F(int k) {", "  switch (k) {", "    case 1: Go(); break;", "  }", "}"], 3, [
                 ("statement-removed", "    case 1:  break;")]),
