@@ -576,8 +576,14 @@ def widen(text, m):
     last = text.find("\n", m.end)
     last = len(text) if last < 0 else last
     # A removal keeps the span's line breaks, so the lines after keep their numbers.
+    # A shorter replacement is padded with blanks: the code after it keeps its lines and columns,
+    # which the sanitizers' checks write into the object, so an object that comes out the same
+    # says the plant changed nothing.
+    span = text[m.start:m.end]
     if m.text == "":
-        m.text = "\n" * text.count("\n", m.start, m.end)
+        m.text = re.sub(r"[^\n]", " ", span)
+    elif "\n" not in span:
+        m.text = m.text.ljust(len(span))
     replacement = m.text
     grow_back = True
     while True:

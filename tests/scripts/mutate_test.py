@@ -102,9 +102,14 @@ The following tests FAILED:
 
 def made(lines, at):
     """The plants made from line `at` (1-based) of a snippet: (what, the replacement of the
-    plant's text, which is that line when the line is unique)."""
+    plant's text, which is that line when the line is unique), without blanks."""
     text = "\n".join(lines) + "\n"
-    return [(m.op, m.replace) for m in mutants.mutants_of(text, "a.cpp", {at})]
+    return [(m.op, without_blanks(m.replace)) for m in mutants.mutants_of(text, "a.cpp", {at})]
+
+
+def without_blanks(text):
+    """The text without its blanks: a padded replacement is compared by its tokens."""
+    return text.replace(" ", "")
 
 
 class MadePlantsTest(unittest.TestCase):
@@ -183,7 +188,20 @@ class MadePlantsTest(unittest.TestCase):
         ]
         for lines, at, expected in cases:
             with self.subTest(line=lines[at - 1]):
-                self.assertEqual(made(lines, at), expected)
+                self.assertEqual(made(lines, at), [(op, without_blanks(r)) for op, r in expected])
+
+    def test_a_shorter_replacement_keeps_the_columns_after_it(self):
+        cases = [
+            ("  x = static_cast<int>(d) + 1;", "cast-dropped", "  x =                 (d) + 1;"),
+            ("  if (!a) Go();", "not-dropped", "  if ( a) Go();"),
+            ("  Use(a); Go();", "statement-removed", "          Go();"),
+            ("  if (a >= 10) Go();", "ge-gt", "  if (a >  10) Go();"),
+            ("  if (a >= 10) Go();", "minus-one", "  if (a >= 9 ) Go();"),
+        ]
+        for line, op, replaced in cases:
+            with self.subTest(line=line, op=op):
+                plants = mutants.mutants_of("void F() {\n" + line + "\n}\n", "a.cpp", {2})
+                self.assertIn(replaced, [m.replace for m in plants if m.op == op])
 
     def test_a_plants_text_is_widened_until_it_occurs_once(self):
         text = "void A() {\n  x = 1;\n  Use(x);\n}\nvoid B() {\n  x = 1;\n  Use(y);\n}\n"
