@@ -668,6 +668,26 @@ def interrupted(signum, frame):
     raise KeyboardInterrupt
 
 
+def start(target, *args):
+    """Starts a thread; answers an event set when it ends. The main thread waits for that, not
+    for Thread.join: a signal that arrives within a join can leave a running thread taken for
+    ended, whose planted file would then not go back."""
+    ended = threading.Event()
+
+    def run():
+        try:
+            target(*args)
+        finally:
+            ended.set()
+    threading.Thread(target=run).start()
+    return ended
+
+
+def wait(ended):
+    while not all(e.is_set() for e in ended):
+        time.sleep(0.2)
+
+
 def summary(plants, results, started, trees):
     counts = {o: sum(results[p.name][0] == o for p in plants) for o in OUTCOMES}
     say(f"\nmutate: {len(plants)} plants in {time.monotonic() - started:.0f} s ({trees} "
@@ -808,44 +828,37 @@ def main():
                     errors.append(e)
                     runner.stopped = True
 
-            setups = [threading.Thread(target=setup, args=(r,)) for r in runners[1:]]
+            setups = [start(setup, r) for r in runners[1:]]
             threads += setups
-            for t in setups:
-                t.start()
             if not args.no_baseline:
                 baseline(live, first, results, args.timeout)
             else:
                 for p in live:
                     for s in p.stages:
                         s.timeout = args.timeout or 900
-            while any(t.is_alive() for t in setups):
-                for t in setups:
-                    t.join(timeout=1)
+            wait(setups)
             if errors:
                 raise errors[0]
             todo = queue.Queue()
             for p in plants:
                 if p.name not in results:
                     todo.put(p)
-            workers = [threading.Thread(target=work, args=(r, todo, results, caught_by)) for r in runners]
+            workers = [start(work, r, todo, results, caught_by) for r in runners]
             threads += workers
-            for t in workers:
-                t.start()
-            while any(t.is_alive() for t in workers):
-                for t in workers:
-                    t.join(timeout=1)
+            wait(workers)
     except KeyboardInterrupt:
+        # The files go back before anything else: a second Ctrl+C would leave a plant in place.
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(sig, signal.SIG_IGN)
         for r in runners:
             r.stop()
-        for t in threads:
-            t.join()
+        wait(threads)
         print("\nmutate: interrupted", file=sys.stderr)
         return 130
     except (PlantError, subprocess.CalledProcessError) as e:
         for r in runners:
             r.stop()
-        for t in threads:
-            t.join()
+        wait(threads)
         print(f"mutate: {e}", file=sys.stderr)
         return 2
 

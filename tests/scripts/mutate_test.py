@@ -11,6 +11,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from unittest import mock
 from pathlib import Path
@@ -421,6 +422,27 @@ int Twice(int v) { return v + v; }
 }
 
 
+def make_stand_in(folder, files=STAND_IN):
+    """The stand-in project, committed, with the change made and not committed."""
+    top = Path(folder)
+    for name, text in files.items():
+        (top / name).parent.mkdir(parents=True, exist_ok=True)
+        (top / name).write_text(text)
+        if name.endswith(".sh"):
+            (top / name).chmod(0o755)
+    for name in ("mutate.py", "mutants.py"):
+        shutil.copy(ROOT / "scripts" / name, top / "scripts" / name)
+    for command in (["init", "-q"], ["add", "."], ["-c", "user.name=n", "-c", "user.email=e", "commit", "-qm", "x"]):
+        subprocess.run(["git", *command], cwd=top, check=True, capture_output=True)
+    for name, text in CHANGED.items():
+        (top / name).write_text(text)
+    return top
+
+
+def stand_in_environment():
+    return {k: v for k, v in os.environ.items() if not k.startswith(("JOBS", "GTEST", "CCACHE"))}
+
+
 @unittest.skipUnless(shutil.which("cmake") and shutil.which("ninja") and shutil.which("c++"),
                      "CMake, Ninja or a C++ compiler is missing")
 class MadePlantsRunTest(unittest.TestCase):
@@ -430,22 +452,8 @@ class MadePlantsRunTest(unittest.TestCase):
 
     def test_a_change_is_planted_line_by_line(self):
         with tempfile.TemporaryDirectory() as folder:
-            top = Path(folder)
-            for name, text in STAND_IN.items():
-                (top / name).parent.mkdir(parents=True, exist_ok=True)
-                (top / name).write_text(text)
-                if name.endswith(".sh"):
-                    (top / name).chmod(0o755)
-            for name in ("mutate.py", "mutants.py"):
-                shutil.copy(ROOT / "scripts" / name, top / "scripts" / name)
-            def git(*args):
-                subprocess.run(["git", *args], cwd=top, check=True, capture_output=True)
-            git("init", "-q")
-            git("add", ".")
-            git("-c", "user.name=n", "-c", "user.email=e", "commit", "-qm", "stand-in")
-            for name, text in CHANGED.items():
-                (top / name).write_text(text)
-            env = {k: v for k, v in os.environ.items() if not k.startswith(("JOBS", "GTEST", "CCACHE"))}
+            top = make_stand_in(folder)
+            env = stand_in_environment()
             kept = top / "kept.plants"
             run = subprocess.run([sys.executable, "scripts/mutate.py", "--since", "HEAD", "--parallel", "2",
                                   "--jobs", "1", "--road", "all", "--keep", str(kept)], cwd=top, env=env, capture_output=True,
@@ -477,6 +485,34 @@ class MadePlantsRunTest(unittest.TestCase):
             # The scratch trees hold the tree's files again.
             for tree in ("tree", "tree-2"):
                 self.assertEqual((top / "build-mutate" / tree / "lib/calc.cpp").read_text(), CHANGED["lib/calc.cpp"])
+
+
+    def test_an_interrupted_run_puts_the_files_back_and_ends_its_programs(self):
+        # The test program waits: the run is ended while both trees run it, each with a plant.
+        files = dict(STAND_IN, **{"tests/lib/CalcTest.cpp": "#include <unistd.h>\nint main() { sleep(60); }\n"})
+        with tempfile.TemporaryDirectory() as folder:
+            top = make_stand_in(folder, files)
+            run = subprocess.Popen([sys.executable, "scripts/mutate.py", "--since", "HEAD", "--parallel", "2", "--jobs",
+                                    "1", "--no-baseline"], cwd=top, env=stand_in_environment(), stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True, start_new_session=True)
+            logs = top / "build-mutate" / "logs"
+            try:
+                deadline = time.monotonic() + 120
+                while len([f for f in logs.glob("calc-*.log") if not f.name.endswith(("compile.log", "build.log"))]) < 2:
+                    self.assertLess(time.monotonic(), deadline, "the trees did not start their plants' tests")
+                    self.assertIsNone(run.poll(), run.stdout.read() if run.poll() is not None else "")
+                    time.sleep(0.1)
+                run.send_signal(signal.SIGTERM)
+                out, _ = run.communicate(timeout=60)
+            finally:
+                if run.poll() is None:
+                    os.killpg(run.pid, signal.SIGKILL)
+            self.assertEqual(run.returncode, 130, out)
+            for tree in ("tree", "tree-2"):
+                for name in CHANGED:
+                    self.assertEqual((top / "build-mutate" / tree / name).read_text(), CHANGED[name], f"{tree}/{name}")
+            left = subprocess.run(["pgrep", "-f", str(top / "build-mutate")], capture_output=True, text=True).stdout
+            self.assertEqual(left, "", "programs of the run left running")
 
 
 # A stand-in for a test program: lists its tests as GoogleTest does (those its filter names, by
