@@ -603,13 +603,13 @@ def widen(text, m):
 
 def mutants_of(text, path, lines):
     """Every mutant of the given lines of one file's text, each with its plant text; mutants
-    that would write the same file are made once."""
+    that would write the same code (blanks aside) are made once."""
     source = Source(text)
     out, results = [], set()
     for line in sorted(lines):
         for m in line_mutants(source, path, line):
             widen(text, m)
-            result = text.replace(m.find, m.replace, 1)
+            result = "".join(text.replace(m.find, m.replace, 1).split())
             if m.find == m.replace or result in results:
                 continue
             results.add(result)

@@ -128,6 +128,9 @@ class MadePlantsTest(unittest.TestCase):
                 ("le-lt", "  for (int i = 0; i < n; ++i) Use(i);"),
                 ("le-gt", "  for (int i = 0; i > n; ++i) Use(i);"),
                 ("statement-removed", "  for (int i = 0; i <= n; ++i) {}")]),
+            # `!` dropped from a lone `!x` condition is its negation, made once.
+            (["void F() {", "  if (!held) return;", "}"], 2, [
+                ("condition-negated", "  if (held) return;"), ("guard-removed", "")]),
             (["void F() {", "  ok = a == b && !c;", "}"], 2, [
                 ("statement-removed", ""),
                 ("eq-ne", "  ok = a != b && !c;"),
@@ -194,7 +197,8 @@ class MadePlantsTest(unittest.TestCase):
     def test_a_shorter_replacement_keeps_the_columns_after_it(self):
         cases = [
             ("  x = static_cast<int>(d) + 1;", "cast-dropped", "  x =                 (d) + 1;"),
-            ("  if (!a) Go();", "not-dropped", "  if ( a) Go();"),
+            ("  ok = !a && b;", "not-dropped", "  ok =  a && b;"),
+            ("  if (!a) Go();", "condition-negated", "  if (a ) Go();"),
             ("  Use(a); Go();", "statement-removed", "          Go();"),
             ("  if (a >= 10) Go();", "ge-gt", "  if (a >  10) Go();"),
             ("  if (a >= 10) Go();", "minus-one", "  if (a >= 9 ) Go();"),
