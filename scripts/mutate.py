@@ -339,7 +339,7 @@ class Runner:
         self.env = env
         self.build_dir = scratch / "build-asan"
         self.graph = None
-        self.hashes = {}  # object -> hash, as the tree without plants builds it
+        self.hashes = {}  # object -> hash, as the tree without plants compiles it past the cache
         self.proc = None
         self.stopped = False
 
@@ -607,12 +607,19 @@ def label(p):
 
 
 def prepare_tree(runner, plants, targets):
-    """Builds the programs of the plants' roads in the runner's tree and keeps the hash of each
-    object a plant compiles again."""
+    """Builds the programs of the plants' roads in the runner's tree; then the objects a plant
+    compiles again, past the cache as a plant's are, and keeps their hashes (an object the cache
+    gave may come from another tree, whose paths it holds)."""
     if not runner.build(targets, runner.logs / f"build-{runner.scratch.name}.log"):
         raise PlantError(f"the scratch tree does not build without a plant: "
                          f"{runner.logs / f'build-{runner.scratch.name}.log'}")
-    runner.hashes = runner.digest(sorted({o for p in plants for o in p.objects}))
+    objects = sorted({o for p in plants for o in p.objects})
+    for o in objects:
+        (runner.build_dir / o).unlink(missing_ok=True)
+    log = runner.logs / f"objects-{runner.scratch.name}.log"
+    if not runner.build(objects, log, cache=False):
+        raise PlantError(f"the scratch tree's objects do not build without a plant: {log}")
+    runner.hashes = runner.digest(objects)
 
 
 def work(runner, todo, results, caught_by):
@@ -814,7 +821,7 @@ def main():
                 programs = {prog for s in p.stages for e in s.entries for prog in first.graph.programs_of(e)}
                 p.objects = first.graph.objects_of(p.file, programs) if p.file.endswith(mutants.SOURCE_SUFFIXES) \
                     else []
-            first.hashes = first.digest(sorted({o for p in live for o in p.objects}))
+            prepare_tree(first, live, targets)
             # The other trees build while the first runs the entries without plants.
             errors = []
 
