@@ -38,6 +38,7 @@ of each run are in build-mutate/logs/.
 """
 
 import argparse
+import contextlib
 import hashlib
 import json
 import os
@@ -342,6 +343,7 @@ class Runner:
         self.hashes = {}  # object -> hash, as the tree without plants compiles it past the cache
         self.proc = None
         self.stopped = False
+        self.cpu = 0.0  # CPU seconds of the commands run so far
 
     def run(self, command, log, env=None, timeout=None):
         """Runs `command`, its output into `log`; answers (exit status, timed out)."""
@@ -351,7 +353,7 @@ class Runner:
             proc = self.proc = subprocess.Popen(command, cwd=self.scratch, env=env or self.env, stdout=out,
                                                 stderr=subprocess.STDOUT, start_new_session=True)
             try:
-                return proc.wait(timeout=timeout), False
+                return self.reap(proc, timeout), False
             except subprocess.TimeoutExpired:
                 self.end(proc)
                 return None, True
@@ -360,6 +362,23 @@ class Runner:
                 raise
             finally:
                 self.proc = None
+
+    def reap(self, proc, timeout):
+        """Waits for the process as Popen.wait does, adding the CPU seconds it took (with what it
+        waited for: the compilers of a build, the test programs of a CTest run) to self.cpu."""
+        deadline = None if timeout is None else time.monotonic() + timeout
+        while True:
+            try:
+                pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            except ChildProcessError:  # reaped by stop(), which ended it
+                return proc.returncode if proc.returncode is not None else -1
+            if pid:
+                proc.returncode = os.waitstatus_to_exitcode(status)
+                self.cpu += usage.ru_utime + usage.ru_stime
+                return proc.returncode
+            if deadline is not None and time.monotonic() > deadline:
+                raise subprocess.TimeoutExpired(proc.args, timeout)
+            time.sleep(0.05)
 
     def stop(self):
         """Ends what runs now and refuses what would run next (from another thread)."""
@@ -554,6 +573,24 @@ def baseline(plants, runner, results, timeout):
                 results[p.name] = ("UNSURE", "its entries fail without it: " + ", ".join(failed), {})
 
 
+@contextlib.contextmanager
+def step(times, name, runner):
+    """Adds a step's seconds and CPU seconds to times[name]."""
+    t0, c0 = time.monotonic(), runner.cpu
+    try:
+        yield
+    finally:
+        wall, cpu = times.get(name, (0.0, 0.0))
+        times[name] = (wall + time.monotonic() - t0, cpu + runner.cpu - c0)
+
+
+def cost(times):
+    """A plant's seconds and CPU seconds, in all and by step."""
+    wall, cpu = times["total"]
+    parts = "; ".join(f"{k} {w:.0f}/{c:.0f}" for k, (w, c) in times.items() if k != "total")
+    return f"{wall:.0f} s, {cpu:.0f} CPU-s" + (f": {parts}" if parts else "")
+
+
 def plant_once(runner, p):
     """Plants one fault in the runner's tree, builds and runs its road; answers (outcome, detail,
     times, stage that caught it)."""
@@ -566,9 +603,8 @@ def plant_once(runner, p):
     try:
         path.write_text(original.replace(p.find, p.replace, 1), encoding="utf-8")
         if p.objects:
-            t0 = time.monotonic()
-            built = runner.build(p.objects, Path(f"{log}.compile.log"), cache=False)
-            times["compile"] = time.monotonic() - t0
+            with step(times, "compile", runner):
+                built = runner.build(p.objects, Path(f"{log}.compile.log"), cache=False)
             if not built:
                 return "UNBUILT", f"the tree with it does not build: {log}.compile.log", times, None
             if runner.digest(p.objects) == {o: runner.hashes.get(o) for o in p.objects}:
@@ -577,15 +613,13 @@ def plant_once(runner, p):
             return "EQUIVALENT", "no program of its road compiles the file", times, None
         ran = []
         for k, s in enumerate(p.stages):
-            t0 = time.monotonic()
-            built = runner.build(s.targets, Path(f"{log}.build.log"))
-            times["link"] = times.get("link", 0) + time.monotonic() - t0
+            with step(times, "link", runner):
+                built = runner.build(s.targets, Path(f"{log}.build.log"))
             if not built:
                 return "UNBUILT", f"the tree with it does not build: {log}.build.log", times, None
-            t0 = time.monotonic()
-            ok, failed = runner.ctest(s.regex, s.filter, Path(f"{log}.log" if k == 0 else f"{log}.{k + 1}.log"),
-                                      s.timeout)
-            times["tests"] = times.get("tests", 0) + time.monotonic() - t0
+            with step(times, "tests", runner):
+                ok, failed = runner.ctest(s.regex, s.filter, Path(f"{log}.log" if k == 0 else f"{log}.{k + 1}.log"),
+                                          s.timeout)
             ran += s.entries
             if not ok:
                 return "CAUGHT", ", ".join(failed) or f"failed (log: {log}.log)", times, (s, failed)
@@ -629,19 +663,19 @@ def work(runner, todo, results, caught_by):
             p = todo.get_nowait()
         except queue.Empty:
             return
-        t0 = time.monotonic()
+        times = {}
         try:
-            outcome, detail, times, caught = plant_once(runner, p)
+            with step(times, "total", runner):
+                outcome, detail, times_, caught = plant_once(runner, p)
         except Interrupted:
             return
         except (PlantError, OSError, subprocess.CalledProcessError) as e:
-            outcome, detail, times, caught = "BROKEN", str(e), {}, None
-        times["total"] = time.monotonic() - t0
+            outcome, detail, times_, caught = "BROKEN", str(e), {}, None
+        times = dict(times_, total=times["total"])
         results[p.name] = (outcome, detail, times)
         if caught:
             caught_by[p.name] = caught
-        parts = ", ".join(f"{k} {v:.0f}" for k, v in times.items() if k != "total")
-        say(f"{outcome:10} {label(p)} ({times['total']:.0f} s{': ' + parts if parts else ''}): {detail}")
+        say(f"{outcome:10} {label(p)} ({cost(times)}): {detail}")
 
 
 def keep(plants, results, caught_by, path):
@@ -700,11 +734,11 @@ def summary(plants, results, started, trees):
     say(f"\nmutate: {len(plants)} plants in {time.monotonic() - started:.0f} s ({trees} "
         f"{'tree' if trees == 1 else 'trees'}): " + ", ".join(f"{n} {o}" for o, n in counts.items() if n))
     for o in ("CAUGHT", "SURVIVED", "EQUIVALENT", "UNBUILT"):
-        timed = [results[p.name][2] for p in plants if results[p.name][0] == o and results[p.name][2].get("total")]
+        timed = [results[p.name][2] for p in plants if results[p.name][0] == o and "total" in results[p.name][2]]
         if timed:
-            parts = [f"{k} {sum(t.get(k, 0) for t in timed) / len(timed):.0f} s" for k in ("compile", "link", "tests")
-                     if any(k in t for t in timed)]
-            say(f"  {o}: {sum(t['total'] for t in timed) / len(timed):.0f} s a plant ({', '.join(parts)})")
+            mean = {k: tuple(sum(t.get(k, (0, 0))[i] for t in timed) / len(timed) for i in (0, 1))
+                    for k in ("compile", "link", "tests", "total") if any(k in t for t in timed)}
+            say(f"  {o}, the mean of {len(timed)} (seconds/CPU seconds): {cost(mean)}")
     for o in ("SURVIVED", "UNSURE", "BROKEN") + (("UNBUILT", "EQUIVALENT") if not any(p.made for p in plants) else ()):
         rows = [p for p in plants if results[p.name][0] == o]
         if rows:
