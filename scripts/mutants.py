@@ -40,6 +40,7 @@ class Token:
 class Mutant:
     file: str  # from the repository's top
     line: int
+    column: int  # 1-based, of the span's start
     op: str  # short name: lt-le, guard-removed...
     what: str  # the mutation as a reader sees it
     start: int  # the span of the file's text replaced
@@ -305,6 +306,26 @@ class Source:
             j += 1
         return False
 
+    def in_deduced_lambda(self, i):
+        """Whether token i stands in a lambda whose return type is deduced from its returns
+        (`return {};` there does not compile)."""
+        b = self.enclosing[i]
+        while b >= 0:
+            if self.tokens[b].text == "{":
+                before = self.tok(b - 1)
+                if before.text in ("]", "mutable"):
+                    return True
+                if before.text == ")" and b - 1 in self.match:
+                    keyword = self.tok(self.match[b - 1] - 1).text
+                    if keyword == "]":
+                        return True
+                    if keyword not in ("if", "for", "while", "switch", "catch"):
+                        return False  # a function's body
+                elif before.text not in ("else", "do", "try", "{", "}", ";", ":"):
+                    return False  # a body after const, noexcept, a trailing return type...
+            b = self.enclosing[b]
+        return False
+
     def segment(self, i):
         """The tokens (first, last) of the operand list token i stands in: up to the brackets
         around it, a comma, an assignment, a ternary's parts or the statement's ends."""
@@ -388,7 +409,8 @@ def line_mutants(source, path, line):
     def add(op, what, start, end, text):
         k = seen_ops.get(op, 0) + 1
         seen_ops[op] = k
-        out.append(Mutant(path, line, op if k == 1 else f"{op}-{k}", what, start, end, text))
+        column = start - source.text.rfind("\n", 0, start)
+        out.append(Mutant(path, line, column, op if k == 1 else f"{op}-{k}", what, start, end, text))
 
     for i in source.by_line.get(line, []):
         t = toks[i]
@@ -417,7 +439,7 @@ def line_mutants(source, path, line):
             condition_mutants(source, i, add)
         elif t.text == "return":
             end = source.statement_end(i)
-            if end is None or end == i + 1:
+            if end is None or end == i + 1 or source.in_deduced_lambda(i):
                 continue
             value = source.span_text(i + 1, end - 1)
             if " ".join(value.split()) not in TRIVIAL_RETURNS:

@@ -492,7 +492,7 @@ def made_plants(since, paths, most, seed):
         for m in mutants.sample(mutants.mutants_of(text, path, lines), most, seed):
             name = unique_name(f"{Path(path).stem}-{m.line}-{m.op}", taken)
             plants.append(Plant(name=name, area="since", file=path, find=m.find, replace=m.replace, tests="",
-                                filter="", why=m.what, where=f"{path}:{m.line}", made=True))
+                                filter="", why=m.what, where=f"{path}:{m.line}:{m.column}", made=True))
     return plants
 
 
@@ -814,8 +814,8 @@ def main():
                 narrowed = f" [{p.filter}]" if p.filter else ""
                 print(f"{p.name}\n  {p.file}; {p.tests}{narrowed}\n  {p.why}")
         if args.since:
-            print(f"mutate: {len(plants)} plants from "
-                  f"{len({(p.file, p.where) for p in plants})} lines of {len({p.file for p in plants})} files")
+            lines = {p.where.rsplit(":", 1)[0] for p in plants}
+            print(f"mutate: {len(plants)} plants from {len(lines)} lines of {len({p.file for p in plants})} files")
         return 0
 
     results = {}  # name -> (outcome, detail, times)

@@ -152,6 +152,17 @@ class MadePlantsTest(unittest.TestCase):
                 ("cast-dropped", "  x = (d) + std::size_t(k) - (long)m;"),
                 ("cast-dropped-2", "  x = static_cast<int>(d) + (k) - (long)m;"),
                 ("cast-dropped-3", "  x = static_cast<int>(d) + std::size_t(k) - m;")]),
+            # A lambda that deduces its return type takes no `return {};`; one that names it does.
+            (["void F() {", "  auto less = [&](int a) { if (a) { return a < b; } return false; };", "}"], 2, [
+                ("condition-negated", "  auto less = [&](int a) { if (!(a)) { return a < b; } return false; };"),
+                ("guard-removed", "  auto less = [&](int a) { return false; };"),
+                ("lt-le", "  auto less = [&](int a) { if (a) { return a <= b; } return false; };"),
+                ("lt-ge", "  auto less = [&](int a) { if (a) { return a >= b; } return false; };"),
+                ("false-true", "  auto less = [&](int a) { if (a) { return a < b; } return true; };")]),
+            (["void F() {", "  auto f = [&]() -> int { return n + 1; };", "}"], 2, [
+                ("return-default", "  auto f = [&]() -> int { return {}; };"),
+                ("plus-one", "  auto f = [&]() -> int { return n + 2; };"),
+                ("minus-one", "  auto f = [&]() -> int { return n + 0; };")]),
             (["Variant F() {", "  return VarAsType(v, varDate);", "}"], 2, [
                 ("return-default", "  return {};"),
                 ("conversion-dropped", "  return (v);")]),
@@ -463,23 +474,23 @@ class MadePlantsRunTest(unittest.TestCase):
                                   "--jobs", "1", "--road", "all", "--keep", str(kept)], cwd=top, env=env, capture_output=True,
                                  text=True, timeout=300)
             out = run.stdout + run.stderr
-            outcomes = {what: outcome for outcome, what in re.findall(r"^(\w+) +(lib/calc\.\w+:\d+ .*?) \(\d+ s",
+            outcomes = {what: outcome for outcome, what in re.findall(r"^(\w+) +(lib/calc\.\w+:\d+:\d+ .*?) \(\d+ s",
                                                                          out, re.M)}
             self.assertEqual(outcomes, {
-                "lib/calc.cpp:3 `v > hi` negated": "CAUGHT",
-                "lib/calc.cpp:3 `if (v > hi) return hi;` removed": "CAUGHT",
-                "lib/calc.cpp:3 `>` made `>=`": "CAUGHT",
-                "lib/calc.cpp:3 `>` made `<=`": "CAUGHT",
-                "lib/calc.cpp:3 `return hi;` made `return {};`": "CAUGHT",
-                "lib/calc.cpp:6 `return static_cast<Kind>(n);` made `return {};`": "CAUGHT",
-                "lib/calc.cpp:6 `static_cast<Kind>(n)` made `(n)`": "UNBUILT",
-                "lib/calc.cpp:7 `return v + v;` made `return {};`": "SURVIVED",
-                "lib/calc.h:5 `8` made `9`": "EQUIVALENT",
-                "lib/calc.h:5 `8` made `7`": "EQUIVALENT",
-                "lib/calc.h:5 `return 8;` made `return {};`": "EQUIVALENT",
+                "lib/calc.cpp:3:7 `v > hi` negated": "CAUGHT",
+                "lib/calc.cpp:3:3 `if (v > hi) return hi;` removed": "CAUGHT",
+                "lib/calc.cpp:3:9 `>` made `>=`": "CAUGHT",
+                "lib/calc.cpp:3:9 `>` made `<=`": "CAUGHT",
+                "lib/calc.cpp:3:22 `return hi;` made `return {};`": "CAUGHT",
+                "lib/calc.cpp:6:29 `return static_cast<Kind>(n);` made `return {};`": "CAUGHT",
+                "lib/calc.cpp:6:29 `static_cast<Kind>(n)` made `(n)`": "UNBUILT",
+                "lib/calc.cpp:7:27 `return v + v;` made `return {};`": "SURVIVED",
+                "lib/calc.h:5:30 `8` made `9`": "EQUIVALENT",
+                "lib/calc.h:5:30 `8` made `7`": "EQUIVALENT",
+                "lib/calc.h:5:30 `return 8;` made `return {};`": "EQUIVALENT",
             }, out)
             self.assertEqual(run.returncode, 1, out)
-            self.assertIn("SURVIVED:\n  lib/calc.cpp:7 `return v + v;` made `return {};`: test_calc, test_app\n", out)
+            self.assertIn("SURVIVED:\n  lib/calc.cpp:7:27 `return v + v;` made `return {};`: test_calc, test_app\n", out)
             self.assertIn("6 CAUGHT, 1 SURVIVED, 3 EQUIVALENT, 1 UNBUILT", out)
             plants = parse_file(kept)
             self.assertEqual(len(plants), 6)
