@@ -2484,6 +2484,11 @@ void TcxDataExpandingInfos::AddField(TcxCustomDataField* field) {
   items_.clear();
 }
 
+void TcxDataExpandingInfos::KeepStates(Byte states) {
+  saveStates_ &= states;
+  for (auto& e : items_) e.State &= states;
+}
+
 int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i] == field) return int(i);
@@ -2492,6 +2497,13 @@ int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
 
 void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   if (states == expandingInfos_.SaveStates() && states != 0) return;
+  // Saved by value before the records were read anew: the groups, cut from the records before,
+  // would name other records now (a group whose first record was deleted would be saved under
+  // the value of the record that took its index).
+  if (expandingInfos_.ReadBeforeClear(controller_->Storage()->ClearStamp())) {
+    expandingInfos_.KeepStates(states);
+    return;
+  }
   if (states == 0 || !IsGroupingConsistent()) {
     expandingInfos_.Clear();
     expandingInfos_.SetSaveStates(states);
@@ -2543,6 +2555,7 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
       d = g.Level;
     }
   }
+  if (!inCalculation_) expandingInfos_.SetReadOutside(controller_->Storage()->ClearStamp());
 }
 
 void TcxCustomDataControllerInfo::RestoreExpandingState() {

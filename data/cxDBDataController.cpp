@@ -722,6 +722,9 @@ void TcxDBDataController::ClearData() {
   BeginKeepState();
   {
     Finally end{[this] { EndKeepState(); }};
+    // The groups' states by their values while the records they were cut from are there: the
+    // records read anew take other indexes (a deleted record's index names the one after it).
+    if (Info()->IsGrouped()) Info()->SaveExpandingState(esExpanded | esSelected);
     Storage()->ClearAll(Provider()->DataChangedLocked());
     DBProvider()->readFrom_ = nullptr;  // until a load reads them
     if (Provider()->IsDataAvailable()) {
