@@ -1673,7 +1673,9 @@ TcxRowInfo TcxCustomDataControllerInfo::RowInfo(int row) const {
     return info;
   }
   TcxRowInfo info = groups_.RowInfo(row);
-  info.RecordIndex = RecordAt(info.RecordIndex);
+  // Between the record list made again and the groups cut from it (the owner told of the grouping
+  // change about to be made), a group may name a place the list no longer has: no record.
+  info.RecordIndex = info.RecordIndex < ListSize() ? RecordAt(info.RecordIndex) : -1;
   return info;
 }
 
