@@ -757,54 +757,68 @@ std::string GroupStates(TTestDBController& c, int item) {
 // A bound grouped view deletes a group's first row as the navigator does: every group keeps its
 // state by its value, with a key field or without, sorted or not. The states were read from the
 // records after the reload, at the old indexes: the deleted record's group was saved under the
-// value of the record after it, and came back collapsed.
+// value of the record after it, and came back collapsed. Without dcoSaveExpanding every group
+// comes back collapsed, as a build leaves it (but the focused record's, which the focus may open).
 TEST(ChangesAppliedAtOnce, BoundDeletionOfAGroupsFirstRowKeepsEveryGroupsState) {
-  for (bool keyed : {false, true})
-    for (bool sorted : {false, true})
-      for (int group = 0; group < 3; ++group) {
-        SCOPED_TRACE(std::string(keyed ? "keyed, " : "") + (sorted ? "sorted by N descending, " : "") + "group " +
-                     std::to_string(group));
-        TMemDataSet ds(nullptr);
-        ds.AddFieldDef("ID", ftInteger);
-        ds.AddFieldDef("G", ftString, 2);
-        ds.AddFieldDef("N", ftInteger);
-        for (int i = 0; i < 30; ++i) ds.AppendRow({i + 1, std::string(1, "ABC"[i % 3]), (i * 7) % 30});
-        TDataSource src(nullptr);
-        src.SetDataSet(&ds);
-        ds.Open();
-        TTestDBController c;
-        c.AddColumn("ID");
-        c.AddColumn("G");
-        c.AddColumn("N");
-        if (keyed) c.SetKeyFieldNames("ID");
-        c.SetDataSource(&src);
-        if (sorted) c.ChangeItemSortOrder(2, soDescending);
-        c.Groups()->ChangeItemGroupIndex(1, 0);
-        c.Groups()->FullExpand();
-        // A group collapsed stays so: the one whose record the data set's cursor does not move
-        // to (the cursor's record is focused, which opens its group).
-        std::vector<int> groupRows;
-        for (int r = 0; r < c.RowCount(); ++r)
-          if (c.RowInfoAt(r).Level == 0) groupRows.push_back(r);
-        ASSERT_EQ(groupRows.size(), 3u);
-        c.Groups()->ChangeRowExpanding(groupRows[std::size_t((group + 2) % 3)], false, false);
-        const std::string before = GroupStates(c, 1);
-        int row = -1;
-        for (int r = 0, seen = 0; r < c.RowCount(); ++r)
-          if (c.RowInfoAt(r).Level == 0 && seen++ == group) row = r + 1;
-        c.ChangeFocusedRowIndex(row);
-        const Variant deleted = c.GetValue(c.FocusedRecordIndex(), 0);
-        c.DeleteFocused();
-        EXPECT_EQ(c.GetRecordCount(), 29);
-        EXPECT_EQ(ds.Locate("ID", deleted, {}), false);
-        EXPECT_EQ(GroupStates(c, 1), before);
-      }
+  for (bool saving : {true, false})
+    for (bool keyed : {false, true})
+      for (bool sorted : {false, true})
+        for (int group = 0; group < 3; ++group) {
+          SCOPED_TRACE(std::string(saving ? "" : "not saving expansion, ") + (keyed ? "keyed, " : "") +
+                       (sorted ? "sorted by N descending, " : "") + "group " + std::to_string(group));
+          TMemDataSet ds(nullptr);
+          ds.AddFieldDef("ID", ftInteger);
+          ds.AddFieldDef("G", ftString, 2);
+          ds.AddFieldDef("N", ftInteger);
+          for (int i = 0; i < 30; ++i) ds.AppendRow({i + 1, std::string(1, "ABC"[i % 3]), (i * 7) % 30});
+          TDataSource src(nullptr);
+          src.SetDataSet(&ds);
+          ds.Open();
+          TTestDBController c;
+          c.AddColumn("ID");
+          c.AddColumn("G");
+          c.AddColumn("N");
+          if (keyed) c.SetKeyFieldNames("ID");
+          if (!saving) c.SetOptions(c.GetOptions() - dcoSaveExpanding);
+          c.SetDataSource(&src);
+          if (sorted) c.ChangeItemSortOrder(2, soDescending);
+          c.Groups()->ChangeItemGroupIndex(1, 0);
+          c.Groups()->FullExpand();
+          // A group collapsed stays so: the one whose record the data set's cursor does not move
+          // to (the cursor's record is focused, which opens its group).
+          std::vector<int> groupRows;
+          for (int r = 0; r < c.RowCount(); ++r)
+            if (c.RowInfoAt(r).Level == 0) groupRows.push_back(r);
+          ASSERT_EQ(groupRows.size(), 3u);
+          c.Groups()->ChangeRowExpanding(groupRows[std::size_t((group + 2) % 3)], false, false);
+          const std::string before = GroupStates(c, 1);
+          int row = -1;
+          for (int r = 0, seen = 0; r < c.RowCount(); ++r)
+            if (c.RowInfoAt(r).Level == 0 && seen++ == group) row = r + 1;
+          c.ChangeFocusedRowIndex(row);
+          const Variant deleted = c.GetValue(c.FocusedRecordIndex(), 0);
+          c.DeleteFocused();
+          EXPECT_EQ(c.GetRecordCount(), 29);
+          EXPECT_EQ(ds.Locate("ID", deleted, {}), false);
+          if (saving) {
+            EXPECT_EQ(GroupStates(c, 1), before);
+            continue;
+          }
+          // The focused record's group as the focus leaves it.
+          ASSERT_GE(c.FocusedRecordIndex(), 0);
+          const std::string focused = c.GetDisplayText(c.FocusedRecordIndex(), 1);
+          std::string collapsed = GroupStates(c, 1);
+          for (const char* g : {"A", "B", "C"})
+            if (focused != g) collapsed.replace(collapsed.find(g) + 1, 1, "-");
+          EXPECT_EQ(GroupStates(c, 1), collapsed);
+        }
 }
 
 // A CSV file of 3,000 records read by the CSV query and copied into an in-memory data set, grouped
-// by one column and sorted by another, some groups collapsed: records deleted one by one as the navigator does (a group's
-// first row, or another row) leave every group in the state it had, until its last record goes,
-// but for the group of the record focused then (the data set's cursor), which opens.
+// by one column and sorted by another, some groups collapsed: records deleted one by one as the
+// navigator does (a group's first row, or another row) leave every group in the state it had,
+// until its last record goes, but for the group of the record focused then (the data set's
+// cursor), which opens.
 TEST(ChangesAppliedAtOnce, BoundDeletionsFromAFileKeepEveryGroupsState) {
   dbdata_fixture::TCsvFolder folder;
   std::string text = "id,region,qty,product\r\n";
@@ -817,8 +831,10 @@ TEST(ChangesAppliedAtOnce, BoundDeletionsFromAFileKeepEveryGroupsState) {
   q.SQL()->SetText("SELECT * FROM orders.csv");
   q.Open();
   TMemDataSet ds(nullptr);
-  for (Integer f = 0; f < q.FieldCount(); ++f)
-    ds.AddFieldDef(q.Fields()->Fields(f)->FieldName(), q.Fields()->Fields(f)->DataType(), q.Fields()->Fields(f)->Size());
+  for (Integer f = 0; f < q.FieldCount(); ++f) {
+    TField* field = q.Fields()->Fields(f);
+    ds.AddFieldDef(field->FieldName(), field->DataType(), field->Size());
+  }
   for (q.First(); !q.Eof(); q.Next()) {
     std::vector<Variant> row;
     for (Integer f = 0; f < q.FieldCount(); ++f) row.push_back(q.Fields()->Fields(f)->Value());
@@ -844,8 +860,10 @@ TEST(ChangesAppliedAtOnce, BoundDeletionsFromAFileKeepEveryGroupsState) {
     }
   auto states = [&c] {
     std::map<std::string, bool> now;
-    for (int r = 0; r < c.RowCount(); ++r)
-      if (c.RowInfoAt(r).Level == 0) now[std::string(c.GetDisplayText(c.RowInfoAt(r).RecordIndex, 1))] = c.RowInfoAt(r).Expanded;
+    for (int r = 0; r < c.RowCount(); ++r) {
+      const TcxRowInfo ri = c.RowInfoAt(r);
+      if (ri.Level == 0) now[std::string(c.GetDisplayText(ri.RecordIndex, 1))] = ri.Expanded;
+    }
     return now;
   };
   ASSERT_EQ(states(), expanded);
