@@ -752,7 +752,7 @@ void TcxDBDataProvider::DoDataSetChanged() {
       // read again, or the run would hold the posted record at its place as typed (a detail
       // clone, which does not follow the data set's editing state, kept it there until the
       // next load).
-      if (!DataChangedLocked()) ResetEditing();
+      ResetEditing();
       DataChanged(dckAll, -1, -1);
     }
     ResetUpdatingRecord();

@@ -547,16 +547,20 @@ TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheFilterHandlerRaisesADefinedError
   EXPECT_FALSE(armed);
   // The handler's deletion was refused; the caller's was made.
   EXPECT_EQ(c.GetRecordCount(), 18);
-  auto rowsNameRecordsThatAreThere = [&c] {
+  // Each row names a record that is there. Right after the refused change the groups, which the
+  // run cut short did not cut again, still count the record the caller's deletion took: a row
+  // whose place is past the record list names none, not what lies past the list's end.
+  auto rowsNameRecordsThatAreThere = [&c](bool orNone) {
     for (int r = 0; r < c.RowCount(); ++r) {
       const int record = c.RowInfoAt(r).RecordIndex;
-      EXPECT_TRUE(record >= 0 && record < c.GetRecordCount()) << "row " << r << " names record " << record;
+      EXPECT_TRUE((record >= 0 && record < c.GetRecordCount()) || (orNone && record == -1))
+          << "row " << r << " names record " << record;
     }
   };
-  rowsNameRecordsThatAreThere();
+  rowsNameRecordsThatAreThere(true);
   c.SetOnFilterRecord(nullptr);
   c.Refresh();
-  rowsNameRecordsThatAreThere();
+  rowsNameRecordsThatAreThere(false);
   EXPECT_EQ(c.RowCount(), 18 + 3);
 }
 
