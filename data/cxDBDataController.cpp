@@ -444,12 +444,12 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
         same = other;
     }
   if (same != nullptr) {
-    // The item reads the other field's values from now on: the filter, the order, the groups and
+    // An item reads the other field's values from now on: the filter, the order, the groups and
     // the summaries read them again in the run the change makes, before the owner is told.
     BeginInfoUpdate();
     Finally end{[this] { EndInfoUpdate(); }};
     field->ChangeReferenceField(same);
-    Info()->NoteRecordsChanged();
+    if (!field->IsInternal()) Info()->NoteRecordsChanged();
     Change({dccData});
   } else {
     field->ChangeReferenceField(nullptr);
