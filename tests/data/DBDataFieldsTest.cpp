@@ -149,6 +149,24 @@ TEST(DBDataFields, AnItemBoundToAnotherFieldIsSummedSortedAndGroupedByIt) {
     }
 }
 
+// Key field names that name the field an item shows share its storage and change no row: the
+// groups stay as they are, also where the expansion is not saved across a run of the records.
+TEST(DBDataFields, KeyFieldNamesOfAShownFieldLeaveTheRowsAlone) {
+  People p(8);
+  TTestDBController c;
+  c.AddColumn("id");
+  const int city = c.AddColumn("city");
+  c.SetOptions(c.GetOptions() - dcoSaveExpanding);
+  c.SetDataSource(&p.src);
+  c.Groups()->ChangeItemGroupIndex(city, 0);
+  c.Groups()->ChangeRowExpanding(0, true, false);
+  const int rows = c.RowCount();
+  ASSERT_EQ(rows, 4 + 2);
+  c.SetKeyFieldNames("id");
+  EXPECT_EQ(c.RowCount(), rows);
+  EXPECT_TRUE(c.RowInfoAt(0).Expanded);
+}
+
 TEST(DBDataFields, FieldNameListMakesSubFieldsWithArrayValues) {
   People p(3);
   TTestDBController c;
