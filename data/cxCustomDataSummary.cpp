@@ -54,7 +54,8 @@ bool IsSummableVarType(TVarType t) {
 }
 
 // a + b for numbers: integers stay 64-bit integers until they would overflow, then become
-// doubles; currency stays currency; anything with a fraction is a double (dates stay dates).
+// doubles; currency stays currency; anything with a fraction is a double, but a date plus a date
+// or an integer (the 0 a sum that Nulls started at) stays a date.
 Variant AddNumbers(const Variant& a, const Variant& b) {
   TVarType ta = a.VarType(), tb = b.VarType();
   if (IsIntegralVarType(ta) && IsIntegralVarType(tb)) {
@@ -73,7 +74,7 @@ Variant AddNumbers(const Variant& a, const Variant& b) {
     }
   }
   double d = a.AsDouble() + b.AsDouble();
-  if (ta == varDate && tb == varDate) {
+  if ((ta == varDate && (tb == varDate || IsIntegralVarType(tb))) || (tb == varDate && IsIntegralVarType(ta))) {
     Variant v(d);
     return VarAsType(v, varDate);
   }
@@ -110,8 +111,8 @@ Variant IntegerTotal(__int128 total, bool wide) {
 // Typed group summaries: the running values of Sum, Average, Min, Max and Count over a column
 // of Integer, LargeInt, Float or DateTime values, read from the record buffers without a
 // Variant. Each step gives exactly what the Variant path (AccumulateRange, FinalizeValue)
-// gives: integer totals exact and typed when read (IntegerTotal), dates stay dates while only
-// dates are added, the same order of float additions and the same Null rules.
+// gives: integer totals exact and typed when read (IntegerTotal), dates stay dates while dates
+// and the 0 of Nulls are added, the same order of float additions and the same Null rules.
 
 // Int32: an integer running value no 64-bit value took part in; Int64: one that a 64-bit value
 // did. The Variant's type follows from the tag and the total when it is read (RunToVariant).
@@ -133,7 +134,8 @@ void AddInto(TRunValue& a, const TRunValue& b) {
     return;
   }
   double d = a.AsDouble() + b.AsDouble();
-  a.Tag = a.Tag == TRunTag::Date && b.Tag == TRunTag::Date ? TRunTag::Date : TRunTag::Double;
+  const bool date = (a.Tag == TRunTag::Date && b.Tag != TRunTag::Double) || (b.Tag == TRunTag::Date && a.Tag != TRunTag::Double);
+  a.Tag = date ? TRunTag::Date : TRunTag::Double;
   a.D = d;
 }
 

@@ -1821,26 +1821,39 @@ TEST(DataControllerProvider, ProviderWithoutSourceAnswersEmptyValues) {
 // ---------------------------------------------------------------------------------------------
 // Summaries
 
+// Each value with its type: an integer total is typed by the total alone, wherever the Nulls sit;
+// dates added (to the 0 a Null starts a sum at too) and their average are dates.
 TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
   struct Case {
     const char* name;
     std::vector<Variant> values;
     TcxSummaryKind kind;
     bool nullIgnore;
-    const char* expected;  // value as text, "null" for Null
+    String expected;  // value as text, "null" for Null
+    TVarType type;
   };
+  const TVarType text = Variant(String("pear")).VarType();
+  const Variant d1 = VarFromDateTime(45000.5), d2 = VarFromDateTime(45001.5), d3 = VarFromDateTime(45002.5);
   std::vector<Case> cases = {
-      {"average counts nulls", {5, Null(), 7}, skAverage, false, "4"},
-      {"average ignoring nulls", {5, Null(), 7}, skAverage, true, "6"},
-      {"count of nulls", {Null(), Null()}, skCount, false, "2"},
-      {"count ignoring nulls", {Null(), Null()}, skCount, true, "0"},
-      {"min over null, 3, 1", {Null(), 3, 1}, skMin, false, "1"},
-      {"min over null only", {Null()}, skMin, false, "null"},
-      {"sum over null only", {Null()}, skSum, false, "0"},
-      {"sum over null only ignoring", {Null()}, skSum, true, "null"},
-      {"sum of text adds nothing", {"12", "abc", 3}, skSum, false, "3"},
-      {"max of text is text", {"pear", "apple"}, skMax, false, "pear"},
-      {"integer sum widens", {2147483647, 2147483647, 2}, skSum, false, "4294967296"},
+      {"average counts nulls", {5, Null(), 7}, skAverage, false, "4", varDouble},
+      {"average ignoring nulls", {5, Null(), 7}, skAverage, true, "6", varDouble},
+      {"count of nulls", {Null(), Null()}, skCount, false, "2", varInteger},
+      {"count ignoring nulls", {Null(), Null()}, skCount, true, "0", varInteger},
+      {"min over null, 3, 1", {Null(), 3, 1}, skMin, false, "1", varInteger},
+      {"min over null only", {Null()}, skMin, false, "null", varNull},
+      {"sum over null only", {Null()}, skSum, false, "0", varInteger},
+      {"sum over null only ignoring", {Null()}, skSum, true, "null", varNull},
+      {"sum of text adds nothing", {"12", "abc", 3}, skSum, false, "3", varInteger},
+      {"max of text is text", {"pear", "apple"}, skMax, false, "pear", text},
+      {"integer sum widens", {2147483647, 2147483647, 2}, skSum, false, "4294967296", varInt64},
+      {"integer sum back within 32 bits", {2147483647, 1, -5}, skSum, false, "2147483643", varInteger},
+      {"integer sum back within 32 bits after a null", {Null(), 2147483647, 1, -5}, skSum, false, "2147483643", varInteger},
+      {"a 64-bit value makes the sum 64-bit", {Null(), Int64(2), 3}, skSum, false, "5", varInt64},
+      {"integer sum past 64 bits", {INT64_MAX, Int64(1)}, skSum, false, "9.22337203685478E18", varDouble},
+      {"integer sum back within 64 bits", {INT64_MAX, Int64(1), Int64(-1)}, skSum, false, "9223372036854775807", varInt64},
+      {"average of dates", {d1, d3}, skAverage, false, VarToStr(d2), varDate},
+      {"average of dates after a null", {Null(), d1, d2, d3}, skAverage, true, VarToStr(d2), varDate},
+      {"sum of dates after a null", {Null(), d1}, skSum, false, VarToStr(d1), varDate},
   };
   for (const auto& tc : cases) {
     TLoggingController c;
@@ -1853,6 +1866,7 @@ TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
     c.Fill(rows);
     Variant v = c.Summary()->FooterSummaryValueAt(0);
     EXPECT_EQ(v.IsNull() ? String("null") : v.AsString(), tc.expected) << tc.name;
+    EXPECT_EQ(v.VarType(), tc.type) << tc.name;
   }
 }
 
