@@ -2431,11 +2431,6 @@ class TcxCustomDataController : public TPersistent {
   bool IsInfoReady() const { return !info_->InCalculation(); }
   // How many runs the pipeline made (tests count the work of a change).
   std::size_t PipelineRunCount() const { return info_->RunCount(); }
-  // A change of one record updates what it touches in place (the record lists, groups, rows and
-  // summaries) where the result is the whole run's; switched off, every change runs the whole
-  // pipeline. Kept for tests, which run a controller of each side by side.
-  bool IncrementalChanges() const { return incrementalChanges_; }
-  void SetIncrementalChanges(bool value) { incrementalChanges_ = value; }
   // Raises EListError while the pipeline makes the record list (InRecordPass): a record added or
   // deleted from a filter, comparison or summary handler.
   void CheckRecordsMayChange();
@@ -2784,7 +2779,21 @@ class TcxCustomDataController : public TPersistent {
   bool inDeleteSelection_ = false;
   int nearestRecordIndex_ = -1;
   TcxDataFocusingInfo reportedFocus_;
+  // A change of one record updates what it touches in place (the record lists, groups, rows and
+  // summaries) where the result is the whole run's; switched off (by the tests alone, through
+  // TcxDataControllerTestAccess, data/cxCustomDataInternal.h), every change runs the whole
+  // pipeline.
   bool incrementalChanges_ = true;
+  // How often each road of a change was taken (TcxDataRoad, data/cxCustomDataInternal.h).
+  static constexpr int kRoadSlots = 24;
+  uint64_t roads_[kRoadSlots] = {};
+  friend class TcxDataControllerTestAccess;
+
+ protected:
+  bool IncrementalChanges() const { return incrementalChanges_; }
+  void CountRoad(int road) { ++roads_[road]; }
+
+ private:
 
   TOwnedPtr<TcxDataStorage> storage_;
   TOwnedPtr<TcxCustomDataFieldList> fields_;

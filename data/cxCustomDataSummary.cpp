@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/cxCustomData.h"
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDataSortKeys.h"
 #include "data/cxDataUtils.h"
 #include "rtl/Finally.h"
@@ -1201,6 +1202,7 @@ void TcxDataSummary::CalculateFooter() {
       keptNullIgnore_ == nullIgnore && given()) {
     // A record's part was taken out of the values kept: the others make the footer as they are.
     footerTakenOut_ = false;
+    controller_->CountRoad(drFooterFromKept);
     if (footerKeptAsIs_) return;
     for (std::size_t i = 0; i < keptFooter_.size(); ++i) {
       const TKeptFooterItem& e = keptFooter_[i];
@@ -1219,6 +1221,7 @@ void TcxDataSummary::CalculateFooter() {
   }
   footerTakenOut_ = false;
   keptFooterBuild_ = 0;
+  controller_->CountRoad(drFooterCalculated);
   // Again from the start while a summary handler adds or frees items.
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
     // A summary handler that freed the controller ends the calculation.
@@ -1278,7 +1281,10 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   TMergedFrom from = MergedFromNow(items);
   uint64_t build = info->GroupsBuild();
   // A record deleted in place: its part taken out of the values kept.
-  if (CalculateKeptGroups(items, from)) return true;
+  if (CalculateKeptGroups(items, from)) {
+    controller_->CountRoad(drGroupSummariesFromKept);
+    return true;
+  }
   if (from == mergedFrom_) {
     // These very groups hold the values merged from the same items over the same values (a
     // handler after the summary may have changed them: then they are merged again).
@@ -1826,6 +1832,7 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
     }
     if (replaced) {
       kept->second = std::move(after);
+      controller_->CountRoad(drChainItemReplaced);
     } else {
       // One record at a time: a live list answers each without being made again.
       std::vector<int> records;
@@ -1919,7 +1926,12 @@ void TcxDataSummary::CalculateGroups() {
   int levels = groups.LevelCount();
   int last = levels - 1;
   if (levels == 0) return;
-  if (CalculateGroupsByMerging()) return;
+  const uint64_t fromKept = controller_->roads_[drGroupSummariesFromKept];
+  if (CalculateGroupsByMerging()) {
+    if (controller_->roads_[drGroupSummariesFromKept] == fromKept) controller_->CountRoad(drGroupSummariesCalculated);
+    return;
+  }
+  controller_->CountRoad(drGroupSummariesCalculated);
   mergedFrom_ = TMergedFrom();
   keptGroups_.reset();
   // Every level again from the start when a summary handler adds or frees items or summary

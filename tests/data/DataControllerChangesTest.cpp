@@ -14,6 +14,7 @@
 
 #include "DBDataFixture.h"
 #include "DataControllerFixture.h"
+#include "data/cxCustomDataInternal.h"
 #include "rtl/Classes.h"
 #include "rtl/Variants.h"
 
@@ -602,7 +603,7 @@ TEST(ChangesAppliedAtOnce, FooterAfterAHiddenRecordIsDeletedIsTheWholeRunsAfterA
   TLoggingController sides[2];
   for (int i = 0; i < 2; ++i) {
     TLoggingController& c = sides[i];
-    c.SetIncrementalChanges(i == 0);
+    TcxDataControllerTestAccess::SetIncrementalChanges(c, i == 0);
     FillFooterOfEachKind(c, {1e16, 1.0, -1e16, 1.0, 5.0, 7.0}, false, TcxFloatValueType::Class());
     c.ChangeItemSortOrder(0, soDescending);
     c.Filter()->AddItem(nullptr, c.ItemObject(0), foNotEqual, 7.0, "7");
@@ -781,7 +782,7 @@ using dbdata_fixture::TTestDBController;
 // deleted on the data set (`beforeDelete` runs just before): whether the deletion left the
 // records without reading them again.
 bool DeleteTheThird(People& p, TTestDBController& c, bool inPlace, const std::function<void()>& beforeDelete = {}) {
-  c.SetIncrementalChanges(inPlace);
+  TcxDataControllerTestAccess::SetIncrementalChanges(c, inPlace);
   c.AddColumn("id");
   c.AddColumn("name");
   c.SetDataSource(&p.src);
