@@ -195,6 +195,7 @@ struct TBound {
     C.AddColumn("k");
     C.AddColumn("id");
     C.AddColumn("v");
+    C.SetMultiSelect(true);
     if (view == TBoundView::WithKeys) C.SetKeyFieldNames("id");
     if (view == TBoundView::GridMode) C.DataModeController()->SetGridMode(true);
     C.SetDataSource(&Src);
@@ -221,6 +222,7 @@ TEST(DataControllerRoads, EachDataSetChangeInEachBoundViewTakesItsRoad) {
       {"append", [](TBound& b) { b.Ds.Append(); b.Set("id", 100); }},
       {"edit of the summed value", [](TBound& b) { b.Ds.Edit(); b.Set("v", 5); }},
       {"move", [](TBound& b) { b.Ds.Next(); }},
+      {"selection", [](TBound& b) { b.C.ChangeRowSelection(3, true); }},
   };
   const TRoadOfChange expected[] = {
       {"bound", "deletion", "records deleted live, footer from kept, data set change in place"},
@@ -228,16 +230,19 @@ TEST(DataControllerRoads, EachDataSetChangeInEachBoundViewTakesItsRoad) {
       {"bound", "append", "records loaded, footer calculated, run without records"},
       {"bound", "edit of the summed value", "records loaded, footer calculated"},
       {"bound", "move", "run without records"},
+      {"bound", "selection", "run without records"},
       {"bound with key fields", "deletion", "records deleted live, footer from kept, data set change in place"},
       {"bound with key fields", "insertion", "records loaded, footer calculated"},
       {"bound with key fields", "append", "records loaded, footer calculated, run without records"},
       {"bound with key fields", "edit of the summed value", "records loaded, footer calculated"},
       {"bound with key fields", "move", "run without records"},
+      {"bound with key fields", "selection", "run without records"},
       {"grid mode", "deletion", "records loaded, footer calculated"},
       {"grid mode", "insertion", "records loaded, footer calculated"},
       {"grid mode", "append", "records loaded, footer calculated"},
       {"grid mode", "edit of the summed value", "records loaded, footer calculated"},
       {"grid mode", "move", "run without records"},
+      {"grid mode", "selection", "run without records"},
   };
   std::size_t row = 0;
   for (int v = 0; v < int(std::size(kBoundViewNames)); ++v)
