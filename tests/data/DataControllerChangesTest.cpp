@@ -523,6 +523,9 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
         {'d', 1, {}, varInt64},
         {'d', 2, {}, varInteger},           // Nulls alone
         {'a', 0, Int64(5), varInt64}}},
+      // Group 0 holds the Null and the 7: deleting the 7 leaves a group of Nulls alone, a sum of 0.
+      {"a group's last value deleted", TcxIntegerValueType::Class(), {Null(), 5, 7, 9},
+       {{'d', 2, {}, varInteger}, {'a', 0, 1, varInteger}}},
       {"floats", TcxFloatValueType::Class(), {1e16, Null(), 1.0, Null(), -1e16},
        {{'a', 0, 1.0, varDouble}, {'i', 0, 2.5, varDouble}, {'s', 1, Null(), varDouble}, {'d', 3, {}, varDouble},
         {'s', 0, 1e16, varDouble}}},

@@ -1870,6 +1870,33 @@ TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
   }
 }
 
+// A Variant column of 32-bit and 64-bit integers grouped on two levels: an outer group's sum is
+// 64-bit where a 64-bit value took part in any of its inner groups, as the footer's is, whichever
+// inner group it is merged from first.
+TEST(DataControllerSummary, OuterGroupSumsOfAVariantColumnAre64BitWhereA64BitValueTookPart) {
+  TLoggingController c;
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kVar);
+  c.Fill({{"a", "x", 5}, {"a", "y", Int64(3)}, {"a", "z", 2}, {"b", "x", 4}});
+  c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(2), spFooter, "", skSum);
+  c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+  const Variant footer = c.Summary()->FooterSummaryValueAt(0);
+  EXPECT_EQ(footer.VarType(), varInt64);
+  EXPECT_EQ(footer.AsInt64(), 14);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  for (int g = 0; g < groups.Count(); ++g) {
+    const TcxDataGroupInfo& gi = groups.Items(g);
+    if (gi.Level != 0) continue;
+    const Variant sum = gi.SummaryValues[0];
+    const bool first = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString() == "a";
+    EXPECT_EQ(sum.VarType(), first ? varInt64 : varInteger) << "group " << g;
+    EXPECT_EQ(sum.AsInt64(), first ? 10 : 4) << "group " << g;
+  }
+}
+
 TEST(DataControllerSummary, DisplayTextsOfFooterAndGroupRows) {
   TLoggingController c;
   FillSales(c);
