@@ -579,8 +579,9 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
           anew.BeginUpdate();
           for (int r = 0; r < c.GetRecordCount(); ++r) anew.SetValue(r, kKey, c.GetValue(r, kKey));
           anew.EndUpdate();
-          if (!std::all_of(values.begin(), values.end(), [](const Variant& v) { return v.IsNull(); }))
+          if (!std::all_of(values.begin(), values.end(), [](const Variant& v) { return v.IsNull(); })) {
             EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).VarType(), s.SumType);
+          }
           for (int i = 0; i < int(std::size(kinds)); ++i) {
             const Variant got = c.Summary()->FooterSummaryValueAt(i), want = anew.Summary()->FooterSummaryValueAt(i);
             EXPECT_TRUE(SameTypedValue(got, want)) << "footer " << i << ": " << TypedText(got) << " against " << TypedText(want);
@@ -597,6 +598,39 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
             }
         }
       }
+}
+
+// Two levels of groups by Integer keys: each inner group's sum passes 32 bits, the outer group's
+// total does not. An edit of a summed value calculates the edited record's groups alone, the
+// outer one from its inner groups' values: its sum is an Integer, as a controller built anew
+// gives it.
+TEST(ChangesAppliedAtOnce, AnOuterGroupsSumAfterAnEditIsTypedByItsTotal) {
+  const std::vector<std::vector<Variant>> rows = {
+      {0, 0, 2000000000}, {0, 0, 2000000000}, {0, 1, -2000000000}, {0, 1, -1999999995}, {1, 0, 7}};
+  auto make = [](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
+    for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+    c.Fill(records);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+  };
+  TLoggingController c;
+  make(c, rows);
+  TcxDataControllerTestAccess::ResetRoads(c);
+  c.SetValue(0, 2, 1999999999);
+  EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesOfChain), 1u);
+  std::vector<std::vector<Variant>> after = rows;
+  after[0][2] = 1999999999;
+  TLoggingController anew;
+  make(anew, after);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
+  for (int g = 0; g < groups.Count(); ++g) {
+    const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
+    EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
+  }
+  EXPECT_EQ(groups.Items(0).SummaryValues[0].VarType(), varInteger);
+  EXPECT_EQ(groups.Items(0).SummaryValues[0].AsInt64(), 4);
 }
 
 // A summary change adds the records shown up in their order; a whole run after a record change
