@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
@@ -761,6 +762,7 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   // A master's clones go as the reload lets them go (DetailsMayStay): a read makes them fresh.
   FreeHeldDetailLinks();
   if (IsFreed()) return;
+  CountRoad(drDataSetChangeInPlace);
   if (deleted >= 0) {
     p->applyingInPlace_ = true;
     Finally applied{[p] { p->applyingInPlace_ = false; }};

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
 #include "data/cxFilter.h"
 #include "db/MemDataSet.h"
@@ -426,7 +427,7 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 TcxDataController* TwinSide(int side, const std::vector<TcxValueTypeClass>& types,
                             std::vector<std::unique_ptr<TObject>>& items) {
   auto* c = new TcxDataController(nullptr);
-  c->SetIncrementalChanges(side == 0);
+  TcxDataControllerTestAccess::SetIncrementalChanges(*c, side == 0);
   for (std::size_t item = 0; item < types.size(); ++item) {
     items.push_back(std::make_unique<TObject>());
     c->AddItem(items.back().get());
@@ -739,7 +740,7 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed) {
     auto* c = new TcxDBDataController(nullptr);
     bound[i].C = c;
     sides[i].C = c;
-    c->SetIncrementalChanges(i == 0);
+    TcxDataControllerTestAccess::SetIncrementalChanges(*c, i == 0);
     c->SetMultiSelect(true);
     const char* names[] = {"k", "id", "v", "t"};
     for (int item = 0; item < 4; ++item) {
@@ -846,7 +847,7 @@ class TTwinMaster : public TcxDBDataController {
     auto* link = new TLink;
     auto* c = new TcxDBDataController(nullptr);
     link->Clone = c;
-    c->SetIncrementalChanges(incremental_);
+    TcxDataControllerTestAccess::SetIncrementalChanges(*c, incremental_);
     c->AddItem(link->Item.get());
     c->ChangeItemFieldName(0, "item");
     c->ChangeItemSortOrder(0, soDescending);
@@ -909,7 +910,7 @@ void OpenMasterSide(TTwinMasterSide& x, int i, const std::vector<std::array<Vari
   x.Masters.Open();
   x.Details.Open();
   x.Master = new TTwinMaster(&x.DetailSrc, i == 0);
-  x.Master->SetIncrementalChanges(i == 0);
+  TcxDataControllerTestAccess::SetIncrementalChanges(*x.Master, i == 0);
   x.Master->SetMultiSelect(true);
   const char* names[] = {"k", "id", "v", "t"};
   for (int item = 0; item < 4; ++item) {
@@ -1241,7 +1242,7 @@ TEST(DataControllerTwin, GroupSummariesOfEditsInPlaceMatchTheWholeRun) {
       std::vector<std::unique_ptr<TObject>> items;
       for (int i = 0; i < 2; ++i) {
         auto* c = cs[i] = new TcxDataController(nullptr);
-        c->SetIncrementalChanges(i == 0);
+        TcxDataControllerTestAccess::SetIncrementalChanges(*c, i == 0);
         for (int item = 0; item < 3; ++item) {
           items.push_back(std::make_unique<TObject>());
           c->AddItem(items.back().get());
