@@ -806,6 +806,7 @@ class TcxDataExpandingInfos {
     items_.clear();
     saveStates_ = 0;
     groupsToken_ = 0;
+    readOutside_ = false;
   }
   void DropForField(const TcxCustomDataField* field) {
     if (IndexOfField(field) != -1) Clear();
@@ -819,12 +820,25 @@ class TcxDataExpandingInfos {
   // The token of the groups the states were saved from (see the pipeline's GroupsToken).
   uint64_t GroupsToken() const { return groupsToken_; }
   void SetGroupsToken(uint64_t token) { groupsToken_ = token; }
+  // Saved outside a run, each group with its value, from the records the storage held at its
+  // ClearStamp `clearStamp`.
+  void SetReadOutside(uint64_t clearStamp) {
+    readOutside_ = true;
+    readFrom_ = clearStamp;
+  }
+  // The storage was emptied and read anew since such a save (a data set's reload): the groups
+  // not yet cut again name other records, and the saved values are all that is left of the states.
+  bool ReadBeforeClear(uint64_t clearStamp) const { return readOutside_ && readFrom_ != clearStamp; }
+  // Keeps of the saved states those in `states` only.
+  void KeepStates(Byte states);
 
  private:
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataExpandingInfo> items_;
   Byte saveStates_ = 0;
   uint64_t groupsToken_ = 0;
+  bool readOutside_ = false;
+  uint64_t readFrom_ = 0;
 };
 
 struct TcxDataFocusingInfo {

@@ -1688,7 +1688,9 @@ TcxRowInfo TcxCustomDataControllerInfo::RowInfo(int row) const {
     return info;
   }
   TcxRowInfo info = groups_.RowInfo(row);
-  info.RecordIndex = RecordAt(info.RecordIndex);
+  // Between the record list made again and the groups cut from it (the owner told of the grouping
+  // change about to be made), a group may name a place the list no longer has: no record.
+  info.RecordIndex = info.RecordIndex < ListSize() ? RecordAt(info.RecordIndex) : -1;
   return info;
 }
 
@@ -2499,6 +2501,11 @@ void TcxDataExpandingInfos::AddField(TcxCustomDataField* field) {
   items_.clear();
 }
 
+void TcxDataExpandingInfos::KeepStates(Byte states) {
+  saveStates_ &= states;
+  for (auto& e : items_) e.State &= states;
+}
+
 int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i] == field) return int(i);
@@ -2507,6 +2514,13 @@ int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
 
 void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   if (states == expandingInfos_.SaveStates() && states != 0) return;
+  // Saved by value before the records were read anew: the groups, cut from the records before,
+  // would name other records now (a group whose first record was deleted would be saved under
+  // the value of the record that took its index).
+  if (expandingInfos_.ReadBeforeClear(controller_->Storage()->ClearStamp())) {
+    expandingInfos_.KeepStates(states);
+    return;
+  }
   if (states == 0 || !IsGroupingConsistent()) {
     expandingInfos_.Clear();
     expandingInfos_.SetSaveStates(states);
@@ -2558,6 +2572,7 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
       d = g.Level;
     }
   }
+  if (!inCalculation_) expandingInfos_.SetReadOutside(controller_->Storage()->ClearStamp());
 }
 
 void TcxCustomDataControllerInfo::RestoreExpandingState() {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -729,16 +731,20 @@ TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheFilterHandlerRaisesADefinedError
   EXPECT_FALSE(armed);
   // The handler's deletion was refused; the caller's was made.
   EXPECT_EQ(c.GetRecordCount(), 18);
-  auto rowsNameRecordsThatAreThere = [&c] {
+  // Each row names a record that is there. Right after the refused change the groups, which the
+  // run cut short did not cut again, still count the record the caller's deletion took: a row
+  // whose place is past the record list names none, not what lies past the list's end.
+  auto rowsNameRecordsThatAreThere = [&c](bool orNone) {
     for (int r = 0; r < c.RowCount(); ++r) {
       const int record = c.RowInfoAt(r).RecordIndex;
-      EXPECT_TRUE(record >= 0 && record < c.GetRecordCount()) << "row " << r << " names record " << record;
+      EXPECT_TRUE((record >= 0 && record < c.GetRecordCount()) || (orNone && record == -1))
+          << "row " << r << " names record " << record;
     }
   };
-  rowsNameRecordsThatAreThere();
+  rowsNameRecordsThatAreThere(true);
   c.SetOnFilterRecord(nullptr);
   c.Refresh();
-  rowsNameRecordsThatAreThere();
+  rowsNameRecordsThatAreThere(false);
   EXPECT_EQ(c.RowCount(), 18 + 3);
 }
 
@@ -919,6 +925,153 @@ TEST(ChangesAppliedAtOnce, BoundDeletionInAGroupedViewKeepsExpansionAndSelection
     EXPECT_EQ(expansion(), "Kyiv+ Lima+ Oslo- Rome+ ");
     ASSERT_EQ(c.CountSelectedRows(), 1);
     EXPECT_EQ(c.GetValue(c.RowInfoAt(c.GetSelectedRowIndex(0)).RecordIndex, 0), selectedId);
+  }
+}
+
+namespace {
+
+// The level-0 group rows of a bound controller: each group's value (the display text of `item`)
+// with "+" when expanded, "-" when not.
+std::string GroupStates(TTestDBController& c, int item) {
+  std::string s;
+  for (int r = 0; r < c.RowCount(); ++r)
+    if (c.RowInfoAt(r).Level == 0)
+      s += std::string(c.GetDisplayText(c.RowInfoAt(r).RecordIndex, item)) + (c.RowInfoAt(r).Expanded ? "+ " : "- ");
+  return s;
+}
+
+}  // namespace
+
+// A bound grouped view deletes a group's first row as the navigator does: every group keeps its
+// state by its value, with a key field or without, sorted or not. The states were read from the
+// records after the reload, at the old indexes: the deleted record's group was saved under the
+// value of the record after it, and came back collapsed. Without dcoSaveExpanding every group
+// comes back collapsed, as a build leaves it (but the focused record's, which the focus may open).
+TEST(ChangesAppliedAtOnce, BoundDeletionOfAGroupsFirstRowKeepsEveryGroupsState) {
+  for (bool saving : {true, false})
+    for (bool keyed : {false, true})
+      for (bool sorted : {false, true})
+        for (int group = 0; group < 3; ++group) {
+          SCOPED_TRACE(std::string(saving ? "" : "not saving expansion, ") + (keyed ? "keyed, " : "") +
+                       (sorted ? "sorted by N descending, " : "") + "group " + std::to_string(group));
+          TMemDataSet ds(nullptr);
+          ds.AddFieldDef("ID", ftInteger);
+          ds.AddFieldDef("G", ftString, 2);
+          ds.AddFieldDef("N", ftInteger);
+          for (int i = 0; i < 30; ++i) ds.AppendRow({i + 1, std::string(1, "ABC"[i % 3]), (i * 7) % 30});
+          TDataSource src(nullptr);
+          src.SetDataSet(&ds);
+          ds.Open();
+          TTestDBController c;
+          c.AddColumn("ID");
+          c.AddColumn("G");
+          c.AddColumn("N");
+          if (keyed) c.SetKeyFieldNames("ID");
+          if (!saving) c.SetOptions(c.GetOptions() - dcoSaveExpanding);
+          c.SetDataSource(&src);
+          if (sorted) c.ChangeItemSortOrder(2, soDescending);
+          c.Groups()->ChangeItemGroupIndex(1, 0);
+          c.Groups()->FullExpand();
+          // A group collapsed stays so: the one whose record the data set's cursor does not move
+          // to (the cursor's record is focused, which opens its group).
+          std::vector<int> groupRows;
+          for (int r = 0; r < c.RowCount(); ++r)
+            if (c.RowInfoAt(r).Level == 0) groupRows.push_back(r);
+          ASSERT_EQ(groupRows.size(), 3u);
+          c.Groups()->ChangeRowExpanding(groupRows[std::size_t((group + 2) % 3)], false, false);
+          const std::string before = GroupStates(c, 1);
+          int row = -1;
+          for (int r = 0, seen = 0; r < c.RowCount(); ++r)
+            if (c.RowInfoAt(r).Level == 0 && seen++ == group) row = r + 1;
+          c.ChangeFocusedRowIndex(row);
+          const Variant deleted = c.GetValue(c.FocusedRecordIndex(), 0);
+          c.DeleteFocused();
+          EXPECT_EQ(c.GetRecordCount(), 29);
+          EXPECT_EQ(ds.Locate("ID", deleted, {}), false);
+          if (saving) {
+            EXPECT_EQ(GroupStates(c, 1), before);
+            continue;
+          }
+          // The focused record's group as the focus leaves it.
+          ASSERT_GE(c.FocusedRecordIndex(), 0);
+          const std::string focused = c.GetDisplayText(c.FocusedRecordIndex(), 1);
+          std::string collapsed = GroupStates(c, 1);
+          for (const char* g : {"A", "B", "C"})
+            if (focused != g) collapsed.replace(collapsed.find(g) + 1, 1, "-");
+          EXPECT_EQ(GroupStates(c, 1), collapsed);
+        }
+}
+
+// A CSV file of 3,000 records read by the CSV query and copied into an in-memory data set, grouped
+// by one column and sorted by another, some groups collapsed: records deleted one by one as the
+// navigator does (a group's first row, or another row) leave every group in the state it had,
+// until its last record goes, but for the group of the record focused then (the data set's
+// cursor), which opens.
+TEST(ChangesAppliedAtOnce, BoundDeletionsFromAFileKeepEveryGroupsState) {
+  dbdata_fixture::TCsvFolder folder;
+  std::string text = "id,region,qty,product\r\n";
+  for (int i = 0; i < 3000; ++i)
+    text += std::to_string(i + 1) + ",R" + std::to_string((i * 37) % 23) + "," + std::to_string((i * 7919) % 1000) +
+            ",P" + std::to_string(i % 17) + "\r\n";
+  folder.Write("orders.csv", text);
+  TADOQuery q(nullptr);
+  q.SetConnectionString(folder.Connection());
+  q.SQL()->SetText("SELECT * FROM orders.csv");
+  q.Open();
+  TMemDataSet ds(nullptr);
+  for (Integer f = 0; f < q.FieldCount(); ++f) {
+    TField* field = q.Fields()->Fields(f);
+    ds.AddFieldDef(field->FieldName(), field->DataType(), field->Size());
+  }
+  for (q.First(); !q.Eof(); q.Next()) {
+    std::vector<Variant> row;
+    for (Integer f = 0; f < q.FieldCount(); ++f) row.push_back(q.Fields()->Fields(f)->Value());
+    ds.AppendRow(row);
+  }
+  TDataSource src(nullptr);
+  src.SetDataSet(&ds);
+  ds.Open();
+  ASSERT_EQ(ds.RecordCount(), 3000);
+  TTestDBController c;
+  c.SetDataSource(&src);
+  c.ColumnsFromDataSet();
+  c.ChangeItemSortOrder(2, soDescending);
+  c.Groups()->ChangeItemGroupIndex(1, 0);
+  c.Groups()->FullExpand();
+  // What each group's state is by its value; every fourth group collapsed.
+  std::map<std::string, bool> expanded;
+  for (int r = c.RowCount() - 1, g = 0; r >= 0; --r)
+    if (c.RowInfoAt(r).Level == 0) {
+      const bool open = g++ % 4 != 0;
+      if (!open) c.Groups()->ChangeRowExpanding(r, false, false);
+      expanded[std::string(c.GetDisplayText(c.RowInfoAt(r).RecordIndex, 1))] = open;
+    }
+  auto states = [&c] {
+    std::map<std::string, bool> now;
+    for (int r = 0; r < c.RowCount(); ++r) {
+      const TcxRowInfo ri = c.RowInfoAt(r);
+      if (ri.Level == 0) now[std::string(c.GetDisplayText(ri.RecordIndex, 1))] = ri.Expanded;
+    }
+    return now;
+  };
+  ASSERT_EQ(states(), expanded);
+  std::mt19937 random(134);
+  for (int step = 0; step < 46; ++step) {
+    SCOPED_TRACE("deletion " + std::to_string(step));
+    // A group's first row at every other step, a data row at the others.
+    std::vector<int> rows;
+    for (int r = 0; r < c.RowCount(); ++r)
+      if (c.RowInfoAt(r).Level == 1 && (step % 2 == 1 || c.RowInfoAt(r - 1).Level == 0)) rows.push_back(r);
+    ASSERT_FALSE(rows.empty());
+    c.ChangeFocusedRowIndex(rows[random() % rows.size()]);
+    c.DeleteFocused();
+    ASSERT_EQ(c.GetRecordCount(), 3000 - step - 1);
+    std::map<std::string, bool> now = states();
+    for (auto it = expanded.begin(); it != expanded.end();)
+      it = now.count(it->first) != 0 ? std::next(it) : expanded.erase(it);
+    ASSERT_GE(c.FocusedRecordIndex(), 0);
+    expanded[std::string(c.GetDisplayText(c.FocusedRecordIndex(), 1))] = true;
+    ASSERT_EQ(now, expanded);
   }
 }
 

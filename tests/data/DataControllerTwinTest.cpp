@@ -90,6 +90,20 @@ std::string Glance(TcxCustomDataController& c) {
   return s;
 }
 
+// The rows as a handler told of a grouping change about to be made reads them (the record list is
+// made again, the groups are those cut before): the count, and the level and record of the first
+// and the last rows (a group row names its first record). A list of another length or order than
+// the whole run's shows at its end, where the groups name places the list may no longer have.
+std::string EndRowsText(TcxCustomDataController& c) {
+  const int rows = c.RowCount();
+  std::string s = "rows " + std::to_string(rows) + ":";
+  for (int r = 0; r < rows; r = r == 7 && rows > 16 ? rows - 8 : r + 1) {
+    const TcxRowInfo ri = c.RowInfoAt(r);
+    s += " " + std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex);
+  }
+  return s;
+}
+
 // The list of the records shown as code that walks it whole reads it (which makes a list kept live
 // across in-place changes flat again), after the position of every record read one by one.
 std::string ListText(TcxCustomDataController& c) {
@@ -125,6 +139,8 @@ struct TSide {
         Log.push_back("layout");
       else if (dynamic_cast<TcxBookmarkChangedInfo*>(info))
         Log.push_back("bookmark");
+      else if (dynamic_cast<TcxGroupingChangingInfo*>(info))
+        Log.push_back("grouping changing: " + EndRowsText(*C));
     };
     C->OnDataChanged = [this](TObject*) {
       Log.push_back("changed: " + Glance(*C));

@@ -2856,9 +2856,11 @@ TEST(DataControllerDetails, ExpandedMastersSurviveADeletionByTheirKeys) {
 
 // A deletion that reads the records again expands each record whose key equals a saved one: keys
 // of one kind are found by their values, others by comparing them one by one, with the same
-// answer (a text "2" and the number 2, a float, a Null, keys of two fields).
+// answer (a text "2" and the number 2, a float, a Null, keys of two fields, 64-bit keys whose low
+// 32 bits are alike).
 TEST(DataControllerDetails, ExpandedMastersAreFoundByKeysOfEveryKind) {
   const Variant n = Null();
+  const Int64 high = Int64(1) << 32;
   struct TCase {
     const char* Name;
     std::vector<Variant> Keys;
@@ -2878,6 +2880,11 @@ TEST(DataControllerDetails, ExpandedMastersAreFoundByKeysOfEveryKind) {
       {"texts cut apart", {VarArrayOf({"as", "b"}), VarArrayOf({"a", "sb"}), VarArrayOf({"as", "b"}), "asb"}, {1}, 3},
       {"a Null where the saved keys hold texts", {VarArrayOf({"a", 1}), VarArrayOf({n, 1}), VarArrayOf({n, 2}), 5},
        {0, 1}, 3},
+      {"64-bit keys 2^32 apart", {Int64(5), 5 + high, 5 - high, 5 + 2 * high, Int64(9)}, {0, 3}, 4},
+      {"a negative key and an unsigned one of its bits", {-1, uint32_t(0xFFFFFFFF), high - 1, -1 - high, 3}, {0}, 4},
+      {"64-bit keys of two fields", {VarArrayOf({1, 5 + high}), VarArrayOf({1, Int64(5)}), VarArrayOf({1 + high, 5 + high}), 2},
+       {0}, 3},
+      {"a Null, a zero and an empty text", {n, 0, "", Int64(0), 3}, {0, 2}, 4},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
