@@ -961,10 +961,10 @@ TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
 // without: changed before the read, the file as it is; a new file renamed over it, the file as
 // it was; any other change, the error, a file grown by appended records included, a file saved
 // anew longer with the time it had, a file saved anew at its size with the modification time
-// it had (a save in place that sets the time back) and a file cut short and put back so (its
-// size and time as they were), also before a read reached the cut: the change time, which no
-// program sets back, tells them; and a file whose name was removed (its change time moved with
-// the link) saved anew longer so, or at its size within the second of its time.
+// it had (a save in place that sets the time back), also while a link to it is made, and a file
+// whose name was removed saved anew longer so, or at its size within the second of its time. A
+// file cut short and put back so (its size and time as they were) is refused when a read met
+// the cut, and read as it was when none did: every byte read is the file's.
 TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
   // to the whole-file road.
@@ -981,7 +981,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
     bool readsAgain;  // in slices, with no limit or one past record 30: the records are read again
   } files[] = {{"UTF-8", version("old", "plain"), version("new", "plain"), true},
                {"Shift-JIS at the end", version("old", sjisName), version("new", sjisName), false}};
-  enum TOutcome { AsItWas, AsItIs, Refused };
+  // RefusedAtTheCut: refused when the read after the change meets the cut short file's end,
+  // else as it was.
+  enum TOutcome { AsItWas, AsItIs, Refused, RefusedAtTheCut };
   const String refused = "error: The file 'changing.csv' changed while it was read";
   TempFolder dir;
   const String path = dir.Path() + "/changing.csv";
@@ -991,6 +993,12 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
     using TChange = std::function<void()>;
     const std::size_t cutSize = file.old.size() / 2 + 3;
     const TChange cut = [&] { SaveInPlace(path, file.old.substr(0, cutSize)); };
+    // A hard link to the file made (a link left by a change before is removed first) or removed.
+    const TChange unlink = [&] { std::remove((path + ".link").c_str()); };
+    const TChange link = [&] {
+      unlink();
+      ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+    };
     const struct {
       const char* name;
       TChange change, after;  // after: at the next point
@@ -1005,6 +1013,22 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
          nullptr, AsItIs, Refused},
         {"saved anew, its time set back", [&] { SaveInPlace(path, file.next, &written.st_mtim); }, nullptr, AsItIs,
          Refused},
+        // The links changed, so did the change time; the bytes read again tell.
+        {"saved anew, its time set back, while a link is made",
+         [&] {
+           link();
+           SaveInPlace(path, file.next, &written.st_mtim);
+         },
+         unlink, AsItIs, Refused},
+        // No byte changes: the change time moves with the links alone.
+        {"renamed and renamed back",
+         [&] {
+           ASSERT_EQ(std::rename(path.c_str(), (path + ".old").c_str()), 0);
+           ASSERT_EQ(std::rename((path + ".old").c_str(), path.c_str()), 0);
+         },
+         nullptr, AsItIs, AsItWas},
+        {"a link made", link, nullptr, AsItIs, AsItWas},
+        {"a link made and removed", link, unlink, AsItIs, AsItWas},
         // Its links changed, so is its change time: the size tells.
         {"its name removed, saved anew longer, its time set back",
          [&] { SaveInPlace(path, file.next + "90,added,new\n", &written.st_mtim, true); }, nullptr, AsItIs, Refused},
@@ -1018,7 +1042,7 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
          nullptr, AsItIs, Refused},
         {"replaced under its name", [&] { ReplaceUnderItsName(path, file.next); }, nullptr, AsItIs, AsItWas},
         {"cut short, put back within a tick", cut, [&] { SaveInPlace(path, file.old, &written.st_mtim); }, Refused,
-         Refused},
+         RefusedAtTheCut},
     };
     for (int64_t limit : {int64_t(-1), int64_t(20), int64_t(35)}) {
       for (std::size_t slice : {std::size_t(64), std::size_t(0)}) {
@@ -1053,7 +1077,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
               if (seen == k + 1 && change.after) change.after();
               ++seen;
             });
-            const TOutcome expected = k == 0 ? change.opening : change.later;
+            TOutcome expected = k == 0 ? change.opening : change.later;
+            if (expected == RefusedAtTheCut)
+              expected = k + 1 < points.size() && points[k + 1].Offset <= cutSize ? AsItWas : Refused;
             EXPECT_EQ(ReadOutcome(path, options), expected == AsItIs ? asItIs : expected == AsItWas ? asItWas : refused);
             EXPECT_GT(seen, k);
           }
