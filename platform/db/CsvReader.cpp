@@ -1355,7 +1355,7 @@ class TFileAsOpened {
       if (n == 0) EndedElsewhere();  // cut short, or sized wrongly
       got += n;
     }
-    Remember(to, got);
+    Remember(at_, to, got);
     at_ += got;
     RunReadHook(path_, TCsvReadPoint{false, at_});
     return got;
@@ -1389,7 +1389,6 @@ class TFileAsOpened {
       if (got == bytes.size()) bytes.resize(bytes.size() * 2);
       const std::size_t n = ReadSome(bytes.data() + got, bytes.size() - got);
       if (n == 0) break;
-      Remember(bytes.data() + got, n);
       got += n;
       at_ += n;
       RunReadHook(path_, TCsvReadPoint{false, at_});
@@ -1407,6 +1406,7 @@ class TFileAsOpened {
       }
     }
     bytes.resize(got);
+    Remember(0, bytes.data(), got);
     return bytes;
   }
   // Raises the error when the file's size or modification time are not those it had, or when
@@ -1477,11 +1477,11 @@ class TFileAsOpened {
       if (errno != EINTR) throw CannotRead();
     }
   }
-  // Keeps the hash of the bytes just read at the offset where the file stands.
-  void Remember(const char* bytes, std::size_t count) {
+  // Keeps the hash of `count` bytes read from offset `from`.
+  void Remember(uint64_t from, const char* bytes, std::size_t count) {
     for (std::size_t done = 0; done < count;) {
       const std::size_t n = std::min(kPiece, count - done);
-      const uint64_t at = at_ + done;
+      const uint64_t at = from + done;
       read_.push_back(TRead{at, n, HashRead(std::string_view(bytes + done, n), at)});
       done += n;
     }

@@ -5,28 +5,36 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "db/ADODB.h"
 #include "db/CsvReader.h"
+#include "db/CsvReaderInternal.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -1120,16 +1128,51 @@ TEST(CsvReader, FilesTheSystemSizesWronglyAreReadToTheirEnd) {
   }
 }
 
-// Steps of a fault: a file of NUL bytes was read whole before it was refused as no text file,
-// which its first bytes decide (1 GiB: read into 1 GiB of memory for half a minute). A file
-// whose first MiB holds a NUL among the records it keeps is refused having read no more; a NUL
-// after the records a limit keeps changes nothing of them. Sparse files of 4 GiB, and a file of
-// /proc that the system sizes 0 and that reads on for far longer; the bytes read counted
+// A process of its own whose environment is `strings`, for as long as this stands: the file of
+// /proc that shows them (the system sizes it 0) reads as the strings, each ended by a NUL.
+class TProcessWithEnvironment {
+ public:
+  explicit TProcessWithEnvironment(const std::vector<String>& strings) {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    input_ = fds[1];
+    // `cat` reads the pipe until it is closed; it is started when posix_spawn returns.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    std::vector<char*> env;
+    for (const String& s : strings) env.push_back(const_cast<char*>(s.c_str()));
+    env.push_back(nullptr);
+    char cat[] = "cat";
+    char* argv[] = {cat, nullptr};
+    EXPECT_EQ(::posix_spawnp(&pid_, "cat", &actions, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+  }
+  ~TProcessWithEnvironment() {
+    ::close(input_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  String EnvironmentFile() const { return "/proc/" + std::to_string(pid_) + "/environ"; }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
+
+// Steps of faults: a file of NUL bytes was read whole before it was refused as no text file,
+// which its first bytes decide (1 GiB: read into 1 GiB of memory for half a minute), and so was
+// a file of records followed by zeros (2 GiB: read whole for five minutes; with a limit beyond
+// its records, read until the memory ran out). A file is refused at the first NUL among the
+// records it keeps, wherever it lies, having read no further than the MiB that holds it; a NUL
+// after the records a limit keeps changes nothing of them. Sparse files, and files of /proc that
+// the system sizes 0 and that read on for longer: one whose first byte is a NUL, and another
+// process's environment, whose first NUL lies past the first 4 KiB; the bytes read counted
 // through the read hook.
 TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
   TempFolder dir;
-  const uint64_t size = uint64_t(4) << 30;
-  auto sparse = [&](const char* name, const String& start) {
+  auto sparse = [&](const char* name, const String& start, uint64_t size = uint64_t(4) << 30) {
     const String path = dir.Path() + "/" + name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     EXPECT_GE(fd, 0);
@@ -1140,21 +1183,38 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
   };
   const String zeros = sparse("zeros.csv", ""), records = sparse("records.csv", "id,name\n1,a\n2,b\n");
   const String marked = sparse("marked.csv", "\xEF\xBB\xBF" "id,name\n1,a\n");
+  // 1.5 MiB of records, then zeros to 64 MiB.
+  String many = "id,name\n";
+  for (int i = 0; many.size() < (3u << 19); ++i) many += std::to_string(i) + ",name " + std::to_string(i % 97) + "\n";
+  const String thenZeros = sparse("then-zeros.csv", many, uint64_t(64) << 20);
   const String pages = dir.Path() + "/pagemap.csv";
   ASSERT_EQ(::symlink("/proc/self/pagemap", pages.c_str()), 0);
+  // A text of 8 KiB, then 1.2 MiB of other strings.
+  std::vector<String> strings{"id,name\n1," + String(8000, 'a') + "\n2,b"};
+  for (int i = 0; i < 12; ++i) strings.push_back(String(100 << 10, 'x'));
+  TProcessWithEnvironment process(strings);
+  const String environment = dir.Path() + "/environ.csv";
+  ASSERT_EQ(::symlink(process.EnvironmentFile().c_str(), environment.c_str()), 0);
+  const uint64_t MiB = uint64_t(1) << 20;
   const struct {
     const String& path;
     int64_t limit;
-    const char* outcome;
+    const char* outcome;  // empty: as the text of the first string of the environment gives it
+    uint64_t readsAtMost;  // bytes into the file
   } cases[] = {
-      {zeros, -1, "error: The file 'zeros.csv' is not a text file"},
-      {zeros, 100, "error: The file 'zeros.csv' is not a text file"},
-      {records, -1, "error: The file 'records.csv' is not a text file"},
-      {records, 3, "error: The file 'records.csv' is not a text file"},
-      {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n"},
-      {marked, -1, "error: The file 'marked.csv' is not a text file"},
-      {pages, -1, "error: The file 'pagemap.csv' is not a text file"},
-      {pages, 5, "error: The file 'pagemap.csv' is not a text file"},
+      {zeros, -1, "error: The file 'zeros.csv' is not a text file", MiB},
+      {zeros, 100, "error: The file 'zeros.csv' is not a text file", MiB},
+      {records, -1, "error: The file 'records.csv' is not a text file", MiB},
+      {records, 3, "error: The file 'records.csv' is not a text file", MiB},
+      {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n", MiB},
+      {marked, -1, "error: The file 'marked.csv' is not a text file", MiB},
+      {thenZeros, -1, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
+      {thenZeros, 50000000, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
+      {thenZeros, 2, "UTF-8 2\nid:0:1|0,1,\nname:3:6|[name 0],[name 1],\n", MiB},
+      {pages, -1, "error: The file 'pagemap.csv' is not a text file", MiB},
+      {pages, 5, "error: The file 'pagemap.csv' is not a text file", MiB},
+      {environment, -1, "error: The file 'environ.csv' is not a text file", MiB},
+      {environment, 1, "", MiB},  // the first string's first record
   };
   // A read that goes on past 16 MiB is stopped there (as a read that fails), so a reader that
   // reads on does not fill the memory with the file of /proc.
@@ -1175,8 +1235,104 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
     } catch (const std::runtime_error& e) {
       outcome = e.what();
     }
-    EXPECT_EQ(outcome, c.outcome);
-    EXPECT_LE(furthest, uint64_t(1) << 20);
+    EXPECT_EQ(outcome, *c.outcome ? String(c.outcome) : WholeOutcome(strings[0], options));
+    EXPECT_LE(furthest, c.readsAtMost);
+  }
+}
+
+// Steps of a fault: a file the system sizes 0 whose reads never end or wait for more (a kernel
+// log, a tracing file system's pipe, a user-space file system's stream) hung the import. Such a
+// file is read without waiting, within a bound of bytes and of time, and refused past them with
+// a message that says so; a record limit ends the read once its records are read, and a NUL
+// ends it where it lies. No file of the system plays these on demand: the reader's read stands
+// in for them, over an empty file (size 0) on disk, and each read runs under a time limit.
+TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
+  TempFolder dir;
+  dir.Write("endless.csv", "");
+  const String path = dir.Path() + "/endless.csv";
+  struct stat file {};
+  ASSERT_EQ(::stat(path.c_str(), &file), 0);
+  const String records = "id,name\n" + Repeat("1,a\n", 1000);
+  const uint64_t MiB = uint64_t(1) << 20, endsAt = 64 * MiB;
+  enum TStream {
+    Endless,     // records without end, as many as each read asks for
+    Trickling,   // the same, a byte a read
+    Waiting,     // nothing to read: a read waits, or would wait
+    NulPastMiB,  // records, a NUL 1.5 MiB in, then records without end
+  };
+  // The stand-in's streams end at 64 MiB, and when the test gives up on a read; until then a
+  // read that waits waits for that.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool givenUp = false;
+  TStream stream = Endless;
+  TCsvReadSystem& system = CsvReadSystem();
+  const TCsvReadSystem before = system;
+  Finally putBack{[&] { system = before; }};
+  system.Read = [&](int fd, void* to, std::size_t count) -> ssize_t {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_ino != file.st_ino || st.st_dev != file.st_dev) return ::read(fd, to, count);
+    if (stream == Waiting) {
+      if (::fcntl(fd, F_GETFL) & O_NONBLOCK) {
+        errno = EAGAIN;
+        return -1;
+      }
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return givenUp; });
+      return 0;
+    }
+    const uint64_t at = uint64_t(::lseek(fd, 0, SEEK_CUR));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (givenUp || at >= endsAt) return 0;
+    }
+    std::size_t n = std::min<uint64_t>(stream == Trickling ? 1 : count, endsAt - at);
+    char* out = static_cast<char*>(to);
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = stream == NulPastMiB && at + i == 3 * MiB / 2 ? '\0' : records[std::size_t((at + i) % records.size())];
+    ::lseek(fd, off_t(n), SEEK_CUR);
+    return ssize_t(n);
+  };
+  uint64_t furthest = 0;
+  SetCsvReadHook([&](const String&, const TCsvReadPoint& at) { furthest = std::max(furthest, at.Offset); });
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  const String notText = "error: The file 'endless.csv' is not a text file";
+  const struct {
+    TStream stream;
+    int64_t limit;
+    uint64_t mostBytes;
+    std::chrono::milliseconds longest;
+    String outcome;        // empty: the records the limit keeps
+    uint64_t readsAtMost;  // bytes into the file
+  } cases[] = {
+      {Endless, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads went on past 8 MiB",
+       16 * MiB},
+      {Endless, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      {Trickling, -1, 1024 * MiB, std::chrono::milliseconds(200),
+       "error: The file 'endless.csv' does not end: its reads went on for more than 0.2 seconds", 8 * MiB},
+      {Waiting, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
+      {Waiting, 3, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
+      {NulPastMiB, -1, 8 * MiB, std::chrono::minutes(10), notText, 2 * MiB},
+      {NulPastMiB, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stream " << c.stream << ", limit " << c.limit);
+    stream = c.stream;
+    givenUp = false;
+    furthest = 0;
+    system.MostBytesToEnd = c.mostBytes;
+    system.LongestToEnd = c.longest;
+    TCsvOptions options;
+    options.MaxRecords = c.limit;
+    auto outcome = std::async(std::launch::async, [&] { return ReadOutcome(path, options); });
+    if (outcome.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read did not end";
+      std::lock_guard<std::mutex> lock(mutex);
+      givenUp = true;
+      changed.notify_all();
+    }
+    EXPECT_EQ(outcome.get(), c.outcome.empty() ? WholeOutcome(records, options) : c.outcome);
+    EXPECT_LE(furthest, c.readsAtMost);
   }
 }
 
