@@ -1325,7 +1325,7 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
     TCsvOptions options;
     options.MaxRecords = c.limit;
     auto outcome = std::async(std::launch::async, [&] { return ReadOutcome(path, options); });
-    if (outcome.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       ADD_FAILURE() << "the read did not end";
       std::lock_guard<std::mutex> lock(mutex);
       givenUp = true;
