@@ -1299,18 +1299,25 @@ uint64_t HashRead(std::string_view s, uint64_t seed) {
     std::memcpy(&w, at, 8);
     return w;
   };
-  uint64_t lanes[4] = {seed, seed ^ k0, seed ^ k1, seed ^ (k0 + k1)};
-  auto block = [&](uint64_t& lane, const char* at) { lane += mix(word(at) ^ lane, word(at + 8) ^ k1); };
+  auto block = [&](uint64_t lane, const char* at) { return lane + mix(word(at) ^ lane, word(at + 8) ^ k1); };
+  // The lanes are variables of their own, so that they stay in registers.
+  uint64_t l0 = seed, l1 = seed ^ k0, l2 = seed ^ k1, l3 = seed ^ (k0 + k1);
   const char* p = s.data();
   std::size_t n = s.size();
-  for (; n >= 64; p += 64, n -= 64)
-    for (int i = 0; i < 4; ++i) block(lanes[i], p + 16 * i);
-  for (int i = 0; n >= 16; p += 16, n -= 16, ++i) block(lanes[i], p);  // at most three
+  for (; n >= 64; p += 64, n -= 64) {
+    l0 = block(l0, p);
+    l1 = block(l1, p + 16);
+    l2 = block(l2, p + 32);
+    l3 = block(l3, p + 48);
+  }
+  if (n >= 16) l0 = block(l0, p), p += 16, n -= 16;
+  if (n >= 16) l1 = block(l1, p), p += 16, n -= 16;
+  if (n >= 16) l2 = block(l2, p), p += 16, n -= 16;
   char last[16] = {};
   std::memcpy(last, p, n);
-  block(lanes[3], last);
+  l3 = block(l3, last);
   uint64_t h = uint64_t(s.size()) ^ k0;
-  for (const uint64_t lane : lanes) h = mix(h ^ lane, k1);
+  for (const uint64_t lane : {l0, l1, l2, l3}) h = mix(h ^ lane, k1);
   return h;
 }
 
