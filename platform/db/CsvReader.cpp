@@ -5,6 +5,7 @@
 #include "db/CsvReaderInternal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -21,6 +22,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "rtl/SysUtils.h"
 
@@ -771,6 +775,34 @@ class TSplitter {
     std::size_t at = 0, size = 0;
     bool quoted = false;
   };
+  // The values of a record. Their room only grows, so that the record loop adds a value in
+  // place without a call (a vector's emplace_back, which the compiler may leave a call as the
+  // unit grows, cost the loop 5%).
+  class TValues {
+   public:
+    TValues() = default;
+    TValues(const TValues&) = delete;
+    TValues& operator=(const TValues&) = delete;
+    const TValue* begin() const { return room_.data(); }
+    const TValue* end() const { return end_; }
+    void Clear() { end_ = room_.data(); }
+    [[gnu::always_inline]] TValue& Add() {
+      if (end_ == limit_) Grow();
+      *end_ = TValue{};
+      return *end_++;
+    }
+
+   private:
+    void Grow() {
+      const std::size_t count = std::size_t(end_ - room_.data());
+      room_.resize(room_.size() * 2 + 16);
+      end_ = room_.data() + count;
+      limit_ = room_.data() + room_.size();
+    }
+    std::vector<TValue> room_;
+    TValue* end_ = nullptr;
+    TValue* limit_ = nullptr;
+  };
 
   // Reads the values of the record at the reader's place into `values`, a quoted value into
   // the record's scratch text (without its quotes, "" as "), the reader then standing past the
@@ -780,14 +812,14 @@ class TSplitter {
   // quote. With `whole` the end of the text ends the record, and a quoted value without its
   // closing quote raises TUnterminatedQuote. Inlined into the record loops: it runs for every
   // record of the file.
-  [[gnu::always_inline]] bool ReadRecord(std::vector<TValue>& values, bool whole) {
+  [[gnu::always_inline]] bool ReadRecord(TValues& values, bool whole) {
     const char* const start = p_;
-    values.clear();
+    values.Clear();
     scratch_.clear();
     for (;;) {
       // Written in its place (a value built aside and copied in would be read back before its
       // parts are stored).
-      TValue& v = values.emplace_back();
+      TValue& v = values.Add();
       const char* p = p_;
       if (p < end_ && *p == '"') {
         v.quoted = true;
@@ -1214,7 +1246,7 @@ class TRecordReader {
   bool header_ = false;
   TUniqueNames names_;
   std::vector<TColumnBuilder> cols_;
-  std::vector<TSplitter::TValue> values_;
+  TSplitter::TValues values_;
   std::size_t records_ = 0;
   uint64_t data_start_ = 0;
   // The columns that turned to text late: each one's place in early_ (-1: none), their earlier
@@ -1285,41 +1317,73 @@ ECsvError DoesNotEnd(const String& file_name, const String& why) {
   return ECsvError("The file " + Quoted(file_name) + " does not end: its reads " + why);
 }
 
-// A hash of bytes read from a file, to compare them with a read of them again: 16-byte blocks
-// into four lanes, each block's two words multiplied into its lane (the product's halves
-// folded), so that a MiB hashes in a small share of the time its records take to read.
-uint64_t HashRead(std::string_view s, uint64_t seed) {
-  constexpr uint64_t k0 = 0x9E3779B97F4A7C15ull, k1 = 0xD6E8FEB86659FD93ull;
-  auto mix = [](uint64_t a, uint64_t b) {
-    const unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
-    return uint64_t(m) ^ uint64_t(m >> 64);
-  };
-  auto word = [](const char* at) {
-    uint64_t w;
-    std::memcpy(&w, at, 8);
-    return w;
-  };
-  auto block = [&](uint64_t lane, const char* at) { return lane + mix(word(at) ^ lane, word(at + 8) ^ k1); };
-  // The lanes are variables of their own, so that they stay in registers.
-  uint64_t l0 = seed, l1 = seed ^ k0, l2 = seed ^ k1, l3 = seed ^ (k0 + k1);
-  const char* p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 64; p += 64, n -= 64) {
-    l0 = block(l0, p);
-    l1 = block(l1, p + 16);
-    l2 = block(l2, p + 32);
-    l3 = block(l3, p + 48);
+// The lane hash of bytes read (HashRead): 64-byte stripes into eight 64-bit lanes, each word
+// of a stripe added to its neighbour lane and, keyed by the stripe's place in its block of 16,
+// its two halves multiplied into its own lane; the lanes are scrambled after each block, so
+// that the order of stripes and blocks counts. No lane waits for another: with the processor's
+// vector instructions it goes at the speed of memory.
+constexpr std::array<uint64_t, 24> kLaneKeys = [] {
+  std::array<uint64_t, 24> keys{};
+  uint64_t x = 0x243F6A8885A308D3ull;
+  for (uint64_t& key : keys) {
+    x += 0x9E3779B97F4A7C15ull;
+    uint64_t z = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    key = z ^ (z >> 31);
   }
-  if (n >= 16) l0 = block(l0, p), p += 16, n -= 16;
-  if (n >= 16) l1 = block(l1, p), p += 16, n -= 16;
-  if (n >= 16) l2 = block(l2, p), p += 16, n -= 16;
-  char last[16] = {};
-  std::memcpy(last, p, n);
-  l3 = block(l3, last);
-  uint64_t h = uint64_t(s.size()) ^ k0;
-  for (const uint64_t lane : {l0, l1, l2, l3}) h = mix(h ^ lane, k1);
-  return h;
+  return keys;
+}();
+constexpr std::size_t kLaneStripe = 64, kLaneBlock = 16;
+constexpr uint64_t kLaneScramble = 0x9E3779B1u;  // below 2^32: a vector multiply of halves
+
+// Adds `stripes` stripes from `p` to the lanes, word by word (the lanes in variables of their
+// own, so that they stay in registers).
+void AddStripesPlain(uint64_t* lanes, const char* p, std::size_t stripes) {
+  uint64_t acc[8];
+  std::memcpy(acc, lanes, sizeof acc);
+  for (std::size_t s = 0; s < stripes; ++s, p += kLaneStripe) {
+    const uint64_t* key = kLaneKeys.data() + s % kLaneBlock;
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < 8; ++i) {
+      uint64_t word;
+      std::memcpy(&word, p + 8 * i, 8);
+      const uint64_t keyed = word ^ key[i];
+      acc[i ^ 1] += word;
+      acc[i] += (keyed & 0xFFFFFFFFu) * (keyed >> 32);
+    }
+    if (s % kLaneBlock == kLaneBlock - 1)
+      for (std::size_t i = 0; i < 8; ++i) acc[i] = (acc[i] ^ (acc[i] >> 47) ^ kLaneKeys[16 + i]) * kLaneScramble;
+  }
+  std::memcpy(lanes, acc, sizeof acc);
 }
+
+#if defined(__x86_64__)
+// The same with AVX2, four lanes a register.
+[[gnu::target("avx2")]] void AddStripesAvx2(uint64_t* lanes, const char* p, std::size_t stripes) {
+  __m256i acc[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4))};
+  const __m256i scramble = _mm256_set1_epi64x(int64_t(kLaneScramble));
+  for (std::size_t s = 0; s < stripes; ++s, p += kLaneStripe) {
+    const uint64_t* key = kLaneKeys.data() + s % kLaneBlock;
+    for (std::size_t h = 0; h < 2; ++h) {
+      const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * h));
+      const __m256i keyed = _mm256_xor_si256(words, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + 4 * h)));
+      const __m256i product = _mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32));
+      acc[h] = _mm256_add_epi64(acc[h], _mm256_add_epi64(_mm256_shuffle_epi32(words, 0x4E), product));
+    }
+    if (s % kLaneBlock == kLaneBlock - 1) {
+      for (std::size_t h = 0; h < 2; ++h) {
+        __m256i a = _mm256_xor_si256(acc[h], _mm256_srli_epi64(acc[h], 47));
+        a = _mm256_xor_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneKeys.data() + 16 + 4 * h)));
+        const __m256i low = _mm256_mul_epu32(a, scramble), high = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), scramble);
+        acc[h] = _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+      }
+    }
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), acc[0]);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), acc[1]);
+}
+#endif
 
 void RunReadHook(const String& path, const TCsvReadPoint& at);
 
@@ -1489,7 +1553,7 @@ class TFileAsOpened {
     for (std::size_t done = 0; done < count;) {
       const std::size_t n = std::min(kPiece, count - done);
       const uint64_t at = from + done;
-      read_.push_back(TRead{at, n, HashRead(std::string_view(bytes + done, n), at)});
+      read_.push_back(TRead{at, n, HashRead(std::string_view(bytes + done, n))});
       done += n;
     }
   }
@@ -1504,7 +1568,7 @@ class TFileAsOpened {
         if (n <= 0) return false;
         got += std::size_t(n);
       }
-      if (HashRead(std::string_view(buffer.get(), got), read.at) != read.hash) return false;
+      if (HashRead(std::string_view(buffer.get(), got)) != read.hash) return false;
     }
     return true;
   }
@@ -1698,6 +1762,34 @@ void RunReadHook(const String& path, const TCsvReadPoint& at) {
 }
 
 }  // namespace
+
+uint64_t HashRead(std::string_view bytes, bool vector) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  void (*const addStripes)(uint64_t*, const char*, std::size_t) = vector && avx2 ? AddStripesAvx2 : AddStripesPlain;
+#else
+  (void)vector;
+  void (*const addStripes)(uint64_t*, const char*, std::size_t) = AddStripesPlain;
+#endif
+  uint64_t lanes[8];
+  for (std::size_t i = 0; i < 8; ++i) lanes[i] = kLaneKeys[23 - i];
+  const std::size_t whole = bytes.size() / kLaneStripe;
+  addStripes(lanes, bytes.data(), whole);
+  // The last bytes, fewer than a stripe, as one filled up with zeros (the size tells them apart).
+  if (const std::size_t rest = bytes.size() % kLaneStripe; rest > 0) {
+    char last[kLaneStripe] = {};
+    std::memcpy(last, bytes.data() + whole * kLaneStripe, rest);
+    AddStripesPlain(lanes, last, 1);
+  }
+  uint64_t h = uint64_t(bytes.size()) * 0x9E3779B97F4A7C15ull;
+  for (std::size_t i = 0; i < 8; i += 2) {
+    const unsigned __int128 m = static_cast<unsigned __int128>(lanes[i] ^ kLaneKeys[i]) * (lanes[i + 1] ^ kLaneKeys[i + 9]);
+    h += uint64_t(m) ^ uint64_t(m >> 64);
+  }
+  h ^= h >> 37;
+  h *= 0x165667919E3779F9ull;
+  return h ^ (h >> 32);
+}
 
 TCsvReadSystem& CsvReadSystem() {
   static TCsvReadSystem system;

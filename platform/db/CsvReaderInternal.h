@@ -1,5 +1,6 @@
 // What the CSV reader takes from the system, for tests that play files no test can make on
-// demand: one whose reads never end, one whose reads wait for more to come.
+// demand: one whose reads never end, one whose reads wait for more to come; and the hash it
+// compares reads by.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace korvan {
 
@@ -22,5 +24,10 @@ struct TCsvReadSystem {
 
 // The reader's stand-ins; tests change them and put them back.
 TCsvReadSystem& CsvReadSystem();
+
+// The hash by which the reader compares bytes it read with a read of them again, with the
+// processor's vector instructions where it has them; `vector` false computes it without them,
+// as a processor without them does (the same value).
+uint64_t HashRead(std::string_view bytes, bool vector = true);
 
 }  // namespace korvan

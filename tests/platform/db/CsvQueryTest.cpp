@@ -1097,6 +1097,45 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   }
 }
 
+// The hash by which bytes read are compared with a read of them again (a file whose change
+// time moved while it was read): with the processor's vector instructions and without them it
+// is the same, and bytes that differ from others of the same size anywhere hash otherwise: a
+// byte changed at the start, in the middle, at the end (among the last bytes, fewer than a
+// stripe of 64), two stripes swapped within a block of 16 and across blocks (two records of the
+// same length exchanged), and a zero byte appended.
+TEST(CsvReader, TheReadHashTellsBytesThatDifferAnywhere) {
+  String bytes((1u << 20) + 100, '\0');
+  uint64_t seed = 7;
+  for (char& c : bytes) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    c = char(seed >> 56);
+  }
+  auto hashes = [](const String& s) {
+    const uint64_t vector = HashRead(s), plain = HashRead(s, false);
+    EXPECT_EQ(vector, plain) << s.size() << " bytes";
+    return vector;
+  };
+  auto swapped = [](String s, std::size_t a, std::size_t b) {
+    for (std::size_t i = 0; i < 64; ++i) std::swap(s[64 * a + i], s[64 * b + i]);
+    return s;
+  };
+  for (const std::size_t size : {std::size_t(1), std::size_t(63), std::size_t(64), std::size_t(100), std::size_t(1024),
+                                 std::size_t(17 * 64 + 5), std::size_t(1) << 20, bytes.size()}) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    const String original = bytes.substr(0, size);
+    const uint64_t hash = hashes(original);
+    std::vector<String> others{original + '\0'};
+    for (const std::size_t at : {std::size_t(0), size / 2, size - 1}) {
+      others.push_back(original);
+      others.back()[at] = char(others.back()[at] + 1);
+    }
+    if (size >= 2 * 64) others.push_back(swapped(original, 0, 1));
+    if (size >= 17 * 64) others.push_back(swapped(original, 0, 16));
+    for (const String& other : others) EXPECT_NE(hashes(other), hash);
+  }
+  hashes(String());
+}
+
 // Steps of a fault: files whose size the system gives wrongly, opened through a name ending
 // .csv, were read to that size: a file of /proc (size 0) as an empty data set without a field,
 // one of /sys (4096 for the few bytes it holds) refused as changed while it was read. They are
