@@ -967,7 +967,8 @@ TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
 // beginning, each slice of the records and each slice of the records read again for columns
 // that turned to text late; after the whole-file road's read), with a record limit and
 // without: changed before the read, the file as it is; a new file renamed over it, the file as
-// it was; any other change, the error, a file grown by appended records included, a file saved
+// it was; any other change, the error, a file grown by appended records included (also with
+// the time it had), a file saved
 // anew longer with the time it had, a file saved anew at its size with the modification time
 // it had (a save in place that sets the time back), also while a link to it is made, and a file
 // whose name was removed saved anew longer so, or at its size within the second of its time. A
@@ -1014,6 +1015,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
     } changes[] = {
         {"cut short", cut, nullptr, AsItIs, Refused},
         {"grown", [&] { SaveInPlace(path, file.old + "90,appended,old\n91,appended,old\n"); }, nullptr, AsItIs, Refused},
+        // Every byte read is still the file's; the size tells, also where a limit ends the read.
+        {"grown, its time kept", [&] { SaveInPlace(path, file.old + "90,appended,old\n", &written.st_mtim); }, nullptr,
+         AsItIs, Refused},
         {"saved anew", [&] { SaveInPlace(path, file.next); }, nullptr, AsItIs, Refused},
         {"saved anew, no text", [&] { SaveInPlace(path, String(file.old.size(), '\0')); }, nullptr, AsItIs, Refused},
         // As a copy that keeps the time does (cp -p, touch -r): the size and the change time tell.
