@@ -115,13 +115,30 @@ struct TSdlBackend::TImpl {
   // SDL lets go of any keyboard grab whenever it updates a window's grabs (while it reads the
   // display's events: a focus change, the pointer entering a window, a press or a release; and
   // when the mouse is captured or let go), so the grab is taken again after each reading while
-  // the hold lasts (taken again through the same window, it changes nothing).
+  // the hold lasts (taken again through the same window, it changes nothing). Only while the
+  // program is active: once another program has the keyboard (it was clicked, or took the
+  // keyboard, or the window manager gave it), the keys are that program's and the window
+  // manager's, whatever the program still has open.
   bool keyboardHeld = false;
+  bool keyboardGrabbed = false;  // a grab taken, not let go of since
   void GrabKeyboard() {
     if (!keyboardHeld) return;
+    if (!GetActiveWindow()) {
+      UngrabKeyboard();
+      return;
+    }
     SDL_Window* through = SDL_GetKeyboardFocus();
-    if (!through) through = GetActiveWindow() ? Live(GetActiveWindow()) : nullptr;
-    if (through) GrabXKeyboard(through);
+    if (!through) through = Live(GetActiveWindow());
+    if (through && GrabXKeyboard(through)) keyboardGrabbed = true;
+  }
+  void UngrabKeyboard() {
+    if (!keyboardGrabbed) return;
+    keyboardGrabbed = false;
+    for (auto& w : windows)
+      if (!gone.count(w.first)) {
+        UngrabXKeyboard(w.second);
+        break;
+      }
   }
   // The windows the window system is told are modal (while shown; marked before each showing).
   std::set<HWND> modal;
@@ -403,9 +420,13 @@ struct TSdlBackend::TImpl {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             if (!wm::CanActivate(w) || !(w->style & WS_VISIBLE)) {
-              // A drop-down or a window just hidden lost the keyboard (without a window manager
-              // it then goes nowhere): it goes back to the active window, which stays active.
-              KeyboardBackToActive(w);
+              // A drop-down or a window just hidden lost the keyboard. Gone nowhere (without a
+              // window manager), it goes back to the active window, which stays active; taken by
+              // another program (clicked, or taking it itself), it stays there and the program
+              // is no longer active, as when its active window loses it.
+              const unsigned long to = XKeyboardWindow(SDL_GetWindowFromID(e.window.windowID));
+              if (!to) KeyboardBackToActive(w);
+              else if (!byXWindow.count(to)) pendingDeactivate = true;
               break;
             }
             pendingDeactivate = true;
@@ -427,7 +448,7 @@ struct TSdlBackend::TImpl {
             // Mapped again by another client (without a window manager, which would give it the
             // keyboard): a window that can be active takes back the keyboard that went nowhere
             // when it was unmapped, and so becomes active again.
-            if (!managed && wm::CanActivate(w) && !GetActiveWindow() && KeyboardGoesNowhere(SDL_GetWindowFromID(e.window.windowID)))
+            if (!managed && wm::CanActivate(w) && !GetActiveWindow() && !XKeyboardWindow(SDL_GetWindowFromID(e.window.windowID)))
               SDL_SetWindowInputFocus(SDL_GetWindowFromID(e.window.windowID));
             InputNativeExposed(w);
             break;
@@ -495,7 +516,6 @@ struct TSdlBackend::TImpl {
   void Drain() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    GrabKeyboard();
     ActivateForPress();
     // Losing the focus to another window of ours comes as lost-then-gained; only a loss
     // without a gain means that another program became active.
@@ -503,6 +523,8 @@ struct TSdlBackend::TImpl {
       pendingDeactivate = false;
       InputNativeActivate(nullptr);
     }
+    // (After the activation: a program no longer active lets go of the keyboard.)
+    GrabKeyboard();
   }
 };
 
@@ -854,15 +876,8 @@ std::vector<TMonitorInfo> TSdlBackend::Monitors() {
 
 void TSdlBackend::HoldNativeKeyboard(bool hold) {
   impl_->keyboardHeld = hold;
-  if (hold) {
-    impl_->GrabKeyboard();
-    return;
-  }
-  for (auto& w : impl_->windows)
-    if (!impl_->gone.count(w.first)) {
-      UngrabXKeyboard(w.second);
-      break;
-    }
+  if (hold) impl_->GrabKeyboard();
+  else impl_->UngrabKeyboard();
 }
 
 void TSdlBackend::SetNativeModal(HWND wnd, bool modal) {
