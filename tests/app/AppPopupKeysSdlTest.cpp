@@ -471,6 +471,17 @@ void AModalMarkFollowsTheDisablingOfTheWindows() {
   EXPECT_TRUE(RunUntil(marked(true))) << "shown while its owner is disabled";
   EnableWindow(dialog->Handle(), FALSE);
   EXPECT_TRUE(RunUntil(marked(false))) << "disabled itself";
+  // The dialog's own dialog is marked as the dialog's (not as the main window's), and modal.
+  auto* inner = new TForm(nullptr);
+  inner->SetPopupParent(dialog);
+  inner->SetBounds(220, 200, 200, 120);
+  inner->Show();
+  const unsigned long innerId = desktopcheck::DisplayedWindowOf(inner->Handle());
+  EXPECT_TRUE(RunUntil([innerId, id] {
+    const desktopcheck::TManagedWindow m = desktopcheck::ManagedWindow(innerId);
+    return m.viewable && m.modal && m.transientFor == id;
+  })) << "the dialog's own dialog is not marked as its dialog";
+  inner->Free();
   EnableWindow(dialog->Handle(), TRUE);
   EXPECT_TRUE(RunUntil(marked(true))) << "enabled again";
   EnableWindow(main->Handle(), TRUE);
