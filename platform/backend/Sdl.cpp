@@ -516,6 +516,7 @@ struct TSdlBackend::TImpl {
   void Drain() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    GrabKeyboard();
     ActivateForPress();
     // Losing the focus to another window of ours comes as lost-then-gained; only a loss
     // without a gain means that another program became active.
@@ -523,8 +524,6 @@ struct TSdlBackend::TImpl {
       pendingDeactivate = false;
       InputNativeActivate(nullptr);
     }
-    // (After the activation: a program no longer active lets go of the keyboard.)
-    GrabKeyboard();
   }
 };
 

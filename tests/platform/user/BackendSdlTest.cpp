@@ -163,6 +163,7 @@ TEST(SdlBackendInput, DISABLED_AHoldLetsGoOfTheKeyboardWhileAnotherProgramHasIt)
   HWND popup = MakeWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, "", {100, 200, 300, 300}, main);
   ShowWindow(popup, SW_SHOWNA);
   HoldKeyboard(popup);
+  SetCapture(popup);  // (as a menu has the mouse)
   EXPECT_TRUE(desktopcheck::RunUntil([] { return desktopcheck::KeyboardHeldByAClient(); })) << "not held while open";
   desktopcheck::FocusFromAnotherClient(other.Id());
   EXPECT_TRUE(desktopcheck::RunUntil([] { return !GetForegroundWindow() && !desktopcheck::KeyboardHeldByAClient(); }))
