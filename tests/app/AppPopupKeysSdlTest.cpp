@@ -133,6 +133,35 @@ std::vector<TPopup> PopupsOf(TProgram& program) {
   };
 }
 
+// What became of a popup opened and acted on by OpenAndAct.
+struct TActedOn {
+  bool held = false;   // the keyboard was held when the act came
+  bool acted = false;
+  uint64_t actedAt = 0;
+  bool stayed = false;  // still open once the wait after the act was over
+  bool heldWhileStaying = false;
+};
+
+// Opens the popup and, once it is shown, does `act` (from timers of `scope`: a menu and a
+// drop-down that takes the focus run loops of their own). Still open once the wait after the act
+// is over, the window system's close ends it (its Escape may reach nothing), so that the check
+// goes on.
+void OpenAndAct(TComponent* scope, const TPopup& popup, std::function<void(HWND popup)> act, TActedOn& r) {
+  WhenTrue(scope, [&popup] { return popup.shown() && InputSent(); }, [&popup, act, &r] {
+    r.held = desktopcheck::KeyboardHeldByAClient();
+    act(popup.shown());
+    r.acted = true;
+    r.actedAt = GetTickCount();
+  });
+  WhenTrue(scope, [&popup, &r] { return r.acted && GetTickCount() - r.actedAt > uint64_t(desktopcheck::kWait) && popup.shown(); },
+           [&popup, &r] {
+             r.stayed = true;
+             r.heldWhileStaying = desktopcheck::KeyboardHeldByAClient();
+             PostMessage(popup.shown(), WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
+           });
+  popup.open();
+}
+
 // Each popup open holds the keyboard (another client cannot have it: a window manager's own
 // keys do not work meanwhile), and Alt+F4, or the window manager's Close of the main window (what
 // openbox's Alt+F4 asks when the keyboard is not held), closes the popup and nothing else: the
@@ -161,25 +190,12 @@ void APopupHoldsTheKeyboardAndACloseClosesOnlyIt() {
       ASSERT_TRUE(program.ShowPage(popup.page));
       // The popup's timers last as long as the case.
       std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
-      bool held = false, acted = false, stayed = false;
-      uint64_t actedAt = 0;
-      // (From timers: a menu and a drop-down that takes the focus run loops of their own.)
-      WhenTrue(scope.get(), [&] { return popup.shown() && InputSent(); }, [&] {
-        held = desktopcheck::KeyboardHeldByAClient();
-        close.act();
-        acted = true;
-        actedAt = GetTickCount();
-      });
-      // Still open once the wait is over: Escape ends its loop, so that the check goes on.
-      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > uint64_t(desktopcheck::kWait) && popup.shown(); }, [&] {
-        stayed = true;
-        Xdotool("key Escape");
-      });
-      popup.open();
+      TActedOn r;
+      OpenAndAct(scope.get(), popup, [&close](HWND) { close.act(); }, r);
       // (Alt let go too: a key held down stays so for what comes next.)
-      EXPECT_TRUE(RunUntil([&] { return acted && InputSent() && !popup.shown() && GetAsyncKeyState(VK_MENU) >= 0; }));
-      EXPECT_FALSE(stayed) << "the popup stayed open";
-      EXPECT_TRUE(held) << "the keyboard was not held while the popup was open";
+      EXPECT_TRUE(RunUntil([&] { return r.acted && InputSent() && !popup.shown() && GetAsyncKeyState(VK_MENU) >= 0; }));
+      EXPECT_FALSE(r.stayed) << "the popup stayed open";
+      EXPECT_TRUE(r.held) << "the keyboard was not held while the popup was open";
       EXPECT_TRUE(RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "the keyboard stayed held";
       Settle();
       EXPECT_EQ(program.closesAsked, 0) << "the main window was asked to close";
@@ -261,34 +277,20 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
       watch.Kick(what);
       ASSERT_TRUE(program.ShowPage(popup.page));
       std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
-      bool held = false, acted = false, stayed = false, heldWhileStaying = false, closed = false, again = false;
-      uint64_t actedAt = 0;
+      TActedOn r;
+      bool closed = false, again = false;
       const int clicksBefore = other.Clicks();
-      // (From timers: a menu and a drop-down that takes the focus run loops of their own.)
-      WhenTrue(scope.get(), [&] { return popup.shown() && InputSent(); }, [&] {
-        held = desktopcheck::KeyboardHeldByAClient();
-        road.act(popup.shown());
-        acted = true;
-        actedAt = GetTickCount();
-      });
-      // Still open once the wait is over: the window system's close ends it (Escape may reach
-      // nothing), so that the check goes on.
-      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > uint64_t(desktopcheck::kWait) && popup.shown(); }, [&] {
-        stayed = true;
-        heldWhileStaying = desktopcheck::KeyboardHeldByAClient();
-        PostMessage(popup.shown(), WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
-      });
       // Open again once closed (by a key typed next, inside the loop it runs then): closed again.
       WhenTrue(scope.get(), [&] { return closed && popup.shown(); }, [&] {
         again = true;
         PostMessage(popup.shown(), WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
       });
-      popup.open();
-      EXPECT_TRUE(RunUntil([&] { return acted && InputSent() && !popup.shown(); }));
+      OpenAndAct(scope.get(), popup, road.act, r);
+      EXPECT_TRUE(RunUntil([&] { return r.acted && InputSent() && !popup.shown(); }));
       closed = true;
-      EXPECT_TRUE(held) << "the keyboard was not held while the popup was open";
-      EXPECT_FALSE(stayed) << "the popup stayed open";
-      EXPECT_FALSE(heldWhileStaying) << "the keyboard stayed held while the popup stayed open";
+      EXPECT_TRUE(r.held) << "the keyboard was not held while the popup was open";
+      EXPECT_FALSE(r.stayed) << "the popup stayed open";
+      EXPECT_FALSE(r.heldWhileStaying) << "the keyboard stayed held while the popup stayed open";
       EXPECT_TRUE(RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "the keyboard stayed held";
       // Another program that has the keyboard now (given it, or clicked) gets the key typed next;
       // else the program does, and it opens nothing again.
