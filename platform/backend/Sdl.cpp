@@ -263,6 +263,12 @@ struct TSdlBackend::TImpl {
     knownPos[w] = p;
     InputNativeMoved(w, p);
   }
+  // Whether the X keyboard is with one of the program's windows or with none (not with another
+  // program's), as the display has it now.
+  bool KeyboardOursOrNowhere(Uint32 id) {
+    const unsigned long to = XKeyboardWindow(SDL_GetWindowFromID(id));
+    return !to || byXWindow.count(to);
+  }
   // Gives the keyboard to the active window (other than `lost`): without a window manager a
   // keyboard that a drop-down, a hidden or a destroyed window held goes nowhere.
   void KeyboardBackToActive(HWND lost) {
@@ -406,9 +412,9 @@ struct TSdlBackend::TImpl {
             if (!wm::CanActivate(w) || !(w->style & WS_VISIBLE)) {
               // A window that must not activate, or one hidden since (the report came late), hands
               // the keyboard back to the active one; one disabled behind a modal window first has
-              // the modal window activated.
+              // the modal window activated. (Not when another program took the keyboard since.)
               InputNativeActivate(w);
-              KeyboardBackToActive(nullptr);
+              if (KeyboardOursOrNowhere(e.window.windowID)) KeyboardBackToActive(nullptr);
               break;
             }
             ActivateForPress();  // another window's, still waiting for its press
@@ -424,9 +430,8 @@ struct TSdlBackend::TImpl {
               // window manager), it goes back to the active window, which stays active; taken by
               // another program (clicked, or taking it itself), it stays there and the program
               // is no longer active, as when its active window loses it.
-              const unsigned long to = XKeyboardWindow(SDL_GetWindowFromID(e.window.windowID));
-              if (!to) KeyboardBackToActive(w);
-              else if (!byXWindow.count(to)) pendingDeactivate = true;
+              if (KeyboardOursOrNowhere(e.window.windowID)) KeyboardBackToActive(w);
+              else pendingDeactivate = true;
               break;
             }
             pendingDeactivate = true;

@@ -178,6 +178,34 @@ TEST(SdlBackendInput, DISABLED_AHoldLetsGoOfTheKeyboardWhileAnotherProgramHasIt)
   SetBackend(nullptr);
 }
 
+// A popup that must not activate, given the keyboard, hands it back to the active window; but
+// once another program has taken it (before the program read of the popup's turn), it stays
+// with that program, which is then the active one: the program takes nothing back.
+TEST(SdlBackendInput, DISABLED_APopupHandsTheKeyboardBackOnlyWhileNoOtherProgramTookIt) {
+  InitializeForms();
+  TSdlBackend backend;
+  SetBackend(&backend);
+  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
+  HWND popup = MakeWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, "Popup", {100, 200, 300, 300}, main);
+  ShowWindow(popup, SW_SHOWNA);
+  desktopcheck::Sync();
+  const unsigned long mainId = desktopcheck::XWindowTitled("Main"), popupId = desktopcheck::XWindowTitled("Popup");
+  desktopcheck::TOtherProgramWindow other;
+  desktopcheck::FocusFromAnotherClient(mainId);
+  ASSERT_TRUE(desktopcheck::RunUntil([&] { return GetForegroundWindow() == main; }));
+  desktopcheck::FocusFromAnotherClient(popupId);
+  EXPECT_TRUE(desktopcheck::RunUntil([&] { return desktopcheck::KeyboardWindow() == mainId && GetForegroundWindow() == main; }))
+      << "the popup kept the keyboard";
+  // The popup's turn and the other program's come before the program reads either.
+  desktopcheck::FocusFromAnotherClient(popupId);
+  desktopcheck::FocusFromAnotherClient(other.Id());
+  EXPECT_TRUE(desktopcheck::RunUntil([] { return !GetForegroundWindow(); })) << "the program stayed active";
+  EXPECT_EQ(desktopcheck::KeyboardWindow(), other.Id()) << "the program took the keyboard back";
+  DestroyWindow(popup);
+  DestroyWindow(main);
+  SetBackend(nullptr);
+}
+
 // A window of the library's, shown and destroyed; its X window.
 unsigned long GoneLibraryWindow() {
   HWND w = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Gone", {40, 40, 240, 140}, nullptr);
