@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -236,37 +235,36 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
   const std::vector<TPopup> popups = PopupsOf(program);
   const TRect home = form->BoundsRect();
   const String mainWindow = IntToStr(Integer(mainId));
-  auto mainShownAt = [&](const TRect& r) {
-    return [&, r] {
-      return InputSent() && IsWindowVisible(form->Handle()) && !IsIconic(form->Handle()) && form->BoundsRect() == r &&
-             desktopcheck::ManagedWindow(mainId).viewable;
-    };
+  auto mainBack = [&] {
+    return InputSent() && IsWindowVisible(form->Handle()) && !IsIconic(form->Handle()) && form->BoundsRect() == home &&
+           desktopcheck::ManagedWindow(mainId).viewable;
   };
   const struct {
     const char* name;
     bool managedOnly;
+    bool toOther;  // the other program has the keyboard after it
     std::function<void(HWND popup)> act;
     // What brings the main window back as it was (none: nothing to do).
     std::function<void()> back;
   } roads[] = {
-      {"a click on another program's window", false,
+      {"a click on another program's window", false, true,
        [&](HWND) { desktopcheck::ClickAt(Middle(other.Shown())); }, nullptr},
-      {"a click on the main window beside the popup", false,
+      {"a click on the main window beside the popup", false, false,
        [&](HWND popup) { desktopcheck::ClickAt(UncoveredPointOf(form, {appdesktop::ScreenRectOf(popup), other.Shown()})); },
        nullptr},
-      {"another program takes the keyboard", false, [&](HWND) { desktopcheck::FocusFromAnotherClient(other.Id()); },
+      {"another program takes the keyboard", false, true, [&](HWND) { desktopcheck::FocusFromAnotherClient(other.Id()); },
        nullptr},
-      {"the window manager activates another program", true,
+      {"the window manager activates another program", true, true,
        [&](HWND) { Xdotool("windowactivate " + IntToStr(Integer(other.Id()))); }, nullptr},
-      {"another client unmaps the main window", false, [&](HWND) { Xdotool("windowunmap " + mainWindow); },
+      {"another client unmaps the main window", false, false, [&](HWND) { Xdotool("windowunmap " + mainWindow); },
        [&] { Xdotool("windowmap " + mainWindow); }},
-      {"another client moves the main window", false,
+      {"another client moves the main window", false, false,
        [&](HWND) { Xdotool("windowmove " + mainWindow + " " + IntToStr(home.Left + 40) + " " + IntToStr(home.Top + 30)); },
        [&] { Xdotool("windowmove " + mainWindow + " " + IntToStr(home.Left) + " " + IntToStr(home.Top)); }},
-      {"another client sizes the main window", false,
+      {"another client sizes the main window", false, false,
        [&](HWND) { Xdotool("windowsize " + mainWindow + " " + IntToStr(home.Width() + 40) + " " + IntToStr(home.Height() + 30)); },
        [&] { Xdotool("windowsize " + mainWindow + " " + IntToStr(home.Width()) + " " + IntToStr(home.Height())); }},
-      {"the window manager minimizes the main window", true, [&](HWND) { Xdotool("windowminimize " + mainWindow); },
+      {"the window manager minimizes the main window", true, false, [&](HWND) { Xdotool("windowminimize " + mainWindow); },
        [&] { Xdotool("windowactivate " + mainWindow); }},
   };
   for (const auto& road : roads) {
@@ -279,7 +277,6 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
       std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
       TActedOn r;
       bool closed = false, again = false;
-      const int clicksBefore = other.Clicks();
       // Open again once closed (by a key typed next, inside the loop it runs then): closed again.
       WhenTrue(scope.get(), [&] { return closed && popup.shown(); }, [&] {
         again = true;
@@ -297,8 +294,7 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
       desktopcheck::Sync();
       Settle();
       const bool otherHasIt = desktopcheck::KeyboardWindow() == other.Id();
-      if (other.Clicks() > clicksBefore || std::string_view(road.name).find("another program") != std::string_view::npos)
-        EXPECT_TRUE(otherHasIt) << "the program took the keyboard back from the other program";
+      if (road.toOther) EXPECT_TRUE(otherHasIt) << "the program took the keyboard back from the other program";
       const int keysBefore = other.KeysTyped();
       Xdotool("key q");
       if (otherHasIt) {
@@ -313,7 +309,7 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
       EXPECT_TRUE(RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "the keyboard is held again";
       // The main window back as it was, with the keyboard.
       if (road.back) road.back();
-      EXPECT_TRUE(RunUntil(mainShownAt(home))) << "the main window did not come back";
+      EXPECT_TRUE(RunUntil(mainBack)) << "the main window did not come back";
       if (desktopcheck::KeyboardWindow() != mainId) desktopcheck::FocusFromAnotherClient(mainId);
       EXPECT_TRUE(RunUntil([&] { return GetForegroundWindow() == form->Handle() && desktopcheck::KeyboardWindow() == mainId; }))
           << "the main window did not get the keyboard back";
