@@ -239,32 +239,36 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
     return InputSent() && IsWindowVisible(form->Handle()) && !IsIconic(form->Handle()) && form->BoundsRect() == home &&
            desktopcheck::ManagedWindow(mainId).viewable;
   };
+  // Who has the keyboard after a road: the program, the other program, or the other program if
+  // the click reached it (a popup that has the mouse may take the click itself, and the program
+  // keeps the keyboard then, as the desktop's toolkits do).
+  enum TKeyboardAfter { kProgram, kOther, kOtherIfClicked };
   const struct {
     const char* name;
     bool managedOnly;
-    bool toOther;  // the other program has the keyboard after it
+    TKeyboardAfter keyboardAfter;
     std::function<void(HWND popup)> act;
     // What brings the main window back as it was (none: nothing to do).
     std::function<void()> back;
   } roads[] = {
-      {"a click on another program's window", false, true,
+      {"a click on another program's window", false, kOtherIfClicked,
        [&](HWND) { desktopcheck::ClickAt(Middle(other.Shown())); }, nullptr},
-      {"a click on the main window beside the popup", false, false,
+      {"a click on the main window beside the popup", false, kProgram,
        [&](HWND popup) { desktopcheck::ClickAt(UncoveredPointOf(form, {appdesktop::ScreenRectOf(popup), other.Shown()})); },
        nullptr},
-      {"another program takes the keyboard", false, true, [&](HWND) { desktopcheck::FocusFromAnotherClient(other.Id()); },
+      {"another program takes the keyboard", false, kOther, [&](HWND) { desktopcheck::FocusFromAnotherClient(other.Id()); },
        nullptr},
-      {"the window manager activates another program", true, true,
+      {"the window manager activates another program", true, kOther,
        [&](HWND) { Xdotool("windowactivate " + IntToStr(Integer(other.Id()))); }, nullptr},
-      {"another client unmaps the main window", false, false, [&](HWND) { Xdotool("windowunmap " + mainWindow); },
+      {"another client unmaps the main window", false, kProgram, [&](HWND) { Xdotool("windowunmap " + mainWindow); },
        [&] { Xdotool("windowmap " + mainWindow); }},
-      {"another client moves the main window", false, false,
+      {"another client moves the main window", false, kProgram,
        [&](HWND) { Xdotool("windowmove " + mainWindow + " " + IntToStr(home.Left + 40) + " " + IntToStr(home.Top + 30)); },
        [&] { Xdotool("windowmove " + mainWindow + " " + IntToStr(home.Left) + " " + IntToStr(home.Top)); }},
-      {"another client sizes the main window", false, false,
+      {"another client sizes the main window", false, kProgram,
        [&](HWND) { Xdotool("windowsize " + mainWindow + " " + IntToStr(home.Width() + 40) + " " + IntToStr(home.Height() + 30)); },
        [&] { Xdotool("windowsize " + mainWindow + " " + IntToStr(home.Width()) + " " + IntToStr(home.Height())); }},
-      {"the window manager minimizes the main window", true, false, [&](HWND) { Xdotool("windowminimize " + mainWindow); },
+      {"the window manager minimizes the main window", true, kProgram, [&](HWND) { Xdotool("windowminimize " + mainWindow); },
        [&] { Xdotool("windowactivate " + mainWindow); }},
   };
   for (const auto& road : roads) {
@@ -277,6 +281,7 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
       std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
       TActedOn r;
       bool closed = false, again = false;
+      const int clicksBefore = other.Clicks();
       // Open again once closed (by a key typed next, inside the loop it runs then): closed again.
       WhenTrue(scope.get(), [&] { return closed && popup.shown(); }, [&] {
         again = true;
@@ -294,7 +299,8 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
       desktopcheck::Sync();
       Settle();
       const bool otherHasIt = desktopcheck::KeyboardWindow() == other.Id();
-      if (road.toOther) EXPECT_TRUE(otherHasIt) << "the program took the keyboard back from the other program";
+      if (road.keyboardAfter == kOther || (road.keyboardAfter == kOtherIfClicked && other.Clicks() > clicksBefore))
+        EXPECT_TRUE(otherHasIt) << "the program took the keyboard back from the other program";
       const int keysBefore = other.KeysTyped();
       Xdotool("key q");
       if (otherHasIt) {

@@ -310,7 +310,7 @@ bool KeyboardHeldByAClient() {
 
 struct TOtherProgramWindow::TServing {
   std::atomic<bool> stop{false};
-  std::atomic<int> keys{0};
+  std::atomic<int> keys{0}, clicks{0};
   std::thread thread;
 };
 
@@ -337,6 +337,7 @@ TOtherProgramWindow::TOtherProgramWindow() {
         XNextEvent(display, &e);
         if (e.type == KeyPress) ++serving->keys;
         if (e.type == ButtonPress) {
+          ++serving->clicks;
           XSetInputFocus(display, window, RevertToParent, e.xbutton.time);
           XFlush(display);
         }
@@ -371,6 +372,8 @@ TRect TOtherProgramWindow::Shown() const {
 }
 
 int TOtherProgramWindow::KeysTyped() const { return serving_ ? serving_->keys.load() : 0; }
+
+int TOtherProgramWindow::Clicks() const { return serving_ ? serving_->clicks.load() : 0; }
 
 namespace {
 

@@ -93,7 +93,7 @@ bool KeyboardHeldByAClient();
 // A window of another program, shown on the display while it lives: what a user switches to.
 // It serves its own connection as a program does: a click on it gives it the keyboard (as a
 // toolkit does on a bare display; under a window manager the window manager does too), and it
-// counts the keys it gets.
+// counts the keys and clicks it gets.
 class TOtherProgramWindow {
  public:
   TOtherProgramWindow();
@@ -105,8 +105,9 @@ class TOtherProgramWindow {
   static TRect Asked() { return TRect(900, 600, 1100, 720); }
   // Where the display shows it (screen coordinates).
   TRect Shown() const;
-  // The key presses it got so far.
+  // The key presses and the button presses it got so far.
   int KeysTyped() const;
+  int Clicks() const;
 
  private:
   struct TServing;
