@@ -299,8 +299,9 @@ void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
       desktopcheck::Sync();
       Settle();
       const bool otherHasIt = desktopcheck::KeyboardWindow() == other.Id();
-      if (road.keyboardAfter == kOther || (road.keyboardAfter == kOtherIfClicked && other.Clicks() > clicksBefore))
+      if (road.keyboardAfter == kOther || (road.keyboardAfter == kOtherIfClicked && other.Clicks() > clicksBefore)) {
         EXPECT_TRUE(otherHasIt) << "the program took the keyboard back from the other program";
+      }
       const int keysBefore = other.KeysTyped();
       Xdotool("key q");
       if (otherHasIt) {
