@@ -75,7 +75,8 @@ class Stage:
     filter: str = ""
     entries: list = field(default_factory=list)
     targets: list = field(default_factory=list)
-    timeout: float = 0
+    timeout: float = 0  # seconds, 0: none but CTest's own limits
+    cpu_limit: float = 0  # CPU seconds, 0: none
 
 
 @dataclass
@@ -345,15 +346,16 @@ class Runner:
         self.stopped = False
         self.cpu = 0.0  # CPU seconds of the commands run so far
 
-    def run(self, command, log, env=None, timeout=None):
-        """Runs `command`, its output into `log`; answers (exit status, timed out)."""
+    def run(self, command, log, env=None, timeout=None, cpu_limit=None):
+        """Runs `command`, its output into `log`; answers (exit status, over a limit: its wall
+        seconds or the CPU seconds of it and what it started)."""
         with open(log, "wb") as out:
             if self.stopped:
                 raise Interrupted()
             proc = self.proc = subprocess.Popen(command, cwd=self.scratch, env=env or self.env, stdout=out,
                                                 stderr=subprocess.STDOUT, start_new_session=True)
             try:
-                return self.reap(proc, timeout), False
+                return self.reap(proc, timeout, cpu_limit), False
             except subprocess.TimeoutExpired:
                 self.end(proc)
                 return None, True
@@ -363,10 +365,11 @@ class Runner:
             finally:
                 self.proc = None
 
-    def reap(self, proc, timeout):
+    def reap(self, proc, timeout, cpu_limit=None):
         """Waits for the process as Popen.wait does, adding the CPU seconds it took (with what it
         waited for: the compilers of a build, the test programs of a CTest run) to self.cpu."""
         deadline = None if timeout is None else time.monotonic() + timeout
+        next_look = time.monotonic() + 1
         while True:
             try:
                 pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
@@ -378,6 +381,10 @@ class Runner:
                 return proc.returncode
             if deadline is not None and time.monotonic() > deadline:
                 raise subprocess.TimeoutExpired(proc.args, timeout)
+            if cpu_limit and time.monotonic() > next_look:
+                next_look = time.monotonic() + 1
+                if session_cpu(proc.pid) > cpu_limit:
+                    raise subprocess.TimeoutExpired(proc.args, cpu_limit)
             time.sleep(0.05)
 
     def stop(self):
@@ -428,7 +435,7 @@ class Runner:
         return {o: hashlib.sha256((self.build_dir / o).read_bytes()).hexdigest() for o in objects
                 if (self.build_dir / o).is_file()}
 
-    def ctest(self, regex, gtest_filter, log, timeout):
+    def ctest(self, regex, gtest_filter, log, timeout, cpu_limit=0):
         """Runs the entries as scripts/test.sh runs them, each test program ending at its first
         failure and CTest starting no entry after a failure; answers (passed, what failed)."""
         env = dict(self.env, GTEST_FAIL_FAST="1")
@@ -438,12 +445,32 @@ class Runner:
                   'cd "$1" && exec ctest --output-on-failure --no-tests=error --stop-on-failure -j "$2" -R "$3"')
         command = ["bash", "-c", script, str(self.build_dir / "tests" / "test_rtl"), str(self.build_dir),
                    str(self.jobs), regex]
-        status, timed_out = self.run(command, log, env=env, timeout=timeout or None)
+        t0 = time.monotonic()
+        status, over = self.run(command, log, env=env, timeout=timeout or None, cpu_limit=cpu_limit or None)
         if self.stopped:
             raise Interrupted()
-        if timed_out:
-            return False, [f"did not end within {timeout:.0f} s"]
+        if over:
+            if timeout and time.monotonic() - t0 >= timeout:
+                return False, [f"did not end within {timeout:.0f} s"]
+            return False, [f"took more than {cpu_limit:.0f} CPU seconds"]
         return status == 0, failures(log.read_text(errors="replace"))
+
+
+def session_cpu(sid):
+    """The CPU seconds of the processes of a session and of those they waited for (a process's
+    own and its waited-for children's times, /proc/PID/stat)."""
+    ticks = 0
+    for entry in os.scandir("/proc"):
+        if not entry.name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry.name}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == sid:  # the session, after state, parent and group
+            ticks += sum(int(x) for x in fields[11:15])  # utime, stime, cutime, cstime
+    return ticks / os.sysconf("SC_CLK_TCK")
 
 
 def failures(output):
@@ -554,21 +581,24 @@ def plan_stages(plants, runner, args, results):
 
 def baseline(plants, runner, results, timeout):
     """Runs each stage's entries once without plants: a plant whose entries fail anyway proves
-    nothing; what they take sets the stage's time limit."""
+    nothing; four times the CPU seconds they take is a plant's limit (a loop that never ends;
+    a test that waits for ever meets CTest's own limit). CPU seconds, not seconds: on a busy
+    machine the wall time of a run grows without bound."""
     runs = {}
     for p in plants:
         if p.name not in results:
             for s in p.stages:
                 runs.setdefault((s.regex, s.filter), []).append((p, s))
     for i, ((regex, gtest_filter), group) in enumerate(runs.items()):
-        t0 = time.monotonic()
+        t0, c0 = time.monotonic(), runner.cpu
         ok, failed = runner.ctest(regex, gtest_filter, runner.logs / f"baseline-{i}.log", 0)
-        took = time.monotonic() - t0
+        took, cpu = time.monotonic() - t0, runner.cpu - c0
         state = "pass" if ok else "FAIL: " + ", ".join(failed)
         say(f"mutate: without plants, {regex}{' [' + gtest_filter + ']' if gtest_filter else ''}: "
-            f"{state} ({took:.0f} s)")
+            f"{state} ({took:.0f} s, {cpu:.0f} CPU-s)")
         for p, s in group:
-            s.timeout = timeout or max(120.0, 4 * took)
+            s.timeout = timeout
+            s.cpu_limit = max(60.0, 4 * cpu)
             if not ok:
                 results[p.name] = ("UNSURE", "its entries fail without it: " + ", ".join(failed), {})
 
@@ -619,7 +649,7 @@ def plant_once(runner, p):
                 return "UNBUILT", f"the tree with it does not build: {log}.build.log", times, None
             with step(times, "tests", runner):
                 ok, failed = runner.ctest(s.regex, s.filter, Path(f"{log}.log" if k == 0 else f"{log}.{k + 1}.log"),
-                                          s.timeout)
+                                          s.timeout, s.cpu_limit)
             ran += s.entries
             if not ok:
                 return "CAUGHT", ", ".join(failed) or f"failed (log: {log}.log)", times, (s, failed)
@@ -784,8 +814,8 @@ def main():
                         help="compile jobs and CTest entries at once in each scratch tree (default: JOBS, else "
                              "the CPUs this process may run on, shared among the trees)")
     parser.add_argument("--timeout", type=int, default=0,
-                        help="seconds a plant's entries may run, longer counts as caught (default: four times "
-                             "what they took without plants, at least 120; 900 with --no-baseline)")
+                        help="seconds a plant's entries may run, longer counts as caught (default: no limit but "
+                             "CTest's own and four times the CPU seconds they took without plants, at least 60)")
     parser.add_argument("--no-baseline", action="store_true",
                         help="skip the run of the entries without the plants")
     args = parser.parse_args()
@@ -876,7 +906,7 @@ def main():
             else:
                 for p in live:
                     for s in p.stages:
-                        s.timeout = args.timeout or 900
+                        s.timeout = args.timeout
             wait(setups)
             if errors:
                 raise errors[0]

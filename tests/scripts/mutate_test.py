@@ -357,6 +357,28 @@ class KeepTest(unittest.TestCase):
             self.assertEqual((third.name, third.filter), ("a-4-plus-one", ""))
 
 
+class LimitTest(unittest.TestCase):
+    def test_a_plants_limit_counts_cpu_seconds_not_seconds(self):
+        # A loop that never ends passes the limit; a wait as long does not (a busy machine's
+        # slow run is no catch); the CPU seconds of what a command waited for count.
+        spin = "import time\nt = time.process_time()\nwhile time.process_time() - t < {}: pass\n"
+        cases = [
+            # command, CPU limit, over it
+            ([sys.executable, "-c", spin.format(1e9)], 0.5, True),
+            (["sleep", "1.5"], 0.5, False),
+            # Two that each stay under the limit, one after the other, pass it together.
+            (["bash", "-c", f"for i in 1 2; do {sys.executable} -c '{spin.format(0.4)}'; done; sleep 1.5"], 0.5, True),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            runner = mutate.Runner(Path(folder), Path(folder) / "logs", 1)
+            for command, limit, over in cases:
+                with self.subTest(command=command[-1][:40]):
+                    status, stopped = runner.run(command, Path(folder) / "log", cpu_limit=limit)
+                    self.assertEqual(stopped, over)
+                    if not over:
+                        self.assertEqual(status, 0)
+
+
 class JobsTest(unittest.TestCase):
     def test_the_default_is_the_cpu_set_shared_among_the_trees(self):
         env = dict(os.environ)
