@@ -15,6 +15,8 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LIMIT = os.path.join(ROOT, "tests", "support", "cpu-limit.py")
 SPIN = "while :; do :; done"
+# A child that takes one CPU-second, however long the machine takes to give it.
+ONE_SECOND = f"{sys.executable} -c 'import time\nwhile time.process_time() < 1: pass'"
 
 
 def run(limit, script, timeout=60):
@@ -26,6 +28,11 @@ def used(out):
     m = re.search(r"^cpu-limit: ([0-9.]+) CPU-seconds of ([0-9.]+) allowed, ([0-9.]+) s$", out, re.M)
     assert m, out
     return float(m.group(1)), float(m.group(3))
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 def alive(pid):
@@ -50,9 +57,9 @@ class CpuLimit(unittest.TestCase):
                 self.assertLess(cpu, 1)
 
     def test_what_a_waited_for_child_took_counts(self):
-        r = run(30, f"timeout 1 bash -c '{SPIN}'; exit 0")
+        r = run(30, f"{ONE_SECOND}; exit 0")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertGreater(used(r.stdout)[0], 0.5)
+        self.assertGreaterEqual(used(r.stdout)[0], 1)
 
     def test_a_command_past_its_limit_ends_with_every_process_it_started(self):
         # The spin in the command itself, in a child it waits for, in a child running beside it
@@ -68,20 +75,19 @@ class CpuLimit(unittest.TestCase):
                     self.assertIn("took more than its 0.5 CPU-seconds and was ended", r.stderr)
                     self.assertLess(time.monotonic() - start, 30)
                     self.assertGreater(used(r.stdout)[0], 0.5)
-            with open(pids) as f:
-                for pid in f.read().split():
-                    self.assertFalse(alive(int(pid)), f"process {pid} outlived its command")
+            for pid in read(pids).split():
+                self.assertFalse(alive(int(pid)), f"process {pid} outlived its command")
 
     def test_ended_from_outside_the_command_ends_too(self):
         with tempfile.TemporaryDirectory() as tmp:
             pid_file = os.path.join(tmp, "pid")
             proc = subprocess.Popen([sys.executable, LIMIT, "100", "bash", "-c", f"echo $$ >{pid_file}; sleep 100"],
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            while not os.path.exists(pid_file) or not open(pid_file).read().strip():
+            while not os.path.exists(pid_file) or not read(pid_file).strip():
                 time.sleep(0.05)
             proc.send_signal(signal.SIGTERM)   # as CTest ends an entry past its TIMEOUT
             self.assertEqual(proc.wait(timeout=30), 128 + signal.SIGTERM)
-            self.assertFalse(alive(int(open(pid_file).read())))
+            self.assertFalse(alive(int(read(pid_file))))
             proc.stdout.close()
             proc.stderr.close()
 
