@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks tests/support/cpu-limit.py, which runs each CTest entry within a limit of CPU time: time
-spent waiting does not count, time spent by any process of the command's tree does (alive, or
-waited for by its parent), a command past the limit ends with its whole tree, and otherwise the
-command's exit status (a skip's 77 among them) is the entry's."""
+spent waiting does not count, time spent by any process the command started does (alive, waited
+for by its parent, or left running by it), a command past the limit ends with every process it
+started, what it leaves running ends with it, and otherwise the command's exit status (a skip's
+77 among them) is the entry's. (CTest runs this check without the limit around it, which would
+otherwise judge its own test.)"""
 import os
 import re
 import signal
@@ -15,8 +17,9 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LIMIT = os.path.join(ROOT, "tests", "support", "cpu-limit.py")
 SPIN = "while :; do :; done"
-# A child that takes one CPU-second, however long the machine takes to give it.
-ONE_SECOND = f"{sys.executable} -c 'import time\nwhile time.process_time() < 1: pass'"
+# A child that takes `seconds` of CPU time, however long the machine takes to give it.
+def spinner(seconds):
+    return f'{sys.executable} -c "import time; all(iter(lambda: time.process_time() < {seconds}, False))"'
 
 
 def run(limit, script, timeout=60):
@@ -57,17 +60,20 @@ class CpuLimit(unittest.TestCase):
                 self.assertLess(cpu, 1)
 
     def test_what_a_waited_for_child_took_counts(self):
-        r = run(30, f"{ONE_SECOND}; exit 0")
+        r = run(30, f"{spinner(1)}; exit 0")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertGreaterEqual(used(r.stdout)[0], 1)
 
     def test_a_command_past_its_limit_ends_with_every_process_it_started(self):
         # The spin in the command itself, in a child it waits for, in a child running beside it
-        # while the command waits, and in a grandchild of its own session.
+        # while the command waits, in a grandchild of its own session, in children each within
+        # the limit, waited for one after another, and in a process its parent left running.
         with tempfile.TemporaryDirectory() as tmp:
             pids = os.path.join(tmp, "pids")
             for script in [SPIN, f"bash -c '{SPIN}'", f"bash -c '{SPIN}' & echo $! >>{pids}; sleep 100",
-                           f"setsid bash -c '{SPIN}' & echo $! >>{pids}; wait"]:
+                           f"setsid bash -c '{SPIN}' & echo $! >>{pids}; wait",
+                           f"bash -c 'while :; do {spinner(0.2)}; done'",
+                           f"bash -c '{{ {SPIN}; }} & echo $! >>{pids}'; sleep 100"]:
                 with self.subTest(script=script):
                     start = time.monotonic()
                     r = run(0.5, script)
@@ -78,18 +84,25 @@ class CpuLimit(unittest.TestCase):
             for pid in read(pids).split():
                 self.assertFalse(alive(int(pid)), f"process {pid} outlived its command")
 
+    def test_what_the_command_leaves_running_ends_with_it(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            pid_file = os.path.join(tmp, "pid")
+            start = time.monotonic()
+            r = run(30, f"bash -c 'sleep 100 & echo $! >{pid_file}'; exit 0")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertLess(time.monotonic() - start, 30)
+            self.assertFalse(alive(int(read(pid_file))))
+
     def test_ended_from_outside_the_command_ends_too(self):
         with tempfile.TemporaryDirectory() as tmp:
             pid_file = os.path.join(tmp, "pid")
-            proc = subprocess.Popen([sys.executable, LIMIT, "100", "bash", "-c", f"echo $$ >{pid_file}; sleep 100"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            while not os.path.exists(pid_file) or not read(pid_file).strip():
-                time.sleep(0.05)
-            proc.send_signal(signal.SIGTERM)   # as CTest ends an entry past its TIMEOUT
-            self.assertEqual(proc.wait(timeout=30), 128 + signal.SIGTERM)
+            with subprocess.Popen([sys.executable, LIMIT, "100", "bash", "-c", f"echo $$ >{pid_file}; sleep 100"],
+                                  stdout=subprocess.DEVNULL) as proc:
+                while not os.path.exists(pid_file) or not read(pid_file).strip():
+                    time.sleep(0.05)
+                proc.send_signal(signal.SIGTERM)   # as CTest ends an entry past its TIMEOUT
+                self.assertEqual(proc.wait(timeout=30), 128 + signal.SIGTERM)
             self.assertFalse(alive(int(read(pid_file))))
-            proc.stdout.close()
-            proc.stderr.close()
 
 
 if __name__ == "__main__":
