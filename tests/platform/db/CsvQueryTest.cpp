@@ -1287,7 +1287,7 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
 // log, a tracing file system's pipe, a user-space file system's stream) hung the import. Such a
 // file is read without waiting, within a bound of bytes and of time, and refused past them with
 // a message that says so; a record limit ends the read once its records are read, and a NUL
-// ends it where it lies. No file of the system plays these on demand: the reader's read stands
+// ends it where it lies (not one of UTF-16 text, read a byte at a time). No file of the system plays these on demand: the reader's read stands
 // in for them, over an empty file (size 0) on disk, and each read runs under a time limit.
 TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
   TempFolder dir;
@@ -1296,12 +1296,16 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
   struct stat file {};
   ASSERT_EQ(::stat(path.c_str(), &file), 0);
   const String records = "id,name\n" + Repeat("1,a\n", 1000);
+  // UTF-16 text (its byte-order mark, then characters of two bytes, one of them NUL).
+  String utf16 = "\xFF\xFE";
+  for (const char c : String("id,name\n1,a\n2,b\n")) utf16 += String(1, c) + '\0';
   const uint64_t MiB = uint64_t(1) << 20, endsAt = 64 * MiB;
   enum TStream {
-    Endless,     // records without end, as many as each read asks for
-    Trickling,   // the same, a byte a read
-    Waiting,     // nothing to read: a read waits, or would wait
-    NulPastMiB,  // records, a NUL 1.5 MiB in, then records without end
+    Endless,         // records without end, as many as each read asks for
+    Trickling,       // the same, a byte a read
+    Waiting,         // nothing to read: a read waits, or would wait
+    NulPastMiB,      // records, a NUL 1.5 MiB in, then records without end
+    TricklingUtf16,  // the UTF-16 text, a byte a read, then its end
   };
   // The stand-in's streams end at 64 MiB, and when the test gives up on a read; until then a
   // read that waits waits for that.
@@ -1325,14 +1329,16 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
       return 0;
     }
     const uint64_t at = uint64_t(::lseek(fd, 0, SEEK_CUR));
+    const uint64_t end = stream == TricklingUtf16 ? utf16.size() : endsAt;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (givenUp || at >= endsAt) return 0;
+      if (givenUp || at >= end) return 0;
     }
-    std::size_t n = std::min<uint64_t>(stream == Trickling ? 1 : count, endsAt - at);
+    std::size_t n = std::min<uint64_t>(stream == Trickling || stream == TricklingUtf16 ? 1 : count, end - at);
+    const String& text = stream == TricklingUtf16 ? utf16 : records;
     char* out = static_cast<char*>(to);
     for (std::size_t i = 0; i < n; ++i)
-      out[i] = stream == NulPastMiB && at + i == 3 * MiB / 2 ? '\0' : records[std::size_t((at + i) % records.size())];
+      out[i] = stream == NulPastMiB && at + i == 3 * MiB / 2 ? '\0' : text[std::size_t((at + i) % text.size())];
     ::lseek(fd, off_t(n), SEEK_CUR);
     return ssize_t(n);
   };
@@ -1357,6 +1363,9 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
       {Waiting, 3, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
       {NulPastMiB, -1, 8 * MiB, std::chrono::minutes(10), notText, 2 * MiB},
       {NulPastMiB, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      // Its first byte alone, read before the second, does not decide that it is no UTF-16.
+      {TricklingUtf16, -1, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      {TricklingUtf16, 1, 8 * MiB, std::chrono::minutes(10), "", MiB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "stream " << c.stream << ", limit " << c.limit);
@@ -1374,7 +1383,7 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
       givenUp = true;
       changed.notify_all();
     }
-    EXPECT_EQ(outcome.get(), c.outcome.empty() ? WholeOutcome(records, options) : c.outcome);
+    EXPECT_EQ(outcome.get(), c.outcome.empty() ? WholeOutcome(c.stream == TricklingUtf16 ? utf16 : records, options) : c.outcome);
     EXPECT_LE(furthest, c.readsAtMost);
   }
 }
