@@ -1209,7 +1209,8 @@ class TProcessWithEnvironment {
 // a file of records followed by zeros (2 GiB: read whole for five minutes; with a limit beyond
 // its records, read until the memory ran out). A file is refused at the first NUL among the
 // records it keeps, wherever it lies, having read no further than the MiB that holds it; a NUL
-// after the records a limit keeps changes nothing of them. Sparse files, and files of /proc that
+// after the records a limit keeps changes nothing of them (a limit of none: the header). Sparse
+// files, a file whose only NUL is its first byte, and files of /proc that
 // the system sizes 0 and that read on for longer: one whose first byte is a NUL, and another
 // process's environment, whose first NUL lies past the first 4 KiB; the bytes read counted
 // through the read hook.
@@ -1230,6 +1231,8 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
   String many = "id,name\n";
   for (int i = 0; many.size() < (3u << 19); ++i) many += std::to_string(i) + ",name " + std::to_string(i % 97) + "\n";
   const String thenZeros = sparse("then-zeros.csv", many, uint64_t(64) << 20);
+  // A NUL as its first byte, then the 1.5 MiB of records and nothing else.
+  const String nulFirst = sparse("nul-first.csv", String(1, '\0') + many, many.size() + 1);
   const String pages = dir.Path() + "/pagemap.csv";
   ASSERT_EQ(::symlink("/proc/self/pagemap", pages.c_str()), 0);
   // A text of 8 KiB, then 1.2 MiB of other strings.
@@ -1250,10 +1253,13 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
       {records, -1, "error: The file 'records.csv' is not a text file", MiB},
       {records, 3, "error: The file 'records.csv' is not a text file", MiB},
       {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n", MiB},
+      {records, 0, "UTF-8 0\nid:3:1|\nname:3:1|\n", MiB},
       {marked, -1, "error: The file 'marked.csv' is not a text file", MiB},
       {thenZeros, -1, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
       {thenZeros, 50000000, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
       {thenZeros, 2, "UTF-8 2\nid:0:1|0,1,\nname:3:6|[name 0],[name 1],\n", MiB},
+      {nulFirst, -1, "error: The file 'nul-first.csv' is not a text file", MiB},
+      {nulFirst, 2, "error: The file 'nul-first.csv' is not a text file", MiB},
       {pages, -1, "error: The file 'pagemap.csv' is not a text file", MiB},
       {pages, 5, "error: The file 'pagemap.csv' is not a text file", MiB},
       {environment, -1, "error: The file 'environ.csv' is not a text file", MiB},
