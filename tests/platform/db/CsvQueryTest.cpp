@@ -1101,6 +1101,40 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   }
 }
 
+// A file linked while it is read (its change time moves, no byte changes) is read as it was,
+// also where its reads end in a single byte: a file of one byte, and one a byte past a MiB (its
+// last byte read alone, whole or in slices).
+TEST(CsvReader, AFileLinkedWhileItIsReadIsReadAsItWasWhateverItsSize) {
+  String pastMiB = "id,name\n";
+  for (int i = 0; pastMiB.size() < (1u << 20) - 200; ++i) pastMiB += std::to_string(i) + "," + String(100, 'n') + "\n";
+  pastMiB += "x," + String((1u << 20) - pastMiB.size() - 2, 'p') + "\n";
+  ASSERT_EQ(pastMiB.size(), (1u << 20) + 1);
+  TempFolder dir;
+  const String path = dir.Path() + "/linked.csv", link = path + ".link";
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  const struct {
+    const char* name;
+    String text;
+    std::size_t slice;
+  } files[] = {{"one byte", "a", 0}, {"a byte past a MiB, whole", pastMiB, 0}, {"a byte past a MiB, in slices", pastMiB, 4096}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    WriteNew(path, f.text);
+    TCsvOptions options;
+    options.ReadSlice = f.slice;
+    SetCsvReadHook(nullptr);
+    auto read = [&] { return BriefOutcome([&] { return ReadCsvFile(path, options); }, 1000); };
+    const String asItWas = read();
+    ASSERT_EQ(asItWas.find("error"), String::npos) << asItWas;
+    std::remove(link.c_str());
+    SetCsvReadHook([&](const String&, const TCsvReadPoint& at) {
+      if (!at.Opening && ::access(link.c_str(), F_OK) != 0) EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
+    });
+    EXPECT_EQ(read(), asItWas);
+    EXPECT_EQ(::access(link.c_str(), F_OK), 0) << "no read of the file";
+  }
+}
+
 // The hash by which bytes read are compared with a read of them again (a file whose change
 // time moved while it was read): with the processor's vector instructions and without them it
 // is the same, and bytes that differ from others of the same size anywhere hash otherwise: a
