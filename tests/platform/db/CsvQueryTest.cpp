@@ -1140,7 +1140,8 @@ TEST(CsvReader, AFileLinkedWhileItIsReadIsReadAsItWasWhateverItsSize) {
 // is the same, and bytes that differ from others of the same size anywhere hash otherwise: a
 // byte changed at the start, in the middle, at the end (among the last bytes, fewer than a
 // stripe of 64), two stripes swapped within a block of 16 and across blocks (two records of the
-// same length exchanged), and a zero byte appended.
+// same length exchanged), also two that differ only in every other word, and a zero byte
+// appended.
 TEST(CsvReader, TheReadHashTellsBytesThatDifferAnywhere) {
   String bytes((1u << 20) + 100, '\0');
   uint64_t seed = 7;
@@ -1170,6 +1171,12 @@ TEST(CsvReader, TheReadHashTellsBytesThatDifferAnywhere) {
     if (size >= 2 * 64) others.push_back(swapped(original, 0, 1));
     if (size >= 17 * 64) others.push_back(swapped(original, 0, 16));
     for (const String& other : others) EXPECT_NE(hashes(other), hash);
+    if (size >= 2 * 64) {
+      // Two stripes alike in every other word of 8 bytes, swapped: the words between tell them apart.
+      String alike = original;
+      for (std::size_t w = 0; w < 64; w += 16) alike.replace(64 + w, 8, alike, w, 8);
+      EXPECT_NE(hashes(swapped(alike, 0, 1)), hashes(alike));
+    }
   }
   hashes(String());
 }
