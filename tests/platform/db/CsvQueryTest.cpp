@@ -1404,6 +1404,7 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
       {Endless, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads went on past 8 MiB",
        16 * MiB},
       {Endless, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      {Endless, 0, 8 * MiB, std::chrono::minutes(10), "", MiB},  // the header alone
       {Trickling, -1, 1024 * MiB, std::chrono::milliseconds(200),
        "error: The file 'endless.csv' does not end: its reads went on for more than 0.2 seconds", 8 * MiB},
       {Waiting, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
