@@ -149,16 +149,22 @@ TEST(SdlBackendInput, DISABLED_APopupDestroyedWhileItsDrawingIsOffLetsGoOfTheKey
   SetBackend(nullptr);
 }
 
+// Runs the backend and shows the program's window "Main" with it; answers its X window.
+unsigned long ShowMain(TSdlBackend& backend, HWND& main) {
+  InitializeForms();
+  SetBackend(&backend);
+  main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
+  desktopcheck::Sync();
+  return desktopcheck::XWindowTitled("Main");
+}
+
 // A hold lasts only while the program is active: once another program has the keyboard, another
 // client can grab it (a window manager's keys work) though the popup is still open; once the
 // program has it back, the popup holds it again.
 TEST(SdlBackendInput, DISABLED_AHoldLetsGoOfTheKeyboardWhileAnotherProgramHasIt) {
-  InitializeForms();
   TSdlBackend backend;
-  SetBackend(&backend);
-  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
-  desktopcheck::Sync();
-  const unsigned long mainId = desktopcheck::XWindowTitled("Main");
+  HWND main = nullptr;
+  const unsigned long mainId = ShowMain(backend, main);
   desktopcheck::TOtherProgramWindow other;
   desktopcheck::FocusFromAnotherClient(mainId);
   ASSERT_TRUE(desktopcheck::RunUntil([&] { return GetForegroundWindow() == main; }));
@@ -212,12 +218,9 @@ TEST(SdlBackendInput, DISABLED_APopupHandsTheKeyboardBackOnlyWhileNoOtherProgram
 // that went nowhere with its unmapping; but while another program has the keyboard, it stays
 // with that program.
 TEST(SdlBackendInput, DISABLED_AWindowMappedAgainTakesBackOnlyAKeyboardThatWentNowhere) {
-  InitializeForms();
   TSdlBackend backend;
-  SetBackend(&backend);
-  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
-  desktopcheck::Sync();
-  const unsigned long mainId = desktopcheck::XWindowTitled("Main");
+  HWND main = nullptr;
+  const unsigned long mainId = ShowMain(backend, main);
   const String mainWindow = IntToStr(Integer(mainId));
   desktopcheck::TOtherProgramWindow other;
   const struct {
