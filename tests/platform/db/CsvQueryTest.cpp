@@ -1128,7 +1128,9 @@ TEST(CsvReader, AFileLinkedWhileItIsReadIsReadAsItWasWhateverItsSize) {
     ASSERT_EQ(asItWas.find("error"), String::npos) << asItWas;
     std::remove(link.c_str());
     SetCsvReadHook([&](const String&, const TCsvReadPoint& at) {
-      if (!at.Opening && ::access(link.c_str(), F_OK) != 0) EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
+      if (!at.Opening && ::access(link.c_str(), F_OK) != 0) {
+        EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
+      }
     });
     EXPECT_EQ(read(), asItWas);
     EXPECT_EQ(::access(link.c_str(), F_OK), 0) << "no read of the file";
