@@ -1101,12 +1101,49 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   }
 }
 
+// A file linked while it is read (its change time moves, no byte changes) is read as it was,
+// also where its reads end in a single byte: a file of one byte, and one a byte past a MiB (its
+// last byte read alone, whole or in slices).
+TEST(CsvReader, AFileLinkedWhileItIsReadIsReadAsItWasWhateverItsSize) {
+  String pastMiB = "id,name\n";
+  for (int i = 0; pastMiB.size() < (1u << 20) - 200; ++i) pastMiB += std::to_string(i) + "," + String(100, 'n') + "\n";
+  pastMiB += "x," + String((1u << 20) - pastMiB.size() - 2, 'p') + "\n";
+  ASSERT_EQ(pastMiB.size(), (1u << 20) + 1);
+  TempFolder dir;
+  const String path = dir.Path() + "/linked.csv", link = path + ".link";
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  const struct {
+    const char* name;
+    String text;
+    std::size_t slice;
+  } files[] = {{"one byte", "a", 0}, {"a byte past a MiB, whole", pastMiB, 0}, {"a byte past a MiB, in slices", pastMiB, 4096}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    WriteNew(path, f.text);
+    TCsvOptions options;
+    options.ReadSlice = f.slice;
+    SetCsvReadHook(nullptr);
+    auto read = [&] { return BriefOutcome([&] { return ReadCsvFile(path, options); }, 1000); };
+    const String asItWas = read();
+    ASSERT_EQ(asItWas.find("error"), String::npos) << asItWas;
+    std::remove(link.c_str());
+    SetCsvReadHook([&](const String&, const TCsvReadPoint& at) {
+      if (!at.Opening && ::access(link.c_str(), F_OK) != 0) {
+        EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
+      }
+    });
+    EXPECT_EQ(read(), asItWas);
+    EXPECT_EQ(::access(link.c_str(), F_OK), 0) << "no read of the file";
+  }
+}
+
 // The hash by which bytes read are compared with a read of them again (a file whose change
 // time moved while it was read): with the processor's vector instructions and without them it
 // is the same, and bytes that differ from others of the same size anywhere hash otherwise: a
 // byte changed at the start, in the middle, at the end (among the last bytes, fewer than a
 // stripe of 64), two stripes swapped within a block of 16 and across blocks (two records of the
-// same length exchanged), and a zero byte appended.
+// same length exchanged), also two that differ only in every other word, and a zero byte
+// appended.
 TEST(CsvReader, TheReadHashTellsBytesThatDifferAnywhere) {
   String bytes((1u << 20) + 100, '\0');
   uint64_t seed = 7;
@@ -1136,6 +1173,12 @@ TEST(CsvReader, TheReadHashTellsBytesThatDifferAnywhere) {
     if (size >= 2 * 64) others.push_back(swapped(original, 0, 1));
     if (size >= 17 * 64) others.push_back(swapped(original, 0, 16));
     for (const String& other : others) EXPECT_NE(hashes(other), hash);
+    if (size >= 2 * 64) {
+      // Two stripes alike in every other word of 8 bytes, swapped: the words between tell them apart.
+      String alike = original;
+      for (std::size_t w = 0; w < 64; w += 16) alike.replace(64 + w, 8, alike, w, 8);
+      EXPECT_NE(hashes(swapped(alike, 0, 1)), hashes(alike));
+    }
   }
   hashes(String());
 }
@@ -1209,7 +1252,8 @@ class TProcessWithEnvironment {
 // a file of records followed by zeros (2 GiB: read whole for five minutes; with a limit beyond
 // its records, read until the memory ran out). A file is refused at the first NUL among the
 // records it keeps, wherever it lies, having read no further than the MiB that holds it; a NUL
-// after the records a limit keeps changes nothing of them. Sparse files, and files of /proc that
+// after the records a limit keeps changes nothing of them (a limit of none: the header). Sparse
+// files, a file whose only NUL is its first byte, and files of /proc that
 // the system sizes 0 and that read on for longer: one whose first byte is a NUL, and another
 // process's environment, whose first NUL lies past the first 4 KiB; the bytes read counted
 // through the read hook.
@@ -1230,6 +1274,8 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
   String many = "id,name\n";
   for (int i = 0; many.size() < (3u << 19); ++i) many += std::to_string(i) + ",name " + std::to_string(i % 97) + "\n";
   const String thenZeros = sparse("then-zeros.csv", many, uint64_t(64) << 20);
+  // A NUL as its first byte, then the 1.5 MiB of records and nothing else.
+  const String nulFirst = sparse("nul-first.csv", String(1, '\0') + many, many.size() + 1);
   const String pages = dir.Path() + "/pagemap.csv";
   ASSERT_EQ(::symlink("/proc/self/pagemap", pages.c_str()), 0);
   // A text of 8 KiB, then 1.2 MiB of other strings.
@@ -1250,10 +1296,13 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
       {records, -1, "error: The file 'records.csv' is not a text file", MiB},
       {records, 3, "error: The file 'records.csv' is not a text file", MiB},
       {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n", MiB},
+      {records, 0, "UTF-8 0\nid:3:1|\nname:3:1|\n", MiB},
       {marked, -1, "error: The file 'marked.csv' is not a text file", MiB},
       {thenZeros, -1, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
       {thenZeros, 50000000, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
       {thenZeros, 2, "UTF-8 2\nid:0:1|0,1,\nname:3:6|[name 0],[name 1],\n", MiB},
+      {nulFirst, -1, "error: The file 'nul-first.csv' is not a text file", MiB},
+      {nulFirst, 2, "error: The file 'nul-first.csv' is not a text file", MiB},
       {pages, -1, "error: The file 'pagemap.csv' is not a text file", MiB},
       {pages, 5, "error: The file 'pagemap.csv' is not a text file", MiB},
       {environment, -1, "error: The file 'environ.csv' is not a text file", MiB},
@@ -1287,7 +1336,7 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
 // log, a tracing file system's pipe, a user-space file system's stream) hung the import. Such a
 // file is read without waiting, within a bound of bytes and of time, and refused past them with
 // a message that says so; a record limit ends the read once its records are read, and a NUL
-// ends it where it lies. No file of the system plays these on demand: the reader's read stands
+// ends it where it lies (not one of UTF-16 text, read a byte at a time). No file of the system plays these on demand: the reader's read stands
 // in for them, over an empty file (size 0) on disk, and each read runs under a time limit.
 TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
   TempFolder dir;
@@ -1296,12 +1345,16 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
   struct stat file {};
   ASSERT_EQ(::stat(path.c_str(), &file), 0);
   const String records = "id,name\n" + Repeat("1,a\n", 1000);
+  // UTF-16 text (its byte-order mark, then characters of two bytes, one of them NUL).
+  String utf16 = "\xFF\xFE";
+  for (const char c : String("id,name\n1,a\n2,b\n")) utf16 += String(1, c) + '\0';
   const uint64_t MiB = uint64_t(1) << 20, endsAt = 64 * MiB;
   enum TStream {
-    Endless,     // records without end, as many as each read asks for
-    Trickling,   // the same, a byte a read
-    Waiting,     // nothing to read: a read waits, or would wait
-    NulPastMiB,  // records, a NUL 1.5 MiB in, then records without end
+    Endless,         // records without end, as many as each read asks for
+    Trickling,       // the same, a byte a read
+    Waiting,         // nothing to read: a read waits, or would wait
+    NulPastMiB,      // records, a NUL 1.5 MiB in, then records without end
+    TricklingUtf16,  // the UTF-16 text, a byte a read, then its end
   };
   // The stand-in's streams end at 64 MiB, and when the test gives up on a read; until then a
   // read that waits waits for that.
@@ -1325,14 +1378,16 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
       return 0;
     }
     const uint64_t at = uint64_t(::lseek(fd, 0, SEEK_CUR));
+    const uint64_t end = stream == TricklingUtf16 ? utf16.size() : endsAt;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (givenUp || at >= endsAt) return 0;
+      if (givenUp || at >= end) return 0;
     }
-    std::size_t n = std::min<uint64_t>(stream == Trickling ? 1 : count, endsAt - at);
+    std::size_t n = std::min<uint64_t>(stream == Trickling || stream == TricklingUtf16 ? 1 : count, end - at);
+    const String& text = stream == TricklingUtf16 ? utf16 : records;
     char* out = static_cast<char*>(to);
     for (std::size_t i = 0; i < n; ++i)
-      out[i] = stream == NulPastMiB && at + i == 3 * MiB / 2 ? '\0' : records[std::size_t((at + i) % records.size())];
+      out[i] = stream == NulPastMiB && at + i == 3 * MiB / 2 ? '\0' : text[std::size_t((at + i) % text.size())];
     ::lseek(fd, off_t(n), SEEK_CUR);
     return ssize_t(n);
   };
@@ -1351,12 +1406,16 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
       {Endless, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads went on past 8 MiB",
        16 * MiB},
       {Endless, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      {Endless, 0, 8 * MiB, std::chrono::minutes(10), "", MiB},  // the header alone
       {Trickling, -1, 1024 * MiB, std::chrono::milliseconds(200),
        "error: The file 'endless.csv' does not end: its reads went on for more than 0.2 seconds", 8 * MiB},
       {Waiting, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
       {Waiting, 3, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
       {NulPastMiB, -1, 8 * MiB, std::chrono::minutes(10), notText, 2 * MiB},
       {NulPastMiB, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      // Its first byte alone, read before the second, does not decide that it is no UTF-16.
+      {TricklingUtf16, -1, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      {TricklingUtf16, 1, 8 * MiB, std::chrono::minutes(10), "", MiB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "stream " << c.stream << ", limit " << c.limit);
@@ -1374,7 +1433,7 @@ TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
       givenUp = true;
       changed.notify_all();
     }
-    EXPECT_EQ(outcome.get(), c.outcome.empty() ? WholeOutcome(records, options) : c.outcome);
+    EXPECT_EQ(outcome.get(), c.outcome.empty() ? WholeOutcome(c.stream == TricklingUtf16 ? utf16 : records, options) : c.outcome);
     EXPECT_LE(furthest, c.readsAtMost);
   }
 }

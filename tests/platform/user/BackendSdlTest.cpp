@@ -1,7 +1,9 @@
 // The SDL2 backend on a desktop, driven by real input from xdotool: a click that comes while
 // the program is still busy showing a window reaches it; a popup holding the keyboard lets go of
-// it when destroyed with its drawing off, and while another program has the keyboard; the display's error answer to an event sent to a
-// window of the backend's that is gone (SDL2 wakes a waiting thread so) never ends the program,
+// it when destroyed with its drawing off, and while another program has the keyboard; a window
+// mapped again by another client takes back only a keyboard that went nowhere; the display's
+// error answer to an event sent to a window of the backend's that is gone (SDL2 wakes a waiting
+// thread so) never ends the program,
 // for every backend the program makes, nor do the errors about a window that another client
 // destroys while the library draws it; the program's own errors reach its own handler before,
 // while and after a backend runs. Run alone:
@@ -147,16 +149,22 @@ TEST(SdlBackendInput, DISABLED_APopupDestroyedWhileItsDrawingIsOffLetsGoOfTheKey
   SetBackend(nullptr);
 }
 
+// Runs the backend and shows the program's window "Main" with it; answers its X window.
+unsigned long ShowMain(TSdlBackend& backend, HWND& main) {
+  InitializeForms();
+  SetBackend(&backend);
+  main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
+  desktopcheck::Sync();
+  return desktopcheck::XWindowTitled("Main");
+}
+
 // A hold lasts only while the program is active: once another program has the keyboard, another
 // client can grab it (a window manager's keys work) though the popup is still open; once the
 // program has it back, the popup holds it again.
 TEST(SdlBackendInput, DISABLED_AHoldLetsGoOfTheKeyboardWhileAnotherProgramHasIt) {
-  InitializeForms();
   TSdlBackend backend;
-  SetBackend(&backend);
-  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
-  desktopcheck::Sync();
-  const unsigned long mainId = desktopcheck::XWindowTitled("Main");
+  HWND main = nullptr;
+  const unsigned long mainId = ShowMain(backend, main);
   desktopcheck::TOtherProgramWindow other;
   desktopcheck::FocusFromAnotherClient(mainId);
   ASSERT_TRUE(desktopcheck::RunUntil([&] { return GetForegroundWindow() == main; }));
@@ -202,6 +210,40 @@ TEST(SdlBackendInput, DISABLED_APopupHandsTheKeyboardBackOnlyWhileNoOtherProgram
   EXPECT_TRUE(desktopcheck::RunUntil([] { return !GetForegroundWindow(); })) << "the program stayed active";
   EXPECT_EQ(desktopcheck::KeyboardWindow(), other.Id()) << "the program took the keyboard back";
   DestroyWindow(popup);
+  DestroyWindow(main);
+  SetBackend(nullptr);
+}
+
+// On a bare display a window that another client unmaps and maps again takes back the keyboard
+// that went nowhere with its unmapping; but while another program has the keyboard, it stays
+// with that program.
+TEST(SdlBackendInput, DISABLED_AWindowMappedAgainTakesBackOnlyAKeyboardThatWentNowhere) {
+  TSdlBackend backend;
+  HWND main = nullptr;
+  const unsigned long mainId = ShowMain(backend, main);
+  const String mainWindow = IntToStr(Integer(mainId));
+  desktopcheck::TOtherProgramWindow other;
+  const struct {
+    const char* name;
+    unsigned long keyboardTo;  // who has the keyboard before the unmapping
+    unsigned long keyboardAfter;
+  } cases[] = {{"the window had the keyboard", mainId, mainId}, {"another program had it", other.Id(), other.Id()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktopcheck::FocusFromAnotherClient(c.keyboardTo);
+    ASSERT_TRUE(desktopcheck::RunUntil([&] {
+      return desktopcheck::KeyboardWindow() == c.keyboardTo && (GetForegroundWindow() == main) == (c.keyboardTo == mainId);
+    }));
+    desktopcheck::Xdotool("windowunmap --sync " + mainWindow);
+    desktopcheck::Xdotool("windowmap --sync " + mainWindow);
+    ASSERT_TRUE(desktopcheck::RunUntil(desktopcheck::InputSent));
+    desktopcheck::TakeDisplayEvents();
+    desktopcheck::Settle();
+    EXPECT_TRUE(desktopcheck::RunUntil([&] { return desktopcheck::KeyboardWindow() == c.keyboardAfter; }));
+    desktopcheck::Sync();
+    desktopcheck::Settle();
+    EXPECT_EQ(desktopcheck::KeyboardWindow(), c.keyboardAfter);
+  }
   DestroyWindow(main);
   SetBackend(nullptr);
 }
