@@ -690,8 +690,9 @@ class TcxDataGroups {
   void FinishBuild();
   // The groups BuildGroups would cut from the record list less its entry at `pos`: positions after
   // it one lower, a group it leaves empty gone (with its ancestors it leaves empty), every group
-  // collapsed as built.
-  void RemoveRecordPos(int pos);
+  // collapsed as built; or, with `keepExpanded`, each group left expanded that was expanded with
+  // every group above it (what saving the expansion and finding each group again gives).
+  void RemoveRecordPos(int pos, bool keepExpanded = false);
   // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
   // without it) inside the range of `group` (an index after `leaving` went), or into a group of
   // its own opened at `group` (`opening`); `leaving`: the group it emptied, which goes (-1: its old
@@ -1124,6 +1125,9 @@ class TcxCustomDataControllerInfo : public TObject {
   // A deletion the next run applies in place (PrepareDeletionInPlace): its record, and whether the
   // record list was in index order before it.
   bool inPlaceDeletion_ = false;
+  // The run's in-place deletion keeps the groups' expansion (ChooseSaveStates) instead of saving
+  // it and finding each group again by its values.
+  bool keepExpansion_ = false;
   int inPlaceRecord_ = -1;
   bool inPlaceInOrder_ = false;
   // The order of the record list is a total order of the records' values and indexes (typed keys,
