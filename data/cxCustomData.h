@@ -1196,6 +1196,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // place in (Integer columns compared as stored, or no sort) and nothing else keeps it whole;
   // the list is then live (made live here unless an episode that settled at once makes it wait).
   bool LiveForPlacing();
+  // Whether an insertion or an edit in an unsorted list with no footer runs whole instead of
+  // making the live lists: an edit's run keeps the list as it is, an insertion's writes every
+  // record's number in order, and neither reads a record, which for the first insertions into a
+  // long list costs less than the live lists' memory (fresh pages, 16 bytes a record); once
+  // insertions go on, the lists are made.
+  bool RunsWholeUnsorted(bool insertion);
   bool PrepareInsertionInPlaceOfRecord(int record);
   // The inserted record's new number into the storage's order at its index (not yet in the list);
   // false when the live list does not hold every other record.
@@ -1241,6 +1247,8 @@ class TcxCustomDataControllerInfo : public TObject {
   // deletions left to go by before the list goes live again, and the wait after the next short episode.
   int livePos_ = -1;
   mutable int liveTaken_ = 0, liveSkip_ = 0, liveNextSkip_ = 1;
+  // Insertions into an unsorted list made whole by their runs (RunsWholeUnsorted).
+  int wholeInsertions_ = 0;
   TcxDataFocusingInfo prevFocusingInfo_;
   // The record list, with the deletions noted since it was last read applied (every read goes
   // through here): n records deleted one by one shift the list once, not n times.

@@ -2094,10 +2094,19 @@ bool TcxCustomDataControllerInfo::LiveForPlacing() {
   return GoLive();
 }
 
+bool TcxCustomDataControllerInfo::RunsWholeUnsorted(bool insertion) {
+  constexpr int kWholeInsertions = 256;
+  if (live_ || totalSortingFields_.Count() != 0 || controller_->Summary()->FooterSummaryItems()->Count() != 0 ||
+      (insertion && wholeInsertions_ >= kWholeInsertions))
+    return false;
+  if (insertion) ++wholeInsertions_;
+  return true;
+}
+
 bool TcxCustomDataControllerInfo::PrepareInsertionInPlaceOfRecord(int record) {
   TcxCustomDataController* c = controller_;
   inPlaceDeletion_ = inPlaceEdit_ = insertedInLive_ = false;
-  if (record < 0 || record > c->GetRecordCount() || !LiveForPlacing()) return false;
+  if (record < 0 || record > c->GetRecordCount() || RunsWholeUnsorted(true) || !LiveForPlacing()) return false;
   // Unfiltered, the list holds every record: the new one joins them.
   if (liveList_.size() != liveStorage_.size()) return false;
   inPlaceInsertion_ = true;
@@ -2124,7 +2133,7 @@ bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCust
   DropInPlaceChange();
   if (record < 0 || record >= c->GetRecordCount()) return false;
   if (IsGrouped()) return PrepareGroupedValueEdit(record, field);
-  if (!LiveForPlacing()) return false;
+  if (RunsWholeUnsorted(false) || !LiveForPlacing()) return false;
   if (!liveList_.Holds(LiveNumberOf(record))) return false;
   inPlaceEdit_ = true;
   inPlaceRecord_ = record;
