@@ -695,6 +695,14 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
   }
 }
 
+bool TcxCustomGrid::LastQueuedIsSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const {
+  // Only where AddChange would queue the change and drop it as the duplicate of the last.
+  if (changes_.empty() || IsDestroying() || !(IsLocked() || changesDeferred_)) return false;
+  auto* size = dynamic_cast<TcxGridSizeChange*>(changes_.back());
+  return size && size->GridView() == view && size->UpdateGridViewOnly() == updateGridViewOnly &&
+         size->KeepMaster() == keepMaster;
+}
+
 void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
   Finally release{[change] { FreeChange(change); }};
   if (IsDestroying()) return;

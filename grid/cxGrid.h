@@ -249,6 +249,9 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   Integer LockCount() const { return lockCount_; }
   void AddChange(TcxCustomGridChange* change);
   Integer QueuedChangeCount() const { return Integer(changes_.size()); }
+  // Whether the change queued last, waiting, is a size change of the view with these flags (a
+  // new one would be dropped as its duplicate).
+  bool LastQueuedIsSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const;
   TcxCustomGridChange* QueuedChange(Integer i) const { return changes_.at(size_t(i)); }
 
   // Levels, views, focus.
